@@ -1,0 +1,65 @@
+// The system root: the folder that holds the whole state of the emulated
+// machine (registry, printers, spool, well-known folders, locks), so that
+// separate processes see one machine.
+//
+//   root = $ZQ_SYSTEM_ROOT, else ${XDG_STATE_HOME:-$HOME/.local/state}/zq-machine
+//
+// The root is looked up on every call (nothing is cached across roots). An
+// existing empty folder is set up on first use; a root that does not exist is
+// an error with one clear line (zqspool init creates it).
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zq {
+
+class SystemRootError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The configured root path, without checking it.
+std::filesystem::path ConfiguredSystemRoot();
+
+// The root, set up when it is an empty folder. Throws SystemRootError when it
+// is missing or not usable.
+std::filesystem::path SystemRoot();
+
+// Like SystemRoot(), but reports the problem instead of throwing.
+bool TrySystemRoot(std::filesystem::path& root, std::string& error);
+
+// Creates the root (and its parents) and lays out the machine's folders.
+// Returns false with a message when that is not possible.
+bool InitSystemRoot(const std::filesystem::path& root, std::string& error);
+
+// Maps a Windows path into the root:
+//   "C:\X\Y"          -> <root>/c/X/Y   (each component matched case-insensitively
+//                                        against what exists, else kept as written)
+//   "\\server\share\x" -> <root>/unc/server/share/x
+//   "/host/path"       -> unchanged (already a host path)
+//   relative paths     -> relative, with backslashes turned into slashes
+// "." and ".." are resolved lexically and never climb above the drive.
+std::filesystem::path MapWindowsPath(std::u16string_view windowsPath);
+std::filesystem::path MapWindowsPath(std::string_view windowsPathUtf8);
+
+// The Windows form of a host path inside the root ("C:\..."); host paths outside
+// the root are returned with slashes turned into backslashes.
+std::u16string ToWindowsPath(const std::filesystem::path& hostPath);
+
+// Well-known locations of the emulated machine (Windows forms).
+inline constexpr char16_t kProgramDataPath[] = u"C:\\ProgramData";
+inline constexpr char16_t kWindowsPath[] = u"C:\\Windows";
+inline constexpr char16_t kSystemPath[] = u"C:\\Windows\\System32";
+inline constexpr char16_t kWindowsTempPath[] = u"C:\\Windows\\Temp";
+inline constexpr char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+inline constexpr char16_t kColorPath[] = u"C:\\Windows\\System32\\spool\\drivers\\color";
+inline constexpr char16_t kUsersPath[] = u"C:\\Users";
+
+// A host path below the root for the platform's own state (registry.db, locks,
+// spool, journals): <root>/.machine/<name>.
+std::filesystem::path MachineStatePath(std::string_view name);
+
+} // namespace zq

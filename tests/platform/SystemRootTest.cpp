@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "platform/Identity.h"
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace zq;
+
+TEST(SystemRoot, EmptyFolderIsSetUpOnFirstUse)
+{
+    test::ScopedSystemRoot root;
+    fs::path r = SystemRoot();
+    EXPECT_EQ(r, root.path());
+    EXPECT_TRUE(fs::is_directory(MapWindowsPath(u"C:\\ProgramData")));
+    EXPECT_TRUE(fs::is_directory(MapWindowsPath(u"C:\\Windows\\System32\\spool\\drivers\\color")));
+}
+
+TEST(SystemRoot, MissingRootIsOneClearError)
+{
+    test::ScopedEnv env("ZQ_SYSTEM_ROOT", "/nonexistent/zq-root-for-test");
+    fs::path r;
+    std::string error;
+    EXPECT_FALSE(TrySystemRoot(r, error));
+    EXPECT_NE(error.find("does not exist"), std::string::npos);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_THROW(SystemRoot(), SystemRootError);
+}
+
+TEST(SystemRoot, ForeignNonEmptyFolderIsRefused)
+{
+    test::ScopedTempDir dir;
+    test::WriteFileBytes(dir.path() / "precious.txt", "data");
+    test::ScopedEnv env("ZQ_SYSTEM_ROOT", dir.path().string());
+    fs::path r;
+    std::string error;
+    EXPECT_FALSE(TrySystemRoot(r, error));
+    EXPECT_TRUE(fs::exists(dir.path() / "precious.txt"));
+}
+
+TEST(SystemRoot, WindowsPathsMapCaseInsensitivelyIntoTheRoot)
+{
+    test::ScopedSystemRoot root;
+    fs::path data = MapWindowsPath(u"c:\\programdata\\ORVIX\\x.txt");
+    EXPECT_EQ(data, root.path() / "c" / "ProgramData" / "ORVIX" / "x.txt");
+    fs::create_directories(data.parent_path());
+    EXPECT_EQ(MapWindowsPath(u"C:\\PROGRAMDATA\\orvix\\x.txt"), data);
+    EXPECT_EQ(MapWindowsPath(u"C:\\a\\..\\..\\..\\b"), root.path() / "c" / "b");
+    EXPECT_EQ(MapWindowsPath(u"\\\\srv\\share\\f"), root.path() / "unc" / "srv" / "share" / "f");
+    EXPECT_EQ(MapWindowsPath(u"rel\\dir"), fs::path("rel/dir"));
+    EXPECT_EQ(ToWindowsPath(data), u"C:\\ProgramData\\ORVIX\\x.txt");
+}
+
+TEST(Identity, ThreadUserOverridesAndAdministratorsComeFromTheRoot)
+{
+    test::ScopedSystemRoot root;
+    test::ScopedEnv user("ZQ_USER", "alice");
+    EXPECT_EQ(CurrentUserName(), u"alice");
+    EXPECT_FALSE(IsCurrentUserAdministrator());
+    {
+        ScopedThreadUser as(u"bob");
+        EXPECT_EQ(CurrentUserName(), u"bob");
+    }
+    EXPECT_EQ(CurrentUserName(), u"alice");
+    test::WriteFileBytes(root.path() / "admins", "carol\nAlice\n");
+    EXPECT_TRUE(IsAdministrator(u"alice"));
+    EXPECT_TRUE(IsAdministrator(u"SYSTEM"));
+    EXPECT_FALSE(IsAdministrator(u"bob"));
+}

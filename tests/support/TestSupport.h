@@ -1,0 +1,69 @@
+// Shared test support: a fresh system root per test and helper-program launch.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zq::test {
+
+// Creates a fresh system root in a temporary folder and points ZQ_SYSTEM_ROOT
+// at it (child processes inherit it); restores the previous value and removes
+// the folder afterwards.
+class ScopedSystemRoot {
+public:
+    ScopedSystemRoot();
+    ~ScopedSystemRoot();
+    ScopedSystemRoot(const ScopedSystemRoot&) = delete;
+    ScopedSystemRoot& operator=(const ScopedSystemRoot&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+struct ProcessResult {
+    int exitCode = -1;   // -1 when killed by a signal
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments, waits for it and collects its output.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Path of a helper program of the calling test folder (tests/<folder>/helpers).
+std::string HelperPath(const std::string& helperDir, const std::string& name);
+
+// A temporary folder removed at the end of the scope.
+class ScopedTempDir {
+public:
+    ScopedTempDir();
+    ~ScopedTempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& p);
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+} // namespace zq::test
