@@ -76,6 +76,7 @@ using PCWSTR = const WCHAR*;
 #define ZQ_DECLARE_HANDLE(name) struct name##__ { int unused; }; using name = name##__*
 using HANDLE = void*;
 using PHANDLE = HANDLE*;
+using LPHANDLE = HANDLE*;
 ZQ_DECLARE_HANDLE(HKEY);
 ZQ_DECLARE_HANDLE(HINSTANCE);
 using HMODULE = HINSTANCE;
