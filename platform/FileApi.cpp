@@ -18,6 +18,7 @@
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
+#include "platform/Time.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"
 
@@ -31,33 +32,25 @@ constexpr char kCreationXattr[] = "user.zq.creation";
 constexpr DWORD kStoredAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY |
                                     FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-constexpr std::int64_t kEpochDifferenceSeconds = 11644473600LL;  // 1601-01-01 to 1970-01-01
 constexpr std::int64_t kTicksPerSecond = 10000000LL;
 constexpr DWORD ERROR_NOT_SAME_DEVICE_ = 17;
 
-// Private until the platform's time conversions are shared.
 FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds)
 {
-    std::int64_t ticks = (seconds + kEpochDifferenceSeconds) * kTicksPerSecond + nanoseconds / 100;
-    if (ticks < 0)
-        ticks = 0;
-    auto u = static_cast<std::uint64_t>(ticks);
-    return FILETIME{static_cast<DWORD>(u & 0xFFFFFFFFu), static_cast<DWORD>(u >> 32)};
+    return zq::UnixTimespecToFileTime(seconds, nanoseconds);
 }
 
 timespec UnixFromFileTime(const FILETIME& time)
 {
-    std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    std::uint64_t ticks = zq::FileTimeToUint64(time);
+    std::int64_t sinceEpoch = static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(zq::kFileTimeUnixEpoch);
     timespec ts{};
-    ts.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(ticks / kTicksPerSecond) - kEpochDifferenceSeconds);
-    ts.tv_nsec = static_cast<long>((ticks % kTicksPerSecond) * 100);
+    ts.tv_sec = static_cast<time_t>(sinceEpoch >= 0 ? sinceEpoch / kTicksPerSecond : -((-sinceEpoch + kTicksPerSecond - 1) / kTicksPerSecond));
+    ts.tv_nsec = static_cast<long>((sinceEpoch - static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond) * 100);
     return ts;
 }
 
-std::uint64_t TicksOf(const FILETIME& t)
-{
-    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
+std::uint64_t TicksOf(const FILETIME& t) { return zq::FileTimeToUint64(t); }
 
 DWORD ErrorFromErrno(int err)
 {
@@ -131,8 +124,7 @@ FILETIME CreationTimeOf(const fs::path& host, int fd, const struct stat& st)
     ssize_t n = fd >= 0 ? fgetxattr(fd, kCreationXattr, buf, sizeof buf - 1)
                         : getxattr(host.c_str(), kCreationXattr, buf, sizeof buf - 1);
     if (n > 0) {
-        std::uint64_t ticks = std::strtoull(buf, nullptr, 10);
-        return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+        return zq::Uint64ToFileTime(std::strtoull(buf, nullptr, 10));
     }
     struct statx sx {};
     int rc = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx)

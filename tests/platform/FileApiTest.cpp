@@ -66,12 +66,14 @@ TEST_F(FileApi, DispositionsOnExistingAndMissingFiles)
         HANDLE h = Open(u"C:\\work\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
         EXPECT_EQ(GetLastError(), c.lastError);
-        if (h != INVALID_HANDLE_VALUE)
+        if (h != INVALID_HANDLE_VALUE) {
             EXPECT_TRUE(CloseHandle(h));
+        }
         bool exists = fs::exists(MapWindowsPath(u"C:\\work\\f.txt"));
         ASSERT_EQ(exists, c.contentAfter != nullptr);
-        if (exists)
+        if (exists) {
             EXPECT_EQ(Get(u"C:\\work\\f.txt"), c.contentAfter);
+        }
     }
 }
 

@@ -16,6 +16,12 @@ using namespace zq;
 
 namespace {
 
+template <typename F>
+F As(FARPROC proc)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
+}
+
 const fs::path kTestModule = fs::path(ZQ_BUILD_LIB_DIR) / "libzqtestmodule.so";
 
 class Module : public ::testing::Test {
@@ -35,8 +41,8 @@ TEST_F(Module, OrdinalsBindThroughTheExportTable)
     ASSERT_NE(module, nullptr);
     using Binary = int (*)(int, int);
     using Unary = int (*)(int);
-    auto add = reinterpret_cast<Binary>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
-    auto twice = reinterpret_cast<Unary>(GetProcAddress(module, MAKEINTRESOURCEA(7)));
+    auto add = As<Binary>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
+    auto twice = As<Unary>(GetProcAddress(module, MAKEINTRESOURCEA(7)));
     ASSERT_NE(add, nullptr);
     ASSERT_NE(twice, nullptr);
     EXPECT_EQ(add(2, 3), 5);
@@ -44,7 +50,7 @@ TEST_F(Module, OrdinalsBindThroughTheExportTable)
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(2)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
-    auto byName = reinterpret_cast<Unary>(GetProcAddress(module, "ZqTestByName"));
+    auto byName = As<Unary>(GetProcAddress(module, "ZqTestByName"));
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName(1), 101);
     EXPECT_EQ(GetProcAddress(module, "Missing"), nullptr);

@@ -160,8 +160,9 @@ TEST_F(Synch, OpenOfAMutexNobodyHasFailsAndNamesStayInTheLocksFolder)
     ASSERT_NE(odd, nullptr);
     for (const auto& entry : fs::recursive_directory_iterator(root_.path())) {
         auto rel = entry.path().lexically_relative(MachineStatePath("locks"));
-        if (entry.path().filename().string().find("escape") != std::string::npos)
+        if (entry.path().filename().string().find("escape") != std::string::npos) {
             EXPECT_EQ(rel.begin()->string(), rel.string()) << entry.path();
+        }
     }
     HANDLE again = OpenMutexW(SYNCHRONIZE, FALSE, u"..\\..\\escape/attempt");
     EXPECT_NE(again, nullptr);
