@@ -44,7 +44,10 @@ CREATE TABLE IF NOT EXISTS jobs(
   size INTEGER NOT NULL,
   pages INTEGER NOT NULL,
   priority INTEGER NOT NULL,
-  submitted INTEGER NOT NULL);
+  submitted INTEGER NOT NULL,
+  printed INTEGER NOT NULL DEFAULT 0,
+  status_text TEXT NOT NULL DEFAULT '',
+  notify TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(1, 0, 'hkey_local_machine', 'HKEY_LOCAL_MACHINE');
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(2, 0, 'hkey_users', 'HKEY_USERS');
