@@ -8,7 +8,7 @@
 #include "platform/WinError.h"
 #include "platform/Ini.h"
 #include "platform/Synch.h"
-#include "platform/SystemRoot.h"
+#include "platform/KnownFolders.h"
 #include "platform/Time.h"
 
 #include <chrono>
@@ -120,13 +120,6 @@ bool CommonAppData(LPWSTR path)
     return GetCommonAppDataFolder(path);
 }
 
-// KNOWN_FOLDER_SWAP
-bool InternetCacheFolder(LPWSTR path)
-{
-    path[0] = u'\0';
-    return false;
-}
-
 bool Append(LPWSTR path, LPCWSTR tail)
 {
     return SUCCEEDED(StringCchCatW(path, MAX_PATH, tail));
@@ -226,12 +219,7 @@ HANDLE TryOpenFile(LPCWSTR path, bool readWrite, bool& created)
 
 bool GetCommonAppDataFolder(LPWSTR path)
 {
-    if (FAILED(StringCchCopyW(path, MAX_PATH, zq::kProgramDataPath)))
-        return false;
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return CreateDirectoryW(path, nullptr) != FALSE;
+    return SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, TRUE) != FALSE;
 }
 
 void ReleaseStoreMutex(HANDLE mutex)
@@ -542,7 +530,7 @@ void CleanVirtualStore()
 {
     WCHAR path[MAX_PATH] = {};
     WCHAR appData[MAX_PATH] = {};
-    if (!InternetCacheFolder(path) || !CommonAppData(appData))
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_INTERNET_CACHE, FALSE) || !CommonAppData(appData))
         return;
     const WCHAR* colon = wcschr16(appData, u':');
     if (colon == nullptr || !Append(path, u"\\virtualized\\"))

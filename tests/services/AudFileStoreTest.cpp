@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/FileApi.h"
 #include "platform/Ini.h"
+#include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/Time.h"
@@ -258,4 +259,22 @@ TEST_F(AudFileStoreTest, LogIsSilentWhenSwitchedOff)
     WCHAR temp[MAX_PATH] = {};
     ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
     EXPECT_FALSE(PathFileExistsW((std::u16string(temp) + u"ZQAUDL02.LOG").c_str()));
+}
+
+TEST_F(AudFileStoreTest, CleanVirtualStoreRemovesOnlyTheVirtualisedCopies)
+{
+    PutData(Fixture("tracemode1.aud"));
+    WCHAR cache[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, cache, CSIDL_INTERNET_CACHE, TRUE));
+    const std::u16string folder = std::u16string(cache) + u"\\virtualized\\C\\ProgramData\\ORVIX\\PRINTER";
+    const fs::path hostFolder = zq::MapWindowsPath(folder);
+    fs::create_directories(hostFolder);
+    zq::test::WriteFileBytes(hostFolder / "ZQAUDL02.AUD", "x");
+    zq::test::WriteFileBytes(hostFolder / "ZQAUDL02.AUB", "y");
+    zq::test::WriteFileBytes(hostFolder / "other.txt", "z");
+    AUDF::CleanVirtualStore();
+    EXPECT_FALSE(fs::exists(hostFolder / "ZQAUDL02.AUD"));
+    EXPECT_FALSE(fs::exists(hostFolder / "ZQAUDL02.AUB"));
+    EXPECT_TRUE(fs::exists(hostFolder / "other.txt"));
+    EXPECT_TRUE(fs::exists(DataFile()));
 }
