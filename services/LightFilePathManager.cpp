@@ -6,6 +6,7 @@
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "services/CommonHelpers.h"
+#include "services/ZQSecurity.h"
 #include "platform/KnownFolders.h"
 
 #include <string>
@@ -79,9 +80,17 @@ bool IsDataFolderId(FilePathId id)
 }
 bool IsConvBinId(FilePathId id) { return id == 18 || id == 20; }
 
-// EVERYONE_SWAP: the Everyone entry comes from the security wrapper of the
-// driver services once it exists; the result does not change the answer.
-void GrantEveryoneToNewFolder(LPCWSTR /*folder*/) {}
+// Every user's driver processes share the data folder. Whether the entry could
+// be added does not change the answer.
+void GrantEveryoneToNewFolder(LPCWSTR folder)
+{
+    CZQSecurity security;
+    PSID everyone = nullptr;
+    if (!security.GetEveryoneSid(&everyone))
+        return;
+    security.GrantEveryoneAccess(folder, everyone);
+    FreeSid(everyone);
+}
 
 } // namespace
 

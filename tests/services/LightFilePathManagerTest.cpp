@@ -1,6 +1,9 @@
 #include "services/LightFilePathManager.h"
 
+#include "platform/Memory.h"
+#include "platform/Security.h"
 #include "platform/SystemRoot.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +145,37 @@ TEST_F(LightFilePathManagerTest, DataFolderNameMustStayBelowOrvix)
     ASSERT_EQ(1, hostile.Initialize(nullptr, kIniPath));
     WCHAR path[MAX_PATH] = {};
     EXPECT_EQ(0, hostile.GetPath(1, path, MAX_PATH, nullptr));
+}
+
+namespace {
+
+// Number of entries for Everyone in the folder's access list.
+int EveryoneEntries(const WCHAR* folder)
+{
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return -1;
+    int count = 0;
+    const std::vector<BYTE> everyone = zq::EveryoneSidBytes();
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (GetAce(dacl, i, &ace) &&
+            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, const_cast<BYTE*>(everyone.data())))
+            ++count;
+    }
+    LocalFree(descriptor);
+    return count;
+}
+
+} // namespace
+
+TEST_F(LightFilePathManagerTest, NewDataFolderGrantsEveryoneOnce)
+{
+    ASSERT_EQ(1, manager_.Initialize(nullptr, kIniPath));
+    EXPECT_EQ(1, EveryoneEntries(kDataFolder));
+    WCHAR buffer[384] = {};
+    ASSERT_EQ(1, manager_.GetDataFolder(u"ORVIX Universal Driver", buffer, 384));
+    EXPECT_EQ(1, EveryoneEntries(kDataFolder));
 }
