@@ -75,7 +75,8 @@ GuardState ReadDailyGuard()
     LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, kAudControlKey, 0, KEY_READ, &key);
     SYSTEMTIME stored{};
     bool missing = rc == ERROR_FILE_NOT_FOUND;
-    if (rc == ERROR_SUCCESS) {
+    const bool keyExists = rc == ERROR_SUCCESS;
+    if (keyExists) {
         DWORD size = sizeof(stored);
         DWORD type = 0;
         rc = RegQueryValueExW(key, kGuardValue, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size);
@@ -96,7 +97,8 @@ GuardState ReadDailyGuard()
                 state = GuardState::Blocked;
         }
     }
-    if (state != GuardState::Blocked)
+    // Only a guard that exists needs removing; every store open passes here.
+    if (state != GuardState::Blocked && keyExists)
         RegDeleteKeyW(HKEY_CURRENT_USER, kAudControlKey);
     return state;
 }
