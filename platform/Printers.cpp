@@ -249,20 +249,21 @@ LSTATUS StorePerUserDevMode(const std::u16string& printer, const std::vector<BYT
     return WriteBinary(key.h, printer.c_str(), devMode);
 }
 
-std::vector<std::u16string> SubkeyNames(const std::u16string& path)
+// The subkeys of a machine key; a missing key has none.
+LSTATUS SubkeyNames(const std::u16string& path, std::vector<std::u16string>& names)
 {
-    std::vector<std::u16string> names;
     Key key;
-    if (OpenMachineKey(path, false, key) != ERROR_SUCCESS)
-        return names;
+    LSTATUS rc = OpenMachineKey(path, false, key);
+    if (rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
     WCHAR name[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;
-        if (RegEnumKeyExW(key.h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
+        rc = RegEnumKeyExW(key.h, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc != ERROR_SUCCESS)
+            return rc == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : rc;
         names.emplace_back(name, length);
     }
-    return names;
 }
 
 // ---- Record layouts -------------------------------------------------------
@@ -560,26 +561,30 @@ struct PortEntry {
     std::u16string monitor;
 };
 
-std::vector<PortEntry> ListPorts()
+// The machine's ports; "FILE:" is always there.
+LSTATUS ListPorts(std::vector<PortEntry>& ports)
 {
-    std::vector<PortEntry> ports;
     Key key;
-    if (OpenMachineKey(kPortsKey, false, key) == ERROR_SUCCESS) {
+    LSTATUS rc = OpenMachineKey(kPortsKey, false, key);
+    if (rc == ERROR_SUCCESS) {
         WCHAR name[256];
         for (DWORD i = 0;; ++i) {
             DWORD length = 256;
             DWORD size = 0;
-            if (RegEnumValueW(key.h, i, name, &length, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+            rc = RegEnumValueW(key.h, i, name, &length, nullptr, nullptr, nullptr, &size);
+            if (rc != ERROR_SUCCESS)
                 break;
             std::u16string portName(name, length);
             ports.push_back({portName, ReadString(key.h, portName.c_str())});
         }
     }
+    if (rc != ERROR_SUCCESS && rc != ERROR_NO_MORE_ITEMS && rc != ERROR_FILE_NOT_FOUND)
+        return rc;
     bool hasFile = std::any_of(ports.begin(), ports.end(),
                                [](const PortEntry& e) { return zq::WideEqualsNoCase(e.name, kFilePort); });
     if (!hasFile)
         ports.insert(ports.begin(), {kFilePort, kLocalPortMonitor});
-    return ports;
+    return ERROR_SUCCESS;
 }
 
 DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
@@ -1011,7 +1016,10 @@ BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD s
         }
         std::vector<PrinterRecord> printers;
         if (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NAME)) {
-            for (const auto& printerName : SubkeyNames(kPrintersKey)) {
+            std::vector<std::u16string> names;
+            if (LSTATUS rc = SubkeyNames(kPrintersKey, names); rc != ERROR_SUCCESS)
+                return Fail(static_cast<DWORD>(rc));
+            for (const auto& printerName : names) {
                 PrinterRecord record;
                 if (LoadPrinter(printerName, record))
                     printers.push_back(std::move(record));
@@ -1038,7 +1046,9 @@ BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWO
         *returned = 0;
         if (level != 1 && level != 2)
             return Fail(ERROR_INVALID_LEVEL);
-        std::vector<PortEntry> ports = ListPorts();
+        std::vector<PortEntry> ports;
+        if (LSTATUS rc = ListPorts(ports); rc != ERROR_SUCCESS)
+            return Fail(static_cast<DWORD>(rc));
         std::size_t recordSize = level == 1 ? sizeof(PORT_INFO_1W) : sizeof(PORT_INFO_2W);
         BOOL ok = PackRecords(buffer, size, needed, recordSize * ports.size(), [&](RecordPacker& p) {
             for (std::size_t i = 0; i < ports.size(); ++i) {
@@ -1224,7 +1234,9 @@ DWORD DeletePortEntry(const std::u16string& portName)
 
 std::u16string PortMonitorName(const std::u16string& portName)
 {
-    for (const auto& port : ListPorts())
+    std::vector<PortEntry> ports;
+    ListPorts(ports);
+    for (const auto& port : ports)
         if (WideEqualsNoCase(port.name, portName))
             return port.monitor;
     return {};

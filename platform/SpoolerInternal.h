@@ -85,7 +85,7 @@ BOOL PackRecords(LPBYTE buffer, DWORD size, LPDWORD needed, std::size_t recordBy
     DWORD total = static_cast<DWORD>(measure.Needed());
     if (needed)
         *needed = total;
-    if (!buffer || size < total) {
+    if (size < total || (!buffer && total > 0)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
