@@ -41,3 +41,21 @@ using PRTL_OSVERSIONINFOW = OSVERSIONINFOW*;
 extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info);
 // NTSTATUS 0 on success, 0xC000000D for a bad size.
 extern "C" LONG RtlGetVersion(PRTL_OSVERSIONINFOW info);
+
+// Environment of the process. Names are case-insensitive. Lookup order: values
+// set by SetEnvironmentVariableW in this process, then the machine's Windows
+// variables (ProgramData, ALLUSERSPROFILE, SystemRoot, windir, SystemDrive,
+// ProgramFiles, ProgramFiles(x86), PUBLIC, COMPUTERNAME, OS,
+// PROCESSOR_ARCHITECTURE, and per calling thread's user USERNAME, USERPROFILE,
+// APPDATA, LOCALAPPDATA, TEMP, TMP), then the host environment.
+extern "C" {
+// Length without terminator; when the buffer is too small, the size needed
+// with terminator. 0 with ERROR_ENVVAR_NOT_FOUND for an unknown name.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// A null value removes the variable. Children started by the process inherit it.
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+// Replaces each %NAME% of a known variable; unknown ones stay as written.
+// Answers the characters needed including the terminator (the destination is
+// written only when they fit).
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
+}
