@@ -17,7 +17,9 @@
 // INFINITE and the WAIT_* results are in platform/WinError.h.
 #define WAIT_ABANDONED_0 WAIT_ABANDONED
 
+#ifndef SYNCHRONIZE
 #define SYNCHRONIZE 0x00100000u
+#endif
 #define MUTEX_MODIFY_STATE 0x0001u
 #define MUTEX_ALL_ACCESS 0x001F0001u
 
