@@ -18,6 +18,23 @@ PrinterHandle::~PrinterHandle()
 {
     if (job)
         AbandonOpenJob(*this);
+    for (auto& entry : dataKeys_)
+        RegCloseKey(entry.second);
+}
+
+HKEY PrinterHandle::CachedDataKey(const std::u16string& keyName)
+{
+    std::lock_guard<std::mutex> lock(keysMutex_);
+    for (const auto& entry : dataKeys_)
+        if (WideEqualsNoCase(entry.first, keyName))
+            return entry.second;
+    return nullptr;
+}
+
+void PrinterHandle::CacheDataKey(const std::u16string& keyName, HKEY key)
+{
+    std::lock_guard<std::mutex> lock(keysMutex_);
+    dataKeys_.emplace_back(keyName, key);
 }
 
 std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle) { return LookupHandleAs<PrinterHandle>(handle); }
@@ -80,11 +97,12 @@ constexpr std::size_t kDevModeMinimum = 72;
 
 struct Key {
     HKEY h = nullptr;
+    bool borrowed = false;
     Key() = default;
     Key(const Key&) = delete;
     ~Key()
     {
-        if (h)
+        if (h && !borrowed)
             RegCloseKey(h);
     }
 };
@@ -597,8 +615,18 @@ DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
         return ERROR_INVALID_PARAMETER;
     if (forWrite && !CanAdminister(*h))
         return ERROR_ACCESS_DENIED;
+    if (HKEY cached = h->CachedDataKey(keyName)) {
+        key.h = cached;
+        key.borrowed = true;
+        return ERROR_SUCCESS;
+    }
     std::u16string path = PrinterDataKeyPath(h->name, keyName);
-    return OpenMachineKey(path, forWrite, key);
+    LSTATUS rc = OpenMachineKey(path, forWrite, key);
+    if (rc == ERROR_SUCCESS) {
+        h->CacheDataKey(keyName, key.h);
+        key.borrowed = true;
+    }
+    return static_cast<DWORD>(rc);
 }
 
 DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ public:
     ACCESS_MASK granted = 0;
     std::unique_ptr<OpenJob> job;
     std::unique_ptr<XcvSession> xcv;
+
+    // Printer-data keys opened through this handle, kept open for its
+    // lifetime: drivers read printer data on nearly every call.
+    HKEY CachedDataKey(const std::u16string& keyName);
+    void CacheDataKey(const std::u16string& keyName, HKEY key);
+
+private:
+    std::mutex keysMutex_;
+    std::vector<std::pair<std::u16string, HKEY>> dataKeys_;
 };
 
 std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle);
