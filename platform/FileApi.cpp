@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "platform/Handles.h"
 #include "platform/Identity.h"
@@ -208,16 +209,79 @@ bool ConflictsLocked(ShareTable& t, const FileKey& key, const AccessRights& want
     return false;
 }
 
+// Across processes every open handle holds shared open-file-description locks
+// on marker bytes far beyond any real data: one per right it has and one per
+// sharing it refuses. An opener looks for the markers its request conflicts with.
+constexpr off_t kShareMarkerBase = static_cast<off_t>(1) << 62;
+enum ShareMarker : off_t { kHasRead, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete };
+
+bool MarkerHeldElsewhere(int fd, ShareMarker marker)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kShareMarkerBase + marker;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool ConflictsAcrossProcesses(int fd, const AccessRights& wanted, DWORD share)
+{
+    if (!wanted.any())
+        return false;
+    return (wanted.read && MarkerHeldElsewhere(fd, kDeniesRead)) ||
+           (wanted.write && MarkerHeldElsewhere(fd, kDeniesWrite)) ||
+           (wanted.del && MarkerHeldElsewhere(fd, kDeniesDelete)) ||
+           (!(share & FILE_SHARE_READ) && MarkerHeldElsewhere(fd, kHasRead)) ||
+           (!(share & FILE_SHARE_WRITE) && MarkerHeldElsewhere(fd, kHasWrite)) ||
+           (!(share & FILE_SHARE_DELETE) && MarkerHeldElsewhere(fd, kHasDelete));
+}
+
+// Best effort: a descriptor that cannot take read locks leaves no markers.
+void TakeShareMarkers(int fd, const AccessRights& rights, DWORD share)
+{
+    if (!rights.any())
+        return;
+    const std::pair<bool, ShareMarker> markers[] = {
+        {rights.read, kHasRead},
+        {rights.write, kHasWrite},
+        {rights.del, kHasDelete},
+        {!(share & FILE_SHARE_READ), kDeniesRead},
+        {!(share & FILE_SHARE_WRITE), kDeniesWrite},
+        {!(share & FILE_SHARE_DELETE), kDeniesDelete},
+    };
+    for (const auto& [applies, marker] : markers) {
+        if (!applies)
+            continue;
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kShareMarkerBase + marker;
+        lock.l_len = 1;
+        ::fcntl(fd, F_OFD_SETLK, &lock);
+    }
+}
+
 // Whether an operation that needs the given rights (delete, rename) may run
-// on the file while this process's handles are open on it.
+// on the file while handles of this or another process are open on it.
 bool SharingAllows(const fs::path& host, const AccessRights& wanted)
 {
     struct stat st {};
     if (!StatPath(host, st))
         return true;
-    auto& t = Shares();
-    std::lock_guard lock(t.mutex);
-    return !ConflictsLocked(t, FileKey{st.st_dev, st.st_ino}, wanted, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    {
+        auto& t = Shares();
+        std::lock_guard lock(t.mutex);
+        if (ConflictsLocked(t, FileKey{st.st_dev, st.st_ino}, wanted, kShareAll))
+            return false;
+    }
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    bool conflict = ConflictsAcrossProcesses(fd, wanted, kShareAll);
+    ::close(fd);
+    return !conflict;
 }
 
 // ---- file objects --------------------------------------------------------
@@ -373,10 +437,13 @@ HANDLE OpenFile(const OpenRequest& req)
     {
         auto& t = Shares();
         std::lock_guard lock(t.mutex);
-        if (ConflictsLocked(t, key, req.rights, req.share)) {
+        if (ConflictsLocked(t, key, req.rights, req.share) ||
+            (!isDirectory && ConflictsAcrossProcesses(fd, req.rights, req.share))) {
             ::close(fd);
             return FailWith(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
         }
+        if (!isDirectory)
+            TakeShareMarkers(fd, req.rights, req.share);
         object = std::make_shared<FileObject>(fd, req.host, key, req.rights, req.share,
                                               (req.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0);
         t.opens.emplace(key, object->record());
