@@ -86,8 +86,9 @@ std::u16string ComputerName()
 namespace {
 
 // Copies a name under the platform's two-call size protocol.
-BOOL ReturnName(const std::u16string& name, LPWSTR buffer, LPDWORD size, DWORD overflowError,
-                bool countTerminatorOnSuccess)
+template <typename Text>
+BOOL ReturnNameAs(const Text& name, typename Text::value_type* buffer, LPDWORD size, DWORD overflowError,
+                  bool countTerminatorOnSuccess)
 {
     if (!size)
         return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
@@ -104,9 +105,19 @@ BOOL ReturnName(const std::u16string& name, LPWSTR buffer, LPDWORD size, DWORD o
 
 } // namespace
 
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::WideToAnsi(zq::CurrentUserName()), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+}
+
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::WideToAnsi(zq::ComputerName()), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+}
+
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
 {
-    return ReturnName(zq::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+    return ReturnNameAs(zq::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size)
@@ -119,15 +130,15 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size
     case ComputerNamePhysicalDnsHostname:
     case ComputerNameDnsFullyQualified:
     case ComputerNamePhysicalDnsFullyQualified:
-        return ReturnName(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
+        return ReturnNameAs(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
     case ComputerNameDnsDomain:
     case ComputerNamePhysicalDnsDomain:
-        return ReturnName(u"", buffer, size, ERROR_MORE_DATA, false);
+        return ReturnNameAs(std::u16string(), buffer, size, ERROR_MORE_DATA, false);
     }
     return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
 }
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
 {
-    return ReturnName(zq::CurrentUserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+    return ReturnNameAs(zq::CurrentUserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
 }

@@ -68,3 +68,6 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size
 // the length always counts the terminator and the overflow error is
 // ERROR_INSUFFICIENT_BUFFER.
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+// The same in the ANSI code page (sizes in bytes).
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
