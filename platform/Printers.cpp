@@ -296,8 +296,7 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.pDescription = p.String(r.name + u"," + r.driver + u"," + r.location);
         info.pName = p.String(r.name);
         info.pComment = p.String(r.comment);
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 2: {
@@ -320,16 +319,14 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.UntilTime = r.untilTime;
         info.Status = r.status;
         info.cJobs = jobs;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 4: {
         PRINTER_INFO_4W info{};
         info.pPrinterName = p.String(r.name);
         info.Attributes = r.attributes;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 5: {
@@ -337,22 +334,19 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.pPrinterName = p.String(r.name);
         info.pPortName = p.String(r.port);
         info.Attributes = r.attributes;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 7: {
         PRINTER_INFO_7W info{};
-        info.dwAction = DSPRINT_UNPUBLISH;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        info.dwAction = (r.attributes & PRINTER_ATTRIBUTE_PUBLISHED) ? DSPRINT_PUBLISH : DSPRINT_UNPUBLISH;
+        p.Store(offset, info);
         return;
     }
     default: { // 8 and 9
         PRINTER_INFO_8W info{};
         info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Bytes(devMode));
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     }
@@ -552,8 +546,7 @@ void FillDriverInfo(RecordPacker& p, DWORD level, const DriverRecord& d)
 {
     if (level == 1) {
         DRIVER_INFO_1W info{p.String(d.name)};
-        if (p.Writing())
-            std::memcpy(p.Record(0), &info, sizeof info);
+        p.Store(0, info);
         return;
     }
     DRIVER_INFO_3W info{};
@@ -570,8 +563,7 @@ void FillDriverInfo(RecordPacker& p, DWORD level, const DriverRecord& d)
         info.pMonitorName = p.OptionalString(d.monitor);
         info.pDefaultDataType = p.OptionalString(d.datatype);
     }
-    if (p.Writing())
-        std::memcpy(p.Record(0), &info, level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
+    p.Store(0, info, level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
 }
 
 struct PortEntry {
@@ -1087,8 +1079,7 @@ BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWO
                     info.pDescription = p.String(ports[i].monitor);
                     info.fPortType = PORT_TYPE_WRITE;
                 }
-                if (p.Writing())
-                    std::memcpy(p.Record(i * recordSize), &info, recordSize);
+                p.Store(i * recordSize, info, recordSize);
             }
         });
         if (ok)
@@ -1194,8 +1185,7 @@ DWORD EnumPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPBYTE buffer, DWORD s
                 v.dwType = entries[i].type;
                 v.pData = p.Bytes(entries[i].data);
                 v.cbData = static_cast<DWORD>(entries[i].data.size());
-                if (p.Writing())
-                    std::memcpy(p.Record(i * recordSize), &v, sizeof v);
+                p.Store(i * recordSize, v);
             }
         });
         if (!ok)

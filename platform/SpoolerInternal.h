@@ -3,6 +3,7 @@
 // locations of printers.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,8 +73,13 @@ public:
     RecordPacker(BYTE* buffer, DWORD capacity, std::size_t recordBytes);
 
     bool Writing() const { return writing_; }
-    // Where record i goes (only while writing).
-    BYTE* Record(std::size_t offset) const { return buffer_ + offset; }
+    // Copies a fixed record to its place (only while writing).
+    template <typename T>
+    void Store(std::size_t offset, const T& record, std::size_t bytes = sizeof(T))
+    {
+        if (writing_)
+            std::memcpy(buffer_ + offset, &record, bytes);
+    }
     LPWSTR String(const std::u16string& text);
     LPWSTR OptionalString(const std::u16string& text) { return text.empty() ? nullptr : String(text); }
     LPBYTE Bytes(const std::vector<BYTE>& bytes);
