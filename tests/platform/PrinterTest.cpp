@@ -429,6 +429,22 @@ TEST_F(PrinterTest, PortsListAndXcvRouting)
     zq::RegisterXcvProvider(u"ZQ Port Monitor", {});
 }
 
+TEST(PrinterEmptyMachineTest, EnumerationsOfAFreshMachine)
+{
+    ScopedSystemRoot root;
+    DWORD needed = 99, returned = 99;
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned)) << GetLastError();
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_FALSE(EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned));
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned));
+    ASSERT_EQ(returned, 1u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PORT_INFO_1W*>(buffer.data())->pName), u"FILE:");
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
 TEST(PrinterProcessTest, PrinterDataWrittenHereIsReadByAnotherProcess)
 {
     ScopedSystemRoot root;
