@@ -64,24 +64,6 @@ int CopyResult(const std::u16string& text, LPWSTR buffer, DWORD capacity)
     return SUCCEEDED(StringCchCopyW(buffer, capacity, text.c_str())) ? 1 : 0;
 }
 
-// Names placed below the data or work folder must not climb out of it.
-bool ClimbsOut(LPCWSTR part)
-{
-    if (part == nullptr)
-        return false;
-    const std::u16string_view text(part);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(u"\\/", start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        if (text.substr(start, end - start) == u"..")
-            return true;
-        start = end + 1;
-    }
-    return text.size() >= 2 && text[1] == u':';
-}
-
 } // namespace
 
 CFilePathManager::~CFilePathManager()

@@ -8,6 +8,7 @@
 #include "platform/WinError.h"
 #include "services/AUDFCtrl.h"
 #include "services/FilePath.h"
+#include "services/LightFilePathManager.h"
 
 #include <string_view>
 #include <vector>
@@ -57,15 +58,8 @@ bool CRegTempPath::IsSafeStoredFolder(LPCWSTR folder)
     const std::u16string_view text(folder);
     if (text.size() < 3 || text[1] != u':' || text[2] != u'\\')
         return false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(u"\\/", start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        if (text.substr(start, end - start) == u"..")
-            return false;
-        start = end + 1;
-    }
+    if (FileUtil::HasParentComponent(folder))
+        return false;
     const DWORD attributes = GetFileAttributesW(folder);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

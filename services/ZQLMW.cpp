@@ -155,24 +155,25 @@ HRESULT CZQLMW::InitializeModule(int kind, const LMWInitRecord& record)
     return LMWResultToHResult(initialize_(kind, &record, &context_));
 }
 
+HRESULT CZQLMW::CallLibraryPath(LMWGetLibraryPathFn entry, LPCWSTR section, LPCWSTR key, LPWSTR buffer,
+                                DWORD* capacity)
+{
+    if (entry == nullptr || context_ == nullptr)
+        return E_FAIL;
+    return LMWResultToHResult(entry(context_, section, key, buffer, capacity));
+}
+
 HRESULT CZQLMW::GetLibraryPath(LPCWSTR section, LPCWSTR key, LPWSTR buffer, DWORD* capacity)
 {
+    // Loading binds the entry points, so the pointer is read after it.
     const HRESULT hr = EnsureLoaded();
-    if (FAILED(hr))
-        return hr;
-    if (getLibraryPath_ == nullptr || context_ == nullptr)
-        return E_FAIL;
-    return LMWResultToHResult(getLibraryPath_(context_, section, key, buffer, capacity));
+    return FAILED(hr) ? hr : CallLibraryPath(getLibraryPath_, section, key, buffer, capacity);
 }
 
 HRESULT CZQLMW::GetLibraryPath2(LPCWSTR section, LPCWSTR key, LPWSTR buffer, DWORD* capacity)
 {
     const HRESULT hr = EnsureLoaded();
-    if (FAILED(hr))
-        return hr;
-    if (getLibraryPath2_ == nullptr || context_ == nullptr)
-        return E_FAIL;
-    return LMWResultToHResult(getLibraryPath2_(context_, section, key, buffer, capacity));
+    return FAILED(hr) ? hr : CallLibraryPath(getLibraryPath2_, section, key, buffer, capacity);
 }
 
 HRESULT CZQLMW::GetInformation(int kind, const void* input, DWORD inputSize, void* output, DWORD* outputSize)

@@ -96,6 +96,8 @@ protected:
 
 private:
     int ReleaseContext();
+    HRESULT CallLibraryPath(LMWGetLibraryPathFn entry, LPCWSTR section, LPCWSTR key, LPWSTR buffer,
+                            DWORD* capacity);
 
     HMODULE module_ = nullptr;
     LMWInitializeFn initialize_ = nullptr;

@@ -77,20 +77,6 @@ bool EndsWithNoCase(const std::u16string& text, std::u16string_view tail)
     return text.size() >= tail.size() && zq::WideEqualsNoCase(std::u16string_view(text).substr(text.size() - tail.size()), tail);
 }
 
-bool HasDotDot(const std::u16string& path)
-{
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of(u"\\/", start);
-        if (end == std::u16string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, u"..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 std::u16string CZQMLManager::DriverKeyPath() const
@@ -339,7 +325,7 @@ HRESULT CZQMLManager::CollectShortcuts()
 
 bool CZQMLManager::IsInsideProfile(const std::u16string& path) const
 {
-    if (profilePath_.empty() || HasDotDot(path) || path.size() <= profilePath_.size() + 1)
+    if (profilePath_.empty() || FileUtil::HasParentComponent(path.c_str()) || path.size() <= profilePath_.size() + 1)
         return false;
     return zq::WideEqualsNoCase(std::u16string_view(path).substr(0, profilePath_.size()), profilePath_) &&
            path[profilePath_.size()] == u'\\';

@@ -11,6 +11,7 @@
 #include "platform/WinError.h"
 #include "services/AUDFController.h"
 #include "services/LightFilePathManager.h"
+#include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,7 @@ protected:
     {
         InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI"));
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqaudf.so", zq::MapWindowsPath(kFolder) / "libZQAUDF01.so");
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = const_cast<LPWSTR>(kDriver);
-        d.pDriverPath = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
-        d.pDataFile = const_cast<LPWSTR>(u"ZQDRV.INI");
-        d.pConfigFile = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(u"Office");
-        info.pDriverName = const_cast<LPWSTR>(kDriver);
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::test::InstallTestPrinter();
         ASSERT_NE(nullptr, printer_);
         ASSERT_EQ(1, paths_.Initialize(nullptr, kIni));
         WCHAR library[MAX_PATH] = {};

@@ -8,6 +8,7 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AUDFController.h"
+#include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +54,7 @@ protected:
     }
     void MakePrinter()
     {
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = const_cast<LPWSTR>(kDriver);
-        d.pDriverPath = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
-        d.pDataFile = const_cast<LPWSTR>(u"ZQDRV.INI");
-        d.pConfigFile = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(u"Office");
-        info.pDriverName = const_cast<LPWSTR>(kDriver);
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::test::InstallTestPrinter();
         ASSERT_NE(nullptr, printer_);
     }
     void SetDriverValue(LPCWSTR name, DWORD type, const void* data, DWORD size)
