@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <fstream>
 
@@ -65,7 +66,7 @@ bool IsCurrentUserAdministrator() { return IsAdministrator(CurrentUserName()); }
 std::u16string ConsoleUserName()
 {
     if (const char* env = std::getenv("ZQ_CONSOLE_USER"); env && *env)
-        return Utf8ToWide(env);
+        return std::strcmp(env, kNoConsoleUser) == 0 ? std::u16string() : Utf8ToWide(env);
     return ProcessUserName();
 }
 
