@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -11,6 +13,7 @@ namespace zq::regdb {
 namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
+constexpr int kOpenRetryMs = 5;
 constexpr int kSchemaVersion = 1;
 
 // Keys form a tree by parent id; names are compared by their folded form and
@@ -261,6 +264,24 @@ DWORD Database::EnsureOpen()
     if (!TrySystemRoot(checkedRoot, error))
         return ERROR_PATH_NOT_FOUND;
     std::string file = (checkedRoot / ".machine" / "registry.db").string();
+    // Processes that open a new database together race to switch it to WAL and
+    // lay out its tables; the loser sees SQLITE_BUSY there, which the busy
+    // timeout does not cover, and tries again.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    DWORD rc = OpenFile(file);
+    while (rc == ERROR_BUSY && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+        rc = OpenFile(file);
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    path_ = root;
+    ++generation_;
+    return ERROR_SUCCESS;
+}
+
+DWORD Database::OpenFile(const std::string& file)
+{
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -296,8 +317,6 @@ DWORD Database::EnsureOpen()
         return ToWin32(rc);
     }
     db_ = db;
-    path_ = root;
-    ++generation_;
     return ERROR_SUCCESS;
 }
 

@@ -102,6 +102,7 @@ private:
     Database() = default;
     // Opens (or re-opens for a new root) the connection; a Win32 code.
     DWORD EnsureOpen();
+    DWORD OpenFile(const std::string& file);
     void Close();
     sqlite3_stmt* Cached(const char* sql);
     int RunCached(const char* sql);
