@@ -47,6 +47,8 @@ private:
 
 } // namespace zq
 
+extern "C" {
+
 // The computer name (NetBIOS form, upper case). On ERROR_BUFFER_OVERFLOW the
 // size receives the needed length including the terminator; on success the
 // length without it.
@@ -73,3 +75,5 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 // The same in the ANSI code page (sizes in bytes).
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
+
+} // extern "C"
