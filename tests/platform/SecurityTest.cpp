@@ -8,6 +8,7 @@
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Memory.h"
+#include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -77,6 +78,30 @@ TEST_F(SecurityTest, ImpersonationSwitchesOnlyTheCallingThreadAndReverts)
     EXPECT_EQ(TokenUserSid(process), zq::SidToString(zq::UserSid(u"alice").data()));
     for (HANDLE h : {process, console, impersonation})
         CloseHandle(h);
+}
+
+TEST_F(SecurityTest, PerUserStateFollowsTheImpersonatedUser)
+{
+    HANDLE primary = zq::CreateUserToken(u"carol", 1, TokenPrimary, SecurityImpersonation);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(DuplicateTokenEx(primary, 0, nullptr, SecurityImpersonation, TokenImpersonation, &token));
+    ASSERT_TRUE(SetThreadToken(nullptr, token));
+    WCHAR temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    EXPECT_NE(std::u16string(temp).find(u"\\carol\\"), std::u16string::npos);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\ZqImpersonation", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_TRUE(RevertToSelf());
+
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    EXPECT_NE(std::u16string(temp).find(u"\\alice\\"), std::u16string::npos);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\ZqImpersonation", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND)
+        << "the key was written to carol's hive";
+    CloseHandle(token);
+    CloseHandle(primary);
 }
 
 TEST_F(SecurityTest, IdentificationTokenCannotBeUsedToAct)
