@@ -621,21 +621,73 @@ DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
     return static_cast<DWORD>(rc);
 }
 
+// Copies value bytes out the way GetPrinterData answers: ERROR_MORE_DATA with
+// the needed size when the buffer is missing or small.
+DWORD AnswerData(DWORD valueType, const std::vector<BYTE>& bytes, LPDWORD type, LPBYTE data, DWORD size,
+                 LPDWORD needed)
+{
+    *needed = static_cast<DWORD>(bytes.size());
+    if (type)
+        *type = valueType;
+    if (!bytes.empty() && (!data || size < bytes.size()))
+        return ERROR_MORE_DATA;
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+// Values the spooler itself answers for the server and, when the printer
+// has no value of that name, for its printers.
+constexpr char16_t kSpoolFolder[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
+struct ServerValue {
+    const char16_t* name;
+    const char16_t* text;
+};
+constexpr ServerValue kServerValues[] = {
+    {u"DefaultSpoolDirectory", kSpoolFolder},
+};
+
+bool ServerData(LPCWSTR valueName, std::vector<BYTE>& bytes)
+{
+    for (const auto& v : kServerValues) {
+        if (!valueName || !zq::WideEqualsNoCase(valueName, v.name))
+            continue;
+        std::error_code ec;
+        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(v.text)), ec);
+        std::u16string text(v.text);
+        const BYTE* begin = reinterpret_cast<const BYTE*>(text.c_str());
+        bytes.assign(begin, begin + (text.size() + 1) * sizeof(WCHAR));
+        return true;
+    }
+    return false;
+}
+
 DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
               LPDWORD needed)
 {
     if (!needed)
         return ERROR_INVALID_PARAMETER;
     *needed = 0;
+    std::vector<BYTE> serverBytes;
+    auto h = FindPrinterHandle(printer);
+    if (h && h->kind == HandleKind::Server) {
+        if (!ServerData(valueName, serverBytes))
+            return ERROR_FILE_NOT_FOUND;
+        return AnswerData(REG_SZ, serverBytes, type, data, size, needed);
+    }
     Key key;
-    if (DWORD rc = OpenDataKey(printer, keyName, false, key); rc != ERROR_SUCCESS)
-        return rc;
-    DWORD cb = size;
-    LSTATUS rc = RegQueryValueExW(key.h, valueName ? valueName : u"", nullptr, type, data, &cb);
-    *needed = cb;
-    if (rc == ERROR_SUCCESS && !data && cb > 0)
-        return ERROR_MORE_DATA;
-    return static_cast<DWORD>(rc);
+    DWORD rc = OpenDataKey(printer, keyName, false, key);
+    if (rc == ERROR_SUCCESS) {
+        DWORD cb = size;
+        rc = static_cast<DWORD>(RegQueryValueExW(key.h, valueName ? valueName : u"", nullptr, type, data, &cb));
+        *needed = cb;
+        if (rc == ERROR_SUCCESS && !data && cb > 0)
+            return ERROR_MORE_DATA;
+    }
+    bool driverData = keyName && zq::WideEqualsNoCase(keyName, kPrinterDataKey);
+    if (rc == ERROR_FILE_NOT_FOUND && driverData && ServerData(valueName, serverBytes))
+        return AnswerData(REG_SZ, serverBytes, type, data, size, needed);
+    return rc;
 }
 
 DWORD SetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data, DWORD size)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/LastError.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -175,6 +177,28 @@ TEST_F(PrinterTest, PrinterDataRoundTripAndSizes)
 
     EXPECT_EQ(DeletePrinterDataW(printer.h, const_cast<LPWSTR>(u"Blob")), ERROR_SUCCESS);
     EXPECT_EQ(GetPrinterDataW(printer.h, const_cast<LPWSTR>(u"Blob"), &type, out, 6, &needed),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(PrinterTest, SpoolFolderIsAnsweredForPrintersAndTheServer)
+{
+    Printer server;
+    ASSERT_TRUE(OpenPrinterW(nullptr, &server.h, nullptr));
+    for (HANDLE h : {printer.h, server.h}) {
+        WCHAR folder[260];
+        DWORD type = 0, needed = 0;
+        ASSERT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
+                                  reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\PRINTERS");
+        EXPECT_TRUE(std::filesystem::is_directory(zq::MapWindowsPath(std::u16string_view(folder))));
+        EXPECT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type, nullptr, 0, &needed),
+                  static_cast<DWORD>(ERROR_MORE_DATA));
+        EXPECT_EQ(needed, (std::u16string(folder).size() + 1) * 2);
+    }
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(server.h, const_cast<LPWSTR>(u"Other"), &type, nullptr, 0, &needed),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
