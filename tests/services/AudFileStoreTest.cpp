@@ -296,3 +296,17 @@ TEST_F(AudFileStoreTest, RepeatedOpenFailureSetsTheDailyGuard)
     ReadTraceMode(&rc);
     EXPECT_EQ(ERROR_INVALID_DATA, rc);
 }
+
+TEST_F(AudFileStoreTest, HandleWithoutPathOnAnEmptyStoreStoresNothing)
+{
+    PutData("");
+    AudStoreHandle* handle = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, nullptr, KEY_WRITE, &handle));
+    const DWORD one = 1;
+    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, AUDF::QueryValue(handle, u"TraceMode", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
+    EXPECT_EQ(0u, fs::file_size(DataFile()));
+    // A read-only open of the empty file is refused.
+    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(HKEY_LOCAL_MACHINE, nullptr, KEY_READ, &handle));
+}
