@@ -714,18 +714,6 @@ DWORD DeleteData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName)
     return static_cast<DWORD>(RegDeleteValueW(key.h, valueName ? valueName : u""));
 }
 
-BOOL Fail(DWORD error) { return zq::platform::FailWith(error, FALSE); }
-
-template <typename Body>
-BOOL Guarded(Body body)
-{
-    try {
-        return body();
-    } catch (...) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
-}
-
 template <typename Body>
 DWORD GuardedCode(Body body)
 {

@@ -547,6 +547,17 @@ LSTATUS ShapeForGetValue(DWORD flags, StoredValue& value)
     return ERROR_SUCCESS;
 }
 
+// An enumerated name into the caller's buffer of *length characters; on
+// success *length is the name's length without its terminator.
+LSTATUS CopyName(const std::u16string& found, LPWSTR name, LPDWORD length)
+{
+    if (*length <= found.size())
+        return ERROR_MORE_DATA;
+    std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(WCHAR));
+    *length = static_cast<DWORD>(found.size());
+    return ERROR_SUCCESS;
+}
+
 // Entry points answer a code, never an exception (allocation failures).
 template <typename Body>
 LSTATUS Guard(Body body)
@@ -716,11 +727,8 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
         stmt.Bind(1, where.id).Bind(2, index);
         if (!stmt.Step())
             return stmt.Error() ? stmt.Error() : ERROR_NO_MORE_ITEMS;
-        std::u16string found = zq::Utf8ToWide(stmt.Text(0));
-        if (*nameLength <= found.size())
-            return ERROR_MORE_DATA;
-        std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(WCHAR));
-        *nameLength = static_cast<DWORD>(found.size());
+        if (LSTATUS rc = CopyName(zq::Utf8ToWide(stmt.Text(0)), name, nameLength); rc != ERROR_SUCCESS)
+            return rc;
         if (keyClass && classLength && *classLength > 0)
             keyClass[0] = 0;
         if (classLength)
@@ -744,12 +752,9 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
         stmt.Bind(1, where.id).Bind(2, index);
         if (!stmt.Step())
             return stmt.Error() ? stmt.Error() : ERROR_NO_MORE_ITEMS;
-        std::u16string found = zq::Utf8ToWide(stmt.Text(0));
         std::vector<BYTE> bytes = stmt.Blob(2);
-        if (*valueNameLength <= found.size())
-            return ERROR_MORE_DATA;
-        std::memcpy(valueName, found.c_str(), (found.size() + 1) * sizeof(WCHAR));
-        *valueNameLength = static_cast<DWORD>(found.size());
+        if (LSTATUS rc = CopyName(zq::Utf8ToWide(stmt.Text(0)), valueName, valueNameLength); rc != ERROR_SUCCESS)
+            return rc;
         if (type)
             *type = static_cast<DWORD>(stmt.Int(1));
         return CopyOut(bytes, data, dataSize);

@@ -52,6 +52,19 @@ private:
 
 std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle);
 
+// The failure and exception guard of the spooler's BOOL entry points.
+inline BOOL Fail(DWORD error) { return zq::platform::FailWith(error, FALSE); }
+
+template <typename Body>
+BOOL Guarded(Body body)
+{
+    try {
+        return body();
+    } catch (...) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
 // The printer's key path below HKLM, and the key of one of its data key names.
 std::u16string PrinterKeyPath(const std::u16string& printer);
 std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16string& keyName);

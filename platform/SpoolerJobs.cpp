@@ -170,18 +170,6 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE handle)
     return h && h->kind == HandleKind::Printer ? h : nullptr;
 }
 
-BOOL Fail(DWORD error) { return zq::platform::FailWith(error, FALSE); }
-
-template <typename Body>
-BOOL Guarded(Body body)
-{
-    try {
-        return body();
-    } catch (...) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
-}
-
 // The body of a call that works on the job a handle is writing.
 template <typename Body>
 BOOL WithOpenJob(HANDLE printer, Body body)
