@@ -259,3 +259,17 @@ TEST_F(ZQMLManagerTest, LinksOutsideTheShortcutRootAreNotDeleted)
     ASSERT_EQ(1u, manager.Shortcuts().size());
     EXPECT_TRUE(fs::exists(victim));
 }
+
+TEST_F(ZQMLManagerTest, FolderThatStaysFullIsLeftInPlace)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    const fs::path hostRoot = zq::MapWindowsPath(u"C:\\Users\\Public\\Start Menu");
+    fs::create_directories(hostRoot / "ORVIX" / "Tools");
+    zq::test::WriteFileBytes(hostRoot / "ORVIX" / "Tools" / "Status Monitor.lnk", "link");
+    zq::test::WriteFileBytes(hostRoot / "ORVIX" / "Tools" / "readme.txt", "stays");
+    CAUDFController store;
+    ASSERT_EQ(S_OK, store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));
+    ASSERT_EQ(S_OK, manager_.RemoveShortcuts(&store));
+    EXPECT_FALSE(fs::exists(hostRoot / "ORVIX" / "Tools" / "Status Monitor.lnk"));
+    EXPECT_TRUE(fs::exists(hostRoot / "ORVIX" / "Tools" / "readme.txt"));
+}
