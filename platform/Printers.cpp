@@ -636,8 +636,7 @@ DWORD AnswerData(DWORD valueType, const std::vector<BYTE>& bytes, LPDWORD type, 
     return ERROR_SUCCESS;
 }
 
-// Values the spooler itself answers for the server and, when the printer
-// has no value of that name, for its printers.
+// Values the spooler itself answers for a server handle.
 constexpr char16_t kSpoolFolder[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
 struct ServerValue {
     const char16_t* name;
@@ -676,18 +675,14 @@ DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, 
         return AnswerData(REG_SZ, serverBytes, type, data, size, needed);
     }
     Key key;
-    DWORD rc = OpenDataKey(printer, keyName, false, key);
-    if (rc == ERROR_SUCCESS) {
-        DWORD cb = size;
-        rc = static_cast<DWORD>(RegQueryValueExW(key.h, valueName ? valueName : u"", nullptr, type, data, &cb));
-        *needed = cb;
-        if (rc == ERROR_SUCCESS && !data && cb > 0)
-            return ERROR_MORE_DATA;
-    }
-    bool driverData = keyName && zq::WideEqualsNoCase(keyName, kPrinterDataKey);
-    if (rc == ERROR_FILE_NOT_FOUND && driverData && ServerData(valueName, serverBytes))
-        return AnswerData(REG_SZ, serverBytes, type, data, size, needed);
-    return rc;
+    if (DWORD rc = OpenDataKey(printer, keyName, false, key); rc != ERROR_SUCCESS)
+        return rc;
+    DWORD cb = size;
+    LSTATUS rc = RegQueryValueExW(key.h, valueName ? valueName : u"", nullptr, type, data, &cb);
+    *needed = cb;
+    if (rc == ERROR_SUCCESS && !data && cb > 0)
+        return ERROR_MORE_DATA;
+    return static_cast<DWORD>(rc);
 }
 
 DWORD SetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data, DWORD size)

@@ -180,25 +180,26 @@ TEST_F(PrinterTest, PrinterDataRoundTripAndSizes)
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(PrinterTest, SpoolFolderIsAnsweredForPrintersAndTheServer)
+TEST_F(PrinterTest, SpoolFolderIsServerData)
 {
     Printer server;
     ASSERT_TRUE(OpenPrinterW(nullptr, &server.h, nullptr));
-    for (HANDLE h : {printer.h, server.h}) {
-        WCHAR folder[260];
-        DWORD type = 0, needed = 0;
-        ASSERT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
-                                  reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\PRINTERS");
-        EXPECT_TRUE(std::filesystem::is_directory(zq::MapWindowsPath(std::u16string_view(folder))));
-        EXPECT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type, nullptr, 0, &needed),
-                  static_cast<DWORD>(ERROR_MORE_DATA));
-        EXPECT_EQ(needed, (std::u16string(folder).size() + 1) * 2);
-    }
+    WCHAR folder[260];
     DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(server.h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
+                              reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\PRINTERS");
+    EXPECT_TRUE(std::filesystem::is_directory(zq::MapWindowsPath(std::u16string_view(folder))));
+    EXPECT_EQ(GetPrinterDataW(server.h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type, nullptr, 0, &needed),
+              static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(needed, (std::u16string(folder).size() + 1) * 2);
     EXPECT_EQ(GetPrinterDataW(server.h, const_cast<LPWSTR>(u"Other"), &type, nullptr, 0, &needed),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    // A printer answers only what its own data holds.
+    EXPECT_EQ(GetPrinterDataW(printer.h, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
+                              reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
