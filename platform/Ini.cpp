@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,14 @@ struct IniSection {
     size_t headerLine = 0;  // index in IniDocument::lines
     size_t endLine = 0;     // one past the section's last line
     std::vector<IniEntry> entries;
+    std::unordered_map<std::u16string, size_t> keyIndex;  // lower-case key -> its first entry
 };
 
 struct IniDocument {
     IniEncoding encoding = IniEncoding::Ansi;
     std::vector<std::u16string> lines;  // as in the file, without line ends
     std::vector<IniSection> sections;
+    std::unordered_map<std::u16string, size_t> sectionIndex;  // lower-case name -> its first section
 };
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -127,6 +130,7 @@ std::vector<std::u16string> SplitLines(const std::u16string& text)
 void IndexSections(IniDocument& doc)
 {
     doc.sections.clear();
+    doc.sectionIndex.clear();
     for (size_t i = 0; i < doc.lines.size(); ++i) {
         std::u16string line = Trim(doc.lines[i]);
         if (!line.empty() && line.front() == u'[') {
@@ -148,10 +152,15 @@ void IndexSections(IniDocument& doc)
             entry.key = Trim(std::u16string_view(line).substr(0, eq));
             entry.value = Trim(std::u16string_view(line).substr(eq + 1));
         }
-        doc.sections.back().entries.push_back(std::move(entry));
+        auto& section = doc.sections.back();
+        if (!entry.key.empty())
+            section.keyIndex.emplace(zq::WideLower(entry.key), section.entries.size());
+        section.entries.push_back(std::move(entry));
     }
     if (!doc.sections.empty())
         doc.sections.back().endLine = doc.lines.size();
+    for (size_t i = 0; i < doc.sections.size(); ++i)
+        doc.sectionIndex.emplace(zq::WideLower(doc.sections[i].name), i);
 }
 
 IniDocument ParseDocument(const std::string& bytes)
@@ -164,30 +173,52 @@ IniDocument ParseDocument(const std::string& bytes)
 
 const IniSection* FindSection(const IniDocument& doc, std::u16string_view name)
 {
-    std::u16string wanted = Trim(name);
-    for (const auto& s : doc.sections)
-        if (zq::WideEqualsNoCase(s.name, wanted))
-            return &s;
-    return nullptr;
+    auto it = doc.sectionIndex.find(zq::WideLower(Trim(name)));
+    return it == doc.sectionIndex.end() ? nullptr : &doc.sections[it->second];
 }
 
 const IniEntry* FindEntry(const IniSection& section, std::u16string_view key)
 {
-    std::u16string wanted = Trim(key);
-    for (const auto& e : section.entries)
-        if (!e.key.empty() && zq::WideEqualsNoCase(e.key, wanted))
-            return &e;
-    return nullptr;
+    auto it = section.keyIndex.find(zq::WideLower(Trim(key)));
+    return it == section.keyIndex.end() ? nullptr : &section.entries[it->second];
 }
 
 // ---- files and the cache -------------------------------------------------
+
+// Host paths of the names already mapped (per system root): mapping matches
+// every folder of the path against the disk, which costs more than the read.
+struct PathCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, fs::path> hosts;
+};
+
+PathCache& MappedPaths()
+{
+    static PathCache* cache = new PathCache;  // lives until process exit
+    return *cache;
+}
 
 fs::path IniHostPath(LPCWSTR fileName)
 {
     std::u16string name(fileName);
     if (name.find_first_of(u"\\/") == std::u16string::npos)
         name = std::u16string(zq::kWindowsPath) + u"\\" + name;
-    return zq::MapWindowsPath(std::u16string_view(name));
+    std::string key = zq::ConfiguredSystemRoot().string() + '\n' + zq::WideToUtf8(name);
+    auto& cache = MappedPaths();
+    {
+        std::lock_guard lock(cache.mutex);
+        auto it = cache.hosts.find(key);
+        struct stat st {};
+        if (it != cache.hosts.end() && ::stat(it->second.c_str(), &st) == 0)
+            return it->second;
+    }
+    fs::path host = zq::MapWindowsPath(std::u16string_view(name));
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0) {
+        std::lock_guard lock(cache.mutex);
+        cache.hosts[key] = host;
+    }
+    return host;
 }
 
 struct FileStamp {
