@@ -111,6 +111,38 @@ TEST_F(Process, StartsTheMappedProgramWithTheSplitArgumentsAndJournalsIt)
     EXPECT_FALSE(journal[0].time.empty());
 }
 
+TEST_F(Process, EveryLaunchIsJournaledWithItsArgumentsSplit)
+{
+    const SplitCase cases[] = {
+        {u" \"Printer, One\" 2 1", {u"", u"Printer, One", u"2", u"1"}},
+        {u"C:\\Tools\\probe.exe /F:\"a\\\\\" b", {u"C:\\Tools\\probe.exe", u"/F:a\\", u"b"}},
+        {u"\"C:\\Tools\\probe\" x\\\"y \"\"", {u"C:\\Tools\\probe", u"x\"y", u""}},
+        {u" a\\\\b \"c \"\"d\"\"\"", {u"", u"a\\\\b", u"c \"d\""}},
+    };
+    for (const auto& c : cases) {
+        std::u16string line = c.line;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(u"C:\\Tools\\probe.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   nullptr, &pi));
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        // The child sees the arguments after the first token, as split.
+        auto lines = ProbeLines();
+        std::vector<std::string> expectedChild;
+        for (size_t i = 1; i < c.expected.size(); ++i)
+            expectedChild.push_back(WideToUtf8(c.expected[i]));
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expectedChild) << WideToUtf8(c.line);
+    }
+    auto journal = LaunchJournal();
+    ASSERT_EQ(journal.size(), std::size(cases));
+    for (size_t i = 0; i < journal.size(); ++i) {
+        EXPECT_EQ(journal[i].argv, cases[i].expected) << WideToUtf8(cases[i].line);
+        EXPECT_EQ(journal[i].program, u"C:\\Tools\\probe");
+        EXPECT_EQ(journal[i].error, 0u);
+    }
+}
+
 TEST_F(Process, ProgramFromTheFirstTokenAndRunningState)
 {
     test::ScopedEnv sleep("ZQ_PROBE_SLEEP_MS", "400");
