@@ -12,14 +12,12 @@
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/WinError.h"
+#include "platform/AccessRights.h"
 #include "platform/WinTypes.h"
 
 // INFINITE and the WAIT_* results are in platform/WinError.h.
 #define WAIT_ABANDONED_0 WAIT_ABANDONED
 
-#ifndef SYNCHRONIZE
-#define SYNCHRONIZE 0x00100000u
-#endif
 #define MUTEX_MODIFY_STATE 0x0001u
 #define MUTEX_ALL_ACCESS 0x001F0001u
 
