@@ -231,8 +231,10 @@ void CAudStoreData::AdjustKey(std::size_t keyOffset, LONG countDelta, LONG bytes
 {
     AudKeyRecordHeader key{};
     ReadKey(keyOffset, key);
-    key.valueCount = static_cast<DWORD>(static_cast<LONG>(key.valueCount) + countDelta);
-    key.valueBytes = static_cast<DWORD>(static_cast<LONG>(key.valueBytes) + bytesDelta);
+    // Unsigned arithmetic: the deltas are exact, and a stored count never wraps
+    // into undefined behaviour.
+    key.valueCount += static_cast<DWORD>(countDelta);
+    key.valueBytes += static_cast<DWORD>(bytesDelta);
     StoreAt(bytes_, keyOffset, key);
 }
 
