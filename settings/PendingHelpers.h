@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/WinError.h"
 #include "platform/WinTypes.h"
 
 namespace UICore::pending {
@@ -86,6 +87,30 @@ inline int ParseFloatW(float* out, LPCWSTR text, int count)
     value += fraction;
     *out = negative ? -value : value;
     return 1;
+}
+
+} // namespace UICore::pending
+
+namespace UICore::pending {
+
+// TEMPORARY: per-thread COM initialisation count until platform/Com.h lands.
+// The DOM of this platform needs no apartment; the count keeps the callers'
+// initialise/balance pairing observable.
+inline int& ComInitCount()
+{
+    thread_local int count = 0;
+    return count;
+}
+
+inline HRESULT CoInitialize(void*)
+{
+    return ComInitCount()++ == 0 ? S_OK : S_FALSE;
+}
+
+inline void CoUninitialize()
+{
+    if (ComInitCount() > 0)
+        --ComInitCount();
 }
 
 } // namespace UICore::pending

@@ -24,6 +24,33 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | 
 constexpr long kErrorDtdProhibited = 0xC00CE5DDL;
 constexpr long kErrorParse = 0xC00CE500L;
 constexpr long kErrorFile = 0x800C0006L;
+constexpr long kErrorTooDeep = 0xC00CE5FFL;
+// Elements nested deeper than this are refused, as the platform's parser does;
+// it keeps every walk over a loaded document within a bounded depth.
+constexpr int kMaxElementDepth = 256;
+
+bool NestedTooDeep(pugi::xml_node top)
+{
+    int depth = 0;
+    pugi::xml_node n = top.first_child();
+    while (n) {
+        if (n.first_child()) {
+            n = n.first_child();
+            if (++depth > kMaxElementDepth)
+                return true;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+            if (n == top)
+                return false;
+        }
+        if (n)
+            n = n.next_sibling();
+    }
+    return false;
+}
 
 bool LooksLikeUrl(std::u16string_view path)
 {
@@ -134,6 +161,11 @@ bool XmlDocument::parse(const void* data, std::size_t size)
             parseError_.reason = u"A document type declaration is not allowed.";
             return false;
         }
+    }
+    if (NestedTooDeep(fresh->doc)) {
+        parseError_.errorCode = kErrorTooDeep;
+        parseError_.reason = u"Elements are nested too deeply.";
+        return false;
     }
     fresh->addHolder();
     impl_ = std::move(fresh);

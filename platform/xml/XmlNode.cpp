@@ -138,7 +138,7 @@ std::optional<std::u16string> XmlNode::nodeValue() const
     }
 }
 
-bool XmlNode::setNodeValue(std::u16string_view value)
+bool XmlNode::setNodeValue(std::u16string_view value) const
 {
     if (!*this)
         return false;
@@ -246,7 +246,7 @@ std::optional<std::u16string> XmlNode::getAttribute(std::u16string_view name) co
     return Wide(attr.value());
 }
 
-bool XmlNode::setAttribute(std::u16string_view name, std::u16string_view value)
+bool XmlNode::setAttribute(std::u16string_view name, std::u16string_view value) const
 {
     if (!isElement() || !IsValidQualifiedName(name))
         return false;
@@ -258,12 +258,12 @@ bool XmlNode::setAttribute(std::u16string_view name, std::u16string_view value)
     return attr.set_value(Narrow(value).c_str());
 }
 
-bool XmlNode::removeAttribute(std::u16string_view name)
+bool XmlNode::removeAttribute(std::u16string_view name) const
 {
     return isElement() && pugi::xml_node(node_).remove_attribute(Narrow(name).c_str());
 }
 
-XmlNode XmlNode::setAttributeNode(XmlNode attribute)
+XmlNode XmlNode::setAttributeNode(XmlNode attribute) const
 {
     if (!isElement() || attribute.nodeType() != XmlNodeType::Attribute)
         return XmlNode();
@@ -306,7 +306,7 @@ void CarryNamespaces(XmlDocument* target, pugi::xml_node copy, const XmlNode& so
 
 } // namespace
 
-XmlNode XmlNode::insertBefore(XmlNode child, XmlNode reference)
+XmlNode XmlNode::insertBefore(XmlNode child, XmlNode reference) const
 {
     if (!*this || attr_ || !child || child.attr_)
         return XmlNode();
@@ -344,12 +344,12 @@ XmlNode XmlNode::insertBefore(XmlNode child, XmlNode reference)
     return XmlNode(doc_, copy.internal_object());
 }
 
-XmlNode XmlNode::appendChild(XmlNode child)
+XmlNode XmlNode::appendChild(XmlNode child) const
 {
     return insertBefore(child, XmlNode());
 }
 
-XmlNode XmlNode::replaceChild(XmlNode newChild, XmlNode oldChild)
+XmlNode XmlNode::replaceChild(XmlNode newChild, XmlNode oldChild) const
 {
     if (!oldChild || oldChild.parentNode() != *this || newChild == oldChild)
         return newChild == oldChild && oldChild ? oldChild : XmlNode();
@@ -360,7 +360,7 @@ XmlNode XmlNode::replaceChild(XmlNode newChild, XmlNode oldChild)
     return placed;
 }
 
-XmlNode XmlNode::removeChild(XmlNode child)
+XmlNode XmlNode::removeChild(XmlNode child) const
 {
     if (!*this || !child || child.doc_ != doc_ || child.attr_)
         return XmlNode();

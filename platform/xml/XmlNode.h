@@ -53,7 +53,7 @@ public:
     // Text, comment, processing-instruction and attribute nodes have a value;
     // elements and documents have none.
     std::optional<std::u16string> nodeValue() const;
-    bool setNodeValue(std::u16string_view value);
+    bool setNodeValue(std::u16string_view value) const;
     // The text of every descendant text node joined (the node's value for the
     // other kinds).
     std::u16string text() const;
@@ -70,17 +70,17 @@ public:
     XmlNamedNodeMap attributes() const;
     std::optional<std::u16string> getAttribute(std::u16string_view name) const;
     // Replaces the value of an attribute of the same name, or appends a new one.
-    bool setAttribute(std::u16string_view name, std::u16string_view value);
-    bool removeAttribute(std::u16string_view name);
+    bool setAttribute(std::u16string_view name, std::u16string_view value) const;
+    bool removeAttribute(std::u16string_view name) const;
     // Attaches a detached attribute node made by XmlDocument::createNode.
-    XmlNode setAttributeNode(XmlNode attribute);
+    XmlNode setAttributeNode(XmlNode attribute) const;
 
     // Tree edits. A child of another document is copied into this one and
     // removed from its own. Each answers the node now in place, null on failure.
-    XmlNode appendChild(XmlNode child);
-    XmlNode insertBefore(XmlNode child, XmlNode reference);
-    XmlNode replaceChild(XmlNode newChild, XmlNode oldChild);
-    XmlNode removeChild(XmlNode child);
+    XmlNode appendChild(XmlNode child) const;
+    XmlNode insertBefore(XmlNode child, XmlNode reference) const;
+    XmlNode replaceChild(XmlNode newChild, XmlNode oldChild) const;
+    XmlNode removeChild(XmlNode child) const;
 
     // Descendant elements with the given qualified name ("*" for all), in
     // document order.

@@ -78,6 +78,14 @@ TEST(XmlDomTest, RefusesDocumentTypesUrlsAndBrokenInput)
         {"unclosed", u"<c><F></c>"},
         {"empty", u""},
         {"two roots text only", u"just text"},
+        {"nested too deep", [] {
+             std::u16string deep;
+             for (int i = 0; i < 300; ++i)
+                 deep += u"<a>";
+             for (int i = 0; i < 300; ++i)
+                 deep += u"</a>";
+             return deep;
+         }()},
     };
     for (const Case& c : cases) {
         XmlDocument doc;
