@@ -49,3 +49,26 @@ bool ModelImageTables::Text(uint32_t index, std::u16string* text) const
 }
 
 } // namespace UICore
+
+namespace UICore {
+
+bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount)
+{
+    std::vector<bool> claimed(nodeCount, false);
+    for (uint32_t i = 0; i < nodeCount; ++i) {
+        const SModelImageNode& n = nodes[i];
+        if (n.childCount == 0)
+            continue;
+        if (n.firstChild == ModelImageFormat::kNone || n.firstChild <= i ||
+            static_cast<uint32_t>(n.firstChild) + n.childCount > nodeCount)
+            return false;
+        for (uint32_t c = n.firstChild; c < static_cast<uint32_t>(n.firstChild) + n.childCount; ++c) {
+            if (claimed[c])
+                return false;
+            claimed[c] = true;
+        }
+    }
+    return true;
+}
+
+} // namespace UICore

@@ -32,3 +32,12 @@ bool ImageText(const SModelImageString* strings, uint32_t stringCount, const uin
                uint32_t index, std::u16string* text);
 
 } // namespace UICore
+
+namespace UICore {
+
+// The tree of a node table is sound: children follow their parent (so there
+// is no cycle), every child block lies inside the table, and no node is the
+// child of two parents.
+bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount);
+
+} // namespace UICore

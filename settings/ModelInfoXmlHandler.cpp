@@ -326,7 +326,7 @@ private:
         switch (valueType) {
         case ValueInteger: {
             record.type = F::kAttrInteger;
-            return PutInteger(value, &record) ? S_OK : E_FAIL;
+            return !value.empty() && PutInteger(value, &record) ? S_OK : E_FAIL;
         }
         case ValueDouble: {
             record.type = F::kAttrFloat;
@@ -347,6 +347,7 @@ private:
         }
     }
 
+    // An empty text node reads as 0; an empty attribute is refused by the caller.
     static bool PutInteger(const std::u16string& text, SModelImageAttr* record)
     {
         DWORD magnitude = 0;
