@@ -244,7 +244,8 @@ HRESULT CCfgXmlHandler::ReadHeader(SHORT* rootId, DWORD* version, DWORD* customV
     if (!root)
         return S_FALSE;
     if (rootId) {
-        std::u16string name = root.nodeName();
+        // A prefixed root (zqnsfx:c) names the same element as a bare one.
+        std::u16string name = root.baseName();
         if (!ElementIdFromName(name.c_str(), name.size(), rootId, nullptr))
             return S_FALSE;
     }
