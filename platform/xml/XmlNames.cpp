@@ -14,7 +14,7 @@ bool IsNameChar(char16_t c)
     switch (c) {
     case u' ': case u'\t': case u'\r': case u'\n': case u'<': case u'>': case u'&':
     case u'"': case u'\'': case u'/': case u'=': case u'[': case u']': case u'(': case u')':
-    case u'@': case u'!': case u'?': case u',': case u'|': case u'$':
+    case u'@': case u'!': case u'?': case u',': case u'|': case u'$': case u'*': case u'#':
         return false;
     default:
         return c >= 0x20;
