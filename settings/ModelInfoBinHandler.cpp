@@ -40,11 +40,16 @@ bool ReadTable(const uint8_t* bytes, std::size_t size, std::size_t& position, st
 bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& bytes)
 {
     try {
-        std::ifstream in(zq::MapWindowsPath(path), std::ios::binary);
+        std::ifstream in(zq::MapWindowsPath(path), std::ios::binary | std::ios::ate);
         if (!in)
             return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
+        std::streamoff size = in.tellg();
+        if (size < 0)
+            return false;
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        return in.gcount() == size;
     } catch (const std::exception&) {
         return false;
     }

@@ -1,7 +1,6 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include <pugixml.hpp>
@@ -113,16 +112,24 @@ bool XmlDocument::load(std::u16string_view path)
     }
     std::ifstream in;
     try {
-        in.open(MapWindowsPath(path), std::ios::binary);
+        in.open(MapWindowsPath(path), std::ios::binary | std::ios::ate);
     } catch (const std::exception&) {
         // No system root to map into: the file cannot be there.
     }
-    if (!in) {
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
         parseError_.errorCode = kErrorFile;
         parseError_.reason = u"The system cannot locate the object specified.";
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    if (in.gcount() != size) {
+        parseError_.errorCode = kErrorFile;
+        parseError_.reason = u"The file could not be read.";
+        return false;
+    }
     return parse(bytes.data(), bytes.size());
 }
 
