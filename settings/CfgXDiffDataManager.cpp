@@ -91,21 +91,14 @@ CCfgXDiffDataManager::CCfgXDiffDataManager() = default;
 CCfgXDiffDataManager::~CCfgXDiffDataManager()
 {
     base_.reset();
-    if (comInitialised_)
-        pending::CoUninitialize();
 }
 
 int CCfgXDiffDataManager::Open(LPCWSTR basePath)
 {
     if (basePath == nullptr)
         return 0;
-    if (!comInitialised_) {
-        HRESULT hr = pending::CoInitialize(nullptr);
-        if (SUCCEEDED(hr))
-            comInitialised_ = 1;
-        else if (hr != RPC_E_CHANGED_MODE)
-            return 0;
-    }
+    if (!com_.Initialise())
+        return 0;
     base_.reset(new (std::nothrow) CCfgXmlHandler());
     if (!base_ || base_->Load(basePath) != S_OK) {
         base_.reset();

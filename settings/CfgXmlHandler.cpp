@@ -14,7 +14,6 @@ namespace UICore {
 
 namespace {
 
-constexpr std::u16string_view kXmlnsPrefix = u"xmlns:";
 constexpr WCHAR kVersionAttribute[] = u"z";
 constexpr WCHAR kCustomVersionAttribute[] = u"ctmver";
 constexpr WCHAR kPrinterCategoryAttribute[] = u"pc";
@@ -98,18 +97,9 @@ HRESULT CCfgXmlHandler::ReadNamespaces()
     auto list = std::unique_ptr<CCfgXmlNamespaceList>(new (std::nothrow) CCfgXmlNamespaceList());
     if (!list)
         return E_OUTOFMEMORY;
-    for (long i = 0; i < attributes.length(); ++i) {
-        XmlNode attribute = attributes.item(i);
-        std::u16string name = attribute.nodeName();
-        std::u16string value = attribute.nodeValue().value_or(u"");
-        HRESULT hr = S_OK;
-        if (name == u"xmlns")
-            hr = list->Add(u"", value.c_str());
-        else if (name.starts_with(kXmlnsPrefix))
-            hr = list->Add(name.substr(kXmlnsPrefix.size()).c_str(), value.c_str());
-        if (FAILED(hr))
-            return hr;
-    }
+    HRESULT hr = AddNamespaceDeclarations(root_, *list);
+    if (FAILED(hr))
+        return hr;
     namespaces_ = std::move(list);
     return S_OK;
 }

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/WinError.h"
 #include "platform/WinTypes.h"
+#include "settings/NamespaceBindings.h"
 
 namespace UICore {
 
@@ -14,17 +13,16 @@ class CCfgXmlNamespaceList {
 public:
     // An exact pair already held changes nothing; an empty prefix sets the
     // default namespace (a later one replaces it).
-    HRESULT Add(LPCWSTR prefix, LPCWSTR uri);
+    HRESULT Add(LPCWSTR prefix, LPCWSTR uri) { return bindings_.Add(prefix, uri); }
     // The prefix of the first pair with that URI: 0; none: 1.
     HRESULT PrefixOf(LPCWSTR uri, std::u16string* prefix) const;
     // 0 with the default namespace URI; 1 when it is empty.
     HRESULT GetDefaultNamespace(std::u16string* uri) const;
-    const std::u16string& DefaultNamespace() const { return defaultNamespace_; }
-    void SetDefaultNamespace(std::u16string uri) { defaultNamespace_ = std::move(uri); }
+    const std::u16string& DefaultNamespace() const { return bindings_.DefaultNamespace(); }
+    void SetDefaultNamespace(std::u16string uri) { bindings_.SetDefaultNamespace(std::move(uri)); }
 
 private:
-    std::vector<std::pair<std::u16string, std::u16string>> declared_;
-    std::u16string defaultNamespace_;
+    NamespaceBindings bindings_;
 };
 
 } // namespace UICore

@@ -53,60 +53,63 @@ void GiveName(const WCHAR* shortName, const WCHAR** name, std::size_t* length)
         *length = Length(shortName);
 }
 
+// By-name lookup of the element and attribute tables; the kind is the row's
+// content type or value type.
+template <typename Row, std::size_t N>
+int KindedIdFromName(const Row (&table)[N], WORD Row::*kindField, const WCHAR* name, std::size_t length, SHORT* id,
+                     WORD* kind)
+{
+    if (id == nullptr || length == 0 || name == nullptr)
+        return 0;
+    *id = -1;
+    const Row* row = FindByName(table, name, length);
+    if (!row)
+        return 0;
+    *id = row->id;
+    if (kind)
+        *kind = row->*kindField;
+    return 1;
+}
+
+template <typename Row, std::size_t N>
+int KindedNameFromId(const Row (&table)[N], WORD Row::*kindField, SHORT id, const WCHAR** name, std::size_t* length,
+                     WORD* kind)
+{
+    if (!name && !length && !kind)
+        return 0;
+    const Row* row = FindById(table, id);
+    if (!row)
+        return 0;
+    GiveName(row->shortName, name, length);
+    if (kind)
+        *kind = row->*kindField;
+    return 1;
+}
+
 } // namespace
 
 int ElementIdFromName(const WCHAR* name, std::size_t length, SHORT* id, WORD* contentType)
 {
-    if (id == nullptr || length == 0 || name == nullptr)
-        return 0;
-    *id = -1;
-    const VocabularyElementRow* row = FindByName(SettingsVocabularyElements, name, length);
-    if (!row)
-        return 0;
-    *id = row->id;
-    if (contentType)
-        *contentType = row->contentType;
-    return 1;
+    return KindedIdFromName(SettingsVocabularyElements, &VocabularyElementRow::contentType, name, length, id,
+                            contentType);
 }
 
 int ElementNameFromId(SHORT id, const WCHAR** name, std::size_t* length, WORD* contentType)
 {
-    if (!name && !length && !contentType)
-        return 0;
-    const VocabularyElementRow* row = FindById(SettingsVocabularyElements, id);
-    if (!row)
-        return 0;
-    GiveName(row->shortName, name, length);
-    if (contentType)
-        *contentType = row->contentType;
-    return 1;
+    return KindedNameFromId(SettingsVocabularyElements, &VocabularyElementRow::contentType, id, name, length,
+                            contentType);
 }
 
 int AttributeIdFromName(const WCHAR* name, std::size_t length, SHORT* id, WORD* valueType)
 {
-    if (id == nullptr || length == 0 || name == nullptr)
-        return 0;
-    *id = -1;
-    const VocabularyAttributeRow* row = FindByName(SettingsVocabularyAttributes, name, length);
-    if (!row)
-        return 0;
-    *id = row->id;
-    if (valueType)
-        *valueType = row->valueType;
-    return 1;
+    return KindedIdFromName(SettingsVocabularyAttributes, &VocabularyAttributeRow::valueType, name, length, id,
+                            valueType);
 }
 
 int AttributeNameFromId(SHORT id, const WCHAR** name, std::size_t* length, WORD* valueType)
 {
-    if (!name && !length && !valueType)
-        return 0;
-    const VocabularyAttributeRow* row = FindById(SettingsVocabularyAttributes, id);
-    if (!row)
-        return 0;
-    GiveName(row->shortName, name, length);
-    if (valueType)
-        *valueType = row->valueType;
-    return 1;
+    return KindedNameFromId(SettingsVocabularyAttributes, &VocabularyAttributeRow::valueType, id, name, length,
+                            valueType);
 }
 
 int ValueKeywordIdFromName(const WCHAR* name, std::size_t length, WORD* id)

@@ -138,8 +138,6 @@ CDeltaCfgXDataHandler::CDeltaCfgXDataHandler() = default;
 CDeltaCfgXDataHandler::~CDeltaCfgXDataHandler()
 {
     xml_.reset();
-    if (comInitialised_)
-        pending::CoUninitialize();
 }
 
 int CDeltaCfgXDataHandler::Open(LPCWSTR path)
@@ -147,13 +145,8 @@ int CDeltaCfgXDataHandler::Open(LPCWSTR path)
     if (path == nullptr)
         return 0;
     namingFlag_ = 0;
-    if (!comInitialised_) {
-        HRESULT hr = pending::CoInitialize(nullptr);
-        if (SUCCEEDED(hr))
-            comInitialised_ = 1;
-        else if (hr != RPC_E_CHANGED_MODE)
-            return 0;
-    }
+    if (!com_.Initialise())
+        return 0;
     if (!xml_) {
         xml_.reset(new (std::nothrow) CZQXmlHandler());
         if (!xml_)
@@ -257,28 +250,31 @@ int CDeltaCfgXDataHandler::DefaultText(DWORD functionId, LPCWSTR child, DWORD* e
     return GetFunctionElementText(kFunctionDefault, child, functionId, buffer, size);
 }
 
-int CDeltaCfgXDataHandler::GetFunctionDefaultInt(DWORD functionId, DWORD* elementId, LONG* value)
+std::optional<std::string> CDeltaCfgXDataHandler::DefaultValueText(DWORD functionId, DWORD* elementId)
 {
-    if (value == nullptr)
-        return 0;
     WCHAR text[kValueTextChars];
     DWORD size = kValueTextChars;
     if (!DefaultText(functionId, kValue, elementId, text, &size))
+        return std::nullopt;
+    return zq::WideToUtf8(text);
+}
+
+int CDeltaCfgXDataHandler::GetFunctionDefaultInt(DWORD functionId, DWORD* elementId, LONG* value)
+{
+    std::optional<std::string> text = value ? DefaultValueText(functionId, elementId) : std::nullopt;
+    if (!text)
         return 0;
     // The C library's integer syntax with automatic base (010 is 8, 0x10 is 16).
-    *value = static_cast<LONG>(std::strtol(zq::WideToUtf8(text).c_str(), nullptr, 0));
+    *value = static_cast<LONG>(std::strtol(text->c_str(), nullptr, 0));
     return 1;
 }
 
 int CDeltaCfgXDataHandler::GetFunctionDefaultDouble(DWORD functionId, DWORD* elementId, double* value)
 {
-    if (value == nullptr)
+    std::optional<std::string> text = value ? DefaultValueText(functionId, elementId) : std::nullopt;
+    if (!text)
         return 0;
-    WCHAR text[kValueTextChars];
-    DWORD size = kValueTextChars;
-    if (!DefaultText(functionId, kValue, elementId, text, &size))
-        return 0;
-    *value = std::strtod(zq::WideToUtf8(text).c_str(), nullptr);
+    *value = std::strtod(text->c_str(), nullptr);
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "settings/PendingHelpers.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlNodeList.h"
 
@@ -94,12 +95,13 @@ private:
     DWORD ProhibitCount(LPCWSTR section);
     int SubstituteList(LPCWSTR section, LPCWSTR entry, std::vector<DWORD>* elementIds);
     int SubstituteId(LPCWSTR section, LPCWSTR entry, LPCWSTR attribute, DWORD elementId, DWORD* id);
+    std::optional<std::string> DefaultValueText(DWORD functionId, DWORD* elementId);
     int DefaultText(DWORD functionId, LPCWSTR child, DWORD* elementId, WCHAR* buffer, DWORD* size);
 
     std::unique_ptr<CZQXmlHandler> xml_;
     DWORD namingFlag_ = 0;  // 0 short names (the only naming the files use)
     DWORD opened_ = 0;
-    DWORD comInitialised_ = 0;
+    pending::ThreadComInit com_;
     bool conversionFailed_ = false;
 };
 

@@ -338,6 +338,22 @@ int CModelInfoBinHandler::GetPriorityList(std::vector<DWORD>* fids) const
     return 1;
 }
 
+HRESULT CModelInfoBinHandler::CheckValueQuery(WORD index) const
+{
+    if (tables_.nodes.empty())
+        return E_FAIL;
+    return index < tables_.nodes.size() ? S_OK : E_INVALIDARG;
+}
+
+const SModelImageString* CModelInfoBinHandler::ValueString(WORD index, uint16_t type, uint32_t kind) const
+{
+    const SModelImageAttr* value = TextValueRecord(index, type);
+    if (!value || value->first32 == F::kNone)
+        return nullptr;
+    const SModelImageString* s = tables_.String(value->first32);
+    return s && s->kind == kind ? s : nullptr;
+}
+
 const SModelImageAttr* CModelInfoBinHandler::TextValueRecord(WORD index, uint16_t type) const
 {
     const SModelImageNode* n = tables_.Node(index);
@@ -354,10 +370,8 @@ HRESULT CModelInfoBinHandler::GetNodeInt(WORD index, DWORD* magnitude, LONG* sig
 {
     if (magnitude == nullptr || sign == nullptr)
         return E_INVALIDARG;
-    if (tables_.nodes.empty())
-        return E_FAIL;
-    if (index >= tables_.nodes.size())
-        return E_INVALIDARG;
+    if (HRESULT hr = CheckValueQuery(index); hr != S_OK)
+        return hr;
     const SModelImageAttr* value = TextValueRecord(index, F::kValueInteger);
     if (!value)
         return S_FALSE;
@@ -370,10 +384,8 @@ HRESULT CModelInfoBinHandler::GetNodeFloat(WORD index, DWORD* floatBits) const
 {
     if (floatBits == nullptr)
         return E_INVALIDARG;
-    if (tables_.nodes.empty())
-        return E_FAIL;
-    if (index >= tables_.nodes.size())
-        return E_INVALIDARG;
+    if (HRESULT hr = CheckValueQuery(index); hr != S_OK)
+        return hr;
     const SModelImageAttr* value = TextValueRecord(index, F::kValueFloat);
     if (!value)
         return S_FALSE;
@@ -386,17 +398,10 @@ HRESULT CModelInfoBinHandler::GetNodeText(WORD index, WCHAR* buffer, DWORD capac
 {
     if (buffer == nullptr || capacity == 0 || length == nullptr || slotSize == nullptr)
         return E_INVALIDARG;
-    if (tables_.nodes.empty())
-        return E_FAIL;
-    if (index >= tables_.nodes.size())
-        return E_INVALIDARG;
-    const SModelImageAttr* value = TextValueRecord(index, F::kValueString);
-    if (!value || value->first32 == F::kNone)
-        return S_FALSE;
-    const SModelImageString* s = tables_.String(value->first32);
-    if (!s || s->kind != F::kStringText)
-        return S_FALSE;
-    if (s->length >= capacity)
+    if (HRESULT hr = CheckValueQuery(index); hr != S_OK)
+        return hr;
+    const SModelImageString* s = ValueString(index, F::kValueString, F::kStringText);
+    if (!s || s->length >= capacity)
         return S_FALSE;  // no room for the text and its terminator
     std::memcpy(buffer, tables_.data.data() + s->offset, static_cast<std::size_t>(s->length) * 2);
     buffer[s->length] = 0;
@@ -410,15 +415,10 @@ HRESULT CModelInfoBinHandler::GetNodeBinary(WORD index, BYTE* buffer, DWORD capa
 {
     if (buffer == nullptr || capacity == 0 || length == nullptr || slotSize == nullptr)
         return E_INVALIDARG;
-    if (tables_.nodes.empty())
-        return E_FAIL;
-    if (index >= tables_.nodes.size())
-        return E_INVALIDARG;
-    const SModelImageAttr* value = TextValueRecord(index, F::kValueBinary);
-    if (!value || value->first32 == F::kNone)
-        return S_FALSE;
-    const SModelImageString* s = tables_.String(value->first32);
-    if (!s || s->kind != F::kStringBinary || s->length > capacity)
+    if (HRESULT hr = CheckValueQuery(index); hr != S_OK)
+        return hr;
+    const SModelImageString* s = ValueString(index, F::kValueBinary, F::kStringBinary);
+    if (!s || s->length > capacity)
         return S_FALSE;
     if (s->length > 0)
         std::memcpy(buffer, tables_.data.data() + s->offset, s->length);

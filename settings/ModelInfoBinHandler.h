@@ -75,6 +75,8 @@ public:
 private:
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT FinishLoad(HRESULT parsed);
+    HRESULT CheckValueQuery(WORD index) const;
+    const SModelImageString* ValueString(WORD index, uint16_t type, uint32_t kind) const;
     // The value record of an element's text child, with its type checked.
     const SModelImageAttr* TextValueRecord(WORD index, uint16_t type) const;
 

@@ -114,3 +114,34 @@ inline void CoUninitialize()
 }
 
 } // namespace UICore::pending
+
+namespace UICore::pending {
+
+// COM on the calling thread for one reader's life: initialised on first use,
+// balanced at the end when this object initialised it. A thread already in
+// another apartment model is accepted as it is.
+class ThreadComInit {
+public:
+    ThreadComInit() = default;
+    ThreadComInit(const ThreadComInit&) = delete;
+    ThreadComInit& operator=(const ThreadComInit&) = delete;
+    ~ThreadComInit()
+    {
+        if (initialised_)
+            CoUninitialize();
+    }
+
+    bool Initialise()
+    {
+        if (initialised_)
+            return true;
+        HRESULT hr = CoInitialize(nullptr);
+        initialised_ = SUCCEEDED(hr);
+        return initialised_ || hr == RPC_E_CHANGED_MODE;
+    }
+
+private:
+    bool initialised_ = false;
+};
+
+} // namespace UICore::pending

@@ -10,12 +10,6 @@ using zq::xml::XmlNode;
 using zq::xml::XmlNodeList;
 using zq::xml::XmlNodeType;
 
-namespace {
-
-constexpr std::u16string_view kXmlnsPrefix = u"xmlns:";
-
-} // namespace
-
 void CZQXmlHandler::Release()
 {
     root_ = XmlNode();
@@ -92,18 +86,9 @@ HRESULT CZQXmlHandler::ReadNamespaces()
     auto manager = std::unique_ptr<CZQXmlNamespaceManager>(new (std::nothrow) CZQXmlNamespaceManager());
     if (!manager)
         return E_OUTOFMEMORY;
-    for (long i = 0; i < attributes.length(); ++i) {
-        XmlNode attribute = attributes.item(i);
-        std::u16string name = attribute.nodeName();
-        std::u16string value = attribute.nodeValue().value_or(u"");
-        HRESULT hr = S_OK;
-        if (name == u"xmlns")
-            hr = manager->AddNamespace(u"", value.c_str());
-        else if (name.starts_with(kXmlnsPrefix))
-            hr = manager->AddNamespace(name.substr(kXmlnsPrefix.size()).c_str(), value.c_str());
-        if (FAILED(hr))
-            return hr;
-    }
+    HRESULT hr = UICore::AddNamespaceDeclarations(root_, *manager);
+    if (FAILED(hr))
+        return hr;
     namespaces_ = std::move(manager);
     return S_OK;
 }
@@ -192,16 +177,15 @@ HRESULT CZQXmlHandler::ResolveContext(XmlNode context, XmlNode* resolved) const
 
 HRESULT CZQXmlHandler::SelectSingleNode(XmlNode context, LPCWSTR expression, XmlNode* node) const
 {
-    if (expression == nullptr || node == nullptr)
+    if (node == nullptr)
         return E_INVALIDARG;
-    XmlNode from;
-    HRESULT hr = ResolveContext(context, &from);
+    XmlNodeList found;
+    HRESULT hr = SelectNodes(context, expression, &found);
     if (hr != S_OK)
         return hr;
-    XmlNode found = from.selectSingleNode(expression);
-    if (!found)
+    if (found.empty())
         return S_FALSE;
-    *node = found;
+    *node = found.item(0);
     return S_OK;
 }
 

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/WinError.h"
 #include "platform/WinTypes.h"
+#include "settings/NamespaceBindings.h"
 
 class CZQXmlNamespaceManager {
 public:
@@ -14,13 +13,13 @@ public:
     virtual ~CZQXmlNamespaceManager() = default;
 
     // An identical pair is held once; an empty prefix makes the URI the default.
-    HRESULT AddNamespace(LPCWSTR prefix, LPCWSTR uri);
+    HRESULT AddNamespace(LPCWSTR prefix, LPCWSTR uri) { return bindings_.Add(prefix, uri); }
+    HRESULT Add(LPCWSTR prefix, LPCWSTR uri) { return bindings_.Add(prefix, uri); }
     // The first non-empty prefix bound to the URI: 0; none: 1.
     HRESULT GetPrefix(LPCWSTR uri, std::u16string* prefix) const;
-    const std::u16string& DefaultNamespace() const { return defaultNamespace_; }
-    std::size_t Count() const { return bindings_.size(); }
+    const std::u16string& DefaultNamespace() const { return bindings_.DefaultNamespace(); }
+    std::size_t Count() const { return bindings_.Count(); }
 
 private:
-    std::vector<std::pair<std::u16string, std::u16string>> bindings_;
-    std::u16string defaultNamespace_;
+    UICore::NamespaceBindings bindings_;
 };
