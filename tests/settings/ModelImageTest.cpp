@@ -271,3 +271,22 @@ TEST(ModelImageTest, SectionsAndEmptyHandlerAnswers)
     EXPECT_EQ(empty.LoadFile(nullptr, 0), E_INVALIDARG);
     EXPECT_EQ(empty.LoadFile(u"/nonexistent/model.bin", 0), S_FALSE);
 }
+
+TEST(ModelImageTest, PriorityFidsUseTheMagnitudeAndFailedCompilesWriteNothing)
+{
+    CModelInfoBinHandler image;
+    ASSERT_EQ(Compile(WithDocument(u"<f><F f=\"1\"/></f><y><F f=\"-5\"/><F/><F f=\"0x10\"/></y>"), image), S_OK);
+    std::vector<DWORD> fids;
+    ASSERT_EQ(image.GetPriorityList(&fids), 1);
+    EXPECT_EQ(fids, (std::vector<DWORD>{5, 16})) << "the sign is not applied; an entry without fid adds nothing";
+
+    zq::test::ScopedTempDir dir;
+    std::filesystem::path file = dir.path() / "cache.bin";
+    ASSERT_EQ(image.SaveFile(WidePath(file).c_str()), 1);
+    const std::string before = zq::test::ReadFileBytes(file);
+    EXPECT_EQ(Compile(WithDocument(u"<f><F D=\"yes\"/></f>"), image), E_FAIL);
+    EXPECT_EQ(image.SaveFile(WidePath(file).c_str()), 0);
+    EXPECT_EQ(zq::test::ReadFileBytes(file), before) << "the file is left as it was";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
