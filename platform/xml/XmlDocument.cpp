@@ -137,8 +137,9 @@ bool XmlDocument::loadXml(std::u16string_view text)
 {
     reset();
     parseError_ = XmlParseError{};
+    // Already Unicode: a declared encoding must not reinterpret the text.
     std::string utf8 = WideToUtf8(text);
-    return parse(utf8.data(), utf8.size());
+    return parse(utf8.data(), utf8.size(), true);
 }
 
 bool XmlDocument::loadBytes(const void* data, std::size_t size)
@@ -148,10 +149,11 @@ bool XmlDocument::loadBytes(const void* data, std::size_t size)
     return parse(data, size);
 }
 
-bool XmlDocument::parse(const void* data, std::size_t size)
+bool XmlDocument::parse(const void* data, std::size_t size, bool utf8)
 {
     auto fresh = std::make_unique<Impl>();
-    pugi::xml_parse_result result = fresh->doc.load_buffer(data, size, kParseOptions, pugi::encoding_auto);
+    pugi::xml_parse_result result =
+        fresh->doc.load_buffer(data, size, kParseOptions, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
     std::string_view bytes(static_cast<const char*>(data), size);
     if (!result) {
         parseError_.errorCode = kErrorParse;

@@ -70,7 +70,7 @@ public:
 private:
     struct Impl;
     void reset();
-    bool parse(const void* data, std::size_t size);
+    bool parse(const void* data, std::size_t size, bool utf8 = false);
     void declareCreatedNamespaces();
 
     std::unique_ptr<Impl> impl_;

@@ -60,6 +60,10 @@ TEST(XmlDomTest, ReadsUtf16AndUtf8WithBom)
     ASSERT_TRUE(utf16.loadBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(Attr(utf16.documentElement(), u"a"), u"\u00E9\u4E2D");
 
+    XmlDocument declared;
+    ASSERT_TRUE(declared.loadXml(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><c a=\"\u00E9\"/>"));
+    EXPECT_EQ(Attr(declared.documentElement(), u"a"), u"\u00E9") << "text given as Unicode stays as it is";
+
     std::string utf8 = "\xEF\xBB\xBF<c a=\"\xC3\xA9\"/>";
     XmlDocument doc8;
     ASSERT_TRUE(doc8.loadBytes(utf8.data(), utf8.size()));
