@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/xml/XmlDocument.h"
+
 namespace UICore {
 
 bool ImageString(const SModelImageString* strings, uint32_t stringCount, uint32_t dataSize, uint32_t index,
@@ -55,10 +57,14 @@ namespace UICore {
 bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount)
 {
     std::vector<bool> claimed(nodeCount, false);
+    // Children follow their parent, so a parent's depth is known first.
+    std::vector<uint16_t> depth(nodeCount, 0);
     for (uint32_t i = 0; i < nodeCount; ++i) {
         const SModelImageNode& n = nodes[i];
         if (n.childCount == 0)
             continue;
+        if (depth[i] >= zq::xml::kMaxElementDepth)
+            return false;
         if (n.firstChild == ModelImageFormat::kNone || n.firstChild <= i ||
             static_cast<uint32_t>(n.firstChild) + n.childCount > nodeCount)
             return false;
@@ -66,6 +72,7 @@ bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount)
             if (claimed[c])
                 return false;
             claimed[c] = true;
+            depth[c] = static_cast<uint16_t>(depth[i] + 1);
         }
     }
     return true;

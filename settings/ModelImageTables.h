@@ -36,8 +36,8 @@ bool ImageText(const SModelImageString* strings, uint32_t stringCount, const uin
 namespace UICore {
 
 // The tree of a node table is sound: children follow their parent (so there
-// is no cycle), every child block lies inside the table, and no node is the
-// child of two parents.
+// is no cycle), every child block lies inside the table, no node is the child
+// of two parents, and elements nest no deeper than a loaded document may.
 bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount);
 
 } // namespace UICore

@@ -24,10 +24,6 @@ constexpr long kErrorDtdProhibited = 0xC00CE5DDL;
 constexpr long kErrorParse = 0xC00CE500L;
 constexpr long kErrorFile = 0x800C0006L;
 constexpr long kErrorTooDeep = 0xC00CE5FFL;
-// Elements nested deeper than this are refused, as the platform's parser does;
-// it keeps every walk over a loaded document within a bounded depth.
-constexpr int kMaxElementDepth = 256;
-
 bool NestedTooDeep(pugi::xml_node top)
 {
     int depth = 0;

@@ -18,6 +18,10 @@
 
 namespace zq::xml {
 
+// Elements nested deeper than this are refused on load, as the platform's
+// parser does; every walk over a document stays within a bounded depth.
+inline constexpr int kMaxElementDepth = 256;
+
 class XmlDocument {
 public:
     XmlDocument();

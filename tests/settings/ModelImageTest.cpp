@@ -221,6 +221,21 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         {"child pointing back (cycle)", [&](auto& b) { *nodeField(b, 2, 3) = 1; }, S_FALSE},
         {"child pointing at itself", [&](auto& b) { *nodeField(b, 1, 3) = 1; }, S_FALSE},
         {"child block past the table", [&](auto& b) { *nodeField(b, 1, 4) = nodeCount; }, S_FALSE},
+        {"nested deeper than a document may", [](auto& b) {
+             // A chain of 300 elements, each the only child of the one before.
+             SModelImageHeader h{};
+             std::memcpy(&h, b.data(), 64);
+             h.nodeCount = 300;
+             h.attrCount = h.stringCount = h.dataSize = 0;
+             b.assign(64 + 12 * 300, 0);
+             std::memcpy(b.data(), &h, 64);
+             for (uint16_t i = 0; i < 300; ++i) {
+                 SModelImageNode n{F::kNodeElement, 31, static_cast<uint16_t>(i ? i - 1 : F::kNone),
+                                   static_cast<uint16_t>(i + 1 < 300 ? i + 1 : F::kNone),
+                                   static_cast<uint16_t>(i + 1 < 300 ? 1 : 0), F::kNone};
+                 std::memcpy(b.data() + 64 + 12 * i, &n, 12);
+             }
+         }, S_FALSE},
         {"extra bytes after the data", [](auto& b) { b.push_back(0xAB); }, S_OK},
         {"header only with no tables", [](auto& b) {
              b.resize(64);
