@@ -7,7 +7,7 @@
 
 #include "settings/CfgXmlHandler.h"
 #include "settings/ConfigNamespace.h"
-#include "settings/PendingHelpers.h"
+#include "services/CommonHelpers.h"
 #include "settings/ZQXmlHandler.h"
 
 using zq::xml::XmlNode;
@@ -40,7 +40,7 @@ constexpr WCHAR kCustomVersion[] = u"ctmver";
 constexpr WCHAR kPrinterCategory[] = u"pc";
 constexpr WCHAR kType[] = u"T";
 constexpr WCHAR kDifferenceType[] = u"9";
-constexpr LONG kDifferenceTypeValue = 9;
+constexpr int kDifferenceTypeValue = 9;
 constexpr SHORT kConfigRootId = 25;
 
 std::u16string Anywhere(std::u16string_view a, std::u16string_view b = {})
@@ -73,9 +73,9 @@ std::optional<std::u16string> AttributeText(const XmlNode& node, const WCHAR* na
     return node ? node.getAttribute(name) : std::nullopt;
 }
 
-bool ParsesTo(const std::optional<std::u16string>& text, LONG* value)
+bool ParsesTo(const std::optional<std::u16string>& text, int* value)
 {
-    return text && pending::ParseIntegerW(value, text->c_str(), static_cast<int>(text->size() + 1));
+    return text && ParseIntegerW(value, text->c_str(), static_cast<int>(text->size() + 1));
 }
 
 // Sections found by an expression in a document, or an empty list.
@@ -624,8 +624,8 @@ bool CCfgXDiffDataManager::IsApplicable(CZQXmlHandler& difference)
     std::optional<std::u16string> baseVersion = AttributeText(baseRoot, kVersion);
     if (!type || !custom || !diffVersion || !baseVersion)
         return false;
-    LONG typeValue = 0;
-    LONG customValue = 0;
+    int typeValue = 0;
+    int customValue = 0;
     if (!ParsesTo(type, &typeValue) || typeValue != kDifferenceTypeValue)
         return false;
     if (!ParsesTo(custom, &customValue) || customValue == 0)

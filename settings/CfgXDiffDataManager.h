@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/WinTypes.h"
-#include "settings/PendingHelpers.h"
+#include "settings/ThreadComInit.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlNodeList.h"
 
@@ -46,7 +46,7 @@ private:
 
     std::unique_ptr<CCfgXmlHandler> base_;
     DWORD opened_ = 0;
-    pending::ThreadComInit com_;
+    ThreadComInit com_;
 };
 
 } // namespace UICore

@@ -4,7 +4,7 @@
 
 #include "settings/ConfigNamespace.h"
 #include "settings/ConfigVocabulary.h"
-#include "settings/PendingHelpers.h"
+#include "services/CommonHelpers.h"
 
 using zq::xml::XmlDocument;
 using zq::xml::XmlNode;
@@ -28,10 +28,10 @@ bool ReadRootNumber(const XmlNode& root, const WCHAR* name, DWORD* value)
 
 bool ParseConfigNumber(const std::u16string& text, DWORD* value)
 {
-    DWORD magnitude = 0;
-    if (!pending::ParseSignedIntegerW(&magnitude, nullptr, text.c_str(), static_cast<int>(text.size() + 1)))
+    int magnitude = 0;
+    if (!ParseSignedIntegerW(&magnitude, nullptr, text.c_str(), static_cast<int>(text.size() + 1)))
         return false;
-    *value = magnitude;
+    *value = static_cast<DWORD>(magnitude);
     return true;
 }
 

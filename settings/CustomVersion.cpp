@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "services/File.h"
-#include "settings/PendingHelpers.h"
+#include "services/CommonHelpers.h"
 
 namespace UICore {
 
@@ -57,8 +57,8 @@ int ReadXmlVersion(IFile* file, DWORD* version)
     std::size_t n = 0;
     for (std::size_t i = start; i < kXmlProbeSize && n <= kMaxVersionCharacters; ++i, ++n) {
         if (bytes[i] == '"') {
-            LONG value = 0;
-            pending::ParseIntegerW(&value, text, static_cast<int>(n + 1));
+            int value = 0;
+            ParseIntegerW(&value, text, static_cast<int>(n + 1));
             *version = static_cast<DWORD>(value);
             return 1;
         }

@@ -7,7 +7,7 @@
 
 #include "platform/WideString.h"
 #include "platform/xml/XmlNames.h"
-#include "settings/PendingHelpers.h"
+#include "services/CommonHelpers.h"
 #include "settings/ZQXmlHandler.h"
 
 using zq::xml::XmlNode;
@@ -90,9 +90,8 @@ private:
 // The header's number form: 0x hexadecimal, '-' negated decimal, decimal.
 DWORD HeaderNumber(const std::u16string& text)
 {
-    LONG value = 0;
-    return pending::ParseIntegerW(&value, text.c_str(), static_cast<int>(text.size() + 1)) ? static_cast<DWORD>(value)
-                                                                                          : 0;
+    int value = 0;
+    return ParseIntegerW(&value, text.c_str(), static_cast<int>(text.size() + 1)) ? static_cast<DWORD>(value) : 0;
 }
 
 // A plain signed decimal that must be a 32-bit integer as a whole.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
-#include "settings/PendingHelpers.h"
+#include "settings/ThreadComInit.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlNodeList.h"
 
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<CZQXmlHandler> xml_;
     DWORD namingFlag_ = 0;  // 0 short names (the only naming the files use)
     DWORD opened_ = 0;
-    pending::ThreadComInit com_;
+    ThreadComInit com_;
     bool conversionFailed_ = false;
 };
 

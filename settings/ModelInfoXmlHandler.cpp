@@ -7,7 +7,7 @@
 #include "settings/ConfigNamespace.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/ModelImageTables.h"
-#include "settings/PendingHelpers.h"
+#include "services/CommonHelpers.h"
 
 using zq::xml::XmlNode;
 using zq::xml::XmlNodeType;
@@ -88,12 +88,12 @@ private:
         std::optional<std::u16string> text = element.getAttribute(u"g");
         if (!text)
             return S_OK;
-        DWORD chars = 0;
-        if (!pending::ParseSignedIntegerW(&chars, nullptr, text->c_str(), static_cast<int>(text->size() + 1)))
+        int chars = 0;
+        if (!ParseSignedIntegerW(&chars, nullptr, text->c_str(), static_cast<int>(text->size() + 1)))
             return E_FAIL;
-        if (static_cast<uint64_t>(chars) * 2 > 0xFFFF)
+        if (static_cast<uint64_t>(static_cast<uint32_t>(chars)) * 2 > 0xFFFF)
             return E_FAIL;  // the slot size is a 16-bit field
-        *reserved = chars * 2;
+        *reserved = static_cast<uint32_t>(chars) * 2;
         return S_OK;
     }
 
@@ -350,16 +350,16 @@ private:
     // An empty text node reads as 0; an empty attribute is refused by the caller.
     static bool PutInteger(const std::u16string& text, SModelImageAttr* record)
     {
-        DWORD magnitude = 0;
-        LONG sign = 1;
+        int magnitude = 0;
+        int sign = 1;
         if (text.empty()) {
             record->first32 = 0;
             record->second32 = 1;
             return true;
         }
-        if (!pending::ParseSignedIntegerW(&magnitude, &sign, text.c_str(), static_cast<int>(text.size() + 1)))
+        if (!ParseSignedIntegerW(&magnitude, &sign, text.c_str(), static_cast<int>(text.size() + 1)))
             return false;
-        record->first32 = magnitude;
+        record->first32 = static_cast<uint32_t>(magnitude);
         record->second32 = static_cast<uint32_t>(sign);
         return true;
     }
@@ -367,7 +367,7 @@ private:
     static bool PutFloat(const std::u16string& text, SModelImageAttr* record)
     {
         float value = 0.0f;
-        if (!pending::ParseFloatW(&value, text.c_str(), static_cast<int>(text.size() + 1)))
+        if (!ParseFloatW(&value, text.c_str(), static_cast<int>(text.size() + 1)))
             return false;
         std::memcpy(&record->first32, &value, sizeof value);
         return true;
