@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "services/PrinterDataHelpers.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/ModelInfoXmlHandler.h"
 
@@ -102,6 +105,38 @@ HRESULT CModelInfoBinHandler::LoadFromBytes(const void* bytes, std::size_t size,
     Clear();
     loadOptions_ = loadOptions;
     return FinishLoad(ParseImage(static_cast<const uint8_t*>(bytes), size));
+}
+
+HRESULT CModelInfoBinHandler::LoadFromPrinterData(HANDLE printer)
+{
+    if (printer == nullptr)
+        return E_INVALIDARG;
+    Clear();
+    DWORD size = 0;
+    if (GetPrinterDataFixed(printer, kAdminImageValueName, nullptr, 0, &size) != ERROR_MORE_DATA)
+        return S_FALSE;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    DWORD read = 0;
+    if (size == 0 || GetPrinterDataFixed(printer, kAdminImageValueName, bytes.data(), size, &read) != ERROR_SUCCESS ||
+        read != size)
+        return S_FALSE;
+    return FinishLoad(ParseImage(bytes.data(), bytes.size()));
+}
+
+int CModelInfoBinHandler::SaveToPrinterData(HANDLE printer, LPCWSTR valueName) const
+{
+    if (printer == nullptr || valueName == nullptr || !loaded_)
+        return 0;
+    std::vector<uint8_t> bytes = ImageBytes();
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(valueName), REG_BINARY, bytes.data(),
+                           static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS
+               ? 1
+               : 0;
 }
 
 HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)

@@ -17,6 +17,8 @@ namespace UICore {
 class CModelInfoXmlHandler;
 
 // Flag bits of the model loader that the compiled source reads.
+inline constexpr WCHAR kAdminImageValueName[] = u"ZQAdminUCFData";
+
 namespace ModelLoadFlags {
 constexpr DWORD SkipDisable = 0x4;
 constexpr DWORD SkipRecommend = 0x8;
@@ -34,6 +36,8 @@ public:
     // E_FAIL (no node table).
     HRESULT LoadFile(LPCWSTR path, DWORD loadOptions);
     HRESULT LoadFromBytes(const void* bytes, std::size_t size, DWORD loadOptions);
+    // The administrator image of a printer (printer data "ZQAdminUCFData").
+    HRESULT LoadFromPrinterData(HANDLE printer);
     // Compiles the document the handler holds; 1 when it holds none or its
     // root is not in the vocabulary.
     HRESULT BuildFromXml(CModelInfoXmlHandler* xml);
@@ -44,6 +48,8 @@ public:
     // 1 written completely, 0 otherwise (also when no image is loaded). The
     // file is replaced at once, never left half written.
     int SaveFile(LPCWSTR path) const;
+    // 1 when the platform stored the whole image as REG_BINARY printer data.
+    int SaveToPrinterData(HANDLE printer, LPCWSTR valueName) const;
     // Header, tables and data block in one buffer; empty when not loaded.
     std::vector<uint8_t> ImageBytes() const;
 
