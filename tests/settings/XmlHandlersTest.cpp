@@ -197,3 +197,26 @@ TEST_F(XmlHandlersTest, ConfigHandlerHeaderAndSaveAnswers)
     EXPECT_EQ(noNamespaces.NamespaceList(), nullptr);
     EXPECT_EQ(noNamespaces.SetAttributeText(noNamespaces.Root(), u"a", u"b"), E_FAIL);
 }
+
+TEST_F(XmlHandlersTest, GenericNamespacedAttributesAreQualifiedAndDeclared)
+{
+    CZQXmlHandler handler;
+    ASSERT_EQ(handler.Load(Write("d.xml", "<z xmlns=\"" + Ns() + "\" xmlns:q=\"urn:q\" q:k=\"1\" k=\"2\"/>").c_str()),
+              S_OK);
+    std::u16string text;
+    ASSERT_EQ(handler.GetAttributeText(handler.Root(), u"k", u"urn:q", &text), S_OK);
+    EXPECT_EQ(text, u"1") << "the name is qualified with the URI's prefix";
+    ASSERT_EQ(handler.GetAttributeText(handler.Root(), u"k", nullptr, &text), S_OK);
+    EXPECT_EQ(text, u"2");
+
+    CZQXmlHandler built;
+    ASSERT_EQ(built.Create(kXmlDeclarationTarget, kXmlDeclarationData), S_OK);
+    ASSERT_EQ(built.InitNamespaces(kConfigNamespaceUri), S_OK);
+    XmlNode root;
+    ASSERT_EQ(built.CreateRootElement(kConfigNamespaceUri, u"z", &root), S_OK);
+    ASSERT_EQ(built.SetAttributeText(root, u"p:a", u"urn:p", u"v"), S_OK);
+    EXPECT_EQ(root.attributes().getNamedItem(u"p:a").namespaceURI(), u"urn:p");
+    std::string saved = zq::WideToUtf8(built.Document()->xml());
+    EXPECT_NE(saved.find("xmlns:p=\"urn:p\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("p:a=\"v\""), std::string::npos) << saved;
+}
