@@ -1,0 +1,119 @@
+// The compiled model image: a 64-byte header, then a node table, an attribute
+// table and a string table of 12-byte records, then a data block of UTF-16
+// text slots, each packed directly behind the previous one. Little-endian.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace UICore {
+
+static_assert(std::endian::native == std::endian::little, "image records are stored in host order");
+
+namespace ModelImageFormat {
+constexpr uint32_t kMagic = 0x10101010;
+constexpr uint16_t kFormatVersion = 1;
+constexpr uint32_t kHeaderSize = 64;
+constexpr uint32_t kRecordSize = 12;
+constexpr uint16_t kNone = 0xFFFF;
+constexpr uint32_t kMaxRecords = 0xFFFF;  // an index of 0xFFFF means none
+
+// Node kinds.
+constexpr uint16_t kNodeElement = 0;
+constexpr uint16_t kNodeElementWithAttributes = 1;
+constexpr uint16_t kNodeCustomElement = 3;
+constexpr uint16_t kNodeCustomElementWithAttributes = 4;
+constexpr uint16_t kNodeText = 5;
+
+// Attribute record types.
+constexpr uint16_t kAttrCount = 0;
+constexpr uint16_t kValueInteger = 1;
+constexpr uint16_t kValueFloat = 2;
+constexpr uint16_t kValueString = 3;  // also the name record of a custom-named element
+constexpr uint16_t kValueBinary = 4;
+constexpr uint16_t kAttrCustom = 6;
+constexpr uint16_t kAttrInteger = 11;
+constexpr uint16_t kAttrFloat = 12;
+constexpr uint16_t kAttrText = 13;
+constexpr uint16_t kAttrKeyword = 15;
+
+// String kinds.
+constexpr uint32_t kStringText = 1;
+constexpr uint32_t kStringBinary = 2;
+} // namespace ModelImageFormat
+
+#pragma pack(push, 1)
+
+struct SModelImageHeader {
+    uint32_t magic;
+    uint16_t rootKind;
+    uint16_t formatVersion;
+    uint32_t version;
+    uint32_t totalSize;
+    uint32_t nodeTableOffset;
+    uint16_t nodeCount;
+    uint32_t attrTableOffset;
+    uint16_t attrCount;
+    uint32_t stringTableOffset;
+    uint32_t stringCount;
+    uint32_t dataOffset;
+    uint32_t dataSize;
+    uint32_t customVersion;
+    uint16_t printerCategory;
+    uint8_t reserved[14];
+};
+
+struct SModelImageNode {
+    uint16_t kind;
+    uint16_t id;
+    uint16_t parent;
+    uint16_t firstChild;
+    uint16_t childCount;
+    uint16_t attrList;
+};
+
+// Bytes 4-11 by type: {u32, u32} for counts, strings, magnitudes and keywords
+// (second word: string index or sign); a float's bits in the first word.
+struct SModelImageAttr {
+    uint16_t type;
+    uint16_t second;
+    uint32_t first32;
+    uint32_t second32;
+};
+
+struct SModelImageString {
+    uint32_t offset;
+    uint16_t length;
+    uint16_t slotSize;
+    uint32_t kind;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(SModelImageHeader) == 64);
+static_assert(offsetof(SModelImageHeader, rootKind) == 4);
+static_assert(offsetof(SModelImageHeader, formatVersion) == 6);
+static_assert(offsetof(SModelImageHeader, version) == 8);
+static_assert(offsetof(SModelImageHeader, totalSize) == 12);
+static_assert(offsetof(SModelImageHeader, nodeTableOffset) == 16);
+static_assert(offsetof(SModelImageHeader, nodeCount) == 20);
+static_assert(offsetof(SModelImageHeader, attrTableOffset) == 22);
+static_assert(offsetof(SModelImageHeader, attrCount) == 26);
+static_assert(offsetof(SModelImageHeader, stringTableOffset) == 28);
+static_assert(offsetof(SModelImageHeader, stringCount) == 32);
+static_assert(offsetof(SModelImageHeader, dataOffset) == 36);
+static_assert(offsetof(SModelImageHeader, dataSize) == 40);
+static_assert(offsetof(SModelImageHeader, customVersion) == 44);
+static_assert(offsetof(SModelImageHeader, printerCategory) == 48);
+static_assert(offsetof(SModelImageHeader, reserved) == 50);
+static_assert(sizeof(SModelImageNode) == 12);
+static_assert(sizeof(SModelImageAttr) == 12);
+static_assert(offsetof(SModelImageAttr, first32) == 4);
+static_assert(offsetof(SModelImageAttr, second32) == 8);
+static_assert(sizeof(SModelImageString) == 12);
+static_assert(offsetof(SModelImageString, length) == 4);
+static_assert(offsetof(SModelImageString, slotSize) == 6);
+static_assert(offsetof(SModelImageString, kind) == 8);
+
+} // namespace UICore

@@ -1,0 +1,43 @@
+// The tables of one compiled image as read or built, with checked access:
+// every index and every string slot is tested against its table before use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/ModelImageFormat.h"
+
+namespace UICore {
+
+struct ModelImageTables {
+    std::vector<SModelImageNode> nodes;
+    std::vector<SModelImageAttr> attrs;
+    std::vector<SModelImageString> strings;
+    std::vector<uint8_t> data;
+
+    const SModelImageNode* Node(uint32_t index) const { return index < nodes.size() ? &nodes[index] : nullptr; }
+    const SModelImageAttr* Attr(uint32_t index) const { return index < attrs.size() ? &attrs[index] : nullptr; }
+    // The string record when its slot lies inside the data block.
+    const SModelImageString* String(uint32_t index) const;
+    // The text of a string record, read by its stored length and never beyond
+    // its slot; false when the record or its slot is not valid.
+    bool Text(uint32_t index, std::u16string* text) const;
+};
+
+// The same checks over borrowed tables.
+bool ImageString(const SModelImageString* strings, uint32_t stringCount, uint32_t dataSize, uint32_t index,
+                 const SModelImageString** record);
+bool ImageText(const SModelImageString* strings, uint32_t stringCount, const uint8_t* data, uint32_t dataSize,
+               uint32_t index, std::u16string* text);
+
+} // namespace UICore
+
+namespace UICore {
+
+// The tree of a node table is sound: children follow their parent (so there
+// is no cycle), every child block lies inside the table, no node is the child
+// of two parents, and elements nest no deeper than a loaded document may.
+bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount);
+
+} // namespace UICore

@@ -1,0 +1,99 @@
+// One compiled model image in memory: loads it from a file or a byte buffer,
+// compiles it from a configuration document, writes it out and answers value
+// queries straight from its records. An image is checked against its real
+// length and its tree shape before any record is used.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/WinError.h"
+#include "platform/WinTypes.h"
+#include "settings/ModelImageFormat.h"
+#include "settings/ModelImageTables.h"
+
+namespace UICore {
+
+class CModelInfoXmlHandler;
+
+// Flag bits of the model loader that the compiled source reads.
+inline constexpr WCHAR kAdminImageValueName[] = u"ZQAdminUCFData";
+
+namespace ModelLoadFlags {
+constexpr DWORD SkipDisable = 0x4;
+constexpr DWORD SkipRecommend = 0x8;
+constexpr DWORD SkipProhibit = 0x10;
+} // namespace ModelLoadFlags
+
+class CModelInfoBinHandler {
+public:
+    CModelInfoBinHandler();
+    virtual ~CModelInfoBinHandler();
+    CModelInfoBinHandler(const CModelInfoBinHandler&) = delete;
+    CModelInfoBinHandler& operator=(const CModelInfoBinHandler&) = delete;
+
+    // 0 loaded; 1 missing or not a valid image; E_INVALIDARG, E_OUTOFMEMORY,
+    // E_FAIL (no node table).
+    HRESULT LoadFile(LPCWSTR path, DWORD loadOptions);
+    HRESULT LoadFromBytes(const void* bytes, std::size_t size, DWORD loadOptions);
+    // The administrator image of a printer (printer data "ZQAdminUCFData").
+    HRESULT LoadFromPrinterData(HANDLE printer);
+    // Compiles the document the handler holds; 1 when it holds none or its
+    // root is not in the vocabulary.
+    HRESULT BuildFromXml(CModelInfoXmlHandler* xml);
+    // Rebuilds the image's document in the handler, in the configuration
+    // namespace.
+    HRESULT ConvertToXml(CModelInfoXmlHandler* xml) const;
+
+    // 1 written completely, 0 otherwise (also when no image is loaded). The
+    // file is replaced at once, never left half written.
+    int SaveFile(LPCWSTR path) const;
+    // 1 when the platform stored the whole image as REG_BINARY printer data.
+    int SaveToPrinterData(HANDLE printer, LPCWSTR valueName) const;
+    // Header, tables and data block in one buffer; empty when not loaded.
+    std::vector<uint8_t> ImageBytes() const;
+
+    DWORD GetVersion() const { return header_.version; }
+    DWORD GetCustomVersion() const { return header_.customVersion; }
+    DWORD GetPrinterCategory() const { return header_.printerCategory; }
+    // The fids of the PriorityInfo entries, in order; 0 when there are none.
+    int GetPriorityList(std::vector<DWORD>* fids) const;
+
+    void Clear();
+    HRESULT GetNodeInt(WORD index, DWORD* magnitude, LONG* sign) const;
+    HRESULT GetNodeFloat(WORD index, DWORD* floatBits) const;
+    HRESULT GetNodeText(WORD index, WCHAR* buffer, DWORD capacity, DWORD* length, DWORD* slotSize) const;
+    HRESULT GetNodeBinary(WORD index, BYTE* buffer, DWORD capacity, DWORD* length, DWORD* slotSize) const;
+    virtual HRESULT IndexSections();
+
+    bool IsLoaded() const { return loaded_ != 0; }
+    const SModelImageHeader& Header() const { return header_; }
+    const ModelImageTables& Tables() const { return tables_; }
+    WORD ModelInfoSection() const { return modelInfo_; }
+    WORD FunctionInfoSection() const { return functionInfo_; }
+    WORD ProhibitInfoSection() const { return prohibitInfo_; }
+    WORD PriorityInfoSection() const { return priorityInfo_; }
+    // The first attribute record of the element's list with that type and
+    // attribute id; null when the search reaches another record of the type
+    // with a different id, or none.
+    const SModelImageAttr* FindAttributeRecord(WORD nodeIndex, uint16_t type, uint16_t attributeId) const;
+
+private:
+    HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
+    HRESULT FinishLoad(HRESULT parsed);
+    HRESULT CheckValueQuery(WORD index) const;
+    const SModelImageString* ValueString(WORD index, uint16_t type, uint32_t kind) const;
+    // The value record of an element's text child, with its type checked.
+    const SModelImageAttr* TextValueRecord(WORD index, uint16_t type) const;
+
+    DWORD loadOptions_ = 0;
+    DWORD loaded_ = 0;
+    SModelImageHeader header_{};
+    ModelImageTables tables_;
+    WORD modelInfo_ = ModelImageFormat::kNone;
+    WORD functionInfo_ = ModelImageFormat::kNone;
+    WORD prohibitInfo_ = ModelImageFormat::kNone;
+    WORD priorityInfo_ = ModelImageFormat::kNone;
+};
+
+} // namespace UICore

@@ -1,0 +1,56 @@
+// Ordered (prefix, namespace URI) pairs of one document with its default
+// namespace, shared by the two namespace holders of the XML layers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/WinError.h"
+#include "platform/WinTypes.h"
+#include "platform/xml/XmlNamedNodeMap.h"
+#include "platform/xml/XmlNode.h"
+
+namespace UICore {
+
+class NamespaceBindings {
+public:
+    // An identical pair is held once; an empty prefix makes the URI the
+    // default namespace (a later one replaces it).
+    HRESULT Add(LPCWSTR prefix, LPCWSTR uri);
+    // The prefix of the first pair with that URI, passing over empty prefixes
+    // when asked; false when none.
+    bool FindPrefix(std::u16string_view uri, bool skipEmpty, std::u16string* prefix) const;
+    const std::u16string& DefaultNamespace() const { return defaultNamespace_; }
+    void SetDefaultNamespace(std::u16string uri) { defaultNamespace_ = std::move(uri); }
+    std::size_t Count() const { return pairs_.size(); }
+
+private:
+    std::vector<std::pair<std::u16string, std::u16string>> pairs_;
+    std::u16string defaultNamespace_;
+};
+
+// Adds every namespace declaration among the element's attributes, in
+// document order ("xmlns" binds the empty prefix); the first failure ends it.
+template <typename Holder>
+HRESULT AddNamespaceDeclarations(const zq::xml::XmlNode& element, Holder& holder)
+{
+    constexpr std::u16string_view kPrefixed = u"xmlns:";
+    zq::xml::XmlNamedNodeMap attributes = element.attributes();
+    for (long i = 0; i < attributes.length(); ++i) {
+        zq::xml::XmlNode attribute = attributes.item(i);
+        std::u16string name = attribute.nodeName();
+        std::u16string value = attribute.nodeValue().value_or(u"");
+        HRESULT hr = S_OK;
+        if (name == u"xmlns")
+            hr = holder.Add(u"", value.c_str());
+        else if (name.starts_with(kPrefixed))
+            hr = holder.Add(name.substr(kPrefixed.size()).c_str(), value.c_str());
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+} // namespace UICore
