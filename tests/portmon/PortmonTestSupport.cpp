@@ -620,6 +620,9 @@ bool MonitorHarness::RunJob(const std::string& stream, std::size_t chunk, const 
         if (!table->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data()), static_cast<DWORD>(count), &written) ||
             written == 0 || written > count) {
             ok = false;
+            // The spooler passes the bytes again; a failed job answers with a cancel.
+            DWORD again = 0;
+            table->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data()), static_cast<DWORD>(count), &again);
             break;
         }
         offset += written;
