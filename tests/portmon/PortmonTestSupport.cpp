@@ -642,3 +642,74 @@ std::string MonitorHarness::LogText() const
 }
 
 } // namespace zq::test
+
+#include <cpprest/http_listener.h>
+
+namespace zq::test {
+
+struct ScriptedServer::State {
+    std::mutex mutex;
+    std::map<std::string, ScriptedServer::Reply> answers;
+    std::vector<LoggedRequest> requests;
+    std::unique_ptr<web::http::experimental::listener::http_listener> listener;
+    int port = 0;
+};
+
+ScriptedServer::ScriptedServer() : state_(std::make_unique<State>())
+{
+    State* state = state_.get();
+    for (int attempt = 0; attempt < 5 && !state->listener; ++attempt) {
+        state->port = FreeLoopbackPort();
+        auto listener = std::make_unique<web::http::experimental::listener::http_listener>(
+            web::uri("http://127.0.0.1:" + std::to_string(state->port)));
+        listener->support([state](web::http::http_request request) {
+            const std::string path = request.relative_uri().path();
+            const std::string name = path.substr(path.rfind('/') + 1);
+            const auto body = request.extract_vector().get();
+            ScriptedServer::Reply answer;
+            {
+                std::lock_guard lock(state->mutex);
+                LoggedRequest logged;
+                logged.request = name;
+                logged.method = request.method();
+                logged.path = path;
+                logged.query = request.relative_uri().query();
+                logged.contentType = request.headers().content_type();
+                logged.body.assign(body.begin(), body.end());
+                logged.bytes = body.size();
+                state->requests.push_back(logged);
+                if (auto found = state->answers.find(name); found != state->answers.end())
+                    answer = found->second;
+            }
+            web::http::http_response response(static_cast<web::http::status_code>(answer.status));
+            response.set_body(answer.body, answer.contentType);
+            request.reply(response);
+        });
+        try {
+            listener->open().wait();
+            state->listener = std::move(listener);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!state->listener)
+        throw std::runtime_error("scripted server did not start");
+}
+
+ScriptedServer::~ScriptedServer() { state_->listener->close().wait(); }
+
+void ScriptedServer::Answer(const std::string& name, int status, const std::string& body,
+                            const std::string& contentType)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->answers[name] = ScriptedServer::Reply{status, body, contentType};
+}
+
+std::string ScriptedServer::url() const { return "http://127.0.0.1:" + std::to_string(state_->port) + "/QuillonWeb"; }
+
+std::vector<LoggedRequest> ScriptedServer::Requests() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+} // namespace zq::test

@@ -158,3 +158,28 @@ public:
 };
 
 } // namespace zq::test
+
+namespace zq::test {
+
+// An in-process loopback server that answers each request name (the last
+// path segment) with a scripted status and body, and records what it got.
+class ScriptedServer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+    };
+    ScriptedServer();
+    ~ScriptedServer();
+    void Answer(const std::string& name, int status, const std::string& body,
+                const std::string& contentType = "application/json");
+    std::string url() const; // http://127.0.0.1:PORT/QuillonWeb
+    std::vector<LoggedRequest> Requests() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace zq::test
