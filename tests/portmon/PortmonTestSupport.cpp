@@ -248,6 +248,14 @@ void MemoryRegistry::DeleteValue(const std::u16string& keyPath, const std::u16st
         key->values.erase(Lower(name));
 }
 
+void MemoryRegistry::RemoveKey(const std::u16string& parentPath, const std::u16string& name)
+{
+    if (RegKey* key = Walk(&g_registry->root, parentPath, false)) {
+        key->subkeys.erase(Lower(name));
+        key->names.erase(Lower(name));
+    }
+}
+
 void MemoryRegistry::FailDeletes(bool fail) { g_registry->failDeletes = fail; }
 void MemoryRegistry::FailSetValue(const std::u16string& name) { g_registry->failSetValue = name; }
 

@@ -30,6 +30,7 @@ public:
     std::optional<std::u16string> GetString(const std::u16string& keyPath, const std::u16string& name) const;
     bool KeyExists(const std::u16string& keyPath) const;
     void DeleteValue(const std::u16string& keyPath, const std::u16string& name);
+    void RemoveKey(const std::u16string& parentPath, const std::u16string& name);
     void FailDeletes(bool fail);
     void FailSetValue(const std::u16string& name);
 };
