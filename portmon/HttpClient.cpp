@@ -173,6 +173,20 @@ CHttpClient::~CHttpClient() { ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::~CHttpClient
 CHttpClient::CHttpClient(const CHttpClient&) {}
 CHttpClient& CHttpClient::operator=(const CHttpClient&) { return *this; }
 
+template <typename Exchange>
+REQUEST_ERROR_TYPE CHttpClient::Guarded(const char16_t* requestName, REQUEST_ERROR_TYPE onException,
+                                        Exchange&& exchange)
+{
+    try {
+        return exchange();
+    } catch (const web::http::http_exception& e) {
+        LogException(requestName, e);
+    } catch (const std::exception& e) {
+        LogException(requestName, e);
+    }
+    return onException;
+}
+
 REQUEST_ERROR_TYPE CHttpClient::Login(_SLoginRequest request, std::u16string* accessToken)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::Login");
@@ -219,7 +233,7 @@ REQUEST_ERROR_TYPE CHttpClient::Login(_SLoginRequest request, std::u16string* ac
 REQUEST_ERROR_TYPE CHttpClient::StartPrint(_SStartPrintRequest request, _SStartPrintResult* result)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::StartPrint");
-    try {
+    return Guarded(u"StartPrint", REQUEST_INCOMPLETE, [&]() -> REQUEST_ERROR_TYPE {
         value settings = CreatePrintDataJson(request.PrintSettings);
         settings[U("XAttribute")] = value::boolean(request.XAttribute != 0);
         value param;
@@ -252,19 +266,14 @@ REQUEST_ERROR_TYPE CHttpClient::StartPrint(_SStartPrintRequest request, _SStartP
         if (result)
             result->UploadUri = TextUpToNul(upload->second.as_string());
         return REQUEST_SUCCEEDED;
-    } catch (const web::http::http_exception& e) {
-        LogException(u"StartPrint", e);
-    } catch (const std::exception& e) {
-        LogException(u"StartPrint", e);
-    }
-    return REQUEST_INCOMPLETE;
+    });
 }
 
 REQUEST_ERROR_TYPE CHttpClient::GetPrintDataCapability(_SGetPrintDataCapabilityRequest request,
                                                        _SGetPrintDataCapabilityResult* result)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::GetPrintDataCapability");
-    try {
+    return Guarded(u"GetPrintDataCapability", REQUEST_INCOMPLETE, [&]() -> REQUEST_ERROR_TYPE {
         const JsonAnswer answer = JsonExchange(request.Url, "GetPrintDataCapability", web::http::methods::GET,
                                                TokenJobQuery(request.AccessToken, request.JobId), std::nullopt);
         if (answer.status != web::http::status_codes::OK) {
@@ -296,18 +305,13 @@ REQUEST_ERROR_TYPE CHttpClient::GetPrintDataCapability(_SGetPrintDataCapabilityR
         if (result)
             *result = read;
         return complete ? REQUEST_SUCCEEDED : REQUEST_FAILED;
-    } catch (const web::http::http_exception& e) {
-        LogException(u"GetPrintDataCapability", e);
-    } catch (const std::exception& e) {
-        LogException(u"GetPrintDataCapability", e);
-    }
-    return REQUEST_INCOMPLETE;
+    });
 }
 
 REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::vector<BYTE>& data)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::PostData");
-    try {
+    return Guarded(u"PostData", REQUEST_FAILED, [&]() -> REQUEST_ERROR_TYPE {
         web::http::client::http_client client(web::uri(Utf8(request.Url)), CreateClientConfig(request.Url));
         // The page buffer outlives the exchange: the call waits for the answer.
         auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());
@@ -322,12 +326,7 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
             status == web::http::status_codes::UnsupportedMediaType)
             return REQUEST_FAILED;
         return REQUEST_INCOMPLETE;
-    } catch (const web::http::http_exception& e) {
-        LogException(u"PostData", e);
-    } catch (const std::exception& e) {
-        LogException(u"PostData", e);
-    }
-    return REQUEST_FAILED;
+    });
 }
 
 namespace {
@@ -349,62 +348,42 @@ REQUEST_ERROR_TYPE ResultOnlyExchange(const std::u16string& url, const char* nam
 REQUEST_ERROR_TYPE CHttpClient::UpdatePrint(_SUpdatePrintRequest request)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::UpdatePrint");
-    try {
+    return Guarded(u"UpdatePrint", REQUEST_INCOMPLETE, [&] {
         value body;
         body[U("Param")][U("PrintSettings")] = CreatePrintDataJson(request.PrintSettings);
         return ResultOnlyExchange(request.Url, "UpdatePrint", TokenJobQuery(request.AccessToken, request.JobId),
                                   body);
-    } catch (const web::http::http_exception& e) {
-        LogException(u"UpdatePrint", e);
-    } catch (const std::exception& e) {
-        LogException(u"UpdatePrint", e);
-    }
-    return REQUEST_INCOMPLETE;
+    });
 }
 
 REQUEST_ERROR_TYPE CHttpClient::EndPrint(_SEndPrintRequest request)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::EndPrint");
-    try {
+    return Guarded(u"EndPrint", REQUEST_FAILED, [&] {
         return ResultOnlyExchange(request.Url, "EndPrint", TokenJobQuery(request.AccessToken, request.JobId),
                                   std::nullopt);
-    } catch (const web::http::http_exception& e) {
-        LogException(u"EndPrint", e);
-    } catch (const std::exception& e) {
-        LogException(u"EndPrint", e);
-    }
-    return REQUEST_FAILED;
+    });
 }
 
 REQUEST_ERROR_TYPE CHttpClient::Logout(_SLogoutRequest request)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::Logout");
-    try {
+    return Guarded(u"Logout", REQUEST_INCOMPLETE, [&] {
         value body;
         body[U("Param")][U("AccessToken")] = StringValue(request.AccessToken);
         return ResultOnlyExchange(request.Url, "Logout", "", body);
-    } catch (const web::http::http_exception& e) {
-        LogException(u"Logout", e);
-    } catch (const std::exception& e) {
-        LogException(u"Logout", e);
-    }
-    return REQUEST_INCOMPLETE;
+    });
 }
 
 REQUEST_ERROR_TYPE CHttpClient::SendErrorLog(_SSendErrorLogRequest request)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::SendErrorLog");
-    try {
+    return Guarded(u"SendErrorLog", REQUEST_FAILED, [&] {
         value body;
         body[U("Param")][U("MessageId")] = StringValue(request.MessageId);
         return ResultOnlyExchange(request.Url, "SendErrorLog", TokenJobQuery(request.AccessToken, request.JobId),
                                   body);
-    } catch (const web::http::http_exception& e) {
-        LogException(u"SendErrorLog", e);
-    } catch (const std::exception& e) {
-        LogException(u"SendErrorLog", e);
-    }
-    return REQUEST_FAILED;
+    });
 }
 
 void CHttpClient::LogHttpErrorText(std::u16string requestName, const std::string& body)

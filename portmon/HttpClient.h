@@ -113,6 +113,10 @@ private:
     static void LogException(std::u16string requestName, const std::exception& error);
     static void LogException(std::u16string requestName, const web::http::http_exception& error);
     static void LogHttpSetOptionError(std::u16string requestName, DWORD error);
+    // Runs a request's exchange; an exception is logged under the request's
+    // name and gives `onException`.
+    template <typename Exchange>
+    static REQUEST_ERROR_TYPE Guarded(const char16_t* requestName, REQUEST_ERROR_TYPE onException, Exchange&& exchange);
 };
 
 } // namespace Zqcp

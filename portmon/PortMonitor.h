@@ -8,6 +8,7 @@
 #include "platform/WinTypes.h"
 #include "portmon/HttpClient.h"
 #include "portmon/PortEntry.h"
+#include "portmon/SpoolerJobs.h"
 
 namespace Zqcp {
 
@@ -61,6 +62,7 @@ private:
     bool GetStartPrintRequest(const BYTE* data, unsigned long available, int size,
                               _SStartPrintRequest* request);
     bool HasSession() const;
+    bool ReadJobInfo(zq::portmon::SpoolerJobInfo* job);
 
     LCMINIPORT* port_;
 };

@@ -96,6 +96,16 @@ std::u16string FileNamePart(std::u16string name)
 
 namespace Zqcp {
 
+bool CPortMonitor::ReadJobInfo(zq::portmon::SpoolerJobInfo* job)
+{
+    SetLastError(0);
+    if (!zq::portmon::SpoolerJobs().GetJob(port_->printerHandle, port_->jobId, job)) {
+        ZQCP_LOG(LOG_ERROR, u"::GetJob() failed.");
+        return false;
+    }
+    return true;
+}
+
 bool CPortMonitor::HasSession() const { return port_->serverUrl.has_value() && port_->accessToken.has_value(); }
 
 void CPortMonitor::Login(const BYTE* data, unsigned long available, int size)
@@ -128,11 +138,8 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
         }
     }
     zq::portmon::SpoolerJobInfo job;
-    SetLastError(0);
-    if (!zq::portmon::SpoolerJobs().GetJob(port_->printerHandle, port_->jobId, &job)) {
-        ZQCP_LOG(LOG_ERROR, u"::GetJob() failed.");
+    if (!ReadJobInfo(&job))
         return false;
-    }
     std::u16string loginMode;
     if (GetRegistryValue(REG_ENTRY_LOGIN_MODE, &loginMode) != 0) {
         ZQCP_LOG(LOG_ERROR, u"GetRegistryValue() failed.");
@@ -212,11 +219,8 @@ bool CPortMonitor::GetStartPrintRequest(const BYTE* data, unsigned long availabl
         return false;
     }
     zq::portmon::SpoolerJobInfo job;
-    SetLastError(0);
-    if (!zq::portmon::SpoolerJobs().GetJob(port_->printerHandle, port_->jobId, &job)) {
-        ZQCP_LOG(LOG_ERROR, u"::GetJob() failed.");
+    if (!ReadJobInfo(&job))
         return false;
-    }
     GetRegistryValue(REG_ENTRY_DEVICE_ADDRESS, &request->DeviceAddress);
     request->AccessToken = *port_->accessToken;
     request->Url = *port_->serverUrl;
