@@ -3,64 +3,14 @@
 // table, the port records of EnumPorts and the Xcv access rights.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "platform/WinTypes.h"
-
-#ifndef REG_NONE
-#define REG_NONE 0
-#endif
-#ifndef REG_SZ
-#define REG_SZ 1
-#endif
-#ifndef REG_DWORD
-#define REG_DWORD 4
-#endif
-#ifndef KEY_QUERY_VALUE
-#define KEY_QUERY_VALUE 0x0001
-#endif
-#ifndef KEY_SET_VALUE
-#define KEY_SET_VALUE 0x0002
-#endif
-#ifndef KEY_READ
-#define KEY_READ 0x20019
-#endif
-#ifndef KEY_WRITE
-#define KEY_WRITE 0x20006
-#endif
-#ifndef KEY_ALL_ACCESS
-#define KEY_ALL_ACCESS 0xF003F
-#endif
-
-#define SERVER_ACCESS_ADMINISTER 0x00000001
-#define SERVER_ACCESS_ENUMERATE 0x00000002
-
-#define PORT_TYPE_WRITE 0x0001
-#define PORT_TYPE_READ 0x0002
-
-#define JOB_CONTROL_PAUSE 1
-#define JOB_CONTROL_RESUME 2
-#define JOB_CONTROL_CANCEL 3
-#define JOB_CONTROL_RESTART 4
-#define JOB_CONTROL_DELETE 5
-#define JOB_CONTROL_SENT_TO_PRINTER 6
-
-
-struct PORT_INFO_1W {
-    LPWSTR pName;
-};
-
-struct PORT_INFO_2W {
-    LPWSTR pPortName;
-    LPWSTR pMonitorName;
-    LPWSTR pDescription;
-    DWORD fPortType;
-    DWORD Reserved;
-};
-
-struct DOC_INFO_1W {
-    LPWSTR pDocName;
-    LPWSTR pOutputFile;
-    LPWSTR pDatatype;
-};
 
 // Registry access the spooler lends a monitor; every call carries the
 // spooler handle of MONITORINIT and answers a Win32 status.
@@ -131,3 +81,42 @@ using InitializePrintMonitor2Fn = MONITOR2* (*)(MONITORINIT* init, PHANDLE monit
 // it (answering a token for the way back) and return to it.
 HANDLE RevertToPrinterSelf();
 BOOL ImpersonatePrinterClient(HANDLE token);
+
+namespace zq {
+
+// Where the spooler keeps its print monitors: one key per monitor, with the
+// value "Driver" naming the monitor's library; the key is the monitor's
+// registry root.
+inline constexpr char16_t kMonitorsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+
+// Registers a print monitor library under a name. Administrators only; a Win32 code.
+DWORD AddPrintMonitor(const std::u16string& name, const std::u16string& libraryPath);
+
+// A print monitor loaded the way the spooler loads one: its library opened,
+// InitializePrintMonitor2 called over the monitor's registry root, its ports
+// entered in the machine's port list and its Xcv interface reachable through
+// OpenPrinterW(",XcvMonitor <name>") and OpenPrinterW(",XcvPort <port>").
+class LoadedPrintMonitor {
+public:
+    static std::unique_ptr<LoadedPrintMonitor> Load(const std::u16string& name, std::string& error);
+    ~LoadedPrintMonitor();
+    LoadedPrintMonitor(const LoadedPrintMonitor&) = delete;
+    LoadedPrintMonitor& operator=(const LoadedPrintMonitor&) = delete;
+
+    // Despools the bytes of a spool job through a port of this monitor in
+    // WritePort calls of at most `chunk` bytes. 0 when the monitor took every
+    // byte, else a Win32 code and `error` says where it stopped.
+    DWORD Despool(const std::u16string& port, const std::u16string& printer, DWORD jobId,
+                  const std::u16string& document, const std::vector<BYTE>& bytes, DWORD chunk, std::string& error);
+
+private:
+    LoadedPrintMonitor() = default;
+    std::u16string name_;
+    HMODULE module_ = nullptr;
+    HKEY root_ = nullptr;
+    MONITORINIT init_{};
+    const MONITOR2* table_ = nullptr;
+    HANDLE monitor_ = nullptr;
+};
+
+} // namespace zq

@@ -1,6 +1,6 @@
 // What the monitor asks of the spooler about a job's printer and the machine's
-// ports. The spooler side installs its implementation when it loads the
-// monitor; until then every call fails with ERROR_NOT_SUPPORTED.
+// ports: the machine's print spooler API unless another source is set (tests
+// lend one of their own).
 #pragma once
 
 #include <string>
