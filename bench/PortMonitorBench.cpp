@@ -7,6 +7,8 @@
 #include <cpprest/json.h>
 #include <cpprest/rawptrstream.h>
 
+#include "platform/WideString.h"
+#include "portmon/HttpClient.h"
 #include "tests/portmon/PortmonTestSupport.h"
 
 namespace {
@@ -81,6 +83,37 @@ void BM_PlainHttpPosts(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kPages * static_cast<std::int64_t>(kPageBytes));
 }
 
+// The monitor's upload request alone, for locating the monitor's overhead.
+void BM_MonitorClientUploads(benchmark::State& state)
+{
+    ScopedEnv noProxy("no_proxy", "127.0.0.1");
+    ServerProcess server(kServerArgs);
+    const auto pages = Pages();
+    std::vector<std::vector<BYTE>> bodies;
+    for (const auto& page : pages)
+        bodies.emplace_back(page.begin(), page.end());
+    web::http::client::http_client api(web::uri(server.serverUrl() + "/v1/"));
+    for (auto _ : state) {
+        web::json::value login;
+        login["UserId"] = web::json::value::string("bench");
+        const auto token = api.request("POST", "Login", Param(login)).get().extract_json().get().at("Result").as_string();
+        web::json::value start;
+        start["PrintSettings"] = web::json::value::object();
+        const auto job = api.request("POST", "StartPrint?token=" + token, Param(start)).get().extract_json().get();
+        Zqcp::_SPostDataRequest request;
+        request.Url = zq::Utf8ToWide(job.at("Result").at("UploadUri").as_string());
+        request.AccessToken = zq::Utf8ToWide(token);
+        request.JobId = zq::Utf8ToWide(job.at("Result").at("JobId").as_string());
+        Zqcp::CHttpClient client;
+        for (const auto& body : bodies) {
+            request.ContentLength = static_cast<std::uint32_t>(body.size());
+            if (client.PostData(request, body) != Zqcp::REQUEST_SUCCEEDED)
+                state.SkipWithError("upload failed");
+        }
+    }
+}
+
+BENCHMARK(BM_MonitorClientUploads)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_JobThroughMonitor)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlainHttpPosts)->Unit(benchmark::kMillisecond)->Iterations(20);
 
