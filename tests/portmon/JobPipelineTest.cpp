@@ -1,6 +1,8 @@
 // A job's records carried to zqserver through the monitor's entry table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "tests/portmon/PortmonTestSupport.h"
@@ -320,6 +322,99 @@ TEST_F(JobPipelineTest, NoTokenReachesTheLog)
     const std::string log = monitor.LogText();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.find("tok1"), std::string::npos);
+}
+
+} // namespace
+} // namespace zq::test
+
+namespace zq::test {
+namespace {
+
+std::vector<std::filesystem::path> CacheFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".tmp")
+            files.push_back(entry.path());
+    }
+    return files;
+}
+
+TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
+{
+    const std::string png = FakePng(3000);
+    const std::string stream = RecordStream().StartJob().StartPage().Png(png).EndPage().EndJob().bytes();
+    ASSERT_TRUE(monitor.StartDoc());
+    DWORD written = 0;
+    ASSERT_TRUE(monitor.Write(stream.substr(0, 2064), &written));
+    ASSERT_TRUE(monitor.Write(stream.substr(2064, 24), &written));
+    const std::size_t pngStart = 2088;
+    ASSERT_TRUE(monitor.Write(stream.substr(pngStart, 16 + 1000), &written));
+    EXPECT_EQ(written, 1016u);
+    const auto first = CacheFiles(monitor.dataFolder);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].filename().string().rfind("PORT1_", 0), 0u);
+    EXPECT_EQ(first[0].stem().string().size(), std::string("PORT1_").size() + 32);
+    EXPECT_EQ(ReadFileBytes(first[0]), png.substr(0, 1000));
+
+    ASSERT_TRUE(monitor.Write(stream.substr(pngStart + 1016, 1000), &written));
+    EXPECT_EQ(written, 1000u);
+    EXPECT_EQ(CacheFiles(monitor.dataFolder), first);
+    EXPECT_EQ(server.RequestNames().size(), 3u);
+
+    // The last piece arrives with the records after it: only the page's bytes are taken.
+    ASSERT_TRUE(monitor.Write(stream.substr(pngStart + 2016), &written));
+    EXPECT_EQ(written, 1000u);
+    EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
+    EXPECT_EQ(server.RequestNames().back(), "PostData");
+    EXPECT_EQ(ReadFileBytes(server.store() / "job2" / "page-001.png"), png);
+    monitor.EndDoc();
+}
+
+TEST_F(JobPipelineTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
+{
+    const std::u16string name = u"../../evil";
+    HANDLE xcv = nullptr;
+    ASSERT_TRUE(monitor.table->pfnXcvOpenPort(monitor.monitor, u"", SERVER_ACCESS_ADMINISTER, &xcv));
+    BYTE out[4] = {};
+    DWORD needed = 0;
+    ASSERT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort", reinterpret_cast<BYTE*>(const_cast<char16_t*>(name.c_str())),
+                                            static_cast<DWORD>((name.size() + 1) * 2), out, sizeof(out), &needed),
+              0u);
+    monitor.table->pfnXcvClosePort(xcv);
+    const std::u16string key = u"Ports\\" + name;
+    for (const auto& [value, text] : std::vector<std::pair<std::u16string, std::u16string>>{
+             {u"URL1", Utf8ToWide(server.serverUrl())}, {u"DomainName", u"$Local"}, {u"LoginMode", u"0"},
+             {u"LoginID", u""}})
+        monitor.registry.SetString(key, value, text);
+    const std::string stream = RecordStream().StartJob().StartPage().Png(FakePng(3000)).bytes();
+    monitor.port = monitor.OpenPort(name.c_str());
+    ASSERT_NE(monitor.port, nullptr);
+    ASSERT_TRUE(monitor.StartDoc(name.c_str()));
+    DWORD written = 0;
+    ASSERT_TRUE(monitor.Write(stream.substr(0, 2064), &written));
+    ASSERT_TRUE(monitor.Write(stream.substr(2064, 24), &written));
+    ASSERT_TRUE(monitor.Write(stream.substr(2088, 1200), &written));
+    const auto files = CacheFiles(monitor.dataFolder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind(".._.._evil_", 0), 0u);
+    EXPECT_TRUE(monitor.EndDoc());
+}
+
+TEST_F(JobPipelineTest, EndDocPortDropsAHalfReceivedPage)
+{
+    const std::string stream = RecordStream().StartJob().StartPage().Png(FakePng(3000)).bytes();
+    ASSERT_TRUE(monitor.StartDoc());
+    DWORD written = 0;
+    ASSERT_TRUE(monitor.Write(stream.substr(0, 2064), &written));
+    ASSERT_TRUE(monitor.Write(stream.substr(2064, 24), &written));
+    ASSERT_TRUE(monitor.Write(stream.substr(2088, 1200), &written));
+    EXPECT_EQ(CacheFiles(monitor.dataFolder).size(), 1u);
+    EXPECT_TRUE(monitor.EndDoc());
+    EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
+    const auto names = server.RequestNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PostData"), 0);
+    EXPECT_EQ(names.back(), "Logout");
 }
 
 } // namespace

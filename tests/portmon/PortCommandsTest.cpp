@@ -206,6 +206,18 @@ TEST_F(PortCommandsTest, ValueQueriesDoNotCreateMissingKeys)
     EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\PORT1"));
 }
 
+TEST_F(PortCommandsTest, ValuesOfAnotherTypeReadAsEmptyText)
+{
+    HANDLE xcv = OpenXcv(u"PORT1");
+    monitor.registry.SetDword(u"Ports\\PORT1", u"LoginID", 5);
+    std::u16string value = u"unchanged";
+    ASSERT_EQ(Query(xcv, u"GetUserID", &value), 0u);
+    EXPECT_EQ(value, u"");
+    const std::u16string longUrl(261, u'u');
+    monitor.registry.SetString(u"Ports\\PORT1", u"URL1", longUrl);
+    EXPECT_EQ(Query(xcv, u"GetServerURL", &value), static_cast<DWORD>(ERROR_MORE_DATA));
+}
+
 TEST_F(PortCommandsTest, EnumPortsSizesAndPacksRecords)
 {
     DWORD needed = 0, returned = 0;
