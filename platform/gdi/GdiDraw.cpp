@@ -374,6 +374,7 @@ struct SourceReader {
     COLORREF zero = 0, one = 0;
     std::vector<COLORREF> palette;
 
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < bitmap->width && y < bitmap->height; }
     COLORREF at(int x, int y) const
     {
         if (!bitmap || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height)
@@ -507,6 +508,9 @@ bool RasterOp(DeviceContext& dest, int xd, int yd, int wd, int hd, const Bitmap*
         for (int i = 0; i < sx.destCount; ++i) {
             const int x = sx.destStart + i;
             if (x < box.left || x >= box.right)
+                continue;
+            // Parts of the source rectangle outside the source bitmap leave the destination alone.
+            if (usesSource && srcBitmap && !src.inside(CentreSample(sx, i), CentreSample(sy, j)))
                 continue;
             const COLORREF s = usesSource ? CombinedSource(src, sx, sy, i, j, dest.state.stretchMode) : 0;
             const COLORREF c = plainCopy ? s : ApplyRop(rop, pattern, s, out.read(x, y));

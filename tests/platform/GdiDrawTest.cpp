@@ -172,6 +172,16 @@ TEST(GdiDraw, StretchBltEnlargesAndMirrors)
     EXPECT_EQ(GetPixel(dst.dc, 7, 3), kRed);
 }
 
+TEST(GdiDraw, SourceOutsideItsBitmapLeavesTheDestinationAlone)
+{
+    MemSurface src({2, 2, 24, false, {}});
+    PatBlt(src.dc, 0, 0, 2, 2, BLACKNESS);
+    MemSurface dst({6, 6, 24, false, {}});
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 6, 6, src.dc, 0, 0, SRCCOPY));
+    EXPECT_TRUE(SameBox(dst.ink().box, RECT{0, 0, 2, 2}));
+    EXPECT_EQ(dst.ink().count, 4);
+}
+
 TEST(GdiDraw, ShrinkingKeepsThinBlackLinesOnlyInBlackOnWhiteMode)
 {
     MemSurface src({40, 4, 1, false, {}});
