@@ -7,17 +7,8 @@ using namespace Stamp;
 
 namespace {
 
-CStampDataValue Int(LONG v)
-{
-    return CStampDataValue::FromInt(v);
-}
-
-CStampDataValue Text(const std::u16string& t)
-{
-    CStampDataValue v;
-    v.AssignString(t);
-    return v;
-}
+using stamptest::Int;
+using stamptest::Text;
 
 LONGLONG OffsetOf(LONG x, LONG y)
 {
