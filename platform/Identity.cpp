@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <fstream>
 
+#include "platform/LastError.h"
 #include "platform/SystemRoot.h"
+#include "platform/WinError.h"
 #include "platform/WideString.h"
 
 namespace zq {
@@ -62,7 +66,7 @@ bool IsCurrentUserAdministrator() { return IsAdministrator(CurrentUserName()); }
 std::u16string ConsoleUserName()
 {
     if (const char* env = std::getenv("ZQ_CONSOLE_USER"); env && *env)
-        return Utf8ToWide(env);
+        return std::strcmp(env, kNoConsoleUser) == 0 ? std::u16string() : Utf8ToWide(env);
     return ProcessUserName();
 }
 
@@ -79,3 +83,63 @@ std::u16string ComputerName()
 }
 
 } // namespace zq
+
+namespace {
+
+// Copies a name under the platform's two-call size protocol.
+template <typename Text>
+BOOL ReturnNameAs(const Text& name, typename Text::value_type* buffer, LPDWORD size, DWORD overflowError,
+                  bool countTerminatorOnSuccess)
+{
+    if (!size)
+        return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    const DWORD needed = static_cast<DWORD>(name.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        return zq::platform::FailWith(overflowError, FALSE);
+    }
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = 0;
+    *size = countTerminatorOnSuccess ? needed : needed - 1;
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::WideToAnsi(zq::CurrentUserName()), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+}
+
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::WideToAnsi(zq::ComputerName()), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+}
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+}
+
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size)
+{
+    switch (format) {
+    case ComputerNameNetBIOS:
+    case ComputerNamePhysicalNetBIOS:
+        return GetComputerNameW(buffer, size);
+    case ComputerNameDnsHostname:
+    case ComputerNamePhysicalDnsHostname:
+    case ComputerNameDnsFullyQualified:
+    case ComputerNamePhysicalDnsFullyQualified:
+        return ReturnNameAs(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
+    case ComputerNameDnsDomain:
+    case ComputerNamePhysicalDnsDomain:
+        return ReturnNameAs(std::u16string(), buffer, size, ERROR_MORE_DATA, false);
+    }
+    return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::CurrentUserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+}

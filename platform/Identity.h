@@ -4,11 +4,14 @@
 //
 //   user           = $ZQ_USER, else the login name
 //   administrators = "root", "SYSTEM" and the names listed in <root>/admins
-//   console user   = $ZQ_CONSOLE_USER, else the user
+//   console user   = $ZQ_CONSOLE_USER, else the user; "-" means nobody is at
+//                    the console (ConsoleUserName() is then empty)
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "platform/WinTypes.h"
 
 namespace zq {
 
@@ -23,6 +26,7 @@ std::optional<std::u16string> ThreadUserOverride();
 bool IsAdministrator(const std::u16string& user);
 bool IsCurrentUserAdministrator();
 
+inline constexpr char kNoConsoleUser[] = "-";
 std::u16string ConsoleUserName();
 std::u16string ComputerName();
 
@@ -42,3 +46,30 @@ private:
 };
 
 } // namespace zq
+
+// The computer name (NetBIOS form, upper case). On ERROR_BUFFER_OVERFLOW the
+// size receives the needed length including the terminator; on success the
+// length without it.
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+
+enum COMPUTER_NAME_FORMAT {
+    ComputerNameNetBIOS = 0,
+    ComputerNameDnsHostname = 1,
+    ComputerNameDnsDomain = 2,
+    ComputerNameDnsFullyQualified = 3,
+    ComputerNamePhysicalNetBIOS = 4,
+    ComputerNamePhysicalDnsHostname = 5,
+    ComputerNamePhysicalDnsDomain = 6,
+    ComputerNamePhysicalDnsFullyQualified = 7,
+};
+// The DNS forms give the name as it is; the machine belongs to no domain, so
+// the domain forms are empty.
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size);
+
+// The calling thread's effective user. Size protocol as GetComputerNameW, but
+// the length always counts the terminator and the overflow error is
+// ERROR_INSUFFICIENT_BUFFER.
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+// The same in the ANSI code page (sizes in bytes).
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
