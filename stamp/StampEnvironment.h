@@ -1,7 +1,5 @@
 // What the stamp fields read from the machine: the user, the computer, the
 // clock and the local formats of dates and times, and the local address.
-// The driver services offer the first two to the other subsystems; until the
-// stamp engine links them, these small forms read the platform directly.
 #pragma once
 
 #include <string>
@@ -19,8 +17,8 @@ bool QueryUserName(std::u16string& name);
 bool QueryComputerName(std::u16string& name);
 // The current local time of the platform's clock.
 SYSTEMTIME LocalNow();
-// The locale's default short date and long time forms; false for a locale
-// this machine has no formats for.
+// The locale's default short date and time forms (user overrides ignored);
+// false for a locale this machine has no formats for.
 bool FormatLocaleDate(LCID locale, const SYSTEMTIME& time, std::u16string& text);
 bool FormatLocaleTime(LCID locale, const SYSTEMTIME& time, std::u16string& text);
 
