@@ -259,6 +259,24 @@ TEST(StampPlacement, CircleFrameDiagonalEqualsTheTextBoxWidth)
     EXPECT_EQ(p.box.right - p.box.left, 1000);
 }
 
+TEST(StampPlacement, DiagonalFitWithCircleFitsTheTextIntoTheFrameDiagonal)
+{
+    SStampSet s = MakeStamp(2, 1, 1, 40);
+    s.fitMode = 2;
+    s.styleBits |= 1u << 3;
+    const CStampCalc calc(s, 3000, 4000);
+    StampPlacement p;
+    // Frame 300 x 400: its width becomes 40 percent of the diagonal 5000, so
+    // 2000 x 2667 (corners rounded first) with a diagonal of 3333.6, taken as 3334;
+    // the square content takes that side.
+    ASSERT_TRUE(calc.ComputePlacement(p, {500, 500}, {300, 400}));
+    EXPECT_EQ(p.frameQuad.pt[1].x - p.frameQuad.pt[0].x, 2000);
+    EXPECT_EQ(p.frameQuad.pt[2].y - p.frameQuad.pt[1].y, 2667);
+    EXPECT_EQ(p.box.right - p.box.left, 3334);
+    EXPECT_EQ(p.box.bottom - p.box.top, 3334);
+    EXPECT_EQ(p.textQuad.pt[1].x - p.textQuad.pt[0].x, 3334);
+}
+
 TEST(StampPlacement, StampWithoutIdIsAnEmptyPlacement)
 {
     SStampSet s = MakeStamp(2, 1, 1);
