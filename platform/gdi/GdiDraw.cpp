@@ -488,6 +488,11 @@ COLORREF CombinedSource(const SourceReader& src, const Span& sx, const Span& sy,
     int x0, x1, y0, y1;
     SourceRange(sx, i, x0, x1);
     SourceRange(sy, j, y0, y1);
+    // Only pixels of the bitmap take part, however far the rectangle reaches.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, src.bitmap->width - 1);
+    y1 = std::min(y1, src.bitmap->height - 1);
     COLORREF acc = mode == BLACKONWHITE ? 0x00FFFFFF : 0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)

@@ -196,6 +196,21 @@ TEST(GdiDraw, ShrinkingKeepsThinBlackLinesOnlyInBlackOnWhiteMode)
     EXPECT_TRUE(SameBox(dst.ink().box, RECT{2, 0, 3, 4}));
 }
 
+TEST(GdiDraw, HugeShrinkingSourceRectangleStaysBounded)
+{
+    MemSurface src({4, 4, 1, false, {}});
+    PatBlt(src.dc, 0, 0, 4, 4, BLACKNESS);
+    MemSurface dst({2, 2, 1, false, {}});
+    SetStretchBltMode(dst.dc, BLACKONWHITE);
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 0x7FFFFFF0, 0x7FFFFFF0, SRCCOPY));
+    // Every destination pixel samples far beyond the 4 x 4 bitmap: the call
+    // returns at once and leaves them alone.
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(dst.dc, 1, 1), kWhite);
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kBlack) << "a shrink whose samples fall inside still combines";
+}
+
 TEST(GdiDraw, MonochromeDeviceBitmapTakesTheTextAndBackgroundColours)
 {
     HDC mono = CreateCompatibleDC(nullptr);
