@@ -6,7 +6,7 @@
 #include "tests/platform/GdiTest.h"
 #include "tests/support/TestSupport.h"
 
-using zq::test::DibSpec;
+using zq::test::DibShape;
 using zq::test::MemSurface;
 
 namespace {

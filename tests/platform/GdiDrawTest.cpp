@@ -1,6 +1,6 @@
 #include "tests/platform/GdiTest.h"
 
-using zq::test::DibSpec;
+using zq::test::DibShape;
 using zq::test::MemSurface;
 
 namespace {

@@ -10,7 +10,7 @@
 
 namespace zq::test {
 
-struct DibSpec {
+struct DibShape {
     int width = 64;
     int height = 32;
     int bitCount = 24;
@@ -21,19 +21,19 @@ struct DibSpec {
 // A memory context with a DIB section selected, filled white.
 class MemSurface {
 public:
-    explicit MemSurface(const DibSpec& spec) : spec_(spec)
+    explicit MemSurface(const DibShape& shape) : shape_(shape)
     {
         std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
         auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
         bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi->bmiHeader.biWidth = spec.width;
-        bmi->bmiHeader.biHeight = spec.topDown ? -spec.height : spec.height;
+        bmi->bmiHeader.biWidth = shape.width;
+        bmi->bmiHeader.biHeight = shape.topDown ? -shape.height : shape.height;
         bmi->bmiHeader.biPlanes = 1;
-        bmi->bmiHeader.biBitCount = static_cast<WORD>(spec.bitCount);
+        bmi->bmiHeader.biBitCount = static_cast<WORD>(shape.bitCount);
         bmi->bmiHeader.biCompression = BI_RGB;
-        if (spec.bitCount <= 8) {
-            std::vector<RGBQUAD> table = spec.colors;
-            const int n = 1 << spec.bitCount;
+        if (shape.bitCount <= 8) {
+            std::vector<RGBQUAD> table = shape.colors;
+            const int n = 1 << shape.bitCount;
             for (int i = static_cast<int>(table.size()); i < n; ++i) {
                 const BYTE v = static_cast<BYTE>(i * 255 / (n - 1));
                 table.push_back(RGBQUAD{v, v, v, 0});
@@ -46,7 +46,7 @@ public:
         bitmap = CreateDIBSection(dc, bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
         EXPECT_NE(bitmap, nullptr);
         old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, spec.width, spec.height, WHITENESS);
+        PatBlt(dc, 0, 0, shape.width, shape.height, WHITENESS);
     }
     ~MemSurface()
     {
@@ -57,8 +57,8 @@ public:
     MemSurface(const MemSurface&) = delete;
     MemSurface& operator=(const MemSurface&) = delete;
 
-    int width() const { return spec_.width; }
-    int height() const { return spec_.height; }
+    int width() const { return shape_.width; }
+    int height() const { return shape_.height; }
 
     // Bounding box of every pixel that is not the background, and their count.
     struct Ink {
@@ -68,9 +68,9 @@ public:
     Ink ink(COLORREF background = RGB(255, 255, 255)) const
     {
         Ink r;
-        r.box = {spec_.width, spec_.height, -1, -1};
-        for (int y = 0; y < spec_.height; ++y)
-            for (int x = 0; x < spec_.width; ++x) {
+        r.box = {shape_.width, shape_.height, -1, -1};
+        for (int y = 0; y < shape_.height; ++y)
+            for (int x = 0; x < shape_.width; ++x) {
                 if (GetPixel(dc, x, y) == background)
                     continue;
                 ++r.count;
@@ -89,7 +89,7 @@ public:
     void* bits = nullptr;
 
 private:
-    DibSpec spec_;
+    DibShape shape_;
     HGDIOBJ old = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include "platform/WideString.h"
 #include "tests/platform/GdiTest.h"
 
-using zq::test::DibSpec;
+using zq::test::DibShape;
 using zq::test::MemSurface;
 
 namespace {
