@@ -22,20 +22,9 @@ void Put(std::vector<BYTE>& image, const SField& field)
     }
 }
 
-// A valid record of the given line, written byte by byte from the layout so
-// that it does not depend on the header builder.
-std::vector<BYTE> ValidDevMode(ProductLine line, std::size_t size = 4080)
+// Product code and line marker of each line.
+void PutLineFrame(std::vector<BYTE>& image, ProductLine line)
 {
-    std::vector<BYTE> image(size, 0);
-    const SField fields[] = {
-        {64, 2, 0x401}, {66, 2, 0x200}, {68, 2, 220}, {70, 2, 3860},
-        {220, 4, 3860}, {224, 4, 0x01010101}, {228, 4, 0x200},
-        {244, 4, 56}, {248, 4, 3456}, {252, 4, 3512}, {256, 4, 64}, {260, 4, 3576}, {264, 4, 284},
-        {352, 2, 600}, {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888},
-    };
-    for (const auto& f : fields) {
-        Put(image, f);
-    }
     switch (line) {
     case ProductLine::Ink:
         Put(image, {232, 4, 11});
@@ -50,6 +39,23 @@ std::vector<BYTE> ValidDevMode(ProductLine line, std::size_t size = 4080)
         Put(image, {4076, 4, 0x10101010});
         break;
     }
+}
+
+// A valid record of the given line, written byte by byte from the layout so
+// that it does not depend on the header builder.
+std::vector<BYTE> ValidDevMode(ProductLine line, std::size_t size = 4080)
+{
+    std::vector<BYTE> image(size, 0);
+    const SField fields[] = {
+        {64, 2, 0x401}, {66, 2, 0x200}, {68, 2, 220}, {70, 2, 3860},
+        {220, 4, 3860}, {224, 4, 0x01010101}, {228, 4, 0x200},
+        {244, 4, 56}, {248, 4, 3456}, {252, 4, 3512}, {256, 4, 64}, {260, 4, 3576}, {264, 4, 284},
+        {352, 2, 600}, {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888},
+    };
+    for (const auto& f : fields) {
+        Put(image, f);
+    }
+    PutLineFrame(image, line);
     return image;
 }
 
@@ -254,20 +260,7 @@ std::vector<BYTE> ExpectedFreshImage(ProductLine line, const SHeaderBuildInput& 
     for (std::size_t i = 0; i < input.driverName.size(); ++i) {
         Put(image, {280 + 2 * i, 2, input.driverName[i]});
     }
-    switch (line) {
-    case ProductLine::Ink:
-        Put(image, {232, 4, 11});
-        Put(image, {3920, 4, 0x01010101});
-        break;
-    case ProductLine::Page:
-        Put(image, {232, 4, 12});
-        Put(image, {4076, 4, 0x10101010});
-        break;
-    case ProductLine::UnivLIJ:
-        Put(image, {232, 4, 13});
-        Put(image, {4076, 4, 0x10101010});
-        break;
-    }
+    PutLineFrame(image, line);
     return image;
 }
 
