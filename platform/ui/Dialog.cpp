@@ -127,12 +127,13 @@ INT_PTR RunModal(HWND dialog, HWND parent, const zq::ui::DialogScript& script)
     WindowData* w = Find(dialog);
     if (w && w->dialogEnded)
         result = w->dialogResult;
+    // The caller sees the last error the dialog left, not that of the clean-up.
+    DWORD lastError = GetLastError();
     if (reenable)
         EnableWindow(parent, TRUE);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
-    if (result == -1)
-        SetLastError(ERROR_CANCELLED);
+    SetLastError(result == -1 ? ERROR_CANCELLED : lastError);
     return result;
 }
 
