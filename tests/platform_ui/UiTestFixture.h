@@ -29,12 +29,15 @@ struct SeenMessage {
 struct DialogRecorder {
     std::vector<SeenMessage> seen;
     std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> hook;
+    static inline DialogRecorder* creating = nullptr;
 
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_INITDIALOG)
             SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         auto* self = reinterpret_cast<DialogRecorder*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+        if (!self)
+            self = creating;  // messages before WM_INITDIALOG
         if (!self)
             return FALSE;
         self->seen.push_back({message, wParam, lParam});
@@ -81,8 +84,10 @@ protected:
     // The controls dialog, modeless, with the recorder as its procedure.
     HWND OpenControls(DialogRecorder& recorder, HWND parent = nullptr)
     {
+        DialogRecorder::creating = &recorder;
         HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), parent, DialogRecorder::Proc,
                                          reinterpret_cast<LPARAM>(&recorder));
+        DialogRecorder::creating = nullptr;
         created_.push_back(dialog);
         ShowWindow(dialog, SW_SHOW);
         return dialog;
