@@ -1,11 +1,16 @@
 // The ComboBox class (drop-down lists and drop-downs) and the ListBox class.
 // Program changes of the selection notify nothing; a user's choice sends the
 // CBN_* sequence (see zq::ui::SelectComboItem).
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/ListItems.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <utility>
+
 namespace zq::ui::detail {
 namespace {
+
+constexpr LRESULT kItemHeight = 16;
 
 struct ListControlState : ControlState {
     ListItems items;
@@ -143,7 +148,10 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETDROPPEDSTATE:
         return s->dropped ? TRUE : FALSE;
     case CB_LIMITTEXT:
+    case CB_SETDROPPEDWIDTH:
         return TRUE;
+    case CB_GETITEMHEIGHT:
+        return kItemHeight;
     case WM_SETTEXT:
         if (IsDropDownList(hwnd))
             return CB_ERR;
@@ -157,6 +165,89 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+namespace {
+
+void ReadExItem(const COMBOBOXEXITEMW& in, ListItem& item)
+{
+    if (in.mask & CBEIF_TEXT)
+        item.text = TextFrom(in.pszText);
+    if (in.mask & CBEIF_IMAGE)
+        item.image = in.iImage;
+    if (in.mask & CBEIF_SELECTEDIMAGE)
+        item.selectedImage = in.iSelectedImage;
+    if (in.mask & CBEIF_INDENT)
+        item.indent = in.iIndent;
+    if (in.mask & CBEIF_LPARAM)
+        item.data = in.lParam;
+}
+
+struct ComboExState : ListControlState {
+    HIMAGELIST_ images = nullptr;
+};
+
+} // namespace
+
+// The extended combo box: a drop-down list whose items also carry images.
+LRESULT ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* s = dynamic_cast<ComboExState*>(StateOf<ComboExState>(hwnd));
+    WindowData* w = Find(hwnd);
+    if (!s || !w)
+        return 0;
+    auto* item = reinterpret_cast<COMBOBOXEXITEMW*>(lParam);
+    switch (message) {
+    case CBEM_INSERTITEMW: {
+        if (!item)
+            return -1;
+        int at = s->items.Insert(static_cast<int>(item->iItem), TextFrom((item->mask & CBEIF_TEXT) ? item->pszText : nullptr), false);
+        if (at < 0)
+            return -1;
+        ReadExItem(*item, s->items.At(at));
+        if (s->selection >= at)
+            ++s->selection;
+        return at;
+    }
+    case CBEM_SETITEMW: {
+        if (!item)
+            return FALSE;
+        int index = static_cast<int>(item->iItem);
+        if (index == -1)
+            index = s->selection;
+        if (!s->items.Valid(index))
+            return FALSE;
+        ReadExItem(*item, s->items.At(index));
+        if (index == s->selection)
+            w->text = s->items.At(index).text;
+        return TRUE;
+    }
+    case CBEM_GETITEMW: {
+        if (!item)
+            return FALSE;
+        int index = item->iItem == -1 ? s->selection : static_cast<int>(item->iItem);
+        if (!s->items.Valid(index))
+            return FALSE;
+        const ListItem& li = s->items.At(index);
+        if (item->mask & CBEIF_TEXT)
+            CopyTextOut(li.text, item->pszText, item->cchTextMax);
+        if (item->mask & CBEIF_IMAGE)
+            item->iImage = li.image;
+        if (item->mask & CBEIF_SELECTEDIMAGE)
+            item->iSelectedImage = li.selectedImage;
+        if (item->mask & CBEIF_INDENT)
+            item->iIndent = li.indent;
+        if (item->mask & CBEIF_LPARAM)
+            item->lParam = li.data;
+        return TRUE;
+    }
+    case CBEM_SETIMAGELIST:
+        return reinterpret_cast<LRESULT>(std::exchange(s->images, reinterpret_cast<HIMAGELIST_>(lParam)));
+    case CBEM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(s->images);
+    default:
+        return ComboBoxProc(hwnd, message, wParam, lParam);
     }
 }
 

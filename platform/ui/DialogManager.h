@@ -19,5 +19,8 @@ zq::ui::DialogScript TakeModalScript(std::optional<WORD> templateId);
 zq::ui::DialogScript TakePropertySheetScript();
 void UpDownUserStep(HWND updown, int delta);
 void DropWindowMessages(HWND hwnd);
+bool ListViewUserClick(HWND listView, int index, bool doubleClick, bool rightButton);
+void ListViewUserKey(HWND listView, WORD key);
+std::optional<std::u16string> TooltipUserHover(HWND tooltip, HWND toolWindow, UINT_PTR id);
 
 } // namespace zq::ui::detail

@@ -160,7 +160,7 @@ bool PressKey(HWND dialog, WORD virtualKey)
 // The sequence of a mouse choice in an open drop-down list.
 bool SelectComboItem(HWND combo, int index)
 {
-    if (!Reachable(combo) || !IsClass(combo, u"ComboBox"))
+    if (!Reachable(combo) || !(IsClass(combo, u"ComboBox") || IsClass(combo, WC_COMBOBOXEXW)))
         return false;
     if (index < 0 || index >= SendMessageW(combo, CB_GETCOUNT, 0, 0))
         return false;
@@ -206,6 +206,29 @@ bool MoveTrackbar(HWND trackbar, LONG position)
     SendMessageW(parent, scroll, MAKELONG(TB_THUMBPOSITION, static_cast<WORD>(position)), lp);
     SendMessageW(parent, scroll, MAKELONG(TB_ENDTRACK, 0), lp);
     return true;
+}
+
+bool ClickListViewItem(HWND listView, int index, bool doubleClick, bool rightButton)
+{
+    if (!Reachable(listView) || !IsClass(listView, WC_LISTVIEWW))
+        return false;
+    return detail::ListViewUserClick(listView, index, doubleClick, rightButton);
+}
+
+bool PressListViewKey(HWND listView, WORD virtualKey)
+{
+    if (!Reachable(listView) || !IsClass(listView, WC_LISTVIEWW))
+        return false;
+    SetFocus(listView);
+    detail::ListViewUserKey(listView, virtualKey);
+    return true;
+}
+
+std::optional<std::u16string> HoverTool(HWND tooltip, HWND toolWindow, UINT_PTR toolId)
+{
+    if (!IsClass(tooltip, TOOLTIPS_CLASSW))
+        return std::nullopt;
+    return detail::TooltipUserHover(tooltip, toolWindow, toolId);
 }
 
 bool ClickUpDown(HWND updown, bool up)

@@ -7,6 +7,7 @@
 #include "platform/ui/WinUser.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ bool SelectListItem(HWND list, int index);
 bool MoveTrackbar(HWND trackbar, LONG position);
 bool ClickUpDown(HWND updown, bool up);
 bool FocusControl(HWND control);
+bool ClickListViewItem(HWND listView, int index, bool doubleClick = false, bool rightButton = false);
+bool PressListViewKey(HWND listView, WORD virtualKey);
+// The text a user sees resting the mouse on a tool of the tooltip; nothing
+// when the tooltip is inactive or has no such tool.
+std::optional<std::u16string> HoverTool(HWND tooltip, HWND toolWindow, UINT_PTR toolId);
 
 // The text of a window as GetWindowTextW returns it.
 std::u16string WindowText(HWND hwnd);

@@ -36,6 +36,9 @@ const BuiltInClass kBuiltInClasses[] = {
     {u"ListBox", ListBoxProc, 0},
     {u"msctls_trackbar32", TrackbarProc, 0},
     {u"msctls_updown32", UpDownProc, 0},
+    {u"ComboBoxEx32", ComboBoxExProc, 0},
+    {u"SysListView32", ListViewProc, 0},
+    {u"tooltips_class32", TooltipProc, 0},
     {u"#32770", DialogClassProc, 64},
     {u"ZqPropertySheet", PropertySheetProc, 64},
 };
