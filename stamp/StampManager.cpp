@@ -1,0 +1,100 @@
+#include "stamp/StampManager.h"
+
+#include <cstring>
+#include <new>
+
+namespace Stamp {
+namespace {
+
+constexpr LONG kAnchoredStyle = 4;
+constexpr LONG kFreePosition = 1;
+
+bool MovesTheStamp(int item)
+{
+    return item == Offset || item == OffsetX || item == OffsetY || item == Scale || item == Angle;
+}
+
+} // namespace
+
+CStampManager::CStampManager(int slot) : CStampWrapper(nullptr, 0), slot_(slot)
+{
+    std::memset(&record_, 0, sizeof(record_));
+    record_.version = kStampSetVersion;
+    record_.size = kStampSetSize;
+    Rebind(&record_, kStampSetSize);
+}
+
+CStampManager::~CStampManager() = default;
+
+int CStampManager::CreateImage(std::unique_ptr<CStampImage>& image)
+{
+    try {
+        image = std::make_unique<CStampImage>(&record_, sizeof(record_), kDisplayMode, 0);
+        if (!image->IsValid()) {
+            image.reset();
+            return 0;
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        image.reset();
+        return 0;
+    }
+}
+
+int CStampManager::EnsureImage()
+{
+    return image_ ? 1 : CreateImage(image_);
+}
+
+int CStampManager::SetItemAndMirror(const CStampDataValue& value, int item)
+{
+    if (!CStampWrapper::SetItem(value, item))
+        return 0;
+    if (image_ && !image_->SetItem(value, item))
+        return 0;
+    return 1;
+}
+
+int CStampManager::SyncPositionItems(int afterMove)
+{
+    if (IsTextStyle2Or3())
+        return 1; // these layouts have no anchor
+    if (!image_ || !image_->RenderOnDisplay())
+        return 1;
+    const CStampDataValue stored = GetItem(Offset);
+    const LONGLONG storedOffset = stored.type() == CStampDataValue::Int64 ? stored.GetInt64() : 0;
+    LONGLONG anchored = 0;
+    if (!image_->GetAnchorOffset(anchored, GetInt(Position)))
+        return 1;
+    if (anchored == storedOffset || GetInt(Style) != kAnchoredStyle)
+        return 1;
+    if (afterMove)
+        return SetItemAndMirror(CStampDataValue::FromInt(kFreePosition), Position);
+    return SetItemAndMirror(CStampDataValue::FromInt64(anchored), Offset);
+}
+
+int CStampManager::SetItem(const CStampDataValue& value, int item)
+{
+    try {
+        if (item == Id)
+            return SetItemAndMirror(value, item);
+        if (item == Text) {
+            if (!SetItemAndMirror(value, item) || !EnsureImage())
+                return 0;
+            int identity = 0, count = 0;
+            bool ok = true;
+            if (image_->GetFieldUsage(identity, count)) {
+                ok = SetItemAndMirror(CStampDataValue::FromInt(identity), UsesIdentityFields) &&
+                     SetItemAndMirror(CStampDataValue::FromInt(count), UsesCountField);
+            }
+            return ok ? SyncPositionItems(0) : 0;
+        }
+        if (!SetItemAndMirror(value, item))
+            return 0;
+        return SyncPositionItems(MovesTheStamp(item) ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+} // namespace Stamp

@@ -1,0 +1,36 @@
+// The current stamp record of one stamp slot, with its preview image kept in
+// step and the offset of an anchored stamp kept at its anchor.
+#pragma once
+
+#include <memory>
+
+#include "stamp/StampImage.h"
+
+namespace Stamp {
+
+class CStampManager : public CStampWrapper {
+public:
+    explicit CStampManager(int slot);
+    ~CStampManager() override;
+    CStampManager(const CStampManager&) = delete;
+    CStampManager& operator=(const CStampManager&) = delete;
+
+    int SetItem(const CStampDataValue& value, int item) override;
+    // A new display-mode image over a copy of the current record.
+    virtual int CreateImage(std::unique_ptr<CStampImage>& image);
+
+    int SetItemAndMirror(const CStampDataValue& value, int item);
+    int SyncPositionItems(int afterMove);
+
+    int slot() const { return slot_; }
+    CStampImage* image() const { return image_.get(); }
+    // For the stamp dialogs: the manager's own image, made when missing.
+    int EnsureImage();
+
+private:
+    std::unique_ptr<CStampImage> image_;
+    SStampSet record_;
+    int slot_;
+};
+
+} // namespace Stamp
