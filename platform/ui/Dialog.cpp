@@ -1,6 +1,7 @@
 // The dialog manager: dialogs made from templates, the default dialog
 // procedure, modal loops (scripted in this headless system), dialog item
 // helpers and keyboard handling of IsDialogMessageW.
+#include "platform/gdi/WinGdi.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DialogManager.h"
 #include "platform/ui/WindowSystem.h"
@@ -102,9 +103,17 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
     return dialog;
 }
 
-// The font the dialog asked for. Drawing resolves the face and size itself,
-// so the handle is only the dialog's own identity for WM_SETFONT.
-HFONT DialogFont(WindowData& dialog) { return reinterpret_cast<HFONT>(&dialog.fontFace); }
+// The font the template asks for, at the platform's 96 dots per inch; the
+// dialog owns it until it is destroyed.
+HFONT DialogFont(WindowData& dialog)
+{
+    constexpr int kDotsPerInch = 96;
+    constexpr int kPointsPerInch = 72;
+    if (!dialog.ownedFont)
+        dialog.ownedFont = CreateFontW(-MulDiv(dialog.fontPointSize, kDotsPerInch, kPointsPerInch), 0, 0, 0, FW_NORMAL,
+                                       0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, dialog.fontFace.c_str());
+    return dialog.ownedFont;
+}
 
 INT_PTR RunModal(HWND dialog, HWND parent, const zq::ui::DialogScript& script)
 {

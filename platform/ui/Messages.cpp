@@ -237,6 +237,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
+    case WM_PAINT:
+        PaintClassic(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return EraseClassicBackground(hwnd, reinterpret_cast<HDC>(wParam)) ? TRUE : FALSE;
     case WM_NCDESTROY:
         DropWindowMessages(hwnd);
         return 0;

@@ -2,6 +2,8 @@
 // window properties and longs, parent/child order, focus and geometry.
 #include "platform/ui/WindowSystem.h"
 
+#include "platform/gdi/WinGdi.h"
+
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"
@@ -121,6 +123,8 @@ void DestroyTree(HWND hwnd)
     SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
     if (WindowData* gone = Find(hwnd)) {
         UnlinkFromParent(*gone);
+        if (gone->ownedFont)
+            DeleteObject(gone->ownedFont);
         std::lock_guard guard(Reg().lock);
         Reg().windows.erase(hwnd);
     }

@@ -39,6 +39,7 @@ struct WindowData {
     LONG_PTR userData = 0;
     std::vector<LONG_PTR> extraBytes;  // cbWndExtra, addressed by byte offset in 8-byte slots
     HFONT font = nullptr;
+    HFONT ownedFont = nullptr;  // the font a dialog made from its template
     std::vector<SubclassEntry> subclasses;
     std::unique_ptr<ControlState> control;
     bool destroying = false;
@@ -84,6 +85,12 @@ LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT PropertySheetProc(HWND, UINT, WPARAM, LPARAM);
+
+// Painting: the built-in classes' look (in their WM_PAINT) and the
+// background of dialogs (WM_ERASEBKGND); the context a render is drawing into.
+void PaintClassic(HWND hwnd);
+bool EraseClassicBackground(HWND hwnd, HDC dc);
+HDC CurrentPaintDc(HWND hwnd);
 
 // Text helpers for WM_GETTEXT-style copies: copies at most max-1 units and a
 // terminator; answers the units copied.
