@@ -194,7 +194,13 @@ void PaintStatic(HWND hwnd, HDC dc)
     RECT r = ClientOf(hwnd);
     DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     DWORD type = style & SS_TYPEMASK;
-    if (type == SS_BITMAP || type == SS_ICON) {
+    if (type == SS_ICON) {
+        auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, STM_GETICON, 0, 0));
+        if (icon)
+            DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (type == SS_BITMAP) {
         auto image = reinterpret_cast<HBITMAP>(SendMessageW(hwnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
         zq::PixelBuffer pixels;
         if (image && zq::BitmapToPixels(image, pixels)) {

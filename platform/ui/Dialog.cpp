@@ -34,6 +34,17 @@ LPCWSTR ClassArgument(const NameOrOrdinal& name, LPCWSTR fallback)
     return name.text.empty() ? fallback : name.text.c_str();
 }
 
+// A static control whose title is a number shows that icon or bitmap.
+void LoadStaticImage(HWND control, HINSTANCE instance, const DialogItem& item)
+{
+    DWORD type = item.style & SS_TYPEMASK;
+    LPCWSTR name = MAKEINTRESOURCEW(item.title.ordinal);
+    if (type == SS_ICON)
+        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(instance, name)), 0);
+    else if (type == SS_BITMAP)
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(LoadBitmapW(instance, name)));
+}
+
 HWND FirstTabStop(HWND dialog)
 {
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -57,7 +68,7 @@ bool CreateItems(HWND dialog, const DialogTemplate& t, HINSTANCE instance)
         if (!control)
             return false;
         if (item.title.isOrdinal)
-            SetPropW(control, u"ZqResourceOrdinal", reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(item.title.ordinal)));
+            LoadStaticImage(control, instance, item);
         if (t.style & DS_SETFONT)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }

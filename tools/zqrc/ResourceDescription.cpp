@@ -6,13 +6,17 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 namespace zq::rc {
 namespace {
 
+constexpr std::uint16_t kTypeBitmap = 2;
 constexpr std::uint16_t kTypeDialog = 5;
+constexpr std::uint16_t kTypeGroupIcon = 14;
+constexpr std::size_t kBmpFileHeaderSize = 14;
 constexpr std::uint16_t kTypeString = 6;
 constexpr int kStringsPerBlock = 16;
 
@@ -46,6 +50,20 @@ constexpr const char* kHiddenFlag = "HIDDEN";
 const std::map<std::string, std::uint16_t> kOrdinalClasses = {
     {"Button", 0x80}, {"Edit", 0x81}, {"Static", 0x82}, {"ListBox", 0x83}, {"ComboBox", 0x85},
 };
+
+// A control text "#n" names resource n (an icon or bitmap of a static control).
+std::optional<std::uint16_t> ResourceOrdinal(const std::u16string& text)
+{
+    if (text.size() < 2 || text.size() > 6 || text[0] != u'#')
+        return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(text[i] - u'0');
+    }
+    return value <= 0xFFFF ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(value)) : std::nullopt;
+}
 
 class Bytes {
 public:
@@ -113,6 +131,14 @@ private:
             Fail(std::string("expected: ") + usage);
     }
     void OnDialogLine(const std::vector<std::string>& t);
+    std::vector<std::uint8_t> ReadFileNextTo(const std::u16string& name) const
+    {
+        std::filesystem::path path = file_.parent_path() / zq::WideToUtf8(name);
+        std::ifstream f(path, std::ios::binary);
+        if (!f)
+            Fail("cannot read " + path.string());
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
     void AddStrings(std::vector<Resource>& out) const;
     static Resource BuildDialog(const Dialog& d);
 
@@ -277,7 +303,12 @@ Resource Parser::BuildDialog(const Dialog& d)
         } else {
             b.PutText(zq::Utf8ToWide(c.className));
         }
-        b.PutText(c.text);
+        if (std::optional<std::uint16_t> ordinal = ResourceOrdinal(c.text)) {
+            b.Put<std::uint16_t>(0xFFFF);
+            b.Put<std::uint16_t>(*ordinal);
+        } else {
+            b.PutText(c.text);
+        }
         b.Put<std::uint16_t>(0);  // no creation data
     }
     return Resource{kTypeDialog, d.id, d.language, std::move(b.data)};
@@ -340,13 +371,22 @@ std::vector<Resource> Parser::Run()
             d.caption = Text(t[6]);
             dialogs_.push_back(std::move(d));
             inDialog_ = true;
+        } else if (t[0] == "bitmap" || t[0] == "icon") {
+            Expect(t, 3, 3, "bitmap|icon <id> \"<file>\"");
+            std::vector<std::uint8_t> bytes = ReadFileNextTo(Text(t[2]));
+            bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+            bool bmp = bytes.size() > kBmpFileHeaderSize && bytes[0] == 'B' && bytes[1] == 'M';
+            if (t[0] == "icon" && !png)
+                Fail("an icon must be a PNG file");
+            if (t[0] == "bitmap" && !png && !bmp)
+                Fail("a bitmap must be a BMP or PNG file");
+            // A bitmap resource is the DIB without the file's header.
+            if (bmp)
+                bytes.erase(bytes.begin(), bytes.begin() + kBmpFileHeaderSize);
+            out.push_back(Resource{t[0] == "icon" ? kTypeGroupIcon : kTypeBitmap, Id(t[1]), language_, std::move(bytes)});
         } else if (t[0] == "binary") {
             Expect(t, 4, 4, "binary <type> <id> \"<file>\"");
-            std::filesystem::path path = file_.parent_path() / zq::WideToUtf8(Text(t[3]));
-            std::ifstream f(path, std::ios::binary);
-            if (!f)
-                Fail("cannot read " + path.string());
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> bytes = ReadFileNextTo(Text(t[3]));
             out.push_back(Resource{Id(t[1]), Id(t[2]), language_, std::move(bytes)});
         } else {
             Fail("unknown line: " + t[0]);

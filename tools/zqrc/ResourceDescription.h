@@ -11,8 +11,11 @@
 //     font 8 "MS Shell Dlg"
 //     control 1003 ComboBox "" 11 26 47 29 CBS_DROPDOWNLIST|WS_TABSTOP [exstyle]
 //   end
-//     (controls are visible unless their style includes the word HIDDEN)
-//   binary 2 100 "picture.bmp"      type, id and a file beside the description
+//     (controls are visible unless their style includes the word HIDDEN; a
+//     text "#n" names icon or bitmap n for a static control)
+//   bitmap 100 "picture.bmp"        a BMP (stored as its DIB) or PNG file
+//   icon 101 "symbol.png"           a PNG file
+//   binary 10 102 "table.bin"       type, id and any file beside the description
 //
 // Texts are UTF-8 in double quotes with the escapes \" \\ \n and \t.
 #pragma once
