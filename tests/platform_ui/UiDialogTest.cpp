@@ -66,7 +66,7 @@ TEST_F(UiDialogTest, BinaryResourcesAreFoundByTypeAndId)
     EXPECT_NE(FindResourceW(Module(), u"#500", RT_RCDATA), nullptr) << "a text name #n names the number n";
     EXPECT_EQ(FindResourceW(Module(), MAKEINTRESOURCEW(501), RT_RCDATA), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-    EXPECT_EQ(FindResourceW(Module(), MAKEINTRESOURCEW(500), RT_BITMAP), nullptr);
+    EXPECT_EQ(FindResourceW(Module(), MAKEINTRESOURCEW(500), MAKEINTRESOURCEW(77)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_EQ(FindResourceExW(Module(), RT_RCDATA, MAKEINTRESOURCEW(500), 0x0409), nullptr);
 }
