@@ -3,6 +3,7 @@
 #include "tests/platform_ui/UiTestFixture.h"
 
 #include "platform/LastError.h"
+#include "platform/ui/ComPropSheet.h"
 #include "platform/WinError.h"
 
 namespace zq::test {
@@ -192,6 +193,97 @@ TEST_F(UiPropertySheetTest, SheetsWithoutPagesOrScriptsFail)
     header.phpage = &page;
     EXPECT_EQ(PropertySheetW(&header), -1) << "nobody closes the sheet";
     EXPECT_EQ(std::count(log.callbacks.begin(), log.callbacks.end(), PSPCB_RELEASE), 1);
+}
+
+// A printer driver's sheet function as the common property sheet UI calls it.
+struct DriverSheet {
+    PageLog log;
+    std::vector<WORD> reasons;
+    std::vector<LRESULT> results;
+    HINSTANCE module = nullptr;
+    std::vector<LONG_PTR> pageHandles;
+    PFNCOMPROPSHEET callback = nullptr;
+    HANDLE sheet = nullptr;
+};
+DriverSheet* gDriver = nullptr;
+
+INT_PTR CALLBACK DriverPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR handled = PageProc(page, message, wParam, lParam);
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_APPLY) {
+        auto* self = reinterpret_cast<TestPage*>(GetWindowLongPtrW(page, DWLP_USER));
+        gDriver->callback(gDriver->sheet, CPSFUNC_SET_RESULT, gDriver->pageHandles[static_cast<std::size_t>(self->number)],
+                          CPSUI_OK);
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+    }
+    return handled;
+}
+
+LONG DriverSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    gDriver->reasons.push_back(info->Reason);
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+        gDriver->callback = info->pfnComPropSheet;
+        gDriver->sheet = info->hComPropSheet;
+        for (int number = 0; number < 2; ++number) {
+            auto* page = new TestPage{};
+            page->psp.dwSize = sizeof(TestPage);
+            page->psp.hInstance = gDriver->module;
+            page->psp.pszTemplate = MAKEINTRESOURCEW(kPageDialog);
+            page->psp.pfnDlgProc = DriverPageProc;
+            page->log = &gDriver->log;
+            page->number = number;
+            HPROPSHEETPAGE h = CreatePropertySheetPageW(&page->psp);
+            delete page;  // the sheet keeps its own copy of the record
+            gDriver->pageHandles.push_back(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                                                 reinterpret_cast<LPARAM>(h), 0));
+        }
+        info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, gDriver->pageHandles[1], 0);
+        return 1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+        reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam)->pTitle = const_cast<LPWSTR>(u"Printer Preferences");
+        return 1;
+    case PROPSHEETUI_REASON_SET_RESULT:
+        gDriver->results.push_back(reinterpret_cast<PSETRESULT_INFO>(lParam)->Result);
+        info->Result = 77;
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+TEST_F(UiPropertySheetTest, CommonPropertySheetUiHostsADriversPages)
+{
+    DriverSheet driver;
+    driver.module = Module();
+    gDriver = &driver;
+    std::u16string caption;
+    zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+        caption = zq::ui::WindowText(sheet);
+        HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        EXPECT_NE(current, nullptr);
+        EXPECT_EQ(driver.log.notes, (std::vector<std::pair<int, UINT>>{{1, PSN_SETACTIVE}})) << "the start page";
+        zq::ui::ClickButton(GetDlgItem(sheet, IDOK));
+    });
+    DWORD result = 0;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, DriverSheetFunction, 5, &result), CPSUI_OK);
+    EXPECT_EQ(caption, u"Printer Preferences");
+    EXPECT_EQ(driver.reasons,
+              (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                                 PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
+    EXPECT_EQ(driver.results, std::vector<LRESULT>{CPSUI_OK});
+    EXPECT_EQ(result, 77u);
+    EXPECT_NE(driver.pageHandles[0], 0);
+    gDriver = nullptr;
+}
+
+TEST_F(UiPropertySheetTest, ASheetFunctionThatAddsNoPageShowsNothing)
+{
+    auto none = [](PPROPSHEETUI_INFO, LPARAM) -> LONG { return 1; };
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, none, 0, nullptr), ERR_CPSUI_GETLASTERROR);
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, nullptr, 0, nullptr), ERR_CPSUI_GETLASTERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 } // namespace
