@@ -119,32 +119,29 @@ bool FocusControl(HWND control)
     return true;
 }
 
-bool TypeText(HWND edit, std::u16string_view text)
+// A click into the field, then the keys: with `replaceAll` the user first
+// selects the whole text so that typing replaces it; otherwise the click
+// leaves the caret at the end of the text.
+bool TypeInto(HWND edit, std::u16string_view text, bool replaceAll)
 {
     if (!Reachable(edit) || !IsClass(edit, u"Edit"))
         return false;
     SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     SendMessageW(edit, WM_LBUTTONUP, 0, 0);
-    // A click puts the caret at the end of the text.
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-2), -1);
-    for (WCHAR c : text)
-        SendMessageW(edit, WM_CHAR, c, 1);
-    return true;
-}
-
-bool ReplaceText(HWND edit, std::u16string_view text)
-{
-    if (!Reachable(edit) || !IsClass(edit, u"Edit"))
-        return false;
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    SendMessageW(edit, WM_LBUTTONUP, 0, 0);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    if (GetWindowTextLengthW(edit) > 0)
+    if (replaceAll)
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+    else
+        SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-2), -1);
+    if (replaceAll && GetWindowTextLengthW(edit) > 0)
         SendMessageW(edit, WM_CHAR, VK_BACK, 1);
     for (WCHAR c : text)
         SendMessageW(edit, WM_CHAR, c, 1);
     return true;
 }
+
+bool TypeText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, false); }
+
+bool ReplaceText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, true); }
 
 bool PressKey(HWND dialog, WORD virtualKey)
 {
