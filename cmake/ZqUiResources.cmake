@@ -6,9 +6,12 @@
 function(zq_resource_module target description)
   get_filename_component(desc ${description} ABSOLUTE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  # The pictures and files a description names sit beside it.
+  get_filename_component(dir ${desc} DIRECTORY)
+  file(GLOB pictures CONFIGURE_DEPENDS ${dir}/*.bmp ${dir}/*.png ${dir}/*.bin)
   add_custom_command(OUTPUT ${out}
     COMMAND zqrc ${desc} ${out}
-    DEPENDS zqrc ${desc}
+    DEPENDS zqrc ${desc} ${pictures}
     COMMENT "Compiling resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})

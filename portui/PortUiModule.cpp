@@ -49,9 +49,9 @@ void SetModuleHandle(HMODULE module) { gModule.store(module); }
 
 std::optional<std::u16string> LoadModuleString(UINT id, int maxLength)
 {
-    std::vector<WCHAR> buffer(static_cast<std::size_t>(maxLength) + 2, 0);
-    int n = LoadStringW(ModuleHandle(), id, buffer.data(), maxLength + 2);
-    if (n <= 0 || n > maxLength)
+    std::vector<WCHAR> buffer(static_cast<std::size_t>(maxLength) + 1, 0);
+    int n = LoadStringW(ModuleHandle(), id, buffer.data(), maxLength + 1);
+    if (n <= 0)
         return std::nullopt;
     return std::u16string(buffer.data(), static_cast<std::size_t>(n));
 }

@@ -12,8 +12,8 @@ namespace zq::portui {
 HMODULE ModuleHandle();
 void SetModuleHandle(HMODULE module);
 
-// A string of the library's table in the thread's language; nothing when it
-// cannot be loaded or is longer than maxLength characters.
+// A string of the library's table in the thread's language, cut to maxLength
+// characters; nothing when it cannot be loaded.
 std::optional<std::u16string> LoadModuleString(UINT id, int maxLength);
 
 // An error box with the platform's text for the code under the title string

@@ -5,6 +5,7 @@
 #include "platform/ui/ListItems.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <set>
 #include <utility>
 
 namespace zq::ui::detail {
@@ -251,11 +252,61 @@ LRESULT ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+namespace {
+
+struct ListBoxState : ListControlState {
+    std::set<int> selected;  // multiple-selection list boxes
+};
+
+bool MultipleSelection(HWND hwnd)
+{
+    return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+} // namespace
+
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ListControlState* s = StateOf<ListControlState>(hwnd);
+    auto* s = dynamic_cast<ListBoxState*>(StateOf<ListBoxState>(hwnd));
     if (!s)
         return 0;
+    int index = static_cast<int>(lParam);
+    switch (message) {
+    case LB_SETSEL:
+        // Only a multiple-selection box keeps several; -1 means every item.
+        if (!MultipleSelection(hwnd) || index < -1 || index >= s->items.Count())
+            return LB_ERR;
+        for (int i = index == -1 ? 0 : index; i < (index == -1 ? s->items.Count() : index + 1); ++i) {
+            if (wParam)
+                s->selected.insert(i);
+            else
+                s->selected.erase(i);
+        }
+        return 0;
+    case LB_GETSEL: {
+        int item = static_cast<int>(static_cast<INT_PTR>(wParam));
+        if (!s->items.Valid(item))
+            return LB_ERR;
+        return MultipleSelection(hwnd) ? (s->selected.count(item) ? 1 : 0) : (s->selection == item ? 1 : 0);
+    }
+    case LB_SETHORIZONTALEXTENT:
+        return 0;
+    case LB_RESETCONTENT:
+        s->selected.clear();
+        break;
+    case LB_DELETESTRING: {
+        std::set<int> kept;
+        int removed = static_cast<int>(static_cast<INT_PTR>(wParam));
+        for (int i : s->selected)
+            if (i != removed)
+                kept.insert(i > removed ? i - 1 : i);
+        if (s->items.Valid(removed))
+            s->selected = std::move(kept);
+        break;
+    }
+    default:
+        break;
+    }
     LRESULT result = 0;
     if (HandleListMessage(hwnd, *s, kListMessages, message, wParam, lParam, result))
         return result;

@@ -150,6 +150,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS;
+    case EM_SCROLLCARET:
+        return TRUE;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

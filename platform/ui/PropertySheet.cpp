@@ -283,8 +283,15 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page)
 
 INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
 {
-    if (!header || header->nPages == 0 || (header->hwndParent && !IsWindow(header->hwndParent)))
+    if (!header || header->nPages == 0)
         return FailWith<INT_PTR>(ERROR_INVALID_PARAMETER, -1);
+    // The sheet owns the pages it was given from here on, shown or not.
+    if (header->hwndParent && !IsWindow(header->hwndParent)) {
+        if (!(header->dwFlags & PSH_PROPSHEETPAGE))
+            for (UINT i = 0; i < header->nPages; ++i)
+                DestroyPropertySheetPage(header->phpage[i]);
+        return FailWith<INT_PTR>(ERROR_INVALID_WINDOW_HANDLE, -1);
+    }
     constexpr int kWidth = 420;
     constexpr int kHeight = 440;
     HWND sheet = CreateWindowExW(0, u"ZqPropertySheet", header->pszCaption ? header->pszCaption : u"",

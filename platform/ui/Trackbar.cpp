@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zq::ui::detail {
 namespace {
@@ -15,6 +16,7 @@ struct TrackbarState : ControlState {
     LONG page = 20;
     LONG line = 1;
     LONG ticFrequency = 1;
+    std::vector<LONG> tics;
 };
 } // namespace
 
@@ -46,6 +48,11 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         clampPos();
         return 0;
     case TBM_SETTICFREQ: s->ticFrequency = static_cast<LONG>(wParam); return 0;
+    case TBM_SETTIC:
+        if (lParam < s->min || lParam > s->max)
+            return FALSE;
+        s->tics.push_back(static_cast<LONG>(lParam));
+        return TRUE;
     case TBM_SETPAGESIZE: return std::exchange(s->page, static_cast<LONG>(lParam));
     case TBM_GETPAGESIZE: return s->page;
     case TBM_SETLINESIZE: return std::exchange(s->line, static_cast<LONG>(lParam));

@@ -249,5 +249,43 @@ TEST_F(UiControlTest, UpDownAsksTheParentAndUpdatesItsBuddy)
     EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 3);
 }
 
+TEST_F(UiControlTest, ListBoxesSelectOneOrSeveralItems)
+{
+    HWND dialog = OpenControls(rec);
+    HWND single = Track(CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 50, 50, dialog,
+                                        reinterpret_cast<HMENU>(90), nullptr, nullptr));
+    HWND multi = Track(CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_MULTIPLESEL, 0, 0, 50, 50, dialog,
+                                       reinterpret_cast<HMENU>(91), nullptr, nullptr));
+    for (HWND list : {single, multi})
+        for (const char16_t* t : {u"a", u"b", u"c"})
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    rec.Clear();
+    ASSERT_TRUE(zq::ui::SelectListItem(single, 2));
+    EXPECT_EQ(rec.Commands(), (Commands{{90, LBN_SELCHANGE}}));
+    EXPECT_EQ(SendMessageW(single, LB_GETSEL, 2, 0), 1);
+    EXPECT_EQ(SendMessageW(single, LB_SETSEL, TRUE, 0), LB_ERR) << "one item only";
+
+    EXPECT_EQ(SendMessageW(multi, LB_SETSEL, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(multi, LB_SETSEL, TRUE, 2), 0);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 1, 0), 0);
+    SendMessageW(multi, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 1, 0), 1) << "the selection moves with its item";
+    SendMessageW(multi, LB_SETSEL, FALSE, -1);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 1, 0), 0);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 5, 0), LB_ERR);
+}
+
+TEST_F(UiControlTest, TrackbarTicsStayInsideTheRange)
+{
+    HWND dialog = OpenControls(rec);
+    HWND tb = GetDlgItem(dialog, 50);
+    SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+    EXPECT_TRUE(SendMessageW(tb, TBM_SETTIC, 0, 5));
+    EXPECT_FALSE(SendMessageW(tb, TBM_SETTIC, 0, 11));
+    EXPECT_EQ(SendMessageW(tb, TBM_SETPAGESIZE, 0, 3), 20);
+    EXPECT_EQ(SendMessageW(tb, TBM_GETPAGESIZE, 0, 0), 3);
+}
+
 } // namespace
 } // namespace zq::test
