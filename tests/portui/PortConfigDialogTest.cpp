@@ -451,13 +451,38 @@ TEST_F(PortConfigDialogTest, TextsFollowTheThreadLanguage)
     };
     const Case cases[] = {{0x0407, u"Konfiguration des Orvix Quillon-Anschlusses"},
                           {0x0C07, u"Konfiguration des Orvix Quillon-Anschlusses"},  // German (Austria)
-                          {0x0419, kCaption}};                                          // no table: English
+                          {0x0804, u"Orvix Quillon 端口配置"},                        // Simplified Chinese
+                          {0x0816, u"Configuração da porta Orvix Quillon"},            // Portuguese (Portugal)
+                          {0x040F, kCaption}};                                          // no table: English
     for (const Case& c : cases) {
         SetThreadUILanguage(c.language);
         Configure([&](HWND dialog) {
             EXPECT_EQ(zq::ui::WindowText(dialog), c.caption) << std::hex << c.language;
             zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
         });
+    }
+}
+
+TEST_F(PortConfigDialogTest, EveryStringTableIsComplete)
+{
+    const LANGID languages[] = {0x0000, 0x0409, 0x0004, 0x0404, 0x0405, 0x0406, 0x0413, 0x040B, 0x040C,
+                                0x0407, 0x0408, 0x040E, 0x0410, 0x0411, 0x0412, 0x0414, 0x0415, 0x0416,
+                                0x0418, 0x0419, 0x041B, 0x0C0A, 0x041D, 0x041F, 0x0422};
+    auto module = static_cast<HMODULE>(library_);
+    for (LANGID language : languages) {
+        // Each table holds its block of ids 400 to 415 in its own language.
+        HRSRC block = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(400 / 16 + 1), language);
+        ASSERT_NE(block, nullptr) << std::hex << language;
+        SetThreadUILanguage(language ? language : 0x0409);
+        for (UINT id = 400; id <= 415; ++id) {
+            WCHAR text[300] = {};
+            EXPECT_GT(LoadStringW(module, id, text, 300), 0) << std::hex << language << std::dec << " id " << id;
+            std::u16string s(text);
+            std::size_t inserts = 0;
+            for (std::size_t at = s.find(u'%'); at != std::u16string::npos; at = s.find(u'%', at + 1))
+                ++inserts;
+            EXPECT_EQ(inserts, (id == 401 || id == 412) ? 1u : 0u) << std::hex << language << std::dec << " id " << id;
+        }
     }
 }
 
