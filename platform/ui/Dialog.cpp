@@ -226,8 +226,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dlgTemplate,
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param)
 {
+    // The documented answer for an owner that is not a window is 0, not -1.
     if (parent && !IsWindow(parent))
-        return FailWith<INT_PTR>(ERROR_INVALID_WINDOW_HANDLE, -1);
+        return FailWith<INT_PTR>(ERROR_INVALID_WINDOW_HANDLE, 0);
     HRSRC res = FindResourceW(instance, templateName, RT_DIALOG);
     if (!res)
         return -1;

@@ -224,7 +224,8 @@ TEST_F(UiDialogTest, ModalDialogsThatCannotRunAnswerMinusOne)
 {
     EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(999), nullptr, EndOnCommand, 0), -1);
     EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), reinterpret_cast<HWND>(0x42), EndOnCommand, 0),
-              -1);
+              0) << "an owner that is not a window";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     // No script: nobody ends it.
     EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), nullptr, EndOnCommand, 0), -1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
