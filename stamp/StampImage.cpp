@@ -9,6 +9,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "stamp/GdiObjectSelector.h"
+#include "stamp/ScopedGdi.h"
 #include "stamp/StampFont.h"
 #include "stamp/ZQStackBuffer.h"
 
@@ -22,7 +23,6 @@ constexpr int kStageFinal = 4;
 
 constexpr LONG kFullDensity = 100;
 constexpr LONG kHimetricPerInch = 2540;
-constexpr BYTE kDisplayComponentFloor = 200;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
@@ -44,16 +44,6 @@ std::filesystem::path HostPath(const std::u16string& path)
         return zq::MapWindowsPath(std::u16string_view(path));
     return std::filesystem::path(zq::WideToUtf8(path));
 }
-
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-using ScopedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
-
-struct ObjectDeleter {
-    void operator()(void* object) const { DeleteObject(object); }
-};
-using ScopedBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, ObjectDeleter>;
 
 // Restores the layout of a context when the render call ends.
 class LayoutGuard {
@@ -80,6 +70,13 @@ SIZE SizeOf(const RECT& r)
 }
 
 } // namespace
+
+COLORREF DisplayColor(COLORREF colour)
+{
+    constexpr BYTE kZeroComponentShownAs = 200;
+    auto lift = [](BYTE c) { return c ? c : kZeroComponentShownAs; };
+    return RGB(lift(GetRValue(colour)), lift(GetGValue(colour)), lift(GetBValue(colour)));
+}
 
 // ---- DIB helpers ------------------------------------------------------------------
 
@@ -371,8 +368,7 @@ COLORREF CStampImage::GetDrawColor() const
     if (GetInt(Category) == 2) {
         if (mode_ == kPrintMode)
             return kBlack;
-        auto floor = [](BYTE c) { return c ? c : kDisplayComponentFloor; };
-        return RGB(floor(GetRValue(colour)), floor(GetGValue(colour)), floor(GetBValue(colour)));
+        return DisplayColor(colour);
     }
     const LONG p = GetInt(Density);
     return RGB(Lighten(GetRValue(colour), p), Lighten(GetGValue(colour), p), Lighten(GetBValue(colour), p));

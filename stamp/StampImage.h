@@ -63,6 +63,9 @@ struct StampTilePoints {
 // in radians, as stored (it is folded here).
 void GetTileLinePoints(double angle, LONG tile, LONG gap, SIZE text, StampTilePoints& out);
 
+// A colour as the dialogs show it: zero components become 200.
+COLORREF DisplayColor(COLORREF colour);
+
 // Colour-table length of a bit count: 2, 16, 256, 0 for direct colour, -1 for others.
 int GetColorTableLength(int bitCount);
 // Allocates a BITMAPINFO (and zeroed pixel memory when bits is given) for a

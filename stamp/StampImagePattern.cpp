@@ -7,6 +7,7 @@
 
 #include "platform/WideString.h"
 #include "stamp/GdiObjectSelector.h"
+#include "stamp/ScopedGdi.h"
 #include "stamp/StampFont.h"
 #include "stamp/StampImage.h"
 
@@ -25,11 +26,6 @@ LONG Trunc(double v)
 {
     return static_cast<LONG>(v);
 }
-
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-using ScopedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
 
 std::vector<std::u16string> SplitLines(const std::u16string& text, std::size_t maxLines)
 {
@@ -690,9 +686,7 @@ int CStampImage::ComposePatternFinal(HDC dc)
         if (GetInt(Category) == 1) {
             first = GetDrawColor();
         } else if (GetInt(Category) == 2) {
-            const COLORREF c = static_cast<COLORREF>(GetInt(Color));
-            auto floor = [](BYTE v) { return v ? v : BYTE{200}; };
-            first = RGB(floor(GetRValue(c)), floor(GetGValue(c)), floor(GetBValue(c)));
+            first = DisplayColor(static_cast<COLORREF>(GetInt(Color)) & 0x00FFFFFF);
         }
         if (table > 0) {
             info->bmiColors[0] = RGBQUAD{GetBValue(first), GetGValue(first), GetRValue(first), 0};

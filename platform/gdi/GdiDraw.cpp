@@ -1,6 +1,7 @@
 // Lines, shapes, fills, pixels and blits of the drawing layer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/LastError.h"
@@ -180,6 +181,29 @@ RECT NormalizedDeviceRect(const DeviceContext& d, int left, int top, int right, 
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Fills whole bytes of a row of packed pixels at once where it can.
+void FillIndexRow(Bitmap& b, int y, int left, int right, int index)
+{
+    if (b.bitCount == 8) {
+        std::memset(b.row(y) + left, index, right - left);
+        return;
+    }
+    const int perByte = 8 / b.bitCount;
+    int x = left;
+    for (; x < right && x % perByte; ++x)
+        b.writeIndex(x, y, index);
+    const int wholeEnd = right - right % perByte;
+    if (wholeEnd > x) {
+        BYTE pattern = 0;
+        for (int k = 0; k < perByte; ++k)
+            pattern = static_cast<BYTE>((pattern << b.bitCount) | (index & ((1 << b.bitCount) - 1)));
+        std::memset(b.row(y) + x / perByte, pattern, (wholeEnd - x) / perByte);
+        x = wholeEnd;
+    }
+    for (; x < right; ++x)
+        b.writeIndex(x, y, index);
+}
+
 void FillBox(DeviceContext& d, RECT box, COLORREF color)
 {
     if (!d.hasSurface())
@@ -189,8 +213,7 @@ void FillBox(DeviceContext& d, RECT box, COLORREF color)
     if (b.hasColorTable()) {
         const int index = b.nearestIndex(color);
         for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x)
-                b.writeIndex(x, y, index);
+            FillIndexRow(b, y, box.left, box.right, index);
         return;
     }
     for (int y = box.top; y < box.bottom; ++y)
@@ -396,6 +419,8 @@ struct DestWriter {
     bool monoDevice = false;
     COLORREF sourceBk = 0;
     std::unordered_map<COLORREF, int> nearest;
+    COLORREF lastColor = 0;
+    int lastIndex = -1;
 
     COLORREF read(int x, int y) const { return bitmap->readColor(x, y); }
     void write(int x, int y, COLORREF c, bool fromSource)
@@ -408,10 +433,14 @@ struct DestWriter {
             bitmap->writeColor(x, y, c);
             return;
         }
-        auto it = nearest.find(c);
-        if (it == nearest.end())
-            it = nearest.emplace(c, bitmap->nearestIndex(c)).first;
-        bitmap->writeIndex(x, y, it->second);
+        if (c != lastColor || lastIndex < 0) {
+            auto it = nearest.find(c);
+            if (it == nearest.end())
+                it = nearest.emplace(c, bitmap->nearestIndex(c)).first;
+            lastColor = c;
+            lastIndex = it->second;
+        }
+        bitmap->writeIndex(x, y, lastIndex);
     }
 };
 
@@ -483,6 +512,54 @@ SourceReader MakeReader(const Bitmap* bitmap, const DeviceContext& dest)
     return r;
 }
 
+// Destination pixels covered, clipped to the drawable box, with the source
+// pixel each one samples (-1 outside the source bitmap).
+struct SpanPlan {
+    int first = 0; // index of the first destination pixel inside the box
+    int last = -1;
+    std::vector<int> sample;
+};
+
+SpanPlan PlanSpan(const Span& s, int low, int high, int sourceExtent)
+{
+    SpanPlan p;
+    p.first = std::max(0, low - s.destStart);
+    p.last = std::min(s.destCount, high - s.destStart) - 1;
+    if (p.last >= p.first)
+        p.sample.resize(p.last - p.first + 1);
+    for (int i = p.first; i <= p.last; ++i) {
+        const int v = CentreSample(s, i);
+        p.sample[i - p.first] = v >= 0 && v < sourceExtent ? v : -1;
+    }
+    return p;
+}
+
+bool SameColors(const Bitmap& a, const Bitmap& b)
+{
+    if (a.colors.size() != b.colors.size())
+        return false;
+    for (std::size_t i = 0; i < a.colors.size(); ++i)
+        if (RgbOf(a.colors[i]) != RgbOf(b.colors[i]))
+            return false;
+    return true;
+}
+
+// A copy between two palette bitmaps of the same table keeps the indexes.
+bool CopyIndexes(const Bitmap& from, Bitmap& to, const SpanPlan& px, const SpanPlan& py, int destX, int destY)
+{
+    for (int j = py.first; j <= py.last; ++j) {
+        const int sy = py.sample[j - py.first];
+        if (sy < 0)
+            continue;
+        for (int i = px.first; i <= px.last; ++i) {
+            const int sx = px.sample[i - px.first];
+            if (sx >= 0)
+                to.writeIndex(destX + i, destY + j, from.readIndex(sx, sy));
+        }
+    }
+    return true;
+}
+
 bool RasterOp(DeviceContext& dest, int xd, int yd, int wd, int hd, const Bitmap* srcBitmap, COLORREF srcBk, int xs,
               int ys, int ws, int hs, DWORD rop)
 {
@@ -492,6 +569,11 @@ bool RasterOp(DeviceContext& dest, int xd, int yd, int wd, int hd, const Bitmap*
     const Span sx = MakeSpan(o.x, wd, xs, ws);
     const Span sy = MakeSpan(o.y, hd, ys, hs);
     const RECT box = dest.drawableBox();
+    const bool usesSource = RopUsesSource(rop) && srcBitmap;
+    const int srcWidth = srcBitmap ? srcBitmap->width : 0x3FFFFFFF;
+    const int srcHeight = srcBitmap ? srcBitmap->height : 0x3FFFFFFF;
+    const SpanPlan px = PlanSpan(sx, box.left, box.right, usesSource ? srcWidth : 0x3FFFFFFF);
+    const SpanPlan py = PlanSpan(sy, box.top, box.bottom, usesSource ? srcHeight : 0x3FFFFFFF);
     const SourceReader src = MakeReader(srcBitmap, dest);
     DestWriter out;
     out.bitmap = dest.state.bitmap.get();
@@ -499,20 +581,29 @@ bool RasterOp(DeviceContext& dest, int xd, int yd, int wd, int hd, const Bitmap*
     out.sourceBk = srcBk;
     const COLORREF pattern =
         dest.state.brush && dest.state.brush->logBrush.lbStyle != BS_NULL ? dest.brushColor(*dest.state.brush) : 0;
-    const bool usesSource = RopUsesSource(rop);
     const bool plainCopy = rop == SRCCOPY;
-    for (int j = 0; j < sy.destCount; ++j) {
+    const bool shrinking = std::abs(sx.srcStep) > 1.0 || std::abs(sy.srcStep) > 1.0;
+    const int mode = dest.state.stretchMode;
+    const bool combine = usesSource && shrinking && (mode == BLACKONWHITE || mode == WHITEONBLACK);
+    if (plainCopy && usesSource && !combine && !src.monoDevice && !out.monoDevice && srcBitmap->hasColorTable() &&
+        srcBitmap->bitCount == out.bitmap->bitCount && SameColors(*srcBitmap, *out.bitmap))
+        return CopyIndexes(*srcBitmap, *out.bitmap, px, py, sx.destStart, sy.destStart);
+    for (int j = py.first; j <= py.last; ++j) {
         const int y = sy.destStart + j;
-        if (y < box.top || y >= box.bottom)
+        const int sampleY = py.sample[j - py.first];
+        if (usesSource && sampleY < 0)
             continue;
-        for (int i = 0; i < sx.destCount; ++i) {
+        for (int i = px.first; i <= px.last; ++i) {
             const int x = sx.destStart + i;
-            if (x < box.left || x >= box.right)
-                continue;
+            const int sampleX = px.sample[i - px.first];
             // Parts of the source rectangle outside the source bitmap leave the destination alone.
-            if (usesSource && srcBitmap && !src.inside(CentreSample(sx, i), CentreSample(sy, j)))
+            if (usesSource && sampleX < 0)
                 continue;
-            const COLORREF s = usesSource ? CombinedSource(src, sx, sy, i, j, dest.state.stretchMode) : 0;
+            COLORREF s = 0;
+            if (combine)
+                s = CombinedSource(src, sx, sy, i, j, mode);
+            else if (usesSource)
+                s = src.at(sampleX, sampleY);
             const COLORREF c = plainCopy ? s : ApplyRop(rop, pattern, s, out.read(x, y));
             out.write(x, y, c, usesSource);
         }
@@ -530,6 +621,13 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
         return FailWith<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     if (RopUsesSource(rop))
         return FailWith<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+    if (rop == WHITENESS || rop == BLACKNESS) {
+        const POINT o = d->toDevice(x, y);
+        const RECT r{std::min(o.x, o.x + width), std::min(o.y, o.y + height), std::max(o.x, o.x + width),
+                     std::max(o.y, o.y + height)};
+        FillBox(*d, r, rop == WHITENESS ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        return TRUE;
+    }
     return RasterOp(*d, x, y, width, height, nullptr, 0, 0, 0, width, height, rop) ? TRUE : FALSE;
 }
 

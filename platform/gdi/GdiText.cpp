@@ -255,7 +255,7 @@ bool PaintRun(DeviceContext& d, const ResolvedFont& font, const GlyphRun& run, P
     const double c = std::cos(angle), s = std::sin(angle);
     // Corners of the text cell, for the mask box and the opaque background.
     const double top = baseline - font.ascent, bottom = baseline + font.descent;
-    const double margin = font.em;
+    const double margin = font.em / 4 + 2; // room for overhanging glyphs (italics, accents)
     double xs[4] = {ox - margin, ox + run.width + margin, ox + run.width + margin, ox - margin};
     double ys[4] = {top - margin, top - margin, bottom + margin, bottom + margin};
     double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;

@@ -195,6 +195,53 @@ TEST(GdiText, OpaqueBackgroundFillsTheCell)
     EXPECT_EQ(GetPixel(s.dc, 10 + ext.cx + 1, 10), RGB(255, 255, 255));
 }
 
+TEST(GdiText, ExtTextOutFillsItsRectangleAndSpacesByTheGivenAdvances)
+{
+    MemSurface s({300, 100, 24, false, {}});
+    SelectedFont f(s.dc, MakeFont(-20));
+    SetBkColor(s.dc, RGB(0, 0, 255));
+    const RECT fill{5, 5, 250, 60};
+    const INT dx[3] = {60, 60, 60};
+    ASSERT_TRUE(ExtTextOutW(s.dc, 10, 10, ETO_OPAQUE, &fill, u"iii", 3, dx));
+    EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(s.dc, 249, 59), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(s.dc, 250, 59), RGB(255, 255, 255));
+    // Three narrow glyphs spread over 120 pixels by their advances.
+    int columnsWithInk = 0;
+    for (int x = 10; x < 250; ++x) {
+        bool ink = false;
+        for (int y = 10; y < 40 && !ink; ++y) {
+            const COLORREF c = GetPixel(s.dc, x, y);
+            ink = c != RGB(0, 0, 255);
+        }
+        columnsWithInk += ink ? 1 : 0;
+    }
+    EXPECT_GT(columnsWithInk, 3);
+    const auto far = [&] {
+        for (int y = 10; y < 40; ++y)
+            if (GetPixel(s.dc, 131, y) != RGB(0, 0, 255) || GetPixel(s.dc, 132, y) != RGB(0, 0, 255))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(far()) << "the third glyph sits 120 pixels along";
+}
+
+TEST(GdiText, UpdateCurrentPositionMovesAlongTheText)
+{
+    MemSurface s({300, 60, 24, false, {}});
+    SelectedFont f(s.dc, MakeFont(-20));
+    SetBkMode(s.dc, TRANSPARENT);
+    SetTextAlign(s.dc, TA_UPDATECP);
+    MoveToEx(s.dc, 7, 5, nullptr);
+    const SIZE ext = Extent(s.dc, u"abc");
+    TextOutW(s.dc, 999, 999, u"abc", 3);
+    POINT p{};
+    MoveToEx(s.dc, 0, 0, &p);
+    EXPECT_EQ(p.x, 7 + ext.cx);
+    EXPECT_EQ(p.y, 5);
+    EXPECT_GT(s.ink().count, 0) << "drawn at the current position, not at the arguments";
+}
+
 TEST(GdiText, TextOnAOneBitBitmapUsesOnlyItsTwoEntries)
 {
     MemSurface s({200, 60, 1, true, {{0, 0, 0, 0}, {255, 255, 255, 0}}});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stamp/StampWrapper.h"
+#include "tests/stamp/StampTestSupport.h"
 
 using namespace Stamp;
 
@@ -20,17 +21,8 @@ struct Record {
     CStampWrapper items{&set, sizeof(SStampSet)};
 };
 
-CStampDataValue Int(LONG v)
-{
-    return CStampDataValue::FromInt(v);
-}
-
-CStampDataValue Text(const std::u16string& t)
-{
-    CStampDataValue v;
-    v.AssignString(t);
-    return v;
-}
+using stamptest::Int;
+using stamptest::Text;
 
 TEST(StampRecord, TextIsCutTo63Characters)
 {

@@ -13,6 +13,18 @@
 
 namespace stamptest {
 
+inline Stamp::CStampDataValue Int(LONG v)
+{
+    return Stamp::CStampDataValue::FromInt(v);
+}
+
+inline Stamp::CStampDataValue Text(const std::u16string& t)
+{
+    Stamp::CStampDataValue v;
+    v.AssignString(t);
+    return v;
+}
+
 inline Stamp::SStampSet TextStamp(const std::u16string& text, SHORT style = 1)
 {
     Stamp::SStampSet s;
