@@ -1,0 +1,63 @@
+// Drives the headless window system the way a user would: each action sends
+// what the real one sends (mouse messages to the control, the control's own
+// notifications to its parent). Modal dialogs and message boxes, which would
+// wait for a user, run a script or take an answer registered beforehand.
+#pragma once
+
+#include "platform/ui/WinUser.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zq::ui {
+
+using DialogScript = std::function<void(HWND dialog)>;
+
+// The script that runs inside DialogBoxParamW for the dialog template with
+// this id (dialogs made from a template in memory use the next queued
+// script). A script ends the dialog by the actions it takes; a modal dialog
+// still open after its script, or with no script, is closed with result -1
+// and ERROR_CANCELLED.
+void SetDialogScript(WORD templateId, DialogScript script);
+void QueueModalScript(DialogScript script);
+// The script that runs inside PropertySheetW (the sheet window is given).
+void QueuePropertySheetScript(DialogScript script);
+void ClearScripts();
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::u16string text;
+    std::u16string caption;
+    UINT type;
+    int answer;
+};
+// The answer the next message box gives. Without one a box answers IDOK
+// when it has only OK, otherwise its cancelling answer (IDCANCEL or IDNO).
+void QueueMessageBoxAnswer(int answer);
+const std::vector<MessageBoxRecord>& ShownMessageBoxes();
+void ClearMessageBoxes();
+
+// User actions. Each answers false when the control cannot take the action
+// (no such window, disabled, hidden or wrong class).
+bool ClickButton(HWND button);
+bool TypeText(HWND edit, std::u16string_view text);
+// Selects all text and types the replacement, as a user overwriting a field.
+bool ReplaceText(HWND edit, std::u16string_view text);
+bool PressKey(HWND dialog, WORD virtualKey);
+bool SelectComboItem(HWND combo, int index);
+bool SelectListItem(HWND list, int index);
+bool MoveTrackbar(HWND trackbar, LONG position);
+bool ClickUpDown(HWND updown, bool up);
+bool FocusControl(HWND control);
+bool ClickListViewItem(HWND listView, int index, bool doubleClick = false, bool rightButton = false);
+bool PressListViewKey(HWND listView, WORD virtualKey);
+// The text a user sees resting the mouse on a tool of the tooltip; nothing
+// when the tooltip is inactive or has no such tool.
+std::optional<std::u16string> HoverTool(HWND tooltip, HWND toolWindow, UINT_PTR toolId);
+
+// The text of a window as GetWindowTextW returns it.
+std::u16string WindowText(HWND hwnd);
+
+} // namespace zq::ui

@@ -1,0 +1,189 @@
+// Drawing windows: controls paint their state, owner-drawn buttons and
+// windows that paint themselves draw through WM_DRAWITEM and WM_PAINT, and
+// bitmaps, icons and image lists come from the resource module.
+#include "tests/platform_ui/UiTestFixture.h"
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/ui/WindowRenderer.h"
+
+namespace zq::test {
+namespace {
+
+constexpr int kPicturesDialog = 300;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+Rgb PixelAt(const zq::PixelBuffer& image, int x, int y)
+{
+    const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// The picture of one control, cut out of the render of its dialog.
+zq::PixelBuffer Cut(const zq::PixelBuffer& image, HWND dialog, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    POINT origin{0, 0};
+    MapWindowPoints(dialog, nullptr, &origin, 1);
+    zq::PixelBuffer out;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            Rgb c = PixelAt(image, r.left - origin.x + x, r.top - origin.y + y + zq::ui::kCaptionBarHeight);
+            out.rgba.insert(out.rgba.end(), {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b), 255});
+        }
+    return out;
+}
+
+INT_PTR CALLBACK OwnerDrawProc(HWND, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_DRAWITEM) {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(di->hDC, &di->rcItem, magenta);
+        DeleteObject(magenta);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class UiRenderTest : public UiTest {
+protected:
+    HWND OpenPictures()
+    {
+        HWND dialog = Track(CreateDialogParamW(Module(), MAKEINTRESOURCEW(kPicturesDialog), nullptr, OwnerDrawProc, 0));
+        ShowWindow(dialog, SW_SHOW);
+        return dialog;
+    }
+};
+
+TEST_F(UiRenderTest, OwnerDrawnButtonsDrawThroughTheirParentAndIconsShow)
+{
+    HWND dialog = OpenPictures();
+    ASSERT_NE(dialog, nullptr);
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
+    EXPECT_EQ(image.width, 150);
+    EXPECT_EQ(image.height, 98 + zq::ui::kCaptionBarHeight);
+    zq::PixelBuffer drawn = Cut(image, dialog, GetDlgItem(dialog, 11));
+    EXPECT_EQ(PixelAt(drawn, drawn.width / 2, drawn.height / 2), (Rgb{255, 0, 255}));
+    // The icon: green in its middle, the face colour through its transparent border.
+    zq::PixelBuffer icon = Cut(image, dialog, GetDlgItem(dialog, 10));
+    EXPECT_EQ(PixelAt(icon, 8, 8), (Rgb{0, 192, 0}));
+    EXPECT_EQ(PixelAt(icon, 1, 1), (Rgb{212, 208, 200}));
+}
+
+TEST_F(UiRenderTest, ACheckBoxDrawsItsState)
+{
+    HWND dialog = OpenPictures();
+    HWND tick = GetDlgItem(dialog, 12);
+    zq::PixelBuffer before;
+    ASSERT_TRUE(zq::ui::RenderWindow(dialog, before));
+    zq::ui::ClickButton(tick);
+    zq::PixelBuffer after;
+    ASSERT_TRUE(zq::ui::RenderWindow(dialog, after));
+    zq::PixelBuffer a = Cut(before, dialog, tick);
+    zq::PixelBuffer b = Cut(after, dialog, tick);
+    int changed = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < 13; ++x)
+            changed += !(PixelAt(a, x, y) == PixelAt(b, x, y));
+    EXPECT_GT(changed, 10) << "the tick mark appears in the box";
+    int changedText = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 14; x < a.width; ++x)
+            changedText += !(PixelAt(a, x, y) == PixelAt(b, x, y));
+    EXPECT_EQ(changedText, 0) << "the label stays as it was";
+}
+
+LRESULT CALLBACK SelfPainting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT r{2, 2, 6, 6};
+    FillRect(dc, &r, blue);
+    DeleteObject(blue);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+TEST_F(UiRenderTest, WindowsThatPaintThemselvesDrawAtTheirPlace)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = SelfPainting;
+    wc.lpszClassName = u"ZqSelfPainting";
+    RegisterClassExW(&wc);
+    HWND dialog = OpenPictures();
+    HWND child = CreateWindowExW(0, u"ZqSelfPainting", u"", WS_CHILD | WS_VISIBLE, 100, 60, 20, 20, dialog, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
+    int top = zq::ui::kCaptionBarHeight;
+    EXPECT_EQ(PixelAt(image, 103, top + 63), (Rgb{0, 0, 255}));
+    EXPECT_EQ(PixelAt(image, 110, top + 70), (Rgb{212, 208, 200}));
+    // Outside a render, BeginPaint gives a scratch context that draws nowhere visible.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(child, &ps);
+    EXPECT_NE(dc, nullptr);
+    EXPECT_EQ(ps.rcPaint.right, 20);
+    EndPaint(child, &ps);
+    DestroyWindow(child);
+    UnregisterClassW(u"ZqSelfPainting", nullptr);
+}
+
+TEST_F(UiRenderTest, BitmapsIconsAndImageListsLoadFromTheModule)
+{
+    HBITMAP strip = LoadBitmapW(Module(), MAKEINTRESOURCEW(600));
+    ASSERT_NE(strip, nullptr);
+    zq::PixelBuffer pixels;
+    ASSERT_TRUE(zq::BitmapToPixels(strip, pixels));
+    EXPECT_EQ(pixels.width, 4);
+    EXPECT_EQ(pixels.height, 2);
+    EXPECT_EQ(PixelAt(pixels, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(pixels, 3, 1), (Rgb{0, 0, 255}));
+    EXPECT_EQ(LoadBitmapW(Module(), MAKEINTRESOURCEW(601)), nullptr);
+
+    HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 4, 4);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_Add(list, strip, nullptr), 0);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2) << "the strip is cut into images of the list's width";
+    HICON icon = LoadIconW(Module(), MAKEINTRESOURCEW(601));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ImageList_AddIcon(list, icon), 2);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
+    EXPECT_EQ(cx, 2);
+
+    HDC dc = GetDC(nullptr);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, 8, 8);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 3, 3, ILD_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0, 0, 255));
+    EXPECT_FALSE(ImageList_Draw(list, 9, dc, 0, 0, ILD_NORMAL));
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    ReleaseDC(nullptr, dc);
+
+    EXPECT_TRUE(ImageList_Remove(list, 0));
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    EXPECT_TRUE(ImageList_Destroy(list));
+    EXPECT_FALSE(ImageList_Destroy(list));
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+    DeleteObject(strip);
+}
+
+} // namespace
+} // namespace zq::test

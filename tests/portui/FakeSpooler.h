@@ -1,0 +1,42 @@
+// A stand-in for the spooler and the port monitor behind XcvDataW: it keeps
+// one port's values, answers the Xcv commands as the monitor does and
+// records every command it receives.
+#pragma once
+
+#include "portui/SpoolerInterface.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zq::test {
+
+struct FakeSpooler {
+    std::u16string portName = u"QPORT1";
+    // Port values; a missing entry reads as ERROR_FILE_NOT_FOUND.
+    std::map<std::u16string, std::u16string> values;
+    // Status answered for a command instead of running it.
+    std::map<std::u16string, DWORD> refuse;
+    // A command for which XcvDataW itself fails, with this last error.
+    std::map<std::u16string, DWORD> callFails;
+
+    std::vector<std::u16string> commands;
+    std::optional<_SConfigCommandData> lastConfig;
+    std::vector<std::u16string> openedNames;
+    ACCESS_MASK grantedAccess = 0;
+    int openHandles = 0;
+    std::u16string deletedPort;
+
+    void Reset();
+    // The values of a port set up by an installation with a server URL.
+    void SetUpPort(std::u16string url, std::u16string allowChange = u"1", std::u16string domain = u"$Local",
+                   std::u16string address = u"", std::u16string loginMode = u"0", std::u16string loginId = u"");
+};
+
+FakeSpooler& Spooler();
+
+// The text FormatMessageW gives for a code, as the fake knows it.
+std::u16string SystemText(DWORD code);
+
+} // namespace zq::test

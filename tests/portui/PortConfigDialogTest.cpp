@@ -1,0 +1,490 @@
+// The port configuration UI library driven as the spooler's port UI and an
+// administrator would: loaded by path, entered through its MONITORUI table,
+// its dialog answered by a script, the monitor answered by the fake spooler.
+#include "tests/portui/FakeSpooler.h"
+
+#include "platform/LastError.h"
+#include "platform/WinError.h"
+#include "platform/WideString.h"
+#include "platform/ui/UiDriver.h"
+#include "tests/support/TestSupport.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zq::test {
+namespace {
+
+constexpr WORD kDialog = 300;
+constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306;
+constexpr int kLoginUser = 1001, kHost = 1002, kScheme = 1003, kUserLabel = 1005, kAddress = 1006,
+              kAddressLabel = 1007;
+const std::u16string kCaption = u"Configuration of Orvix Quillon port";
+
+std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+bool Visible(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+bool ReadOnly(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0; }
+
+std::u16string Field(const WCHAR* field, std::size_t units)
+{
+    std::size_t n = 0;
+    while (n < units && field[n])
+        ++n;
+    return std::u16string(field, n);
+}
+
+class PortConfigDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Spooler().Reset();
+        Spooler().SetUpPort(u"http://print.example:8080/QuillonWeb");
+        zq::ui::ClearScripts();
+        zq::ui::ClearMessageBoxes();
+        SetThreadUILanguage(0x0409);
+        library_ = dlopen(ZQ_BUILD_LIB_DIR "/libzqcpui.so", RTLD_NOW);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        auto init = reinterpret_cast<MONITORUI* (*)()>(dlsym(library_, "InitializePrintMonitorUI"));
+        ASSERT_NE(init, nullptr);
+        ui_ = init();
+        ASSERT_NE(ui_, nullptr);
+    }
+    void TearDown() override
+    {
+        zq::ui::ClearScripts();
+        SetThreadUILanguage(0);
+        if (library_)
+            dlclose(library_);
+    }
+
+    // Opens the dialog for the port with the script standing in for the user.
+    BOOL Configure(std::function<void(HWND)> script, HWND parent = nullptr)
+    {
+        zq::ui::SetDialogScript(kDialog, [script](HWND dialog) { script(dialog); });
+        return ui_->pfnConfigurePortUI(nullptr, parent, Spooler().portName.c_str());
+    }
+
+    std::vector<zq::ui::MessageBoxRecord> Boxes() const { return zq::ui::ShownMessageBoxes(); }
+
+    ScopedSystemRoot root_;
+    ScopedEnv admin_{"ZQ_USER", "SYSTEM"};
+    void* library_ = nullptr;
+    MONITORUI* ui_ = nullptr;
+};
+
+TEST_F(PortConfigDialogTest, TableDescribesTheLibrary)
+{
+    EXPECT_EQ(ui_->dwMonitorUISize, sizeof(MONITORUI));
+    PWSTR name = reinterpret_cast<PWSTR>(0x1);
+    EXPECT_TRUE(ui_->pfnAddPortUI(nullptr, nullptr, u"monitor", &name));
+    EXPECT_EQ(name, nullptr);
+    EXPECT_TRUE(Spooler().commands.empty());
+}
+
+TEST_F(PortConfigDialogTest, InitialisationShowsThePortValues)
+{
+    Spooler().SetUpPort(u"https://srv-01.example.com:8443/QuillonWeb", u"1", u"corp.example", u"192.168.10.20");
+    BOOL result = Configure([](HWND dialog) {
+        EXPECT_EQ(zq::ui::WindowText(dialog), kCaption);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(Text(dialog, kScheme), u"https://");
+        EXPECT_EQ(Text(dialog, kHost), u"srv-01.example.com:8443");
+        EXPECT_TRUE(Enabled(dialog, kScheme));
+        EXPECT_FALSE(ReadOnly(dialog, kHost));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_CHECKED);
+        EXPECT_EQ(Text(dialog, kDomain), u"corp.example");
+        EXPECT_TRUE(Visible(dialog, kAddress));
+        EXPECT_EQ(Text(dialog, kAddress), u"192.168.10.20");
+        EXPECT_EQ(Text(dialog, kAddressLabel), u"IP Address:");
+        EXPECT_EQ(Text(dialog, 1004), u"Server URL:");
+        EXPECT_EQ(Text(dialog, kUseDomain), u"Specify the domain");
+        EXPECT_EQ(Text(dialog, kOk), u"OK");
+        EXPECT_EQ(Text(dialog, kCancel), u"Cancel");
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u",XcvPort QPORT1"});
+    EXPECT_EQ(Spooler().openHandles, 0) << "the handle is closed";
+    EXPECT_FALSE(Spooler().lastConfig.has_value());
+}
+
+TEST_F(PortConfigDialogTest, UrlBoxesFollowAllowChangeUrl)
+{
+    struct Case {
+        std::u16string allow;
+        bool editable;
+    };
+    for (const Case& c : {Case{u"1", true}, Case{u"0", false}, Case{u"", false}, Case{u"01", false}}) {
+        Spooler().SetUpPort(u"https://h:8443/QuillonWeb", c.allow);
+        Configure([&](HWND dialog) {
+            EXPECT_EQ(Enabled(dialog, kScheme), c.editable) << "allow '" << WideToUtf8(c.allow) << "'";
+            EXPECT_EQ(!ReadOnly(dialog, kHost), c.editable);
+            EXPECT_FALSE(zq::ui::TypeText(GetDlgItem(dialog, kHost), u"x") && !c.editable &&
+                         Text(dialog, kHost) != u"h:8443");
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+    }
+}
+
+TEST_F(PortConfigDialogTest, ValidValuesReachTheMonitor)
+{
+    Spooler().SetUpPort(u"http://old:80/QuillonWeb", u"1", u"old.example", u"10.0.0.1");
+    BOOL result = Configure([](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kScheme), 1));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), u"srv_2.example.com:8443"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), u"sales.corp-1.example"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), u"0.0.0.0"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_TRUE(Spooler().lastConfig.has_value());
+    const _SConfigCommandData& sent = *Spooler().lastConfig;
+    EXPECT_EQ(Field(sent.ServerUrl, kConfigUrlUnits), u"https://srv_2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(Field(sent.Domain, kConfigDomainUnits), u"sales.corp-1.example");
+    EXPECT_EQ(Field(sent.DeviceAddress, kConfigAddressUnits), u"0.0.0.0");
+    // Everything after each text is zero.
+    const auto* raw = reinterpret_cast<const BYTE*>(&sent);
+    for (std::size_t i = (41 + 1) * 2; i < 520; ++i)
+        ASSERT_EQ(raw[i], 0) << "byte " << i;
+    EXPECT_EQ(Spooler().values[u"URL1"], u"https://srv_2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(Spooler().openHandles, 0);
+}
+
+TEST_F(PortConfigDialogTest, ClearingTheDomainBoxSendsNoDomainAndHiddenAddressSendsNone)
+{
+    Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"corp.example", u"");
+    BOOL result = Configure([](HWND dialog) {
+        EXPECT_FALSE(Visible(dialog, kAddress));
+        EXPECT_FALSE(Visible(dialog, kAddressLabel));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain)));
+        EXPECT_FALSE(Enabled(dialog, kDomain));
+        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
+        EXPECT_EQ(Text(dialog, kDomain), u"corp.example");
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+    });
+    EXPECT_TRUE(result);
+    ASSERT_TRUE(Spooler().lastConfig.has_value());
+    EXPECT_EQ(Field(Spooler().lastConfig->Domain, kConfigDomainUnits), u"");
+    EXPECT_EQ(Field(Spooler().lastConfig->DeviceAddress, kConfigAddressUnits), u"");
+    EXPECT_EQ(Spooler().values[u"DomainName"], u"$Local");
+    EXPECT_EQ(Spooler().values[u"DeviceAddress"], u"") << "the monitor keeps the stored address";
+}
+
+TEST_F(PortConfigDialogTest, EmptyStoredDomainStartsWithTheDomainBoxDisabled)
+{
+    Configure([](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_UNCHECKED);
+        EXPECT_FALSE(Enabled(dialog, kDomain));
+        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
+        EXPECT_TRUE(Enabled(dialog, kDomain));
+        EXPECT_TRUE(Enabled(dialog, kDomainLabel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+}
+
+struct InvalidInput {
+    const char* name;
+    std::u16string host;
+    std::u16string domain;   // empty: box left unticked
+    std::u16string address;  // the port has the address field
+    std::u16string warning;
+};
+
+void PrintTo(const InvalidInput& c, std::ostream* os) { *os << c.name; }
+
+class PortConfigInvalidInputTest : public PortConfigDialogTest,
+                                   public ::testing::WithParamInterface<InvalidInput> {};
+
+const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
+const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
+const std::u16string kAddressWarning = u"IP Address is invalid. Enter again.";
+
+std::u16string Label(std::size_t n) { return std::u16string(n, u'a'); }
+
+// Labels joined by dots to a given total length.
+std::u16string DomainOfLength(std::size_t n)
+{
+    std::u16string d;
+    while (d.size() < n)
+        d += (d.empty() ? u"" : u".") + Label(std::min<std::size_t>(61, n - d.size() - (d.empty() ? 0 : 1)));
+    return d;
+}
+
+TEST_P(PortConfigInvalidInputTest, ShowsItsWarningAndStoresNothing)
+{
+    const InvalidInput& c = GetParam();
+    Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"$Local", u"10.1.1.1");
+    std::u16string before = Spooler().values[u"URL1"];
+    int shownBeforeCancel = -1;
+    BOOL result = Configure([&](HWND dialog) {
+        zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host);
+        if (!c.domain.empty()) {
+            zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
+            // The box holds at most 260 characters; set longer texts directly.
+            SetDlgItemTextW(dialog, kDomain, c.domain.c_str());
+        }
+        zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), c.address);
+        zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+        EXPECT_EQ(Text(dialog, kHost), c.host) << "fields keep what was typed";
+        shownBeforeCancel = static_cast<int>(zq::ui::ShownMessageBoxes().size());
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    ASSERT_EQ(shownBeforeCancel, 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, c.warning);
+    EXPECT_EQ(Boxes()[0].caption, kCaption);
+    EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_FALSE(Spooler().lastConfig.has_value());
+    EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"ConfigCommandOK"), 0);
+    EXPECT_EQ(Spooler().values[u"URL1"], before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PortConfigInvalidInputTest,
+    ::testing::Values(
+        InvalidInput{"EmptyHost", u"", u"", u"10.1.1.1", kUrlWarning},
+        InvalidInput{"HostOf129", Label(129), u"", u"10.1.1.1", kUrlWarning},
+        InvalidInput{"HostEndingInColon", u"server:", u"", u"10.1.1.1", kUrlWarning},
+        InvalidInput{"HostEndingInDot", u"server.", u"", u"10.1.1.1", kUrlWarning},
+        InvalidInput{"HostWithSlash", u"server/x", u"", u"10.1.1.1", kUrlWarning},
+        InvalidInput{"HostWithNonAscii", u"s\u00e9rver", u"", u"10.1.1.1", kUrlWarning},
+        InvalidInput{"DomainLabelOf64", u"h", Label(64), u"10.1.1.1", kDomainWarning},
+        InvalidInput{"DomainOf256", u"h", DomainOfLength(256), u"10.1.1.1", kDomainWarning},
+        InvalidInput{"DomainStartingWithHyphen", u"h", u"-corp.example", u"10.1.1.1", kDomainWarning},
+        InvalidInput{"DomainWithEmptyLabel", u"h", u"corp..example", u"10.1.1.1", kDomainWarning},
+        InvalidInput{"AddressWithLeadingZero", u"h", u"", u"10.01.1.1", kAddressWarning},
+        InvalidInput{"AddressPartAbove255", u"h", u"", u"10.1.256.1", kAddressWarning},
+        InvalidInput{"AddressWithThreeParts", u"h", u"", u"10.1.1", kAddressWarning},
+        InvalidInput{"EmptyAddress", u"h", u"", u"", kAddressWarning}),
+    [](const ::testing::TestParamInfo<InvalidInput>& info) { return std::string(info.param.name); });
+
+TEST_F(PortConfigDialogTest, LimitsAcceptTheirLongestValues)
+{
+    struct Case {
+        std::u16string host;
+        std::u16string domain;
+    };
+    const Case cases[] = {{Label(128), Label(63)}, {u"h", DomainOfLength(255)}, {u"a_b-c.d:1", u"a"}};
+    for (const Case& c : cases) {
+        Spooler().SetUpPort(u"http://h/QuillonWeb");
+        Spooler().lastConfig.reset();
+        zq::ui::ClearMessageBoxes();
+        BOOL result = Configure([&](HWND dialog) {
+            zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host);
+            zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
+            SetDlgItemTextW(dialog, kDomain, c.domain.c_str());
+            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+        });
+        EXPECT_TRUE(result) << WideToUtf8(c.host) << " / " << c.domain.size();
+        EXPECT_TRUE(Boxes().empty());
+        ASSERT_TRUE(Spooler().lastConfig.has_value());
+        EXPECT_EQ(Field(Spooler().lastConfig->Domain, kConfigDomainUnits), c.domain);
+    }
+}
+
+TEST_F(PortConfigDialogTest, StoredUrlWithoutTheFixedPathLeavesTheBoxesEmpty)
+{
+    for (std::u16string url : {u"http://server:80", u"", u"ftp://server/QuillonWeb"}) {
+        Spooler().SetUpPort(url);
+        zq::ui::ClearMessageBoxes();
+        Configure([](HWND dialog) {
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), CB_ERR);
+            EXPECT_EQ(Text(dialog, kHost), u"");
+            EXPECT_FALSE(Enabled(dialog, kScheme));
+            EXPECT_TRUE(ReadOnly(dialog, kHost));
+            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+            EXPECT_TRUE(IsWindow(dialog));
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+        ASSERT_EQ(Boxes().size(), 1u) << WideToUtf8(url);
+        EXPECT_EQ(Boxes()[0].text, kUrlWarning);
+        EXPECT_FALSE(Spooler().lastConfig.has_value());
+    }
+}
+
+TEST_F(PortConfigDialogTest, LoginUserFollowsLoginModeAndLoginId)
+{
+    struct Case {
+        std::u16string mode;
+        std::u16string id;
+        std::u16string shown;
+        std::u16string label;
+    };
+    const Case cases[] = {
+        {u"1", u"someone", u"Prompt user at each print job", u"User ID:"},
+        {u"01", u"someone", u"someone", u"User ID:"},
+        {u"0", u"", u"SYSTEM", u"User ID(Windows logon name):"},
+    };
+    for (const Case& c : cases) {
+        Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"$Local", u"", c.mode, c.id);
+        Configure([&](HWND dialog) {
+            EXPECT_EQ(Text(dialog, kLoginUser), c.shown) << "mode " << WideToUtf8(c.mode);
+            EXPECT_EQ(Text(dialog, kUserLabel), c.label);
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+    }
+}
+
+TEST_F(PortConfigDialogTest, EscapeDoesNotCloseAndCancelReportsCancelled)
+{
+    BOOL result = Configure([](HWND dialog) {
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+}
+
+TEST_F(PortConfigDialogTest, NonAdministratorGetsAccessDenied)
+{
+    ScopedEnv user("ZQ_USER", "alice");
+    bool shown = false;
+    BOOL result = Configure([&](HWND) { shown = true; });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(Spooler().commands.empty());
+}
+
+TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDialog)
+{
+    Spooler().refuse[u"ConfigCommandOK"] = ERROR_ACCESS_DENIED;
+    BOOL result = Configure([](HWND dialog) {
+        zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+    EXPECT_FALSE(result);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"Access is denied.");
+    EXPECT_EQ(Boxes()[0].caption, u"Orvix Quillon Port");
+    EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_ICONERROR));
+}
+
+TEST_F(PortConfigDialogTest, FailedQueryDuringInitialisationShowsItsErrorAndStops)
+{
+    Spooler().values.erase(u"DomainName");
+    BOOL result = Configure([](HWND dialog) {
+        // Filled up to the failing step: URL shown, address step not reached.
+        EXPECT_EQ(Text(dialog, kHost), u"print.example:8080");
+        EXPECT_EQ(Text(dialog, kAddressLabel), u"IP Address:");
+        EXPECT_TRUE(Visible(dialog, kAddress));
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+    EXPECT_FALSE(result);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"The system cannot find the file specified.");
+    EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"GetDeviceAddress"), 0);
+}
+
+TEST_F(PortConfigDialogTest, XcvCallFailingOutrightReportsItsLastError)
+{
+    Spooler().callFails[u"GetLoginMode"] = ERROR_ACCESS_DENIED;
+    Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"Access is denied.");
+}
+
+TEST_F(PortConfigDialogTest, ArgumentsAreCheckedBeforeAnythingOpens)
+{
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    HWND stale = reinterpret_cast<HWND>(0x7777);
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(nullptr, stale, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, stale, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(Spooler().openedNames.empty());
+}
+
+TEST_F(PortConfigDialogTest, RemoteServerNameFormsTheXcvName)
+{
+    Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
+    ui_->pfnConfigurePortUI(u"\\\\printsrv", nullptr, u"QPORT1");
+    EXPECT_EQ(Spooler().openedNames,
+              (std::vector<std::u16string>{u",XcvPort QPORT1", u"\\\\printsrv\\,XcvPort QPORT1"}));
+}
+
+TEST_F(PortConfigDialogTest, DeletePortReportsTheMonitorsAnswer)
+{
+    EXPECT_TRUE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
+    EXPECT_EQ(Spooler().deletedPort, u"QPORT1");
+
+    Spooler().refuse[u"DeletePort"] = ERROR_FILE_NOT_FOUND;
+    EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    Spooler().refuse.clear();
+    Spooler().callFails[u"DeletePort"] = ERROR_BUSY;
+    EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"The requested resource is in use.");
+    EXPECT_EQ(Spooler().openHandles, 0);
+
+    ScopedEnv user("ZQ_USER", "alice");
+    EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(PortConfigDialogTest, TextsFollowTheThreadLanguage)
+{
+    struct Case {
+        LANGID language;
+        std::u16string caption;
+    };
+    const Case cases[] = {{0x0407, u"Konfiguration des Orvix Quillon-Anschlusses"},
+                          {0x0C07, u"Konfiguration des Orvix Quillon-Anschlusses"},  // German (Austria)
+                          {0x0804, u"Orvix Quillon 端口配置"},                        // Simplified Chinese
+                          {0x0816, u"Configuração da porta Orvix Quillon"},            // Portuguese (Portugal)
+                          {0x040F, kCaption}};                                          // no table: English
+    for (const Case& c : cases) {
+        SetThreadUILanguage(c.language);
+        Configure([&](HWND dialog) {
+            EXPECT_EQ(zq::ui::WindowText(dialog), c.caption) << std::hex << c.language;
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+    }
+}
+
+TEST_F(PortConfigDialogTest, EveryStringTableIsComplete)
+{
+    const LANGID languages[] = {0x0000, 0x0409, 0x0004, 0x0404, 0x0405, 0x0406, 0x0413, 0x040B, 0x040C,
+                                0x0407, 0x0408, 0x040E, 0x0410, 0x0411, 0x0412, 0x0414, 0x0415, 0x0416,
+                                0x0418, 0x0419, 0x041B, 0x0C0A, 0x041D, 0x041F, 0x0422};
+    auto module = static_cast<HMODULE>(library_);
+    for (LANGID language : languages) {
+        // Each table holds its block of ids 400 to 415 in its own language.
+        HRSRC block = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(400 / 16 + 1), language);
+        ASSERT_NE(block, nullptr) << std::hex << language;
+        SetThreadUILanguage(language ? language : 0x0409);
+        for (UINT id = 400; id <= 415; ++id) {
+            WCHAR text[300] = {};
+            EXPECT_GT(LoadStringW(module, id, text, 300), 0) << std::hex << language << std::dec << " id " << id;
+            std::u16string s(text);
+            std::size_t inserts = 0;
+            for (std::size_t at = s.find(u'%'); at != std::u16string::npos; at = s.find(u'%', at + 1))
+                ++inserts;
+            EXPECT_EQ(inserts, (id == 401 || id == 412) ? 1u : 0u) << std::hex << language << std::dec << " id " << id;
+        }
+    }
+}
+
+} // namespace
+} // namespace zq::test
