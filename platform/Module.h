@@ -36,6 +36,15 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 namespace zq {
 
+// Binds an entry point of a loaded module to a typed function pointer; null
+// when the module lacks it. procName may be MAKEINTRESOURCEA(ordinal).
+template <typename Fn>
+bool BindProc(HMODULE module, LPCSTR procName, Fn& entry)
+{
+    entry = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, procName)));
+    return entry != nullptr;
+}
+
 // The host file of the platform library (the system libraries' module).
 std::filesystem::path PlatformLibraryPath();
 

@@ -221,8 +221,8 @@ std::unique_ptr<LoadedPrintMonitor> LoadedPrintMonitor::Load(const std::u16strin
         error = "cannot load the library of print monitor " + WideToUtf8(name);
         return nullptr;
     }
-    auto initialize = reinterpret_cast<InitializePrintMonitor2Fn>(GetProcAddress(loaded->module_, "InitializePrintMonitor2"));
-    if (!initialize) {
+    InitializePrintMonitor2Fn initialize = nullptr;
+    if (!zq::BindProc(loaded->module_, "InitializePrintMonitor2", initialize)) {
         error = "the library of print monitor " + WideToUtf8(name) + " has no InitializePrintMonitor2";
         return nullptr;
     }

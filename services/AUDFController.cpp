@@ -19,7 +19,7 @@ constexpr std::size_t kTreePathChars = MAX_PATH;
 template <typename T>
 void Bind(HMODULE library, WORD ordinal, T& entry)
 {
-    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal))));
+    zq::BindProc(library, MAKEINTRESOURCEA(ordinal), entry);
 }
 
 // The platform has no print clusters, so no printer name is a cluster name and

@@ -15,12 +15,6 @@ constexpr DWORD kModuleNameChars = 32;
 constexpr DWORD kModulePathChars = 384;
 constexpr WCHAR kModuleDefault[] = u"Error";
 
-template <typename T>
-void BindByName(HMODULE module, const char* name, T& entry)
-{
-    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 } // namespace
 
 HRESULT LMWResultToHResult(int result)
@@ -117,16 +111,16 @@ HRESULT CZQLMW::Load()
         module_ = LoadLibraryW(path);
         if (module_ == nullptr)
             return E_FAIL;
-        BindByName(module_, "LMWInitialize", initialize_);
-        BindByName(module_, "LMWUnInitialize", unInitialize_);
-        BindByName(module_, "LMWGetLibraryPath", getLibraryPath_);
-        BindByName(module_, "LMWGetLibraryPath2", getLibraryPath2_);
-        BindByName(module_, "LMWGetInformation", getInformation_);
-        BindByName(module_, "LMWCreateLangInformation", createLangInformation_);
-        BindByName(module_, "LMWCreateRegionInformation", createRegionInformation_);
-        BindByName(module_, "LMWDestroyLangInfomation", destroyLangInformation_);
-        BindByName(module_, "LMWChangeLanguage", changeLanguage_);
-        BindByName(module_, "LMWCleanUp", cleanUp_);
+        zq::BindProc(module_, "LMWInitialize", initialize_);
+        zq::BindProc(module_, "LMWUnInitialize", unInitialize_);
+        zq::BindProc(module_, "LMWGetLibraryPath", getLibraryPath_);
+        zq::BindProc(module_, "LMWGetLibraryPath2", getLibraryPath2_);
+        zq::BindProc(module_, "LMWGetInformation", getInformation_);
+        zq::BindProc(module_, "LMWCreateLangInformation", createLangInformation_);
+        zq::BindProc(module_, "LMWCreateRegionInformation", createRegionInformation_);
+        zq::BindProc(module_, "LMWDestroyLangInfomation", destroyLangInformation_);
+        zq::BindProc(module_, "LMWChangeLanguage", changeLanguage_);
+        zq::BindProc(module_, "LMWCleanUp", cleanUp_);
     }
     if (extended_ != 0) {
         const HRESULT hr = InitializeModule(kLMWInitExtended, ExtendedRecord(kLMWNoLanguage));

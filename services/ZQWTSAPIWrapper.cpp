@@ -8,11 +8,7 @@ namespace {
 template <typename Fn>
 bool Bind(HMODULE module, const char* name, Fn& slot)
 {
-    FARPROC proc = GetProcAddress(module, name);
-    if (!proc)
-        return false;
-    slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(proc));
-    return true;
+    return zq::BindProc(module, name, slot);
 }
 
 } // namespace

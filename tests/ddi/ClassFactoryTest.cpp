@@ -20,7 +20,7 @@ constexpr IID kUnknownIid = {0x0BADF00D, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 std::atomic<int> g_providersMade{0};
 std::atomic<int> g_providersAlive{0};
 
-class CTestProvider : public IUnknown {
+class CTestProvider final : public IUnknown {
 public:
     CTestProvider() { ++g_providersAlive; }
     ~CTestProvider() { --g_providersAlive; }

@@ -158,8 +158,6 @@ const MONITORREG kCallbacks = {
     QueryValue,
 };
 
-std::string Narrow(const std::u16string& text) { return WideToUtf8(text); }
-
 std::string ReadLine(int fd)
 {
     std::string line;
