@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
+#include "platform/LastError.h"
 #include "platform/SystemRoot.h"
+#include "platform/WinError.h"
 #include "platform/WideString.h"
 
 namespace zq {
@@ -79,3 +82,52 @@ std::u16string ComputerName()
 }
 
 } // namespace zq
+
+namespace {
+
+// Copies a name under the platform's two-call size protocol.
+BOOL ReturnName(const std::u16string& name, LPWSTR buffer, LPDWORD size, DWORD overflowError,
+                bool countTerminatorOnSuccess)
+{
+    if (!size)
+        return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    const DWORD needed = static_cast<DWORD>(name.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        return zq::platform::FailWith(overflowError, FALSE);
+    }
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = 0;
+    *size = countTerminatorOnSuccess ? needed : needed - 1;
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
+{
+    return ReturnName(zq::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+}
+
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size)
+{
+    switch (format) {
+    case ComputerNameNetBIOS:
+    case ComputerNamePhysicalNetBIOS:
+        return GetComputerNameW(buffer, size);
+    case ComputerNameDnsHostname:
+    case ComputerNamePhysicalDnsHostname:
+    case ComputerNameDnsFullyQualified:
+    case ComputerNamePhysicalDnsFullyQualified:
+        return ReturnName(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
+    case ComputerNameDnsDomain:
+    case ComputerNamePhysicalDnsDomain:
+        return ReturnName(u"", buffer, size, ERROR_MORE_DATA, false);
+    }
+    return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
+{
+    return ReturnName(zq::CurrentUserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+}

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/WinTypes.h"
+
 namespace zq {
 
 // The process's own user.
@@ -42,3 +44,27 @@ private:
 };
 
 } // namespace zq
+
+// The computer name (NetBIOS form, upper case). On ERROR_BUFFER_OVERFLOW the
+// size receives the needed length including the terminator; on success the
+// length without it.
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+
+enum COMPUTER_NAME_FORMAT {
+    ComputerNameNetBIOS = 0,
+    ComputerNameDnsHostname = 1,
+    ComputerNameDnsDomain = 2,
+    ComputerNameDnsFullyQualified = 3,
+    ComputerNamePhysicalNetBIOS = 4,
+    ComputerNamePhysicalDnsHostname = 5,
+    ComputerNamePhysicalDnsDomain = 6,
+    ComputerNamePhysicalDnsFullyQualified = 7,
+};
+// The DNS forms give the name as it is; the machine belongs to no domain, so
+// the domain forms are empty.
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size);
+
+// The calling thread's effective user. Size protocol as GetComputerNameW, but
+// the length always counts the terminator and the overflow error is
+// ERROR_INSUFFICIENT_BUFFER.
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);

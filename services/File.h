@@ -28,6 +28,22 @@ constexpr DWORD KeepContents = 0x80000;
 constexpr DWORD Truncate = 0x100000;
 } // namespace FileOpenFlags
 
+// What CreateFileW is given for a FileOpenFlags word.
+struct FileOpenParameters {
+    DWORD access;
+    DWORD share;
+    DWORD disposition;
+    DWORD attributes;
+};
+
+// Maps the word: no access bit gives read access, no share bit read sharing, no
+// attribute bit the normal attribute; create-new wins over create-always over
+// open-existing, and none of them means open-always. With honourTruncate
+// (the disk-file class only), truncate without keep-contents and without a
+// disposition bit opens with TRUNCATE_EXISTING and adds write access and write
+// sharing.
+FileOpenParameters MapFileOpenFlags(DWORD flags, bool honourTruncate);
+
 struct FileInfoRecord {
     FILETIME creationTime;
     FILETIME lastAccessTime;

@@ -1,0 +1,42 @@
+// Loadable modules. An HMODULE is the handle dlopen returned.
+//
+//   - A system library name ("kernel32.dll", "wtsapi32.dll", "user32.dll",
+//     "winspool.drv", "compstui.dll", ...) gives the platform library itself,
+//     so GetProcAddress finds every platform function declared extern "C".
+//   - Any other name is a Windows path mapped into the system root ("X.dll"
+//     without a folder is looked for in the current folder, then the system
+//     folder); the file itself is loaded when it exists, else libX.so or X.so
+//     beside it.
+//   - A host path ("/...") is loaded as given.
+// GetProcAddress(h, MAKEINTRESOURCEA(n)) searches the module's
+// zq_ordinal_exports table (platform/ModuleExports.h).
+#pragma once
+
+#include <filesystem>
+
+#include "platform/WinTypes.h"
+
+#define DONT_RESOLVE_DLL_REFERENCES 0x00000001u
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008u
+#define LOAD_LIBRARY_AS_IMAGE_RESOURCE 0x00000020u
+#define LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE 0x00000040u
+
+extern "C" {
+HMODULE LoadLibraryW(LPCWSTR fileName);
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL FreeLibrary(HMODULE module);
+// Does not add a reference; null names the program itself.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// The module's path (Windows form inside the system root); a result cut to the
+// buffer answers the buffer size with ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+}
+
+namespace zq {
+
+// The host file of the platform library (the system libraries' module).
+std::filesystem::path PlatformLibraryPath();
+
+} // namespace zq

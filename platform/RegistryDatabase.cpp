@@ -1,0 +1,304 @@
+#include "platform/RegistryDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "platform/SystemRoot.h"
+#include "platform/WinError.h"
+
+namespace zq::regdb {
+namespace {
+
+constexpr int kBusyTimeoutMs = 30000;
+constexpr int kSchemaVersion = 1;
+
+// Keys form a tree by parent id; names are compared by their folded form and
+// kept as first written. Values are ordered by id, i.e. in creation order.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY,
+  parent INTEGER NOT NULL,
+  lname TEXT NOT NULL,
+  name TEXT NOT NULL,
+  written INTEGER NOT NULL DEFAULT 0,
+  UNIQUE(parent, lname));
+CREATE TABLE IF NOT EXISTS vals(
+  id INTEGER PRIMARY KEY,
+  key INTEGER NOT NULL,
+  lname TEXT NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key, lname));
+CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);
+CREATE TABLE IF NOT EXISTS jobs(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  printer TEXT NOT NULL,
+  document TEXT NOT NULL,
+  user TEXT NOT NULL,
+  machine TEXT NOT NULL,
+  datatype TEXT NOT NULL,
+  output TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  size INTEGER NOT NULL,
+  pages INTEGER NOT NULL,
+  priority INTEGER NOT NULL,
+  submitted INTEGER NOT NULL,
+  printed INTEGER NOT NULL DEFAULT 0,
+  status_text TEXT NOT NULL DEFAULT '',
+  notify TEXT NOT NULL DEFAULT '');
+CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
+INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(1, 0, 'hkey_local_machine', 'HKEY_LOCAL_MACHINE');
+INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(2, 0, 'hkey_users', 'HKEY_USERS');
+PRAGMA user_version = 1;
+)sql";
+
+} // namespace
+
+DWORD ToWin32(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return ERROR_SUCCESS;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_FULL:
+        return ERROR_DISK_FULL;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ERROR_BUSY;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_TOOBIG:
+        return ERROR_INVALID_PARAMETER;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+}
+
+Statement::~Statement()
+{
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+Statement& Statement::Bind(int index, std::int64_t value)
+{
+    if (stmt_)
+        sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text)
+{
+    if (stmt_)
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, const void* data, std::size_t size)
+{
+    static const BYTE kEmpty = 0;
+    if (stmt_)
+        sqlite3_bind_blob(stmt_, index, size ? data : &kEmpty, static_cast<int>(size), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index)
+{
+    if (stmt_)
+        sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::Step()
+{
+    if (!stmt_) {
+        error_ = ERROR_REGISTRY_IO_FAILED;
+        return false;
+    }
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        error_ = ToWin32(rc);
+    return false;
+}
+
+bool Statement::Run()
+{
+    while (Step()) {
+    }
+    return error_ == ERROR_SUCCESS;
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::Text(int column) const
+{
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+}
+
+std::vector<BYTE> Statement::Blob(int column) const
+{
+    const void* data = sqlite3_column_blob(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (!data || size <= 0)
+        return {};
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    return std::vector<BYTE>(bytes, bytes + size);
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+Session::Session(Database& db, bool write) : db_(db), lock_(db.mutex_), write_(write)
+{
+    status_ = db_.EnsureOpen();
+    if (status_ != ERROR_SUCCESS || !write_)
+        return;
+    if (db_.writeDepth_++ > 0)
+        return;
+    int rc = sqlite3_exec(db_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        --db_.writeDepth_;
+        status_ = ToWin32(rc);
+        return;
+    }
+    began_ = true;
+}
+
+Session::~Session()
+{
+    if (status_ != ERROR_SUCCESS && !began_)
+        return;
+    if (!write_)
+        return;
+    --db_.writeDepth_;
+    if (began_ && !committed_)
+        sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Statement Session::Prepare(const char* sql)
+{
+    return Statement(status_ == ERROR_SUCCESS ? db_.Cached(sql) : nullptr);
+}
+
+DWORD Session::Commit()
+{
+    if (status_ != ERROR_SUCCESS)
+        return status_;
+    if (!began_) {
+        committed_ = true;
+        return ERROR_SUCCESS;
+    }
+    int rc = sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return ToWin32(rc);
+    committed_ = true;
+    return ERROR_SUCCESS;
+}
+
+std::int64_t Session::LastInsertId() const { return db_.db_ ? sqlite3_last_insert_rowid(db_.db_) : 0; }
+
+int Session::Changes() const { return db_.db_ ? sqlite3_changes(db_.db_) : 0; }
+
+std::uint64_t Session::Generation() const { return db_.generation_; }
+
+Database& Database::Instance()
+{
+    // Never destroyed: handles may still be closed from other static destructors.
+    static Database* instance = new Database();
+    return *instance;
+}
+
+Database::~Database() { Close(); }
+
+void Database::Close()
+{
+    for (auto& entry : cache_)
+        sqlite3_finalize(entry.second);
+    cache_.clear();
+    if (db_)
+        sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+DWORD Database::EnsureOpen()
+{
+    std::filesystem::path root = ConfiguredSystemRoot();
+    if (db_ && root == path_)
+        return ERROR_SUCCESS;
+    if (writeDepth_ > 0)
+        return ERROR_BUSY;
+    Close();
+    std::filesystem::path checkedRoot;
+    std::string error;
+    if (!TrySystemRoot(checkedRoot, error))
+        return ERROR_PATH_NOT_FOUND;
+    std::string file = (checkedRoot / ".machine" / "registry.db").string();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        DWORD code = ToWin32(rc);
+        sqlite3_close(db);
+        return code;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    int version = -1;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            version = sqlite3_column_int(stmt, 0);
+        else if (rc == SQLITE_OK)
+            rc = sqlite3_errcode(db);
+        sqlite3_finalize(stmt);
+    }
+    if (rc == SQLITE_OK && version < kSchemaVersion) {
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK
+                     ? rc
+                     : SQLITE_IOERR;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return ToWin32(rc);
+    }
+    db_ = db;
+    path_ = root;
+    ++generation_;
+    return ERROR_SUCCESS;
+}
+
+sqlite3_stmt* Database::Cached(const char* sql)
+{
+    for (auto& entry : cache_)
+        if (entry.first == sql)
+            return entry.second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    cache_.emplace_back(sql, stmt);
+    return stmt;
+}
+
+} // namespace zq::regdb

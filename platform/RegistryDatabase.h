@@ -1,0 +1,116 @@
+// The machine-state database (registry keys and values, spool job records):
+// one SQLite connection per process, opened on first use and opened again when
+// the system root changes. Every write runs in one IMMEDIATE transaction so
+// that a killed writer leaves only whole commits behind, and concurrent
+// writers of other processes wait on the busy timeout instead of failing.
+//
+// Internal to the platform layer: the registry and the spooler use it; other
+// code goes through the Reg* and printer calls.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zq::regdb {
+
+// A prepared statement borrowed from the connection's cache; it is reset and
+// its bindings cleared when the borrow ends.
+class Statement {
+public:
+    Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& BindBlob(int index, const void* data, std::size_t size);
+    Statement& BindNull(int index);
+
+    // Steps once; true while a row is available. A failure is recorded and
+    // read with Error().
+    bool Step();
+    // Steps to completion (for statements that return no rows).
+    bool Run();
+
+    std::int64_t Int(int column) const;
+    std::string Text(int column) const;
+    std::vector<BYTE> Blob(int column) const;
+    bool IsNull(int column) const;
+
+    // Win32 code for the last failed step (0 when none failed).
+    DWORD Error() const { return error_; }
+
+private:
+    sqlite3_stmt* stmt_;
+    DWORD error_ = 0;
+};
+
+class Database;
+
+// Holds the process's connection lock for the caller's sequence of
+// statements; with write=true the sequence is one IMMEDIATE transaction that
+// commits when Commit() is called and rolls back otherwise.
+class Session {
+public:
+    Session(Database& db, bool write);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // ERROR_SUCCESS, or the reason the database could not be used
+    // (ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_IO_FAILED, ...).
+    DWORD Status() const { return status_; }
+    Statement Prepare(const char* sql);
+    DWORD Commit();
+    std::int64_t LastInsertId() const;
+    // Rows changed by the last statement.
+    int Changes() const;
+    // The number of the system root the connection was opened for; handles
+    // that carry an older number belong to another machine.
+    std::uint64_t Generation() const;
+
+private:
+    Database& db_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    bool write_;
+    bool began_ = false;
+    bool committed_ = false;
+    DWORD status_ = 0;
+};
+
+class Database {
+public:
+    static Database& Instance();
+    ~Database();
+
+private:
+    friend class Session;
+    Database() = default;
+    // Opens (or re-opens for a new root) the connection; a Win32 code.
+    DWORD EnsureOpen();
+    void Close();
+    sqlite3_stmt* Cached(const char* sql);
+
+    std::recursive_mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::filesystem::path path_;
+    std::uint64_t generation_ = 0;
+    int writeDepth_ = 0;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
+};
+
+// Maps an SQLite result code to the Win32 code the registry reports.
+DWORD ToWin32(int sqliteCode);
+
+} // namespace zq::regdb

@@ -1,0 +1,897 @@
+#include "platform/Security.h"
+
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/Handles.h"
+#include "platform/Identity.h"
+#include "platform/LastError.h"
+#include "platform/Memory.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+
+namespace fs = std::filesystem;
+using zq::platform::FailWith;
+
+namespace zq {
+namespace {
+
+class AccessToken : public KernelObject {
+public:
+    AccessToken(std::u16string user, DWORD session, TOKEN_TYPE type, SECURITY_IMPERSONATION_LEVEL level)
+        : user_(std::move(user)), session_(session), type_(type), level_(level)
+    {
+    }
+    const std::u16string& User() const { return user_; }
+    DWORD Session() const { return session_; }
+    TOKEN_TYPE Type() const { return type_; }
+    SECURITY_IMPERSONATION_LEVEL Level() const { return level_; }
+
+private:
+    std::u16string user_;
+    DWORD session_;
+    TOKEN_TYPE type_;
+    SECURITY_IMPERSONATION_LEVEL level_;
+};
+
+// Interactive users all sit in the console session of the emulated machine.
+constexpr DWORD kInteractiveSession = 1;
+constexpr BYTE kNtAuthority[6] = {0, 0, 0, 0, 0, 5};
+constexpr BYTE kWorldAuthority[6] = {0, 0, 0, 0, 0, 1};
+constexpr DWORD kDomainRid = 21;
+constexpr DWORD kFirstUserRid = 1000;
+
+std::vector<BYTE> MakeSid(const BYTE (&authority)[6], std::initializer_list<DWORD> subs)
+{
+    std::vector<BYTE> sid(8 + 4 * subs.size());
+    sid[0] = SID_REVISION;
+    sid[1] = static_cast<BYTE>(subs.size());
+    std::memcpy(&sid[2], authority, 6);
+    std::size_t offset = 8;
+    for (DWORD sub : subs) {
+        std::memcpy(&sid[offset], &sub, 4);
+        offset += 4;
+    }
+    return sid;
+}
+
+std::uint64_t Fnv1a(const std::string& text)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool IsSystemAccount(const std::u16string& user)
+{
+    return WideEqualsNoCase(user, u"SYSTEM") || WideEqualsNoCase(user, u"root");
+}
+
+} // namespace
+
+std::vector<BYTE> UserSid(const std::u16string& user)
+{
+    if (IsSystemAccount(user))
+        return SystemSidBytes();
+    const std::uint64_t h = Fnv1a(WideToUtf8(WideLower(user)));
+    const std::uint64_t h2 = Fnv1a(std::to_string(h));
+    return MakeSid(kNtAuthority, {kDomainRid, static_cast<DWORD>(h >> 32), static_cast<DWORD>(h),
+                                  static_cast<DWORD>(h2 >> 40), kFirstUserRid + static_cast<DWORD>(h2 % 100000)});
+}
+
+std::vector<BYTE> EveryoneSidBytes() { return MakeSid(kWorldAuthority, {SECURITY_WORLD_RID}); }
+std::vector<BYTE> AdministratorsSidBytes()
+{
+    return MakeSid(kNtAuthority, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
+}
+std::vector<BYTE> UsersSidBytes() { return MakeSid(kNtAuthority, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}); }
+std::vector<BYTE> SystemSidBytes() { return MakeSid(kNtAuthority, {SECURITY_LOCAL_SYSTEM_RID}); }
+
+std::u16string SidToString(const void* sidPtr)
+{
+    if (!IsValidSid(const_cast<void*>(sidPtr)))
+        return u"";
+    const BYTE* sid = static_cast<const BYTE*>(sidPtr);
+    std::uint64_t authority = 0;
+    for (int i = 0; i < 6; ++i)
+        authority = (authority << 8) | sid[2 + i];
+    std::string text = "S-" + std::to_string(sid[0]) + "-" + std::to_string(authority);
+    for (int i = 0; i < sid[1]; ++i) {
+        DWORD sub = 0;
+        std::memcpy(&sub, sid + 8 + 4 * i, 4);
+        text += "-" + std::to_string(sub);
+    }
+    return Utf8ToWide(text);
+}
+
+HANDLE CreateUserToken(const std::u16string& user, DWORD sessionId, TOKEN_TYPE type,
+                       SECURITY_IMPERSONATION_LEVEL level)
+{
+    return RegisterHandle(std::make_shared<AccessToken>(user, sessionId, type, level));
+}
+
+bool TokenUserName(HANDLE token, std::u16string& user)
+{
+    auto object = LookupHandleAs<AccessToken>(token);
+    if (!object)
+        return false;
+    user = object->User();
+    return true;
+}
+
+} // namespace zq
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+namespace {
+
+bool IsCurrentThread(HANDLE thread)
+{
+    return thread == GetCurrentThread() || thread == zq::kCurrentThreadPseudoHandle;
+}
+
+std::shared_ptr<zq::AccessToken> TokenOf(HANDLE token) { return zq::LookupHandleAs<zq::AccessToken>(token); }
+
+BOOL StoreHandle(PHANDLE out, HANDLE handle)
+{
+    *out = handle;
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL OpenProcessToken(HANDLE process, DWORD, PHANDLE token)
+{
+    if (!token)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    if (process != GetCurrentProcess())
+        return FailWith(ERROR_ACCESS_DENIED, FALSE);
+    return StoreHandle(token, zq::CreateUserToken(zq::ProcessUserName(), zq::kInteractiveSession, TokenPrimary,
+                                                  SecurityImpersonation));
+}
+
+BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token)
+{
+    if (!token)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    if (!IsCurrentThread(thread))
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    const auto user = zq::ThreadUserOverride();
+    if (!user)
+        return FailWith(ERROR_NO_TOKEN, FALSE);
+    return StoreHandle(token, zq::CreateUserToken(*user, zq::kInteractiveSession, TokenImpersonation,
+                                                  SecurityImpersonation));
+}
+
+BOOL DuplicateTokenEx(HANDLE existing, DWORD, LPSECURITY_ATTRIBUTES, SECURITY_IMPERSONATION_LEVEL level,
+                      TOKEN_TYPE type, PHANDLE newToken)
+{
+    if (!newToken)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    auto source = TokenOf(existing);
+    if (!source)
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    if (type != TokenPrimary && type != TokenImpersonation)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    // An identification-level token cannot be turned into one that acts for its user.
+    if (source->Type() == TokenImpersonation && source->Level() < SecurityImpersonation &&
+        (type == TokenPrimary || level > source->Level()))
+        return FailWith(ERROR_BAD_IMPERSONATION_LEVEL, FALSE);
+    return StoreHandle(newToken, zq::CreateUserToken(source->User(), source->Session(), type, level));
+}
+
+BOOL DuplicateToken(HANDLE existing, SECURITY_IMPERSONATION_LEVEL level, PHANDLE newToken)
+{
+    return DuplicateTokenEx(existing, 0, nullptr, level, TokenImpersonation, newToken);
+}
+
+BOOL SetThreadToken(PHANDLE thread, HANDLE token)
+{
+    if (thread && !IsCurrentThread(*thread))
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    if (!token) {
+        zq::SetThreadUser(std::nullopt);
+        return TRUE;
+    }
+    auto object = TokenOf(token);
+    if (!object)
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    if (object->Type() != TokenImpersonation)
+        return FailWith(ERROR_BAD_TOKEN_TYPE, FALSE);
+    if (object->Level() < SecurityImpersonation)
+        return FailWith(ERROR_BAD_IMPERSONATION_LEVEL, FALSE);
+    zq::SetThreadUser(object->User());
+    return TRUE;
+}
+
+BOOL ImpersonateLoggedOnUser(HANDLE token)
+{
+    auto object = TokenOf(token);
+    if (!object)
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    zq::SetThreadUser(object->User());
+    return TRUE;
+}
+
+BOOL RevertToSelf()
+{
+    zq::SetThreadUser(std::nullopt);
+    return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info, DWORD length,
+                         PDWORD returnLength)
+{
+    auto object = TokenOf(token);
+    if (!object)
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    if (!returnLength)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    std::vector<BYTE> data;
+    auto putDword = [&data](DWORD v) {
+        data.resize(4);
+        std::memcpy(data.data(), &v, 4);
+    };
+    switch (infoClass) {
+    case TokenUser: {
+        const std::vector<BYTE> sid = zq::UserSid(object->User());
+        data.resize(sizeof(TOKEN_USER) + sid.size());
+        std::memcpy(data.data() + sizeof(TOKEN_USER), sid.data(), sid.size());
+        break;
+    }
+    case TokenType:
+        putDword(static_cast<DWORD>(object->Type()));
+        break;
+    case TokenImpersonationLevel:
+        if (object->Type() != TokenImpersonation)
+            return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+        putDword(static_cast<DWORD>(object->Level()));
+        break;
+    case TokenSessionId:
+        putDword(object->Session());
+        break;
+    case TokenElevation:
+        putDword(zq::IsAdministrator(object->User()) ? 1u : 0u);
+        break;
+    default:
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    }
+    *returnLength = static_cast<DWORD>(data.size());
+    if (!info || length < data.size())
+        return FailWith(ERROR_INSUFFICIENT_BUFFER, FALSE);
+    std::memcpy(info, data.data(), data.size());
+    if (infoClass == TokenUser) {
+        auto* user = static_cast<TOKEN_USER*>(info);
+        user->User.Sid = static_cast<BYTE*>(info) + sizeof(TOKEN_USER);
+        user->User.Attributes = 0;
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// SIDs
+
+BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD sub0, DWORD sub1, DWORD sub2,
+                              DWORD sub3, DWORD sub4, DWORD sub5, DWORD sub6, DWORD sub7, PSID* sid)
+{
+    if (!authority || !sid || count == 0 || count > 8)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    const DWORD subs[8] = {sub0, sub1, sub2, sub3, sub4, sub5, sub6, sub7};
+    auto* bytes = new (std::nothrow) BYTE[8 + 4 * count];
+    if (!bytes)
+        return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+    bytes[0] = SID_REVISION;
+    bytes[1] = count;
+    std::memcpy(bytes + 2, authority->Value, 6);
+    std::memcpy(bytes + 8, subs, 4 * count);
+    *sid = bytes;
+    return TRUE;
+}
+
+PVOID FreeSid(PSID sid)
+{
+    delete[] static_cast<BYTE*>(sid);
+    return nullptr;
+}
+
+BOOL IsValidSid(PSID sid)
+{
+    if (!sid)
+        return FALSE;
+    const BYTE* b = static_cast<const BYTE*>(sid);
+    return b[0] == SID_REVISION && b[1] <= SID_MAX_SUB_AUTHORITIES;
+}
+
+DWORD GetLengthSid(PSID sid)
+{
+    if (!IsValidSid(sid))
+        return 0;
+    return 8 + 4 * static_cast<const BYTE*>(sid)[1];
+}
+
+BOOL EqualSid(PSID a, PSID b)
+{
+    if (!IsValidSid(a) || !IsValidSid(b))
+        return FailWith(ERROR_INVALID_SID, FALSE);
+    const DWORD length = GetLengthSid(a);
+    SetLastError(NO_ERROR);
+    return length == GetLengthSid(b) && std::memcmp(a, b, length) == 0;
+}
+
+BOOL CopySid(DWORD length, PSID destination, PSID source)
+{
+    if (!IsValidSid(source) || !destination)
+        return FailWith(ERROR_INVALID_SID, FALSE);
+    const DWORD needed = GetLengthSid(source);
+    if (length < needed)
+        return FailWith(ERROR_INSUFFICIENT_BUFFER, FALSE);
+    std::memcpy(destination, source, needed);
+    return TRUE;
+}
+
+BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text)
+{
+    if (!text || !IsValidSid(sid))
+        return FailWith(ERROR_INVALID_SID, FALSE);
+    const std::u16string value = zq::SidToString(sid);
+    auto* out = static_cast<LPWSTR>(LocalAlloc(LPTR, (value.size() + 1) * sizeof(WCHAR)));
+    if (!out)
+        return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+    std::copy(value.begin(), value.end(), out);
+    *text = out;
+    return TRUE;
+}
+
+BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid)
+{
+    if (!text || !sid)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    std::stringstream in(zq::WideToUtf8(text));
+    std::string part;
+    std::vector<std::string> parts;
+    while (std::getline(in, part, '-'))
+        parts.push_back(part);
+    if (parts.size() < 4 || (parts[0] != "S" && parts[0] != "s") || parts[1] != "1" ||
+        parts.size() - 3 > SID_MAX_SUB_AUTHORITIES)
+        return FailWith(ERROR_INVALID_SID, FALSE);
+    std::vector<std::uint64_t> numbers;
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        if (parts[i].empty() || parts[i].find_first_not_of("0123456789") != std::string::npos ||
+            parts[i].size() > 15)
+            return FailWith(ERROR_INVALID_SID, FALSE);
+        numbers.push_back(std::stoull(parts[i]));
+    }
+    if (numbers[0] >= (1ull << 48))
+        return FailWith(ERROR_INVALID_SID, FALSE);
+    const std::size_t count = numbers.size() - 1;
+    auto* out = static_cast<BYTE*>(LocalAlloc(LPTR, 8 + 4 * count));
+    if (!out)
+        return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+    out[0] = SID_REVISION;
+    out[1] = static_cast<BYTE>(count);
+    for (int i = 0; i < 6; ++i)
+        out[2 + i] = static_cast<BYTE>(numbers[0] >> (8 * (5 - i)));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (numbers[i + 1] > 0xFFFFFFFFull) {
+            LocalFree(out);
+            return FailWith(ERROR_INVALID_SID, FALSE);
+        }
+        const DWORD sub = static_cast<DWORD>(numbers[i + 1]);
+        std::memcpy(out + 8 + 4 * i, &sub, 4);
+    }
+    *sid = out;
+    return TRUE;
+}
+
+} // extern "C"
+
+// ---------------------------------------------------------------------------
+// ACLs
+
+namespace {
+
+constexpr DWORD kMaxAclSize = 0xFFFC;
+constexpr DWORD kAppendAtEnd = 0xFFFFFFFF;
+
+BYTE* AclBytes(PACL acl) { return reinterpret_cast<BYTE*>(acl); }
+
+// Offset of the end of the ACEs in use; 0 when the list is malformed.
+DWORD AclBytesInUse(PACL acl)
+{
+    DWORD offset = sizeof(ACL);
+    for (WORD i = 0; i < acl->AceCount; ++i) {
+        if (offset + sizeof(ACE_HEADER) > acl->AclSize)
+            return 0;
+        ACE_HEADER header;
+        std::memcpy(&header, AclBytes(acl) + offset, sizeof header);
+        if (header.AceSize < sizeof(ACE_HEADER) || offset + header.AceSize > acl->AclSize)
+            return 0;
+        offset += header.AceSize;
+    }
+    return offset;
+}
+
+bool IsKnownAclRevision(DWORD revision) { return revision == ACL_REVISION || revision == ACL_REVISION_DS; }
+
+BOOL AddAllowedOrDenied(PACL acl, DWORD revision, BYTE type, DWORD flags, DWORD mask, PSID sid)
+{
+    if (!acl || !IsValidAcl(acl) || !IsValidSid(sid))
+        return FailWith(!acl || !IsValidAcl(acl) ? ERROR_INVALID_ACL : ERROR_INVALID_SID, FALSE);
+    if (!IsKnownAclRevision(revision) || (flags & ~VALID_INHERIT_FLAGS))
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    const DWORD sidLength = GetLengthSid(sid);
+    const DWORD aceSize = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK) + sidLength;
+    std::vector<BYTE> ace(aceSize);
+    ACE_HEADER header{type, static_cast<BYTE>(flags), static_cast<WORD>(aceSize)};
+    std::memcpy(ace.data(), &header, sizeof header);
+    std::memcpy(ace.data() + sizeof header, &mask, sizeof mask);
+    std::memcpy(ace.data() + sizeof header + sizeof mask, sid, sidLength);
+    return AddAce(acl, revision, kAppendAtEnd, ace.data(), aceSize);
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL InitializeAcl(PACL acl, DWORD length, DWORD revision)
+{
+    if (!acl || length < sizeof(ACL) || length > kMaxAclSize || !IsKnownAclRevision(revision))
+        return FailWith(!acl || length < sizeof(ACL) ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER, FALSE);
+    std::memset(acl, 0, sizeof(ACL));
+    acl->AclRevision = static_cast<BYTE>(revision);
+    acl->AclSize = static_cast<WORD>(length & ~3u);
+    return TRUE;
+}
+
+BOOL IsValidAcl(PACL acl)
+{
+    if (!acl || !IsKnownAclRevision(acl->AclRevision) || acl->AclSize < sizeof(ACL))
+        return FALSE;
+    return AclBytesInUse(acl) != 0;
+}
+
+BOOL GetAclInformation(PACL acl, LPVOID info, DWORD length, ACL_INFORMATION_CLASS infoClass)
+{
+    if (!IsValidAcl(acl))
+        return FailWith(ERROR_INVALID_ACL, FALSE);
+    if (infoClass == AclSizeInformation && info && length >= sizeof(ACL_SIZE_INFORMATION)) {
+        const DWORD used = AclBytesInUse(acl);
+        ACL_SIZE_INFORMATION size{acl->AceCount, used, acl->AclSize - used};
+        std::memcpy(info, &size, sizeof size);
+        return TRUE;
+    }
+    if (infoClass == AclRevisionInformation && info && length >= sizeof(ACL_REVISION_INFORMATION)) {
+        ACL_REVISION_INFORMATION revision{acl->AclRevision};
+        std::memcpy(info, &revision, sizeof revision);
+        return TRUE;
+    }
+    return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+BOOL GetAce(PACL acl, DWORD index, LPVOID* ace)
+{
+    if (!IsValidAcl(acl) || !ace)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    if (index >= acl->AceCount)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    DWORD offset = sizeof(ACL);
+    for (DWORD i = 0; i < index; ++i) {
+        ACE_HEADER header;
+        std::memcpy(&header, AclBytes(acl) + offset, sizeof header);
+        offset += header.AceSize;
+    }
+    *ace = AclBytes(acl) + offset;
+    return TRUE;
+}
+
+BOOL AddAce(PACL acl, DWORD revision, DWORD startIndex, LPVOID aces, DWORD length)
+{
+    if (!IsValidAcl(acl))
+        return FailWith(ERROR_INVALID_ACL, FALSE);
+    if (!aces || !IsKnownAclRevision(revision))
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    // Count the ACEs given and check they fill the length exactly.
+    DWORD count = 0;
+    for (DWORD offset = 0; offset < length; ++count) {
+        ACE_HEADER header;
+        if (offset + sizeof header > length)
+            return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+        std::memcpy(&header, static_cast<BYTE*>(aces) + offset, sizeof header);
+        if (header.AceSize < sizeof header || offset + header.AceSize > length)
+            return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+        offset += header.AceSize;
+    }
+    const DWORD used = AclBytesInUse(acl);
+    if (used + length > acl->AclSize)
+        return FailWith(ERROR_ALLOTTED_SPACE_EXCEEDED, FALSE);
+    DWORD insertAt = used;
+    if (startIndex < acl->AceCount) {
+        LPVOID at = nullptr;
+        GetAce(acl, startIndex, &at);
+        insertAt = static_cast<DWORD>(static_cast<BYTE*>(at) - AclBytes(acl));
+    }
+    std::memmove(AclBytes(acl) + insertAt + length, AclBytes(acl) + insertAt, used - insertAt);
+    std::memcpy(AclBytes(acl) + insertAt, aces, length);
+    acl->AceCount = static_cast<WORD>(acl->AceCount + count);
+    if (revision > acl->AclRevision)
+        acl->AclRevision = static_cast<BYTE>(revision);
+    return TRUE;
+}
+
+BOOL AddAccessAllowedAce(PACL acl, DWORD revision, DWORD mask, PSID sid)
+{
+    return AddAllowedOrDenied(acl, revision, ACCESS_ALLOWED_ACE_TYPE, 0, mask, sid);
+}
+
+BOOL AddAccessAllowedAceEx(PACL acl, DWORD revision, DWORD flags, DWORD mask, PSID sid)
+{
+    return AddAllowedOrDenied(acl, revision, ACCESS_ALLOWED_ACE_TYPE, flags, mask, sid);
+}
+
+BOOL AddAccessDeniedAceEx(PACL acl, DWORD revision, DWORD flags, DWORD mask, PSID sid)
+{
+    return AddAllowedOrDenied(acl, revision, ACCESS_DENIED_ACE_TYPE, flags, mask, sid);
+}
+
+} // extern "C"
+
+// ---------------------------------------------------------------------------
+// Security descriptors
+
+namespace {
+
+bool IsSelfRelative(PSECURITY_DESCRIPTOR sd)
+{
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    std::memcpy(&control, static_cast<BYTE*>(sd) + 2, sizeof control);
+    return (control & SE_SELF_RELATIVE) != 0;
+}
+
+SECURITY_DESCRIPTOR_CONTROL& ControlOf(PSECURITY_DESCRIPTOR sd)
+{
+    return *reinterpret_cast<SECURITY_DESCRIPTOR_CONTROL*>(static_cast<BYTE*>(sd) + 2);
+}
+
+// The DACL of either form; null when not present.
+PACL DaclOf(PSECURITY_DESCRIPTOR sd)
+{
+    if (!(ControlOf(sd) & SE_DACL_PRESENT))
+        return nullptr;
+    if (IsSelfRelative(sd)) {
+        SECURITY_DESCRIPTOR_RELATIVE relative;
+        std::memcpy(&relative, sd, sizeof relative);
+        return relative.Dacl ? reinterpret_cast<PACL>(static_cast<BYTE*>(sd) + relative.Dacl) : nullptr;
+    }
+    return static_cast<SECURITY_DESCRIPTOR*>(sd)->Dacl;
+}
+
+// What the machine keeps of a file's security: the DACL and its control bits.
+struct StoredDacl {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;  // SE_DACL_* bits
+    bool present = false;
+    std::vector<BYTE> acl;                    // empty with present: a null DACL
+};
+
+constexpr SECURITY_DESCRIPTOR_CONTROL kKeptDaclBits =
+    SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED | SE_DACL_DEFAULTED;
+
+std::vector<BYTE> ToSelfRelative(const StoredDacl& stored, bool withDacl)
+{
+    SECURITY_DESCRIPTOR_RELATIVE header{};
+    header.Revision = SECURITY_DESCRIPTOR_REVISION;
+    header.Control = SE_SELF_RELATIVE;
+    std::vector<BYTE> out(sizeof header);
+    if (withDacl) {
+        header.Control |= stored.control & kKeptDaclBits;
+        if (stored.present && !stored.acl.empty()) {
+            header.Dacl = sizeof header;
+            out.insert(out.end(), stored.acl.begin(), stored.acl.end());
+        }
+    }
+    std::memcpy(out.data(), &header, sizeof header);
+    return out;
+}
+
+void AddInheritedAce(std::vector<BYTE>& acl, DWORD mask, const std::vector<BYTE>& sid)
+{
+    const DWORD size = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK) + static_cast<DWORD>(sid.size());
+    const std::size_t at = acl.size();
+    acl.resize(at + size);
+    ACE_HEADER header{ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERITED_ACE,
+                      static_cast<WORD>(size)};
+    std::memcpy(&acl[at], &header, sizeof header);
+    std::memcpy(&acl[at + sizeof header], &mask, sizeof mask);
+    std::memcpy(&acl[at + sizeof header + sizeof mask], sid.data(), sid.size());
+}
+
+StoredDacl DefaultDacl()
+{
+    std::vector<BYTE> acl(sizeof(ACL));
+    AddInheritedAce(acl, FILE_ALL_ACCESS, zq::SystemSidBytes());
+    AddInheritedAce(acl, FILE_ALL_ACCESS, zq::AdministratorsSidBytes());
+    AddInheritedAce(acl, FILE_GENERIC_READ_EXECUTE, zq::UsersSidBytes());
+    ACL header{ACL_REVISION, 0, static_cast<WORD>(acl.size()), 3, 0};
+    std::memcpy(acl.data(), &header, sizeof header);
+    return StoredDacl{SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED, true, std::move(acl)};
+}
+
+fs::path StoreFileFor(const fs::path& target)
+{
+    const std::string key = fs::weakly_canonical(target).string();
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
+    static const char* hex = "0123456789abcdef";
+    std::string name;
+    for (unsigned char b : digest) {
+        name += hex[b >> 4];
+        name += hex[b & 15];
+    }
+    return zq::MachineStatePath("security") / (name + ".sd");
+}
+
+// The mapped path of an existing file or folder; ERROR_FILE_NOT_FOUND otherwise.
+DWORD ResolveExisting(LPCWSTR path, fs::path& target)
+{
+    if (!path || !*path)
+        return ERROR_INVALID_PARAMETER;
+    target = zq::MapWindowsPath(std::u16string_view(path));
+    std::error_code ec;
+    if (!fs::exists(target, ec))
+        return ERROR_FILE_NOT_FOUND;
+    return NO_ERROR;
+}
+
+StoredDacl LoadDacl(const fs::path& target)
+{
+    std::ifstream in(StoreFileFor(target), std::ios::binary);
+    if (!in)
+        return DefaultDacl();
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 3)
+        return DefaultDacl();
+    StoredDacl stored;
+    std::memcpy(&stored.control, bytes.data(), 2);
+    stored.present = bytes[2] != 0;
+    stored.acl.assign(bytes.begin() + 3, bytes.end());
+    if (!stored.acl.empty() && !IsValidAcl(reinterpret_cast<PACL>(stored.acl.data())))
+        return DefaultDacl();
+    return stored;
+}
+
+DWORD SaveDacl(const fs::path& target, const StoredDacl& stored)
+{
+    const fs::path file = StoreFileFor(target);
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path temp = file.string() + ".tmp" + std::to_string(GetCurrentThreadId());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return ERROR_ACCESS_DENIED;
+        out.write(reinterpret_cast<const char*>(&stored.control), 2);
+        out.put(stored.present ? 1 : 0);
+        out.write(reinterpret_cast<const char*>(stored.acl.data()), static_cast<std::streamsize>(stored.acl.size()));
+        if (!out)
+            return ERROR_WRITE_FAULT;
+    }
+    fs::rename(temp, file, ec);
+    return ec ? ERROR_WRITE_FAULT : NO_ERROR;
+}
+
+// Builds what is kept from a DACL and the control bits that come with it.
+DWORD MakeStored(BOOL present, PACL dacl, SECURITY_DESCRIPTOR_CONTROL control, StoredDacl& stored)
+{
+    stored.present = present != FALSE;
+    stored.control = static_cast<SECURITY_DESCRIPTOR_CONTROL>(control & (SE_DACL_PROTECTED | SE_DACL_DEFAULTED));
+    if (control & (SE_DACL_AUTO_INHERITED | SE_DACL_AUTO_INHERIT_REQ))
+        stored.control |= SE_DACL_AUTO_INHERITED;
+    if (stored.present)
+        stored.control |= SE_DACL_PRESENT;
+    if (stored.present && dacl) {
+        if (!IsValidAcl(dacl))
+            return ERROR_INVALID_ACL;
+        const DWORD used = AclBytesInUse(dacl);
+        stored.acl.assign(AclBytes(dacl), AclBytes(dacl) + used);
+        reinterpret_cast<PACL>(stored.acl.data())->AclSize = static_cast<WORD>(used);
+    }
+    return NO_ERROR;
+}
+
+template <typename Fn>
+DWORD GuardedWin32(Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const zq::SystemRootError&) {
+        return ERROR_PATH_NOT_FOUND;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (...) {
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+BOOL AsBool(DWORD error)
+{
+    if (error != NO_ERROR)
+        return FailWith(error, FALSE);
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR sd, DWORD revision)
+{
+    if (!sd || revision != SECURITY_DESCRIPTOR_REVISION)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    *static_cast<SECURITY_DESCRIPTOR*>(sd) = SECURITY_DESCRIPTOR{SECURITY_DESCRIPTOR_REVISION, 0, 0, nullptr,
+                                                                 nullptr, nullptr, nullptr};
+    return TRUE;
+}
+
+BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR sd)
+{
+    if (!sd || static_cast<BYTE*>(sd)[0] != SECURITY_DESCRIPTOR_REVISION)
+        return FALSE;
+    PACL dacl = DaclOf(sd);
+    return !dacl || IsValidAcl(dacl);
+}
+
+DWORD GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR sd)
+{
+    if (!sd)
+        return 0;
+    PACL dacl = DaclOf(sd);
+    const DWORD aclBytes = dacl ? dacl->AclSize : 0;
+    return static_cast<DWORD>(sizeof(SECURITY_DESCRIPTOR_RELATIVE)) + aclBytes;
+}
+
+BOOL GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR sd, PSECURITY_DESCRIPTOR_CONTROL control, LPDWORD revision)
+{
+    if (!sd || !control || !revision)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    *control = ControlOf(sd);
+    *revision = static_cast<BYTE*>(sd)[0];
+    return TRUE;
+}
+
+BOOL SetSecurityDescriptorControl(PSECURITY_DESCRIPTOR sd, SECURITY_DESCRIPTOR_CONTROL mask,
+                                  SECURITY_DESCRIPTOR_CONTROL bits)
+{
+    constexpr SECURITY_DESCRIPTOR_CONTROL kSettable = SE_DACL_AUTO_INHERIT_REQ | SE_SACL_AUTO_INHERIT_REQ |
+                                                      SE_DACL_AUTO_INHERITED | SE_SACL_AUTO_INHERITED |
+                                                      SE_DACL_PROTECTED | SE_SACL_PROTECTED;
+    if (!sd || (mask & ~kSettable) || (bits & ~mask))
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    ControlOf(sd) = static_cast<SECURITY_DESCRIPTOR_CONTROL>((ControlOf(sd) & ~mask) | bits);
+    return TRUE;
+}
+
+BOOL GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, LPBOOL present, PACL* dacl, LPBOOL defaulted)
+{
+    if (!sd || !present || !dacl || !defaulted)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    const SECURITY_DESCRIPTOR_CONTROL control = ControlOf(sd);
+    *present = (control & SE_DACL_PRESENT) ? TRUE : FALSE;
+    *dacl = DaclOf(sd);
+    *defaulted = (control & SE_DACL_DEFAULTED) ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, BOOL present, PACL dacl, BOOL defaulted)
+{
+    if (!sd)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    if (IsSelfRelative(sd))
+        return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
+    auto* absolute = static_cast<SECURITY_DESCRIPTOR*>(sd);
+    absolute->Control = static_cast<SECURITY_DESCRIPTOR_CONTROL>(absolute->Control & ~(SE_DACL_PRESENT | SE_DACL_DEFAULTED));
+    absolute->Dacl = present ? dacl : nullptr;
+    if (present)
+        absolute->Control |= SE_DACL_PRESENT;
+    if (present && defaulted)
+        absolute->Control |= SE_DACL_DEFAULTED;
+    return TRUE;
+}
+
+BOOL GetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd, DWORD length, LPDWORD needed)
+{
+    if (!needed)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    return AsBool(GuardedWin32([&]() -> DWORD {
+        fs::path target;
+        if (DWORD error = ResolveExisting(path, target))
+            return error;
+        const std::vector<BYTE> bytes = ToSelfRelative(LoadDacl(target), (info & DACL_SECURITY_INFORMATION) != 0);
+        *needed = static_cast<DWORD>(bytes.size());
+        if (!sd || length < bytes.size())
+            return ERROR_INSUFFICIENT_BUFFER;
+        std::memcpy(sd, bytes.data(), bytes.size());
+        return NO_ERROR;
+    }));
+}
+
+BOOL SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd)
+{
+    if (!sd || !IsValidSecurityDescriptor(sd))
+        return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
+    if (!(info & DACL_SECURITY_INFORMATION))
+        return TRUE;  // only the DACL is kept
+    return AsBool(GuardedWin32([&]() -> DWORD {
+        fs::path target;
+        if (DWORD error = ResolveExisting(path, target))
+            return error;
+        StoredDacl stored;
+        const SECURITY_DESCRIPTOR_CONTROL control = ControlOf(sd);
+        if (DWORD error = MakeStored((control & SE_DACL_PRESENT) != 0, DaclOf(sd), control, stored))
+            return error;
+        return SaveDacl(target, stored);
+    }));
+}
+
+DWORD GetNamedSecurityInfoW(LPCWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID* owner, PSID* group,
+                            PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* sd)
+{
+    if (type != SE_FILE_OBJECT)
+        return ERROR_NOT_SUPPORTED;
+    // The DACL lives inside the descriptor, so the caller must take the descriptor to free it.
+    if (!sd)
+        return ERROR_INVALID_PARAMETER;
+    return GuardedWin32([&]() -> DWORD {
+        fs::path target;
+        if (DWORD error = ResolveExisting(name, target))
+            return error;
+        const std::vector<BYTE> bytes = ToSelfRelative(LoadDacl(target), (info & DACL_SECURITY_INFORMATION) != 0);
+        auto* copy = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, bytes.size()));
+        if (!copy)
+            return ERROR_NOT_ENOUGH_MEMORY;
+        std::memcpy(copy, bytes.data(), bytes.size());
+        *sd = copy;
+        if (owner)
+            *owner = nullptr;
+        if (group)
+            *group = nullptr;
+        if (sacl)
+            *sacl = nullptr;
+        if (dacl)
+            *dacl = DaclOf(copy);
+        return NO_ERROR;
+    });
+}
+
+DWORD SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID, PSID, PACL dacl, PACL)
+{
+    if (type != SE_FILE_OBJECT)
+        return ERROR_NOT_SUPPORTED;
+    if (!(info & DACL_SECURITY_INFORMATION))
+        return NO_ERROR;
+    return GuardedWin32([&]() -> DWORD {
+        fs::path target;
+        if (DWORD error = ResolveExisting(name, target))
+            return error;
+        SECURITY_DESCRIPTOR_CONTROL control = SE_DACL_AUTO_INHERITED;
+        if (info & PROTECTED_DACL_SECURITY_INFORMATION)
+            control = SE_DACL_PROTECTED;
+        StoredDacl stored;
+        if (DWORD error = MakeStored(TRUE, dacl, control, stored))
+            return error;
+        return SaveDacl(target, stored);
+    });
+}
+
+} // extern "C"

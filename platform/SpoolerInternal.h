@@ -1,0 +1,97 @@
+// Pieces shared by the spooler's sources: the object behind a printer handle,
+// the packing of records under the two-call size protocol, and the registry
+// locations of printers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Handles.h"
+#include "platform/LastError.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+
+namespace zq::spooler {
+
+inline constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+inline constexpr char16_t kPrinterDataKey[] = u"PrinterDriverData";
+
+enum class HandleKind { Server, Printer, Xcv };
+
+// A job being written through a printer handle.
+struct OpenJob {
+    DWORD id = 0;
+    int fd = -1;
+    bool pageOpen = false;
+    DWORD pages = 0;
+    DWORD size = 0;
+};
+
+class PrinterHandle : public KernelObject {
+public:
+    ~PrinterHandle() override;
+
+    HandleKind kind = HandleKind::Printer;
+    std::u16string name; // the printer's name as stored
+    ACCESS_MASK granted = 0;
+    std::unique_ptr<OpenJob> job;
+    std::unique_ptr<XcvSession> xcv;
+};
+
+std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle);
+
+// The printer's key path below HKLM, and the key of one of its data key names.
+std::u16string PrinterKeyPath(const std::u16string& printer);
+std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16string& keyName);
+
+// Looks a printer up by name (any case); its stored name on success.
+bool LookupPrinter(const std::u16string& name, std::u16string& storedName);
+
+// Jobs of a printer (for cJobs) and the removal of all of them (printer
+// deletion, purge).
+DWORD CountJobs(const std::u16string& printer);
+void DeleteAllJobs(const std::u16string& printer);
+// Ends a job left open on a handle that is being closed.
+void AbandonOpenJob(PrinterHandle& handle);
+
+// Fills records into a caller's buffer: run once with no buffer to measure,
+// then again to write. Fixed records come first, variable data after them.
+class RecordPacker {
+public:
+    RecordPacker(BYTE* buffer, DWORD capacity, std::size_t recordBytes);
+
+    bool Writing() const { return writing_; }
+    // Where record i goes (only while writing).
+    BYTE* Record(std::size_t offset) const { return buffer_ + offset; }
+    LPWSTR String(const std::u16string& text);
+    LPWSTR OptionalString(const std::u16string& text) { return text.empty() ? nullptr : String(text); }
+    LPBYTE Bytes(const std::vector<BYTE>& bytes);
+    std::size_t Needed() const { return used_; }
+
+private:
+    BYTE* buffer_;
+    bool writing_;
+    std::size_t used_;
+};
+
+// The usual ending of a Get/Enum call: measure, then fill when it fits.
+// `fill` is called with a packer and must lay every record out.
+template <typename Fill>
+BOOL PackRecords(LPBYTE buffer, DWORD size, LPDWORD needed, std::size_t recordBytes, Fill fill)
+{
+    RecordPacker measure(nullptr, 0, recordBytes);
+    fill(measure);
+    DWORD total = static_cast<DWORD>(measure.Needed());
+    if (needed)
+        *needed = total;
+    if (size < total || (!buffer && total > 0)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    RecordPacker writer(buffer, size, recordBytes);
+    fill(writer);
+    return TRUE;
+}
+
+} // namespace zq::spooler

@@ -1,0 +1,458 @@
+#include "portmon/HttpClient.h"
+
+#include <cpprest/http_client.h>
+#include <cpprest/json.h>
+#include <cpprest/rawptrstream.h>
+#include <cpprest/uri.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "portmon/Log.h"
+
+namespace {
+
+constexpr char16_t kLogTag[] = u"HttpClient";
+constexpr char kVersionPath[] = "/v1/";
+constexpr char kJsonContentType[] = "application/json";
+
+std::atomic<std::int64_t> g_requestTimeoutMs{
+    std::chrono::duration_cast<std::chrono::milliseconds>(zq::portmon::kDefaultRequestTimeout).count()};
+
+using web::json::value;
+using Zqcp::REQUEST_ERROR_TYPE;
+
+std::string Utf8(const std::u16string& text) { return zq::WideToUtf8(text); }
+std::u16string Wide(const std::string& text) { return zq::Utf8ToWide(text); }
+
+std::string EnvironmentText(const char* lower, const char* upper)
+{
+    if (const char* v = std::getenv(lower); v && *v)
+        return v;
+    if (const char* v = std::getenv(upper); v && *v)
+        return v;
+    return {};
+}
+
+// no_proxy entries: "*", a host name, or a domain suffix with or without a
+// leading dot.
+bool BypassesProxy(const std::string& host)
+{
+    const std::string list = EnvironmentText("no_proxy", "NO_PROXY");
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string entry = list.substr(start, end - start);
+        while (!entry.empty() && entry.front() == ' ')
+            entry.erase(entry.begin());
+        while (!entry.empty() && entry.back() == ' ')
+            entry.pop_back();
+        if (!entry.empty() && entry.front() == '.')
+            entry.erase(entry.begin());
+        if (entry == "*")
+            return true;
+        if (!entry.empty() && (host == entry ||
+                               (host.size() > entry.size() &&
+                                host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
+                                host[host.size() - entry.size() - 1] == '.')))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The user's proxy for a target, from the environment; a direct connection
+// when none applies.
+web::web_proxy ProxyFor(const web::uri& target)
+{
+    const bool secure = target.scheme() == "https";
+    const std::string proxy = secure ? EnvironmentText("https_proxy", "HTTPS_PROXY")
+                                     : EnvironmentText("http_proxy", "HTTP_PROXY");
+    if (proxy.empty() || BypassesProxy(target.host()))
+        return web::web_proxy(web::web_proxy::disabled);
+    const std::string address = proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
+    return web::web_proxy(web::uri(address));
+}
+
+void TrustMachineRoots(boost::asio::ssl::context& context)
+{
+    boost::system::error_code ignored;
+    context.set_default_verify_paths(ignored);
+    std::filesystem::path root;
+    std::string error;
+    if (!zq::TrySystemRoot(root, error))
+        return;
+    const auto folder = zq::MapWindowsPath(std::u16string_view(zq::portmon::kTrustedRootsFolder));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec))
+            context.load_verify_file(entry.path().string(), ignored);
+    }
+}
+
+web::http::client::http_client_config CreateClientConfig(const std::u16string& url)
+{
+    web::http::client::http_client_config config;
+    config.set_proxy(ProxyFor(web::uri(Utf8(url))));
+    config.set_timeout(zq::portmon::RequestTimeout());
+    config.set_validate_certificates(true);
+    config.set_ssl_context_callback(TrustMachineRoots);
+    return config;
+}
+
+// Query values travel percent-encoded; values of unreserved characters only
+// are sent as they are.
+std::string Encoded(const std::u16string& text) { return web::uri::encode_data_string(Utf8(text)); }
+
+std::string TokenQuery(const std::u16string& token) { return "?token=" + Encoded(token); }
+
+std::string TokenJobQuery(const std::u16string& token, const std::u16string& jobId)
+{
+    return TokenQuery(token) + "&jobid=" + Encoded(jobId);
+}
+
+struct JsonAnswer {
+    int status = 400;
+    value body;
+};
+
+JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, const web::http::method& method,
+                        const std::string& query, const std::optional<value>& body)
+{
+    web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName),
+                                          CreateClientConfig(url));
+    auto response = body ? client.request(method, query, *body) : client.request(method, query);
+    response.wait();
+    JsonAnswer answer;
+    auto reading = response.then([&answer](web::http::http_response r) {
+        answer.status = r.status_code();
+        return r.extract_json();
+    });
+    reading.wait();
+    answer.body = reading.get();
+    return answer;
+}
+
+const value* FindResult(const value& body)
+{
+    for (const auto& member : body.as_object()) {
+        if (Zqcp::CHttpClient::AreTheSame(Wide(member.first), std::string("Result")))
+            return &member.second;
+    }
+    return nullptr;
+}
+
+value StringValue(const std::u16string& text) { return value::string(Utf8(text)); }
+
+std::u16string TextUpToNul(const std::string& text)
+{
+    return Wide(text.substr(0, text.find('\0')));
+}
+
+} // namespace
+
+namespace zq::portmon {
+
+void SetRequestTimeout(std::chrono::milliseconds timeout) { g_requestTimeoutMs.store(timeout.count()); }
+std::chrono::milliseconds RequestTimeout() { return std::chrono::milliseconds(g_requestTimeoutMs.load()); }
+
+} // namespace zq::portmon
+
+namespace Zqcp {
+
+CHttpClient::CHttpClient() { ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::CHttpClient"); }
+CHttpClient::~CHttpClient() { ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::~CHttpClient"); }
+CHttpClient::CHttpClient(const CHttpClient&) {}
+CHttpClient& CHttpClient::operator=(const CHttpClient&) { return *this; }
+
+template <typename Exchange>
+REQUEST_ERROR_TYPE CHttpClient::Guarded(const char16_t* requestName, REQUEST_ERROR_TYPE onException,
+                                        Exchange&& exchange)
+{
+    try {
+        return exchange();
+    } catch (const web::http::http_exception& e) {
+        LogException(requestName, e);
+    } catch (const std::exception& e) {
+        LogException(requestName, e);
+    }
+    return onException;
+}
+
+REQUEST_ERROR_TYPE CHttpClient::Login(_SLoginRequest request, std::u16string* accessToken)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::Login");
+    value param;
+    try {
+        if (accessToken)
+            accessToken->clear();
+        param[U("AuthType")] = StringValue(request.AuthType);
+        param[U("DomainName")] = StringValue(request.DomainName);
+        param[U("UserId")] = StringValue(request.UserId);
+        param[U("AccessKey")] = StringValue(request.AccessKey);
+        param[U("ClientInfo")] = StringValue(request.ClientInfo);
+        param[U("ClientId")] = StringValue(request.ClientId);
+        param[U("ClientVersion")] = StringValue(request.ClientVersion);
+        value body;
+        body[U("Param")] = param;
+        const JsonAnswer answer = JsonExchange(request.Url, "Login", web::http::methods::POST, "", body);
+        if (answer.status != web::http::status_codes::OK) {
+            LogHttpError(u"Login", answer.body);
+            return REQUEST_FAILED;
+        }
+        const value* result = FindResult(answer.body);
+        if (!result)
+            return REQUEST_FAILED;
+        if (accessToken)
+            *accessToken = TextUpToNul(result->as_string());
+        return REQUEST_SUCCEEDED;
+    } catch (const web::http::http_exception& e) {
+        LogException(u"Login", e);
+    } catch (const std::exception& e) {
+        LogException(u"Login", e);
+    }
+    try {
+        // The key never reaches the log.
+        if (param.is_object())
+            param[U("AccessKey")] = value::string("");
+        ZQCP_LOG(LOG_ERROR, u"Login: " + Wide(param.serialize()));
+        ZQCP_LOG(LOG_ERROR, u"Login: " + request.Url);
+    } catch (...) {
+    }
+    return REQUEST_INCOMPLETE;
+}
+
+REQUEST_ERROR_TYPE CHttpClient::StartPrint(_SStartPrintRequest request, _SStartPrintResult* result)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::StartPrint");
+    return Guarded(u"StartPrint", REQUEST_INCOMPLETE, [&]() -> REQUEST_ERROR_TYPE {
+        value settings = CreatePrintDataJson(request.PrintSettings);
+        settings[U("XAttribute")] = value::boolean(request.XAttribute != 0);
+        value param;
+        param[U("PrintSettings")] = settings;
+        param[U("JobName")] = StringValue(request.JobName);
+        param[U("PrintMode")] = StringValue(request.PrintMode);
+        param[U("DeviceAddress")] = StringValue(request.DeviceAddress);
+        param[U("DriverCategoryType")] = value::number(request.DriverCategoryType);
+        value body;
+        body[U("Param")] = param;
+        const JsonAnswer answer = JsonExchange(request.Url, "StartPrint", web::http::methods::POST,
+                                               TokenQuery(request.AccessToken), body);
+        if (answer.status != web::http::status_codes::OK) {
+            LogHttpError(u"StartPrint", answer.body);
+            return REQUEST_FAILED;
+        }
+        const value* found = FindResult(answer.body);
+        if (!found)
+            return REQUEST_FAILED;
+        const auto& object = found->as_object();
+        const auto jobId = object.find(U("JobId"));
+        if (jobId == object.end())
+            return REQUEST_FAILED;
+        const std::u16string jobIdText = TextUpToNul(jobId->second.as_string());
+        if (result)
+            result->JobId = jobIdText;
+        const auto upload = object.find(U("UploadUri"));
+        if (upload == object.end())
+            return REQUEST_FAILED;
+        if (result)
+            result->UploadUri = TextUpToNul(upload->second.as_string());
+        return REQUEST_SUCCEEDED;
+    });
+}
+
+REQUEST_ERROR_TYPE CHttpClient::GetPrintDataCapability(_SGetPrintDataCapabilityRequest request,
+                                                       _SGetPrintDataCapabilityResult* result)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::GetPrintDataCapability");
+    return Guarded(u"GetPrintDataCapability", REQUEST_INCOMPLETE, [&]() -> REQUEST_ERROR_TYPE {
+        const JsonAnswer answer = JsonExchange(request.Url, "GetPrintDataCapability", web::http::methods::GET,
+                                               TokenJobQuery(request.AccessToken, request.JobId), std::nullopt);
+        if (answer.status != web::http::status_codes::OK) {
+            LogHttpError(u"GetPrintDataCapability", answer.body);
+            return REQUEST_FAILED;
+        }
+        _SGetPrintDataCapabilityResult read{};
+        bool complete = false;
+        for (const auto& member : answer.body.as_object()) {
+            if (!AreTheSame(Wide(member.first), std::string("Result")))
+                continue;
+            for (const auto& capability : member.second.as_object()) {
+                const auto& fields = capability.second.as_object();
+                const auto pages = fields.find(U("Pages"));
+                if (pages == fields.end())
+                    break;
+                read.Pages = pages->second.as_integer();
+                const auto pageSize = fields.find(U("PageSize"));
+                if (pageSize == fields.end())
+                    break;
+                read.PageSize = pageSize->second.as_integer();
+                const auto totalSize = fields.find(U("TotalSize"));
+                if (totalSize == fields.end())
+                    break;
+                read.TotalSize = totalSize->second.as_integer();
+                complete = true;
+            }
+        }
+        if (result)
+            *result = read;
+        return complete ? REQUEST_SUCCEEDED : REQUEST_FAILED;
+    });
+}
+
+REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::vector<BYTE>& data)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::PostData");
+    return Guarded(u"PostData", REQUEST_FAILED, [&]() -> REQUEST_ERROR_TYPE {
+        web::http::client::http_client client(web::uri(Utf8(request.Url)), CreateClientConfig(request.Url));
+        // The page buffer outlives the exchange: the call waits for the answer.
+        auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());
+        auto response = client.request(web::http::methods::POST,
+                                       TokenJobQuery(request.AccessToken, request.JobId), stream,
+                                       request.ContentLength, Utf8(MimeContentTypeStringValue(request.ContentType)));
+        response.wait();
+        const auto status = response.get().status_code();
+        if (status == web::http::status_codes::OK)
+            return REQUEST_SUCCEEDED;
+        if (status == web::http::status_codes::Forbidden || status == web::http::status_codes::RequestEntityTooLarge ||
+            status == web::http::status_codes::UnsupportedMediaType)
+            return REQUEST_FAILED;
+        return REQUEST_INCOMPLETE;
+    });
+}
+
+namespace {
+
+// The JSON requests whose answer needs only a "Result" member.
+REQUEST_ERROR_TYPE ResultOnlyExchange(const std::u16string& url, const char* name, const std::string& query,
+                                      const std::optional<value>& body)
+{
+    const JsonAnswer answer = JsonExchange(url, name, web::http::methods::POST, query, body);
+    if (answer.status != web::http::status_codes::OK) {
+        CHttpClient::LogHttpErrorText(Wide(name), answer.body.serialize());
+        return REQUEST_FAILED;
+    }
+    return FindResult(answer.body) ? REQUEST_SUCCEEDED : REQUEST_FAILED;
+}
+
+} // namespace
+
+REQUEST_ERROR_TYPE CHttpClient::UpdatePrint(_SUpdatePrintRequest request)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::UpdatePrint");
+    return Guarded(u"UpdatePrint", REQUEST_INCOMPLETE, [&] {
+        value body;
+        body[U("Param")][U("PrintSettings")] = CreatePrintDataJson(request.PrintSettings);
+        return ResultOnlyExchange(request.Url, "UpdatePrint", TokenJobQuery(request.AccessToken, request.JobId),
+                                  body);
+    });
+}
+
+REQUEST_ERROR_TYPE CHttpClient::EndPrint(_SEndPrintRequest request)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::EndPrint");
+    return Guarded(u"EndPrint", REQUEST_FAILED, [&] {
+        return ResultOnlyExchange(request.Url, "EndPrint", TokenJobQuery(request.AccessToken, request.JobId),
+                                  std::nullopt);
+    });
+}
+
+REQUEST_ERROR_TYPE CHttpClient::Logout(_SLogoutRequest request)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::Logout");
+    return Guarded(u"Logout", REQUEST_INCOMPLETE, [&] {
+        value body;
+        body[U("Param")][U("AccessToken")] = StringValue(request.AccessToken);
+        return ResultOnlyExchange(request.Url, "Logout", "", body);
+    });
+}
+
+REQUEST_ERROR_TYPE CHttpClient::SendErrorLog(_SSendErrorLogRequest request)
+{
+    ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::SendErrorLog");
+    return Guarded(u"SendErrorLog", REQUEST_FAILED, [&] {
+        value body;
+        body[U("Param")][U("MessageId")] = StringValue(request.MessageId);
+        return ResultOnlyExchange(request.Url, "SendErrorLog", TokenJobQuery(request.AccessToken, request.JobId),
+                                  body);
+    });
+}
+
+void CHttpClient::LogHttpErrorText(std::u16string requestName, const std::string& body)
+{
+    LogHttpError(std::move(requestName), value::parse(body));
+}
+
+void CHttpClient::LogHttpError(std::u16string requestName, value body)
+{
+    std::u16string code, message, detail;
+    for (const auto& member : body.as_object()) {
+        if (!AreTheSame(Wide(member.first), std::string("Error")))
+            continue;
+        const auto& error = member.second.as_object();
+        const std::pair<const char*, std::u16string*> fields[] = {
+            {"Code", &code}, {"Message", &message}, {"Detail", &detail}};
+        for (const auto& [name, text] : fields) {
+            const auto found = error.find(name);
+            if (found != error.end())
+                *text = TextUpToNul(found->second.as_string());
+        }
+    }
+    ZQCP_LOG(LOG_ERROR, requestName + u": ErrorCode=" + code + u", Message=" + message + u", Detail=" + detail);
+}
+
+void CHttpClient::LogException(std::u16string requestName, const std::exception& error)
+{
+    ZQCP_LOG(LOG_ERROR, requestName + u": " + ToWString(error.what()));
+}
+
+void CHttpClient::LogException(std::u16string requestName, const web::http::http_exception& error)
+{
+    ZQCP_LOG(LOG_ERROR, requestName + u": " + Wide(error.what()));
+    ZQCP_LOG(LOG_ERROR, requestName + u": " + ToWString(GetCallStack()));
+}
+
+void CHttpClient::LogHttpSetOptionError(std::u16string requestName, DWORD error)
+{
+    ZQCP_LOG(LOG_ERROR, requestName + u": WinHttpSetOption failed. ErrorCode=" + Wide(std::to_string(error)));
+}
+
+namespace {
+std::string NarrowLow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(static_cast<char>(c & 0xFF));
+    return out;
+}
+} // namespace
+
+bool CHttpClient::AreTheSame(std::u16string a, std::string b) { return NarrowLow(a) == b; }
+bool CHttpClient::AreTheSame(std::u16string a, std::u16string b) { return NarrowLow(a) == NarrowLow(b); }
+
+std::u16string CHttpClient::ToWString(const std::string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char c : text)
+        out.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
+    return out;
+}
+
+void CHttpClient::DisplayToConsole(std::string text) { std::cout << text; }
+void CHttpClient::DisplayToConsole(std::u16string text) { std::cout << NarrowLow(text); }
+
+std::string CHttpClient::PrintSettingsJsonText(const _SPrintSettingsParameter& settings)
+{
+    return CreatePrintDataJson(settings).serialize();
+}
+
+} // namespace Zqcp

@@ -1,0 +1,49 @@
+// The monitor log: one file a day in the monitor's data folder, lines filtered
+// by the level mask of the registry value "Log". Logging never fails its caller
+// and never changes the thread's last error.
+#pragma once
+
+#include <string>
+
+#include "platform/Monitor.h"
+#include "platform/WinTypes.h"
+
+enum LogLevel : DWORD {
+    LOG_ERROR = 1,
+    LOG_WARNING = 2,
+    LOG_TRACE = 4,
+};
+
+void LogMessage(DWORD level, const std::u16string& message, const char16_t* sourceTag, int line);
+void WriteLog(DWORD level, const std::u16string& text);
+void WriteLog(DWORD level, const std::string& text);
+std::u16string FormatLogText(const std::u16string& message, const char16_t* sourceTag, int line);
+std::string FormatLogTextA(const std::u16string& message, const char16_t* sourceTag, int line);
+void LoadLogLevel(const MONITORINIT* init);
+DWORD CurrentLogMask();
+void SetLogMask(DWORD mask);
+// The monitor's data folder (log and page cache), forward slashes; empty when
+// the machine has no common application data folder.
+std::u16string GetTempFolderPathW();
+// One line per frame of the calling thread's stack.
+std::string GetCallStack();
+
+// Writes "Entering <name>" and "Exiting <name>" at TRACE around a routine.
+class CTraceScope {
+public:
+    CTraceScope(const char16_t* functionName, const char16_t* sourceTag, int line);
+    ~CTraceScope();
+    CTraceScope(const CTraceScope&) = delete;
+    CTraceScope& operator=(const CTraceScope&) = delete;
+
+private:
+    const char16_t* name_;
+    const char16_t* tag_;
+    int line_;
+};
+
+// Each source file defines kLogTag with its source tag.
+#define ZQCP_LOG(level, message) LogMessage((level), (message), kLogTag, __LINE__)
+#define ZQCP_TRACE_SCOPE(name) CTraceScope zqcpTraceScope_((name), kLogTag, __LINE__)
+// Message of a thrown exception: the text with the source position.
+#define ZQCP_ERROR_TEXT(message) FormatLogTextA((message), kLogTag, __LINE__)

@@ -1,0 +1,23 @@
+// Process-wide state of the monitor library.
+#include <atomic>
+
+#include "portmon/PortEntry.h"
+
+namespace zq::portmon {
+namespace {
+std::atomic<MONITORINIT*> g_monitorInit{nullptr};
+std::atomic<HANDLE> g_portsKey{nullptr};
+} // namespace
+
+std::mutex& MonitorMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+MONITORINIT* MonitorInit() { return g_monitorInit.load(); }
+void SetMonitorInit(MONITORINIT* init) { g_monitorInit.store(init); }
+HANDLE PortsKey() { return g_portsKey.load(); }
+void SetPortsKey(HANDLE key) { g_portsKey.store(key); }
+
+} // namespace zq::portmon

@@ -1,0 +1,94 @@
+// The monitor instance, its ports and the per-job state of a port.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/Monitor.h"
+#include "platform/WinTypes.h"
+#include "portmon/PrintDataBuffer.h"
+
+// Job-state flags of a port.
+enum PortJobStateFlags : DWORD {
+    PORT_JOB_STARTED = 0x4,
+    PORT_PAGE_STARTED = 0x8,
+    PORT_PAGE_DATA_COMPLETE = 0x10,
+    PORT_PAGE_DATA_CONTINUES = 0x20,
+    PORT_PAGE_ENDED = 0x40,
+    PORT_JOB_RESET = 0x80,
+    PORT_JOB_ENDED = 0x100,
+    PORT_JOB_CANCELLED = 0x400,
+};
+
+namespace zq::portmon {
+
+// A page cache file: removed from the disk when it is closed.
+class CacheFile {
+public:
+    CacheFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+    ~CacheFile();
+    CacheFile(const CacheFile&) = delete;
+    CacheFile& operator=(const CacheFile&) = delete;
+    std::FILE* get() const { return file_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::FILE* file_;
+    std::string path_;
+};
+
+} // namespace zq::portmon
+
+struct LCMMONITOR;
+struct INIXCVPORT;
+
+struct LCMINIPORT {
+    DWORD signature = 0x5450;
+    LCMINIPORT* next = nullptr;
+    std::u16string portName;
+    DWORD jobStateFlags = 0;
+    std::optional<std::u16string> printerName;
+    HANDLE printerHandle = INVALID_HANDLE_VALUE;
+    DWORD jobId = 0;
+    LCMMONITOR* monitor = nullptr;
+    HANDLE portKey = nullptr;
+    DWORD recordType = 0;
+    DWORD recordSize = 0;
+    std::optional<std::u16string> serverUrl;
+    std::optional<std::u16string> accessToken;
+    std::optional<std::u16string> serverJobId;
+    std::optional<std::u16string> uploadUri;
+    DWORD pageLimit = 0;
+    DWORD pageSizeLimit = 0;
+    DWORD totalSizeLimit = 0;
+    DWORD pageCount = 0;
+    DWORD pageBytes = 0;
+    std::uint64_t jobBytes = 0;
+    std::unique_ptr<_PrintDataBuffer> carry;
+    std::unique_ptr<zq::portmon::CacheFile> hCacheFileHandle;
+    // Set from Logout until the next job, so a job never logs out twice.
+    bool loggedOut = false;
+};
+
+struct LCMMONITOR {
+    DWORD signature = 0x4D4C49;
+    MONITORINIT* monitorInit = nullptr;
+    LCMINIPORT* ports = nullptr;
+    INIXCVPORT* xcvPorts = nullptr;
+};
+
+namespace zq::portmon {
+
+// The one monitor-wide lock: port list, Xcv configuration and every job step.
+std::mutex& MonitorMutex();
+
+// The spooler's MONITORINIT and the handle of the "Ports" key.
+MONITORINIT* MonitorInit();
+void SetMonitorInit(MONITORINIT* init);
+HANDLE PortsKey();
+void SetPortsKey(HANDLE key);
+
+} // namespace zq::portmon

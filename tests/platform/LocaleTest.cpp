@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/LastError.h"
+#include "platform/Locale.h"
+#include "platform/WinError.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::u16string Info(LCID locale, LCTYPE type)
+{
+    const int needed = GetLocaleInfoW(locale, type, nullptr, 0);
+    if (needed <= 0)
+        return u"<error>";
+    std::u16string text(static_cast<std::size_t>(needed), u'\0');
+    EXPECT_EQ(GetLocaleInfoW(locale, type, text.data(), needed), needed);
+    text.resize(static_cast<std::size_t>(needed - 1));
+    return text;
+}
+
+struct LocaleCase {
+    const char* env;
+    LANGID lang;
+    const char16_t* measure;
+    const char16_t* country;
+    const char16_t* iso639;
+    const char16_t* iso3166;
+};
+
+TEST(Locale, MachineLocaleComesFromTheEnvironment)
+{
+    const LocaleCase cases[] = {
+        {"en-US", 0x0409, u"1", u"1", u"en", u"US"},  {"ja-JP", 0x0411, u"0", u"81", u"ja", u"JP"},
+        {"de-de", 0x0407, u"0", u"49", u"de", u"DE"}, {"en-GB", 0x0809, u"0", u"44", u"en", u"GB"},
+        {"xx-YY", 0x0409, u"1", u"1", u"en", u"US"},  {"", 0x0409, u"1", u"1", u"en", u"US"},
+    };
+    for (const auto& c : cases) {
+        zq::test::ScopedEnv env("ZQ_LOCALE", c.env);
+        EXPECT_EQ(GetUserDefaultLangID(), c.lang) << c.env;
+        EXPECT_EQ(GetUserDefaultLCID(), c.lang);
+        EXPECT_EQ(GetUserDefaultUILanguage(), c.lang);
+        EXPECT_EQ(GetSystemDefaultLangID(), c.lang);
+        EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_IMEASURE), c.measure) << c.env;
+        EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY), c.country);
+        EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME), c.iso639);
+        EXPECT_EQ(Info(LOCALE_SYSTEM_DEFAULT | LOCALE_NOUSEROVERRIDE, LOCALE_SISO3166CTRYNAME), c.iso3166);
+    }
+}
+
+TEST(Locale, ExplicitLocalesBuffersAndNumbers)
+{
+    zq::test::ScopedEnv env("ZQ_LOCALE", "en-US");
+    EXPECT_EQ(Info(0x0411, LOCALE_SNAME), u"ja-JP");
+    EXPECT_EQ(Info(0x0407, LOCALE_SDECIMAL), u",");
+    EXPECT_EQ(Info(0x0407, LOCALE_SDATE), u".");
+
+    WCHAR small[2];
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNAME, small, 2), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(GetLocaleInfoW(0x7777, LOCALE_SNAME, small, 2), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, 0x7FFF, small, 2), 0);
+
+    DWORD number = 0;
+    ASSERT_EQ(GetLocaleInfoW(0x0411, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2), 2);
+    EXPECT_EQ(number, 81u);
+    ASSERT_EQ(GetLocaleInfoW(0x0411, LOCALE_ILANGUAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2),
+              2);
+    EXPECT_EQ(number, 0x0411u);
+    EXPECT_EQ(GetLocaleInfoW(0x0411, LOCALE_SNAME | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2), 0);
+}
+
+std::u16string Date(LCID locale, DWORD flags, const SYSTEMTIME& t, const char16_t* format = nullptr)
+{
+    WCHAR buffer[80];
+    const int n = GetDateFormatW(locale, flags, &t, format, buffer, 80);
+    return n > 0 ? std::u16string(buffer) : u"<error>";
+}
+
+std::u16string Time(LCID locale, DWORD flags, const SYSTEMTIME& t, const char16_t* format = nullptr)
+{
+    WCHAR buffer[80];
+    const int n = GetTimeFormatW(locale, flags, &t, format, buffer, 80);
+    return n > 0 ? std::u16string(buffer) : u"<error>";
+}
+
+TEST(Locale, DateAndTimeFormatsOfTheLocales)
+{
+    const SYSTEMTIME t{2024, 3, 2, 5, 17, 8, 9, 10};  // Tuesday 5 March 2024, 17:08:09
+    struct Case {
+        LCID locale;
+        DWORD flags;
+        const char16_t* date;
+    } const dates[] = {
+        {0x0409, DATE_SHORTDATE, u"3/5/2024"},
+        {0x0409, DATE_LONGDATE, u"Tuesday, March 5, 2024"},
+        {0x0411, DATE_SHORTDATE, u"2024/03/05"},
+        {0x0407, DATE_SHORTDATE, u"05.03.2024"},
+        {0x0809, DATE_LONGDATE, u"05 March 2024"},
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(Date(c.locale, c.flags, t), c.date) << c.locale;
+    EXPECT_EQ(Date(0x0409, 0, t, u"yy-MMM-dd 'day' d"), u"24-Mar-05 day 5");
+
+    struct TimeCase {
+        LCID locale;
+        DWORD flags;
+        const char16_t* time;
+    } const times[] = {
+        {0x0409, 0, u"5:08:09 PM"},
+        {0x0409, TIME_NOSECONDS, u"5:08 PM"},
+        {0x0409, TIME_FORCE24HOURFORMAT, u"17:08:09"},
+        {0x0409, TIME_NOTIMEMARKER, u"5:08:09"},
+        {0x0409, TIME_NOMINUTESORSECONDS, u"5 PM"},
+        {0x0411, 0, u"17:08:09"},
+        {0x0407 , TIME_NOSECONDS, u"17:08"},
+    };
+    for (const auto& c : times)
+        EXPECT_EQ(Time(c.locale, c.flags, t), c.time) << c.locale << " flags " << c.flags;
+
+    const SYSTEMTIME midnight{2024, 1, 1, 1, 0, 5, 0, 0};
+    EXPECT_EQ(Time(0x0409, 0, midnight), u"12:05:00 AM");
+    const SYSTEMTIME bad{2024, 13, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(Date(0x0409, 0, bad), u"<error>");
+    WCHAR tiny[3];
+    EXPECT_EQ(GetDateFormatW(0x0409, 0, &t, nullptr, tiny, 3), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(GetDateFormatW(0x0409, 0, &t, nullptr, nullptr, 0), 9);
+}
+
+} // namespace

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Identity.h"
+#include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zq::test::ScopedEnv;
+using zq::test::ScopedSystemRoot;
+
+// A key handle closed at the end of the scope.
+struct Key {
+    HKEY h = nullptr;
+    ~Key()
+    {
+        if (h)
+            RegCloseKey(h);
+    }
+};
+
+LSTATUS SetDword(HKEY key, const char16_t* name, DWORD value)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+LSTATUS SetString(HKEY key, const char16_t* name, std::u16string value)
+{
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * 2));
+}
+
+std::u16string Repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
+
+class RegistryTest : public ::testing::Test {
+protected:
+    ScopedSystemRoot root;
+};
+
+TEST_F(RegistryTest, CreateReportsDispositionAndValuesRoundTrip)
+{
+    Key k;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ORVIX\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k.h, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    Key again;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\orvix\\TEST", 0, nullptr, 0, KEY_READ, nullptr,
+                              &again.h, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+
+    ASSERT_EQ(SetDword(k.h, u"Count", 42), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(k.h, u"Name", u"Zürich"), ERROR_SUCCESS);
+    DWORD type = 0, value = 0, size = sizeof value;
+    ASSERT_EQ(RegQueryValueExW(again.h, u"COUNT", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(value, 42u);
+
+    // Two-call protocol: size query, too small, then exact.
+    size = 0;
+    ASSERT_EQ(RegQueryValueExW(again.h, u"Name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 14u);
+    char16_t small[3];
+    DWORD smallSize = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(again.h, u"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &smallSize),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(smallSize, 14u);
+    char16_t text[7];
+    ASSERT_EQ(RegQueryValueExW(again.h, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(text), u"Zürich");
+    EXPECT_EQ(RegQueryValueExW(again.h, u"Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, NamesKeepTheirFirstCase)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MixedCase\\Child", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k.h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(k.h, u"ValueOne", 1), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(k.h, u"VALUEONE", 2), ERROR_SUCCESS);
+    WCHAR name[64];
+    DWORD length = 64;
+    DWORD value = 0, size = sizeof value;
+    ASSERT_EQ(RegEnumValueW(k.h, 0, name, &length, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"ValueOne");
+    EXPECT_EQ(value, 2u);
+    length = 64;
+    EXPECT_EQ(RegEnumValueW(k.h, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+    Key parent;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\mixedcase", 0, KEY_READ, &parent.h), ERROR_SUCCESS);
+    length = 64;
+    ASSERT_EQ(RegEnumKeyExW(parent.h, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"Child");
+    EXPECT_EQ(length, 5u);
+    length = 5; // no room for the terminator
+    EXPECT_EQ(RegEnumKeyExW(parent.h, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+}
+
+TEST_F(RegistryTest, NameLengthLimits)
+{
+    struct Case {
+        std::u16string keyPart;
+        LSTATUS expected;
+    } cases[] = {
+        {Repeat(u'k', 255), ERROR_SUCCESS},
+        {Repeat(u'k', 256), ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        Key k;
+        std::u16string path = u"SOFTWARE\\" + c.keyPart;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                                  nullptr),
+                  c.expected)
+            << c.keyPart.size();
+    }
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Names", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(k.h, Repeat(u'v', 16383).c_str(), 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(k.h, Repeat(u'v', 16384).c_str(), 1), ERROR_INVALID_PARAMETER);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(k.h, Repeat(u'v', 16384).c_str(), nullptr, nullptr, nullptr, &size),
+              ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryTest, ReadOnlyHandleRefusesWrites)
+{
+    Key created;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\RO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    Key k;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\RO", 0, KEY_READ, &k.h), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(k.h, u"x", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueW(k.h, u"x"), ERROR_ACCESS_DENIED);
+    Key child;
+    EXPECT_EQ(RegCreateKeyExW(k.h, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child.h, nullptr),
+              ERROR_ACCESS_DENIED);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(k.h, u"x", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, MachineWritesNeedAnAdministrator)
+{
+    Key prepared;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &prepared.h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(prepared.h, u"Level", 3), ERROR_SUCCESS);
+
+    zq::ScopedThreadUser user(u"alice");
+    Key k;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Root", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared"), ERROR_ACCESS_DENIED);
+    Key reader;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, KEY_READ, &reader.h), ERROR_SUCCESS);
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(reader.h, u"Level", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 3u);
+
+    // The user's own hive is writable; another user's is not.
+    Key mine;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &mine.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    Key theirs;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"bob\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &theirs.h,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryTest, CurrentUserFollowsTheThreadUser)
+{
+    {
+        zq::ScopedThreadUser user(u"alice");
+        Key k;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(SetDword(k.h, u"Who", 1), ERROR_SUCCESS);
+    }
+    {
+        zq::ScopedThreadUser user(u"bob");
+        Key k;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, KEY_READ, &k.h), ERROR_FILE_NOT_FOUND);
+    }
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(RegGetValueW(HKEY_USERS, u"alice\\Software\\App", u"Who", RRF_RT_REG_DWORD, nullptr, &value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+}
+
+TEST_F(RegistryTest, ClassesRootIsMachineSoftwareClasses)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{X}", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetString(k.h, nullptr, u"default"), ERROR_SUCCESS);
+    WCHAR text[16];
+    DWORD size = sizeof text;
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\CLSID\\{X}", nullptr, RRF_RT_REG_SZ, nullptr, text,
+                           &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(text), u"default");
+}
+
+TEST_F(RegistryTest, ThirtyTwoBitViewIsWow6432Node)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                              nullptr, &k.h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(k.h, u"Bits", 32), ERROR_SUCCESS);
+    Key native;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor", 0, KEY_READ, &native.h), ERROR_FILE_NOT_FOUND);
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\Vendor", u"Bits", RRF_RT_REG_DWORD, nullptr,
+                           &value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 32u);
+    Key wowRoot;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &wowRoot.h), ERROR_SUCCESS);
+    WCHAR name[32];
+    DWORD length = 32;
+    ASSERT_EQ(RegEnumKeyExW(wowRoot.h, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"WOW6432Node");
+}
+
+TEST_F(RegistryTest, GetValueFiltersTypesAndTerminatesStrings)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(k.h, u"D", 7), ERROR_SUCCESS);
+    // Stored without its terminator, as a careless writer might.
+    const char16_t raw[] = u"abc";
+    ASSERT_EQ(RegSetValueExW(k.h, u"S", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), 6), ERROR_SUCCESS);
+    QWORD q = 0x1122334455667788ULL;
+    ASSERT_EQ(RegSetValueExW(k.h, u"Q", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&q), 8), ERROR_SUCCESS);
+    BYTE bad[3] = {1, 2, 3};
+    ASSERT_EQ(RegSetValueExW(k.h, u"BadD", 0, REG_DWORD, bad, 3), ERROR_SUCCESS);
+
+    struct Case {
+        const char16_t* name;
+        DWORD flags;
+        LSTATUS expected;
+        DWORD expectedSize;
+    } cases[] = {
+        {u"D", RRF_RT_REG_DWORD, ERROR_SUCCESS, 4},
+        {u"D", RRF_RT_DWORD, ERROR_SUCCESS, 4},
+        {u"D", RRF_RT_REG_SZ, ERROR_UNSUPPORTED_TYPE, 0},
+        {u"S", RRF_RT_REG_SZ, ERROR_SUCCESS, 8},
+        {u"S", RRF_RT_ANY, ERROR_SUCCESS, 8},
+        {u"S", RRF_RT_REG_DWORD, ERROR_UNSUPPORTED_TYPE, 0},
+        {u"Q", RRF_RT_QWORD, ERROR_SUCCESS, 8},
+        {u"BadD", RRF_RT_REG_DWORD, 1629, 0},
+        {u"Nope", RRF_RT_ANY, ERROR_FILE_NOT_FOUND, 0},
+    };
+    for (const auto& c : cases) {
+        DWORD size = 0;
+        EXPECT_EQ(RegGetValueW(k.h, nullptr, c.name, c.flags, nullptr, nullptr, &size), c.expected)
+            << std::string(c.name, c.name + 1);
+        if (c.expected == ERROR_SUCCESS)
+            EXPECT_EQ(size, c.expectedSize);
+    }
+    WCHAR text[4] = {u'x', u'x', u'x', u'x'};
+    DWORD size = sizeof text;
+    ASSERT_EQ(RegGetValueW(k.h, nullptr, u"S", RRF_RT_REG_SZ, nullptr, text, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(text), u"abc");
+}
+
+TEST_F(RegistryTest, DeleteKeyRefusesParentsAndTreeRemovesAll)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k.h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(k.h, u"v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Missing"), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree"), ERROR_SUCCESS);
+    Key gone;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
+    // The handle still open on a deleted key reports it.
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(k.h, u"v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    EXPECT_EQ(SetDword(k.h, u"v", 2), ERROR_KEY_DELETED);
+}
+
+TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKey)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k.h, nullptr),
+              ERROR_SUCCESS);
+    Key top;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty", 0, KEY_ALL_ACCESS, &top.h), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(top.h, u"v", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(top.h, nullptr), ERROR_SUCCESS);
+    DWORD subKeys = 9, values = 9;
+    ASSERT_EQ(RegQueryInfoKeyW(top.h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+    EXPECT_EQ(values, 0u);
+}
+
+TEST_F(RegistryTest, QueryInfoCountsAndLengths)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Info", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    for (const char16_t* sub : {u"a", u"abcdef", u"abc"}) {
+        Key child;
+        ASSERT_EQ(RegCreateKeyExW(k.h, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child.h, nullptr), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(SetString(k.h, u"LongerName", u"0123456789"), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(k.h, u"n", 1), ERROR_SUCCESS);
+    DWORD subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxValue = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(k.h, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values, &maxName,
+                               &maxValue, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 3u);
+    EXPECT_EQ(maxSub, 6u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(maxName, 10u);
+    EXPECT_EQ(maxValue, 22u);
+}
+
+TEST_F(RegistryTest, UnknownAndStaleHandlesAreInvalid)
+{
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(0x12345), u"x", nullptr, nullptr, nullptr, &size),
+              ERROR_INVALID_HANDLE);
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stale", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(k.h), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(k.h), ERROR_INVALID_HANDLE);
+    k.h = nullptr;
+}
+
+TEST_F(RegistryTest, CorruptDatabaseIsReportedAndKept)
+{
+    // Create the database, then overwrite it with something that is not one.
+    Key k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(k.h);
+    k.h = nullptr;
+    ScopedSystemRoot other; // a fresh root, so the connection is re-opened
+    std::filesystem::path db = zq::MachineStatePath("registry.db");
+    std::string garbage(8192, 'Z');
+    zq::test::WriteFileBytes(db, garbage);
+    Key broken;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &broken.h), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"v", 1), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(zq::test::ReadFileBytes(db), garbage);
+}
+
+TEST_F(RegistryTest, UnreadableDatabaseIsAnError)
+{
+    std::filesystem::create_directories(zq::MachineStatePath("registry.db"));
+    Key k;
+    LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &k.h);
+    EXPECT_NE(rc, ERROR_SUCCESS);
+    EXPECT_NE(rc, ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(std::filesystem::is_directory(zq::MachineStatePath("registry.db")));
+}
+
+TEST_F(RegistryTest, SwitchingRootsSwitchesRegistries)
+{
+    ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"First", 1), ERROR_SUCCESS);
+    {
+        ScopedSystemRoot second;
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"First", nullptr, nullptr, nullptr, &size),
+                  ERROR_FILE_NOT_FOUND);
+    }
+}
+
+} // namespace

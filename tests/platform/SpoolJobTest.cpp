@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Identity.h"
+#include "platform/LastError.h"
+#include "platform/Printers.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zq::test::ScopedSystemRoot;
+
+constexpr char16_t kPrinter[] = u"Spool Printer";
+
+struct Printer {
+    HANDLE h = nullptr;
+    ~Printer()
+    {
+        if (h)
+            ClosePrinter(h);
+    }
+};
+
+class SpoolJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DRIVER_INFO_2W d{};
+        d.pName = const_cast<LPWSTR>(u"Drv");
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)));
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
+        info.pDriverName = const_cast<LPWSTR>(u"Drv");
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        printer.h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(printer.h, nullptr);
+    }
+
+    DWORD StartJob(HANDLE h, const char16_t* document)
+    {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(document), nullptr, const_cast<LPWSTR>(u"RAW")};
+        return StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    }
+
+    void WritePage(HANDLE h, const std::string& bytes)
+    {
+        ASSERT_TRUE(StartPagePrinter(h));
+        DWORD written = 0;
+        ASSERT_TRUE(WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written));
+        EXPECT_EQ(written, bytes.size());
+        ASSERT_TRUE(EndPagePrinter(h));
+    }
+
+    std::vector<BYTE> GetJob(HANDLE h, DWORD id, DWORD level)
+    {
+        DWORD needed = 0;
+        EXPECT_FALSE(GetJobW(h, id, level, nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        std::vector<BYTE> buffer(needed);
+        EXPECT_TRUE(GetJobW(h, id, level, buffer.data(), needed, &needed)) << GetLastError();
+        return buffer;
+    }
+
+    ScopedSystemRoot root;
+    Printer printer;
+};
+
+TEST_F(SpoolJobTest, JobBytesAndRecordAreStored)
+{
+    DWORD id = StartJob(printer.h, u"Report.pdf");
+    ASSERT_NE(id, 0u);
+    WritePage(printer.h, "page one;");
+    WritePage(printer.h, "page two");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+
+    std::vector<BYTE> two = GetJob(printer.h, id, 2);
+    auto* info = reinterpret_cast<JOB_INFO_2W*>(two.data());
+    EXPECT_EQ(info->JobId, id);
+    EXPECT_EQ(std::u16string(info->pDocument), u"Report.pdf");
+    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(info->pUserName), zq::CurrentUserName());
+    EXPECT_EQ(std::u16string(info->pDriverName), u"Drv");
+    EXPECT_EQ(info->Size, 17u);
+    EXPECT_EQ(info->TotalPages, 2u);
+    EXPECT_EQ(info->Status & JOB_STATUS_SPOOLING, 0u);
+    EXPECT_GE(info->Submitted.wYear, 2024);
+
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(zq::ReadSpoolJobBytes(kPrinter, id, bytes), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page one;page two");
+    struct stat st{};
+    ASSERT_EQ(stat(zq::SpoolFilePath(kPrinter, id).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SpoolJobTest, SpoolingJobShowsLiveSizeAndStatus)
+{
+    DWORD id = StartJob(printer.h, u"Live");
+    ASSERT_NE(id, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer.h, const_cast<char*>("abcd"), 4, &written));
+    std::vector<BYTE> one = GetJob(printer.h, id, 1);
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(one.data());
+    EXPECT_TRUE(info->Status & JOB_STATUS_SPOOLING);
+    EXPECT_EQ(info->Position, 1u);
+    std::vector<BYTE> two = GetJob(printer.h, id, 2);
+    EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(two.data())->Size, 4u);
+    // A second document may not start while one is open.
+    EXPECT_EQ(StartJob(printer.h, u"Second"), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+}
+
+TEST_F(SpoolJobTest, CallsOutOfOrderFail)
+{
+    DWORD written = 0;
+    struct Case {
+        const char* what;
+        BOOL (*call)(HANDLE);
+    } cases[] = {
+        {"StartPage", StartPagePrinter},
+        {"EndPage", EndPagePrinter},
+        {"EndDoc", EndDocPrinter},
+        {"Abort", AbortPrinter},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.call(printer.h)) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC)) << c.what;
+    }
+    EXPECT_FALSE(WritePrinter(printer.h, const_cast<char*>("x"), 1, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+    EXPECT_FALSE(WritePrinter(nullptr, const_cast<char*>("x"), 1, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SpoolJobTest, AbortAndUnfinishedJobsLeaveNothing)
+{
+    DWORD aborted = StartJob(printer.h, u"Aborted");
+    ASSERT_NE(aborted, 0u);
+    WritePage(printer.h, "x");
+    ASSERT_TRUE(AbortPrinter(printer.h));
+    {
+        Printer other;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &other.h, nullptr));
+        ASSERT_NE(StartJob(other.h, u"Left open"), 0u);
+    } // closed without EndDocPrinter
+    std::vector<zq::SpoolJob> jobs;
+    ASSERT_EQ(zq::ListSpoolJobs(kPrinter, jobs), ERROR_SUCCESS);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kPrinter, aborted)));
+}
+
+TEST_F(SpoolJobTest, JobControlCommands)
+{
+    DWORD id = StartJob(printer.h, u"Controlled");
+    WritePage(printer.h, "data");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    auto status = [&] { return reinterpret_cast<JOB_INFO_1W*>(GetJob(printer.h, id, 1).data())->Status; };
+    struct Step {
+        DWORD command;
+        DWORD set;
+        DWORD clear;
+    } steps[] = {
+        {JOB_CONTROL_PAUSE, JOB_STATUS_PAUSED, 0},
+        {JOB_CONTROL_RESUME, 0, JOB_STATUS_PAUSED},
+        {JOB_CONTROL_SENT_TO_PRINTER, JOB_STATUS_PRINTED, 0},
+        {JOB_CONTROL_RESTART, JOB_STATUS_RESTART, JOB_STATUS_PRINTED},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(SetJobW(printer.h, id, 0, nullptr, s.command)) << s.command;
+        DWORD now = status();
+        EXPECT_EQ(now & s.set, s.set) << s.command;
+        EXPECT_EQ(now & s.clear, 0u) << s.command;
+    }
+    EXPECT_FALSE(SetJobW(printer.h, id, 0, nullptr, 99));
+    ASSERT_TRUE(SetJobW(printer.h, id, 0, nullptr, JOB_CONTROL_CANCEL));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer.h, id, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kPrinter, id)));
+}
+
+TEST_F(SpoolJobTest, StatusBitsSetThroughLevelTwo)
+{
+    DWORD id = StartJob(printer.h, u"Status");
+    WritePage(printer.h, "data");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    std::vector<BYTE> buffer = GetJob(printer.h, id, 2);
+    auto* info = reinterpret_cast<JOB_INFO_2W*>(buffer.data());
+    info->Status |= JOB_STATUS_ERROR;
+    info->pStatus = const_cast<LPWSTR>(u"Server not reachable");
+    ASSERT_TRUE(SetJobW(printer.h, id, 2, buffer.data(), 0));
+    std::vector<BYTE> after = GetJob(printer.h, id, 2);
+    auto* updated = reinterpret_cast<JOB_INFO_2W*>(after.data());
+    EXPECT_TRUE(updated->Status & JOB_STATUS_ERROR);
+    EXPECT_EQ(std::u16string(updated->pStatus), u"Server not reachable");
+    EXPECT_EQ(updated->Size, 4u);
+}
+
+TEST_F(SpoolJobTest, CancelledWhileWritingStopsTheWriter)
+{
+    DWORD id = StartJob(printer.h, u"Doomed");
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer.h, const_cast<char*>("ab"), 2, &written));
+    Printer admin;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin.h, &all));
+    ASSERT_TRUE(SetJobW(admin.h, id, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_FALSE(WritePrinter(printer.h, const_cast<char*>("cd"), 2, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_FALSE(EndDocPrinter(printer.h));
+}
+
+TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorControlsAJob)
+{
+    DWORD id = 0;
+    {
+        zq::ScopedThreadUser alice(u"alice");
+        Printer p;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, nullptr));
+        id = StartJob(p.h, u"Alice's");
+        WritePage(p.h, "a");
+        ASSERT_TRUE(EndDocPrinter(p.h));
+    }
+    {
+        zq::ScopedThreadUser bob(u"bob");
+        Printer p;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, nullptr));
+        EXPECT_FALSE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_CANCEL));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    zq::ScopedThreadUser alice(u"alice");
+    Printer p;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, nullptr));
+    EXPECT_TRUE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_PAUSE));
+}
+
+TEST_F(SpoolJobTest, EnumJobsSlicesTheQueue)
+{
+    std::vector<DWORD> ids;
+    for (const char16_t* doc : {u"one", u"two", u"three"}) {
+        ids.push_back(StartJob(printer.h, doc));
+        WritePage(printer.h, "x");
+        ASSERT_TRUE(EndDocPrinter(printer.h));
+    }
+    struct Case {
+        DWORD first, count, expected;
+    } cases[] = {{0, 10, 3}, {1, 1, 1}, {2, 5, 1}, {3, 1, 0}};
+    for (const auto& c : cases) {
+        DWORD needed = 0, returned = 0;
+        EnumJobsW(printer.h, c.first, c.count, 1, nullptr, 0, &needed, &returned);
+        std::vector<BYTE> buffer(needed + 1);
+        ASSERT_TRUE(EnumJobsW(printer.h, c.first, c.count, 1, buffer.data(), needed, &needed, &returned));
+        ASSERT_EQ(returned, c.expected);
+        if (returned) {
+            auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+            EXPECT_EQ(info[0].JobId, ids[c.first]);
+            EXPECT_EQ(info[0].Position, c.first + 1);
+        }
+    }
+}
+
+TEST_F(SpoolJobTest, AnotherProcessSeesTheJob)
+{
+    DWORD id = StartJob(printer.h, u"Shared doc");
+    WritePage(printer.h, "12345");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    auto result = zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "registry_printer_reader"),
+                                       {"--jobs", "spool printer"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, std::to_string(id) + " 5 1 Shared doc\n");
+}
+
+} // namespace

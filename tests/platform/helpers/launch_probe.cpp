@@ -1,0 +1,24 @@
+// Started by the launch tests: writes its working folder and then each of its
+// arguments (after argv[0]) as one line to the file named by ZQ_PROBE_OUT,
+// waits ZQ_PROBE_SLEEP_MS milliseconds and exits with ZQ_PROBE_EXIT.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    if (const char* out = std::getenv("ZQ_PROBE_OUT")) {
+        std::ofstream file(out, std::ios::trunc);
+        file << std::filesystem::current_path().string() << '\n';
+        for (int i = 1; i < argc; ++i)
+            file << argv[i] << '\n';
+    }
+    if (const char* ms = std::getenv("ZQ_PROBE_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    const char* code = std::getenv("ZQ_PROBE_EXIT");
+    return code ? std::atoi(code) : 0;
+}

@@ -1,0 +1,106 @@
+// The PrintSettings object built from the settings record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "portmon/HttpClient.h"
+#include "tests/portmon/PortmonTestSupport.h"
+
+namespace zq::test {
+namespace {
+
+using Zqcp::CHttpClient;
+
+std::string Member(const _SPrintSettingsParameter& p, const std::string& key)
+{
+    return JsonAt(CHttpClient::PrintSettingsJsonText(p), key);
+}
+
+TEST(PrintSettingsJsonTest, RecordOfZerosGivesTheDefaultWords)
+{
+    const _SPrintSettingsParameter zero{};
+    const std::string json = CHttpClient::PrintSettingsJsonText(zero);
+    EXPECT_EQ(JsonKeys(json, "").size(), 63u);
+    const std::pair<const char*, const char*> expected[] = {
+        {"MediaSizeId", "0"},        {"Borderless", "false"},         {"PrintQuality", ""},
+        {"PaperSource", "Auto"},     {"ColorMode", "Color"},          {"PrintJobColorMode", "Color"},
+        {"TwoSidePrinting", "None"}, {"BindingPosition", "Left"},     {"BindingStartPage", "Front"},
+        {"MultiPage", "None"},       {"PaperDirection", "Portrait"},  {"PrintDataDirection", "Portrait"},
+        {"OutputUnit", "Auto"},      {"Staple", "None"},              {"Punch", "None"},
+        {"Fold", "None"},            {"AutoPrintOrder", "false"},     {"Calmox", "false"},
+        {"ExpandArea", "0"},         {"PrintOffsetBackLeftUI", "0"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(JsonAt(json, key), value) << key;
+    // A member with an empty word is present, not left out.
+    const auto keys = JsonKeys(json, "");
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "PrintQuality"), keys.end());
+}
+
+TEST(PrintSettingsJsonTest, FieldsAreReadWithTheirWidthAndSign)
+{
+    _SPrintSettingsParameter p{};
+    p.Brightness = static_cast<std::int8_t>(0xF6);
+    p.Gamma = 0xF6;
+    p.PrintOffsetBackTop = static_cast<std::int16_t>(0xFFFF);
+    p.Borderless = 2;
+    p.Calmox = 0x80;
+    p.PrintJobColorMode = 1;
+    p.PrintDataDirection = 1;
+    p.AutoPrintOrder = 1;
+    p.Copies = 3;
+    p.FrontMargin = -12;
+    EXPECT_EQ(Member(p, "Brightness"), "-10");
+    EXPECT_EQ(Member(p, "Gamma"), "246");
+    EXPECT_EQ(Member(p, "PrintOffsetBackTop"), "-1");
+    EXPECT_EQ(Member(p, "Borderless"), "true");
+    EXPECT_EQ(Member(p, "Calmox"), "true");
+    EXPECT_EQ(Member(p, "PrintJobColorMode"), "Mono");
+    EXPECT_EQ(Member(p, "ColorMode"), "Color");
+    EXPECT_EQ(Member(p, "PrintDataDirection"), "Landscape");
+    EXPECT_EQ(Member(p, "AutoPrintOrder"), "true");
+    EXPECT_EQ(Member(p, "PaperSaving"), "false");
+    EXPECT_EQ(Member(p, "Copies"), "3");
+    EXPECT_EQ(Member(p, "FrontMargin"), "-12");
+}
+
+TEST(PrintSettingsJsonTest, MappingTables)
+{
+    struct Case {
+        std::u16string (*map)(int);
+        int value;
+        const char16_t* word;
+    };
+    const Case cases[] = {
+        {&CHttpClient::PaperSourceStringValue, -1, u""},
+        {&CHttpClient::PaperSourceStringValue, 511, u"Auto"},
+        {&CHttpClient::PaperSourceStringValue, 262, u"Auto"},
+        {&CHttpClient::PaperSourceStringValue, 256, u"MP"},
+        {&CHttpClient::PaperSourceStringValue, 507, u"HighCapacityTray"},
+        {&CHttpClient::MultiPageStringValue, 3, u"None"},
+        {&CHttpClient::MultiPageStringValue, 17, u"None"},
+        {&CHttpClient::MultiPageStringValue, 16, u"16up"},
+        {&CHttpClient::PrintQualityStringValue, 1, u"Normal"},
+        {&CHttpClient::PrintQualityStringValue, 3, u""},
+        {&CHttpClient::TwoSidedPrintingStringValue, 2, u"ShortEdge"},
+        {&CHttpClient::BindingPositionStringValue, 3, u""},
+        {&CHttpClient::BindingPositionStartPageValue, 1, u"Back"},
+        {&CHttpClient::OutputUnitStringValue, 3, u"FinisherStitch"},
+        {&CHttpClient::OutputUnitStringValue, 4, u""},
+        {&CHttpClient::StapleStringValue, 7, u"Top"},
+        {&CHttpClient::StapleStringValue, 8, u""},
+        {&CHttpClient::ColorModeStringValue, 2, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.map(c.value), c.word) << c.value;
+    EXPECT_EQ(CHttpClient::FoldStringValue(5), u"TripleInside3");
+    EXPECT_EQ(CHttpClient::FoldStringValue(6), u"TripleInside2");
+    EXPECT_EQ(CHttpClient::FoldStringValue(8), u"");
+    EXPECT_EQ(CHttpClient::PunchStringValue(9), u"Right4");
+    EXPECT_EQ(CHttpClient::PunchStringValue(10), u"");
+    EXPECT_EQ(CHttpClient::MimeContentTypeStringValue(Zqcp::MIME_CONTENT_TYPE_PNG), u"image/png");
+    EXPECT_EQ(CHttpClient::MimeContentTypeStringValue(static_cast<Zqcp::MIME_CONTENT_TYPE>(1)), u"");
+}
+
+} // namespace
+} // namespace zq::test

@@ -1,0 +1,80 @@
+#include "services/PerfLog.h"
+
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+#include "platform/WinError.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
+
+class PerfLogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DRIVER_INFO_3W d{};
+        d.cVersion = 3;
+        d.pName = const_cast<LPWSTR>(kDriver);
+        d.pDriverPath = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
+        d.pDataFile = const_cast<LPWSTR>(u"ZQDRV.INI");
+        d.pConfigFile = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(u"Office");
+        info.pDriverName = const_cast<LPWSTR>(kDriver);
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(nullptr, printer_);
+    }
+    void TearDown() override
+    {
+        if (printer_ != nullptr)
+            ClosePrinter(printer_);
+        zq::SetFakeClock(std::nullopt);
+    }
+
+    zq::test::ScopedSystemRoot root_;
+    zq::test::ScopedEnv admin_{"ZQ_USER", "SYSTEM"};
+    HANDLE printer_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(PerfLogTest, SwitchIsThePrinterDataValueItself)
+{
+    EXPECT_EQ(0u, IsPerformanceLogEnabled(nullptr));
+    EXPECT_EQ(0u, IsPerformanceLogEnabled(printer_));
+    for (DWORD value : {5u, 1u, 0u}) {
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+                  SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ZQPerformanceLog"), REG_DWORD,
+                                  reinterpret_cast<LPBYTE>(&value), sizeof(value)));
+        EXPECT_EQ(value, IsPerformanceLogEnabled(printer_));
+    }
+}
+
+TEST_F(PerfLogTest, LineFormatAndCut)
+{
+    zq::SetFakeClock(1765700000000);
+    zq::CaptureDebugOutput capture;
+    DebugTrace(u"DrvDeviceCapabilities_Start(3)");
+    const std::u16string longText(200, u'x');
+    DebugTrace(longText.c_str());
+    const auto texts = capture.Texts();
+    ASSERT_EQ(2u, texts.size());
+    const std::string prefix = "UICore, DrvDeviceCapabilities_Start(3), ";
+    ASSERT_EQ(prefix, texts[0].substr(0, prefix.size()));
+    const std::string number = texts[0].substr(prefix.size());
+    ASSERT_FALSE(number.empty());
+    EXPECT_EQ('\n', number.back());
+    EXPECT_EQ(std::string::npos, number.substr(0, number.size() - 1).find_first_not_of("-0123456789"));
+    // Formatted into 128 characters: 127 of them reach the output.
+    EXPECT_EQ(127u, texts[1].size());
+    EXPECT_EQ("UICore, xxx", texts[1].substr(0, 11));
+}

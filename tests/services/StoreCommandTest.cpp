@@ -1,0 +1,97 @@
+// The store group of zqspool drives the settings store; what it sets switches
+// the trace log of every process.
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kZqspool = std::string(ZQ_BUILD_LIB_DIR) + "/../tools/zqspool/zqspool";
+const std::string kLibrary = std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so";
+constexpr char kPrinterKey[] = "HKLM\\SOFTWARE\\ORVIX\\PRINTER";
+
+class StoreCommandTest : public testing::Test {
+protected:
+    zq::test::ProcessResult Store(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "store");
+        args.push_back("--library");
+        args.push_back(kLibrary);
+        return zq::test::RunProgram(kZqspool, args);
+    }
+    fs::path TraceFile() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\trace.log"); }
+    zq::test::ProcessResult TracedOperation()
+    {
+        return zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "tracewriter"), {"2", "DDI::CZQUnivDDI::Op", "checked"});
+    }
+
+    zq::test::ScopedSystemRoot root_;
+};
+
+} // namespace
+
+TEST_F(StoreCommandTest, TraceModeSetByCommandSwitchesTheTraceLog)
+{
+    auto set = Store({"set", kPrinterKey, "TraceMode", "--dword", "1"});
+    ASSERT_EQ(0, set.exitCode) << set.err;
+    auto get = Store({"get", kPrinterKey, "TraceMode"});
+    ASSERT_EQ(0, get.exitCode) << get.err;
+    EXPECT_NE(std::string::npos, get.out.find("TraceMode\tREG_DWORD\t1"));
+    // The file holds exactly the hand-built fixture: only TraceMode = 1.
+    EXPECT_EQ(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"),
+              zq::test::ReadFileBytes(zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD")));
+
+    // The traced operation checks TraceMode itself, as every driver entry does.
+    ASSERT_EQ(0, TracedOperation().exitCode);
+    const std::string text = zq::test::ReadFileBytes(TraceFile());
+    const std::regex header("DDI::CZQUnivDDI::Op {21} ,\\d\\d::\\d\\d::\\d\\d\\.\\d{3},\\d{4,},\\d{4,}\r\nentry 0\r\n"
+                            "DDI::CZQUnivDDI::Op {21} ,\\d\\d::\\d\\d::\\d\\d\\.\\d{3},\\d{4,},\\d{4,}\r\nentry 1\r\n");
+    EXPECT_TRUE(std::regex_match(text, header)) << text;
+
+    ASSERT_EQ(0, Store({"set", kPrinterKey, "TraceMode", "--dword", "0"}).exitCode);
+    ASSERT_EQ(0, TracedOperation().exitCode);
+    EXPECT_EQ(text, zq::test::ReadFileBytes(TraceFile()));
+}
+
+TEST_F(StoreCommandTest, StringValuesAndDeletion)
+{
+    const std::string key = std::string(kPrinterKey) + "\\ORVIX Universal Driver";
+    ASSERT_EQ(0, Store({"set", key, "TempFilePath", "--string", "C:\\Temp"}).exitCode);
+    auto get = Store({"get", key, "TempFilePath"});
+    EXPECT_NE(std::string::npos, get.out.find("REG_SZ\tC:\\Temp"));
+    ASSERT_EQ(0, Store({"delete", key, "TempFilePath"}).exitCode);
+    EXPECT_NE(0, Store({"get", key, "TempFilePath"}).exitCode);
+    ASSERT_EQ(0, Store({"delete", key}).exitCode);
+    EXPECT_NE(0, Store({"get", key, "Anything"}).exitCode);
+}
+
+TEST_F(StoreCommandTest, BadUseFailsWithOneLine)
+{
+    struct Row {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {{"set", "HKCU\\SOFTWARE", "V", "--dword", "1"}, "not below HKLM"},
+        {{"get", kPrinterKey}, "a value name is needed"},
+        {{"get", kPrinterKey, "V", "--dword", "1"}, "takes no data options"},
+        {{"frob", kPrinterKey, "V"}, "unknown action"},
+    };
+    for (const Row& row : rows) {
+        const auto result = Store(row.args);
+        EXPECT_EQ(1, result.exitCode);
+        EXPECT_NE(std::string::npos, result.err.find(row.reason)) << result.err;
+        EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n'));
+    }
+    const auto noLibrary = zq::test::RunProgram(kZqspool, {"store", "get", kPrinterKey, "V", "--library", "/nowhere.so"});
+    EXPECT_EQ(1, noLibrary.exitCode);
+    EXPECT_NE(std::string::npos, noLibrary.err.find("cannot load"));
+}

@@ -1,0 +1,153 @@
+#include "services/TraceLog.h"
+
+#include "platform/SystemRoot.h"
+#include "platform/WinError.h"
+#include "services/AudStoreData.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TraceLogTest : public testing::Test {
+protected:
+    fs::path Folder() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER"); }
+    fs::path TraceFile() const { return Folder() / "trace.log"; }
+    std::string TraceText() const { return fs::exists(TraceFile()) ? zq::test::ReadFileBytes(TraceFile()) : ""; }
+    void SetTraceMode(DWORD mode) const
+    {
+        AUDF::CAudStoreData data;
+        std::size_t key = 0;
+        bool created = false;
+        ASSERT_EQ(ERROR_SUCCESS, data.CreateKey(u"SOFTWARE\\ORVIX\\PRINTER", key, created));
+        ASSERT_EQ(ERROR_SUCCESS, data.SetValue(key, u"TraceMode", 4, reinterpret_cast<const BYTE*>(&mode), 4));
+        fs::create_directories(Folder());
+        zq::test::WriteFileBytes(Folder() / "ZQAUDL02.AUD", std::string(data.Bytes().begin(), data.Bytes().end()));
+    }
+
+    zq::test::ScopedSystemRoot root_;
+};
+
+SYSTEMTIME At(WORD h, WORD m, WORD s, WORD ms)
+{
+    SYSTEMTIME t{};
+    t.wYear = 2026;
+    t.wMonth = 1;
+    t.wDay = 2;
+    t.wHour = h;
+    t.wMinute = m;
+    t.wSecond = s;
+    t.wMilliseconds = ms;
+    return t;
+}
+
+} // namespace
+
+TEST(TraceHeaderTest, Layout)
+{
+    EXPECT_EQ("Label77" + std::string(33, ' ') + " ,09::05::03.007,4660,0088\r\n",
+              zq::FormatTraceHeader("Label77", At(9, 5, 3, 7), 4660, 88));
+    const std::string longLabel = "DDI::CZQUnivDrvConvertDevModeImp::CDMConvert";
+    EXPECT_EQ(longLabel + " ,23::59::59.999,123456,12345\r\n",
+              zq::FormatTraceHeader(longLabel.c_str(), At(23, 59, 59, 999), 123456, 12345));
+    const std::string huge(300, 'L');
+    EXPECT_EQ(huge.substr(0, 255), zq::FormatTraceHeader(huge.c_str(), At(1, 2, 3, 4), 1, 2));
+}
+
+TEST(TraceHexDumpTest, SecretBytesAreMasked)
+{
+    std::vector<BYTE> bytes(20);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<BYTE>(0xA0 + i);
+    std::string text = "head\r\n";
+    zq::AppendTraceHexDump(text, bytes.data(), bytes.size(), {{2, 3}, {17, 1}});
+    EXPECT_EQ("head\r\n"
+              "a0 a1 ** ** ** a5 a6 a7 a8 a9 aa ab ac ad ae af \r\n"
+              "b0 ** b2 b3 \r\n",
+              text);
+}
+
+TEST_F(TraceLogTest, TraceModeBits)
+{
+    EXPECT_EQ(0u, GetTraceMode());  // no data file
+    EXPECT_FALSE(IsTraceDumpEnabled());
+    struct Row {
+        DWORD mode;
+        bool dump;
+    };
+    for (const Row& row : {Row{0, false}, Row{1, true}, Row{2, false}, Row{3, false}, Row{0x11, true}}) {
+        SetTraceMode(row.mode);
+        EXPECT_EQ(row.mode, GetTraceMode());
+        EXPECT_EQ(row.dump, IsTraceDumpEnabled()) << row.mode;
+    }
+    // A data file without the key reads 0.
+    AUDF::CAudStoreData other;
+    std::size_t key = 0;
+    bool created = false;
+    ASSERT_EQ(ERROR_SUCCESS, other.CreateKey(u"SOFTWARE\\ORVIX\\OTHER", key, created));
+    zq::test::WriteFileBytes(Folder() / "ZQAUDL02.AUD", std::string(other.Bytes().begin(), other.Bytes().end()));
+    EXPECT_EQ(0u, GetTraceMode());
+}
+
+TEST_F(TraceLogTest, EntriesAreAppendedBackToBack)
+{
+    fs::create_directories(Folder());
+    WriteTraceLog("Ns::Class::Method", "first\r\n");
+    WriteTraceLog(static_cast<const char*>(nullptr), "continued");
+    WriteTraceLog("Ns::Class::Other", u"failed to ConvertUICoreToZQDEVMODE(5).");
+    WriteTraceLog("Ns::Class::HeaderOnly", static_cast<const char*>(nullptr));
+    const std::string text = TraceText();
+
+    const std::string pattern = std::string("Ns::Class::Method") + std::string(23, ' ') + " ,";
+    ASSERT_EQ(0u, text.find(pattern));
+    const std::size_t firstEnd = text.find("\r\n");
+    EXPECT_EQ("first\r\ncontinued", text.substr(firstEnd + 2, 16));
+    EXPECT_NE(std::string::npos, text.find("\r\nfailed to ConvertUICoreToZQDEVMODE(5).Ns::Class::HeaderOnly"));
+    EXPECT_EQ("\r\n", text.substr(text.size() - 2));
+    // Every header line: label padded to 40, then the time, process and thread.
+    std::size_t headers = 0;
+    for (std::size_t pos = 0; (pos = text.find(" ,", pos)) != std::string::npos; pos += 2) {
+        ++headers;
+        EXPECT_EQ(':', text[pos + 4]);
+    }
+    EXPECT_EQ(3u, headers);
+}
+
+TEST_F(TraceLogTest, NothingIsWrittenWithoutTheFolder)
+{
+    WriteTraceLog("Ns::Class::Method", "text");
+    EXPECT_FALSE(fs::exists(Folder()));
+}
+
+TEST_F(TraceLogTest, TwoProcessesLoseNoEntries)
+{
+    fs::create_directories(Folder());
+    const std::string writer = zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "tracewriter");
+    std::vector<std::thread> threads;
+    std::vector<int> codes(2, -1);
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            codes[i] = zq::test::RunProgram(writer, {"150", i == 0 ? "First::Writer" : "Second::Writer"}).exitCode;
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(0, codes[0]);
+    EXPECT_EQ(0, codes[1]);
+    const std::string text = TraceText();
+    auto count = [&](const std::string& needle) {
+        std::size_t n = 0;
+        for (std::size_t pos = 0; (pos = text.find(needle, pos)) != std::string::npos; pos += needle.size())
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(150u, count("First::Writer"));
+    EXPECT_EQ(150u, count("Second::Writer"));
+    EXPECT_EQ(300u, count("entry "));
+}

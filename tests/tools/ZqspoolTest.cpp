@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Printers.h"
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zq::test::ProcessResult;
+using zq::test::ScopedEnv;
+using zq::test::ScopedSystemRoot;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// A failure is one line on standard error in the tool's form, and nothing else.
+void ExpectOneLineError(const ProcessResult& r, const std::string& fragment)
+{
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err.rfind("zqspool: ", 0), 0u) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(fragment), std::string::npos) << r.err;
+}
+
+class ZqspoolTest : public ::testing::Test {
+protected:
+    void AddPrinter(const std::string& name)
+    {
+        auto r = Zqspool({"add-printer", name, "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    ScopedSystemRoot root;
+};
+
+TEST_F(ZqspoolTest, PrinterDataRoundTrip)
+{
+    AddPrinter("Demo");
+    struct Case {
+        std::vector<std::string> set;
+        std::string shown;
+    } cases[] = {
+        {{"--dword", "1"}, "1\n"},
+        {{"--dword", "0x10"}, "16\n"},
+        {{"--string", "Zürich office"}, "Zürich office\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"set-data", "Demo", "Value"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        auto set = Zqspool(args);
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        auto get = Zqspool({"get-data", "Demo", "Value"});
+        ASSERT_EQ(get.exitCode, 0) << get.err;
+        EXPECT_EQ(get.out, c.shown);
+    }
+    zq::test::ScopedTempDir dir;
+    std::filesystem::path blob = dir.path() / "blob.bin";
+    zq::test::WriteFileBytes(blob, std::string("\x01\xff\x10", 3));
+    ASSERT_EQ(Zqspool({"set-data", "Demo", "Blob", "--binary-file", blob.string()}).exitCode, 0);
+    EXPECT_EQ(Zqspool({"get-data", "Demo", "Blob"}).out, "01 ff 10\n");
+
+    auto list = Zqspool({"list"});
+    ASSERT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "Demo\tdriver=ORVIX Universal Driver\tport=FILE:\tjobs=0\n");
+}
+
+TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
+{
+    AddPrinter("Demo");
+    struct Case {
+        std::vector<std::string> args;
+        std::string fragment;
+    } cases[] = {
+        {{"no-such-command"}, "unknown command"},
+        {{"get-data", "Missing", "X"}, "no such printer"},
+        {{"get-data", "Demo", "Missing"}, "not found"},
+        {{"set-data", "Demo", "X"}, "exactly one of"},
+        {{"set-data", "Demo", "X", "--dword", "12abc"}, "not a 32-bit"},
+        {{"set-data", "Demo", "X", "--dword", "4294967296"}, "not a 32-bit"},
+        {{"set-data", "Demo", "X", "--binary-file", "/no/such/file"}, "cannot read"},
+        {{"add-printer", "Demo", "--driver", "D", "--port", "FILE:"}, "already exists"},
+        {{"add-printer", "Other", "--driver", "D", "--port", "LPT9:"}, "unknown port"},
+        {{"add-printer", "Other", "--driver"}, "needs a value"},
+        {{"delete-printer", "Missing"}, "no such printer"},
+        {{"reg", "query", "HKXX\\Software"}, "unknown root"},
+        {{"reg", "query", "HKLM\\SOFTWARE\\Nothing"}, "not found"},
+        {{"reg", "frob", "HKLM\\SOFTWARE"}, "unknown action"},
+        {{"jobs", "Missing"}, "no such printer"},
+        {{"job-data", "Demo", "77"}, "not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ExpectOneLineError(Zqspool(c.args), c.fragment);
+    }
+}
+
+TEST_F(ZqspoolTest, RegistryCommands)
+{
+    ASSERT_EQ(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\ORVIX\\PRINTER", "TraceMode", "--dword", "3"}).exitCode, 0);
+    ASSERT_EQ(Zqspool({"reg", "add", "HKCU\\Software\\ORVIX", "Name", "--string", "me"}).exitCode, 0);
+    auto value = Zqspool({"reg", "query", "hklm\\software\\orvix\\printer", "tracemode"});
+    ASSERT_EQ(value.exitCode, 0) << value.err;
+    EXPECT_EQ(value.out, "    TraceMode\tREG_DWORD\t3\n");
+    auto key = Zqspool({"reg", "query", "HKLM\\SOFTWARE\\ORVIX"});
+    ASSERT_EQ(key.exitCode, 0);
+    EXPECT_EQ(key.out, "HKLM\\SOFTWARE\\ORVIX\nHKLM\\SOFTWARE\\ORVIX\\PRINTER\n");
+    EXPECT_EQ(Zqspool({"reg", "query", "HKCU\\Software\\ORVIX", "Name"}).out, "    Name\tREG_SZ\tme\n");
+
+    ASSERT_EQ(Zqspool({"reg", "delete", "HKLM\\SOFTWARE\\ORVIX\\PRINTER", "TraceMode"}).exitCode, 0);
+    ExpectOneLineError(Zqspool({"reg", "query", "HKLM\\SOFTWARE\\ORVIX\\PRINTER", "TraceMode"}), "not found");
+    ASSERT_EQ(Zqspool({"reg", "delete", "HKLM\\SOFTWARE\\ORVIX"}).exitCode, 0);
+    ExpectOneLineError(Zqspool({"reg", "query", "HKLM\\SOFTWARE\\ORVIX"}), "not found");
+}
+
+TEST_F(ZqspoolTest, MachineChangesNeedAnAdministrator)
+{
+    ScopedEnv user("ZQ_USER", "alice");
+    ExpectOneLineError(Zqspool({"add-printer", "P", "--driver", "D", "--port", "FILE:"}), "access denied");
+    ExpectOneLineError(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\X", "V", "--dword", "1"}), "access denied");
+    EXPECT_EQ(Zqspool({"reg", "add", "HKCU\\Software\\X", "V", "--dword", "1"}).exitCode, 0);
+}
+
+TEST_F(ZqspoolTest, JobsAndJobData)
+{
+    AddPrinter("Demo");
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Demo"), &h, nullptr));
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"letter.txt"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    std::string bytes("binary\0data\n", 12);
+    DWORD written = 0;
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(WritePrinter(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written));
+    ASSERT_TRUE(EndPagePrinter(h));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+
+    auto jobs = Zqspool({"jobs", "Demo"});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err;
+    EXPECT_NE(jobs.out.find(std::to_string(id) + "\tstatus=0x0\tsize=12\tpages=1"), std::string::npos) << jobs.out;
+    EXPECT_NE(jobs.out.find("document=letter.txt"), std::string::npos);
+    auto data = Zqspool({"job-data", "Demo", std::to_string(id)});
+    ASSERT_EQ(data.exitCode, 0) << data.err;
+    EXPECT_EQ(data.out, bytes);
+}
+
+TEST(ZqspoolRootTest, MissingRootAndInit)
+{
+    zq::test::ScopedTempDir dir;
+    std::filesystem::path root = dir.path() / "machine";
+    ScopedEnv env("ZQ_SYSTEM_ROOT", root.string());
+    ExpectOneLineError(Zqspool({"list"}), "does not exist");
+    auto init = Zqspool({"init"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    EXPECT_TRUE(std::filesystem::is_directory(root));
+    auto list = Zqspool({"list"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "");
+}
+
+TEST(ZqspoolRootTest, CorruptRegistryIsReportedNotReplaced)
+{
+    ScopedSystemRoot root;
+    std::filesystem::path db = zq::MachineStatePath("registry.db");
+    std::string garbage(4096, 'x');
+    zq::test::WriteFileBytes(db, garbage);
+    ExpectOneLineError(Zqspool({"list"}), "corrupt");
+    ExpectOneLineError(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\X"}), "corrupt");
+    EXPECT_EQ(zq::test::ReadFileBytes(db), garbage);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+// zqserver: a reference print-management server on loopback, for people and
+// for end-to-end tests of the port monitor.
+//
+//   zqserver --listen 127.0.0.1:PORT --store DIR [--pages N] [--page-size MiB]
+//            [--total-size MiB] [--tls-cert C --tls-key K]
+//            [--fail REQUEST=STATUS[/TIMES]] [--delay REQUEST=SECONDS[/TIMES]]
+#include <signal.h>
+
+#include <iostream>
+
+#include "tools/zqserver/PrintServer.h"
+#include "tools/zqserver/ServerOptions.h"
+
+int main(int argc, char** argv)
+{
+    zq::server::ServerOptions options;
+    if (auto error = zq::server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), &options)) {
+        std::cerr << "zqserver: " << *error << "\n";
+        return 2;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    try {
+        zq::server::PrintServer server(options);
+        server.Open();
+        std::cout << "listening on " << server.BaseUri() << std::endl;
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.Close();
+    } catch (const std::exception& e) {
+        std::cerr << "zqserver: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,177 @@
+// zqspool printer commands: add-printer, delete-printer, list, set-data, get-data.
+#include <cstdio>
+#include <memory>
+
+#include "platform/LastError.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using namespace zq::spool;
+
+// The module files a driver installed from the command line gets unless told otherwise.
+constexpr char kDefaultDriverFile[] = "ZQUnivDDI64.dll";
+constexpr char kDefaultDataFile[] = "ZQUnivDDI.ini";
+
+struct PrinterHandle {
+    HANDLE h = nullptr;
+    ~PrinterHandle()
+    {
+        if (h)
+            ClosePrinter(h);
+    }
+};
+
+DWORD OpenNamedPrinter(const std::string& name, ACCESS_MASK access, PrinterHandle& printer)
+{
+    std::u16string wide = Wide(name);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    return OpenPrinterW(wide.data(), &printer.h, &defaults) ? ERROR_SUCCESS : GetLastError();
+}
+
+bool DriverInstalled(const std::u16string& driver)
+{
+    std::u16string path =
+        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\" + driver;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+DWORD InstallDriver(const std::u16string& driver, const Options& options)
+{
+    auto option = [&](const char* name, const char* fallback) {
+        const std::string* given = options.Find(name);
+        return Wide(given ? *given : fallback);
+    };
+    std::u16string name = driver;
+    std::u16string driverPath = option("--driver-path", kDefaultDriverFile);
+    std::u16string dataFile = option("--data-file", kDefaultDataFile);
+    std::u16string configFile = option("--config-file", kDefaultDriverFile);
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pDriverPath = driverPath.data();
+    info.pDataFile = dataFile.data();
+    info.pConfigFile = configFile.data();
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) ? ERROR_SUCCESS : GetLastError();
+}
+
+int RunAddPrinter(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!ParseOptions(args, {"--driver", "--port", "--driver-path", "--data-file", "--config-file"}, options, bad))
+        return Fail("add-printer", bad);
+    const std::string* driver = options.Find("--driver");
+    const std::string* port = options.Find("--port");
+    if (options.positional.size() != 1 || !driver || !port)
+        return Fail("add-printer", "usage: add-printer NAME --driver DRIVER --port PORT");
+    std::u16string name = Wide(options.positional[0]);
+    std::u16string driverName = Wide(*driver);
+    std::u16string portName = Wide(*port);
+    if (!DriverInstalled(driverName))
+        if (DWORD rc = InstallDriver(driverName, options); rc != ERROR_SUCCESS)
+            return FailCode("add-printer: driver " + *driver, rc);
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driverName.data();
+    info.pPortName = portName.data();
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!printer)
+        return FailCode("add-printer: " + options.positional[0], GetLastError());
+    ClosePrinter(printer);
+    std::printf("added printer %s\n", options.positional[0].c_str());
+    return 0;
+}
+
+int RunDeletePrinter(const Args& args)
+{
+    if (args.size() != 1)
+        return Fail("delete-printer", "usage: delete-printer NAME");
+    PrinterHandle printer;
+    if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
+        return FailCode("delete-printer: " + args[0], rc);
+    if (!DeletePrinter(printer.h))
+        return FailCode("delete-printer: " + args[0], GetLastError());
+    std::printf("deleted printer %s\n", args[0].c_str());
+    return 0;
+}
+
+int RunList(const Args& args)
+{
+    if (!args.empty())
+        return Fail("list", "takes no arguments");
+    DWORD needed = 0, returned = 0;
+    DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    if (!EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return FailCode("list", GetLastError());
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned))
+        return FailCode("list", GetLastError());
+    auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < returned; ++i)
+        std::printf("%s\tdriver=%s\tport=%s\tjobs=%u\n", Narrow(printers[i].pPrinterName).c_str(),
+                    Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(),
+                    printers[i].cJobs);
+    return 0;
+}
+
+int RunSetData(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
+        return Fail("set-data", bad);
+    if (options.positional.size() != 2)
+        return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F)");
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ValueFromOptions(options, type, data, bad))
+        return Fail("set-data", bad);
+    PrinterHandle printer;
+    const std::string& printerName = options.positional[0];
+    if (DWORD rc = OpenNamedPrinter(printerName, PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
+        return FailCode("set-data: " + printerName, rc);
+    std::u16string value = Wide(options.positional[1]);
+    DWORD rc = SetPrinterDataW(printer.h, value.data(), type, data.data(), static_cast<DWORD>(data.size()));
+    if (rc != ERROR_SUCCESS)
+        return FailCode("set-data: " + options.positional[1], rc);
+    return 0;
+}
+
+int RunGetData(const Args& args)
+{
+    if (args.size() != 2)
+        return Fail("get-data", "usage: get-data PRINTER VALUE");
+    PrinterHandle printer;
+    if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ACCESS_USE, printer); rc != ERROR_SUCCESS)
+        return FailCode("get-data: " + args[0], rc);
+    std::u16string value = Wide(args[1]);
+    DWORD type = 0, needed = 0;
+    DWORD rc = GetPrinterDataW(printer.h, value.data(), &type, nullptr, 0, &needed);
+    std::vector<BYTE> data(needed);
+    if (rc == ERROR_MORE_DATA)
+        rc = GetPrinterDataW(printer.h, value.data(), &type, data.data(), needed, &needed);
+    if (rc != ERROR_SUCCESS)
+        return FailCode("get-data: " + args[1], rc);
+    std::printf("%s\n", FormatValue(type, data).c_str());
+    return 0;
+}
+
+const GroupRegistrar kPrinters("printers", {
+    {"add-printer", "add-printer NAME --driver DRIVER --port PORT", "adds a printer (installing its driver)",
+     RunAddPrinter},
+    {"delete-printer", "delete-printer NAME", "deletes a printer and its jobs", RunDeletePrinter},
+    {"list", "list", "lists the printers", RunList},
+    {"set-data", "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)", "sets printer data",
+     RunSetData},
+    {"get-data", "get-data PRINTER VALUE", "prints printer data", RunGetData},
+});
+
+} // namespace

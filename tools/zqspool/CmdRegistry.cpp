@@ -1,0 +1,193 @@
+// zqspool reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]
+// KEY is written with its root: HKLM\..., HKCU\..., HKU\..., HKCR\... (or the long names).
+#include <cstdio>
+#include <string_view>
+
+#include "platform/Registry.h"
+#include "platform/WideString.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using namespace zq::spool;
+
+struct RootName {
+    const char* name;
+    HKEY key;
+};
+
+const RootName kRoots[] = {
+    {"HKLM", HKEY_LOCAL_MACHINE}, {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {"HKCU", HKEY_CURRENT_USER},  {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKU", HKEY_USERS},          {"HKEY_USERS", HKEY_USERS},
+    {"HKCR", HKEY_CLASSES_ROOT},  {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+};
+
+struct KeyName {
+    HKEY root = nullptr;
+    std::u16string path;
+};
+
+bool ParseKey(const std::string& text, KeyName& key)
+{
+    std::string_view rest(text);
+    std::string_view first = rest.substr(0, rest.find('\\'));
+    for (const auto& r : kRoots) {
+        if (zq::WideEqualsNoCase(Wide(std::string(first)), Wide(r.name))) {
+            key.root = r.key;
+            key.path = first.size() < rest.size() ? Wide(std::string(rest.substr(first.size() + 1))) : u"";
+            return true;
+        }
+    }
+    return false;
+}
+
+struct OpenKey {
+    HKEY h = nullptr;
+    ~OpenKey()
+    {
+        if (h)
+            RegCloseKey(h);
+    }
+};
+
+LSTATUS ReadValue(HKEY key, const std::u16string& name, DWORD& type, std::vector<BYTE>& data)
+{
+    DWORD size = 0;
+    LSTATUS rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    data.resize(size);
+    return RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
+}
+
+// The value's name as the registry keeps it (names match in any case).
+std::u16string StoredValueName(HKEY key, const std::u16string& name)
+{
+    WCHAR stored[16384];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 16384;
+        if (RegEnumValueW(key, i, stored, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return name;
+        if (zq::WideEqualsNoCase(std::u16string_view(stored, length), name))
+            return std::u16string(stored, length);
+    }
+}
+
+void PrintValue(const std::u16string& name, DWORD type, const std::vector<BYTE>& data)
+{
+    std::string shown = name.empty() ? "(Default)" : Narrow(name);
+    std::printf("    %s\t%s\t%s\n", shown.c_str(), TypeName(type), FormatValue(type, data).c_str());
+}
+
+int Query(const std::string& keyText, const KeyName& key, const Options& options)
+{
+    OpenKey open;
+    if (LSTATUS rc = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ, &open.h); rc != ERROR_SUCCESS)
+        return FailCode("reg query: " + keyText, rc);
+    if (options.positional.size() == 3) {
+        std::u16string name = Wide(options.positional[2]);
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        if (LSTATUS rc = ReadValue(open.h, name, type, data); rc != ERROR_SUCCESS)
+            return FailCode("reg query: " + options.positional[2], rc);
+        PrintValue(StoredValueName(open.h, name), type, data);
+        return 0;
+    }
+    std::printf("%s\n", keyText.c_str());
+    WCHAR name[16384];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 16384, type = 0, size = 0;
+        LSTATUS rc = RegEnumValueW(open.h, i, name, &length, nullptr, &type, nullptr, &size);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            return FailCode("reg query: " + keyText, rc);
+        std::vector<BYTE> data;
+        std::u16string valueName(name, length);
+        if (ReadValue(open.h, valueName, type, data) == ERROR_SUCCESS)
+            PrintValue(valueName, type, data);
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        LSTATUS rc = RegEnumKeyExW(open.h, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            return FailCode("reg query: " + keyText, rc);
+        std::printf("%s\\%s\n", keyText.c_str(), Narrow(std::u16string(name, length)).c_str());
+    }
+    return 0;
+}
+
+int Add(const std::string& keyText, const KeyName& key, const Options& options)
+{
+    bool hasData = options.Find("--dword") || options.Find("--string") || options.Find("--binary-file");
+    if (options.positional.size() == 2 && hasData)
+        return Fail("reg add", "a value name is needed with the data");
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    std::string bad;
+    if (options.positional.size() == 3 && !ValueFromOptions(options, type, data, bad))
+        return Fail("reg add", bad);
+    OpenKey open;
+    if (LSTATUS rc = RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &open.h,
+                                     nullptr);
+        rc != ERROR_SUCCESS)
+        return FailCode("reg add: " + keyText, rc);
+    if (options.positional.size() == 3) {
+        std::u16string name = Wide(options.positional[2]);
+        if (LSTATUS rc = RegSetValueExW(open.h, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
+            rc != ERROR_SUCCESS)
+            return FailCode("reg add: " + options.positional[2], rc);
+    }
+    return 0;
+}
+
+int Delete(const std::string& keyText, const KeyName& key, const Options& options)
+{
+    if (options.positional.size() == 3) {
+        OpenKey open;
+        if (LSTATUS rc = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_ALL_ACCESS, &open.h); rc != ERROR_SUCCESS)
+            return FailCode("reg delete: " + keyText, rc);
+        std::u16string name = Wide(options.positional[2]);
+        if (LSTATUS rc = RegDeleteValueW(open.h, name.c_str()); rc != ERROR_SUCCESS)
+            return FailCode("reg delete: " + options.positional[2], rc);
+        return 0;
+    }
+    if (key.path.empty())
+        return Fail("reg delete", "a root key cannot be deleted");
+    if (LSTATUS rc = RegDeleteTreeW(key.root, key.path.c_str()); rc != ERROR_SUCCESS)
+        return FailCode("reg delete: " + keyText, rc);
+    return 0;
+}
+
+int RunReg(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
+        return Fail("reg", bad);
+    const auto& words = options.positional;
+    if (words.size() < 2 || words.size() > 3)
+        return Fail("reg", "usage: reg query|add|delete KEY [VALUE] [--dword N | --string S]");
+    KeyName key;
+    if (!ParseKey(words[1], key))
+        return Fail("reg", "unknown root in " + words[1] + " (use HKLM, HKCU, HKU or HKCR)");
+    if (words[0] != "add" && !options.named.empty())
+        return Fail("reg " + words[0], "takes no data options");
+    if (words[0] == "query")
+        return Query(words[1], key, options);
+    if (words[0] == "add")
+        return Add(words[1], key, options);
+    if (words[0] == "delete")
+        return Delete(words[1], key, options);
+    return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
+}
+
+const GroupRegistrar kRegistry("registry", {
+    {"reg", "reg query|add|delete KEY [VALUE] [--dword N | --string S]", "reads and changes registry values",
+     RunReg},
+});
+
+} // namespace

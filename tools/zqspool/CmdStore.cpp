@@ -1,0 +1,184 @@
+// zqspool store get|set|delete KEY [VALUE] [--dword N | --string S]
+//   [--library PATH | --ini DRIVER_INI]
+// Reads and changes the driver package's settings store through its
+// controller, bound to the settings-store library named by --library, by the
+// ZQAUDF01 entry of --ini, by $ZQ_AUDF_LIBRARY, or else the stand-in library
+// built beside zqspool. KEY is written with its root, which must be HKLM.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/Registry.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "services/AUDFController.h"
+#include "services/LightFilePathManager.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using namespace zq::spool;
+
+constexpr const char* kUsage =
+    "store get|set|delete KEY [VALUE] [--dword N | --string S] [--library PATH | --ini DRIVER_INI]";
+
+bool ParseStoreKey(const std::string& text, std::u16string& path)
+{
+    const std::string_view rest(text);
+    const std::string_view root = rest.substr(0, rest.find('\\'));
+    if (!zq::WideEqualsNoCase(Wide(std::string(root)), u"HKLM") &&
+        !zq::WideEqualsNoCase(Wide(std::string(root)), u"HKEY_LOCAL_MACHINE"))
+        return false;
+    path = root.size() < rest.size() ? Wide(std::string(rest.substr(root.size() + 1))) : u"";
+    return !path.empty();
+}
+
+std::u16string BuiltStandInLibrary()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return zq::Utf8ToWide((exe.parent_path() / "../../lib/libzqaudf.so").lexically_normal().string());
+}
+
+bool LibraryPath(const Options& options, std::u16string& path, std::string& error)
+{
+    if (const std::string* library = options.Find("--library")) {
+        path = Wide(*library);
+        return true;
+    }
+    if (const std::string* ini = options.Find("--ini")) {
+        FileUtil::CLightFilePathManager paths;
+        WCHAR buffer[MAX_PATH] = {};
+        if (!paths.Initialize(nullptr, Wide(*ini).c_str()) ||
+            !paths.GetPath(FilePathIds::SettingsStoreLibrary, buffer, MAX_PATH, nullptr)) {
+            error = "the driver INI file " + *ini + " names no settings-store library";
+            return false;
+        }
+        path = buffer;
+        return true;
+    }
+    if (const char* env = std::getenv("ZQ_AUDF_LIBRARY"); env != nullptr && *env != '\0') {
+        path = Wide(env);
+        return true;
+    }
+    path = BuiltStandInLibrary();
+    return !path.empty();
+}
+
+// An open key of the store, closed through its controller.
+struct StoreKey {
+    AUDF::CAUDFController& store;
+    HKEY h = nullptr;
+    ~StoreKey()
+    {
+        if (h != nullptr)
+            store.CloseKey(h);
+    }
+};
+
+int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path,
+        const std::string& value)
+{
+    StoreKey key{store};
+    LONG rc = store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key.h);
+    if (rc != ERROR_SUCCESS)
+        return FailCode("store get: " + keyText, rc);
+    DWORD type = 0;
+    DWORD size = 0;
+    const std::u16string name = Wide(value);
+    rc = store.QueryValue(key.h, name.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data(size);
+    if (rc == ERROR_SUCCESS)
+        rc = store.QueryValue(key.h, name.c_str(), nullptr, &type, data.data(), &size);
+    if (rc != ERROR_SUCCESS)
+        return FailCode("store get: " + value, rc);
+    data.resize(size);
+    std::printf("%s\t%s\t%s\n", value.c_str(), TypeName(type), FormatValue(type, data).c_str());
+    return 0;
+}
+
+int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path,
+        const std::string& value, const Options& options)
+{
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    std::string error;
+    if (!ValueFromOptions(options, type, data, error))
+        return Fail("store set", error);
+    const std::u16string name = Wide(value);
+    BOOL ok = FALSE;
+    if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
+        DWORD number = 0;
+        std::memcpy(&number, data.data(), sizeof(number));
+        ok = store.SetDWORDAt(path.c_str(), name.c_str(), number);
+    } else if (type == REG_SZ) {
+        ok = store.SetStringAt(path.c_str(), name.c_str(), reinterpret_cast<const WCHAR*>(data.data()),
+                               static_cast<DWORD>(data.size() / sizeof(WCHAR)));
+    } else {
+        ok = store.SetBinaryAt(path.c_str(), name.c_str(), data.data(), static_cast<DWORD>(data.size()));
+    }
+    if (!ok)
+        return Fail("store set: " + keyText, "the value could not be stored");
+    return 0;
+}
+
+int Delete(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path,
+           const std::vector<std::string>& words)
+{
+    if (words.size() == 3) {
+        StoreKey key{store};
+        LONG rc = store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_WRITE, &key.h);
+        if (rc == ERROR_SUCCESS)
+            rc = store.DeleteValue(key.h, Wide(words[2]).c_str());
+        return rc == ERROR_SUCCESS ? 0 : FailCode("store delete: " + words[2], rc);
+    }
+    if (!store.DeleteKeyTree(HKEY_LOCAL_MACHINE, path.c_str()))
+        return Fail("store delete: " + keyText, "the key could not be deleted");
+    return 0;
+}
+
+int RunStore(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!ParseOptions(args, {"--dword", "--string", "--library", "--ini"}, options, bad))
+        return Fail("store", bad);
+    const auto& words = options.positional;
+    if (words.size() < 2 || words.size() > 3)
+        return Fail("store", std::string("usage: ") + kUsage);
+    std::u16string path;
+    if (!ParseStoreKey(words[1], path))
+        return Fail("store", "the key " + words[1] + " is not below HKLM");
+    const bool hasData = options.Find("--dword") != nullptr || options.Find("--string") != nullptr;
+    if (words[0] != "set" && hasData)
+        return Fail("store " + words[0], "takes no data options");
+    if ((words[0] == "get" || words[0] == "set") && words.size() != 3)
+        return Fail("store " + words[0], "a value name is needed");
+
+    std::u16string library;
+    std::string error;
+    if (!LibraryPath(options, library, error))
+        return Fail("store", error.empty() ? "no settings-store library found" : error);
+    AUDF::CAUDFController store;
+    if (FAILED(store.Initialize(kAUDFModeLibrary, nullptr, library.c_str())))
+        return Fail("store", "cannot load the settings-store library " + Narrow(library));
+
+    if (words[0] == "get")
+        return Get(store, words[1], path, words[2]);
+    if (words[0] == "set")
+        return Set(store, words[1], path, words[2], options);
+    if (words[0] == "delete")
+        return Delete(store, words[1], path, words);
+    return Fail("store", "unknown action " + words[0] + " (use get, set or delete)");
+}
+
+const GroupRegistrar kStore("store", {
+    {"store", kUsage, "reads and changes the driver's settings store", RunStore},
+});
+
+} // namespace

@@ -1,0 +1,83 @@
+// Subcommands of zqspool.
+//
+// Each group of subcommands lives in its own source file of this folder
+// (CmdPrinters.cpp, CmdRegistry.cpp, ...) and registers itself with a
+// namespace-scope registrar, so adding a group never touches another file:
+//
+//   namespace {
+//   int RunHello(const zq::spool::Args& args) { ... return 0; }
+//   const zq::spool::GroupRegistrar kGroup("greetings", {
+//       {"hello", "hello NAME", "greets NAME", RunHello},
+//   });
+//   }
+//
+// A subcommand gets the words after its name and returns the exit code. It
+// reports a failure with Fail(), which prints the one-line form
+// "zqspool: <what>: <reason>" to standard error and returns 1. main() runs every
+// subcommand inside a catch-all, so nothing escapes as a crash or stack trace.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+namespace zq::spool {
+
+using Args = std::vector<std::string>;
+using CommandFn = int (*)(const Args& args);
+
+struct Subcommand {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    CommandFn run;
+    // Commands that create the system root themselves run before it is checked.
+    bool needsRoot = true;
+};
+
+struct Group {
+    const char* name;
+    std::vector<Subcommand> commands;
+};
+
+class GroupRegistrar {
+public:
+    GroupRegistrar(const char* group, std::initializer_list<Subcommand> commands);
+};
+
+const std::vector<Group>& Groups();
+
+// Prints "zqspool: <what>: <reason>" and returns the failure exit code.
+int Fail(const std::string& what, const std::string& reason);
+// The same with the text of a Win32 error code as the reason.
+int FailCode(const std::string& what, DWORD code);
+std::string ErrorText(DWORD code);
+
+// Parsing helpers shared by the groups.
+bool ParseDword(const std::string& text, DWORD& value);
+std::u16string Wide(const std::string& utf8);
+std::string Narrow(const std::u16string& wide);
+
+// The data of a registry or printer-data value as text: DWORD and QWORD in
+// decimal, strings as they are (multi-strings joined by ", "), anything else
+// as hexadecimal bytes.
+std::string FormatValue(DWORD type, const std::vector<BYTE>& data);
+const char* TypeName(DWORD type);
+
+// Reads the data option of a value-writing command (--dword N, --string S,
+// --binary-file F); false with `error` set when none or more than one is given
+// or the data is bad.
+bool ValueFromOptions(const struct Options& options, DWORD& type, std::vector<BYTE>& data, std::string& error);
+
+// Splits "--name value" options from positional words; false (with `bad` set)
+// on an unknown option or one without its value.
+struct Options {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> named;
+    const std::string* Find(const std::string& name) const;
+};
+bool ParseOptions(const Args& args, const std::vector<std::string>& known, Options& options, std::string& bad);
+
+} // namespace zq::spool
