@@ -1,9 +1,13 @@
 // The port configuration UI library driven as the spooler's port UI and an
 // administrator would: loaded by path, entered through its MONITORUI table,
-// its dialog answered by a script, the monitor answered by the fake spooler.
+// its dialog answered by a script, the monitor answered by a stand-in that
+// the platform's Xcv calls reach. The same dialog against the real monitor is
+// in PortConfigMonitorTest.cpp.
 #include "tests/portui/FakeSpooler.h"
 
+#include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Printers.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"
 #include "platform/ui/UiDriver.h"
@@ -41,6 +45,7 @@ protected:
     void SetUp() override
     {
         Spooler().Reset();
+        Spooler().Install();
         Spooler().SetUpPort(u"http://print.example:8080/QuillonWeb");
         zq::ui::ClearScripts();
         zq::ui::ClearMessageBoxes();
@@ -54,6 +59,7 @@ protected:
     }
     void TearDown() override
     {
+        zq::RegisterXcvProvider(kFakeMonitorName, {});
         zq::ui::ClearScripts();
         SetThreadUILanguage(0);
         if (library_)
@@ -107,7 +113,7 @@ TEST_F(PortConfigDialogTest, InitialisationShowsThePortValues)
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u",XcvPort QPORT1"});
+    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u"QPORT1"});
     EXPECT_EQ(Spooler().openHandles, 0) << "the handle is closed";
     EXPECT_FALSE(Spooler().lastConfig.has_value());
 }
@@ -145,9 +151,9 @@ TEST_F(PortConfigDialogTest, ValidValuesReachTheMonitor)
     EXPECT_TRUE(Boxes().empty());
     ASSERT_TRUE(Spooler().lastConfig.has_value());
     const _SConfigCommandData& sent = *Spooler().lastConfig;
-    EXPECT_EQ(Field(sent.ServerUrl, kConfigUrlUnits), u"https://srv_2.example.com:8443/QuillonWeb");
-    EXPECT_EQ(Field(sent.Domain, kConfigDomainUnits), u"sales.corp-1.example");
-    EXPECT_EQ(Field(sent.DeviceAddress, kConfigAddressUnits), u"0.0.0.0");
+    EXPECT_EQ(Field(sent.serverUrl, 260), u"https://srv_2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(Field(sent.domain, 260), u"sales.corp-1.example");
+    EXPECT_EQ(Field(sent.deviceAddress, 16), u"0.0.0.0");
     // Everything after each text is zero.
     const auto* raw = reinterpret_cast<const BYTE*>(&sent);
     for (std::size_t i = (41 + 1) * 2; i < 520; ++i)
@@ -170,8 +176,8 @@ TEST_F(PortConfigDialogTest, ClearingTheDomainBoxSendsNoDomainAndHiddenAddressSe
     });
     EXPECT_TRUE(result);
     ASSERT_TRUE(Spooler().lastConfig.has_value());
-    EXPECT_EQ(Field(Spooler().lastConfig->Domain, kConfigDomainUnits), u"");
-    EXPECT_EQ(Field(Spooler().lastConfig->DeviceAddress, kConfigAddressUnits), u"");
+    EXPECT_EQ(Field(Spooler().lastConfig->domain, 260), u"");
+    EXPECT_EQ(Field(Spooler().lastConfig->deviceAddress, 16), u"");
     EXPECT_EQ(Spooler().values[u"DomainName"], u"$Local");
     EXPECT_EQ(Spooler().values[u"DeviceAddress"], u"") << "the monitor keeps the stored address";
 }
@@ -288,7 +294,7 @@ TEST_F(PortConfigDialogTest, LimitsAcceptTheirLongestValues)
         EXPECT_TRUE(result) << WideToUtf8(c.host) << " / " << c.domain.size();
         EXPECT_TRUE(Boxes().empty());
         ASSERT_TRUE(Spooler().lastConfig.has_value());
-        EXPECT_EQ(Field(Spooler().lastConfig->Domain, kConfigDomainUnits), c.domain);
+        EXPECT_EQ(Field(Spooler().lastConfig->domain, 260), c.domain);
     }
 }
 
@@ -370,7 +376,7 @@ TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDi
     });
     EXPECT_FALSE(result);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"Access is denied.");
+    EXPECT_EQ(Boxes()[0].text, u"Access is denied.\r\n");
     EXPECT_EQ(Boxes()[0].caption, u"Orvix Quillon Port");
     EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_ICONERROR));
 }
@@ -387,16 +393,17 @@ TEST_F(PortConfigDialogTest, FailedQueryDuringInitialisationShowsItsErrorAndStop
     });
     EXPECT_FALSE(result);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"The system cannot find the file specified.");
+    EXPECT_EQ(Boxes()[0].text, u"The system cannot find the file specified.\r\n");
     EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"GetDeviceAddress"), 0);
 }
 
-TEST_F(PortConfigDialogTest, XcvCallFailingOutrightReportsItsLastError)
+TEST_F(PortConfigDialogTest, RefusedQueryReportsItsStatus)
 {
-    Spooler().callFails[u"GetLoginMode"] = ERROR_ACCESS_DENIED;
+    Spooler().refuse[u"GetLoginMode"] = ERROR_ACCESS_DENIED;
     Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"Access is denied.");
+    EXPECT_EQ(Boxes()[0].text, u"Access is denied.\r\n");
+    EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"GetUserID"), 0);
 }
 
 TEST_F(PortConfigDialogTest, ArgumentsAreCheckedBeforeAnythingOpens)
@@ -415,10 +422,15 @@ TEST_F(PortConfigDialogTest, ArgumentsAreCheckedBeforeAnythingOpens)
 
 TEST_F(PortConfigDialogTest, RemoteServerNameFormsTheXcvName)
 {
-    Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
-    ui_->pfnConfigurePortUI(u"\\\\printsrv", nullptr, u"QPORT1");
-    EXPECT_EQ(Spooler().openedNames,
-              (std::vector<std::u16string>{u",XcvPort QPORT1", u"\\\\printsrv\\,XcvPort QPORT1"}));
+    // This machine named as the server reaches the same port; another server
+    // is not one this spooler serves.
+    const std::u16string self = u"\\\\" + zq::ComputerName();
+    zq::ui::SetDialogScript(kDialog, [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(self.c_str(), nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(u"\\\\printsrv", nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u"QPORT1"});
 }
 
 TEST_F(PortConfigDialogTest, DeletePortReportsTheMonitorsAnswer)
@@ -430,12 +442,11 @@ TEST_F(PortConfigDialogTest, DeletePortReportsTheMonitorsAnswer)
     EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-    Spooler().refuse.clear();
-    Spooler().callFails[u"DeletePort"] = ERROR_BUSY;
+    // A monitor answering busy is a refusal like any other: no box.
+    Spooler().refuse[u"DeletePort"] = ERROR_BUSY;
     EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"The requested resource is in use.");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Spooler().openHandles, 0);
 
     ScopedEnv user("ZQ_USER", "alice");

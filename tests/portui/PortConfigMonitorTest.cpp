@@ -1,0 +1,221 @@
+// The port configuration dialog in front of the real port monitor: what the
+// administrator enters reaches the port's values through ConfigCommandOK,
+// what the dialog refuses never reaches the monitor.
+#include "tests/portui/MonitorPort.h"
+
+#include "platform/LastError.h"
+#include "platform/SystemRoot.h"
+#include "platform/WinError.h"
+#include "platform/WideString.h"
+#include "platform/ui/UiDriver.h"
+#include "portui/MonitorUi.h"
+#include "tests/support/TestSupport.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace zq::test {
+namespace {
+
+constexpr WORD kDialog = 300;
+constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kHost = 1002, kScheme = 1003,
+              kAddress = 1006;
+const std::u16string kCaption = u"Configuration of Orvix Quillon port";
+const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
+const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
+const std::u16string kAddressWarning = u"IP Address is invalid. Enter again.";
+
+std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
+
+class PortConfigMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(zq::InitSystemRoot(root_.path(), error)) << error;
+        zq::ui::ClearScripts();
+        zq::ui::ClearMessageBoxes();
+        SetThreadUILanguage(0x0409);
+        library_ = dlopen(ZQ_BUILD_LIB_DIR "/libzqcpui.so", RTLD_NOW);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        auto init = reinterpret_cast<InitializePrintMonitorUIFn>(dlsym(library_, "InitializePrintMonitorUI"));
+        ASSERT_NE(init, nullptr);
+        ui_ = init();
+        ASSERT_NE(ui_, nullptr);
+    }
+    void TearDown() override
+    {
+        zq::ui::ClearScripts();
+        SetThreadUILanguage(0);
+        port_.reset();
+        if (library_)
+            dlclose(library_);
+    }
+
+    void AddPort(const PortValues& values)
+    {
+        port_ = std::make_unique<MonitorPort>(u"QP1", values);
+        ASSERT_TRUE(port_->ready()) << port_->error();
+    }
+
+    BOOL Configure(std::function<void(HWND)> script)
+    {
+        zq::ui::SetDialogScript(kDialog, [script](HWND dialog) { script(dialog); });
+        return ui_->pfnConfigurePortUI(nullptr, nullptr, u"QP1");
+    }
+
+    std::u16string Stored(const char16_t* name) const { return port_->Value(name).value_or(u"<missing>"); }
+
+    ScopedSystemRoot root_;
+    ScopedEnv admin_{"ZQ_USER", "SYSTEM"};
+    std::unique_ptr<MonitorPort> port_;
+    void* library_ = nullptr;
+    MONITORUI* ui_ = nullptr;
+};
+
+TEST_F(PortConfigMonitorTest, ValidValuesAreStoredInThePortValues)
+{
+    AddPort({.url = u"http://old:80/QuillonWeb", .domain = u"old.example", .address = u"10.0.0.1"});
+    BOOL result = Configure([](HWND dialog) {
+        // The dialog opens with what the monitor answers.
+        EXPECT_EQ(Text(dialog, kHost), u"old:80");
+        EXPECT_EQ(Text(dialog, kDomain), u"old.example");
+        EXPECT_EQ(Text(dialog, kAddress), u"10.0.0.1");
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kScheme), 1));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), u"srv_2.example.com:8443"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), u"sales.corp-1.example"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), u"192.168.0.255"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
+    EXPECT_EQ(Stored(u"URL1"), u"https://srv_2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(Stored(u"DomainName"), u"sales.corp-1.example");
+    EXPECT_EQ(Stored(u"DeviceAddress"), u"192.168.0.255");
+    // Values the dialog only shows are left as the installation wrote them.
+    EXPECT_EQ(Stored(u"AllowChangeURL"), u"1");
+    EXPECT_EQ(Stored(u"LoginMode"), u"0");
+}
+
+TEST_F(PortConfigMonitorTest, UntickedDomainIsStoredAsNoDomainAndAMissingAddressStaysMissing)
+{
+    AddPort({.url = u"https://h:8443/QuillonWeb", .domain = u"corp.example"});
+    BOOL result = Configure([](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_CHECKED);
+        EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, kAddress), GWL_STYLE) & WS_VISIBLE, 0);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(Stored(u"DomainName"), u"$Local");
+    EXPECT_EQ(Stored(u"DeviceAddress"), u"");
+    EXPECT_EQ(Stored(u"URL1"), u"https://h:8443/QuillonWeb");
+}
+
+TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
+{
+    struct Case {
+        int control;
+        std::u16string text;
+        std::u16string warning;
+    };
+    const Case cases[] = {
+        {kHost, u"", kUrlWarning},
+        {kHost, std::u16string(129, u'h'), kUrlWarning},
+        {kHost, u"print.example:", kUrlWarning},
+        {kHost, u"print.example.", kUrlWarning},
+        {kHost, u"print example", kUrlWarning},
+        {kDomain, u"", kDomainWarning},
+        {kDomain, std::u16string(64, u'd'), kDomainWarning},
+        {kDomain, u"-corp.example", kDomainWarning},
+        {kDomain, u"corp..example", kDomainWarning},
+        {kAddress, u"", kAddressWarning},
+        {kAddress, u"10.0.0.01", kAddressWarning},
+        {kAddress, u"10.0.256.1", kAddressWarning},
+        {kAddress, u"10.0.0", kAddressWarning},
+    };
+    AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example", .address = u"10.0.0.1"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text));
+        zq::ui::ClearMessageBoxes();
+        bool stayedOpen = false;
+        BOOL result = Configure([&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, c.control), c.text));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+            stayedOpen = IsWindowVisible(dialog) != FALSE;
+            // A failed OK leaves the entry for the administrator to correct.
+            EXPECT_EQ(Text(dialog, c.control), c.text.substr(0, c.control == kAddress ? 15 : c.text.size()));
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+        EXPECT_FALSE(result);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+        EXPECT_TRUE(stayedOpen);
+        const auto& boxes = zq::ui::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.warning);
+        EXPECT_EQ(boxes[0].caption, kCaption);
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(Stored(u"URL1"), u"http://print.example:8080/QuillonWeb");
+        EXPECT_EQ(Stored(u"DomainName"), u"corp.example");
+        EXPECT_EQ(Stored(u"DeviceAddress"), u"10.0.0.1");
+    }
+}
+
+TEST_F(PortConfigMonitorTest, LongestAcceptedEntriesAreStored)
+{
+    AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example", .address = u"10.0.0.1"});
+    const std::u16string host(128, u'h');
+    // Four labels of 63 and the dots between them: 255 characters.
+    const std::u16string label(63, u'd');
+    const std::u16string domain = label + u"." + label + u"." + label + u"." + label;
+    ASSERT_EQ(domain.size(), 255u);
+    BOOL result = Configure([&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), host));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), domain));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), u"0.0.0.0"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(Stored(u"URL1"), u"http://" + host + u"/QuillonWeb");
+    EXPECT_EQ(Stored(u"DomainName"), domain);
+    EXPECT_EQ(Stored(u"DeviceAddress"), u"0.0.0.0");
+}
+
+TEST_F(PortConfigMonitorTest, NonAdministratorIsRefusedBeforeTheDialog)
+{
+    AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example"});
+    ScopedEnv user("ZQ_USER", "alice");
+    bool shown = false;
+    BOOL result = Configure([&](HWND) { shown = true; });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(ui_->pfnDeletePortUI(nullptr, nullptr, u"QP1"), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Stored(u"URL1"), u"http://print.example:8080/QuillonWeb");
+    EXPECT_EQ(Stored(u"DomainName"), u"corp.example");
+}
+
+TEST_F(PortConfigMonitorTest, UnknownPortFailsWithoutADialog)
+{
+    AddPort({.url = u"http://print.example:8080/QuillonWeb"});
+    bool shown = false;
+    zq::ui::SetDialogScript(kDialog, [&](HWND) { shown = true; });
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(nullptr, nullptr, u"NOSUCHPORT"));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(PortConfigMonitorTest, DeletePortRemovesThePort)
+{
+    AddPort({.url = u"http://print.example:8080/QuillonWeb"});
+    EXPECT_TRUE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QP1"));
+    EXPECT_FALSE(port_->Value(u"URL1").has_value());
+}
+
+} // namespace
+} // namespace zq::test
