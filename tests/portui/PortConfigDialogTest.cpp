@@ -195,108 +195,7 @@ TEST_F(PortConfigDialogTest, EmptyStoredDomainStartsWithTheDomainBoxDisabled)
     });
 }
 
-struct InvalidInput {
-    const char* name;
-    std::u16string host;
-    std::u16string domain;   // empty: box left unticked
-    std::u16string address;  // the port has the address field
-    std::u16string warning;
-};
-
-void PrintTo(const InvalidInput& c, std::ostream* os) { *os << c.name; }
-
-class PortConfigInvalidInputTest : public PortConfigDialogTest,
-                                   public ::testing::WithParamInterface<InvalidInput> {};
-
 const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
-const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
-const std::u16string kAddressWarning = u"IP Address is invalid. Enter again.";
-
-std::u16string Label(std::size_t n) { return std::u16string(n, u'a'); }
-
-// Labels joined by dots to a given total length.
-std::u16string DomainOfLength(std::size_t n)
-{
-    std::u16string d;
-    while (d.size() < n)
-        d += (d.empty() ? u"" : u".") + Label(std::min<std::size_t>(61, n - d.size() - (d.empty() ? 0 : 1)));
-    return d;
-}
-
-TEST_P(PortConfigInvalidInputTest, ShowsItsWarningAndStoresNothing)
-{
-    const InvalidInput& c = GetParam();
-    Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"$Local", u"10.1.1.1");
-    std::u16string before = Spooler().values[u"URL1"];
-    int shownBeforeCancel = -1;
-    BOOL result = Configure([&](HWND dialog) {
-        zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host);
-        if (!c.domain.empty()) {
-            zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-            // The box holds at most 260 characters; set longer texts directly.
-            SetDlgItemTextW(dialog, kDomain, c.domain.c_str());
-        }
-        zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), c.address);
-        zq::ui::ClickButton(GetDlgItem(dialog, kOk));
-        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
-        EXPECT_EQ(Text(dialog, kHost), c.host) << "fields keep what was typed";
-        shownBeforeCancel = static_cast<int>(zq::ui::ShownMessageBoxes().size());
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-    });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    ASSERT_EQ(shownBeforeCancel, 1);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, c.warning);
-    EXPECT_EQ(Boxes()[0].caption, kCaption);
-    EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_ICONWARNING));
-    EXPECT_FALSE(Spooler().lastConfig.has_value());
-    EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"ConfigCommandOK"), 0);
-    EXPECT_EQ(Spooler().values[u"URL1"], before);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, PortConfigInvalidInputTest,
-    ::testing::Values(
-        InvalidInput{"EmptyHost", u"", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostOf129", Label(129), u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostEndingInColon", u"server:", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostEndingInDot", u"server.", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostWithSlash", u"server/x", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostWithNonAscii", u"s\u00e9rver", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"DomainLabelOf64", u"h", Label(64), u"10.1.1.1", kDomainWarning},
-        InvalidInput{"DomainOf256", u"h", DomainOfLength(256), u"10.1.1.1", kDomainWarning},
-        InvalidInput{"DomainStartingWithHyphen", u"h", u"-corp.example", u"10.1.1.1", kDomainWarning},
-        InvalidInput{"DomainWithEmptyLabel", u"h", u"corp..example", u"10.1.1.1", kDomainWarning},
-        InvalidInput{"AddressWithLeadingZero", u"h", u"", u"10.01.1.1", kAddressWarning},
-        InvalidInput{"AddressPartAbove255", u"h", u"", u"10.1.256.1", kAddressWarning},
-        InvalidInput{"AddressWithThreeParts", u"h", u"", u"10.1.1", kAddressWarning},
-        InvalidInput{"EmptyAddress", u"h", u"", u"", kAddressWarning}),
-    [](const ::testing::TestParamInfo<InvalidInput>& info) { return std::string(info.param.name); });
-
-TEST_F(PortConfigDialogTest, LimitsAcceptTheirLongestValues)
-{
-    struct Case {
-        std::u16string host;
-        std::u16string domain;
-    };
-    const Case cases[] = {{Label(128), Label(63)}, {u"h", DomainOfLength(255)}, {u"a_b-c.d:1", u"a"}};
-    for (const Case& c : cases) {
-        Spooler().SetUpPort(u"http://h/QuillonWeb");
-        Spooler().lastConfig.reset();
-        zq::ui::ClearMessageBoxes();
-        BOOL result = Configure([&](HWND dialog) {
-            zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host);
-            zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-            SetDlgItemTextW(dialog, kDomain, c.domain.c_str());
-            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
-        });
-        EXPECT_TRUE(result) << WideToUtf8(c.host) << " / " << c.domain.size();
-        EXPECT_TRUE(Boxes().empty());
-        ASSERT_TRUE(Spooler().lastConfig.has_value());
-        EXPECT_EQ(Field(Spooler().lastConfig->domain, 260), c.domain);
-    }
-}
 
 TEST_F(PortConfigDialogTest, StoredUrlWithoutTheFixedPathLeavesTheBoxesEmpty)
 {
@@ -353,17 +252,6 @@ TEST_F(PortConfigDialogTest, EscapeDoesNotCloseAndCancelReportsCancelled)
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-}
-
-TEST_F(PortConfigDialogTest, NonAdministratorGetsAccessDenied)
-{
-    ScopedEnv user("ZQ_USER", "alice");
-    bool shown = false;
-    BOOL result = Configure([&](HWND) { shown = true; });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(shown);
-    EXPECT_TRUE(Spooler().commands.empty());
 }
 
 TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDialog)

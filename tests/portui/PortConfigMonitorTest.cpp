@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -27,6 +28,18 @@ const std::u16string kCaption = u"Configuration of Orvix Quillon port";
 const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
 const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
 const std::u16string kAddressWarning = u"IP Address is invalid. Enter again.";
+
+// Labels of at most 63 characters joined by dots to the given length.
+std::u16string Labels(std::size_t length)
+{
+    std::u16string domain;
+    while (domain.size() < length) {
+        if (!domain.empty())
+            domain += u'.';
+        domain.append(std::min<std::size_t>(63, length - domain.size()), u'd');
+    }
+    return domain;
+}
 
 std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
 
@@ -129,10 +142,13 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
         {kHost, u"print.example:", kUrlWarning},
         {kHost, u"print.example.", kUrlWarning},
         {kHost, u"print example", kUrlWarning},
+        {kHost, u"server/x", kUrlWarning},
+        {kHost, u"s\u00e9rver", kUrlWarning},
         {kDomain, u"", kDomainWarning},
         {kDomain, std::u16string(64, u'd'), kDomainWarning},
         {kDomain, u"-corp.example", kDomainWarning},
         {kDomain, u"corp..example", kDomainWarning},
+        {kDomain, Labels(256), kDomainWarning},
         {kAddress, u"", kAddressWarning},
         {kAddress, u"10.0.0.01", kAddressWarning},
         {kAddress, u"10.0.256.1", kAddressWarning},
@@ -165,24 +181,34 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
     }
 }
 
-TEST_F(PortConfigMonitorTest, LongestAcceptedEntriesAreStored)
+TEST_F(PortConfigMonitorTest, LongestAndUnusualAcceptedEntriesAreStored)
 {
+    struct Case {
+        std::u16string host;
+        std::u16string domain;
+        std::u16string address;
+    };
+    const Case cases[] = {
+        {std::u16string(128, u'h'), Labels(63), u"0.0.0.0"},
+        {u"h", Labels(255), u"255.255.255.255"},
+        {u"a_b-c.d:1", u"a", u"1.2.3.4"},
+    };
     AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example", .address = u"10.0.0.1"});
-    const std::u16string host(128, u'h');
-    // Four labels of 63 and the dots between them: 255 characters.
-    const std::u16string label(63, u'd');
-    const std::u16string domain = label + u"." + label + u"." + label + u"." + label;
-    ASSERT_EQ(domain.size(), 255u);
-    BOOL result = Configure([&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), host));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), domain));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), u"0.0.0.0"));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
-    });
-    EXPECT_TRUE(result);
-    EXPECT_EQ(Stored(u"URL1"), u"http://" + host + u"/QuillonWeb");
-    EXPECT_EQ(Stored(u"DomainName"), domain);
-    EXPECT_EQ(Stored(u"DeviceAddress"), u"0.0.0.0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.host) + " / " + std::to_string(c.domain.size()));
+        zq::ui::ClearMessageBoxes();
+        BOOL result = Configure([&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), c.domain));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), c.address));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+        });
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
+        EXPECT_EQ(Stored(u"URL1"), u"http://" + c.host + u"/QuillonWeb");
+        EXPECT_EQ(Stored(u"DomainName"), c.domain);
+        EXPECT_EQ(Stored(u"DeviceAddress"), c.address);
+    }
 }
 
 TEST_F(PortConfigMonitorTest, NonAdministratorIsRefusedBeforeTheDialog)
