@@ -65,21 +65,28 @@ MonitorPort::MonitorPort(std::u16string port, const PortValues& values) : port_(
         error_ = "AddPort: " + std::to_string(rc);
         return;
     }
+    if (DWORD rc = Write(values); rc != 0) {
+        error_ = "writing the port values: " + std::to_string(rc);
+        return;
+    }
+    monitor_ = std::move(monitor);
+}
+
+MonitorPort::~MonitorPort() = default;
+
+DWORD MonitorPort::Write(const PortValues& values)
+{
     const std::pair<const char16_t*, const std::u16string*> rows[] = {
         {u"URL1", &values.url},          {u"AllowChangeURL", &values.allowChange},
         {u"DomainName", &values.domain}, {u"DeviceAddress", &values.address},
         {u"LoginMode", &values.loginMode}, {u"LoginID", &values.loginId},
     };
     for (const auto& [valueName, text] : rows) {
-        if (DWORD rc = WriteValue(port_, valueName, *text); rc != 0) {
-            error_ = "writing " + WideToUtf8(valueName) + ": " + std::to_string(rc);
-            return;
-        }
+        if (DWORD rc = WriteValue(port_, valueName, *text); rc != 0)
+            return rc;
     }
-    monitor_ = std::move(monitor);
+    return 0;
 }
-
-MonitorPort::~MonitorPort() = default;
 
 std::optional<std::u16string> MonitorPort::Value(const char16_t* valueName) const
 {

@@ -33,6 +33,9 @@ public:
     const std::string& error() const { return error_; }
     const std::u16string& name() const { return port_; }
 
+    // Writes the values as an installation would; a Win32 code.
+    DWORD Write(const PortValues& values);
+
     // A value of the port as the registry holds it; nothing when missing.
     std::optional<std::u16string> Value(const char16_t* valueName) const;
 

@@ -23,8 +23,7 @@ namespace {
 
 constexpr WORD kDialog = 300;
 constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306;
-constexpr int kLoginUser = 1001, kHost = 1002, kScheme = 1003, kUserLabel = 1005, kAddress = 1006,
-              kAddressLabel = 1007;
+constexpr int kHost = 1002, kScheme = 1003, kAddress = 1006, kAddressLabel = 1007;
 const std::u16string kCaption = u"Configuration of Orvix Quillon port";
 
 std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
@@ -118,24 +117,6 @@ TEST_F(PortConfigDialogTest, InitialisationShowsThePortValues)
     EXPECT_FALSE(Spooler().lastConfig.has_value());
 }
 
-TEST_F(PortConfigDialogTest, UrlBoxesFollowAllowChangeUrl)
-{
-    struct Case {
-        std::u16string allow;
-        bool editable;
-    };
-    for (const Case& c : {Case{u"1", true}, Case{u"0", false}, Case{u"", false}, Case{u"01", false}}) {
-        Spooler().SetUpPort(u"https://h:8443/QuillonWeb", c.allow);
-        Configure([&](HWND dialog) {
-            EXPECT_EQ(Enabled(dialog, kScheme), c.editable) << "allow '" << WideToUtf8(c.allow) << "'";
-            EXPECT_EQ(!ReadOnly(dialog, kHost), c.editable);
-            EXPECT_FALSE(zq::ui::TypeText(GetDlgItem(dialog, kHost), u"x") && !c.editable &&
-                         Text(dialog, kHost) != u"h:8443");
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-        });
-    }
-}
-
 TEST_F(PortConfigDialogTest, ValidValuesReachTheMonitor)
 {
     Spooler().SetUpPort(u"http://old:80/QuillonWeb", u"1", u"old.example", u"10.0.0.1");
@@ -195,50 +176,6 @@ TEST_F(PortConfigDialogTest, EmptyStoredDomainStartsWithTheDomainBoxDisabled)
     });
 }
 
-const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
-
-TEST_F(PortConfigDialogTest, StoredUrlWithoutTheFixedPathLeavesTheBoxesEmpty)
-{
-    for (std::u16string url : {u"http://server:80", u"", u"ftp://server/QuillonWeb"}) {
-        Spooler().SetUpPort(url);
-        zq::ui::ClearMessageBoxes();
-        Configure([](HWND dialog) {
-            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), CB_ERR);
-            EXPECT_EQ(Text(dialog, kHost), u"");
-            EXPECT_FALSE(Enabled(dialog, kScheme));
-            EXPECT_TRUE(ReadOnly(dialog, kHost));
-            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
-            EXPECT_TRUE(IsWindow(dialog));
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-        });
-        ASSERT_EQ(Boxes().size(), 1u) << WideToUtf8(url);
-        EXPECT_EQ(Boxes()[0].text, kUrlWarning);
-        EXPECT_FALSE(Spooler().lastConfig.has_value());
-    }
-}
-
-TEST_F(PortConfigDialogTest, LoginUserFollowsLoginModeAndLoginId)
-{
-    struct Case {
-        std::u16string mode;
-        std::u16string id;
-        std::u16string shown;
-        std::u16string label;
-    };
-    const Case cases[] = {
-        {u"1", u"someone", u"Prompt user at each print job", u"User ID:"},
-        {u"01", u"someone", u"someone", u"User ID:"},
-        {u"0", u"", u"SYSTEM", u"User ID(Windows logon name):"},
-    };
-    for (const Case& c : cases) {
-        Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"$Local", u"", c.mode, c.id);
-        Configure([&](HWND dialog) {
-            EXPECT_EQ(Text(dialog, kLoginUser), c.shown) << "mode " << WideToUtf8(c.mode);
-            EXPECT_EQ(Text(dialog, kUserLabel), c.label);
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-        });
-    }
-}
 
 TEST_F(PortConfigDialogTest, EscapeDoesNotCloseAndCancelReportsCancelled)
 {

@@ -22,8 +22,8 @@ namespace zq::test {
 namespace {
 
 constexpr WORD kDialog = 300;
-constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kHost = 1002, kScheme = 1003,
-              kAddress = 1006;
+constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kLoginUser = 1001, kHost = 1002,
+              kScheme = 1003, kUserLabel = 1005, kAddress = 1006;
 const std::u16string kCaption = u"Configuration of Orvix Quillon port";
 const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
 const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
@@ -42,6 +42,8 @@ std::u16string Labels(std::size_t length)
 }
 
 std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+bool ReadOnly(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0; }
 
 class PortConfigMonitorTest : public ::testing::Test {
 protected:
@@ -208,6 +210,76 @@ TEST_F(PortConfigMonitorTest, LongestAndUnusualAcceptedEntriesAreStored)
         EXPECT_EQ(Stored(u"URL1"), u"http://" + c.host + u"/QuillonWeb");
         EXPECT_EQ(Stored(u"DomainName"), c.domain);
         EXPECT_EQ(Stored(u"DeviceAddress"), c.address);
+    }
+}
+
+TEST_F(PortConfigMonitorTest, UrlBoxesFollowAllowChangeUrl)
+{
+    struct Case {
+        std::u16string allow;
+        bool editable;
+    };
+    AddPort({.url = u"https://h:8443/QuillonWeb"});
+    for (const Case& c : {Case{u"1", true}, Case{u"0", false}, Case{u"", false}, Case{u"01", false}}) {
+        SCOPED_TRACE("allow '" + WideToUtf8(c.allow) + "'");
+        ASSERT_EQ(port_->Write({.url = u"https://h:8443/QuillonWeb", .allowChange = c.allow}), 0u);
+        Configure([&](HWND dialog) {
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), 1);
+            EXPECT_EQ(Text(dialog, kHost), u"h:8443");
+            EXPECT_EQ(Enabled(dialog, kScheme), c.editable);
+            EXPECT_EQ(!ReadOnly(dialog, kHost), c.editable);
+            // Typing into a read-only host box changes nothing.
+            zq::ui::TypeText(GetDlgItem(dialog, kHost), u"x");
+            EXPECT_EQ(Text(dialog, kHost) != u"h:8443", c.editable);
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+    }
+}
+
+TEST_F(PortConfigMonitorTest, StoredUrlWithoutTheFixedPathLeavesTheBoxesEmpty)
+{
+    AddPort({.url = u"http://server:80"});
+    for (std::u16string url : {u"http://server:80", u"", u"ftp://server/QuillonWeb"}) {
+        SCOPED_TRACE(WideToUtf8(url));
+        ASSERT_EQ(port_->Write({.url = url}), 0u);
+        zq::ui::ClearMessageBoxes();
+        Configure([](HWND dialog) {
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), CB_ERR);
+            EXPECT_EQ(Text(dialog, kHost), u"");
+            EXPECT_FALSE(Enabled(dialog, kScheme));
+            EXPECT_TRUE(ReadOnly(dialog, kHost));
+            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+            EXPECT_TRUE(IsWindowVisible(dialog));
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
+        ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, kUrlWarning);
+        EXPECT_EQ(Stored(u"URL1"), url);
+    }
+}
+
+TEST_F(PortConfigMonitorTest, LoginUserFollowsLoginModeAndLoginId)
+{
+    struct Case {
+        std::u16string mode;
+        std::u16string id;
+        std::u16string shown;
+        std::u16string label;
+    };
+    const Case cases[] = {
+        {u"1", u"someone", u"Prompt user at each print job", u"User ID:"},
+        {u"01", u"someone", u"someone", u"User ID:"},
+        {u"0", u"", u"SYSTEM", u"User ID(Windows logon name):"},
+    };
+    AddPort({.url = u"http://h/QuillonWeb"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + WideToUtf8(c.mode));
+        ASSERT_EQ(port_->Write({.url = u"http://h/QuillonWeb", .loginMode = c.mode, .loginId = c.id}), 0u);
+        Configure([&](HWND dialog) {
+            EXPECT_EQ(Text(dialog, kLoginUser), c.shown);
+            EXPECT_EQ(Text(dialog, kUserLabel), c.label);
+            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        });
     }
 }
 
