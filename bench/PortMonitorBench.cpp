@@ -53,6 +53,28 @@ web::json::value Param(web::json::value param)
     return body;
 }
 
+struct ServerJob {
+    std::string token;
+    std::string jobId;
+    std::string uploadUri;
+};
+
+// Logs in and starts a server job with a plain client.
+ServerJob StartServerJob(web::http::client::http_client& api)
+{
+    web::json::value login;
+    login["UserId"] = web::json::value::string("bench");
+    ServerJob job;
+    job.token = api.request("POST", "Login", Param(login)).get().extract_json().get().at("Result").as_string();
+    web::json::value start;
+    start["PrintSettings"] = web::json::value::object();
+    const auto result =
+        api.request("POST", "StartPrint?token=" + job.token, Param(start)).get().extract_json().get().at("Result");
+    job.jobId = result.at("JobId").as_string();
+    job.uploadUri = result.at("UploadUri").as_string();
+    return job;
+}
+
 void BM_PlainHttpPosts(benchmark::State& state)
 {
     ScopedEnv noProxy("no_proxy", "127.0.0.1");
@@ -61,14 +83,9 @@ void BM_PlainHttpPosts(benchmark::State& state)
     web::http::client::http_client api(web::uri(server.serverUrl() + "/v1/"));
     web::http::client::http_client upload(web::uri(server.baseUri()));
     for (auto _ : state) {
-        web::json::value login;
-        login["UserId"] = web::json::value::string("bench");
-        const auto token = api.request("POST", "Login", Param(login)).get().extract_json().get().at("Result").as_string();
-        web::json::value start;
-        start["PrintSettings"] = web::json::value::object();
-        const auto job = api.request("POST", "StartPrint?token=" + token, Param(start)).get().extract_json().get();
-        const auto jobId = job.at("Result").at("JobId").as_string();
-        const std::string query = "?token=" + token + "&jobid=" + jobId;
+        const ServerJob job = StartServerJob(api);
+        const std::string& token = job.token;
+        const std::string query = "?token=" + token + "&jobid=" + job.jobId;
         api.request("GET", "GetPrintDataCapability" + query).get();
         for (const auto& page : pages) {
             auto body = concurrency::streams::rawptr_stream<uint8_t>::open_istream(
@@ -94,16 +111,12 @@ void BM_MonitorClientUploads(benchmark::State& state)
         bodies.emplace_back(page.begin(), page.end());
     web::http::client::http_client api(web::uri(server.serverUrl() + "/v1/"));
     for (auto _ : state) {
-        web::json::value login;
-        login["UserId"] = web::json::value::string("bench");
-        const auto token = api.request("POST", "Login", Param(login)).get().extract_json().get().at("Result").as_string();
-        web::json::value start;
-        start["PrintSettings"] = web::json::value::object();
-        const auto job = api.request("POST", "StartPrint?token=" + token, Param(start)).get().extract_json().get();
+        const ServerJob job = StartServerJob(api);
+        const std::string& token = job.token;
         Zqcp::_SPostDataRequest request;
-        request.Url = zq::Utf8ToWide(job.at("Result").at("UploadUri").as_string());
+        request.Url = zq::Utf8ToWide(job.uploadUri);
         request.AccessToken = zq::Utf8ToWide(token);
-        request.JobId = zq::Utf8ToWide(job.at("Result").at("JobId").as_string());
+        request.JobId = zq::Utf8ToWide(job.jobId);
         Zqcp::CHttpClient client;
         for (const auto& body : bodies) {
             request.ContentLength = static_cast<std::uint32_t>(body.size());

@@ -61,7 +61,9 @@ bool ReadKey(const fs::path& path, Key& key)
     return got == static_cast<ssize_t>(key.size());
 }
 
-// Creates the key file exclusively; when another process won the race its key is read.
+// A new key is written to a private temporary file and published with link(),
+// which fails when the name exists: a reader never sees a half-written key, and
+// when two processes race, both end up with the one that was published first.
 std::optional<Key> LoadOrCreateKey(const std::u16string& owner)
 {
     const fs::path path = zq::DataProtectionKeyPath(owner);
@@ -73,17 +75,18 @@ std::optional<Key> LoadOrCreateKey(const std::u16string& owner)
     ::chmod(path.parent_path().c_str(), 0700);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const fs::path temp = path.string() + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return ReadKey(path, key) ? std::optional<Key>(key) : std::nullopt;
-    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    ::fchmod(fd, 0600);  // whatever the umask
-    ::close(fd);
-    if (!written) {
-        ::unlink(path.c_str());
         return std::nullopt;
-    }
-    return key;
+    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+                         ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool published = written && ::link(temp.c_str(), path.c_str()) == 0;
+    ::unlink(temp.c_str());
+    if (published)
+        return key;
+    return ReadKey(path, key) ? std::optional<Key>(key) : std::nullopt;
 }
 
 BYTE ScopeOf(DWORD flags) { return (flags & CRYPTPROTECT_LOCAL_MACHINE) ? kMachineScope : kUserScope; }

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "platform/Handles.h"
 #include "platform/Identity.h"
@@ -145,6 +146,29 @@ void FillTimes(const fs::path& host, int fd, const struct stat& st, FILETIME* cr
         *write = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
+// The fields GetFileAttributesExW and the find calls report alike.
+template <typename Record>
+void FillStandardInfo(const fs::path& host, const struct stat& st, Record& data)
+{
+    data.dwFileAttributes = AttributesOf(host, st);
+    FillTimes(host, -1, st, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
+    auto size = S_ISDIR(st.st_mode) ? 0ull : static_cast<std::uint64_t>(st.st_size);
+    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+// The host path and status of a name that must exist; false with the
+// platform's error set when it is empty or missing.
+bool StatExisting(LPCWSTR name, fs::path& host, struct stat& st)
+{
+    if (IsEmptyPath(name))
+        return FailWith(ERROR_PATH_NOT_FOUND, false);
+    host = zq::HostPathOf(name);
+    if (!StatPath(host, st))
+        return FailWith(MissingPathError(host), false);
+    return true;
+}
+
 // ---- share modes ---------------------------------------------------------
 
 struct FileKey {
@@ -208,16 +232,79 @@ bool ConflictsLocked(ShareTable& t, const FileKey& key, const AccessRights& want
     return false;
 }
 
+// Across processes every open handle holds shared open-file-description locks
+// on marker bytes far beyond any real data: one per right it has and one per
+// sharing it refuses. An opener looks for the markers its request conflicts with.
+constexpr off_t kShareMarkerBase = static_cast<off_t>(1) << 62;
+enum ShareMarker : off_t { kHasRead, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete };
+
+bool MarkerHeldElsewhere(int fd, ShareMarker marker)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kShareMarkerBase + marker;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool ConflictsAcrossProcesses(int fd, const AccessRights& wanted, DWORD share)
+{
+    if (!wanted.any())
+        return false;
+    return (wanted.read && MarkerHeldElsewhere(fd, kDeniesRead)) ||
+           (wanted.write && MarkerHeldElsewhere(fd, kDeniesWrite)) ||
+           (wanted.del && MarkerHeldElsewhere(fd, kDeniesDelete)) ||
+           (!(share & FILE_SHARE_READ) && MarkerHeldElsewhere(fd, kHasRead)) ||
+           (!(share & FILE_SHARE_WRITE) && MarkerHeldElsewhere(fd, kHasWrite)) ||
+           (!(share & FILE_SHARE_DELETE) && MarkerHeldElsewhere(fd, kHasDelete));
+}
+
+// Best effort: a descriptor that cannot take read locks leaves no markers.
+void TakeShareMarkers(int fd, const AccessRights& rights, DWORD share)
+{
+    if (!rights.any())
+        return;
+    const std::pair<bool, ShareMarker> markers[] = {
+        {rights.read, kHasRead},
+        {rights.write, kHasWrite},
+        {rights.del, kHasDelete},
+        {!(share & FILE_SHARE_READ), kDeniesRead},
+        {!(share & FILE_SHARE_WRITE), kDeniesWrite},
+        {!(share & FILE_SHARE_DELETE), kDeniesDelete},
+    };
+    for (const auto& [applies, marker] : markers) {
+        if (!applies)
+            continue;
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kShareMarkerBase + marker;
+        lock.l_len = 1;
+        ::fcntl(fd, F_OFD_SETLK, &lock);
+    }
+}
+
 // Whether an operation that needs the given rights (delete, rename) may run
-// on the file while this process's handles are open on it.
+// on the file while handles of this or another process are open on it.
 bool SharingAllows(const fs::path& host, const AccessRights& wanted)
 {
     struct stat st {};
     if (!StatPath(host, st))
         return true;
-    auto& t = Shares();
-    std::lock_guard lock(t.mutex);
-    return !ConflictsLocked(t, FileKey{st.st_dev, st.st_ino}, wanted, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    {
+        auto& t = Shares();
+        std::lock_guard lock(t.mutex);
+        if (ConflictsLocked(t, FileKey{st.st_dev, st.st_ino}, wanted, kShareAll))
+            return false;
+    }
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    bool conflict = ConflictsAcrossProcesses(fd, wanted, kShareAll);
+    ::close(fd);
+    return !conflict;
 }
 
 // ---- file objects --------------------------------------------------------
@@ -265,6 +352,41 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle)
     if (!file)
         SetLastError(ERROR_INVALID_HANDLE);
     return file;
+}
+
+// The file behind a handle for a read or a write, with the count cleared;
+// null with the last error set when the handle cannot do it.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE handle, bool writing, const void* buffer, DWORD count, LPDWORD done)
+{
+    if (done)
+        *done = 0;
+    auto object = FileOf(handle);
+    if (!object)
+        return nullptr;
+    if (!(writing ? object->rights().write : object->rights().read))
+        return FailWith(ERROR_ACCESS_DENIED, std::shared_ptr<FileObject>());
+    if (!buffer && count)
+        return FailWith(ERROR_INVALID_PARAMETER, std::shared_ptr<FileObject>());
+    return object;
+}
+
+// Moves count bytes with read(2) or write(2), again after interruptions; a
+// read stops early at the end of the file. An error code, or 0.
+template <typename Io, typename Byte>
+DWORD TransferAll(Io io, int fd, Byte* data, DWORD count, DWORD& done)
+{
+    done = 0;
+    while (done < count) {
+        ssize_t n = io(fd, data + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ErrorFromErrno(errno);
+        if (n == 0)
+            break;
+        done += static_cast<DWORD>(n);
+    }
+    return ERROR_SUCCESS;
 }
 
 struct OpenRequest {
@@ -373,10 +495,13 @@ HANDLE OpenFile(const OpenRequest& req)
     {
         auto& t = Shares();
         std::lock_guard lock(t.mutex);
-        if (ConflictsLocked(t, key, req.rights, req.share)) {
+        if (ConflictsLocked(t, key, req.rights, req.share) ||
+            (!isDirectory && ConflictsAcrossProcesses(fd, req.rights, req.share))) {
             ::close(fd);
             return FailWith(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
         }
+        if (!isDirectory)
+            TakeShareMarkers(fd, req.rights, req.share);
         object = std::make_shared<FileObject>(fd, req.host, key, req.rights, req.share,
                                               (req.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0);
         t.opens.emplace(key, object->record());
@@ -493,11 +618,7 @@ private:
         if (!StatPath(e.host, st))
             return false;  // vanished since the listing
         std::memset(&data, 0, sizeof data);
-        data.dwFileAttributes = AttributesOf(e.host, st);
-        FillTimes(e.host, -1, st, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
-        auto size = S_ISDIR(st.st_mode) ? 0ull : static_cast<std::uint64_t>(st.st_size);
-        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        FillStandardInfo(e.host, st, data);
         zq::WideCopyBounded(data.cFileName, MAX_PATH, e.name);
         return true;
     }
@@ -662,59 +783,26 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)
 {
-    if (read)
-        *read = 0;
-    auto object = FileOf(file);
+    auto object = FileForTransfer(file, false, buffer, toRead, read);
     if (!object)
         return FALSE;
-    if (!object->rights().read)
-        return FailWith(ERROR_ACCESS_DENIED, FALSE);
-    if (!buffer && toRead)
-        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
-    DWORD total = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (total < toRead) {
-        ssize_t n = ::read(object->fd(), out + total, toRead - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FailWith(ErrorFromErrno(errno), FALSE);
-        if (n == 0)
-            break;
-        total += static_cast<DWORD>(n);
-    }
+    DWORD done = 0;
+    DWORD err = TransferAll(::read, object->fd(), static_cast<char*>(buffer), toRead, done);
     if (read)
-        *read = total;
-    return TRUE;
+        *read = done;
+    return err ? FailWith(err, FALSE) : TRUE;
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped)
 {
-    if (written)
-        *written = 0;
-    auto object = FileOf(file);
+    auto object = FileForTransfer(file, true, buffer, toWrite, written);
     if (!object)
         return FALSE;
-    if (!object->rights().write)
-        return FailWith(ERROR_ACCESS_DENIED, FALSE);
-    if (!buffer && toWrite)
-        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
-    DWORD total = 0;
-    const auto* in = static_cast<const char*>(buffer);
-    while (total < toWrite) {
-        ssize_t n = ::write(object->fd(), in + total, toWrite - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (written)
-                *written = total;
-            return FailWith(ErrorFromErrno(errno), FALSE);
-        }
-        total += static_cast<DWORD>(n);
-    }
+    DWORD done = 0;
+    DWORD err = TransferAll(::write, object->fd(), static_cast<const char*>(buffer), toWrite, done);
     if (written)
-        *written = total;
-    return TRUE;
+        *written = done;
+    return err ? FailWith(err, FALSE) : TRUE;
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod)
@@ -848,42 +936,29 @@ BOOL FlushFileBuffers(HANDLE file)
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
 {
-    if (IsEmptyPath(fileName))
-        return FailWith(ERROR_PATH_NOT_FOUND, INVALID_FILE_ATTRIBUTES);
-    fs::path host = zq::HostPathOf(fileName);
+    fs::path host;
     struct stat st {};
-    if (!StatPath(host, st))
-        return FailWith(MissingPathError(host), INVALID_FILE_ATTRIBUTES);
-    return AttributesOf(host, st);
+    return StatExisting(fileName, host, st) ? AttributesOf(host, st) : INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID info)
 {
     if (level != GetFileExInfoStandard || !info)
         return FailWith(ERROR_INVALID_PARAMETER, FALSE);
-    if (IsEmptyPath(fileName))
-        return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
-    fs::path host = zq::HostPathOf(fileName);
+    fs::path host;
     struct stat st {};
-    if (!StatPath(host, st))
-        return FailWith(MissingPathError(host), FALSE);
-    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-    data->dwFileAttributes = AttributesOf(host, st);
-    FillTimes(host, -1, st, &data->ftCreationTime, &data->ftLastAccessTime, &data->ftLastWriteTime);
-    auto size = S_ISDIR(st.st_mode) ? 0ull : static_cast<std::uint64_t>(st.st_size);
-    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    if (!StatExisting(fileName, host, st))
+        return FALSE;
+    FillStandardInfo(host, st, *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info));
     return TRUE;
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes)
 {
-    if (IsEmptyPath(fileName))
-        return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
-    fs::path host = zq::HostPathOf(fileName);
+    fs::path host;
     struct stat st {};
-    if (!StatPath(host, st))
-        return FailWith(MissingPathError(host), FALSE);
+    if (!StatExisting(fileName, host, st))
+        return FALSE;
     if (!WriteStoredAttributes(host, attributes))
         return FailWith(ErrorFromErrno(errno), FALSE);
     return TRUE;
@@ -891,12 +966,10 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes)
 
 BOOL DeleteFileW(LPCWSTR fileName)
 {
-    if (IsEmptyPath(fileName))
-        return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
-    fs::path host = zq::HostPathOf(fileName);
+    fs::path host;
     struct stat st {};
-    if (!StatPath(host, st))
-        return FailWith(MissingPathError(host), FALSE);
+    if (!StatExisting(fileName, host, st))
+        return FALSE;
     if (S_ISDIR(st.st_mode) || IsReadOnly(host))
         return FailWith(ERROR_ACCESS_DENIED, FALSE);
     if (!SharingAllows(host, AccessRights{false, false, true}))
@@ -1011,12 +1084,10 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
 
 BOOL RemoveDirectoryW(LPCWSTR path)
 {
-    if (IsEmptyPath(path))
-        return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
-    fs::path host = zq::HostPathOf(path);
+    fs::path host;
     struct stat st {};
-    if (!StatPath(host, st))
-        return FailWith(MissingPathError(host), FALSE);
+    if (!StatExisting(path, host, st))
+        return FALSE;
     if (!S_ISDIR(st.st_mode))
         return FailWith(ERROR_DIRECTORY, FALSE);
     if (IsReadOnly(host))

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <fstream>
 
@@ -65,7 +66,7 @@ bool IsCurrentUserAdministrator() { return IsAdministrator(CurrentUserName()); }
 std::u16string ConsoleUserName()
 {
     if (const char* env = std::getenv("ZQ_CONSOLE_USER"); env && *env)
-        return Utf8ToWide(env);
+        return std::strcmp(env, kNoConsoleUser) == 0 ? std::u16string() : Utf8ToWide(env);
     return ProcessUserName();
 }
 
@@ -86,8 +87,9 @@ std::u16string ComputerName()
 namespace {
 
 // Copies a name under the platform's two-call size protocol.
-BOOL ReturnName(const std::u16string& name, LPWSTR buffer, LPDWORD size, DWORD overflowError,
-                bool countTerminatorOnSuccess)
+template <typename Text>
+BOOL ReturnNameAs(const Text& name, typename Text::value_type* buffer, LPDWORD size, DWORD overflowError,
+                  bool countTerminatorOnSuccess)
 {
     if (!size)
         return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
@@ -104,9 +106,19 @@ BOOL ReturnName(const std::u16string& name, LPWSTR buffer, LPDWORD size, DWORD o
 
 } // namespace
 
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::WideToAnsi(zq::CurrentUserName()), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+}
+
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size)
+{
+    return ReturnNameAs(zq::WideToAnsi(zq::ComputerName()), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+}
+
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
 {
-    return ReturnName(zq::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
+    return ReturnNameAs(zq::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size)
@@ -119,15 +131,15 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size
     case ComputerNamePhysicalDnsHostname:
     case ComputerNameDnsFullyQualified:
     case ComputerNamePhysicalDnsFullyQualified:
-        return ReturnName(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
+        return ReturnNameAs(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
     case ComputerNameDnsDomain:
     case ComputerNamePhysicalDnsDomain:
-        return ReturnName(u"", buffer, size, ERROR_MORE_DATA, false);
+        return ReturnNameAs(std::u16string(), buffer, size, ERROR_MORE_DATA, false);
     }
     return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
 }
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
 {
-    return ReturnName(zq::CurrentUserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+    return ReturnNameAs(zq::CurrentUserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
 }

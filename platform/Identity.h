@@ -4,7 +4,8 @@
 //
 //   user           = $ZQ_USER, else the login name
 //   administrators = "root", "SYSTEM" and the names listed in <root>/admins
-//   console user   = $ZQ_CONSOLE_USER, else the user
+//   console user   = $ZQ_CONSOLE_USER, else the user; "-" means nobody is at
+//                    the console (ConsoleUserName() is then empty)
 #pragma once
 
 #include <optional>
@@ -25,6 +26,7 @@ std::optional<std::u16string> ThreadUserOverride();
 bool IsAdministrator(const std::u16string& user);
 bool IsCurrentUserAdministrator();
 
+inline constexpr char kNoConsoleUser[] = "-";
 std::u16string ConsoleUserName();
 std::u16string ComputerName();
 
@@ -68,3 +70,6 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size
 // the length always counts the terminator and the overflow error is
 // ERROR_INSUFFICIENT_BUFFER.
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+// The same in the ANSI code page (sizes in bytes).
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/LastError.h"
 #include "platform/Time.h"
@@ -369,6 +370,141 @@ bool IsValidDate(const SYSTEMTIME& t)
 
 bool IsValidTime(const SYSTEMTIME& t) { return t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60; }
 
+struct DecimalText {
+    bool negative = false;
+    std::string integer;   // digits, no leading zeros ("" for zero)
+    std::string fraction;  // digits
+};
+
+bool ParseDecimal(std::u16string_view text, DecimalText& out)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == u'-') {
+        out.negative = true;
+        ++i;
+    }
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
+        out.integer += static_cast<char>(text[i]);
+    if (i < text.size() && text[i] == u'.') {
+        for (++i; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
+            out.fraction += static_cast<char>(text[i]);
+    }
+    if (i != text.size() || digits == 0)
+        return false;
+    out.integer.erase(0, std::min(out.integer.find_first_not_of('0'), out.integer.size()));
+    return true;
+}
+
+// Rounds to the given number of fraction digits, half away from zero.
+void RoundDecimal(DecimalText& d, std::size_t digits)
+{
+    if (d.fraction.size() <= digits) {
+        d.fraction.append(digits - d.fraction.size(), '0');
+        return;
+    }
+    const bool up = d.fraction[digits] >= '5';
+    d.fraction.resize(digits);
+    if (!up)
+        return;
+    std::string all = d.integer + d.fraction;
+    int k = static_cast<int>(all.size()) - 1;
+    for (; k >= 0 && all[k] == '9'; --k)
+        all[k] = '0';
+    if (k >= 0)
+        ++all[k];
+    else
+        all.insert(all.begin(), '1');
+    d.integer = all.substr(0, all.size() - digits);
+    d.fraction = all.substr(all.size() - digits);
+}
+
+std::u16string GroupDigits(const std::string& integer, UINT grouping, std::u16string_view separator)
+{
+    if (grouping == 0 || integer.size() <= 3)
+        return zq::Utf8ToWide(integer);
+    // 32 means the last group has 3 digits and every other group 2.
+    const std::size_t first = grouping >= 10 ? grouping / 10 : grouping;
+    const std::size_t rest = grouping >= 10 ? grouping % 10 : grouping;
+    std::vector<std::string> groups;
+    std::size_t end = integer.size();
+    std::size_t size = first;
+    while (end > 0) {
+        const std::size_t take = (size == 0) ? end : std::min(size, end);
+        groups.push_back(integer.substr(end - take, take));
+        end -= take;
+        size = rest;
+    }
+    std::u16string out;
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        if (!out.empty())
+            out += separator;
+        out += zq::Utf8ToWide(*it);
+    }
+    return out;
+}
+
+std::u16string WithSign(const std::u16string& number, UINT order)
+{
+    switch (order) {
+    case 0: return u"(" + number + u")";
+    case 2: return u"- " + number;
+    case 3: return number + u"-";
+    case 4: return number + u" -";
+    default: return u"-" + number;
+    }
+}
+
+bool IsRightToLeft(WCHAR c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool IsLatinLetter(WCHAR c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+WORD Type1(WCHAR c)
+{
+    WORD t = 0;
+    if (c < 0x20 || c == 0x7F)
+        t |= C1_CNTRL;
+    if (c == u' ' || c == u'\t' || c == 0xA0 || c == 0x3000)
+        t |= C1_SPACE | C1_BLANK;
+    if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f')
+        t |= C1_SPACE;
+    if (c >= u'0' && c <= u'9')
+        t |= C1_DIGIT | C1_XDIGIT;
+    if ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))
+        t |= C1_XDIGIT;
+    if (IsLatinLetter(c) || IsRightToLeft(c) || c >= 0x3040) {
+        t |= C1_ALPHA;
+        if (zq::WideToLower(c) != c)
+            t |= C1_UPPER;
+        else if (zq::WideToUpper(c) != c)
+            t |= C1_LOWER;
+    }
+    if (t == 0 && c > 0x20 && c < 0x3040)
+        t |= C1_PUNCT;
+    return t;
+}
+
+WORD Type2(WCHAR c)
+{
+    if (IsRightToLeft(c))
+        return C2_RIGHTTOLEFT;
+    if (c >= u'0' && c <= u'9')
+        return C2_EUROPENUMBER;
+    if (c == u'+' || c == u'-')
+        return C2_EUROPESEPARATOR;
+    if (c == u' ' || c == u'\t' || c == 0xA0 || c == 0x3000)
+        return C2_WHITESPACE;
+    if (Type1(c) & C1_ALPHA)
+        return C2_LEFTTORIGHT;
+    return c < 0x20 ? C2_NOTAPPLICABLE : C2_OTHERNEUTRAL;
+}
+
 } // namespace
 
 namespace zq {
@@ -436,6 +572,41 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
         return TimePart(letter, run, t, *row, options);
     });
     return ReturnText(text, data, capacity);
+}
+
+int GetNumberFormatW(LCID locale, DWORD, LPCWSTR value, const NUMBERFMTW* format, LPWSTR data, int capacity)
+{
+    const LocaleRow* row = FindLocale(locale);
+    DecimalText number;
+    if (!row || !value || !ParseDecimal(value, number))
+        return FailWith(ERROR_INVALID_PARAMETER, 0);
+    const std::u16string localeDecimal = zq::Utf8ToWide(row->decimal);
+    const std::u16string localeThousand = zq::Utf8ToWide(row->thousand);
+    NUMBERFMTW fmt = format ? *format
+                            : NUMBERFMTW{2, 1, 3, const_cast<LPWSTR>(localeDecimal.c_str()),
+                                         const_cast<LPWSTR>(localeThousand.c_str()), 1};
+    if (!fmt.lpDecimalSep || !fmt.lpThousandSep || fmt.NumDigits > 9 || fmt.NegativeOrder > 4)
+        return FailWith(ERROR_INVALID_PARAMETER, 0);
+    RoundDecimal(number, fmt.NumDigits);
+    std::u16string text = GroupDigits(number.integer, fmt.Grouping, fmt.lpThousandSep);
+    if (text.empty() && (fmt.LeadingZero || fmt.NumDigits == 0))
+        text = u"0";
+    if (fmt.NumDigits > 0)
+        text += std::u16string(fmt.lpDecimalSep) + zq::Utf8ToWide(number.fraction);
+    const bool isZero = number.integer.empty() && number.fraction.find_first_not_of('0') == std::string::npos;
+    if (number.negative && !isZero)
+        text = WithSign(text, fmt.NegativeOrder);
+    return ReturnText(text, data, capacity);
+}
+
+BOOL GetStringTypeExW(LCID, DWORD infoType, LPCWSTR text, int count, WORD* types)
+{
+    if (!text || !types || count == 0 || count < -1 || (infoType != CT_CTYPE1 && infoType != CT_CTYPE2))
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    const std::size_t length = count == -1 ? zq::WideLength(text) + 1 : static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < length; ++i)
+        types[i] = infoType == CT_CTYPE1 ? Type1(text[i]) : Type2(text[i]);
+    return TRUE;
 }
 
 } // extern "C"

@@ -66,6 +66,34 @@ constexpr WORD SUBLANGID(WORD lang) { return static_cast<WORD>(lang >> 10); }
 constexpr DWORD MAKELCID(WORD lang, WORD sort) { return (static_cast<DWORD>(sort) << 16) | lang; }
 constexpr WORD LANGIDFROMLCID(DWORD lcid) { return static_cast<WORD>(lcid & 0xFFFF); }
 
+#define CT_CTYPE1 0x00000001
+#define CT_CTYPE2 0x00000002
+#define C1_UPPER 0x0001
+#define C1_LOWER 0x0002
+#define C1_DIGIT 0x0004
+#define C1_SPACE 0x0008
+#define C1_PUNCT 0x0010
+#define C1_CNTRL 0x0020
+#define C1_BLANK 0x0040
+#define C1_XDIGIT 0x0080
+#define C1_ALPHA 0x0100
+#define C2_LEFTTORIGHT 0x0001
+#define C2_RIGHTTOLEFT 0x0002
+#define C2_EUROPENUMBER 0x0003
+#define C2_EUROPESEPARATOR 0x0004
+#define C2_WHITESPACE 0x000A
+#define C2_OTHERNEUTRAL 0x000B
+#define C2_NOTAPPLICABLE 0x0000
+
+struct NUMBERFMTW {
+    UINT NumDigits;
+    UINT LeadingZero;
+    UINT Grouping;
+    LPWSTR lpDecimalSep;
+    LPWSTR lpThousandSep;
+    UINT NegativeOrder;
+};
+
 extern "C" {
 // Characters written including the terminator (a size query with capacity 0);
 // 0 with ERROR_INSUFFICIENT_BUFFER, or ERROR_INVALID_PARAMETER for an unknown
@@ -85,6 +113,16 @@ LCID GetThreadLocale();
 // mm s ss t tt and 'quoted text'. Answer as GetLocaleInfoW.
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR data, int capacity);
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR data, int capacity);
+// Formats a plain decimal text ("-1234.5") with the given record or, when it
+// is null, the locale's numbers (2 decimals, leading zero, groups of 3,
+// "-1.1"). Rounds half away from zero. Grouping 3 groups by three, 32 by three
+// then two, 0 not at all. Negative orders 0 "(1.1)", 1 "-1.1", 2 "- 1.1",
+// 3 "1.1-", 4 "1.1 -". Answer as GetLocaleInfoW.
+int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR data, int capacity);
+// Character classes (CT_CTYPE1 or CT_CTYPE2) of count characters (-1: up to
+// the terminator). Right-to-left are the Hebrew, Arabic, Syriac and Thaana
+// blocks and their presentation forms.
+BOOL GetStringTypeExW(LCID locale, DWORD infoType, LPCWSTR text, int count, WORD* types);
 }
 
 namespace zq {

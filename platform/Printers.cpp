@@ -18,6 +18,23 @@ PrinterHandle::~PrinterHandle()
 {
     if (job)
         AbandonOpenJob(*this);
+    for (auto& entry : dataKeys_)
+        RegCloseKey(entry.second);
+}
+
+HKEY PrinterHandle::CachedDataKey(const std::u16string& keyName)
+{
+    std::lock_guard<std::mutex> lock(keysMutex_);
+    for (const auto& entry : dataKeys_)
+        if (WideEqualsNoCase(entry.first, keyName))
+            return entry.second;
+    return nullptr;
+}
+
+void PrinterHandle::CacheDataKey(const std::u16string& keyName, HKEY key)
+{
+    std::lock_guard<std::mutex> lock(keysMutex_);
+    dataKeys_.emplace_back(keyName, key);
 }
 
 std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle) { return LookupHandleAs<PrinterHandle>(handle); }
@@ -80,11 +97,12 @@ constexpr std::size_t kDevModeMinimum = 72;
 
 struct Key {
     HKEY h = nullptr;
+    bool borrowed = false;
     Key() = default;
     Key(const Key&) = delete;
     ~Key()
     {
-        if (h)
+        if (h && !borrowed)
             RegCloseKey(h);
     }
 };
@@ -278,8 +296,7 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.pDescription = p.String(r.name + u"," + r.driver + u"," + r.location);
         info.pName = p.String(r.name);
         info.pComment = p.String(r.comment);
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 2: {
@@ -302,16 +319,14 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.UntilTime = r.untilTime;
         info.Status = r.status;
         info.cJobs = jobs;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 4: {
         PRINTER_INFO_4W info{};
         info.pPrinterName = p.String(r.name);
         info.Attributes = r.attributes;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 5: {
@@ -319,22 +334,19 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
         info.pPrinterName = p.String(r.name);
         info.pPortName = p.String(r.port);
         info.Attributes = r.attributes;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     case 7: {
         PRINTER_INFO_7W info{};
-        info.dwAction = DSPRINT_UNPUBLISH;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        info.dwAction = (r.attributes & PRINTER_ATTRIBUTE_PUBLISHED) ? DSPRINT_PUBLISH : DSPRINT_UNPUBLISH;
+        p.Store(offset, info);
         return;
     }
     default: { // 8 and 9
         PRINTER_INFO_8W info{};
         info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Bytes(devMode));
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     }
@@ -534,8 +546,7 @@ void FillDriverInfo(RecordPacker& p, DWORD level, const DriverRecord& d)
 {
     if (level == 1) {
         DRIVER_INFO_1W info{p.String(d.name)};
-        if (p.Writing())
-            std::memcpy(p.Record(0), &info, sizeof info);
+        p.Store(0, info);
         return;
     }
     DRIVER_INFO_3W info{};
@@ -552,8 +563,7 @@ void FillDriverInfo(RecordPacker& p, DWORD level, const DriverRecord& d)
         info.pMonitorName = p.OptionalString(d.monitor);
         info.pDefaultDataType = p.OptionalString(d.datatype);
     }
-    if (p.Writing())
-        std::memcpy(p.Record(0), &info, level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
+    p.Store(0, info, level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
 }
 
 struct PortEntry {
@@ -597,8 +607,18 @@ DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
         return ERROR_INVALID_PARAMETER;
     if (forWrite && !CanAdminister(*h))
         return ERROR_ACCESS_DENIED;
+    if (HKEY cached = h->CachedDataKey(keyName)) {
+        key.h = cached;
+        key.borrowed = true;
+        return ERROR_SUCCESS;
+    }
     std::u16string path = PrinterDataKeyPath(h->name, keyName);
-    return OpenMachineKey(path, forWrite, key);
+    LSTATUS rc = OpenMachineKey(path, forWrite, key);
+    if (rc == ERROR_SUCCESS) {
+        h->CacheDataKey(keyName, key.h);
+        key.borrowed = true;
+    }
+    return static_cast<DWORD>(rc);
 }
 
 DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
@@ -1059,8 +1079,7 @@ BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWO
                     info.pDescription = p.String(ports[i].monitor);
                     info.fPortType = PORT_TYPE_WRITE;
                 }
-                if (p.Writing())
-                    std::memcpy(p.Record(i * recordSize), &info, recordSize);
+                p.Store(i * recordSize, info, recordSize);
             }
         });
         if (ok)
@@ -1166,8 +1185,7 @@ DWORD EnumPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPBYTE buffer, DWORD s
                 v.dwType = entries[i].type;
                 v.pData = p.Bytes(entries[i].data);
                 v.cbData = static_cast<DWORD>(entries[i].data.size());
-                if (p.Writing())
-                    std::memcpy(p.Record(i * recordSize), &v, sizeof v);
+                p.Store(i * recordSize, v);
             }
         });
         if (!ok)

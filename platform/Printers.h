@@ -364,6 +364,14 @@ DWORD DeletePortEntry(const std::u16string& portName);
 std::u16string PortMonitorName(const std::u16string& portName);
 
 // ---- Spool jobs, for the despooler ---------------------------------------
+// A job is JOB_STATUS_SPOOLING while its writer has not called EndDocPrinter;
+// then its status is 0 (queued) and its bytes are complete. The despooler
+// takes queued jobs in ListSpoolJobs order, marks them JOB_STATUS_PRINTING
+// with SetSpoolJobStatus, reads them with ReadSpoolJobBytes (or the file at
+// SpoolFilePath), and removes them with DeleteSpoolJob when done (or keeps
+// them marked JOB_STATUS_PRINTED when the printer keeps printed jobs).
+// SetJobW(JOB_CONTROL_SENT_TO_PRINTER) from a port monitor marks a job
+// printed; it does not remove it.
 struct SpoolJob {
     DWORD id = 0;
     std::u16string printer;

@@ -547,6 +547,17 @@ LSTATUS ShapeForGetValue(DWORD flags, StoredValue& value)
     return ERROR_SUCCESS;
 }
 
+// Entry points answer a code, never an exception (allocation failures).
+template <typename Body>
+LSTATUS Guard(Body body)
+{
+    try {
+        return body();
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
 } // namespace
 
 namespace zq {
@@ -558,11 +569,9 @@ ScopedRegistrySystemAccess::~ScopedRegistrySystemAccess() { tSystemAccess = prev
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         return OpenOrCreate(key, subKey, desired, false, result, nullptr);
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM desired,
@@ -570,11 +579,9 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClas
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    try {
+    return Guard([&]() -> LSTATUS {
         return OpenOrCreate(key, subKey, desired, true, result, disposition);
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegCloseKey(HKEY key)
@@ -586,7 +593,7 @@ LSTATUS RegCloseKey(HKEY key)
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         if (data && !dataSize)
             return ERROR_INVALID_PARAMETER;
         if (LSTATUS rc = CheckValueName(valueName); rc != ERROR_SUCCESS)
@@ -601,14 +608,12 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD 
         if (type)
             *type = value.type;
         return CopyOut(value.data, data, dataSize);
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         if (!data && dataSize)
             return ERROR_NOACCESS;
         if (LSTATUS rc = CheckValueName(valueName); rc != ERROR_SUCCESS)
@@ -629,14 +634,12 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
             return stmt.Error();
         TouchKey(s, where.id);
         return s.Commit();
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         if (LSTATUS rc = CheckValueName(valueName); rc != ERROR_SUCCESS)
             return rc;
         Session s(Database::Instance(), true);
@@ -651,32 +654,26 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
             return KeyExists(s, where.id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
         TouchKey(s, where.id);
         return s.Commit();
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         return DeleteKey(key, subKey, 0);
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM view, DWORD reserved)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         return DeleteKey(key, subKey, view);
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         Session s(Database::Instance(), true);
         if (s.Status() != ERROR_SUCCESS)
             return s.Status();
@@ -702,15 +699,13 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
             if (!DeleteKeyRow(s, doomed))
                 return ERROR_REGISTRY_IO_FAILED;
         return s.Commit();
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
                       LPDWORD classLength, FILETIME* lastWriteTime)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         if (!name || !nameLength)
             return ERROR_INVALID_PARAMETER;
         Session s(Database::Instance(), false);
@@ -732,15 +727,13 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
             *classLength = 0;
         StoreFileTime(lastWriteTime, stmt.Int(1));
         return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD dataSize)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         if (!valueName || !valueNameLength || (data && !dataSize))
             return ERROR_INVALID_PARAMETER;
         Session s(Database::Instance(), false);
@@ -760,16 +753,14 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
         if (type)
             *type = static_cast<DWORD>(stmt.Int(1));
         return CopyOut(bytes, data, dataSize);
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
                          LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                          LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         Session s(Database::Instance(), false);
         KeyLocation where;
         if (LSTATUS rc = ResolveFor(s, key, KEY_QUERY_VALUE, where); rc != ERROR_SUCCESS)
@@ -814,15 +805,13 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
         if (securityDescriptorSize)
             *securityDescriptorSize = 0;
         return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data,
                      LPDWORD dataSize)
 {
-    try {
+    return Guard([&]() -> LSTATUS {
         if ((data && !dataSize) || !(flags & RRF_RT_ANY))
             return ERROR_INVALID_PARAMETER;
         auto zeroOnFailure = [&](LSTATUS rc) {
@@ -858,9 +847,7 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWO
         if (type)
             *type = stored.type;
         return zeroOnFailure(CopyOut(stored.data, static_cast<LPBYTE>(data), dataSize));
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 LSTATUS RegFlushKey(HKEY key)

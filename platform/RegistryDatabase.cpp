@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -11,6 +13,7 @@ namespace zq::regdb {
 namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
+constexpr int kOpenRetryMs = 5;
 constexpr int kSchemaVersion = 1;
 
 // Keys form a tree by parent id; names are compared by their folded form and
@@ -166,29 +169,40 @@ bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, col
 
 Session::Session(Database& db, bool write) : db_(db), lock_(db.mutex_), write_(write)
 {
+    if (db_.depth_ > 0) {
+        if (write_ && !db_.writeTransaction_) {
+            status_ = ERROR_BUSY;
+            return;
+        }
+        ++db_.depth_;
+        counted_ = true;
+        return;
+    }
     status_ = db_.EnsureOpen();
-    if (status_ != ERROR_SUCCESS || !write_)
+    if (status_ != ERROR_SUCCESS)
         return;
-    if (db_.writeDepth_++ > 0)
-        return;
-    int rc = sqlite3_exec(db_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        --db_.writeDepth_;
+    int rc = db_.RunCached(write_ ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (rc != SQLITE_DONE) {
         status_ = ToWin32(rc);
         return;
     }
     began_ = true;
+    counted_ = true;
+    db_.depth_ = 1;
+    db_.writeTransaction_ = write_;
 }
 
 Session::~Session()
 {
-    if (status_ != ERROR_SUCCESS && !began_)
+    if (!counted_)
         return;
-    if (!write_)
+    --db_.depth_;
+    if (!began_ || committed_)
         return;
-    --db_.writeDepth_;
-    if (began_ && !committed_)
+    // A read session only ends its snapshot; an unfinished write is undone.
+    if (db_.RunCached(write_ ? "ROLLBACK" : "COMMIT") != SQLITE_DONE)
         sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    db_.writeTransaction_ = false;
 }
 
 Statement Session::Prepare(const char* sql)
@@ -204,10 +218,11 @@ DWORD Session::Commit()
         committed_ = true;
         return ERROR_SUCCESS;
     }
-    int rc = sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    int rc = db_.RunCached("COMMIT");
+    if (rc != SQLITE_DONE)
         return ToWin32(rc);
     committed_ = true;
+    db_.writeTransaction_ = false;
     return ERROR_SUCCESS;
 }
 
@@ -241,7 +256,7 @@ DWORD Database::EnsureOpen()
     std::filesystem::path root = ConfiguredSystemRoot();
     if (db_ && root == path_)
         return ERROR_SUCCESS;
-    if (writeDepth_ > 0)
+    if (depth_ > 0)
         return ERROR_BUSY;
     Close();
     std::filesystem::path checkedRoot;
@@ -249,6 +264,24 @@ DWORD Database::EnsureOpen()
     if (!TrySystemRoot(checkedRoot, error))
         return ERROR_PATH_NOT_FOUND;
     std::string file = (checkedRoot / ".machine" / "registry.db").string();
+    // Processes that open a new database together race to switch it to WAL and
+    // lay out its tables; the loser sees SQLITE_BUSY there, which the busy
+    // timeout does not cover, and tries again.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    DWORD rc = OpenFile(file);
+    while (rc == ERROR_BUSY && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+        rc = OpenFile(file);
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    path_ = root;
+    ++generation_;
+    return ERROR_SUCCESS;
+}
+
+DWORD Database::OpenFile(const std::string& file)
+{
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -284,9 +317,17 @@ DWORD Database::EnsureOpen()
         return ToWin32(rc);
     }
     db_ = db;
-    path_ = root;
-    ++generation_;
     return ERROR_SUCCESS;
+}
+
+int Database::RunCached(const char* sql)
+{
+    sqlite3_stmt* stmt = Cached(sql);
+    if (!stmt)
+        return sqlite3_errcode(db_);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
 }
 
 sqlite3_stmt* Database::Cached(const char* sql)

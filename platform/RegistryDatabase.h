@@ -59,8 +59,10 @@ private:
 class Database;
 
 // Holds the process's connection lock for the caller's sequence of
-// statements; with write=true the sequence is one IMMEDIATE transaction that
-// commits when Commit() is called and rolls back otherwise.
+// statements, all in one transaction: with write=true an IMMEDIATE one that
+// commits when Commit() is called and rolls back otherwise; a read session
+// reads one snapshot and takes the file locks once. Sessions nest: an inner
+// one joins the outer transaction (a write session cannot join a read one).
 class Session {
 public:
     Session(Database& db, bool write);
@@ -84,6 +86,7 @@ private:
     Database& db_;
     std::unique_lock<std::recursive_mutex> lock_;
     bool write_;
+    bool counted_ = false;
     bool began_ = false;
     bool committed_ = false;
     DWORD status_ = 0;
@@ -99,14 +102,17 @@ private:
     Database() = default;
     // Opens (or re-opens for a new root) the connection; a Win32 code.
     DWORD EnsureOpen();
+    DWORD OpenFile(const std::string& file);
     void Close();
     sqlite3_stmt* Cached(const char* sql);
+    int RunCached(const char* sql);
 
     std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     std::uint64_t generation_ = 0;
-    int writeDepth_ = 0;
+    int depth_ = 0;
+    bool writeTransaction_ = false;
     std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };
 

@@ -676,7 +676,7 @@ DWORD SaveDacl(const fs::path& target, const StoredDacl& stored)
     const fs::path file = StoreFileFor(target);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    const fs::path temp = file.string() + ".tmp" + std::to_string(GetCurrentThreadId());
+    const fs::path temp = file.string() + ".tmp." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetCurrentThreadId());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)

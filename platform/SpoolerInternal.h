@@ -3,7 +3,9 @@
 // locations of printers.
 #pragma once
 
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ public:
     ACCESS_MASK granted = 0;
     std::unique_ptr<OpenJob> job;
     std::unique_ptr<XcvSession> xcv;
+
+    // Printer-data keys opened through this handle, kept open for its
+    // lifetime: drivers read printer data on nearly every call.
+    HKEY CachedDataKey(const std::u16string& keyName);
+    void CacheDataKey(const std::u16string& keyName, HKEY key);
+
+private:
+    std::mutex keysMutex_;
+    std::vector<std::pair<std::u16string, HKEY>> dataKeys_;
 };
 
 std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle);
@@ -62,8 +73,13 @@ public:
     RecordPacker(BYTE* buffer, DWORD capacity, std::size_t recordBytes);
 
     bool Writing() const { return writing_; }
-    // Where record i goes (only while writing).
-    BYTE* Record(std::size_t offset) const { return buffer_ + offset; }
+    // Copies a fixed record to its place (only while writing).
+    template <typename T>
+    void Store(std::size_t offset, const T& record, std::size_t bytes = sizeof(T))
+    {
+        if (writing_)
+            std::memcpy(buffer_ + offset, &record, bytes);
+    }
     LPWSTR String(const std::u16string& text);
     LPWSTR OptionalString(const std::u16string& text) { return text.empty() ? nullptr : String(text); }
     LPBYTE Bytes(const std::vector<BYTE>& bytes);

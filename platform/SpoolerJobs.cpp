@@ -182,6 +182,20 @@ BOOL Guarded(Body body)
     }
 }
 
+// The body of a call that works on the job a handle is writing.
+template <typename Body>
+BOOL WithOpenJob(HANDLE printer, Body body)
+{
+    return Guarded([&]() -> BOOL {
+        auto h = PrinterOf(printer);
+        if (!h)
+            return Fail(ERROR_INVALID_HANDLE);
+        if (!h->job)
+            return Fail(ERROR_SPL_NO_STARTDOC);
+        return body(*h);
+    });
+}
+
 void CloseJobFile(OpenJob& job)
 {
     if (job.fd >= 0)
@@ -222,8 +236,7 @@ void FillJobInfo(RecordPacker& p, std::size_t offset, DWORD level, const JobRow&
         info.TotalPages = j.pages;
         info.PagesPrinted = j.pagesPrinted;
         info.Submitted = j.submitted;
-        if (p.Writing())
-            std::memcpy(p.Record(offset), &info, sizeof info);
+        p.Store(offset, info);
         return;
     }
     JOB_INFO_2W info{};
@@ -245,8 +258,7 @@ void FillJobInfo(RecordPacker& p, std::size_t offset, DWORD level, const JobRow&
     info.Size = j.size;
     info.Submitted = j.submitted;
     info.PagesPrinted = j.pagesPrinted;
-    if (p.Writing())
-        std::memcpy(p.Record(offset), &info, sizeof info);
+    p.Store(offset, info);
 }
 
 std::size_t JobInfoSize(DWORD level)
@@ -395,33 +407,29 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
 
 BOOL StartPagePrinter(HANDLE printer)
 {
-    auto h = PrinterOf(printer);
-    if (!h)
-        return Fail(ERROR_INVALID_HANDLE);
-    if (!h->job)
-        return Fail(ERROR_SPL_NO_STARTDOC);
-    h->job->pageOpen = true;
-    return TRUE;
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        h.job->pageOpen = true;
+        return TRUE;
+    });
 }
 
 BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
 {
-    return Guarded([&]() -> BOOL {
-        auto h = PrinterOf(printer);
-        if (written)
-            *written = 0;
-        if (!h)
-            return Fail(ERROR_INVALID_HANDLE);
-        if (!h->job)
-            return Fail(ERROR_SPL_NO_STARTDOC);
+    if (written)
+        *written = 0;
+    return WithOpenJob(printer, [&](PrinterHandle& h) -> BOOL {
         if (!data && size)
             return Fail(ERROR_INVALID_PARAMETER);
+        // A job cancelled meanwhile (by any process) takes no more bytes.
         JobRow row;
-        if (DWORD rc = LoadJob(h->name, h->job->id, row); rc != ERROR_SUCCESS || (row.job.status & JOB_STATUS_DELETING))
-            return Fail(rc == ERROR_SUCCESS || rc == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : rc);
-        if (!WriteAll(h->job->fd, static_cast<const BYTE*>(data), size))
+        DWORD rc = LoadJob(h.name, h.job->id, row);
+        if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (row.job.status & JOB_STATUS_DELETING)))
+            return Fail(ERROR_PRINT_CANCELLED);
+        if (rc != ERROR_SUCCESS)
+            return Fail(rc);
+        if (!WriteAll(h.job->fd, static_cast<const BYTE*>(data), size))
             return Fail(ERROR_WRITE_FAULT);
-        h->job->size += size;
+        h.job->size += size;
         if (written)
             *written = size;
         return TRUE;
@@ -430,48 +438,33 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
 
 BOOL EndPagePrinter(HANDLE printer)
 {
-    return Guarded([&]() -> BOOL {
-        auto h = PrinterOf(printer);
-        if (!h)
-            return Fail(ERROR_INVALID_HANDLE);
-        if (!h->job)
-            return Fail(ERROR_SPL_NO_STARTDOC);
-        h->job->pageOpen = false;
-        ++h->job->pages;
-        DWORD rc = SaveProgress(*h, 0);
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        h.job->pageOpen = false;
+        ++h.job->pages;
+        DWORD rc = SaveProgress(h, 0);
         return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
     });
 }
 
 BOOL EndDocPrinter(HANDLE printer)
 {
-    return Guarded([&]() -> BOOL {
-        auto h = PrinterOf(printer);
-        if (!h)
-            return Fail(ERROR_INVALID_HANDLE);
-        if (!h->job)
-            return Fail(ERROR_SPL_NO_STARTDOC);
-        bool synced = ::fsync(h->job->fd) == 0;
-        CloseJobFile(*h->job);
-        DWORD rc = synced ? SaveProgress(*h, JOB_STATUS_SPOOLING) : ERROR_WRITE_FAULT;
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        bool synced = ::fsync(h.job->fd) == 0;
+        CloseJobFile(*h.job);
+        DWORD rc = synced ? SaveProgress(h, JOB_STATUS_SPOOLING) : ERROR_WRITE_FAULT;
         if (rc != ERROR_SUCCESS) {
-            AbandonOpenJob(*h);
+            AbandonOpenJob(h);
             return Fail(rc);
         }
-        h->job.reset();
+        h.job.reset();
         return TRUE;
     });
 }
 
 BOOL AbortPrinter(HANDLE printer)
 {
-    return Guarded([&]() -> BOOL {
-        auto h = PrinterOf(printer);
-        if (!h)
-            return Fail(ERROR_INVALID_HANDLE);
-        if (!h->job)
-            return Fail(ERROR_SPL_NO_STARTDOC);
-        AbandonOpenJob(*h);
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        AbandonOpenJob(h);
         return TRUE;
     });
 }

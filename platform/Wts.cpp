@@ -21,13 +21,7 @@ namespace {
 
 constexpr DWORD kServicesSession = 0;
 constexpr DWORD kConsoleSession = 1;
-constexpr char kNoConsoleMarker[] = "-";
-
-bool HasConsoleUser()
-{
-    const char* env = std::getenv("ZQ_CONSOLE_USER");
-    return !(env && std::strcmp(env, kNoConsoleMarker) == 0);
-}
+bool HasConsoleUser() { return !zq::ConsoleUserName().empty(); }
 
 // The session a query names, or nullopt when there is no such session.
 std::optional<DWORD> ResolveSession(DWORD sessionId)

@@ -54,8 +54,8 @@ LCMINIPORT* LcmCreatePortEntry(LCMMONITOR* monitor, const char16_t* name);
 BOOL LcmDeletePortEntry(LCMMONITOR* monitor, const char16_t* name);
 LCMINIPORT* LcmFindIniKey(LCMINIPORT* first, const char16_t* name);
 BOOL PortExists(const char16_t* server, const char16_t* name, DWORD* error);
-// Answers whether the port's key is gone.
-bool DeletePortFromRegistry(const char16_t* name);
+// Answers 0 when the port's key is gone, else the registry's status.
+DWORD DeletePortFromRegistry(const char16_t* name);
 DWORD GetPortSize(const LCMINIPORT* port, DWORD level);
 LPBYTE CopyIniPortToPort(const LCMINIPORT* port, DWORD level, LPBYTE record, LPBYTE end);
 void FreeAllPortEntries(LCMMONITOR* monitor);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "portmon/Log.h"
 #include "portmon/Monitor.h"
 #include "portmon/PortValues.h"
@@ -41,12 +42,12 @@ BOOL PortExists(const char16_t*, const char16_t* name, DWORD* error)
     return FALSE;
 }
 
-bool DeletePortFromRegistry(const char16_t* name)
+DWORD DeletePortFromRegistry(const char16_t* name)
 {
     ZQCP_TRACE_SCOPE(u"DeletePortFromRegistry");
     const MONITORINIT* init = zq::portmon::MonitorInit();
     if (!name || !init || !init->pMonitorReg)
-        return false;
+        return ERROR_INVALID_PARAMETER;
     HANDLE token = RevertToPrinterSelf();
     HANDLE ports = nullptr;
     LONG status = init->pMonitorReg->fpCreateKey(init->hckRegistryRoot, kPortsKeyName, 0, KEY_SET_VALUE, nullptr,
@@ -57,5 +58,5 @@ bool DeletePortFromRegistry(const char16_t* name)
     }
     if (token)
         ImpersonatePrinterClient(token);
-    return status == 0;
+    return static_cast<DWORD>(status);
 }

@@ -172,9 +172,9 @@ DWORD DoDeletePort(const XcvCall& call)
         return ERROR_BUSY;
     }
     const std::u16string storedName = port->portName;
-    if (!DeletePortFromRegistry(storedName.c_str())) {
+    if (DWORD status = DeletePortFromRegistry(storedName.c_str())) {
         ZQCP_LOG(LOG_ERROR, u"DeletePortFromRegistry() failed.");
-        return ERROR_ACCESS_DENIED;
+        return status;
     }
     LcmDeletePortEntry(call.xcv->monitor, storedName.c_str());
     return 0;

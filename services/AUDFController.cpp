@@ -22,8 +22,8 @@ void Bind(HMODULE library, WORD ordinal, T& entry)
     entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal))));
 }
 
-// CLUSTER_SWAP: cluster printer names are resolved by the common helpers once
-// they offer it; until then every name counts as not a cluster name.
+// The platform has no print clusters, so no printer name is a cluster name and
+// every name is mapped as given.
 DWORD ResolveClusterName(HANDLE, LPCWSTR, LPWSTR, LPDWORD)
 {
     return ERROR_INVALID_DATA;

@@ -49,24 +49,6 @@ bool IsPlainFolderName(LPCWSTR name)
     return text.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
-// A name placed inside the data folder must not climb out of it.
-bool ClimbsOut(LPCWSTR part)
-{
-    if (part == nullptr)
-        return false;
-    const std::u16string_view text(part);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(u"\\/", start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        if (text.substr(start, end - start) == u"..")
-            return true;
-        start = end + 1;
-    }
-    return text.size() >= 2 && text[1] == u':';
-}
-
 // Ids whose value is a file name in the data folder, and those in its
 // ConvBinData subfolder.
 bool IsDataFolderId(FilePathId id)
@@ -93,6 +75,30 @@ void GrantEveryoneToNewFolder(LPCWSTR folder)
 }
 
 } // namespace
+
+bool HasParentComponent(LPCWSTR path)
+{
+    if (path == nullptr)
+        return false;
+    const std::u16string_view text(path);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(u"\\/", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        if (text.substr(start, end - start) == u"..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool ClimbsOut(LPCWSTR part)
+{
+    if (part == nullptr)
+        return false;
+    return HasParentComponent(part) || (zq::WideLength(part) >= 2 && part[1] == u':');
+}
 
 int ReadIniValue(LPCWSTR iniPath, const PathTableEntry& entry, LPWSTR buffer, DWORD capacity)
 {

@@ -40,5 +40,10 @@ private:
 int ReadIniValue(LPCWSTR iniPath, const PathTableEntry& entry, LPWSTR buffer, DWORD capacity);
 int MakeDataFolder(LPCWSTR folderName, LPWSTR buffer, DWORD capacity);
 int FolderOfPath(LPWSTR buffer, DWORD capacity, LPCWSTR subFolder);
+// True when a path has a ".." component: joined to a folder, it could leave it.
+bool HasParentComponent(LPCWSTR path);
+// True when a name meant to go below a folder could leave it: a ".."
+// component or a drive of its own.
+bool ClimbsOut(LPCWSTR part);
 
 } // namespace FileUtil

@@ -41,7 +41,7 @@ std::unique_ptr<WCHAR[]> CopyPath(LPCWSTR path, std::size_t length, std::size_t 
 
 CUCFileManager::~CUCFileManager()
 {
-    Close();
+    file_.Close();
     printer_ = nullptr;
     shared_ = 0;
 }
@@ -62,12 +62,7 @@ IFile* CUCFileManager::Clone()
             return nullptr;
         }
     }
-    if (file_ != INVALID_HANDLE_VALUE) {
-        HANDLE duplicate = nullptr;
-        if (DuplicateHandle(GetCurrentProcess(), file_, GetCurrentProcess(), &duplicate, 0, TRUE,
-                            DUPLICATE_SAME_ACCESS))
-            clone->file_ = duplicate;
-    }
+    clone->file_.Reset(file_.Duplicate());
     return clone;
 }
 
@@ -90,10 +85,10 @@ bool CUCFileManager::Open(LPCWSTR path, DWORD flags)
             return true;
         return printer_ && SharedSize() != 0;
     }
-    Close();
+    file_.Close();
     FileOpenParameters p = MapFileOpenFlags(flags, false);
-    file_ = CreateFileW(path_.get(), p.access, p.share, nullptr, p.disposition, p.attributes, nullptr);
-    return file_ != INVALID_HANDLE_VALUE;
+    file_.Reset(CreateFileW(path_.get(), p.access, p.share, nullptr, p.disposition, p.attributes, nullptr));
+    return file_.IsOpen();
 }
 
 DWORD CUCFileManager::SharedSize()
@@ -108,10 +103,8 @@ DWORD CUCFileManager::SharedSize()
 
 DWORD CUCFileManager::Read(void* buffer, DWORD count)
 {
-    if (!IsShared()) {
-        DWORD done = 0;
-        return ReadFile(file_, buffer, count, &done, nullptr) ? done : 0;
-    }
+    if (!IsShared())
+        return file_.Read(buffer, count);
     DWORD size = SharedSize();
     if (size == 0 || size < count || !buffer)
         return 0;
@@ -126,10 +119,8 @@ DWORD CUCFileManager::Read(void* buffer, DWORD count)
 
 DWORD CUCFileManager::Write(const void* data, DWORD count)
 {
-    if (!IsShared()) {
-        DWORD done = 0;
-        return WriteFile(file_, data, count, &done, nullptr) ? done : 0;
-    }
+    if (!IsShared())
+        return file_.Write(data, count);
     if (!printer_)
         return 0;
     SharedValueName name;
@@ -137,20 +128,13 @@ DWORD CUCFileManager::Write(const void* data, DWORD count)
     return SetPrinterDataW(printer_, name.text, REG_BINARY, bytes, count) == ERROR_SUCCESS ? count : 0;
 }
 
-bool CUCFileManager::Close()
-{
-    if (file_ == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    return true;
-}
+bool CUCFileManager::Close() { return file_.Close(); }
 
-BOOL CUCFileManager::Flush() { return FlushFileBuffers(file_); }
+BOOL CUCFileManager::Flush() { return file_.Flush(); }
 
-DWORD CUCFileManager::GetSize() { return IsShared() ? SharedSize() : GetFileSize(file_, nullptr); }
+DWORD CUCFileManager::GetSize() { return IsShared() ? SharedSize() : file_.GetSize(); }
 
-DWORD CUCFileManager::Seek(LONG distance, DWORD origin) { return SetFilePointer(file_, distance, nullptr, origin); }
+DWORD CUCFileManager::Seek(LONG distance, DWORD origin) { return file_.Seek(distance, origin); }
 
 DWORD CUCFileManager::SeekToBegin() { return Seek(0, FileSeekBegin); }
 
@@ -160,14 +144,7 @@ DWORD CUCFileManager::GetPosition() { return Seek(0, FileSeekCurrent); }
 
 LPCWSTR CUCFileManager::GetPath() { return path_.get(); }
 
-bool CUCFileManager::GetInfo(FileInfoRecord& info)
-{
-    if (!GetFileTime(file_, &info.creationTime, &info.lastAccessTime, &info.lastWriteTime))
-        return false;
-    info.size = GetFileSize(file_, nullptr);
-    info.attributes = GetFileAttributesW(path_.get());
-    return true;
-}
+bool CUCFileManager::GetInfo(FileInfoRecord& info) { return file_.GetInfo(path_.get(), info); }
 
 BOOL CUCFileManager::Move(LPCWSTR existingPath, LPCWSTR newPath)
 {

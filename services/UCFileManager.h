@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "services/File.h"
+#include "services/FileHandle.h"
 
 namespace FileUtil {
 
@@ -45,7 +46,7 @@ private:
     bool IsShared() const { return shared_ != 0; }
     DWORD SharedSize();
 
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    zq::FileHandle file_;
     HANDLE printer_ = nullptr;
     DWORD shared_ = 0;
     std::unique_ptr<WCHAR[]> path_;

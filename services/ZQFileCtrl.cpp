@@ -4,7 +4,6 @@
 #include <new>
 
 #include "platform/FileApi.h"
-#include "platform/Handles.h"
 #include "platform/WideString.h"
 
 namespace {
@@ -14,7 +13,7 @@ constexpr std::size_t kMaxPathLength = 2147483646;
 
 } // namespace
 
-CZQFileCtrl::~CZQFileCtrl() { Close(); }
+CZQFileCtrl::~CZQFileCtrl() = default;
 
 IFile* CZQFileCtrl::Clone()
 {
@@ -25,12 +24,7 @@ IFile* CZQFileCtrl::Clone()
         delete clone;
         return nullptr;
     }
-    if (file_ != INVALID_HANDLE_VALUE) {
-        HANDLE duplicate = nullptr;
-        if (DuplicateHandle(GetCurrentProcess(), file_, GetCurrentProcess(), &duplicate, 0, TRUE,
-                            DUPLICATE_SAME_ACCESS))
-            clone->file_ = duplicate;
-    }
+    clone->file_.Reset(file_.Duplicate());
     return clone;
 }
 
@@ -40,38 +34,23 @@ bool CZQFileCtrl::Open(LPCWSTR path, DWORD flags)
 {
     if (!SetPath(path))
         return false;
-    Close();
+    file_.Close();
     FileOpenParameters p = MapFileOpenFlags(flags, true);
-    file_ = CreateFileW(path_.get(), p.access, p.share, nullptr, p.disposition, p.attributes, nullptr);
-    return file_ != INVALID_HANDLE_VALUE;
+    file_.Reset(CreateFileW(path_.get(), p.access, p.share, nullptr, p.disposition, p.attributes, nullptr));
+    return file_.IsOpen();
 }
 
-DWORD CZQFileCtrl::Read(void* buffer, DWORD count)
-{
-    DWORD done = 0;
-    return ReadFile(file_, buffer, count, &done, nullptr) ? done : 0;
-}
+DWORD CZQFileCtrl::Read(void* buffer, DWORD count) { return file_.Read(buffer, count); }
 
-DWORD CZQFileCtrl::Write(const void* data, DWORD count)
-{
-    DWORD done = 0;
-    return WriteFile(file_, data, count, &done, nullptr) ? done : 0;
-}
+DWORD CZQFileCtrl::Write(const void* data, DWORD count) { return file_.Write(data, count); }
 
-bool CZQFileCtrl::Close()
-{
-    if (file_ == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    return true;
-}
+bool CZQFileCtrl::Close() { return file_.Close(); }
 
-BOOL CZQFileCtrl::Flush() { return FlushFileBuffers(file_); }
+BOOL CZQFileCtrl::Flush() { return file_.Flush(); }
 
-DWORD CZQFileCtrl::GetSize() { return GetFileSize(file_, nullptr); }
+DWORD CZQFileCtrl::GetSize() { return file_.GetSize(); }
 
-DWORD CZQFileCtrl::Seek(LONG distance, DWORD origin) { return SetFilePointer(file_, distance, nullptr, origin); }
+DWORD CZQFileCtrl::Seek(LONG distance, DWORD origin) { return file_.Seek(distance, origin); }
 
 DWORD CZQFileCtrl::SeekToBegin() { return Seek(0, FileSeekBegin); }
 
@@ -81,14 +60,7 @@ DWORD CZQFileCtrl::GetPosition() { return Seek(0, FileSeekCurrent); }
 
 LPCWSTR CZQFileCtrl::GetPath() { return path_.get(); }
 
-bool CZQFileCtrl::GetInfo(FileInfoRecord& info)
-{
-    if (!GetFileTime(file_, &info.creationTime, &info.lastAccessTime, &info.lastWriteTime))
-        return false;
-    info.size = GetFileSize(file_, nullptr);
-    info.attributes = GetFileAttributesW(path_.get());
-    return true;
-}
+bool CZQFileCtrl::GetInfo(FileInfoRecord& info) { return file_.GetInfo(path_.get(), info); }
 
 BOOL CZQFileCtrl::Move(LPCWSTR existingPath, LPCWSTR newPath)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "services/File.h"
+#include "services/FileHandle.h"
 
 class CZQFileCtrl : public IFile {
 public:
@@ -35,6 +36,6 @@ public:
     virtual bool SetPath(LPCWSTR path);
 
 private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    zq::FileHandle file_;
     std::unique_ptr<WCHAR[]> path_;
 };

@@ -131,3 +131,64 @@ TEST(Locale, DateAndTimeFormatsOfTheLocales)
 }
 
 } // namespace
+
+namespace {
+
+std::u16string Number(LCID locale, const char16_t* value, const NUMBERFMTW* format = nullptr)
+{
+    WCHAR buffer[64];
+    const int n = GetNumberFormatW(locale, 0, value, format, buffer, 64);
+    return n > 0 ? std::u16string(buffer) : u"<error>";
+}
+
+TEST(Locale, NumberFormatsWithRecordsAndLocales)
+{
+    WCHAR dot[] = u".";
+    WCHAR comma[] = u",";
+    struct Case {
+        const char16_t* value;
+        NUMBERFMTW format;
+        const char16_t* expected;
+    } const cases[] = {
+        {u"1234567.891", {2, 1, 3, dot, comma, 1}, u"1,234,567.89"},
+        {u"29.7", {1, 1, 3, dot, comma, 1}, u"29.7"},
+        {u"0.25", {1, 1, 3, dot, comma, 1}, u"0.3"},       // half away from zero
+        {u"-0.25", {1, 1, 3, dot, comma, 1}, u"-0.3"},
+        {u"0.5", {2, 0, 3, dot, comma, 1}, u".50"},         // no leading zero
+        {u"9.999", {2, 1, 3, dot, comma, 1}, u"10.00"},     // carry into the integer part
+        {u"-12", {0, 1, 3, dot, comma, 0}, u"(12)"},
+        {u"-12", {0, 1, 3, dot, comma, 2}, u"- 12"},
+        {u"-12", {0, 1, 3, dot, comma, 3}, u"12-"},
+        {u"-12", {0, 1, 3, dot, comma, 4}, u"12 -"},
+        {u"12345678", {0, 1, 32, dot, comma, 1}, u"1,23,45,678"},
+        {u"12345678", {0, 1, 0, dot, comma, 1}, u"12345678"},
+        {u"-0.001", {2, 1, 3, dot, comma, 1}, u"0.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Number(0x0409, c.value, &c.format), c.expected) << std::string(c.value, c.value + 4);
+
+    EXPECT_EQ(Number(0x0409, u"21000.5"), u"21,000.50");
+    EXPECT_EQ(Number(0x0407, u"21000.5"), u"21.000,50");
+    for (const char16_t* bad : {u"", u"1.2.3", u"12a", u"+5", u"-", u" 1"})
+        EXPECT_EQ(Number(0x0409, bad), u"<error>");
+}
+
+TEST(Locale, CharacterClasses)
+{
+    const char16_t text[] = u"Ab1 \u05D0\u0627-";
+    WORD types[8] = {};
+    ASSERT_TRUE(GetStringTypeExW(LOCALE_SYSTEM_DEFAULT, CT_CTYPE2, text, 7, types));
+    const WORD expected2[] = {C2_LEFTTORIGHT, C2_LEFTTORIGHT, C2_EUROPENUMBER, C2_WHITESPACE,
+                              C2_RIGHTTOLEFT, C2_RIGHTTOLEFT, C2_EUROPESEPARATOR};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(types[i], expected2[i]) << i;
+    ASSERT_TRUE(GetStringTypeExW(LOCALE_SYSTEM_DEFAULT, CT_CTYPE1, text, 4, types));
+    EXPECT_EQ(types[0], C1_ALPHA | C1_UPPER | C1_XDIGIT);
+    EXPECT_EQ(types[1], C1_ALPHA | C1_LOWER | C1_XDIGIT);
+    EXPECT_EQ(types[2], C1_DIGIT | C1_XDIGIT);
+    EXPECT_EQ(types[3], C1_SPACE | C1_BLANK);
+    EXPECT_FALSE(GetStringTypeExW(LOCALE_SYSTEM_DEFAULT, 4, text, 3, types));
+    EXPECT_FALSE(GetStringTypeExW(LOCALE_SYSTEM_DEFAULT, CT_CTYPE2, nullptr, 3, types));
+}
+
+} // namespace

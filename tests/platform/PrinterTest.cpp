@@ -330,6 +330,32 @@ TEST_F(PrinterTest, SetPrinterChangesFieldsAndDevMode)
     EXPECT_FALSE(SetPrinterW(printer.h, 5, reinterpret_cast<LPBYTE>(&five), 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
 
+    // Level 9 is the calling user's own copy; other users keep seeing none.
+    devMode[230] = 0x77;
+    PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(devMode.data())};
+    {
+        zq::ScopedThreadUser alice(u"alice");
+        Printer mine;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &mine.h, nullptr));
+        ASSERT_TRUE(SetPrinterW(mine.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+        std::vector<BYTE> own = GetPrinterRecord(mine.h, 9);
+        ASSERT_NE(reinterpret_cast<PRINTER_INFO_9W*>(own.data())->pDevMode, nullptr);
+        EXPECT_EQ(reinterpret_cast<BYTE*>(reinterpret_cast<PRINTER_INFO_9W*>(own.data())->pDevMode)[230], 0x77);
+        // Level 8 needs administer access.
+        EXPECT_FALSE(SetPrinterW(mine.h, 8, reinterpret_cast<LPBYTE>(&eight), 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer.h, 9, nullptr, 0, &needed);
+    std::vector<BYTE> other(needed);
+    ASSERT_TRUE(GetPrinterW(printer.h, 9, other.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(other.data())->pDevMode, nullptr);
+
+    PRINTER_INFO_7W publish{nullptr, DSPRINT_PUBLISH};
+    ASSERT_TRUE(SetPrinterW(printer.h, 7, reinterpret_cast<LPBYTE>(&publish), 0));
+    std::vector<BYTE> seven = GetPrinterRecord(printer.h, 7);
+    EXPECT_EQ(reinterpret_cast<PRINTER_INFO_7W*>(seven.data())->dwAction, static_cast<DWORD>(DSPRINT_PUBLISH));
+
     ASSERT_TRUE(SetPrinterW(printer.h, 0, nullptr, PRINTER_CONTROL_PAUSE));
     std::vector<BYTE> two = GetPrinterRecord(printer.h, 2);
     EXPECT_TRUE(reinterpret_cast<PRINTER_INFO_2W*>(two.data())->Status & PRINTER_STATUS_PAUSED);
@@ -401,6 +427,22 @@ TEST_F(PrinterTest, PortsListAndXcvRouting)
     EXPECT_FALSE(XcvDataW(printer.h, u"Ping", nullptr, 0, nullptr, 0, &outNeeded, &status));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     zq::RegisterXcvProvider(u"ZQ Port Monitor", {});
+}
+
+TEST(PrinterEmptyMachineTest, EnumerationsOfAFreshMachine)
+{
+    ScopedSystemRoot root;
+    DWORD needed = 99, returned = 99;
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned)) << GetLastError();
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_FALSE(EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned));
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned));
+    ASSERT_EQ(returned, 1u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PORT_INFO_1W*>(buffer.data())->pName), u"FILE:");
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 
 TEST(PrinterProcessTest, PrinterDataWrittenHereIsReadByAnotherProcess)

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -192,35 +189,23 @@ TEST_F(Process, ShellExecuteOpensExecutablesOnly)
 TEST_F(Process, ChildrenNobodyWaitsForAreReaped)
 {
     std::u16string line = u" x";
+    std::vector<DWORD> pids;
     for (int i = 0; i < 3; ++i) {
         PROCESS_INFORMATION pi{};
         ASSERT_TRUE(CreateProcessW(u"C:\\Tools\\probe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    nullptr, &pi));
+        pids.push_back(pi.dwProcessId);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
     EXPECT_EQ(LaunchJournal().size(), 3u);
-    // No child stays a zombie once its handles are gone.
-    auto zombies = [] {
-        int count = 0;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string text;
-            if (!std::getline(stat, text))
-                continue;
-            size_t close = text.rfind(')');
-            if (close == std::string::npos || close + 4 > text.size())
-                continue;
-            char state = text[close + 2];
-            long ppid = std::strtol(text.c_str() + close + 4, nullptr, 10);
-            if (state == 'Z' && ppid == static_cast<long>(getpid()))
-                ++count;
-        }
-        return count;
-    };
-    for (int i = 0; i < 500 && zombies() > 0; ++i)
-        Sleep(10);
-    EXPECT_EQ(zombies(), 0);
+    // A child that ended but was never reaped would stay in the process table as a zombie.
+    for (DWORD pid : pids) {
+        fs::path entry = fs::path("/proc") / std::to_string(pid);
+        for (int i = 0; i < 1000 && fs::exists(entry); ++i)
+            Sleep(5);
+        EXPECT_FALSE(fs::exists(entry)) << pid;
+    }
 }
 
 } // namespace

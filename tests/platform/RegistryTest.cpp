@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Identity.h"
@@ -357,6 +358,38 @@ TEST_F(RegistryTest, UnknownAndStaleHandlesAreInvalid)
     EXPECT_EQ(RegCloseKey(k.h), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(k.h), ERROR_INVALID_HANDLE);
     k.h = nullptr;
+}
+
+TEST_F(RegistryTest, ThreadsOfOneProcessWriteTogether)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            Key k;
+            std::u16string path = u"SOFTWARE\\Threads\\T" + std::u16string(1, static_cast<char16_t>(u'0' + t));
+            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                                nullptr) != ERROR_SUCCESS)
+                return;
+            for (int i = 0; i < kEach; ++i) {
+                std::string n = "v" + std::to_string(i);
+                SetDword(k.h, std::u16string(n.begin(), n.end()).c_str(), static_cast<DWORD>(i));
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        Key k;
+        std::u16string path = u"SOFTWARE\\Threads\\T" + std::u16string(1, static_cast<char16_t>(u'0' + t));
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k.h), ERROR_SUCCESS);
+        DWORD values = 0;
+        ASSERT_EQ(RegQueryInfoKeyW(k.h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                                   nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(values, static_cast<DWORD>(kEach));
+    }
 }
 
 TEST_F(RegistryTest, CorruptDatabaseIsReportedAndKept)

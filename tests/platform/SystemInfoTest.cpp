@@ -72,11 +72,23 @@ TEST(SystemInfo, ComputerAndUserNamesFollowTheTwoCallProtocol)
     ASSERT_TRUE(GetUserNameW(name, &size));
     EXPECT_EQ(size, 6u);
     {
-        zq::ScopedThreadUser other(u"bob");
+        zq::ScopedThreadUser other(u"b\u00F6b");
         size = 16;
         ASSERT_TRUE(GetUserNameW(name, &size));
-        EXPECT_EQ(std::u16string(name), u"bob");
+        EXPECT_EQ(std::u16string(name), u"b\u00F6b");
+        char narrow[8];
+        size = 3;
+        EXPECT_FALSE(GetUserNameA(narrow, &size));
+        EXPECT_EQ(size, 4u);
+        ASSERT_TRUE(GetUserNameA(narrow, &size));
+        EXPECT_STREQ(narrow, "b\xF6" "b");
+        EXPECT_EQ(size, 4u);
     }
+    char narrow[16];
+    size = 16;
+    ASSERT_TRUE(GetComputerNameA(narrow, &size));
+    EXPECT_STREQ(narrow, "OFFICE-PC");
+    EXPECT_EQ(size, 9u);
 }
 
 TEST(SystemInfo, WindowsVariablesFollowTheThreadsUser)

@@ -29,6 +29,10 @@ TEST_F(WtsTest, ConsoleSessionExistsUnlessNobodyIsAtTheConsole)
     }
     zq::test::ScopedEnv none("ZQ_CONSOLE_USER", "-");
     EXPECT_EQ(WTSGetActiveConsoleSessionId(), 0xFFFFFFFFu);
+    EXPECT_EQ(zq::ConsoleUserName(), u"");
+    zq::test::ScopedEnv admin("ZQ_USER", "SYSTEM");
+    HANDLE token = nullptr;
+    EXPECT_FALSE(WTSQueryUserToken(1, &token));
     PWTS_SESSION_INFOW sessions = nullptr;
     DWORD count = 0;
     ASSERT_TRUE(WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &sessions, &count));

@@ -187,7 +187,7 @@ TEST_F(PortCommandsTest, DeletePortRefusesARunningJobAndReportsRegistryFailures)
     monitor.EndDoc();
 
     monitor.registry.FailDeletes(true);
-    EXPECT_NE(NameCommand(xcv, u"DeletePort", u"PORT1"), 0u);
+    EXPECT_EQ(NameCommand(xcv, u"DeletePort", u"PORT1"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_NE(monitor.OpenPort(u"PORT1"), nullptr);
     monitor.registry.FailDeletes(false);
     EXPECT_EQ(NameCommand(xcv, u"DeletePort", u"PORT1"), 0u);

@@ -278,3 +278,21 @@ TEST_F(AudFileStoreTest, CleanVirtualStoreRemovesOnlyTheVirtualisedCopies)
     EXPECT_TRUE(fs::exists(hostFolder / "other.txt"));
     EXPECT_TRUE(fs::exists(DataFile()));
 }
+
+TEST_F(AudFileStoreTest, RepeatedOpenFailureSetsTheDailyGuard)
+{
+    // A folder where the data file belongs can never be opened as the file.
+    fs::create_directories(DataFile());
+    const std::int64_t now = 1765700000000;
+    zq::SetFakeClock(now);
+    AudStoreHandle* handle = nullptr;
+    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle));
+    EXPECT_TRUE(GuardKeyExists());
+    // Ten seconds later every open fails at once, even with a good file.
+    zq::SetFakeClock(now + 10000);
+    fs::remove(DataFile());
+    PutData(Fixture("tracemode1.aud"));
+    LONG rc = 0;
+    ReadTraceMode(&rc);
+    EXPECT_EQ(ERROR_INVALID_DATA, rc);
+}

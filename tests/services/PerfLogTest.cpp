@@ -5,6 +5,7 @@
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
+#include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,11 @@
 
 namespace {
 
-constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
-
 class PerfLogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = const_cast<LPWSTR>(kDriver);
-        d.pDriverPath = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
-        d.pDataFile = const_cast<LPWSTR>(u"ZQDRV.INI");
-        d.pConfigFile = const_cast<LPWSTR>(u"ZQUnivDDI64.dll");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(u"Office");
-        info.pDriverName = const_cast<LPWSTR>(kDriver);
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::test::InstallTestPrinter();
         ASSERT_NE(nullptr, printer_);
     }
     void TearDown() override

@@ -1,0 +1,136 @@
+#include "services/RegTempPath.h"
+
+#include "platform/FileApi.h"
+#include "platform/Identity.h"
+#include "platform/Printers.h"
+#include "platform/WideFormat.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "services/AUDFCtrl.h"
+#include "services/FilePath.h"
+#include "services/LightFilePathManager.h"
+
+#include <string_view>
+#include <vector>
+
+namespace CommuUtil {
+namespace {
+
+constexpr DWORD kSpoolDirectoryBytes = 520;
+constexpr WCHAR kTempFilePathUser[] = u"TempFilePathUser";
+constexpr WCHAR kTempFilePath[] = u"TempFilePath";
+constexpr WCHAR kFilesPath[] = u"ZQFilesPath";
+
+// The driver name of the printer's PRINTER_INFO_2, or empty.
+std::u16string DriverNameOf(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed == 0)
+        return {};
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    return info->pDriverName != nullptr ? std::u16string(info->pDriverName) : std::u16string();
+}
+
+} // namespace
+
+bool IsWritableFolder(LPCWSTR folder)
+{
+    WCHAR path[MAX_PATH] = {};
+    if (folder == nullptr || FAILED(StringCchCopyW(path, MAX_PATH, folder)))
+        return false;
+    if (zq::WideLength(path) == 2 && path[1] == u':' && FAILED(StringCchCatW(path, MAX_PATH, u"\\")))
+        return false;
+    WCHAR file[MAX_PATH] = {};
+    if (GetTempFileNameW(path, u"", 0, file) == 0)
+        return false;
+    DeleteFileW(file);
+    return true;
+}
+
+bool CRegTempPath::IsSafeStoredFolder(LPCWSTR folder)
+{
+    if (folder == nullptr)
+        return false;
+    const std::u16string_view text(folder);
+    if (text.size() < 3 || text[1] != u':' || text[2] != u'\\')
+        return false;
+    if (FileUtil::HasParentComponent(folder))
+        return false;
+    const DWORD attributes = GetFileAttributesW(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void CRegTempPath::StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR valueName, LPCWSTR folder)
+{
+    storedValue_[0] = u'\0';
+    DWORD length = MAX_PATH;
+    const bool read = store->QueryStringValue(kAUDFPrinterRoot, driverName, userName_.get(), valueName,
+                                              storedValue_.get(), &length) != FALSE;
+    if (read && zq::WideLengthBounded(storedValue_.get(), MAX_PATH) < MAX_PATH &&
+        std::u16string_view(storedValue_.get()) == std::u16string_view(folder))
+        return;
+    store->SetStringValue(kAUDFPrinterRoot, driverName, userName_.get(), valueName, folder,
+                          static_cast<DWORD>(zq::WideLength(folder) + 1));
+}
+
+int CRegTempPath::UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl* store)
+{
+    tempFolder_ = std::make_unique<WCHAR[]>(MAX_PATH);
+    storedValue_ = std::make_unique<WCHAR[]>(MAX_PATH);
+    userName_ = std::make_unique<WCHAR[]>(MAX_PATH);
+    const DWORD tempLength = GetTempPathW(MAX_PATH, tempFolder_.get());
+    if (tempLength != 0 && tempLength < MAX_PATH) {
+        DWORD userLength = MAX_PATH;
+        GetUserNameW(userName_.get(), &userLength);
+        StoreIfChanged(store, driverName, kTempFilePathUser, tempFolder_.get());
+
+        std::vector<WCHAR> spool(kSpoolDirectoryBytes / sizeof(WCHAR) + 1, u'\0');
+        DWORD type = 0;
+        DWORD needed = 0;
+        const bool haveSpool =
+            GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
+                            reinterpret_cast<LPBYTE>(spool.data()), kSpoolDirectoryBytes, &needed) == ERROR_SUCCESS &&
+            spool[0] != u'\0' && IsWritableFolder(spool.data());
+        StoreIfChanged(store, driverName, kTempFilePath, haveSpool ? spool.data() : tempFolder_.get());
+    }
+    store->CleanVirtualStore();
+    return 1;
+}
+
+int CRegTempPath::UpdateWithController(HANDLE printer, IAUDFCtrl* store)
+{
+    if (printer == nullptr || store == nullptr)
+        return 0;
+    const std::u16string driver = DriverNameOf(printer);
+    if (driver.empty()) {
+        store->CleanVirtualStore();
+        return 0;
+    }
+    return UpdateForDriver(printer, driver.c_str(), store);
+}
+
+int CRegTempPath::UpdateFilesPath(HANDLE printer, IAUDFCtrl* store, IFilePath* paths)
+{
+    if (printer == nullptr || store == nullptr || paths == nullptr)
+        return 0;
+    const std::u16string driver = DriverNameOf(printer);
+    if (driver.empty())
+        return 0;
+    WCHAR stored[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const bool present = store->QueryStringValue(kAUDFPrinterRoot, driver.c_str(), nullptr, kFilesPath, stored,
+                                                 &length) != FALSE;
+    WCHAR dataFolder[MAX_PATH] = {};
+    if (!paths->GetDataFolder(driver.c_str(), dataFolder, MAX_PATH))
+        return 0;
+    if (!present)
+        store->SetStringValue(kAUDFPrinterRoot, driver.c_str(), nullptr, kFilesPath, dataFolder,
+                              static_cast<DWORD>(zq::WideLength(dataFolder) + 1));
+    return 1;
+}
+
+} // namespace CommuUtil

@@ -1,0 +1,42 @@
+// Keeps the folders for temporary and spool files in the settings store, where
+// the rendering back end and the DEVMODE API read them.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <memory>
+
+class IAUDFCtrl;
+class IFilePath;
+
+namespace CommuUtil {
+
+class CRegTempPath {
+public:
+    CRegTempPath() = default;
+    virtual ~CRegTempPath() = default;
+
+    // TempFilePathUser and TempFilePath of the printer's driver for the calling
+    // user. 1 when done; 0 without printer, printer information or store.
+    int UpdateWithController(HANDLE printer, IAUDFCtrl* store);
+    // ZQFilesPath of the printer's driver: written once, when missing. 1 when
+    // the data folder was determined.
+    int UpdateFilesPath(HANDLE printer, IAUDFCtrl* store, IFilePath* paths);
+
+    // A folder read back from the store is used only when it is an absolute
+    // local path without ".." components that names an existing folder.
+    static bool IsSafeStoredFolder(LPCWSTR folder);
+
+private:
+    int UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl* store);
+    void StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR valueName, LPCWSTR folder);
+
+    std::unique_ptr<WCHAR[]> tempFolder_;
+    std::unique_ptr<WCHAR[]> storedValue_;
+    std::unique_ptr<WCHAR[]> userName_;
+};
+
+// True when a file can be created in the folder (the file is removed again).
+bool IsWritableFolder(LPCWSTR folder);
+
+} // namespace CommuUtil

@@ -1,0 +1,261 @@
+#include "services/ZQMLManager.h"
+
+#include "platform/FileApi.h"
+#include "platform/KnownFolders.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "services/AUDFController.h"
+#include "tests/services/TestPrinter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using AUDF::CAUDFController;
+using ZQLMW::CZQMLManager;
+
+namespace {
+
+constexpr WCHAR kDriver[] = u"ORVIX Universal Driver";
+constexpr WCHAR kFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
+
+class ZQMLManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path folder = zq::MapWindowsPath(kFolder);
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", folder / "ZQDRV.INI");
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQLMW.DAT", folder / "ZQLMW.DAT");
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", folder / "libZQLMW.so");
+    }
+    void TearDown() override
+    {
+        if (printer_ != nullptr)
+            ClosePrinter(printer_);
+    }
+    std::string ModuleLog() const
+    {
+        const fs::path log = zq::MapWindowsPath(kFolder) / "ZQLMW.LOG";
+        return fs::exists(log) ? zq::test::ReadFileBytes(log) : "";
+    }
+    void SetDataLine(const std::string& section, const std::string& line) const
+    {
+        const fs::path dat = zq::MapWindowsPath(kFolder) / "ZQLMW.DAT";
+        std::ofstream(dat, std::ios::app) << "\n[" << section << "]\n" << line << "\n";
+    }
+    void MakePrinter()
+    {
+        printer_ = zq::test::InstallTestPrinter();
+        ASSERT_NE(nullptr, printer_);
+    }
+    void SetDriverValue(LPCWSTR name, DWORD type, const void* data, DWORD size)
+    {
+        HKEY key = nullptr;
+        const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriver;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
+        RegCloseKey(key);
+    }
+    DWORD PrinterDword(LPCWSTR name)
+    {
+        DWORD value = 0xDEAD;
+        DWORD type = 0;
+        DWORD needed = 0;
+        if (GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, reinterpret_cast<BYTE*>(&value), 4, &needed) !=
+            ERROR_SUCCESS)
+            return 0xDEAD;
+        return value;
+    }
+
+    zq::test::ScopedSystemRoot root_;
+    zq::test::ScopedEnv admin_{"ZQ_USER", "SYSTEM"};
+    HANDLE printer_ = nullptr;
+    CZQMLManager manager_;
+};
+
+} // namespace
+
+TEST_F(ZQMLManagerTest, ResultCodesMapToHResults)
+{
+    struct Row {
+        int code;
+        HRESULT hr;
+    };
+    for (const Row& row : {Row{1, S_OK}, Row{-6, S_FALSE}, Row{-4, E_INVALIDARG}, Row{-3, E_OUTOFMEMORY},
+                           Row{-1, E_FAIL}, Row{0, E_FAIL}, Row{2, E_FAIL}, Row{-5, E_FAIL}})
+        EXPECT_EQ(row.hr, ZQLMW::LMWResultToHResult(row.code)) << row.code;
+}
+
+TEST_F(ZQMLManagerTest, WithoutDriverOrModuleEverythingFails)
+{
+    EXPECT_EQ(E_INVALIDARG, manager_.SetDriver(kDriver, nullptr));
+    WORD language = 0;
+    EXPECT_EQ(E_FAIL, manager_.GetLanguageId(&language));
+
+    zq::test::WriteFileBytes(zq::MapWindowsPath(kIni), "[CommonDrvInfo]\nDriverNameForInstall=X\n");
+    CZQMLManager noModule;
+    ASSERT_EQ(S_OK, noModule.SetDriver(kDriver, kIni));
+    EXPECT_EQ(E_FAIL, noModule.GetLanguageId(&language));
+    EXPECT_EQ(0u, noModule.HasAutoLanguage());
+    EXPECT_EQ(E_FAIL, noModule.ApplyRegion(FALSE));
+}
+
+TEST_F(ZQMLManagerTest, LanguageQueriesAndChange)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    WORD language = 0;
+    ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
+    EXPECT_EQ(1033, language);
+    EXPECT_EQ(1u, manager_.HasAutoLanguage());
+    WCHAR path[MAX_PATH] = {};
+    DWORD capacity = MAX_PATH;
+    ASSERT_EQ(S_OK, manager_.GetLibraryPath(u"CommonDrvInfo", u"HelpFile", path, &capacity));
+    EXPECT_EQ(std::u16string(kFolder) + u"\\ZQHELP_1033.CHM", std::u16string(path));
+
+    ASSERT_EQ(S_OK, manager_.ChangeLanguage(1031));
+    ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
+    EXPECT_EQ(1031, language);
+    capacity = 4;
+    EXPECT_EQ(S_FALSE, manager_.GetLibraryPath2(u"CommonDrvInfo", u"CFGXFileI", path, &capacity));
+    // folder, backslash, "Lang\ZQCFGXI_1031.XML" and the terminator
+    EXPECT_EQ(std::u16string(kFolder).size() + 1 + 21 + 1, capacity);
+
+    const DWORD selector = ZQLMW::kLMWSelectLanguageList;
+    DWORD bytes = 0;
+    EXPECT_EQ(S_FALSE, manager_.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, 4, nullptr, &bytes));
+    EXPECT_EQ(6u, bytes);
+    EXPECT_NE(std::string::npos, ModuleLog().find("Initialize 1 1031"));
+}
+
+TEST_F(ZQMLManagerTest, InstallDefaultLanguageFromRegistryOrModule)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    WORD language = 0;
+    EXPECT_EQ(E_FAIL, manager_.GetInstallDefaultLanguage(&language));
+    EXPECT_EQ(ZQLMW::kLMWNoLanguage, language);
+    ASSERT_EQ(S_OK, manager_.ApplyInstallDefaultLanguage());
+    EXPECT_NE(std::string::npos, ModuleLog().find("Initialize 1 1031"));  // the module's selector 6
+
+    const DWORD registered = 0x10409;
+    SetDriverValue(u"InstallDefaultLang", REG_DWORD, &registered, 4);
+    ASSERT_EQ(S_OK, manager_.GetInstallDefaultLanguage(&language));
+    EXPECT_EQ(0x0409, language);
+    ASSERT_EQ(S_OK, manager_.ApplyInstallDefaultLanguage());
+    EXPECT_NE(std::string::npos, ModuleLog().find("Initialize 1 1033"));
+}
+
+TEST_F(ZQMLManagerTest, RegionOfALocalPrinter)
+{
+    MakePrinter();
+    ASSERT_EQ(S_OK, manager_.SetDriverEx(kDriver, kIni, u"Office", printer_));
+    const WCHAR region[] = u"US";
+    SetDriverValue(u"InstalledRegion", REG_SZ, region, sizeof(region));
+    ASSERT_EQ(S_OK, manager_.ApplyRegion(FALSE));
+    EXPECT_EQ(1u, PrinterDword(u"ActiveRegionInfo"));
+    std::u16string installed;
+    EXPECT_EQ(E_FAIL, manager_.GetInstalledRegion(installed));  // deleted after success
+    const std::string log = ModuleLog();
+    EXPECT_NE(std::string::npos, log.find("Initialize 2 65535"));
+    EXPECT_NE(std::string::npos, log.find("CreateRegionInformation US"));
+    EXPECT_NE(std::string::npos, log.find("CreateLangInformation 65535"));
+
+    // Already applied: the module is not asked again.
+    const std::size_t before = ModuleLog().size();
+    EXPECT_EQ(S_OK, manager_.ApplyRegion(FALSE));
+    EXPECT_EQ(before, ModuleLog().size());
+}
+
+TEST_F(ZQMLManagerTest, RegionOfAClientWaitsForTheChoice)
+{
+    MakePrinter();
+    ASSERT_EQ(S_OK, manager_.SetDriverEx(kDriver, kIni, u"Office", printer_));
+    EXPECT_EQ(S_FALSE, manager_.ApplyRegion(TRUE));
+    EXPECT_EQ(0xDEADu, PrinterDword(u"ActiveRegionInfo"));
+    EXPECT_EQ(std::string::npos, ModuleLog().find("CreateRegionInformation"));
+}
+
+TEST_F(ZQMLManagerTest, RejectedRegionKeepsTheIniText)
+{
+    MakePrinter();
+    ASSERT_EQ(S_OK, manager_.SetDriverEx(kDriver, kIni, u"Office", printer_));
+    const WCHAR region[] = u"XX";
+    SetDriverValue(u"InstalledRegion", REG_SZ, region, sizeof(region));
+    EXPECT_TRUE(FAILED(manager_.ApplyRegion(FALSE)));
+    BYTE data[128] = {};
+    DWORD type = 0;
+    DWORD needed = 0;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              GetPrinterDataW(printer_, const_cast<LPWSTR>(u"InstalledRegion"), &type, data, sizeof(data), &needed));
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    EXPECT_EQ(64u, needed);
+    EXPECT_EQ(u"EU,US", std::u16string(reinterpret_cast<const char16_t*>(data)));
+}
+
+TEST_F(ZQMLManagerTest, ExpandTextVariables)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    const LPCWSTR strings = u"ShortcutInfo.Strings";
+    EXPECT_EQ(u"C:\\Windows\\hh.exe", manager_.ExpandText(u"%10%\\hh.exe", strings));
+    EXPECT_EQ(std::u16string(kFolder) + u"\\MANUAL.CHM", manager_.ExpandText(u"%ManualFile%", strings));
+    EXPECT_EQ(u"%Unknown%\\x", manager_.ExpandText(u"%Unknown%\\x", strings));
+    EXPECT_EQ(u"%99%", manager_.ExpandText(u"%99%", strings));
+    EXPECT_EQ(u"50% off", manager_.ExpandText(u"50% off", strings));
+    // A variable that names itself stops expanding instead of looping.
+    EXPECT_EQ(u"%Loop%", manager_.ExpandText(u"%Loop%", strings));
+}
+
+TEST_F(ZQMLManagerTest, RemoveShortcutsDeletesLinksAndEmptyFolders)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    const std::u16string root = u"C:\\Users\\Public\\Start Menu";
+    const fs::path hostRoot = zq::MapWindowsPath(root);
+    fs::create_directories(hostRoot / "ORVIX" / "Tools");
+    for (const char* link : {"ORVIX/Tools/Status Monitor.lnk", "ORVIX/Manual.lnk", "ORVIX/Broken.lnk", "ORVIX/Never.lnk"})
+        zq::test::WriteFileBytes(hostRoot / link, "link");
+    zq::test::WriteFileBytes(hostRoot / "Other.lnk", "keep");
+
+    CAUDFController store;
+    ASSERT_EQ(S_OK, store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));
+    ASSERT_EQ(S_OK, manager_.RemoveShortcuts(&store));
+
+    ASSERT_EQ(2u, manager_.Shortcuts().size());  // the item without CmdLine ends the list
+    EXPECT_EQ(root + u"\\ORVIX\\Tools\\Status Monitor.lnk", manager_.Shortcuts()[0].linkPath);
+    EXPECT_EQ(std::u16string(kFolder) + u"\\ZQSTM.EXE", manager_.Shortcuts()[0].appName);
+    EXPECT_EQ(u"Monitor", manager_.Shortcuts()[0].itemName);
+    EXPECT_FALSE(fs::exists(hostRoot / "ORVIX" / "Tools"));
+    EXPECT_FALSE(fs::exists(hostRoot / "ORVIX" / "Manual.lnk"));
+    EXPECT_TRUE(fs::exists(hostRoot / "ORVIX" / "Broken.lnk"));
+    EXPECT_TRUE(fs::exists(hostRoot / "Other.lnk"));
+    EXPECT_TRUE(fs::is_directory(hostRoot));
+    EXPECT_EQ(E_INVALIDARG, manager_.RemoveShortcuts(nullptr));
+}
+
+TEST_F(ZQMLManagerTest, LinksOutsideTheShortcutRootAreNotDeleted)
+{
+    // A shortcut item whose folder climbs out of the shortcut root.
+    const std::u16string ini = std::u16string(kFolder) + u"\\ESCAPE.INI";
+    zq::test::WriteFileBytes(zq::MapWindowsPath(ini),
+                             "[CommonDrvInfo]\nLMWModule=ZQLMW.DLL\n[ShortcutInfo]\nProfileItems=Escape\n"
+                             "ProfilePath=%ProgramsDir%\n[Escape]\nSubDir=..\\..\\Windows\nName=victim\nAppName=a\n"
+                             "CmdLine=b\n");
+    const fs::path victim = zq::MapWindowsPath(u"C:\\Users\\Windows\\victim.lnk");
+    fs::create_directories(victim.parent_path());
+    zq::test::WriteFileBytes(victim, "keep");
+    CZQMLManager manager;
+    ASSERT_EQ(S_OK, manager.SetDriver(kDriver, ini.c_str()));
+    CAUDFController store;
+    ASSERT_EQ(S_OK, store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));
+    ASSERT_EQ(S_OK, manager.RemoveShortcuts(&store));
+    ASSERT_EQ(1u, manager.Shortcuts().size());
+    EXPECT_TRUE(fs::exists(victim));
+}
