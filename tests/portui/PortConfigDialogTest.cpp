@@ -163,34 +163,6 @@ TEST_F(PortConfigDialogTest, ClearingTheDomainBoxSendsNoDomainAndHiddenAddressSe
     EXPECT_EQ(Spooler().values[u"DeviceAddress"], u"") << "the monitor keeps the stored address";
 }
 
-TEST_F(PortConfigDialogTest, EmptyStoredDomainStartsWithTheDomainBoxDisabled)
-{
-    Configure([](HWND dialog) {
-        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_UNCHECKED);
-        EXPECT_FALSE(Enabled(dialog, kDomain));
-        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
-        zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-        EXPECT_TRUE(Enabled(dialog, kDomain));
-        EXPECT_TRUE(Enabled(dialog, kDomainLabel));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-    });
-}
-
-
-TEST_F(PortConfigDialogTest, EscapeDoesNotCloseAndCancelReportsCancelled)
-{
-    BOOL result = Configure([](HWND dialog) {
-        zq::ui::PressKey(dialog, VK_ESCAPE);
-        EXPECT_TRUE(IsWindow(dialog));
-        EXPECT_TRUE(IsWindowVisible(dialog));
-        SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_TRUE(IsWindowVisible(dialog));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-    });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-}
-
 TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDialog)
 {
     Spooler().refuse[u"ConfigCommandOK"] = ERROR_ACCESS_DENIED;

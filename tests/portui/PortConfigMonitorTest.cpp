@@ -22,7 +22,7 @@ namespace zq::test {
 namespace {
 
 constexpr WORD kDialog = 300;
-constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kLoginUser = 1001, kHost = 1002,
+constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306, kLoginUser = 1001, kHost = 1002,
               kScheme = 1003, kUserLabel = 1005, kAddress = 1006;
 const std::u16string kCaption = u"Configuration of Orvix Quillon port";
 const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
@@ -281,6 +281,39 @@ TEST_F(PortConfigMonitorTest, LoginUserFollowsLoginModeAndLoginId)
             zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
         });
     }
+}
+
+TEST_F(PortConfigMonitorTest, PortWithoutDomainStartsWithTheDomainBoxDisabled)
+{
+    // "$Local" is how the monitor stores "no domain".
+    AddPort({.url = u"http://h/QuillonWeb", .domain = u"$Local"});
+    Configure([](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_UNCHECKED);
+        EXPECT_EQ(Text(dialog, kDomain), u"");
+        EXPECT_FALSE(Enabled(dialog, kDomain));
+        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
+        EXPECT_TRUE(Enabled(dialog, kDomain));
+        EXPECT_TRUE(Enabled(dialog, kDomainLabel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+}
+
+TEST_F(PortConfigMonitorTest, EscapeDoesNotCloseAndCancelStoresNothing)
+{
+    AddPort({.url = u"http://h/QuillonWeb", .domain = u"corp.example"});
+    BOOL result = Configure([](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), u"other.example"));
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_EQ(Stored(u"DomainName"), u"corp.example");
 }
 
 TEST_F(PortConfigMonitorTest, NonAdministratorIsRefusedBeforeTheDialog)
