@@ -1,13 +1,13 @@
 #include "portui/ConfigDialog.h"
 
+#include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "portmon/Monitor.h"
 #include "portui/PortFieldRules.h"
 #include "portui/PortUiModule.h"
 #include "portui/PortUiStrings.h"
-#include "platform/Identity.h"
-#include "platform/Printers.h"
-#include "portmon/Monitor.h"
 
 #include <algorithm>
 #include <cstring>
