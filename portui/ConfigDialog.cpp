@@ -1,11 +1,13 @@
 #include "portui/ConfigDialog.h"
 
+#include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "portmon/Monitor.h"
 #include "portui/PortFieldRules.h"
 #include "portui/PortUiModule.h"
 #include "portui/PortUiStrings.h"
-#include "portui/SpoolerInterface.h"
 
 #include <algorithm>
 #include <cstring>
@@ -233,9 +235,9 @@ BOOL OnConfigOK(HWND dialog)
     }
     _SConfigCommandData data;
     std::memset(&data, 0, sizeof(data));
-    CopyField(data.ServerUrl, kConfigUrlUnits, url);
-    CopyField(data.Domain, kConfigDomainUnits, domain);
-    CopyField(data.DeviceAddress, kConfigAddressUnits, address);
+    CopyField(data.serverUrl, std::size(data.serverUrl), url);
+    CopyField(data.domain, std::size(data.domain), domain);
+    CopyField(data.deviceAddress, std::size(data.deviceAddress), address);
     DWORD output = 0;
     DWORD needed = 0;
     DWORD status = 0;

@@ -6,7 +6,8 @@
 #include "platform/ui/CommCtrl.h"
 #include "portui/ConfigDialog.h"
 #include "portui/PortUiModule.h"
-#include "portui/SpoolerInterface.h"
+#include "platform/Printers.h"
+#include "portui/MonitorUi.h"
 
 #include <string>
 

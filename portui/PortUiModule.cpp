@@ -3,7 +3,8 @@
 #include "platform/LastError.h"
 #include "platform/WideFormat.h"
 #include "portui/PortUiStrings.h"
-#include "portui/SpoolerInterface.h"
+#include "platform/ErrorText.h"
+#include "platform/Memory.h"
 
 #include <dlfcn.h>
 

@@ -1,25 +1,19 @@
 #include "tests/portui/FakeSpooler.h"
 
-#include "platform/Identity.h"
-#include "platform/LastError.h"
+#include "platform/ErrorText.h"
+#include "platform/Memory.h"
+#include "platform/Printers.h"
 #include "platform/WinError.h"
 
-#include <algorithm>
+#include <gtest/gtest.h>
 
-#ifndef ERROR_MR_MID_NOT_FOUND
-#define ERROR_MR_MID_NOT_FOUND 317L
-#endif
-#ifndef ERROR_INTERNAL_ERROR
-#define ERROR_INTERNAL_ERROR 1359L
-#endif
+#include <algorithm>
 #include <cstring>
 
 namespace zq::test {
 namespace {
 
 constexpr DWORD kValueBytes = 520;
-int gHandleToken = 0;
-HANDLE FakeHandle() { return &gHandleToken; }
 
 const std::map<std::u16string, std::u16string> kValueQueries = {
     {u"GetDomainName", u"DomainName"},     {u"GetUserID", u"LoginID"},
@@ -35,7 +29,7 @@ std::u16string Field(const WCHAR* field, std::size_t units)
     return std::u16string(field, n);
 }
 
-DWORD AnswerValue(const std::u16string& valueName, PBYTE output, DWORD outputSize, PDWORD needed)
+DWORD AnswerValue(const std::u16string& valueName, BYTE* output, DWORD outputSize, DWORD* needed)
 {
     *needed = kValueBytes;
     if (outputSize < kValueBytes)
@@ -51,21 +45,51 @@ DWORD AnswerValue(const std::u16string& valueName, PBYTE output, DWORD outputSiz
     return ERROR_SUCCESS;
 }
 
-DWORD ConfigCommand(PBYTE input)
+DWORD ConfigCommand(const BYTE* input, DWORD inputSize)
 {
     if (!(Spooler().grantedAccess & SERVER_ACCESS_ADMINISTER))
         return ERROR_ACCESS_DENIED;
     _SConfigCommandData data;
+    if (inputSize < sizeof(data))
+        return ERROR_INVALID_PARAMETER;
     std::memcpy(&data, input, sizeof(data));
     Spooler().lastConfig = data;
-    std::u16string domain = Field(data.Domain, kConfigDomainUnits);
+    std::u16string domain = Field(data.domain, std::size(data.domain));
     Spooler().values[u"DomainName"] = domain.empty() ? u"$Local" : domain;
-    Spooler().values[u"URL1"] = Field(data.ServerUrl, kConfigUrlUnits);
-    std::u16string address = Field(data.DeviceAddress, kConfigAddressUnits);
+    Spooler().values[u"URL1"] = Field(data.serverUrl, std::size(data.serverUrl));
+    std::u16string address = Field(data.deviceAddress, std::size(data.deviceAddress));
     if (!address.empty())
         Spooler().values[u"DeviceAddress"] = address;
     return ERROR_SUCCESS;
 }
+
+class FakeSession : public zq::XcvSession {
+public:
+    ~FakeSession() override { --Spooler().openHandles; }
+
+    DWORD XcvData(const WCHAR* dataName, const BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize,
+                  DWORD* outputNeeded) override
+    {
+        std::u16string command(dataName);
+        Spooler().commands.push_back(command);
+        if (!input || !output)
+            return ERROR_INVALID_PARAMETER;
+        if (auto refused = Spooler().refuse.find(command); refused != Spooler().refuse.end())
+            return refused->second;
+        *outputNeeded = 0;
+        if (auto query = kValueQueries.find(command); query != kValueQueries.end())
+            return AnswerValue(query->second, output, outputSize, outputNeeded);
+        if (command == u"ConfigCommandOK")
+            return ConfigCommand(input, inputSize);
+        if (command == u"DeletePort") {
+            if (!(Spooler().grantedAccess & SERVER_ACCESS_ADMINISTER))
+                return ERROR_ACCESS_DENIED;
+            Spooler().deletedPort.assign(reinterpret_cast<const WCHAR*>(input), inputSize / 2 - 1);
+            return ERROR_SUCCESS;
+        }
+        return ERROR_INVALID_PARAMETER;
+    }
+};
 
 } // namespace
 
@@ -73,6 +97,17 @@ FakeSpooler& Spooler()
 {
     static FakeSpooler spooler;
     return spooler;
+}
+
+void FakeSpooler::Install()
+{
+    zq::RegisterXcvProvider(kFakeMonitorName, [](zq::XcvTarget, const std::u16string& object, ACCESS_MASK granted) {
+        Spooler().openedNames.push_back(object);
+        Spooler().grantedAccess = granted;
+        ++Spooler().openHandles;
+        return std::unique_ptr<zq::XcvSession>(std::make_unique<FakeSession>());
+    });
+    ASSERT_EQ(zq::AddPortEntry(portName, kFakeMonitorName), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 void FakeSpooler::Reset() { *this = FakeSpooler{}; }
@@ -86,107 +121,14 @@ void FakeSpooler::SetUpPort(std::u16string url, std::u16string allowChange, std:
 
 std::u16string SystemText(DWORD code)
 {
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND: return u"The system cannot find the file specified.";
-    case ERROR_ACCESS_DENIED: return u"Access is denied.";
-    case ERROR_INVALID_DATA: return u"The data is invalid.";
-    case ERROR_BUSY: return u"The requested resource is in use.";
-    case ERROR_INTERNAL_ERROR: return u"An internal error occurred.";
-    default: return u"";
-    }
+    LPWSTR text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::u16string result = length ? std::u16string(text, length) : std::u16string();
+    if (text)
+        LocalFree(text);
+    return result;
 }
 
 } // namespace zq::test
-
-using zq::test::Spooler;
-
-// The spooler client as the library calls it: an Xcv name opens a handle
-// with the requested access, which only an administrator may have.
-ZQ_EXPORT BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, LPPRINTER_DEFAULTSW defaults)
-{
-    if (!printerName || !printer)
-        return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
-    Spooler().openedNames.emplace_back(printerName);
-    ACCESS_MASK wanted = defaults ? defaults->DesiredAccess : 0;
-    if ((wanted & SERVER_ACCESS_ADMINISTER) && !zq::IsCurrentUserAdministrator())
-        return zq::platform::FailWith(ERROR_ACCESS_DENIED, FALSE);
-    Spooler().grantedAccess = wanted;
-    ++Spooler().openHandles;
-    *printer = zq::test::FakeHandle();
-    return TRUE;
-}
-
-ZQ_EXPORT BOOL ClosePrinter(HANDLE printer)
-{
-    if (printer != zq::test::FakeHandle())
-        return zq::platform::FailWith(ERROR_INVALID_HANDLE, FALSE);
-    --Spooler().openHandles;
-    return TRUE;
-}
-
-ZQ_EXPORT BOOL XcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE inputData, DWORD inputSize, PBYTE outputData, DWORD outputSize,
-              PDWORD outputNeeded, PDWORD status)
-{
-    if (xcv != zq::test::FakeHandle() || !dataName || !status || !outputNeeded)
-        return zq::platform::FailWith(ERROR_INVALID_HANDLE, FALSE);
-    std::u16string command(dataName);
-    Spooler().commands.push_back(command);
-    if (auto failing = Spooler().callFails.find(command); failing != Spooler().callFails.end())
-        return zq::platform::FailWith(failing->second, FALSE);
-    if (!inputData || !outputData) {
-        *status = ERROR_INVALID_PARAMETER;
-        return TRUE;
-    }
-    if (auto refused = Spooler().refuse.find(command); refused != Spooler().refuse.end()) {
-        *status = refused->second;
-        return TRUE;
-    }
-    *outputNeeded = 0;
-    if (auto query = zq::test::kValueQueries.find(command); query != zq::test::kValueQueries.end()) {
-        *status = zq::test::AnswerValue(query->second, outputData, outputSize, outputNeeded);
-    } else if (command == u"ConfigCommandOK") {
-        *status = zq::test::ConfigCommand(inputData);
-    } else if (command == u"DeletePort") {
-        if (!(Spooler().grantedAccess & SERVER_ACCESS_ADMINISTER)) {
-            *status = ERROR_ACCESS_DENIED;
-            return TRUE;
-        }
-        Spooler().deletedPort.assign(reinterpret_cast<const WCHAR*>(inputData), inputSize / 2 - 1);
-        *status = ERROR_SUCCESS;
-    } else {
-        *status = ERROR_INVALID_PARAMETER;
-    }
-    return TRUE;
-}
-
-ZQ_EXPORT DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD, va_list*)
-{
-    std::u16string text = zq::test::SystemText(messageId);
-    if (text.empty() || !(flags & FORMAT_MESSAGE_ALLOCATE_BUFFER))
-        return zq::platform::FailWith<DWORD>(ERROR_MR_MID_NOT_FOUND, 0);
-    auto* copy = new WCHAR[text.size() + 1];
-    std::copy(text.begin(), text.end(), copy);
-    copy[text.size()] = 0;
-    *reinterpret_cast<LPWSTR*>(buffer) = copy;
-    return static_cast<DWORD>(text.size());
-}
-
-ZQ_EXPORT HLOCAL LocalFree(HLOCAL memory)
-{
-    delete[] static_cast<WCHAR*>(memory);
-    return nullptr;
-}
-
-ZQ_EXPORT BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
-{
-    std::u16string name = zq::CurrentUserName();
-    if (!buffer || !size || *size < name.size() + 1) {
-        if (size)
-            *size = static_cast<DWORD>(name.size() + 1);
-        return zq::platform::FailWith(ERROR_INSUFFICIENT_BUFFER, FALSE);
-    }
-    std::copy(name.begin(), name.end(), buffer);
-    buffer[name.size()] = 0;
-    *size = static_cast<DWORD>(name.size() + 1);
-    return TRUE;
-}

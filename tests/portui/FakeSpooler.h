@@ -1,9 +1,11 @@
-// A stand-in for the spooler and the port monitor behind XcvDataW: it keeps
-// one port's values, answers the Xcv commands as the monitor does and
-// records every command it receives.
+// A stand-in port monitor behind the platform's XcvDataW, registered as the
+// Xcv provider of its own monitor: it keeps one port's values, answers the
+// Xcv commands as the monitor does, records every command it receives and can
+// refuse any of them, which the real monitor cannot be made to do on demand.
 #pragma once
 
-#include "portui/SpoolerInterface.h"
+#include "portmon/Monitor.h"
+#include "portui/MonitorUi.h"
 
 #include <map>
 #include <optional>
@@ -18,8 +20,6 @@ struct FakeSpooler {
     std::map<std::u16string, std::u16string> values;
     // Status answered for a command instead of running it.
     std::map<std::u16string, DWORD> refuse;
-    // A command for which XcvDataW itself fails, with this last error.
-    std::map<std::u16string, DWORD> callFails;
 
     std::vector<std::u16string> commands;
     std::optional<_SConfigCommandData> lastConfig;
@@ -28,6 +28,8 @@ struct FakeSpooler {
     int openHandles = 0;
     std::u16string deletedPort;
 
+    // Registers the stand-in and enters its port in the machine's port list.
+    void Install();
     void Reset();
     // The values of a port set up by an installation with a server URL.
     void SetUpPort(std::u16string url, std::u16string allowChange = u"1", std::u16string domain = u"$Local",
@@ -36,7 +38,9 @@ struct FakeSpooler {
 
 FakeSpooler& Spooler();
 
-// The text FormatMessageW gives for a code, as the fake knows it.
+inline constexpr char16_t kFakeMonitorName[] = u"Fake Quillon Monitor";
+
+// The text FormatMessageW gives for a code.
 std::u16string SystemText(DWORD code);
 
 } // namespace zq::test

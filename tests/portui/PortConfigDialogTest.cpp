@@ -1,9 +1,13 @@
 // The port configuration UI library driven as the spooler's port UI and an
 // administrator would: loaded by path, entered through its MONITORUI table,
-// its dialog answered by a script, the monitor answered by the fake spooler.
+// its dialog answered by a script, the monitor answered by a stand-in that
+// the platform's Xcv calls reach. The same dialog against the real monitor is
+// in PortConfigMonitorTest.cpp.
 #include "tests/portui/FakeSpooler.h"
 
+#include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Printers.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"
 #include "platform/ui/UiDriver.h"
@@ -19,8 +23,7 @@ namespace {
 
 constexpr WORD kDialog = 300;
 constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306;
-constexpr int kLoginUser = 1001, kHost = 1002, kScheme = 1003, kUserLabel = 1005, kAddress = 1006,
-              kAddressLabel = 1007;
+constexpr int kHost = 1002, kScheme = 1003, kAddress = 1006, kAddressLabel = 1007;
 const std::u16string kCaption = u"Configuration of Orvix Quillon port";
 
 std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
@@ -41,6 +44,7 @@ protected:
     void SetUp() override
     {
         Spooler().Reset();
+        Spooler().Install();
         Spooler().SetUpPort(u"http://print.example:8080/QuillonWeb");
         zq::ui::ClearScripts();
         zq::ui::ClearMessageBoxes();
@@ -54,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        zq::RegisterXcvProvider(kFakeMonitorName, {});
         zq::ui::ClearScripts();
         SetThreadUILanguage(0);
         if (library_)
@@ -107,27 +112,9 @@ TEST_F(PortConfigDialogTest, InitialisationShowsThePortValues)
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u",XcvPort QPORT1"});
+    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u"QPORT1"});
     EXPECT_EQ(Spooler().openHandles, 0) << "the handle is closed";
     EXPECT_FALSE(Spooler().lastConfig.has_value());
-}
-
-TEST_F(PortConfigDialogTest, UrlBoxesFollowAllowChangeUrl)
-{
-    struct Case {
-        std::u16string allow;
-        bool editable;
-    };
-    for (const Case& c : {Case{u"1", true}, Case{u"0", false}, Case{u"", false}, Case{u"01", false}}) {
-        Spooler().SetUpPort(u"https://h:8443/QuillonWeb", c.allow);
-        Configure([&](HWND dialog) {
-            EXPECT_EQ(Enabled(dialog, kScheme), c.editable) << "allow '" << WideToUtf8(c.allow) << "'";
-            EXPECT_EQ(!ReadOnly(dialog, kHost), c.editable);
-            EXPECT_FALSE(zq::ui::TypeText(GetDlgItem(dialog, kHost), u"x") && !c.editable &&
-                         Text(dialog, kHost) != u"h:8443");
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-        });
-    }
 }
 
 TEST_F(PortConfigDialogTest, ValidValuesReachTheMonitor)
@@ -145,9 +132,9 @@ TEST_F(PortConfigDialogTest, ValidValuesReachTheMonitor)
     EXPECT_TRUE(Boxes().empty());
     ASSERT_TRUE(Spooler().lastConfig.has_value());
     const _SConfigCommandData& sent = *Spooler().lastConfig;
-    EXPECT_EQ(Field(sent.ServerUrl, kConfigUrlUnits), u"https://srv_2.example.com:8443/QuillonWeb");
-    EXPECT_EQ(Field(sent.Domain, kConfigDomainUnits), u"sales.corp-1.example");
-    EXPECT_EQ(Field(sent.DeviceAddress, kConfigAddressUnits), u"0.0.0.0");
+    EXPECT_EQ(Field(sent.serverUrl, 260), u"https://srv_2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(Field(sent.domain, 260), u"sales.corp-1.example");
+    EXPECT_EQ(Field(sent.deviceAddress, 16), u"0.0.0.0");
     // Everything after each text is zero.
     const auto* raw = reinterpret_cast<const BYTE*>(&sent);
     for (std::size_t i = (41 + 1) * 2; i < 520; ++i)
@@ -170,194 +157,10 @@ TEST_F(PortConfigDialogTest, ClearingTheDomainBoxSendsNoDomainAndHiddenAddressSe
     });
     EXPECT_TRUE(result);
     ASSERT_TRUE(Spooler().lastConfig.has_value());
-    EXPECT_EQ(Field(Spooler().lastConfig->Domain, kConfigDomainUnits), u"");
-    EXPECT_EQ(Field(Spooler().lastConfig->DeviceAddress, kConfigAddressUnits), u"");
+    EXPECT_EQ(Field(Spooler().lastConfig->domain, 260), u"");
+    EXPECT_EQ(Field(Spooler().lastConfig->deviceAddress, 16), u"");
     EXPECT_EQ(Spooler().values[u"DomainName"], u"$Local");
     EXPECT_EQ(Spooler().values[u"DeviceAddress"], u"") << "the monitor keeps the stored address";
-}
-
-TEST_F(PortConfigDialogTest, EmptyStoredDomainStartsWithTheDomainBoxDisabled)
-{
-    Configure([](HWND dialog) {
-        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_UNCHECKED);
-        EXPECT_FALSE(Enabled(dialog, kDomain));
-        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
-        zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-        EXPECT_TRUE(Enabled(dialog, kDomain));
-        EXPECT_TRUE(Enabled(dialog, kDomainLabel));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-    });
-}
-
-struct InvalidInput {
-    const char* name;
-    std::u16string host;
-    std::u16string domain;   // empty: box left unticked
-    std::u16string address;  // the port has the address field
-    std::u16string warning;
-};
-
-void PrintTo(const InvalidInput& c, std::ostream* os) { *os << c.name; }
-
-class PortConfigInvalidInputTest : public PortConfigDialogTest,
-                                   public ::testing::WithParamInterface<InvalidInput> {};
-
-const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
-const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
-const std::u16string kAddressWarning = u"IP Address is invalid. Enter again.";
-
-std::u16string Label(std::size_t n) { return std::u16string(n, u'a'); }
-
-// Labels joined by dots to a given total length.
-std::u16string DomainOfLength(std::size_t n)
-{
-    std::u16string d;
-    while (d.size() < n)
-        d += (d.empty() ? u"" : u".") + Label(std::min<std::size_t>(61, n - d.size() - (d.empty() ? 0 : 1)));
-    return d;
-}
-
-TEST_P(PortConfigInvalidInputTest, ShowsItsWarningAndStoresNothing)
-{
-    const InvalidInput& c = GetParam();
-    Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"$Local", u"10.1.1.1");
-    std::u16string before = Spooler().values[u"URL1"];
-    int shownBeforeCancel = -1;
-    BOOL result = Configure([&](HWND dialog) {
-        zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host);
-        if (!c.domain.empty()) {
-            zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-            // The box holds at most 260 characters; set longer texts directly.
-            SetDlgItemTextW(dialog, kDomain, c.domain.c_str());
-        }
-        zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), c.address);
-        zq::ui::ClickButton(GetDlgItem(dialog, kOk));
-        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
-        EXPECT_EQ(Text(dialog, kHost), c.host) << "fields keep what was typed";
-        shownBeforeCancel = static_cast<int>(zq::ui::ShownMessageBoxes().size());
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-    });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    ASSERT_EQ(shownBeforeCancel, 1);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, c.warning);
-    EXPECT_EQ(Boxes()[0].caption, kCaption);
-    EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_ICONWARNING));
-    EXPECT_FALSE(Spooler().lastConfig.has_value());
-    EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"ConfigCommandOK"), 0);
-    EXPECT_EQ(Spooler().values[u"URL1"], before);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, PortConfigInvalidInputTest,
-    ::testing::Values(
-        InvalidInput{"EmptyHost", u"", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostOf129", Label(129), u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostEndingInColon", u"server:", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostEndingInDot", u"server.", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostWithSlash", u"server/x", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"HostWithNonAscii", u"s\u00e9rver", u"", u"10.1.1.1", kUrlWarning},
-        InvalidInput{"DomainLabelOf64", u"h", Label(64), u"10.1.1.1", kDomainWarning},
-        InvalidInput{"DomainOf256", u"h", DomainOfLength(256), u"10.1.1.1", kDomainWarning},
-        InvalidInput{"DomainStartingWithHyphen", u"h", u"-corp.example", u"10.1.1.1", kDomainWarning},
-        InvalidInput{"DomainWithEmptyLabel", u"h", u"corp..example", u"10.1.1.1", kDomainWarning},
-        InvalidInput{"AddressWithLeadingZero", u"h", u"", u"10.01.1.1", kAddressWarning},
-        InvalidInput{"AddressPartAbove255", u"h", u"", u"10.1.256.1", kAddressWarning},
-        InvalidInput{"AddressWithThreeParts", u"h", u"", u"10.1.1", kAddressWarning},
-        InvalidInput{"EmptyAddress", u"h", u"", u"", kAddressWarning}),
-    [](const ::testing::TestParamInfo<InvalidInput>& info) { return std::string(info.param.name); });
-
-TEST_F(PortConfigDialogTest, LimitsAcceptTheirLongestValues)
-{
-    struct Case {
-        std::u16string host;
-        std::u16string domain;
-    };
-    const Case cases[] = {{Label(128), Label(63)}, {u"h", DomainOfLength(255)}, {u"a_b-c.d:1", u"a"}};
-    for (const Case& c : cases) {
-        Spooler().SetUpPort(u"http://h/QuillonWeb");
-        Spooler().lastConfig.reset();
-        zq::ui::ClearMessageBoxes();
-        BOOL result = Configure([&](HWND dialog) {
-            zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host);
-            zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-            SetDlgItemTextW(dialog, kDomain, c.domain.c_str());
-            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
-        });
-        EXPECT_TRUE(result) << WideToUtf8(c.host) << " / " << c.domain.size();
-        EXPECT_TRUE(Boxes().empty());
-        ASSERT_TRUE(Spooler().lastConfig.has_value());
-        EXPECT_EQ(Field(Spooler().lastConfig->Domain, kConfigDomainUnits), c.domain);
-    }
-}
-
-TEST_F(PortConfigDialogTest, StoredUrlWithoutTheFixedPathLeavesTheBoxesEmpty)
-{
-    for (std::u16string url : {u"http://server:80", u"", u"ftp://server/QuillonWeb"}) {
-        Spooler().SetUpPort(url);
-        zq::ui::ClearMessageBoxes();
-        Configure([](HWND dialog) {
-            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), CB_ERR);
-            EXPECT_EQ(Text(dialog, kHost), u"");
-            EXPECT_FALSE(Enabled(dialog, kScheme));
-            EXPECT_TRUE(ReadOnly(dialog, kHost));
-            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
-            EXPECT_TRUE(IsWindow(dialog));
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-        });
-        ASSERT_EQ(Boxes().size(), 1u) << WideToUtf8(url);
-        EXPECT_EQ(Boxes()[0].text, kUrlWarning);
-        EXPECT_FALSE(Spooler().lastConfig.has_value());
-    }
-}
-
-TEST_F(PortConfigDialogTest, LoginUserFollowsLoginModeAndLoginId)
-{
-    struct Case {
-        std::u16string mode;
-        std::u16string id;
-        std::u16string shown;
-        std::u16string label;
-    };
-    const Case cases[] = {
-        {u"1", u"someone", u"Prompt user at each print job", u"User ID:"},
-        {u"01", u"someone", u"someone", u"User ID:"},
-        {u"0", u"", u"SYSTEM", u"User ID(Windows logon name):"},
-    };
-    for (const Case& c : cases) {
-        Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"$Local", u"", c.mode, c.id);
-        Configure([&](HWND dialog) {
-            EXPECT_EQ(Text(dialog, kLoginUser), c.shown) << "mode " << WideToUtf8(c.mode);
-            EXPECT_EQ(Text(dialog, kUserLabel), c.label);
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-        });
-    }
-}
-
-TEST_F(PortConfigDialogTest, EscapeDoesNotCloseAndCancelReportsCancelled)
-{
-    BOOL result = Configure([](HWND dialog) {
-        zq::ui::PressKey(dialog, VK_ESCAPE);
-        EXPECT_TRUE(IsWindow(dialog));
-        EXPECT_TRUE(IsWindowVisible(dialog));
-        SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_TRUE(IsWindowVisible(dialog));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
-    });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-}
-
-TEST_F(PortConfigDialogTest, NonAdministratorGetsAccessDenied)
-{
-    ScopedEnv user("ZQ_USER", "alice");
-    bool shown = false;
-    BOOL result = Configure([&](HWND) { shown = true; });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(shown);
-    EXPECT_TRUE(Spooler().commands.empty());
 }
 
 TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDialog)
@@ -370,7 +173,7 @@ TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDi
     });
     EXPECT_FALSE(result);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"Access is denied.");
+    EXPECT_EQ(Boxes()[0].text, u"Access is denied.\r\n");
     EXPECT_EQ(Boxes()[0].caption, u"Orvix Quillon Port");
     EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_ICONERROR));
 }
@@ -387,16 +190,17 @@ TEST_F(PortConfigDialogTest, FailedQueryDuringInitialisationShowsItsErrorAndStop
     });
     EXPECT_FALSE(result);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"The system cannot find the file specified.");
+    EXPECT_EQ(Boxes()[0].text, u"The system cannot find the file specified.\r\n");
     EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"GetDeviceAddress"), 0);
 }
 
-TEST_F(PortConfigDialogTest, XcvCallFailingOutrightReportsItsLastError)
+TEST_F(PortConfigDialogTest, RefusedQueryReportsItsStatus)
 {
-    Spooler().callFails[u"GetLoginMode"] = ERROR_ACCESS_DENIED;
+    Spooler().refuse[u"GetLoginMode"] = ERROR_ACCESS_DENIED;
     Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"Access is denied.");
+    EXPECT_EQ(Boxes()[0].text, u"Access is denied.\r\n");
+    EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"GetUserID"), 0);
 }
 
 TEST_F(PortConfigDialogTest, ArgumentsAreCheckedBeforeAnythingOpens)
@@ -415,10 +219,15 @@ TEST_F(PortConfigDialogTest, ArgumentsAreCheckedBeforeAnythingOpens)
 
 TEST_F(PortConfigDialogTest, RemoteServerNameFormsTheXcvName)
 {
-    Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
-    ui_->pfnConfigurePortUI(u"\\\\printsrv", nullptr, u"QPORT1");
-    EXPECT_EQ(Spooler().openedNames,
-              (std::vector<std::u16string>{u",XcvPort QPORT1", u"\\\\printsrv\\,XcvPort QPORT1"}));
+    // This machine named as the server reaches the same port; another server
+    // is not one this spooler serves.
+    const std::u16string self = u"\\\\" + zq::ComputerName();
+    zq::ui::SetDialogScript(kDialog, [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(self.c_str(), nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_FALSE(ui_->pfnConfigurePortUI(u"\\\\printsrv", nullptr, u"QPORT1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_EQ(Spooler().openedNames, std::vector<std::u16string>{u"QPORT1"});
 }
 
 TEST_F(PortConfigDialogTest, DeletePortReportsTheMonitorsAnswer)
@@ -430,12 +239,11 @@ TEST_F(PortConfigDialogTest, DeletePortReportsTheMonitorsAnswer)
     EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-    Spooler().refuse.clear();
-    Spooler().callFails[u"DeletePort"] = ERROR_BUSY;
+    // A monitor answering busy is a refusal like any other: no box.
+    Spooler().refuse[u"DeletePort"] = ERROR_BUSY;
     EXPECT_FALSE(ui_->pfnDeletePortUI(nullptr, nullptr, u"QPORT1"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"The requested resource is in use.");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Spooler().openHandles, 0);
 
     ScopedEnv user("ZQ_USER", "alice");

@@ -2,6 +2,8 @@
 // dialog's size and shows the texts the initialisation set.
 #include "tests/portui/FakeSpooler.h"
 
+#include "platform/Printers.h"
+
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
@@ -40,6 +42,7 @@ TEST(PortConfigRenderTest, InitialisedDialogIsDrawnWithItsTexts)
     ScopedEnv admin("ZQ_USER", "SYSTEM");
     ScopedTempDir dir;
     Spooler().Reset();
+    Spooler().Install();
     Spooler().SetUpPort(u"https://print.example:8443/QuillonWeb", u"1", u"corp.example", u"", u"0", u"operator");
     void* library = dlopen(ZQ_BUILD_LIB_DIR "/libzqcpui.so", RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -65,6 +68,7 @@ TEST(PortConfigRenderTest, InitialisedDialogIsDrawnWithItsTexts)
     });
     init()->pfnConfigurePortUI(nullptr, nullptr, u"QPORT1");
     zq::ui::ClearScripts();
+    zq::RegisterXcvProvider(kFakeMonitorName, {});
     dlclose(library);
 
     // 221 x 194 dialog units at base units 6 x 13, and the title bar.

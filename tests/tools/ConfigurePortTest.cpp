@@ -1,0 +1,172 @@
+// zqspool configure-port: the port's own configuration dialog, reached
+// through its monitor's UI library and filled from the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Monitor.h"
+#include "platform/Registry.h"
+#include "platform/WideString.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zq::test::ProcessResult;
+
+constexpr char kMonitor[] = "Orvix_Quillon";
+const std::string kStoredUrl = "http://print.example:8080/QuillonWeb";
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+class ConfigurePortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+        // The spooler finds the monitor's UI library in the system folder.
+        const auto system = root.path() / "c" / "Windows" / "System32";
+        std::filesystem::create_directories(system);
+        std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / "libzqcpui.so", system / "libzqcpui.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        auto added = Zqspool({"add-monitor", kMonitor, "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        added = Zqspool({"add-port", "QP1", "--monitor", kMonitor, "--url", kStoredUrl, "--domain", "corp.example",
+                         "--device-address", "10.0.0.1"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+
+    std::string Stored(const char* name) const
+    {
+        const std::u16string key = std::u16string(zq::kMonitorsKey) + u"\\Orvix_Quillon\\Ports\\QP1";
+        std::vector<char16_t> buffer(261, 0);
+        DWORD bytes = static_cast<DWORD>(buffer.size() * 2);
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), zq::Utf8ToWide(name).c_str(), RRF_RT_REG_SZ, nullptr,
+                         buffer.data(), &bytes) != 0)
+            return "<missing>";
+        return zq::WideToUtf8(buffer.data());
+    }
+
+    void ExpectUnchanged() const
+    {
+        EXPECT_EQ(Stored("URL1"), kStoredUrl);
+        EXPECT_EQ(Stored("DomainName"), "corp.example");
+        EXPECT_EQ(Stored("DeviceAddress"), "10.0.0.1");
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv admin{"ZQ_USER", "root"};
+};
+
+TEST_F(ConfigurePortTest, ValidValuesAreStored)
+{
+    const auto r = Zqspool({"configure-port", "QP1", "--url", "https://srv-2.example.com:8443/QuillonWeb", "--domain",
+                            "sales.example", "--device-address", "192.168.1.20"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Stored("URL1"), "https://srv-2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(Stored("DomainName"), "sales.example");
+    EXPECT_EQ(Stored("DeviceAddress"), "192.168.1.20");
+}
+
+TEST_F(ConfigurePortTest, UnchangedFieldsKeepTheirValuesAndAnEmptyDomainMeansNone)
+{
+    const auto r = Zqspool({"configure-port", "QP1", "--domain", ""});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Stored("URL1"), kStoredUrl);
+    EXPECT_EQ(Stored("DomainName"), "$Local");
+    EXPECT_EQ(Stored("DeviceAddress"), "10.0.0.1");
+}
+
+TEST_F(ConfigurePortTest, RefusedEntriesPrintTheDialogsMessageAndStoreNothing)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--device-address", "10.0.0.256"}, "IP Address is invalid. Enter again."},
+        {{"--device-address", "010.0.0.1"}, "IP Address is invalid. Enter again."},
+        {{"--domain", "-corp.example"}, "The domain is invalid. Enter again."},
+        {{"--url", "http://bad host/QuillonWeb"}, "Enter the URL in Server URL."},
+        {{"--url", "https://host:"}, "Enter the URL in Server URL."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        std::vector<std::string> args{"configure-port", "QP1"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = Zqspool(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.out, "Configuration of Orvix Quillon port: " + c.message + "\n");
+        EXPECT_EQ(r.err, "zqspool: configure-port: QP1: not stored: " + c.message + "\n");
+        ExpectUnchanged();
+    }
+}
+
+TEST_F(ConfigurePortTest, FailuresBeforeTheDialogAreOneLineErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {{"configure-port"}, "usage: configure-port PORT"},
+        {{"configure-port", "QP1", "--url", "ftp://host/QuillonWeb"}, "--url must begin with http:// or https://"},
+        {{"configure-port", "QP1", "--colour", "red"}, "--colour"},
+        {{"configure-port", "NOPORT"}, "configure-port: NOPORT"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Zqspool(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.fragment;
+        ASSERT_FALSE(r.err.empty()) << c.fragment;
+        EXPECT_EQ(r.err.rfind("zqspool: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+    }
+    ExpectUnchanged();
+}
+
+TEST_F(ConfigurePortTest, NonAdministratorIsRefused)
+{
+    zq::test::ScopedEnv user("ZQ_USER", "alice");
+    const auto r = Zqspool({"configure-port", "QP1", "--domain", "other.example"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("access denied"), std::string::npos) << r.err;
+    ExpectUnchanged();
+}
+
+TEST_F(ConfigurePortTest, ScreenshotIsAPngOfTheFilledDialog)
+{
+    const auto png = root.path() / "dialog.png";
+    const auto r = Zqspool({"configure-port", "QP1", "--domain", "shot.example", "--screenshot", png.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(png));
+    std::ifstream in(png, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The header's width and height: the dialog is a few hundred pixels wide.
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_GT(be32(16), 200u);
+    EXPECT_LT(be32(16), 1000u);
+    EXPECT_GT(be32(20), 200u);
+    EXPECT_LT(be32(20), 1000u);
+    EXPECT_GT(bytes.size(), 2000u) << "a dialog with texts is more than a blank image";
+    EXPECT_EQ(Stored("DomainName"), "shot.example");
+}
+
+TEST_F(ConfigurePortTest, ScreenshotThatCannotBeWrittenStoresNothing)
+{
+    const auto png = root.path() / "no-such-folder" / "dialog.png";
+    const auto r = Zqspool({"configure-port", "QP1", "--domain", "shot.example", "--screenshot", png.string()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    ExpectUnchanged();
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// zqspool configure-port: the port configuration dialog of a port's monitor,
+// opened as the spooler's port user interface opens it (the monitor names its
+// UI library, whose ConfigurePortUI runs the dialog) and filled from the
+// command line, since this build has no one to type into it.
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "platform/LastError.h"
+#include "platform/Module.h"
+#include "platform/Monitor.h"
+#include "platform/Printers.h"
+#include "platform/WinError.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "portui/MonitorUi.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using namespace zq::spool;
+
+constexpr WORD kConfigDialog = 300;
+constexpr int kIdCancel = 301, kIdOk = 302, kIdUseDomain = 303, kIdDomain = 304, kIdHost = 1002, kIdScheme = 1003,
+              kIdAddress = 1006;
+constexpr DWORD kLibraryNameUnits = 260;
+
+struct UrlParts {
+    int schemeIndex;
+    std::u16string host;
+};
+
+// The scheme item and host box of a URL; the dialog adds the fixed path itself.
+std::optional<UrlParts> SplitUrl(const std::string& url)
+{
+    static const std::string kFixedPath = "/QuillonWeb";
+    const std::pair<const char*, int> schemes[] = {{"http://", 0}, {"https://", 1}};
+    for (const auto& [scheme, index] : schemes) {
+        const std::string prefix(scheme);
+        if (url.rfind(prefix, 0) != 0)
+            continue;
+        std::string host = url.substr(prefix.size());
+        if (host.size() >= kFixedPath.size() && host.compare(host.size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0)
+            host.resize(host.size() - kFixedPath.size());
+        return UrlParts{index, Wide(host)};
+    }
+    return std::nullopt;
+}
+
+struct FieldValues {
+    std::optional<UrlParts> url;
+    std::optional<std::u16string> domain;
+    std::optional<std::u16string> address;
+    std::optional<std::string> screenshot;
+};
+
+bool IsVisible(HWND control) { return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// Enters the values as an administrator would and presses OK; an empty
+// answer when the values went in, else why they could not.
+std::string FillAndConfirm(HWND dialog, const FieldValues& values)
+{
+    if (values.url) {
+        if (!zq::ui::SelectComboItem(GetDlgItem(dialog, kIdScheme), values.url->schemeIndex) ||
+            !zq::ui::ReplaceText(GetDlgItem(dialog, kIdHost), values.url->host))
+            return "the port does not allow changing its server URL";
+    }
+    if (values.domain) {
+        const bool wanted = !values.domain->empty();
+        const bool ticked = IsDlgButtonChecked(dialog, kIdUseDomain) == BST_CHECKED;
+        if (wanted != ticked && !zq::ui::ClickButton(GetDlgItem(dialog, kIdUseDomain)))
+            return "the domain cannot be changed";
+        if (wanted && !zq::ui::ReplaceText(GetDlgItem(dialog, kIdDomain), *values.domain))
+            return "the domain cannot be changed";
+    }
+    if (values.address) {
+        HWND box = GetDlgItem(dialog, kIdAddress);
+        // The dialog only offers the address of a port that has one.
+        if (!IsVisible(box) || !zq::ui::ReplaceText(box, *values.address))
+            return "the port has no device address to change";
+    }
+    if (values.screenshot) {
+        std::string error;
+        if (!zq::ui::SaveWindowPng(dialog, *values.screenshot, &error))
+            return "cannot write " + *values.screenshot + ": " + error;
+    }
+    zq::ui::ClickButton(GetDlgItem(dialog, kIdOk));
+    return {};
+}
+
+// The monitor's answer to "MonitorUI": the name of its UI library.
+std::optional<std::u16string> MonitorUiLibrary(const std::u16string& monitor, DWORD& error)
+{
+    std::u16string name = u",XcvMonitor " + monitor;
+    HANDLE xcv = nullptr;
+    if (!OpenPrinterW(name.data(), &xcv, nullptr)) {
+        error = GetLastError();
+        return std::nullopt;
+    }
+    std::vector<char16_t> output(kLibraryNameUnits + 1, 0);
+    DWORD input = 0;
+    DWORD needed = 0;
+    DWORD status = 0;
+    const BOOL ok = XcvDataW(xcv, u"MonitorUI", reinterpret_cast<PBYTE>(&input), 0,
+                             reinterpret_cast<PBYTE>(output.data()), kLibraryNameUnits * sizeof(char16_t), &needed,
+                             &status);
+    error = ok ? status : GetLastError();
+    ClosePrinter(xcv);
+    if (error != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::u16string(output.data());
+}
+
+std::string OneLine(std::u16string text)
+{
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        text.pop_back();
+    return Narrow(text);
+}
+
+bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::string& bad)
+{
+    Options options;
+    if (!ParseOptions(args, {"--url", "--domain", "--device-address", "--screenshot"}, options, bad))
+        return false;
+    if (options.positional.size() != 1) {
+        bad = "usage: configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]";
+        return false;
+    }
+    port = options.positional[0];
+    if (const std::string* url = options.Find("--url")) {
+        values.url = SplitUrl(*url);
+        if (!values.url) {
+            bad = "--url must begin with http:// or https://";
+            return false;
+        }
+    }
+    if (const std::string* domain = options.Find("--domain"))
+        values.domain = Wide(*domain);
+    if (const std::string* address = options.Find("--device-address"))
+        values.address = Wide(*address);
+    if (const std::string* file = options.Find("--screenshot"))
+        values.screenshot = *file;
+    return true;
+}
+
+int RunConfigurePort(const Args& args)
+{
+    std::string portText;
+    FieldValues values;
+    std::string bad;
+    if (!ReadOptions(args, portText, values, bad))
+        return Fail("configure-port", bad);
+    const std::string what = "configure-port: " + portText;
+    const std::u16string port = Wide(portText);
+    const std::u16string monitorName = zq::PortMonitorName(port);
+    if (monitorName.empty())
+        return FailCode(what, ERROR_UNKNOWN_PORT);
+    std::string error;
+    auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
+    if (!monitor)
+        return Fail(what, error);
+    DWORD status = 0;
+    const auto libraryName = MonitorUiLibrary(monitorName, status);
+    if (!libraryName)
+        return Fail(what, "the monitor names no UI library: " + ErrorText(status));
+    HMODULE library = LoadLibraryW(libraryName->c_str());
+    if (!library)
+        return Fail(what, "cannot load " + Narrow(*libraryName) + ": " + ErrorText(GetLastError()));
+    auto initialize = reinterpret_cast<InitializePrintMonitorUIFn>(GetProcAddress(library, "InitializePrintMonitorUI"));
+    const MONITORUI* ui = initialize ? initialize() : nullptr;
+    if (!ui || !ui->pfnConfigurePortUI) {
+        FreeLibrary(library);
+        return Fail(what, Narrow(*libraryName) + " is not a port monitor UI library");
+    }
+
+    std::string fillError;
+    zq::ui::ClearMessageBoxes();
+    zq::ui::SetDialogScript(kConfigDialog, [&](HWND dialog) {
+        fillError = FillAndConfirm(dialog, values);
+        // A dialog that refused the values stays up; an ended one is hidden.
+        if (IsWindowVisible(dialog))
+            zq::ui::ClickButton(GetDlgItem(dialog, kIdCancel));
+    });
+    const BOOL stored = ui->pfnConfigurePortUI(nullptr, nullptr, port.c_str());
+    const DWORD reason = GetLastError();
+    zq::ui::ClearScripts();
+    FreeLibrary(library);
+
+    const auto& boxes = zq::ui::ShownMessageBoxes();
+    for (const auto& box : boxes)
+        std::printf("%s: %s\n", OneLine(box.caption).c_str(), OneLine(box.text).c_str());
+    if (stored)
+        return 0;
+    if (!fillError.empty())
+        return Fail(what, fillError);
+    if (!boxes.empty())
+        return Fail(what, "not stored: " + OneLine(boxes.back().text));
+    return Fail(what, "not stored: " + ErrorText(reason));
+}
+
+const GroupRegistrar kGroup("port configuration", {
+    {"configure-port", "configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]",
+     "fills the port's configuration dialog with the values and presses OK", RunConfigurePort},
+});
+
+} // namespace
