@@ -167,8 +167,8 @@ int RunConfigurePort(const Args& args)
     HMODULE library = LoadLibraryW(libraryName->c_str());
     if (!library)
         return Fail(what, "cannot load " + Narrow(*libraryName) + ": " + ErrorText(GetLastError()));
-    auto initialize = reinterpret_cast<InitializePrintMonitorUIFn>(GetProcAddress(library, "InitializePrintMonitorUI"));
-    const MONITORUI* ui = initialize ? initialize() : nullptr;
+    InitializePrintMonitorUIFn initialize = nullptr;
+    const MONITORUI* ui = zq::BindProc(library, "InitializePrintMonitorUI", initialize) ? initialize() : nullptr;
     if (!ui || !ui->pfnConfigurePortUI) {
         FreeLibrary(library);
         return Fail(what, Narrow(*libraryName) + " is not a port monitor UI library");
