@@ -1,4 +1,5 @@
 #include "services/AUDFController.h"
+#include "services/PrinterDataHelpers.h"
 
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
@@ -20,13 +21,6 @@ template <typename T>
 void Bind(HMODULE library, WORD ordinal, T& entry)
 {
     zq::BindProc(library, MAKEINTRESOURCEA(ordinal), entry);
-}
-
-// The platform has no print clusters, so no printer name is a cluster name and
-// every name is mapped as given.
-DWORD ResolveClusterName(HANDLE, LPCWSTR, LPWSTR, LPDWORD)
-{
-    return ERROR_INVALID_DATA;
 }
 
 AudStoreHandle* BuiltInHandle(HKEY key)
@@ -220,13 +214,16 @@ std::unique_ptr<WCHAR[]> CAUDFController::MapKeyName(LPCWSTR name, BOOL noResolv
         StringCchCopyNW(work.data(), kMappedNameChars, name, kMappedNameChars - 1);
     } else {
         DWORD needed = 0;
-        const DWORD rc = ResolveClusterName(printer_, name, nullptr, &needed);
+        const DWORD rc = ResolveClusterPrinterName(printer_, name, nullptr, &needed);
         if (rc == ERROR_INVALID_DATA || needed > kMappedNameChars * sizeof(WCHAR)) {
             StringCchCopyNW(work.data(), kMappedNameChars, name, kMappedNameChars - 1);
         } else {
+            // A cluster name that cannot be resolved maps to nothing: an empty
+            // name would put the values into the driver's own key.
             std::vector<WCHAR> resolved(needed / sizeof(WCHAR) + 1, u'\0');
-            if (ResolveClusterName(printer_, name, resolved.data(), &needed) == ERROR_SUCCESS)
-                StringCchCopyNW(work.data(), kMappedNameChars, resolved.data(), kMappedNameChars - 1);
+            if (needed == 0 || ResolveClusterPrinterName(printer_, name, resolved.data(), &needed) != ERROR_SUCCESS)
+                return nullptr;
+            StringCchCopyNW(work.data(), kMappedNameChars, resolved.data(), kMappedNameChars - 1);
         }
     }
     for (std::size_t i = 0; i < kMappedNameChars && work[i] != u'\0'; ++i)

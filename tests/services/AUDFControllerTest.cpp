@@ -5,6 +5,7 @@
 #include "platform/WinError.h"
 #include "services/AudFileStore.h"
 #include "tests/support/TestSupport.h"
+#include "tests/services/TestPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +224,27 @@ TEST_F(AUDFControllerTest, ProbeDataFileReportsTheSize)
     EXPECT_EQ(0, controller_.ProbeDataFile(KEY_READ, &file, &size));
     EXPECT_EQ(nullptr, file);
     EXPECT_EQ(126u, size);
+}
+
+TEST_F(AUDFControllerTest, MapKeyNameResolvesClusterNamesThroughThePrinter)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(nullptr, printer);
+    std::u16string published = u"Published";
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              SetPrinterDataExW(printer, u"DsSpooler", u"printerName", REG_SZ,
+                                reinterpret_cast<LPBYTE>(published.data()),
+                                static_cast<DWORD>((published.size() + 1) * sizeof(WCHAR))));
+    ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, printer, LibraryPath().c_str()));
+
+    const auto resolved = controller_.MapKeyName(u"\\\\CSR|srv\\queue", FALSE);
+    ASSERT_NE(nullptr, resolved);
+    EXPECT_EQ(std::u16string(u",,srv,Published"), std::u16string(resolved.get()));
+    const auto asGiven = controller_.MapKeyName(u"\\\\CSR|srv\\queue", TRUE);
+    ASSERT_NE(nullptr, asGiven);
+    EXPECT_EQ(std::u16string(u",,CSR|srv,queue"), std::u16string(asGiven.get()));
+    // A cluster name without a server part cannot be resolved: no mapping at
+    // all, rather than an empty name that would address the driver's own key.
+    EXPECT_EQ(nullptr, controller_.MapKeyName(u"\\\\CSR|srv", FALSE));
+    ClosePrinter(printer);
 }
