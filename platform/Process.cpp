@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "platform/JournalText.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -125,35 +127,6 @@ private:
 
 // ---- the journal ---------------------------------------------------------
 
-std::string Escape(std::u16string_view text)
-{
-    std::string out;
-    for (char c : zq::WideToUtf8(text)) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::u16string Unescape(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        char next = text[++i];
-        out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return zq::Utf8ToWide(out);
-}
-
 std::string NowIso()
 {
     auto now = std::chrono::system_clock::now();
@@ -174,10 +147,10 @@ void Journal(const zq::LaunchRecord& record)
 {
     std::string line = NowIso();
     for (const auto* field : {&record.user, &record.via, &record.program, &record.workingFolder})
-        line += '\t' + Escape(*field);
+        line += '\t' + zq::EscapeJournalField(*field);
     line += '\t' + std::to_string(record.error);
     for (const auto& arg : record.argv)
-        line += '\t' + Escape(arg);
+        line += '\t' + zq::EscapeJournalField(arg);
     line += '\n';
     std::error_code ec;
     fs::create_directories(JournalFile().parent_path(), ec);
@@ -405,13 +378,13 @@ std::vector<LaunchRecord> LaunchJournal()
             continue;
         LaunchRecord r;
         r.time = fields[0];
-        r.user = Unescape(fields[1]);
-        r.via = Unescape(fields[2]);
-        r.program = Unescape(fields[3]);
-        r.workingFolder = Unescape(fields[4]);
+        r.user = zq::UnescapeJournalField(fields[1]);
+        r.via = zq::UnescapeJournalField(fields[2]);
+        r.program = zq::UnescapeJournalField(fields[3]);
+        r.workingFolder = zq::UnescapeJournalField(fields[4]);
         r.error = static_cast<DWORD>(std::strtoul(fields[5].c_str(), nullptr, 10));
         for (size_t f = 6; f < fields.size(); ++f)
-            r.argv.push_back(Unescape(fields[f]));
+            r.argv.push_back(zq::UnescapeJournalField(fields[f]));
         records.push_back(std::move(r));
     }
     return records;

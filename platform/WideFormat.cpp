@@ -290,6 +290,28 @@ std::size_t LengthBounded(const Ch* s, std::size_t max)
     return n;
 }
 
+template <typename Ch>
+HRESULT CatBounded(Ch* dest, std::size_t cch, const Ch* src)
+{
+    if (!dest || cch == 0 || cch > STRSAFE_MAX_CCH)
+        return STRSAFE_E_INVALID_PARAMETER;
+    const std::size_t used = LengthBounded(dest, cch);
+    if (used == cch)
+        return STRSAFE_E_INVALID_PARAMETER;
+    static constexpr Ch kEmpty[1] = {};
+    return CopyResult(dest + used, cch - used, std::basic_string<Ch>(src ? src : kEmpty));
+}
+
+template <typename Ch>
+HRESULT LengthChecked(const Ch* s, std::size_t cchMax, std::size_t* length)
+{
+    const std::size_t n = s && cchMax <= STRSAFE_MAX_CCH ? LengthBounded(s, cchMax) : cchMax;
+    const bool valid = s && cchMax <= STRSAFE_MAX_CCH && n < cchMax;
+    if (length)
+        *length = valid ? n : 0;
+    return valid ? S_OK : STRSAFE_E_INVALID_PARAMETER;
+}
+
 } // namespace
 
 std::u16string FormatWideV(const WCHAR* format, va_list args) { return FormatImpl(format, args); }
@@ -397,22 +419,12 @@ HRESULT StringCbCopyW(LPWSTR dest, std::size_t cb, LPCWSTR src)
 
 HRESULT StringCchCatW(LPWSTR dest, std::size_t cch, LPCWSTR src)
 {
-    if (!dest || cch == 0 || cch > STRSAFE_MAX_CCH)
-        return STRSAFE_E_INVALID_PARAMETER;
-    std::size_t used = LengthBounded(dest, cch);
-    if (used == cch)
-        return STRSAFE_E_INVALID_PARAMETER;
-    return CopyResult(dest + used, cch - used, std::u16string(src ? src : u""));
+    return zq::CatBounded(dest, cch, src);
 }
 
 HRESULT StringCchCatA(LPSTR dest, std::size_t cch, LPCSTR src)
 {
-    if (!dest || cch == 0 || cch > STRSAFE_MAX_CCH)
-        return STRSAFE_E_INVALID_PARAMETER;
-    std::size_t used = LengthBounded(dest, cch);
-    if (used == cch)
-        return STRSAFE_E_INVALID_PARAMETER;
-    return CopyResult(dest + used, cch - used, std::string(src ? src : ""));
+    return zq::CatBounded(dest, cch, src);
 }
 
 HRESULT StringCbCatW(LPWSTR dest, std::size_t cb, LPCWSTR src)
@@ -422,38 +434,12 @@ HRESULT StringCbCatW(LPWSTR dest, std::size_t cb, LPCWSTR src)
 
 HRESULT StringCchLengthW(LPCWSTR s, std::size_t cchMax, std::size_t* length)
 {
-    if (!s || cchMax > STRSAFE_MAX_CCH) {
-        if (length)
-            *length = 0;
-        return STRSAFE_E_INVALID_PARAMETER;
-    }
-    std::size_t n = LengthBounded(s, cchMax);
-    if (n == cchMax) {
-        if (length)
-            *length = 0;
-        return STRSAFE_E_INVALID_PARAMETER;
-    }
-    if (length)
-        *length = n;
-    return S_OK;
+    return zq::LengthChecked(s, cchMax, length);
 }
 
 HRESULT StringCchLengthA(LPCSTR s, std::size_t cchMax, std::size_t* length)
 {
-    if (!s || cchMax > STRSAFE_MAX_CCH) {
-        if (length)
-            *length = 0;
-        return STRSAFE_E_INVALID_PARAMETER;
-    }
-    std::size_t n = LengthBounded(s, cchMax);
-    if (n == cchMax) {
-        if (length)
-            *length = 0;
-        return STRSAFE_E_INVALID_PARAMETER;
-    }
-    if (length)
-        *length = n;
-    return S_OK;
+    return zq::LengthChecked(s, cchMax, length);
 }
 
 HRESULT StringCbLengthW(LPCWSTR s, std::size_t cbMax, std::size_t* lengthBytes)

@@ -1,5 +1,7 @@
 #include "platform/Wts.h"
 
+#include "platform/JournalText.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -47,21 +49,6 @@ WTS_CONNECTSTATE_CLASS SessionState(DWORD session)
 bool IsLocalServer(HANDLE server) { return server == WTS_CURRENT_SERVER_HANDLE; }
 
 void* AllocateWts(std::size_t bytes) { return std::calloc(1, bytes ? bytes : 1); }
-
-std::string EscapeField(std::u16string_view text)
-{
-    std::string out;
-    for (char c : zq::WideToUtf8(text)) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // Texts come with their length in bytes; a terminator inside ends them early.
 std::u16string_view BoundedText(const WCHAR* text, DWORD bytes)
@@ -145,8 +132,8 @@ BOOL WTSSendMessageW(HANDLE server, DWORD sessionId, LPWSTR title, DWORD titleLe
         if (!session || *session != kConsoleSession)
             return FailWith(ERROR_FILE_NOT_FOUND, FALSE);
         const std::string line = std::to_string(*session) + "\t" + std::to_string(style) + "\t" +
-                                 EscapeField(BoundedText(title, titleLength)) + "\t" +
-                                 EscapeField(BoundedText(message, messageLength));
+                                 zq::EscapeJournalField(BoundedText(title, titleLength)) + "\t" +
+                                 zq::EscapeJournalField(BoundedText(message, messageLength));
         if (!AppendToJournal(line))
             return FailWith(ERROR_WRITE_FAULT, FALSE);
         *response = wait ? ConfiguredResponse() : static_cast<DWORD>(IDASYNC);
