@@ -11,6 +11,7 @@
 
 #include "datamgr/PrivateRecords.h"
 #include "platform/SystemRoot.h"
+#include "tests/services/TraceTestSupport.h"
 #include "platform/WinError.h"
 #include "services/AudStoreData.h"
 #include "services/Scramble.h"
@@ -451,27 +452,7 @@ TEST_F(DevModeDumpFile, RefusesBadArgumentsAndNamesThatLeaveTheFolder)
 
 namespace {
 
-class TraceDEVMODETest : public ::testing::Test {
-protected:
-    fs::path Folder() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER"); }
-    std::string TraceText() const
-    {
-        const fs::path file = Folder() / "trace.log";
-        return fs::exists(file) ? zq::test::ReadFileBytes(file) : "";
-    }
-    void SetTraceMode(DWORD mode) const
-    {
-        AUDF::CAudStoreData data;
-        std::size_t key = 0;
-        bool created = false;
-        ASSERT_EQ(ERROR_SUCCESS, data.CreateKey(u"SOFTWARE\\ORVIX\\PRINTER", key, created));
-        ASSERT_EQ(ERROR_SUCCESS, data.SetValue(key, u"TraceMode", 4, reinterpret_cast<const BYTE*>(&mode), 4));
-        fs::create_directories(Folder());
-        zq::test::WriteFileBytes(Folder() / "ZQAUDL02.AUD", std::string(data.Bytes().begin(), data.Bytes().end()));
-    }
-
-    zq::test::ScopedSystemRoot root_;
-};
+class TraceDEVMODETest : public zq::test::TraceLogFixture {};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/WinError.h"
 #include "services/AudStoreData.h"
 #include "tests/support/TestSupport.h"
+#include "tests/services/TraceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TraceLogTest : public testing::Test {
-protected:
-    fs::path Folder() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER"); }
-    fs::path TraceFile() const { return Folder() / "trace.log"; }
-    std::string TraceText() const { return fs::exists(TraceFile()) ? zq::test::ReadFileBytes(TraceFile()) : ""; }
-    void SetTraceMode(DWORD mode) const
-    {
-        AUDF::CAudStoreData data;
-        std::size_t key = 0;
-        bool created = false;
-        ASSERT_EQ(ERROR_SUCCESS, data.CreateKey(u"SOFTWARE\\ORVIX\\PRINTER", key, created));
-        ASSERT_EQ(ERROR_SUCCESS, data.SetValue(key, u"TraceMode", 4, reinterpret_cast<const BYTE*>(&mode), 4));
-        fs::create_directories(Folder());
-        zq::test::WriteFileBytes(Folder() / "ZQAUDL02.AUD", std::string(data.Bytes().begin(), data.Bytes().end()));
-    }
-
-    zq::test::ScopedSystemRoot root_;
-};
+class TraceLogTest : public zq::test::TraceLogFixture {};
 
 SYSTEMTIME At(WORD h, WORD m, WORD s, WORD ms)
 {
