@@ -119,6 +119,9 @@ struct DEVICEPROPERTYHEADER {
     LPWSTR pszPrinterName;
 };
 using PDEVICEPROPERTYHEADER = DEVICEPROPERTYHEADER*;
+// 24 bytes on 64-bit: the size that callers put in cbSize.
+static_assert(offsetof(DEVICEPROPERTYHEADER, hPrinter) == sizeof(void*));
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 3 * sizeof(void*));
 
 struct DOCUMENTPROPERTYHEADER {
     WORD cbSize;
@@ -131,6 +134,9 @@ struct DOCUMENTPROPERTYHEADER {
     DWORD fMode;
 };
 using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
+// 48 bytes on 64-bit: the size that callers put in cbSize.
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 5 * sizeof(void*));
+static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 5 * sizeof(void*) + 8);
 
 struct DEVQUERYPRINT_INFO {
     WORD cbSize;
