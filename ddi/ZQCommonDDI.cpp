@@ -183,6 +183,24 @@ template <class Interface> std::unique_ptr<Interface> CZQCommonDDI::MakeImplemen
     return std::unique_ptr<Interface>(typed);
 }
 
+template <class Interface, class Result, class Call>
+Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine,
+                                            const std::u16string& endLine, Result creationFailure, Call&& call)
+{
+    WritePerformanceLine(printer, startLine);
+    Result result = creationFailure;
+    {
+        auto impl = MakeImplementObject<Interface>(type);
+        if (!impl) {
+            WritePerformanceLine(printer, (endLine + u"(failed to CreateImplementObject)").c_str());
+            return creationFailure;
+        }
+        result = call(*impl);
+    }
+    WritePerformanceLine(printer, endLine.c_str());
+    return result;
+}
+
 void CZQCommonDDI::WritePerformanceLine(HANDLE printer, const WCHAR* text)
 {
     CKeepLastError keep;
@@ -213,19 +231,13 @@ DWORD CZQCommonDDI::DeviceCapabilities(HANDLE printer, LPWSTR device, WORD index
     Trace("DDI::CZQCommonDDI::DeviceCapabilities");
     WCHAR start[256];
     StringCchPrintfW(start, 256, u"DrvDeviceCapabilities_Start(%d)", static_cast<int>(index));
-    WritePerformanceLine(printer, start);
-    DWORD result = kCapabilityFailure;
-    {
-        auto impl = MakeImplementObject<IDrvDeviceCapabilitiesImp>(kImplDeviceCapabilities);
-        if (!impl) {
-            WritePerformanceLine(printer, u"DrvDeviceCapabilities_End(failed to CreateImplementObject)");
-            return kCapabilityFailure;
-        }
-        if (index < kCapabilityMethods.size() && kCapabilityMethods[index])
-            result = ((*impl).*kCapabilityMethods[index])(printer, device, index, output, devMode);
-    }
-    WritePerformanceLine(printer, u"DrvDeviceCapabilities_End");
-    return result;
+    return RunWithPerformanceLines<IDrvDeviceCapabilitiesImp>(
+        printer, kImplDeviceCapabilities, start, u"DrvDeviceCapabilities_End", kCapabilityFailure,
+        [&](IDrvDeviceCapabilitiesImp& impl) {
+            if (index >= kCapabilityMethods.size() || !kCapabilityMethods[index])
+                return kCapabilityFailure;
+            return (impl.*kCapabilityMethods[index])(printer, device, index, output, devMode);
+        });
 }
 
 LONG CZQCommonDDI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
@@ -306,18 +318,10 @@ INT CZQCommonDDI::DocumentEvent(HANDLE printer, HDC, INT escape, ULONG inSize, v
     Trace("DDI::CZQCommonDDI::DocumentEvent");
     WCHAR start[256];
     StringCchPrintfW(start, 256, u"DrvDocumentEvent_Start(%d)", escape);
-    WritePerformanceLine(printer, start);
-    INT result = 0;
-    {
-        auto impl = MakeImplementObject<IDrvDocumentEventImp>(kImplDocumentEvent);
-        if (!impl) {
-            WritePerformanceLine(printer, u"DrvDocumentEvent_End(failed to CreateImplementObject)");
-            return 0;
-        }
-        result = DispatchDocumentEvent(*impl, printer, escape, inSize, in, outSize, out);
-    }
-    WritePerformanceLine(printer, u"DrvDocumentEvent_End");
-    return result;
+    return RunWithPerformanceLines<IDrvDocumentEventImp>(
+        printer, kImplDocumentEvent, start, u"DrvDocumentEvent_End", INT{0}, [&](IDrvDocumentEventImp& impl) {
+            return DispatchDocumentEvent(impl, printer, escape, inSize, in, outSize, out);
+        });
 }
 
 BOOL CZQCommonDDI::DriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam)
@@ -337,35 +341,19 @@ BOOL CZQCommonDDI::QueryColorProfile(HANDLE printer, DEVMODEW* devMode, ULONG qu
                                      ULONG* profileSize, ULONG* profileFlags)
 {
     Trace("DDI::CZQCommonDDI::QueryColorProfile");
-    WritePerformanceLine(printer, u"DrvQueryColorProfile_Start");
-    BOOL result = FALSE;
-    {
-        auto impl = MakeImplementObject<IDrvQueryColorProfileImp>(kImplQueryColorProfile);
-        if (!impl) {
-            WritePerformanceLine(printer, u"DrvQueryColorProfile_End(failed to CreateImplementObject)");
-            return TRUE;
-        }
-        result = impl->DrvQueryColorProfile(printer, devMode, queryMode, profile, profileSize, profileFlags);
-    }
-    WritePerformanceLine(printer, u"DrvQueryColorProfile_End");
-    return result;
+    return RunWithPerformanceLines<IDrvQueryColorProfileImp>(
+        printer, kImplQueryColorProfile, u"DrvQueryColorProfile_Start", u"DrvQueryColorProfile_End", BOOL{TRUE},
+        [&](IDrvQueryColorProfileImp& impl) {
+            return impl.DrvQueryColorProfile(printer, devMode, queryMode, profile, profileSize, profileFlags);
+        });
 }
 
 BOOL CZQCommonDDI::QueryJobAttributes(HANDLE printer, DEVMODEW* devMode, DWORD level, LPBYTE info)
 {
     Trace("DDI::CZQCommonDDI::QueryJobAttributes");
-    WritePerformanceLine(printer, u"DrvQueryJobAttributes_Start");
-    BOOL result = FALSE;
-    {
-        auto impl = MakeImplementObject<IDrvQueryJobAttributesImp>(kImplQueryJobAttributes);
-        if (!impl) {
-            WritePerformanceLine(printer, u"DrvQueryJobAttributes_End(failed to CreateImplementObject)");
-            return TRUE;
-        }
-        result = impl->DrvQueryJobAttributes(printer, devMode, level, info);
-    }
-    WritePerformanceLine(printer, u"DrvQueryJobAttributes_End");
-    return result;
+    return RunWithPerformanceLines<IDrvQueryJobAttributesImp>(
+        printer, kImplQueryJobAttributes, u"DrvQueryJobAttributes_Start", u"DrvQueryJobAttributes_End", BOOL{TRUE},
+        [&](IDrvQueryJobAttributesImp& impl) { return impl.DrvQueryJobAttributes(printer, devMode, level, info); });
 }
 
 BOOL CZQCommonDDI::UpgradePrinter(DWORD level, LPBYTE info)

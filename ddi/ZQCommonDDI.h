@@ -7,6 +7,7 @@
 #include "ddi/PrinterInterfaceDLL.h"
 
 #include <memory>
+#include <string>
 
 namespace DDI {
 
@@ -58,6 +59,12 @@ private:
     LONG ShowDocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode,
                                 PFNPROPSHEETUI sheet);
     template <class Interface> std::unique_ptr<Interface> MakeImplementObject(int type);
+    // Start line, one method of a new implementation object, end line; when
+    // the object cannot be made, the end line tells so and the entry answers
+    // its creation-failure value.
+    template <class Interface, class Result, class Call>
+    Result RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const std::u16string& endLine,
+                                   Result creationFailure, Call&& call);
 
     int m_performanceLog = kPerformanceLogUnread;
 };
