@@ -191,6 +191,42 @@ public:
     }
 };
 
+class CRecQueries : public IDevQueryPrintExImp, AliveCounter {
+public:
+    BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info) override
+    {
+        Record("DevQueryPrintEx " + std::to_string(info->cchErrorStr));
+        return 3;
+    }
+};
+
+class CRecColorProfile : public IDrvQueryColorProfileImp, AliveCounter {
+public:
+    BOOL DrvQueryColorProfile(HANDLE, DEVMODEW*, ULONG queryMode, void*, ULONG* size, ULONG*) override
+    {
+        Record("DrvQueryColorProfile " + std::to_string(queryMode) + " " + std::to_string(*size));
+        return FALSE;
+    }
+};
+
+class CRecJobAttributes : public IDrvQueryJobAttributesImp, AliveCounter {
+public:
+    BOOL DrvQueryJobAttributes(HANDLE, DEVMODEW*, DWORD level, LPBYTE) override
+    {
+        Record("DrvQueryJobAttributes " + std::to_string(level));
+        return FALSE;
+    }
+};
+
+class CRecUpgrade : public IDrvUpgradePrinterImp, AliveCounter {
+public:
+    BOOL DrvUpgradePrinter(DWORD level, LPBYTE) override
+    {
+        Record("DrvUpgradePrinter " + std::to_string(level));
+        return FALSE;
+    }
+};
+
 // The entry object with the recording objects in place of the product lines.
 class CTestDDI : public CZQUnivDDI {
 public:
@@ -209,6 +245,10 @@ public:
         case kImplSplDeviceCaps: *object = new CRecSplCaps; break;
         case kImplDocumentEvent: *object = new CRecDocumentEvent; break;
         case kImplDriverEvent: *object = new CRecDriverEvent; break;
+        case kImplDevQueryPrintEx: *object = new CRecQueries; break;
+        case kImplQueryColorProfile: *object = new CRecColorProfile; break;
+        case kImplQueryJobAttributes: *object = new CRecJobAttributes; break;
+        case kImplUpgradePrinter: *object = new CRecUpgrade; break;
         default: return E_NOTIMPL;
         }
         return S_OK;
@@ -496,6 +536,26 @@ TEST_F(EntryDispatchTest, DriverEventsAndSpoolerCapabilities)
     EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 12", "Initialize 3", "create 12", "Delete 3 7",
                                                      "create 12", "create 7", "DCPaperNames 16", "create 7",
                                                      "DCMediaReady 29", "create 7"}));
+}
+
+TEST_F(EntryDispatchTest, QueriesReturnTheMethodResultBetweenTheirLines)
+{
+    OpenPrinterWithLog();
+    ULONG size = 12;
+    ULONG flags = 0;
+    DEVQUERYPRINT_INFO info{};
+    info.cchErrorStr = 64;
+    zq::CaptureDebugOutput capture;
+    EXPECT_EQ(entry.QueryColorProfile(printer, nullptr, QCP_SOURCEPROFILE, nullptr, &size, &flags), FALSE);
+    EXPECT_EQ(entry.QueryJobAttributes(printer, nullptr, 3, nullptr), FALSE);
+    EXPECT_EQ(entry.DevQueryPrintEx(&info), 3);
+    EXPECT_EQ(entry.UpgradePrinter(2, nullptr), FALSE);
+    EXPECT_EQ(g_log.calls,
+              (std::vector<std::string>{"create 13", "DrvQueryColorProfile 1 12", "create 14", "DrvQueryJobAttributes 3",
+                                        "create 6", "DevQueryPrintEx 64", "create 15", "DrvUpgradePrinter 2"}));
+    EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
+              (std::vector<std::string>{"DrvQueryColorProfile_Start", "DrvQueryColorProfile_End",
+                                        "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End"}));
 }
 
 TEST_F(EntryDispatchTest, ThrowingMethodStillDeletesTheImplementationObject)
