@@ -246,12 +246,13 @@ LONG CZQCommonDDI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
     if (!info || !info->lParamInit)
         return kSheetFailure;
     auto* header = reinterpret_cast<PDEVICEPROPERTYHEADER>(info->lParamInit);
-    WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_Start");
     LONG result = kSheetFailure;
     {
+        // The sheets log nothing at all when no object can serve them.
         auto impl = MakeImplementObject<IDrvDevicePropertySheetsImp>(kImplDevicePropertySheets);
         if (!impl)
             return kSheetFailure;
+        WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_Start");
         result = DispatchSheetReason(*impl, info, header, lParam);
     }
     WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_End");
@@ -264,12 +265,13 @@ LONG CZQCommonDDI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
     auto* header = reinterpret_cast<PDOCUMENTPROPERTYHEADER>(info ? info->lParamInit : lParam);
     if (!header)
         return kSheetFailure;
-    WritePerformanceLine(header->hPrinter, u"DrvDocumentPropertySheets_Start");
     LONG result = kSheetFailure;
     {
+        // The sheets log nothing at all when no object can serve them.
         auto impl = MakeImplementObject<IDrvDocumentPropertySheetsImp>(kImplDocumentPropertySheets);
         if (!impl)
             return kSheetFailure;
+        WritePerformanceLine(header->hPrinter, u"DrvDocumentPropertySheets_Start");
         result = info ? DispatchSheetReason(*impl, info, header, lParam) : impl->SimpleDocumentProperties(header);
     }
     WritePerformanceLine(header->hPrinter, info ? u"DrvDocumentPropertySheets_End"

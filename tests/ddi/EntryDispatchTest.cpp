@@ -455,6 +455,19 @@ TEST_F(EntryDispatchTest, DocumentPropertySheetsWithoutInfoRunsSimpleDocumentPro
                                         "DrvDocumentPropertySheets_End(SimpleDocumentProperties)"}));
 }
 
+TEST_F(EntryDispatchTest, DevicePropertySheetsReadTheSwitchOfTheHeaderPrinter)
+{
+    OpenPrinterWithLog();
+    DEVICEPROPERTYHEADER header{24, 0, printer, nullptr};
+    PROPSHEETUI_INFO info{};
+    info.Reason = PROPSHEETUI_REASON_GET_ICON;
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    zq::CaptureDebugOutput capture;
+    EXPECT_EQ(entry.DevicePropertySheets(&info, 3), 55);
+    EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
+              (std::vector<std::string>{"DrvDevicePropertySheets_Start", "DrvDevicePropertySheets_End"}));
+}
+
 TEST_F(EntryDispatchTest, PropertySheetReasonsReachTheirMethods)
 {
     DOCUMENTPROPERTYHEADER documentHeader{};

@@ -161,7 +161,20 @@ TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirFailureLines)
     auto* printerEvent = Export<BOOL(LPWSTR, INT, DWORD, LPARAM)>("DrvPrinterEvent");
     ASSERT_FALSE(HasFailure());
 
+    auto* deviceSheets = Export<LONG(PPROPSHEETUI_INFO, LPARAM)>("DrvDevicePropertySheets");
+    auto* documentSheets = Export<LONG(PPROPSHEETUI_INFO, LPARAM)>("DrvDocumentPropertySheets");
+    ASSERT_FALSE(HasFailure());
+    DEVICEPROPERTYHEADER deviceHeader{24, 0, printer, nullptr};
+    PROPSHEETUI_INFO deviceInfo{};
+    deviceInfo.lParamInit = reinterpret_cast<LPARAM>(&deviceHeader);
+    DOCUMENTPROPERTYHEADER documentHeader{};
+    documentHeader.cbSize = 48;
+    documentHeader.hPrinter = printer;
+
     zq::CaptureDebugOutput capture;
+    // The property sheets write no line when their object cannot be made.
+    deviceSheets(&deviceInfo, 0);
+    documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader));
     caps(printer, nullptr, DC_DUPLEX, nullptr, nullptr);
     colorProfile(printer, nullptr, QCP_DEVICEPROFILE, nullptr, nullptr, nullptr);
     jobAttributes(printer, nullptr, 1, nullptr);
