@@ -11,6 +11,7 @@
 #include "platform/WinError.h"
 #include "services/AudStoreData.h"
 #include "tests/ddi/DdiTestPrinter.h"
+#include "tests/services/TraceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -19,24 +20,9 @@ namespace {
 
 using namespace DDI;
 
-fs::path TraceFolder() { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER"); }
-
-std::string TraceText()
-{
-    auto file = TraceFolder() / "trace.log";
-    return fs::exists(file) ? zq::test::ReadFileBytes(file) : "";
-}
-
-void SetTraceMode(DWORD mode)
-{
-    AUDF::CAudStoreData data;
-    std::size_t key = 0;
-    bool created = false;
-    ASSERT_EQ(ERROR_SUCCESS, data.CreateKey(u"SOFTWARE\\ORVIX\\PRINTER", key, created));
-    ASSERT_EQ(ERROR_SUCCESS, data.SetValue(key, u"TraceMode", 4, reinterpret_cast<const BYTE*>(&mode), 4));
-    fs::create_directories(TraceFolder());
-    zq::test::WriteFileBytes(TraceFolder() / "ZQAUDL02.AUD", std::string(data.Bytes().begin(), data.Bytes().end()));
-}
+using zq::test::SetTraceMode;
+using zq::test::TraceFolder;
+using zq::test::TraceText;
 
 TEST(EntryTraceTest, EntryOperationsWriteTheirLabelsOnlyWhenTraceIsOn)
 {
