@@ -39,6 +39,7 @@ struct ModuleTable {
     std::mutex mutex;
     std::map<void*, unsigned> loads;
     std::map<void*, bool> known;  // also the modules reached through GetModuleHandle
+    std::map<void*, bool> attached;  // modules whose DllMain heard process attach
 };
 
 ModuleTable& Modules()
@@ -47,13 +48,31 @@ ModuleTable& Modules()
     return *table;
 }
 
-void Remember(void* handle, bool counted)
+// Returns the module's load count after this load.
+unsigned Remember(void* handle, bool counted)
 {
     auto& t = Modules();
     std::lock_guard lock(t.mutex);
     t.known[handle] = true;
-    if (counted)
-        ++t.loads[handle];
+    return counted ? ++t.loads[handle] : t.loads[handle];
+}
+
+constexpr DWORD kDllProcessDetach = 0;
+constexpr DWORD kDllProcessAttach = 1;
+using DllMainFn = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+// A code library that exports DllMain hears process attach at its first load
+// and process detach at its last free, as on the platform.
+BOOL NotifyDllMain(void* handle, DWORD reason)
+{
+    void* symbol = ::dlsym(handle, "DllMain");
+    link_map* map = nullptr;
+    Dl_info info{};
+    // dlsym also searches the library's dependencies: only its own entry counts.
+    if (!symbol || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !::dladdr(symbol, &info) ||
+        !info.dli_fname || std::string(info.dli_fname) != map->l_name)
+        return TRUE;
+    return reinterpret_cast<DllMainFn>(symbol)(static_cast<HINSTANCE>(handle), reason, nullptr);
 }
 
 bool IsKnown(void* handle)
@@ -173,7 +192,18 @@ HMODULE Load(LPCWSTR fileName, DWORD flags)
     }
     if (!handle)
         return FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
-    Remember(handle, true);
+    const bool runsCode = !IsSystemLibrary(name) &&
+                          !(flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
+                                     LOAD_LIBRARY_AS_IMAGE_RESOURCE | DONT_RESOLVE_DLL_REFERENCES));
+    if (Remember(handle, true) == 1 && runsCode) {
+        if (!NotifyDllMain(handle, kDllProcessAttach)) {
+            FreeLibrary(static_cast<HMODULE>(handle));
+            return FailWith(ERROR_DLL_INIT_FAILED, HMODULE{nullptr});
+        }
+        auto& t = Modules();
+        std::lock_guard lock(t.mutex);
+        t.attached[handle] = true;
+    }
     return static_cast<HMODULE>(handle);
 }
 
@@ -248,6 +278,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 BOOL FreeLibrary(HMODULE module)
 {
     void* handle = module;
+    bool last = false;
     {
         auto& t = Modules();
         std::lock_guard lock(t.mutex);
@@ -257,8 +288,11 @@ BOOL FreeLibrary(HMODULE module)
         if (--it->second == 0) {
             t.loads.erase(it);
             t.known.erase(handle);
+            last = t.attached.erase(handle) != 0;
         }
     }
+    if (last)
+        NotifyDllMain(handle, kDllProcessDetach);
     ::dlclose(handle);
     return TRUE;
 }

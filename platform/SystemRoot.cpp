@@ -133,7 +133,13 @@ bool TrySystemRoot(fs::path& root, std::string& error)
         return false;
     }
     if (!fs::exists(root / ".machine", ec)) {
-        if (!IsEmptyDirectory(root) && !fs::exists(root / "c", ec)) {
+        // Processes starting together on a fresh root set it up at once; one of
+        // them may find the first folders of another's set-up, which is fine
+        // (setting up is idempotent). Emptiness is looked at first: what made
+        // the folder non-empty is then visible to the second look.
+        const bool empty = IsEmptyDirectory(root);
+        const bool settingUp = fs::exists(root / ".machine", ec) || fs::exists(root / "c", ec);
+        if (!empty && !settingUp) {
             error = "system root " + root.string() + " is neither empty nor a machine folder";
             return false;
         }

@@ -113,3 +113,33 @@ TEST_F(Module, FileNameAndDataFileLoads)
 }
 
 } // namespace
+
+TEST_F(Module, DllMainHearsTheFirstLoadAndTheLastFreeOnly)
+{
+    test::ScopedTempDir dir;
+    const fs::path log = dir.path() / "dllmain.log";
+    test::ScopedEnv env("ZQ_TEST_DLLMAIN_LOG", log.string());
+    HMODULE first = LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll");
+    HMODULE second = LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first, second);
+    EXPECT_EQ(test::ReadFileBytes(log), "attach\n");
+    EXPECT_TRUE(FreeLibrary(second));
+    EXPECT_EQ(test::ReadFileBytes(log), "attach\n");
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(test::ReadFileBytes(log), "attach\ndetach\n");
+
+    // Resource-only loads run no code of the module.
+    HMODULE data = LoadLibraryExW(u"C:\\Drivers\\ZQTEST.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_EQ(test::ReadFileBytes(log), "attach\ndetach\n");
+}
+
+TEST_F(Module, ALibraryThatRefusesToAttachIsNotLoaded)
+{
+    test::ScopedEnv fail("ZQ_TEST_DLLMAIN_FAIL", "1");
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+}

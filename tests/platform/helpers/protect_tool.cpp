@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/DataProtection.h"
+#include "platform/LastError.h"
 
 namespace {
 
@@ -33,8 +34,10 @@ int Protect(std::string text)
 {
     DATA_BLOB in{static_cast<DWORD>(text.size()), reinterpret_cast<BYTE*>(text.data())};
     DATA_BLOB out{};
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out))
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) {
+        std::fprintf(stderr, "protect failed: error %u\n", static_cast<unsigned>(GetLastError()));
         return 2;
+    }
     std::printf("%s", ToHex(out.pbData, out.cbData).c_str());
     LocalFree(out.pbData);
     return 0;
