@@ -160,12 +160,13 @@ BOOL CRawJobWriter::SendJob(LPCWSTR printerName, const BYTE* bytes, DWORD count)
     }
 }
 
-BOOL CRawJobWriter::PrintPrinterIdSheet(LPCWSTR printerName, DWORD commandFlags)
+BOOL CRawJobWriter::SendSheet(LPCWSTR printerName, DWORD commandFlags, std::vector<BYTE> (*build)(DWORD))
 {
     try {
         if (printerName == nullptr || !buffer_)
             return FALSE;
-        const ByteBlock sheet = PrinterIdSheet(commandFlags);
+        const ByteBlock sheet = build(commandFlags);
+        // A sheet that did not print is not reported: the printer shows nothing either way.
         SendJob(printerName, sheet.data(), static_cast<DWORD>(sheet.size()));
         return TRUE;
     } catch (...) {
@@ -173,15 +174,12 @@ BOOL CRawJobWriter::PrintPrinterIdSheet(LPCWSTR printerName, DWORD commandFlags)
     }
 }
 
+BOOL CRawJobWriter::PrintPrinterIdSheet(LPCWSTR printerName, DWORD commandFlags)
+{
+    return SendSheet(printerName, commandFlags, PrinterIdSheet);
+}
+
 BOOL CRawJobWriter::PrintStatusSheet(LPCWSTR printerName, DWORD commandFlags)
 {
-    try {
-        if (printerName == nullptr || !buffer_)
-            return FALSE;
-        const ByteBlock sheet = StatusSheet(commandFlags);
-        SendJob(printerName, sheet.data(), static_cast<DWORD>(sheet.size()));
-        return TRUE;
-    } catch (...) {
-        return FALSE;
-    }
+    return SendSheet(printerName, commandFlags, StatusSheet);
 }

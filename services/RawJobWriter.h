@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 #include <memory>
+#include <vector>
 
 inline constexpr DWORD kRawJobBufferBytes = 2048;
 
@@ -29,6 +30,7 @@ private:
     BOOL FinishJob(bool docStarted, bool pageStarted);
     BOOL WriteRaw(const BYTE* bytes, DWORD count);
     BOOL Flush();
+    BOOL SendSheet(LPCWSTR printerName, DWORD commandFlags, std::vector<BYTE> (*build)(DWORD));
 
     HANDLE printer_ = nullptr;
     std::unique_ptr<BYTE[]> buffer_;
