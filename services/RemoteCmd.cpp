@@ -142,7 +142,7 @@ public:
     template <typename Fn>
     Fn Export(const char* name) const
     {
-        return module_ ? reinterpret_cast<Fn>(GetProcAddress(module_, name)) : nullptr;
+        return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
     }
 
 private:

@@ -48,7 +48,8 @@ ByteBlock RemoteCommand(const char (&name)[3], std::initializer_list<BYTE> param
     const size_t length = parameters.size();
     ByteBlock out{static_cast<BYTE>(name[0]), static_cast<BYTE>(name[1]), static_cast<BYTE>(length & 0xFF),
                   static_cast<BYTE>(length >> 8)};
-    out.insert(out.end(), parameters.begin(), parameters.end());
+    for (BYTE parameter : parameters)
+        out.push_back(parameter);
     return out;
 }
 

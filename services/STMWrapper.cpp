@@ -1,6 +1,5 @@
 #include "services/STMWrapper.h"
 
-#include "platform/WideString.h"
 
 #include <cstring>
 #include <memory>
