@@ -4,6 +4,7 @@
 #include "platform/LastError.h"
 #include "platform/Printers.h"
 #include "platform/Process.h"
+#include "platform/WideString.h"
 #include "platform/WinError.h"
 
 #include <new>
@@ -18,10 +19,7 @@ constexpr DWORD kDirectoryChars = 255;
 
 void CopyBounded(WCHAR* destination, DWORD capacity, LPCWSTR source)
 {
-    DWORD i = 0;
-    for (; source != nullptr && i + 1 < capacity && source[i] != 0; ++i)
-        destination[i] = source[i];
-    destination[i] = 0;
+    lstrcpynW(destination, source != nullptr ? source : u"", static_cast<int>(capacity));
 }
 
 // The two-call size protocol into a new buffer.

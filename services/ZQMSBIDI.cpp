@@ -2,6 +2,7 @@
 
 #include "platform/Com.h"
 #include "platform/Printers.h"
+#include "platform/WideString.h"
 #include "platform/WinError.h"
 
 #include <algorithm>
@@ -23,12 +24,8 @@ std::unique_ptr<WCHAR[]> NewTextBuffer(DWORD chars) { return std::unique_ptr<WCH
 // Copies at most capacity - 1 characters and terminates.
 void CopyBounded(LPWSTR destination, DWORD capacity, LPCWSTR source)
 {
-    if (capacity == 0)
-        return;
-    DWORD i = 0;
-    for (; i + 1 < capacity && source[i] != 0; ++i)
-        destination[i] = source[i];
-    destination[i] = 0;
+    if (capacity != 0)
+        lstrcpynW(destination, source, static_cast<int>(capacity));
 }
 
 } // namespace
