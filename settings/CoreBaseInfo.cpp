@@ -125,7 +125,12 @@ int CCoreBaseInfo::GetAttributeDouble(SHORT kind, SHORT attributeId, double* val
     const CoreAttributeItem* item = node ? node->FindItem(attributeId) : nullptr;
     if (!item || !value)
         return 0;
-    *value = item->doubleValue;
+    // An integer item (min and max are integers in the vocabulary) is widened
+    // rather than its shared place reinterpreted as a double.
+    if (item->type == ItemType::Integer || item->type == ItemType::Keyword)
+        *value = static_cast<double>(item->intValue);
+    else
+        *value = item->type == ItemType::Double ? item->doubleValue : 0.0;
     return 1;
 }
 

@@ -273,3 +273,16 @@ TEST(CoreNodeTest, UserDefinedAndEidHelpers)
     element->SetAttributeBool(NodeAttr::UserDef, Keyword::True);
     EXPECT_TRUE(IsUserDefinedNode(element.get()));
 }
+
+TEST(CoreNodeTest, DoubleReadOfIntegerItemIsWidened)
+{
+    CCoreBaseInfo node;
+    node.SetText(NodeKind::Value, u"1");
+    auto* value = node.Addressed(NodeKind::Value);
+    value->SetAttributeInt(kSelfKind, NodeAttr::Min, 1);
+    value->SetAttributeInt(kSelfKind, NodeAttr::Max, 999);
+    double low = 0, high = 0;
+    ASSERT_EQ(node.GetValueRangeDouble(&low, &high), 1);
+    EXPECT_DOUBLE_EQ(low, 1.0);
+    EXPECT_DOUBLE_EQ(high, 999.0);
+}
