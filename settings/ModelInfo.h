@@ -7,6 +7,12 @@
 
 #include "settings/IModelInfoHandler.h"
 
+class IFilePath;
+
+namespace FileUtil {
+class CUCFileManager;
+}
+
 namespace UICore {
 
 class CModelInfo {
@@ -15,6 +21,12 @@ public:
     virtual ~CModelInfo();
     CModelInfo(const CModelInfo&) = delete;
     CModelInfo& operator=(const CModelInfo&) = delete;
+
+    // Picks the compiled cache or the model XML by custom version, applies the
+    // delta file to the driver's own XML, rewrites the cache after an XML load
+    // and opens the user and administrator images. 1 loaded, 0 failed.
+    int Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager* userFiles, DWORD flags);
+    bool LoadedFromXml() const { return useXml_ != 0; }
 
     // Takes the sources over, replacing any held before; the model's version,
     // custom version and printer category come from the model source.
@@ -36,12 +48,25 @@ public:
     WORD PrinterCategory() const { return printerCategory_; }
 
 private:
+    void TakeHeader();
+
     std::unique_ptr<IModelInfoHandler> model_;
     std::unique_ptr<IModelInfoHandler> user_;
     std::unique_ptr<IModelInfoHandler> admin_;
     DWORD version_ = 0;
     DWORD customVersion_ = 0;
     WORD printerCategory_ = 0;
+    DWORD useXml_ = 0;
 };
+
+// Flag bits of CModelInfo::Load besides the image skip bits.
+namespace ModelLoadFlags {
+constexpr DWORD NoCacheWrite = 0x1;
+constexpr DWORD NoUserSources = 0x20;
+constexpr DWORD IgnoreDifference = 0x100;
+constexpr DWORD CacheCategory1 = 0x10000;
+constexpr DWORD CacheCategory2 = 0x20000;
+constexpr DWORD CacheCategory3 = 0x40000;
+} // namespace ModelLoadFlags
 
 } // namespace UICore
