@@ -1,15 +1,19 @@
 #include "settings/ModelInfo.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/Synch.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "services/FilePath.h"
 #include "services/PrinterDataHelpers.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/CoreBaseInfo.h"
 #include "settings/CoreFunction.h"
+#include "settings/CfgXDiffDataManager.h"
 #include "settings/CustomVersion.h"
 #include "settings/ModelImageFormat.h"
 #include "settings/ModelInfoBinHandler.h"
@@ -79,6 +83,63 @@ bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
     return ReadCustomVersion(&file, format, version) == 1;
 }
 
+constexpr FileUtil::FilePathId kPathDifferenceTemp = 42, kPathMergedModel = 23;
+constexpr WCHAR kDifferenceCounterValue[] = u"ZQCFGXFileInfo";
+constexpr WCHAR kDifferenceDataValue[] = u"ZQCFGXFileData";
+
+// The custom version of the stored configuration difference; 0 when there is
+// none to merge.
+DWORD StoredDifferenceCounter(HANDLE printer, IFilePath* paths)
+{
+    if (printer == nullptr || paths->IsLocationModeSet())
+        return 0;
+    DWORD size = 0;
+    if (GetPrinterDataFixed(printer, kDifferenceCounterValue, nullptr, 0, &size) != ERROR_MORE_DATA || size == 0)
+        return 0;
+    DWORD counter = 0;
+    if (GetPrinterDataFixed(printer, kDifferenceCounterValue, &counter, sizeof counter, &size) != ERROR_SUCCESS)
+        return 0;
+    DWORD dataSize = 0;
+    if (GetPrinterDataFixed(printer, kDifferenceDataValue, nullptr, 0, &dataSize) != ERROR_MORE_DATA || dataSize == 0)
+        return 0;
+    return counter;
+}
+
+// Merges the stored difference into the driver's model XML; on success the
+// merged file's path replaces modelPath.
+bool MergeStoredDifference(HANDLE printer, IFilePath* paths, LPCWSTR queueName, WCHAR* modelPath)
+{
+    DWORD size = 0;
+    GetPrinterDataFixed(printer, kDifferenceDataValue, nullptr, 0, &size);
+    std::vector<BYTE> data(size);
+    if (size == 0 || GetPrinterDataFixed(printer, kDifferenceDataValue, data.data(), size, &size) != ERROR_SUCCESS)
+        return false;
+    WCHAR tempPath[kPathCapacity] = {};
+    if (!paths->GetPath(kPathDifferenceTemp, tempPath, kPathCapacity - 1, nullptr))
+        return false;
+    const std::u16string temp = std::u16string(tempPath) + u"T";
+    bool merged = false;
+    CZQFileCtrl tempFile;
+    const bool written = tempFile.Open(temp.c_str(), FileOpenFlags::Write | FileOpenFlags::CreateNew) &&
+                         tempFile.Write(data.data(), size) == size;
+    tempFile.Close();
+    WCHAR basePath[kPathCapacity] = {};
+    WCHAR outFolder[kPathCapacity] = {};
+    WCHAR outPath[kPathCapacity] = {};
+    CCfgXDiffDataManager merger;
+    if (written && paths->GetPath(kPathDriverModelXml, basePath, kPathCapacity, nullptr) && merger.Open(basePath) &&
+        paths->GetFolder(kPathMergedModel, outFolder, kPathCapacity, queueName) &&
+        paths->GetPath(kPathMergedModel, outPath, kPathCapacity, queueName)) {
+        CreateDirectoryW(outFolder, nullptr);
+        DeleteFileW(outPath);
+        if (merger.MergeDifference(temp.c_str(), outPath) == 1 &&
+            zq::WideCopyBounded(modelPath, kPathCapacity, outPath))
+            merged = true;
+    }
+    DeleteFileW(temp.c_str());
+    return merged;
+}
+
 // One name per cache file, so two processes building the same printer's cache
 // take turns while others do not wait.
 std::u16string CacheMutexName(const std::u16string& cachePath)
@@ -145,11 +206,28 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         xmlOpen = true;
     }
 
+    DWORD counter = StoredDifferenceCounter(printer, paths);
     DWORD xmlVersion = 0;
     DWORD cacheVersion = 0;
-    const bool xmlVersionRead = commonXml && ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
-    const bool cacheVersionRead = cacheOpen && commonXml && ReadVersion(cache, kCustomVersionFormatImage, &cacheVersion);
-    const bool fromXml = !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
+    bool xmlVersionRead = commonXml && ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
+    bool cacheVersionRead = false;
+    if (counter != 0) {
+        if (cacheOpen && (cacheVersionRead = ReadVersion(cache, kCustomVersionFormatImage, &cacheVersion))) {
+            if (counter <= cacheVersion)
+                counter = 0;
+        } else if (xmlOpen) {
+            if (!xmlVersionRead)
+                xmlVersionRead = ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
+            if (xmlVersionRead && counter <= xmlVersion)
+                counter = 0;
+        }
+    } else if (cacheOpen && commonXml) {
+        cacheVersionRead = ReadVersion(cache, kCustomVersionFormatImage, &cacheVersion);
+    }
+    if (flags & ModelLoadFlags::IgnoreDifference)
+        counter = 0;
+    const bool merged = counter != 0 && MergeStoredDifference(printer, paths, queueName, modelPath);
+    const bool fromXml = merged || !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
     cache.Close();
     xml.Close();
     model_.reset();

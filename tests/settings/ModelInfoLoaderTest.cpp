@@ -26,8 +26,11 @@ public:
     explicit FolderPaths(fs::path root) : root_(std::move(root)) {}
     int GetPath(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
     {
-        const char* name = id == 18 ? "model.cache" : id == 1 ? "model.xml" : id == 21 ? "driver/model.xml"
-                                                                  : id == 19 ? "user.bin" : nullptr;
+        const char* name = id == 18   ? "model.cache"
+                           : id == 1  ? "model.xml"
+                           : id == 21 ? "driver/model.xml"
+                           : id == 19 ? "user.bin"
+                                      : nullptr;
         if (!name)
             return 0;
         return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((Folder(subFolder) / name).string())) ? 1 : 0;
