@@ -7,12 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Registry.h"
 #include "platform/WideString.h"
 #include "services/FilePath.h"
+#include "settings/CfgXDiffDataManager.h"
 #include "settings/CoreFunction.h"
 #include "settings/ModelInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
+#include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -30,14 +33,20 @@ public:
                            : id == 1  ? "model.xml"
                            : id == 21 ? "driver/model.xml"
                            : id == 19 ? "user.bin"
+                           : id == 42 ? "difference"
+                           : id == 23 ? "merged/model.xml"
                                       : nullptr;
         if (!name)
             return 0;
         return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((Folder(subFolder) / name).string())) ? 1 : 0;
     }
-    int GetFolder(FileUtil::FilePathId, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
+    int GetFolder(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
     {
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(Folder(subFolder).string())) ? 1 : 0;
+        WCHAR path[512];
+        if (!GetPath(id, path, 512, subFolder))
+            return 0;
+        const fs::path folder = fs::path(zq::WideToUtf8(path)).parent_path();
+        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(folder.string())) ? 1 : 0;
     }
     int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
     int GetDataFolder(LPCWSTR, LPWSTR, DWORD) override { return 0; }
@@ -179,4 +188,93 @@ TEST_F(LoaderFixture, NothingToLoad)
     EXPECT_EQ(info.Load(nullptr, nullptr, nullptr, 0), 0);
     WriteText(paths.File("model.xml"), "");
     EXPECT_EQ(info.Load(nullptr, &paths, nullptr, 0), 0); // an empty model XML counts as absent
+}
+
+namespace {
+
+// The driver's model with one more paper size and the given custom version.
+// (The difference extraction takes priority entries that name a function only.)
+std::string CustomisedModelText(int customVersion, bool withLegal)
+{
+    std::string s = ModelText(customVersion);
+    for (const std::string odd : {"    <F f=\"12x\"/>\n", "    <F/>\n"})
+        s.erase(s.find(odd), odd.size());
+    const std::string anchor = "<E e=\"4\"><N li=\"1033\">Postcard</N></E>";
+    if (withLegal)
+        s.replace(s.find(anchor), anchor.size(), anchor + "<E e=\"7\"><N li=\"1033\">Legal</N></E>");
+    return s;
+}
+
+void StoreDifference(HANDLE printer, FolderPaths& paths, DWORD counter)
+{
+    WriteText(paths.File("scratch/custom.xml"), CustomisedModelText(static_cast<int>(counter), true));
+    CCfgXDiffDataManager manager;
+    ASSERT_EQ(manager.Open(zq::Utf8ToWide(paths.File("driver/model.xml").string()).c_str()), 1);
+    const fs::path out = paths.File("scratch/difference.xml");
+    ASSERT_EQ(manager.ExtractDifference(zq::Utf8ToWide(paths.File("scratch/custom.xml").string()).c_str(),
+                                        zq::Utf8ToWide(out.string()).c_str()),
+              1);
+    std::ifstream in(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQCFGXFileData"), REG_BINARY,
+                              reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQCFGXFileInfo"), REG_BINARY,
+                              reinterpret_cast<LPBYTE>(&counter), sizeof counter),
+              static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+bool HasLegal(CModelInfo& info)
+{
+    FunctionMap map;
+    EXPECT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    NodeList list;
+    EXPECT_EQ(info.LoadElements(16, &list), 1);
+    for (const auto& node : list)
+        if (GetNodeEid(node.get()) == 7)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(LoaderFixture, NewerStoredDifferenceIsMergedIntoTheDriverModel)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    WriteText(paths.File("driver/model.xml"), CustomisedModelText(7, false));
+    WriteCacheFrom(paths.File("model.cache"), CustomisedModelText(7, false), paths.File("scratch/old.xml"));
+    struct Case {
+        DWORD counter;
+        DWORD flags;
+        bool merged;
+    };
+    for (const Case& c : {Case{7, 0, false}, Case{8, ModelLoadFlags::IgnoreDifference, false}, Case{8, 0, true}}) {
+        StoreDifference(printer, paths, c.counter);
+        CModelInfo info;
+        ASSERT_EQ(info.Load(printer, &paths, nullptr, c.flags), 1);
+        EXPECT_EQ(info.LoadedFromXml(), c.merged) << c.counter;
+        EXPECT_EQ(HasLegal(info), c.merged) << c.counter;
+        EXPECT_FALSE(fs::exists(paths.File("differenceT")));
+    }
+    EXPECT_TRUE(fs::exists(paths.File("merged/model.xml")));
+    EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 8u); // the cache carries the difference's version
+    ClosePrinter(printer);
+}
+
+TEST_F(LoaderFixture, LeftoverTemporaryDifferenceBlocksOneMergeOnly)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    WriteText(paths.File("driver/model.xml"), CustomisedModelText(7, false));
+    StoreDifference(printer, paths, 8);
+    WriteText(paths.File("differenceT"), "left by a crash");
+    CModelInfo first;
+    ASSERT_EQ(first.Load(printer, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+    EXPECT_FALSE(HasLegal(first));
+    EXPECT_FALSE(fs::exists(paths.File("differenceT")));
+    CModelInfo second;
+    ASSERT_EQ(second.Load(printer, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+    EXPECT_TRUE(HasLegal(second));
+    ClosePrinter(printer);
 }
