@@ -84,6 +84,7 @@ void WriteText(const fs::path& path, const std::string& text)
 void WriteCacheFrom(const fs::path& cache, const std::string& xmlText, const fs::path& scratch)
 {
     WriteText(scratch, xmlText);
+    fs::create_directories(cache.parent_path());
     CModelInfoXmlHandler xml;
     ASSERT_EQ(xml.LoadFile(zq::Utf8ToWide(scratch.string()).c_str()), S_OK);
     CModelInfoBinHandler image;
@@ -276,5 +277,32 @@ TEST_F(LoaderFixture, LeftoverTemporaryDifferenceBlocksOneMergeOnly)
     CModelInfo second;
     ASSERT_EQ(second.Load(printer, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
     EXPECT_TRUE(HasLegal(second));
+    ClosePrinter(printer);
+}
+
+TEST_F(LoaderFixture, PerQueueModelXmlLeavesTheCacheInCharge)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::u16string queue = u"{4B1D0C8A-0000-4000-8000-000000000001}";
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
+                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(queue.c_str())),
+                              static_cast<DWORD>((queue.size() + 1) * sizeof(char16_t))),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const std::string folder = zq::WideToUtf8(queue);
+    WriteCacheFrom(paths.File((folder + "/model.cache").c_str()), ModelText(5), paths.File("scratch/old.xml"));
+    WriteText(paths.File((folder + "/model.xml").c_str()), ModelText(6));
+    CModelInfo info;
+    ASSERT_EQ(info.Load(printer, &paths, nullptr, 0), 1);
+    EXPECT_FALSE(info.LoadedFromXml()); // no version comparison against a per-queue XML
+    EXPECT_EQ(info.CustomVersion(), 5u);
+
+    // Without a cache the per-queue XML is read and the per-queue cache written.
+    fs::remove(paths.File((folder + "/model.cache").c_str()));
+    CModelInfo rebuilt;
+    ASSERT_EQ(rebuilt.Load(printer, &paths, nullptr, 0), 1);
+    EXPECT_TRUE(rebuilt.LoadedFromXml());
+    EXPECT_EQ(CacheCustomVersion(paths.File((folder + "/model.cache").c_str())), 6u);
+    EXPECT_FALSE(fs::exists(paths.File("model.cache")));
     ClosePrinter(printer);
 }
