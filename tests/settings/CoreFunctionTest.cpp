@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "settings/CoreDevmode.h"
 #include "settings/CoreFunction.h"
@@ -366,4 +367,45 @@ TEST(ModelInfoLayeringTest, WriteElementsGoesToTheChosenOverlay)
     EXPECT_TRUE(userRaw->written.empty());
     ASSERT_EQ(info.WriteElements(9, list, 0), 1);
     EXPECT_EQ(userRaw->written[9], 2u);
+}
+
+TEST(CoreFunctionTest, RulesThatPointBackAtEachOtherStillSettle)
+{
+    // 1 forbids every choice of 2 but one and 2 forbids every choice of 1 but
+    // one, each rule naming the other: each search ends after one pass over
+    // its list instead of following the rules round.
+    auto first = FunctionWith(1, {{1, Keyword::True}, {2}});
+    auto second = FunctionWith(2, {{1, Keyword::True}, {2}});
+    CCoreDevmode snapshot;
+    snapshot.SetSlot(1, first->GetCurrentElement());
+    snapshot.SetSlot(2, second->GetCurrentElement());
+    CCorePriority priority;
+    priority.SetOrder({1, 2});
+    CCoreProhibit evaluator;
+    evaluator.SetSnapshot(&snapshot);
+    evaluator.SetPriority(&priority);
+    std::vector<std::unique_ptr<CCoreProhibitInfo>> rules;
+    for (auto [a, ea, b, eb] : {std::tuple<LONG, LONG, LONG, LONG>{1, 1, 2, 1}, {2, 1, 1, 1}, {1, 2, 2, 2}}) {
+        auto rule = std::make_unique<CCoreProhibitInfo>();
+        for (auto [fid, eid] : {std::pair<LONG, LONG>{a, ea}, {b, eb}}) {
+            auto entry = new CCoreBaseInfo;
+            entry->SetKind(NodeKind::Element);
+            entry->SetAttributeInt(kSelfKind, NodeAttr::Fid, fid);
+            entry->SetAttributeInt(kSelfKind, NodeAttr::Eid, eid);
+            rule->AddChild(entry);
+        }
+        rule->BuildEntries();
+        rules.push_back(std::move(rule));
+    }
+    evaluator.SetRules(std::move(rules));
+    for (int round = 0; round < 3; ++round) {
+        for (CCoreFunction* function : {first.get(), second.get()}) {
+            CCoreBaseInfo* out = nullptr;
+            function->FindAllowedElement(&evaluator, &out, 1, nullptr);
+        }
+    }
+    // Function 2 ranks lower, so it is the one that moved off the pair (1, 1).
+    EXPECT_EQ(GetNodeEid(first->GetCurrentElement()), 1u);
+    EXPECT_EQ(GetNodeEid(second->GetCurrentElement()), 2u);
+    EXPECT_EQ(evaluator.IsProhibited(2, second->GetCurrentElement(), nullptr, nullptr), 0);
 }
