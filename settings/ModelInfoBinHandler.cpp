@@ -1,5 +1,9 @@
 #include "settings/ModelInfoBinHandler.h"
 
+#include "settings/CoreBaseInfo.h"
+#include "settings/CoreItemInfo.h"
+#include "settings/ModelInfoXmlHandler.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -73,6 +77,7 @@ CModelInfoBinHandler::~CModelInfoBinHandler()
 
 void CModelInfoBinHandler::Clear()
 {
+    view_.reset();
     tables_ = ModelImageTables{};
     header_.nodeCount = 0;
     header_.attrCount = 0;
@@ -460,6 +465,76 @@ HRESULT CModelInfoBinHandler::GetNodeBinary(WORD index, BYTE* buffer, DWORD capa
     *length = s->length;
     *slotSize = s->slotSize;
     return S_OK;
+}
+
+} // namespace UICore
+
+// ---- model-loader slots ----
+
+namespace UICore {
+
+CModelInfoXmlHandler* CModelInfoBinHandler::View()
+{
+    if (view_)
+        return view_.get();
+    if (!loaded_)
+        return nullptr;
+    auto view = std::make_unique<CModelInfoXmlHandler>();
+    if (ConvertToXml(view.get()) != S_OK)
+        return nullptr;
+    view_ = std::move(view);
+    return view_.get();
+}
+
+int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA,
+                                           DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
+{
+    CModelInfoXmlHandler* view = View();
+    return view ? view->BuildFunctionMap(map, filter, unitA, unitB, region, snapshotHolder) : 0;
+}
+
+int CModelInfoBinHandler::GetElementList(DWORD fid, NodeList* list)
+{
+    CModelInfoXmlHandler* view = View();
+    return view ? view->GetElementList(fid, list) : 0;
+}
+
+CCoreItemInfo* CModelInfoBinHandler::GetElement(DWORD fid, DWORD eid)
+{
+    CModelInfoXmlHandler* view = View();
+    return view ? view->GetElement(fid, eid) : nullptr;
+}
+
+int CModelInfoBinHandler::GetProhibitList(ProhibitList* list)
+{
+    if (loadOptions_ & ModelLoadFlags::SkipProhibit)
+        return 0;
+    CModelInfoXmlHandler* view = View();
+    return view ? view->GetProhibitList(list) : 0;
+}
+
+CCoreBaseInfo* CModelInfoBinHandler::GetModelInfoNode()
+{
+    CModelInfoXmlHandler* view = View();
+    return view ? view->GetModelInfoNode() : nullptr;
+}
+
+int CModelInfoBinHandler::WriteElements(DWORD fid, const NodeList& list, DWORD version, DWORD adminSwitch)
+{
+    // An image that is not loaded (a user who never saved anything) starts
+    // from an empty document.
+    std::unique_ptr<CModelInfoXmlHandler> edited;
+    if (CModelInfoXmlHandler* view = View())
+        edited = std::move(view_);
+    else
+        edited = std::make_unique<CModelInfoXmlHandler>();
+    if (!edited->WriteElements(fid, list, version, adminSwitch))
+        return 0;
+    const DWORD options = loadOptions_;
+    if (BuildFromXml(edited.get()) != S_OK)
+        return 0;
+    loadOptions_ = options;
+    return 1;
 }
 
 } // namespace UICore

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/WinError.h"
 #include "platform/WinTypes.h"
+#include "settings/IModelInfoHandler.h"
 #include "settings/ModelImageFormat.h"
 #include "settings/ModelImageTables.h"
 
@@ -25,7 +27,7 @@ constexpr DWORD SkipRecommend = 0x8;
 constexpr DWORD SkipProhibit = 0x10;
 } // namespace ModelLoadFlags
 
-class CModelInfoBinHandler {
+class CModelInfoBinHandler : public IModelInfoHandler {
 public:
     CModelInfoBinHandler();
     virtual ~CModelInfoBinHandler();
@@ -53,6 +55,27 @@ public:
     // Header, tables and data block in one buffer; empty when not loaded.
     std::vector<uint8_t> ImageBytes() const;
 
+    // The model-loader slots. The nodes are built from a document view of the
+    // image, made once per loaded image; run-time elements are written into
+    // that view and the image is compiled again from it.
+    int BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB, WCHAR region,
+                         CCoreDevmode** snapshotHolder) override;
+    int GetElementList(DWORD fid, NodeList* list) override;
+    CCoreItemInfo* GetElement(DWORD fid, DWORD eid) override;
+    // No rules when loaded with ModelLoadFlags::SkipProhibit.
+    int GetProhibitList(ProhibitList* list) override;
+    int GetPriorityList(std::vector<DWORD>* fids) override { return static_cast<const CModelInfoBinHandler*>(this)->GetPriorityList(fids); }
+    CCoreBaseInfo* GetModelInfoNode() override;
+    int WriteElements(DWORD fid, const NodeList& list, DWORD version, DWORD adminSwitch) override;
+    int SaveFile(LPCWSTR path) override { return static_cast<const CModelInfoBinHandler*>(this)->SaveFile(path); }
+    int SaveToPrinterData(HANDLE printer, LPCWSTR valueName) override
+    {
+        return static_cast<const CModelInfoBinHandler*>(this)->SaveToPrinterData(printer, valueName);
+    }
+    DWORD GetVersion() override { return header_.version; }
+    DWORD GetCustomVersion() override { return header_.customVersion; }
+    WORD GetPrinterCategory() override { return static_cast<WORD>(header_.printerCategory); }
+
     DWORD GetVersion() const { return header_.version; }
     DWORD GetCustomVersion() const { return header_.customVersion; }
     DWORD GetPrinterCategory() const { return header_.printerCategory; }
@@ -79,6 +102,10 @@ public:
     const SModelImageAttr* FindAttributeRecord(WORD nodeIndex, uint16_t type, uint16_t attributeId) const;
 
 private:
+    // Null when no image is loaded or it cannot be shown as a document.
+    CModelInfoXmlHandler* View();
+
+    std::unique_ptr<CModelInfoXmlHandler> view_;
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT FinishLoad(HRESULT parsed);
     HRESULT CheckValueQuery(WORD index) const;

@@ -1,9 +1,22 @@
 #include "settings/ModelInfoXmlHandler.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/FileApi.h"
+#include "platform/Handles.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "platform/WideFormat.h"
+#include "platform/WideString.h"
+#include "settings/CoreFunction.h"
+#include "settings/CoreItemInfo.h"
+#include "settings/CoreProhibitInfo.h"
 #include "settings/ConfigNamespace.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/ModelImageTables.h"
@@ -704,6 +717,416 @@ HRESULT CModelInfoXmlHandler::BuildFromBinary(const SModelImageNode* nodes, WORD
     if (hr != S_OK)
         ReleaseDocument();
     return hr;
+}
+
+} // namespace UICore
+
+// ---- model-information source ----
+
+namespace UICore {
+
+namespace {
+
+constexpr WCHAR kSectionFunctions[] = u"f";
+constexpr WCHAR kSectionProhibits[] = u"p";
+constexpr WCHAR kSectionPriority[] = u"y";
+constexpr WCHAR kSectionModelInfo[] = u"i";
+constexpr WCHAR kFunctionEntry[] = u"F";
+constexpr WCHAR kElementEntry[] = u"E";
+constexpr WCHAR kFidAttribute[] = u"f";
+constexpr WCHAR kEidAttribute[] = u"e";
+constexpr WCHAR kUserDataRoot[] = u"d";
+constexpr WCHAR kVersionAttr[] = u"z";
+constexpr WCHAR kCustomVersionAttr[] = u"ctmver";
+constexpr WCHAR kCategoryAttr[] = u"pc";
+constexpr SHORT kAttrFtype = 22, kAttrFlag = 27, kAttrCustomizeFlag = 130, kAttrAdminLock = 94;
+constexpr DWORD kInchSelectorFlag = 0x80;
+constexpr std::size_t kContentTextMax = 383;
+
+bool IsCommentNode(const XmlNode& node)
+{
+    return node.nodeType() == XmlNodeType::Comment;
+}
+
+// The fid of an entry: plain decimal with optional sign and blanks; anything
+// else is refused rather than read as 0.
+bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
+{
+    std::optional<std::u16string> text = entry.getAttribute(name);
+    if (!text)
+        return false;
+    const std::string narrow = zq::WideToUtf8(*text);
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
+    if (end == narrow.c_str() || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        return false;
+    *value = static_cast<DWORD>(static_cast<int32_t>(parsed));
+    return true;
+}
+
+DWORD LeadingDecimal(const std::u16string& text)
+{
+    DWORD value = 0;
+    for (WCHAR c : text) {
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + static_cast<DWORD>(c - u'0');
+    }
+    return value;
+}
+
+DWORD RootNumberOr(const XmlNode& root, const WCHAR* name, DWORD fallback)
+{
+    std::optional<std::u16string> text = root.getAttribute(name);
+    DWORD value = 0;
+    return text && ParseConfigNumber(*text, &value) ? value : fallback;
+}
+
+} // namespace
+
+HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)
+{
+    if (path == nullptr)
+        return E_INVALIDARG;
+    HANDLE probe = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return S_FALSE;
+    CloseHandle(probe);
+    entries_.clear();
+    return Load(path);
+}
+
+int CModelInfoXmlHandler::NodeFromDom(CCoreBaseInfo* node, const XmlNode& element) const
+{
+    if (node == nullptr || !element)
+        return 0;
+    const std::u16string name = element.baseName();
+    SHORT kind = -1;
+    WORD contentType = 0;
+    if (name.empty())
+        kind = kVocabularyCustomId;
+    else if (!ElementIdFromName(name.c_str(), name.size(), &kind, &contentType))
+        kind = -1, contentType = 0;
+    node->SetKind(kind);
+    node->SetContentType(static_cast<SHORT>(contentType));
+    node->SetName(name.c_str());
+
+    XmlNode first = element.firstChild();
+    if (first && first.nodeType() == XmlNodeType::Text) {
+        if (std::optional<std::u16string> value = first.nodeValue())
+            node->SetText(kSelfKind, value->c_str());
+    }
+
+    const bool isFunction = dynamic_cast<CCoreFunction*>(node) != nullptr;
+    for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        if (isFunction && child.baseName() == kElementEntry)
+            continue; // elements load on first use
+        auto built = std::make_unique<CCoreBaseInfo>();
+        NodeFromDom(built.get(), child);
+        node->AddChild(built.release());
+    }
+
+    zq::xml::XmlNamedNodeMap attributes = element.attributes();
+    for (long i = 0; i < attributes.length(); ++i) {
+        XmlNode attribute = attributes.item(i);
+        std::optional<std::u16string> text = attribute.nodeValue();
+        const std::u16string qualified = attribute.nodeName();
+        if (!text || qualified.empty())
+            continue;
+        SHORT id = 0;
+        WORD valueType = 0;
+        if (!AttributeIdFromName(qualified.c_str(), qualified.size(), &id, &valueType)) {
+            node->AddAttributeItem(qualified.c_str(), text->c_str());
+            continue;
+        }
+        const std::string narrow = zq::WideToUtf8(*text);
+        switch (valueType) {
+        case ValueInteger:
+            node->SetAttributeInt(kSelfKind, id, static_cast<LONG>(std::strtoll(narrow.c_str(), nullptr, 0)));
+            break;
+        case ValueDouble:
+            node->SetAttributeDouble(id, std::strtod(narrow.c_str(), nullptr));
+            break;
+        case ValueKeyword: {
+            WORD keyword = 0;
+            if (ValueKeywordIdFromName(text->c_str(), text->size(), &keyword))
+                node->SetAttributeBool(id, keyword);
+            break;
+        }
+        default:
+            node->SetAttributeText(id, text->c_str());
+            break;
+        }
+    }
+    return 1;
+}
+
+void CModelInfoXmlHandler::AppendNodeXml(XmlNode parent, const CCoreBaseInfo* node) const
+{
+    if (!parent || node == nullptr || node->Kind() == 0 || node->Kind() == 1 || node->Kind() == -1)
+        return;
+    const WCHAR* shortName = nullptr;
+    std::size_t length = 0;
+    WORD contentType = 0;
+    std::u16string name = ElementNameFromId(node->Kind(), &shortName, &length, &contentType)
+                              ? std::u16string(shortName, length)
+                              : node->Name();
+    XmlNode element;
+    if (FAILED(CreateNode(nullptr, NamespaceList() ? NamespaceList()->DefaultNamespace().c_str() : kConfigNamespaceUri,
+                          name.c_str(), &element)) ||
+        !parent.appendChild(element))
+        return;
+    for (const CoreAttributeItem& item : node->Items()) {
+        const WCHAR* attrName = nullptr;
+        std::size_t attrLength = 0;
+        WORD valueType = 0;
+        if (!AttributeNameFromId(item.id, &attrName, &attrLength, &valueType)) {
+            SetAttributeText(element, item.name.c_str(), item.text.c_str());
+            continue;
+        }
+        std::u16string text;
+        if (item.type == ItemType::Integer) {
+            text = zq::FormatWide(u"%d", item.intValue);
+        } else if (item.type == ItemType::Double) {
+            text = zq::FormatWide(u"%lf", item.doubleValue);
+        } else if (item.type == ItemType::Keyword) {
+            const WCHAR* keyword = nullptr;
+            std::size_t keywordLength = 0;
+            if (item.intValue < 0 || !ValueKeywordNameFromId(static_cast<WORD>(item.intValue), &keyword, &keywordLength))
+                continue;
+            text.assign(keyword, keywordLength);
+        } else {
+            text = item.text;
+        }
+        SetAttributeText(element, std::u16string(attrName, attrLength).c_str(), text.c_str());
+    }
+    for (const auto& child : node->Children())
+        AppendNodeXml(element, child.get());
+    std::u16string content;
+    LONG number = 0;
+    double real = 0;
+    if (node->ContentType() == ContentInteger && node->GetIntValue(kSelfKind, &number))
+        content = zq::FormatWide(u"%d", number);
+    else if (node->ContentType() == ContentDouble && node->GetDoubleValue(kSelfKind, &real))
+        content = zq::FormatWide(u"%lf", real);
+    else if (node->ContentType() != ContentBinary)
+        content = node->TextContent().substr(0, kContentTextMax);
+    if (!content.empty())
+        SetNodeText(element, content.c_str());
+}
+
+int CModelInfoXmlHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA,
+                                           DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
+{
+    XmlNode section;
+    if (map == nullptr || Document() == nullptr || FindSection(kSectionFunctions, &section) != S_OK || !section)
+        return 0;
+    for (XmlNode entry = section.firstChild(); entry; entry = entry.nextSibling()) {
+        if (!entry.isElement())
+            continue;
+        DWORD fid = 0;
+        if (!ReadEntryNumber(entry, kFidAttribute, &fid))
+            return 0;
+        if (filter && std::find(filter->begin(), filter->end(), fid) == filter->end())
+            continue;
+        entries_.try_emplace(fid, entry);
+        if (map->count(fid))
+            continue;
+        auto function = std::make_unique<CCoreFunction>();
+        NodeFromDom(function.get(), entry);
+        LONG ftype = 0, flag = 0, customize = 0;
+        function->GetAttribute(kSelfKind, kAttrFtype, &ftype);
+        function->GetAttribute(kSelfKind, kAttrFlag, &flag);
+        function->GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
+        function->SetFunctionId(fid);
+        function->SetValueType(static_cast<DWORD>(ftype));
+        function->SetFlags(static_cast<DWORD>(flag));
+        function->SetCustomizeFlags(static_cast<DWORD>(customize));
+        function->SetUnitSelector((static_cast<DWORD>(flag) & kInchSelectorFlag) ? unitB : unitA);
+        function->SetRegion(region);
+        function->SetSnapshotHolder(snapshotHolder);
+        (*map)[fid] = std::move(function);
+    }
+    return 1;
+}
+
+int CModelInfoXmlHandler::GetElementList(DWORD fid, NodeList* list)
+{
+    auto it = entries_.find(fid);
+    if (it == entries_.end() || list == nullptr)
+        return 0;
+    for (const XmlNode& element : it->second.selectNodes(kElementEntry)) {
+        auto node = std::make_unique<CCoreItemInfo>();
+        NodeFromDom(node.get(), element);
+        list->push_back(std::move(node));
+    }
+    return 1;
+}
+
+CCoreItemInfo* CModelInfoXmlHandler::GetElement(DWORD fid, DWORD eid)
+{
+    XmlNode root = Document() ? Root() : XmlNode();
+    if (!root)
+        return nullptr;
+    const std::u16string query = zq::FormatWide(u"//%s/%s[@%s='%d']/%s[@%s='%d']", kSectionFunctions, kFunctionEntry,
+                                                kFidAttribute, static_cast<int>(fid), kElementEntry, kEidAttribute,
+                                                static_cast<int>(eid));
+    XmlNode found = root.selectSingleNode(query);
+    if (!found)
+        return nullptr;
+    auto node = std::make_unique<CCoreItemInfo>();
+    NodeFromDom(node.get(), found);
+    return node.release();
+}
+
+int CModelInfoXmlHandler::GetProhibitList(ProhibitList* list)
+{
+    XmlNode section;
+    if (list == nullptr || Document() == nullptr || FindSection(kSectionProhibits, &section) != S_OK || !section)
+        return 0;
+    for (XmlNode rule = section.firstChild(); rule; rule = rule.nextSibling()) {
+        if (IsCommentNode(rule) || !rule.isElement())
+            continue;
+        auto node = std::make_unique<CCoreProhibitInfo>();
+        NodeFromDom(node.get(), rule);
+        node->BuildEntries();
+        list->push_back(std::move(node));
+    }
+    return 1;
+}
+
+int CModelInfoXmlHandler::GetPriorityList(std::vector<DWORD>* fids)
+{
+    if (fids == nullptr)
+        return 0;
+    fids->clear();
+    XmlNode section;
+    if (Document() == nullptr || FindSection(kSectionPriority, &section) != S_OK || !section)
+        return 0;
+    for (XmlNode child = section.firstChild(); child; child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        if (std::optional<std::u16string> fid = child.getAttribute(kFidAttribute))
+            fids->push_back(LeadingDecimal(*fid));
+    }
+    return 1;
+}
+
+CCoreBaseInfo* CModelInfoXmlHandler::GetModelInfoNode()
+{
+    XmlNode root = Document() ? Root() : XmlNode();
+    if (!root)
+        return nullptr;
+    XmlNode found = root.selectSingleNode(zq::FormatWide(u"//%s", kSectionModelInfo));
+    if (!found)
+        return nullptr;
+    auto node = std::make_unique<CCoreBaseInfo>();
+    NodeFromDom(node.get(), found);
+    return node.release();
+}
+
+HRESULT CModelInfoXmlHandler::EnsureWritableRoot(DWORD version, XmlNode* root)
+{
+    if (Document() != nullptr) {
+        *root = Root();
+        return *root ? S_OK : E_FAIL;
+    }
+    std::unique_ptr<zq::xml::XmlDocument> document;
+    HRESULT hr = CreateDocument(&document);
+    if (FAILED(hr))
+        return hr;
+    SetDocument(std::move(document));
+    hr = EnsureNamespace();
+    if (FAILED(hr))
+        return hr;
+    hr = CreateRootNode(nullptr, kConfigNamespaceUri, kUserDataRoot, root);
+    if (FAILED(hr) || !*root)
+        return FAILED(hr) ? hr : E_FAIL;
+    return SetAttributeText(*root, kVersionAttr, zq::FormatWide(u"%u", version).c_str());
+}
+
+int CModelInfoXmlHandler::WriteElements(DWORD fid, const NodeList& list, DWORD version, DWORD adminSwitch)
+{
+    XmlNode root;
+    if (FAILED(EnsureWritableRoot(version, &root)))
+        return 0;
+    XmlNode functions = root.selectSingleNode(zq::FormatWide(u"//%s", kSectionFunctions));
+    if (!functions) {
+        if (FAILED(CreateNode(nullptr, kConfigNamespaceUri, kSectionFunctions, &functions)) ||
+            !root.appendChild(functions))
+            return 0;
+    }
+    XmlNode old = root.selectSingleNode(
+        zq::FormatWide(u"//%s[@%s='%d']", kFunctionEntry, kFidAttribute, static_cast<int>(fid)));
+    if (old) {
+        if (!old.parentNode().removeChild(old))
+            return 0;
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = it->second == old ? entries_.erase(it) : std::next(it);
+    }
+    XmlNode entry;
+    if (FAILED(CreateNode(nullptr, kConfigNamespaceUri, kFunctionEntry, &entry)) || !functions.appendChild(entry) ||
+        FAILED(SetAttributeText(entry, kFidAttribute, zq::FormatWide(u"%d", static_cast<int>(fid)).c_str())))
+        return 0;
+    for (const auto& node : list) {
+        if (!IsUserDefinedNode(node.get()))
+            continue;
+        LONG lock = 0;
+        const bool locked = node->GetAttribute(kSelfKind, kAttrAdminLock, &lock) && lock == 1;
+        if ((adminSwitch != 0) == locked)
+            AppendNodeXml(entry, node.get());
+    }
+    return 1;
+}
+
+int CModelInfoXmlHandler::SaveFile(LPCWSTR path)
+{
+    if (Document() == nullptr || path == nullptr)
+        return 0;
+    return CCfgXmlHandler::SaveFile(path) == S_OK ? 1 : 0;
+}
+
+int CModelInfoXmlHandler::SaveToPrinterData(HANDLE printer, LPCWSTR valueName)
+{
+    if (printer == nullptr || valueName == nullptr || Document() == nullptr)
+        return 0;
+    std::string bytes = zq::WideToUtf8(Document()->xml());
+    // The stored text leaves out the line break that ends it.
+    if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
+        bytes.resize(bytes.size() - 2);
+    else if (!bytes.empty() && bytes.back() == '\n')
+        bytes.pop_back();
+    std::u16string name(valueName);
+    return SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS
+               ? 1
+               : 0;
+}
+
+DWORD CModelInfoXmlHandler::GetVersion()
+{
+    XmlNode root = Document() ? Root() : XmlNode();
+    return root ? RootNumberOr(root, kVersionAttr, 0xFFFFFFFFu) : 0xFFFFFFFFu;
+}
+
+DWORD CModelInfoXmlHandler::GetCustomVersion()
+{
+    XmlNode root = Document() ? Root() : XmlNode();
+    return root ? RootNumberOr(root, kCustomVersionAttr, 0) : 0xFFFFFFFFu;
+}
+
+WORD CModelInfoXmlHandler::GetPrinterCategory()
+{
+    XmlNode root = Document() ? Root() : XmlNode();
+    return root ? static_cast<WORD>(RootNumberOr(root, kCategoryAttr, 0)) : 0xFFFF;
 }
 
 } // namespace UICore

@@ -2,15 +2,41 @@
 // tables of the compiled model image.
 #pragma once
 
+#include <map>
+
 #include "settings/CfgXmlHandler.h"
+#include "settings/IModelInfoHandler.h"
 #include "settings/ModelImageFormat.h"
 
 namespace UICore {
 
-class CModelInfoXmlHandler : public CCfgXmlHandler {
+class CCoreBaseInfo;
+
+class CModelInfoXmlHandler : public CCfgXmlHandler, public IModelInfoHandler {
 public:
     CModelInfoXmlHandler() = default;
     ~CModelInfoXmlHandler() override = default;
+
+    // 0 loaded; 1 when the file cannot be opened for reading or does not parse.
+    HRESULT LoadFile(LPCWSTR path);
+
+    // A function entry whose fid is missing or not a number fails the build (0).
+    int BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB, WCHAR region,
+                         CCoreDevmode** snapshotHolder) override;
+    int GetElementList(DWORD fid, NodeList* list) override;
+    CCoreItemInfo* GetElement(DWORD fid, DWORD eid) override;
+    int GetProhibitList(ProhibitList* list) override;
+    int GetPriorityList(std::vector<DWORD>* fids) override;
+    CCoreBaseInfo* GetModelInfoNode() override;
+    int WriteElements(DWORD fid, const NodeList& list, DWORD version, DWORD adminSwitch) override;
+    int SaveFile(LPCWSTR path) override;
+    int SaveToPrinterData(HANDLE printer, LPCWSTR valueName) override;
+    DWORD GetVersion() override;
+    DWORD GetCustomVersion() override;
+    WORD GetPrinterCategory() override;
+
+    int NodeFromDom(CCoreBaseInfo* node, const zq::xml::XmlNode& element) const;
+    void AppendNodeXml(zq::xml::XmlNode parent, const CCoreBaseInfo* node) const;
 
     // With no node table (or a node count of 0) a size query: sets the four
     // counts to what the document needs. Otherwise fills the given tables
@@ -28,6 +54,12 @@ public:
     // Binds the prefix zqnsfx to the configuration namespace and makes that
     // namespace the default one.
     HRESULT EnsureNamespace();
+
+private:
+    HRESULT EnsureWritableRoot(DWORD version, zq::xml::XmlNode* root);
+
+    // fid -> the function's entry; the first entry of a fid stays.
+    std::map<DWORD, zq::xml::XmlNode> entries_;
 };
 
 } // namespace UICore

@@ -1,0 +1,345 @@
+#include "settings/ModelInfo.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/FileApi.h"
+#include "platform/Handles.h"
+#include "platform/Synch.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "services/FilePath.h"
+#include "services/PrinterDataHelpers.h"
+#include "services/ZQFileCtrl.h"
+#include "settings/CoreBaseInfo.h"
+#include "settings/CoreFunction.h"
+#include "settings/CfgXDiffDataManager.h"
+#include "settings/CustomVersion.h"
+#include "settings/ModelImageFormat.h"
+#include "settings/ModelInfoBinHandler.h"
+#include "settings/ModelInfoXmlHandler.h"
+#include "settings/ThreadComInit.h"
+
+namespace UICore {
+
+namespace {
+
+constexpr DWORD kPathCapacity = 384;
+constexpr DWORD kQueueNameCapacity = 48;
+constexpr FileUtil::FilePathId kPathModelXml = 1, kPathModelCache = 18, kPathUserImage = 19,
+                               kPathDriverModelXml = 21;
+constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
+constexpr DWORD kCategoryOffset = 48;
+constexpr DWORD kHeaderProbe = 64;
+constexpr DWORD kCustomVersionFormatXml = 0;
+constexpr DWORD kCacheLockTimeoutMs = 30000;
+
+struct CategoryFlag {
+    DWORD flag;
+    DWORD category;
+};
+constexpr std::array<CategoryFlag, 3> kCategoryFlags{{{ModelLoadFlags::CacheCategory1, 1},
+                                                      {ModelLoadFlags::CacheCategory2, 2},
+                                                      {ModelLoadFlags::CacheCategory3, 3}}};
+
+// Opens an existing file for reading; an empty file counts as absent.
+bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent = true)
+{
+    if (!file.Open(path, FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting))
+        return false;
+    if (requireContent && (file.GetSize() == 0 || file.GetSize() == INVALID_FILE_SIZE)) {
+        file.Close();
+        return false;
+    }
+    return true;
+}
+
+// A cache of another product line than the caller asks for counts as absent.
+bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
+{
+    BYTE header[kHeaderProbe] = {};
+    bool anyFlag = false;
+    for (const auto& row : kCategoryFlags)
+        anyFlag |= (flags & row.flag) != 0;
+    if (!anyFlag)
+        return true;
+    cache.SeekToBegin();
+    const DWORD read = cache.Read(header, kHeaderProbe);
+    cache.SeekToBegin();
+    if (read != kHeaderProbe)
+        return true;
+    const DWORD category = header[kCategoryOffset] | (header[kCategoryOffset + 1] << 8) |
+                           (header[kCategoryOffset + 2] << 16) | (static_cast<DWORD>(header[kCategoryOffset + 3]) << 24);
+    for (const auto& row : kCategoryFlags) {
+        if ((flags & row.flag) && category != row.category)
+            return false;
+    }
+    return true;
+}
+
+bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
+{
+    file.SeekToBegin();
+    return ReadCustomVersion(&file, format, version) == 1;
+}
+
+constexpr FileUtil::FilePathId kPathDifferenceTemp = 42, kPathMergedModel = 23;
+constexpr WCHAR kDifferenceCounterValue[] = u"ZQCFGXFileInfo";
+constexpr WCHAR kDifferenceDataValue[] = u"ZQCFGXFileData";
+
+// The custom version of the stored configuration difference; 0 when there is
+// none to merge.
+DWORD StoredDifferenceCounter(HANDLE printer, IFilePath* paths)
+{
+    if (printer == nullptr || paths->IsLocationModeSet())
+        return 0;
+    DWORD size = 0;
+    if (GetPrinterDataFixed(printer, kDifferenceCounterValue, nullptr, 0, &size) != ERROR_MORE_DATA || size == 0)
+        return 0;
+    DWORD counter = 0;
+    if (GetPrinterDataFixed(printer, kDifferenceCounterValue, &counter, sizeof counter, &size) != ERROR_SUCCESS)
+        return 0;
+    DWORD dataSize = 0;
+    if (GetPrinterDataFixed(printer, kDifferenceDataValue, nullptr, 0, &dataSize) != ERROR_MORE_DATA || dataSize == 0)
+        return 0;
+    return counter;
+}
+
+// Merges the stored difference into the driver's model XML; on success the
+// merged file's path replaces modelPath.
+bool MergeStoredDifference(HANDLE printer, IFilePath* paths, LPCWSTR queueName, WCHAR* modelPath)
+{
+    DWORD size = 0;
+    GetPrinterDataFixed(printer, kDifferenceDataValue, nullptr, 0, &size);
+    std::vector<BYTE> data(size);
+    if (size == 0 || GetPrinterDataFixed(printer, kDifferenceDataValue, data.data(), size, &size) != ERROR_SUCCESS)
+        return false;
+    WCHAR tempPath[kPathCapacity] = {};
+    if (!paths->GetPath(kPathDifferenceTemp, tempPath, kPathCapacity - 1, nullptr))
+        return false;
+    const std::u16string temp = std::u16string(tempPath) + u"T";
+    bool merged = false;
+    CZQFileCtrl tempFile;
+    const bool written = tempFile.Open(temp.c_str(), FileOpenFlags::Write | FileOpenFlags::CreateNew) &&
+                         tempFile.Write(data.data(), size) == size;
+    tempFile.Close();
+    WCHAR basePath[kPathCapacity] = {};
+    WCHAR outFolder[kPathCapacity] = {};
+    WCHAR outPath[kPathCapacity] = {};
+    CCfgXDiffDataManager merger;
+    if (written && paths->GetPath(kPathDriverModelXml, basePath, kPathCapacity, nullptr) && merger.Open(basePath) &&
+        paths->GetFolder(kPathMergedModel, outFolder, kPathCapacity, queueName) &&
+        paths->GetPath(kPathMergedModel, outPath, kPathCapacity, queueName)) {
+        CreateDirectoryW(outFolder, nullptr);
+        DeleteFileW(outPath);
+        if (merger.MergeDifference(temp.c_str(), outPath) == 1 &&
+            zq::WideCopyBounded(modelPath, kPathCapacity, outPath))
+            merged = true;
+    }
+    DeleteFileW(temp.c_str());
+    return merged;
+}
+
+// One name per cache file, so two processes building the same printer's cache
+// take turns while others do not wait.
+std::u16string CacheMutexName(const std::u16string& cachePath)
+{
+    std::u16string name = u"ZQModelCache,";
+    for (WCHAR c : cachePath)
+        name.push_back(c == u'\\' || c == u'/' || c == u':' ? u',' : c);
+    return name;
+}
+
+void WriteCache(CModelInfoXmlHandler& xml, IFilePath* paths, LPCWSTR queueName, const std::u16string& cachePath)
+{
+    WCHAR folder[kPathCapacity] = {};
+    if (!paths->GetFolder(kPathModelCache, folder, kPathCapacity, queueName))
+        return;
+    CreateDirectoryW(folder, nullptr);
+    CModelInfoBinHandler compiled;
+    if (compiled.BuildFromXml(&xml) != S_OK)
+        return;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, CacheMutexName(cachePath).c_str());
+    if (mutex == nullptr)
+        return;
+    const DWORD waited = WaitForSingleObject(mutex, kCacheLockTimeoutMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        // SaveFile writes a temporary file and renames it into place, so a
+        // reader never sees half a cache.
+        compiled.SaveFile(cachePath.c_str());
+        ReleaseMutex(mutex);
+    }
+    CloseHandle(mutex);
+}
+
+} // namespace
+
+int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager* userFiles, DWORD flags)
+{
+    if (paths == nullptr)
+        return 0;
+    WCHAR queueBuffer[kQueueNameCapacity] = {};
+    LPCWSTR queueName = nullptr;
+    if (printer && paths->IsLocationModeNot1() &&
+        GetPrinterDataString(printer, kQueueNameValue, queueBuffer, kQueueNameCapacity) == ERROR_SUCCESS &&
+        queueBuffer[0] != 0)
+        queueName = queueBuffer;
+
+    WCHAR cachePath[kPathCapacity] = {};
+    WCHAR modelPath[kPathCapacity] = {};
+    CZQFileCtrl cache;
+    CZQFileCtrl xml;
+    bool cacheOpen = paths->GetPath(kPathModelCache, cachePath, kPathCapacity, queueName) &&
+                     OpenNonEmpty(cache, cachePath) && CacheFitsProductLine(cache, flags);
+    if (!cacheOpen)
+        cache.Close();
+    bool xmlOpen = paths->GetPath(kPathModelXml, modelPath, kPathCapacity, queueName) && OpenNonEmpty(xml, modelPath);
+    bool commonXml = xmlOpen && queueName == nullptr;
+    if (!xmlOpen && queueName != nullptr) {
+        xmlOpen = paths->GetPath(kPathModelXml, modelPath, kPathCapacity, nullptr) && OpenNonEmpty(xml, modelPath);
+        commonXml = xmlOpen;
+    }
+    if (!cacheOpen && !xmlOpen) {
+        if (!paths->GetPath(kPathDriverModelXml, modelPath, kPathCapacity, nullptr) ||
+            !OpenNonEmpty(xml, modelPath, false))
+            return 0;
+        xmlOpen = true;
+    }
+
+    DWORD counter = StoredDifferenceCounter(printer, paths);
+    DWORD xmlVersion = 0;
+    DWORD cacheVersion = 0;
+    bool xmlVersionRead = commonXml && ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
+    bool cacheVersionRead = false;
+    if (counter != 0) {
+        if (cacheOpen && (cacheVersionRead = ReadVersion(cache, kCustomVersionFormatImage, &cacheVersion))) {
+            if (counter <= cacheVersion)
+                counter = 0;
+        } else if (xmlOpen) {
+            if (!xmlVersionRead)
+                xmlVersionRead = ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
+            if (xmlVersionRead && counter <= xmlVersion)
+                counter = 0;
+        }
+    } else if (cacheOpen && commonXml) {
+        cacheVersionRead = ReadVersion(cache, kCustomVersionFormatImage, &cacheVersion);
+    }
+    if (flags & ModelLoadFlags::IgnoreDifference)
+        counter = 0;
+    const bool merged = counter != 0 && MergeStoredDifference(printer, paths, queueName, modelPath);
+    const bool fromXml = merged || !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
+    cache.Close();
+    xml.Close();
+    model_.reset();
+    user_.reset();
+    admin_.reset();
+
+    if (!fromXml) {
+        auto image = std::make_unique<CModelInfoBinHandler>();
+        if (image->LoadFile(cachePath, flags) != S_OK) {
+            // A cache that cannot be read is dropped so that the next load rebuilds it.
+            DeleteFileW(cachePath);
+            return 0;
+        }
+        model_ = std::move(image);
+    } else {
+        useXml_ = 1;
+        auto document = std::make_unique<CModelInfoXmlHandler>();
+        if (document->LoadFile(modelPath) != S_OK)
+            return 0;
+        if (!(flags & ModelLoadFlags::NoCacheWrite) && cachePath[0] != 0)
+            WriteCache(*document, paths, queueName, cachePath);
+        model_ = std::move(document);
+    }
+    TakeHeader();
+
+    if (userFiles != nullptr && !(flags & ModelLoadFlags::NoUserSources)) {
+        WCHAR userPath[kPathCapacity] = {};
+        auto user = std::make_unique<CModelInfoBinHandler>();
+        if (paths->GetPath(kPathUserImage, userPath, kPathCapacity, nullptr))
+            user->LoadFile(userPath, 0);
+        user_ = std::move(user);
+        auto admin = std::make_unique<CModelInfoBinHandler>();
+        if (printer)
+            admin->LoadFromPrinterData(printer);
+        admin_ = std::move(admin);
+    }
+    return 1;
+}
+
+void CModelInfo::TakeHeader()
+{
+    version_ = model_ ? model_->GetVersion() : 0;
+    customVersion_ = model_ ? model_->GetCustomVersion() : 0;
+    printerCategory_ = model_ ? model_->GetPrinterCategory() : 0;
+}
+
+CModelInfo::CModelInfo() = default;
+CModelInfo::~CModelInfo() = default;
+
+void CModelInfo::AdoptSources(std::unique_ptr<IModelInfoHandler> model, std::unique_ptr<IModelInfoHandler> user,
+                              std::unique_ptr<IModelInfoHandler> admin)
+{
+    model_ = std::move(model);
+    user_ = std::move(user);
+    admin_ = std::move(admin);
+    TakeHeader();
+}
+
+int CModelInfo::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB,
+                                 WCHAR region, CCoreDevmode** snapshotHolder)
+{
+    if (!model_ || !model_->BuildFunctionMap(map, filter, unitA, unitB, region, snapshotHolder))
+        return 0;
+    // A source never replaces a function already in the map, so these only add
+    // the functions the model lacks.
+    for (IModelInfoHandler* overlay : {user_.get(), admin_.get()}) {
+        if (overlay)
+            overlay->BuildFunctionMap(map, filter, unitA, unitB, region, snapshotHolder);
+    }
+    for (auto& [fid, function] : *map) {
+        if (function)
+            function->SetModelInfo(this);
+    }
+    return 1;
+}
+
+int CModelInfo::LoadElements(DWORD fid, NodeList* list)
+{
+    if (!list || !model_)
+        return 0;
+    NodeList model;
+    if (!model_->GetElementList(fid, &model))
+        return 0;
+    NodeList overlay;
+    bool anyOverlay = false;
+    for (IModelInfoHandler* source : {user_.get(), admin_.get()}) {
+        if (source && source->GetElementList(fid, &overlay) == 1)
+            anyOverlay = true;
+    }
+    if (anyOverlay) {
+        for (auto& element : model) {
+            const DWORD eid = GetNodeEid(element.get());
+            for (auto it = overlay.begin(); it != overlay.end(); ++it) {
+                if (GetNodeEid(it->get()) == eid) {
+                    element = std::move(*it);
+                    overlay.erase(it);
+                    break;
+                }
+            }
+        }
+        model.splice(model.end(), overlay);
+    }
+    list->splice(list->end(), model);
+    return 1;
+}
+
+int CModelInfo::WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch)
+{
+    IModelInfoHandler* target = adminSwitch ? admin_.get() : user_.get();
+    if (!target)
+        return 0;
+    return target->WriteElements(fid, list, version_, adminSwitch ? 1 : 0);
+}
+
+} // namespace UICore

@@ -1,0 +1,72 @@
+// The model information of one printer: the model source and the optional
+// user and administrator sources, and the layering of their elements.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "settings/IModelInfoHandler.h"
+
+class IFilePath;
+
+namespace FileUtil {
+class CUCFileManager;
+}
+
+namespace UICore {
+
+class CModelInfo {
+public:
+    CModelInfo();
+    virtual ~CModelInfo();
+    CModelInfo(const CModelInfo&) = delete;
+    CModelInfo& operator=(const CModelInfo&) = delete;
+
+    // Picks the compiled cache or the model XML by custom version, applies the
+    // delta file to the driver's own XML, rewrites the cache after an XML load
+    // and opens the user and administrator images. 1 loaded, 0 failed.
+    int Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager* userFiles, DWORD flags);
+    bool LoadedFromXml() const { return useXml_ != 0; }
+
+    // Takes the sources over, replacing any held before; the model's version,
+    // custom version and printer category come from the model source.
+    void AdoptSources(std::unique_ptr<IModelInfoHandler> model, std::unique_ptr<IModelInfoHandler> user,
+                      std::unique_ptr<IModelInfoHandler> admin);
+
+    int BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB, WCHAR region,
+                         CCoreDevmode** snapshotHolder);
+    // The model's elements of the function, each replaced by the first user or
+    // administrator element of the same eid, then the remaining overlay ones.
+    int LoadElements(DWORD fid, NodeList* list);
+    int WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch);
+
+    IModelInfoHandler* ModelSource() const { return model_.get(); }
+    IModelInfoHandler* UserSource() const { return user_.get(); }
+    IModelInfoHandler* AdminSource() const { return admin_.get(); }
+    DWORD Version() const { return version_; }
+    DWORD CustomVersion() const { return customVersion_; }
+    WORD PrinterCategory() const { return printerCategory_; }
+
+private:
+    void TakeHeader();
+
+    std::unique_ptr<IModelInfoHandler> model_;
+    std::unique_ptr<IModelInfoHandler> user_;
+    std::unique_ptr<IModelInfoHandler> admin_;
+    DWORD version_ = 0;
+    DWORD customVersion_ = 0;
+    WORD printerCategory_ = 0;
+    DWORD useXml_ = 0;
+};
+
+// Flag bits of CModelInfo::Load besides the image skip bits.
+namespace ModelLoadFlags {
+constexpr DWORD NoCacheWrite = 0x1;
+constexpr DWORD NoUserSources = 0x20;
+constexpr DWORD IgnoreDifference = 0x100;
+constexpr DWORD CacheCategory1 = 0x10000;
+constexpr DWORD CacheCategory2 = 0x20000;
+constexpr DWORD CacheCategory3 = 0x40000;
+} // namespace ModelLoadFlags
+
+} // namespace UICore

@@ -1,0 +1,136 @@
+// The compiled image as a model source: the same functions, elements, rules
+// and priority order as the XML it was compiled from, and run-time elements
+// written into a user image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/WideString.h"
+#include "settings/CoreFunction.h"
+#include "settings/CoreItemInfo.h"
+#include "settings/CoreProhibitInfo.h"
+#include "settings/ModelInfo.h"
+#include "settings/ModelInfoBinHandler.h"
+#include "settings/ModelInfoXmlHandler.h"
+#include "tests/support/TestSupport.h"
+
+using namespace UICore;
+
+namespace {
+
+std::u16string ModelPath(const char* name)
+{
+    return zq::Utf8ToWide((std::filesystem::path(ZQ_TEST_DATA_DIR) / "models" / name).string());
+}
+
+std::unique_ptr<CModelInfoBinHandler> Compile(const char* name, DWORD options = 0)
+{
+    CModelInfoXmlHandler xml;
+    EXPECT_EQ(xml.LoadFile(ModelPath(name).c_str()), S_OK);
+    CModelInfoBinHandler compiled;
+    EXPECT_EQ(compiled.BuildFromXml(&xml), S_OK);
+    const std::vector<uint8_t> bytes = compiled.ImageBytes();
+    auto image = std::make_unique<CModelInfoBinHandler>();
+    EXPECT_EQ(image->LoadFromBytes(bytes.data(), bytes.size(), options), S_OK);
+    return image;
+}
+
+std::vector<std::pair<DWORD, std::vector<DWORD>>> Describe(IModelInfoHandler& source)
+{
+    FunctionMap map;
+    EXPECT_EQ(source.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    std::vector<std::pair<DWORD, std::vector<DWORD>>> out;
+    for (auto& [fid, function] : map) {
+        NodeList list;
+        source.GetElementList(fid, &list);
+        std::vector<DWORD> eids;
+        for (const auto& node : list)
+            eids.push_back(GetNodeEid(node.get()));
+        out.emplace_back(fid, eids);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ModelInfoBinSourceTest, ServesTheSameModelAsItsXml)
+{
+    for (const char* name : {"ink_model.xml", "page_model.xml"}) {
+        CModelInfoXmlHandler xml;
+        ASSERT_EQ(xml.LoadFile(ModelPath(name).c_str()), S_OK);
+        auto image = Compile(name);
+        EXPECT_EQ(Describe(*image), Describe(xml)) << name;
+        EXPECT_EQ(image->GetCustomVersion(), xml.GetCustomVersion()) << name;
+        EXPECT_EQ(image->GetPrinterCategory(), xml.GetPrinterCategory()) << name;
+        ProhibitList fromXml, fromImage;
+        ASSERT_EQ(xml.GetProhibitList(&fromXml), 1);
+        ASSERT_EQ(image->GetProhibitList(&fromImage), 1);
+        ASSERT_EQ(fromImage.size(), fromXml.size()) << name;
+        for (std::size_t i = 0; i < fromXml.size(); ++i) {
+            std::vector<CCoreProhibitInfo::EntryKey> a, b;
+            for (const auto& [key, entry] : fromXml[i]->Entries())
+                a.push_back(key);
+            for (const auto& [key, entry] : fromImage[i]->Entries())
+                b.push_back(key);
+            EXPECT_EQ(a, b) << name << " rule " << i;
+        }
+    }
+}
+
+TEST(ModelInfoBinSourceTest, SkipProhibitLeavesRulesOut)
+{
+    auto image = Compile("ink_model.xml", ModelLoadFlags::SkipProhibit);
+    ProhibitList rules;
+    EXPECT_EQ(image->GetProhibitList(&rules), 0);
+    EXPECT_TRUE(rules.empty());
+    std::vector<DWORD> order;
+    EXPECT_EQ(image->GetPriorityList(&order), 1);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<DWORD>(order.begin(), order.begin() + 3), (std::vector<DWORD>{26, 30, 16}));
+}
+
+TEST(ModelInfoBinSourceTest, SingleElementAndModelInfoFromImage)
+{
+    auto image = Compile("ink_model.xml");
+    std::unique_ptr<CCoreItemInfo> glossy(image->GetElement(26, 2));
+    ASSERT_NE(glossy, nullptr);
+    std::u16string text;
+    ASSERT_EQ(glossy->GetStringChildText(&text), 1);
+    EXPECT_EQ(text, u"glossy");
+    std::unique_ptr<CCoreBaseInfo> info(image->GetModelInfoNode());
+    ASSERT_NE(info, nullptr);
+    CModelInfoBinHandler empty;
+    EXPECT_EQ(empty.GetElement(26, 2), nullptr);
+    FunctionMap map;
+    EXPECT_EQ(empty.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 0);
+}
+
+TEST(ModelInfoBinSourceTest, UserImageTakesRunTimeElementsAndLayersAfterSave)
+{
+    zq::test::ScopedTempDir dir;
+    const std::u16string userPath = zq::Utf8ToWide((dir.path() / "user.bin").string());
+    {
+        CModelInfoBinHandler user; // no image yet
+        NodeList list;
+        auto custom = std::make_unique<CCoreItemInfo>();
+        custom->SetKind(NodeKind::Element);
+        custom->SetAttributeInt(kSelfKind, NodeAttr::Eid, 10003);
+        custom->SetAttributeBool(NodeAttr::UserDef, Keyword::True);
+        custom->SetText(NodeKind::String, u"Banner");
+        list.push_back(std::move(custom));
+        ASSERT_EQ(user.WriteElements(16, list, 3, 0), 1);
+        ASSERT_EQ(user.SaveFile(userPath.c_str()), 1);
+    }
+    auto user = std::make_unique<CModelInfoBinHandler>();
+    ASSERT_EQ(user->LoadFile(userPath.c_str(), 0), S_OK);
+    CModelInfo info;
+    info.AdoptSources(Compile("ink_model.xml"), std::move(user), nullptr);
+    FunctionMap map;
+    ASSERT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    CCoreBaseInfo* banner = map[16]->FindElement(10003);
+    ASSERT_NE(banner, nullptr);
+    std::u16string text;
+    ASSERT_EQ(banner->GetStringChildText(&text), 1);
+    EXPECT_EQ(text, u"Banner");
+    EXPECT_EQ(map[16]->Elements().size(), 5u);
+}

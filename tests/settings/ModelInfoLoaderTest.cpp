@@ -1,0 +1,308 @@
+// Choosing the model source: the compiled cache or the model XML by custom
+// version and product line, the cache rewritten after an XML load and read by
+// the next load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Registry.h"
+#include "platform/WideString.h"
+#include "services/FilePath.h"
+#include "settings/CfgXDiffDataManager.h"
+#include "settings/CoreFunction.h"
+#include "settings/ModelInfo.h"
+#include "settings/ModelInfoBinHandler.h"
+#include "settings/ModelInfoXmlHandler.h"
+#include "tests/services/TestPrinter.h"
+#include "tests/support/TestSupport.h"
+
+using namespace UICore;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Path ids of the loader mapped into one folder.
+class FolderPaths : public IFilePath {
+public:
+    explicit FolderPaths(fs::path root) : root_(std::move(root)) {}
+    int GetPath(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
+    {
+        const char* name = id == 18   ? "model.cache"
+                           : id == 1  ? "model.xml"
+                           : id == 21 ? "driver/model.xml"
+                           : id == 19 ? "user.bin"
+                           : id == 42 ? "difference"
+                           : id == 23 ? "merged/model.xml"
+                                      : nullptr;
+        if (!name)
+            return 0;
+        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((Folder(subFolder) / name).string())) ? 1 : 0;
+    }
+    int GetFolder(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
+    {
+        WCHAR path[512];
+        if (!GetPath(id, path, 512, subFolder))
+            return 0;
+        const fs::path folder = fs::path(zq::WideToUtf8(path)).parent_path();
+        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(folder.string())) ? 1 : 0;
+    }
+    int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
+    int GetDataFolder(LPCWSTR, LPWSTR, DWORD) override { return 0; }
+    int IsLocationModeSet() override { return 0; }
+    int IsLocationModeNot1() override { return 1; }
+    int IsLocationMode2() override { return 0; }
+
+    fs::path File(const char* name) const { return root_ / name; }
+
+private:
+    fs::path Folder(LPCWSTR subFolder) const
+    {
+        return subFolder ? root_ / zq::WideToUtf8(subFolder) : root_;
+    }
+    fs::path root_;
+};
+
+std::string ModelText(int customVersion, int category = 1)
+{
+    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "models" / "ink_model.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    s.replace(s.find("ctmver=\"6\""), 10, "ctmver=\"" + std::to_string(customVersion) + "\"");
+    s.replace(s.find("pc=\"1\""), 6, "pc=\"" + std::to_string(category) + "\"");
+    return s;
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void WriteCacheFrom(const fs::path& cache, const std::string& xmlText, const fs::path& scratch)
+{
+    WriteText(scratch, xmlText);
+    fs::create_directories(cache.parent_path());
+    CModelInfoXmlHandler xml;
+    ASSERT_EQ(xml.LoadFile(zq::Utf8ToWide(scratch.string()).c_str()), S_OK);
+    CModelInfoBinHandler image;
+    ASSERT_EQ(image.BuildFromXml(&xml), S_OK);
+    ASSERT_EQ(image.SaveFile(zq::Utf8ToWide(cache.string()).c_str()), 1);
+}
+
+DWORD CacheCustomVersion(const fs::path& cache)
+{
+    CModelInfoBinHandler image;
+    EXPECT_EQ(image.LoadFile(zq::Utf8ToWide(cache.string()).c_str(), 0), S_OK);
+    return image.GetCustomVersion();
+}
+
+std::size_t FunctionCount(CModelInfo& info)
+{
+    FunctionMap map;
+    EXPECT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    return map.size();
+}
+
+struct LoaderFixture : ::testing::Test {
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+    FolderPaths paths{dir.path()};
+};
+
+} // namespace
+
+TEST_F(LoaderFixture, FirstLoadFromDriverXmlWritesCacheSecondLoadReadsIt)
+{
+    WriteText(paths.File("driver/model.xml"), ModelText(6));
+    CModelInfo first;
+    ASSERT_EQ(first.Load(nullptr, &paths, nullptr, 0), 1);
+    EXPECT_TRUE(first.LoadedFromXml());
+    EXPECT_EQ(first.CustomVersion(), 6u);
+    ASSERT_TRUE(fs::exists(paths.File("model.cache")));
+    const std::size_t functions = FunctionCount(first);
+
+    CModelInfo second;
+    ASSERT_EQ(second.Load(nullptr, &paths, nullptr, 0), 1);
+    EXPECT_FALSE(second.LoadedFromXml());
+    EXPECT_EQ(second.CustomVersion(), 6u);
+    EXPECT_EQ(FunctionCount(second), functions);
+    EXPECT_EQ(second.UserSource(), nullptr);
+}
+
+TEST_F(LoaderFixture, NoCacheWriteFlagLeavesNoCache)
+{
+    WriteText(paths.File("driver/model.xml"), ModelText(6));
+    CModelInfo info;
+    ASSERT_EQ(info.Load(nullptr, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+    EXPECT_FALSE(fs::exists(paths.File("model.cache")));
+}
+
+TEST_F(LoaderFixture, CustomVersionDecidesBetweenCacheAndCommonXml)
+{
+    struct Case {
+        int cacheVersion;
+        int xmlVersion;
+        bool fromXml;
+    };
+    for (const Case& c : {Case{5, 6, true}, Case{6, 6, false}, Case{7, 6, false}}) {
+        fs::remove_all(dir.path());
+        WriteCacheFrom(paths.File("model.cache"), ModelText(c.cacheVersion), paths.File("scratch/old.xml"));
+        WriteText(paths.File("model.xml"), ModelText(c.xmlVersion));
+        CModelInfo info;
+        ASSERT_EQ(info.Load(nullptr, &paths, nullptr, 0), 1);
+        EXPECT_EQ(info.LoadedFromXml(), c.fromXml) << c.cacheVersion << " vs " << c.xmlVersion;
+        const DWORD expected = static_cast<DWORD>(c.fromXml ? c.xmlVersion : c.cacheVersion);
+        EXPECT_EQ(info.CustomVersion(), expected);
+        EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), expected) << "cache rewritten only after XML";
+    }
+}
+
+TEST_F(LoaderFixture, CacheOfAnotherProductLineCountsAsAbsent)
+{
+    WriteCacheFrom(paths.File("model.cache"), ModelText(6, 1), paths.File("scratch/old.xml"));
+    WriteText(paths.File("model.xml"), ModelText(6, 2));
+    CModelInfo page;
+    ASSERT_EQ(page.Load(nullptr, &paths, nullptr, ModelLoadFlags::CacheCategory2), 1);
+    EXPECT_TRUE(page.LoadedFromXml());
+    EXPECT_EQ(page.PrinterCategory(), 2);
+    CModelInfo again;
+    ASSERT_EQ(again.Load(nullptr, &paths, nullptr, ModelLoadFlags::CacheCategory2), 1);
+    EXPECT_FALSE(again.LoadedFromXml());
+}
+
+TEST_F(LoaderFixture, UnreadableCacheFailsTheLoadAndIsRemoved)
+{
+    WriteText(paths.File("model.cache"), std::string(200, 'x'));
+    CModelInfo info;
+    EXPECT_EQ(info.Load(nullptr, &paths, nullptr, 0), 0);
+    EXPECT_FALSE(fs::exists(paths.File("model.cache")));
+    EXPECT_EQ(info.ModelSource(), nullptr);
+}
+
+TEST_F(LoaderFixture, NothingToLoad)
+{
+    CModelInfo info;
+    EXPECT_EQ(info.Load(nullptr, &paths, nullptr, 0), 0);
+    EXPECT_EQ(info.Load(nullptr, nullptr, nullptr, 0), 0);
+    WriteText(paths.File("model.xml"), "");
+    EXPECT_EQ(info.Load(nullptr, &paths, nullptr, 0), 0); // an empty model XML counts as absent
+}
+
+namespace {
+
+// The driver's model with one more paper size and the given custom version.
+// (The difference extraction takes priority entries that name a function only.)
+std::string CustomisedModelText(int customVersion, bool withLegal)
+{
+    std::string s = ModelText(customVersion);
+    for (const std::string odd : {"    <F f=\"12x\"/>\n", "    <F/>\n"})
+        s.erase(s.find(odd), odd.size());
+    const std::string anchor = "<E e=\"4\"><N li=\"1033\">Postcard</N></E>";
+    if (withLegal)
+        s.replace(s.find(anchor), anchor.size(), anchor + "<E e=\"7\"><N li=\"1033\">Legal</N></E>");
+    return s;
+}
+
+void StoreDifference(HANDLE printer, FolderPaths& paths, DWORD counter)
+{
+    WriteText(paths.File("scratch/custom.xml"), CustomisedModelText(static_cast<int>(counter), true));
+    CCfgXDiffDataManager manager;
+    ASSERT_EQ(manager.Open(zq::Utf8ToWide(paths.File("driver/model.xml").string()).c_str()), 1);
+    const fs::path out = paths.File("scratch/difference.xml");
+    ASSERT_EQ(manager.ExtractDifference(zq::Utf8ToWide(paths.File("scratch/custom.xml").string()).c_str(),
+                                        zq::Utf8ToWide(out.string()).c_str()),
+              1);
+    std::ifstream in(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQCFGXFileData"), REG_BINARY,
+                              reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQCFGXFileInfo"), REG_BINARY,
+                              reinterpret_cast<LPBYTE>(&counter), sizeof counter),
+              static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+bool HasLegal(CModelInfo& info)
+{
+    FunctionMap map;
+    EXPECT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    NodeList list;
+    EXPECT_EQ(info.LoadElements(16, &list), 1);
+    for (const auto& node : list)
+        if (GetNodeEid(node.get()) == 7)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(LoaderFixture, NewerStoredDifferenceIsMergedIntoTheDriverModel)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    WriteText(paths.File("driver/model.xml"), CustomisedModelText(7, false));
+    WriteCacheFrom(paths.File("model.cache"), CustomisedModelText(7, false), paths.File("scratch/old.xml"));
+    struct Case {
+        DWORD counter;
+        DWORD flags;
+        bool merged;
+    };
+    for (const Case& c : {Case{7, 0, false}, Case{8, ModelLoadFlags::IgnoreDifference, false}, Case{8, 0, true}}) {
+        StoreDifference(printer, paths, c.counter);
+        CModelInfo info;
+        ASSERT_EQ(info.Load(printer, &paths, nullptr, c.flags), 1);
+        EXPECT_EQ(info.LoadedFromXml(), c.merged) << c.counter;
+        EXPECT_EQ(HasLegal(info), c.merged) << c.counter;
+        EXPECT_FALSE(fs::exists(paths.File("differenceT")));
+    }
+    EXPECT_TRUE(fs::exists(paths.File("merged/model.xml")));
+    EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 8u); // the cache carries the difference's version
+    ClosePrinter(printer);
+}
+
+TEST_F(LoaderFixture, LeftoverTemporaryDifferenceBlocksOneMergeOnly)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    WriteText(paths.File("driver/model.xml"), CustomisedModelText(7, false));
+    StoreDifference(printer, paths, 8);
+    WriteText(paths.File("differenceT"), "left by a crash");
+    CModelInfo first;
+    ASSERT_EQ(first.Load(printer, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+    EXPECT_FALSE(HasLegal(first));
+    EXPECT_FALSE(fs::exists(paths.File("differenceT")));
+    CModelInfo second;
+    ASSERT_EQ(second.Load(printer, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+    EXPECT_TRUE(HasLegal(second));
+    ClosePrinter(printer);
+}
+
+TEST_F(LoaderFixture, PerQueueModelXmlLeavesTheCacheInCharge)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::u16string queue = u"{4B1D0C8A-0000-4000-8000-000000000001}";
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
+                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(queue.c_str())),
+                              static_cast<DWORD>((queue.size() + 1) * sizeof(char16_t))),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const std::string folder = zq::WideToUtf8(queue);
+    WriteCacheFrom(paths.File((folder + "/model.cache").c_str()), ModelText(5), paths.File("scratch/old.xml"));
+    WriteText(paths.File((folder + "/model.xml").c_str()), ModelText(6));
+    CModelInfo info;
+    ASSERT_EQ(info.Load(printer, &paths, nullptr, 0), 1);
+    EXPECT_FALSE(info.LoadedFromXml()); // no version comparison against a per-queue XML
+    EXPECT_EQ(info.CustomVersion(), 5u);
+
+    // Without a cache the per-queue XML is read and the per-queue cache written.
+    fs::remove(paths.File((folder + "/model.cache").c_str()));
+    CModelInfo rebuilt;
+    ASSERT_EQ(rebuilt.Load(printer, &paths, nullptr, 0), 1);
+    EXPECT_TRUE(rebuilt.LoadedFromXml());
+    EXPECT_EQ(CacheCustomVersion(paths.File((folder + "/model.cache").c_str())), 6u);
+    EXPECT_FALSE(fs::exists(paths.File("model.cache")));
+    ClosePrinter(printer);
+}
