@@ -1,0 +1,167 @@
+#include "pngout/SpoolOutput.h"
+
+#include <cstring>
+
+#include "platform/Printers.h"
+#include "pngout/DsplContext.h"
+
+namespace zq::pngout {
+namespace {
+
+using namespace zq::dspl;
+
+constexpr std::uint16_t kPacketLengthMask = 0x7FFF;
+constexpr std::uint16_t kMarkerHeld = 13;
+constexpr std::uint16_t kMarkerProgress = 14;
+constexpr DWORD kMarkerBytes = 4;
+constexpr DWORD kHeldHeaderBytes = 6;
+
+std::uint32_t Flags(const void* out) { return ReadAt<std::uint32_t>(out, kOutFlags); }
+
+void MarkClosed(void* out) { WriteAt<std::uint32_t>(out, kOutFlags, Flags(out) & ~kOutOpen); }
+
+bool IsUsable(const void* out) {
+    return out != nullptr && (Flags(out) & kOutOpen) != 0 && ReadPointerAt<BYTE>(out, kOutBuffer) != nullptr;
+}
+
+bool WriteToPrinter(void* out, const BYTE* bytes, DWORD length) {
+    DsplOutputGuard* guard = OutputGuard(out);
+    if (guard != nullptr && !guard->writeToPrinter) return true;
+    HANDLE printer = OutputPrinter(out);
+    if (guard != nullptr && guard->useAlternate && guard->alternatePrinter != nullptr) printer = guard->alternatePrinter;
+    DsplLockHold hold(guard != nullptr ? guard->writeLock : nullptr);
+    DWORD written = 0;
+    return WritePrinter(printer, const_cast<BYTE*>(bytes), length, &written) && written == length;
+}
+
+std::uint16_t U16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// Packet stream: only payloads reach the printer. A packet cut by the block
+// end, or a held packet still waiting for its marker, is left unconsumed.
+bool SendPackets(void* out, const BYTE* bytes, DWORD length, DWORD* consumed) {
+    DWORD pos = 0;
+    const BYTE* held = nullptr;
+    DWORD heldLength = 0;
+    DWORD heldStart = 0;
+    while (pos + 2 <= length) {
+        const std::uint16_t head = U16(bytes + pos);
+        if (head != 0) {
+            const DWORD payload = head & kPacketLengthMask;
+            if (pos + 2 + payload > length) break;
+            if (!WriteToPrinter(out, bytes + pos + 2, payload)) { *consumed = held ? heldStart : pos; return false; }
+            pos += 2 + payload;
+            if (!held) heldStart = pos;
+            continue;
+        }
+        if (pos + kMarkerBytes > length) break;
+        const std::uint16_t marker = U16(bytes + pos + 2);
+        if (marker == kMarkerHeld) {
+            if (pos + kHeldHeaderBytes > length) break;
+            const DWORD payload = U16(bytes + pos + 4) & kPacketLengthMask;
+            if (pos + kHeldHeaderBytes + payload > length) break;
+            if (!held) heldStart = pos;
+            held = bytes + pos + kHeldHeaderBytes;
+            heldLength = payload;
+            pos += kHeldHeaderBytes + payload;
+            continue;
+        }
+        pos += kMarkerBytes;
+        if (marker == kMarkerProgress && held) {
+            if (!WriteToPrinter(out, held, heldLength)) { *consumed = heldStart; return false; }
+            held = nullptr;
+        }
+        if (!held) heldStart = pos;
+    }
+    *consumed = held ? heldStart : pos;
+    return true;
+}
+
+bool UsesPackets(std::uint32_t flags) {
+    if (flags & kOutNoPacket) return false;
+    return (flags & (kOutPacketA | kOutTempPath)) != 0;
+}
+
+} // namespace
+
+INT SpoolOutputSend(void* out, const BYTE* bytes, DWORD length, DWORD* consumed) {
+    *consumed = 0;
+    if (out == nullptr) return 0;
+    const auto callback = ReadPointerAt<void>(out, kOutCallback);
+    void* userData = ReadPointerAt<void>(out, kOutCallbackData);
+    if (callback != nullptr && userData != nullptr) {
+        DWORD written = 0;
+        const BOOL ok = reinterpret_cast<DsplWriteCallback>(callback)(userData, bytes, length, &written);
+        *consumed = ok ? length : 0;
+        return ok ? 1 : 0;
+    }
+    const std::uint32_t flags = Flags(out);
+    bool ok = true;
+    DWORD taken = length;
+    if ((flags & kOutTempPath) && ReadAt<std::uint64_t>(out, kOutTempAvailable) != 0) {
+        // The temporary-file chain is not supported by this module: refuse
+        // rather than drop the bytes.
+        ok = false;
+    }
+    if (flags & kOutPrinterPath) {
+        if (UsesPackets(flags)) {
+            ok = SendPackets(out, bytes, length, &taken) && ok;
+        } else {
+            ok = WriteToPrinter(out, bytes, length) && ok;
+            if (!ok) taken = 0;
+        }
+    }
+    *consumed = taken;
+    return ok ? 1 : 0;
+}
+
+namespace {
+
+// Sends a block until all of it is taken; a send that takes nothing while
+// reporting success would otherwise spin forever, so it counts as failure.
+bool SendAll(void* out, const BYTE* bytes, DWORD length, DWORD* sent) {
+    *sent = 0;
+    while (*sent < length) {
+        DWORD consumed = 0;
+        if (!SpoolOutputSend(out, bytes + *sent, length - *sent, &consumed)) return false;
+        if (consumed == 0) return false;
+        *sent += consumed;
+    }
+    return true;
+}
+
+} // namespace
+
+INT SpoolOutputFlush(void* out) {
+    if (!IsUsable(out)) return 0;
+    BYTE* buffer = ReadPointerAt<BYTE>(out, kOutBuffer);
+    const DWORD buffered = ReadAt<std::uint32_t>(out, kOutBuffered);
+    DWORD sent = 0;
+    const bool ok = SendAll(out, buffer, buffered, &sent);
+    if (sent > 0 && sent < buffered) std::memmove(buffer, buffer + sent, buffered - sent);
+    WriteAt<std::uint32_t>(out, kOutBuffered, buffered - sent);
+    if (!ok) { MarkClosed(out); return 0; }
+    return 1;
+}
+
+INT SpoolOutputWrite(void* out, const void* bytes, DWORD length) {
+    if (length == 0) return 1;
+    if (!IsUsable(out) || bytes == nullptr) return 0;
+    const DWORD capacity = ReadAt<std::uint32_t>(out, kOutCapacity);
+    const DWORD buffered = ReadAt<std::uint32_t>(out, kOutBuffered);
+    const auto* data = static_cast<const BYTE*>(bytes);
+    if (static_cast<std::uint64_t>(buffered) + length >= capacity) {
+        if (!SpoolOutputFlush(out)) return 0;
+        if (length >= capacity) {
+            DWORD sent = 0;
+            if (!SendAll(out, data, length, &sent)) { MarkClosed(out); return 0; }
+            return 1;
+        }
+    }
+    BYTE* buffer = ReadPointerAt<BYTE>(out, kOutBuffer);
+    const DWORD now = ReadAt<std::uint32_t>(out, kOutBuffered);
+    std::memcpy(buffer + now, data, length);
+    WriteAt<std::uint32_t>(out, kOutBuffered, now + length);
+    return 1;
+}
+
+} // namespace zq::pngout

@@ -1,0 +1,16 @@
+// Buffered writer over the rendering core's spool output object: every byte
+// of the job record stream leaves the module through here.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+namespace zq::pngout {
+
+// 1 on success; 0 when the object is missing, not open, has no buffer, or a
+// write failed (the open flag is then cleared).
+INT SpoolOutputWrite(void* out, const void* bytes, DWORD length);
+INT SpoolOutputFlush(void* out);
+// One block down the output paths; *consumed tells how much was taken.
+INT SpoolOutputSend(void* out, const BYTE* bytes, DWORD length, DWORD* consumed);
+
+} // namespace zq::pngout
