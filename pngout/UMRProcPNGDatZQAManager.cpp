@@ -13,6 +13,7 @@
 #include "platform/WideString.h"
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
+#include "pngout/PrintSettingsBuilder.h"
 #include "pngout/SpoolOutput.h"
 
 using namespace zq::dspl;
@@ -25,9 +26,6 @@ static_assert(sizeof(kPageFileMarker) - sizeof(char16_t) == CUMRProcPNGDatZQAMan
 constexpr std::size_t kMaxPath = 260;
 constexpr int kNameAttempts = 10;
 constexpr DWORD kNameRetryMs = 300;
-constexpr std::int32_t kLayoutValue = 2;
-constexpr std::int32_t kUnscaledPercent = 100;
-constexpr WORD kPortrait = 1;
 
 bool IsFolderWritable(const std::u16string& folder) {
     if (folder.empty() || folder.size() >= kMaxPath) return false;
@@ -167,23 +165,6 @@ INT CUMRProcPNGDatZQAManager::WriteRecordHeader(void* out, DWORD dataType, DWORD
     return SpoolOutputWrite(out, &header, sizeof(header));
 }
 
-void CUMRProcPNGDatZQAManager::BuildPrintSettingsBlock(const void* ctx, WORD colourState, _SPrintSettingsBlock* block) {
-    *block = {};
-    block->layout = kLayoutValue;
-    auto& p = block->parameter;
-    const std::int32_t colourMode = colourState == kColourMono ? 1 : 0;
-    p.ColorMode = colourMode;
-    p.PrintJobColorMode = ReadAt<WORD>(ctx, kCtxColourSetting) == kColourColour ? 0 : 1;
-    p.PrintDataWidth = ReadAt<std::int32_t>(ctx, kCtxPageWidth);
-    p.PrintDataHeight = ReadAt<std::int32_t>(ctx, kCtxPageHeight);
-    p.Resolution = ReadAt<WORD>(ctx, kCtxResolutionX);
-    p.PaperDirection = ReadAt<WORD>(ctx, kCtxOrientation) == kPortrait ? 0 : 1;
-    p.PrintDataNeedReverse = 1;
-    p.PrintDataNeedRotate180 = 1;
-    p.ScaleSize = kUnscaledPercent;
-    p.EnablePrintOffsetBack = 1;
-}
-
 void CUMRProcPNGDatZQAManager::BuildJobUserBlock(const void* ctx, _SJobUserBlock* block) {
     *block = {};
     const std::uint8_t outsideCategory = IsCategoryMode(ctx) ? 0 : 1;
@@ -194,7 +175,7 @@ void CUMRProcPNGDatZQAManager::BuildJobUserBlock(const void* ctx, _SJobUserBlock
 INT CUMRProcPNGDatZQAManager::WriteSettingsRecord(void* ctx, DWORD dataType) {
     void* out = ContextSpoolOutput(ctx);
     _SResetJob record{};
-    BuildPrintSettingsBlock(ctx, colourState_, &record.settings);
+    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
     if (!WriteRecordHeader(out, dataType, sizeof(record))) return 0;
     return SpoolOutputWrite(out, &record, sizeof(record));
 }
@@ -202,7 +183,7 @@ INT CUMRProcPNGDatZQAManager::WriteSettingsRecord(void* ctx, DWORD dataType) {
 INT CUMRProcPNGDatZQAManager::WriteStartJob(void* ctx) {
     void* out = ContextSpoolOutput(ctx);
     _SStartJob record{};
-    BuildPrintSettingsBlock(ctx, colourState_, &record.settings);
+    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
     BuildJobUserBlock(ctx, &record.user);
     if (!WriteRecordHeader(out, zq::jobrecords::kStartJob, sizeof(record))) return 0;
     return SpoolOutputWrite(out, &record, sizeof(record));
