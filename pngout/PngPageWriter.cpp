@@ -39,6 +39,39 @@ int ColourType(bool grey, bool alpha)
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+bool IsWhite(const BYTE* pixel, BYTE grey, bool isGrey)
+{
+    return isGrey ? grey == kWhite : (pixel[0] & pixel[1] & pixel[2]) == kWhite;
+}
+
+// Converts one row of engine pixels; answers whether the row kept the page
+// white. The white watch stops at the first non-white pixel of the page.
+template <bool Grey, bool Alpha>
+bool ConvertPixels(const BYTE* pixel, UINT count, BYTE* target, bool watchWhite)
+{
+    constexpr size_t kOut = (Grey ? 1 : 3) + (Alpha ? 1 : 0);
+    for (UINT i = 0; i < count; ++i, pixel += 4, target += kOut) {
+        BYTE grey = 0;
+        if constexpr (Grey) {
+            grey = GreyOf(pixel);
+            target[0] = grey;
+        } else {
+            // Samples go out in PNG order (red, green, blue) directly, which
+            // is what a blue-green-red row with libpng's BGR swap produces.
+            target[0] = pixel[0];
+            target[1] = pixel[1];
+            target[2] = pixel[2];
+        }
+        if constexpr (Alpha) {
+            target[kOut - 1] = pixel[3];
+        }
+        if (watchWhite && !IsWhite(pixel, grey, Grey)) {
+            watchWhite = false;
+        }
+    }
+    return watchWhite;
+}
+
 }  // namespace
 
 PngPageWriter::PngPageWriter(PngOutputCallback output, void* user) : output_(output), user_(user) {}
@@ -104,9 +137,6 @@ bool PngPageWriter::CreatePngState()
     png_set_IHDR(png_, info_, width_, height_, 8, ColourType(grey_, alpha_), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png_, info_);
-    if (!grey_) {
-        png_set_bgr(png_);
-    }
     return true;
 }
 
@@ -174,32 +204,15 @@ bool PngPageWriter::WriteWhiteRowsUpTo(UINT renderedRow)
 void PngPageWriter::ConvertRow(const BYTE* source, BYTE* target)
 {
     const BYTE* pixel = source + static_cast<size_t>(cropOffset_) * 4;
-    const BYTE* end = pixel + static_cast<size_t>(width_) * 4;
-    bool watchBlank = blank_ != FALSE;
+    bool stillWhite = blank_ != FALSE;
     if (grey_) {
-        for (; pixel != end; pixel += 4) {
-            BYTE grey = GreyOf(pixel);
-            watchBlank = watchBlank && grey == kWhite;
-            *target++ = grey;
-            if (alpha_) {
-                *target++ = pixel[3];
-            }
-        }
+        stillWhite = alpha_ ? ConvertPixels<true, true>(pixel, width_, target, stillWhite)
+                            : ConvertPixels<true, false>(pixel, width_, target, stillWhite);
     } else {
-        for (; pixel != end; pixel += 4) {
-            watchBlank = watchBlank && pixel[0] == kWhite && pixel[1] == kWhite && pixel[2] == kWhite;
-            target[0] = pixel[2];
-            target[1] = pixel[1];
-            target[2] = pixel[0];
-            if (alpha_) {
-                target[3] = pixel[3];
-                target += 4;
-            } else {
-                target += 3;
-            }
-        }
+        stillWhite = alpha_ ? ConvertPixels<false, true>(pixel, width_, target, stillWhite)
+                            : ConvertPixels<false, false>(pixel, width_, target, stillWhite);
     }
-    if (!watchBlank) {
+    if (!stillWhite) {
         blank_ = FALSE;
     }
 }
