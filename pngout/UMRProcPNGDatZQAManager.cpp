@@ -13,6 +13,7 @@
 #include "platform/WideString.h"
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
+#include "pngout/JobUserBlock.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/SpoolOutput.h"
 
@@ -165,13 +166,6 @@ INT CUMRProcPNGDatZQAManager::WriteRecordHeader(void* out, DWORD dataType, DWORD
     return SpoolOutputWrite(out, &header, sizeof(header));
 }
 
-void CUMRProcPNGDatZQAManager::BuildJobUserBlock(const void* ctx, _SJobUserBlock* block) {
-    *block = {};
-    const std::uint8_t outsideCategory = IsCategoryMode(ctx) ? 0 : 1;
-    block->DriverCategoryType = outsideCategory;
-    block->XAttribute = outsideCategory;
-}
-
 INT CUMRProcPNGDatZQAManager::WriteSettingsRecord(void* ctx, DWORD dataType) {
     void* out = ContextSpoolOutput(ctx);
     _SResetJob record{};
@@ -184,7 +178,7 @@ INT CUMRProcPNGDatZQAManager::WriteStartJob(void* ctx) {
     void* out = ContextSpoolOutput(ctx);
     _SStartJob record{};
     zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
-    BuildJobUserBlock(ctx, &record.user);
+    zq::pngout::BuildJobUserBlock(ctx, OutputPrinter(out), categoryMode_, &record.user);
     if (!WriteRecordHeader(out, zq::jobrecords::kStartJob, sizeof(record))) return 0;
     return SpoolOutputWrite(out, &record, sizeof(record));
 }

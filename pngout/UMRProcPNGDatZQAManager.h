@@ -53,7 +53,6 @@ public:
     const std::u16string& TempFolder() const { return tempFolder_; }
 
     static INT WriteRecordHeader(void* out, DWORD dataType, DWORD size);
-    static void BuildJobUserBlock(const void* ctx, _SJobUserBlock* block);
 
 private:
     static WORD ColourStateOf(const void* ctx);
