@@ -368,7 +368,7 @@ void BarcodeDetector::Fill(BYTE barcodeAttribute)
     }
 }
 
-INT BarcodeDetector::Run(BYTE normalAttribute, BYTE barcodeAttribute)
+INT BarcodeDetector::Run(BYTE normalAttribute, BYTE barcodeAttribute, BarcodeDiagnostics* diagnostics)
 {
     if (image_.pixels == nullptr || image_.width == 0 || image_.height == 0 || image_.bytesPerPixel != 4 ||
         image_.xResolution == 0 || image_.yResolution == 0) {
@@ -383,7 +383,16 @@ INT BarcodeDetector::Run(BYTE normalAttribute, BYTE barcodeAttribute)
     } catch (const std::bad_alloc&) {
         return kBarcodeNoMemory;
     }
+    auto stepDone = [&](const char16_t* label) {
+        if (diagnostics != nullptr) {
+            diagnostics->StepDone(label);
+        }
+    };
+    if (diagnostics != nullptr) {
+        diagnostics->StartTiming();
+    }
     Threshold(normalAttribute);
+    stepDone(u"Threshold() For Barcode Detection");
     INT result = kBarcodeOk;
     auto keepFirstFailure = [&](INT stage) {
         if (result == kBarcodeOk) {
@@ -392,13 +401,26 @@ INT BarcodeDetector::Run(BYTE normalAttribute, BYTE barcodeAttribute)
     };
     try {
         keepFirstFailure(DetectLines(0));
+        stepDone(u"LinesDetectionH()");
         keepFirstFailure(DetectLines(1));
+        stepDone(u"LinesDetectionV()");
         keepFirstFailure(DetectRects(0));
+        stepDone(u"BarcodeDetectionH()");
         keepFirstFailure(DetectRects(1));
+        stepDone(u"BarcodeDetectionV()");
     } catch (const std::bad_alloc&) {
         keepFirstFailure(kBarcodeNoMemory);
     }
     Fill(barcodeAttribute);
+    stepDone(u"BarcodeAreaFillAttribute()");
+    stepDone(u"Process End");
+    if (diagnostics != nullptr) {
+        try {
+            diagnostics->WriteOutputs(image_, lightMap_, lines_[0], lines_[1], rects_, barcodeAttribute);
+        } catch (const std::bad_alloc&) {
+            // The diagnostic pictures are a tuning aid; the page goes on without them.
+        }
+    }
     std::vector<BYTE>().swap(lightMap_);
     std::vector<BYTE>().swap(rowHasDark_);
     return result;
@@ -413,5 +435,7 @@ INT DetectBarcodes(const BarcodeImage& image, const BarcodeControl& control)
         return kBarcodeNotPrepared;
     }
     BarcodeDetector detector(image, BarcodeParameters::ReadFor(control.printerName));
-    return detector.Run(control.normalAttribute, control.barcodeAttribute);
+    BarcodeDiagnostics diagnostics = BarcodeDiagnostics::ReadFor(control.printerName);
+    return detector.Run(control.normalAttribute, control.barcodeAttribute,
+                        diagnostics.Enabled() ? &diagnostics : nullptr);
 }

@@ -4,6 +4,7 @@
 // page can treat them apart from the rest.
 
 #include "platform/WinTypes.h"
+#include "pngout/BarcodeDiagnostics.h"
 
 #include <cstdint>
 #include <string>
@@ -68,7 +69,9 @@ public:
 
     // Runs the detection in the given mode and fills the attribute bytes;
     // one of the kBarcode* results.
-    INT Run(BYTE normalAttribute, BYTE barcodeAttribute);
+    // With diagnostics, each stage is timed and the outputs they ask for are
+    // written at the end.
+    INT Run(BYTE normalAttribute, BYTE barcodeAttribute, BarcodeDiagnostics* diagnostics = nullptr);
 
     const std::vector<BarcodeLine>& HorizontalLines() const { return lines_[0]; }
     const std::vector<BarcodeLine>& VerticalLines() const { return lines_[1]; }

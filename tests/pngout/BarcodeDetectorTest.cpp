@@ -2,11 +2,16 @@
 #include "pngout/PageImageBuffer.h"
 
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -274,6 +279,101 @@ TEST(PageImageBuffer, StoresBandsAtTheirRowsAndStartsWhite)
     EXPECT_EQ(0u, stored);
     EXPECT_EQ(255, image[12 * 64]);
     EXPECT_EQ(0, image[12 * 64 + 3]);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char16_t kDebugKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Barcode Printer\\PrinterDriverData\\BarcodeDebugInfo";
+
+std::vector<BYTE> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t Le32(const std::vector<BYTE>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+std::u16string AsText(const std::vector<BYTE>& bytes)
+{
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text;
+}
+
+TEST(BarcodeDiagnosticsBmp, RowsArePaddedToFourBytes)
+{
+    struct Case {
+        UINT width, height, bits;
+        size_t paddedRow;
+    } cases[] = {{1, 2, 24, 4}, {3, 1, 24, 12}, {5, 3, 24, 16}, {5, 3, 32, 20}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> pixels(size_t(c.width) * c.height * (c.bits / 8));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = BYTE(i + 1);
+        }
+        std::vector<BYTE> bmp = BarcodeDiagnostics::EncodeBmp(c.width, c.height, c.bits, pixels);
+        ASSERT_EQ(54 + c.paddedRow * c.height, bmp.size()) << c.width << "x" << c.bits;
+        EXPECT_EQ('B', bmp[0]);
+        EXPECT_EQ('M', bmp[1]);
+        EXPECT_EQ(bmp.size(), Le32(bmp, 2));
+        EXPECT_EQ(54u, Le32(bmp, 10));
+        EXPECT_EQ(40u, Le32(bmp, 14));
+        EXPECT_EQ(c.width, Le32(bmp, 18));
+        EXPECT_EQ(-int32_t(c.height), int32_t(Le32(bmp, 22)));
+        EXPECT_EQ(1, bmp[26]);
+        EXPECT_EQ(c.bits, bmp[28]);
+        size_t packed = size_t(c.width) * (c.bits / 8);
+        for (UINT y = 0; y < c.height; ++y) {
+            EXPECT_EQ(0, std::memcmp(&bmp[54 + y * c.paddedRow], &pixels[y * packed], packed)) << "row " << y;
+        }
+    }
+}
+
+TEST_F(BarcodeDetection, DiagnosticOutputsGoToTheConfiguredFolder)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDebugKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    DWORD bits = 0xB7;
+    const char16_t folder[] = u"C:\\BarcodeOut\\Run1";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"OutputBitField", 0, REG_DWORD, reinterpret_cast<BYTE*>(&bits), 4));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"OutputFolderPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                                            sizeof folder));
+    RegCloseKey(key);
+    BarcodeDiagnostics settings = BarcodeDiagnostics::ReadFor(kPrinter);
+    ASSERT_TRUE(settings.Enabled());
+    EXPECT_EQ(std::u16string(folder), settings.Folder());
+
+    Page page(261, 261);  // 24-bit rows of 783 bytes need padding
+    BarcodeRect expected = DrawBars(page, {true, 12, 100, 3, 4}, 20);
+    EXPECT_EQ(kBarcodeOk, Detect(page));
+    ExpectAttributes(page, &expected);
+
+    std::string dir = zq::MapWindowsPath(u"C:\\BarcodeOut\\Run1").string();
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    std::vector<BYTE> binary = ReadAll(dir + "/Binary.bmp");
+    ASSERT_EQ(54u + 784u * 261u, binary.size());
+    const BYTE* darkPixel = &binary[54 + 784 * 20 + 3 * 20];
+    EXPECT_EQ(0, darkPixel[0]) << "a bar pixel is black in the binary map";
+    EXPECT_EQ(255, binary[54]) << "paper is white";
+
+    std::vector<BYTE> result = ReadAll(dir + "/Result.bmp");
+    ASSERT_EQ(54u + 261u * 4 * 261u, result.size());
+    EXPECT_EQ(32, result[28]);
+    EXPECT_EQ(kBarcode, result[54 + (261 * 20 + 20) * 4 + 3]);
+
+    EXPECT_NE(std::u16string::npos, AsText(ReadAll(dir + "/Rects.txt")).find(u"(20, 20) - (119, 99) [H]\n"));
+    std::u16string timings = AsText(ReadAll(dir + "/DetectProcess.txt"));
+    EXPECT_NE(std::u16string::npos, timings.find(u"LinesDetectionV()="));
+    EXPECT_NE(std::u16string::npos, timings.find(u"Detected Barcode Num=1\n"));
+    EXPECT_FALSE(ReadAll(dir + "/LineX.txt").empty());
+    EXPECT_TRUE(ReadAll(dir + "/Rects+Edges.bmp").empty()) << "bit 0x40 was not asked for";
 }
 
 }  // namespace
