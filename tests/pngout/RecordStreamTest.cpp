@@ -146,6 +146,30 @@ TEST_F(RecordStreamTest, ColourChangeBetweenPagesWritesResetJobWithNewState) {
     EXPECT_EQ(SettingAt(records[4], 24), 1); // monochrome after the change
 }
 
+TEST_F(RecordStreamTest, DeviceResetWritesResetJobNowInCategoryModeElseBeforeNextPage) {
+    for (const std::int32_t category : {1, 0}) {
+        SCOPED_TRACE(category);
+        CoreContext first;
+        first.SetCategory(category);
+        ASSERT_EQ(zq::pngout::DsplStartDocument(first.ctx()), 1);
+        CoreContext second;
+        second.SetCategory(category);
+        ASSERT_EQ(DsplResetDevice(second.ctx(), first.ctx()), 1);
+        EXPECT_EQ(TypesOf(ParseRecords(first.Stream())), (std::vector<std::uint32_t>{kStartJob}));
+        // Category mode writes its ResetJob at the reset itself, otherwise it
+        // waits for the next page.
+        const auto atReset = TypesOf(ParseRecords(second.Stream()));
+        EXPECT_EQ(atReset, category == 1 ? std::vector<std::uint32_t>{kResetJob} : std::vector<std::uint32_t>{});
+        log.pages.push_back({PngOf(10, 'p')});
+        INT h = 0, n = 0;
+        ASSERT_EQ(DsplStartPage(second.ctx(), &h, &n), 1);
+        ASSERT_EQ(DsplEndPage(second.ctx(), 0), 1);
+        ASSERT_EQ(DsplEndDoc(second.ctx()), 1);
+        EXPECT_EQ(TypesOf(ParseRecords(second.Stream())),
+                  (std::vector<std::uint32_t>{kResetJob, kStartPage, kPngData, kEndPage, kEndJob}));
+    }
+}
+
 TEST_F(RecordStreamTest, EndOfJobBitSuppressesEndJobAndIsCleared) {
     core.SetSkipEndJob(true);
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
