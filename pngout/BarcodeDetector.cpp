@@ -104,6 +104,17 @@ struct BarcodeDetector::Axis {
     DWORD scaleBase;
 };
 
+BarcodeDetector::Axis BarcodeDetector::MakeAxis(int direction) const
+{
+    bool horizontal = direction == 0;
+    return Axis{direction,
+                static_cast<int32_t>(horizontal ? image_.width : image_.height),
+                static_cast<int32_t>(horizontal ? image_.height : image_.width),
+                horizontal ? image_.xResolution : image_.yResolution,
+                horizontal ? image_.yResolution : image_.xResolution,
+                parameters_.baseResolution};
+}
+
 BarcodeDetector::BarcodeDetector(const BarcodeImage& image, const BarcodeParameters& parameters)
     : image_(image), parameters_(parameters)
 {
@@ -146,12 +157,7 @@ int BarcodeDetector::PatternAt(const Axis& axis, int32_t u, int32_t v) const
 
 INT BarcodeDetector::DetectLines(int direction)
 {
-    Axis axis{direction,
-              static_cast<int32_t>(direction == 0 ? image_.width : image_.height),
-              static_cast<int32_t>(direction == 0 ? image_.height : image_.width),
-              direction == 0 ? image_.xResolution : image_.yResolution,
-              direction == 0 ? image_.yResolution : image_.xResolution,
-              parameters_.baseResolution};
+    const Axis axis = MakeAxis(direction);
     const int32_t minLength = axis.Scale(parameters_.lineLengthMin);
     const int32_t step = std::max<int32_t>(minLength - 1, 1);
     std::vector<BarcodeLine>& lines = lines_[direction];
@@ -192,36 +198,36 @@ INT BarcodeDetector::DetectLines(int direction)
     return kBarcodeOk;
 }
 
-bool BarcodeDetector::RunAlong(const Axis& axis, int32_t u, int32_t v, Run1D* run) const
+// The stretch of dark pixels through (u, v), along u or across in v; false
+// when (u, v) itself is light.
+bool BarcodeDetector::DarkRun(const Axis& axis, int32_t u, int32_t v, bool along, Run1D* run) const
 {
     if (PatternAt(axis, u, v) < 0) {
         return false;
     }
-    run->start = u;
-    run->end = u;
-    while (!Light(axis.X(run->start - 1, v), axis.Y(run->start - 1, v))) {
+    auto lightAt = [&](int32_t at) {
+        return along ? Light(axis.X(at, v), axis.Y(at, v)) : Light(axis.X(u, at), axis.Y(u, at));
+    };
+    const int32_t from = along ? u : v;
+    run->start = from;
+    run->end = from;
+    while (!lightAt(run->start - 1)) {
         --run->start;
     }
-    while (!Light(axis.X(run->end + 1, v), axis.Y(run->end + 1, v))) {
+    while (!lightAt(run->end + 1)) {
         ++run->end;
     }
     return true;
 }
 
+bool BarcodeDetector::RunAlong(const Axis& axis, int32_t u, int32_t v, Run1D* run) const
+{
+    return DarkRun(axis, u, v, true, run);
+}
+
 bool BarcodeDetector::RunAcross(const Axis& axis, int32_t u, int32_t v, Run1D* run) const
 {
-    if (PatternAt(axis, u, v) < 0) {
-        return false;
-    }
-    run->start = v;
-    run->end = v;
-    while (!Light(axis.X(u, run->start - 1), axis.Y(u, run->start - 1))) {
-        --run->start;
-    }
-    while (!Light(axis.X(u, run->end + 1), axis.Y(u, run->end + 1))) {
-        ++run->end;
-    }
-    return true;
+    return DarkRun(axis, u, v, false, run);
 }
 
 // Fits the candidate to the dark area around the group's first bar; a probe
@@ -276,12 +282,7 @@ INT BarcodeDetector::Record(const BarcodeRect& rect)
 
 INT BarcodeDetector::DetectRects(int direction)
 {
-    Axis axis{direction,
-              static_cast<int32_t>(direction == 0 ? image_.width : image_.height),
-              static_cast<int32_t>(direction == 0 ? image_.height : image_.width),
-              direction == 0 ? image_.xResolution : image_.yResolution,
-              direction == 0 ? image_.yResolution : image_.xResolution,
-              parameters_.baseResolution};
+    const Axis axis = MakeAxis(direction);
     const int32_t maxLength = axis.Scale(parameters_.lineLengthMax);
     const int32_t vertexDistance = axis.Scale(parameters_.vertexDistance);
     const int32_t density = axis.Scale(parameters_.linesDensity);

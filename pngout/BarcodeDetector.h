@@ -84,11 +84,13 @@ private:
         int32_t end;
     };
 
+    Axis MakeAxis(int direction) const;
     void Threshold(BYTE normalAttribute);
     INT DetectLines(int direction);
     INT DetectRects(int direction);
     bool Light(int32_t x, int32_t y) const;
     int PatternAt(const Axis& axis, int32_t u, int32_t v) const;
+    bool DarkRun(const Axis& axis, int32_t u, int32_t v, bool along, Run1D* run) const;
     bool RunAlong(const Axis& axis, int32_t u, int32_t v, Run1D* run) const;
     bool RunAcross(const Axis& axis, int32_t u, int32_t v, Run1D* run) const;
     BarcodeRect Refine(const Axis& axis, const BarcodeLine& first, const BarcodeRect& candidate) const;
