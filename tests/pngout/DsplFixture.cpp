@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/Printers.h"
+
 namespace zq::pngout::test {
 
 using namespace zq::dspl;
@@ -47,6 +49,17 @@ std::vector<std::uint32_t> TypesOf(const std::vector<Record>& records) {
     std::vector<std::uint32_t> types;
     for (const auto& r : records) types.push_back(r.type);
     return types;
+}
+
+HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver) {
+    DRIVER_INFO_2W d{};
+    d.pName = const_cast<LPWSTR>(driver);
+    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d))) return nullptr;
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(name);
+    info.pDriverName = const_cast<LPWSTR>(driver);
+    info.pPortName = const_cast<LPWSTR>(u"FILE:");
+    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
 
 CoreContext::CoreContext()

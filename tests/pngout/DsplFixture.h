@@ -22,6 +22,10 @@ struct Record {
 std::vector<Record> ParseRecords(const std::string& stream);
 std::vector<std::uint32_t> TypesOf(const std::vector<Record>& records);
 
+// Installs driver "Drv" and a printer of that name on port FILE:; the
+// caller closes the handle (null on failure).
+HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver = u"Drv");
+
 class CoreContext {
 public:
     CoreContext();

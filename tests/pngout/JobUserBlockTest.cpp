@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DsplFixture.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,14 +24,7 @@ constexpr char16_t kDriverName[] = u"ZQ Driver";
 class JobUserBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DRIVER_INFO_2W d{};
-        d.pName = const_cast<LPWSTR>(kDriverName);
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinterName);
-        info.pDriverName = const_cast<LPWSTR>(kDriverName);
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::pngout::test::AddTestPrinter(kPrinterName, kDriverName);
         ASSERT_NE(printer_, nullptr);
         WCHAR key[260] = {};
         DWORD size = sizeof(key);

@@ -20,14 +20,7 @@ namespace {
 class PageFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DRIVER_INFO_2W d{};
-        d.pName = const_cast<LPWSTR>(u"Drv");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(u"Folder Printer");
-        info.pDriverName = const_cast<LPWSTR>(u"Drv");
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::pngout::test::AddTestPrinter(u"Folder Printer");
         ASSERT_NE(printer_, nullptr);
         WritePointerAt(core.out(), kOutPrinter, printer_);
         // The processor needs its table slot set before Init.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DsplFixture.h"
+
 #include <string>
 #include <vector>
 
@@ -32,14 +34,7 @@ public:
 class SpoolOutputPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DRIVER_INFO_2W d{};
-        d.pName = const_cast<LPWSTR>(u"Drv");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        info.pDriverName = const_cast<LPWSTR>(u"Drv");
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::pngout::test::AddTestPrinter(kPrinter);
         ASSERT_NE(printer_, nullptr);
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, const_cast<LPWSTR>(u"RAW")};
         jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
