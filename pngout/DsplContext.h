@@ -56,6 +56,14 @@ inline constexpr std::size_t kOutCallback = 1408;
 inline constexpr std::size_t kOutCallbackData = 1424;
 inline constexpr std::size_t kOutTempAvailable = 1432;
 inline constexpr std::size_t kOutGuard = 1440;
+inline constexpr std::size_t kOutTempFile = 1456;
+inline constexpr std::size_t kOutTempWritten = 1464;
+inline constexpr std::size_t kOutTempCount = 1468;
+inline constexpr std::size_t kOutTempBaseName = 1472;
+inline constexpr std::size_t kTempNameChars = 260;
+inline constexpr DWORD kTempHeaderBytes = 556;
+inline constexpr DWORD kTempHeaderNameOffset = 36;
+inline constexpr DWORD kTempFileLimit = 64u * 1024u * 1024u;
 inline constexpr std::size_t kOutJobId = 2044;
 inline constexpr std::size_t kSpoolOutputSize = 2048;
 

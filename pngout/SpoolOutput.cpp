@@ -1,6 +1,11 @@
 #include "pngout/SpoolOutput.h"
 
 #include <cstring>
+#include <string>
+
+#include "platform/FileApi.h"
+#include "platform/Handles.h"
+#include "platform/AccessRights.h"
 
 #include "platform/Printers.h"
 #include "pngout/DsplContext.h"
@@ -83,6 +88,78 @@ bool UsesPackets(std::uint32_t flags) {
 
 } // namespace
 
+namespace {
+
+std::u16string TempBaseName(const void* out) {
+    std::u16string name;
+    for (std::size_t i = 0; i < kTempNameChars; ++i) {
+        const auto c = ReadAt<char16_t>(out, kOutTempBaseName + i * sizeof(char16_t));
+        if (c == 0) break;
+        name.push_back(c);
+    }
+    return name;
+}
+
+bool ReadHeader(HANDLE file, BYTE (&header)[kTempHeaderBytes]) {
+    DWORD read = 0;
+    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
+           ReadFile(file, header, kTempHeaderBytes, &read, nullptr) && read == kTempHeaderBytes;
+}
+
+bool WriteHeader(HANDLE file, const BYTE (&header)[kTempHeaderBytes]) {
+    DWORD written = 0;
+    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
+           WriteFile(file, header, kTempHeaderBytes, &written, nullptr) && written == kTempHeaderBytes;
+}
+
+void SetHeaderName(BYTE (&header)[kTempHeaderBytes], const std::u16string& name) {
+    std::memset(header + kTempHeaderNameOffset, 0, kTempHeaderBytes - kTempHeaderNameOffset);
+    std::memcpy(header + kTempHeaderNameOffset, name.data(), name.size() * sizeof(char16_t));
+}
+
+// Names the next file in the current one's header and makes it current.
+bool StartNextTempFile(void* out) {
+    const std::u16string base = TempBaseName(out);
+    if (base.find(u'.') == std::u16string::npos) return false;
+    const DWORD count = ReadAt<std::uint32_t>(out, kOutTempCount) + 1;
+    const std::string digits = std::to_string(count);
+    const std::u16string next = base + std::u16string(digits.begin(), digits.end()) + u".tmp";
+    if (next.size() >= kTempNameChars) return false;
+    HANDLE current = ReadPointerAt<void>(out, kOutTempFile);
+    BYTE header[kTempHeaderBytes] = {};
+    if (!ReadHeader(current, header)) return false;
+    SetHeaderName(header, next);
+    if (!WriteHeader(current, header)) return false;
+    SetFilePointer(current, 0, nullptr, FILE_END);
+    HANDLE file = CreateFileW(next.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    SetHeaderName(header, u"");
+    if (!WriteHeader(file, header)) {
+        CloseHandle(file);
+        return false;
+    }
+    // The first file stays open: the core holds it and reads the chain from it.
+    if (count > 1) CloseHandle(current);
+    WriteAt<std::uint32_t>(out, kOutTempCount, count);
+    WritePointerAt(out, kOutTempFile, file);
+    WriteAt<std::uint32_t>(out, kOutTempWritten, 0);
+    return true;
+}
+
+} // namespace
+
+INT WriteTempFile(void* out, const BYTE* bytes, DWORD length, DWORD* written) {
+    *written = 0;
+    if (out == nullptr) return 0;
+    const DWORD inFile = ReadAt<std::uint32_t>(out, kOutTempWritten);
+    if (static_cast<std::uint64_t>(inFile) + length >= kTempFileLimit && !StartNextTempFile(out)) return 0;
+    HANDLE file = ReadPointerAt<void>(out, kOutTempFile);
+    const BOOL ok = WriteFile(file, bytes, length, written, nullptr);
+    WriteAt<std::uint32_t>(out, kOutTempWritten, ReadAt<std::uint32_t>(out, kOutTempWritten) + length);
+    return ok ? 1 : 0;
+}
+
 INT SpoolOutputSend(void* out, const BYTE* bytes, DWORD length, DWORD* consumed) {
     *consumed = 0;
     if (out == nullptr) return 0;
@@ -98,9 +175,8 @@ INT SpoolOutputSend(void* out, const BYTE* bytes, DWORD length, DWORD* consumed)
     bool ok = true;
     DWORD taken = length;
     if ((flags & kOutTempPath) && ReadAt<std::uint64_t>(out, kOutTempAvailable) != 0) {
-        // The temporary-file chain is not supported by this module: refuse
-        // rather than drop the bytes.
-        ok = false;
+        DWORD written = 0;
+        ok = WriteTempFile(out, bytes, length, &written) != 0;
     }
     if (flags & kOutPrinterPath) {
         if (UsesPackets(flags)) {

@@ -12,5 +12,7 @@ INT SpoolOutputWrite(void* out, const void* bytes, DWORD length);
 INT SpoolOutputFlush(void* out);
 // One block down the output paths; *consumed tells how much was taken.
 INT SpoolOutputSend(void* out, const BYTE* bytes, DWORD length, DWORD* consumed);
+// The temporary-file chain: files of under 64 MiB, each header naming the next.
+INT WriteTempFile(void* out, const BYTE* bytes, DWORD length, DWORD* written);
 
 } // namespace zq::pngout
