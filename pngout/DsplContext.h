@@ -64,6 +64,8 @@ inline constexpr std::size_t kTempNameChars = 260;
 inline constexpr DWORD kTempHeaderBytes = 556;
 inline constexpr DWORD kTempHeaderNameOffset = 36;
 inline constexpr DWORD kTempFileLimit = 64u * 1024u * 1024u;
+inline constexpr std::size_t kOutProgress = 1992;   // a..i, nine i32
+inline constexpr std::size_t kOutProgressJ = 2032;  // j, k, l
 inline constexpr std::size_t kOutJobId = 2044;
 inline constexpr std::size_t kSpoolOutputSize = 2048;
 

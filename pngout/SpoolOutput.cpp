@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
@@ -72,7 +73,10 @@ bool SendPackets(void* out, const BYTE* bytes, DWORD length, DWORD* consumed) {
         }
         pos += kMarkerBytes;
         if (marker == kMarkerProgress && held) {
-            if (!WriteToPrinter(out, held, heldLength)) { *consumed = heldStart; return false; }
+            std::vector<BYTE> payload(held, held + heldLength);
+            BYTE progress = 0;
+            if (!payload.empty() && ComputeProgressByte(out, &progress)) payload.back() = progress;
+            if (!WriteToPrinter(out, payload.data(), heldLength)) { *consumed = heldStart; return false; }
             held = nullptr;
         }
         if (!held) heldStart = pos;
@@ -158,6 +162,56 @@ INT WriteTempFile(void* out, const BYTE* bytes, DWORD length, DWORD* written) {
     const BOOL ok = WriteFile(file, bytes, length, written, nullptr);
     WriteAt<std::uint32_t>(out, kOutTempWritten, ReadAt<std::uint32_t>(out, kOutTempWritten) + length);
     return ok ? 1 : 0;
+}
+
+bool ProgressByteOf(const ProgressParameters& q, std::int64_t p, std::int64_t t, BYTE* byte) {
+    const std::int64_t d = q.a ? 2 : q.d0;
+    std::int64_t v = 0;
+    if (q.g >= p + t || q.b) {
+        if (q.f == -1) return false;
+        if (q.k >= 1 && d == 0) return false;
+        v = q.k < 1 ? std::int64_t{q.f} * q.e : (d + q.f + q.h - 1) / d;
+        v += std::int64_t{q.j} + q.i;
+    } else {
+        if (q.k >= 1 && d == 0) return false;
+        v = q.k < 1 ? (p + t) * q.e : (p + t + d + q.h - 1) / d;
+        v += q.j;
+    }
+    const std::int64_t value = std::min<std::int64_t>(v * q.c - q.l - 1, 255);
+    if (value <= 0) return false;
+    *byte = static_cast<BYTE>(value);
+    return true;
+}
+
+INT ComputeProgressByte(void* out, BYTE* byte) {
+    if (out == nullptr || byte == nullptr) return 0;
+    DsplOutputGuard* guard = OutputGuard(out);
+    DsplLock* lock = guard != nullptr ? guard->writeLock : nullptr;
+    HANDLE printer = OutputPrinter(out);
+    const DWORD jobId = ReadAt<std::uint32_t>(out, kOutJobId);
+    DWORD needed = 0;
+    {
+        DsplLockHold hold(lock);
+        GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+    }
+    if (needed < sizeof(JOB_INFO_1W)) return 0;
+    std::vector<BYTE> info(needed);
+    {
+        DsplLockHold hold(lock);
+        if (!GetJobW(printer, jobId, 1, info.data(), needed, &needed)) return 0;
+    }
+    const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+    ProgressParameters q{};
+    std::int32_t* fields[] = {&q.a, &q.b, &q.c, &q.d0, &q.e, &q.f, &q.g, &q.h, &q.i};
+    std::size_t offset = kOutProgress;
+    for (auto* field : fields) {
+        *field = ReadAt<std::int32_t>(out, offset);
+        offset += sizeof(std::int32_t);
+    }
+    q.j = ReadAt<std::int32_t>(out, kOutProgressJ);
+    q.k = ReadAt<std::int32_t>(out, kOutProgressJ + 4);
+    q.l = ReadAt<std::int32_t>(out, kOutProgressJ + 8);
+    return ProgressByteOf(q, job->PagesPrinted, job->TotalPages, byte) ? 1 : 0;
 }
 
 INT SpoolOutputSend(void* out, const BYTE* bytes, DWORD length, DWORD* consumed) {

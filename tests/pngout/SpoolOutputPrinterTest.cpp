@@ -85,6 +85,19 @@ TEST_F(SpoolOutputPrinterTest, PacketModeSendsPayloadsOnly) {
     EXPECT_EQ(JobBytes(), "abcde");
 }
 
+TEST_F(SpoolOutputPrinterTest, HeldPacketCarriesTheProgressByte) {
+    WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath | kOutPacketA);
+    WriteAt<std::uint32_t>(out_.data(), kOutJobId, jobId_);
+    WriteAt<std::int32_t>(out_.data(), kOutProgress + 8, 1);    // c
+    WriteAt<std::int32_t>(out_.data(), kOutProgressJ, 42);     // j: no pages yet, so the byte is j - 1
+    const BYTE stream[] = {0, 0, 13, 0, 2, 0, 'h', '?', 0, 0, 14, 0};
+    ASSERT_EQ(SpoolOutputWrite(out_.data(), stream, sizeof(stream)), 1);
+    ASSERT_EQ(SpoolOutputFlush(out_.data()), 1);
+    EXPECT_EQ(JobBytes(), std::string("h") + static_cast<char>(41));
+    EXPECT_EQ(guard_.lock.acquired, guard_.lock.released);
+    EXPECT_GE(guard_.lock.acquired, 3); // two job queries and the write
+}
+
 TEST_F(SpoolOutputPrinterTest, PacketModeOffWhenDisabledExplicitly) {
     WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath | kOutPacketA | kOutNoPacket);
     const BYTE stream[] = {1, 0, 'a'};

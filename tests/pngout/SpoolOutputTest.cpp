@@ -167,3 +167,35 @@ TEST_F(SpoolOutputTest, CallbackTakesEverythingOverOtherPaths) {
 }
 
 } // namespace
+
+namespace {
+
+struct ProgressCase {
+    const char* name;
+    ProgressParameters q;
+    std::int64_t printed;
+    std::int64_t total;
+    bool ok;
+    int byte;
+};
+
+TEST(ProgressByteTest, FollowsTheProgressParameters) {
+    //                        a  b  c  d0 e  f   g  h  i  j  k  l
+    const std::vector<ProgressCase> cases{
+        {"pages times step", {0, 0, 1, 0, 2, 0, 0, 0, 0, 5, 0, 0}, 3, 4, true, (7 * 2 + 5) - 1},
+        {"pages per divisor", {0, 0, 1, 3, 0, 0, 0, 1, 0, 0, 1, 0}, 3, 4, true, (7 + 3 + 1 - 1) / 3 - 1},
+        {"divisor 2 when a is set", {1, 0, 1, 9, 0, 0, 0, 0, 0, 0, 1, 0}, 5, 5, true, (10 + 2 - 1) / 2 - 1},
+        {"fixed value when b is set", {0, 1, 2, 0, 3, 4, 0, 0, 1, 1, 0, 0}, 9, 9, true, (4 * 3 + 1 + 1) * 2 - 1},
+        {"fixed value -1 is no byte", {0, 1, 1, 0, 1, -1, 0, 0, 0, 0, 0, 0}, 1, 1, false, 0},
+        {"capped at 255", {0, 0, 10, 0, 100, 0, 0, 0, 0, 0, 0, 0}, 1, 1, true, 255},
+        {"zero or less is no byte", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 1, false, 0},
+        {"zero divisor is no byte", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 1, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        BYTE byte = 0;
+        EXPECT_EQ(ProgressByteOf(c.q, c.printed, c.total, &byte), c.ok) << c.name;
+        if (c.ok) EXPECT_EQ(byte, c.byte) << c.name;
+    }
+}
+
+} // namespace
