@@ -13,7 +13,7 @@ INT FakePageEngine::StartPage(void*, HANDLE* pageFile, INT* bandHeight, INT* ban
     if (!log_->pages.empty()) log_->pages.pop_front();
     if (bandHeight) *bandHeight = 64;
     if (bandsPerStrip) *bandsPerStrip = 1;
-    return 1;
+    return current_.startPageResult;
 }
 
 INT FakePageEngine::EndPage(void*, INT) {

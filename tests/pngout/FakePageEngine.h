@@ -13,6 +13,7 @@ struct FakePage {
     std::string png;           // empty: a blank page
     INT endPageResult = 1;
     DWORD claimedExtra = 0;    // reported size beyond what was written
+    INT startPageResult = 1;   // 0: the engine could not be set up for the page
 };
 
 struct FakeEngineLog {

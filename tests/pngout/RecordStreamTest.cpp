@@ -209,6 +209,21 @@ TEST_F(RecordStreamTest, FailedRenderKeepsPageRecordsWithoutPng) {
     EXPECT_EQ(TypesOf(Records()), (std::vector<std::uint32_t>{kStartJob, kStartPage, kEndPage, kEndJob}));
 }
 
+TEST_F(RecordStreamTest, PageWhoseEngineCannotStartStillEndsTheDocumentCleanly) {
+    ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
+    auto* processor = ReadPointerAt<CUMRProcPNGDatZQAManager>(ContextEntryTable(core.ctx()), kTableProcessor);
+    ASSERT_NE(processor, nullptr);
+    const auto pageFile = zq::MapWindowsPath(std::u16string_view(processor->PageFileName()));
+    FakePage page{PngOf(10, 'p')};
+    page.startPageResult = 0;
+    log.pages.push_back(page);
+    INT h = 0, n = 0;
+    EXPECT_EQ(DsplStartPage(core.ctx(), &h, &n), 0);
+    EXPECT_EQ(DsplEndDoc(core.ctx()), 1);
+    EXPECT_EQ(TypesOf(Records()), (std::vector<std::uint32_t>{kStartJob, kEndJob}));
+    EXPECT_FALSE(std::filesystem::exists(pageFile));
+}
+
 TEST_F(RecordStreamTest, FailedEngineStartKeepsOpeningRecordsAndLeavesNoTable) {
     log.startDocResult = 0;
     EXPECT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 0);
