@@ -377,3 +377,25 @@ TEST_F(BarcodeDetection, DiagnosticOutputsGoToTheConfiguredFolder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BarcodeDetection, DarkAreaTouchingTheFirstBarKeepsTheCandidateWhenTheFitFails)
+{
+    Page page(260, 260);
+    BarcodeRect bars = DrawBars(page, {true, 12, 100, 3, 4}, 20);
+    // A block left of the first bar, taller than it: the bar's row runs on
+    // into the block, and the fit probes land on paper right of the bar.
+    page.Darken(10, 15, 19, 25);
+    BarcodeDetector detector(page.Image(), BarcodeParameters{});
+    EXPECT_EQ(kBarcodeOk, detector.Run(kNormal, kBarcode));
+    ASSERT_EQ(1u, detector.Rects().size());
+    const BarcodeRect& r = detector.Rects()[0];
+    EXPECT_EQ(bars.left, r.left);
+    EXPECT_EQ(bars.top, r.top);
+    EXPECT_EQ(bars.right, r.right);
+    EXPECT_EQ(bars.bottom, r.bottom);
+    EXPECT_EQ(kNormal, page.Attribute(12, 17)) << "the block itself is no barcode";
+}
+
+}  // namespace
