@@ -1,0 +1,361 @@
+#include "pngout/UMRProcPNGDatZQAManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "platform/FileApi.h"
+#include "platform/AccessRights.h"
+#include "platform/KnownFolders.h"
+#include "platform/Printers.h"
+#include "platform/Synch.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "portmon/JobRecords.h"
+#include "pngout/DsplContext.h"
+#include "pngout/JobUserBlock.h"
+#include "pngout/PrintSettingsBuilder.h"
+#include "pngout/SpoolOutput.h"
+
+using namespace zq::dspl;
+using zq::pngout::SpoolOutputWrite;
+
+namespace {
+
+constexpr char16_t kPageFileMarker[] = u"ORVIXPrintDriver";
+static_assert(sizeof(kPageFileMarker) - sizeof(char16_t) == CUMRProcPNGDatZQAManager::kPageFileMarkerBytes);
+constexpr std::size_t kMaxPath = 260;
+constexpr int kNameAttempts = 10;
+constexpr DWORD kNameRetryMs = 300;
+
+bool IsFolderWritable(const std::u16string& folder) {
+    if (folder.empty() || folder.size() >= kMaxPath) return false;
+    std::u16string path = folder;
+    if (path.size() == 2 && path[1] == u':') path += u'\\';
+    char16_t name[kMaxPath + 16] = {};
+    if (GetTempFileNameW(path.c_str(), u"", 0, name) == 0) return false;
+    DeleteFileW(name);
+    return true;
+}
+
+std::u16string SpoolerFolder(HANDLE printer) {
+    if (printer == nullptr || printer == INVALID_HANDLE_VALUE) return {};
+    char16_t buffer[kMaxPath] = {};
+    DWORD type = 0;
+    DWORD needed = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
+                        reinterpret_cast<LPBYTE>(buffer), sizeof(buffer) - sizeof(char16_t), &needed) != ERROR_SUCCESS)
+        return {};
+    return buffer;
+}
+
+std::u16string CommonAppDataFolder(const char16_t* suffix) {
+    char16_t buffer[kMaxPath] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_COMMON_APPDATA, FALSE)) return {};
+    return std::u16string(buffer) + suffix;
+}
+
+std::u16string ProcessTempFolder() {
+    char16_t buffer[kMaxPath + 1] = {};
+    const DWORD n = GetTempPathW(kMaxPath, buffer);
+    return (n == 0 || n > kMaxPath) ? std::u16string() : std::u16string(buffer);
+}
+
+// Candidates in order of preference. Page files hold the user's printed
+// pages, so shared system folders (Windows, system) are never used.
+std::u16string ChooseTempFolder(HANDLE printer, bool useProcessTemp) {
+    std::vector<std::u16string> candidates{SpoolerFolder(printer)};
+    if (useProcessTemp) candidates.push_back(ProcessTempFolder());
+    candidates.push_back(CommonAppDataFolder(u"\\ORVIX\\PRINTER"));
+    for (const auto& folder : candidates)
+        if (IsFolderWritable(folder)) return folder;
+    return {};
+}
+
+std::u16string MakePageFileName(const std::u16string& folder) {
+    if (folder.empty()) return {};
+    std::u16string path = folder;
+    if (path.back() == u':') path += u'\\';
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        char16_t name[kMaxPath + 16] = {};
+        if (GetTempFileNameW(path.c_str(), u"QKV", 0, name) != 0) return name;
+        Sleep(kNameRetryMs);
+    }
+    return {};
+}
+
+void RestrictToOwner(const std::u16string& name) {
+    std::error_code ec;
+    std::filesystem::permissions(zq::MapWindowsPath(std::u16string_view(name)),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+}
+
+HANDLE CreatePageFile(const std::u16string& name) {
+    RestrictToOwner(name);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    RestrictToOwner(name);
+    DWORD written = 0;
+    if (!WriteFile(file, kPageFileMarker, CUMRProcPNGDatZQAManager::kPageFileMarkerBytes, &written, nullptr) ||
+        written != CUMRProcPNGDatZQAManager::kPageFileMarkerBytes) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+// Reads exactly `length` bytes; false on any short or failed read.
+bool ReadExactly(HANDLE file, BYTE* into, DWORD length) {
+    DWORD total = 0;
+    while (total < length) {
+        const DWORD piece = std::min<DWORD>(CUMRProcPNGDatZQAManager::kPngCopyPiece, length - total);
+        DWORD read = 0;
+        if (!ReadFile(file, into + total, piece, &read, nullptr) || read == 0) return false;
+        total += read;
+    }
+    return true;
+}
+
+} // namespace
+
+CUMRProcPNGDatZQAManager::CUMRProcPNGDatZQAManager(std::unique_ptr<zq::pngout::PageEngine> engine)
+    : engine_(std::move(engine)) {}
+
+CUMRProcPNGDatZQAManager::~CUMRProcPNGDatZQAManager() {
+    ClosePageFile();
+    DeletePageFile();
+}
+
+INT CUMRProcPNGDatZQAManager::Init(void* ctx) {
+    if (ctx == nullptr || ContextEntryTable(ctx) == nullptr) return 0;
+    void* out = ContextSpoolOutput(ctx);
+    if (out == nullptr || OutputPrinter(out) == nullptr || ContextDriverData(ctx) == nullptr) return 0;
+    {
+        DsplLockHold hold(OutputGuard(out));
+        tempFolder_ = ChooseTempFolder(OutputPrinter(out), (ContextDocumentFlags(ctx) & kDocUseProcessTemp) != 0);
+    }
+    if (tempFolder_.empty()) return 0;
+    pageFileName_ = MakePageFileName(tempFolder_);
+    if (pageFileName_.empty()) return 0;
+    RestrictToOwner(pageFileName_);
+    if (!engine_) return 0;
+    categoryMode_ = IsCategoryMode(ctx);
+    initialised_ = true;
+    return 1;
+}
+
+WORD CUMRProcPNGDatZQAManager::ColourStateOf(const void* ctx) {
+    WORD state = ReadAt<WORD>(ctx, kCtxColourSetting) == kColourColour ? kColourColour : kColourMono;
+    if (IsCategoryMode(ctx)) {
+        if (ContextDocumentFlags(ctx) & kDocMonoInCategory) state = kColourMono;
+        return state;
+    }
+    const auto control = ReadAt<std::uint32_t>(ctx, kCtxColourControl);
+    if ((control & kColourForceMono) && !(control & kColourKeepColour) && state == kColourColour) state = kColourMono;
+    return state;
+}
+
+INT CUMRProcPNGDatZQAManager::WriteRecordHeader(void* out, DWORD dataType, DWORD size) {
+    if (out == nullptr) return 0;
+    const _SDataHeader header{zq::jobrecords::kRecordVersion, dataType, size, 0};
+    return SpoolOutputWrite(out, &header, sizeof(header));
+}
+
+INT CUMRProcPNGDatZQAManager::WriteSettingsRecord(void* ctx, DWORD dataType) {
+    void* out = ContextSpoolOutput(ctx);
+    _SResetJob record{};
+    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
+    if (!WriteRecordHeader(out, dataType, sizeof(record))) return 0;
+    return SpoolOutputWrite(out, &record, sizeof(record));
+}
+
+INT CUMRProcPNGDatZQAManager::WriteStartJob(void* ctx) {
+    void* out = ContextSpoolOutput(ctx);
+    _SStartJob record{};
+    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
+    zq::pngout::BuildJobUserBlock(ctx, OutputPrinter(out), categoryMode_, &record.user);
+    if (!WriteRecordHeader(out, zq::jobrecords::kStartJob, sizeof(record))) return 0;
+    return SpoolOutputWrite(out, &record, sizeof(record));
+}
+
+INT CUMRProcPNGDatZQAManager::StartDoc(void* ctx) {
+    if (ctx == nullptr || !initialised_ || ContextDriverData(ctx) == nullptr) return 0;
+    void* out = ContextSpoolOutput(ctx);
+    if (out == nullptr || OutputPrinter(out) == nullptr) return 0;
+    colourState_ = ColourStateOf(ctx);
+    resetPending_ = false;
+    const std::uint32_t flags = ContextDocumentFlags(ctx);
+    if (flags & kDocFirstOfJob) {
+        WriteStartJob(ctx);
+    } else if (categoryMode_) {
+        WriteSettingsRecord(ctx, zq::jobrecords::kResetJob);
+    } else {
+        resetPending_ = true;
+    }
+    const INT result = engine_->StartDoc(ctx);
+    WriteAt<std::uint32_t>(ctx, kCtxDocumentFlags, ContextDocumentFlags(ctx) & ~kDocFirstOfJob);
+    return result;
+}
+
+INT CUMRProcPNGDatZQAManager::StartPage(void* ctx, INT* bandHeight, INT* bandsPerStrip) {
+    if (ctx == nullptr || !initialised_) return 0;
+    if (!categoryMode_) {
+        const WORD state = ColourStateOf(ctx);
+        if (state != colourState_ || resetPending_) {
+            colourState_ = state;
+            WriteSettingsRecord(ctx, zq::jobrecords::kResetJob);
+            resetPending_ = false;
+        }
+    }
+    if (!OpenPageFile()) return 0;
+    return engine_->StartPage(ctx, &pageFile_, bandHeight, bandsPerStrip);
+}
+
+INT CUMRProcPNGDatZQAManager::OpenPageFile() {
+    ClosePageFile();
+    pageFile_ = CreatePageFile(pageFileName_);
+    return pageFile_ != INVALID_HANDLE_VALUE ? 1 : 0;
+}
+
+// Reads the whole PNG back before anything is written, so the record's length
+// header and its bytes always agree.
+bool CUMRProcPNGDatZQAManager::CopyPageIntoStream(void* out) {
+    DWORD pngBytes = 0;
+    if (!engine_->GetPngDataSize(&pngBytes)) {
+        const DWORD fileBytes = GetFileSize(pageFile_, nullptr);
+        if (fileBytes == INVALID_FILE_SIZE || fileBytes <= kPageFileMarkerBytes) return false;
+        pngBytes = fileBytes - kPageFileMarkerBytes;
+    }
+    if (pngBytes == 0) return false;
+    std::vector<BYTE> png;
+    try {
+        png.resize(static_cast<std::size_t>(pngBytes) + kPageFileMarkerBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (SetFilePointer(pageFile_, 0, nullptr, FILE_BEGIN) != 0) return false;
+    if (!ReadExactly(pageFile_, png.data(), static_cast<DWORD>(png.size()))) return false;
+    if (std::memcmp(png.data(), kPageFileMarker, kPageFileMarkerBytes) != 0) return false;
+    if (!WriteRecordHeader(out, zq::jobrecords::kPngData, pngBytes)) return false;
+    return SpoolOutputWrite(out, png.data() + kPageFileMarkerBytes, pngBytes) != 0;
+}
+
+INT CUMRProcPNGDatZQAManager::EndPage(void* ctx, INT value) {
+    if (ctx == nullptr || !initialised_) return 0;
+    void* out = ContextSpoolOutput(ctx);
+    INT result = engine_->EndPage(ctx, value);
+    const BOOL blank = engine_->IsPageBlank();
+    const _SStartPage startPage{1, blank ? 1u : 0u};
+    WriteRecordHeader(out, zq::jobrecords::kStartPage, sizeof(startPage));
+    SpoolOutputWrite(out, &startPage, sizeof(startPage));
+    if (result == 1 && !blank) {
+        if (pageFile_ == INVALID_HANDLE_VALUE || !CopyPageIntoStream(out)) {
+            result = 0;
+            documentFailed_ = true;
+        }
+    }
+    ClosePageFile();
+    const _SEndJob endPage{1};
+    WriteRecordHeader(out, zq::jobrecords::kEndPage, sizeof(endPage));
+    if (!SpoolOutputWrite(out, &endPage, sizeof(endPage))) {
+        result = 0;
+        documentFailed_ = true;
+    }
+    return result;
+}
+
+INT CUMRProcPNGDatZQAManager::EndDoc(void* ctx) {
+    if (ctx == nullptr || !initialised_) return 0;
+    INT result = engine_->EndDoc(ctx);
+    void* control = nullptr;
+    if (auto** first = ReadPointerAt<void*>(ctx, kCtxEndOfJobControl); first != nullptr) control = *first;
+    void* out = ContextSpoolOutput(ctx);
+    if (control != nullptr && (ReadAt<std::uint32_t>(control, kEndOfJobWord) & kSkipEndJob)) {
+        WriteAt<std::uint32_t>(control, kEndOfJobWord, ReadAt<std::uint32_t>(control, kEndOfJobWord) & ~kSkipEndJob);
+    } else {
+        const _SEndJob endJob{1};
+        WriteRecordHeader(out, zq::jobrecords::kEndJob, sizeof(endJob));
+        if (!SpoolOutputWrite(out, &endJob, sizeof(endJob))) documentFailed_ = true;
+    }
+    if (out != nullptr && !zq::pngout::SpoolOutputFlush(out)) documentFailed_ = true;
+    ClosePageFile();
+    DeletePageFile();
+    return documentFailed_ ? 0 : result;
+}
+
+INT CUMRProcPNGDatZQAManager::AbortDoc(void* ctx) {
+    if (ctx == nullptr || !initialised_) return 0;
+    const INT result = engine_->AbortDoc(ctx);
+    void* out = ContextSpoolOutput(ctx);
+    const _SEndJob endJob{1};
+    WriteRecordHeader(out, zq::jobrecords::kEndJob, sizeof(endJob));
+    SpoolOutputWrite(out, &endJob, sizeof(endJob));
+    if (out != nullptr) zq::pngout::SpoolOutputFlush(out);
+    ClosePageFile();
+    DeletePageFile();
+    return result;
+}
+
+INT CUMRProcPNGDatZQAManager::ResetDevice(void* newCtx, void* oldCtx) {
+    if (newCtx == nullptr || oldCtx == nullptr || !initialised_) return 0;
+    colourState_ = ColourStateOf(newCtx);
+    resetPending_ = false;
+    if (categoryMode_) WriteSettingsRecord(newCtx, zq::jobrecords::kResetJob);
+    else resetPending_ = true;
+    WritePointerAt(newCtx, kCtxEntryTable, ContextEntryTable(oldCtx));
+    return engine_->ResetDevice(newCtx, oldCtx);
+}
+
+void CUMRProcPNGDatZQAManager::ClosePageFile() {
+    if (pageFile_ != INVALID_HANDLE_VALUE) CloseHandle(pageFile_);
+    pageFile_ = INVALID_HANDLE_VALUE;
+}
+
+void CUMRProcPNGDatZQAManager::DeletePageFile() {
+    if (!pageFileName_.empty()) DeleteFileW(pageFileName_.c_str());
+}
+
+INT CUMRProcPNGDatZQAManager::NextBand(void* ctx, void* bandRect, INT bands) {
+    return initialised_ ? engine_->NextBand(ctx, bandRect, bands) : 0;
+}
+INT CUMRProcPNGDatZQAManager::BeginPath(void* ctx, const void* flags) {
+    return initialised_ ? engine_->BeginPath(ctx, flags) : 0;
+}
+INT CUMRProcPNGDatZQAManager::EndPath(void* ctx, const void* flags) {
+    return initialised_ ? engine_->EndPath(ctx, flags) : 0;
+}
+INT CUMRProcPNGDatZQAManager::TextOut16(void* ctx, const void* text, INT a, const void* rect, INT b) {
+    return initialised_ ? engine_->TextOut16(ctx, text, a, rect, b) : 0;
+}
+INT CUMRProcPNGDatZQAManager::TextOut32(void* ctx, const void* text, INT a, const void* rect, INT b) {
+    return initialised_ ? engine_->TextOut32(ctx, text, a, rect, b) : 0;
+}
+INT CUMRProcPNGDatZQAManager::DrawGlyphBmp16(void* ctx, const void* position, const void* glyph) {
+    return initialised_ ? engine_->DrawGlyphBmp16(ctx, position, glyph) : 0;
+}
+INT CUMRProcPNGDatZQAManager::DrawGlyphBmp32(void* ctx, const void* position, const void* glyph) {
+    return initialised_ ? engine_->DrawGlyphBmp32(ctx, position, glyph) : 0;
+}
+INT CUMRProcPNGDatZQAManager::ClearGlyphBmp(void*, WORD) { return initialised_ ? 1 : 0; }
+INT CUMRProcPNGDatZQAManager::Output(void* ctx, const void* command, const void* points) {
+    return initialised_ ? engine_->Output(ctx, command, points) : 0;
+}
+INT CUMRProcPNGDatZQAManager::BitBlt16(void* ctx, const void* blit, const void* source, const void* rect, INT a, INT b) {
+    return initialised_ ? engine_->BitBlt16(ctx, blit, source, rect, a, b) : 0;
+}
+INT CUMRProcPNGDatZQAManager::BitBlt32(void* ctx, const void* blit, const void* source, const void* rect, INT a, INT b) {
+    return initialised_ ? engine_->BitBlt32(ctx, blit, source, rect, a, b) : 0;
+}
+INT CUMRProcPNGDatZQAManager::SetOrigin(void* ctx, const void* r) { return initialised_ ? engine_->SetOrigin(ctx, r) : 0; }
+INT CUMRProcPNGDatZQAManager::SetClip(void* ctx, const void* r) { return initialised_ ? engine_->SetClip(ctx, r) : 0; }
+INT CUMRProcPNGDatZQAManager::SetPen(void* ctx, const void* r) { return initialised_ ? engine_->SetPen(ctx, r) : 0; }
+INT CUMRProcPNGDatZQAManager::SetBrush(void* ctx, const void* r) { return initialised_ ? engine_->SetBrush(ctx, r) : 0; }
+INT CUMRProcPNGDatZQAManager::SetTextColor(void* ctx, const void* r) {
+    return initialised_ ? engine_->SetTextColor(ctx, r) : 0;
+}
+INT CUMRProcPNGDatZQAManager::SetRop2Mix(void* ctx, const void* r) { return initialised_ ? engine_->SetRop2Mix(ctx, r) : 0; }

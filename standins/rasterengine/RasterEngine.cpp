@@ -1,0 +1,246 @@
+// Stand-in rasterising engine: one instance per document renders a page of
+// 32-bit pixels (red, green, blue, attribute) and hands the rows to the band
+// callback in 64-row bands when the page ends. It draws filled rectangles and
+// single pixels; other drawing ordinals are not exported.
+#include "platform/ModuleExports.h"
+#include "platform/WinTypes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+using BandCallback = WORD (*)(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
+                              UINT nonzero);
+
+#pragma pack(push, 1)
+struct EngineConfiguration {
+    BandCallback callback;
+    void* renderContext;
+    uint32_t four;
+    uint32_t flags;
+    uint16_t xResolution;
+};
+struct EngineSize {
+    uint32_t width;
+    uint32_t height;
+    uint32_t bandRows;
+};
+#pragma pack(pop)
+
+constexpr WORD kOk = 0;
+constexpr WORD kFailed = 1;
+constexpr UINT kRowsPerBand = 64;
+
+struct Rect {
+    int32_t left, top, right, bottom;  // right and bottom exclusive
+};
+
+struct Instance {
+    BandCallback callback = nullptr;
+    void* renderContext = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool pageOpen = false;
+    std::vector<BYTE> page;
+    BYTE colour[3] = {0, 0, 0};
+    int32_t transform[6] = {1, 0, 0, 1, 0, 0};
+    std::vector<Rect> path;
+
+    void Map(int32_t x, int32_t y, int32_t* outX, int32_t* outY) const
+    {
+        *outX = transform[0] * x + transform[2] * y + transform[4];
+        *outY = transform[1] * x + transform[3] * y + transform[5];
+    }
+    void Plot(int32_t x, int32_t y)
+    {
+        if (x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height)) {
+            return;
+        }
+        BYTE* p = &page[(size_t(y) * width + x) * 4];
+        std::memcpy(p, colour, 3);
+    }
+};
+
+Instance* From(void* handle)
+{
+    return static_cast<Instance*>(handle);
+}
+
+void* Create(const EngineConfiguration* configuration, const EngineSize* size)
+{
+    if (configuration == nullptr || size == nullptr || configuration->callback == nullptr || size->width == 0 ||
+        size->height == 0) {
+        return nullptr;
+    }
+    auto* instance = new (std::nothrow) Instance;
+    if (instance == nullptr) {
+        return nullptr;
+    }
+    instance->callback = configuration->callback;
+    instance->renderContext = configuration->renderContext;
+    instance->width = size->width;
+    instance->height = size->height;
+    return instance;
+}
+
+WORD Release(void* handle)
+{
+    delete From(handle);
+    return kOk;
+}
+
+WORD StartPage(UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    try {
+        instance->page.assign(size_t(instance->width) * instance->height * 4, 255);
+    } catch (const std::bad_alloc&) {
+        return kFailed;
+    }
+    for (size_t i = 3; i < instance->page.size(); i += 4) {
+        instance->page[i] = 0;
+    }
+    instance->path.clear();
+    instance->pageOpen = true;
+    return kOk;
+}
+
+WORD EndPage(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen) {
+        return kFailed;
+    }
+    instance->pageOpen = false;
+    const size_t rowBytes = size_t(instance->width) * 4;
+    std::vector<BYTE> band(rowBytes * kRowsPerBand);
+    for (UINT index = 0; index * kRowsPerBand < instance->height; ++index) {
+        UINT rows = std::min(kRowsPerBand, instance->height - index * kRowsPerBand);
+        std::fill(band.begin(), band.end(), 255);
+        std::memcpy(band.data(), &instance->page[index * kRowsPerBand * rowBytes], rows * rowBytes);
+        UINT code = instance->width << 8;
+        if (instance->callback(instance, index, band.data(), code, instance->renderContext, 1) == 0) {
+            return kFailed;
+        }
+    }
+    return kOk;
+}
+
+WORD AbortPage(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->pageOpen = false;
+    return kOk;
+}
+
+WORD NextBand(UINT, void* handle)
+{
+    return From(handle) != nullptr ? kOk : kFailed;
+}
+
+WORD PageStep(UINT, void* handle)
+{
+    return From(handle) != nullptr ? kOk : kFailed;
+}
+
+WORD DiscardPath(void* handle)
+{
+    if (From(handle) == nullptr) {
+        return kFailed;
+    }
+    From(handle)->path.clear();
+    return kOk;
+}
+
+WORD AddRectangle(int32_t x, int32_t y, int32_t width, int32_t height, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    int32_t x1, y1, x2, y2;
+    instance->Map(x, y, &x1, &y1);
+    instance->Map(x + width, y + height, &x2, &y2);
+    instance->path.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+    return kOk;
+}
+
+WORD SetColour(const BYTE* rgb, UINT index, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || rgb == nullptr) {
+        return kFailed;
+    }
+    if (index == 0) {
+        std::memcpy(instance->colour, rgb, 3);
+    }
+    return kOk;
+}
+
+WORD SetTransform(const int32_t* values, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || values == nullptr) {
+        return kFailed;
+    }
+    std::memcpy(instance->transform, values, sizeof instance->transform);
+    return kOk;
+}
+
+WORD FillPath(UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen) {
+        return kFailed;
+    }
+    for (const Rect& r : instance->path) {
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                instance->Plot(x, y);
+            }
+        }
+    }
+    instance->path.clear();
+    return kOk;
+}
+
+WORD SetPixel(int32_t x, int32_t y, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen) {
+        return kFailed;
+    }
+    int32_t px, py;
+    instance->Map(x, y, &px, &py);
+    instance->Plot(px, py);
+    return kOk;
+}
+
+}  // namespace
+
+extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
+    {1000, "Create", reinterpret_cast<void*>(&Create)},
+    {1001, "Release", reinterpret_cast<void*>(&Release)},
+    {1100, "StartPage", reinterpret_cast<void*>(&StartPage)},
+    {1101, "EndPage", reinterpret_cast<void*>(&EndPage)},
+    {1102, "AbortPage", reinterpret_cast<void*>(&AbortPage)},
+    {1103, "NextBand", reinterpret_cast<void*>(&NextBand)},
+    {1104, "PageStep", reinterpret_cast<void*>(&PageStep)},
+    {1200, "DiscardPath", reinterpret_cast<void*>(&DiscardPath)},
+    {1211, "Rectangle", reinterpret_cast<void*>(&AddRectangle)},
+    {1305, "SetColour", reinterpret_cast<void*>(&SetColour)},
+    {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
+    {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
+    {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
+    {0, nullptr, nullptr},
+};

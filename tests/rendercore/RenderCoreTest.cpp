@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Ini.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "standins/rendercore/RenderCore.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
+
+class RenderCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
+    }
+    void SetModule(const std::u16string& name) {
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", name.c_str(), kIni));
+    }
+    zq::test::ScopedSystemRoot root;
+};
+
+TEST_F(RenderCoreTest, LoadReportsWhyTheModuleIsUnusable) {
+    struct Case {
+        const char* name;
+        std::u16string module; // empty: key not written
+        DWORD expected;
+    };
+    const std::vector<Case> cases{
+        {"no key", u"", static_cast<DWORD>(ERROR_NOT_FOUND)},
+        {"missing file", u"C:\\Driver\\absent.dll", static_cast<DWORD>(ERROR_MOD_NOT_FOUND)},
+        {"library without the export", u"kernel32.dll", static_cast<DWORD>(ERROR_PROC_NOT_FOUND)},
+        {"the PNG job output module", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so"),
+         static_cast<DWORD>(ERROR_SUCCESS)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.module.empty()) SetModule(c.module);
+        zq::rendercore::RenderCore core;
+        EXPECT_EQ(core.Load(kIni), c.expected);
+    }
+}
+
+TEST_F(RenderCoreTest, NothingPrintsWithoutALoadedModule) {
+    zq::rendercore::RenderCore core;
+    zq::rendercore::DocumentSetup setup;
+    setup.printer = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(1));
+    EXPECT_FALSE(core.PrintDocument(setup, 1));
+}
+
+} // namespace
