@@ -524,7 +524,7 @@ int CModelInfoBinHandler::WriteElements(DWORD fid, const NodeList& list, DWORD v
     // An image that is not loaded (a user who never saved anything) starts
     // from an empty document.
     std::unique_ptr<CModelInfoXmlHandler> edited;
-    if (CModelInfoXmlHandler* view = View())
+    if (View() != nullptr)
         edited = std::move(view_);
     else
         edited = std::make_unique<CModelInfoXmlHandler>();

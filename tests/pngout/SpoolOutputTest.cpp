@@ -194,7 +194,9 @@ TEST(ProgressByteTest, FollowsTheProgressParameters) {
     for (const auto& c : cases) {
         BYTE byte = 0;
         EXPECT_EQ(ProgressByteOf(c.q, c.printed, c.total, &byte), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(byte, c.byte) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(byte, c.byte) << c.name;
+        }
     }
 }
 
