@@ -279,7 +279,8 @@ BOOL CInkStatusReply::GetInkList(BYTE* destination) const
     const auto& list = *lists_[27];
     destination[0] = static_cast<BYTE>(list.size());
     const size_t copied = std::min(list.size(), static_cast<size_t>(kInkListDestinationBytes - 1));
-    std::memcpy(destination + 1, list.data(), copied);
+    if (copied != 0)
+        std::memcpy(destination + 1, list.data(), copied);
     return TRUE;
 }
 
