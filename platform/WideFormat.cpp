@@ -155,7 +155,7 @@ std::string FormatFloat(const Spec& spec, va_list& args)
     return out;
 }
 
-// Pads a text to the spec's width (left or right), after the precision cut.
+// Pads a text to the conversion's width (left or right), after the precision cut.
 template <typename Str>
 Str Pad(Str text, const Spec& spec)
 {
