@@ -1,6 +1,7 @@
 #include "pngout/RasterPageEngine.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/Ini.h"
 #include "pngout/DsplContext.h"
@@ -19,6 +20,30 @@ constexpr WORD kAbortPage = 1102;
 constexpr WORD kNextBand = 1103;
 constexpr WORD kPageStep = 1104;
 constexpr WORD kSetTransform = 1400;
+constexpr WORD kDiscardPath = 1200;
+constexpr WORD kRectangle = 1211;
+constexpr WORD kSetColour = 1305;
+constexpr WORD kBrushPattern = 1306;
+constexpr WORD kRasterOp = 1308;
+constexpr WORD kFillPath = 1601;
+
+constexpr BYTE kBrushSolid = 0;
+constexpr BYTE kBrushNull = 1;
+constexpr BYTE kRopCopyPattern = 0xF0;
+constexpr BYTE kRopKeepDestination = 0xAA;
+constexpr BYTE kRopBlack = 0x00;
+constexpr BYTE kRopWhite = 0xFF;
+constexpr UINT kFillModeAlternate = 0;
+
+constexpr BYTE kOutputStroke = 1u << 2;
+constexpr BYTE kOutputFill = 1u << 3;
+constexpr BYTE kOutputWide = 1u << 7;
+constexpr WORD kOutputRectangles = 6;
+
+// Binary raster operations 1-16 in the engine's ternary form; 13 and unknown
+// values copy the brush.
+constexpr BYTE kRopByMix[17] = {0xF0, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
 
 constexpr std::size_t kCtxRenderMarginWord = 1496;
 constexpr WORD kNoRenderMargin = 256;
@@ -165,6 +190,9 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     const BOOL blankCheck = !category && (ReadAt<WORD>(ctx, kCtxBlankWord) & kBlankCheckBit) != 0;
     const BOOL alpha = !category;
     if (!writer_->BeginPngPage(grey, width_, height_, margin_, blankCheck, alpha)) return 0;
+    attributes_ = Attributes{};
+    cache_ = EngineCache{};
+    pathDepth_ = 0;
 
     const PageRows rows = PlanPageRows(height_, margin_, stripCount_);
     stripRows_ = rows.stripRows;
@@ -182,6 +210,8 @@ INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands) {
     const int result = walker_.Next(static_cast<UINT>(bands), &rect, &bandCount);
     std::memcpy(bandRect, &rect, sizeof(rect));
     if (!Call(kNextBand, bandCount)) return 0;
+    cache_ = EngineCache{};
+    pathDepth_ = 0;
     return result;
 }
 
@@ -199,6 +229,11 @@ INT RasterPageEngine::EndPage(void* ctx, INT) {
     if (ctx == nullptr || !pageOpen_) return 0;
     const bool rendered = Call(kEndPage);
     pageOpen_ = false;
+    const WORD mix = attributes_.mix;
+    attributes_ = Attributes{};
+    attributes_.mix = mix;
+    attributes_.foregroundOp = EngineRop(static_cast<BYTE>(mix & 0xFF));
+    attributes_.backgroundOp = EngineRop(static_cast<BYTE>(mix >> 8));
     if (!rendered || !writer_) return 0;
     return writer_->EndPngPage();
 }
@@ -247,22 +282,129 @@ BOOL RasterPageEngine::GetPngDataSize(DWORD* size) const {
 
 BOOL RasterPageEngine::IsPageBlank() const { return writer_ ? writer_->IsPageBlank() : FALSE; }
 
-// Drawing primitives are not translated for the engine yet: each answers 0 so
-// that the core never takes a primitive as drawn when nothing was drawn.
+BYTE RasterPageEngine::EngineRop(BYTE mixByte) {
+    return mixByte < std::size(kRopByMix) ? kRopByMix[mixByte] : kRopCopyPattern;
+}
+
+bool RasterPageEngine::SendColour(UINT index, DWORD colour, long long& cached) {
+    if (cached == static_cast<long long>(colour)) return true;
+    const BYTE rgb[3] = {static_cast<BYTE>(colour & 0xFF), static_cast<BYTE>((colour >> 8) & 0xFF),
+                         static_cast<BYTE>((colour >> 16) & 0xFF)};
+    if (!Call(kSetColour, static_cast<const BYTE*>(rgb), index)) return false;
+    cached = colour;
+    return true;
+}
+
+bool RasterPageEngine::SendRop(BYTE rop) {
+    if (cache_.rop == rop) return true;
+    if (!Call(kRasterOp, UINT{rop})) return false;
+    cache_.rop = rop;
+    return true;
+}
+
+// Only solid and null brushes are translated; hatched and pattern brushes
+// fail rather than paint in a colour the document did not ask for.
+RasterPageEngine::BrushSetup RasterPageEngine::SetUpBrush(bool opaque) {
+    if (attributes_.brushKind == kBrushNull) return BrushSetup::NothingToFill;
+    if (attributes_.brushKind != kBrushSolid) return BrushSetup::Failed;
+    const int solid = opaque ? 1 : 0;
+    if (cache_.brushSolid != solid) {
+        if (!Call(kBrushPattern, static_cast<const void*>(nullptr), UINT(solid))) return BrushSetup::Failed;
+        cache_.brushSolid = solid;
+    }
+    if (!SendColour(0, attributes_.brushColour, cache_.colour0)) return BrushSetup::Failed;
+    if (opaque && !SendColour(1, attributes_.brushBackground, cache_.colour1)) return BrushSetup::Failed;
+    return BrushSetup::Ready;
+}
+
+bool RasterPageEngine::FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop) {
+    return Call(kRectangle, left, top, right - left, bottom - top) && SendRop(rop) &&
+           Call(kFillPath, kFillModeAlternate);
+}
+
+INT RasterPageEngine::OutputRectangles(BYTE flags, UINT count, const void* points) {
+    // Stroked outlines and rectangles inside an open path are not translated.
+    if ((flags & kOutputStroke) != 0 || pathDepth_ != 0) return 0;
+    if ((flags & kOutputFill) == 0) return Call(kDiscardPath) ? 1 : 0;
+    const bool wide = (flags & kOutputWide) != 0;
+    auto coordinate = [&](UINT i) -> int32_t {
+        const auto* bytes = static_cast<const BYTE*>(points);
+        if (wide) return zq::dspl::ReadAt<int32_t>(bytes, i * sizeof(int32_t));
+        return zq::dspl::ReadAt<int16_t>(bytes, i * sizeof(int16_t));
+    };
+    const BrushSetup brush = SetUpBrush(attributes_.foregroundOp == attributes_.backgroundOp);
+    if (brush == BrushSetup::Failed) return 0;
+    if (brush == BrushSetup::NothingToFill) return Call(kDiscardPath) ? 1 : 0;
+    for (UINT rect = 0; rect + 1 < count; rect += 2) {
+        const int32_t left = coordinate(rect * 2), top = coordinate(rect * 2 + 1);
+        const int32_t right = coordinate(rect * 2 + 2), bottom = coordinate(rect * 2 + 3);
+        if (right < left || bottom < top) continue;
+        // A zero-width or zero-height rectangle is a line, which needs a pen.
+        if (right == left || bottom == top) return 0;
+        if (!FillRectangle(left, top, right, bottom, attributes_.foregroundOp)) return 0;
+    }
+    return 1;
+}
+
+INT RasterPageEngine::Output(void* ctx, const void* command, const void* points) {
+    if (ctx == nullptr || command == nullptr || !pageOpen_) return 0;
+    const BYTE flags = zq::dspl::ReadAt<BYTE>(command, 1);
+    const WORD kind = zq::dspl::ReadAt<WORD>(command, 2);
+    const DWORD count = zq::dspl::ReadAt<DWORD>(command, 4);
+    if (kind != kOutputRectangles) return 0;  // other figures are not translated
+    if (count != 0 && points == nullptr) return 0;
+    return OutputRectangles(flags, count, points);
+}
+
+INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, const void*, INT, INT) {
+    // Copying a source bitmap is not translated.
+    if (ctx == nullptr || blit == nullptr || source != nullptr || !pageOpen_) return 0;
+    const BYTE rop = zq::dspl::ReadAt<BYTE>(blit, 2);
+    const bool opaque = zq::dspl::ReadAt<BYTE>(blit, 3) != kRopKeepDestination;
+    const int32_t left = zq::dspl::ReadAt<int32_t>(blit, 4), top = zq::dspl::ReadAt<int32_t>(blit, 8);
+    const int32_t right = zq::dspl::ReadAt<int32_t>(blit, 12), bottom = zq::dspl::ReadAt<int32_t>(blit, 16);
+    const bool usesBrush = rop != kRopBlack && rop != kRopWhite;
+    const BrushSetup brush = usesBrush ? SetUpBrush(opaque) : BrushSetup::Ready;
+    if (brush == BrushSetup::Failed) return 0;
+    if (brush == BrushSetup::NothingToFill || right <= left || bottom <= top) return 1;
+    return FillRectangle(left, top, right, bottom, rop) ? 1 : 0;
+}
+
+INT RasterPageEngine::SetBrush(void* ctx, const void* record) {
+    if (ctx == nullptr || record == nullptr) return 0;
+    attributes_.brushKind = zq::dspl::ReadAt<BYTE>(record, 2);
+    attributes_.hatch = zq::dspl::ReadAt<BYTE>(record, 3);
+    attributes_.brushColour = zq::dspl::ReadAt<DWORD>(record, 4);
+    attributes_.brushBackground = zq::dspl::ReadAt<DWORD>(record, 8);
+    return 1;
+}
+
+INT RasterPageEngine::SetTextColor(void* ctx, const void* record) {
+    if (ctx == nullptr || record == nullptr) return 0;
+    const auto* bytes = static_cast<const BYTE*>(record);
+    attributes_.textColour = DWORD{bytes[1]} | (DWORD{bytes[2]} << 8) | (DWORD{bytes[3]} << 16);
+    return 1;
+}
+
+INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
+    if (ctx == nullptr || record == nullptr) return 0;
+    attributes_.mix = zq::dspl::ReadAt<WORD>(record, 2);
+    attributes_.foregroundOp = EngineRop(static_cast<BYTE>(attributes_.mix & 0xFF));
+    attributes_.backgroundOp = EngineRop(static_cast<BYTE>(attributes_.mix >> 8));
+    return 1;
+}
+
+// The remaining primitives are not translated for the engine yet: each answers
+// 0 so that the core never takes a primitive as drawn when nothing was drawn.
 INT RasterPageEngine::BeginPath(void*, const void*) { return 0; }
 INT RasterPageEngine::EndPath(void*, const void*) { return 0; }
 INT RasterPageEngine::TextOut16(void*, const void*, INT, const void*, INT) { return 0; }
 INT RasterPageEngine::TextOut32(void*, const void*, INT, const void*, INT) { return 0; }
 INT RasterPageEngine::DrawGlyphBmp16(void*, const void*, const void*) { return 0; }
 INT RasterPageEngine::DrawGlyphBmp32(void*, const void*, const void*) { return 0; }
-INT RasterPageEngine::Output(void*, const void*, const void*) { return 0; }
 INT RasterPageEngine::BitBlt16(void*, const void*, const void*, const void*, INT, INT) { return 0; }
-INT RasterPageEngine::BitBlt32(void*, const void*, const void*, const void*, INT, INT) { return 0; }
 INT RasterPageEngine::SetOrigin(void*, const void*) { return 0; }
 INT RasterPageEngine::SetClip(void*, const void*) { return 0; }
 INT RasterPageEngine::SetPen(void*, const void*) { return 0; }
-INT RasterPageEngine::SetBrush(void*, const void*) { return 0; }
-INT RasterPageEngine::SetTextColor(void*, const void*) { return 0; }
-INT RasterPageEngine::SetRop2Mix(void*, const void*) { return 0; }
 
 } // namespace zq::pngout

@@ -45,8 +45,35 @@ public:
 
     // Engine configuration flags for a document context.
     static DWORD ConfigurationFlags(const void* ctx);
+    // The engine's ternary raster operation for one byte of the mix word.
+    static BYTE EngineRop(BYTE mixByte);
 
 private:
+    struct Attributes {
+        BYTE brushKind = 0;
+        BYTE hatch = 0;
+        DWORD brushColour = 0;
+        DWORD brushBackground = 0xFFFFFF;
+        DWORD textColour = 0;
+        WORD mix = 0x0D0D;
+        BYTE foregroundOp = 0xF0;
+        BYTE backgroundOp = 0xF0;
+    };
+    // What the engine already has; -1 when unknown.
+    struct EngineCache {
+        long long colour0 = -1;
+        long long colour1 = -1;
+        int rop = -1;
+        int brushSolid = -1;
+    };
+    enum class BrushSetup { Ready, NothingToFill, Failed };
+
+    BrushSetup SetUpBrush(bool opaque);
+    bool SendColour(UINT index, DWORD colour, long long& cached);
+    bool SendRop(BYTE rop);
+    bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
+    INT OutputRectangles(BYTE flags, UINT count, const void* points);
+
     static WORD OnBand(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
                        UINT nonzero);
 
@@ -72,6 +99,9 @@ private:
     UINT stripRows_ = kBandRows;
     PageTransform transform_{};
     BandWalker walker_;
+    Attributes attributes_;
+    EngineCache cache_;
+    int pathDepth_ = 0;
 };
 
 } // namespace zq::pngout

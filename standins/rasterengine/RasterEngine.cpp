@@ -1,7 +1,8 @@
 // Stand-in rasterising engine: one instance per document renders a page of
 // 32-bit pixels (red, green, blue, attribute) and hands the rows to the band
 // callback in 64-row bands when the page ends. It draws filled rectangles and
-// single pixels; other drawing ordinals are not exported.
+// single pixels with a solid brush under any raster operation of brush and
+// destination; other drawing ordinals are not exported.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
 
@@ -47,6 +48,7 @@ struct Instance {
     bool pageOpen = false;
     std::vector<BYTE> page;
     BYTE colour[3] = {0, 0, 0};
+    BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
     std::vector<Rect> path;
 
@@ -61,7 +63,20 @@ struct Instance {
             return;
         }
         BYTE* p = &page[(size_t(y) * width + x) * 4];
-        std::memcpy(p, colour, 3);
+        for (int channel = 0; channel < 3; ++channel) {
+            p[channel] = Combine(colour[channel], p[channel]);
+        }
+    }
+    // Each result bit is the operation's bit for (brush bit, destination bit).
+    BYTE Combine(BYTE brush, BYTE destination) const
+    {
+        BYTE result = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int b = (brush >> bit) & 1;
+            const int d = (destination >> bit) & 1;
+            result |= BYTE(((rop >> ((b << 2) | d)) & 1) << bit);
+        }
+        return result;
     }
 };
 
@@ -108,6 +123,7 @@ WORD StartPage(UINT, void* handle)
         instance->page[i] = 0;
     }
     instance->path.clear();
+    instance->rop = 0xF0;
     instance->pageOpen = true;
     return kOk;
 }
@@ -187,6 +203,22 @@ WORD SetColour(const BYTE* rgb, UINT index, void* handle)
     return kOk;
 }
 
+WORD SetBrushPattern(const void* pattern, UINT, void* handle)
+{
+    // Only the solid brush is drawn here.
+    return From(handle) != nullptr && pattern == nullptr ? kOk : kFailed;
+}
+
+WORD SetRasterOp(UINT rop, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || rop > 0xFF) {
+        return kFailed;
+    }
+    instance->rop = BYTE(rop);
+    return kOk;
+}
+
 WORD SetTransform(const int32_t* values, void* handle)
 {
     Instance* instance = From(handle);
@@ -239,6 +271,8 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1200, "DiscardPath", reinterpret_cast<void*>(&DiscardPath)},
     {1211, "Rectangle", reinterpret_cast<void*>(&AddRectangle)},
     {1305, "SetColour", reinterpret_cast<void*>(&SetColour)},
+    {1306, "SetBrushPattern", reinterpret_cast<void*>(&SetBrushPattern)},
+    {1308, "SetRasterOp", reinterpret_cast<void*>(&SetRasterOp)},
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},

@@ -12,6 +12,7 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "portmon/JobRecords.h"
+#include "pngout/RasterPageEngine.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tests/support/TestSupport.h"
 
@@ -158,6 +159,83 @@ TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred) {
     ASSERT_TRUE(DecodePng(pngs[0], decoded));
     EXPECT_EQ(decoded.width, 120u);
     EXPECT_EQ(decoded.height, 80u);
+}
+
+TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels) {
+    constexpr std::uint32_t kRed = 0x0000FF;   // 0x00BBGGRR
+    constexpr std::uint32_t kBlue = 0xFF0000;
+    zq::rendercore::RenderCore core;
+    ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    auto setup = Setup(200, 300);
+    // The blue one crosses the first band boundary (row 64, margin included).
+    setup.fills = {{20, 30, 60, 50, kRed}, {100, 40, 150, 120, kBlue}};
+    ASSERT_TRUE(core.PrintDocument(setup, 1));
+    const auto pngs = PngRecordsOfJob();
+    ASSERT_EQ(pngs.size(), 1u);
+    DecodedPng page;
+    ASSERT_TRUE(DecodePng(pngs[0], page));
+    ASSERT_EQ(page.width, 200u);
+    ASSERT_EQ(page.height, 300u);
+    auto colourAt = [&](png_uint_32 x, png_uint_32 y) {
+        const png_byte* p = &page.rgba[(static_cast<std::size_t>(y) * page.width + x) * 4];
+        return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    };
+    std::size_t red = 0, blue = 0, other = 0;
+    for (png_uint_32 y = 0; y < page.height; ++y) {
+        for (png_uint_32 x = 0; x < page.width; ++x) {
+            const std::uint32_t c = colourAt(x, y);
+            const bool inRed = x >= 20 && x < 60 && y >= 30 && y < 50;
+            const bool inBlue = x >= 100 && x < 150 && y >= 40 && y < 120;
+            if (c == kRed && inRed) ++red;
+            else if (c == kBlue && inBlue) ++blue;
+            else if (c != 0xFFFFFF || inRed || inBlue) ++other;
+        }
+    }
+    EXPECT_EQ(red, 40u * 20u);
+    EXPECT_EQ(blue, 50u * 80u);
+    EXPECT_EQ(other, 0u);
+}
+
+TEST(RasterPageEngineRop, MixBytesMapToTernaryOperations) {
+    struct Case {
+        BYTE mix;
+        BYTE rop;
+    };
+    const std::vector<Case> cases{
+        {1, 0x00}, {2, 0x05}, {3, 0x0A}, {4, 0x0F}, {5, 0x50}, {6, 0x55}, {7, 0x5A}, {8, 0x5F}, {9, 0xA0},
+        {10, 0xA5}, {11, 0xAA}, {12, 0xAF}, {13, 0xF0}, {14, 0xF5}, {15, 0xFA}, {16, 0xFF}, {0, 0xF0}, {17, 0xF0},
+        {255, 0xF0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zq::pngout::RasterPageEngine::EngineRop(c.mix), c.rop) << "mix " << int(c.mix);
+    }
+}
+
+TEST(RasterPageEngineFlags, ConfigurationFlagsFollowTheContext) {
+    struct Case {
+        const char* name;
+        std::uint32_t plainRender;  // context 5416
+        std::int32_t category;
+        BYTE deviceByte;            // context 2732
+        BYTE lineByte;              // context 3668
+        DWORD flags;
+    };
+    const std::vector<Case> cases{
+        {"plain document", 0, 0, 0, 0, 0x203F | 0x40000 | 0x80000},
+        {"device bit 7 set", 0, 0, 0x80, 0, 0x203F | 0x40000},
+        {"category mode", 0, 1, 0, 0, 0x203F | 0x40000},
+        {"plain rendering", 1, 0, 0, 0, ((0x203F | 0x40000) & ~0x20080u) | 0x41400},
+        {"line bit", 0, 0, 0x80, 1, ((0x203F | 0x40000) & ~0x80u) | 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> ctx(zq::dspl::kContextSize);
+        zq::dspl::WriteAt<std::uint32_t>(ctx.data(), 5416, c.plainRender);
+        zq::dspl::WriteAt<std::int32_t>(ctx.data(), zq::dspl::kCtxDriverCategory, c.category);
+        zq::dspl::WriteAt<BYTE>(ctx.data(), 2732, c.deviceByte);
+        zq::dspl::WriteAt<BYTE>(ctx.data(), 3668, c.lineByte);
+        EXPECT_EQ(zq::pngout::RasterPageEngine::ConfigurationFlags(ctx.data()), c.flags);
+    }
 }
 
 } // namespace
