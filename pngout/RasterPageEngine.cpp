@@ -26,6 +26,7 @@ constexpr WORD kSetColour = 1305;
 constexpr WORD kBrushPattern = 1306;
 constexpr WORD kRasterOp = 1308;
 constexpr WORD kFillPath = 1601;
+constexpr WORD kSetPixel = 1602;
 
 constexpr BYTE kBrushSolid = 0;
 constexpr BYTE kBrushNull = 1;
@@ -39,6 +40,8 @@ constexpr BYTE kOutputStroke = 1u << 2;
 constexpr BYTE kOutputFill = 1u << 3;
 constexpr BYTE kOutputWide = 1u << 7;
 constexpr WORD kOutputRectangles = 6;
+constexpr WORD kOutputPixel = 256;
+constexpr BYTE kTextNoBackground = 1u << 4;
 
 // Binary raster operations 1-16 in the engine's ternary form; 13 and unknown
 // values copy the brush.
@@ -351,9 +354,55 @@ INT RasterPageEngine::Output(void* ctx, const void* command, const void* points)
     const BYTE flags = zq::dspl::ReadAt<BYTE>(command, 1);
     const WORD kind = zq::dspl::ReadAt<WORD>(command, 2);
     const DWORD count = zq::dspl::ReadAt<DWORD>(command, 4);
-    if (kind != kOutputRectangles) return 0;  // other figures are not translated
-    if (count != 0 && points == nullptr) return 0;
-    return OutputRectangles(flags, count, points);
+    if (points == nullptr && (count != 0 || kind == kOutputPixel)) return 0;
+    if (kind == kOutputRectangles) return OutputRectangles(flags, count, points);
+    if (kind == kOutputPixel) return OutputPixel(flags, points);
+    return 0;  // other figures are not translated
+}
+
+INT RasterPageEngine::OutputPixel(BYTE flags, const void* points) {
+    if (pathDepth_ != 0) return 0;
+    const bool wide = (flags & kOutputWide) != 0;
+    const auto* bytes = static_cast<const BYTE*>(points);
+    const int32_t x = wide ? zq::dspl::ReadAt<int32_t>(bytes, 0) : zq::dspl::ReadAt<int16_t>(bytes, 0);
+    const int32_t y = wide ? zq::dspl::ReadAt<int32_t>(bytes, 4) : zq::dspl::ReadAt<int16_t>(bytes, 2);
+    const BYTE* rgb = bytes + (wide ? 8 : 4);
+    const DWORD colour = DWORD{rgb[0]} | (DWORD{rgb[1]} << 8) | (DWORD{rgb[2]} << 16);
+    return SendColour(0, colour, cache_.colour0) && SendRop(attributes_.foregroundOp) && Call(kSetPixel, x, y) ? 1 : 0;
+}
+
+bool RasterPageEngine::ResetNonSolidBrush() {
+    if (cache_.brushSolid == 1) return true;
+    if (!Call(kBrushPattern, static_cast<const void*>(nullptr), UINT{1})) return false;
+    cache_.brushSolid = 1;
+    return true;
+}
+
+INT RasterPageEngine::FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour) {
+    if (right <= left || bottom <= top) return 1;
+    return ResetNonSolidBrush() && SendColour(0, colour, cache_.colour0) &&
+                   FillRectangle(left, top, right, bottom, kRopCopyPattern)
+               ? 1
+               : 0;
+}
+
+// The glyphs of a text run arrive separately; here only its background.
+INT RasterPageEngine::TextOut32(void* ctx, const void* text, INT, const void* rect, INT) {
+    if (ctx == nullptr || text == nullptr || !pageOpen_) return 0;
+    if ((zq::dspl::ReadAt<BYTE>(text, 1) & kTextNoBackground) != 0) return 1;
+    if (rect == nullptr) return 0;
+    return FillTextBackground(zq::dspl::ReadAt<int32_t>(rect, 0), zq::dspl::ReadAt<int32_t>(rect, 4),
+                              zq::dspl::ReadAt<int32_t>(rect, 8), zq::dspl::ReadAt<int32_t>(rect, 12),
+                              zq::dspl::ReadAt<DWORD>(rect, 16));
+}
+
+INT RasterPageEngine::TextOut16(void* ctx, const void* text, INT, const void* rect, INT) {
+    if (ctx == nullptr || text == nullptr || !pageOpen_) return 0;
+    if ((zq::dspl::ReadAt<BYTE>(text, 1) & kTextNoBackground) != 0) return 1;
+    if (rect == nullptr) return 0;
+    return FillTextBackground(zq::dspl::ReadAt<int16_t>(rect, 0), zq::dspl::ReadAt<int16_t>(rect, 2),
+                              zq::dspl::ReadAt<int16_t>(rect, 4), zq::dspl::ReadAt<int16_t>(rect, 6),
+                              zq::dspl::ReadAt<DWORD>(rect, 8));
 }
 
 INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, const void*, INT, INT) {
@@ -398,8 +447,6 @@ INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
 // 0 so that the core never takes a primitive as drawn when nothing was drawn.
 INT RasterPageEngine::BeginPath(void*, const void*) { return 0; }
 INT RasterPageEngine::EndPath(void*, const void*) { return 0; }
-INT RasterPageEngine::TextOut16(void*, const void*, INT, const void*, INT) { return 0; }
-INT RasterPageEngine::TextOut32(void*, const void*, INT, const void*, INT) { return 0; }
 INT RasterPageEngine::DrawGlyphBmp16(void*, const void*, const void*) { return 0; }
 INT RasterPageEngine::DrawGlyphBmp32(void*, const void*, const void*) { return 0; }
 INT RasterPageEngine::BitBlt16(void*, const void*, const void*, const void*, INT, INT) { return 0; }

@@ -73,6 +73,9 @@ private:
     bool SendRop(BYTE rop);
     bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
     INT OutputRectangles(BYTE flags, UINT count, const void* points);
+    INT OutputPixel(BYTE flags, const void* points);
+    bool ResetNonSolidBrush();
+    INT FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour);
 
     static WORD OnBand(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
                        UINT nonzero);
