@@ -129,6 +129,18 @@ std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count) {
     return record;
 }
 
+std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom) {
+    std::vector<unsigned char> record(20, 0);
+    record[2] = rop;
+    record[3] = 0xAA;
+    WriteAt(record.data(), 4, left);
+    WriteAt(record.data(), 8, top);
+    WriteAt(record.data(), 12, right);
+    WriteAt(record.data(), 16, bottom);
+    return record;
+}
+
 constexpr BYTE kFill = 1u << 3;
 constexpr BYTE kWide = 1u << 7;
 
@@ -215,6 +227,29 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
          0, {}},
+        {"block fill with the brush",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(0, 0x00FF00).data());
+             return e.BitBlt32(ctx, Blit(0xF0, 20, 30, 25, 90).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {{20, 30, 25, 90, 0x00FF00}}},
+        {"block blackness needs no brush",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(1, 0x00FF00).data());
+             return e.BitBlt32(ctx, Blit(0x00, 0, 0, 3, 2).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {{0, 0, 3, 2, 0x000000}}},
+        {"block fill with a null brush paints nothing",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(1, 0x00FF00).data());
+             return e.BitBlt32(ctx, Blit(0xF0, 0, 0, 3, 2).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {}},
+        {"empty block paints nothing",
+         [](RasterPageEngine& e, void* ctx) {
+             return e.BitBlt32(ctx, Blit(0x00, 10, 10, 10, 20).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {}},
         {"a figure kind not translated answers 0",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
