@@ -27,6 +27,7 @@ constexpr WORD kBrushPattern = 1306;
 constexpr WORD kRasterOp = 1308;
 constexpr WORD kFillPath = 1601;
 constexpr WORD kSetPixel = 1602;
+constexpr WORD kGlyphMask = 1701;
 
 constexpr BYTE kBrushSolid = 0;
 constexpr BYTE kBrushNull = 1;
@@ -86,6 +87,14 @@ struct EngineSize {
     uint32_t width;
     uint32_t height;
     uint32_t bandRows;
+};
+// A 1-bit mask, rows from the top, most significant bit first.
+struct EngineGlyph {
+    const BYTE* bits;
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytesPerRow;
+    uint32_t bitsPerDot;
 };
 #pragma pack(pop)
 static_assert(sizeof(EngineConfiguration) == 80);
@@ -386,6 +395,33 @@ INT RasterPageEngine::FillTextBackground(int32_t left, int32_t top, int32_t righ
                : 0;
 }
 
+INT RasterPageEngine::DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height,
+                                    const BYTE* bits) {
+    if (!ResetNonSolidBrush() || !SendColour(0, attributes_.textColour, cache_.colour0)) return 0;
+    if (empty || width == 0 || height == 0) return 1;
+    const DWORD bytesPerRow = byteSize / height;
+    // A mask whose rows are shorter than its width would be read past its end.
+    if (bytesPerRow == 0 || static_cast<unsigned long long>(bytesPerRow) * 8 < width) return 0;
+    const EngineGlyph glyph{bits, width, height, bytesPerRow, 1};
+    return Call(kGlyphMask, static_cast<const EngineGlyph*>(&glyph), x, y, UINT{0}) ? 1 : 0;
+}
+
+INT RasterPageEngine::DrawGlyphBmp32(void* ctx, const void* position, const void* glyph) {
+    if (ctx == nullptr || position == nullptr || glyph == nullptr || !pageOpen_) return 0;
+    return DrawGlyphMask(zq::dspl::ReadAt<DWORD>(glyph, 0) != 0, zq::dspl::ReadAt<int32_t>(position, 8),
+                         zq::dspl::ReadAt<int32_t>(position, 12), zq::dspl::ReadAt<DWORD>(glyph, 4),
+                         zq::dspl::ReadAt<DWORD>(glyph, 8), zq::dspl::ReadAt<DWORD>(glyph, 12),
+                         static_cast<const BYTE*>(glyph) + 16);
+}
+
+INT RasterPageEngine::DrawGlyphBmp16(void* ctx, const void* position, const void* glyph) {
+    if (ctx == nullptr || position == nullptr || glyph == nullptr || !pageOpen_) return 0;
+    return DrawGlyphMask(zq::dspl::ReadAt<WORD>(glyph, 0) != 0, zq::dspl::ReadAt<int16_t>(position, 4),
+                         zq::dspl::ReadAt<int16_t>(position, 6), zq::dspl::ReadAt<WORD>(glyph, 2),
+                         zq::dspl::ReadAt<WORD>(glyph, 4), zq::dspl::ReadAt<WORD>(glyph, 6),
+                         static_cast<const BYTE*>(glyph) + 8);
+}
+
 // The glyphs of a text run arrive separately; here only its background.
 INT RasterPageEngine::TextOut32(void* ctx, const void* text, INT, const void* rect, INT) {
     if (ctx == nullptr || text == nullptr || !pageOpen_) return 0;
@@ -447,8 +483,6 @@ INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
 // 0 so that the core never takes a primitive as drawn when nothing was drawn.
 INT RasterPageEngine::BeginPath(void*, const void*) { return 0; }
 INT RasterPageEngine::EndPath(void*, const void*) { return 0; }
-INT RasterPageEngine::DrawGlyphBmp16(void*, const void*, const void*) { return 0; }
-INT RasterPageEngine::DrawGlyphBmp32(void*, const void*, const void*) { return 0; }
 INT RasterPageEngine::BitBlt16(void*, const void*, const void*, const void*, INT, INT) { return 0; }
 INT RasterPageEngine::SetOrigin(void*, const void*) { return 0; }
 INT RasterPageEngine::SetClip(void*, const void*) { return 0; }

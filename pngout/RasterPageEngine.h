@@ -74,6 +74,7 @@ private:
     bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
     INT OutputRectangles(BYTE flags, UINT count, const void* points);
     INT OutputPixel(BYTE flags, const void* points);
+    INT DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height, const BYTE* bits);
     bool ResetNonSolidBrush();
     INT FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour);
 

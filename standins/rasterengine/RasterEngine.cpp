@@ -1,7 +1,7 @@
 // Stand-in rasterising engine: one instance per document renders a page of
 // 32-bit pixels (red, green, blue, attribute) and hands the rows to the band
 // callback in 64-row bands when the page ends. It draws filled rectangles and
-// single pixels with a solid brush under any raster operation of brush and
+// single pixels and 1-bit glyph masks with a solid brush under any raster operation of brush and
 // destination; other drawing ordinals are not exported.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
@@ -24,6 +24,13 @@ struct EngineConfiguration {
     uint32_t four;
     uint32_t flags;
     uint16_t xResolution;
+};
+struct EngineGlyph {
+    const BYTE* bits;
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytesPerRow;
+    uint32_t bitsPerDot;
 };
 struct EngineSize {
     uint32_t width;
@@ -203,6 +210,26 @@ WORD SetColour(const BYTE* rgb, UINT index, void* handle)
     return kOk;
 }
 
+WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen || glyph == nullptr || glyph->bits == nullptr ||
+        glyph->bitsPerDot != 1 || uint64_t(glyph->bytesPerRow) * 8 < glyph->width) {
+        return kFailed;
+    }
+    for (uint32_t row = 0; row < glyph->height; ++row) {
+        const BYTE* line = glyph->bits + size_t(row) * glyph->bytesPerRow;
+        for (uint32_t column = 0; column < glyph->width; ++column) {
+            if ((line[column / 8] & (0x80 >> (column % 8))) != 0) {
+                int32_t px, py;
+                instance->Map(x + int32_t(column), y + int32_t(row), &px, &py);
+                instance->Plot(px, py);
+            }
+        }
+    }
+    return kOk;
+}
+
 WORD SetBrushPattern(const void* pattern, UINT, void* handle)
 {
     // Only the solid brush is drawn here.
@@ -276,5 +303,6 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
+    {1701, "DrawGlyph", reinterpret_cast<void*>(&DrawGlyph)},
     {0, nullptr, nullptr},
 };

@@ -250,6 +250,46 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.BitBlt32(ctx, Blit(0x00, 10, 10, 10, 20).data(), nullptr, nullptr, 0, 0);
          },
          1, {}},
+        {"glyph mask in the text colour, 32-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char colour[4] = {0, 0x11, 0x22, 0x33};
+             e.SetTextColor(ctx, colour);
+             unsigned char position[16] = {};
+             WriteAt<std::int32_t>(position, 8, 40);
+             WriteAt<std::int32_t>(position, 12, 50);
+             // 10 dots wide, 2 rows: the first 8 dots of row 0, the last 2 of row 1.
+             unsigned char glyph[20] = {};
+             WriteAt<std::uint32_t>(glyph, 4, 4);
+             WriteAt<std::uint32_t>(glyph, 8, 10);
+             WriteAt<std::uint32_t>(glyph, 12, 2);
+             glyph[16] = 0xFF, glyph[17] = 0x00, glyph[18] = 0x00, glyph[19] = 0xC0;
+             return e.DrawGlyphBmp32(ctx, position, glyph);
+         },
+         1, {{40, 50, 48, 51, 0x332211}, {48, 51, 50, 52, 0x332211}}},
+        {"glyph mask, 16-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char position[8] = {};
+             WriteAt<std::int16_t>(position, 4, 1);
+             WriteAt<std::int16_t>(position, 6, 2);
+             unsigned char glyph[9] = {};
+             WriteAt<WORD>(glyph, 2, 1);
+             WriteAt<WORD>(glyph, 4, 3);
+             WriteAt<WORD>(glyph, 6, 1);
+             glyph[8] = 0xA0;
+             return e.DrawGlyphBmp16(ctx, position, glyph);
+         },
+         1, {{1, 2, 2, 3, 0x000000}, {3, 2, 4, 3, 0x000000}}},
+        {"glyph rows shorter than its width are refused",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char position[16] = {};
+             unsigned char glyph[20] = {};
+             WriteAt<std::uint32_t>(glyph, 4, 2);
+             WriteAt<std::uint32_t>(glyph, 8, 9);
+             WriteAt<std::uint32_t>(glyph, 12, 2);
+             glyph[16] = 0xFF;
+             return e.DrawGlyphBmp32(ctx, position, glyph);
+         },
+         0, {}},
         {"a figure kind not translated answers 0",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
