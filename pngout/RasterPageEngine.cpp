@@ -28,6 +28,7 @@ constexpr WORD kRasterOp = 1308;
 constexpr WORD kFillPath = 1601;
 constexpr WORD kSetPixel = 1602;
 constexpr WORD kGlyphMask = 1701;
+constexpr WORD kMoveOrigin = 1401;
 
 constexpr BYTE kBrushSolid = 0;
 constexpr BYTE kBrushNull = 1;
@@ -205,6 +206,8 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     attributes_ = Attributes{};
     cache_ = EngineCache{};
     pathDepth_ = 0;
+    originX_ = 0;
+    originY_ = 0;
 
     const PageRows rows = PlanPageRows(height_, margin_, stripCount_);
     stripRows_ = rows.stripRows;
@@ -455,6 +458,27 @@ INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, 
     return FillRectangle(left, top, right, bottom, rop) ? 1 : 0;
 }
 
+// The core gives the origin in page coordinates; the engine moves by the
+// difference in its own, scaled when the table carries a scale factor.
+INT RasterPageEngine::SetOrigin(void* ctx, const void* record) {
+    if (ctx == nullptr || record == nullptr || !pageOpen_) return 0;
+    const int32_t x = zq::dspl::ReadAt<int32_t>(record, 0);
+    const int32_t y = zq::dspl::ReadAt<int32_t>(record, 4);
+    const auto& t = transform_.values;
+    const int32_t dx = t[0] * x + t[2] * y - originX_;
+    const int32_t dy = t[1] * x + t[3] * y - originY_;
+    float scale = 0.0f;
+    if (const void* table = zq::dspl::ContextEntryTable(ctx)) scale = zq::dspl::ReadAt<float>(table, zq::dspl::kTableOriginScale);
+    const int32_t sentX = scale != 0.0f ? static_cast<int32_t>(static_cast<float>(dx) * scale) : dx;
+    const int32_t sentY = scale != 0.0f ? static_cast<int32_t>(static_cast<float>(dy) * scale) : dy;
+    if (!Call(kMoveOrigin, sentX, sentY)) return 0;
+    originX_ += dx;
+    originY_ += dy;
+    attributes_ = Attributes{};
+    cache_ = EngineCache{};
+    return 1;
+}
+
 INT RasterPageEngine::SetBrush(void* ctx, const void* record) {
     if (ctx == nullptr || record == nullptr) return 0;
     attributes_.brushKind = zq::dspl::ReadAt<BYTE>(record, 2);
@@ -484,7 +508,6 @@ INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
 INT RasterPageEngine::BeginPath(void*, const void*) { return 0; }
 INT RasterPageEngine::EndPath(void*, const void*) { return 0; }
 INT RasterPageEngine::BitBlt16(void*, const void*, const void*, const void*, INT, INT) { return 0; }
-INT RasterPageEngine::SetOrigin(void*, const void*) { return 0; }
 INT RasterPageEngine::SetClip(void*, const void*) { return 0; }
 INT RasterPageEngine::SetPen(void*, const void*) { return 0; }
 

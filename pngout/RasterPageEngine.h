@@ -106,6 +106,8 @@ private:
     Attributes attributes_;
     EngineCache cache_;
     int pathDepth_ = 0;
+    int32_t originX_ = 0;
+    int32_t originY_ = 0;
 };
 
 } // namespace zq::pngout

@@ -230,6 +230,17 @@ WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handl
     return kOk;
 }
 
+WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->transform[4] += dx;
+    instance->transform[5] += dy;
+    return kOk;
+}
+
 WORD SetBrushPattern(const void* pattern, UINT, void* handle)
 {
     // Only the solid brush is drawn here.
@@ -301,6 +312,7 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1306, "SetBrushPattern", reinterpret_cast<void*>(&SetBrushPattern)},
     {1308, "SetRasterOp", reinterpret_cast<void*>(&SetRasterOp)},
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
+    {1401, "MoveOrigin", reinterpret_cast<void*>(&MoveOrigin)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
     {1701, "DrawGlyph", reinterpret_cast<void*>(&DrawGlyph)},

@@ -290,6 +290,16 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.DrawGlyphBmp32(ctx, position, glyph);
          },
          0, {}},
+        {"origin moves later figures and brings back the default brush",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t points[4] = {0, 0, 4, 4};
+             e.SetBrush(ctx, Brush(0, 0x0000FF).data());
+             const std::int32_t first[2] = {30, 40};
+             const std::int32_t second[2] = {10, 20};
+             if (e.SetOrigin(ctx, first) != 1 || e.SetOrigin(ctx, second) != 1) return 0;
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+         },
+         1, {{10, 20, 14, 24, 0x000000}}},
         {"a figure kind not translated answers 0",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
