@@ -29,6 +29,13 @@ constexpr WORD kFillPath = 1601;
 constexpr WORD kSetPixel = 1602;
 constexpr WORD kGlyphMask = 1701;
 constexpr WORD kMoveOrigin = 1401;
+constexpr WORD kClipToPath = 1500;
+constexpr WORD kPushClip = 1502;
+constexpr WORD kPopClip = 1503;
+constexpr BYTE kClipSet = 1u << 0;
+constexpr BYTE kClipWide = 1u << 7;
+constexpr int kClipRectangle = 1;
+constexpr int kClipReleased = 3;
 
 constexpr BYTE kBrushSolid = 0;
 constexpr BYTE kBrushNull = 1;
@@ -208,6 +215,7 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     pathDepth_ = 0;
     originX_ = 0;
     originY_ = 0;
+    clipLevels_ = 0;
 
     const PageRows rows = PlanPageRows(height_, margin_, stripCount_);
     stripRows_ = rows.stripRows;
@@ -220,6 +228,7 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
 
 INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands) {
     if (ctx == nullptr || bandRect == nullptr || bands < 0 || !pageOpen_) return 0;
+    if (!PopClipLevels()) return 0;
     BandRect rect{};
     UINT bandCount = 0;
     const int result = walker_.Next(static_cast<UINT>(bands), &rect, &bandCount);
@@ -242,7 +251,7 @@ WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthC
 
 INT RasterPageEngine::EndPage(void* ctx, INT) {
     if (ctx == nullptr || !pageOpen_) return 0;
-    const bool rendered = Call(kEndPage);
+    const bool rendered = PopClipLevels() && Call(kEndPage);
     pageOpen_ = false;
     const WORD mix = attributes_.mix;
     attributes_ = Attributes{};
@@ -479,6 +488,45 @@ INT RasterPageEngine::SetOrigin(void* ctx, const void* record) {
     return 1;
 }
 
+bool RasterPageEngine::PopClipLevels() {
+    for (; clipLevels_ > 0; --clipLevels_) {
+        if (!Call(kPopClip)) return false;
+    }
+    return true;
+}
+
+// A rectangle clip is set on a level of its own, so that releasing it gives
+// back the unclipped page.
+INT RasterPageEngine::SetClip(void* ctx, const void* record) {
+    if (ctx == nullptr || record == nullptr || !pageOpen_) return 0;
+    const BYTE flags = zq::dspl::ReadAt<BYTE>(record, 1);
+    if ((flags & kClipSet) == 0) {
+        if (clipLevels_ == 0) return 1;
+        if (!Call(kPopClip)) return 0;
+        --clipLevels_;
+        cache_.clipKind = kClipReleased;
+        return 1;
+    }
+    std::array<int32_t, 4> clip{};
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        clip[i] = (flags & kClipWide) != 0 ? zq::dspl::ReadAt<int32_t>(record, 4 + 4 * i)
+                                           : zq::dspl::ReadAt<int16_t>(record, 4 + 2 * i);
+    }
+    if (clip == std::array<int32_t, 4>{}) return 1;
+    if (cache_.clipKind == kClipRectangle && clip == cache_.clip) return 1;
+    // Degenerate clips (a line or a point) are not translated.
+    if (clip[2] <= clip[0] || clip[3] <= clip[1]) return 0;
+    if (!PopClipLevels() || !Call(kPushClip)) return 0;
+    ++clipLevels_;
+    if (!Call(kRectangle, clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]) ||
+        !Call(kClipToPath, UINT{0}, UINT{0})) {
+        return 0;
+    }
+    cache_.clipKind = kClipRectangle;
+    cache_.clip = clip;
+    return 1;
+}
+
 INT RasterPageEngine::SetBrush(void* ctx, const void* record) {
     if (ctx == nullptr || record == nullptr) return 0;
     attributes_.brushKind = zq::dspl::ReadAt<BYTE>(record, 2);
@@ -508,7 +556,6 @@ INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
 INT RasterPageEngine::BeginPath(void*, const void*) { return 0; }
 INT RasterPageEngine::EndPath(void*, const void*) { return 0; }
 INT RasterPageEngine::BitBlt16(void*, const void*, const void*, const void*, INT, INT) { return 0; }
-INT RasterPageEngine::SetClip(void*, const void*) { return 0; }
 INT RasterPageEngine::SetPen(void*, const void*) { return 0; }
 
 } // namespace zq::pngout

@@ -4,6 +4,7 @@
 // goes to the processor's page file.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "pngout/BandLayout.h"
@@ -65,6 +66,8 @@ private:
         long long colour1 = -1;
         int rop = -1;
         int brushSolid = -1;
+        int clipKind = 0;  // 1 rectangle, 3 released
+        std::array<int32_t, 4> clip{};
     };
     enum class BrushSetup { Ready, NothingToFill, Failed };
 
@@ -74,6 +77,7 @@ private:
     bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
     INT OutputRectangles(BYTE flags, UINT count, const void* points);
     INT OutputPixel(BYTE flags, const void* points);
+    bool PopClipLevels();
     INT DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height, const BYTE* bits);
     bool ResetNonSolidBrush();
     INT FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour);
@@ -106,6 +110,7 @@ private:
     Attributes attributes_;
     EngineCache cache_;
     int pathDepth_ = 0;
+    int clipLevels_ = 0;
     int32_t originX_ = 0;
     int32_t originY_ = 0;
 };

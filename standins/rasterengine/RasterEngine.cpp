@@ -58,6 +58,8 @@ struct Instance {
     BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
     std::vector<Rect> path;
+    // Clip levels, innermost last; the first is the whole page.
+    std::vector<Rect> clips;
 
     void Map(int32_t x, int32_t y, int32_t* outX, int32_t* outY) const
     {
@@ -68,6 +70,12 @@ struct Instance {
     {
         if (x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height)) {
             return;
+        }
+        if (!clips.empty()) {
+            const Rect& clip = clips.back();
+            if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom) {
+                return;
+            }
         }
         BYTE* p = &page[(size_t(y) * width + x) * 4];
         for (int channel = 0; channel < 3; ++channel) {
@@ -130,6 +138,7 @@ WORD StartPage(UINT, void* handle)
         instance->page[i] = 0;
     }
     instance->path.clear();
+    instance->clips.assign(1, Rect{0, 0, int32_t(instance->width), int32_t(instance->height)});
     instance->rop = 0xF0;
     instance->pageOpen = true;
     return kOk;
@@ -241,6 +250,41 @@ WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
     return kOk;
 }
 
+// Only a path of one rectangle can become the clip.
+WORD ClipToPath(UINT, UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || instance->clips.empty() || instance->path.size() != 1) {
+        return kFailed;
+    }
+    Rect& clip = instance->clips.back();
+    const Rect& r = instance->path.front();
+    clip = {std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
+            std::min(clip.bottom, r.bottom)};
+    instance->path.clear();
+    return kOk;
+}
+
+WORD PushClip(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || instance->clips.empty()) {
+        return kFailed;
+    }
+    instance->clips.push_back(instance->clips.back());
+    return kOk;
+}
+
+WORD PopClip(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || instance->clips.size() < 2) {
+        return kFailed;
+    }
+    instance->clips.pop_back();
+    return kOk;
+}
+
 WORD SetBrushPattern(const void* pattern, UINT, void* handle)
 {
     // Only the solid brush is drawn here.
@@ -313,6 +357,9 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1308, "SetRasterOp", reinterpret_cast<void*>(&SetRasterOp)},
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
     {1401, "MoveOrigin", reinterpret_cast<void*>(&MoveOrigin)},
+    {1500, "ClipToPath", reinterpret_cast<void*>(&ClipToPath)},
+    {1502, "PushClip", reinterpret_cast<void*>(&PushClip)},
+    {1503, "PopClip", reinterpret_cast<void*>(&PopClip)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
     {1701, "DrawGlyph", reinterpret_cast<void*>(&DrawGlyph)},

@@ -300,6 +300,32 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
          1, {{10, 20, 14, 24, 0x000000}}},
+        {"clip rectangle limits a fill; releasing it unclips",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char clip[20] = {0, 1u | (1u << 7)};
+             const std::int32_t r[4] = {5, 5, 10, 8};
+             std::memcpy(clip + 4, r, sizeof(r));
+             const std::int32_t whole[4] = {0, 0, 20, 20};
+             const std::int32_t later[4] = {30, 30, 32, 31};
+             e.SetBrush(ctx, Brush(0, 0x0000FF).data());
+             if (e.SetClip(ctx, clip) != 1 || e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole) != 1) {
+                 return 0;
+             }
+             unsigned char release[20] = {};
+             if (e.SetClip(ctx, release) != 1) return 0;
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), later);
+         },
+         1, {{5, 5, 10, 8, 0x0000FF}, {30, 30, 32, 31, 0x0000FF}}},
+        {"clip rectangle, 16-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char clip[12] = {0, 1u};
+             const std::int16_t r[4] = {0, 90, 64, 100};
+             std::memcpy(clip + 4, r, sizeof(r));
+             const std::int32_t whole[4] = {0, 0, 64, 100};
+             if (e.SetClip(ctx, clip) != 1) return 0;
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole);
+         },
+         1, {{0, 90, 64, 100, 0x000000}}},
         {"a figure kind not translated answers 0",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
