@@ -67,6 +67,8 @@ constexpr std::size_t kCtxLineByte = 3668;
 constexpr std::size_t kCtxBlankWord = 5056;
 constexpr WORD kBlankCheckBit = 1u << 8;
 constexpr UINT kDefaultPageMode = 0;
+constexpr std::uint32_t kDocPrintModeOne = (1u << 11) | (1u << 22);
+constexpr std::uint32_t kDocPrintModeTwo = 1u << 16;
 constexpr UINT kPlainPageMode = 2;
 
 constexpr DWORD kBaseFlags = 0x203F | 0x40000;
@@ -167,7 +169,18 @@ INT RasterPageEngine::StartDoc(void* ctx) {
     auto binding = std::make_unique<RasterEngineBinding>();
     if (!binding->LoadAndBind(name.c_str())) return 0;
     binding_ = std::move(binding);
+    WritePrintMode(ctx);
     return 1;
+}
+
+// The core reads back the print mode the document's flags call for.
+void RasterPageEngine::WritePrintMode(void* ctx) {
+    const std::uint32_t flags = zq::dspl::ContextDocumentFlags(ctx);
+    if ((flags & kDocPrintModeOne) != 0) {
+        zq::dspl::WriteAt<WORD>(ctx, zq::dspl::kCtxPrintMode, 1);
+    } else if ((flags & kDocPrintModeTwo) != 0) {
+        zq::dspl::WriteAt<WORD>(ctx, zq::dspl::kCtxPrintMode, 2);
+    }
 }
 
 bool RasterPageEngine::CreateInstance(const void* ctx) {

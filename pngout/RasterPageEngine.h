@@ -86,6 +86,7 @@ private:
                        UINT nonzero);
 
     void TakeGeometry(const void* ctx);
+    static void WritePrintMode(void* ctx);
     bool CreateInstance(const void* ctx);
     bool ReleaseInstance();
     // Calls one engine ordinal with the instance handle last; false for a

@@ -357,6 +357,25 @@ TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage) {
     EXPECT_EQ(width_, 80u);
 }
 
+TEST_F(RasterPageEngineTest, StartDocWritesThePrintModeBack) {
+    struct Case {
+        std::uint32_t documentFlags;
+        WORD expected;  // 7: left as the core had it
+    };
+    const std::vector<Case> cases{
+        {0, 7}, {1u << 11, 1}, {1u << 22, 1}, {1u << 16, 2}, {(1u << 16) | (1u << 11), 1}, {1u << 12, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documentFlags);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxPrintMode, 7);
+        WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDocumentFlags, c.documentFlags);
+        RasterPageEngine engine;
+        ASSERT_EQ(engine.StartDoc(ctx_.data()), 1);
+        EXPECT_EQ(zq::dspl::ReadAt<WORD>(ctx_.data(), zq::dspl::kCtxPrintMode), c.expected);
+        EXPECT_EQ(engine.EndDoc(ctx_.data()), 1);
+    }
+}
+
 TEST_F(RasterPageEngineTest, BandsAfterTheLastAreEmpty) {
     RasterPageEngine engine;
     void* ctx = ctx_.data();
