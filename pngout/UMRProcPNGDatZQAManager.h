@@ -53,9 +53,10 @@ public:
     const std::u16string& TempFolder() const { return tempFolder_; }
 
     static INT WriteRecordHeader(void* out, DWORD dataType, DWORD size);
+    // 1 monochrome or 2 colour, as the document is written.
+    static WORD ColourStateOf(const void* ctx);
 
 private:
-    static WORD ColourStateOf(const void* ctx);
     INT WriteSettingsRecord(void* ctx, DWORD dataType);
     INT WriteStartJob(void* ctx);
     bool CopyPageIntoStream(void* out);

@@ -1,7 +1,8 @@
 // Stand-in rasterising engine: one instance per document renders a page of
 // 32-bit pixels (red, green, blue, attribute) and hands the rows to the band
 // callback in 64-row bands when the page ends. It draws filled rectangles and
-// single pixels; other drawing ordinals are not exported.
+// single pixels and 1-bit glyph masks with a solid brush under any raster operation of brush and
+// destination; other drawing ordinals are not exported.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
 
@@ -23,6 +24,13 @@ struct EngineConfiguration {
     uint32_t four;
     uint32_t flags;
     uint16_t xResolution;
+};
+struct EngineGlyph {
+    const BYTE* bits;
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytesPerRow;
+    uint32_t bitsPerDot;
 };
 struct EngineSize {
     uint32_t width;
@@ -47,8 +55,11 @@ struct Instance {
     bool pageOpen = false;
     std::vector<BYTE> page;
     BYTE colour[3] = {0, 0, 0};
+    BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
     std::vector<Rect> path;
+    // Clip levels, innermost last; the first is the whole page.
+    std::vector<Rect> clips;
 
     void Map(int32_t x, int32_t y, int32_t* outX, int32_t* outY) const
     {
@@ -60,8 +71,27 @@ struct Instance {
         if (x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height)) {
             return;
         }
+        if (!clips.empty()) {
+            const Rect& clip = clips.back();
+            if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom) {
+                return;
+            }
+        }
         BYTE* p = &page[(size_t(y) * width + x) * 4];
-        std::memcpy(p, colour, 3);
+        for (int channel = 0; channel < 3; ++channel) {
+            p[channel] = Combine(colour[channel], p[channel]);
+        }
+    }
+    // Each result bit is the operation's bit for (brush bit, destination bit).
+    BYTE Combine(BYTE brush, BYTE destination) const
+    {
+        BYTE result = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int b = (brush >> bit) & 1;
+            const int d = (destination >> bit) & 1;
+            result |= BYTE(((rop >> ((b << 2) | d)) & 1) << bit);
+        }
+        return result;
     }
 };
 
@@ -108,6 +138,8 @@ WORD StartPage(UINT, void* handle)
         instance->page[i] = 0;
     }
     instance->path.clear();
+    instance->clips.assign(1, Rect{0, 0, int32_t(instance->width), int32_t(instance->height)});
+    instance->rop = 0xF0;
     instance->pageOpen = true;
     return kOk;
 }
@@ -187,6 +219,88 @@ WORD SetColour(const BYTE* rgb, UINT index, void* handle)
     return kOk;
 }
 
+WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen || glyph == nullptr || glyph->bits == nullptr ||
+        glyph->bitsPerDot != 1 || uint64_t(glyph->bytesPerRow) * 8 < glyph->width) {
+        return kFailed;
+    }
+    for (uint32_t row = 0; row < glyph->height; ++row) {
+        const BYTE* line = glyph->bits + size_t(row) * glyph->bytesPerRow;
+        for (uint32_t column = 0; column < glyph->width; ++column) {
+            if ((line[column / 8] & (0x80 >> (column % 8))) != 0) {
+                int32_t px, py;
+                instance->Map(x + int32_t(column), y + int32_t(row), &px, &py);
+                instance->Plot(px, py);
+            }
+        }
+    }
+    return kOk;
+}
+
+WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->transform[4] += dx;
+    instance->transform[5] += dy;
+    return kOk;
+}
+
+// Only a path of one rectangle can become the clip.
+WORD ClipToPath(UINT, UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || instance->clips.empty() || instance->path.size() != 1) {
+        return kFailed;
+    }
+    Rect& clip = instance->clips.back();
+    const Rect& r = instance->path.front();
+    clip = {std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
+            std::min(clip.bottom, r.bottom)};
+    instance->path.clear();
+    return kOk;
+}
+
+WORD PushClip(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || instance->clips.empty()) {
+        return kFailed;
+    }
+    instance->clips.push_back(instance->clips.back());
+    return kOk;
+}
+
+WORD PopClip(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || instance->clips.size() < 2) {
+        return kFailed;
+    }
+    instance->clips.pop_back();
+    return kOk;
+}
+
+WORD SetBrushPattern(const void* pattern, UINT, void* handle)
+{
+    // Only the solid brush is drawn here.
+    return From(handle) != nullptr && pattern == nullptr ? kOk : kFailed;
+}
+
+WORD SetRasterOp(UINT rop, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || rop > 0xFF) {
+        return kFailed;
+    }
+    instance->rop = BYTE(rop);
+    return kOk;
+}
+
 WORD SetTransform(const int32_t* values, void* handle)
 {
     Instance* instance = From(handle);
@@ -239,8 +353,15 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1200, "DiscardPath", reinterpret_cast<void*>(&DiscardPath)},
     {1211, "Rectangle", reinterpret_cast<void*>(&AddRectangle)},
     {1305, "SetColour", reinterpret_cast<void*>(&SetColour)},
+    {1306, "SetBrushPattern", reinterpret_cast<void*>(&SetBrushPattern)},
+    {1308, "SetRasterOp", reinterpret_cast<void*>(&SetRasterOp)},
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
+    {1401, "MoveOrigin", reinterpret_cast<void*>(&MoveOrigin)},
+    {1500, "ClipToPath", reinterpret_cast<void*>(&ClipToPath)},
+    {1502, "PushClip", reinterpret_cast<void*>(&PushClip)},
+    {1503, "PopClip", reinterpret_cast<void*>(&PopClip)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
+    {1701, "DrawGlyph", reinterpret_cast<void*>(&DrawGlyph)},
     {0, nullptr, nullptr},
 };

@@ -30,13 +30,19 @@ enum : std::size_t {
     kJobUser = 1048, kPrinterKey = 2088,
     kOutPrinter = 0, kOutCapacity = 8, kOutBuffer = 24, kOutFlags = 32,
     kSlotEndDoc = 8, kSlotAbortDoc = 16, kSlotStartPage = 24, kSlotEndPage = 32, kSlotNextBand = 40,
+    kSlotOutput = 104, kSlotSetBrush = 152,
 };
+constexpr BYTE kFillFigure = 1u << 3;
+constexpr BYTE kWidePoints = 1u << 7;
+constexpr WORD kRectangles = 6;
 
 using StartDocFn = INT (*)(void*);
 using EndDocFn = INT (*)(void*);
 using StartPageFn = INT (*)(void*, INT*, INT*);
 using EndPageFn = INT (*)(void*, INT);
 using NextBandFn = INT (*)(void*, void*, INT);
+using RecordFn = INT (*)(void*, const void*);
+using OutputFn = INT (*)(void*, const void*, const void*);
 
 template <class T>
 void Put(std::vector<unsigned char>& block, std::size_t offset, T value) {
@@ -62,7 +68,24 @@ Fn EntryOf(const void* ctx, std::size_t slot) {
     return reinterpret_cast<Fn>(static_cast<std::uintptr_t>(entry));
 }
 
-bool RunPage(void* ctx) {
+bool SendFills(void* ctx, const std::vector<RectangleFill>& fills) {
+    auto setBrush = EntryOf<RecordFn>(ctx, kSlotSetBrush);
+    auto output = EntryOf<OutputFn>(ctx, kSlotOutput);
+    if (!setBrush || !output) return false;
+    for (const RectangleFill& fill : fills) {
+        std::vector<unsigned char> brush(16), command(8);
+        Put<std::uint32_t>(brush, 4, fill.colour);
+        Put<std::uint32_t>(brush, 8, 0xFFFFFF);
+        command[1] = kFillFigure | kWidePoints;
+        Put<WORD>(command, 2, kRectangles);
+        Put<std::uint32_t>(command, 4, 2);
+        const std::int32_t points[4] = {fill.left, fill.top, fill.right, fill.bottom};
+        if (setBrush(ctx, brush.data()) == 0 || output(ctx, command.data(), points) == 0) return false;
+    }
+    return true;
+}
+
+bool RunPage(void* ctx, const std::vector<RectangleFill>& fills) {
     auto startPage = EntryOf<StartPageFn>(ctx, kSlotStartPage);
     auto nextBand = EntryOf<NextBandFn>(ctx, kSlotNextBand);
     auto endPage = EntryOf<EndPageFn>(ctx, kSlotEndPage);
@@ -73,6 +96,7 @@ bool RunPage(void* ctx) {
     for (int i = 0; i < kMaxBandsPerPage; ++i) {
         const INT more = nextBand(ctx, band, 0);
         if (more == 0) return false;
+        if (i == 0 && !SendFills(ctx, fills)) return false;
         if (more == kLastBand) return endPage(ctx, 0) != 0;
     }
     return false; // a page that never reports its last band
@@ -128,7 +152,7 @@ bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages) {
 
     if (reinterpret_cast<StartDocFn>(startDoc_)(ctx.data()) == 0) return false;
     bool ok = true;
-    for (int page = 0; page < pages && ok; ++page) ok = RunPage(ctx.data());
+    for (int page = 0; page < pages && ok; ++page) ok = RunPage(ctx.data(), setup.fills);
     if (!ok) {
         if (auto abortDoc = EntryOf<EndDocFn>(ctx.data(), kSlotAbortDoc)) abortDoc(ctx.data());
         return false;

@@ -1,8 +1,9 @@
 // Stand-in of the driver's rendering core, as far as the PNG job output module
 // sees it: loads the module named by [CommonDrvInfo] PNGUMRModule of the
 // driver INI, builds the device context and spool output the module reads,
-// and calls DsplStartDoc and then the entry table for pages and bands. It
-// issues no drawing calls of its own.
+// and calls DsplStartDoc and then the entry table for pages and bands. The only
+// drawing it issues is the solid rectangle fills a test asks for, sent with the
+// first band of every page.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,13 @@
 #include "platform/WinTypes.h"
 
 namespace zq::rendercore {
+
+// A rectangle filled with a solid brush, in page coordinates (right and
+// bottom exclusive); colour 0x00BBGGRR.
+struct RectangleFill {
+    std::int32_t left, top, right, bottom;
+    std::uint32_t colour;
+};
 
 struct DocumentSetup {
     HANDLE printer = nullptr;           // an open printer with a started spool job
@@ -28,6 +36,7 @@ struct DocumentSetup {
     bool firstDocument = true;
     std::u16string jobUser;
     std::u16string printerKey;
+    std::vector<RectangleFill> fills;
 };
 
 class RenderCore {

@@ -69,7 +69,7 @@ TEST(RasterEngineBinding, BindsTheOrdinalsTheLibraryHasAndNoOthers)
 
     RasterEngineBinding engine;
     ASSERT_TRUE(engine.LoadAndBind(EnginePath().c_str()));
-    EXPECT_EQ(13u, engine.BoundCount());
+    EXPECT_EQ(20u, engine.BoundCount());  // the stand-in exports 20 of the 68
     EXPECT_NE(nullptr, engine.Entry(1000));
     EXPECT_NE(nullptr, engine.Entry(1601));
     EXPECT_EQ(nullptr, engine.Entry(1700)) << "not exported by this engine";

@@ -1,0 +1,119 @@
+// The page engine over the driver's rasterising engine: binds the engine named
+// by the driver data file, creates one instance per document, walks the bands
+// of each page and hands the rendered rows to the PNG page writer, whose output
+// goes to the processor's page file.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "pngout/BandLayout.h"
+#include "pngout/PageEngine.h"
+#include "pngout/PngPageWriter.h"
+#include "pngout/RasterEngineBinding.h"
+
+namespace zq::pngout {
+
+class RasterPageEngine : public PageEngine {
+public:
+    RasterPageEngine();
+    ~RasterPageEngine() override;
+
+    INT StartDoc(void* ctx) override;
+    INT EndDoc(void* ctx) override;
+    INT AbortDoc(void* ctx) override;
+    INT StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, INT* bandsPerStrip) override;
+    INT EndPage(void* ctx, INT value) override;
+    INT NextBand(void* ctx, void* bandRect, INT bands) override;
+    INT BeginPath(void* ctx, const void* flags) override;
+    INT EndPath(void* ctx, const void* flags) override;
+    INT TextOut16(void* ctx, const void* text, INT a, const void* rect, INT b) override;
+    INT TextOut32(void* ctx, const void* text, INT a, const void* rect, INT b) override;
+    INT DrawGlyphBmp16(void* ctx, const void* position, const void* glyph) override;
+    INT DrawGlyphBmp32(void* ctx, const void* position, const void* glyph) override;
+    INT Output(void* ctx, const void* command, const void* points) override;
+    INT BitBlt16(void* ctx, const void* blit, const void* source, const void* rect, INT a, INT b) override;
+    INT BitBlt32(void* ctx, const void* blit, const void* source, const void* rect, INT a, INT b) override;
+    INT SetOrigin(void* ctx, const void* record) override;
+    INT SetClip(void* ctx, const void* record) override;
+    INT SetPen(void* ctx, const void* record) override;
+    INT SetBrush(void* ctx, const void* record) override;
+    INT SetTextColor(void* ctx, const void* record) override;
+    INT SetRop2Mix(void* ctx, const void* record) override;
+    INT ResetDevice(void* newCtx, void* oldCtx) override;
+    BOOL GetPngDataSize(DWORD* size) const override;
+    BOOL IsPageBlank() const override;
+
+    // Engine configuration flags for a document context.
+    static DWORD ConfigurationFlags(const void* ctx);
+    // The engine's ternary raster operation for one byte of the mix word.
+    static BYTE EngineRop(BYTE mixByte);
+
+private:
+    struct Attributes {
+        BYTE brushKind = 0;
+        BYTE hatch = 0;
+        DWORD brushColour = 0;
+        DWORD brushBackground = 0xFFFFFF;
+        DWORD textColour = 0;
+        WORD mix = 0x0D0D;
+        BYTE foregroundOp = 0xF0;
+        BYTE backgroundOp = 0xF0;
+    };
+    // What the engine already has; -1 when unknown.
+    struct EngineCache {
+        long long colour0 = -1;
+        long long colour1 = -1;
+        int rop = -1;
+        int brushSolid = -1;
+        int clipKind = 0;  // 1 rectangle, 3 released
+        std::array<int32_t, 4> clip{};
+    };
+    enum class BrushSetup { Ready, NothingToFill, Failed };
+
+    BrushSetup SetUpBrush(bool opaque);
+    bool SendColour(UINT index, DWORD colour, long long& cached);
+    bool SendRop(BYTE rop);
+    bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
+    INT OutputRectangles(BYTE flags, UINT count, const void* points);
+    INT OutputPixel(BYTE flags, const void* points);
+    bool PopClipLevels();
+    INT DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height, const BYTE* bits);
+    bool ResetNonSolidBrush();
+    INT FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour);
+
+    static WORD OnBand(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
+                       UINT nonzero);
+
+    void TakeGeometry(const void* ctx);
+    static void WritePrintMode(void* ctx);
+    bool CreateInstance(const void* ctx);
+    bool ReleaseInstance();
+    // Calls one engine ordinal with the instance handle last; false for a
+    // missing entry or a nonzero status.
+    template <typename... Args>
+    bool Call(WORD ordinal, Args... args);
+    void ReleaseDocument();
+
+    std::unique_ptr<RasterEngineBinding> binding_;
+    std::unique_ptr<PngPageWriter> writer_;
+    HANDLE* pageFile_ = nullptr;
+    void* instance_ = nullptr;
+    bool pageOpen_ = false;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    WORD resolutionX_ = 0;
+    UINT margin_ = 0;
+    UINT stripCount_ = 1;
+    UINT stripRows_ = kBandRows;
+    PageTransform transform_{};
+    BandWalker walker_;
+    Attributes attributes_;
+    EngineCache cache_;
+    int pathDepth_ = 0;
+    int clipLevels_ = 0;
+    int32_t originX_ = 0;
+    int32_t originY_ = 0;
+};
+
+} // namespace zq::pngout

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/FileApi.h"
+#include "platform/Handles.h"
+#include "platform/Ini.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "pngout/DsplContext.h"
+#include "pngout/RasterPageEngine.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zq::dspl::WriteAt;
+using zq::pngout::RasterPageEngine;
+
+constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
+constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
+constexpr std::int32_t kWidth = 64;
+constexpr std::int32_t kHeight = 100;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+struct Area {
+    std::int32_t left, top, right, bottom;  // right and bottom exclusive
+    std::uint32_t colour;                   // 0x00BBGGRR
+};
+
+// Drives one page through the engine the way the processor does and decodes
+// the PNG it leaves in the page file.
+class RasterPageEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
+        const auto engine = zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", engine.c_str(), kIni));
+        ctx_.assign(zq::dspl::kContextSize, 0);
+        WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, kWidth);
+        WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageHeight, kHeight);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxOrientation, 1);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxColourSetting, 2);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionX, 600);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionY, 600);
+        std::memcpy(ctx_.data() + zq::dspl::kCtxDriverDataPath, kIni, sizeof(kIni));
+    }
+
+    // Renders one page with `draw` called after the first band; false when a
+    // page step failed.
+    bool RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw) {
+        RasterPageEngine engine;
+        void* ctx = ctx_.data();
+        if (engine.StartDoc(ctx) != 1) return false;
+        HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        INT bandHeight = 0, bandsPerStrip = 0;
+        bool ok = engine.StartPage(ctx, &file, &bandHeight, &bandsPerStrip) > 0;
+        unsigned char band[16] = {};
+        INT more = ok ? engine.NextBand(ctx, band, 0) : 0;
+        if (more != 0) draw(engine, ctx);
+        for (int guard = 0; more == 1 && guard < 100; ++guard) more = engine.NextBand(ctx, band, 0);
+        ok = ok && more == 2 && engine.EndPage(ctx, 0) == 1 && engine.EndDoc(ctx) == 1;
+        CloseHandle(file);
+        return ok && Decode();
+    }
+
+    bool Decode() {
+        std::ifstream in(zq::MapWindowsPath(std::u16string_view(kPageFile)), std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
+        image.format = PNG_FORMAT_RGBA;  // the attribute plane is the alpha; colours are compared alone
+        width_ = image.width;
+        height_ = image.height;
+        rgb_.assign(PNG_IMAGE_SIZE(image), 0);
+        return png_image_finish_read(&image, nullptr, rgb_.data(), 0, nullptr) != 0;
+    }
+
+    // Pixels that are not as expected: inside `area` its colour, white elsewhere.
+    std::size_t WrongPixels(const std::vector<Area>& areas) const {
+        std::size_t wrong = 0;
+        for (png_uint_32 y = 0; y < height_; ++y) {
+            for (png_uint_32 x = 0; x < width_; ++x) {
+                std::uint32_t expected = kWhite;
+                for (const Area& a : areas) {
+                    if (std::int32_t(x) >= a.left && std::int32_t(x) < a.right && std::int32_t(y) >= a.top &&
+                        std::int32_t(y) < a.bottom) {
+                        expected = a.colour;
+                    }
+                }
+                const png_byte* p = &rgb_[(std::size_t(y) * width_ + x) * 4];
+                const std::uint32_t got = p[0] | (p[1] << 8) | (p[2] << 16);
+                if (got != expected) ++wrong;
+            }
+        }
+        return wrong;
+    }
+
+    zq::test::ScopedSystemRoot root;
+    std::vector<unsigned char> ctx_;
+    png_uint_32 width_ = 0;
+    png_uint_32 height_ = 0;
+    std::vector<png_byte> rgb_;
+};
+
+std::vector<unsigned char> Brush(BYTE kind, std::uint32_t colour) {
+    std::vector<unsigned char> record(16, 0);
+    record[2] = kind;
+    WriteAt<std::uint32_t>(record.data(), 4, colour);
+    WriteAt<std::uint32_t>(record.data(), 8, kWhite);
+    return record;
+}
+
+std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count) {
+    std::vector<unsigned char> record(8, 0);
+    record[1] = flags;
+    WriteAt<WORD>(record.data(), 2, kind);
+    WriteAt<std::uint32_t>(record.data(), 4, count);
+    return record;
+}
+
+std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom) {
+    std::vector<unsigned char> record(20, 0);
+    record[2] = rop;
+    record[3] = 0xAA;
+    WriteAt(record.data(), 4, left);
+    WriteAt(record.data(), 8, top);
+    WriteAt(record.data(), 12, right);
+    WriteAt(record.data(), 16, bottom);
+    return record;
+}
+
+constexpr BYTE kFill = 1u << 3;
+constexpr BYTE kWide = 1u << 7;
+
+TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
+    struct Case {
+        const char* name;
+        std::function<INT(RasterPageEngine&, void*)> draw;
+        INT result;
+        std::vector<Area> painted;
+    };
+    const std::vector<Case> cases{
+        {"text background, 32-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char text[8] = {};
+             unsigned char rect[20] = {};
+             const std::int32_t r[4] = {10, 10, 30, 20};
+             std::memcpy(rect, r, sizeof(r));
+             WriteAt<std::uint32_t>(rect, 16, 0x00FF00);
+             return e.TextOut32(ctx, text, 0, rect, 0);
+         },
+         1, {{10, 10, 30, 20, 0x00FF00}}},
+        {"text background, 16-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char text[8] = {};
+             unsigned char rect[12] = {};
+             const std::int16_t r[4] = {0, 70, 5, 99};
+             std::memcpy(rect, r, sizeof(r));
+             WriteAt<std::uint32_t>(rect, 8, 0x123456);
+             return e.TextOut16(ctx, text, 0, rect, 0);
+         },
+         1, {{0, 70, 5, 99, 0x123456}}},
+        {"text without background",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char text[8] = {0, 1u << 4};
+             return e.TextOut32(ctx, text, 0, nullptr, 0);
+         },
+         1, {}},
+        {"one pixel, 32-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char points[11] = {};
+             WriteAt<std::int32_t>(points, 0, 5);
+             WriteAt<std::int32_t>(points, 4, 7);
+             points[8] = 0x10, points[9] = 0x20, points[10] = 0x30;
+             return e.Output(ctx, Command(kWide, 256, 1).data(), points);
+         },
+         1, {{5, 7, 6, 8, 0x302010}}},
+        {"one pixel, 16-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char points[7] = {};
+             WriteAt<std::int16_t>(points, 0, 63);
+             WriteAt<std::int16_t>(points, 2, 99);
+             points[4] = 0xFF;
+             return e.Output(ctx, Command(0, 256, 1).data(), points);
+         },
+         1, {{63, 99, 64, 100, 0x0000FF}}},
+        {"rectangles, 16-bit, the negative one skipped",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int16_t points[8] = {2, 3, 12, 9, 40, 40, 30, 50};
+             e.SetBrush(ctx, Brush(0, 0xFF0000).data());
+             return e.Output(ctx, Command(kFill, 6, 4).data(), points);
+         },
+         1, {{2, 3, 12, 9, 0xFF0000}}},
+        {"null brush fills nothing",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t points[4] = {2, 3, 12, 9};
+             e.SetBrush(ctx, Brush(1, 0xFF0000).data());
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+         },
+         1, {}},
+        {"mix black turns a red fill black",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t points[4] = {0, 0, 4, 4};
+             unsigned char mix[4] = {};
+             WriteAt<WORD>(mix, 2, 0x0101);
+             e.SetRop2Mix(ctx, mix);
+             e.SetBrush(ctx, Brush(0, 0x0000FF).data());
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+         },
+         1, {{0, 0, 4, 4, 0x000000}}},
+        {"hatched brush is refused, not painted solid",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t points[4] = {0, 0, 4, 4};
+             e.SetBrush(ctx, Brush(2, 0x0000FF).data());
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+         },
+         0, {}},
+        {"block fill with the brush",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(0, 0x00FF00).data());
+             return e.BitBlt32(ctx, Blit(0xF0, 20, 30, 25, 90).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {{20, 30, 25, 90, 0x00FF00}}},
+        {"block blackness needs no brush",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(1, 0x00FF00).data());
+             return e.BitBlt32(ctx, Blit(0x00, 0, 0, 3, 2).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {{0, 0, 3, 2, 0x000000}}},
+        {"block fill with a null brush paints nothing",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(1, 0x00FF00).data());
+             return e.BitBlt32(ctx, Blit(0xF0, 0, 0, 3, 2).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {}},
+        {"empty block paints nothing",
+         [](RasterPageEngine& e, void* ctx) {
+             return e.BitBlt32(ctx, Blit(0x00, 10, 10, 10, 20).data(), nullptr, nullptr, 0, 0);
+         },
+         1, {}},
+        {"glyph mask in the text colour, 32-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char colour[4] = {0, 0x11, 0x22, 0x33};
+             e.SetTextColor(ctx, colour);
+             unsigned char position[16] = {};
+             WriteAt<std::int32_t>(position, 8, 40);
+             WriteAt<std::int32_t>(position, 12, 50);
+             // 10 dots wide, 2 rows: the first 8 dots of row 0, the last 2 of row 1.
+             unsigned char glyph[20] = {};
+             WriteAt<std::uint32_t>(glyph, 4, 4);
+             WriteAt<std::uint32_t>(glyph, 8, 10);
+             WriteAt<std::uint32_t>(glyph, 12, 2);
+             glyph[16] = 0xFF, glyph[17] = 0x00, glyph[18] = 0x00, glyph[19] = 0xC0;
+             return e.DrawGlyphBmp32(ctx, position, glyph);
+         },
+         1, {{40, 50, 48, 51, 0x332211}, {48, 51, 50, 52, 0x332211}}},
+        {"glyph mask, 16-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char position[8] = {};
+             WriteAt<std::int16_t>(position, 4, 1);
+             WriteAt<std::int16_t>(position, 6, 2);
+             unsigned char glyph[9] = {};
+             WriteAt<WORD>(glyph, 2, 1);
+             WriteAt<WORD>(glyph, 4, 3);
+             WriteAt<WORD>(glyph, 6, 1);
+             glyph[8] = 0xA0;
+             return e.DrawGlyphBmp16(ctx, position, glyph);
+         },
+         1, {{1, 2, 2, 3, 0x000000}, {3, 2, 4, 3, 0x000000}}},
+        {"glyph rows shorter than its width are refused",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char position[16] = {};
+             unsigned char glyph[20] = {};
+             WriteAt<std::uint32_t>(glyph, 4, 2);
+             WriteAt<std::uint32_t>(glyph, 8, 9);
+             WriteAt<std::uint32_t>(glyph, 12, 2);
+             glyph[16] = 0xFF;
+             return e.DrawGlyphBmp32(ctx, position, glyph);
+         },
+         0, {}},
+        {"origin moves later figures and brings back the default brush",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t points[4] = {0, 0, 4, 4};
+             e.SetBrush(ctx, Brush(0, 0x0000FF).data());
+             const std::int32_t first[2] = {30, 40};
+             const std::int32_t second[2] = {10, 20};
+             if (e.SetOrigin(ctx, first) != 1 || e.SetOrigin(ctx, second) != 1) return 0;
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+         },
+         1, {{10, 20, 14, 24, 0x000000}}},
+        {"clip rectangle limits a fill; releasing it unclips",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char clip[20] = {0, 1u | (1u << 7)};
+             const std::int32_t r[4] = {5, 5, 10, 8};
+             std::memcpy(clip + 4, r, sizeof(r));
+             const std::int32_t whole[4] = {0, 0, 20, 20};
+             const std::int32_t later[4] = {30, 30, 32, 31};
+             e.SetBrush(ctx, Brush(0, 0x0000FF).data());
+             if (e.SetClip(ctx, clip) != 1 || e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole) != 1) {
+                 return 0;
+             }
+             unsigned char release[20] = {};
+             if (e.SetClip(ctx, release) != 1) return 0;
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), later);
+         },
+         1, {{5, 5, 10, 8, 0x0000FF}, {30, 30, 32, 31, 0x0000FF}}},
+        {"clip rectangle, 16-bit",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char clip[12] = {0, 1u};
+             const std::int16_t r[4] = {0, 90, 64, 100};
+             std::memcpy(clip + 4, r, sizeof(r));
+             const std::int32_t whole[4] = {0, 0, 64, 100};
+             if (e.SetClip(ctx, clip) != 1) return 0;
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole);
+         },
+         1, {{0, 90, 64, 100, 0x000000}}},
+        {"a figure kind not translated answers 0",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
+             return e.Output(ctx, Command(kFill | kWide, 20, 3).data(), points);
+         },
+         0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        INT result = -1;
+        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(width_, png_uint_32(kWidth));
+        EXPECT_EQ(height_, png_uint_32(kHeight));
+        EXPECT_EQ(WrongPixels(c.painted), 0u);
+    }
+}
+
+TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage) {
+    RasterPageEngine engine;
+    void* ctx = ctx_.data();
+    ASSERT_EQ(engine.StartDoc(ctx), 1);
+    std::vector<unsigned char> wider = ctx_;
+    WriteAt<std::int32_t>(wider.data(), zq::dspl::kCtxPageWidth, 80);
+    EXPECT_EQ(engine.ResetDevice(nullptr, ctx), 0);
+    ASSERT_EQ(engine.ResetDevice(wider.data(), ctx), 1);
+    ctx_ = wider;
+    ASSERT_TRUE(RenderPage([](RasterPageEngine&, void*) {}));
+    EXPECT_EQ(width_, 80u);
+}
+
+TEST_F(RasterPageEngineTest, StartDocWritesThePrintModeBack) {
+    struct Case {
+        std::uint32_t documentFlags;
+        WORD expected;  // 7: left as the core had it
+    };
+    const std::vector<Case> cases{
+        {0, 7}, {1u << 11, 1}, {1u << 22, 1}, {1u << 16, 2}, {(1u << 16) | (1u << 11), 1}, {1u << 12, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documentFlags);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxPrintMode, 7);
+        WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDocumentFlags, c.documentFlags);
+        RasterPageEngine engine;
+        ASSERT_EQ(engine.StartDoc(ctx_.data()), 1);
+        EXPECT_EQ(zq::dspl::ReadAt<WORD>(ctx_.data(), zq::dspl::kCtxPrintMode), c.expected);
+        EXPECT_EQ(engine.EndDoc(ctx_.data()), 1);
+    }
+}
+
+TEST_F(RasterPageEngineTest, BandsAfterTheLastAreEmpty) {
+    RasterPageEngine engine;
+    void* ctx = ctx_.data();
+    ASSERT_EQ(engine.StartDoc(ctx), 1);
+    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    INT bandHeight = 0, bandsPerStrip = 0;
+    ASSERT_EQ(engine.StartPage(ctx, &file, &bandHeight, &bandsPerStrip), 1);
+    EXPECT_EQ(bandHeight, 64);
+    std::int32_t band[4] = {};
+    INT more = 1;
+    for (int guard = 0; more == 1 && guard < 100; ++guard) more = engine.NextBand(ctx, band, 0);
+    EXPECT_EQ(more, 2);
+    EXPECT_EQ(engine.NextBand(ctx, band, 0), 1);
+    EXPECT_EQ(band[0], band[2]);
+    EXPECT_EQ(band[1], band[3]);
+    EXPECT_EQ(engine.AbortDoc(ctx), 1);
+    CloseHandle(file);
+}
+
+} // namespace
