@@ -27,7 +27,8 @@ namespace {
 constexpr DWORD kPathCapacity = 384;
 constexpr DWORD kQueueNameCapacity = 48;
 constexpr FileUtil::FilePathId kPathModelXml = 1, kPathModelCache = 18, kPathUserImage = 19,
-                               kPathDriverModelXml = 21;
+                               kPathDriverModelXml = 21, kPathDeltaFile = 57;
+constexpr DWORD kDeltaMinBytes = 2;
 constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
 constexpr DWORD kCategoryOffset = 48;
 constexpr DWORD kHeaderProbe = 64;
@@ -103,6 +104,23 @@ DWORD StoredDifferenceCounter(HANDLE printer, IFilePath* paths)
     if (GetPrinterDataFixed(printer, kDifferenceDataValue, nullptr, 0, &dataSize) != ERROR_MORE_DATA || dataSize == 0)
         return 0;
     return counter;
+}
+
+// The delta file only ever refines the driver's own model XML; a shorter
+// file than two bytes holds nothing to apply.
+void ApplyDriverDelta(CModelInfoXmlHandler& document, IFilePath* paths)
+{
+    WCHAR deltaPath[kPathCapacity] = {};
+    if (!paths->GetPath(kPathDeltaFile, deltaPath, kPathCapacity, nullptr))
+        return;
+    CZQFileCtrl delta;
+    if (!OpenNonEmpty(delta, deltaPath))
+        return;
+    const DWORD size = delta.GetSize();
+    const bool sizable = size != INVALID_FILE_SIZE && size >= kDeltaMinBytes;
+    delta.Close();
+    if (sizable)
+        document.ApplyDeltaFile(deltaPath);
 }
 
 // Merges the stored difference into the driver's model XML; on success the
@@ -199,11 +217,13 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         xmlOpen = paths->GetPath(kPathModelXml, modelPath, kPathCapacity, nullptr) && OpenNonEmpty(xml, modelPath);
         commonXml = xmlOpen;
     }
+    bool driverXml = false;
     if (!cacheOpen && !xmlOpen) {
         if (!paths->GetPath(kPathDriverModelXml, modelPath, kPathCapacity, nullptr) ||
             !OpenNonEmpty(xml, modelPath, false))
             return 0;
         xmlOpen = true;
+        driverXml = true;
     }
 
     DWORD counter = StoredDifferenceCounter(printer, paths);
@@ -247,6 +267,8 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         auto document = std::make_unique<CModelInfoXmlHandler>();
         if (document->LoadFile(modelPath) != S_OK)
             return 0;
+        if (driverXml)
+            ApplyDriverDelta(*document, paths);
         if (!(flags & ModelLoadFlags::NoCacheWrite) && cachePath[0] != 0)
             WriteCache(*document, paths, queueName, cachePath);
         model_ = std::move(document);
