@@ -35,6 +35,7 @@ public:
                            : id == 19 ? "user.bin"
                            : id == 42 ? "difference"
                            : id == 23 ? "merged/model.xml"
+                           : id == 57 ? "delta.xml"
                                       : nullptr;
         if (!name)
             return 0;
@@ -305,4 +306,70 @@ TEST_F(LoaderFixture, PerQueueModelXmlLeavesTheCacheInCharge)
     EXPECT_EQ(CacheCustomVersion(paths.File((folder + "/model.cache").c_str())), 6u);
     EXPECT_FALSE(fs::exists(paths.File("model.cache")));
     ClosePrinter(printer);
+}
+
+namespace {
+
+constexpr char kFormOverlayDelta[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?><z xmlns="http://schemas.orvix.example/vestra/business/v150" T="1">)"
+    R"(<FS><F f="26" st="3"/></FS></z>)";
+
+// The status of function 26 as the loaded model source shows it: hidden when
+// the delta was applied.
+bool MediaTypeHidden(CModelInfo& info)
+{
+    FunctionMap map;
+    EXPECT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    auto* xml = dynamic_cast<CModelInfoXmlHandler*>(info.ModelSource());
+    if (xml == nullptr)
+        return false;
+    zq::xml::XmlNode entry = xml->Root().selectSingleNode(u"//F[@f='26']");
+    return entry && entry.getAttribute(u"S") == std::u16string(u"f");
+}
+
+} // namespace
+
+TEST_F(LoaderFixture, DeltaAppliesOnlyToTheDriversOwnModelXml)
+{
+    struct Case {
+        const char* modelFile;
+        std::string delta;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"driver/model.xml", kFormOverlayDelta, true},
+        {"driver/model.xml", "<", false},
+        {"model.xml", kFormOverlayDelta, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path());
+        WriteText(paths.File(c.modelFile), ModelText(6));
+        WriteText(paths.File("delta.xml"), c.delta);
+        CModelInfo info;
+        ASSERT_EQ(info.Load(nullptr, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+        ASSERT_TRUE(info.LoadedFromXml());
+        EXPECT_EQ(MediaTypeHidden(info), c.applied) << c.modelFile << " / " << c.delta.size() << " bytes";
+    }
+}
+
+TEST_F(LoaderFixture, DeltaAppliedOnFirstLoadReachesTheCache)
+{
+    WriteText(paths.File("driver/model.xml"), ModelText(6));
+    WriteText(paths.File("delta.xml"), kFormOverlayDelta);
+    CModelInfo first;
+    ASSERT_EQ(first.Load(nullptr, &paths, nullptr, 0), 1);
+    ASSERT_TRUE(MediaTypeHidden(first));
+
+    fs::remove(paths.File("delta.xml"));
+    CModelInfo second;
+    ASSERT_EQ(second.Load(nullptr, &paths, nullptr, 0), 1);
+    EXPECT_FALSE(second.LoadedFromXml());
+    FunctionMap map;
+    ASSERT_EQ(second.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    ASSERT_TRUE(map.count(26));
+    LONG show = 0;
+    constexpr SHORT kShowAttribute = 16;
+    EXPECT_TRUE(map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "the cached model carries the hidden flag";
+    ASSERT_TRUE(map.count(40));
+    EXPECT_FALSE(map.at(40)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "functions the delta left alone";
 }
