@@ -18,9 +18,28 @@
 #include "settings/ModelImageFormat.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
+#include "settings/ModelFileProbe.h"
 #include "settings/ThreadComInit.h"
 
 namespace UICore {
+
+// Opens an existing file for reading; an empty file counts as absent.
+bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent)
+{
+    if (!file.Open(path, FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting))
+        return false;
+    if (requireContent && (file.GetSize() == 0 || file.GetSize() == INVALID_FILE_SIZE)) {
+        file.Close();
+        return false;
+    }
+    return true;
+}
+
+bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
+{
+    file.SeekToBegin();
+    return ReadCustomVersion(&file, format, version) == 1;
+}
 
 namespace {
 
@@ -43,17 +62,6 @@ constexpr std::array<CategoryFlag, 3> kCategoryFlags{{{ModelLoadFlags::CacheCate
                                                       {ModelLoadFlags::CacheCategory2, 2},
                                                       {ModelLoadFlags::CacheCategory3, 3}}};
 
-// Opens an existing file for reading; an empty file counts as absent.
-bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent = true)
-{
-    if (!file.Open(path, FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting))
-        return false;
-    if (requireContent && (file.GetSize() == 0 || file.GetSize() == INVALID_FILE_SIZE)) {
-        file.Close();
-        return false;
-    }
-    return true;
-}
 
 // A cache of another product line than the caller asks for counts as absent.
 bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
@@ -78,11 +86,6 @@ bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
     return true;
 }
 
-bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
-{
-    file.SeekToBegin();
-    return ReadCustomVersion(&file, format, version) == 1;
-}
 
 constexpr FileUtil::FilePathId kPathDifferenceTemp = 42, kPathMergedModel = 23;
 constexpr WCHAR kDifferenceCounterValue[] = u"ZQCFGXFileInfo";
