@@ -2,6 +2,7 @@
 
 #include "platform/FileApi.h"
 #include "services/PrinterDataHelpers.h"
+#include "services/ZQDirCtrl.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/CustomVersion.h"
 #include "settings/ModelFileProbe.h"
@@ -23,7 +24,7 @@ void WriteImage(CUSTInfoXmlHandler& xml, IFilePath* paths, FileUtil::FilePathId 
     WCHAR folder[kPathCapacity] = {};
     if (imagePath[0] == 0 || !paths->GetFolder(imageId, folder, kPathCapacity, queueName))
         return;
-    CreateDirectoryW(folder, nullptr);
+    CZQDirCtrl().CreateDirectoryAsConsoleUser(imagePath);  // takes the folder part of the path
     CUSTInfoBinHandler compiled;
     if (compiled.BuildFromXml(&xml) == S_OK)
         compiled.SaveFile(imagePath);
