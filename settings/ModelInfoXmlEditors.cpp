@@ -1,8 +1,6 @@
 // Small editors of the model-information document and the application of a
 // delta configuration file through them.
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,23 +109,12 @@ bool ReadInt(const XmlNode& node, const std::u16string& attribute, LONG* value)
     return true;
 }
 
-// Plain decimal 32-bit number; anything else is no number.
 std::optional<int32_t> EntryNumber(const XmlNode& node, const WCHAR* name)
 {
-    std::optional<std::u16string> text = node.getAttribute(name);
-    if (!text)
+    DWORD value = 0;
+    if (!ReadEntryNumber(node, name, &value))
         return std::nullopt;
-    const std::string narrow = zq::WideToUtf8(*text);
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
-    if (end == narrow.c_str() || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
-        return std::nullopt;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return std::nullopt;
-    return static_cast<int32_t>(parsed);
+    return static_cast<int32_t>(value);
 }
 
 bool ApplyStatus(const XmlNode& entry, DWORD status)

@@ -91,4 +91,8 @@ private:
     std::map<DWORD, zq::xml::XmlNode> entries_;
 };
 
+// A number of an entry (fid, eid): plain decimal 32-bit with optional sign
+// and blanks; anything else is refused rather than read as 0.
+bool ReadEntryNumber(const zq::xml::XmlNode& entry, const WCHAR* name, DWORD* value);
+
 } // namespace UICore

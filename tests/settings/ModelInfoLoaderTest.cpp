@@ -16,6 +16,7 @@
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
 #include "tests/services/TestPrinter.h"
+#include "tests/settings/FolderPaths.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -24,46 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Path ids of the loader mapped into one folder.
-class FolderPaths : public IFilePath {
-public:
-    explicit FolderPaths(fs::path root) : root_(std::move(root)) {}
-    int GetPath(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
-    {
-        const char* name = id == 18   ? "model.cache"
-                           : id == 1  ? "model.xml"
-                           : id == 21 ? "driver/model.xml"
-                           : id == 19 ? "user.bin"
-                           : id == 42 ? "difference"
-                           : id == 23 ? "merged/model.xml"
-                           : id == 57 ? "delta.xml"
-                                      : nullptr;
-        if (!name)
-            return 0;
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((Folder(subFolder) / name).string())) ? 1 : 0;
-    }
-    int GetFolder(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
-    {
-        WCHAR path[512];
-        if (!GetPath(id, path, 512, subFolder))
-            return 0;
-        const fs::path folder = fs::path(zq::WideToUtf8(path)).parent_path();
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(folder.string())) ? 1 : 0;
-    }
-    int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
-    int GetDataFolder(LPCWSTR, LPWSTR, DWORD) override { return 0; }
-    int IsLocationModeSet() override { return 0; }
-    int IsLocationModeNot1() override { return 1; }
-    int IsLocationMode2() override { return 0; }
-
-    fs::path File(const char* name) const { return root_ / name; }
-
-private:
-    fs::path Folder(LPCWSTR subFolder) const
-    {
-        return subFolder ? root_ / zq::WideToUtf8(subFolder) : root_;
-    }
-    fs::path root_;
-};
+std::map<FileUtil::FilePathId, std::string> LoaderFiles()
+{
+    return {{18, "model.cache"},      {1, "model.xml"},  {21, "driver/model.xml"}, {19, "user.bin"},
+            {42, "difference"},       {23, "merged/model.xml"}, {57, "delta.xml"}};
+}
 
 std::string ModelText(int customVersion, int category = 1)
 {
@@ -110,7 +76,7 @@ std::size_t FunctionCount(CModelInfo& info)
 struct LoaderFixture : ::testing::Test {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
-    FolderPaths paths{dir.path()};
+    zq::test::FolderPaths paths{dir.path(), LoaderFiles()};
 };
 
 } // namespace
@@ -207,7 +173,7 @@ std::string CustomisedModelText(int customVersion, bool withLegal)
     return s;
 }
 
-void StoreDifference(HANDLE printer, FolderPaths& paths, DWORD counter)
+void StoreDifference(HANDLE printer, zq::test::FolderPaths& paths, DWORD counter)
 {
     WriteText(paths.File("scratch/custom.xml"), CustomisedModelText(static_cast<int>(counter), true));
     CCfgXDiffDataManager manager;

@@ -16,6 +16,7 @@
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "tests/services/TestPrinter.h"
+#include "tests/settings/FolderPaths.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -24,40 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr FileUtil::FilePathId kStyleXml = 3, kFallbackXml = 22, kStyleImage = 20;
-
-class StylePaths : public IFilePath {
-public:
-    explicit StylePaths(fs::path root) : root_(std::move(root)) {}
-    int GetPath(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
-    {
-        const char* name = id == kStyleXml      ? "style.xml"
-                           : id == kFallbackXml ? "driver/style.xml"
-                           : id == kStyleImage  ? "cache/style.bin"
-                                                : nullptr;
-        if (!name)
-            return 0;
-        const fs::path folder = subFolder && id != kFallbackXml ? root_ / zq::WideToUtf8(subFolder) : root_;
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((folder / name).string())) ? 1 : 0;
-    }
-    int GetFolder(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
-    {
-        WCHAR path[512];
-        if (!GetPath(id, path, 512, subFolder))
-            return 0;
-        const fs::path folder = fs::path(zq::WideToUtf8(path)).parent_path();
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(folder.string())) ? 1 : 0;
-    }
-    int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
-    int GetDataFolder(LPCWSTR, LPWSTR, DWORD) override { return 0; }
-    int IsLocationModeSet() override { return 0; }
-    int IsLocationModeNot1() override { return 1; }
-    int IsLocationMode2() override { return 0; }
-
-    fs::path File(const char* name) const { return root_ / name; }
-
-private:
-    fs::path root_;
-};
 
 std::string StyleText(int customVersion)
 {
@@ -89,7 +56,8 @@ std::vector<std::u16string> Names(IUSTInfoHandler& source, int (IUSTInfoHandler:
 struct StyleFixture : ::testing::Test {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
-    StylePaths paths{dir.path()};
+    zq::test::FolderPaths paths{
+        dir.path(), {{kStyleXml, "style.xml"}, {kFallbackXml, "driver/style.xml"}, {kStyleImage, "cache/style.bin"}}};
 
     int Load(CUSTInfo& info, IUSTInfoHandler** source = nullptr)
     {
