@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "platform/WideString.h"
 #include "services/FilePath.h"
 
@@ -46,5 +48,14 @@ private:
     std::filesystem::path root_;
     std::map<FileUtil::FilePathId, std::string> names_;
 };
+
+// Gives the printer a per-queue name (its files then live in a subfolder of
+// that name); the platform's result.
+inline DWORD StoreQueueName(HANDLE printer, const std::u16string& queue)
+{
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
+                           reinterpret_cast<LPBYTE>(const_cast<char16_t*>(queue.c_str())),
+                           static_cast<DWORD>((queue.size() + 1) * sizeof(char16_t)));
+}
 
 } // namespace zq::test

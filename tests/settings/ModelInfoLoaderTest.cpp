@@ -252,10 +252,7 @@ TEST_F(LoaderFixture, PerQueueModelXmlLeavesTheCacheInCharge)
     HANDLE printer = zq::test::InstallTestPrinter();
     ASSERT_NE(printer, nullptr);
     const std::u16string queue = u"{4B1D0C8A-0000-4000-8000-000000000001}";
-    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
-                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(queue.c_str())),
-                              static_cast<DWORD>((queue.size() + 1) * sizeof(char16_t))),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(zq::test::StoreQueueName(printer, queue), static_cast<DWORD>(ERROR_SUCCESS));
     const std::string folder = zq::WideToUtf8(queue);
     WriteCacheFrom(paths.File((folder + "/model.cache").c_str()), ModelText(5), paths.File("scratch/old.xml"));
     WriteText(paths.File((folder + "/model.xml").c_str()), ModelText(6));
