@@ -282,6 +282,8 @@ TEST_F(ModelDeltaTest, UnreadableOrMalformedDeltaLeavesTheDocument)
     EXPECT_EQ(Attr(u"//F[@f='453']", u"S"), u"f");
     EXPECT_EQ(Attr(u"//F[@f='7']/E[@e='1']", u"ie"), std::nullopt);
     EXPECT_EQ(model_.SetFunctionStatus(453, 1), 1) << "the restored document is still editable";
+    EXPECT_EQ(model_.SetLogItemText(69, u"v2", 2), 1);
+    EXPECT_EQ(Attr(u"//i/l/CV", u"sd"), u"v2") << "new items still land in the document's namespace";
 
     EXPECT_EQ(model_.ApplyDeltaFile(nullptr), 0);
     CModelInfoXmlHandler empty;
