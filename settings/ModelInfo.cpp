@@ -18,16 +18,36 @@
 #include "settings/ModelImageFormat.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
+#include "settings/ModelFileProbe.h"
 #include "settings/ThreadComInit.h"
 
 namespace UICore {
+
+// Opens an existing file for reading; an empty file counts as absent.
+bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent)
+{
+    if (!file.Open(path, FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting))
+        return false;
+    if (requireContent && (file.GetSize() == 0 || file.GetSize() == INVALID_FILE_SIZE)) {
+        file.Close();
+        return false;
+    }
+    return true;
+}
+
+bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
+{
+    file.SeekToBegin();
+    return ReadCustomVersion(&file, format, version) == 1;
+}
 
 namespace {
 
 constexpr DWORD kPathCapacity = 384;
 constexpr DWORD kQueueNameCapacity = 48;
 constexpr FileUtil::FilePathId kPathModelXml = 1, kPathModelCache = 18, kPathUserImage = 19,
-                               kPathDriverModelXml = 21;
+                               kPathDriverModelXml = 21, kPathDeltaFile = 57;
+constexpr DWORD kDeltaMinBytes = 2;
 constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
 constexpr DWORD kCategoryOffset = 48;
 constexpr DWORD kHeaderProbe = 64;
@@ -42,17 +62,6 @@ constexpr std::array<CategoryFlag, 3> kCategoryFlags{{{ModelLoadFlags::CacheCate
                                                       {ModelLoadFlags::CacheCategory2, 2},
                                                       {ModelLoadFlags::CacheCategory3, 3}}};
 
-// Opens an existing file for reading; an empty file counts as absent.
-bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent = true)
-{
-    if (!file.Open(path, FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting))
-        return false;
-    if (requireContent && (file.GetSize() == 0 || file.GetSize() == INVALID_FILE_SIZE)) {
-        file.Close();
-        return false;
-    }
-    return true;
-}
 
 // A cache of another product line than the caller asks for counts as absent.
 bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
@@ -77,11 +86,6 @@ bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
     return true;
 }
 
-bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
-{
-    file.SeekToBegin();
-    return ReadCustomVersion(&file, format, version) == 1;
-}
 
 constexpr FileUtil::FilePathId kPathDifferenceTemp = 42, kPathMergedModel = 23;
 constexpr WCHAR kDifferenceCounterValue[] = u"ZQCFGXFileInfo";
@@ -103,6 +107,23 @@ DWORD StoredDifferenceCounter(HANDLE printer, IFilePath* paths)
     if (GetPrinterDataFixed(printer, kDifferenceDataValue, nullptr, 0, &dataSize) != ERROR_MORE_DATA || dataSize == 0)
         return 0;
     return counter;
+}
+
+// The delta file only ever refines the driver's own model XML; a shorter
+// file than two bytes holds nothing to apply.
+void ApplyDriverDelta(CModelInfoXmlHandler& document, IFilePath* paths)
+{
+    WCHAR deltaPath[kPathCapacity] = {};
+    if (!paths->GetPath(kPathDeltaFile, deltaPath, kPathCapacity, nullptr))
+        return;
+    CZQFileCtrl delta;
+    if (!OpenNonEmpty(delta, deltaPath))
+        return;
+    const DWORD size = delta.GetSize();
+    const bool sizable = size != INVALID_FILE_SIZE && size >= kDeltaMinBytes;
+    delta.Close();
+    if (sizable)
+        document.ApplyDeltaFile(deltaPath);
 }
 
 // Merges the stored difference into the driver's model XML; on success the
@@ -199,11 +220,13 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         xmlOpen = paths->GetPath(kPathModelXml, modelPath, kPathCapacity, nullptr) && OpenNonEmpty(xml, modelPath);
         commonXml = xmlOpen;
     }
+    bool driverXml = false;
     if (!cacheOpen && !xmlOpen) {
         if (!paths->GetPath(kPathDriverModelXml, modelPath, kPathCapacity, nullptr) ||
             !OpenNonEmpty(xml, modelPath, false))
             return 0;
         xmlOpen = true;
+        driverXml = true;
     }
 
     DWORD counter = StoredDifferenceCounter(printer, paths);
@@ -247,6 +270,8 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         auto document = std::make_unique<CModelInfoXmlHandler>();
         if (document->LoadFile(modelPath) != S_OK)
             return 0;
+        if (driverXml)
+            ApplyDriverDelta(*document, paths);
         if (!(flags & ModelLoadFlags::NoCacheWrite) && cachePath[0] != 0)
             WriteCache(*document, paths, queueName, cachePath);
         model_ = std::move(document);

@@ -748,26 +748,6 @@ bool IsCommentNode(const XmlNode& node)
     return node.nodeType() == XmlNodeType::Comment;
 }
 
-// The fid of an entry: plain decimal with optional sign and blanks; anything
-// else is refused rather than read as 0.
-bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
-{
-    std::optional<std::u16string> text = entry.getAttribute(name);
-    if (!text)
-        return false;
-    const std::string narrow = zq::WideToUtf8(*text);
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
-    if (end == narrow.c_str() || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return false;
-    *value = static_cast<DWORD>(static_cast<int32_t>(parsed));
-    return true;
-}
 
 DWORD LeadingDecimal(const std::u16string& text)
 {
@@ -788,6 +768,25 @@ DWORD RootNumberOr(const XmlNode& root, const WCHAR* name, DWORD fallback)
 }
 
 } // namespace
+
+bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
+{
+    std::optional<std::u16string> text = entry.getAttribute(name);
+    if (!text)
+        return false;
+    const std::string narrow = zq::WideToUtf8(*text);
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
+    if (end == narrow.c_str() || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        return false;
+    *value = static_cast<DWORD>(static_cast<int32_t>(parsed));
+    return true;
+}
 
 HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)
 {

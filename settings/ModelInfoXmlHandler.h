@@ -5,6 +5,7 @@
 #include <map>
 
 #include "settings/CfgXmlHandler.h"
+#include "settings/DeltaCfgXDataHandler.h"
 #include "settings/IModelInfoHandler.h"
 #include "settings/ModelImageFormat.h"
 
@@ -55,11 +56,43 @@ public:
     // namespace the default one.
     HRESULT EnsureNamespace();
 
+    // Sets the root's custom version; 0 without a document or root.
+    int SetCustomVersion(DWORD value);
+    // Applies a delta configuration file to the document. 1 when the handler
+    // has a document and a root and the path is not null, whether or not the
+    // file could be read. A file with an entry number that is not a 32-bit
+    // integer is refused whole: the document is left as it was.
+    int ApplyDeltaFile(LPCWSTR path);
+
+    // Entry editors: 1 when the entry was found and changed (or read), else 0.
+    int GetLogItemInt(SHORT itemKind, LONG* value);
+    int SetLogItemInt(SHORT itemKind, LONG value);
+    int GetUIItemInt(LONG* value);
+    int SetUIItemInt(LONG value);
+    int SetLogItemText(SHORT itemKind, LPCWSTR text, DWORD length);
+    int GetFunctionAttrInt(DWORD fid, SHORT attributeId, LONG* value);
+    int SetFunctionAttrInt(DWORD fid, SHORT attributeId, LONG value);
+    int SetElementAttrInt(DWORD fid, DWORD eid, SHORT attributeId, LONG value);
+    int SetFunctionStatus(DWORD fid, DWORD status);
+    int SetElementStatus(DWORD fid, DWORD eid, DWORD status);
+    int SetDefaultElement(DWORD fid, DWORD eid);
+    int SetDefaultInt(DWORD fid, LONG value);
+    int SetDefaultText(DWORD fid, LPCWSTR text, DWORD length);
+    int EditProhibitRule(DWORD deleteSwitch, const DeltaProhibitEntry* entries, DWORD count, DWORD mid);
+
 private:
+    zq::xml::XmlNode SelectFromRoot(const std::u16string& query);
+    int ApplyCapabilityDelta(CDeltaCfgXDataHandler& delta, bool* printQuality);
+    int ApplySettingsDelta(CDeltaCfgXDataHandler& delta, bool* printQuality);
+
     HRESULT EnsureWritableRoot(DWORD version, zq::xml::XmlNode* root);
 
     // fid -> the function's entry; the first entry of a fid stays.
     std::map<DWORD, zq::xml::XmlNode> entries_;
 };
+
+// A number of an entry (fid, eid): plain decimal 32-bit with optional sign
+// and blanks; anything else is refused rather than read as 0.
+bool ReadEntryNumber(const zq::xml::XmlNode& entry, const WCHAR* name, DWORD* value);
 
 } // namespace UICore

@@ -16,6 +16,7 @@
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
 #include "tests/services/TestPrinter.h"
+#include "tests/settings/FolderPaths.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -24,45 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Path ids of the loader mapped into one folder.
-class FolderPaths : public IFilePath {
-public:
-    explicit FolderPaths(fs::path root) : root_(std::move(root)) {}
-    int GetPath(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
-    {
-        const char* name = id == 18   ? "model.cache"
-                           : id == 1  ? "model.xml"
-                           : id == 21 ? "driver/model.xml"
-                           : id == 19 ? "user.bin"
-                           : id == 42 ? "difference"
-                           : id == 23 ? "merged/model.xml"
-                                      : nullptr;
-        if (!name)
-            return 0;
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((Folder(subFolder) / name).string())) ? 1 : 0;
-    }
-    int GetFolder(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR subFolder) override
-    {
-        WCHAR path[512];
-        if (!GetPath(id, path, 512, subFolder))
-            return 0;
-        const fs::path folder = fs::path(zq::WideToUtf8(path)).parent_path();
-        return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(folder.string())) ? 1 : 0;
-    }
-    int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
-    int GetDataFolder(LPCWSTR, LPWSTR, DWORD) override { return 0; }
-    int IsLocationModeSet() override { return 0; }
-    int IsLocationModeNot1() override { return 1; }
-    int IsLocationMode2() override { return 0; }
-
-    fs::path File(const char* name) const { return root_ / name; }
-
-private:
-    fs::path Folder(LPCWSTR subFolder) const
-    {
-        return subFolder ? root_ / zq::WideToUtf8(subFolder) : root_;
-    }
-    fs::path root_;
-};
+std::map<FileUtil::FilePathId, std::string> LoaderFiles()
+{
+    return {{18, "model.cache"},      {1, "model.xml"},  {21, "driver/model.xml"}, {19, "user.bin"},
+            {42, "difference"},       {23, "merged/model.xml"}, {57, "delta.xml"}};
+}
 
 std::string ModelText(int customVersion, int category = 1)
 {
@@ -109,7 +76,7 @@ std::size_t FunctionCount(CModelInfo& info)
 struct LoaderFixture : ::testing::Test {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
-    FolderPaths paths{dir.path()};
+    zq::test::FolderPaths paths{dir.path(), LoaderFiles()};
 };
 
 } // namespace
@@ -206,7 +173,7 @@ std::string CustomisedModelText(int customVersion, bool withLegal)
     return s;
 }
 
-void StoreDifference(HANDLE printer, FolderPaths& paths, DWORD counter)
+void StoreDifference(HANDLE printer, zq::test::FolderPaths& paths, DWORD counter)
 {
     WriteText(paths.File("scratch/custom.xml"), CustomisedModelText(static_cast<int>(counter), true));
     CCfgXDiffDataManager manager;
@@ -285,10 +252,7 @@ TEST_F(LoaderFixture, PerQueueModelXmlLeavesTheCacheInCharge)
     HANDLE printer = zq::test::InstallTestPrinter();
     ASSERT_NE(printer, nullptr);
     const std::u16string queue = u"{4B1D0C8A-0000-4000-8000-000000000001}";
-    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
-                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(queue.c_str())),
-                              static_cast<DWORD>((queue.size() + 1) * sizeof(char16_t))),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(zq::test::StoreQueueName(printer, queue), static_cast<DWORD>(ERROR_SUCCESS));
     const std::string folder = zq::WideToUtf8(queue);
     WriteCacheFrom(paths.File((folder + "/model.cache").c_str()), ModelText(5), paths.File("scratch/old.xml"));
     WriteText(paths.File((folder + "/model.xml").c_str()), ModelText(6));
@@ -305,4 +269,70 @@ TEST_F(LoaderFixture, PerQueueModelXmlLeavesTheCacheInCharge)
     EXPECT_EQ(CacheCustomVersion(paths.File((folder + "/model.cache").c_str())), 6u);
     EXPECT_FALSE(fs::exists(paths.File("model.cache")));
     ClosePrinter(printer);
+}
+
+namespace {
+
+constexpr char kFormOverlayDelta[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?><z xmlns="http://schemas.orvix.example/vestra/business/v150" T="1">)"
+    R"(<FS><F f="26" st="3"/></FS></z>)";
+
+// The status of function 26 as the loaded model source shows it: hidden when
+// the delta was applied.
+bool MediaTypeHidden(CModelInfo& info)
+{
+    FunctionMap map;
+    EXPECT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    auto* xml = dynamic_cast<CModelInfoXmlHandler*>(info.ModelSource());
+    if (xml == nullptr)
+        return false;
+    zq::xml::XmlNode entry = xml->Root().selectSingleNode(u"//F[@f='26']");
+    return entry && entry.getAttribute(u"S") == std::u16string(u"f");
+}
+
+} // namespace
+
+TEST_F(LoaderFixture, DeltaAppliesOnlyToTheDriversOwnModelXml)
+{
+    struct Case {
+        const char* modelFile;
+        std::string delta;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"driver/model.xml", kFormOverlayDelta, true},
+        {"driver/model.xml", "<", false},
+        {"model.xml", kFormOverlayDelta, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path());
+        WriteText(paths.File(c.modelFile), ModelText(6));
+        WriteText(paths.File("delta.xml"), c.delta);
+        CModelInfo info;
+        ASSERT_EQ(info.Load(nullptr, &paths, nullptr, ModelLoadFlags::NoCacheWrite), 1);
+        ASSERT_TRUE(info.LoadedFromXml());
+        EXPECT_EQ(MediaTypeHidden(info), c.applied) << c.modelFile << " / " << c.delta.size() << " bytes";
+    }
+}
+
+TEST_F(LoaderFixture, DeltaAppliedOnFirstLoadReachesTheCache)
+{
+    WriteText(paths.File("driver/model.xml"), ModelText(6));
+    WriteText(paths.File("delta.xml"), kFormOverlayDelta);
+    CModelInfo first;
+    ASSERT_EQ(first.Load(nullptr, &paths, nullptr, 0), 1);
+    ASSERT_TRUE(MediaTypeHidden(first));
+
+    fs::remove(paths.File("delta.xml"));
+    CModelInfo second;
+    ASSERT_EQ(second.Load(nullptr, &paths, nullptr, 0), 1);
+    EXPECT_FALSE(second.LoadedFromXml());
+    FunctionMap map;
+    ASSERT_EQ(second.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    ASSERT_TRUE(map.count(26));
+    LONG show = 0;
+    constexpr SHORT kShowAttribute = 16;
+    EXPECT_TRUE(map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "the cached model carries the hidden flag";
+    ASSERT_TRUE(map.count(40));
+    EXPECT_FALSE(map.at(40)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "functions the delta left alone";
 }

@@ -1,0 +1,190 @@
+// Loading the UI style template from its XML or its compiled image, and the
+// nodes each form hands out per section.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/WideString.h"
+#include "settings/CoreBaseInfo.h"
+#include "settings/USTInfo.h"
+#include "settings/USTInfoBinHandler.h"
+#include "settings/USTInfoXmlHandler.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+#include "tests/services/TestPrinter.h"
+#include "tests/settings/FolderPaths.h"
+#include "tests/support/TestSupport.h"
+
+using namespace UICore;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr FileUtil::FilePathId kStyleXml = 3, kFallbackXml = 22, kStyleImage = 20;
+
+std::string StyleText(int customVersion)
+{
+    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "models" / "ui_style.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    s.replace(s.find("ctmver=\"4\""), 10, "ctmver=\"" + std::to_string(customVersion) + "\"");
+    return s;
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The node names of one section query, in order.
+std::vector<std::u16string> Names(IUSTInfoHandler& source, int (IUSTInfoHandler::*query)(NodeList*), int* result)
+{
+    NodeList list;
+    *result = (source.*query)(&list);
+    std::vector<std::u16string> names;
+    for (const auto& node : list)
+        names.push_back(node->Name());
+    return names;
+}
+
+struct StyleFixture : ::testing::Test {
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+    zq::test::FolderPaths paths{
+        dir.path(), {{kStyleXml, "style.xml"}, {kFallbackXml, "driver/style.xml"}, {kStyleImage, "cache/style.bin"}}};
+
+    int Load(CUSTInfo& info, IUSTInfoHandler** source = nullptr)
+    {
+        IUSTInfoHandler* out = nullptr;
+        const int loaded = info.Load(nullptr, &paths, source ? source : &out, kStyleXml, kFallbackXml, kStyleImage);
+        return loaded;
+    }
+};
+
+} // namespace
+
+TEST_F(StyleFixture, FallbackXmlIsCompiledAndTheNextLoadUsesTheImage)
+{
+    WriteText(paths.File("driver/style.xml"), StyleText(4));
+    CUSTInfo first;
+    IUSTInfoHandler* source = nullptr;
+    ASSERT_EQ(Load(first, &source), 1);
+    EXPECT_TRUE(first.LoadedFromXml());
+    EXPECT_EQ(source, first.StyleSource());
+    ASSERT_TRUE(fs::exists(paths.File("cache/style.bin")));
+
+    CUSTInfo second;
+    ASSERT_EQ(Load(second), 1);
+    EXPECT_FALSE(second.LoadedFromXml());
+    EXPECT_NE(dynamic_cast<CUSTInfoBinHandler*>(second.StyleSource()), nullptr);
+}
+
+TEST_F(StyleFixture, CustomVersionDecidesBetweenImageAndXml)
+{
+    struct Case {
+        std::string xml;
+        int imageVersion;
+        bool fromXml;
+    };
+    std::string unversioned = StyleText(4);
+    unversioned.replace(unversioned.find("ctmver=\"4\""), 10, "");
+    const Case cases[] = {{StyleText(4), 4, false}, {StyleText(5), 4, true}, {unversioned, 4, false}};
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path());
+        WriteText(paths.File("driver/style.xml"), StyleText(c.imageVersion));
+        CUSTInfo compile;
+        ASSERT_EQ(Load(compile), 1);
+        fs::remove(paths.File("driver/style.xml"));
+        WriteText(paths.File("style.xml"), c.xml);
+        CUSTInfo info;
+        ASSERT_EQ(Load(info), 1);
+        EXPECT_EQ(info.LoadedFromXml(), c.fromXml) << c.xml.size();
+        CUSTInfoBinHandler image;
+        ASSERT_EQ(image.LoadFile(zq::Utf8ToWide(paths.File("cache/style.bin").string()).c_str(), 0), S_OK);
+        EXPECT_EQ(image.GetCustomVersion(), c.fromXml ? 5u : 4u) << "image rewritten only after an XML load";
+    }
+}
+
+TEST_F(StyleFixture, EmptyImageIsAbsentAndBadImageIsDeleted)
+{
+    WriteText(paths.File("cache/style.bin"), "");
+    WriteText(paths.File("style.xml"), StyleText(4));
+    CUSTInfo info;
+    ASSERT_EQ(Load(info), 1);
+    EXPECT_TRUE(info.LoadedFromXml());
+
+    WriteText(paths.File("cache/style.bin"), std::string(200, 'x'));
+    CUSTInfo broken;
+    EXPECT_EQ(Load(broken), 0);
+    EXPECT_EQ(broken.StyleSource(), nullptr);
+    EXPECT_FALSE(fs::exists(paths.File("cache/style.bin")));
+    NodeList list;
+    EXPECT_EQ(broken.GetDialogInfo(&list), 0);
+
+    fs::remove_all(dir.path());
+    CUSTInfo nothing;
+    EXPECT_EQ(Load(nothing), 0);
+}
+
+TEST_F(StyleFixture, SectionsFromXmlAndFromImage)
+{
+    using Query = int (IUSTInfoHandler::*)(NodeList*);
+    struct Case {
+        const char* what;
+        Query query;
+        int xmlResult;
+        std::vector<std::u16string> xmlNames;
+        int imageResult;
+        std::vector<std::u16string> imageNames;
+    };
+    const Case cases[] = {
+        {"document sheets", &IUSTInfoHandler::GetDocumentSheetsInfo, 1, {u"PS", u"PS", u"DG"}, 1, {u"PS", u"PS"}},
+        {"device sheets", &IUSTInfoHandler::GetDeviceSheetsInfo, 1, {u"PS"}, 1, {u"PS"}},
+        {"dialogs", &IUSTInfoHandler::GetDialogInfo, 1, {u"DG"}, 1, {u"DG"}},
+        {"messages", &IUSTInfoHandler::GetMessageInfo, 0, {}, 0, {}},
+    };
+    WriteText(paths.File("style.xml"), StyleText(4));
+    CUSTInfo fromXml;
+    ASSERT_EQ(Load(fromXml), 1);
+    ASSERT_TRUE(fromXml.LoadedFromXml());
+    CUSTInfo fromImage;
+    ASSERT_EQ(Load(fromImage), 1);
+    ASSERT_FALSE(fromImage.LoadedFromXml());
+    for (const Case& c : cases) {
+        int result = -1;
+        EXPECT_EQ(Names(*fromXml.StyleSource(), c.query, &result), c.xmlNames) << c.what;
+        EXPECT_EQ(result, c.xmlResult) << c.what;
+        EXPECT_EQ(Names(*fromImage.StyleSource(), c.query, &result), c.imageNames) << c.what;
+        EXPECT_EQ(result, c.imageResult) << c.what;
+    }
+    NodeList dialogs;
+    ASSERT_EQ(fromImage.GetDialogInfo(&dialogs), 1);
+    ASSERT_EQ(dialogs.size(), 1u);
+    LONG rscid = 0;
+    EXPECT_TRUE(dialogs.front()->GetAttribute(kSelfKind, 13, &rscid));
+    EXPECT_EQ(rscid, 200) << "attributes survive the image";
+    EXPECT_EQ(dialogs.front()->Children().size(), 2u) << "the controls come with their dialog";
+}
+
+TEST_F(StyleFixture, PerQueueXmlMissingFallsBackToCommonXml)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::u16string queue = u"{4B1D0C8A-0000-4000-8000-000000000002}";
+    ASSERT_EQ(zq::test::StoreQueueName(printer, queue), static_cast<DWORD>(ERROR_SUCCESS));
+    WriteText(paths.File("style.xml"), StyleText(4));
+    CUSTInfo info;
+    IUSTInfoHandler* source = nullptr;
+    ASSERT_EQ(info.Load(printer, &paths, &source, kStyleXml, kFallbackXml, kStyleImage), 1);
+    EXPECT_TRUE(info.LoadedFromXml());
+    const std::string folder = zq::WideToUtf8(queue);
+    EXPECT_TRUE(fs::exists(paths.File((folder + "/cache/style.bin").c_str()))) << "image under the per-queue name";
+    EXPECT_FALSE(fs::exists(paths.File("cache/style.bin")));
+    ClosePrinter(printer);
+}
