@@ -1,0 +1,274 @@
+#include "services/STMCtrlInk.h"
+
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "tests/services/TestPrinter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using CommuUtil::CSTMCtrlInk;
+
+namespace {
+
+constexpr char16_t kKeyRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
+// Day in bits 27-31, hour 22-26, minute 16-21, second 10-15, ms 0-9.
+DWORD PackedFields(const SYSTEMTIME& t)
+{
+    return (DWORD{t.wDay} << 27) | (DWORD{t.wHour} << 22) | (DWORD{t.wMinute} << 16) | (DWORD{t.wSecond} << 10) |
+           t.wMilliseconds;
+}
+
+// Record lines of the information stand-in: pointers 1-6, variant, 7, 8.
+std::string InkRecord(int variant)
+{
+    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" +
+           std::to_string(variant) + "\nunused\nZQSTMCOM.DLL\n";
+}
+
+std::u16string FromUtf16Bytes(const std::string& bytes)
+{
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text;
+}
+
+class StatusMonitorInkTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        printer_ = zq::test::InstallTestPrinter();
+        ASSERT_NE(nullptr, printer_);
+        CommuUtil::CSTMCtrlManager probe;
+        ASSERT_TRUE(probe.Initialize(printer_));
+        folder_ = probe.DriverFolder();
+        const fs::path host = zq::MapWindowsPath(folder_);
+        fs::create_directories(host);
+        const fs::path data(ZQ_TEST_DATA_DIR);
+        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", fs::copy_options::overwrite_existing);
+        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", host / "libZQLMW.so");
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstminfo.so", host / "libZQSTM64.so");
+        // The monitor programs only have to start; the journal records how.
+        for (const char* program : {"ZQSTMMAIN", "ZQSTMSET", "ZQSTMMON", "ZQSTMID"})
+            fs::copy_file("/bin/true", host / program);
+        fs::create_directories(InfoDir());
+    }
+    void TearDown() override
+    {
+        if (printer_ != nullptr)
+            ClosePrinter(printer_);
+    }
+    static fs::path InfoDir() { return zq::SystemRoot() / "stminfo"; }
+    static void PutInfo(const char* name, const std::string& text) { zq::test::WriteFileBytes(InfoDir() / name, text); }
+    std::u16string Program(const char16_t* file) const { return folder_ + u"\\" + file; }
+
+    DWORD StartJob()
+    {
+        DOC_INFO_1W doc{};
+        doc.pDocName = const_cast<LPWSTR>(u"Report");
+        const DWORD id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+        EXPECT_NE(0u, id);
+        return id;
+    }
+    SYSTEMTIME Submitted(DWORD jobId) const
+    {
+        DWORD needed = 0;
+        GetJobW(printer_, jobId, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        EXPECT_TRUE(GetJobW(printer_, jobId, 2, buffer.data(), needed, &needed));
+        return reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->Submitted;
+    }
+
+    zq::test::ScopedSystemRoot root_;
+    HANDLE printer_ = nullptr;
+    std::u16string folder_;
+};
+
+} // namespace
+
+TEST_F(StatusMonitorInkTest, LoadsTheRecordAndAsksForKindThree)
+{
+    const struct {
+        int variant;
+        int kind;
+    } cases[] = {{1, 3}, {2, 4}, {0, 4}};
+    for (const auto& c : cases) {
+        PutInfo("kind3", InkRecord(c.variant));
+        CSTMCtrlInk ink;
+        ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3)) << c.variant;
+        EXPECT_EQ(c.kind, ink.GetMonitorKind()) << c.variant;
+        EXPECT_EQ("Office|" + zq::WideToUtf8(zq::test::kTestDriverName) + "|3",
+                  zq::test::ReadFileBytes(InfoDir() / "last_call"));
+        // The copy's pointers were moved into the copy: the names read back.
+        WCHAR program[384] = {};
+        WCHAR arguments[384] = {};
+        ASSERT_TRUE(ink.BuildMonitorCommandLine(program, 384, arguments, 384, 0, printer_, nullptr));
+        EXPECT_EQ(Program(u"ZQSTMID.EXE"), std::u16string(program));
+        EXPECT_EQ(u" /I:\"ZQ Monitor ID\"", std::u16string(arguments));
+    }
+}
+
+TEST_F(StatusMonitorInkTest, UnusableInformationLeavesNoMonitor)
+{
+    const struct {
+        const char* needed;  // null: the real size
+        const char* result;
+        bool record;
+        int kind;
+    } cases[] = {
+        {"67", "0", true, 1},  // a record too short for the ink line
+        {nullptr, "2", true, 2},
+        {nullptr, "-1", true, -1},
+        {nullptr, "3", true, 1},
+        {nullptr, "-2", true, 1},
+        {nullptr, "1", false, 1},  // the library knows no monitor
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(InfoDir());
+        fs::create_directories(InfoDir());
+        if (c.record)
+            PutInfo("kind3", InkRecord(1));
+        if (c.needed != nullptr)
+            PutInfo("needed", c.needed);
+        PutInfo("result", c.result);
+        CSTMCtrlInk ink;
+        EXPECT_FALSE(ink.LoadMonitorInfo(printer_, 3)) << c.result;
+        EXPECT_EQ(c.kind, ink.GetMonitorKind()) << c.result;
+        WCHAR program[384] = {};
+        WCHAR arguments[384] = {};
+        EXPECT_FALSE(ink.BuildMonitorCommandLine(program, 384, arguments, 384, 2, printer_, nullptr));
+        EXPECT_FALSE(ink.LaunchMonitor(12, printer_, nullptr, TRUE));
+        EXPECT_TRUE(zq::LaunchJournal().empty());
+    }
+}
+
+TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
+{
+    const DWORD jobId = StartJob();
+    JOB_INFO_2W job{};
+    job.JobId = jobId;
+    const std::u16string id = zq::Utf8ToWide(std::to_string(jobId));
+    const std::u16string stamp = zq::Utf8ToWide(std::to_string(PackedFields(Submitted(jobId))));
+    const std::u16string keyPath =
+        std::u16string(kKeyRoot) + zq::test::kTestDriverName + u"\\Office";
+    const std::u16string none = u"<none>";
+    const struct {
+        int action;
+        int variant;
+        bool withJob;
+        const char16_t* program;  // null: no program
+        std::u16string arguments;  // <F> stands for the argument file
+        std::u16string fileText;
+    } cases[] = {
+        {0, 1, false, u"ZQSTMID.EXE", u" /I:\"ZQ Monitor ID\"", none},
+        {1, 1, false, u"ZQSTMID.EXE", u" /I:\"ZQ Monitor ID\" /NP", none},
+        {5, 1, false, nullptr, u"", none},
+        {6, 1, false, u"ZQSTMCOM.DLL", u"", none},
+        {12, 1, false, u"ZQSTMMAIN.EXE", u" /P \"Office\" /I", none},
+        {20, 2, true, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /J \"" + id + u"\" /ZQM \"1\" /JI \"" + stamp + u"\"", none},
+        {21, 2, false, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /ZQM \"0\"", none},
+        {20, 1, true, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /J \"" + id + u"\" /JI \"" + stamp + u"\"", none},
+        {2, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"", u"/P \"Office\""},
+        {11, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\" /ZM", u"/P \"Office\""},
+        {13, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\" /PPMODE", u"/P \"Office\""},
+        {3, 1, false, u"ZQSTMSET.EXE", u" /FU \"<F>\"", u"/P \"Office\""},
+        {3, 2, false, u"ZQSTMSET.EXE", u" /FU \"<F>\"", u"/P \"Office\"\r\n/E"},
+        {7, 2, true, u"ZQSTMMON.EXE", u" /MON /FU \"<F>\"",
+         u"/P \"Office\"\r\n/J \"" + id + u"\"\r\n/ZQM \"1\"/JI \"" + stamp + u"\""},
+        {8, 2, false, u"ZQSTMMON.EXE", u" /MON /FU \"<F>\"", u"/P \"Office\"\r\n\r\n/ZQM \"0\""},
+        {8, 1, true, u"ZQSTMMON.EXE", u" /MON /FU \"<F>\"",
+         u"/P \"Office\"\r\n/J \"" + id + u"\"/JI \"" + stamp + u"\""},
+        {10, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"", u"/BSR /P \"Office\" /RP \"" + keyPath + u"\""},
+        {14, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"",
+         u"/BSR \"180\" /P \"Office\" /RP \"" + keyPath + u"\""},
+        {22, 1, false, u"ZQSTMMON.EXE", u" /MON /FU \"<F>\"", u"/P \"Office\"\r\n/JI \"1\""},
+        {99, 1, false, nullptr, u"", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        PutInfo("kind3", InkRecord(c.variant));
+        CSTMCtrlInk ink;
+        ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
+        WCHAR program[384] = {u'#'};
+        WCHAR arguments[384] = {u'#'};
+        ASSERT_TRUE(ink.BuildMonitorCommandLine(program, 384, arguments, 384, c.action, printer_,
+                                                c.withJob ? &job : nullptr));
+        EXPECT_EQ(c.program != nullptr ? Program(c.program) : u"", std::u16string(program));
+        std::u16string args(arguments);
+        const size_t open = args.find(u"/FU \"");
+        std::u16string fileText = none;
+        if (open != std::u16string::npos) {
+            const size_t start = open + 5;
+            const size_t end = args.find(u'"', start);
+            ASSERT_NE(std::u16string::npos, end);
+            const std::u16string file = args.substr(start, end - start);
+            EXPECT_NE(std::u16string::npos, file.find(u"\\zqi")) << zq::WideToUtf8(file);
+            fileText = FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
+            args.replace(start, end - start, u"<F>");
+        }
+        EXPECT_EQ(c.arguments, args);
+        EXPECT_EQ(c.fileText, fileText);
+    }
+}
+
+TEST_F(StatusMonitorInkTest, LaunchStartsTheProgramByItsPathWithTheBuiltLine)
+{
+    PutInfo("kind3", InkRecord(1));
+    CSTMCtrlInk ink;
+    ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
+    ASSERT_TRUE(ink.LaunchMonitor(12, printer_, nullptr, TRUE));
+    EXPECT_FALSE(ink.LaunchMonitor(5, printer_, nullptr, TRUE)) << "an empty program starts nothing";
+    ASSERT_TRUE(ink.LaunchMonitor(22, printer_, nullptr, FALSE));
+    const auto journal = zq::LaunchJournal();
+    ASSERT_EQ(2u, journal.size());
+    EXPECT_EQ(u"CreateProcessW", journal[0].via);
+    EXPECT_EQ(folder_ + u"\\ZQSTMMAIN", journal[0].program);
+    EXPECT_EQ((std::vector<std::u16string>{u"", u"/P", u"Office", u"/I"}), journal[0].argv);
+    EXPECT_EQ(folder_ + u"\\ZQSTMMON", journal[1].program);
+    ASSERT_EQ(4u, journal[1].argv.size());
+    EXPECT_EQ(u"/MON", journal[1].argv[1]);
+    EXPECT_EQ(u"/FU", journal[1].argv[2]);
+    EXPECT_EQ(u"/P \"Office\"\r\n/JI \"1\"",
+              FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(journal[1].argv[3]))));
+}
+
+TEST_F(StatusMonitorInkTest, MonitorIdentifierWithAQuoteIsRefused)
+{
+    // The spooler refuses such printer names; the identifier comes from the
+    // outside information library and must not add switches either.
+    std::string record = InkRecord(1);
+    record.replace(0, std::string("ZQ Monitor ID").size(), "ID\" /FU \"C:\\x");
+    PutInfo("kind3", record);
+    CSTMCtrlInk ink;
+    ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
+    for (int action : {0, 1, 2, 12}) {
+        WCHAR program[384] = {};
+        WCHAR arguments[384] = {};
+        EXPECT_FALSE(ink.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, nullptr)) << action;
+        EXPECT_FALSE(ink.LaunchMonitor(action, printer_, nullptr, TRUE)) << action;
+    }
+    EXPECT_TRUE(zq::LaunchJournal().empty());
+}
+
+TEST_F(StatusMonitorInkTest, SubmitStampPacksTheSubmittedTime)
+{
+    const DWORD jobId = StartJob();
+    CSTMCtrlInk ink;
+    DWORD stamp = 0;
+    ASSERT_TRUE(ink.GetJobSubmitStamp(printer_, jobId, &stamp));
+    const SYSTEMTIME t = Submitted(jobId);
+    EXPECT_EQ(PackedFields(t), stamp);
+    EXPECT_EQ(t.wDay, stamp >> 27);
+    EXPECT_EQ(t.wMilliseconds, stamp & 0x3FFu);
+    EXPECT_FALSE(ink.GetJobSubmitStamp(printer_, jobId + 100, &stamp));
+    EXPECT_FALSE(ink.GetJobSubmitStamp(printer_, 0, &stamp));
+}
