@@ -1,5 +1,6 @@
 #include "services/STMCtrlInk.h"
 
+#include "platform/Identity.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,4 +273,122 @@ TEST_F(StatusMonitorInkTest, SubmitStampPacksTheSubmittedTime)
     EXPECT_EQ(t.wMilliseconds, stamp & 0x3FFu);
     EXPECT_FALSE(ink.GetJobSubmitStamp(printer_, jobId + 100, &stamp));
     EXPECT_FALSE(ink.GetJobSubmitStamp(printer_, 0, &stamp));
+}
+
+namespace {
+
+std::optional<DWORD> PrinterDword(HANDLE printer, const char16_t* name)
+{
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD needed = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, reinterpret_cast<LPBYTE>(&value), sizeof(value),
+                        &needed) != ERROR_SUCCESS)
+        return std::nullopt;
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type);
+    return value;
+}
+
+void PutPrinterDword(HANDLE printer, const char16_t* name, DWORD value)
+{
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
+                              sizeof(value)));
+}
+
+} // namespace
+
+TEST_F(StatusMonitorInkTest, SwitchIsReadAndWrittenAsPrinterData)
+{
+    CSTMCtrlInk ink;
+    DWORD value = 77;
+    EXPECT_FALSE(ink.GetSTMSetting(printer_, &value));
+    EXPECT_EQ(0u, value);
+    ASSERT_TRUE(ink.SetSTMSetting(printer_, 0x11));
+    ASSERT_TRUE(ink.SetDefaultSTMSetting(printer_, 0x22));
+    EXPECT_EQ(std::optional<DWORD>(0x11), PrinterDword(printer_, u"STMSetting"));
+    EXPECT_EQ(std::optional<DWORD>(0x22), PrinterDword(printer_, u"Def_STM"));
+    ASSERT_TRUE(ink.GetSTMSetting(printer_, &value));
+    EXPECT_EQ(0x11u, value);
+    ASSERT_TRUE(ink.GetDefaultSTMSetting(printer_, &value));
+    EXPECT_EQ(0x22u, value);
+    {
+        // Writing printer data needs administer access, which a user lacks.
+        zq::ScopedThreadUser user(u"visitor");
+        EXPECT_FALSE(ink.SetSTMSetting(printer_, 0x33));
+    }
+    EXPECT_EQ(std::optional<DWORD>(0x11), PrinterDword(printer_, u"STMSetting"));
+}
+
+TEST_F(StatusMonitorInkTest, SwitchIsNotWrittenWhenTheMonitorForbidsIt)
+{
+    PutInfo("kind3", InkRecord(1));
+    PutInfo("result", "-2");
+    CSTMCtrlInk ink;
+    EXPECT_FALSE(ink.LoadMonitorInfo(printer_, 3));
+    EXPECT_TRUE(ink.SetSTMSetting(printer_, 5));
+    EXPECT_EQ(std::nullopt, PrinterDword(printer_, u"STMSetting"));
+    EXPECT_TRUE(ink.SetDefaultSTMSetting(printer_, 5)) << "the default has no such exception";
+    EXPECT_EQ(std::optional<DWORD>(5), PrinterDword(printer_, u"Def_STM"));
+}
+
+TEST_F(StatusMonitorInkTest, ResolveTakesPrinterDataThenMachineValueThenDefault)
+{
+    const struct {
+        std::optional<DWORD> printerValue;
+        std::optional<DWORD> defaultData;
+        std::optional<DWORD> machineValue;
+        std::optional<DWORD> fallback;
+        DWORD value;
+        DWORD defaultAfter;
+    } cases[] = {
+        {5, std::nullopt, 7, 3, 5, 5},
+        {5, 9, 7, 3, 5, 9},
+        {std::nullopt, 9, 7, 3, 7, 7},
+        {std::nullopt, std::nullopt, std::nullopt, 3, 3, 3},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row++);
+        DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"STMSetting"));
+        DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Def_STM"));
+        const std::u16string key = std::u16string(kKeyRoot) + zq::test::kTestDriverName;
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+        if (c.printerValue)
+            PutPrinterDword(printer_, u"STMSetting", *c.printerValue);
+        if (c.defaultData)
+            PutPrinterDword(printer_, u"Def_STM", *c.defaultData);
+        if (c.machineValue) {
+            HKEY hkey = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                                     &hkey, nullptr));
+            const DWORD v = *c.machineValue;
+            RegSetValueExW(hkey, u"STMSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof(v));
+            RegCloseKey(hkey);
+        }
+        CSTMCtrlInk ink;
+        DWORD flags = 0xF1;
+        DWORD value = 1234;
+        ink.ResolveSTMSetting(printer_, &flags, &value, c.fallback ? &*c.fallback : nullptr);
+        EXPECT_EQ(0xF0u, flags);
+        EXPECT_EQ(c.value, value);
+        EXPECT_EQ(std::optional<DWORD>(c.value), PrinterDword(printer_, u"STMSetting"));
+        EXPECT_EQ(std::optional<DWORD>(c.defaultAfter), PrinterDword(printer_, u"Def_STM"));
+    }
+}
+
+TEST_F(StatusMonitorInkTest, ResolveMarksAFailedWrite)
+{
+    CSTMCtrlInk ink;
+    const DWORD fallback = 6;
+    DWORD flags = 0xF0;
+    DWORD value = 0;
+    {
+        zq::ScopedThreadUser user(u"visitor");
+        ink.ResolveSTMSetting(printer_, &flags, &value, &fallback);
+    }
+    EXPECT_EQ(0xF1u, flags);
+    EXPECT_EQ(6u, value);
+    EXPECT_EQ(std::nullopt, PrinterDword(printer_, u"STMSetting"));
 }
