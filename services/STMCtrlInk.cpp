@@ -12,6 +12,7 @@
 #include "platform/WinError.h"
 #include "services/FilePath.h"
 #include "services/FilePathManagerInk.h"
+#include "services/STMMonitorRecord.h"
 #include "services/ZQRegCtrl.h"
 
 #include <cstring>
@@ -31,7 +32,6 @@ constexpr FileUtil::FilePathId kMonitorInfoLibraryId = sizeof(void*) == 8 ? 11 :
 constexpr WCHAR kSettingValue[] = u"STMSetting";
 constexpr WCHAR kDefaultSettingValue[] = u"Def_STM";
 constexpr WCHAR kPrinterKeyRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
-constexpr WCHAR kArgumentFilePrefix[] = u"zqi";
 constexpr WCHAR kCrLf[] = u"\r\n";
 
 // Offsets of the pointer entries of the kind-3 record, 1-based as the
@@ -42,63 +42,7 @@ size_t PointerOffset(int index)
 }
 constexpr int kPointerCount = 8;
 
-using QueryInfoFn = int (*)(LPCWSTR printer, LPCWSTR driver, DWORD kind, BYTE* buffer, DWORD size, DWORD* needed);
-
-// A name that goes between quotation marks on a command line or in an
-// argument file must not be able to close them and add switches.
-bool Quotable(std::u16string_view text) { return text.find(u'"') == std::u16string_view::npos; }
-
-bool CopyOut(const std::u16string& text, LPWSTR buffer, DWORD capacity)
-{
-    if (buffer == nullptr)
-        return true;
-    if (text.size() >= capacity)
-        return false;
-    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-    return true;
-}
-
-struct Library {
-    HMODULE module = nullptr;
-    explicit Library(LPCWSTR path) : module(LoadLibraryW(path)) {}
-    ~Library()
-    {
-        if (module != nullptr)
-            FreeLibrary(module);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-};
-
-struct FileCloser {
-    HANDLE file;
-    ~FileCloser() { CloseHandle(file); }
-};
-
-// Writes the argument text to a new unique file in the temporary folder and
-// answers its path, empty when that failed.
-std::u16string WriteArgumentFile(const std::u16string& text)
-{
-    WCHAR folder[kStmArgumentChars + 1] = {};
-    const DWORD length = GetTempPathW(kStmArgumentChars, folder);
-    if (length == 0 || length > kStmArgumentChars)
-        return {};
-    WCHAR path[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(folder, kArgumentFilePrefix, 0, path) == 0)
-        return {};
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    FileCloser closer{file};
-    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(WCHAR));
-    DWORD written = 0;
-    if (!WriteFile(file, text.data(), bytes, &written, nullptr) || written != bytes)
-        return {};
-    return path;
-}
-
-std::u16string Quoted(std::u16string_view name) { return u"\"" + std::u16string(name) + u"\""; }
+constexpr ArgumentFileKind kInkArgumentFile{u"zqi", kStmArgumentChars, true, false};
 
 } // namespace
 
@@ -121,28 +65,12 @@ BOOL CSTMCtrlInk::AdoptMonitorInfo(const BYTE* block, DWORD size, int result)
         monitorKind_ = variant == 1 ? 3 : 4;
         if (result != kInfoOk)
             return FALSE;
-        std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[size]);
+        size_t offsets[kPointerCount] = {};
+        for (int index = 1; index <= kPointerCount; ++index)
+            offsets[index - 1] = PointerOffset(index);
+        auto copy = CopyMonitorRecord(block, size, offsets, kPointerCount);
         if (!copy)
             return FALSE;
-        std::memcpy(copy.get(), block, size);
-        const auto source = reinterpret_cast<uintptr_t>(block);
-        const auto target = reinterpret_cast<uintptr_t>(copy.get());
-        for (int index = 1; index <= kPointerCount; ++index) {
-            uintptr_t pointer = 0;
-            std::memcpy(&pointer, copy.get() + PointerOffset(index), kPtr);
-            if (pointer == 0)
-                continue;
-            // Only strings that lie whole inside the block are taken.
-            if (pointer < source || pointer >= source + size || (pointer - source) % sizeof(WCHAR) != 0)
-                return FALSE;
-            const size_t offset = pointer - source;
-            const auto* text = reinterpret_cast<const WCHAR*>(copy.get() + offset);
-            const size_t room = (size - offset) / sizeof(WCHAR);
-            if (std::u16string_view(text, room).find(u'\0') == std::u16string_view::npos)
-                return FALSE;
-            pointer = target + offset;
-            std::memcpy(copy.get() + PointerOffset(index), &pointer, kPtr);
-        }
         record_ = std::move(copy);
         recordSize_ = size;
         return TRUE;
@@ -162,22 +90,12 @@ BOOL CSTMCtrlInk::LoadMonitorInfo(HANDLE printer, int kind)
         if (!paths.Initialize(nullptr, DataFile(), nullptr, 0) ||
             !paths.GetPath(kMonitorInfoLibraryId, library, MAX_PATH, nullptr) || library[0] == u'\0')
             return FALSE;
-        Library module(library);
-        if (module.module == nullptr)
+        const MonitorInfoAnswer answer =
+            QueryMonitorInfo(library, PrinterName(), DriverName(), static_cast<DWORD>(kind), kStmMonitorInfoMinBytes);
+        infoResult_ = answer.firstResult;
+        if (!answer.block)
             return FALSE;
-        const auto query = reinterpret_cast<QueryInfoFn>(
-            reinterpret_cast<void*>(GetProcAddress(module.module, "QLV_GetInfoW")));
-        if (query == nullptr)
-            return FALSE;
-        DWORD needed = 0;
-        infoResult_ = query(PrinterName(), DriverName(), static_cast<DWORD>(kind), nullptr, 0, &needed);
-        if (needed < kStmMonitorInfoMinBytes)
-            return FALSE;
-        std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[needed]());
-        if (!block)
-            return FALSE;
-        const int result = query(PrinterName(), DriverName(), static_cast<DWORD>(kind), block.get(), needed, &needed);
-        return AdoptMonitorInfo(block.get(), needed, result);
+        return AdoptMonitorInfo(answer.block.get(), answer.size, answer.result);
     } catch (...) {
         return FALSE;
     }
@@ -199,19 +117,12 @@ int CSTMCtrlInk::GetMonitorKind() const
 
 LPCWSTR CSTMCtrlInk::Entry(int pointerIndex) const
 {
-    if (!record_)
-        return nullptr;
-    LPCWSTR text = nullptr;
-    std::memcpy(&text, record_.get() + PointerOffset(pointerIndex), kPtr);
-    return text;
+    return MonitorRecordText(record_.get(), PointerOffset(pointerIndex));
 }
 
 DWORD CSTMCtrlInk::Variant() const
 {
-    DWORD variant = 0;
-    if (record_)
-        std::memcpy(&variant, record_.get() + kVariantOffset, sizeof(variant));
-    return variant;
+    return MonitorRecordDword(record_.get(), kVariantOffset);
 }
 
 BOOL CSTMCtrlInk::GetJobSubmitStamp(HANDLE printer, DWORD jobId, DWORD* stamp)
@@ -337,7 +248,7 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
         if (path.empty())
             return FALSE;
         if (withFile) {
-            const std::u16string file = WriteArgumentFile(fileText);
+            const std::u16string file = WriteArgumentFile(fileText, kInkArgumentFile);
             if (file.empty())
                 return FALSE;
             args += u" /FU " + Quoted(file) + afterFile;
