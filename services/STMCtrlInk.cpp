@@ -390,4 +390,47 @@ void CSTMCtrlInk::ResolveSTMSetting(HANDLE printer, DWORD* flags, DWORD* value, 
     }
 }
 
+namespace {
+
+using PrinterUsageFn = INT (*)(LPCWSTR printer, DWORD selector, DWORD* count, BYTE* buffer, DWORD* size);
+constexpr INT kUsageCountFollows = -58;
+constexpr INT kUsageSizeFollows = -57;
+constexpr DWORD kUsageMinBytes = 16;
+
+} // namespace
+
+BOOL CSTMCtrlInk::GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* usage)
+{
+    try {
+        if (usage == nullptr || printerName == nullptr)
+            return FALSE;
+        const int kind = GetMonitorKind();
+        if (kind != 3 && kind != 4)
+            return FALSE;
+        WCHAR library[kStmArgumentChars] = {};
+        if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, 6, printer, nullptr) ||
+            library[0] == u'\0')
+            return FALSE;
+        const LoadedLibrary module(library);
+        if (module.module == nullptr)
+            return FALSE;
+        const auto query = reinterpret_cast<PrinterUsageFn>(
+            reinterpret_cast<void*>(GetProcAddress(module.module, "PrGetPrinterUsage")));
+        BOOL read = FALSE;
+        DWORD count = 0;
+        DWORD size = 0;
+        if (query != nullptr && query(printerName, 0, &count, nullptr, &size) == kUsageCountFollows && count != 0 &&
+            query(printerName, 1, &count, nullptr, &size) == kUsageSizeFollows && size >= kUsageMinBytes) {
+            std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]());
+            if (buffer && query(printerName, 1, &count, buffer.get(), &size) >= 0) {
+                std::memcpy(usage, buffer.get(), sizeof(DWORD));
+                read = TRUE;
+            }
+        }
+        return read;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 } // namespace CommuUtil

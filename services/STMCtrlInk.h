@@ -35,6 +35,7 @@ public:
     BOOL SetDefaultSTMSetting(HANDLE printer, DWORD value);
     BOOL ReadRegistrySTMSetting(HANDLE printer, DWORD* value);
     void ResolveSTMSetting(HANDLE printer, DWORD* flags, DWORD* value, const DWORD* defaultValue);
+    BOOL GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* usage);
 
 private:
     bool EnsureInitialized(HANDLE printer);

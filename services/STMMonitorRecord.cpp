@@ -17,18 +17,6 @@ constexpr size_t kPtr = sizeof(void*);
 
 using QueryInfoFn = int (*)(LPCWSTR printer, LPCWSTR driver, DWORD kind, BYTE* buffer, DWORD size, DWORD* needed);
 
-struct LoadedLibrary {
-    HMODULE module;
-    explicit LoadedLibrary(LPCWSTR path) : module(LoadLibraryW(path)) {}
-    ~LoadedLibrary()
-    {
-        if (module != nullptr)
-            FreeLibrary(module);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-};
-
 struct FileCloser {
     HANDLE file;
     ~FileCloser() { CloseHandle(file); }

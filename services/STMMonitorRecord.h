@@ -2,6 +2,7 @@
 // of the information library, its query, and the temporary argument files.
 #pragma once
 
+#include "platform/Module.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -17,6 +18,19 @@ std::unique_ptr<BYTE[]> CopyMonitorRecord(const BYTE* block, DWORD size, const s
 // The text a relocated pointer entry names; null for a null entry.
 LPCWSTR MonitorRecordText(const BYTE* record, size_t offset);
 DWORD MonitorRecordDword(const BYTE* record, size_t offset);
+
+// A monitor library loaded for one call and freed at its end.
+struct LoadedLibrary {
+    HMODULE module;
+    explicit LoadedLibrary(LPCWSTR path) : module(LoadLibraryW(path)) {}
+    ~LoadedLibrary()
+    {
+        if (module != nullptr)
+            FreeLibrary(module);
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+};
 
 struct MonitorInfoAnswer {
     bool called = false;        // the library and its export were found

@@ -343,3 +343,42 @@ TEST_F(StatusMonitorInkTest, ResolveMarksAFailedWrite)
     EXPECT_EQ(6u, value);
     EXPECT_EQ(std::nullopt, PrinterDword(printer_, u"STMSetting"));
 }
+
+TEST_F(StatusMonitorInkTest, PrinterUsageFromTheCommunicationLibrary)
+{
+    fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstmusage.so", zq::MapWindowsPath(folder_) / "libZQSTMCOM.so");
+    const fs::path answers = zq::SystemRoot() / "stmusage";
+    fs::create_directories(answers);
+    const struct {
+        const char* count;
+        const char* size;
+        const char* value;  // null: the read with a buffer fails
+        BOOL ok;
+        DWORD usage;
+    } cases[] = {
+        {"1", "16", "4321", TRUE, 4321},
+        {"3", "64", "7", TRUE, 7},
+        {"0", "16", "4321", FALSE, 0},   // no entries
+        {"1", "15", "4321", FALSE, 0},   // a record too small
+        {"1", "16", nullptr, FALSE, 0},
+    };
+    PutInfo("kind3", InkRecord(1));
+    CSTMCtrlInk ink;
+    DWORD usage = 99;
+    EXPECT_FALSE(ink.GetPrinterUsage(printer_, u"Office", &usage)) << "no monitor loaded yet";
+    ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        fs::remove_all(answers);
+        fs::create_directories(answers);
+        zq::test::WriteFileBytes(answers / "count", c.count);
+        zq::test::WriteFileBytes(answers / "size", c.size);
+        if (c.value != nullptr)
+            zq::test::WriteFileBytes(answers / "value", c.value);
+        usage = 0;
+        EXPECT_EQ(c.ok, ink.GetPrinterUsage(printer_, u"Office", &usage));
+        if (c.ok)
+            EXPECT_EQ(c.usage, usage);
+        EXPECT_EQ("Office", zq::test::ReadFileBytes(answers / "printer"));
+    }
+}
