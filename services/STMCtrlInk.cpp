@@ -28,7 +28,6 @@ constexpr size_t kVariantOffset = 6 * kPtr;
 constexpr DWORD kMonitorInfoKindInk = 3;
 constexpr int kInfoOk = 1;
 constexpr int kInfoNoSwitchWrite = -2;
-constexpr FileUtil::FilePathId kMonitorInfoLibraryId = sizeof(void*) == 8 ? 11 : 10;
 constexpr WCHAR kSettingValue[] = u"STMSetting";
 constexpr WCHAR kDefaultSettingValue[] = u"Def_STM";
 constexpr WCHAR kPrinterKeyRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
@@ -87,8 +86,7 @@ BOOL CSTMCtrlInk::LoadMonitorInfo(HANDLE printer, int kind)
         infoResult_ = 0;
         FileUtil::CFilePathManagerInk paths;
         WCHAR library[MAX_PATH] = {};
-        if (!paths.Initialize(nullptr, DataFile(), nullptr, 0) ||
-            !paths.GetPath(kMonitorInfoLibraryId, library, MAX_PATH, nullptr) || library[0] == u'\0')
+        if (!MonitorInfoLibraryPath(paths, DataFile(), library, MAX_PATH))
             return FALSE;
         const MonitorInfoAnswer answer =
             QueryMonitorInfo(library, PrinterName(), DriverName(), static_cast<DWORD>(kind), kStmMonitorInfoMinBytes);

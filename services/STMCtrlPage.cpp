@@ -30,7 +30,6 @@ constexpr int kInfoOk = 1;
 constexpr DWORD kPageLineChars = 384;
 constexpr DWORD kUserNameChars = 257;
 constexpr DWORD kComputerNameChars = 16;
-constexpr FileUtil::FilePathId kMonitorInfoLibraryId = sizeof(void*) == 8 ? 11 : 10;
 constexpr ArgumentFileKind kPageArgumentFile{u"ZQA", MAX_PATH, false, true};
 constexpr std::int64_t kFileTimeTicksPerMinute = 600000000;
 
@@ -86,8 +85,7 @@ BOOL CSTMCtrlPage::LoadMonitorInfo(HANDLE printer)
         infoResult_ = 0;
         FileUtil::CFilePathManagerPage paths;
         WCHAR library[MAX_PATH] = {};
-        if (!paths.Initialize(nullptr, DataFile(), nullptr, 0) ||
-            !paths.GetPath(kMonitorInfoLibraryId, library, MAX_PATH, nullptr) || library[0] == u'\0')
+        if (!MonitorInfoLibraryPath(paths, DataFile(), library, MAX_PATH))
             return TRUE;  // no monitor: the builder sees the information result
         // A record too short for its eight entries and two values is not read.
         MonitorInfoAnswer answer =

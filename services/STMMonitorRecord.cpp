@@ -14,6 +14,7 @@ namespace CommuUtil {
 namespace {
 
 constexpr size_t kPtr = sizeof(void*);
+constexpr FileUtil::FilePathId kMonitorInfoLibraryId = sizeof(void*) == 8 ? 11 : 10;
 
 using QueryInfoFn = int (*)(LPCWSTR printer, LPCWSTR driver, DWORD kind, BYTE* buffer, DWORD size, DWORD* needed);
 
@@ -83,6 +84,12 @@ DWORD MonitorRecordDword(const BYTE* record, size_t offset)
     if (record != nullptr)
         std::memcpy(&value, record + offset, sizeof(value));
     return value;
+}
+
+bool MonitorInfoLibraryPath(FileUtil::CFilePathManager& paths, LPCWSTR dataFile, LPWSTR path, DWORD capacity)
+{
+    return paths.Initialize(nullptr, dataFile, nullptr, 0) &&
+           paths.GetPath(kMonitorInfoLibraryId, path, capacity, nullptr) && path[0] != u'\0';
 }
 
 MonitorInfoAnswer QueryMonitorInfo(LPCWSTR libraryPath, LPCWSTR printerName, LPCWSTR driverName, DWORD kind,

@@ -4,6 +4,7 @@
 
 #include "platform/Module.h"
 #include "platform/WinTypes.h"
+#include "services/FilePathManager.h"
 
 #include <cstddef>
 #include <memory>
@@ -31,6 +32,10 @@ struct LoadedLibrary {
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 };
+
+// The monitor-information library named by the driver INI file, read
+// through the product line's path manager; false when it names none.
+bool MonitorInfoLibraryPath(FileUtil::CFilePathManager& paths, LPCWSTR dataFile, LPWSTR path, DWORD capacity);
 
 struct MonitorInfoAnswer {
     bool called = false;        // the library and its export were found

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@
 namespace zq::test {
 
 namespace fs = std::filesystem;
+
+// An argument file as the monitor reads it: UTF-16 without terminator.
+inline std::u16string FromUtf16Bytes(const std::string& bytes)
+{
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text;
+}
 
 class StatusMonitorFixture : public testing::Test {
 protected:

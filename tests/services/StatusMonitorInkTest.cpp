@@ -37,13 +37,6 @@ std::string InkRecord(int variant)
            std::to_string(variant) + "\nunused\nZQSTMCOM.DLL\n";
 }
 
-std::u16string FromUtf16Bytes(const std::string& bytes)
-{
-    std::u16string text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 2);
-    return text;
-}
-
 class StatusMonitorInkTest : public zq::test::StatusMonitorFixture {};
 
 } // namespace
@@ -165,7 +158,7 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
             ASSERT_NE(std::u16string::npos, end);
             const std::u16string file = args.substr(start, end - start);
             EXPECT_NE(std::u16string::npos, file.find(u"\\zqi")) << zq::WideToUtf8(file);
-            fileText = FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
+            fileText = zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
             args.replace(start, end - start, u"<F>");
         }
         EXPECT_EQ(c.arguments, args);
@@ -191,7 +184,7 @@ TEST_F(StatusMonitorInkTest, LaunchStartsTheProgramByItsPathWithTheBuiltLine)
     EXPECT_EQ(u"/MON", journal[1].argv[1]);
     EXPECT_EQ(u"/FU", journal[1].argv[2]);
     EXPECT_EQ(u"/P \"Office\"\r\n/JI \"1\"",
-              FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(journal[1].argv[3]))));
+              zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(journal[1].argv[3]))));
 }
 
 TEST_F(StatusMonitorInkTest, MonitorIdentifierWithAQuoteIsRefused)

@@ -30,13 +30,6 @@ std::string PageRecord(int jobBlock)
            std::to_string(jobBlock) + "\n";
 }
 
-std::u16string FromUtf16Bytes(const std::string& bytes)
-{
-    std::u16string text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 2);
-    return text;
-}
-
 class StatusMonitorPageTest : public zq::test::StatusMonitorFixture {
 protected:
     void SetUp() override
@@ -104,7 +97,7 @@ TEST_F(StatusMonitorPageTest, CommandLinesAndArgumentFilesOfEveryAction)
             ASSERT_NE(std::u16string::npos, end);
             const std::u16string file = args.substr(start, end - start);
             EXPECT_NE(std::u16string::npos, file.find(u"\\ZQA")) << zq::WideToUtf8(file);
-            const std::u16string raw = FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
+            const std::u16string raw = zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
             ASSERT_FALSE(raw.empty());
             EXPECT_EQ(u'\xFEFF', raw[0]) << "the file starts with a byte-order mark";
             fileText = raw.substr(1);
