@@ -4,6 +4,7 @@
 
 #include "platform/Printers.h"
 #include "platform/SystemRoot.h"
+#include "platform/WideString.h"
 #include "services/STMCtrlManager.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,28 @@ inline std::u16string FromUtf16Bytes(const std::string& bytes)
     std::u16string text(bytes.size() / 2, u'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     return text;
+}
+
+inline constexpr char16_t kNoArgumentFile[] = u"<none>";
+
+// Replaces the quoted file name after `fileSwitch` in the arguments by <F>
+// and answers the file's text; kNoArgumentFile when there is no such switch.
+inline std::u16string TakeArgumentFile(std::u16string& args, std::u16string_view fileSwitch,
+                                       std::u16string_view prefix)
+{
+    const size_t open = args.find(std::u16string(fileSwitch) + u" \"");
+    if (open == std::u16string::npos)
+        return kNoArgumentFile;
+    const size_t start = open + fileSwitch.size() + 2;
+    const size_t end = args.find(u'"', start);
+    if (end == std::u16string::npos) {
+        ADD_FAILURE() << "unterminated file name";
+        return {};
+    }
+    const std::u16string file = args.substr(start, end - start);
+    EXPECT_NE(std::u16string::npos, file.find(u"\\" + std::u16string(prefix))) << zq::WideToUtf8(file);
+    args.replace(start, end - start, u"<F>");
+    return FromUtf16Bytes(ReadFileBytes(zq::MapWindowsPath(file)));
 }
 
 class StatusMonitorFixture : public testing::Test {

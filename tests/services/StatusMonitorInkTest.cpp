@@ -106,7 +106,7 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
     const std::u16string stamp = zq::Utf8ToWide(std::to_string(PackedFields(Submitted(jobId))));
     const std::u16string keyPath =
         std::u16string(kKeyRoot) + zq::test::kTestDriverName + u"\\Office";
-    const std::u16string none = u"<none>";
+    const std::u16string none = zq::test::kNoArgumentFile;
     const struct {
         int action;
         int variant;
@@ -150,17 +150,7 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
                                                 c.withJob ? &job : nullptr));
         EXPECT_EQ(c.program != nullptr ? Program(c.program) : u"", std::u16string(program));
         std::u16string args(arguments);
-        const size_t open = args.find(u"/FU \"");
-        std::u16string fileText = none;
-        if (open != std::u16string::npos) {
-            const size_t start = open + 5;
-            const size_t end = args.find(u'"', start);
-            ASSERT_NE(std::u16string::npos, end);
-            const std::u16string file = args.substr(start, end - start);
-            EXPECT_NE(std::u16string::npos, file.find(u"\\zqi")) << zq::WideToUtf8(file);
-            fileText = zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
-            args.replace(start, end - start, u"<F>");
-        }
+        const std::u16string fileText = zq::test::TakeArgumentFile(args, u"/FU", u"zqi");
         EXPECT_EQ(c.arguments, args);
         EXPECT_EQ(c.fileText, fileText);
     }

@@ -55,7 +55,7 @@ TEST_F(StatusMonitorPageTest, CommandLinesAndArgumentFilesOfEveryAction)
     const std::u16string monitor = std::u16string(kMonitorFolder) + u"\\";
     const std::u16string beside = folder_ + u"\\Monitor\\PSET.EXE";
     const std::u16string head = u"/P \"Office\"\n/D \"" + std::u16string(zq::test::kTestDriverName) + u"\"\n";
-    const std::u16string none = u"<none>";
+    const std::u16string none = zq::test::kNoArgumentFile;
     const struct {
         int action;
         std::u16string program;
@@ -89,19 +89,11 @@ TEST_F(StatusMonitorPageTest, CommandLinesAndArgumentFilesOfEveryAction)
         ASSERT_TRUE(page.BuildMonitorCommandLine(program, 384, arguments, 384, c.action, printer_, &jobId));
         EXPECT_EQ(c.program, std::u16string(program));
         std::u16string args(arguments);
-        std::u16string fileText = none;
-        const size_t open = args.find(u"/F \"");
-        if (open != std::u16string::npos) {
-            const size_t start = open + 4;
-            const size_t end = args.find(u'"', start);
-            ASSERT_NE(std::u16string::npos, end);
-            const std::u16string file = args.substr(start, end - start);
-            EXPECT_NE(std::u16string::npos, file.find(u"\\ZQA")) << zq::WideToUtf8(file);
-            const std::u16string raw = zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(file)));
-            ASSERT_FALSE(raw.empty());
-            EXPECT_EQ(u'\xFEFF', raw[0]) << "the file starts with a byte-order mark";
-            fileText = raw.substr(1);
-            args.replace(start, end - start, u"<F>");
+        std::u16string fileText = zq::test::TakeArgumentFile(args, u"/F", u"ZQA");
+        if (fileText != none) {
+            ASSERT_FALSE(fileText.empty());
+            EXPECT_EQ(u'\xFEFF', fileText[0]) << "the file starts with a byte-order mark";
+            fileText.erase(0, 1);
         }
         EXPECT_EQ(c.arguments, args);
         EXPECT_EQ(c.fileText, fileText);
