@@ -2,6 +2,7 @@
 // control, and the start of a monitor program.
 #pragma once
 
+#include "platform/Printers.h"
 #include "platform/WinTypes.h"
 
 #include <memory>
@@ -27,6 +28,12 @@ public:
     LPCWSTR DriverName() const { return driverName_; }
     LPCWSTR DataFile() const { return dataFile_; }
     LPCWSTR DriverFolder() const { return driverFolder_; }
+    // Null until Initialize succeeded.
+    const PRINTER_INFO_2W* PrinterInfo() const
+    {
+        return initialised_ != 0 ? reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo_.get()) : nullptr;
+    }
+    HANDLE Printer() const { return printer_; }
 
 private:
     DWORD initialised_ = 0;
