@@ -360,8 +360,9 @@ TEST_F(StatusMonitorInkTest, PrinterUsageFromTheCommunicationLibrary)
             zq::test::WriteFileBytes(answers / "value", c.value);
         usage = 0;
         EXPECT_EQ(c.ok, ink.GetPrinterUsage(printer_, u"Office", &usage));
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(c.usage, usage);
+        }
         EXPECT_EQ("Office", zq::test::ReadFileBytes(answers / "printer"));
     }
 }
