@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 
 #include "platform/JournalText.h"
+#include "platform/Time.h"
+#include "platform/Clock.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -129,14 +131,10 @@ private:
 
 std::string NowIso()
 {
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const SYSTEMTIME t = zq::UnixMsToSystemTime(zq::NowUnixMs());
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, t.wMilliseconds);
     return buf;
 }
 

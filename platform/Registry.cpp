@@ -1,5 +1,9 @@
 #include "platform/Registry.h"
 
+#include "platform/Time.h"
+
+#include "platform/Clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -94,9 +98,7 @@ std::string Fold(std::u16string_view name) { return zq::WideToUtf8(zq::WideLower
 
 std::int64_t NowFileTime()
 {
-    constexpr std::int64_t kUnixEpochIn100ns = 116444736000000000LL;
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    return kUnixEpochIn100ns + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+    return static_cast<std::int64_t>(zq::FileTimeToUint64(zq::UnixMsToFileTime(zq::NowUnixMs())));
 }
 
 void StoreFileTime(FILETIME* out, std::int64_t value)

@@ -10,10 +10,12 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/Clock.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Printers.h"
 #include "platform/RegistryDatabase.h"
+#include "platform/Time.h"
 #include "platform/SpoolerInternal.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
@@ -42,30 +44,6 @@ struct JobRow {
     std::u16string notify;
 };
 
-SYSTEMTIME ToSystemTime(std::int64_t unixMillis)
-{
-    std::time_t seconds = static_cast<std::time_t>(unixMillis / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(tm.tm_year + 1900);
-    st.wMonth = static_cast<WORD>(tm.tm_mon + 1);
-    st.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-    st.wDay = static_cast<WORD>(tm.tm_mday);
-    st.wHour = static_cast<WORD>(tm.tm_hour);
-    st.wMinute = static_cast<WORD>(tm.tm_min);
-    st.wSecond = static_cast<WORD>(tm.tm_sec);
-    st.wMilliseconds = static_cast<WORD>(unixMillis % 1000);
-    return st;
-}
-
-std::int64_t NowUnixMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer)
 {
     JobRow r;
@@ -80,7 +58,7 @@ JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer
     r.job.size = static_cast<DWORD>(row.Int(7));
     r.job.pages = static_cast<DWORD>(row.Int(8));
     r.job.priority = static_cast<DWORD>(row.Int(9));
-    r.job.submitted = ToSystemTime(row.Int(10));
+    r.job.submitted = zq::UnixMsToSystemTime(row.Int(10));
     r.job.pagesPrinted = static_cast<DWORD>(row.Int(11));
     r.statusText = zq::Utf8ToWide(row.Text(12));
     r.notify = zq::Utf8ToWide(row.Text(13));
@@ -372,7 +350,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
             stmt.Bind(3, zq::WideToUtf8(user)).Bind(4, zq::WideToUtf8(u"\\\\" + zq::ComputerName()));
             stmt.Bind(5, zq::WideToUtf8(doc->pDatatype ? doc->pDatatype : u"RAW"));
             stmt.Bind(6, zq::WideToUtf8(doc->pOutputFile ? doc->pOutputFile : u""));
-            stmt.Bind(7, JOB_STATUS_SPOOLING).Bind(8, kDefaultJobPriority).Bind(9, NowUnixMillis());
+            stmt.Bind(7, JOB_STATUS_SPOOLING).Bind(8, kDefaultJobPriority).Bind(9, zq::NowUnixMs());
             if (!stmt.Run())
                 return zq::platform::FailWith<DWORD>(stmt.Error(), 0);
             job->id = static_cast<DWORD>(s.LastInsertId());
