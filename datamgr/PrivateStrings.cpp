@@ -1,4 +1,5 @@
 #include "datamgr/PrivateStrings.h"
+#include "platform/WideString.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -275,10 +276,7 @@ std::u16string DevModeDumpFileName(std::optional<DWORD> counter, std::u16string_
 {
     std::u16string name;
     if (counter) {
-        for (char c : std::to_string(*counter)) {
-            name += static_cast<char16_t>(c);
-        }
-        name += u'.';
+        name = zq::Utf8ToWide(std::to_string(*counter)) + u'.';
     }
     std::u16string base = std::u16string(printerName) + u"_" + std::u16string(dumpName);
     std::replace(base.begin(), base.end(), u'\\', u',');

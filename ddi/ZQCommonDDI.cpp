@@ -373,8 +373,9 @@ LONG CZQCommonDDI::CallCommonPropertySheetUI(HWND owner, PFNPROPSHEETUI sheet, L
     HMODULE library = LoadLibraryW(u"compstui.dll");
     if (!library)
         return kSheetFailure;
-    auto entry = reinterpret_cast<SheetUi>(reinterpret_cast<void*>(GetProcAddress(library, "CommonPropertySheetUIW")));
-    LONG answer = entry ? entry(owner, sheet, lParam, result) : kSheetFailure;
+    SheetUi entry = nullptr;
+    LONG answer = zq::BindProc(library, "CommonPropertySheetUIW", entry) ? entry(owner, sheet, lParam, result)
+                                                                         : kSheetFailure;
     FreeLibrary(library);
     return answer;
 }

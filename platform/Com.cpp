@@ -1,4 +1,5 @@
 #include "platform/Com.h"
+#include "platform/WideString.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -137,10 +138,7 @@ BSTR SysAllocString(const OLECHAR* text)
 {
     if (!text)
         return nullptr;
-    UINT length = 0;
-    while (text[length])
-        ++length;
-    return SysAllocStringLen(text, length);
+    return SysAllocStringLen(text, static_cast<UINT>(zq::WideLength(text)));
 }
 
 void SysFreeString(BSTR text)

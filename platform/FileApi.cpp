@@ -727,6 +727,12 @@ DWORD CopyOut(std::u16string_view text, LPWSTR buffer, DWORD bufferLength)
 
 namespace zq {
 
+bool IsExistingFolder(LPCWSTR path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 fs::path HostPathOf(LPCWSTR path)
 {
     if (!path)

@@ -199,4 +199,7 @@ std::filesystem::path HostPathOf(LPCWSTR path);
 // path itself outside it (MapWindowsPath takes either back).
 std::u16string WindowsFormOf(const std::filesystem::path& hostPath);
 
+// True when the path names an existing folder (its attributes say so).
+bool IsExistingFolder(LPCWSTR path);
+
 } // namespace zq

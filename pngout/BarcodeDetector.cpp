@@ -1,4 +1,5 @@
 #include "pngout/BarcodeDetector.h"
+#include "platform/WideString.h"
 
 #include "platform/Registry.h"
 
@@ -31,21 +32,12 @@ constexpr ParameterRow kParameterRows[] = {
     {u"ThreshEdge", &BarcodeParameters::threshEdge},
 };
 
-size_t BoundedLength(LPCWSTR text, size_t limit)
-{
-    size_t n = 0;
-    while (n <= limit && text[n] != 0) {
-        ++n;
-    }
-    return n;
-}
-
 }  // namespace
 
 BarcodeParameters BarcodeParameters::ReadFor(LPCWSTR printerName)
 {
     BarcodeParameters parameters;
-    if (printerName == nullptr || BoundedLength(printerName, kMaxPrinterNameChars) > kMaxPrinterNameChars) {
+    if (printerName == nullptr || zq::WideLengthBounded(printerName, kMaxPrinterNameChars + 1) > kMaxPrinterNameChars) {
         return parameters;
     }
     std::u16string path = kParametersKeyHead;

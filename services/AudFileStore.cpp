@@ -127,12 +127,6 @@ bool Append(LPWSTR path, LPCWSTR tail)
     return SUCCEEDED(StringCchCatW(path, MAX_PATH, tail));
 }
 
-bool FolderExists(LPCWSTR path)
-{
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // Builds "<common app data>\ORVIX\PRINTER\<file>", making the folders. Logs the
 // step that failed.
 bool BuildStorePath(LPWSTR path, bool backup)
@@ -145,7 +139,7 @@ bool BuildStorePath(LPWSTR path, bool backup)
         WriteStoreLog(u"Error-Fail to create file name 5.");
         return false;
     }
-    if (!FolderExists(path) && !CreateDirectoryW(path, nullptr)) {
+    if (!zq::IsExistingFolder(path) && !CreateDirectoryW(path, nullptr)) {
         WriteStoreLog(u"Error-Fail to create file name 6.");
         return false;
     }
@@ -153,7 +147,7 @@ bool BuildStorePath(LPWSTR path, bool backup)
         WriteStoreLog(u"Error-Fail to create file name 7.");
         return false;
     }
-    if (!FolderExists(path)) {
+    if (!zq::IsExistingFolder(path)) {
         if (!CreateDirectoryW(path, nullptr)) {
             WriteStoreLog(u"Error-Fail to create file name 8.");
             return false;

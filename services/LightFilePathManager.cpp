@@ -25,15 +25,9 @@ bool HasTerminatorWithin(LPCWSTR text, std::size_t max)
     return zq::WideLengthBounded(text, max) < max;
 }
 
-bool IsFolder(LPCWSTR path)
-{
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 bool EnsureFolder(LPCWSTR path)
 {
-    return IsFolder(path) || CreateDirectoryW(path, nullptr);
+    return zq::IsExistingFolder(path) || CreateDirectoryW(path, nullptr);
 }
 
 // A folder name from the INI file must name one folder below ORVIX: a value
@@ -129,7 +123,7 @@ int MakeDataFolder(LPCWSTR folderName, LPWSTR buffer, DWORD capacity)
         return 0;
     if (FAILED(StringCchCatW(buffer, capacity, u"\\")) || FAILED(StringCchCatW(buffer, capacity, folderName)))
         return 0;
-    if (IsFolder(buffer))
+    if (zq::IsExistingFolder(buffer))
         return 1;
     if (!CreateDirectoryW(buffer, nullptr))
         return 0;

@@ -60,8 +60,7 @@ bool CRegTempPath::IsSafeStoredFolder(LPCWSTR folder)
         return false;
     if (FileUtil::HasParentComponent(folder))
         return false;
-    const DWORD attributes = GetFileAttributesW(folder);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return zq::IsExistingFolder(folder);
 }
 
 void CRegTempPath::StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR valueName, LPCWSTR folder)

@@ -142,7 +142,10 @@ public:
     template <typename Fn>
     Fn Export(const char* name) const
     {
-        return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+        Fn entry = nullptr;
+        if (module_)
+            zq::BindProc(module_, name, entry);
+        return entry;
     }
 
 private:

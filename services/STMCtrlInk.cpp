@@ -412,8 +412,8 @@ BOOL CSTMCtrlInk::GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* us
         const LoadedLibrary module(library);
         if (module.module == nullptr)
             return FALSE;
-        const auto query = reinterpret_cast<PrinterUsageFn>(
-            reinterpret_cast<void*>(GetProcAddress(module.module, "PrGetPrinterUsage")));
+        PrinterUsageFn query = nullptr;
+        zq::BindProc(module.module, "PrGetPrinterUsage", query);
         BOOL read = FALSE;
         DWORD count = 0;
         DWORD size = 0;

@@ -99,9 +99,8 @@ MonitorInfoAnswer QueryMonitorInfo(LPCWSTR libraryPath, LPCWSTR printerName, LPC
     LoadedLibrary library(libraryPath);
     if (library.module == nullptr)
         return answer;
-    const auto query =
-        reinterpret_cast<QueryInfoFn>(reinterpret_cast<void*>(GetProcAddress(library.module, "QLV_GetInfoW")));
-    if (query == nullptr)
+    QueryInfoFn query = nullptr;
+    if (!zq::BindProc(library.module, "QLV_GetInfoW", query))
         return answer;
     answer.called = true;
     DWORD needed = 0;

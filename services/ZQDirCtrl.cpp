@@ -1,4 +1,5 @@
 #include "services/ZQDirCtrl.h"
+#include "platform/FileApi.h"
 
 #include <optional>
 #include <string>
@@ -36,12 +37,6 @@ std::optional<std::u16string> FolderPart(LPCWSTR path)
     if (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/'))
         folder.pop_back();
     return folder;
-}
-
-bool FolderExists(const std::u16string& folder)
-{
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Impersonates the console session's user for its lifetime when that can be
@@ -86,14 +81,14 @@ bool CZQDirCtrl::CreateDirectoryTree(LPCWSTR path, LPSECURITY_ATTRIBUTES securit
     auto folder = FolderPart(path);
     if (!folder || folder->empty())
         return false;
-    if (FolderExists(*folder))
+    if (zq::IsExistingFolder(folder->c_str()))
         return true;
     if (CreateDirectoryW(folder->c_str(), security))
         return true;
     // The folder (taken as a file path) names its parent as the folder part.
     if (!CreateDirectoryTree(folder->c_str(), security))
         return false;
-    return CreateDirectoryW(folder->c_str(), security) || FolderExists(*folder);
+    return CreateDirectoryW(folder->c_str(), security) || zq::IsExistingFolder(folder->c_str());
 }
 
 bool CZQDirCtrl::CreateDirectoryAsConsoleUser(LPCWSTR path)
@@ -101,7 +96,7 @@ bool CZQDirCtrl::CreateDirectoryAsConsoleUser(LPCWSTR path)
     auto folder = FolderPart(path);
     if (!folder || folder->empty())
         return false;
-    if (FolderExists(*folder))
+    if (zq::IsExistingFolder(folder->c_str()))
         return true;
     if (!CreateDirectoryTree(folder->c_str(), nullptr))
         return false;
@@ -109,7 +104,7 @@ bool CZQDirCtrl::CreateDirectoryAsConsoleUser(LPCWSTR path)
         ConsoleUserImpersonation asConsoleUser;
         CreateDirectoryW(folder->c_str(), nullptr);
     }
-    return FolderExists(*folder);
+    return zq::IsExistingFolder(folder->c_str());
 }
 
 bool CZQDirCtrl::DeletePathNoUI(LPCWSTR path)

@@ -1,4 +1,5 @@
 #include "settings/ConfigVocabulary.h"
+#include "platform/WideString.h"
 
 namespace UICore {
 
@@ -15,14 +16,6 @@ bool ShortNameMatches(const WCHAR* name, std::size_t length, const WCHAR* shortN
             return true;
     }
     return shortName[i] == 0;
-}
-
-std::size_t Length(const WCHAR* text)
-{
-    std::size_t n = 0;
-    while (text[n] != 0)
-        ++n;
-    return n;
 }
 
 template <typename Row, std::size_t N>
@@ -50,7 +43,7 @@ void GiveName(const WCHAR* shortName, const WCHAR** name, std::size_t* length)
     if (name)
         *name = shortName;
     if (length)
-        *length = Length(shortName);
+        *length = zq::WideLength(shortName);
 }
 
 // By-name lookup of the element and attribute tables; the kind is the row's

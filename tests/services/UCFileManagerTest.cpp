@@ -151,8 +151,9 @@ protected:
         DWORD type = 0, needed = 0;
         GetPrinterDataW(printer_, name, &type, nullptr, 0, &needed);
         std::vector<BYTE> value(needed);
-        if (needed)
+        if (needed) {
             EXPECT_EQ(GetPrinterDataW(printer_, name, &type, value.data(), needed, &needed), 0u);
+        }
         return value;
     }
     HANDLE printer_ = nullptr;
