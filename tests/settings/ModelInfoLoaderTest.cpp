@@ -12,6 +12,8 @@
 #include "services/FilePath.h"
 #include "settings/CfgXDiffDataManager.h"
 #include "settings/CoreFunction.h"
+#include "settings/CoreItemInfo.h"
+#include "settings/CoreProhibitInfo.h"
 #include "settings/ModelInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
@@ -335,4 +337,34 @@ TEST_F(LoaderFixture, DeltaAppliedOnFirstLoadReachesTheCache)
     EXPECT_TRUE(map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "the cached model carries the hidden flag";
     ASSERT_TRUE(map.count(40));
     EXPECT_FALSE(map.at(40)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "functions the delta left alone";
+}
+
+TEST_F(LoaderFixture, SkipOptionsReachOnlyACompiledModel)
+{
+    WriteText(paths.File("driver/model.xml"), ModelText(6));
+    const DWORD skips = ModelLoadFlags::SkipDisable | ModelLoadFlags::SkipRecommend | ModelLoadFlags::SkipProhibit;
+    struct Case {
+        const char* label;
+        DWORD flags;
+        bool fromXml;
+        std::size_t rules;
+        bool recommendation;
+    };
+    // The first load reads the XML and writes the cache; the later ones read the cache.
+    const Case cases[] = {
+        {"XML with the options", skips, true, 3, true},
+        {"cache with the options", skips, false, 0, false},
+        {"cache without them", 0, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        CModelInfo info;
+        ASSERT_EQ(info.Load(nullptr, &paths, nullptr, c.flags), 1) << c.label;
+        EXPECT_EQ(info.LoadedFromXml(), c.fromXml) << c.label;
+        ProhibitList rules;
+        EXPECT_EQ(info.ModelSource()->GetProhibitList(&rules), 1) << c.label;
+        EXPECT_EQ(rules.size(), c.rules) << c.label;
+        std::unique_ptr<CCoreItemInfo> fourUp(info.ModelSource()->GetElement(50, 4));
+        ASSERT_NE(fourUp, nullptr) << c.label;
+        EXPECT_EQ(fourUp->FirstChildOfKind(NodeKind::Recommend) != nullptr, c.recommendation) << c.label;
+    }
 }
