@@ -183,24 +183,6 @@ HANDLE PrinterWithDifference(const fs::path& folder)
     return printer;
 }
 
-void BM_BuildModelFromXmlWithDifference(benchmark::State& state)
-{
-    BenchFolder folder;
-    BenchPaths paths(folder.path);
-    HANDLE printer = PrinterWithDifference(folder.path);
-    for (auto _ : state) {
-        UICore::CModelInfo info;
-        if (!info.Load(printer, &paths, nullptr, UICore::ModelLoadFlags::NoCacheWrite) || info.CustomVersion() != 12)
-            throw std::runtime_error("the stored difference was not merged");
-        UICore::FunctionMap map;
-        info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr);
-        for (auto& [fid, function] : map)
-            benchmark::DoNotOptimize(function->EnsureElements());
-    }
-    DeletePrinter(printer);
-    ClosePrinter(printer);
-}
-BENCHMARK(BM_BuildModelFromXmlWithDifference)->Unit(benchmark::kMillisecond);
 
 // A settings delta of the size a product variant brings: log items, defaults,
 // statuses, rules added and deleted, function and element attributes.
@@ -234,25 +216,39 @@ std::string SettingsDeltaXml()
     return out + "</EA>\n</z>\n";
 }
 
-void BM_BuildModelFromXmlWithDifferenceAndDelta(benchmark::State& state)
+// Loads the printer's model with its stored difference merged in, and with the
+// settings delta applied when asked, on every run.
+void RunWithDifference(benchmark::State& state, bool withDelta)
 {
     BenchFolder folder;
     BenchPaths paths(folder.path);
     HANDLE printer = PrinterWithDifference(folder.path);
-    std::ofstream(folder.path / "delta.xml") << SettingsDeltaXml();
+    if (withDelta)
+        std::ofstream(folder.path / "delta.xml") << SettingsDeltaXml();
     for (auto _ : state) {
         UICore::CModelInfo info;
         if (!info.Load(printer, &paths, nullptr, UICore::ModelLoadFlags::NoCacheWrite) || info.CustomVersion() != 12)
             throw std::runtime_error("the stored difference was not merged");
         UICore::FunctionMap map;
         info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr);
-        if (map.at(17)->CustomizeFlags() != 2)
+        if (withDelta && map.at(17)->CustomizeFlags() != 2)
             throw std::runtime_error("the delta file was not applied");
         for (auto& [fid, function] : map)
             benchmark::DoNotOptimize(function->EnsureElements());
     }
     DeletePrinter(printer);
     ClosePrinter(printer);
+}
+
+void BM_BuildModelFromXmlWithDifference(benchmark::State& state)
+{
+    RunWithDifference(state, false);
+}
+BENCHMARK(BM_BuildModelFromXmlWithDifference)->Unit(benchmark::kMillisecond);
+
+void BM_BuildModelFromXmlWithDifferenceAndDelta(benchmark::State& state)
+{
+    RunWithDifference(state, true);
 }
 BENCHMARK(BM_BuildModelFromXmlWithDifferenceAndDelta)->Unit(benchmark::kMillisecond);
 
