@@ -408,6 +408,15 @@ const SModelImageString* CModelInfoBinHandler::ValueString(WORD index, uint16_t 
     return s && s->kind == kind ? s : nullptr;
 }
 
+bool CModelInfoBinHandler::TextValue(WORD index, std::u16string* text) const
+{
+    const SModelImageAttr* value = TextValueRecord(index, F::kValueString);
+    if (!value || value->first32 == F::kNone)
+        return false;
+    const SModelImageString* s = tables_.String(value->first32);
+    return s && s->kind == F::kStringText && tables_.Text(value->first32, text);
+}
+
 const SModelImageAttr* CModelInfoBinHandler::TextValueRecord(WORD index, uint16_t type) const
 {
     const SModelImageNode* n = tables_.Node(index);
@@ -490,8 +499,6 @@ namespace UICore {
 
 namespace {
 
-// Room for a text child's value; a longer text is not taken.
-constexpr DWORD kNodeTextCapacity = 384;
 constexpr SHORT kElementDisable = 13;
 
 LONG SignedValue(const SModelImageAttr& record)
@@ -616,11 +623,11 @@ bool CModelInfoBinHandler::SetContent(CCoreBaseInfo* node, WORD index, const SMo
         return true;
     }
     case ContentText: {
-        WCHAR text[kNodeTextCapacity];
-        DWORD length = 0;
-        DWORD slotSize = 0;
-        if (GetNodeText(index, text, kNodeTextCapacity, &length, &slotSize) == S_OK)
-            node->SetText(kSelfKind, text);
+        // The whole text, as the XML source gives it: a fixed buffer would
+        // drop a long one.
+        std::u16string text;
+        if (TextValue(index, &text))
+            node->SetText(kSelfKind, text.c_str());
         return true;
     }
     case ContentBinary:

@@ -127,6 +127,8 @@ private:
     HRESULT FinishLoad(HRESULT parsed);
     HRESULT CheckValueQuery(WORD index) const;
     const SModelImageString* ValueString(WORD index, uint16_t type, uint32_t kind) const;
+    // The text of an element's text child, whatever its length.
+    bool TextValue(WORD index, std::u16string* text) const;
     // The value record of an element's text child, with its type checked.
     const SModelImageAttr* TextValueRecord(WORD index, uint16_t type) const;
 

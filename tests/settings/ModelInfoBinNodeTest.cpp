@@ -26,7 +26,8 @@ constexpr SHORT kDisable = 13;
 constexpr DWORD kAllSkips = ModelLoadFlags::SkipDisable | ModelLoadFlags::SkipRecommend | ModelLoadFlags::SkipProhibit;
 
 // Disable and Recommend nodes at function and element level, values with a
-// sign, a reserved string slot and a rule with a Disable node of its own.
+// sign, a reserved string slot, a text longer than a path buffer and a rule
+// with a Disable node of its own.
 const std::u16string kFlagsModel = WithDocument(
     u"<i><l><PC v=\"5\"/></l><u><I v=\"-3\"/><CM>Flag Model</CM></u></i>"
     u"<f>"
@@ -35,7 +36,8 @@ const std::u16string kFlagsModel = WithDocument(
     u"<E e=\"1\" D=\"t\"><N li=\"1033\">a</N><D><C><E f=\"2\" e=\"2\"/></C></D><R><E f=\"3\" e=\"1\"/></R></E>"
     u"<E e=\"2\" sd=\"second\"><N li=\"1033\">b</N><V n=\"-5\" x=\"10\">-5</V></E></F>"
     u"<F f=\"2\" t=\"2\"><E e=\"1\"><V>7</V></E><E e=\"2\"><S g=\"10\">abc</S></E></F>"
-    u"<F f=\"3\" t=\"4\"><E e=\"1\" vendor=\"x\"><S>text</S></E></F>"
+    u"<F f=\"3\" t=\"4\"><E e=\"1\" vendor=\"x\"><S>text</S></E><E e=\"2\"><S>" + std::u16string(500, u'L') +
+    u"</S></E></F>"
     u"</f>"
     u"<p><P F=\"1\" m=\"3\"><E f=\"1\" e=\"1\"/><E f=\"2\" e=\"2\" I=\"t\"/></P><P m=\"4\"><E f=\"3\" e=\"1\"/><D/></P></p>"
     u"<y><F f=\"2\"/><F f=\"1\"/></y>");
