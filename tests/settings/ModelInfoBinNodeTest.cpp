@@ -459,3 +459,24 @@ TEST(ModelInfoBinNodeTest, WrittenElementsThatDoNotCompileLeaveTheImageAsItWas)
     ASSERT_EQ(reloaded.LoadFile(path.c_str(), 0), S_OK);
     EXPECT_EQ(reloaded.ImageBytes(), user.ImageBytes());
 }
+
+TEST(ModelInfoBinNodeTest, EntryMatchesUseTheMagnitudeAttributesKeepTheSign)
+{
+    auto image = ImageOf(WithDocument(u"<f><F f=\"-5\" F=\"-2\"><E e=\"-3\"><V>-7</V></E></F></f>"), 0);
+    FunctionMap map;
+    ASSERT_EQ(image->BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    ASSERT_EQ(map.size(), 1u);
+    ASSERT_EQ(map.count(5), 1u) << "the fid is the magnitude";
+    LONG value = 0;
+    ASSERT_EQ(map.at(5)->GetAttribute(kSelfKind, NodeAttr::Fid, &value), 1);
+    EXPECT_EQ(value, -5) << "the attribute itself keeps its sign";
+    EXPECT_EQ(map.at(5)->Flags(), static_cast<DWORD>(-2));
+    NodeList list;
+    ASSERT_EQ(image->GetElementList(5, &list), 1);
+    ASSERT_EQ(list.size(), 1u);
+    std::unique_ptr<CCoreItemInfo> element(image->GetElement(5, 3));
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->FirstChildOfKind(NodeKind::Value)->GetIntValue(kSelfKind, &value), 1);
+    EXPECT_EQ(value, -7);
+    EXPECT_EQ(image->GetElement(static_cast<DWORD>(-5), 3), nullptr);
+}
