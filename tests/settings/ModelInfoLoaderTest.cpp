@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -366,5 +367,34 @@ TEST_F(LoaderFixture, SkipOptionsReachOnlyACompiledModel)
         std::unique_ptr<CCoreItemInfo> fourUp(info.ModelSource()->GetElement(50, 4));
         ASSERT_NE(fourUp, nullptr) << c.label;
         EXPECT_EQ(fourUp->FirstChildOfKind(NodeKind::Recommend) != nullptr, c.recommendation) << c.label;
+    }
+}
+
+TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
+{
+    struct Case {
+        const char* label;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"cut inside its tables", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"root pointing at itself", [](std::string& b) { b[64 + 6] = 0; b[64 + 7] = 0; }},
+        {"format version 2", [](std::string& b) { b[6] = 2; }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path());
+        WriteCacheFrom(paths.File("model.cache"), ModelText(6), paths.File("scratch/old.xml"));
+        WriteText(paths.File("model.xml"), ModelText(6));
+        std::string bytes = zq::test::ReadFileBytes(paths.File("model.cache"));
+        c.damage(bytes);
+        WriteText(paths.File("model.cache"), bytes);
+
+        CModelInfo damaged;
+        EXPECT_EQ(damaged.Load(nullptr, &paths, nullptr, 0), 0) << c.label;
+        EXPECT_FALSE(fs::exists(paths.File("model.cache"))) << c.label;
+        CModelInfo next;
+        ASSERT_EQ(next.Load(nullptr, &paths, nullptr, 0), 1) << c.label;
+        EXPECT_TRUE(next.LoadedFromXml()) << c.label;
+        EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 6u) << c.label << ": the cache is written again";
     }
 }
