@@ -118,7 +118,7 @@ BOOL CExtModuleCtrl::Initialize(HANDLE printer, INT jobId)
         job_.reset();
         if (jobId != kExtNoJob) {
             JOB_INFO_2W* job = nullptr;
-            if (GetJobInfo2(printer, static_cast<DWORD>(jobId), &job) != S_OK)
+            if (ReadJobRecord(printer, static_cast<DWORD>(jobId), &job) != S_OK || job == nullptr)
                 return FALSE;
             job_.reset(job);
         }
@@ -173,6 +173,11 @@ bool CExtModuleCtrl::ReadJobSwitches()
         if (product == ink)
             inkDevmode_ = 1;
     return true;
+}
+
+HRESULT CExtModuleCtrl::ReadJobRecord(HANDLE printer, DWORD jobId, JOB_INFO_2W** record)
+{
+    return GetJobInfo2(printer, jobId, record);
 }
 
 bool CExtModuleCtrl::ReadJobDevmodeItem(DWORD item, DWORD* value) const

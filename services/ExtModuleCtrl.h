@@ -72,6 +72,9 @@ protected:
     bool LaunchFlags(DWORD* flags) const;
     // Reads a private item of the job's DEVMODE when its layout is current.
     bool ReadJobDevmodeItem(DWORD item, DWORD* value) const;
+    // The spooler's record of the job (GetJobInfo2). Virtual so that a record
+    // carrying the job's DEVMODE can be supplied where a spooler keeps none.
+    virtual HRESULT ReadJobRecord(HANDLE printer, DWORD jobId, JOB_INFO_2W** record);
 
 private:
     struct JobDeleter {
