@@ -453,3 +453,65 @@ TEST_F(ExtModuleLaunchTest, OwnDataManagersAreMadePerOpenAndMustInitialize)
     CExtModuleCtrlInk noMaker(nullptr);
     EXPECT_FALSE(noMaker.Open(printer_, kExtNoJob));
 }
+
+TEST_F(ExtModuleLaunchTest, InkMonitorRefreshAndPanelTypes)
+{
+    PutInfo("kind3", "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\n"
+                     "ZQSTMCOM.DLL\n");
+    CExtModuleCtrlInk launcher([this] {
+        auto dm = std::make_unique<zq::test::TestDataManager>();
+        dm->paths.paths = dm_.paths.paths;
+        return std::unique_ptr<DataMgr::IDataManagerAccess>(std::move(dm));
+    });
+    ASSERT_TRUE(launcher.Open(printer_, kExtNoJob));
+    EXPECT_EQ(1, launcher.Run(kExtRunMonitorCacheRefresh));
+    EXPECT_EQ(1, launcher.Run(kExtRunMonitorPanel));
+    const auto launches = Launches();
+    ASSERT_EQ(2u, launches.size()) << Describe(launches);
+    const std::u16string key =
+        u"\"SOFTWARE\\ORVIX\\PRINTER\\" + std::u16string(zq::test::kTestDriverName) + u"\\Office\"";
+    EXPECT_EQ(Program(u"ZQSTMMAIN"), launches[0].program);
+    ASSERT_EQ(2u, launches[0].args.size()) << Describe(launches);
+    EXPECT_EQ(u"/BSR \"180\" /P \"Office\" /RP " + key,
+              zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(launches[0].args[1]))));
+    EXPECT_EQ(Program(u"ZQSTMMAIN"), launches[1].program);
+    ASSERT_EQ(3u, launches[1].args.size()) << Describe(launches);
+    EXPECT_EQ(u"/PPMODE", launches[1].args[2]);
+    EXPECT_EQ(u"/P \"Office\"",
+              zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(launches[1].args[1]))));
+
+    fs::remove(InfoDir() / "kind3");
+    EXPECT_EQ(0, launcher.Run(kExtRunMonitorCacheRefresh)) << "no status monitor";
+    EXPECT_EQ(2u, Launches().size());
+}
+
+TEST_F(ExtModuleLaunchTest, PageJobMonitorStartsForAJobWithoutArrangerOrPreview)
+{
+    PutInfo("kind4", "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ 9000\nunused\nC:\\ZQMon\n1\n");
+    fs::create_directories(zq::MapWindowsPath(u"C:\\ZQMon"));
+    fs::copy_file("/bin/true", zq::MapWindowsPath(u"C:\\ZQMon") / "PJOB");
+    const DWORD job = StartJob();
+    const struct {
+        DWORD arranger;
+        DWORD preview;
+        bool starts;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
+    for (const auto& c : cases) {
+        WithJobDevmode<CExtModuleCtrlPage> launcher([&] {
+            auto dm = std::make_unique<zq::test::TestDataManager>();
+            dm->paths.paths = dm_.paths.paths;
+            dm->convDev.items = {{112, c.arranger}, {113, c.preview}};
+            return std::unique_ptr<DataMgr::IDataManagerAccess>(std::move(dm));
+        });
+        launcher.productCode = 12;
+        ASSERT_TRUE(launcher.Open(printer_, static_cast<INT>(job)));
+        const size_t before = Launches().size();
+        // The arranger and the preview editor have their own types; 22 never starts them.
+        EXPECT_EQ(c.starts ? 1 : 0, launcher.Run(kExtRunPageJobMonitor)) << c.arranger << c.preview;
+        const auto launches = LaunchesSince(before);
+        ASSERT_EQ(c.starts ? 1u : 0u, launches.size()) << Describe(launches);
+        if (c.starts) {
+            EXPECT_EQ(u"C:\\ZQMon\\PJOB", launches[0].program);
+        }
+    }
+}
