@@ -10,6 +10,7 @@
 #include "platform/WinError.h"
 #include "services/DllModule.h"
 #include "services/InkStatusExports.h"
+#include "services/LaunchChecks.h"
 #include "services/STMWrapper.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@ constexpr int kInkMonitorInfoKind = 3;
 constexpr int kActionCommLibrary = 6;
 constexpr DWORD kModelInkId9 = 9;
 
-bool IsUsableMonitor(int kind) { return kind == 3 || kind == 4; }
 bool IsInkWarning(BYTE code) { return (code & 0xF0) == 0x10; }
 
 void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)
@@ -37,30 +37,14 @@ void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)
     lstrcpynW(destination, source, static_cast<int>(kStmNameChars));
 }
 
-// A library held for one operation and freed on every path.
-class ScopedLibrary {
-public:
-    explicit ScopedLibrary(LPCWSTR path) : module_(path != nullptr && *path != 0 ? LoadLibraryW(path) : nullptr) {}
-    ~ScopedLibrary()
-    {
-        if (module_ != nullptr)
-            FreeLibrary(module_);
-    }
-    ScopedLibrary(const ScopedLibrary&) = delete;
-    ScopedLibrary& operator=(const ScopedLibrary&) = delete;
-    bool Loaded() const { return module_ != nullptr; }
-    template <typename Fn>
-    Fn Export(const char* name) const
-    {
-        Fn entry = nullptr;
-        if (module_ != nullptr)
-            zq::BindProc(module_, name, entry);
-        return entry;
-    }
-
-private:
-    HMODULE module_;
-};
+template <typename Fn>
+Fn ExportOf(FileUtil::CDllModule& library, const char* name)
+{
+    Fn entry = nullptr;
+    if (library.IsLoaded())
+        zq::BindProc(library.GetHandle(), name, entry);
+    return entry;
+}
 
 } // namespace
 
@@ -141,7 +125,7 @@ BOOL CBidiInk::IsCachedStatusFresh(int minutes)
 {
     try {
         // The cache rule of the status monitor is fixed at three minutes.
-        if (!store_ || minutes != kStatusFreshMinutes || !IsUsableMonitor(monitorKind_))
+        if (!store_ || minutes != kStatusFreshMinutes || !IsUsableMonitorKind(monitorKind_))
             return FALSE;
         SYSTEMTIME fetched{};
         DWORD size = sizeof(fetched);
@@ -249,13 +233,13 @@ DWORD CBidiInk::GetPrinterStatus()
         WCHAR path[kStmArgumentChars] = {};
         if (!bound_ || !CommLibraryPath(path, kStmArgumentChars))
             return 0;
-        const ScopedLibrary library(path);
-        if (!library.Loaded())
+        FileUtil::CDllModule library;
+        if (!library.Load(path, false))
             return 0;
-        auto status3 = library.Export<PrGetPrinterStatus3Fn>("PrGetPrinterStatus3");
-        auto status2 = library.Export<PrGetPrinterStatus2Fn>("PrGetPrinterStatus2");
-        auto release = library.Export<PrReleasePrinterStatusFn>("PrReleasePrinterStatus");
-        auto status = library.Export<PrGetPrinterStatusFn>("PrGetPrinterStatus");
+        auto status3 = ExportOf<PrGetPrinterStatus3Fn>(library, "PrGetPrinterStatus3");
+        auto status2 = ExportOf<PrGetPrinterStatus2Fn>(library, "PrGetPrinterStatus2");
+        auto release = ExportOf<PrReleasePrinterStatusFn>(library, "PrReleasePrinterStatus");
+        auto status = ExportOf<PrGetPrinterStatusFn>(library, "PrGetPrinterStatus");
         interfaceFlag_ = (status3 != nullptr || status2 != nullptr) && release != nullptr ? 1 : 0;
         if (!interfaceFlag_ && status == nullptr)
             return 0;
@@ -372,8 +356,9 @@ int CBidiInk::CheckCurrentChannel()
         WCHAR path[kStmArgumentChars] = {};
         if (!bound_ || !CommLibraryPath(path, kStmArgumentChars))
             return -1;
-        const ScopedLibrary library(path);
-        auto check = library.Export<PrCheckCurrentChannel2Fn>("PrCheckCurrentChannel2");
+        FileUtil::CDllModule library;
+        library.Load(path, false);
+        auto check = ExportOf<PrCheckCurrentChannel2Fn>(library, "PrCheckCurrentChannel2");
         return check != nullptr ? check(printerName_) : -1;
     } catch (...) {
         return -1;

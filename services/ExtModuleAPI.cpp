@@ -1,17 +1,16 @@
 #include "services/ExtModuleAPI.h"
 
 #include "platform/Module.h"
+#include "services/LaunchChecks.h"
 
 #include <string_view>
 
 namespace {
 
+// A Windows path, or a path of this machine's own file system.
 bool IsFullPath(std::u16string_view path)
 {
-    const bool drive = path.size() >= 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
-    const bool unc = path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
-    const bool host = !path.empty() && path[0] == u'/';
-    return drive || unc || host;
+    return CommuUtil::IsAbsoluteWindowsPath(path) || (!path.empty() && path[0] == u'/');
 }
 
 bool BindRequired(SExtModuleAPI& api)

@@ -6,6 +6,7 @@
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "services/JobInfo.h"
+#include "services/LaunchChecks.h"
 
 #include <cstring>
 #include <string>
@@ -30,13 +31,6 @@ constexpr DWORD kInkProductCodes[] = {1, 11};
 
 constexpr int kPreviewCallerKind = 2;
 constexpr int kPreviewOpenMode = 1;
-
-bool IsAbsoluteWindowsPath(std::u16string_view path)
-{
-    const bool drive = path.size() >= 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
-    const bool unc = path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
-    return drive || unc;
-}
 
 // A name placed between quotation marks must neither close them nor escape
 // the closing one, or it could add arguments of its own.
@@ -95,6 +89,19 @@ void CExtModuleCtrl::LendDataManager(DataMgr::IDataManagerAccess* dataManager)
     AdoptDataManager(nullptr);
     dataManager_ = dataManager;
     callerDataManager_ = 1;
+}
+
+BOOL CExtModuleCtrl::OpenWithOwnDataManager(HANDLE printer, INT jobId, const DataManagerMaker& makeDataManager)
+{
+    initialised_ = 0;
+    if (printer == nullptr)
+        return FALSE;
+    AdoptDataManager(nullptr);
+    std::unique_ptr<DataMgr::IDataManagerAccess> dataManager = makeDataManager ? makeDataManager() : nullptr;
+    if (!dataManager)
+        return FALSE;
+    AdoptDataManager(std::move(dataManager));
+    return Initialize(printer, jobId);
 }
 
 BOOL CExtModuleCtrl::Initialize(HANDLE printer, INT jobId)

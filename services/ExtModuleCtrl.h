@@ -9,6 +9,7 @@
 #include "platform/WinTypes.h"
 #include "services/DataManagerAccess.h"
 
+#include <functional>
 #include <memory>
 
 // Query code that answers 0 when the printer has a usable status monitor (or
@@ -38,6 +39,9 @@ inline constexpr DWORD kExtLaunchBufferChars = 384;
 inline constexpr DWORD kExtCommandLineChars = 385;
 inline constexpr WCHAR kPreviewOffValue[] = u"PRINTPREVIEWOFF";
 
+// Makes a new, uninitialised data manager of a launcher's product line.
+using DataManagerMaker = std::function<std::unique_ptr<DataMgr::IDataManagerAccess>()>;
+
 class CExtModuleCtrl : public IExtModuleCtrl {
 public:
     CExtModuleCtrl();
@@ -65,6 +69,8 @@ protected:
     // The data manager the launcher owns, replacing a previous one.
     void AdoptDataManager(std::unique_ptr<DataMgr::IDataManagerAccess> dataManager);
     void LendDataManager(DataMgr::IDataManagerAccess* dataManager);
+    // Replaces the own data manager by a new one and initialises the launcher on it.
+    BOOL OpenWithOwnDataManager(HANDLE printer, INT jobId, const DataManagerMaker& makeDataManager);
     DataMgr::IDataManagerAccess* DataManager() const { return dataManager_; }
     HANDLE Printer() const { return printer_; }
     const JOB_INFO_2W* Job() const { return job_.get(); }

@@ -1,6 +1,7 @@
 #include "services/ExtModuleCtrlInk.h"
 
 #include "services/ClientSidePrinter.h"
+#include "services/LaunchChecks.h"
 #include "services/STMCtrlInk.h"
 
 namespace CommuUtil {
@@ -15,8 +16,6 @@ constexpr int kActionCacheRefreshTimed = 14;
 constexpr int kActionPanel = 13;
 constexpr DWORD kJobMonitorMode1 = 1;
 
-bool IsUsableMonitor(int kind) { return kind == 3 || kind == 4; }
-
 } // namespace
 
 CExtModuleCtrlInk::CExtModuleCtrlInk(DataManagerMaker makeDataManager) : makeDataManager_(std::move(makeDataManager))
@@ -26,16 +25,8 @@ CExtModuleCtrlInk::CExtModuleCtrlInk(DataManagerMaker makeDataManager) : makeDat
 BOOL CExtModuleCtrlInk::Open(HANDLE printer, INT jobId)
 {
     try {
-        ClearInitialized();
         jobMonitorMode_ = 0;
-        if (printer == nullptr)
-            return FALSE;
-        AdoptDataManager(nullptr);
-        std::unique_ptr<DataMgr::IDataManagerAccess> dataManager = makeDataManager_ ? makeDataManager_() : nullptr;
-        if (!dataManager)
-            return FALSE;
-        AdoptDataManager(std::move(dataManager));
-        if (!Initialize(printer, jobId))
+        if (!OpenWithOwnDataManager(printer, jobId, makeDataManager_))
             return FALSE;
         DWORD mode = 0;
         if (ReadJobDevmodeItem(DataMgr::kDevmodeItemJobMonitorMode, &mode))
@@ -56,7 +47,7 @@ INT CExtModuleCtrlInk::Query(int code)
             return -1;
         if (!monitor.IsInitialized())
             return 1;
-        return IsUsableMonitor(monitor.GetMonitorKind()) ? 0 : 1;
+        return IsUsableMonitorKind(monitor.GetMonitorKind()) ? 0 : 1;
     } catch (...) {
         return -1;
     }
@@ -107,7 +98,7 @@ BOOL CExtModuleCtrlInk::StartJobMonitor(int action)
         return FALSE;
     CSTMCtrlInk monitor;
     monitor.LoadMonitorInfo(Printer(), kInkMonitorInfoKind);
-    if (!IsUsableMonitor(monitor.GetMonitorKind()))
+    if (!IsUsableMonitorKind(monitor.GetMonitorKind()))
         return FALSE;
     // The job monitor opens its own window when the job needs attention.
     return monitor.LaunchMonitor(action, Printer(), Job(), FALSE);

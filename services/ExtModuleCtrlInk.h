@@ -4,13 +4,8 @@
 
 #include "services/ExtModuleCtrl.h"
 
-#include <functional>
-#include <memory>
 
 namespace CommuUtil {
-
-// Makes a new, uninitialised data manager of the launcher's product line.
-using DataManagerMaker = std::function<std::unique_ptr<DataMgr::IDataManagerAccess>()>;
 
 inline constexpr int kExtRunJobMonitor = kExtProgramStatusJob;
 inline constexpr int kExtRunMonitorCacheRefresh = 20;

@@ -18,15 +18,7 @@ CExtModuleCtrlPage::CExtModuleCtrlPage(DataManagerMaker makeDataManager)
 BOOL CExtModuleCtrlPage::Open(HANDLE printer, INT jobId)
 {
     try {
-        ClearInitialized();
-        if (printer == nullptr)
-            return FALSE;
-        AdoptDataManager(nullptr);
-        std::unique_ptr<DataMgr::IDataManagerAccess> dataManager = makeDataManager_ ? makeDataManager_() : nullptr;
-        if (!dataManager)
-            return FALSE;
-        AdoptDataManager(std::move(dataManager));
-        return Initialize(printer, jobId);
+        return OpenWithOwnDataManager(printer, jobId, makeDataManager_);
     } catch (...) {
         return FALSE;
     }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "services/ExtModuleCtrl.h"
-#include "services/ExtModuleCtrlInk.h"
 
 namespace CommuUtil {
 

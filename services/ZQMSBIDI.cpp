@@ -7,6 +7,8 @@
 #include "platform/WinError.h"
 #include "services/BidiSpl.h"
 #include "services/CommLibraryExports.h"
+#include "services/DllModule.h"
+#include "services/LaunchChecks.h"
 #include "services/STMCtrlInk.h"
 
 #include <algorithm>
@@ -42,8 +44,6 @@ constexpr int kActionCommLibrary = 6;
 #ifndef MB_PRECOMPOSED
 constexpr DWORD MB_PRECOMPOSED = 0x1;
 #endif
-
-bool IsUsableMonitor(int kind) { return kind == 3 || kind == 4; }
 
 template <typename T>
 struct ComReleaser {
@@ -304,17 +304,15 @@ BOOL CZQMSBIDI::QueryDeviceIdByMonitor(LPWSTR buffer, DWORD length)
         monitor.LoadMonitorInfo(printer_, kInkMonitorInfoKind);
         WCHAR library[kStmArgumentChars] = {};
         WCHAR arguments[kStmArgumentChars] = {};
-        if (!IsUsableMonitor(monitor.GetMonitorKind()) ||
+        if (!IsUsableMonitorKind(monitor.GetMonitorKind()) ||
             !monitor.BuildMonitorCommandLine(library, kStmArgumentChars, arguments, kStmArgumentChars,
                                              kActionCommLibrary, printer_, nullptr) ||
             library[0] == u'\0')
             return FALSE;
-        const HMODULE module = LoadLibraryW(library);
-        if (module == nullptr)
+        FileUtil::CDllModule module;
+        if (!module.Load(library, false))
             return FALSE;
-        const BOOL answer = ReadDeviceIdFromLibrary(module, printerName_.get(), buffer, length);
-        FreeLibrary(module);
-        return answer;
+        return ReadDeviceIdFromLibrary(module.GetHandle(), printerName_.get(), buffer, length);
     } catch (...) {
         return FALSE;
     }
