@@ -41,6 +41,8 @@ public:
 
     int RefreshStatus();
     int ReadStatusFlag();
+    // Only the status monitor's own window of kStatusFreshMinutes is known;
+    // any other window answers 0, so the cache is refreshed.
     BOOL IsCachedStatusFresh(int minutes);
     BOOL RequestStatusFromMonitor(int action);
     void LoadCachedStatus();

@@ -5,7 +5,8 @@
 //   channel2   decimal answer of PrCheckCurrentChannel2 (missing: -1)
 //   deviceid   the device ID PrGetDeviceID answers (missing: failure)
 //   calls      written: one line "<export>|<printer name>" per call
-// The older build has only PrGetPrinterStatus and PrGetDeviceID.
+// The older build has only PrGetPrinterStatus and PrGetDeviceID; a middle one
+// lacks PrGetPrinterStatus3.
 #include "platform/Memory.h"
 #include "platform/WideString.h"
 #include "platform/WinTypes.h"
@@ -67,11 +68,13 @@ INT NewerStatus(const char* exportName, LPCWSTR printerName, BYTE** reply, DWORD
 extern "C" {
 
 #ifndef ZQ_STMSTATUS_OLD
+#ifndef ZQ_STMSTATUS_NO3
 __attribute__((visibility("default"))) INT PrGetPrinterStatus3(LPCWSTR printerName, BYTE** reply, DWORD* extra,
                                                                 HANDLE printer)
 {
     return printer == nullptr ? 0 : NewerStatus("PrGetPrinterStatus3", printerName, reply, extra);
 }
+#endif
 
 __attribute__((visibility("default"))) INT PrGetPrinterStatus2(LPCWSTR printerName, BYTE** reply, DWORD* extra)
 {

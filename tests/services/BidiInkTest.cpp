@@ -251,6 +251,18 @@ TEST_F(BidiInkTest, ReadsTheReplyThroughTheNewerStatusExport)
     EXPECT_EQ((1u << 21) | 1u, ink->GetInkErrorBits());
 }
 
+TEST_F(BidiInkTest, WithoutTheNewestExportTheSecondAnswers)
+{
+    UseCommLibrary("zqstmstatus2");
+    PutFile("stmstatus", "reply", Reply(GoodFields()));
+    PutFile("stmstatus", "extra", "12");
+    auto ink = NewReader();
+    EXPECT_EQ(Reply(GoodFields()).size(), ink->GetPrinterStatus());
+    EXPECT_EQ(1u, ink->InterfaceFlag());
+    EXPECT_EQ(12u, ink->ExtraValue());
+    EXPECT_EQ("PrGetPrinterStatus2|Office\n", ReadCalls("stmstatus"));
+}
+
 TEST_F(BidiInkTest, OlderLibrariesAnswerThroughTheAnsiExport)
 {
     UseCommLibrary("zqstmstatusold");
