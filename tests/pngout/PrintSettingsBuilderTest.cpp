@@ -211,7 +211,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext) {
         c.setUp(ctx);
         _SPrintSettingsBlock block;
         std::memset(&block, 0xAB, sizeof(block));
-        BuildPrintSettingsBlock(ctx.data(), c.category, c.colourState, &block);
+        BuildPrintSettingsBlock(ctx.data(), c.category, c.colourState, nullptr, &block);
         EXPECT_EQ(block.layout, 2u);
         for (unsigned char z : block.zero) ASSERT_EQ(z, 0);
         c.check(block.parameter);
