@@ -6,6 +6,7 @@
 // whose records would reach past the end of the file is treated as absent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
