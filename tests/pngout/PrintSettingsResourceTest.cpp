@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DriverFixture.h"
+#include "SettingsContext.h"
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
@@ -12,7 +13,6 @@
 
 using namespace zq::pngout;
 using namespace zq::pngout::test;
-using zq::dspl::WriteAt;
 
 namespace {
 
@@ -40,18 +40,9 @@ ResourceFile SampleResources() {
     return file;
 }
 
-class Context {
-public:
-    Context() : bytes_(zq::dspl::kContextSize) {
-        Set<WORD>(zq::dspl::kCtxResolutionX, 600);
-        Set<WORD>(zq::dspl::kCtxOrientation, 1);
-    }
-    template <class T>
-    void Set(std::size_t offset, T value) { WriteAt(bytes_.data(), offset, value); }
-    const void* data() const { return bytes_.data(); }
-
-private:
-    std::vector<unsigned char> bytes_;
+// The conversions of user-defined sizes below are worked out at 600 dpi.
+struct Context : SettingsContext {
+    Context() : SettingsContext(600) {}
 };
 
 struct Expected {
