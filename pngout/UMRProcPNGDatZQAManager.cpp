@@ -1,15 +1,11 @@
 #include "pngout/UMRProcPNGDatZQAManager.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "platform/FileApi.h"
-#include "platform/AccessRights.h"
-#include "platform/KnownFolders.h"
+#include "platform/Handles.h"
 #include "platform/Printers.h"
-#include "platform/Synch.h"
-#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
