@@ -96,9 +96,12 @@ INT CUMRProcPNGDatZQAManager::WriteRecordHeader(void* out, DWORD dataType, DWORD
     return SpoolOutputWrite(out, &header, sizeof(header));
 }
 
-const zq::pngout::ResourceFile* CUMRProcPNGDatZQAManager::ResourcesFor(const void* ctx, HANDLE printer) {
+// The loading reads printer data, which the core guards with the spool
+// output's lock.
+const zq::pngout::ResourceFile* CUMRProcPNGDatZQAManager::ResourcesFor(const void* ctx, HANDLE printer, void* out) {
     const WORD number = ReadAt<WORD>(ctx, zq::pngout::kCtxResourceNumber);
     if (!resources_ || resourceNumber_ != number || resourcePrinter_ != printer) {
+        DsplLockHold hold(OutputGuard(out));
         resources_ = std::make_unique<zq::pngout::ResourceFile>();
         resources_->LoadResourceFile(printer, number);
         resourceNumber_ = number;
@@ -110,7 +113,7 @@ const zq::pngout::ResourceFile* CUMRProcPNGDatZQAManager::ResourcesFor(const voi
 INT CUMRProcPNGDatZQAManager::WritePrintSettingsBlock(void* ctx, HANDLE printer, void* out) {
     if (ctx == nullptr || printer == nullptr || out == nullptr) return 0;
     _SPrintSettingsBlock block{};
-    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, ResourcesFor(ctx, printer), &block);
+    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, ResourcesFor(ctx, printer, out), &block);
     return SpoolOutputWrite(out, &block, sizeof(block)) ? 1 : 0;
 }
 

@@ -65,7 +65,7 @@ public:
 
 private:
     INT WriteSettingsRecord(void* ctx, DWORD dataType);
-    const zq::pngout::ResourceFile* ResourcesFor(const void* ctx, HANDLE printer);
+    const zq::pngout::ResourceFile* ResourcesFor(const void* ctx, HANDLE printer, void* out);
     INT WriteStartJob(void* ctx);
     bool CopyPageIntoStream(void* out);
     void ClosePageFile();

@@ -59,6 +59,23 @@ void PutDriverText(void* ctx, std::size_t offset, const std::u16string& text) {
     std::memcpy(record + offset, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
+// Counts how often the core's guard is taken, and whether the driver's
+// resource file was read while it was held.
+class CountingGuard : public DsplOutputGuard {
+public:
+    void Acquire() override {
+        ++acquired;
+        held = true;
+    }
+    void Release() override {
+        ++released;
+        held = false;
+    }
+    int acquired = 0;
+    int released = 0;
+    bool held = false;
+};
+
 class DocumentEnvironmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,6 +133,19 @@ TEST_F(DocumentEnvironmentTest, SettingsRecordsCarryTheDriversTableValues) {
     EXPECT_EQ(I32(reset, kMediaSizeIdAt), 0x30);
     EXPECT_EQ(I32(reset, kMediaTypeIdAt), -3);
     EXPECT_EQ(I32(reset, kPaperSourceAt), 4);
+}
+
+TEST_F(DocumentEnvironmentTest, ResourceFileIsLoadedOnceUnderTheGuard) {
+    CountingGuard guard;
+    WritePointerAt(core.out(), kOutGuard, &guard);
+    ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
+    // The folder choice and the resource loading.
+    EXPECT_EQ(guard.acquired, 2);
+    ASSERT_EQ(PrintPage("png-3"), 1);
+    ASSERT_EQ(DsplEndDoc(core.ctx()), 1);
+    EXPECT_EQ(guard.released, guard.acquired);
+    EXPECT_FALSE(guard.held);
+    WritePointerAt<void>(core.out(), kOutGuard, nullptr);
 }
 
 TEST_F(DocumentEnvironmentTest, AnotherResourceNumberWithoutKeyFallsBackToDefaults) {
