@@ -84,7 +84,9 @@ TEST(ResourceFileTest, DamagedFilesNeverLeadOutsideTheirBytes) {
         ASSERT_EQ(file.LoadBytes(bytes), c.loads);
         EXPECT_EQ(file.IsLoaded(), c.loads);
         EXPECT_EQ(!file.FindResourceRecord(kResPaperSizes, 9).empty(), c.papersPresent);
-        if (!c.loads) EXPECT_TRUE(file.FindResourceRecord(kResMediaTypes, 3).empty());
+        if (!c.loads) {
+            EXPECT_TRUE(file.FindResourceRecord(kResMediaTypes, 3).empty());
+        }
     }
     // The hairline table is the last one: cutting the file by a byte drops it alone.
     Bytes cut = good;

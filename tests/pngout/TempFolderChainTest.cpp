@@ -300,7 +300,9 @@ TEST_F(SessionFolderTest, FolderStaysWhenThereIsNoSessionFolder) {
         std::u16string folder = base;
         EXPECT_EQ(CreateSessionFolder(ctx_.data(), c.user, folder), 0);
         EXPECT_EQ(folder, base);
-        if (!c.blockSubfolder) EXPECT_FALSE(std::filesystem::exists(zq::MapWindowsPath(std::u16string_view(base + u"\\1"))));
+        if (!c.blockSubfolder) {
+            EXPECT_FALSE(std::filesystem::exists(zq::MapWindowsPath(std::u16string_view(base + u"\\1"))));
+        }
     }
 }
 
