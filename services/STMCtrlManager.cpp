@@ -1,5 +1,7 @@
 #include "services/STMCtrlManager.h"
 
+#include "services/LaunchChecks.h"
+
 #include "platform/Handles.h"
 #include "platform/LastError.h"
 #include "platform/Printers.h"
@@ -33,13 +35,6 @@ std::unique_ptr<BYTE[]> QueryInfo(Query query)
     if (!buffer || !query(buffer.get(), needed, &needed))
         return nullptr;
     return buffer;
-}
-
-bool IsAbsoluteWindowsPath(std::u16string_view path)
-{
-    const bool drive = path.size() >= 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
-    const bool unc = path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
-    return drive || unc;
 }
 
 } // namespace
