@@ -736,6 +736,16 @@ bool LookupPrinter(const std::u16string& name, std::u16string& storedName)
     return true;
 }
 
+std::vector<BYTE> JobDevMode(const PrinterHandle& handle)
+{
+    if (!handle.devMode.empty())
+        return handle.devMode;
+    if (std::vector<BYTE> own = PerUserDevMode(handle.name); !own.empty())
+        return own;
+    PrinterRecord record;
+    return LoadPrinter(handle.name, record) ? record.devMode : std::vector<BYTE>();
+}
+
 } // namespace zq::spooler
 
 BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defaults)
@@ -749,6 +759,8 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
             return Fail(rc);
         auto handle = std::make_shared<PrinterHandle>();
         handle->kind = parsed.kind;
+        if (defaults)
+            handle->devMode = DevModeBytes(defaults->pDevMode);
         handle->granted = GrantedAccess(defaults, parsed.kind == HandleKind::Server ? HandleKind::Server
                                                                                      : HandleKind::Printer);
         if ((handle->granted & kAdministerRights) && !zq::IsCurrentUserAdministrator())

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kOpenRetryMs = 5;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Keys form a tree by parent id; names are compared by their folded form and
 // kept as first written. Values are ordered by id, i.e. in creation order.
@@ -50,12 +50,47 @@ CREATE TABLE IF NOT EXISTS jobs(
   submitted INTEGER NOT NULL,
   printed INTEGER NOT NULL DEFAULT 0,
   status_text TEXT NOT NULL DEFAULT '',
-  notify TEXT NOT NULL DEFAULT '');
+  notify TEXT NOT NULL DEFAULT '',
+  devmode BLOB);
 CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(1, 0, 'hkey_local_machine', 'HKEY_LOCAL_MACHINE');
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(2, 0, 'hkey_users', 'HKEY_USERS');
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )sql";
+
+// Steps from each earlier schema version to the current one.
+constexpr const char* kUpgradeFrom1 = R"sql(
+ALTER TABLE jobs ADD COLUMN devmode BLOB;
+PRAGMA user_version = 2;
+)sql";
+
+int ReadSchemaVersion(sqlite3* db, int& version)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+            rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(db);
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// Runs inside the caller's write transaction; the version is read again there
+// because another process may have brought the schema up to date meanwhile.
+int BringSchemaUpToDate(sqlite3* db)
+{
+    int version = 0;
+    int rc = ReadSchemaVersion(db, version);
+    if (rc != SQLITE_OK || version >= kSchemaVersion)
+        return rc;
+    return sqlite3_exec(db, version == 1 ? kUpgradeFrom1 : kSchema, nullptr, nullptr, nullptr);
+}
 
 } // namespace
 
@@ -293,20 +328,13 @@ DWORD Database::OpenFile(const std::string& file)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    int version = -1;
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            version = sqlite3_column_int(stmt, 0);
-        else if (rc == SQLITE_OK)
-            rc = sqlite3_errcode(db);
-        sqlite3_finalize(stmt);
-    }
+    int version = 0;
+    if (rc == SQLITE_OK)
+        rc = ReadSchemaVersion(db, version);
     if (rc == SQLITE_OK && version < kSchemaVersion) {
         rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
-            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            rc = BringSchemaUpToDate(db);
             rc = sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK
                      ? rc
                      : SQLITE_IOERR;

@@ -37,6 +37,7 @@ public:
     HandleKind kind = HandleKind::Printer;
     std::u16string name; // the printer's name as stored
     ACCESS_MASK granted = 0;
+    std::vector<BYTE> devMode; // given when the handle was opened; jobs started through it carry it
     std::unique_ptr<OpenJob> job;
     std::unique_ptr<XcvSession> xcv;
 
@@ -71,6 +72,10 @@ std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16s
 
 // Looks a printer up by name (any case); its stored name on success.
 bool LookupPrinter(const std::u16string& name, std::u16string& storedName);
+// The settings a job started through the handle carries: those given when the
+// handle was opened, else the user's own defaults for the printer, else the
+// printer's.
+std::vector<BYTE> JobDevMode(const PrinterHandle& handle);
 
 // Jobs of a printer (for cJobs) and the removal of all of them (printer
 // deletion, purge).

@@ -34,7 +34,7 @@ constexpr mode_t kSpoolFileMode = 0600;
 
 constexpr const char* kJobColumns =
     "SELECT id, document, user, machine, datatype, output, status, size, pages, priority, submitted, printed, "
-    "status_text, notify FROM jobs ";
+    "status_text, notify, devmode FROM jobs ";
 
 std::string Folded(const std::u16string& printer) { return zq::WideToUtf8(zq::WideLower(printer)); }
 
@@ -42,6 +42,7 @@ struct JobRow {
     zq::SpoolJob job;
     std::u16string statusText;
     std::u16string notify;
+    std::vector<BYTE> devMode;
 };
 
 JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer)
@@ -62,6 +63,7 @@ JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer
     r.job.pagesPrinted = static_cast<DWORD>(row.Int(11));
     r.statusText = zq::Utf8ToWide(row.Text(12));
     r.notify = zq::Utf8ToWide(row.Text(13));
+    r.devMode = row.Blob(14);
     return r;
 }
 
@@ -216,6 +218,7 @@ void FillJobInfo(RecordPacker& p, std::size_t offset, DWORD level, const JobRow&
     info.pPrintProcessor = p.String(kPrintProcessor);
     info.pParameters = p.String(u"");
     info.pDriverName = p.String(driver);
+    info.pDevMode = r.devMode.empty() ? nullptr : reinterpret_cast<LPDEVMODEW>(p.Bytes(r.devMode));
     info.pStatus = p.OptionalString(r.statusText);
     info.Status = j.status;
     info.Priority = j.priority;
@@ -344,13 +347,18 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
                 return zq::platform::FailWith<DWORD>(s.Status(), 0);
             auto stmt = s.Prepare(
                 "INSERT INTO jobs(printer, document, user, machine, datatype, output, status, size, pages, priority, "
-                "submitted, notify) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?3)");
+                "submitted, notify, devmode) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?3, ?10)");
             std::u16string user = zq::CurrentUserName();
             stmt.Bind(1, Folded(h->name)).Bind(2, zq::WideToUtf8(doc->pDocName ? doc->pDocName : u""));
             stmt.Bind(3, zq::WideToUtf8(user)).Bind(4, zq::WideToUtf8(u"\\\\" + zq::ComputerName()));
             stmt.Bind(5, zq::WideToUtf8(doc->pDatatype ? doc->pDatatype : u"RAW"));
             stmt.Bind(6, zq::WideToUtf8(doc->pOutputFile ? doc->pOutputFile : u""));
             stmt.Bind(7, JOB_STATUS_SPOOLING).Bind(8, kDefaultJobPriority).Bind(9, zq::NowUnixMs());
+            const std::vector<BYTE> devMode = JobDevMode(*h);
+            if (devMode.empty())
+                stmt.BindNull(10);
+            else
+                stmt.BindBlob(10, devMode.data(), devMode.size());
             if (!stmt.Run())
                 return zq::platform::FailWith<DWORD>(stmt.Error(), 0);
             job->id = static_cast<DWORD>(s.LastInsertId());

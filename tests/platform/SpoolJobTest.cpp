@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/DevMode.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Printers.h"
@@ -277,3 +280,121 @@ TEST_F(SpoolJobTest, AnotherProcessSeesTheJob)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<BYTE> DevModeWithCopies(short copies)
+{
+    std::vector<BYTE> bytes(sizeof(DEVMODEW) + 16, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = 16;
+    dm->dmFields = DM_COPIES;
+    dm->dmCopies = copies;
+    bytes.back() = static_cast<BYTE>(copies); // the driver's private part travels too
+    return bytes;
+}
+
+} // namespace
+
+// A job keeps the settings it was started with: those given when the handle
+// was opened, else the user's own defaults, else the printer's; none when the
+// printer has none.
+TEST_F(SpoolJobTest, JobCarriesTheSettingsItWasStartedWith)
+{
+    auto copiesOfJob = [&](HANDLE h, DWORD id) -> int {
+        std::vector<BYTE> two = GetJob(h, id, 2);
+        auto* info = reinterpret_cast<JOB_INFO_2W*>(two.data());
+        if (!info->pDevMode)
+            return 0;
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(info->pDevMode);
+        EXPECT_EQ(bytes[info->pDevMode->dmSize + info->pDevMode->dmDriverExtra - 1], info->pDevMode->dmCopies);
+        return info->pDevMode->dmCopies;
+    };
+    auto runJob = [&](HANDLE h) {
+        DWORD id = StartJob(h, u"doc");
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(EndDocPrinter(h));
+        return copiesOfJob(h, id);
+    };
+
+    EXPECT_EQ(runJob(printer.h), 0);
+
+    std::vector<BYTE> printerDefault = DevModeWithCopies(3);
+    PRINTER_INFO_8W eight{reinterpret_cast<LPDEVMODEW>(printerDefault.data())};
+    ASSERT_TRUE(SetPrinterW(printer.h, 8, reinterpret_cast<LPBYTE>(&eight), 0)) << GetLastError();
+    EXPECT_EQ(runJob(printer.h), 3);
+
+    std::vector<BYTE> userDefault = DevModeWithCopies(5);
+    PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(userDefault.data())};
+    ASSERT_TRUE(SetPrinterW(printer.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+    EXPECT_EQ(runJob(printer.h), 5);
+
+    std::vector<BYTE> given = DevModeWithCopies(7);
+    PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<LPDEVMODEW>(given.data()), PRINTER_ACCESS_USE};
+    Printer withSettings;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &withSettings.h, &defaults));
+    EXPECT_EQ(runJob(withSettings.h), 7);
+    // The settings belong to the handle, not to the printer.
+    EXPECT_EQ(runJob(printer.h), 5);
+}
+
+// A machine whose spool table predates job settings is brought up to date on
+// first use, and its queued jobs stay readable.
+TEST(SpoolSchemaTest, OlderMachineKeepsItsJobsAndGainsJobSettings)
+{
+    ScopedSystemRoot root;
+    std::filesystem::create_directories(root.path() / ".machine");
+    std::filesystem::create_directories(root.path() / "c");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root.path() / ".machine" / "registry.db").c_str(), &db), SQLITE_OK);
+    const char* olderSchema = R"sql(
+CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, lname TEXT NOT NULL, name TEXT NOT NULL,
+  written INTEGER NOT NULL DEFAULT 0, UNIQUE(parent, lname));
+CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, lname TEXT NOT NULL, name TEXT NOT NULL,
+  type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, lname));
+CREATE TABLE jobs(id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, document TEXT NOT NULL,
+  user TEXT NOT NULL, machine TEXT NOT NULL, datatype TEXT NOT NULL, output TEXT NOT NULL, status INTEGER NOT NULL,
+  size INTEGER NOT NULL, pages INTEGER NOT NULL, priority INTEGER NOT NULL, submitted INTEGER NOT NULL,
+  printed INTEGER NOT NULL DEFAULT 0, status_text TEXT NOT NULL DEFAULT '', notify TEXT NOT NULL DEFAULT '');
+INSERT INTO keys(id, parent, lname, name) VALUES(1, 0, 'hkey_local_machine', 'HKEY_LOCAL_MACHINE');
+INSERT INTO keys(id, parent, lname, name) VALUES(2, 0, 'hkey_users', 'HKEY_USERS');
+INSERT INTO jobs(printer, document, user, machine, datatype, output, status, size, pages, priority, submitted)
+  VALUES('old printer', 'queued before', 'u', 'm', 'RAW', '', 0, 0, 0, 1, 0);
+PRAGMA user_version = 1;
+)sql";
+    ASSERT_EQ(sqlite3_exec(db, olderSchema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    DRIVER_INFO_2W d{};
+    d.pName = const_cast<LPWSTR>(u"Drv");
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d))) << GetLastError();
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(u"Old Printer");
+    info.pDriverName = const_cast<LPWSTR>(u"Drv");
+    info.pPortName = const_cast<LPWSTR>(u"FILE:");
+    Printer printer;
+    printer.h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(printer.h, nullptr) << GetLastError();
+
+    std::vector<zq::SpoolJob> jobs;
+    ASSERT_EQ(zq::ListSpoolJobs(u"Old Printer", jobs), ERROR_SUCCESS);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].document, u"queued before");
+
+    std::vector<BYTE> given = DevModeWithCopies(4);
+    PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<LPDEVMODEW>(given.data()), PRINTER_ACCESS_USE};
+    Printer withSettings;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Old Printer"), &withSettings.h, &defaults));
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"new"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    DWORD id = StartDocPrinterW(withSettings.h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u) << GetLastError();
+    ASSERT_TRUE(EndDocPrinter(withSettings.h));
+    DWORD needed = 0;
+    GetJobW(withSettings.h, id, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetJobW(withSettings.h, id, 2, buffer.data(), needed, &needed)) << GetLastError();
+    auto* job = reinterpret_cast<JOB_INFO_2W*>(buffer.data());
+    ASSERT_NE(job->pDevMode, nullptr);
+    EXPECT_EQ(job->pDevMode->dmCopies, 4);
+}
