@@ -261,6 +261,27 @@ protected:
     CCoreBaseInfo* FindElementByAttribute(DWORD functionId, SHORT attributeId, DWORD id);
     // Function or element node of an accessor for attribute writes.
     HRESULT WritableNode(const CNodeDataAccessor& accessor, CCoreBaseInfo** node);
+
+    // Paper queries of the converters and the PrintTicket provider, and the
+    // renewal of the live snapshot after user-made elements or stored
+    // snapshots replaced nodes (UICoreQueries.cpp, UICoreSnapshots.cpp).
+public:
+    // 1 when the paper (element id, or 0 for the current one of function 9,
+    // or 35 while function 34 zooms) is not wider than long.
+    int IsPaperPortrait(DWORD paperEid);
+    // Width and length of a paper element in 0.1 mm (element 256: functions
+    // 10 and 11); 1 with the size untouched when both are 0.
+    HRESULT GetPaperDimensions(DWORD functionId, DWORD eid, SIZE* size);
+    // Default margins in 0.1 mm (left, top, right, bottom); E_FAIL when one
+    // stays negative.
+    HRESULT GetDefaultMargins(DWORD functionId, DWORD eid, RECT* margins);
+    // The value of the model's PrinterCapsCommon item; 0 when missing.
+    DWORD PrinterCapabilities();
+
+protected:
+    // Makes the live snapshot anew from the current nodes and hands it to the
+    // prohibition evaluator.
+    void RenewCurrentSnapshot();
 };
 
 } // namespace UICore
