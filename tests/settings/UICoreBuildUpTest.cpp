@@ -58,6 +58,9 @@ TEST_F(EngineFixture, LocaleDecidesUnitsAndNorthAmerica)
 
 TEST_F(EngineFixture, ConsoleUserLocaleLeavesTheThreadAsItWas)
 {
+    // An administrator may take the console user's token, so the locale is
+    // read while impersonating.
+    zq::test::ScopedEnv user("ZQ_USER", "root");
     zq::test::ScopedEnv console("ZQ_CONSOLE_USER", "console-person");
     const std::u16string before = zq::CurrentUserName();
     EngineOpenOptions options;

@@ -599,3 +599,86 @@ TEST_F(EngineFixture, ElementLookupByIsotopeAndSubIds)
     EXPECT_EQ(nodes.size(), 3u);
     EXPECT_EQ(engine->GetElementNodes(31, &nodes), 0);
 }
+
+namespace {
+
+// Records which setter a reset reaches, so that the validating engine's
+// overrides are known to run.
+class RecordingEngine : public CUICore {
+public:
+    struct Call {
+        char setter;
+        DWORD fid;
+        DWORD restore;
+        bool operator==(const Call&) const = default;
+    };
+    HRESULT SetCurrentElement(DWORD fid, DWORD eid, MessageList* messages, DWORD restore, DWORD dependency,
+                              DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved, DWORD bypass) override
+    {
+        calls.push_back({'e', fid, restore});
+        return CUICore::SetCurrentElement(fid, eid, messages, restore, dependency, front, resolve, allApplied,
+                                          reserved, bypass);
+    }
+    HRESULT SetIntValue(DWORD fid, LONG value, MessageList* messages, DWORD restore) override
+    {
+        calls.push_back({'i', fid, restore});
+        return CUICore::SetIntValue(fid, value, messages, restore);
+    }
+    HRESULT SetDoubleValue(DWORD fid, double value, MessageList* messages, DWORD restore) override
+    {
+        calls.push_back({'d', fid, restore});
+        return CUICore::SetDoubleValue(fid, value, messages, restore);
+    }
+    HRESULT SetStringValue(DWORD fid, const WCHAR* text, DWORD length, MessageList* messages, DWORD restore) override
+    {
+        calls.push_back({'s', fid, restore});
+        return CUICore::SetStringValue(fid, text, length, messages, restore);
+    }
+    std::vector<Call> calls;
+};
+
+class ResetFixture : public EngineFixture {
+protected:
+    std::unique_ptr<CUICore> MakeEngine() override { return std::make_unique<RecordingEngine>(); }
+    RecordingEngine& Recording() { return static_cast<RecordingEngine&>(*engine); }
+};
+
+} // namespace
+
+TEST_F(ResetFixture, ResetRestoresEachValueTypeThroughItsVirtualSetter)
+{
+    ASSERT_EQ(OpenSections(R"(
+      <f>
+        <F f="26" t="0"><E e="1" D="t"/><E e="2"/></F>
+        <F f="60" t="4"><E e="0" D="t"><S g="20">MODEL</S></E></F>
+        <F f="70" t="2"><E e="0" D="t"><V n="1" x="999">5</V></E></F>
+        <F f="80" t="3"><E e="0" D="t"><V n="0" x="10">2.5</V></E></F>
+        <F f="95" t="1"><E e="0" D="t"/></F>
+      </f>)"),
+              S_OK);
+    Select(*engine, 26, 2);
+    ASSERT_EQ(engine->GetCurrentElementNode(60)->SetText(NodeKind::String, u"changed"), 1);
+    ASSERT_EQ(engine->GetCurrentElementNode(70)->SetIntValue(NodeKind::Value, 42), 1);
+    ASSERT_EQ(engine->GetCurrentElementNode(80)->SetDoubleValue(NodeKind::Value, 7.25), 1);
+
+    for (DWORD fid : {26u, 60u, 70u, 80u})
+        EXPECT_EQ(engine->ResetFunction(fid), S_OK) << fid;
+    EXPECT_EQ(CurrentEid(26), 1u);
+    WCHAR text[32];
+    ASSERT_EQ(engine->GetStringValue(60, text, 32, nullptr, 0), S_OK);
+    EXPECT_EQ(std::u16string(text), u"MODEL");
+    LONG value = 0;
+    ASSERT_EQ(engine->GetIntValue(70, &value, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(value, 5);
+    double real = 0;
+    ASSERT_EQ(engine->GetDoubleValue(80, &real, nullptr, nullptr, 0), S_OK);
+    EXPECT_DOUBLE_EQ(real, 2.5);
+    using Call = RecordingEngine::Call;
+    EXPECT_EQ(Recording().calls, (std::vector<Call>{{'e', 26, 1}, {'s', 60, 1}, {'i', 70, 1}, {'d', 80, 1}}));
+
+    Recording().calls.clear();
+    EXPECT_EQ(engine->ResetFunction(95), kNotAvailable) << "value type 1 has no setter";
+    EXPECT_TRUE(Recording().calls.empty());
+    EXPECT_EQ(engine->ResetFunction(999), kNotAvailable) << "a missing function counts as a list function";
+    EXPECT_EQ(Recording().calls, (std::vector<Call>{{'e', 999, 1}}));
+}
