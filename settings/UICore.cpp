@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "platform/WideString.h"
 #include "settings/CoreItemInfo.h"
+#include "settings/ValueContent.h"
 
 namespace UICore {
 
@@ -85,26 +85,6 @@ const CCoreBaseInfo* FirstRecommendEntry(const CCoreBaseInfo* element, DWORD fun
         return entry.get();
     }
     return nullptr;
-}
-
-// The model types every Value as an integer, so a double read from a model
-// file is only whole in the integer view; its text keeps the fraction.
-bool ReadDoubleContent(const CCoreBaseInfo* holder, double* value)
-{
-    const CCoreBaseInfo* node = holder ? holder->FirstChildOfKind(NodeKind::Value) : nullptr;
-    if (!node)
-        return false;
-    if (node->GetDoubleValue(kSelfKind, value))
-        return true;
-    if (!node->TextContent().empty()) {
-        *value = std::strtod(zq::WideToUtf8(node->TextContent()).c_str(), nullptr);
-        return true;
-    }
-    LONG whole = 0;
-    if (!node->GetIntValue(kSelfKind, &whole))
-        return false;
-    *value = static_cast<double>(whole);
-    return true;
 }
 
 } // namespace
@@ -322,7 +302,7 @@ HRESULT CUICore::GetDoubleValue(DWORD functionId, double* value, double* minimum
     if (value) {
         const CCoreBaseInfo* node = defaults ? model.get() : GetCurrentElementNode(functionId);
         double current = 0.0;
-        if (!ReadDoubleContent(node, &current))
+        if (!ReadValueDouble(node, &current))
             return E_FAIL;
         *value = current;
     }
@@ -902,7 +882,7 @@ HRESULT CUICore::GetValueDouble(const CNodeDataAccessor& accessor, DWORD, double
     } else {
         return E_FAIL;
     }
-    return ReadDoubleContent(holder, value) ? S_OK : E_FAIL;
+    return ReadValueDouble(holder, value) ? S_OK : E_FAIL;
 }
 
 HRESULT CUICore::GetValueString(const CNodeDataAccessor& accessor, SHORT childKind, WCHAR* buffer, DWORD capacity)
