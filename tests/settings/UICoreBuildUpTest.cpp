@@ -8,6 +8,9 @@
 
 #include "datamgr/CoreStamp.h"
 #include "platform/Identity.h"
+#include "platform/SystemRoot.h"
+#include "services/FilePathManagerInk.h"
+#include "services/FilePathManagerPage.h"
 #include "settings/UICore.h"
 #include "tests/settings/EngineFixture.h"
 
@@ -240,4 +243,67 @@ TEST_F(EngineFixture, EngineNeverDeletesItsStampBinding)
         this->engine.reset();
     }
     EXPECT_FALSE(destroyed);
+}
+
+namespace {
+
+constexpr WCHAR kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kDriverIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
+constexpr WCHAR kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
+
+// The driver package as installed: the INI file in the driver folder and the
+// product line's model XML in the data folder.
+class InstalledDriverTest : public ::testing::Test {
+protected:
+    void Install(const char* sampleModel, const char* modelFileName)
+    {
+        const std::filesystem::path driver = zq::MapWindowsPath(kDriverFolder);
+        std::filesystem::create_directories(driver);
+        std::filesystem::copy_file(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI",
+                                   zq::MapWindowsPath(kDriverIni));
+        const std::filesystem::path data = zq::MapWindowsPath(kDataFolder);
+        std::filesystem::create_directories(data);
+        zq::test::WriteFileBytes(data / modelFileName, zq::test::SampleModelText(sampleModel));
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-GB"};
+};
+
+} // namespace
+
+TEST_F(InstalledDriverTest, EnginesOfBothLinesOpenThroughTheDriverIni)
+{
+    struct Case {
+        const char* sample;
+        const char* file;
+        std::unique_ptr<FileUtil::CFilePathManager> paths;
+        DWORD openFlags;
+        std::vector<DWORD> functions;
+        DWORD paper; // metric default: A4
+    };
+    Case cases[] = {
+        {"ink_model.xml", "ZQCFGXI.XML", std::make_unique<FileUtil::CFilePathManagerInk>(),
+         ModelLoadFlags::CacheCategory1, {12, 16, 26, 30, 40, 50, 60, 70}, 1},
+        {"page_model.xml", "ZQCFGXP.XML", std::make_unique<FileUtil::CFilePathManagerPage>(),
+         ModelLoadFlags::CacheCategory2, {16, 30, 40, 50}, 1},
+    };
+    for (Case& c : cases) {
+        zq::test::ScopedSystemRoot fresh;
+        Install(c.sample, c.file);
+        ASSERT_EQ(c.paths->Initialize(nullptr, kDriverIni, nullptr, FileUtil::kLocationInstalled), 1) << c.sample;
+        // The first engine reads the XML and writes the cache; the second reads the cache.
+        for (int pass = 0; pass < 2; ++pass) {
+            CUICore engine;
+            ASSERT_EQ(engine.Initialize(nullptr, c.paths.get(), nullptr, nullptr, 0, 0, c.openFlags), S_OK)
+                << c.sample << " pass " << pass;
+            EXPECT_EQ(engine.ModelInformation()->LoadedFromXml(), pass == 0) << c.sample;
+            std::vector<DWORD> ids;
+            ASSERT_EQ(engine.GetFunctionIdList(&ids, 0, 0), S_OK);
+            EXPECT_EQ(ids, c.functions) << c.sample;
+            DWORD paper = 0;
+            ASSERT_EQ(engine.GetCurrentElementId(16, &paper, 0), S_OK);
+            EXPECT_EQ(paper, c.paper) << c.sample;
+        }
+    }
 }
