@@ -1,0 +1,179 @@
+// User-made elements (user paper sizes, user presets): adding, naming and
+// removing them, and saving them to the user image file and the
+// administrator image in the printer data.
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/Printers.h"
+#include "services/FilePath.h"
+#include "services/PrinterDataHelpers.h"
+#include "settings/EngineNodeUtil.h"
+#include "settings/ModelInfoBinHandler.h"
+#include "settings/UICore.h"
+
+namespace UICore {
+
+namespace {
+
+constexpr FileUtil::FilePathId kPathUserImage = 19;
+constexpr DWORD kPathCapacity = 384;
+constexpr DWORD kAllFunctions = 0xFFFFFFFF;
+constexpr DWORD kSaveWithAdministrator = 1;
+
+// Every function whose list is loaded is written, also without user-made
+// elements: when its last one was removed the image must forget it too.
+// Functions whose lists were never loaded cannot have changed and keep
+// what the images hold.
+bool NeedsWriting(const CCoreFunction& function)
+{
+    return !function.Elements().empty();
+}
+
+// The administrator image goes to the printer data through a handle opened
+// for administration by the printer's own name.
+bool StoreAdminImage(HANDLE printer, IModelInfoHandler& image)
+{
+    std::unique_ptr<BYTE[]> info(GetPrinterInfoAlloc(printer, 2));
+    const auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
+    if (!level2 || !level2->pPrinterName)
+        return false;
+    std::u16string name(level2->pPrinterName);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    HANDLE admin = nullptr;
+    if (!OpenPrinterW(name.data(), &admin, &defaults) || !admin)
+        return false;
+    const bool stored = image.SaveToPrinterData(admin, kAdminImageValueName) == 1;
+    ClosePrinter(admin);
+    return stored;
+}
+
+} // namespace
+
+HRESULT CUICore::AddCustomElement(DWORD functionId, DWORD eid, CNodeDataAccessor* out)
+{
+    if (!loaded_)
+        return kNotAvailable;
+    CCoreFunction* function = FindFunction(functionId);
+    if (!function)
+        return E_FAIL;
+    std::unique_ptr<CCoreItemInfo> element;
+    try {
+        element = NewRunTimeNode(NodeKind::Element, u"E");
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    if (!element->SetAttributeInt(kSelfKind, NodeAttr::Eid, static_cast<LONG>(eid)))
+        return E_FAIL;
+    const CCoreBaseInfo* before = function->GetCurrentElement();
+    if (!function->PutElement(element.get(), 1, eid >= kFirstAdminEid ? 1 : 0))
+        return E_FAIL;
+    element.release();
+    // Replacing the current element in place frees the node the live
+    // snapshot points at; point it at the new one.
+    CCoreBaseInfo* after = function->GetCurrentElement();
+    if (after != before && currentSnapshot_)
+        currentSnapshot_->SetSlot(functionId, after);
+    if (out)
+        *out = CNodeDataAccessor::Element(functionId, eid);
+    return S_OK;
+}
+
+HRESULT CUICore::SetElementString(const CNodeDataAccessor& element, SHORT childKind, const WCHAR* text, DWORD length,
+                                  const DWORD* maxLength)
+{
+    if (!text || length == 0)
+        return E_INVALIDARG;
+    if (!loaded_ || element.kind == AccessorKind::None || GetFunctionType(element.id1) != FunctionValueType::List)
+        return kNotAvailable;
+    if (element.kind != AccessorKind::Element)
+        return E_FAIL;
+    CCoreBaseInfo* node = FindElementNode(element.id1, element.id2);
+    if (!node)
+        return E_FAIL;
+    const std::u16string value(text, length);
+    if (!node->SetText(childKind, value.c_str()))
+        return kNotAvailable;
+    if (maxLength && !node->SetAttributeInt(childKind, EngineAttr::MaxLength, static_cast<LONG>(*maxLength)))
+        return kNotAvailable;
+    return S_OK;
+}
+
+HRESULT CUICore::DeleteElement(DWORD functionId, DWORD eid)
+{
+    if (!loaded_)
+        return kNotAvailable;
+    CCoreBaseInfo* element = FindElementNode(functionId, eid);
+    if (!element)
+        return E_FAIL;
+    return RemoveElementNode(functionId, element, 0) == 1 ? S_OK : E_FAIL;
+}
+
+int CUICore::RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD)
+{
+    CCoreFunction* function = FindFunction(functionId);
+    if (!function || !element)
+        return 0;
+    DWORD current = 0;
+    const bool hadCurrent = GetCurrentEid(functionId, &current) != 0;
+    const DWORD removedEid = GetNodeEid(element);
+    if (!function->RemoveUserElement(element))
+        return 0;
+    if (!hadCurrent || removedEid != current)
+        return 1;
+    // The live snapshot still points at the removed node: make it anew before
+    // anything reads it, then select the default.
+    RenewCurrentSnapshot();
+    CCoreBaseInfo* fallback = function->GetDefaultElement();
+    if (!fallback)
+        return 0;
+    ApplyCurrentElement(functionId, fallback, nullptr, 0, 0, 1, nullptr, 0);
+    if (CCoreBaseInfo* now = function->GetCurrentElement(); now && currentSnapshot_)
+        currentSnapshot_->SetSlot(functionId, now);
+    return 1;
+}
+
+HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
+{
+    if (!modelInfo_)
+        return E_FAIL;
+    std::vector<CCoreFunction*> written;
+    if (functionId == kAllFunctions) {
+        for (auto& [fid, function] : functions_) {
+            if (function && NeedsWriting(*function))
+                written.push_back(function.get());
+        }
+    } else {
+        CCoreFunction* function = FindFunction(functionId);
+        if (!function)
+            return kNotAvailable;
+        function->EnsureElements();
+        written.push_back(function);
+    }
+
+    IModelInfoHandler* user = modelInfo_->UserSource();
+    if (!user)
+        return E_FAIL;
+    // An image that did not take every list is not saved as if it had.
+    for (CCoreFunction* function : written) {
+        if (!modelInfo_->WriteElements(function->FunctionId(), function->Elements(), 0))
+            return E_FAIL;
+    }
+    WCHAR path[kPathCapacity] = {};
+    if (!paths_ || !paths_->GetPath(kPathUserImage, path, kPathCapacity, nullptr) || user->SaveFile(path) != 1)
+        return E_FAIL;
+    if (mode != kSaveWithAdministrator)
+        return S_OK;
+
+    IModelInfoHandler* admin = modelInfo_->AdminSource();
+    if (!admin)
+        return E_FAIL;
+    for (CCoreFunction* function : written) {
+        if (!modelInfo_->WriteElements(function->FunctionId(), function->Elements(), 1))
+            return E_FAIL;
+    }
+    return StoreAdminImage(printer_, *admin) ? S_OK : E_FAIL;
+}
+
+} // namespace UICore
