@@ -471,12 +471,29 @@ bool MaskBit(DWORD mask, std::size_t position)
     return position < kBitsInMask && (mask & (1u << position)) != 0;
 }
 
+// A list can be ordered or masked by the position in another list, which
+// the model may make a ring (a function naming itself, or two naming each
+// other); nested reads stop here instead of recursing without end.
+constexpr int kMaxNestedListReads = 4;
+thread_local int nestedListReads = 0;
+
+class NestedListRead {
+public:
+    NestedListRead() { ++nestedListReads; }
+    ~NestedListRead() { --nestedListReads; }
+    NestedListRead(const NestedListRead&) = delete;
+    NestedListRead& operator=(const NestedListRead&) = delete;
+};
+
 } // namespace
 
 // The position of the current element of a list function in its listed
-// elements; -1 when it is not listed.
+// elements; -1 when it is not listed or the lists nest too deep.
 static LONG ListedPosition(CUICore& engine, DWORD functionId)
 {
+    if (nestedListReads >= kMaxNestedListReads)
+        return -1;
+    NestedListRead nested;
     DWORD current = 0;
     if (!engine.GetCurrentEid(functionId, &current))
         return -1;

@@ -682,3 +682,20 @@ TEST_F(ResetFixture, ResetRestoresEachValueTypeThroughItsVirtualSetter)
     EXPECT_EQ(engine->ResetFunction(999), kNotAvailable) << "a missing function counts as a list function";
     EXPECT_EQ(Recording().calls, (std::vector<Call>{{'e', 999, 1}}));
 }
+
+TEST_F(EngineFixture, ListsThatOrderOrMaskEachOtherDoNotRecurseForever)
+{
+    const std::string model = R"(
+      <f>
+        <F f="7" t="0" F="0x40000000"><E e="1" D="t" L="b" lc="0x1"/><E e="2"/></F>
+        <F f="20" t="0" F="0x10" hpf="20" hpc="0xFFFF"><E e="1" h="2" D="t"/><E e="2" h="1"/></F>
+        <F f="21" t="0" F="0x10" hpf="22" hpc="0xFFFF"><E e="1" h="2" D="t"/><E e="2" h="1"/></F>
+        <F f="22" t="0" F="0x10" hpf="21" hpc="0xFFFF"><E e="1" h="2" D="t"/><E e="2" h="1"/></F>
+      </f>)";
+    ASSERT_EQ(OpenSections(model), S_OK);
+    // Its own paper mask: the current paper at position 0 excludes the element bound to bit 0.
+    EXPECT_EQ(ListedEids(7, 3), (std::vector<DWORD>{2}));
+    EXPECT_EQ(ListedEids(20), (std::vector<DWORD>{1, 2})) << "its own current element sits at a case bit";
+    EXPECT_EQ(ListedEids(21), (std::vector<DWORD>{1, 2}));
+    EXPECT_EQ(ListedEids(22), (std::vector<DWORD>{1, 2}));
+}
