@@ -172,6 +172,31 @@ HRESULT ListElementOf(CUICore& engine, const CNodeDataAccessor& accessor, CCoreB
     return *element ? S_OK : E_FAIL;
 }
 
+HRESULT RecommendedIdOf(CUICore& engine, const CNodeDataAccessor& element, DWORD functionId, SHORT attributeId,
+                        DWORD* eid)
+{
+    if (!engine.IsLoaded() || element.kind == AccessorKind::None)
+        return kNotAvailable;
+    if (!eid)
+        return E_FAIL;
+    CCoreBaseInfo* node = nullptr;
+    const HRESULT found = ListElementOf(engine, element, &node);
+    return found != S_OK ? found : RecommendedId(engine, *node, functionId, attributeId, eid);
+}
+
+// The recommendation entry a kind-6 accessor names; the result code when
+// there is none.
+HRESULT RecommendEntryOf(CUICore& engine, const CNodeDataAccessor& entry, CCoreBaseInfo** found)
+{
+    if (!engine.IsLoaded() || entry.kind == AccessorKind::None)
+        return kNotAvailable;
+    if (entry.kind != AccessorKind::RecommendEntry)
+        return E_FAIL;
+    CCoreBaseInfo* element = engine.FindElementNode(entry.id3, entry.id4);
+    *found = element ? FindRecommendEntry(engine, *element, entry.id1, entry.id2) : nullptr;
+    return *found ? S_OK : kNotAvailable;
+}
+
 } // namespace
 
 HRESULT CUICore::GetRecommendEntryList(const CNodeDataAccessor& element, AccessorList* out)
@@ -216,24 +241,12 @@ HRESULT CUICore::GetRecommendedElementList(const CNodeDataAccessor& element, Acc
 
 HRESULT CUICore::GetRecommendedElementId(const CNodeDataAccessor& element, DWORD functionId, DWORD* eid)
 {
-    if (!loaded_ || element.kind == AccessorKind::None)
-        return kNotAvailable;
-    if (!eid)
-        return E_FAIL;
-    CCoreBaseInfo* node = nullptr;
-    const HRESULT found = ListElementOf(*this, element, &node);
-    return found != S_OK ? found : RecommendedId(*this, *node, functionId, NodeAttr::Eid, eid);
+    return RecommendedIdOf(*this, element, functionId, NodeAttr::Eid, eid);
 }
 
 HRESULT CUICore::GetRecommendedElementIdAlt(const CNodeDataAccessor& element, DWORD functionId, DWORD* eid)
 {
-    if (!loaded_ || element.kind == AccessorKind::None)
-        return kNotAvailable;
-    if (!eid)
-        return E_FAIL;
-    CCoreBaseInfo* node = nullptr;
-    const HRESULT found = ListElementOf(*this, element, &node);
-    return found != S_OK ? found : RecommendedId(*this, *node, functionId, EngineAttr::SetGroupMainEid, eid);
+    return RecommendedIdOf(*this, element, functionId, EngineAttr::SetGroupMainEid, eid);
 }
 
 HRESULT CUICore::SetRecommendFromCurrent(const CNodeDataAccessor& element, const std::vector<DWORD>& functionIds,
@@ -286,14 +299,10 @@ HRESULT CUICore::SetRecommendFromCurrent(const CNodeDataAccessor& element, const
 
 HRESULT CUICore::ResetRecommendElement(const CNodeDataAccessor& entry, DWORD, DWORD)
 {
-    if (!loaded_ || entry.kind == AccessorKind::None)
-        return kNotAvailable;
-    if (entry.kind != AccessorKind::RecommendEntry)
-        return E_FAIL;
-    CCoreBaseInfo* element = FindElementNode(entry.id3, entry.id4);
-    CCoreBaseInfo* found = element ? FindRecommendEntry(*this, *element, entry.id1, entry.id2) : nullptr;
-    if (!found)
-        return kNotAvailable;
+    CCoreBaseInfo* found = nullptr;
+    const HRESULT addressed = RecommendEntryOf(*this, entry, &found);
+    if (addressed != S_OK)
+        return addressed;
     if (!found->SetAttributeInt(kSelfKind, NodeAttr::Eid, static_cast<LONG>(kUserDefinedPaperEid)))
         return E_FAIL;
     found->RemoveAttribute(NodeAttr::UserDef);
@@ -302,14 +311,10 @@ HRESULT CUICore::ResetRecommendElement(const CNodeDataAccessor& entry, DWORD, DW
 
 HRESULT CUICore::SetRecommendIntValue(const CNodeDataAccessor& entry, LONG value)
 {
-    if (!loaded_ || entry.kind == AccessorKind::None)
-        return kNotAvailable;
-    if (entry.kind != AccessorKind::RecommendEntry)
-        return E_FAIL;
-    CCoreBaseInfo* element = FindElementNode(entry.id3, entry.id4);
-    CCoreBaseInfo* found = element ? FindRecommendEntry(*this, *element, entry.id1, entry.id2) : nullptr;
-    if (!found)
-        return kNotAvailable;
+    CCoreBaseInfo* found = nullptr;
+    const HRESULT addressed = RecommendEntryOf(*this, entry, &found);
+    if (addressed != S_OK)
+        return addressed;
     return found->SetIntValue(NodeKind::Value, value) ? S_OK : E_FAIL;
 }
 

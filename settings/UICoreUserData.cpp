@@ -31,6 +31,16 @@ bool NeedsWriting(const CCoreFunction& function)
     return !function.Elements().empty();
 }
 
+// An image that did not take every list is not saved as if it had.
+bool WriteLists(CModelInfo& info, const std::vector<CCoreFunction*>& functions, DWORD adminSwitch)
+{
+    for (CCoreFunction* function : functions) {
+        if (!info.WriteElements(function->FunctionId(), function->Elements(), adminSwitch))
+            return false;
+    }
+    return true;
+}
+
 // The administrator image goes to the printer data through a handle opened
 // for administration by the printer's own name.
 bool StoreAdminImage(HANDLE printer, IModelInfoHandler& image)
@@ -155,11 +165,8 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
     IModelInfoHandler* user = modelInfo_->UserSource();
     if (!user)
         return E_FAIL;
-    // An image that did not take every list is not saved as if it had.
-    for (CCoreFunction* function : written) {
-        if (!modelInfo_->WriteElements(function->FunctionId(), function->Elements(), 0))
-            return E_FAIL;
-    }
+    if (!WriteLists(*modelInfo_, written, 0))
+        return E_FAIL;
     WCHAR path[kPathCapacity] = {};
     if (!paths_ || !paths_->GetPath(kPathUserImage, path, kPathCapacity, nullptr) || user->SaveFile(path) != 1)
         return E_FAIL;
@@ -167,12 +174,8 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
         return S_OK;
 
     IModelInfoHandler* admin = modelInfo_->AdminSource();
-    if (!admin)
+    if (!admin || !WriteLists(*modelInfo_, written, 1))
         return E_FAIL;
-    for (CCoreFunction* function : written) {
-        if (!modelInfo_->WriteElements(function->FunctionId(), function->Elements(), 1))
-            return E_FAIL;
-    }
     return StoreAdminImage(printer_, *admin) ? S_OK : E_FAIL;
 }
 
