@@ -860,45 +860,46 @@ HRESULT CUICore::GetDisplayName(const CNodeDataAccessor& accessor, WCHAR* buffer
     return S_OK;
 }
 
+// The node whose `Value` an element or recommendation-entry accessor reads:
+// for an element, its function's current node; for an entry, the first entry
+// of the element's first recommendation that names the function.
+static HRESULT ValueHolderOf(CUICore& engine, const CNodeDataAccessor& accessor, const CCoreBaseInfo** holder)
+{
+    *holder = nullptr;
+    if (!engine.IsLoaded() || accessor.kind == AccessorKind::None)
+        return kNotAvailable;
+    if (accessor.kind == AccessorKind::Element) {
+        if (!engine.FindElementNode(accessor.id1, accessor.id2))
+            return E_FAIL;
+        *holder = engine.GetCurrentElementNode(accessor.id1);
+        return *holder ? S_OK : E_FAIL;
+    }
+    if (accessor.kind == AccessorKind::RecommendEntry) {
+        *holder = FirstRecommendEntry(engine.FindElementNode(accessor.id3, accessor.id4), accessor.id1, nullptr);
+        return *holder ? S_OK : kNotAvailable;
+    }
+    return E_FAIL;
+}
+
 HRESULT CUICore::GetValueInt(const CNodeDataAccessor& accessor, DWORD, LONG* value)
 {
     if (!value)
         return E_INVALIDARG;
-    if (!loaded_ || accessor.kind == AccessorKind::None)
-        return kNotAvailable;
     const CCoreBaseInfo* holder = nullptr;
-    if (accessor.kind == AccessorKind::Element) {
-        if (!FindElementNode(accessor.id1, accessor.id2))
-            return E_FAIL;
-        holder = GetCurrentElementNode(accessor.id1);
-    } else if (accessor.kind == AccessorKind::RecommendEntry) {
-        holder = FirstRecommendEntry(FindElementNode(accessor.id3, accessor.id4), accessor.id1, nullptr);
-        if (!holder)
-            return kNotAvailable;
-    } else {
-        return E_FAIL;
-    }
-    return holder && holder->GetIntValue(NodeKind::Value, value) ? S_OK : E_FAIL;
+    const HRESULT hr = ValueHolderOf(*this, accessor, &holder);
+    if (hr != S_OK)
+        return hr;
+    return holder->GetIntValue(NodeKind::Value, value) ? S_OK : E_FAIL;
 }
 
 HRESULT CUICore::GetValueDouble(const CNodeDataAccessor& accessor, DWORD, double* value)
 {
     if (!value)
         return E_INVALIDARG;
-    if (!loaded_ || accessor.kind == AccessorKind::None)
-        return kNotAvailable;
     const CCoreBaseInfo* holder = nullptr;
-    if (accessor.kind == AccessorKind::Element) {
-        if (!FindElementNode(accessor.id1, accessor.id2))
-            return E_FAIL;
-        holder = GetCurrentElementNode(accessor.id1);
-    } else if (accessor.kind == AccessorKind::RecommendEntry) {
-        holder = FirstRecommendEntry(FindElementNode(accessor.id3, accessor.id4), accessor.id1, nullptr);
-        if (!holder)
-            return kNotAvailable;
-    } else {
-        return E_FAIL;
-    }
+    const HRESULT hr = ValueHolderOf(*this, accessor, &holder);
+    if (hr != S_OK)
+        return hr;
     return ReadValueDouble(holder, value) ? S_OK : E_FAIL;
 }
 

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/Handles.h"
 #include "platform/Locale.h"
-#include "platform/Security.h"
 #include "platform/SystemInfo.h"
+#include "services/ConsoleUserImpersonation.h"
 #include "services/ZQWTSAPIWrapper.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/UICore.h"
@@ -14,7 +13,6 @@ namespace UICore {
 namespace {
 
 constexpr SHORT kAttrElementShareFid = 36;
-constexpr DWORD kNoConsoleSession = 0xFFFFFFFF;
 constexpr int kMeasureCapacity = 3;
 constexpr int kCountryCapacity = 16;
 constexpr WCHAR kUsMeasure = u'1';
@@ -40,41 +38,6 @@ bool HasConsoleSessions()
     return info.dwMajorVersion > kSessionsMajor ||
            (info.dwMajorVersion == kSessionsMajor && info.dwMinorVersion > kSessionsMinor);
 }
-
-// Runs as the console session's user for its lifetime when that can be set
-// up; otherwise the calling identity stays.
-class ConsoleSessionIdentity {
-public:
-    explicit ConsoleSessionIdentity(const ZQWTSAPIWrapper& wts)
-    {
-        const DWORD session = wts.GetActiveConsoleSessionId()();
-        if (session == kNoConsoleSession || !wts.QueryUserToken()(session, &userToken_)) {
-            userToken_ = nullptr;
-            return;
-        }
-        if (!DuplicateToken(userToken_, SecurityImpersonation, &impersonationToken_)) {
-            impersonationToken_ = nullptr;
-            return;
-        }
-        impersonating_ = SetThreadToken(nullptr, impersonationToken_) ? 1 : 0;
-    }
-    ~ConsoleSessionIdentity()
-    {
-        if (impersonating_)
-            RevertToSelf();
-        if (impersonationToken_)
-            CloseHandle(impersonationToken_);
-        if (userToken_)
-            CloseHandle(userToken_);
-    }
-    ConsoleSessionIdentity(const ConsoleSessionIdentity&) = delete;
-    ConsoleSessionIdentity& operator=(const ConsoleSessionIdentity&) = delete;
-
-private:
-    HANDLE userToken_ = nullptr;
-    HANDLE impersonationToken_ = nullptr;
-    int impersonating_ = 0;
-};
 
 std::unique_ptr<CCoreItemInfo> DeepCopy(const CCoreBaseInfo& source)
 {
@@ -144,7 +107,7 @@ HRESULT CUICore::ReadLocaleAsSessionUser(DWORD* unitSelector, DWORD* northAmeric
     ZQWTSAPIWrapper wts;
     if (wts.Load() != S_OK)
         return E_FAIL;
-    ConsoleSessionIdentity identity(wts);
+    CConsoleUserImpersonation asConsoleUser(wts);
     return ReadLocale(unitSelector, northAmerica);
 }
 
