@@ -181,3 +181,67 @@ TEST_F(PresetsTest, ModelWithoutPresetFunctionMatchesNothing)
     ASSERT_EQ(OpenSampleModel("ink_model.xml"), S_OK);
     EXPECT_EQ(engine->MatchesPreset(1), 0);
 }
+
+namespace {
+
+// Function 6 with the relaxed rule under the modes of 155, 305 compared only
+// while 132 is on 4 and 6 on 1, and a string function with a resource id.
+const char kRuleModel[] = R"(
+  <f>
+    <F f="6" t="0"><E e="1"/><E e="2" D="t"/></F>
+    <F f="155" t="0" PE="t"><E e="1" D="t"/><E e="2"/><E e="3"/><E e="8"/></F>
+    <F f="132" t="0" PE="t"><E e="0" D="t"/><E e="4"/></F>
+    <F f="305" t="0"><E e="1" D="t"/><E e="2"/></F>
+    <F f="62" t="4"><E e="0" D="t" d="7"><S g="20">Seven</S></E></F>
+    <F f="111" t="0" F="0x4">
+      <E e="1" SP="t"><R><E f="6" e="2"/></R></E>
+      <E e="2" SP="t"><R><E f="305" e="1"/></R></E>
+      <E e="3" SP="t"><R><E f="62" e="0" d="7"/></R></E>
+      <E e="4" SP="t"><R><E f="62" e="0"><S>Seven</S></E></R></E>
+    </F>
+  </f>
+  <y><F f="111"/><F f="6"/><F f="155"/><F f="132"/><F f="305"/><F f="62"/></y>)";
+
+} // namespace
+
+TEST_F(PresetsTest, TwoSidedAndLayoutRulesOfTheComparison)
+{
+    ASSERT_EQ(OpenSections(kRuleModel), S_OK);
+    struct Case {
+        DWORD e6, e155, e132, e305;
+        DWORD preset;
+        int matches;
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 1, 1, 1, "6 on what the preset names"},
+        {1, 1, 0, 1, 1, 0, "6 elsewhere"},
+        {1, 2, 0, 1, 1, 1, "6 on 1 counts as 2 while 155 is on an even mode"},
+        {1, 8, 0, 1, 1, 1, "mode 8 is even too"},
+        {1, 3, 0, 1, 1, 0, "mode 3 is odd"},
+        {2, 1, 0, 1, 2, 1, "305 on what the preset names"},
+        {2, 1, 0, 2, 2, 1, "305 elsewhere is skipped unless 132 is on 4 and 6 on 1"},
+        {2, 1, 4, 2, 2, 1, "132 on 4 but 6 on 2"},
+        {1, 1, 4, 2, 2, 0, "132 on 4 and 6 on 1: compared"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Select(6, c.e6);
+        Select(155, c.e155);
+        Select(132, c.e132);
+        Select(305, c.e305);
+        EXPECT_EQ(engine->MatchesPreset(c.preset), c.matches);
+    }
+}
+
+TEST_F(PresetsTest, StringsCompareByResourceIdOrByText)
+{
+    ASSERT_EQ(OpenSections(kRuleModel), S_OK);
+    EXPECT_EQ(engine->MatchesPreset(3), 1) << "both carry resource id 7";
+    EXPECT_EQ(engine->MatchesPreset(4), 0) << "only the current value carries a resource id";
+    SetText(62, u"Seven");
+    EXPECT_EQ(engine->MatchesPreset(3), 0) << "a text set by hand has no resource id";
+    EXPECT_EQ(engine->MatchesPreset(4), 1);
+    SetText(62, u"Eight");
+    EXPECT_EQ(engine->MatchesPreset(4), 0);
+}
