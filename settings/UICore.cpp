@@ -250,28 +250,69 @@ CCoreBaseInfo* CUICore::GetDefaultElementNode(DWORD functionId)
 
 // --- values -----------------------------------------------------------------
 
-HRESULT CUICore::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults)
+// A new copy of the model's value element (element id 0) of a function: the
+// default value and its limits, whatever the current node holds.
+static std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId)
+{
+    const CModelInfo* info = engine.ModelInformation();
+    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
+    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
+}
+
+namespace {
+
+template <class T>
+struct NumericValue;
+
+template <>
+struct NumericValue<LONG> {
+    static constexpr DWORD kType = FunctionValueType::Integer;
+    static bool Range(const CCoreBaseInfo& model, LONG* low, LONG* high)
+    {
+        return model.GetAttribute(NodeKind::Value, NodeAttr::Min, low) &&
+               model.GetAttribute(NodeKind::Value, NodeAttr::Max, high);
+    }
+    static bool Read(const CCoreBaseInfo* node, LONG* value)
+    {
+        return node && node->GetIntValue(NodeKind::Value, value);
+    }
+};
+
+template <>
+struct NumericValue<double> {
+    static constexpr DWORD kType = FunctionValueType::Double;
+    static bool Range(const CCoreBaseInfo& model, double* low, double* high)
+    {
+        return model.GetValueRangeDouble(low, high) != 0;
+    }
+    static bool Read(const CCoreBaseInfo* node, double* value) { return ReadValueDouble(node, value); }
+};
+
+} // namespace
+
+// The integer and double reads: the current value, or the model's default,
+// with the model's limits; the model copy only when one of those is asked.
+template <class T>
+static HRESULT ReadNumericValue(CUICore& engine, DWORD functionId, T* value, T* minimum, T* maximum, DWORD defaults)
 {
     if (!value && !minimum && !maximum)
         return E_INVALIDARG;
-    if (!loaded_ || GetFunctionType(functionId) != FunctionValueType::Integer)
+    if (!engine.IsLoaded() || engine.GetFunctionType(functionId) != NumericValue<T>::kType)
         return kNotAvailable;
     std::unique_ptr<CCoreItemInfo> model;
-    LONG low = 0;
-    LONG high = 0;
+    T low{};
+    T high{};
     if (defaults || minimum || maximum) {
-        IModelInfoHandler* source = modelInfo_ ? modelInfo_->ModelSource() : nullptr;
-        model.reset(source ? source->GetElement(functionId, 0) : nullptr);
+        model = ModelValueElement(engine, functionId);
         if (!model)
             return E_FAIL;
-        if (!model->GetAttribute(NodeKind::Value, NodeAttr::Min, &low) ||
-            !model->GetAttribute(NodeKind::Value, NodeAttr::Max, &high))
+        if (!NumericValue<T>::Range(*model, &low, &high))
             return kNotAvailable;
     }
-    LONG current = 0;
     if (value) {
-        const CCoreBaseInfo* node = defaults ? model.get() : GetCurrentElementNode(functionId);
-        if (!node || !node->GetIntValue(NodeKind::Value, &current))
+        const CCoreBaseInfo* node = defaults ? model.get() : engine.GetCurrentElementNode(functionId);
+        T current{};
+        if (!NumericValue<T>::Read(node, &current))
             return E_FAIL;
         *value = current;
     }
@@ -282,35 +323,14 @@ HRESULT CUICore::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG*
     return S_OK;
 }
 
+HRESULT CUICore::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults)
+{
+    return ReadNumericValue(*this, functionId, value, minimum, maximum, defaults);
+}
+
 HRESULT CUICore::GetDoubleValue(DWORD functionId, double* value, double* minimum, double* maximum, DWORD defaults)
 {
-    if (!value && !minimum && !maximum)
-        return E_INVALIDARG;
-    if (!loaded_ || GetFunctionType(functionId) != FunctionValueType::Double)
-        return kNotAvailable;
-    std::unique_ptr<CCoreItemInfo> model;
-    double low = 0.0;
-    double high = 0.0;
-    if (defaults || minimum || maximum) {
-        IModelInfoHandler* source = modelInfo_ ? modelInfo_->ModelSource() : nullptr;
-        model.reset(source ? source->GetElement(functionId, 0) : nullptr);
-        if (!model)
-            return E_FAIL;
-        if (!model->GetValueRangeDouble(&low, &high))
-            return kNotAvailable;
-    }
-    if (value) {
-        const CCoreBaseInfo* node = defaults ? model.get() : GetCurrentElementNode(functionId);
-        double current = 0.0;
-        if (!ReadValueDouble(node, &current))
-            return E_FAIL;
-        *value = current;
-    }
-    if (minimum)
-        *minimum = low;
-    if (maximum)
-        *maximum = high;
-    return S_OK;
+    return ReadNumericValue(*this, functionId, value, minimum, maximum, defaults);
 }
 
 HRESULT CUICore::GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity, DWORD* maxLength, DWORD defaults)
@@ -321,8 +341,7 @@ HRESULT CUICore::GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity,
         return kNotAvailable;
     std::unique_ptr<CCoreItemInfo> model;
     if (defaults || maxLength) {
-        IModelInfoHandler* source = modelInfo_ ? modelInfo_->ModelSource() : nullptr;
-        model.reset(source ? source->GetElement(functionId, 0) : nullptr);
+        model = ModelValueElement(*this, functionId);
         if (!model)
             return E_FAIL;
     }
