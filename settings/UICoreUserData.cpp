@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Printers.h"
+#include "platform/WideString.h"
 #include "services/FilePath.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/EngineNodeUtil.h"
@@ -102,7 +103,8 @@ HRESULT CUICore::SetElementString(const CNodeDataAccessor& element, SHORT childK
     CCoreBaseInfo* node = FindElementNode(element.id1, element.id2);
     if (!node)
         return E_FAIL;
-    const std::u16string value(text, length);
+    // The length bounds the read; a text that ends earlier ends there.
+    const std::u16string value(text, zq::WideLengthBounded(text, length));
     if (!node->SetText(childKind, value.c_str()))
         return kNotAvailable;
     if (maxLength && !node->SetAttributeInt(childKind, EngineAttr::MaxLength, static_cast<LONG>(*maxLength)))
