@@ -699,3 +699,31 @@ TEST_F(EngineFixture, ListsThatOrderOrMaskEachOtherDoNotRecurseForever)
     EXPECT_EQ(ListedEids(21), (std::vector<DWORD>{1, 2}));
     EXPECT_EQ(ListedEids(22), (std::vector<DWORD>{1, 2}));
 }
+
+TEST_F(EngineFixture, PaperMaskFollowsThePositionOfTheCurrentPaper)
+{
+    const std::string model = R"(
+      <f>
+        <F f="7" t="0"><E e="11" D="t"/><E e="12"/><E e="13"/></F>
+        <F f="30" t="0" F="0x40000000">
+          <E e="1" D="t"/><E e="2" L="b" lc="0x2"/><E e="3" L="b" lc="0x5"/>
+        </F>
+        <F f="31" t="0"><E e="1" D="t"/><E e="2" L="b" lc="0x2"/><E e="3" L="b" lc="0x5"/></F>
+      </f>)";
+    ASSERT_EQ(OpenSections(model), S_OK);
+    struct Case {
+        DWORD paper;
+        std::vector<DWORD> listed; // mode 3
+    };
+    const Case cases[] = {
+        {11, {1, 2}}, // position 0: bit 0 excludes element 3
+        {12, {1, 3}}, // position 1: bit 1 excludes element 2
+        {13, {1, 2}}, // position 2: bit 2 excludes element 3
+    };
+    for (const Case& c : cases) {
+        Select(*engine, 7, c.paper);
+        EXPECT_EQ(ListedEids(30, 3), c.listed) << c.paper;
+        EXPECT_EQ(ListedEids(30, 0), (std::vector<DWORD>{1, 2, 3})) << "only mode 3 filters";
+        EXPECT_EQ(ListedEids(31, 3), (std::vector<DWORD>{1, 2, 3})) << "without the flag the mask stays 0";
+    }
+}
