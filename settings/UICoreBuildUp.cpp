@@ -70,6 +70,16 @@ HRESULT CUICore::Initialize(HANDLE printer, IFilePath* paths, FileUtil::CUCFileM
         return E_INVALIDARG;
     printer_ = printer;
     region_ = region;
+    // A second initialisation replaces the model information: the function
+    // nodes of the first (and the live snapshot and items pointing into them)
+    // would otherwise load from a freed object and mix with the new model.
+    loaded_ = 0;
+    if (prohibit_)
+        prohibit_->SetSnapshot(nullptr);
+    delete currentSnapshot_;
+    currentSnapshot_ = nullptr;
+    functions_.clear();
+    itemRoot_.reset();
     modelInfo_.reset(CreateModelInfo());
     if (!modelInfo_)
         return E_OUTOFMEMORY;

@@ -307,3 +307,25 @@ TEST_F(InstalledDriverTest, EnginesOfBothLinesOpenThroughTheDriverIni)
         }
     }
 }
+
+TEST_F(EngineFixture, SecondInitialisationReplacesTheModel)
+{
+    ASSERT_EQ(OpenSections(R"(<f><F f="20" t="0"><E e="1" D="t"/><E e="2"/></F></f>)"), S_OK);
+    CUICore& first = *engine;
+    ASSERT_NE(first.GetCurrentElementNode(20), nullptr);
+
+    const std::filesystem::path file = paths.File("driver/model.xml");
+    zq::test::WriteFileBytes(file, zq::test::ModelDocument(R"(<f><F f="21" t="0"><E e="5" D="t"/></F></f>)"));
+    ASSERT_EQ(first.Initialize(nullptr, &paths, nullptr, nullptr, 0, u'W', ModelLoadFlags::NoCacheWrite), S_OK);
+    std::vector<DWORD> ids;
+    ASSERT_EQ(first.GetFunctionIdList(&ids, 0, 0), S_OK);
+    EXPECT_EQ(ids, std::vector<DWORD>{21}) << "nothing of the first model is left";
+    EXPECT_EQ(CurrentEid(21), 5u);
+    EXPECT_EQ(first.GetCurrentSnapshot()->GetSlot(20), nullptr);
+
+    std::filesystem::remove(file);
+    EXPECT_EQ(first.Initialize(nullptr, &paths, nullptr, nullptr, 0, u'W', ModelLoadFlags::NoCacheWrite), E_FAIL);
+    EXPECT_EQ(first.IsLoaded(), 0u);
+    EXPECT_EQ(first.GetCurrentElementNode(21), nullptr) << "no node of a model that is gone";
+    EXPECT_EQ(first.TakeSnapshot(1)->GetSlot(21), nullptr);
+}
