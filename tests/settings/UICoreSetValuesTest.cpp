@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datamgr/CoreStamp.h"
@@ -295,6 +296,48 @@ TEST_F(SetValuesTest, ChainThatComesBackToAFunctionWithAnotherElementRunsToItsEn
     EXPECT_EQ(allApplied, 1u);
 }
 
+TEST_F(SetValuesTest, LockIsNotHeldAgainstTheFunctionThatControlsIt)
+{
+    LoadRules();
+    ASSERT_EQ(CurrentEid(90), 1u) << "91 is locked through 90";
+    MessageList messages;
+    ASSERT_EQ(ChooseWithDependencies(92, 2, &messages), S_OK);
+    EXPECT_EQ(CurrentEid(91), 2u) << "90's own forcelock_fid names 92, the recommending function";
+    EXPECT_EQ(CountOf(messages, kMessagePresetMetLock), 0u);
+}
+
+TEST_F(SetValuesTest, ResolutionFollowsAKeptElementWhenTheFunctionAsksForIt)
+{
+    LoadRules();
+    ASSERT_EQ(CurrentEid(12), 2u);
+    ASSERT_EQ(Choose(92, 2), S_OK) << "no dependency pass of 92 itself";
+    EXPECT_EQ(CurrentEid(91), 1u);
+    EXPECT_EQ(CurrentEid(12), 3u) << "85 keeps its element and still follows its recommendation";
+}
+
+TEST_F(SetValuesTest, RestoringADefaultFollowsItWhenTheFunctionAsks)
+{
+    LoadRules();
+    ASSERT_EQ(Choose(84, 2), S_OK);
+    ASSERT_EQ(CurrentEid(26), 1u);
+    EXPECT_EQ(engine->ResetFunction(84), S_OK);
+    EXPECT_EQ(CurrentEid(84), 1u);
+    EXPECT_EQ(CurrentEid(26), 2u);
+}
+
+TEST_F(SetValuesTest, ProhibitedDefaultCannotBeRestored)
+{
+    LoadRules();
+    MessageList messages;
+    ASSERT_EQ(Choose(16, 2, &messages), S_OK);
+    EXPECT_EQ(CurrentEid(39), 2u) << "plain finishing gives way to the first allowed element";
+    EXPECT_EQ(messages, (MessageList{160}));
+    engine->SetCoreStamp(&stamp);
+    EXPECT_EQ(engine->ResetFunction(39), E_FAIL);
+    EXPECT_EQ(CurrentEid(39), 2u);
+    EXPECT_TRUE(stamp.For(39).empty()) << "nothing changed, nothing reported";
+}
+
 // --- the lock function ----------------------------------------------------------
 
 TEST_F(SetValuesTest, LockFunctionLocksEveryFunctionWithoutTheExemption)
@@ -459,6 +502,59 @@ TEST_F(SetValuesTest, StampRefusalFailsTheCallButKeepsTheChange)
     EXPECT_EQ(engine->SetStringValue(60, u"KEPT", 4, nullptr, 0), E_FAIL);
     EXPECT_EQ(StringValue(60), u"KEPT");
     EXPECT_EQ(engine->SetDoubleValue(75, 3.0, nullptr, 0), S_OK) << "doubles are not reported";
+}
+
+// --- rolling back ------------------------------------------------------------
+
+struct EngineState {
+    std::vector<std::pair<DWORD, DWORD>> currents;
+    LONG copies = 0;
+    double ratio = 0.0;
+    std::u16string stamp;
+    DWORD locked = 0;
+    std::vector<DWORD> order;
+    bool operator==(const EngineState&) const = default;
+};
+
+TEST_F(SetValuesTest, RolledBackChangesLeaveTheEngineAsItWas)
+{
+    LoadRules();
+    const auto capture = [this] {
+        EngineState state;
+        std::vector<DWORD> ids;
+        engine->GetFunctionIdList(&ids, 0, 0);
+        for (DWORD id : ids) {
+            if (engine->GetFunctionType(id) == FunctionValueType::List)
+                state.currents.emplace_back(id, CurrentEid(id));
+        }
+        state.copies = IntValue(70);
+        state.ratio = DoubleValue(75);
+        state.stamp = StringValue(60);
+        state.locked = engine->IsLocked();
+        state.order = PriorityOrder();
+        return state;
+    };
+    const EngineState before = capture();
+    constexpr DWORD kLevel = 3;
+    ASSERT_EQ(engine->SaveSnapshot(kLevel, 1), 1);
+
+    ASSERT_EQ(ChooseWithDependencies(50, 7), S_OK);
+    ASSERT_EQ(engine->SetCurrentElement(30, 2, nullptr, 0, 0, 1, 1, nullptr, 0, 0), S_OK);
+    ASSERT_EQ(ChooseWithDependencies(80, 2), S_OK);
+    ASSERT_EQ(Choose(170, 1), S_OK);
+    ASSERT_EQ(engine->SetDoubleValue(75, 9.5, nullptr, 0), S_OK);
+    ASSERT_EQ(engine->SetStringValue(61, u"typed", 5, nullptr, 0), S_OK);
+    ASSERT_NE(capture(), before);
+
+    ASSERT_EQ(engine->RestoreSnapshot(kLevel), 1);
+    EXPECT_EQ(capture(), before);
+    EXPECT_EQ(ResourceIdOf(61), 500u) << "the resource id comes back with the text";
+    EXPECT_EQ(engine->IsFunctionLocked(26), 0);
+    EXPECT_EQ(engine->DeleteSnapshot(kLevel), 1);
+
+    MessageList messages;
+    EXPECT_EQ(Choose(26, 3, &messages), S_OK) << "the engine works on after the rollback";
+    EXPECT_EQ(CurrentEid(30), 1u);
 }
 
 } // namespace
