@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/WinError.h"
@@ -282,6 +283,10 @@ protected:
     // Makes the live snapshot anew from the current nodes and hands it to the
     // prohibition evaluator.
     void RenewCurrentSnapshot();
+    // Functions that lost a user-made element since the engine was loaded:
+    // the next save writes their lists even when no user-made element is
+    // left, so that the images forget the removed ones.
+    std::set<DWORD> userElementsRemoved_;
 };
 
 } // namespace UICore
