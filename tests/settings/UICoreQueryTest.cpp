@@ -51,6 +51,14 @@ TEST_F(EngineFixture, QueriesBeforeLoadingAnswerNotAvailable)
     EXPECT_EQ(fresh.GetAttribute(CNodeDataAccessor::Function(16), NodeAttr::Flag, &value), kNotAvailable);
     EXPECT_EQ(fresh.SetAttribute(CNodeDataAccessor::Function(16), NodeAttr::Flag, 1), kNotAvailable);
     EXPECT_EQ(fresh.IsLoaded(), 0u);
+    std::vector<DWORD> ids{7};
+    EXPECT_EQ(fresh.GetFunctionIdList(&ids, 1, 0), E_FAIL) << "no priority list";
+    EXPECT_TRUE(ids.empty());
+    AccessorList accessors{CNodeDataAccessor::Function(7)};
+    EXPECT_EQ(fresh.GetFunctionAccessorList(&accessors, 1), E_FAIL);
+    EXPECT_TRUE(accessors.empty());
+    EXPECT_EQ(fresh.GetFunctionIdList(&ids, 0, 0), S_OK);
+    EXPECT_TRUE(ids.empty());
 }
 
 TEST_F(EngineFixture, CurrentAndDefaultElementIds)
