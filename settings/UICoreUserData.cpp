@@ -23,13 +23,13 @@ constexpr DWORD kPathCapacity = 384;
 constexpr DWORD kAllFunctions = 0xFFFFFFFF;
 constexpr DWORD kSaveWithAdministrator = 1;
 
-// Every function whose list is loaded is written, also without user-made
-// elements: when its last one was removed the image must forget it too.
-// Functions whose lists were never loaded cannot have changed and keep
-// what the images hold.
-bool NeedsWriting(const CCoreFunction& function)
+bool HasUserElement(const CCoreFunction& function)
 {
-    return !function.Elements().empty();
+    for (const auto& element : function.Elements()) {
+        if (IsUserDefinedNode(element.get()))
+            return true;
+    }
+    return false;
 }
 
 // An image that did not take every list is not saved as if it had.
@@ -132,6 +132,7 @@ int CUICore::RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD)
     const DWORD removedEid = GetNodeEid(element);
     if (!function->RemoveUserElement(element))
         return 0;
+    userElementsRemoved_.insert(functionId);
     if (!hadCurrent || removedEid != current)
         return 1;
     // The live snapshot still points at the removed node: make it anew before
@@ -152,8 +153,10 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
         return E_FAIL;
     std::vector<CCoreFunction*> written;
     if (functionId == kAllFunctions) {
+        // A function whose last user-made element was removed is written too,
+        // with none: the images must forget what they held of it.
         for (auto& [fid, function] : functions_) {
-            if (function && NeedsWriting(*function))
+            if (function && (HasUserElement(*function) || userElementsRemoved_.count(fid)))
                 written.push_back(function.get());
         }
     } else {
