@@ -16,22 +16,15 @@
 #include "platform/WideString.h"
 #include "services/TraceLog.h"
 #include "settings/CoreItemInfo.h"
+#include "settings/EngineNodeUtil.h"
 #include "settings/ValueContent.h"
 
 namespace UICore {
 
 namespace {
 
-namespace Attr {
-constexpr SHORT Unit = 25;
-constexpr SHORT MaxLength = 29;
-constexpr SHORT DataRscId = 35;
-constexpr SHORT SetDefault = 39;
-constexpr SHORT SetCurrent = 67;
-constexpr SHORT ForceLockFid = 79;
-constexpr SHORT SetGroupMainEid = 122;
-constexpr SHORT GroupId = 123;
-} // namespace Attr
+// The value's unit; the other attribute ids are the engine's shared ones.
+constexpr SHORT kUnitAttribute = 25;
 
 constexpr DWORD kLockedEid = 1;
 constexpr DWORD kValueElementEid = 0;
@@ -106,16 +99,16 @@ std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars)
 }
 
 // Puts the source's `data_rscid` on the target, or removes the target's when
-// the source has none (or, with skipZero, a zero one).
+// the source has none (or, with skipZero, a zero one). Source and target may
+// be one node.
 void CopyResourceId(const CCoreBaseInfo* source, CCoreBaseInfo* target, bool skipZero, LONG* copied)
 {
     LONG id = 0;
-    target->RemoveAttribute(Attr::DataRscId);
-    *copied = 0;
-    if (!ReadAttribute(source, Attr::DataRscId, &id) || (skipZero && id == 0))
-        return;
-    target->SetAttributeInt(kSelfKind, Attr::DataRscId, id);
-    *copied = id;
+    const bool present = ReadAttribute(source, EngineAttr::DataRscid, &id) && !(skipZero && id == 0);
+    *copied = present ? id : 0;
+    target->RemoveAttribute(EngineAttr::DataRscid);
+    if (present)
+        target->SetAttributeInt(kSelfKind, EngineAttr::DataRscid, id);
 }
 
 // Restores the priority order that a set operation changed for its length.
@@ -223,23 +216,23 @@ private:
     {
         LONG groupA = 0;
         LONG groupB = 0;
-        return ReadAttribute(a, Attr::GroupId, &groupA) && ReadAttribute(b, Attr::GroupId, &groupB) &&
+        return ReadAttribute(a, EngineAttr::GroupId, &groupA) && ReadAttribute(b, EngineAttr::GroupId, &groupB) &&
                groupA == groupB;
     }
 
     // False when the function is to be left alone.
     static bool ChooseTarget(CCoreFunction& function, const CCoreBaseInfo& entry, Target* target)
     {
-        if (HasNonZeroAttribute(&entry, Attr::SetDefault)) {
+        if (HasNonZeroAttribute(&entry, EngineAttr::SetDefault)) {
             target->source = function.GetDefaultElement();
-        } else if (HasNonZeroAttribute(&entry, Attr::SetCurrent)) {
+        } else if (HasNonZeroAttribute(&entry, EngineAttr::SetCurrent)) {
             target->source = function.GetCurrentElement();
         } else {
             target->source = &entry;
             LONG mainEid = 0;
             if (!ReadAttribute(&entry, NodeAttr::Eid, nullptr) &&
                 function.ValueType() == FunctionValueType::List &&
-                ReadAttribute(&entry, Attr::SetGroupMainEid, &mainEid)) {
+                ReadAttribute(&entry, EngineAttr::SetGroupMainEid, &mainEid)) {
                 target->eid = static_cast<DWORD>(mainEid);
                 return !SameGroup(function.GetCurrentElement(), function.FindElement(target->eid));
             }
@@ -256,13 +249,13 @@ private:
     {
         LONG lockFid = 0;
         if (lockBypass_ || !(function.Flags() & EngineFlag::ForceLock) ||
-            !ReadAttribute(&function, Attr::ForceLockFid, &lockFid))
+            !ReadAttribute(&function, EngineAttr::ForceLockFid, &lockFid))
             return false;
         CCoreFunction* lock = engine_.FindFunction(static_cast<DWORD>(lockFid));
         DWORD lockEid = 0;
         LONG lockOwner = 0;
         if (!lock || !lock->GetCurrentEid(&lockEid) || lockEid != kLockedEid ||
-            !ReadAttribute(lock, Attr::ForceLockFid, &lockOwner) || static_cast<DWORD>(lockOwner) == ownerId)
+            !ReadAttribute(lock, EngineAttr::ForceLockFid, &lockOwner) || static_cast<DWORD>(lockOwner) == ownerId)
             return false;
         if (messages_ && ownerId == EngineFid::Preset && (lock->Flags() & EngineFlag::LockReportsToPreset)) {
             const CCoreFunction* controlled = engine_.FindFunction(static_cast<DWORD>(lockOwner));
@@ -552,7 +545,7 @@ HRESULT CUICore::SetIntValue(DWORD functionId, LONG value, MessageList* messages
         if (ranged && (value < minimum || value > maximum))
             return kNotAvailable;
         LONG unit = 0;
-        if (ReadAttribute(nodes.model.get(), Attr::Unit, &unit) && unit > 1)
+        if (ReadAttribute(nodes.model.get(), kUnitAttribute, &unit) && unit > 1)
             value = (value / unit) * unit;
         if (ranged && (value < minimum || value > maximum))
             return kNotAvailable;
@@ -612,7 +605,7 @@ HRESULT CUICore::SetStringValue(DWORD functionId, const WCHAR* text, DWORD lengt
             return E_FAIL;
     } else {
         LONG maxLength = 0;
-        if (nodes.model->GetAttribute(NodeKind::String, Attr::MaxLength, &maxLength) &&
+        if (nodes.model->GetAttribute(NodeKind::String, EngineAttr::MaxLength, &maxLength) &&
             static_cast<LONGLONG>(maxLength) < static_cast<LONGLONG>(length))
             return kNotAvailable;
         stored = CallerText(text, length);
@@ -620,7 +613,7 @@ HRESULT CUICore::SetStringValue(DWORD functionId, const WCHAR* text, DWORD lengt
             return kNotAvailable;
         AppendMessageIds(nodes.current, messages);
         CollectRecommendMessages(nodes.current, messages);
-        nodes.current->RemoveAttribute(Attr::DataRscId);
+        nodes.current->RemoveAttribute(EngineAttr::DataRscid);
     }
     nodes.model.reset();
     if (resourceId != 0)

@@ -248,6 +248,19 @@ TEST_F(SetValuesTest, RecommendedValuesAreCopiedAndReportedAsIndirect)
     EXPECT_EQ(own[0].restore, 0u) << "the user's own change is not indirect";
 }
 
+TEST_F(SetValuesTest, KeepingTheCurrentTextKeepsItsResource)
+{
+    LoadRules();
+    engine->SetCoreStamp(&stamp);
+    ASSERT_EQ(ChooseWithDependencies(50, 9), S_OK);
+    EXPECT_EQ(StringValue(61), u"RES");
+    EXPECT_EQ(ResourceIdOf(61), 500u) << "the entry names the current value, which is copied onto itself";
+    const auto notices = stamp.For(61);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].type, Stamp::CStampDataValue::Integer);
+    EXPECT_EQ(notices[0].number, 500);
+}
+
 TEST_F(SetValuesTest, PresetMeetingALockedFunctionLeavesItAndReportsOnce)
 {
     LoadRules();
