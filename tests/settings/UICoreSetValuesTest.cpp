@@ -105,6 +105,23 @@ TEST_F(SetValuesTest, InkFourUpRecommendsStandardQualityOnlyWithTheDependencyFla
     EXPECT_EQ(allApplied, 1u);
 }
 
+TEST_F(SetValuesTest, InkUserMadeSizeMeetsTheRuleForEveryUserMadeElement)
+{
+    LoadInk();
+    ASSERT_EQ(engine->AddCustomElement(16, 10001, nullptr), S_OK);
+    ASSERT_EQ(Choose(30, 2), S_OK);
+
+    MessageList refused;
+    EXPECT_EQ(Choose(16, 10001, &refused), kNotAvailable);
+    EXPECT_EQ(refused, (MessageList{122}));
+
+    MessageList messages;
+    EXPECT_EQ(engine->SetCurrentElement(16, 10001, &messages, 0, 0, 1, 1, nullptr, 0, 0), S_OK);
+    EXPECT_EQ(CurrentEid(16), 10001u);
+    EXPECT_EQ(CurrentEid(30), 1u);
+    EXPECT_EQ(messages, (MessageList{122}));
+}
+
 TEST_F(SetValuesTest, PageLargeSizeNeedsLongEdgeTwoSided)
 {
     LoadPage();
