@@ -139,12 +139,15 @@ int CUICore::RemoveElementNode(DWORD functionId, CCoreBaseInfo* element, DWORD)
     // anything reads it, then select the default.
     RenewCurrentSnapshot();
     CCoreBaseInfo* fallback = function->GetDefaultElement();
-    if (!fallback)
-        return 0;
-    ApplyCurrentElement(functionId, fallback, nullptr, 0, 0, 1, nullptr, 0);
+    if (fallback)
+        ApplyCurrentElement(functionId, fallback, nullptr, 0, 0, 1, nullptr, 0);
+    // A function is never left without a current element: without a default
+    // (or with a refused one) the first element takes the place.
+    if (!function->GetCurrentElement() && !function->Elements().empty())
+        function->SetCurrentElement(function->Elements().front().get(), nullptr, nullptr, 1);
     if (CCoreBaseInfo* now = function->GetCurrentElement(); now && currentSnapshot_)
         currentSnapshot_->SetSlot(functionId, now);
-    return 1;
+    return fallback ? 1 : 0;
 }
 
 HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)

@@ -269,3 +269,33 @@ TEST_F(UserDataTest, UserPresetRecordsTheCurrentSettingsAndAppliesThemLater)
     EXPECT_EQ(CurrentEid(12), 1u);
     EXPECT_EQ(engine->MatchesPreset(10001), 1);
 }
+
+TEST_F(UserDataTest, DeletingTheCurrentElementOfAFunctionWithoutDefaultFallsBackToTheFirst)
+{
+    ASSERT_EQ(OpenSections(R"(<f><F f="30" t="0"><E e="1"/><E e="2"/></F></f><y><F f="30"/></y>)"), S_OK);
+    ASSERT_EQ(engine->AddCustomElement(30, 10001, nullptr), S_OK);
+    Select(30, 10001);
+    EXPECT_EQ(engine->DeleteElement(30, 10001), E_FAIL) << "removed, but no default to select";
+    EXPECT_EQ(ListedEids(30, 0), (std::vector<DWORD>{1, 2}));
+    EXPECT_EQ(CurrentEid(30), 1u) << "the first element, so that the function is never without one";
+    ExpectLiveSnapshotFollows(30);
+    Select(30, 2);
+    ExpectLiveSnapshotFollows(30);
+}
+
+TEST_F(UserDataTest, RemovedAdministratorElementsLeaveTheAdministratorImage)
+{
+    AddNamedPaper(20001, u"Company", 2100, 1000);
+    AddNamedPaper(20002, u"Branch", 2100, 1500);
+    ASSERT_EQ(engine->SaveUserData(kAll, 1), S_OK);
+    Reopen();
+    ASSERT_EQ(engine->DeleteElement(kPaper, 20001), S_OK);
+    ASSERT_EQ(engine->DeleteElement(kPaper, 20002), S_OK);
+    ASSERT_EQ(engine->SaveUserData(kAll, 0), S_OK) << "the user save leaves the administrator image alone";
+    Reopen();
+    EXPECT_EQ(ListedEids(kPaper, 1), (std::vector<DWORD>{20001, 20002}));
+    ASSERT_EQ(engine->DeleteElement(kPaper, 20002), S_OK);
+    ASSERT_EQ(engine->SaveUserData(kAll, 1), S_OK);
+    Reopen();
+    EXPECT_EQ(ListedEids(kPaper, 1), (std::vector<DWORD>{20001}));
+}
