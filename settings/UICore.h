@@ -89,7 +89,7 @@ constexpr SHORT ModelInfo = 30, LogPrinterData = 40, UIInfoData = 41, DrvSubFunc
 } // namespace ItemSection
 
 // Capacity of a display-name buffer.
-constexpr DWORD kDisplayNameCapacity = 260;
+constexpr DWORD kDisplayNameCapacity = static_cast<DWORD>(kLocalizedNameCapacity);
 
 // Turns every bare line feed into carriage return and line feed in place,
 // keeping at most capacity - 1 characters. -1 for a null or empty text or a
