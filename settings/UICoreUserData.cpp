@@ -55,9 +55,8 @@ bool StoreAdminImage(HANDLE printer, IModelInfoHandler& image)
     HANDLE admin = nullptr;
     if (!OpenPrinterW(name.data(), &admin, &defaults) || !admin)
         return false;
-    const bool stored = image.SaveToPrinterData(admin, kAdminImageValueName) == 1;
-    ClosePrinter(admin);
-    return stored;
+    const std::unique_ptr<void, BOOL (*)(HANDLE)> closer(admin, ClosePrinter);
+    return image.SaveToPrinterData(admin, kAdminImageValueName) == 1;
 }
 
 } // namespace
