@@ -124,11 +124,15 @@ CCoreBaseInfo* FindRecommendEntry(CUICore& engine, const CCoreBaseInfo& element,
     return nullptr;
 }
 
+// The text cut to maxLength characters with its line breaks normalised. The
+// buffer is sized by the text (normalising at most doubles it), not by a
+// maximum the model may set as high as it likes.
 std::u16string CutAndNormalize(const std::u16string& text, DWORD maxLength)
 {
+    const std::size_t capacity = std::min<std::size_t>(maxLength, text.size() * 2) + 1;
     std::u16string buffer = text.substr(0, maxLength);
-    buffer.resize(static_cast<std::size_t>(maxLength) + 1, u'\0');
-    NormalizeLineBreaks(buffer.data(), maxLength + 1);
+    buffer.resize(capacity, u'\0');
+    NormalizeLineBreaks(buffer.data(), static_cast<DWORD>(capacity));
     return std::u16string(buffer.c_str());
 }
 

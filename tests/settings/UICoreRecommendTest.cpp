@@ -47,8 +47,11 @@ const char kRecommendModel[] = R"(
     <F f="22" t="3">
       <E e="0" D="t"><V n="0" x="10">2.5</V></E>
     </F>
+    <F f="23" t="4">
+      <E e="0" D="t"><S g="2147483647">x</S></E>
+    </F>
   </f>
-  <y><F f="5"/><F f="7"/><F f="9"/><F f="20"/><F f="21"/><F f="22"/></y>
+  <y><F f="5"/><F f="7"/><F f="9"/><F f="20"/><F f="21"/><F f="22"/><F f="23"/></y>
 )";
 
 class RecommendTest : public zq::test::EngineFixture {
@@ -299,4 +302,19 @@ TEST_F(RecommendTest, LogicalRuleOfAnElement)
         EXPECT_EQ(engine->EvaluateLogical(CNodeDataAccessor::Element(30, c.eid)), c.applies) << c.why;
     }
     EXPECT_EQ(engine->EvaluateLogical(CNodeDataAccessor::Function(30)), 0);
+}
+
+TEST_F(RecommendTest, WrittenTextsAreCutToTheirMaximumAndGetFullLineBreaks)
+{
+    for (DWORD fid : {21u, 23u})
+        ASSERT_TRUE(engine->GetCurrentElementNode(fid)->SetText(NodeKind::String, u"abc\ndef"));
+    ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(5, 7), {21, 23}, 0), S_OK);
+    const CCoreBaseInfo* recommend = engine->FindElementNode(5, 7)->FirstChildOfKind(NodeKind::Recommend);
+    ASSERT_NE(recommend, nullptr);
+    ASSERT_EQ(recommend->Children().size(), 2u);
+    std::vector<std::u16string> texts;
+    for (const auto& entry : recommend->Children())
+        texts.push_back(entry->FirstChildOfKind(NodeKind::String)->TextContent());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"abc\r\n", u"abc\r\ndef"}))
+        << "maximum 5 keeps five characters; a maximum near 2^31 keeps the whole text";
 }
