@@ -9,13 +9,12 @@
 #include "platform/WinError.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
-#include "services/ZQWTSAPIWrapper.h"
+#include "services/ConsoleUserImpersonation.h"
 
 namespace {
 
 constexpr std::size_t kFolderCapacity = MAX_PATH;  // characters, with the terminator
 constexpr std::size_t kPatternCapacity = 384;
-constexpr DWORD kNoConsoleSession = 0xFFFFFFFF;
 constexpr FILEOP_FLAGS kQuietDeleteFlags =
     FOF_NORECURSION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION | FOF_SILENT;  // 0x1614
 
@@ -38,41 +37,6 @@ std::optional<std::u16string> FolderPart(LPCWSTR path)
         folder.pop_back();
     return folder;
 }
-
-// Impersonates the console session's user for its lifetime when that can be
-// set up; otherwise the caller's identity stays.
-class ConsoleUserImpersonation {
-public:
-    ConsoleUserImpersonation()
-    {
-        ZQWTSAPIWrapper wts;
-        if (wts.Load() != S_OK)
-            return;
-        DWORD session = wts.GetActiveConsoleSessionId()();
-        if (session == kNoConsoleSession || !wts.QueryUserToken()(session, &userToken_))
-            return;
-        if (!DuplicateTokenEx(userToken_, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenImpersonation,
-                              &impersonationToken_))
-            return;
-        impersonating_ = SetThreadToken(nullptr, impersonationToken_);
-    }
-    ~ConsoleUserImpersonation()
-    {
-        if (impersonating_)
-            RevertToSelf();
-        if (impersonationToken_)
-            CloseHandle(impersonationToken_);
-        if (userToken_)
-            CloseHandle(userToken_);
-    }
-    ConsoleUserImpersonation(const ConsoleUserImpersonation&) = delete;
-    ConsoleUserImpersonation& operator=(const ConsoleUserImpersonation&) = delete;
-
-private:
-    HANDLE userToken_ = nullptr;
-    HANDLE impersonationToken_ = nullptr;
-    BOOL impersonating_ = FALSE;
-};
 
 } // namespace
 
@@ -101,7 +65,7 @@ bool CZQDirCtrl::CreateDirectoryAsConsoleUser(LPCWSTR path)
     if (!CreateDirectoryTree(folder->c_str(), nullptr))
         return false;
     {
-        ConsoleUserImpersonation asConsoleUser;
+        CConsoleUserImpersonation asConsoleUser;
         CreateDirectoryW(folder->c_str(), nullptr);
     }
     return zq::IsExistingFolder(folder->c_str());

@@ -330,6 +330,7 @@ int CCoreBaseInfo::SetIntValue(SHORT kind, LONG value)
     if (!node)
         return 0;
     node->intContent_ = value;
+    node->contentType_ = ContentInteger;
     node->text_.clear();
     return 1;
 }
@@ -340,6 +341,9 @@ int CCoreBaseInfo::SetDoubleValue(SHORT kind, double value)
     if (!node)
         return 0;
     node->doubleContent_ = value;
+    // The vocabulary types every Value as an integer; a stored double must
+    // read back (and be written out) as a double.
+    node->contentType_ = ContentDouble;
     node->text_.clear();
     return 1;
 }

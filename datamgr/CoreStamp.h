@@ -1,0 +1,29 @@
+// The stamp binding as the settings engine sees it: the engine keeps one
+// (never owns it) and tells it of every new element or value of a function.
+// Further operations of the binding follow these in its own implementation.
+#pragma once
+
+#include "platform/WinTypes.h"
+#include "stamp/StampDataValue.h"
+
+namespace Stamp {
+class CStampManager;
+}
+
+namespace UICore {
+class CUICore;
+}
+
+namespace ConvDev {
+
+class ICoreStamp {
+public:
+    virtual ~ICoreStamp() = default;
+    // Keeps the engine and the stamp managers; with an engine already kept and
+    // everything null, reads every stamp value from the engine again.
+    virtual int Attach(UICore::CUICore* engine, Stamp::CStampManager* slot0, Stamp::CStampManager* slot1) = 0;
+    // Non-zero when the value is taken or the function is not a stamp function.
+    virtual int OnFunctionChanged(const Stamp::CStampDataValue& value, DWORD functionId, DWORD indirect) = 0;
+};
+
+} // namespace ConvDev

@@ -1,0 +1,44 @@
+// Attribute ids, node builders and current-value readers shared by the
+// engine's recommendation, preset, user-data and converter-query operations.
+#pragma once
+
+#include <memory>
+
+#include "platform/WinTypes.h"
+#include "settings/CoreItemInfo.h"
+
+namespace UICore {
+
+class CUICore;
+
+// Attributes these operations read or write, beside those of NodeAttr.
+namespace EngineAttr {
+constexpr SHORT Value = 21, MaxLength = 29, DataRscid = 35, SetDefault = 39;
+constexpr SHORT PaperLength = 40, PaperWidth = 41;
+constexpr SHORT MarginLeft = 48, MarginTop = 49, MarginRight = 50, MarginBottom = 51;
+constexpr SHORT ShortcutPreset = 56, PresetExclusion = 57, MarginBottomEx = 60, MarginTopEx = 61;
+constexpr SHORT SetCurrent = 67, ForceLockFid = 79, MarginLeftEx = 87, MarginRightEx = 88;
+constexpr SHORT DefMarginNormal = 91, DefMarginExp1 = 92, DefMarginExp2 = 93, AdminLock = 94;
+constexpr SHORT SetGroupMainEid = 122, GroupId = 123, DefMarginPcl = 129;
+constexpr SHORT MarginEx2Left = 138, MarginEx2Top = 139, MarginEx2Right = 140, MarginEx2Bottom = 141;
+} // namespace EngineAttr
+
+// Element 256 of a paper function is the user-defined size.
+constexpr DWORD kUserDefinedPaperEid = 256;
+// User-made element ids from here on are locked by the administrator.
+constexpr DWORD kFirstAdminEid = 20000;
+
+// A node made at run time (kind 43 "E" for elements and entries, kind 10
+// "R" for recommendations), content type 0.
+std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name);
+
+// The current eid of a function through the engine's virtual read, or the
+// fallback when it cannot be read.
+DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback);
+
+// True when the attribute is present; its value in *value.
+bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value);
+// The attribute's value, or the fallback when it is missing.
+LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback);
+
+} // namespace UICore
