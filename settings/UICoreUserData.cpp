@@ -177,6 +177,7 @@ HRESULT CUICore::SaveUserData(DWORD functionId, DWORD mode)
     WCHAR path[kPathCapacity] = {};
     if (!paths_ || !paths_->GetPath(kPathUserImage, path, kPathCapacity, nullptr) || user->SaveFile(path) != 1)
         return E_FAIL;
+    modelInfo_->RemoveVirtualizedUserData();
     if (mode != kSaveWithAdministrator)
         return S_OK;
 

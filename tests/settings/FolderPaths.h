@@ -36,7 +36,12 @@ public:
         const std::filesystem::path folder = std::filesystem::path(zq::WideToUtf8(path)).parent_path();
         return zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide(folder.string())) ? 1 : 0;
     }
-    int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
+    int GetIniString(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity) override
+    {
+        auto it = iniStrings_.find(id);
+        return it != iniStrings_.end() && zq::WideCopyBounded(buffer, capacity, it->second) ? 1 : 0;
+    }
+    void SetIniString(FileUtil::FilePathId id, std::u16string value) { iniStrings_[id] = std::move(value); }
     int GetDataFolder(LPCWSTR, LPWSTR, DWORD) override { return 0; }
     int IsLocationModeSet() override { return 0; }
     int IsLocationModeNot1() override { return 1; }
@@ -47,6 +52,7 @@ public:
 private:
     std::filesystem::path root_;
     std::map<FileUtil::FilePathId, std::string> names_;
+    std::map<FileUtil::FilePathId, std::u16string> iniStrings_;
 };
 
 // Gives the printer a per-queue name (its files then live in a subfolder of

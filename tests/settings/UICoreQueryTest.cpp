@@ -424,8 +424,9 @@ TEST_F(EngineFixture, ItemsAndTheirAttributes)
     for (const Case& c : cases) {
         LONG value = -1;
         EXPECT_EQ(engine->GetAttribute(c.accessor, 21, &value), c.result) << c.accessor.id1 << "/" << c.accessor.id2;
-        if (c.result == S_OK)
+        if (c.result == S_OK) {
             EXPECT_EQ(value, c.value) << c.accessor.id1 << "/" << c.accessor.id2;
+        }
     }
     WCHAR text[16];
     DWORD capacity = 16;
@@ -468,8 +469,9 @@ TEST_F(EngineFixture, AttributesOfFunctionsElementsAndRecommendationEntries)
         LONG value = -1;
         EXPECT_EQ(engine.GetAttribute(c.accessor, c.attribute, &value), c.result)
             << c.accessor.kind << ":" << c.accessor.id1 << "/" << c.accessor.id2;
-        if (c.result == S_OK)
+        if (c.result == S_OK) {
             EXPECT_EQ(value, c.value);
+        }
     }
     LONG value = 0;
     EXPECT_EQ(engine.GetAttribute(CNodeDataAccessor::Function(16), NodeAttr::Flag, static_cast<LONG*>(nullptr)),

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/KnownFolders.h"
 #include "platform/Printers.h"
+#include "platform/SystemRoot.h"
 #include "services/UCFileManager.h"
 #include "settings/UICore.h"
 #include "tests/services/TestPrinter.h"
@@ -298,4 +301,23 @@ TEST_F(UserDataTest, RemovedAdministratorElementsLeaveTheAdministratorImage)
     ASSERT_EQ(engine->SaveUserData(kAll, 1), S_OK);
     Reopen();
     EXPECT_EQ(ListedEids(kPaper, 1), (std::vector<DWORD>{20001}));
+}
+
+// Saving the user image also removes the copy that file virtualisation may
+// have kept of it, so the next open reads the saved image.
+TEST_F(UserDataTest, SavingRemovesTheVirtualizedCopyOfTheUserImage)
+{
+    constexpr FileUtil::FilePathId kInstallNameId = 43, kUserImageId = 19;
+    paths.SetIniString(kInstallNameId, u"ZQDRV01");
+    paths.SetIniString(kUserImageId, u"ZQUCF.bin");
+    WCHAR cache[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, cache, CSIDL_INTERNET_CACHE, FALSE));
+    const std::filesystem::path copy = zq::MapWindowsPath(std::u16string_view(cache)) / "virtualized" / "C" /
+                                       "ProgramData" / "ORVIX" / "ZQDRV01" / "ZQUCF.bin";
+    std::filesystem::create_directories(copy.parent_path());
+    std::ofstream(copy) << "stale image";
+
+    AddNamedPaper(10001, u"Poster", 3300, 4800);
+    ASSERT_EQ(engine->SaveUserData(kAll, 0), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
