@@ -7,6 +7,7 @@
 #include "platform/WideString.h"
 #include "services/JobInfo.h"
 #include "services/LaunchChecks.h"
+#include "services/ProgramStart.h"
 
 #include <cstring>
 #include <string>
@@ -304,28 +305,12 @@ BOOL CExtModuleCtrl::StartProgram(LPCWSTR program, LPCWSTR command, WORD show)
     try {
         // The program is always named by its absolute path, never found
         // through the first word of the command line.
-        if (program == nullptr || command == nullptr || !IsAbsoluteWindowsPath(program))
+        if (command == nullptr)
             return FALSE;
         std::u16string line(command);
         if (line.empty() || line.front() != u' ')
             line.insert(line.begin(), u' ');
-        // A cut command line would start the program with other arguments.
-        if (line.size() >= kExtCommandLineChars)
-            return FALSE;
-        WCHAR commandLine[kExtCommandLineChars] = {};
-        std::memcpy(commandLine, line.c_str(), (line.size() + 1) * sizeof(WCHAR));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = show;
-        PROCESS_INFORMATION process{};
-        const BOOL started = CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                                            nullptr, nullptr, &startup, &process);
-        if (started) {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-        return started;
+        return StartAbsoluteProgram(program, line, kExtCommandLineChars, show, NORMAL_PRIORITY_CLASS);
     } catch (...) {
         return FALSE;
     }

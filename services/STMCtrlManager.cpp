@@ -1,6 +1,7 @@
 #include "services/STMCtrlManager.h"
 
 #include "services/LaunchChecks.h"
+#include "services/ProgramStart.h"
 
 #include "platform/Handles.h"
 #include "platform/LastError.h"
@@ -88,30 +89,15 @@ BOOL CSTMCtrlManager::StartProcess(LPCWSTR program, DWORD programChars, LPCWSTR 
     try {
         // The program is always named by its absolute path, never found
         // through the first word of the command line.
-        if (program == nullptr || programChars == 0 || !IsAbsoluteWindowsPath(program))
+        if (programChars == 0)
             return FALSE;
-        WCHAR commandLine[kStmCommandLineChars] = {};
         std::u16string text;
         if (arguments != nullptr && argumentChars != 0) {
             text = std::u16string(arguments).substr(0, argumentChars);
             if (text.empty() || text.front() != u' ')
                 text.insert(text.begin(), u' ');
         }
-        if (text.size() >= kStmCommandLineChars)
-            return FALSE;  // a cut command line would start the program with other arguments
-        CopyBounded(commandLine, kStmCommandLineChars, text.c_str());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = show;
-        PROCESS_INFORMATION process{};
-        const BOOL started =
-            CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-        if (started) {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-        return started;
+        return StartAbsoluteProgram(program, text, kStmCommandLineChars, show, 0);
     } catch (...) {
         return FALSE;
     }
