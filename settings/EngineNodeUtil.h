@@ -21,6 +21,8 @@ constexpr SHORT SetCurrent = 67, ForceLockFid = 79, MarginLeftEx = 87, MarginRig
 constexpr SHORT DefMarginNormal = 91, DefMarginExp1 = 92, DefMarginExp2 = 93, AdminLock = 94;
 constexpr SHORT SetGroupMainEid = 122, GroupId = 123, DefMarginPcl = 129;
 constexpr SHORT MarginEx2Left = 138, MarginEx2Top = 139, MarginEx2Right = 140, MarginEx2Bottom = 141;
+constexpr SHORT Iid = 12, Show = 16, Enable = 17, SubEid = 64, ListOrder = 66, Optional = 89, OptCtrlFid = 90;
+constexpr SHORT IsotopeEid = 115, ListOrderProhibitFid = 144, ListOrderProhibitCase = 145;
 } // namespace EngineAttr
 
 // Element 256 of a paper function is the user-defined size.

@@ -7,27 +7,12 @@
 
 #include "platform/WideString.h"
 #include "settings/CoreItemInfo.h"
+#include "settings/EngineNodeUtil.h"
 #include "settings/ValueContent.h"
 
 namespace UICore {
 
 namespace {
-
-// Attribute kinds the queries read.
-namespace Attr {
-constexpr SHORT Iid = 12;
-constexpr SHORT Show = 16;
-constexpr SHORT Enable = 17;
-constexpr SHORT MaxLength = 29;
-constexpr SHORT SubEid = 64;
-constexpr SHORT ListOrder = 66;
-constexpr SHORT ForceLockFid = 79;
-constexpr SHORT Optional = 89;
-constexpr SHORT OptCtrlFid = 90;
-constexpr SHORT IsotopeEid = 115;
-constexpr SHORT ListOrderProhibitFid = 144;
-constexpr SHORT ListOrderProhibitCase = 145;
-} // namespace Attr
 
 constexpr SHORT kDisableKind = 13;
 constexpr DWORD kLockedEid = 1;
@@ -186,9 +171,9 @@ LONG CUICore::GetFunctionState(const CNodeDataAccessor& accessor)
     CCoreFunction* function = FindFunction(accessor.id1);
     if (!function)
         return NodeState::NotFound;
-    if (IsExplicitlyOff(function, Attr::Show))
+    if (IsExplicitlyOff(function, EngineAttr::Show))
         return NodeState::Hidden;
-    if (IsExplicitlyOff(function, Attr::Enable))
+    if (IsExplicitlyOff(function, EngineAttr::Enable))
         return NodeState::Disabled;
     if (const CCoreBaseInfo* disable = function->FirstChildOfKind(kDisableKind)) {
         CCoreDevmode* snapshot = GetCurrentSnapshot();
@@ -203,7 +188,7 @@ LONG CUICore::GetFunctionState(const CNodeDataAccessor& accessor)
     if (!(flags & EngineFlag::NotLockedBy170) && GetCurrentEid(EngineFid::Lock, &eid) && eid == kLockedEid)
         return NodeState::Locked;
     LONG lockFid = 0;
-    if ((flags & EngineFlag::ForceLock) && HasAttribute(function, Attr::ForceLockFid, &lockFid) &&
+    if ((flags & EngineFlag::ForceLock) && HasAttribute(function, EngineAttr::ForceLockFid, &lockFid) &&
         GetCurrentEid(static_cast<DWORD>(lockFid), &eid) && eid == kLockedEid)
         return NodeState::Locked;
     return NodeState::Selectable;
@@ -347,7 +332,7 @@ HRESULT CUICore::GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity,
     }
     if (maxLength) {
         LONG length = 0;
-        if (!model->GetAttribute(NodeKind::String, Attr::MaxLength, &length))
+        if (!model->GetAttribute(NodeKind::String, EngineAttr::MaxLength, &length))
             return kNotAvailable;
         *maxLength = static_cast<DWORD>(length);
     }
@@ -390,12 +375,12 @@ CCoreBaseInfo* CUICore::FindElementByAttribute(DWORD functionId, SHORT attribute
 
 CCoreBaseInfo* CUICore::FindElementByIsotopeEid(DWORD functionId, DWORD id)
 {
-    return FindElementByAttribute(functionId, Attr::IsotopeEid, id);
+    return FindElementByAttribute(functionId, EngineAttr::IsotopeEid, id);
 }
 
 CCoreBaseInfo* CUICore::FindElementBySubEid(DWORD functionId, DWORD id)
 {
-    return FindElementByAttribute(functionId, Attr::SubEid, id);
+    return FindElementByAttribute(functionId, EngineAttr::SubEid, id);
 }
 
 CCoreBaseInfo* CUICore::LookupElement(DWORD functionId, DWORD id)
@@ -442,9 +427,9 @@ LONG CUICore::GetElementState(const CNodeDataAccessor& accessor, DWORD ignoreHid
     const CCoreBaseInfo* element = LookupElement(accessor.id1, accessor.id2);
     if (!element)
         return NodeState::NotFound;
-    if (!ignoreHidden && IsExplicitlyOff(element, Attr::Show))
+    if (!ignoreHidden && IsExplicitlyOff(element, EngineAttr::Show))
         return NodeState::Hidden;
-    if (IsExplicitlyOff(element, Attr::Enable))
+    if (IsExplicitlyOff(element, EngineAttr::Enable))
         return NodeState::Disabled;
     CCoreDevmode* snapshot = GetCurrentSnapshot();
     if (!snapshot || !prohibit_)
@@ -470,7 +455,7 @@ std::vector<CCoreBaseInfo*> SortByListOrder(const std::vector<CCoreBaseInfo*>& l
     std::vector<std::pair<DWORD, CCoreBaseInfo*>> keyed;
     for (std::size_t i = 0; i < list.size(); ++i) {
         LONG order = 0;
-        const bool ordered = HasAttribute(list[i], Attr::ListOrder, &order) && order != 0;
+        const bool ordered = HasAttribute(list[i], EngineAttr::ListOrder, &order) && order != 0;
         keyed.emplace_back(ordered ? static_cast<DWORD>(order) : kUnorderedKeyBase + static_cast<DWORD>(i), list[i]);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -548,8 +533,8 @@ HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
         bool keepListOrder = false;
         LONG caseFid = 0;
         LONG caseBits = 0;
-        if (HasAttribute(function, Attr::ListOrderProhibitFid, &caseFid) &&
-            HasAttribute(function, Attr::ListOrderProhibitCase, &caseBits)) {
+        if (HasAttribute(function, EngineAttr::ListOrderProhibitFid, &caseFid) &&
+            HasAttribute(function, EngineAttr::ListOrderProhibitCase, &caseBits)) {
             const CCoreFunction* named = FindFunction(static_cast<DWORD>(caseFid));
             if (named && named->ValueType() == FunctionValueType::List) {
                 const LONG position = ListedPosition(*this, static_cast<DWORD>(caseFid));
@@ -574,7 +559,7 @@ HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
     }
     DWORD optionMask = 0xFFFFFFFF;
     LONG optionFid = 0;
-    if ((flags & EngineFlag::OptionalElements) && HasAttribute(function, Attr::OptCtrlFid, &optionFid)) {
+    if ((flags & EngineFlag::OptionalElements) && HasAttribute(function, EngineAttr::OptCtrlFid, &optionFid)) {
         LONG value = 0;
         const CCoreBaseInfo* control = GetCurrentElementNode(static_cast<DWORD>(optionFid));
         if (control && control->GetIntValue(NodeKind::Value, &value))
@@ -585,7 +570,7 @@ HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
         const CCoreBaseInfo* element = ordered[i];
         LONG optional = 0;
         if (mode != ListMode::AllOptional && (flags & EngineFlag::OptionalElements) && !MaskBit(optionMask, i) &&
-            HasAttribute(element, Attr::Optional, &optional) && optional == Keyword::True)
+            HasAttribute(element, EngineAttr::Optional, &optional) && optional == Keyword::True)
             continue;
         if (!HasAttribute(element, NodeAttr::Eid))
             continue;
@@ -623,7 +608,7 @@ void ListItems(const CCoreBaseInfo& section, SHORT itemKind, WORD accessorKind, 
 {
     for (const auto& child : section.Children()) {
         LONG iid = 0;
-        if (child->Kind() != itemKind || !HasAttribute(child.get(), Attr::Iid, &iid))
+        if (child->Kind() != itemKind || !HasAttribute(child.get(), EngineAttr::Iid, &iid))
             continue;
         out->push_back({accessorKind, kNoValueType, static_cast<DWORD>(itemKind), static_cast<DWORD>(iid), kUnusedId,
                         kUnusedId});
@@ -680,7 +665,7 @@ HRESULT CUICore::AddressNode(const CNodeDataAccessor& accessor, const CCoreBaseI
                 continue;
             LONG iid = 0;
             if (accessor.id2 == kFirstItemId ||
-                (HasAttribute(child.get(), Attr::Iid, &iid) && static_cast<DWORD>(iid) == accessor.id2)) {
+                (HasAttribute(child.get(), EngineAttr::Iid, &iid) && static_cast<DWORD>(iid) == accessor.id2)) {
                 *node = child.get();
                 return S_OK;
             }
@@ -817,7 +802,7 @@ HRESULT CUICore::GetNodeText(const CNodeDataAccessor& accessor, WCHAR* buffer, D
         return E_FAIL;
     }
     LONG maxLength = 0;
-    if (HasAttribute(node, Attr::MaxLength, &maxLength) && maxLength > 0) {
+    if (HasAttribute(node, EngineAttr::MaxLength, &maxLength) && maxLength > 0) {
         if (*capacity < static_cast<DWORD>(maxLength))
             return kNotAvailable;
         *capacity = static_cast<DWORD>(maxLength);
