@@ -9,7 +9,7 @@ namespace {
 constexpr DWORD kNoConsoleSession = 0xFFFFFFFF;
 } // namespace
 
-CConsoleUserImpersonation::CConsoleUserImpersonation()
+CConsoleUserImpersonation::CConsoleUserImpersonation(DWORD tokenAccess) : tokenAccess_(tokenAccess)
 {
     ZQWTSAPIWrapper wts;
     if (wts.Load() == S_OK)
@@ -29,7 +29,7 @@ void CConsoleUserImpersonation::Begin(const ZQWTSAPIWrapper& wts)
         userToken_ = nullptr;
         return;
     }
-    if (!DuplicateTokenEx(userToken_, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenImpersonation,
+    if (!DuplicateTokenEx(userToken_, tokenAccess_, nullptr, SecurityImpersonation, TokenImpersonation,
                           &impersonationToken_)) {
         impersonationToken_ = nullptr;
         return;

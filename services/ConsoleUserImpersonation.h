@@ -3,14 +3,16 @@
 // identity stays. Only the calling thread's token changes.
 #pragma once
 
+#include "platform/AccessRights.h"
 #include "platform/WinTypes.h"
 
 class ZQWTSAPIWrapper;
 
 class CConsoleUserImpersonation {
 public:
-    // Binds the terminal-services calls itself.
-    CConsoleUserImpersonation();
+    // Binds the terminal-services calls itself; the thread's token is made
+    // with the given access to it.
+    explicit CConsoleUserImpersonation(DWORD tokenAccess = MAXIMUM_ALLOWED);
     // With calls the caller has bound already.
     explicit CConsoleUserImpersonation(const ZQWTSAPIWrapper& wts);
     ~CConsoleUserImpersonation();
@@ -22,6 +24,7 @@ public:
 private:
     void Begin(const ZQWTSAPIWrapper& wts);
 
+    DWORD tokenAccess_ = MAXIMUM_ALLOWED;
     HANDLE userToken_ = nullptr;
     HANDLE impersonationToken_ = nullptr;
     BOOL impersonating_ = FALSE;

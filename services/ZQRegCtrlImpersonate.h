@@ -5,6 +5,7 @@
 // caller's identity.
 #pragma once
 
+#include "services/ConsoleUserImpersonation.h"
 #include "services/ZQRegCtrl.h"
 
 class CZQRegCtrlImpersonate : public CZQRegCtrl {
@@ -12,10 +13,8 @@ public:
     CZQRegCtrlImpersonate();
     ~CZQRegCtrlImpersonate() override;
 
-    bool IsImpersonating() const { return impersonating_ != 0; }
+    bool IsImpersonating() const { return impersonation_.IsImpersonating(); }
 
 private:
-    HANDLE userToken_ = nullptr;
-    HANDLE impersonationToken_ = nullptr;
-    DWORD impersonating_ = 0;
+    CConsoleUserImpersonation impersonation_;
 };
