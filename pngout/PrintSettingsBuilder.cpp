@@ -223,12 +223,6 @@ void FillFinishing(const void* ctx, _SPrintSettingsParameter& p) {
 
 } // namespace
 
-std::int32_t TenthsMmToDots(std::int32_t tenths, std::int32_t dpi) {
-    if (tenths == 0 || dpi == 0) return 0;
-    const std::int64_t magnitude = (static_cast<std::int64_t>(std::llabs(tenths)) * dpi + 127) / 254;
-    return static_cast<std::int32_t>(tenths < 0 ? -magnitude : magnitude);
-}
-
 std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi) {
     if (tenths == 0 || dpi <= 0) return 0;
     const std::int64_t base = dpi % 300 == 0 ? 300 : 360;

@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "platform/WinTypes.h"
+#include "services/CommonHelpers.h"
 
 struct _SPrintSettingsBlock;
 
 namespace zq::pngout {
 
 // 0.1 mm to dots, rounding half away from zero.
-std::int32_t TenthsMmToDots(std::int32_t tenths, std::int32_t dpi);
+using ::TenthsMmToDots;
 // Category-mode sizes: computed at 300 or 360 dpi, then scaled by whole factors.
 std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi);
 

@@ -1,6 +1,9 @@
 #include "services/CommonHelpers.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -329,8 +332,9 @@ int TenthsMmToDots(int value, int dpi)
 {
     if (value == 0 || dpi == 0)
         return 0;
-    const std::uint32_t dots = (Magnitude(value) * Magnitude(dpi) + 127u) / 254u;
-    return SignOf(value) * static_cast<int>(dots);
+    // Widened: a page length at a high resolution overflows 32 bits before the division.
+    const std::uint64_t dots = (std::uint64_t{Magnitude(value)} * Magnitude(dpi) + 127u) / 254u;
+    return SignOf(value) * static_cast<int>(std::min<std::uint64_t>(dots, INT_MAX));
 }
 
 char* FormatTimeStampWithZone(const SYSTEMTIME& time, LONG biasMinutes)

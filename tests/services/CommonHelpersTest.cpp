@@ -346,7 +346,8 @@ TEST(CommonHelpers, UnitConversionsRoundHalvesAwayFromZero)
         int dpi;
         int out;
     } const dots[] = {{254, 600, 600}, {1, 127, 1}, {0, 600, 0}, {254, 0, 0},
-                      {-254, 600, -600}, {2100, 300, 2480}, {1, 126, 0}};
+                      {-254, 600, -600}, {2100, 300, 2480}, {1, 126, 0},
+                      {10000000, 600, 23622047}, {-10000000, 600, -23622047}};
     for (const auto& c : dots)
         EXPECT_EQ(TenthsMmToDots(c.value, c.dpi), c.out) << c.value << "@" << c.dpi;
 }
