@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/Ini.h"
+#include "pngout/BlitRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
 
@@ -27,7 +28,9 @@ constexpr WORD kBrushPattern = 1306;
 constexpr WORD kRasterOp = 1308;
 constexpr WORD kFillPath = 1601;
 constexpr WORD kSetPixel = 1602;
+constexpr WORD kDrawImage = 1700;
 constexpr WORD kGlyphMask = 1701;
+constexpr WORD kColourTable = 1702;
 constexpr WORD kMoveOrigin = 1401;
 constexpr WORD kClipToPath = 1500;
 constexpr WORD kPushClip = 1502;
@@ -98,8 +101,9 @@ struct EngineSize {
     uint32_t height;
     uint32_t bandRows;
 };
-// A 1-bit mask, rows from the top, most significant bit first.
-struct EngineGlyph {
+// A glyph mask (1 bit per dot) or an image, rows from the top, the leftmost
+// dot in the high bits.
+struct EngineImage {
     const BYTE* bits;
     uint32_t width;
     uint32_t height;
@@ -427,8 +431,8 @@ INT RasterPageEngine::DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byte
     const DWORD bytesPerRow = byteSize / height;
     // A mask whose rows are shorter than its width would be read past its end.
     if (bytesPerRow == 0 || static_cast<unsigned long long>(bytesPerRow) * 8 < width) return 0;
-    const EngineGlyph glyph{bits, width, height, bytesPerRow, 1};
-    return Call(kGlyphMask, static_cast<const EngineGlyph*>(&glyph), x, y, UINT{0}) ? 1 : 0;
+    const EngineImage glyph{bits, width, height, bytesPerRow, 1};
+    return Call(kGlyphMask, static_cast<const EngineImage*>(&glyph), x, y, UINT{0}) ? 1 : 0;
 }
 
 INT RasterPageEngine::DrawGlyphBmp32(void* ctx, const void* position, const void* glyph) {
@@ -466,18 +470,60 @@ INT RasterPageEngine::TextOut16(void* ctx, const void* text, INT, const void* re
                               zq::dspl::ReadAt<DWORD>(rect, 8));
 }
 
-INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, const void*, INT, INT) {
-    // Copying a source bitmap is not translated.
-    if (ctx == nullptr || blit == nullptr || source != nullptr || !pageOpen_) return 0;
-    const BYTE rop = zq::dspl::ReadAt<BYTE>(blit, 2);
-    const bool opaque = zq::dspl::ReadAt<BYTE>(blit, 3) != kRopKeepDestination;
-    const int32_t left = zq::dspl::ReadAt<int32_t>(blit, 4), top = zq::dspl::ReadAt<int32_t>(blit, 8);
-    const int32_t right = zq::dspl::ReadAt<int32_t>(blit, 12), bottom = zq::dspl::ReadAt<int32_t>(blit, 16);
-    const bool usesBrush = rop != kRopBlack && rop != kRopWhite;
+INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, const void* rect, INT, INT) {
+    if (ctx == nullptr || blit == nullptr || !pageOpen_) return 0;
+    const auto record = zq::dspl::ReadAt<BlitRecord32>(blit, 0);
+    if (source == nullptr) return FillBlock(record);
+    if (rect == nullptr) return 0;
+    const SourceBitmap bitmap = SourceBitmap::From32(source);
+    return DrawSource(record, bitmap, zq::dspl::ReadAt<SourceRect32>(rect, 0));
+}
+
+INT RasterPageEngine::BitBlt16(void* ctx, const void* blit, const void* source, const void* rect, INT, INT) {
+    if (ctx == nullptr || blit == nullptr || !pageOpen_) return 0;
+    const auto narrow = zq::dspl::ReadAt<BlitRecord16>(blit, 0);
+    BlitRecord32 record{};
+    record.rop = narrow.rop;
+    record.secondRop = narrow.secondRop;
+    record.left = narrow.left;
+    record.top = narrow.top;
+    record.right = narrow.right;
+    record.bottom = narrow.bottom;
+    if (source == nullptr) return FillBlock(record);
+    if (rect == nullptr) return 0;
+    const auto r = zq::dspl::ReadAt<SourceRect16>(rect, 0);
+    return DrawSource(record, SourceBitmap::From16(source), SourceRect32{r.left, r.top, r.right, r.bottom});
+}
+
+INT RasterPageEngine::FillBlock(const BlitRecord32& record) {
+    const bool opaque = record.secondRop != kRopKeepDestination;
+    const bool usesBrush = record.rop != kRopBlack && record.rop != kRopWhite;
     const BrushSetup brush = usesBrush ? SetUpBrush(opaque) : BrushSetup::Ready;
     if (brush == BrushSetup::Failed) return 0;
-    if (brush == BrushSetup::NothingToFill || right <= left || bottom <= top) return 1;
-    return FillRectangle(left, top, right, bottom, rop) ? 1 : 0;
+    if (brush == BrushSetup::NothingToFill || record.right <= record.left || record.bottom <= record.top) return 1;
+    return FillRectangle(record.left, record.top, record.right, record.bottom, record.rop) ? 1 : 0;
+}
+
+// The source rectangle is cut out of the bitmap into an image of its own and
+// drawn over the destination rectangle; the brush stays the pattern of the
+// raster operation.
+INT RasterPageEngine::DrawSource(const BlitRecord32& record, const SourceBitmap& bitmap, const SourceRect32& rect) {
+    if (SetUpBrush(record.secondRop != kRopKeepDestination) == BrushSetup::Failed) return 0;
+    if (record.right <= record.left || record.bottom <= record.top || rect.right == rect.left ||
+        rect.bottom == rect.top) {
+        return 1;
+    }
+    BlitImage image;
+    if (!bitmap.Extract(rect, &image)) return 0;
+    if (image.tableEntries != 0 && !Call(kColourTable, image.tableEntries, static_cast<const BYTE*>(image.colourTable.data()))) {
+        return 0;
+    }
+    if (!SendRop(record.rop)) return 0;
+    const EngineImage engineImage{image.pixels.data(), image.width, image.height, image.stride, image.bitsPerDot};
+    return Call(kDrawImage, static_cast<const EngineImage*>(&engineImage), record.left, record.top,
+                record.right - record.left, record.bottom - record.top)
+               ? 1
+               : 0;
 }
 
 // The core gives the origin in page coordinates; the engine moves by the
@@ -568,7 +614,6 @@ INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
 // 0 so that the core never takes a primitive as drawn when nothing was drawn.
 INT RasterPageEngine::BeginPath(void*, const void*) { return 0; }
 INT RasterPageEngine::EndPath(void*, const void*) { return 0; }
-INT RasterPageEngine::BitBlt16(void*, const void*, const void*, const void*, INT, INT) { return 0; }
 INT RasterPageEngine::SetPen(void*, const void*) { return 0; }
 
 } // namespace zq::pngout

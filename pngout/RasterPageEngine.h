@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "pngout/BandLayout.h"
+#include "pngout/BlitRecords.h"
 #include "pngout/PageEngine.h"
 #include "pngout/PngPageWriter.h"
 #include "pngout/RasterEngineBinding.h"
+#include "pngout/SourceBitmap.h"
 
 namespace zq::pngout {
 
@@ -75,6 +77,8 @@ private:
     bool SendColour(UINT index, DWORD colour, long long& cached);
     bool SendRop(BYTE rop);
     bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
+    INT FillBlock(const BlitRecord32& record);
+    INT DrawSource(const BlitRecord32& record, const SourceBitmap& bitmap, const SourceRect32& rect);
     INT OutputRectangles(BYTE flags, UINT count, const void* points);
     INT OutputPixel(BYTE flags, const void* points);
     bool PopClipLevels();

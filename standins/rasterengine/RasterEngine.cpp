@@ -1,8 +1,8 @@
 // Stand-in rasterising engine: one instance per document renders a page of
 // 32-bit pixels (red, green, blue, attribute) and hands the rows to the band
-// callback in 64-row bands when the page ends. It draws filled rectangles and
-// single pixels and 1-bit glyph masks with a solid brush under any raster operation of brush and
-// destination; other drawing ordinals are not exported.
+// callback in 64-row bands when the page ends. It draws filled rectangles,
+// single pixels, 1-bit glyph masks and images under any raster operation of
+// brush, source and destination; other drawing ordinals are not exported.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
 
@@ -25,7 +25,7 @@ struct EngineConfiguration {
     uint32_t flags;
     uint16_t xResolution;
 };
-struct EngineGlyph {
+struct EngineImage {
     const BYTE* bits;
     uint32_t width;
     uint32_t height;
@@ -60,6 +60,8 @@ struct Instance {
     std::vector<Rect> path;
     // Clip levels, innermost last; the first is the whole page.
     std::vector<Rect> clips;
+    // Colour table of indexed images: red, green, blue, 0 per entry.
+    std::vector<BYTE> table;
 
     void Map(int32_t x, int32_t y, int32_t* outX, int32_t* outY) const
     {
@@ -67,6 +69,11 @@ struct Instance {
         *outY = transform[1] * x + transform[3] * y + transform[5];
     }
     void Plot(int32_t x, int32_t y)
+    {
+        Plot(x, y, colour);
+    }
+    // Combines brush, source and destination at one device dot.
+    void Plot(int32_t x, int32_t y, const BYTE* source)
     {
         if (x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height)) {
             return;
@@ -79,17 +86,20 @@ struct Instance {
         }
         BYTE* p = &page[(size_t(y) * width + x) * 4];
         for (int channel = 0; channel < 3; ++channel) {
-            p[channel] = Combine(colour[channel], p[channel]);
+            p[channel] = Combine(colour[channel], source[channel], p[channel]);
         }
     }
-    // Each result bit is the operation's bit for (brush bit, destination bit).
-    BYTE Combine(BYTE brush, BYTE destination) const
+    // Each result bit is the operation's bit for (brush bit, source bit,
+    // destination bit); without a source the brush stands in for it, which
+    // leaves every operation that ignores the source as it is.
+    BYTE Combine(BYTE brush, BYTE source, BYTE destination) const
     {
         BYTE result = 0;
         for (int bit = 0; bit < 8; ++bit) {
             const int b = (brush >> bit) & 1;
+            const int s = (source >> bit) & 1;
             const int d = (destination >> bit) & 1;
-            result |= BYTE(((rop >> ((b << 2) | d)) & 1) << bit);
+            result |= BYTE(((rop >> ((b << 2) | (s << 1) | d)) & 1) << bit);
         }
         return result;
     }
@@ -219,7 +229,7 @@ WORD SetColour(const BYTE* rgb, UINT index, void* handle)
     return kOk;
 }
 
-WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handle)
+WORD DrawGlyph(const EngineImage* glyph, int32_t x, int32_t y, UINT, void* handle)
 {
     Instance* instance = From(handle);
     if (instance == nullptr || !instance->pageOpen || glyph == nullptr || glyph->bits == nullptr ||
@@ -234,6 +244,63 @@ WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handl
                 instance->Map(x + int32_t(column), y + int32_t(row), &px, &py);
                 instance->Plot(px, py);
             }
+        }
+    }
+    return kOk;
+}
+
+WORD SetColourTable(UINT entries, const BYTE* table, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || table == nullptr || (entries != 2 && entries != 16 && entries != 256)) {
+        return kFailed;
+    }
+    instance->table.assign(table, table + size_t(entries) * 4);
+    return kOk;
+}
+
+// The colour of dot (x, y) of an image: a table entry or a 32-bit cell.
+bool ImageDot(const Instance& instance, const EngineImage& image, uint32_t x, uint32_t y, BYTE* rgb)
+{
+    const BYTE* row = image.bits + size_t(y) * image.bytesPerRow;
+    size_t index = 0;
+    switch (image.bitsPerDot) {
+    case 1: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case 4: index = (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F; break;
+    case 8: index = row[x]; break;
+    case 24: std::memcpy(rgb, row + size_t(x) * 4, 3); return true;
+    default: return false;
+    }
+    if ((index + 1) * 4 > instance.table.size()) {
+        return false;
+    }
+    std::memcpy(rgb, &instance.table[index * 4], 3);
+    return true;
+}
+
+// Draws the image stretched over the rectangle, nearest dot first.
+WORD DrawImage(const EngineImage* image, int32_t x, int32_t y, int32_t width, int32_t height, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen || image == nullptr || image->bits == nullptr ||
+        image->width == 0 || image->height == 0 || width <= 0 || height <= 0) {
+        return kFailed;
+    }
+    const uint64_t rowBits = uint64_t(image->width) * (image->bitsPerDot == 24 ? 32 : image->bitsPerDot);
+    if (rowBits > uint64_t(image->bytesPerRow) * 8) {
+        return kFailed;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        const uint32_t sy = uint32_t(uint64_t(row) * image->height / uint32_t(height));
+        for (int32_t column = 0; column < width; ++column) {
+            const uint32_t sx = uint32_t(uint64_t(column) * image->width / uint32_t(width));
+            BYTE rgb[3];
+            if (!ImageDot(*instance, *image, sx, sy, rgb)) {
+                return kFailed;
+            }
+            int32_t px, py;
+            instance->Map(x + column, y + row, &px, &py);
+            instance->Plot(px, py, rgb);
         }
     }
     return kOk;
@@ -362,6 +429,8 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1503, "PopClip", reinterpret_cast<void*>(&PopClip)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
+    {1700, "DrawImage", reinterpret_cast<void*>(&DrawImage)},
     {1701, "DrawGlyph", reinterpret_cast<void*>(&DrawGlyph)},
+    {1702, "SetColourTable", reinterpret_cast<void*>(&SetColourTable)},
     {0, nullptr, nullptr},
 };
