@@ -107,10 +107,18 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
          1, {{0, 0, 4, 4, 0x000000}}},
-        {"hatched brush is refused, not painted solid",
+        {"pattern brush whose record is shorter than its bitmap is refused, not painted solid",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {0, 0, 4, 4};
-             e.SetBrush(ctx, Brush(2, 0x0000FF).data());
+             // A 24-bit 2 x 2 pattern needs 28 + 16 bytes; the record says 30.
+             std::vector<unsigned char> brush(16 + 44, 0);
+             brush[2] = 3;
+             WriteAt<std::uint32_t>(brush.data(), 12, 30);
+             WriteAt<WORD>(brush.data(), 16, 6);
+             WriteAt<std::int32_t>(brush.data(), 16 + 4, 2);
+             WriteAt<std::int32_t>(brush.data(), 16 + 8, 2);
+             WriteAt<std::uint32_t>(brush.data(), 16 + 12, 8);
+             if (e.SetBrush(ctx, brush.data()) != 1) return -1;
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
          0, {}},
@@ -213,12 +221,12 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole);
          },
          1, {{0, 90, 64, 100, 0x000000}}},
-        {"a figure kind not translated answers 0",
+        {"a figure kind without geometry draws nothing and succeeds",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
-             return e.Output(ctx, Command(kFill | kWide, 20, 3).data(), points);
+             return e.Output(ctx, Command(kFill | kWide, 99, 3).data(), points);
          },
-         0, {}},
+         1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
