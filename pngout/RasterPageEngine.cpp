@@ -5,7 +5,11 @@
 #include <iterator>
 
 #include "platform/Ini.h"
+#include "platform/Printers.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "pngout/BlitRecords.h"
+#include "pngout/BarcodeDetector.h"
 #include "pngout/DrawingPatterns.h"
 #include "pngout/DsplContext.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
@@ -138,6 +142,23 @@ constexpr WORD kNoRenderMargin = 256;
 constexpr UINT kRenderMargin = 8;
 constexpr std::size_t kCtxTurnedWord = 5300;
 constexpr std::size_t kCtxDashUnit = 1572;
+constexpr std::size_t kCtxFirstWord = 0;
+constexpr WORD kFirstWordPageModeThree = 1u << 14;
+constexpr std::uint32_t kColourControlPageModeTwo = 1u << 17;
+constexpr UINT kPageModeThree = 3;
+constexpr std::size_t kCtxCorrectionMode = 1630;
+constexpr std::size_t kCtxCorrectionKind = 1632;
+constexpr std::size_t kCtxCategoryFlags = 5028;
+constexpr std::uint32_t kCategoryBlankOff = 1u << 5;
+constexpr std::uint32_t kCategoryBarcode = 1u << 18;
+constexpr std::size_t kCtxPrintFlags = 5332;
+constexpr std::uint32_t kPrintDuplex = 1u << 12;
+constexpr std::uint32_t kDeviceHairline = 1u << 12;
+constexpr std::size_t kCtxPrinterName = 1500;
+constexpr std::size_t kPrinterNameChars = 260;
+constexpr std::size_t kCtxNormalAttribute = 4670;
+constexpr std::size_t kCtxBarcodeAttribute = 4671;
+constexpr WORD kColourParameters = 1318;
 constexpr BYTE kDeviceUnscaledHatch = 1u << 5;
 constexpr std::size_t kCtxPlainRender = 5416;
 constexpr std::size_t kCtxDeviceByte = 2732;
@@ -189,6 +210,30 @@ struct EngineImage {
 static_assert(sizeof(EngineConfiguration) == 80);
 static_assert(sizeof(EngineSize) == 12);
 
+// Colour-processing parameters by colour-correction kind; kinds not listed
+// take kOtherKindColour.
+struct ColourKindRow {
+    WORD kind;
+    std::array<WORD, 4> parameters;
+};
+constexpr std::array<WORD, 4> kCorrectedColour = {0, 131, 129, 129};
+constexpr std::array<WORD, 4> kOtherKindColour = {0, 131, 193, 193};
+constexpr ColourKindRow kColourByKind[] = {
+    {0, {0, 195, 193, 193}},   {53, {0, 195, 193, 193}},  {1, kCorrectedColour},       {3, kCorrectedColour},
+    {4, kCorrectedColour},     {8, kCorrectedColour},     {10, kCorrectedColour},      {50, kCorrectedColour},
+    {51, kCorrectedColour},    {2, {64, 195, 193, 193}},  {7, {64, 195, 193, 193}},    {14, {64, 195, 193, 193}},
+    {15, {64, 195, 193, 193}}, {16, {64, 195, 193, 193}}, {52, {64, 195, 193, 193}},
+};
+constexpr WORD kFirstCorrectionMode = 1;
+constexpr WORD kLastCorrectionMode = 4;
+
+// Hairline widths outside category mode by x resolution.
+struct HairlineRow {
+    WORD resolution;
+    WORD width;
+};
+constexpr HairlineRow kHairlineByResolution[] = {{300, 2}, {600, 3}, {1200, 4}};
+
 bool IsPortrait(const void* ctx) { return ReadAt<WORD>(ctx, zq::dspl::kCtxOrientation) == 1; }
 
 std::u16string EngineModuleName(const void* ctx) {
@@ -226,6 +271,49 @@ DWORD RasterPageEngine::ConfigurationFlags(const void* ctx) {
     return flags;
 }
 
+std::array<WORD, 4> RasterPageEngine::ColourParameters(const void* ctx) {
+    const WORD mode = ReadAt<WORD>(ctx, kCtxCorrectionMode);
+    if (mode >= kFirstCorrectionMode && mode <= kLastCorrectionMode) return kCorrectedColour;
+    const WORD kind = ReadAt<WORD>(ctx, kCtxCorrectionKind);
+    for (const ColourKindRow& row : kColourByKind) {
+        if (row.kind == kind) return row.parameters;
+    }
+    return kOtherKindColour;
+}
+
+// The printer's own hairline width wins; otherwise the device line decides.
+// In category mode the width would come from the driver's resource table,
+// which this module does not read, so category mode draws no wider than 1.
+WORD RasterPageEngine::HairlineWidth(const void* ctx) {
+    const void* out = zq::dspl::ContextSpoolOutput(ctx);
+    HANDLE printer = out != nullptr ? zq::dspl::OutputPrinter(out) : nullptr;
+    if (printer != nullptr) {
+        const void* driverData = zq::dspl::ContextDriverData(ctx);
+        zq::dspl::DsplLockHold hold(driverData != nullptr ? zq::dspl::ReadPointerAt<zq::dspl::DsplLock>(driverData, zq::dspl::kDrvLock)
+                                                          : nullptr);
+        DWORD type = 0, needed = 0, value = 0;
+        if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"HairLineWidth"), &type, reinterpret_cast<LPBYTE>(&value),
+                            sizeof(value), &needed) == ERROR_SUCCESS &&
+            needed == sizeof(value)) {
+            return static_cast<WORD>(value);
+        }
+    }
+    if ((ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceHairline) == 0) return 0;
+    if (zq::dspl::IsCategoryMode(ctx)) return 0;
+    const WORD resolution = ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionX);
+    for (const HairlineRow& row : kHairlineByResolution) {
+        if (row.resolution == resolution) return row.width;
+    }
+    return 0;
+}
+
+UINT RasterPageEngine::PageMode(const void* ctx) {
+    if (ReadAt<std::uint32_t>(ctx, kCtxPlainRender) != 0) return kPlainPageMode;
+    if ((ReadAt<WORD>(ctx, kCtxFirstWord) & kFirstWordPageModeThree) == 0) return kDefaultPageMode;
+    return (ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxColourControl) & kColourControlPageModeTwo) != 0 ? kPlainPageMode
+                                                                                                         : kPageModeThree;
+}
+
 void RasterPageEngine::TakeGeometry(const void* ctx) {
     const auto x = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageWidth);
     const auto y = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight);
@@ -236,6 +324,8 @@ void RasterPageEngine::TakeGeometry(const void* ctx) {
     resolutionY_ = ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionY);
     dashUnit_ = ReadAt<WORD>(ctx, kCtxDashUnit);
     unscaledHatch_ = (ReadAt<BYTE>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceUnscaledHatch) != 0;
+    hairline_ = HairlineWidth(ctx);
+    colourParameters_ = ColourParameters(ctx);
     margin_ = ReadAt<WORD>(ctx, kCtxRenderMarginWord) == kNoRenderMargin ? 0 : kRenderMargin;
     stripCount_ = PlanStrips(width_, height_).stripCount;
 }
@@ -289,9 +379,17 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
         binding_.reset();
         return 0;
     }
-    const UINT pageMode = ReadAt<std::uint32_t>(ctx, kCtxPlainRender) != 0 ? kPlainPageMode : kDefaultPageMode;
+    const bool category = zq::dspl::IsCategoryMode(ctx);
+    const bool barcode = category && (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBarcode) != 0;
+    if (barcode && !PreparePageImage()) return 0;
+    const UINT pageMode = PageMode(ctx);
+    stripCount_ = PlanStrips(width_, height_).stripCount;
     if (!Call(kStartPage, pageMode)) return 0;
     pageOpen_ = true;
+    if (!category && !Call(kColourParameters, UINT{colourParameters_[0]}, UINT{colourParameters_[1]},
+                           UINT{colourParameters_[2]}, UINT{colourParameters_[3]})) {
+        return 0;
+    }
     if (!Call(kPageStep, UINT{0})) return 0;
     const bool turned = (ReadAt<WORD>(ctx, kCtxTurnedWord) & 1) != 0;
     transform_ = MakePageTransform(IsPortrait(ctx), turned, static_cast<int32_t>(width_),
@@ -300,11 +398,14 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
 
     if (!writer_) writer_ = std::make_unique<PngPageWriter>(&PngPageWriter::WriteToFileHandle, pageFile);
     pageFile_ = pageFile;
-    const bool category = zq::dspl::IsCategoryMode(ctx);
     const BOOL grey = CUMRProcPNGDatZQAManager::ColourStateOf(ctx) == CUMRProcPNGDatZQAManager::kColourMono;
-    const BOOL blankCheck = !category && (ReadAt<WORD>(ctx, kCtxBlankWord) & kBlankCheckBit) != 0;
-    const BOOL alpha = !category;
+    const BOOL blankCheck = category ? (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBlankOff) == 0 &&
+                                           (ReadAt<std::uint32_t>(ctx, kCtxPrintFlags) & kPrintDuplex) == 0
+                                     : (ReadAt<WORD>(ctx, kCtxBlankWord) & kBlankCheckBit) != 0;
+    const BOOL alpha = category ? barcode : TRUE;
     if (!writer_->BeginPngPage(grey, width_, height_, margin_, blankCheck, alpha)) return 0;
+    collectPage_ = barcode;
+    if (barcode) CopyBarcodeControl(ctx);
     attributes_ = Attributes{};
     cache_ = EngineCache{};
     pathDepth_ = 0;
@@ -338,9 +439,49 @@ INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands) {
     return result;
 }
 
+// The whole page is held for barcode detection, in 64-row bands.
+bool RasterPageEngine::PreparePageImage() {
+    if (pageImage_ && pageImage_->Valid()) return true;
+    auto image = std::make_unique<PageImageBuffer>();
+    const UINT rows = height_ + 2 * margin_;
+    if (!image->Allocate(width_ + 2 * margin_, kBandRows, (rows + kBandRows - 1) / kBandRows)) return false;
+    pageImage_ = std::move(image);
+    return true;
+}
+
+void RasterPageEngine::CopyBarcodeControl(const void* ctx) {
+    const auto* name = reinterpret_cast<const char16_t*>(static_cast<const BYTE*>(ctx) + kCtxPrinterName);
+    printerName_.assign(name, zq::WideLengthBounded(name, kPrinterNameChars));
+    normalAttribute_ = ReadAt<BYTE>(ctx, kCtxNormalAttribute);
+    barcodeAttribute_ = ReadAt<BYTE>(ctx, kCtxBarcodeAttribute);
+}
+
+// Marks the barcodes of the held page and hands it to the writer band by
+// band; a failed detection still leaves a page to write.
+bool RasterPageEngine::WriteHeldPage() {
+    size_t stored = 0;
+    BYTE* pixels = pageImage_->GetImage(&stored);
+    const UINT width = width_ + 2 * margin_;
+    const UINT rows = pageImage_->RowsHeld();
+    if (pixels == nullptr) return false;
+    const BarcodeImage image{pixels, width, height_ + 2 * margin_, 4, resolutionX_, resolutionY_};
+    const BarcodeControl control{printerName_.c_str(), normalAttribute_, barcodeAttribute_, kBarcodeModeDetectAndFill};
+    DetectBarcodes(image, control);
+    bool written = true;
+    for (UINT top = 0; top < rows && written; top += kBandRows) {
+        const PngBandRect band{0, static_cast<LONG>(top), static_cast<LONG>(width), static_cast<LONG>(top + kBandRows)};
+        written = writer_->WriteBand(pixels + std::size_t{top} * pageImage_->RowBytes(), pageImage_->RowBytes(), band) != 0;
+    }
+    pageImage_->Clear();
+    return written;
+}
+
 WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext, UINT) {
     auto* self = static_cast<RasterPageEngine*>(renderContext);
     if (rows == nullptr || self == nullptr || !self->writer_) return 0;
+    if (self->collectPage_ && self->pageImage_) {
+        return self->pageImage_->StoreBand(rows, kBandRows, kBandRows * bandIndex) ? 1 : 0;
+    }
     const LONG top = static_cast<LONG>(kBandRows * bandIndex);
     const PngBandRect band{0, top, static_cast<LONG>(self->width_ + 2 * self->margin_),
                            top + static_cast<LONG>(kBandRows)};
@@ -353,7 +494,10 @@ INT RasterPageEngine::EndPage(void* ctx, INT) {
     const bool rendered = PopClipLevels() && Call(kEndPage);
     pageOpen_ = false;
     ResetAttributes(true);
+    const bool held = collectPage_;
+    collectPage_ = false;
     if (!rendered || !writer_) return 0;
+    if (held && !WriteHeldPage()) return 0;
     return writer_->EndPngPage();
 }
 

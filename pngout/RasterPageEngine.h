@@ -6,11 +6,13 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pngout/BandLayout.h"
 #include "pngout/BlitRecords.h"
 #include "pngout/DrawingPatterns.h"
+#include "pngout/PageImageBuffer.h"
 #include "pngout/PageEngine.h"
 #include "pngout/PngPageWriter.h"
 #include "pngout/RasterEngineBinding.h"
@@ -52,6 +54,12 @@ public:
     static DWORD ConfigurationFlags(const void* ctx);
     // The engine's ternary raster operation for one byte of the mix word.
     static BYTE EngineRop(BYTE mixByte);
+    // Colour-processing parameters of a document outside category mode.
+    static std::array<WORD, 4> ColourParameters(const void* ctx);
+    // Hairline width of a document: the printer's value, else by device line.
+    static WORD HairlineWidth(const void* ctx);
+    // Page mode given to the engine at each page start.
+    static UINT PageMode(const void* ctx);
 
 private:
     struct Pen {
@@ -132,6 +140,10 @@ private:
     void ResetAttributes(bool keepMix);
     bool EngineBrushIsSolid() const { return cache_.brushKind == 0; }
 
+    bool PreparePageImage();
+    void CopyBarcodeControl(const void* ctx);
+    bool WriteHeldPage();
+
     static WORD OnBand(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
                        UINT nonzero);
 
@@ -164,6 +176,12 @@ private:
     WORD dashUnit_ = 0;        // context value at 1572
     bool unscaledHatch_ = false;
     WORD hairline_ = 0;
+    std::array<WORD, 4> colourParameters_{};
+    std::unique_ptr<PageImageBuffer> pageImage_;
+    bool collectPage_ = false;
+    std::u16string printerName_;
+    BYTE normalAttribute_ = 0;
+    BYTE barcodeAttribute_ = 0;
     int pathDepth_ = 0;
     UINT figurePoints_ = 0;
     int clipLevels_ = 0;

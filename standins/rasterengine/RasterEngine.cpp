@@ -115,6 +115,7 @@ struct Instance {
     std::unique_ptr<Pattern> pattern;
     bool opaque = true;
     std::vector<Clip> clips;  // innermost last; the first is the whole page
+    UINT colourParameters[4] = {0, 0, 0, 0};
     std::vector<BYTE> table;  // colour table of indexed images: red, green, blue, 0
 
     void Map(double x, double y, double* outX, double* outY) const
@@ -879,6 +880,20 @@ WORD SetRasterOp(UINT rop, void* handle)
     return kOk;
 }
 
+// Colour processing is not modelled; the parameters are only kept.
+WORD SetColourParameters(UINT p0, UINT p1, UINT p2, UINT p3, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->colourParameters[0] = p0;
+    instance->colourParameters[1] = p1;
+    instance->colourParameters[2] = p2;
+    instance->colourParameters[3] = p3;
+    return kOk;
+}
+
 WORD SetTransform(const int32_t* values, void* handle)
 {
     Instance* instance = From(handle);
@@ -946,6 +961,7 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1305, "SetColour", reinterpret_cast<void*>(&SetColour)},
     {1306, "SetBrushPattern", reinterpret_cast<void*>(&SetBrushPattern)},
     {1308, "SetRasterOp", reinterpret_cast<void*>(&SetRasterOp)},
+    {1318, "SetColourParameters", reinterpret_cast<void*>(&SetColourParameters)},
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
     {1401, "MoveOrigin", reinterpret_cast<void*>(&MoveOrigin)},
     {1500, "ClipToPath", reinterpret_cast<void*>(&ClipToPath)},
