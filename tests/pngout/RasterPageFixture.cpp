@@ -22,10 +22,14 @@ constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
 constexpr int kBandGuard = 100;
 } // namespace
 
+void RasterPageTest::UseEngine(const char* library) {
+    const auto engine = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR "/") + library);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", engine.c_str(), kIni));
+}
+
 void RasterPageTest::SetUp() {
     std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
-    const auto engine = zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so");
-    ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", engine.c_str(), kIni));
+    UseEngine("libzqrasterengine.so");
     ctx_.assign(zq::dspl::kContextSize, 0);
     WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, kPageWidth);
     WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageHeight, kPageHeight);
@@ -49,7 +53,9 @@ bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void
     INT more = ok ? engine.NextBand(ctx, band, 0) : 0;
     if (more != 0) draw(engine, ctx);
     for (int guard = 0; more == 1 && guard < kBandGuard; ++guard) more = engine.NextBand(ctx, band, 0);
-    ok = ok && more == 2 && engine.EndPage(ctx, 0) == 1 && engine.EndDoc(ctx) == 1;
+    ok = ok && more == 2 && engine.EndPage(ctx, 0) == 1;
+    lastPageBlank_ = engine.IsPageBlank();
+    ok = ok && engine.EndDoc(ctx) == 1;
     CloseHandle(file);
     return ok && Decode();
 }
@@ -70,6 +76,10 @@ bool RasterPageTest::Decode() {
 std::uint32_t RasterPageTest::ColourAt(std::int32_t x, std::int32_t y) const {
     const png_byte* p = &rgb_[(std::size_t(y) * width_ + std::size_t(x)) * 4];
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+}
+
+BYTE RasterPageTest::AttributeAt(std::int32_t x, std::int32_t y) const {
+    return rgb_[(std::size_t(y) * width_ + std::size_t(x)) * 4 + 3];
 }
 
 std::size_t RasterPageTest::WrongPixels(const std::vector<Area>& areas) const {

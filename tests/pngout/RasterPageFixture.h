@@ -33,14 +33,19 @@ protected:
     // Renders one page with `draw` called after the first band; false when a
     // page step failed.
     bool RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw);
+    // Renders with the named engine library of the build instead.
+    void UseEngine(const char* library);
     // Colour of one rendered dot, 0x00BBGGRR.
     std::uint32_t ColourAt(std::int32_t x, std::int32_t y) const;
     // Dots that are not as expected: inside an area its colour (the last area
     // that holds the dot wins), white elsewhere.
     std::size_t WrongPixels(const std::vector<Area>& areas) const;
+    // Attribute (alpha) byte of one rendered dot.
+    BYTE AttributeAt(std::int32_t x, std::int32_t y) const;
 
     zq::test::ScopedSystemRoot root;
     std::vector<unsigned char> ctx_;
+    BOOL lastPageBlank_ = FALSE;  // as the engine told after the page
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;
     std::vector<png_byte> rgb_;
