@@ -633,3 +633,73 @@ TEST_F(PathDrawingTest, PointListGroupsPaintTheirSpans) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PathDrawingTest, BrushesAfterPatternsAndStrokesWithTheBrush) {
+    SetResolution(72, 72);
+    const std::vector<Case> cases{
+        {"a glyph after a hatch fill is solid in the text colour",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, BrushWithBackground(2, 0, kRed, kGreen).data());
+             const std::int32_t xy[4] = {0, 0, 16, 16};
+             if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1) return -1;
+             unsigned char colour[4] = {0, 0, 0, 0xFF};
+             e.SetTextColor(ctx, colour);
+             unsigned char position[16] = {};
+             WriteAt<std::int32_t>(position, 8, 20);
+             WriteAt<std::int32_t>(position, 12, 20);
+             unsigned char glyph[24] = {};
+             WriteAt<std::uint32_t>(glyph, 4, 8);
+             WriteAt<std::uint32_t>(glyph, 8, 8);
+             WriteAt<std::uint32_t>(glyph, 12, 8);
+             std::memset(glyph + 16, 0xFF, 8);
+             return e.DrawGlyphBmp32(ctx, position, glyph);
+         },
+         1, {{0, 0, 16, 16, kGreen}, {0, 7, 16, 9, kRed}, {20, 20, 28, 28, kBlue}}},
+        {"a block fill with a hatched brush",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, BrushWithBackground(2, 1, kBlue, kGreen).data());
+             Bytes blit = zq::pngout::test::Blit(0xF0, 0, 0, 16, 4);
+             blit[3] = 0xF0;  // opaque: the background colour between the lines
+             return e.BitBlt32(ctx, blit.data(), nullptr, nullptr, 0, 0);
+         },
+         1, {{0, 0, 16, 4, kGreen}, {7, 0, 9, 4, kBlue}}},
+        {"a stroke with the brush takes the brush colour, not the pen's",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+             e.SetBrush(ctx, Brush(0, kBlue).data());
+             return Polyline(e, ctx, 1u << 5, {10, 30, 30, 30});
+         },
+         1, {{10, 30, 30, 31, kBlue}}},
+        {"an open arc is stroked, not closed",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+             // The upper half of the circle in the box (10,10)-(50,50): from
+             // its right end counter-clockwise to its left end.
+             const std::int32_t xy[10] = {10, 10, 50, 50, 50, 30, 10, 30, 0, 0};
+             return e.Output(ctx, Command(kStroke | kWide, 3, 5).data(), xy);
+         },
+         1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        INT result = -1;
+        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
+        EXPECT_EQ(result, c.result);
+        if (std::string(c.name).find("arc") == std::string::npos) {
+            EXPECT_EQ(WrongPixels(c.painted), 0u);
+            continue;
+        }
+        // The arc reaches its top at row 10 and leaves the lower half empty.
+        EXPECT_EQ(ColourAt(30, 10), kRed);
+        std::size_t lower = 0;
+        for (std::int32_t y = 32; y < 100; ++y) {
+            for (std::int32_t x = 0; x < 64; ++x) lower += ColourAt(x, y) != kWhite;
+        }
+        EXPECT_EQ(lower, 0u);
+        EXPECT_EQ(ColourAt(30, 30), kWhite) << "no chord across the middle";
+    }
+}
+
+} // namespace
