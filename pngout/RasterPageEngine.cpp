@@ -12,6 +12,7 @@
 #include "pngout/BarcodeDetector.h"
 #include "pngout/DrawingPatterns.h"
 #include "pngout/DsplContext.h"
+#include "pngout/EngineRecords.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
 
 namespace zq::pngout {
@@ -181,34 +182,6 @@ constexpr const char16_t* kEngineKeys[] = {u"IMMDPreviewModule", u"IMMDModule"};
 constexpr DWORD kIniChars = 260;
 constexpr const char16_t* kMissing = u"Error";
 
-using BandCallback = WORD (*)(void*, UINT, BYTE*, UINT, void*, UINT);
-
-#pragma pack(push, 1)
-struct EngineConfiguration {
-    BandCallback callback;
-    void* renderContext;
-    uint32_t four;
-    uint32_t flags;
-    uint16_t xResolution;
-    BYTE reserved[80 - 2 * sizeof(void*) - 10];
-};
-struct EngineSize {
-    uint32_t width;
-    uint32_t height;
-    uint32_t bandRows;
-};
-// A glyph mask (1 bit per dot) or an image, rows from the top, the leftmost
-// dot in the high bits.
-struct EngineImage {
-    const BYTE* bits;
-    uint32_t width;
-    uint32_t height;
-    uint32_t bytesPerRow;
-    uint32_t bitsPerDot;
-};
-#pragma pack(pop)
-static_assert(sizeof(EngineConfiguration) == 80);
-static_assert(sizeof(EngineSize) == 12);
 
 // Colour-processing parameters by colour-correction kind; kinds not listed
 // take kOtherKindColour.

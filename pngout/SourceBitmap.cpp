@@ -164,35 +164,24 @@ bool DecodeRunLength(const BYTE* data, std::size_t size, bool fourBit, std::uint
     return RunLengthDecoder(fourBit, width, rows, stride, out->data()).Run(data, size);
 }
 
-SourceBitmap SourceBitmap::From32(const void* record) {
+template <class Record>
+SourceBitmap SourceBitmap::FromRecord(const void* record) {
+    const auto header = ReadAt<Record>(record, 0);
     SourceBitmap bitmap;
-    const auto* header = static_cast<const BYTE*>(record);
-    bitmap.format_ = ReadAt<WORD>(header, offsetof(BitmapRecord32, format));
-    bitmap.compression_ = ReadAt<WORD>(header, offsetof(BitmapRecord32, compression));
-    bitmap.width_ = ReadAt<std::int32_t>(header, offsetof(BitmapRecord32, width));
-    bitmap.height_ = ReadAt<std::int32_t>(header, offsetof(BitmapRecord32, height));
-    bitmap.stride_ = ReadAt<std::uint32_t>(header, offsetof(BitmapRecord32, stride));
-    bitmap.paletteBytes_ = ReadAt<std::uint32_t>(header, offsetof(BitmapRecord32, paletteBytes));
-    bitmap.compressedBytes_ = ReadAt<std::uint32_t>(header, offsetof(BitmapRecord32, compressedBytes));
-    bitmap.palette_ = header + sizeof(BitmapRecord32);
+    bitmap.format_ = header.format;
+    bitmap.compression_ = header.compression;
+    bitmap.width_ = header.width;
+    bitmap.height_ = header.height;
+    bitmap.stride_ = header.stride;
+    bitmap.paletteBytes_ = header.paletteBytes;
+    bitmap.compressedBytes_ = header.compressedBytes;
+    bitmap.palette_ = static_cast<const BYTE*>(record) + sizeof(Record);
     bitmap.bits_ = bitmap.palette_ + bitmap.paletteBytes_;
     return bitmap;
 }
 
-SourceBitmap SourceBitmap::From16(const void* record) {
-    SourceBitmap bitmap;
-    const auto* header = static_cast<const BYTE*>(record);
-    bitmap.format_ = ReadAt<WORD>(header, offsetof(BitmapRecord16, format));
-    bitmap.compression_ = ReadAt<WORD>(header, offsetof(BitmapRecord16, compression));
-    bitmap.width_ = ReadAt<std::int16_t>(header, offsetof(BitmapRecord16, width));
-    bitmap.height_ = ReadAt<std::int16_t>(header, offsetof(BitmapRecord16, height));
-    bitmap.stride_ = ReadAt<WORD>(header, offsetof(BitmapRecord16, stride));
-    bitmap.paletteBytes_ = ReadAt<WORD>(header, offsetof(BitmapRecord16, paletteBytes));
-    bitmap.compressedBytes_ = ReadAt<WORD>(header, offsetof(BitmapRecord16, compressedBytes));
-    bitmap.palette_ = header + sizeof(BitmapRecord16);
-    bitmap.bits_ = bitmap.palette_ + bitmap.paletteBytes_;
-    return bitmap;
-}
+SourceBitmap SourceBitmap::From32(const void* record) { return FromRecord<BitmapRecord32>(record); }
+SourceBitmap SourceBitmap::From16(const void* record) { return FromRecord<BitmapRecord16>(record); }
 
 // Rows of a positive height are stored bottom row first.
 const BYTE* SourceBitmap::MemoryRow(const BYTE* bits, std::uint32_t stride, std::uint32_t row) const {

@@ -40,6 +40,8 @@ public:
     std::uint32_t Rows() const { return height_ < 0 ? std::uint32_t(-std::int64_t(height_)) : std::uint32_t(height_); }
 
 private:
+    template <class Record>
+    static SourceBitmap FromRecord(const void* record);
     bool Decode(std::vector<BYTE>* rows, std::uint32_t* stride) const;
     const BYTE* MemoryRow(const BYTE* bits, std::uint32_t stride, std::uint32_t row) const;
     void FillColourTable(UINT entries, BlitImage* out) const;

@@ -8,6 +8,7 @@
 // are drawn dot by dot the same way. Clip levels are stacked masks.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
+#include "pngout/EngineRecords.h"
 
 #include <cairo.h>
 
@@ -21,31 +22,12 @@
 
 namespace {
 
-using BandCallback = WORD (*)(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
-                              UINT nonzero);
+using zq::pngout::EngineConfiguration;
+using zq::pngout::EngineImage;
+using zq::pngout::EngineSize;
+using BandCallback = zq::pngout::EngineBandCallback;
 
 #pragma pack(push, 1)
-struct EngineConfiguration {
-    BandCallback callback;
-    void* renderContext;
-    uint32_t four;
-    uint32_t flags;
-    uint16_t xResolution;
-};
-// Glyph masks, images and brush patterns: rows from the top, the leftmost dot
-// in the high bits; 24 bits per dot are 32-bit cells of red, green, blue, 0.
-struct EngineImage {
-    const BYTE* bits;
-    uint32_t width;
-    uint32_t height;
-    uint32_t bytesPerRow;
-    uint32_t bitsPerDot;
-};
-struct EngineSize {
-    uint32_t width;
-    uint32_t height;
-    uint32_t bandRows;
-};
 struct Point32 {
     int32_t x, y;
 };

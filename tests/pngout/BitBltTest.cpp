@@ -18,13 +18,13 @@ using zq::pngout::RasterPageEngine;
 using zq::pngout::test::Area;
 using zq::pngout::test::Blit;
 using zq::pngout::test::Brush;
+using zq::pngout::test::kBlack;
+using zq::pngout::test::kBlue;
+using zq::pngout::test::kGreen;
+using zq::pngout::test::kRed;
 using zq::pngout::test::kWhite;
 using Bytes = std::vector<unsigned char>;
 
-constexpr std::uint32_t kRed = 0x0000FF;  // 0x00BBGGRR
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kGrey = 0x404040;
 constexpr BYTE kSourceCopy = 0xCC;
 

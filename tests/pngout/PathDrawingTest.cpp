@@ -17,13 +17,12 @@ using zq::pngout::RasterPageEngine;
 using zq::pngout::test::Area;
 using zq::pngout::test::Brush;
 using zq::pngout::test::Command;
+using zq::pngout::test::kBlack;
+using zq::pngout::test::kBlue;
+using zq::pngout::test::kGreen;
+using zq::pngout::test::kRed;
 using zq::pngout::test::kWhite;
 using Bytes = std::vector<unsigned char>;
-
-constexpr std::uint32_t kRed = 0x0000FF;  // 0x00BBGGRR
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kBlack = 0x000000;
 
 constexpr BYTE kStart = 1u << 0;
 constexpr BYTE kEnd = 1u << 1;
@@ -82,21 +81,8 @@ std::vector<Area> Join(std::vector<Area> a, const std::vector<Area>& b) {
 
 class PathDrawingTest : public zq::pngout::test::RasterPageTest {
 protected:
-    struct Case {
-        const char* name;
-        std::function<INT(RasterPageEngine&, void*)> draw;
-        INT result;
-        std::vector<Area> painted;
-    };
-    void Run(const std::vector<Case>& cases) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            INT result = -1;
-            ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
-            EXPECT_EQ(result, c.result);
-            EXPECT_EQ(WrongPixels(c.painted), 0u);
-        }
-    }
+    using Case = DrawCase;
+    void Run(const std::vector<Case>& cases) { RunDrawCases(cases); }
     void SetResolution(WORD x, WORD y) {
         WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionX, x);
         WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionY, y);
@@ -672,34 +658,28 @@ TEST_F(PathDrawingTest, BrushesAfterPatternsAndStrokesWithTheBrush) {
              return Polyline(e, ctx, 1u << 5, {10, 30, 30, 30});
          },
          1, {{10, 30, 30, 31, kBlue}}},
-        {"an open arc is stroked, not closed",
-         [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
-             // The upper half of the circle in the box (10,10)-(50,50): from
-             // its right end counter-clockwise to its left end.
-             const std::int32_t xy[10] = {10, 10, 50, 50, 50, 30, 10, 30, 0, 0};
-             return e.Output(ctx, Command(kStroke | kWide, 3, 5).data(), xy);
-         },
-         1, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        INT result = -1;
-        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
-        EXPECT_EQ(result, c.result);
-        if (std::string(c.name).find("arc") == std::string::npos) {
-            EXPECT_EQ(WrongPixels(c.painted), 0u);
-            continue;
-        }
-        // The arc reaches its top at row 10 and leaves the lower half empty.
-        EXPECT_EQ(ColourAt(30, 10), kRed);
-        std::size_t lower = 0;
-        for (std::int32_t y = 32; y < 100; ++y) {
-            for (std::int32_t x = 0; x < 64; ++x) lower += ColourAt(x, y) != kWhite;
-        }
-        EXPECT_EQ(lower, 0u);
-        EXPECT_EQ(ColourAt(30, 30), kWhite) << "no chord across the middle";
+    Run(cases);
+}
+
+TEST_F(PathDrawingTest, OpenArcIsStrokedNotClosed) {
+    INT result = -1;
+    ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
+        e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+        // The upper half of the circle in the box (10,10)-(50,50): from its
+        // right end counter-clockwise to its left end.
+        const std::int32_t xy[10] = {10, 10, 50, 50, 50, 30, 10, 30, 0, 0};
+        result = e.Output(ctx, Command(kStroke | kWide, 3, 5).data(), xy);
+    }));
+    EXPECT_EQ(result, 1);
+    // The arc reaches its top at row 10 and leaves the lower half empty.
+    EXPECT_EQ(ColourAt(30, 10), kRed);
+    std::size_t lower = 0;
+    for (std::int32_t y = 32; y < 100; ++y) {
+        for (std::int32_t x = 0; x < 64; ++x) lower += ColourAt(x, y) != kWhite;
     }
+    EXPECT_EQ(lower, 0u);
+    EXPECT_EQ(ColourAt(30, 30), kWhite) << "no chord across the middle";
 }
 
 } // namespace

@@ -32,13 +32,7 @@ constexpr BYTE kFill = 1u << 3;
 constexpr BYTE kWide = 1u << 7;
 
 TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
-    struct Case {
-        const char* name;
-        std::function<INT(RasterPageEngine&, void*)> draw;
-        INT result;
-        std::vector<Area> painted;
-    };
-    const std::vector<Case> cases{
+    const std::vector<DrawCase> cases{
         {"text background, 32-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char text[8] = {};
@@ -228,15 +222,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
          },
          1, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        INT result = -1;
-        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(width_, png_uint_32(kWidth));
-        EXPECT_EQ(height_, png_uint_32(kHeight));
-        EXPECT_EQ(WrongPixels(c.painted), 0u);
-    }
+    RunDrawCases(cases);
 }
 
 TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage) {

@@ -60,6 +60,18 @@ bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void
     return ok && Decode();
 }
 
+void RasterPageTest::RunDrawCases(const std::vector<DrawCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        INT result = -1;
+        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(width_, png_uint_32(kPageWidth));
+        EXPECT_EQ(height_, png_uint_32(kPageHeight));
+        EXPECT_EQ(WrongPixels(c.painted), 0u);
+    }
+}
+
 bool RasterPageTest::Decode() {
     std::ifstream in(zq::MapWindowsPath(std::u16string_view(kPageFile)), std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

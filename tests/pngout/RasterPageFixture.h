@@ -19,7 +19,12 @@ namespace zq::pngout::test {
 
 constexpr std::int32_t kPageWidth = 64;
 constexpr std::int32_t kPageHeight = 100;
+// Colours as 0x00BBGGRR.
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr std::uint32_t kBlack = 0x000000;
 
 struct Area {
     std::int32_t left, top, right, bottom;  // right and bottom exclusive
@@ -28,7 +33,17 @@ struct Area {
 
 class RasterPageTest : public ::testing::Test {
 protected:
+    // One page drawn by `draw`, its result and the dots it should paint.
+    struct DrawCase {
+        const char* name;
+        std::function<INT(RasterPageEngine&, void*)> draw;
+        INT result;
+        std::vector<Area> painted;
+    };
+
     void SetUp() override;
+    // Renders each case on a page of its own and checks result and dots.
+    void RunDrawCases(const std::vector<DrawCase>& cases);
 
     // Renders one page with `draw` called after the first band; false when a
     // page step failed.

@@ -3,6 +3,7 @@
 // sends and what it leaves out. Pages come back white.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
+#include "pngout/EngineRecords.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,29 +12,10 @@
 
 namespace {
 
-using BandCallback = WORD (*)(void*, UINT, BYTE*, UINT, void*, UINT);
-
-#pragma pack(push, 1)
-struct Configuration {
-    BandCallback callback;
-    void* renderContext;
-    uint32_t four;
-    uint32_t flags;
-    uint16_t xResolution;
-};
-struct Size {
-    uint32_t width;
-    uint32_t height;
-    uint32_t bandRows;
-};
-struct Image {
-    const BYTE* bits;
-    uint32_t width;
-    uint32_t height;
-    uint32_t bytesPerRow;
-    uint32_t bitsPerDot;
-};
-#pragma pack(pop)
+using BandCallback = zq::pngout::EngineBandCallback;
+using Configuration = zq::pngout::EngineConfiguration;
+using Size = zq::pngout::EngineSize;
+using Image = zq::pngout::EngineImage;
 
 struct Instance {
     BandCallback callback;
