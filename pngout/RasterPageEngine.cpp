@@ -1135,11 +1135,15 @@ bool RasterPageEngine::PopClipLevels() {
     return true;
 }
 
-// The current path becomes the clip on a level of its own, so that releasing
-// it gives back the unclipped page.
-bool RasterPageEngine::ClipToCurrentPath(UINT fillMode, int kind) {
+// Every clip is set on a level of its own, so that releasing it gives back
+// the unclipped page.
+bool RasterPageEngine::OpenClipLevel() {
     if (!PopClipLevels() || !Call(kPushClip)) return false;
     ++clipLevels_;
+    return true;
+}
+
+bool RasterPageEngine::ClipToCurrentPath(UINT fillMode, int kind) {
     if (!Call(kClipToPath, fillMode, UINT{0})) return false;
     cache_.clipKind = kind;
     return true;
@@ -1164,6 +1168,7 @@ INT RasterPageEngine::SetClip(void* ctx, const void* record) {
     if (cache_.clipKind == kClipRectangle && clip == cache_.clip) return 1;
     const int32_t width = clip[2] - clip[0], height = clip[3] - clip[1];
     if (width < 0 || height < 0) return 0;
+    if (!OpenClipLevel()) return 0;
     if (width == 0 || height == 0) {
         // A clip without area leaves nothing to draw: a one-point figure
         // covers no dot.
@@ -1256,7 +1261,7 @@ INT RasterPageEngine::EndPath(void* ctx, const void* record) {
     pathDepth_ = 0;
     figurePoints_ = 0;
     if ((flags & (kOutputStroke | kOutputFill | kPaintWithBrush)) != 0) return PaintPath(flags, fillMode);
-    return ClipToCurrentPath(fillMode, kClipPath) ? 1 : 0;
+    return OpenClipLevel() && ClipToCurrentPath(fillMode, kClipPath) ? 1 : 0;
 }
 
 } // namespace zq::pngout

@@ -131,6 +131,7 @@ private:
     INT OutputPixel(BYTE flags, const void* points);
     INT OutputPointList(BYTE flags, WORD kind, UINT count, const void* data);
     bool PopClipLevels();
+    bool OpenClipLevel();
     bool ClipToCurrentPath(UINT fillMode, int kind);
     INT DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height, const BYTE* bits);
     bool ResetNonSolidBrush();

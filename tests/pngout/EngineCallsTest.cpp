@@ -196,6 +196,50 @@ TEST_F(EngineCallsTest, HairlineWidthWidensPensAndNarrowRectangles) {
     EXPECT_EQ(WithPrefixes(calls, {"1300", "1211"}), (Lines{"1300 3", "1211 5,5,3,15", "1211 10,5,1,15"}));
 }
 
+Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    Bytes record(20, 0);
+    record[1] = 1u | (1u << 7);
+    WriteAt(record.data(), 4, left);
+    WriteAt(record.data(), 8, top);
+    WriteAt(record.data(), 12, right);
+    WriteAt(record.data(), 16, bottom);
+    return record;
+}
+
+TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndReleasedByLevel) {
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());
+        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());  // the same again: nothing to send
+        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());    // replaces the first
+        const Bytes release(20, 0);
+        e.SetClip(ctx, release.data());
+        e.SetClip(ctx, release.data());  // no level left: nothing to send
+    }));
+    EXPECT_EQ(WithPrefixes(calls, {"1211", "15"}),
+              (Lines{"1502", "1211 1,2,10,20", "1500 0", "1503", "1502", "1211 3,4,2,2", "1500 0", "1503"}));
+}
+
+TEST_F(EngineCallsTest, ZeroWidthClipIsAOnePointFigure) {
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        e.SetClip(ctx, ClipRecord(7, 8, 7, 30).data());
+    }));
+    // The page's end releases the level.
+    EXPECT_EQ(WithPrefixes(calls, {"12", "15"}), (Lines{"1502", "1201 7,8", "1203 1", "1210", "1500 0", "1503"}));
+}
+
+TEST_F(EngineCallsTest, MixOfTwoCopyBytesDrawsWithTheBrushCopy) {
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        const Bytes mix{0, 0, 13, 13};
+        e.SetRop2Mix(ctx, mix.data());
+        const std::int32_t xy[4] = {0, 0, 4, 4};
+        e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+        const Bytes xorMix{0, 0, 7, 7};
+        e.SetRop2Mix(ctx, xorMix.data());
+        e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+    }));
+    EXPECT_EQ(WithPrefixes(calls, {"1308"}), (Lines{"1308 240", "1308 90"}));
+}
+
 TEST(HairlineWidth, FollowsTheDeviceLineAndResolution) {
     struct Case {
         std::uint32_t deviceFlags;
