@@ -1081,7 +1081,13 @@ INT RasterPageEngine::FillBlock(const BlitRecord32& record) {
     const BrushSetup brush = usesBrush ? SetUpBrush(opaque) : BrushSetup::Ready;
     if (brush == BrushSetup::Failed) return 0;
     if (brush == BrushSetup::NothingToFill || record.right <= record.left || record.bottom <= record.top) return 1;
-    return FillRectangle(record.left, record.top, record.right, record.bottom, record.rop) ? 1 : 0;
+    int32_t right = record.right, bottom = record.bottom;
+    // Thin solid blocks are drawn at least as wide as a hairline.
+    if (record.rop == kRopCopyPattern && EngineBrushIsSolid()) {
+        right = std::max<int32_t>(right, record.left + hairline_);
+        bottom = std::max<int32_t>(bottom, record.top + hairline_);
+    }
+    return FillRectangle(record.left, record.top, right, bottom, record.rop) ? 1 : 0;
 }
 
 // The source rectangle is cut out of the bitmap into an image of its own and

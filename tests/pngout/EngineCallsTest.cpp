@@ -196,6 +196,16 @@ TEST_F(EngineCallsTest, HairlineWidthWidensPensAndNarrowRectangles) {
     EXPECT_EQ(WithPrefixes(calls, {"1300", "1211"}), (Lines{"1300 3", "1211 5,5,3,15", "1211 10,5,1,15"}));
 }
 
+TEST_F(EngineCallsTest, ThinBlockFillsWidenToTheHairlineOnlyWhenCopyingTheBrush) {
+    WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDeviceFlags, 1u << 12);  // 600 dpi: 3 dots
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        e.BitBlt32(ctx, zq::pngout::test::Blit(0xF0, 4, 4, 5, 40).data(), nullptr, nullptr, 0, 0);
+        e.BitBlt32(ctx, zq::pngout::test::Blit(0xF0, 4, 4, 40, 6).data(), nullptr, nullptr, 0, 0);
+        e.BitBlt32(ctx, zq::pngout::test::Blit(0x5A, 4, 4, 5, 40).data(), nullptr, nullptr, 0, 0);
+    }));
+    EXPECT_EQ(WithPrefixes(calls, {"1211"}), (Lines{"1211 4,4,3,36", "1211 4,4,36,3", "1211 4,4,1,36"}));
+}
+
 Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     Bytes record(20, 0);
     record[1] = 1u | (1u << 7);
