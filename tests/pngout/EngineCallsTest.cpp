@@ -341,3 +341,34 @@ TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CategoryPageTest, BarsDrawnOnAPageAreMarkedAsABarcode) {
+    // Twelve bars 100 dots long at 300 dpi, as the detector's defaults ask.
+    WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, 200);
+    WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageHeight, 150);
+    WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionX, 300);
+    WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionY, 300);
+    WriteAt(ctx_.data(), zq::dspl::kCtxDriverCategory, std::int32_t{1});
+    WriteAt(ctx_.data(), 5028, (1u << 18) | (1u << 5));
+    WriteAt<BYTE>(ctx_.data(), 4670, 9);
+    WriteAt<BYTE>(ctx_.data(), 4671, 200);
+    ASSERT_TRUE(RenderPage([](RasterPageEngine& e, void* ctx) {
+        std::vector<std::int32_t> bars;
+        for (std::int32_t i = 0; i < 12; ++i) bars.insert(bars.end(), {20, 20 + 7 * i, 120, 23 + 7 * i});
+        if (e.Output(ctx, Command(kFill | kWide, 6, 24).data(), bars.data()) != 1) ADD_FAILURE() << "bars";
+    }));
+    std::size_t wrong = 0;
+    for (std::int32_t y = 0; y < 150; ++y) {
+        for (std::int32_t x = 0; x < 200; ++x) {
+            const bool inBarcode = x >= 20 && x < 120 && y >= 20 && y < 20 + 7 * 11 + 3;
+            wrong += AttributeAt(x, y) != (inBarcode ? 200 : 9);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(ColourAt(50, 21), 0x000000u);
+    EXPECT_EQ(ColourAt(50, 24), 0xFFFFFFu);
+}
+
+} // namespace
