@@ -966,6 +966,17 @@ INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const v
     return 1;
 }
 
+DWORD RasterPageEngine::FixedPointCount(WORD kind) {
+    switch (kind) {
+    case kOutputEllipse: return 2;
+    case kOutputRoundRectangle: return 3;
+    case kOutputArc:
+    case kOutputChord:
+    case kOutputPie: return 5;
+    default: return 0;
+    }
+}
+
 INT RasterPageEngine::Output(void* ctx, const void* command, const void* points) {
     if (ctx == nullptr || command == nullptr || !pageOpen_) return 0;
     const BYTE flags = zq::dspl::ReadAt<BYTE>(command, 1);
@@ -973,6 +984,8 @@ INT RasterPageEngine::Output(void* ctx, const void* command, const void* points)
     const DWORD count = zq::dspl::ReadAt<DWORD>(command, 4);
     const bool needsPoints = kind != kOutputListOpen && kind != kOutputListClose;
     if (points == nullptr && needsPoints && (count != 0 || kind == kOutputPixel)) return 0;
+    // Figures of a fixed number of points read no further than the count.
+    if (count < FixedPointCount(kind)) return 0;
     const Points view(points, (flags & kOutputWide) != 0);
     switch (kind) {
     case kOutputBezier: return count == 0 ? 1 : OutputCurves(flags, kind, view, count);

@@ -129,6 +129,7 @@ private:
     INT OutputRoundRectangle(BYTE flags, const Points& points);
     INT OutputBoxFigure(BYTE flags, WORD kind, const Points& points);
     INT OutputPixel(BYTE flags, const void* points);
+    static DWORD FixedPointCount(WORD kind);
     INT OutputPointList(BYTE flags, WORD kind, UINT count, const void* data);
     bool PopClipLevels();
     bool OpenClipLevel();

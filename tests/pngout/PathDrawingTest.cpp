@@ -225,6 +225,24 @@ TEST_F(PathDrawingTest, RoundedFiguresLeaveTheirBoxCornersEmpty) {
     }
 }
 
+TEST_F(PathDrawingTest, FiguresWithTooFewPointsAreRefused) {
+    struct Case {
+        WORD kind;
+        std::uint32_t count;
+    };
+    for (const auto& c : std::vector<Case>{{7, 1}, {72, 2}, {3, 4}, {23, 4}, {39, 0}}) {
+        SCOPED_TRACE(c.kind);
+        const std::int32_t xy[10] = {10, 10, 50, 50, 50, 30, 10, 30, 0, 0};
+        INT result = -1;
+        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
+            e.SetBrush(ctx, Brush(0, kBlue).data());
+            result = e.Output(ctx, Command(kFill | kStroke | kWide, c.kind, c.count).data(), xy);
+        }));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(WrongPixels({}), 0u);
+    }
+}
+
 TEST_F(PathDrawingTest, FillModesOfPolygonKinds) {
     // Two squares of the same turning sense, the second inside the first.
     const std::vector<std::uint32_t> data{2, 4, 4};
