@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::int32_t kTenthsPerInch = 254;
 constexpr std::int32_t kBorderTenths = 100;
+constexpr char32_t kByteOrderMark = 0xFEFF;
 
 constexpr PaperSize kPapers[] = {
     {"A3", 8, 2970, 4200},     {"A4", 9, 2100, 2970},      {"A5", 11, 1480, 2100},
@@ -81,7 +82,11 @@ bool AppendFilePages(std::string_view bytes, const PageGeometry& page, TextLayou
         error = "not a PNG or JPEG image nor UTF-8 text";
         return false;
     }
-    return text.Layout(*codePoints, page, pages, error);
+    // A byte-order mark some editors put first is no character of the text.
+    const std::u32string_view content =
+        !codePoints->empty() && codePoints->front() == kByteOrderMark ? std::u32string_view(*codePoints).substr(1)
+                                                                      : std::u32string_view(*codePoints);
+    return text.Layout(content, page, pages, error);
 }
 
 } // namespace zq::rendercore

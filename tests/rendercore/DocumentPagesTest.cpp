@@ -111,4 +111,20 @@ TEST(DocumentPagesTest, FilesBecomeImagePagesOrTextPagesOrAreRefused) {
     }
 }
 
+TEST(DocumentPagesTest, AByteOrderMarkBeforeTheTextPrintsNothing) {
+    const PageGeometry page = GeometryOf(*FindPaper("A5"), 150);
+    TextLayout text;
+    std::vector<PageContent> plain, marked;
+    std::string error;
+    ASSERT_TRUE(AppendFilePages("Hello", page, text, plain, error)) << error;
+    ASSERT_TRUE(AppendFilePages("\xEF\xBB\xBFHello", page, text, marked, error)) << error;
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(marked.size(), 1u);
+    ASSERT_EQ(marked[0].glyphs.size(), plain[0].glyphs.size());
+    for (std::size_t i = 0; i < plain[0].glyphs.size(); ++i) {
+        EXPECT_EQ(marked[0].glyphs[i].x, plain[0].glyphs[i].x);
+        EXPECT_EQ(marked[0].glyphs[i].mask, plain[0].glyphs[i].mask);
+    }
+}
+
 } // namespace
