@@ -288,6 +288,39 @@ TEST_F(PrintPathTest, BadInputFailsBeforeAnythingIsPrinted)
     EXPECT_EQ(QueuedJobs(), 0u);
 }
 
+TEST_F(PrintPathTest, ADriverWithoutUsableModulesPrintsNothing)
+{
+    struct Case {
+        const char* driver;
+        const char* ini;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"No Module Driver", "[CommonDrvInfo]\n", "names no usable PNGUMRModule"},
+        {"Missing Module Driver", "[CommonDrvInfo]\nPNGUMRModule=/nonexistent/libZQUmrPng64.so\n",
+         "names no usable PNGUMRModule"},
+        {"No Engine Driver", "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n",
+         "failed to render"},
+    };
+    const std::string text = WriteFile("page.txt", "page\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const std::string file = std::string(c.driver) + ".ini";
+        std::ofstream(root.path() / "c" / "Driver" / file) << c.ini;
+        const std::string printer = std::string(c.driver) + " Printer";
+        const auto added = Spool({"add-printer", printer, "--driver", c.driver, "--port", kPort, "--data-file",
+                                  "C:\\Driver\\" + file});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        const auto printed = Spool({"print", printer, text});
+        EXPECT_NE(printed.exitCode, 0);
+        EXPECT_NE(printed.err.find(c.message), std::string::npos) << printed.err;
+        std::vector<SpoolJob> jobs;
+        ASSERT_EQ(ListSpoolJobs(Utf8ToWide(printer), jobs), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_TRUE(jobs.empty());
+    }
+    EXPECT_TRUE(server_->RequestNames().empty());
+}
+
 class RefusingServerTest : public PrintPathTest {
 protected:
     std::vector<std::string> ServerArguments() const override { return {"--fail", "StartPrint=500"}; }
