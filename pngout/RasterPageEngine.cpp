@@ -1107,7 +1107,10 @@ INT RasterPageEngine::FillBlock(const BlitRecord32& record) {
 // drawn over the destination rectangle; the brush stays the pattern of the
 // raster operation.
 INT RasterPageEngine::DrawSource(const BlitRecord32& record, const SourceBitmap& bitmap, const SourceRect32& rect) {
-    if (SetUpBrush(record.secondRop != kRopKeepDestination) == BrushSetup::Failed) return 0;
+    // An operation whose result does not depend on the brush (a plain copy,
+    // say) needs no brush, and must not fail for one that cannot be built.
+    const bool usesBrush = ((record.rop >> 4) ^ record.rop) & 0x0F;
+    if (usesBrush && SetUpBrush(record.secondRop != kRopKeepDestination) == BrushSetup::Failed) return 0;
     if (record.right <= record.left || record.bottom <= record.top || rect.right == rect.left ||
         rect.bottom == rect.top) {
         return 1;

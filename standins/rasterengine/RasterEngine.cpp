@@ -150,8 +150,11 @@ struct Instance {
         if (Clipped(x, y)) {
             return;
         }
-        BYTE brush[3];
-        if (!BrushAt(x, y, brush)) {
+        // An operation that ignores the brush is not held back by a
+        // transparent pattern dot.
+        BYTE brush[3] = {0, 0, 0};
+        const bool usesBrush = (((rop >> 4) ^ rop) & 0x0F) != 0 || source == nullptr;
+        if (usesBrush && !BrushAt(x, y, brush)) {
             return;
         }
         BYTE* p = &page[(size_t(y) * width + x) * 4];

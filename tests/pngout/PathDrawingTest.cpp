@@ -546,6 +546,32 @@ TEST_F(PathDrawingTest, PatternBrushesThatCannotBeBuiltAreRefused) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
          },
          0, {}},
+        {"a source copy does not need the brush",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
+             Bytes bitmap(28, 0);
+             WriteAt<WORD>(bitmap.data(), 0, 6);
+             WriteAt<std::int32_t>(bitmap.data(), 4, 1);
+             WriteAt<std::int32_t>(bitmap.data(), 8, -1);
+             WriteAt<std::uint32_t>(bitmap.data(), 12, 4);
+             bitmap.insert(bitmap.end(), {0xFF, 0, 0, 0});
+             const std::int32_t source[4] = {0, 0, 1, 1};
+             return e.BitBlt32(ctx, zq::pngout::test::Blit(0xCC, 3, 3, 5, 5).data(), bitmap.data(), source, 0, 0);
+         },
+         1, {{3, 3, 5, 5, kRed}}},
+        {"a source merged with the brush needs it",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
+             Bytes bitmap(28, 0);
+             WriteAt<WORD>(bitmap.data(), 0, 6);
+             WriteAt<std::int32_t>(bitmap.data(), 4, 1);
+             WriteAt<std::int32_t>(bitmap.data(), 8, -1);
+             WriteAt<std::uint32_t>(bitmap.data(), 12, 4);
+             bitmap.insert(bitmap.end(), {0xFF, 0, 0, 0});
+             const std::int32_t source[4] = {0, 0, 1, 1};
+             return e.BitBlt32(ctx, zq::pngout::test::Blit(0xC0, 3, 3, 5, 5).data(), bitmap.data(), source, 0, 0);
+         },
+         0, {}},
         {"rows shorter than the width",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, PatternBrush(6, 4, 1, 4, {}, {0, 0, 0, 0}).data());
