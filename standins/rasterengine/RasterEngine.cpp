@@ -243,14 +243,20 @@ bool Coverage(const Instance& instance, bool stroke, UINT fillMode, Clip* out)
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_translate(cr, -out->bounds.left, -out->bounds.top);
-    const double shift = stroke ? kHalfDot : 0.0;
+    // Points name dots. A stroke runs through the dots' centres (on a turned
+    // page its last dot may fall one dot off, as covered dots are counted in
+    // device order); a fill's edges lie on the dots' corners, which on an
+    // axis the page transform turns round are one dot further along.
+    const auto reversed = [](int32_t a, int32_t b) { return a + b < 0 ? 1.0 : 0.0; };
+    const double shiftX = stroke ? kHalfDot : reversed(instance.transform[0], instance.transform[2]);
+    const double shiftY = stroke ? kHalfDot : reversed(instance.transform[1], instance.transform[3]);
     for (const PathStep& step : instance.path) {
         switch (step.kind) {
-        case Segment::Move: cairo_move_to(cr, step.x[0] + shift, step.y[0] + shift); break;
-        case Segment::Line: cairo_line_to(cr, step.x[0] + shift, step.y[0] + shift); break;
+        case Segment::Move: cairo_move_to(cr, step.x[0] + shiftX, step.y[0] + shiftY); break;
+        case Segment::Line: cairo_line_to(cr, step.x[0] + shiftX, step.y[0] + shiftY); break;
         case Segment::Curve:
-            cairo_curve_to(cr, step.x[0] + shift, step.y[0] + shift, step.x[1] + shift, step.y[1] + shift,
-                           step.x[2] + shift, step.y[2] + shift);
+            cairo_curve_to(cr, step.x[0] + shiftX, step.y[0] + shiftY, step.x[1] + shiftX, step.y[1] + shiftY,
+                           step.x[2] + shiftX, step.y[2] + shiftY);
             break;
         case Segment::Close: cairo_close_path(cr); break;
         }

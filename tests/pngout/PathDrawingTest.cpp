@@ -727,3 +727,62 @@ TEST_F(PathDrawingTest, OpenArcIsStrokedNotClosed) {
 }
 
 } // namespace
+
+namespace {
+
+// Fills (edges on dot corners) and glyph masks (dot by dot) of the same page
+// dots meet the same rendered dots however the page is turned; so do strokes
+// (through dot centres) on a page that is not turned round.
+TEST_F(PathDrawingTest, FillsStrokesAndGlyphsAgreeInEveryOrientation) {
+    struct Case {
+        const char* name;
+        WORD orientation;
+        WORD turned;
+    };
+    const std::vector<Case> cases{
+        {"portrait", 1, 0}, {"portrait turned", 1, 1}, {"landscape", 2, 0}, {"landscape turned", 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxOrientation, c.orientation);
+        WriteAt<WORD>(ctx_.data(), 5300, c.turned);
+        std::vector<std::uint32_t> byFill, byGlyph, byStroke;
+        for (int pass = 0; pass < 3; ++pass) {
+            ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
+                if (pass == 0) {
+                    const std::int32_t xy[4] = {2, 3, 6, 5};
+                    e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+                } else if (pass == 1) {
+                    unsigned char position[16] = {};
+                    WriteAt<std::int32_t>(position, 8, 2);
+                    WriteAt<std::int32_t>(position, 12, 3);
+                    unsigned char glyph[18] = {};
+                    WriteAt<std::uint32_t>(glyph, 4, 2);
+                    WriteAt<std::uint32_t>(glyph, 8, 4);
+                    WriteAt<std::uint32_t>(glyph, 12, 2);
+                    glyph[16] = 0xF0;
+                    glyph[17] = 0xF0;
+                    e.DrawGlyphBmp32(ctx, position, glyph);
+                } else {
+                    e.SetPen(ctx, Pen(kFlatCap, 1, kBlack).data());
+                    Polyline(e, ctx, kStroke, {2, 3, 6, 3});
+                    Polyline(e, ctx, kStroke, {2, 4, 6, 4});
+                }
+            }));
+            auto& dots = pass == 0 ? byFill : pass == 1 ? byGlyph : byStroke;
+            for (std::int32_t y = 0; y < std::int32_t(height_); ++y) {
+                for (std::int32_t x = 0; x < std::int32_t(width_); ++x) {
+                    if (ColourAt(x, y) != kWhite) dots.push_back(std::uint32_t(y) * width_ + std::uint32_t(x));
+                }
+            }
+        }
+        EXPECT_EQ(byFill.size(), 8u);
+        EXPECT_EQ(byFill, byGlyph);
+        if (c.orientation == 1 && c.turned == 0) {
+            EXPECT_EQ(byFill, byStroke);
+        } else {
+            EXPECT_EQ(byStroke.size(), byFill.size());
+        }
+    }
+}
+
+} // namespace
