@@ -114,6 +114,42 @@ TEST_F(EngineCallsTest, PenAttributesReachTheEngineOnlyWhenTheyChange) {
     EXPECT_EQ(WithPrefixes(calls, {"1600"}).size(), 3u);
 }
 
+TEST_F(EngineCallsTest, PenStyleGivesCapJoinAndMiterLimit) {
+    struct Case {
+        WORD style;
+        WORD miterLimit;
+        WORD width;
+        Lines expected;
+    };
+    const std::vector<Case> cases{
+        {0x0000, 10, 5, {"1300 5", "1302 1", "1303 0"}},
+        {0x0100, 10, 1, {"1300 0", "1302 2", "1303 0"}},
+        {0x0200 | 0x1000, 10, 2, {"1300 2", "1302 0", "1303 1"}},
+        {0x0300 | 0x2000, 4, 2, {"1300 2", "1302 0", "1303 2", "1304 4"}},
+        {0x2000, 0, 2, {"1300 2", "1302 1", "1303 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        const Lines calls = Drawing(Record([&](RasterPageEngine& e, void* ctx) {
+            Bytes pen = Pen(c.style, c.width, 0, 0xFFFFFF);
+            WriteAt<WORD>(pen.data(), 4, c.miterLimit);
+            e.SetPen(ctx, pen.data());
+            Line(e, ctx, 10);
+        }));
+        EXPECT_EQ(WithPrefixes(calls, {"1300", "1302", "1303", "1304"}), c.expected);
+    }
+}
+
+TEST_F(EngineCallsTest, SixteenBitPointsUseTheSixteenBitEntries) {
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        const std::int16_t curve[8] = {0, 0, 1, 5, 2, 5, 3, 0};
+        e.Output(ctx, Command(kStroke, 1, 4).data(), curve);
+        const std::int16_t line[6] = {0, 9, 4, 9, 8, 9};
+        e.Output(ctx, Command(kStroke, 18, 3).data(), line);
+    }));
+    EXPECT_EQ(WithPrefixes(calls, {"120"}), (Lines{"1202 0,0", "1208 3", "1202 0,9", "1204 2"}));
+}
+
 TEST_F(EngineCallsTest, BezierOfSevenPointsIsOneMoveAndTwoCurves) {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const std::int32_t xy[14] = {0, 0, 1, 5, 2, 5, 3, 0, 4, 5, 5, 5, 6, 0};
