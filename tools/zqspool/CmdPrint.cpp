@@ -133,19 +133,49 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
     return true;
 }
 
-template <class Info>
-bool QueryPrinter(HANDLE printer, DWORD level, std::vector<BYTE>& buffer, bool driver)
+// The two-call size protocol of the printer queries.
+template <class Query>
+bool QueryBuffer(Query query, std::size_t minimum, std::vector<BYTE>& buffer)
 {
     DWORD needed = 0;
-    if (driver)
-        GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed);
-    else
-        GetPrinterW(printer, level, nullptr, 0, &needed);
-    if (needed < sizeof(Info))
+    query(nullptr, 0, &needed);
+    if (needed < minimum)
         return false;
     buffer.assign(needed, 0);
-    return driver ? GetPrinterDriverW(printer, nullptr, level, buffer.data(), needed, &needed) != FALSE
-                  : GetPrinterW(printer, level, buffer.data(), needed, &needed) != FALSE;
+    return query(buffer.data(), needed, &needed) != FALSE;
+}
+
+// The printer a job goes to: its canonical name, the driver's data file and the port.
+struct PrintTarget {
+    PrinterHandle printer;
+    std::u16string name;
+    std::u16string dataFile;
+    std::u16string port;
+};
+
+bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
+{
+    std::u16string wideName = Wide(printerArg);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(wideName.data(), &target.printer.h, &defaults)) {
+        rc = FailCode("print: " + printerArg, GetLastError());
+        return false;
+    }
+    HANDLE h = target.printer.h;
+    std::vector<BYTE> driverInfo, printerInfo;
+    if (!zq::PrinterNameOfHandle(h, target.name) ||
+        !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, n, need); },
+                     sizeof(DRIVER_INFO_2W), driverInfo) ||
+        !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); },
+                     sizeof(PRINTER_INFO_2W), printerInfo)) {
+        rc = FailCode("print: " + printerArg, GetLastError());
+        return false;
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
+    target.dataFile = driver->pDataFile ? driver->pDataFile : u"";
+    target.port = info->pPortName ? info->pPortName : u"";
+    return true;
 }
 
 std::string DocumentName(const std::vector<std::string>& files)
@@ -194,6 +224,49 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& document, const DocumentS
     return jobId;
 }
 
+DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGeometry& page,
+                       const PrintTarget& target)
+{
+    DocumentSetup setup;
+    setup.printer = target.printer.h;
+    setup.driverIni = target.dataFile;
+    setup.pageWidth = page.width;
+    setup.pageHeight = page.height;
+    setup.dpi = static_cast<WORD>(page.dpi);
+    setup.colour = settings.colour;
+    setup.qualityCode = settings.high ? kHighQualityCode : 0;
+    setup.copies = settings.copies;
+    setup.duplex = settings.duplex;
+    setup.duplexKind = settings.duplexKind;
+    setup.paperSize = settings.paper->code;
+    setup.jobUser = zq::CurrentUserName();
+    setup.printerKey = target.name;
+    return setup;
+}
+
+// Hands the spooled job on: through the port's monitor when it has one (the
+// job then leaves the queue whatever the monitor answered), else it stays queued.
+int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& document, const std::vector<BYTE>& stream,
+            std::size_t pageCount)
+{
+    const std::u16string monitorName = zq::PortMonitorName(target.port);
+    if (monitorName.empty() || zq::WideEqualsNoCase(monitorName, kLocalPortMonitor)) {
+        std::printf("spooled %zu page(s) on %s as job %u; port %s has no print monitor to take it\n", pageCount,
+                    Narrow(target.name).c_str(), jobId, Narrow(target.port).c_str());
+        return 0;
+    }
+    std::string error;
+    auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
+    const DWORD status = monitor ? monitor->Despool(target.port, target.name, jobId, document, stream, kDespoolChunk, error)
+                                 : ERROR_INVALID_PRINT_MONITOR;
+    zq::DeleteSpoolJob(target.name, jobId);
+    if (status != ERROR_SUCCESS)
+        return Fail("print: " + Narrow(target.port), error + ": " + ErrorText(status));
+    std::printf("printed %zu page(s) on %s through port %s (job %u)\n", pageCount, Narrow(target.name).c_str(),
+                Narrow(target.port).c_str(), jobId);
+    return 0;
+}
+
 int RunPrint(const Args& args)
 {
     Options options;
@@ -207,80 +280,38 @@ int RunPrint(const Args& args)
         return Fail("print", bad);
 
     const std::string& printerArg = options.positional[0];
-    PrinterHandle printer;
-    std::u16string wideName = Wide(printerArg);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(wideName.data(), &printer.h, &defaults))
-        return FailCode("print: " + printerArg, GetLastError());
-    std::u16string printerName;
-    std::vector<BYTE> driverInfo, printerInfo;
-    if (!zq::PrinterNameOfHandle(printer.h, printerName) ||
-        !QueryPrinter<DRIVER_INFO_2W>(printer.h, 2, driverInfo, true) ||
-        !QueryPrinter<PRINTER_INFO_2W>(printer.h, 2, printerInfo, false))
-        return FailCode("print: " + printerArg, GetLastError());
-    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
-    const std::u16string dataFile = driver->pDataFile ? driver->pDataFile : u"";
-    const std::u16string port = info->pPortName ? info->pPortName : u"";
-
+    PrintTarget target;
+    int rc = 0;
+    if (!OpenTarget(printerArg, target, rc))
+        return rc;
     zq::rendercore::RenderCore core;
-    if (DWORD rc = core.Load(dataFile); rc != ERROR_SUCCESS)
-        return Fail("print: " + printerArg,
-                    "the driver data file " + Narrow(dataFile) + " names no usable PNGUMRModule: " + ErrorText(rc));
+    if (DWORD status = core.Load(target.dataFile); status != ERROR_SUCCESS)
+        return Fail("print: " + printerArg, "the driver data file " + Narrow(target.dataFile) +
+                                                " names no usable PNGUMRModule: " + ErrorText(status));
 
-    const WORD dpi = settings.high ? kHighDpi : kNormalDpi;
-    const zq::rendercore::PageGeometry page = zq::rendercore::GeometryOf(*settings.paper, dpi);
+    const zq::rendercore::PageGeometry page =
+        zq::rendercore::GeometryOf(*settings.paper, settings.high ? kHighDpi : kNormalDpi);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;
-    int rc = 0;
     if (!LoadPages(files, page, pages, rc))
         return rc;
 
-    DocumentSetup setup;
-    setup.printer = printer.h;
-    setup.driverIni = dataFile;
-    setup.pageWidth = page.width;
-    setup.pageHeight = page.height;
-    setup.dpi = dpi;
-    setup.colour = settings.colour;
-    setup.qualityCode = settings.high ? kHighQualityCode : 0;
-    setup.copies = settings.copies;
-    setup.duplex = settings.duplex;
-    setup.duplexKind = settings.duplexKind;
-    setup.paperSize = settings.paper->code;
-    setup.jobUser = zq::CurrentUserName();
-    setup.printerKey = printerName;
-
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
-    const DWORD jobId = SpoolPages(printer.h, document, setup, core, pages, error);
+    const DWORD jobId = SpoolPages(target.printer.h, document, SetupFor(settings, page, target), core, pages, error);
     if (jobId == 0)
         return Fail("print: " + printerArg, error);
     std::vector<BYTE> stream;
-    if (DWORD status = zq::ReadSpoolJobBytes(printerName, jobId, stream); status != ERROR_SUCCESS)
+    if (DWORD status = zq::ReadSpoolJobBytes(target.name, jobId, stream); status != ERROR_SUCCESS) {
+        zq::DeleteSpoolJob(target.name, jobId);
         return FailCode("print: reading spool job " + std::to_string(jobId), status);
+    }
     if (const auto* keep = options.Find("--keep-spool"); keep && !WriteCopy(*keep, stream)) {
         // Nothing goes on to the printer that the caller asked to keep and could not.
-        zq::DeleteSpoolJob(printerName, jobId);
+        zq::DeleteSpoolJob(target.name, jobId);
         return Fail("print", "cannot write " + *keep);
     }
-
-    const std::u16string monitorName = zq::PortMonitorName(port);
-    if (monitorName.empty() || zq::WideEqualsNoCase(monitorName, kLocalPortMonitor)) {
-        std::printf("spooled %zu page(s) on %s as job %u; port %s has no print monitor to take it\n", pages.size(),
-                    Narrow(printerName).c_str(), jobId, Narrow(port).c_str());
-        return 0;
-    }
-    auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
-    if (!monitor)
-        return Fail("print: " + printerArg, error);
-    const DWORD status = monitor->Despool(port, printerName, jobId, document, stream, kDespoolChunk, error);
-    zq::DeleteSpoolJob(printerName, jobId);
-    if (status != ERROR_SUCCESS)
-        return Fail("print: " + Narrow(port), error + ": " + ErrorText(status));
-    std::printf("printed %zu page(s) on %s through port %s (job %u)\n", pages.size(), Narrow(printerName).c_str(),
-                Narrow(port).c_str(), jobId);
-    return 0;
+    return Deliver(target, jobId, document, stream, pages.size());
 }
 
 const GroupRegistrar kPrint("print", {
