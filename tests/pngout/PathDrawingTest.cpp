@@ -537,6 +537,17 @@ TEST_F(PathDrawingTest, PatternBrushesTileTheirBitmap) {
     }
 }
 
+// A source bitmap of one red dot.
+Bytes RedDotBitmap() {
+    Bytes bitmap(28, 0);
+    WriteAt<WORD>(bitmap.data(), 0, 6);
+    WriteAt<std::int32_t>(bitmap.data(), 4, 1);
+    WriteAt<std::int32_t>(bitmap.data(), 8, -1);
+    WriteAt<std::uint32_t>(bitmap.data(), 12, 4);
+    bitmap.insert(bitmap.end(), {0xFF, 0, 0, 0});
+    return bitmap;
+}
+
 TEST_F(PathDrawingTest, PatternBrushesThatCannotBeBuiltAreRefused) {
     const std::vector<Case> cases{
         {"unknown format",
@@ -549,12 +560,7 @@ TEST_F(PathDrawingTest, PatternBrushesThatCannotBeBuiltAreRefused) {
         {"a source copy does not need the brush",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
-             Bytes bitmap(28, 0);
-             WriteAt<WORD>(bitmap.data(), 0, 6);
-             WriteAt<std::int32_t>(bitmap.data(), 4, 1);
-             WriteAt<std::int32_t>(bitmap.data(), 8, -1);
-             WriteAt<std::uint32_t>(bitmap.data(), 12, 4);
-             bitmap.insert(bitmap.end(), {0xFF, 0, 0, 0});
+             const Bytes bitmap = RedDotBitmap();
              const std::int32_t source[4] = {0, 0, 1, 1};
              return e.BitBlt32(ctx, zq::pngout::test::Blit(0xCC, 3, 3, 5, 5).data(), bitmap.data(), source, 0, 0);
          },
@@ -562,12 +568,7 @@ TEST_F(PathDrawingTest, PatternBrushesThatCannotBeBuiltAreRefused) {
         {"a source merged with the brush needs it",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
-             Bytes bitmap(28, 0);
-             WriteAt<WORD>(bitmap.data(), 0, 6);
-             WriteAt<std::int32_t>(bitmap.data(), 4, 1);
-             WriteAt<std::int32_t>(bitmap.data(), 8, -1);
-             WriteAt<std::uint32_t>(bitmap.data(), 12, 4);
-             bitmap.insert(bitmap.end(), {0xFF, 0, 0, 0});
+             const Bytes bitmap = RedDotBitmap();
              const std::int32_t source[4] = {0, 0, 1, 1};
              return e.BitBlt32(ctx, zq::pngout::test::Blit(0xC0, 3, 3, 5, 5).data(), bitmap.data(), source, 0, 0);
          },
