@@ -539,12 +539,12 @@ TEST_F(PathDrawingTest, PatternBrushesTileTheirBitmap) {
 
 // A source bitmap of one red dot.
 Bytes RedDotBitmap() {
-    Bytes bitmap(28, 0);
+    Bytes bitmap(28 + 4, 0);
     WriteAt<WORD>(bitmap.data(), 0, 6);
     WriteAt<std::int32_t>(bitmap.data(), 4, 1);
     WriteAt<std::int32_t>(bitmap.data(), 8, -1);
     WriteAt<std::uint32_t>(bitmap.data(), 12, 4);
-    bitmap.insert(bitmap.end(), {0xFF, 0, 0, 0});
+    bitmap[28] = 0xFF;  // red, green, blue of the dot
     return bitmap;
 }
 
