@@ -48,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
         for (const auto& image : page.images) {
-            const auto& rgb = *image.image;
-            if (rgb.pixels.size() != std::size_t{rgb.width} * rgb.height * 3 || image.right <= image.left ||
-                image.bottom <= image.top)
-                __builtin_trap();
+            if (!image.encoded || image.right <= image.left || image.bottom <= image.top) __builtin_trap();
         }
     }
     return 0;

@@ -70,10 +70,15 @@ PlacedImage PlaceImage(std::shared_ptr<const RgbImage> image, const PageGeometry
 bool AppendFilePages(std::string_view bytes, const PageGeometry& page, TextLayout& text,
                      std::vector<PageContent>& pages, std::string& error) {
     if (IsPngData(bytes) || IsJpegData(bytes)) {
+        // Decoded once here to refuse a broken file before anything is
+        // printed; the page keeps only the file and decodes it again when drawn.
         auto image = std::make_shared<RgbImage>();
         if (!DecodeImage(bytes, *image, error)) return false;
+        PlacedImage placed = PlaceImage(std::move(image), page);
+        placed.image.reset();
+        placed.encoded = std::make_shared<const std::string>(bytes);
         PageContent content;
-        content.images.push_back(PlaceImage(std::move(image), page));
+        content.images.push_back(std::move(placed));
         pages.push_back(std::move(content));
         return true;
     }

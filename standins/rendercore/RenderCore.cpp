@@ -6,6 +6,7 @@
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WinError.h"
+#include "standins/rendercore/ImageDecoder.h"
 
 namespace zq::rendercore {
 namespace {
@@ -126,16 +127,24 @@ std::vector<unsigned char> SourceRecord(const RgbImage& image) {
     return record;
 }
 
+std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed) {
+    if (placed.image || !placed.encoded) return placed.image;
+    auto decoded = std::make_shared<RgbImage>();
+    std::string error;
+    return DecodeImage(*placed.encoded, *decoded, error) ? decoded : nullptr;
+}
+
 // Images go scaled to their rectangle so that the module copies them dot for dot.
 bool SendImages(void* ctx, const std::vector<PlacedImage>& images) {
     if (images.empty()) return true;
     auto bitBlt = EntryOf<BitBltFn>(ctx, kSlotBitBlt32);
     if (!bitBlt) return false;
     for (const PlacedImage& placed : images) {
-        if (!placed.image || placed.right <= placed.left || placed.bottom <= placed.top) return false;
+        const std::shared_ptr<const RgbImage> pixels = PixelsOf(placed);
+        if (!pixels || placed.right <= placed.left || placed.bottom <= placed.top) return false;
         const auto width = static_cast<std::uint32_t>(placed.right - placed.left);
         const auto height = static_cast<std::uint32_t>(placed.bottom - placed.top);
-        const std::vector<unsigned char> source = SourceRecord(ScaleImage(*placed.image, width, height));
+        const std::vector<unsigned char> source = SourceRecord(ScaleImage(*pixels, width, height));
         std::vector<unsigned char> blit(kBlitRecordSize);
         blit[2] = kRopSourceCopy;
         blit[3] = kRopSourceCopy;

@@ -48,10 +48,13 @@ struct RgbImage {
     std::vector<unsigned char> pixels;
 };
 
-// An image scaled into a rectangle of the page (right and bottom exclusive).
+// An image scaled into a rectangle of the page (right and bottom exclusive):
+// its pixels, or its PNG or JPEG file, decoded only while its page is drawn
+// so that a long job does not hold every picture decoded at once.
 struct PlacedImage {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::shared_ptr<const RgbImage> image;
+    std::shared_ptr<const std::string> encoded;
 };
 
 struct PageContent {

@@ -106,8 +106,14 @@ TEST(DocumentPagesTest, FilesBecomeImagePagesOrTextPagesOrAreRefused) {
             continue;
         }
         ASSERT_EQ(pages.size(), 1u);
-        EXPECT_EQ(pages[0].images.size(), c.images);
+        ASSERT_EQ(pages[0].images.size(), c.images);
         EXPECT_EQ(!pages[0].glyphs.empty(), c.textPage);
+        // An image page keeps its file, not its decoded pixels.
+        for (const auto& image : pages[0].images) {
+            EXPECT_EQ(image.image, nullptr);
+            ASSERT_NE(image.encoded, nullptr);
+            EXPECT_EQ(*image.encoded, c.bytes);
+        }
     }
 }
 

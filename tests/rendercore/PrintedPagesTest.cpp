@@ -130,26 +130,38 @@ TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {
     image->width = 3;
     image->height = 2;
     image->pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128};
-    PageContent content;
-    content.images.push_back({30, 40, 30 + 3 * 20, 40 + 2 * 25, image});
-    ASSERT_TRUE(core_.PrintPages(Setup(), {content}));
+    // The same image as decoded pixels and as a PNG file decoded while drawn.
+    PageContent decoded, encoded;
+    decoded.images.push_back({30, 40, 30 + 3 * 20, 40 + 2 * 25, image, nullptr});
+    encoded.images.push_back(
+        {30, 40, 30 + 3 * 20, 40 + 2 * 25, nullptr,
+         std::make_shared<const std::string>(zq::test::EncodePng(3, 2, image->pixels, false))});
+    ASSERT_TRUE(core_.PrintPages(Setup(), {decoded, encoded}));
     const auto pages = Pages();
-    ASSERT_EQ(pages.size(), 1u);
-    const auto& page = pages[0];
+    ASSERT_EQ(pages.size(), 2u);
     using zq::test::Rgb;
     const Rgb expected[2][3] = {{Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}},
                                 {Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{128, 128, 128}}};
-    // Every dot of each 20 x 25 cell has its source pixel's colour.
-    for (std::uint32_t y = 0; y < 50; ++y)
-        for (std::uint32_t x = 0; x < 60; ++x)
-            ASSERT_EQ(page.At(30 + x, 40 + y), expected[y / 25][x / 20]) << x << "," << y;
-    // Outside the rectangle the paper stays white.
-    const Rgb white{255, 255, 255};
-    EXPECT_EQ(page.At(29, 40), white);
-    EXPECT_EQ(page.At(90, 40), white);
-    EXPECT_EQ(page.At(30, 39), white);
-    EXPECT_EQ(page.At(30, 90), white);
-    EXPECT_EQ(page.InkIn(0, 0, page.width, page.height), 3u * 20u * 25u + 20u * 25u);
+    for (const auto& page : pages) {
+        // Every dot of each 20 x 25 cell has its source pixel's colour.
+        for (std::uint32_t y = 0; y < 50; ++y)
+            for (std::uint32_t x = 0; x < 60; ++x)
+                ASSERT_EQ(page.At(30 + x, 40 + y), expected[y / 25][x / 20]) << x << "," << y;
+        // Outside the rectangle the paper stays white.
+        const Rgb white{255, 255, 255};
+        EXPECT_EQ(page.At(29, 40), white);
+        EXPECT_EQ(page.At(90, 40), white);
+        EXPECT_EQ(page.At(30, 39), white);
+        EXPECT_EQ(page.At(30, 90), white);
+        EXPECT_EQ(page.InkIn(0, 0, page.width, page.height), 3u * 20u * 25u + 20u * 25u);
+    }
+}
+
+TEST_F(PrintedPagesTest, AnImageFileThatNoLongerDecodesFailsItsPage) {
+    PageContent broken;
+    broken.images.push_back({0, 0, 10, 10, nullptr, std::make_shared<const std::string>("\x89PNG\r\n\x1A\nxx")});
+    EXPECT_FALSE(core_.PrintPages(Setup(), {broken}));
+    EXPECT_TRUE(Pages().empty());
 }
 
 TEST_F(PrintedPagesTest, AFailingPageAbortsTheDocumentAndReportsFailure) {
