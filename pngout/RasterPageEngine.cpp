@@ -414,9 +414,14 @@ INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands) {
 
 // The whole page is held for barcode detection, in 64-row bands.
 bool RasterPageEngine::PreparePageImage() {
-    if (pageImage_ && pageImage_->Valid()) return true;
-    auto image = std::make_unique<PageImageBuffer>();
     const UINT rows = height_ + 2 * margin_;
+    // A device reset may change the page size; a buffer of the old one would
+    // cut the new page.
+    if (pageImage_ && pageImage_->Valid() && pageImage_->Width() == width_ + 2 * margin_ &&
+        pageImage_->RowsHeld() >= rows) {
+        return true;
+    }
+    auto image = std::make_unique<PageImageBuffer>();
     if (!image->Allocate(width_ + 2 * margin_, kBandRows, (rows + kBandRows - 1) / kBandRows)) return false;
     pageImage_ = std::move(image);
     return true;

@@ -380,6 +380,34 @@ TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode) {
 
 namespace {
 
+TEST_F(CategoryPageTest, HeldPageFollowsADeviceResetToAWiderPage) {
+    WriteAt(ctx_.data(), zq::dspl::kCtxDriverCategory, std::int32_t{1});
+    WriteAt(ctx_.data(), 5028, (1u << 18) | (1u << 5));
+    WriteAt<BYTE>(ctx_.data(), 4670, 9);
+    RasterPageEngine engine;
+    ASSERT_EQ(engine.StartDoc(ctx_.data()), 1);
+    const auto fill = [](RasterPageEngine& e, void* ctx) {
+        e.SetBrush(ctx, Brush(0, 0xFF0000).data());
+        const std::int32_t xy[4] = {70, 2, 90, 6};
+        if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1) ADD_FAILURE() << "fill";
+    };
+    ASSERT_TRUE(RenderPageOf(engine, [](RasterPageEngine&, void*) {}));
+    EXPECT_EQ(width_, 64u);
+    std::vector<unsigned char> wider = ctx_;
+    WriteAt<std::int32_t>(wider.data(), zq::dspl::kCtxPageWidth, 100);
+    ASSERT_EQ(engine.ResetDevice(wider.data(), ctx_.data()), 1);
+    ctx_ = wider;
+    ASSERT_TRUE(RenderPageOf(engine, fill));
+    EXPECT_EQ(engine.EndDoc(ctx_.data()), 1);
+    EXPECT_EQ(width_, 100u);
+    EXPECT_EQ(WrongPixels({{70, 2, 90, 6, 0xFF0000}}), 0u);
+    std::size_t otherAttribute = 0;
+    for (std::int32_t y = 0; y < std::int32_t(height_); ++y) {
+        for (std::int32_t x = 0; x < std::int32_t(width_); ++x) otherAttribute += AttributeAt(x, y) != 9;
+    }
+    EXPECT_EQ(otherAttribute, 0u);
+}
+
 TEST_F(CategoryPageTest, BarsDrawnOnAPageAreMarkedAsABarcode) {
     // Twelve bars 100 dots long at 300 dpi, as the detector's defaults ask.
     WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, 200);

@@ -42,8 +42,14 @@ void RasterPageTest::SetUp() {
 
 bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw) {
     RasterPageEngine engine;
+    if (engine.StartDoc(ctx_.data()) != 1) return false;
+    const bool ok = RenderPageOf(engine, draw);
+    return engine.EndDoc(ctx_.data()) == 1 && ok;
+}
+
+bool RasterPageTest::RenderPageOf(RasterPageEngine& engine,
+                                  const std::function<void(RasterPageEngine&, void*)>& draw) {
     void* ctx = ctx_.data();
-    if (engine.StartDoc(ctx) != 1) return false;
     HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -55,7 +61,6 @@ bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void
     for (int guard = 0; more == 1 && guard < kBandGuard; ++guard) more = engine.NextBand(ctx, band, 0);
     ok = ok && more == 2 && engine.EndPage(ctx, 0) == 1;
     lastPageBlank_ = engine.IsPageBlank();
-    ok = ok && engine.EndDoc(ctx) == 1;
     CloseHandle(file);
     return ok && Decode();
 }

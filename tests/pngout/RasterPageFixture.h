@@ -58,6 +58,10 @@ protected:
     // Attribute (alpha) byte of one rendered dot.
     BYTE AttributeAt(std::int32_t x, std::int32_t y) const;
 
+    // Drives one page of an engine whose document is started into the page
+    // file and decodes it; false when a page step failed.
+    bool RenderPageOf(RasterPageEngine& engine, const std::function<void(RasterPageEngine&, void*)>& draw);
+
     zq::test::ScopedSystemRoot root;
     std::vector<unsigned char> ctx_;
     BOOL lastPageBlank_ = FALSE;  // as the engine told after the page
