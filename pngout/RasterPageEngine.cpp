@@ -458,6 +458,10 @@ WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthC
     auto* self = static_cast<RasterPageEngine*>(renderContext);
     if (rows == nullptr || self == nullptr || !self->writer_) return 0;
     if (self->collectPage_ && self->pageImage_) {
+        // Rows of another length than the held page's would be read past
+        // their end.
+        const size_t engineRowBytes = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
+        if (engineRowBytes != self->pageImage_->RowBytes()) return 0;
         return self->pageImage_->StoreBand(rows, kBandRows, kBandRows * bandIndex) ? 1 : 0;
     }
     const LONG top = static_cast<LONG>(kBandRows * bandIndex);
