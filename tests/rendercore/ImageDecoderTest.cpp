@@ -35,7 +35,7 @@ std::string EncodeJpeg(std::uint32_t width, std::uint32_t height, const std::vec
     info.image_width = width;
     info.image_height = height;
     info.input_components = components;
-    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
@@ -88,6 +88,23 @@ TEST(ImageDecoderTest, JpegColourAndGreyDecodeToRgb) {
     const std::vector<std::uint8_t> grey(16 * 16, 77);
     ASSERT_TRUE(DecodeImage(EncodeJpeg(16, 16, grey, 1), image, error)) << error;
     EXPECT_TRUE(Near(PixelOf(image, 8, 8), Rgb{77, 77, 77}, 2));
+}
+
+TEST(ImageDecoderTest, CmykJpegsStoredInvertedBecomeRgb) {
+    // Inverted CMYK (255 = no ink): left half only black at half strength,
+    // right half full magenta and yellow, which print red.
+    std::vector<std::uint8_t> cmyk;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (x < 16) cmyk.insert(cmyk.end(), {255, 255, 255, 128});
+            else cmyk.insert(cmyk.end(), {255, 0, 0, 255});
+        }
+    RgbImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(EncodeJpeg(32, 16, cmyk, 4), image, error)) << error;
+    ASSERT_EQ(image.width, 32u);
+    EXPECT_TRUE(Near(PixelOf(image, 4, 8), Rgb{128, 128, 128}, 6));
+    EXPECT_TRUE(Near(PixelOf(image, 28, 8), Rgb{255, 0, 0}, 6));
 }
 
 // A valid PNG header claiming the given size, without image data.
