@@ -92,7 +92,9 @@ std::vector<std::u32string> Wrap(const std::u32string& line, std::size_t columns
     std::size_t start = 0;
     while (line.size() - start > columns) {
         std::size_t cut = line.rfind(U' ', start + columns);
-        if (cut == std::u32string::npos || cut <= start) cut = start + columns;
+        // Only a space after some text breaks the line; indentation does not.
+        if (cut == std::u32string::npos || cut <= start || line.find_first_not_of(U' ', start) >= cut)
+            cut = start + columns;
         pieces.push_back(line.substr(start, cut - start));
         start = cut;
         while (start < line.size() && line[start] == U' ') ++start;

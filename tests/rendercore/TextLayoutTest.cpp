@@ -145,6 +145,11 @@ TEST_F(TextLayoutTest, LongLinesWrapAtSpacesAndWordsLongerThanALineAreCut) {
         total += row.size();
     }
     EXPECT_EQ(total, 7 * 2 * columns);
+    // An indented word longer than a line is cut, not pushed below an empty line.
+    const auto indented = Rows(Lay(U"  " + std::u32string(columns + 5, U'x'))[0]);
+    ASSERT_EQ(indented.size(), 2u);
+    EXPECT_EQ(indented[0].size(), columns - 2);
+    EXPECT_EQ(indented[1].size(), 7u);
 }
 
 TEST_F(TextLayoutTest, TabsMoveToTheNextMultipleOfEightColumns) {
