@@ -555,8 +555,6 @@ public:
     int32_t X(size_t i) const { return Coordinate(i * 2); }
     int32_t Y(size_t i) const { return Coordinate(i * 2 + 1); }
     const void* At(size_t i) const { return bytes_ + i * (wide_ ? 8 : 4); }
-    // Point i as a 32-bit pair, for the engine calls that take only those.
-    std::array<int32_t, 2> Wide32(size_t i) const { return {X(i), Y(i)}; }
 
 private:
     int32_t Coordinate(size_t index) const {
@@ -792,14 +790,12 @@ INT RasterPageEngine::FinishFigure(BYTE flags, WORD kind, UINT fillMode) {
 }
 
 INT RasterPageEngine::OutputCurves(BYTE flags, WORD kind, const Points& points, size_t count) {
-    const bool open = pathDepth_ != 0 && figurePoints_ != 0 && (flags & kFigureStart) == 0;
     size_t next = 0;
-    if (!open) {
+    if (!IsFigureOpen(flags)) {
         if (!MoveTo(points, 0)) return 0;
         next = 1;
     } else if (count % 3 != 0) {
-        const bool afterSame = cache_.lastFigure == kOutputBezier || cache_.lastFigure == kOutputPolyline;
-        if (!(afterSame && IsCurrentPoint(points.X(0), points.Y(0))) && !LinesTo(points, 0, 1)) return 0;
+        if (!ContinuesAtCurrentPoint(points) && !LinesTo(points, 0, 1)) return 0;
         next = 1;
     }
     const size_t remaining = count - next;
@@ -811,18 +807,23 @@ INT RasterPageEngine::OutputCurves(BYTE flags, WORD kind, const Points& points, 
     return FinishFigure(flags, kind, kFillModeAlternate);
 }
 
+bool RasterPageEngine::IsFigureOpen(BYTE flags) const {
+    return pathDepth_ != 0 && figurePoints_ != 0 && (flags & kFigureStart) == 0;
+}
+
+// A figure that goes on from where the last line or curve figure ended needs
+// no line back to its first point.
+bool RasterPageEngine::ContinuesAtCurrentPoint(const Points& points) const {
+    const bool afterLines = cache_.lastFigure == kOutputBezier || cache_.lastFigure == kOutputPolyline;
+    return afterLines && IsCurrentPoint(points.X(0), points.Y(0));
+}
+
 INT RasterPageEngine::OutputPolyline(BYTE flags, WORD kind, const Points& points, size_t count) {
-    const bool open = pathDepth_ != 0 && figurePoints_ != 0 && (flags & kFigureStart) == 0;
     size_t next = 1;
-    if (!open) {
+    if (!IsFigureOpen(flags)) {
         if (!MoveTo(points, 0)) return 0;
-    } else {
-        const bool afterSame = cache_.lastFigure == kOutputBezier || cache_.lastFigure == kOutputPolyline;
-        if (afterSame && IsCurrentPoint(points.X(0), points.Y(0))) {
-            next = 1;
-        } else {
-            next = 0;
-        }
+    } else if (!ContinuesAtCurrentPoint(points)) {
+        next = 0;
     }
     if (!LinesTo(points, next, count - next)) return 0;
     return FinishFigure(flags, kind, kFillModeAlternate);

@@ -121,6 +121,8 @@ private:
     bool LinesTo(const Points& points, size_t first, size_t count);
     bool CurvesTo(const Points& points, size_t first, size_t count);
     bool IsCurrentPoint(int32_t x, int32_t y) const;
+    bool IsFigureOpen(BYTE flags) const;
+    bool ContinuesAtCurrentPoint(const Points& points) const;
     INT OutputCurves(BYTE flags, WORD kind, const Points& points, size_t count);
     INT OutputPolyline(BYTE flags, WORD kind, const Points& points, size_t count);
     INT OutputPolygon(BYTE flags, WORD kind, const Points& points, size_t count);

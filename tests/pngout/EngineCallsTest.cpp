@@ -150,6 +150,32 @@ TEST_F(EngineCallsTest, SixteenBitPointsUseTheSixteenBitEntries) {
     EXPECT_EQ(WithPrefixes(calls, {"120"}), (Lines{"1202 0,0", "1208 3", "1202 0,9", "1204 2"}));
 }
 
+TEST_F(EngineCallsTest, CurvesContinueAnOpenFigure) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> curve;
+        Lines expected;
+    };
+    const std::vector<Case> cases{
+        {"from the current point: no line back to it", {10, 0, 12, 4, 14, 4, 16, 0}, {"1201 0,0", "1203 1", "1207 3"}},
+        {"from elsewhere: a line to the first point", {11, 0, 12, 4, 14, 4, 16, 0}, {"1201 0,0", "1203 1", "1203 1", "1207 3"}},
+        {"three points: all curve points", {12, 4, 14, 4, 16, 0}, {"1201 0,0", "1203 1", "1207 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines calls = Drawing(Record([&](RasterPageEngine& e, void* ctx) {
+            const Bytes begin{0, 0, 0, 0};
+            e.BeginPath(ctx, begin.data());
+            const std::int32_t line[4] = {0, 0, 10, 0};
+            e.Output(ctx, Command(kWide | 1u, 18, 2).data(), line);
+            e.Output(ctx, Command(kWide | 2u, 1, std::uint32_t(c.curve.size() / 2)).data(), c.curve.data());
+            const Bytes end{0, kStroke, 0, 0};
+            e.EndPath(ctx, end.data());
+        }));
+        EXPECT_EQ(WithPrefixes(calls, {"120"}), c.expected);
+    }
+}
+
 TEST_F(EngineCallsTest, BezierOfSevenPointsIsOneMoveAndTwoCurves) {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const std::int32_t xy[14] = {0, 0, 1, 5, 2, 5, 3, 0, 4, 5, 5, 5, 6, 0};
