@@ -431,6 +431,8 @@ TEST_F(PathDrawingTest, HatchedBrushesFollowTheResolution) {
          [](std::int32_t x, std::int32_t y) { return x % 16 == 7 || x % 16 == 8 || y % 16 == 7 || y % 16 == 8; }},
         {"down diagonal at 72 dpi", 72, 72, false, 2, [](std::int32_t x, std::int32_t y) { return (x - y + 64) % 16 < 2; }},
         {"up diagonal at 72 dpi", 72, 72, false, 3, [](std::int32_t x, std::int32_t y) { return (x + y + 2) % 16 < 2; }},
+        {"diagonal cross at 72 dpi", 72, 72, false, 5,
+         [](std::int32_t x, std::int32_t y) { return (x - y + 64) % 16 < 2 || (x + y + 2) % 16 < 2; }},
         {"horizontal at 600 dpi: 32 x 32", 600, 600, false, 0, [](std::int32_t, std::int32_t y) { return y % 32 >= 14 && y % 32 < 18; }},
         {"horizontal at 600 x 300 dpi: columns unscaled", 600, 300, false, 0, [](std::int32_t, std::int32_t y) { return y % 16 == 7 || y % 16 == 8; }},
         {"vertical at 600 dpi", 600, 600, false, 1, [](std::int32_t x, std::int32_t) { return x % 32 >= 14 && x % 32 < 18; }},
