@@ -1,13 +1,19 @@
+// Also: cutting a page-wide photograph out of a block transfer's source
+// bitmap and decoding a run-length encoded one, the work the module does
+// before it hands an image to the rasterising engine.
+//
 // Writing an A4 page at 600 dpi through the page writer, against encoding the
 // same raster with libpng alone at the same settings (RGB, 8 bits, no filter,
 // deflate level 1). The page writer's extra work is the crop and the pixel
 // conversion from engine pixels.
 #include "pngout/PngPageWriter.h"
+#include "pngout/SourceBitmap.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -121,7 +127,76 @@ void BM_LibpngAloneA4At600(benchmark::State& state)
     state.counters["png_bytes"] = double(bytes);
 }
 
+constexpr std::int32_t kImageSide = 2400;  // 4 x 4 inches at 600 dpi
+
+// A bottom-up 24-bit bitmap record, blue first, with a colour gradient.
+std::vector<BYTE> MakePhotograph()
+{
+    const std::uint32_t stride = ((kImageSide * 24 + 31) / 32) * 4;
+    std::vector<BYTE> record(sizeof(zq::pngout::BitmapRecord32) + size_t(stride) * kImageSide);
+    zq::pngout::BitmapRecord32 header{zq::pngout::kBitmapBgr24, 0, kImageSide, kImageSide, stride, 0, 0, 0};
+    std::memcpy(record.data(), &header, sizeof(header));
+    for (std::int32_t y = 0; y < kImageSide; ++y) {
+        BYTE* row = &record[sizeof(header) + size_t(y) * stride];
+        for (std::int32_t x = 0; x < kImageSide; ++x) {
+            row[x * 3] = BYTE(x);
+            row[x * 3 + 1] = BYTE(y);
+            row[x * 3 + 2] = BYTE(x + y);
+        }
+    }
+    return record;
+}
+
+void BM_CutPhotographForTheEngine(benchmark::State& state)
+{
+    const std::vector<BYTE> record = MakePhotograph();
+    const auto bitmap = zq::pngout::SourceBitmap::From32(record.data());
+    for (auto _ : state) {
+        zq::pngout::BlitImage image;
+        if (!bitmap.Extract({0, 0, kImageSide, kImageSide}, &image)) {
+            state.SkipWithError("extract failed");
+        }
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+}
+
+// Rows of short encoded runs and absolute runs, as a scanned form gives.
+std::vector<BYTE> MakeRunLengthRows()
+{
+    std::vector<BYTE> data;
+    for (std::int32_t y = 0; y < kImageSide; ++y) {
+        for (std::int32_t x = 0; x < kImageSide;) {
+            if ((x / 40 + y / 30) % 2 == 0) {
+                data.insert(data.end(), {40, BYTE(y % 200)});
+                x += 40;
+            } else {
+                data.insert(data.end(), {0, 20});
+                for (int i = 0; i < 20; ++i) data.push_back(BYTE(x + i));
+                x += 20;
+            }
+        }
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return data;
+}
+
+void BM_DecodeRunLengthImage(benchmark::State& state)
+{
+    const std::vector<BYTE> data = MakeRunLengthRows();
+    const std::uint32_t stride = ((kImageSide * 8 + 31) / 32) * 4;
+    for (auto _ : state) {
+        std::vector<BYTE> out;
+        if (!zq::pngout::DecodeRunLength(data.data(), data.size(), false, kImageSide, kImageSide, stride, &out)) {
+            state.SkipWithError("decode failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_CutPhotographForTheEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeRunLengthImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageWriterA4At600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibpngAloneA4At600)->Unit(benchmark::kMillisecond);

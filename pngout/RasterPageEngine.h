@@ -6,11 +6,17 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pngout/BandLayout.h"
+#include "pngout/BlitRecords.h"
+#include "pngout/DrawingPatterns.h"
+#include "pngout/PageImageBuffer.h"
 #include "pngout/PageEngine.h"
 #include "pngout/PngPageWriter.h"
 #include "pngout/RasterEngineBinding.h"
+#include "pngout/SourceBitmap.h"
 
 namespace zq::pngout {
 
@@ -48,13 +54,29 @@ public:
     static DWORD ConfigurationFlags(const void* ctx);
     // The engine's ternary raster operation for one byte of the mix word.
     static BYTE EngineRop(BYTE mixByte);
+    // Colour-processing parameters of a document outside category mode.
+    static std::array<WORD, 4> ColourParameters(const void* ctx);
+    // Hairline width of a document: the printer's value, else by device line.
+    static WORD HairlineWidth(const void* ctx);
+    // Page mode given to the engine at each page start.
+    static UINT PageMode(const void* ctx);
 
 private:
+    struct Pen {
+        WORD style = 0;
+        WORD miterLimit = 10;
+        WORD width = 1;
+        DWORD colour = 0;
+        DWORD gapColour = 0xFFFFFF;
+        std::vector<UINT> userDashes;  // in dots
+    };
     struct Attributes {
+        Pen pen;
         BYTE brushKind = 0;
         BYTE hatch = 0;
         DWORD brushColour = 0;
         DWORD brushBackground = 0xFFFFFF;
+        std::vector<BYTE> brushPattern;  // copy of a pattern brush's bitmap record
         DWORD textColour = 0;
         WORD mix = 0x0D0D;
         BYTE foregroundOp = 0xF0;
@@ -65,22 +87,66 @@ private:
         long long colour0 = -1;
         long long colour1 = -1;
         int rop = -1;
-        int brushSolid = -1;
-        int clipKind = 0;  // 1 rectangle, 3 released
+        int brushKind = -1;
+        int brushOpaque = -1;
+        int hatch = -1;
+        long long lineWidth = -1;
+        int dashKind = -1;
+        int cap = -1;
+        int join = -1;
+        long long miterLimit = -1;
+        int clipKind = 0;  // 1 rectangle, 2 path, 3 released
         std::array<int32_t, 4> clip{};
+        bool havePoint = false;
+        int32_t pointX = 0;
+        int32_t pointY = 0;
+        int lastFigure = -1;
     };
     enum class BrushSetup { Ready, NothingToFill, Failed };
+    enum class PenSetup { Ready, NothingToStroke, Failed };
+    class Points;
 
     BrushSetup SetUpBrush(bool opaque);
+    bool SendBrushPattern(bool opaque, bool* ownColours);
+    PenSetup SetUpPen(bool gapPass);
+    bool SendDashes(bool gapPass);
+    bool SendLineAttributes();
     bool SendColour(UINT index, DWORD colour, long long& cached);
     bool SendRop(BYTE rop);
     bool FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop);
-    INT OutputRectangles(BYTE flags, UINT count, const void* points);
+    INT PaintPath(BYTE flags, UINT fillMode);
+    bool StrokePath(BYTE flags);
+    INT FinishFigure(BYTE flags, WORD kind, UINT fillMode);
+    bool MoveTo(const Points& points, size_t index);
+    bool LinesTo(const Points& points, size_t first, size_t count);
+    bool CurvesTo(const Points& points, size_t first, size_t count);
+    bool IsCurrentPoint(int32_t x, int32_t y) const;
+    bool IsFigureOpen(BYTE flags) const;
+    bool ContinuesAtCurrentPoint(const Points& points) const;
+    INT OutputCurves(BYTE flags, WORD kind, const Points& points, size_t count);
+    INT OutputPolyline(BYTE flags, WORD kind, const Points& points, size_t count);
+    INT OutputPolygon(BYTE flags, WORD kind, const Points& points, size_t count);
+    INT OutputPolygons(BYTE flags, WORD kind, const void* data);
+    INT OutputRectangles(BYTE flags, UINT count, const Points& points);
+    INT OutputRoundRectangle(BYTE flags, const Points& points);
+    INT OutputBoxFigure(BYTE flags, WORD kind, const Points& points);
     INT OutputPixel(BYTE flags, const void* points);
+    static DWORD FixedPointCount(WORD kind);
+    INT OutputPointList(BYTE flags, WORD kind, UINT count, const void* data);
     bool PopClipLevels();
+    bool OpenClipLevel();
+    bool ClipToCurrentPath(UINT fillMode, int kind);
     INT DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height, const BYTE* bits);
     bool ResetNonSolidBrush();
     INT FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour);
+    INT FillBlock(const BlitRecord32& record);
+    INT DrawSource(const BlitRecord32& record, const SourceBitmap& bitmap, const SourceRect32& rect);
+    void ResetAttributes(bool keepMix);
+    bool EngineBrushIsSolid() const { return cache_.brushKind == 0; }
+
+    bool PreparePageImage();
+    void CopyBarcodeControl(const void* ctx);
+    bool WriteHeldPage();
 
     static WORD OnBand(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
                        UINT nonzero);
@@ -110,8 +176,22 @@ private:
     BandWalker walker_;
     Attributes attributes_;
     EngineCache cache_;
+    WORD resolutionY_ = 0;
+    WORD dashUnit_ = 0;        // context value at 1572
+    bool unscaledHatch_ = false;
+    WORD hairline_ = 0;
+    std::array<WORD, 4> colourParameters_{};
+    std::unique_ptr<PageImageBuffer> pageImage_;
+    bool collectPage_ = false;
+    std::u16string printerName_;
+    BYTE normalAttribute_ = 0;
+    BYTE barcodeAttribute_ = 0;
     int pathDepth_ = 0;
+    UINT figurePoints_ = 0;
     int clipLevels_ = 0;
+    // Open point-list group: 0 none, else its command flags with a marker.
+    int pointListGroup_ = -1;
+    bool pointListFilled_ = false;
     int32_t originX_ = 0;
     int32_t originY_ = 0;
 };

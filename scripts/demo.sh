@@ -1,14 +1,95 @@
 #!/usr/bin/env bash
-# The main job: builds, then runs the platform front end on a fresh system root.
+# The main job: builds the tree, starts the reference print-management server
+# on a free loopback port, adds the sample printer on a port of the server port
+# monitor, prints the sample document (text pages and an image) and shows
+# where the pages arrived. The server is stopped however the script ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" >/dev/null
+
 export ZQ_SYSTEM_ROOT=${ZQ_SYSTEM_ROOT:-$(mktemp -d /tmp/zq-demo.XXXXXX)}
+# The monitor honours proxy settings; the server is on this machine.
+export no_proxy=127.0.0.1${no_proxy:+,$no_proxy}
+export NO_PROXY=127.0.0.1${NO_PROXY:+,$NO_PROXY}
 zqspool="$build/tools/zqspool/zqspool"
-echo "system root: $ZQ_SYSTEM_ROOT"
+zqserver="$build/bin/zqserver"
+store=$(mktemp -d /tmp/zq-demo-server.XXXXXX)
+printer="ORVIX Demo Printer"
+
+server_pid=
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=
+  fi
+}
+trap stop_server EXIT
+trap 'exit 130' INT TERM
+
+# A port that is taken makes zqserver exit at once: try another one.
+server_url=
+for attempt in 1 2 3 4 5 6 7 8; do
+  port=$((20000 + RANDOM % 40000))
+  log="$store/server.out"
+  "$zqserver" --listen "127.0.0.1:$port" --store "$store" >"$log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 50); do
+    if grep -q '^listening on ' "$log" 2>/dev/null; then
+      server_url="$(sed -n 's/^listening on //p' "$log" | head -n1)/QuillonWeb"
+      break 2
+    fi
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_server
+done
+if [ -z "$server_url" ]; then
+  echo "demo: could not start zqserver on a loopback port" >&2
+  exit 1
+fi
+
+echo "system root:  $ZQ_SYSTEM_ROOT"
+echo "server:       $server_url (pages stored in $store)"
 "$zqspool" init
-"$zqspool" add-printer "ORVIX Demo Printer" --driver "ORVIX Universal Driver" --port "FILE:"
-"$zqspool" set-data "ORVIX Demo Printer" ZQPerformanceLog --dword 1
+mkdir -p "$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/zqcpmon"
+
+# The driver's data file names the PNG job output module and the rasterising
+# engine that the rendering core loads.
+driver_ini='C:\ORVIX\Driver\ZQUnivDDI.ini'
+mkdir -p "$ZQ_SYSTEM_ROOT/c/ORVIX/Driver"
+cat >"$ZQ_SYSTEM_ROOT/c/ORVIX/Driver/ZQUnivDDI.ini" <<EOF
+[CommonDrvInfo]
+PNGUMRModule=$build/lib/libZQUmrPng64.so
+IMMDModule=$build/lib/libzqrasterengine.so
+EOF
+
+"$zqspool" add-monitor Orvix_Quillon --library "$build/lib/libzqcpmon.so"
+"$zqspool" add-port QUILLON1 --monitor Orvix_Quillon --url "$server_url"
+"$zqspool" add-printer "$printer" --driver "ORVIX Universal Driver" --port QUILLON1 --data-file "$driver_ini"
 "$zqspool" list
-"$zqspool" get-data "ORVIX Demo Printer" ZQPerformanceLog
+echo
+"$zqspool" print "$printer" "$top/samples/sample-document.txt" "$top/samples/sample-image.png" \
+  --keep-spool "$store/job-record-stream.bin"
+
+# PNG width and height are the big-endian words at bytes 16 and 20.
+png_size() {
+  local b
+  b=($(od -An -tu1 -j16 -N8 "$1"))
+  echo "$(( (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3] )) x $(( (b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7] ))"
+}
+
+echo
+echo "pages received by the server:"
+for job in "$store"/*/; do
+  [ -f "$job/settings.json" ] || continue
+  echo "  job folder $job"
+  for page in "$job"page-*.png; do
+    [ -e "$page" ] || continue
+    echo "    $(basename "$page")  $(png_size "$page") dots, $(wc -c <"$page") bytes"
+  done
+  echo "    settings.json: $(head -c 300 "$job/settings.json")..."
+done
+echo "job record stream as spooled: $store/job-record-stream.bin ($(wc -c <"$store/job-record-stream.bin") bytes)"
+echo "server requests: $store/requests.log"

@@ -1,50 +1,80 @@
 // Stand-in rasterising engine: one instance per document renders a page of
 // 32-bit pixels (red, green, blue, attribute) and hands the rows to the band
-// callback in 64-row bands when the page ends. It draws filled rectangles and
-// single pixels and 1-bit glyph masks with a solid brush under any raster operation of brush and
-// destination; other drawing ordinals are not exported.
+// callback in 64-row bands when the page ends. Paths (figures of lines,
+// curves, rectangles and ellipses) are filled and stroked through cairo,
+// which only decides which dots a shape covers, without smoothing; every
+// covered dot is then combined from brush (solid colour or pattern), source
+// and destination under the ternary raster operation. Glyph masks and images
+// are drawn dot by dot the same way. Clip levels are stacked masks.
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
+#include "pngout/EngineRecords.h"
+
+#include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace {
 
-using BandCallback = WORD (*)(void* engineValue, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext,
-                              UINT nonzero);
+using zq::pngout::EngineConfiguration;
+using zq::pngout::EngineImage;
+using zq::pngout::EngineSize;
+using BandCallback = zq::pngout::EngineBandCallback;
 
 #pragma pack(push, 1)
-struct EngineConfiguration {
-    BandCallback callback;
-    void* renderContext;
-    uint32_t four;
-    uint32_t flags;
-    uint16_t xResolution;
+struct Point32 {
+    int32_t x, y;
 };
-struct EngineGlyph {
-    const BYTE* bits;
-    uint32_t width;
-    uint32_t height;
-    uint32_t bytesPerRow;
-    uint32_t bitsPerDot;
-};
-struct EngineSize {
-    uint32_t width;
-    uint32_t height;
-    uint32_t bandRows;
+struct Point16 {
+    int16_t x, y;
 };
 #pragma pack(pop)
 
 constexpr WORD kOk = 0;
 constexpr WORD kFailed = 1;
 constexpr UINT kRowsPerBand = 64;
+constexpr UINT kFillWinding = 1;
+constexpr double kHalfDot = 0.5;
+constexpr double kPi = 3.14159265358979323846;
 
 struct Rect {
     int32_t left, top, right, bottom;  // right and bottom exclusive
+};
+
+enum class Segment { Move, Line, Curve, Close };
+struct PathStep {
+    Segment kind;
+    double x[3];
+    double y[3];
+};
+
+// A clip level: its bounds and, for a shape that is not a rectangle, one
+// byte per dot of the bounds (nonzero inside).
+struct Clip {
+    Rect bounds;
+    std::vector<BYTE> mask;
+
+    bool Holds(int32_t x, int32_t y) const
+    {
+        if (x < bounds.left || y < bounds.top || x >= bounds.right || y >= bounds.bottom) {
+            return false;
+        }
+        return mask.empty() || mask[size_t(y - bounds.top) * size_t(bounds.right - bounds.left) + (x - bounds.left)] != 0;
+    }
+};
+
+struct Pattern {
+    std::vector<BYTE> bits;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bytesPerRow = 0;
+    uint32_t bitsPerDot = 0;
 };
 
 struct Instance {
@@ -54,50 +84,229 @@ struct Instance {
     uint32_t height = 0;
     bool pageOpen = false;
     std::vector<BYTE> page;
-    BYTE colour[3] = {0, 0, 0};
+    BYTE colour[2][3] = {{0, 0, 0}, {255, 255, 255}};
     BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
-    std::vector<Rect> path;
-    // Clip levels, innermost last; the first is the whole page.
-    std::vector<Rect> clips;
+    std::vector<PathStep> path;
+    bool keepPath = false;
+    double lineWidth = 0;
+    std::vector<double> dashes;
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND;
+    cairo_line_join_t join = CAIRO_LINE_JOIN_ROUND;
+    double miterLimit = 10;
+    std::unique_ptr<Pattern> pattern;
+    bool opaque = true;
+    std::vector<Clip> clips;  // innermost last; the first is the whole page
+    UINT colourParameters[4] = {0, 0, 0, 0};
+    std::vector<BYTE> table;  // colour table of indexed images: red, green, blue, 0
 
+    void Map(double x, double y, double* outX, double* outY) const
+    {
+        *outX = transform[0] * x + transform[2] * y + transform[4];
+        *outY = transform[1] * x + transform[3] * y + transform[5];
+    }
     void Map(int32_t x, int32_t y, int32_t* outX, int32_t* outY) const
     {
         *outX = transform[0] * x + transform[2] * y + transform[4];
         *outY = transform[1] * x + transform[3] * y + transform[5];
     }
-    void Plot(int32_t x, int32_t y)
+
+    // The brush at a device dot; false where a pattern's background is
+    // transparent.
+    bool BrushAt(int32_t x, int32_t y, BYTE* rgb) const
     {
-        if (x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height)) {
+        if (!pattern) {
+            std::memcpy(rgb, colour[0], 3);
+            return true;
+        }
+        const auto wrap = [](int64_t v, uint32_t n) { return uint32_t(((v % n) + n) % n); };
+        const uint32_t px = wrap(int64_t(x) - transform[4], pattern->width);
+        const uint32_t py = wrap(int64_t(y) - transform[5], pattern->height);
+        const BYTE* row = &pattern->bits[size_t(py) * pattern->bytesPerRow];
+        switch (pattern->bitsPerDot) {
+        case 1:
+            if ((row[px / 8] & (0x80 >> (px % 8))) != 0) {
+                std::memcpy(rgb, colour[0], 3);
+                return true;
+            }
+            std::memcpy(rgb, colour[1], 3);
+            return opaque;
+        case 8: rgb[0] = rgb[1] = rgb[2] = row[px]; return true;
+        default: std::memcpy(rgb, row + size_t(px) * 4, 3); return true;
+        }
+    }
+
+    bool Clipped(int32_t x, int32_t y) const
+    {
+        return x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height) ||
+               (!clips.empty() && !clips.back().Holds(x, y));
+    }
+
+    // Combines brush, source and destination at one device dot; without a
+    // source the brush stands in for it, which leaves every operation that
+    // ignores the source as it is.
+    void Plot(int32_t x, int32_t y, const BYTE* source = nullptr)
+    {
+        if (Clipped(x, y)) {
             return;
         }
-        if (!clips.empty()) {
-            const Rect& clip = clips.back();
-            if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom) {
-                return;
-            }
+        // An operation that ignores the brush is not held back by a
+        // transparent pattern dot.
+        BYTE brush[3] = {0, 0, 0};
+        const bool usesBrush = (((rop >> 4) ^ rop) & 0x0F) != 0 || source == nullptr;
+        if (usesBrush && !BrushAt(x, y, brush)) {
+            return;
         }
         BYTE* p = &page[(size_t(y) * width + x) * 4];
         for (int channel = 0; channel < 3; ++channel) {
-            p[channel] = Combine(colour[channel], p[channel]);
+            p[channel] = Combine(brush[channel], source != nullptr ? source[channel] : brush[channel], p[channel]);
         }
     }
-    // Each result bit is the operation's bit for (brush bit, destination bit).
-    BYTE Combine(BYTE brush, BYTE destination) const
+    BYTE Combine(BYTE brush, BYTE source, BYTE destination) const
     {
         BYTE result = 0;
         for (int bit = 0; bit < 8; ++bit) {
             const int b = (brush >> bit) & 1;
+            const int s = (source >> bit) & 1;
             const int d = (destination >> bit) & 1;
-            result |= BYTE(((rop >> ((b << 2) | d)) & 1) << bit);
+            result |= BYTE(((rop >> ((b << 2) | (s << 1) | d)) & 1) << bit);
         }
         return result;
+    }
+
+    void AddStep(Segment kind, std::initializer_list<Point32> points)
+    {
+        PathStep step{kind, {}, {}};
+        size_t i = 0;
+        for (const Point32& p : points) {
+            Map(double(p.x), double(p.y), &step.x[i], &step.y[i]);
+            ++i;
+        }
+        path.push_back(step);
+    }
+    void AfterPaint()
+    {
+        if (!keepPath) {
+            path.clear();
+        }
+        keepPath = false;
     }
 };
 
 Instance* From(void* handle)
 {
     return static_cast<Instance*>(handle);
+}
+
+// The device dots a path may touch: its points, widened by what a stroke
+// adds around them, within the page.
+Rect PathBounds(const Instance& instance, bool stroke)
+{
+    if (instance.path.empty()) {
+        return Rect{0, 0, 0, 0};
+    }
+    double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
+    for (const PathStep& step : instance.path) {
+        const int points = step.kind == Segment::Curve ? 3 : step.kind == Segment::Close ? 0 : 1;
+        for (int i = 0; i < points; ++i) {
+            left = std::min(left, step.x[i]);
+            right = std::max(right, step.x[i]);
+            top = std::min(top, step.y[i]);
+            bottom = std::max(bottom, step.y[i]);
+        }
+    }
+    const double pad = stroke ? std::max(1.0, instance.lineWidth) * std::max(instance.miterLimit, 2.0) + 2 : 1;
+    const auto clamp = [](double v, uint32_t limit) {
+        return int32_t(std::min<double>(std::max<double>(v, 0), limit));
+    };
+    return Rect{clamp(std::floor(left - pad), instance.width), clamp(std::floor(top - pad), instance.height),
+                clamp(std::ceil(right + pad) + 1, instance.width), clamp(std::ceil(bottom + pad) + 1, instance.height)};
+}
+
+// Dots covered by the path: filled with the fill rule, or stroked along the
+// dots' centres with the current pen. False when cairo cannot draw.
+bool Coverage(const Instance& instance, bool stroke, UINT fillMode, Clip* out)
+{
+    out->bounds = PathBounds(instance, stroke);
+    const int width = out->bounds.right - out->bounds.left;
+    const int height = out->bounds.bottom - out->bounds.top;
+    if (width <= 0 || height <= 0) {
+        out->bounds = Rect{0, 0, 0, 0};
+        out->mask.clear();
+        return true;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, -out->bounds.left, -out->bounds.top);
+    // Points name dots. A stroke runs through the dots' centres (on a turned
+    // page its last dot may fall one dot off, as covered dots are counted in
+    // device order); a fill's edges lie on the dots' corners, which on an
+    // axis the page transform turns round are one dot further along.
+    const auto reversed = [](int32_t a, int32_t b) { return a + b < 0 ? 1.0 : 0.0; };
+    const double shiftX = stroke ? kHalfDot : reversed(instance.transform[0], instance.transform[2]);
+    const double shiftY = stroke ? kHalfDot : reversed(instance.transform[1], instance.transform[3]);
+    for (const PathStep& step : instance.path) {
+        switch (step.kind) {
+        case Segment::Move: cairo_move_to(cr, step.x[0] + shiftX, step.y[0] + shiftY); break;
+        case Segment::Line: cairo_line_to(cr, step.x[0] + shiftX, step.y[0] + shiftY); break;
+        case Segment::Curve:
+            cairo_curve_to(cr, step.x[0] + shiftX, step.y[0] + shiftY, step.x[1] + shiftX, step.y[1] + shiftY,
+                           step.x[2] + shiftX, step.y[2] + shiftY);
+            break;
+        case Segment::Close: cairo_close_path(cr); break;
+        }
+    }
+    if (stroke) {
+        cairo_set_line_width(cr, std::max(1.0, instance.lineWidth));
+        // A hairline has no ends or corners beyond its dots (cairo would
+        // also round off every dash of a round-joined one).
+        const bool hairline = instance.lineWidth == 0;
+        cairo_set_line_cap(cr, hairline ? CAIRO_LINE_CAP_BUTT : instance.cap);
+        cairo_set_line_join(cr, hairline ? CAIRO_LINE_JOIN_MITER : instance.join);
+        cairo_set_miter_limit(cr, instance.miterLimit);
+        cairo_set_dash(cr, instance.dashes.data(), int(instance.dashes.size()), 0);
+        cairo_stroke(cr);
+    } else {
+        cairo_set_fill_rule(cr, fillMode == kFillWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr);
+    }
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const BYTE* data = cairo_image_surface_get_data(surface);
+    out->mask.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            out->mask[size_t(y) * size_t(width) + size_t(x)] = data[size_t(y) * size_t(stride) + size_t(x)] != 0 ? 1 : 0;
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+WORD Paint(Instance* instance, bool stroke, UINT fillMode)
+{
+    if (instance == nullptr || !instance->pageOpen) {
+        return kFailed;
+    }
+    Clip shape;
+    if (!Coverage(*instance, stroke, fillMode, &shape)) {
+        return kFailed;
+    }
+    for (int32_t y = shape.bounds.top; y < shape.bounds.bottom; ++y) {
+        for (int32_t x = shape.bounds.left; x < shape.bounds.right; ++x) {
+            if (shape.Holds(x, y)) {
+                instance->Plot(x, y);
+            }
+        }
+    }
+    instance->AfterPaint();
+    return kOk;
 }
 
 void* Create(const EngineConfiguration* configuration, const EngineSize* size)
@@ -138,7 +347,8 @@ WORD StartPage(UINT, void* handle)
         instance->page[i] = 0;
     }
     instance->path.clear();
-    instance->clips.assign(1, Rect{0, 0, int32_t(instance->width), int32_t(instance->height)});
+    instance->keepPath = false;
+    instance->clips.assign(1, Clip{Rect{0, 0, int32_t(instance->width), int32_t(instance->height)}, {}});
     instance->rop = 0xF0;
     instance->pageOpen = true;
     return kOk;
@@ -191,6 +401,65 @@ WORD DiscardPath(void* handle)
         return kFailed;
     }
     From(handle)->path.clear();
+    From(handle)->keepPath = false;
+    return kOk;
+}
+
+WORD MoveTo32(int32_t x, int32_t y, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->AddStep(Segment::Move, {{x, y}});
+    return kOk;
+}
+
+WORD MoveTo16(int16_t x, int16_t y, void* handle)
+{
+    return MoveTo32(x, y, handle);
+}
+
+template <typename P>
+WORD LinesTo(const P* points, UINT count, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || (points == nullptr && count != 0)) {
+        return kFailed;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        instance->AddStep(Segment::Line, {{points[i].x, points[i].y}});
+    }
+    return kOk;
+}
+
+template <typename P>
+WORD CurvesTo(const P* points, UINT count, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || count % 3 != 0 || (points == nullptr && count != 0)) {
+        return kFailed;
+    }
+    for (UINT i = 0; i < count; i += 3) {
+        instance->AddStep(Segment::Curve, {{points[i].x, points[i].y},
+                                           {points[i + 1].x, points[i + 1].y},
+                                           {points[i + 2].x, points[i + 2].y}});
+    }
+    return kOk;
+}
+
+WORD Lines32(const Point32* p, UINT n, void* h) { return LinesTo(p, n, h); }
+WORD Lines16(const Point16* p, UINT n, void* h) { return LinesTo(p, n, h); }
+WORD Curves32(const Point32* p, UINT n, void* h) { return CurvesTo(p, n, h); }
+WORD Curves16(const Point16* p, UINT n, void* h) { return CurvesTo(p, n, h); }
+
+WORD CloseFigure(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->path.push_back({Segment::Close, {}, {}});
     return kOk;
 }
 
@@ -200,26 +469,269 @@ WORD AddRectangle(int32_t x, int32_t y, int32_t width, int32_t height, void* han
     if (instance == nullptr) {
         return kFailed;
     }
-    int32_t x1, y1, x2, y2;
-    instance->Map(x, y, &x1, &y1);
-    instance->Map(x + width, y + height, &x2, &y2);
-    instance->path.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+    instance->AddStep(Segment::Move, {{x, y}});
+    instance->AddStep(Segment::Line, {{x + width, y}});
+    instance->AddStep(Segment::Line, {{x + width, y + height}});
+    instance->AddStep(Segment::Line, {{x, y + height}});
+    instance->path.push_back({Segment::Close, {}, {}});
+    return kOk;
+}
+
+// A quarter ellipse from the current point as one curve.
+void AddQuarter(Instance* instance, double cx, double cy, double rx, double ry, double from, double to)
+{
+    constexpr double kBezierArc = 0.5522847498;
+    const double x0 = cx + rx * std::cos(from), y0 = cy + ry * std::sin(from);
+    const double x3 = cx + rx * std::cos(to), y3 = cy + ry * std::sin(to);
+    const double x1 = x0 - kBezierArc * rx * std::sin(from), y1 = y0 + kBezierArc * ry * std::cos(from);
+    const double x2 = x3 + kBezierArc * rx * std::sin(to), y2 = y3 - kBezierArc * ry * std::cos(to);
+    PathStep step{Segment::Curve, {}, {}};
+    instance->Map(x1, y1, &step.x[0], &step.y[0]);
+    instance->Map(x2, y2, &step.x[1], &step.y[1]);
+    instance->Map(x3, y3, &step.x[2], &step.y[2]);
+    instance->path.push_back(step);
+}
+
+WORD AddRoundRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t cornerX, int32_t cornerY,
+                       void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    const double rx = cornerX, ry = cornerY;
+    const double l = x, t = y, r = double(x) + width, b = double(y) + height;
+    PathStep start{Segment::Move, {}, {}};
+    instance->Map(l + rx, t, &start.x[0], &start.y[0]);
+    instance->path.push_back(start);
+    const auto lineTo = [&](double px, double py) {
+        PathStep step{Segment::Line, {}, {}};
+        instance->Map(px, py, &step.x[0], &step.y[0]);
+        instance->path.push_back(step);
+    };
+    lineTo(r - rx, t);
+    AddQuarter(instance, r - rx, t + ry, rx, ry, -kPi / 2, 0);
+    lineTo(r, b - ry);
+    AddQuarter(instance, r - rx, b - ry, rx, ry, 0, kPi / 2);
+    lineTo(l + rx, b);
+    AddQuarter(instance, l + rx, b - ry, rx, ry, kPi / 2, kPi);
+    lineTo(l, t + ry);
+    AddQuarter(instance, l + rx, t + ry, rx, ry, kPi, 3 * kPi / 2);
+    instance->path.push_back({Segment::Close, {}, {}});
+    return kOk;
+}
+
+// An elliptic arc of the ellipse around (cx, cy), in pieces of at most a
+// quarter turn; negative sweeps turn counter-clockwise on the page.
+void AddArc(Instance* instance, double cx, double cy, double rx, double ry, double from, double sweep)
+{
+    const int pieces = std::max(1, int(std::ceil(std::abs(sweep) / (kPi / 2))));
+    const double step = sweep / pieces;
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = from + i * step, a1 = a0 + step;
+        const double k = 4.0 / 3.0 * std::tan((a1 - a0) / 4);
+        const double x0 = cx + rx * std::cos(a0), y0 = cy + ry * std::sin(a0);
+        const double x3 = cx + rx * std::cos(a1), y3 = cy + ry * std::sin(a1);
+        PathStep curve{Segment::Curve, {}, {}};
+        instance->Map(x0 - k * rx * std::sin(a0), y0 + k * ry * std::cos(a0), &curve.x[0], &curve.y[0]);
+        instance->Map(x3 + k * rx * std::sin(a1), y3 - k * ry * std::cos(a1), &curve.x[1], &curve.y[1]);
+        instance->Map(x3, y3, &curve.x[2], &curve.y[2]);
+        instance->path.push_back(curve);
+    }
+}
+
+enum class ArcShape { Open, Chord, Pie };
+
+// Arc, chord and pie: the box of the first two points, then the points that
+// fix where the arc starts and ends, counter-clockwise.
+WORD AddArcFigure(const Point32* points, ArcShape shape, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || points == nullptr) {
+        return kFailed;
+    }
+    const double cx = (points[0].x + points[1].x) / 2.0, cy = (points[0].y + points[1].y) / 2.0;
+    const double rx = std::abs(points[1].x - points[0].x) / 2.0, ry = std::abs(points[1].y - points[0].y) / 2.0;
+    const double from = std::atan2(points[2].y - cy, points[2].x - cx);
+    double to = std::atan2(points[3].y - cy, points[3].x - cx);
+    while (to >= from) {
+        to -= 2 * kPi;
+    }
+    const double startX = cx + rx * std::cos(from), startY = cy + ry * std::sin(from);
+    PathStep start{Segment::Move, {}, {}};
+    instance->Map(shape == ArcShape::Pie ? cx : startX, shape == ArcShape::Pie ? cy : startY, &start.x[0], &start.y[0]);
+    instance->path.push_back(start);
+    if (shape == ArcShape::Pie) {
+        PathStep line{Segment::Line, {}, {}};
+        instance->Map(startX, startY, &line.x[0], &line.y[0]);
+        instance->path.push_back(line);
+    }
+    AddArc(instance, cx, cy, rx, ry, from, to - from);
+    if (shape != ArcShape::Open) {
+        instance->path.push_back({Segment::Close, {}, {}});
+    }
+    return kOk;
+}
+
+WORD AddArcOnly(const Point32* points, void* handle) { return AddArcFigure(points, ArcShape::Open, handle); }
+WORD AddChord(const Point32* points, void* handle) { return AddArcFigure(points, ArcShape::Chord, handle); }
+WORD AddPie(const Point32* points, void* handle) { return AddArcFigure(points, ArcShape::Pie, handle); }
+
+// Spans of one row: each point holds the first dot and the dot after the
+// last; a hairline stroke along them covers exactly those dots.
+template <typename P>
+WORD AddSpans(const P* spans, UINT count, UINT row, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || (spans == nullptr && count != 0)) {
+        return kFailed;
+    }
+    const int32_t y = int32_t(int16_t(row));
+    for (UINT i = 0; i < count; ++i) {
+        instance->AddStep(Segment::Move, {{spans[i].x, y}});
+        instance->AddStep(Segment::Line, {{spans[i].y, y}});
+    }
+    return kOk;
+}
+
+WORD Spans32(const Point32* p, UINT n, UINT row, void* h) { return AddSpans(p, n, row, h); }
+WORD Spans16(const Point16* p, UINT n, UINT row, void* h) { return AddSpans(p, n, row, h); }
+
+// The ellipse inside the box of the first two points.
+WORD AddEllipse(const Point32* points, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || points == nullptr) {
+        return kFailed;
+    }
+    const double cx = (points[0].x + points[1].x) / 2.0, cy = (points[0].y + points[1].y) / 2.0;
+    const double rx = std::abs(points[1].x - points[0].x) / 2.0, ry = std::abs(points[1].y - points[0].y) / 2.0;
+    PathStep start{Segment::Move, {}, {}};
+    instance->Map(cx + rx, cy, &start.x[0], &start.y[0]);
+    instance->path.push_back(start);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        AddQuarter(instance, cx, cy, rx, ry, quarter * kPi / 2, (quarter + 1) * kPi / 2);
+    }
+    instance->path.push_back({Segment::Close, {}, {}});
+    return kOk;
+}
+
+WORD KeepPath(void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->keepPath = true;
+    return kOk;
+}
+
+WORD SetLineWidth(UINT width, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->lineWidth = width;
+    return kOk;
+}
+
+WORD SetDash(const UINT* dashes, UINT count, UINT, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || (dashes == nullptr && count != 0)) {
+        return kFailed;
+    }
+    instance->dashes.assign(dashes, dashes + count);
+    // A pattern without any length would stroke nothing at all.
+    if (std::all_of(instance->dashes.begin(), instance->dashes.end(), [](double d) { return d == 0; })) {
+        instance->dashes.clear();
+    }
+    return kOk;
+}
+
+WORD SetCap(UINT cap, void* handle)
+{
+    static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+    Instance* instance = From(handle);
+    if (instance == nullptr || cap > 2) {
+        return kFailed;
+    }
+    instance->cap = kCaps[cap];
+    return kOk;
+}
+
+WORD SetJoin(UINT join, void* handle)
+{
+    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL,
+                                                   CAIRO_LINE_JOIN_MITER};
+    Instance* instance = From(handle);
+    if (instance == nullptr || join > 2) {
+        return kFailed;
+    }
+    instance->join = kJoins[join];
+    return kOk;
+}
+
+WORD SetMiterLimit(UINT limit, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || limit == 0) {
+        return kFailed;
+    }
+    instance->miterLimit = limit;
     return kOk;
 }
 
 WORD SetColour(const BYTE* rgb, UINT index, void* handle)
 {
     Instance* instance = From(handle);
-    if (instance == nullptr || rgb == nullptr) {
+    if (instance == nullptr || rgb == nullptr || index > 1) {
         return kFailed;
     }
-    if (index == 0) {
-        std::memcpy(instance->colour, rgb, 3);
-    }
+    std::memcpy(instance->colour[index], rgb, 3);
     return kOk;
 }
 
-WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handle)
+// A pattern of 1 bit per dot (colour 0 where set, colour 1 or nothing where
+// clear), 8-bit grey or 32-bit cells; null for the solid brush.
+WORD SetBrushPattern(const EngineImage* image, UINT opaque, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->opaque = opaque != 0;
+    if (image == nullptr) {
+        instance->pattern.reset();
+        return kOk;
+    }
+    const uint32_t cellBits = image->bitsPerDot == 24 ? 32 : image->bitsPerDot;
+    if (image->bits == nullptr || image->width == 0 || image->height == 0 ||
+        (cellBits != 1 && cellBits != 8 && cellBits != 32) || uint64_t(image->width) * cellBits > uint64_t(image->bytesPerRow) * 8) {
+        return kFailed;
+    }
+    auto pattern = std::make_unique<Pattern>();
+    pattern->bits.assign(image->bits, image->bits + size_t(image->bytesPerRow) * image->height);
+    pattern->width = image->width;
+    pattern->height = image->height;
+    pattern->bytesPerRow = image->bytesPerRow;
+    pattern->bitsPerDot = image->bitsPerDot;
+    instance->pattern = std::move(pattern);
+    return kOk;
+}
+
+WORD SetColourTable(UINT entries, const BYTE* table, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || table == nullptr || (entries != 2 && entries != 16 && entries != 256)) {
+        return kFailed;
+    }
+    instance->table.assign(table, table + size_t(entries) * 4);
+    return kOk;
+}
+
+WORD DrawGlyph(const EngineImage* glyph, int32_t x, int32_t y, UINT, void* handle)
 {
     Instance* instance = From(handle);
     if (instance == nullptr || !instance->pageOpen || glyph == nullptr || glyph->bits == nullptr ||
@@ -239,6 +751,53 @@ WORD DrawGlyph(const EngineGlyph* glyph, int32_t x, int32_t y, UINT, void* handl
     return kOk;
 }
 
+// The colour of dot (x, y) of an image: a table entry or a 32-bit cell.
+bool ImageDot(const Instance& instance, const EngineImage& image, uint32_t x, uint32_t y, BYTE* rgb)
+{
+    const BYTE* row = image.bits + size_t(y) * image.bytesPerRow;
+    size_t index = 0;
+    switch (image.bitsPerDot) {
+    case 1: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case 4: index = (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F; break;
+    case 8: index = row[x]; break;
+    case 24: std::memcpy(rgb, row + size_t(x) * 4, 3); return true;
+    default: return false;
+    }
+    if ((index + 1) * 4 > instance.table.size()) {
+        return false;
+    }
+    std::memcpy(rgb, &instance.table[index * 4], 3);
+    return true;
+}
+
+// Draws the image stretched over the rectangle, nearest dot first.
+WORD DrawImage(const EngineImage* image, int32_t x, int32_t y, int32_t width, int32_t height, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr || !instance->pageOpen || image == nullptr || image->bits == nullptr ||
+        image->width == 0 || image->height == 0 || width <= 0 || height <= 0) {
+        return kFailed;
+    }
+    const uint64_t rowBits = uint64_t(image->width) * (image->bitsPerDot == 24 ? 32 : image->bitsPerDot);
+    if (rowBits > uint64_t(image->bytesPerRow) * 8) {
+        return kFailed;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        const uint32_t sy = uint32_t(uint64_t(row) * image->height / uint32_t(height));
+        for (int32_t column = 0; column < width; ++column) {
+            const uint32_t sx = uint32_t(uint64_t(column) * image->width / uint32_t(width));
+            BYTE rgb[3];
+            if (!ImageDot(*instance, *image, sx, sy, rgb)) {
+                return kFailed;
+            }
+            int32_t px, py;
+            instance->Map(x + column, y + row, &px, &py);
+            instance->Plot(px, py, rgb);
+        }
+    }
+    return kOk;
+}
+
 WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
 {
     Instance* instance = From(handle);
@@ -250,18 +809,35 @@ WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
     return kOk;
 }
 
-// Only a path of one rectangle can become the clip.
-WORD ClipToPath(UINT, UINT, void* handle)
+// The path, filled with the fill rule, becomes the clip of the innermost
+// level (intersected with what that level held).
+WORD ClipToPath(UINT fillMode, UINT, void* handle)
 {
     Instance* instance = From(handle);
-    if (instance == nullptr || instance->clips.empty() || instance->path.size() != 1) {
+    if (instance == nullptr || instance->clips.empty()) {
         return kFailed;
     }
-    Rect& clip = instance->clips.back();
-    const Rect& r = instance->path.front();
-    clip = {std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
-            std::min(clip.bottom, r.bottom)};
+    Clip shape;
+    if (!Coverage(*instance, false, fillMode, &shape)) {
+        return kFailed;
+    }
+    const Clip& outer = instance->clips.back();
+    Clip clip{Rect{std::max(outer.bounds.left, shape.bounds.left), std::max(outer.bounds.top, shape.bounds.top),
+                   std::min(outer.bounds.right, shape.bounds.right), std::min(outer.bounds.bottom, shape.bounds.bottom)},
+              {}};
+    clip.bounds.right = std::max(clip.bounds.right, clip.bounds.left);
+    clip.bounds.bottom = std::max(clip.bounds.bottom, clip.bounds.top);
+    const size_t boundsWidth = size_t(clip.bounds.right - clip.bounds.left);
+    clip.mask.assign(boundsWidth * size_t(clip.bounds.bottom - clip.bounds.top), 0);
+    for (int32_t y = clip.bounds.top; y < clip.bounds.bottom; ++y) {
+        for (int32_t x = clip.bounds.left; x < clip.bounds.right; ++x) {
+            clip.mask[size_t(y - clip.bounds.top) * boundsWidth + size_t(x - clip.bounds.left)] =
+                outer.Holds(x, y) && shape.Holds(x, y) ? 1 : 0;
+        }
+    }
+    instance->clips.back() = std::move(clip);
     instance->path.clear();
+    instance->keepPath = false;
     return kOk;
 }
 
@@ -285,12 +861,6 @@ WORD PopClip(void* handle)
     return kOk;
 }
 
-WORD SetBrushPattern(const void* pattern, UINT, void* handle)
-{
-    // Only the solid brush is drawn here.
-    return From(handle) != nullptr && pattern == nullptr ? kOk : kFailed;
-}
-
 WORD SetRasterOp(UINT rop, void* handle)
 {
     Instance* instance = From(handle);
@@ -298,6 +868,20 @@ WORD SetRasterOp(UINT rop, void* handle)
         return kFailed;
     }
     instance->rop = BYTE(rop);
+    return kOk;
+}
+
+// Colour processing is not modelled; the parameters are only kept.
+WORD SetColourParameters(UINT p0, UINT p1, UINT p2, UINT p3, void* handle)
+{
+    Instance* instance = From(handle);
+    if (instance == nullptr) {
+        return kFailed;
+    }
+    instance->colourParameters[0] = p0;
+    instance->colourParameters[1] = p1;
+    instance->colourParameters[2] = p2;
+    instance->colourParameters[3] = p3;
     return kOk;
 }
 
@@ -311,21 +895,14 @@ WORD SetTransform(const int32_t* values, void* handle)
     return kOk;
 }
 
-WORD FillPath(UINT, void* handle)
+WORD StrokePath(void* handle)
 {
-    Instance* instance = From(handle);
-    if (instance == nullptr || !instance->pageOpen) {
-        return kFailed;
-    }
-    for (const Rect& r : instance->path) {
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            for (int32_t x = r.left; x < r.right; ++x) {
-                instance->Plot(x, y);
-            }
-        }
-    }
-    instance->path.clear();
-    return kOk;
+    return Paint(From(handle), true, 0);
+}
+
+WORD FillPath(UINT fillMode, void* handle)
+{
+    return Paint(From(handle), false, fillMode);
 }
 
 WORD SetPixel(int32_t x, int32_t y, void* handle)
@@ -351,17 +928,41 @@ extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1103, "NextBand", reinterpret_cast<void*>(&NextBand)},
     {1104, "PageStep", reinterpret_cast<void*>(&PageStep)},
     {1200, "DiscardPath", reinterpret_cast<void*>(&DiscardPath)},
+    {1201, "MoveTo32", reinterpret_cast<void*>(&MoveTo32)},
+    {1202, "MoveTo16", reinterpret_cast<void*>(&MoveTo16)},
+    {1203, "Lines32", reinterpret_cast<void*>(&Lines32)},
+    {1204, "Lines16", reinterpret_cast<void*>(&Lines16)},
+    {1207, "Curves32", reinterpret_cast<void*>(&Curves32)},
+    {1208, "Curves16", reinterpret_cast<void*>(&Curves16)},
+    {1209, "Arc", reinterpret_cast<void*>(&AddArcOnly)},
+    {1210, "CloseFigure", reinterpret_cast<void*>(&CloseFigure)},
     {1211, "Rectangle", reinterpret_cast<void*>(&AddRectangle)},
+    {1212, "RoundRectangle", reinterpret_cast<void*>(&AddRoundRectangle)},
+    {1213, "Ellipse", reinterpret_cast<void*>(&AddEllipse)},
+    {1214, "Chord", reinterpret_cast<void*>(&AddChord)},
+    {1215, "Pie", reinterpret_cast<void*>(&AddPie)},
+    {1216, "Spans32", reinterpret_cast<void*>(&Spans32)},
+    {1217, "Spans16", reinterpret_cast<void*>(&Spans16)},
+    {1218, "KeepPath", reinterpret_cast<void*>(&KeepPath)},
+    {1300, "SetLineWidth", reinterpret_cast<void*>(&SetLineWidth)},
+    {1301, "SetDash", reinterpret_cast<void*>(&SetDash)},
+    {1302, "SetCap", reinterpret_cast<void*>(&SetCap)},
+    {1303, "SetJoin", reinterpret_cast<void*>(&SetJoin)},
+    {1304, "SetMiterLimit", reinterpret_cast<void*>(&SetMiterLimit)},
     {1305, "SetColour", reinterpret_cast<void*>(&SetColour)},
     {1306, "SetBrushPattern", reinterpret_cast<void*>(&SetBrushPattern)},
     {1308, "SetRasterOp", reinterpret_cast<void*>(&SetRasterOp)},
+    {1318, "SetColourParameters", reinterpret_cast<void*>(&SetColourParameters)},
     {1400, "SetTransform", reinterpret_cast<void*>(&SetTransform)},
     {1401, "MoveOrigin", reinterpret_cast<void*>(&MoveOrigin)},
     {1500, "ClipToPath", reinterpret_cast<void*>(&ClipToPath)},
     {1502, "PushClip", reinterpret_cast<void*>(&PushClip)},
     {1503, "PopClip", reinterpret_cast<void*>(&PopClip)},
+    {1600, "StrokePath", reinterpret_cast<void*>(&StrokePath)},
     {1601, "FillPath", reinterpret_cast<void*>(&FillPath)},
     {1602, "SetPixel", reinterpret_cast<void*>(&SetPixel)},
+    {1700, "DrawImage", reinterpret_cast<void*>(&DrawImage)},
     {1701, "DrawGlyph", reinterpret_cast<void*>(&DrawGlyph)},
+    {1702, "SetColourTable", reinterpret_cast<void*>(&SetColourTable)},
     {0, nullptr, nullptr},
 };

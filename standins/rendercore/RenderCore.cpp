@@ -6,6 +6,7 @@
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WinError.h"
+#include "standins/rendercore/ImageDecoder.h"
 
 namespace zq::rendercore {
 namespace {
@@ -25,16 +26,22 @@ constexpr INT kLastBand = 2;
 
 enum : std::size_t {
     kPageWidth = 12, kPageHeight = 16, kDriverDataPath = 52, kOrientation = 1296, kColour = 1588,
-    kQualityCode = 1594, kResolutionX = 1596, kResolutionY = 1598, kDuplexKind = 3540, kCopies = 3630,
+    kQualityCode = 1594, kResolutionX = 1596, kResolutionY = 1598, kPaperSize = 1606, kDuplexKind = 3540,
+    kCopies = 3630,
     kPrintFlags = 5332, kSpoolOutput = 5344, kEntryTable = 5376, kDocumentFlags = 5388, kDriverData = 5424,
     kJobUser = 1048, kPrinterKey = 2088,
     kOutPrinter = 0, kOutCapacity = 8, kOutBuffer = 24, kOutFlags = 32,
     kSlotEndDoc = 8, kSlotAbortDoc = 16, kSlotStartPage = 24, kSlotEndPage = 32, kSlotNextBand = 40,
-    kSlotOutput = 104, kSlotSetBrush = 152,
+    kSlotDrawGlyphBmp32 = 88, kSlotOutput = 104, kSlotBitBlt32 = 120, kSlotSetBrush = 152, kSlotSetTextColor = 160,
 };
 constexpr BYTE kFillFigure = 1u << 3;
 constexpr BYTE kWidePoints = 1u << 7;
 constexpr WORD kRectangles = 6;
+constexpr std::size_t kGlyphPositionSize = 16;
+constexpr std::size_t kBlitRecordSize = 20;
+constexpr std::size_t kSourceHeaderSize = 28;
+constexpr WORD kSourceRgb24 = 6;  // 24-bit cells of red, green, blue
+constexpr BYTE kRopSourceCopy = 0xCC;
 
 using StartDocFn = INT (*)(void*);
 using EndDocFn = INT (*)(void*);
@@ -43,6 +50,7 @@ using EndPageFn = INT (*)(void*, INT);
 using NextBandFn = INT (*)(void*, void*, INT);
 using RecordFn = INT (*)(void*, const void*);
 using OutputFn = INT (*)(void*, const void*, const void*);
+using BitBltFn = INT (*)(void*, const void*, const void*, const void*, INT, INT);
 
 template <class T>
 void Put(std::vector<unsigned char>& block, std::size_t offset, T value) {
@@ -85,7 +93,74 @@ bool SendFills(void* ctx, const std::vector<RectangleFill>& fills) {
     return true;
 }
 
-bool RunPage(void* ctx, const std::vector<RectangleFill>& fills) {
+// Text is black; the module brings the text colour back to its default at
+// every page start, so it is set again for every page.
+bool SendGlyphs(void* ctx, const std::vector<PlacedGlyph>& glyphs) {
+    if (glyphs.empty()) return true;
+    auto setTextColour = EntryOf<RecordFn>(ctx, kSlotSetTextColor);
+    auto drawGlyph = EntryOf<OutputFn>(ctx, kSlotDrawGlyphBmp32);
+    if (!setTextColour || !drawGlyph) return false;
+    const unsigned char black[4] = {0, 0, 0, 0};
+    if (setTextColour(ctx, black) == 0) return false;
+    std::vector<unsigned char> position(kGlyphPositionSize);
+    for (const PlacedGlyph& glyph : glyphs) {
+        if (!glyph.mask) return false;
+        Put<std::int32_t>(position, 8, glyph.x);
+        Put<std::int32_t>(position, 12, glyph.y);
+        if (drawGlyph(ctx, position.data(), glyph.mask->record.data()) == 0) return false;
+    }
+    return true;
+}
+
+// The source bitmap record of a 24-bit image: header, no palette, rows padded
+// to 4 bytes. The height is negative: the rows are stored from the top.
+std::vector<unsigned char> SourceRecord(const RgbImage& image) {
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+    const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
+    std::vector<unsigned char> record(kSourceHeaderSize + stride * image.height);
+    Put<WORD>(record, 0, kSourceRgb24);
+    Put<std::uint32_t>(record, 4, image.width);
+    Put<std::int32_t>(record, 8, -static_cast<std::int32_t>(image.height));
+    Put<std::uint32_t>(record, 12, static_cast<std::uint32_t>(stride));
+    for (std::uint32_t row = 0; row < image.height; ++row)
+        std::memcpy(record.data() + kSourceHeaderSize + row * stride, image.pixels.data() + row * rowBytes, rowBytes);
+    return record;
+}
+
+std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed) {
+    if (placed.image || !placed.encoded) return placed.image;
+    auto decoded = std::make_shared<RgbImage>();
+    std::string error;
+    return DecodeImage(*placed.encoded, *decoded, error) ? decoded : nullptr;
+}
+
+// Images go scaled to their rectangle so that the module copies them dot for dot.
+bool SendImages(void* ctx, const std::vector<PlacedImage>& images) {
+    if (images.empty()) return true;
+    auto bitBlt = EntryOf<BitBltFn>(ctx, kSlotBitBlt32);
+    if (!bitBlt) return false;
+    for (const PlacedImage& placed : images) {
+        const std::shared_ptr<const RgbImage> pixels = PixelsOf(placed);
+        if (!pixels || placed.right <= placed.left || placed.bottom <= placed.top) return false;
+        const auto width = static_cast<std::uint32_t>(placed.right - placed.left);
+        const auto height = static_cast<std::uint32_t>(placed.bottom - placed.top);
+        const std::vector<unsigned char> source = SourceRecord(ScaleImage(*pixels, width, height));
+        std::vector<unsigned char> blit(kBlitRecordSize);
+        blit[2] = kRopSourceCopy;
+        blit[3] = kRopSourceCopy;
+        const std::int32_t destination[4] = {placed.left, placed.top, placed.right, placed.bottom};
+        std::memcpy(blit.data() + 4, destination, sizeof(destination));
+        const std::int32_t sourceRect[4] = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+        if (bitBlt(ctx, blit.data(), source.data(), sourceRect, 0, 0) == 0) return false;
+    }
+    return true;
+}
+
+bool SendContent(void* ctx, const PageContent& content) {
+    return SendFills(ctx, content.fills) && SendGlyphs(ctx, content.glyphs) && SendImages(ctx, content.images);
+}
+
+bool RunPage(void* ctx, const PageContent& content) {
     auto startPage = EntryOf<StartPageFn>(ctx, kSlotStartPage);
     auto nextBand = EntryOf<NextBandFn>(ctx, kSlotNextBand);
     auto endPage = EntryOf<EndPageFn>(ctx, kSlotEndPage);
@@ -96,11 +171,43 @@ bool RunPage(void* ctx, const std::vector<RectangleFill>& fills) {
     for (int i = 0; i < kMaxBandsPerPage; ++i) {
         const INT more = nextBand(ctx, band, 0);
         if (more == 0) return false;
-        if (i == 0 && !SendFills(ctx, fills)) return false;
+        if (i == 0 && !SendContent(ctx, content)) return false;
         if (more == kLastBand) return endPage(ctx, 0) != 0;
     }
     return false; // a page that never reports its last band
 }
+
+// The blocks of the core that the module reads for one document.
+struct CoreBlocks {
+    std::vector<unsigned char> ctx = std::vector<unsigned char>(kContextSize);
+    std::vector<unsigned char> driverData = std::vector<unsigned char>(kDriverDataSize);
+    std::vector<unsigned char> out = std::vector<unsigned char>(kSpoolOutputSize);
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(kOutputCapacity);
+
+    explicit CoreBlocks(const DocumentSetup& setup) {
+        Put<std::int32_t>(ctx, kPageWidth, setup.pageWidth);
+        Put<std::int32_t>(ctx, kPageHeight, setup.pageHeight);
+        PutText(ctx, kDriverDataPath, setup.driverIni, 260);
+        Put<WORD>(ctx, kOrientation, setup.orientation);
+        Put<WORD>(ctx, kColour, setup.colour);
+        Put<WORD>(ctx, kQualityCode, setup.qualityCode);
+        Put<WORD>(ctx, kResolutionX, setup.dpi);
+        Put<WORD>(ctx, kResolutionY, setup.dpi);
+        Put<WORD>(ctx, kPaperSize, setup.paperSize);
+        Put<WORD>(ctx, kCopies, setup.copies);
+        Put<WORD>(ctx, kDuplexKind, setup.duplexKind);
+        Put<std::uint32_t>(ctx, kPrintFlags, setup.duplex ? kDuplexOn : 0);
+        Put<std::uint32_t>(ctx, kDocumentFlags, (setup.firstDocument ? kFirstDocument : 0) | kUseProcessTemp);
+        PutText(driverData, kJobUser, setup.jobUser, 256);
+        PutText(driverData, kPrinterKey, setup.printerKey, 260);
+        PutPointer(ctx, kDriverData, driverData.data());
+        PutPointer(out, kOutPrinter, setup.printer);
+        Put<std::uint32_t>(out, kOutCapacity, kOutputCapacity);
+        PutPointer(out, kOutBuffer, buffer.data());
+        Put<std::uint32_t>(out, kOutFlags, kOutputOpen | kOutputPrinter);
+        PutPointer(ctx, kSpoolOutput, out.data());
+    }
+};
 
 } // namespace
 
@@ -126,39 +233,44 @@ DWORD RenderCore::Load(const std::u16string& driverIni) {
 }
 
 bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages) {
-    if (startDoc_ == nullptr || setup.printer == nullptr) return false;
-    std::vector<unsigned char> ctx(kContextSize), driverData(kDriverDataSize), out(kSpoolOutputSize),
-        buffer(kOutputCapacity);
-    Put<std::int32_t>(ctx, kPageWidth, setup.pageWidth);
-    Put<std::int32_t>(ctx, kPageHeight, setup.pageHeight);
-    PutText(ctx, kDriverDataPath, setup.driverIni, 260);
-    Put<WORD>(ctx, kOrientation, setup.orientation);
-    Put<WORD>(ctx, kColour, setup.colour);
-    Put<WORD>(ctx, kQualityCode, setup.qualityCode);
-    Put<WORD>(ctx, kResolutionX, setup.dpi);
-    Put<WORD>(ctx, kResolutionY, setup.dpi);
-    Put<WORD>(ctx, kCopies, setup.copies);
-    Put<WORD>(ctx, kDuplexKind, setup.duplexKind);
-    Put<std::uint32_t>(ctx, kPrintFlags, setup.duplex ? kDuplexOn : 0);
-    Put<std::uint32_t>(ctx, kDocumentFlags, (setup.firstDocument ? kFirstDocument : 0) | kUseProcessTemp);
-    PutText(driverData, kJobUser, setup.jobUser, 256);
-    PutText(driverData, kPrinterKey, setup.printerKey, 260);
-    PutPointer(ctx, kDriverData, driverData.data());
-    PutPointer(out, kOutPrinter, setup.printer);
-    Put<std::uint32_t>(out, kOutCapacity, kOutputCapacity);
-    PutPointer(out, kOutBuffer, buffer.data());
-    Put<std::uint32_t>(out, kOutFlags, kOutputOpen | kOutputPrinter);
-    PutPointer(ctx, kSpoolOutput, out.data());
+    PageContent content;
+    content.fills = setup.fills;
+    return PrintPages(setup, std::vector<PageContent>(pages > 0 ? static_cast<std::size_t>(pages) : 0, content));
+}
 
-    if (reinterpret_cast<StartDocFn>(startDoc_)(ctx.data()) == 0) return false;
-    bool ok = true;
-    for (int page = 0; page < pages && ok; ++page) ok = RunPage(ctx.data(), setup.fills);
-    if (!ok) {
-        if (auto abortDoc = EntryOf<EndDocFn>(ctx.data(), kSlotAbortDoc)) abortDoc(ctx.data());
-        return false;
+bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
+                            const PageProgress& progress) {
+    if (startDoc_ == nullptr || setup.printer == nullptr) return false;
+    CoreBlocks blocks(setup);
+    void* ctx = blocks.ctx.data();
+    if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0) return false;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (!RunPage(ctx, pages[page])) {
+            if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc)) abortDoc(ctx);
+            return false;
+        }
+        if (progress) progress(page + 1, pages.size());
     }
-    auto endDoc = EntryOf<EndDocFn>(ctx.data(), kSlotEndDoc);
-    return endDoc != nullptr && endDoc(ctx.data()) != 0;
+    auto endDoc = EntryOf<EndDocFn>(ctx, kSlotEndDoc);
+    return endDoc != nullptr && endDoc(ctx) != 0;
+}
+
+RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height) {
+    RgbImage scaled;
+    if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return scaled;
+    scaled.width = width;
+    scaled.height = height;
+    scaled.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    std::vector<std::uint32_t> columns(width);
+    for (std::uint32_t x = 0; x < width; ++x)
+        columns[x] = static_cast<std::uint32_t>((2ull * x + 1) * source.width / (2ull * width));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto sy = static_cast<std::uint32_t>((2ull * y + 1) * source.height / (2ull * height));
+        const unsigned char* from = source.pixels.data() + static_cast<std::size_t>(sy) * source.width * 3;
+        unsigned char* to = scaled.pixels.data() + static_cast<std::size_t>(y) * width * 3;
+        for (std::uint32_t x = 0; x < width; ++x) std::memcpy(to + x * 3, from + columns[x] * 3, 3);
+    }
+    return scaled;
 }
 
 } // namespace zq::rendercore

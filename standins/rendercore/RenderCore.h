@@ -1,12 +1,15 @@
 // Stand-in of the driver's rendering core, as far as the PNG job output module
 // sees it: loads the module named by [CommonDrvInfo] PNGUMRModule of the
 // driver INI, builds the device context and spool output the module reads,
-// and calls DsplStartDoc and then the entry table for pages and bands. The only
-// drawing it issues is the solid rectangle fills a test asks for, sent with the
-// first band of every page.
+// and calls DsplStartDoc and then the entry table for pages and bands. A page's
+// content (solid rectangle fills, text as 1-bit glyph masks, images as source
+// bitmaps) is sent with the first band of the page: the engine keeps the whole
+// page, so the later bands need nothing more.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,49 @@ struct RectangleFill {
     std::int32_t left, top, right, bottom;
     std::uint32_t colour;
 };
+
+// A 1-bit glyph mask as the module's glyph entry takes it: the glyph record
+// (empty flag, byte size, width, height, then the rows from the top, most
+// significant bit first, `bytesPerRow` bytes each).
+struct GlyphMask {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bytesPerRow = 0;
+    std::vector<unsigned char> record;
+};
+
+// One glyph on a page; (x, y) is the mask's top-left corner in page dots.
+struct PlacedGlyph {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::shared_ptr<const GlyphMask> mask;
+};
+
+// 8-bit red, green, blue pixels, rows from the top without padding.
+struct RgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// An image scaled into a rectangle of the page (right and bottom exclusive):
+// its pixels, or its PNG or JPEG file, decoded only while its page is drawn
+// so that a long job does not hold every picture decoded at once.
+struct PlacedImage {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::shared_ptr<const RgbImage> image;
+    std::shared_ptr<const std::string> encoded;
+};
+
+struct PageContent {
+    std::vector<RectangleFill> fills;
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<PlacedImage> images;
+};
+
+// The image scaled to width x height by taking for every target pixel the
+// source pixel under its centre.
+RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height);
 
 struct DocumentSetup {
     HANDLE printer = nullptr;           // an open printer with a started spool job
@@ -36,8 +82,12 @@ struct DocumentSetup {
     bool firstDocument = true;
     std::u16string jobUser;
     std::u16string printerKey;
-    std::vector<RectangleFill> fills;
+    WORD paperSize = 9;                 // the platform's paper code (9 = A4)
+    std::vector<RectangleFill> fills;   // drawn on every page of PrintDocument
 };
+
+// Told after each finished page: (pages done, pages of the document).
+using PageProgress = std::function<void(std::size_t, std::size_t)>;
 
 class RenderCore {
 public:
@@ -51,6 +101,10 @@ public:
     // Runs one document of `pages` pages; true when every entry succeeded. A
     // failing page aborts the document (the module then still ends its stream).
     bool PrintDocument(const DocumentSetup& setup, int pages);
+    // Runs one document with one page per entry of `pages`; true when every
+    // entry succeeded. A failing page aborts the document.
+    bool PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
+                    const PageProgress& progress = {});
 
 private:
     HMODULE module_ = nullptr;

@@ -1,11 +1,15 @@
 #include "pngout/PngPageWriter.h"
 #include "pngout/RasterEngineBinding.h"
 
+#include "platform/ModuleExports.h"
 #include "platform/WideString.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,6 +43,25 @@ std::u16string EnginePath()
     return std::u16string(path.begin(), path.end());
 }
 
+// Ordinals of the table that the stand-in library really exports.
+size_t ExportedBoundOrdinals()
+{
+    const std::u16string wide = EnginePath();
+    const std::string path(wide.begin(), wide.end());
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return 0;
+    }
+    const auto* table = static_cast<const ZqOrdinalExport*>(dlsym(library, ZQ_ORDINAL_EXPORTS_SYMBOL));
+    size_t count = 0;
+    for (; table != nullptr && table->ordinal != 0; ++table) {
+        const auto& bound = RasterEngineBinding::Ordinals();
+        count += std::find(bound.begin(), bound.end(), table->ordinal) != bound.end() ? 1 : 0;
+    }
+    dlclose(library);
+    return count;
+}
+
 struct Render {
     PngPageWriter* writer;
     UINT width;  // rendered width, margin included
@@ -69,10 +92,12 @@ TEST(RasterEngineBinding, BindsTheOrdinalsTheLibraryHasAndNoOthers)
 
     RasterEngineBinding engine;
     ASSERT_TRUE(engine.LoadAndBind(EnginePath().c_str()));
-    EXPECT_EQ(20u, engine.BoundCount());  // the stand-in exports 20 of the 68
+    EXPECT_EQ(ExportedBoundOrdinals(), engine.BoundCount());
+    EXPECT_GT(engine.BoundCount(), 0u);
+    EXPECT_LT(engine.BoundCount(), RasterEngineBinding::kEntryCount);
     EXPECT_NE(nullptr, engine.Entry(1000));
     EXPECT_NE(nullptr, engine.Entry(1601));
-    EXPECT_EQ(nullptr, engine.Entry(1700)) << "not exported by this engine";
+    EXPECT_EQ(nullptr, engine.Entry(1105)) << "not exported by this engine";
     EXPECT_EQ(nullptr, engine.Entry(999)) << "not a bound ordinal";
     engine.Free();
     EXPECT_EQ(nullptr, engine.Entry(1000)) << "entries go with the library";

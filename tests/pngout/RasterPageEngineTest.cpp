@@ -3,155 +3,36 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/Ini.h"
-#include "platform/SystemRoot.h"
-#include "platform/WideString.h"
 #include "pngout/DsplContext.h"
 #include "pngout/RasterPageEngine.h"
-#include "tests/support/TestSupport.h"
+#include "RasterPageFixture.h"
 
 namespace {
 
 using zq::dspl::WriteAt;
 using zq::pngout::RasterPageEngine;
+using zq::pngout::test::Area;
+using zq::pngout::test::Blit;
+using zq::pngout::test::Brush;
+using zq::pngout::test::Command;
 
-constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
 constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
-constexpr std::int32_t kWidth = 64;
-constexpr std::int32_t kHeight = 100;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kWidth = zq::pngout::test::kPageWidth;
+constexpr std::int32_t kHeight = zq::pngout::test::kPageHeight;
 
-struct Area {
-    std::int32_t left, top, right, bottom;  // right and bottom exclusive
-    std::uint32_t colour;                   // 0x00BBGGRR
-};
-
-// Drives one page through the engine the way the processor does and decodes
-// the PNG it leaves in the page file.
-class RasterPageEngineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
-        const auto engine = zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so");
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", engine.c_str(), kIni));
-        ctx_.assign(zq::dspl::kContextSize, 0);
-        WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, kWidth);
-        WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageHeight, kHeight);
-        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxOrientation, 1);
-        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxColourSetting, 2);
-        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionX, 600);
-        WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionY, 600);
-        std::memcpy(ctx_.data() + zq::dspl::kCtxDriverDataPath, kIni, sizeof(kIni));
-    }
-
-    // Renders one page with `draw` called after the first band; false when a
-    // page step failed.
-    bool RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw) {
-        RasterPageEngine engine;
-        void* ctx = ctx_.data();
-        if (engine.StartDoc(ctx) != 1) return false;
-        HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        INT bandHeight = 0, bandsPerStrip = 0;
-        bool ok = engine.StartPage(ctx, &file, &bandHeight, &bandsPerStrip) > 0;
-        unsigned char band[16] = {};
-        INT more = ok ? engine.NextBand(ctx, band, 0) : 0;
-        if (more != 0) draw(engine, ctx);
-        for (int guard = 0; more == 1 && guard < 100; ++guard) more = engine.NextBand(ctx, band, 0);
-        ok = ok && more == 2 && engine.EndPage(ctx, 0) == 1 && engine.EndDoc(ctx) == 1;
-        CloseHandle(file);
-        return ok && Decode();
-    }
-
-    bool Decode() {
-        std::ifstream in(zq::MapWindowsPath(std::u16string_view(kPageFile)), std::ios::binary);
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
-        image.format = PNG_FORMAT_RGBA;  // the attribute plane is the alpha; colours are compared alone
-        width_ = image.width;
-        height_ = image.height;
-        rgb_.assign(PNG_IMAGE_SIZE(image), 0);
-        return png_image_finish_read(&image, nullptr, rgb_.data(), 0, nullptr) != 0;
-    }
-
-    // Pixels that are not as expected: inside `area` its colour, white elsewhere.
-    std::size_t WrongPixels(const std::vector<Area>& areas) const {
-        std::size_t wrong = 0;
-        for (png_uint_32 y = 0; y < height_; ++y) {
-            for (png_uint_32 x = 0; x < width_; ++x) {
-                std::uint32_t expected = kWhite;
-                for (const Area& a : areas) {
-                    if (std::int32_t(x) >= a.left && std::int32_t(x) < a.right && std::int32_t(y) >= a.top &&
-                        std::int32_t(y) < a.bottom) {
-                        expected = a.colour;
-                    }
-                }
-                const png_byte* p = &rgb_[(std::size_t(y) * width_ + x) * 4];
-                const std::uint32_t got = p[0] | (p[1] << 8) | (p[2] << 16);
-                if (got != expected) ++wrong;
-            }
-        }
-        return wrong;
-    }
-
-    zq::test::ScopedSystemRoot root;
-    std::vector<unsigned char> ctx_;
-    png_uint_32 width_ = 0;
-    png_uint_32 height_ = 0;
-    std::vector<png_byte> rgb_;
-};
-
-std::vector<unsigned char> Brush(BYTE kind, std::uint32_t colour) {
-    std::vector<unsigned char> record(16, 0);
-    record[2] = kind;
-    WriteAt<std::uint32_t>(record.data(), 4, colour);
-    WriteAt<std::uint32_t>(record.data(), 8, kWhite);
-    return record;
-}
-
-std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count) {
-    std::vector<unsigned char> record(8, 0);
-    record[1] = flags;
-    WriteAt<WORD>(record.data(), 2, kind);
-    WriteAt<std::uint32_t>(record.data(), 4, count);
-    return record;
-}
-
-std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right,
-                                std::int32_t bottom) {
-    std::vector<unsigned char> record(20, 0);
-    record[2] = rop;
-    record[3] = 0xAA;
-    WriteAt(record.data(), 4, left);
-    WriteAt(record.data(), 8, top);
-    WriteAt(record.data(), 12, right);
-    WriteAt(record.data(), 16, bottom);
-    return record;
-}
+using RasterPageEngineTest = zq::pngout::test::RasterPageTest;
 
 constexpr BYTE kFill = 1u << 3;
 constexpr BYTE kWide = 1u << 7;
 
 TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
-    struct Case {
-        const char* name;
-        std::function<INT(RasterPageEngine&, void*)> draw;
-        INT result;
-        std::vector<Area> painted;
-    };
-    const std::vector<Case> cases{
+    const std::vector<DrawCase> cases{
         {"text background, 32-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char text[8] = {};
@@ -220,10 +101,18 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
          1, {{0, 0, 4, 4, 0x000000}}},
-        {"hatched brush is refused, not painted solid",
+        {"pattern brush whose record is shorter than its bitmap is refused, not painted solid",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {0, 0, 4, 4};
-             e.SetBrush(ctx, Brush(2, 0x0000FF).data());
+             // A 24-bit 2 x 2 pattern needs 28 + 16 bytes; the record says 30.
+             std::vector<unsigned char> brush(16 + 44, 0);
+             brush[2] = 3;
+             WriteAt<std::uint32_t>(brush.data(), 12, 30);
+             WriteAt<WORD>(brush.data(), 16, 6);
+             WriteAt<std::int32_t>(brush.data(), 16 + 4, 2);
+             WriteAt<std::int32_t>(brush.data(), 16 + 8, 2);
+             WriteAt<std::uint32_t>(brush.data(), 16 + 12, 8);
+             if (e.SetBrush(ctx, brush.data()) != 1) return -1;
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
          0, {}},
@@ -326,22 +215,14 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole);
          },
          1, {{0, 90, 64, 100, 0x000000}}},
-        {"a figure kind not translated answers 0",
+        {"a figure kind without geometry draws nothing and succeeds",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
-             return e.Output(ctx, Command(kFill | kWide, 20, 3).data(), points);
+             return e.Output(ctx, Command(kFill | kWide, 99, 3).data(), points);
          },
-         0, {}},
+         1, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        INT result = -1;
-        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) { result = c.draw(e, ctx); }));
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(width_, png_uint_32(kWidth));
-        EXPECT_EQ(height_, png_uint_32(kHeight));
-        EXPECT_EQ(WrongPixels(c.painted), 0u);
-    }
+    RunDrawCases(cases);
 }
 
 TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage) {

@@ -1,0 +1,358 @@
+// The whole print path as a user runs it: zqspool print renders files through
+// the PNG job output module into the printer's spool job and despools it
+// through a port of the server port monitor to zqserver on loopback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Printers.h"
+#include "platform/WideString.h"
+#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/rendercore/PngTestImage.h"
+
+namespace zq::test {
+namespace {
+
+constexpr char kPrinter[] = "Print Path Printer";
+constexpr char kPort[] = "QP1";
+constexpr std::uint32_t kPngDataRecord = 2;
+// A4 at 300 dpi with the core's 10 mm border.
+constexpr std::uint32_t kA4Width = 2480;
+constexpr std::uint32_t kA4Height = 3508;
+constexpr std::uint32_t kBorder = 118;
+
+struct StreamRecord {
+    std::uint32_t type = 0;
+    std::string payload;
+};
+
+std::vector<StreamRecord> RecordsOf(const std::string& stream)
+{
+    std::vector<StreamRecord> records;
+    std::size_t at = 0;
+    while (at + 16 <= stream.size()) {
+        std::uint32_t header[4];
+        std::memcpy(header, stream.data() + at, sizeof(header));
+        EXPECT_EQ(header[0], 1u);
+        if (at + 16 + header[2] > stream.size())
+            break;
+        records.push_back({header[1], stream.substr(at + 16, header[2])});
+        at += 16 + header[2];
+    }
+    EXPECT_EQ(at, stream.size()) << "the stream ends inside a record";
+    return records;
+}
+
+std::vector<std::string> PngRecords(const std::string& stream)
+{
+    std::vector<std::string> pngs;
+    for (auto& record : RecordsOf(stream))
+        if (record.type == kPngDataRecord)
+            pngs.push_back(std::move(record.payload));
+    return pngs;
+}
+
+class PrintPathTest : public ::testing::Test {
+protected:
+    // A machine with the monitor registered, a port on the server and a
+    // printer on that port whose driver data file names the PNG job output
+    // module and the rasterising engine.
+    void SetUp() override
+    {
+        server_ = std::make_unique<ServerProcess>(ServerArguments());
+        ASSERT_EQ(Spool({"init"}).exitCode, 0);
+        std::filesystem::create_directories(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
+        std::filesystem::create_directories(root.path() / "c" / "Driver");
+        std::ofstream(root.path() / "c" / "Driver" / "zqdrv.ini")
+            << "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n"
+            << "IMMDModule=" ZQ_BUILD_LIB_DIR "/libzqrasterengine.so\n";
+        const auto monitor =
+            Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
+        ASSERT_EQ(monitor.exitCode, 0) << monitor.err;
+        const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server_->serverUrl()});
+        ASSERT_EQ(port.exitCode, 0) << port.err;
+        AddPrinter(kPrinter, kPort);
+    }
+
+    void AddPrinter(const std::string& name, const std::string& port)
+    {
+        const auto added = Spool({"add-printer", name, "--driver", "ORVIX Test", "--port", port, "--data-file",
+                                  "C:\\Driver\\zqdrv.ini"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+
+    virtual std::vector<std::string> ServerArguments() const { return {}; }
+
+    ProcessResult Spool(std::vector<std::string> args) { return RunProgram(ZQ_SPOOL_PATH, args); }
+
+    std::string WriteFile(const std::string& name, const std::string& bytes)
+    {
+        const auto path = files_.path() / name;
+        WriteFileBytes(path, bytes);
+        return path.string();
+    }
+
+    // The folder of the server's only job.
+    std::filesystem::path JobFolder() const
+    {
+        std::vector<std::filesystem::path> jobs;
+        for (const auto& entry : std::filesystem::directory_iterator(server_->store()))
+            if (entry.is_directory())
+                jobs.push_back(entry.path());
+        EXPECT_EQ(jobs.size(), 1u);
+        return jobs.empty() ? std::filesystem::path() : jobs[0];
+    }
+
+    std::vector<std::string> ServerPages() const
+    {
+        std::vector<std::string> pages;
+        const auto folder = JobFolder();
+        for (int n = 1;; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "page-%03d.png", n);
+            if (!std::filesystem::exists(folder / name))
+                return pages;
+            pages.push_back(ReadFileBytes(folder / name));
+        }
+    }
+
+    std::string Setting(const std::string& key) const
+    {
+        return JsonAt(ReadFileBytes(JobFolder() / "settings.json"), "PrintSettings." + key);
+    }
+
+    std::size_t QueuedJobs() const
+    {
+        std::vector<SpoolJob> jobs;
+        EXPECT_EQ(ListSpoolJobs(Utf8ToWide(kPrinter), jobs), static_cast<DWORD>(ERROR_SUCCESS));
+        return jobs.size();
+    }
+
+    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    ScopedEnv admin{"ZQ_USER", "root"};
+    ScopedSystemRoot root;
+    ScopedTempDir files_;
+    std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_F(PrintPathTest, TextAndImagePagesReachTheServerAsTheSpooledPngRecords)
+{
+    const std::string text = WriteFile("letter.txt", "HELLO PRINT PATH\n\fsecond page\n");
+    const std::array<Rgb, 4> fields{Rgb{200, 30, 30}, Rgb{30, 160, 60}, Rgb{40, 60, 210}, Rgb{240, 190, 20}};
+    const std::string picture = WriteFile("picture.png", QuadrantPng(40, 20, fields));
+    const std::string spool = (files_.path() / "job.bin").string();
+    const auto printed = Spool({"print", kPrinter, text, picture, "--keep-spool", spool});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(printed.out.find("printed 3 page(s)"), std::string::npos) << printed.out;
+    // Three pages are no long job: no progress lines.
+    EXPECT_EQ(printed.err, "");
+
+    const auto pngs = PngRecords(ReadFileBytes(spool));
+    ASSERT_EQ(pngs.size(), 3u);
+    EXPECT_EQ(ServerPages(), pngs);
+    EXPECT_EQ(server_->RequestNames(),
+              (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability", "PostData", "PostData",
+                                        "PostData", "EndPrint", "Logout"}));
+    std::vector<RgbaImage> pages(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(DecodePng(pngs[i], pages[i]));
+        ASSERT_EQ(pages[i].width, kA4Width);
+        ASSERT_EQ(pages[i].height, kA4Height);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // One line of text at the top of the printable area, nothing elsewhere.
+        EXPECT_GT(pages[i].InkIn(kBorder, kBorder, kA4Width / 2, kBorder + 60), 500u);
+        EXPECT_EQ(pages[i].InkIn(0, 0, kA4Width, kBorder - 10), 0u);
+        EXPECT_EQ(pages[i].InkIn(0, kBorder + 80, kA4Width, kA4Height), 0u);
+        EXPECT_EQ(pages[i].InkIn(kA4Width / 2, 0, kA4Width, kA4Height), 0u);
+    }
+    // The first line is longer than the second: more ink on page 1.
+    EXPECT_GT(pages[0].InkIn(0, 0, kA4Width, kA4Height), pages[1].InkIn(0, 0, kA4Width, kA4Height));
+
+    // The 40 x 20 image fills the printable width (2244 dots) at the top of
+    // the printable area: 2244 x 1122 dots, each quadrant 1122 x 561.
+    const RgbaImage& image = pages[2];
+    constexpr std::uint32_t kQuarterW = 561, kQuarterH = 280;
+    const std::pair<std::uint32_t, std::uint32_t> centres[4] = {
+        {kBorder + kQuarterW, kBorder + kQuarterH},
+        {kBorder + 3 * kQuarterW, kBorder + kQuarterH},
+        {kBorder + kQuarterW, kBorder + 3 * kQuarterH},
+        {kBorder + 3 * kQuarterW, kBorder + 3 * kQuarterH}};
+    for (std::size_t q = 0; q < 4; ++q)
+        EXPECT_EQ(image.At(centres[q].first, centres[q].second), fields[q]) << q;
+    EXPECT_EQ(image.At(kBorder, kBorder), fields[0]);
+    EXPECT_EQ(image.At(kA4Width - kBorder - 1, kBorder + 1121), fields[3]);
+    const Rgb white{255, 255, 255};
+    EXPECT_EQ(image.At(kBorder - 1, kBorder), white);
+    EXPECT_EQ(image.At(kA4Width - kBorder, kBorder), white);
+    EXPECT_EQ(image.At(kBorder, kBorder - 1), white);
+    EXPECT_EQ(image.At(kBorder, kBorder + 1122), white);
+
+    const auto settings = ReadFileBytes(JobFolder() / "settings.json");
+    EXPECT_EQ(Setting("Copies"), "1");
+    EXPECT_EQ(Setting("ColorMode"), "Color");
+    EXPECT_EQ(Setting("PrintDataWidth"), std::to_string(kA4Width));
+    EXPECT_EQ(Setting("PrintDataHeight"), std::to_string(kA4Height));
+    EXPECT_EQ(JsonAt(settings, "JobName"), "letter.txt, picture.png");
+    // The despooled job leaves the queue.
+    EXPECT_EQ(QueuedJobs(), 0u);
+}
+
+TEST_F(PrintPathTest, CommandLineSettingsReachTheServer)
+{
+    const std::string text = WriteFile("note.txt", "settings\n");
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::pair<std::string, std::string>> settings;
+        int colourType;  // of the PNG pages
+    };
+    const std::vector<Case> cases{
+        {{"--copies", "3", "--duplex", "long"},
+         {{"Copies", "3"}, {"TwoSidePrinting", "LongEdge"}, {"PrintQuality", "Normal"}, {"Resolution", "300"}},
+         6},
+        {{"--color", "mono", "--duplex", "short", "--paper", "a5"},
+         {{"ColorMode", "Mono"}, {"PrintJobColorMode", "Mono"}, {"TwoSidePrinting", "ShortEdge"},
+          {"PrintDataWidth", "1748"}, {"PrintDataHeight", "2480"}},
+         4},
+        {{"--quality", "high", "--paper", "Letter", "--duplex", "none"},
+         {{"PrintQuality", "High"}, {"Resolution", "600"}, {"TwoSidePrinting", "None"}, {"PrintDataWidth", "5100"},
+          {"PrintDataHeight", "6600"}},
+         6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        for (const auto& entry : std::filesystem::directory_iterator(server_->store()))
+            if (entry.is_directory())
+                std::filesystem::remove_all(entry.path());
+        std::vector<std::string> args{"print", kPrinter, text};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto printed = Spool(args);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        for (const auto& [key, value] : c.settings)
+            EXPECT_EQ(Setting(key), value) << key;
+        const auto pages = ServerPages();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(PngColourType(pages[0]), c.colourType);
+    }
+}
+
+TEST_F(PrintPathTest, LongJobsReportTheirProgress)
+{
+    const std::string text = WriteFile("five.txt", "1\f2\f3\f4\f5\n");
+    const auto printed = Spool({"print", kPrinter, text});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    for (int page = 1; page <= 5; ++page)
+        EXPECT_NE(printed.err.find("page " + std::to_string(page) + " of 5"), std::string::npos) << printed.err;
+    EXPECT_EQ(ServerPages().size(), 5u);
+}
+
+TEST_F(PrintPathTest, BadInputFailsBeforeAnythingIsPrinted)
+{
+    const std::string text = WriteFile("ok.txt", "fine\n");
+    const std::string latin1 = WriteFile("latin1.txt", "caf\xE9\n");
+    const std::string brokenPng = WriteFile("broken.png", std::string("\x89PNG\r\n\x1A\n", 8) + "not really");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{"print", "No Such Printer", text}, "No Such Printer"},
+        {{"print", kPrinter}, "usage"},
+        {{"print", kPrinter, text, (files_.path() / "absent.txt").string()}, "cannot read"},
+        {{"print", kPrinter, files_.path().string()}, "cannot read"},
+        {{"print", kPrinter, text, latin1}, "not a PNG or JPEG image nor UTF-8 text"},
+        {{"print", kPrinter, brokenPng}, "broken PNG"},
+        {{"print", kPrinter, text, "--paper", "A7"}, "--paper"},
+        {{"print", kPrinter, text, "--color", "grey"}, "--color"},
+        {{"print", kPrinter, text, "--quality", "best"}, "--quality"},
+        {{"print", kPrinter, text, "--copies", "0"}, "--copies"},
+        {{"print", kPrinter, text, "--copies", "many"}, "--copies"},
+        {{"print", kPrinter, text, "--duplex", "both"}, "--duplex"},
+        {{"print", kPrinter, text, "--staple"}, "--staple"},
+        {{"print", kPrinter, text, "--keep-spool", (files_.path() / "no" / "such" / "dir" / "x.bin").string()},
+         "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto result = Spool(c.args);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    // The job whose spool copy could not be written was not sent on, nor left queued.
+    EXPECT_TRUE(server_->RequestNames().empty());
+    EXPECT_EQ(QueuedJobs(), 0u);
+}
+
+TEST_F(PrintPathTest, ADriverWithoutUsableModulesPrintsNothing)
+{
+    struct Case {
+        const char* driver;
+        const char* ini;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"No Module Driver", "[CommonDrvInfo]\n", "names no usable PNGUMRModule"},
+        {"Missing Module Driver", "[CommonDrvInfo]\nPNGUMRModule=/nonexistent/libZQUmrPng64.so\n",
+         "names no usable PNGUMRModule"},
+        {"No Engine Driver", "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n",
+         "failed to render"},
+    };
+    const std::string text = WriteFile("page.txt", "page\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const std::string file = std::string(c.driver) + ".ini";
+        std::ofstream(root.path() / "c" / "Driver" / file) << c.ini;
+        const std::string printer = std::string(c.driver) + " Printer";
+        const auto added = Spool({"add-printer", printer, "--driver", c.driver, "--port", kPort, "--data-file",
+                                  "C:\\Driver\\" + file});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        const auto printed = Spool({"print", printer, text});
+        EXPECT_NE(printed.exitCode, 0);
+        EXPECT_NE(printed.err.find(c.message), std::string::npos) << printed.err;
+        std::vector<SpoolJob> jobs;
+        ASSERT_EQ(ListSpoolJobs(Utf8ToWide(printer), jobs), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_TRUE(jobs.empty());
+    }
+    EXPECT_TRUE(server_->RequestNames().empty());
+}
+
+class RefusingServerTest : public PrintPathTest {
+protected:
+    std::vector<std::string> ServerArguments() const override { return {"--fail", "StartPrint=500"}; }
+};
+
+TEST_F(RefusingServerTest, AJobTheServerRefusesIsNotReportedPrinted)
+{
+    const std::string text = WriteFile("refused.txt", "refused\n");
+    const auto printed = Spool({"print", kPrinter, text});
+    EXPECT_NE(printed.exitCode, 0);
+    EXPECT_NE(printed.err.find("QP1"), std::string::npos) << printed.err;
+    EXPECT_EQ(printed.out.find("printed"), std::string::npos) << printed.out;
+    EXPECT_EQ(QueuedJobs(), 0u);
+}
+
+TEST_F(PrintPathTest, APrinterWithoutAMonitorPortKeepsTheJobQueued)
+{
+    AddPrinter("Local Printer", "FILE:");
+    const std::string text = WriteFile("queued.txt", "queued\n");
+    const std::string spool = (files_.path() / "queued.bin").string();
+    const auto printed = Spool({"print", "Local Printer", text, "--keep-spool", spool});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(printed.out.find("spooled 1 page(s)"), std::string::npos) << printed.out;
+    std::vector<SpoolJob> jobs;
+    ASSERT_EQ(ListSpoolJobs(u"Local Printer", jobs), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(jobs.size(), 1u);
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(ReadSpoolJobBytes(u"Local Printer", jobs[0].id, bytes), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadFileBytes(spool));
+    EXPECT_EQ(PngRecords(ReadFileBytes(spool)).size(), 1u);
+    EXPECT_TRUE(server_->RequestNames().empty());
+}
+
+} // namespace
+} // namespace zq::test

@@ -1,0 +1,178 @@
+// Pages printed through the PNG job output module and the engine stand-in:
+// what the core sends arrives in the job's PNG pages where the core put it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Ini.h"
+#include "platform/Printers.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "standins/rendercore/RenderCore.h"
+#include "tests/rendercore/PngTestImage.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace zq::rendercore;
+
+constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
+constexpr char16_t kPrinter[] = u"CorePrinter";
+constexpr std::uint32_t kDataRecord = 2;
+
+class PrintedPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule",
+                                               zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so").c_str(), kIni));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule",
+                                               zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so").c_str(), kIni));
+        DRIVER_INFO_2W driver{};
+        driver.pName = const_cast<LPWSTR>(u"Drv");
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
+        info.pDriverName = const_cast<LPWSTR>(u"Drv");
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(printer_, nullptr);
+        DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+        jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(jobId_, 0u);
+        ASSERT_EQ(core_.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    void TearDown() override {
+        if (printer_ != nullptr) ClosePrinter(printer_);
+    }
+    DocumentSetup Setup() const {
+        DocumentSetup setup;
+        setup.printer = printer_;
+        setup.driverIni = kIni;
+        setup.pageWidth = 240;
+        setup.pageHeight = 320;
+        setup.dpi = 300;
+        return setup;
+    }
+    // The PNG pages of the ended job, decoded.
+    std::vector<zq::test::RgbaImage> Pages() {
+        EXPECT_TRUE(EndDocPrinter(printer_));
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
+        std::vector<zq::test::RgbaImage> pages;
+        for (std::size_t at = 0; at + 16 <= bytes.size();) {
+            std::uint32_t header[4];
+            std::memcpy(header, bytes.data() + at, sizeof(header));
+            if (at + 16 + header[2] > bytes.size()) break;
+            if (header[1] == kDataRecord) {
+                zq::test::RgbaImage page;
+                EXPECT_TRUE(zq::test::DecodePng(
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()) + at + 16, header[2]), page));
+                pages.push_back(std::move(page));
+            }
+            at += 16 + header[2];
+        }
+        return pages;
+    }
+
+    zq::test::ScopedSystemRoot root;
+    HANDLE printer_ = nullptr;
+    DWORD jobId_ = 0;
+    RenderCore core_;
+};
+
+// A glyph mask of 12 x 3 dots: row 0 all ink, row 1 every other dot, row 2 none.
+std::shared_ptr<GlyphMask> StripedMask() {
+    auto mask = std::make_shared<GlyphMask>();
+    mask->width = 12;
+    mask->height = 3;
+    mask->bytesPerRow = 2;
+    mask->record = {0, 0, 0, 0, 6, 0, 0, 0, 12, 0, 0, 0, 3, 0, 0, 0,
+                    0xFF, 0xF0, 0xAA, 0xA0, 0x00, 0x00};
+    return mask;
+}
+
+TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem) {
+    PageContent first, second;
+    first.glyphs.push_back({20, 30, StripedMask()});
+    second.glyphs.push_back({100, 200, StripedMask()});
+    std::vector<std::size_t> progress;
+    ASSERT_TRUE(core_.PrintPages(Setup(), {first, second},
+                                 [&](std::size_t done, std::size_t total) {
+                                     EXPECT_EQ(total, 2u);
+                                     progress.push_back(done);
+                                 }));
+    EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2}));
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    const std::pair<std::uint32_t, std::uint32_t> origins[] = {{20, 30}, {100, 200}};
+    for (std::size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const auto& page = pages[p];
+        ASSERT_EQ(page.width, 240u);
+        ASSERT_EQ(page.height, 320u);
+        const auto [x0, y0] = origins[p];
+        for (std::uint32_t x = 0; x < 12; ++x) {
+            EXPECT_EQ(page.At(x0 + x, y0), (zq::test::Rgb{0, 0, 0})) << x;
+            EXPECT_EQ(page.At(x0 + x, y0 + 1), (x % 2 == 0 ? zq::test::Rgb{0, 0, 0} : zq::test::Rgb{255, 255, 255})) << x;
+            EXPECT_EQ(page.At(x0 + x, y0 + 2), (zq::test::Rgb{255, 255, 255})) << x;
+        }
+        // Nothing else on the page carries ink: 12 + 6 dots.
+        EXPECT_EQ(page.InkIn(0, 0, page.width, page.height), 18u);
+    }
+}
+
+TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {
+    // 3 x 2 source: top row red, green, blue; bottom row white, black, grey.
+    auto image = std::make_shared<RgbImage>();
+    image->width = 3;
+    image->height = 2;
+    image->pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128};
+    // The same image as decoded pixels and as a PNG file decoded while drawn.
+    PageContent decoded, encoded;
+    decoded.images.push_back({30, 40, 30 + 3 * 20, 40 + 2 * 25, image, nullptr});
+    encoded.images.push_back(
+        {30, 40, 30 + 3 * 20, 40 + 2 * 25, nullptr,
+         std::make_shared<const std::string>(zq::test::EncodePng(3, 2, image->pixels, false))});
+    ASSERT_TRUE(core_.PrintPages(Setup(), {decoded, encoded}));
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    using zq::test::Rgb;
+    const Rgb expected[2][3] = {{Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}},
+                                {Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{128, 128, 128}}};
+    for (const auto& page : pages) {
+        // Every dot of each 20 x 25 cell has its source pixel's colour.
+        for (std::uint32_t y = 0; y < 50; ++y)
+            for (std::uint32_t x = 0; x < 60; ++x)
+                ASSERT_EQ(page.At(30 + x, 40 + y), expected[y / 25][x / 20]) << x << "," << y;
+        // Outside the rectangle the paper stays white.
+        const Rgb white{255, 255, 255};
+        EXPECT_EQ(page.At(29, 40), white);
+        EXPECT_EQ(page.At(90, 40), white);
+        EXPECT_EQ(page.At(30, 39), white);
+        EXPECT_EQ(page.At(30, 90), white);
+        EXPECT_EQ(page.InkIn(0, 0, page.width, page.height), 3u * 20u * 25u + 20u * 25u);
+    }
+}
+
+TEST_F(PrintedPagesTest, AnImageFileThatNoLongerDecodesFailsItsPage) {
+    PageContent broken;
+    broken.images.push_back({0, 0, 10, 10, nullptr, std::make_shared<const std::string>("\x89PNG\r\n\x1A\nxx")});
+    EXPECT_FALSE(core_.PrintPages(Setup(), {broken}));
+    EXPECT_TRUE(Pages().empty());
+}
+
+TEST_F(PrintedPagesTest, AFailingPageAbortsTheDocumentAndReportsFailure) {
+    PageContent broken;
+    broken.glyphs.push_back({10, 10, nullptr});
+    std::size_t finished = 0;
+    EXPECT_FALSE(core_.PrintPages(Setup(), {PageContent{}, broken, PageContent{}},
+                                  [&](std::size_t, std::size_t) { ++finished; }));
+    EXPECT_EQ(finished, 1u);
+    // The stream still ends: the abort wrote the job end after the first page.
+    EXPECT_EQ(Pages().size(), 1u);
+}
+
+} // namespace

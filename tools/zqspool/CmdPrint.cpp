@@ -1,0 +1,321 @@
+// zqspool print: prints files as one job through the printer's driver. The
+// rendering core (the stand-in) loads the PNG job output module that the
+// driver data file names, which writes the job record stream into the
+// printer's spool job; when the printer's port belongs to a print monitor the
+// job is then despooled through that port.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Identity.h"
+#include "platform/LastError.h"
+#include "platform/Monitor.h"
+#include "platform/Printers.h"
+#include "platform/WideString.h"
+#include "standins/rendercore/DocumentPages.h"
+#include "standins/rendercore/RenderCore.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using namespace zq::spool;
+using zq::rendercore::DocumentSetup;
+using zq::rendercore::PageContent;
+
+constexpr char kUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--paper NAME] [--color color|mono] "
+                          "[--quality normal|high] [--copies N] [--duplex none|long|short]";
+constexpr DWORD kDespoolChunk = 65536;
+// The spooler's own ports (FILE: and the like) have no monitor library to despool through.
+constexpr char16_t kLocalPortMonitor[] = u"Local Port";
+constexpr DWORD kMaxCopies = 999;
+// Jobs longer than this report their progress page by page.
+constexpr std::size_t kQuietPages = 3;
+
+// The settings the command line gives the rendering core.
+struct JobSettings {
+    const zq::rendercore::PaperSize* paper = zq::rendercore::FindPaper("A4");
+    WORD colour = 2;
+    bool high = false;
+    WORD copies = 1;
+    bool duplex = false;
+    WORD duplexKind = 2;
+};
+
+struct PrinterHandle {
+    HANDLE h = nullptr;
+    ~PrinterHandle()
+    {
+        if (h)
+            ClosePrinter(h);
+    }
+};
+
+// Normal quality prints at 300 dpi, high quality at 600 dpi.
+constexpr WORD kNormalDpi = 300;
+constexpr WORD kHighDpi = 600;
+constexpr WORD kHighQualityCode = 44;
+constexpr WORD kLongEdge = 2;
+constexpr WORD kShortEdge = 3;
+
+bool ReadSettings(const Options& options, JobSettings& settings, std::string& error)
+{
+    if (const auto* paper = options.Find("--paper")) {
+        settings.paper = zq::rendercore::FindPaper(*paper);
+        if (!settings.paper) {
+            error = "--paper must be one of " + zq::rendercore::PaperNames();
+            return false;
+        }
+    }
+    if (const auto* colour = options.Find("--color")) {
+        if (*colour != "color" && *colour != "mono") {
+            error = "--color must be color or mono";
+            return false;
+        }
+        settings.colour = *colour == "mono" ? 1 : 2;
+    }
+    if (const auto* quality = options.Find("--quality")) {
+        if (*quality != "normal" && *quality != "high") {
+            error = "--quality must be normal or high";
+            return false;
+        }
+        settings.high = *quality == "high";
+    }
+    if (const auto* copies = options.Find("--copies")) {
+        DWORD n = 0;
+        if (!ParseDword(*copies, n) || n == 0 || n > kMaxCopies) {
+            error = "--copies must be a number from 1 to " + std::to_string(kMaxCopies);
+            return false;
+        }
+        settings.copies = static_cast<WORD>(n);
+    }
+    if (const auto* duplex = options.Find("--duplex")) {
+        if (*duplex != "none" && *duplex != "long" && *duplex != "short") {
+            error = "--duplex must be none, long or short";
+            return false;
+        }
+        settings.duplex = *duplex != "none";
+        settings.duplexKind = *duplex == "short" ? kShortEdge : kLongEdge;
+    }
+    return true;
+}
+
+bool ReadFileBytes(const std::string& file, std::string& bytes)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The pages of every file, in order; false after reporting the first file
+// that cannot be printed.
+bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::PageGeometry& page,
+               std::vector<PageContent>& pages, int& rc)
+{
+    zq::rendercore::TextLayout text;
+    std::string error;
+    for (const std::string& file : files) {
+        std::string bytes;
+        if (!ReadFileBytes(file, bytes)) {
+            rc = Fail("print", "cannot read " + file);
+            return false;
+        }
+        if (!zq::rendercore::AppendFilePages(bytes, page, text, pages, error)) {
+            rc = Fail("print: " + file, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The two-call size protocol of the printer queries.
+template <class Query>
+bool QueryBuffer(Query query, std::size_t minimum, std::vector<BYTE>& buffer)
+{
+    DWORD needed = 0;
+    query(nullptr, 0, &needed);
+    if (needed < minimum)
+        return false;
+    buffer.assign(needed, 0);
+    return query(buffer.data(), needed, &needed) != FALSE;
+}
+
+// The printer a job goes to: its canonical name, the driver's data file and the port.
+struct PrintTarget {
+    PrinterHandle printer;
+    std::u16string name;
+    std::u16string dataFile;
+    std::u16string port;
+};
+
+bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
+{
+    std::u16string wideName = Wide(printerArg);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(wideName.data(), &target.printer.h, &defaults)) {
+        rc = FailCode("print: " + printerArg, GetLastError());
+        return false;
+    }
+    HANDLE h = target.printer.h;
+    std::vector<BYTE> driverInfo, printerInfo;
+    if (!zq::PrinterNameOfHandle(h, target.name) ||
+        !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, n, need); },
+                     sizeof(DRIVER_INFO_2W), driverInfo) ||
+        !QueryBuffer([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); },
+                     sizeof(PRINTER_INFO_2W), printerInfo)) {
+        rc = FailCode("print: " + printerArg, GetLastError());
+        return false;
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
+    target.dataFile = driver->pDataFile ? driver->pDataFile : u"";
+    target.port = info->pPortName ? info->pPortName : u"";
+    return true;
+}
+
+std::string DocumentName(const std::vector<std::string>& files)
+{
+    std::string name;
+    for (const std::string& file : files)
+        name += (name.empty() ? "" : ", ") + std::filesystem::path(file).filename().string();
+    return name;
+}
+
+bool WriteCopy(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// Renders the pages into a new spool job of the printer; the job id, or 0
+// after the job was abandoned.
+DWORD SpoolPages(HANDLE printer, const std::u16string& document, const DocumentSetup& setup,
+                 zq::rendercore::RenderCore& core, const std::vector<PageContent>& pages, std::string& error)
+{
+    std::u16string doc = document;
+    std::u16string datatype = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
+    const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (jobId == 0) {
+        error = "cannot start a spool job: " + ErrorText(GetLastError());
+        return 0;
+    }
+    const bool progress = pages.size() > kQuietPages;
+    const bool rendered = core.PrintPages(setup, pages, [progress](std::size_t done, std::size_t total) {
+        if (progress)
+            std::fprintf(stderr, "zqspool: print: page %zu of %zu\n", done, total);
+    });
+    if (!rendered) {
+        AbortPrinter(printer);
+        error = "the PNG job output module failed to render the job";
+        return 0;
+    }
+    if (!EndDocPrinter(printer)) {
+        error = "cannot finish the spool job: " + ErrorText(GetLastError());
+        return 0;
+    }
+    return jobId;
+}
+
+DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGeometry& page,
+                       const PrintTarget& target)
+{
+    DocumentSetup setup;
+    setup.printer = target.printer.h;
+    setup.driverIni = target.dataFile;
+    setup.pageWidth = page.width;
+    setup.pageHeight = page.height;
+    setup.dpi = static_cast<WORD>(page.dpi);
+    setup.colour = settings.colour;
+    setup.qualityCode = settings.high ? kHighQualityCode : 0;
+    setup.copies = settings.copies;
+    setup.duplex = settings.duplex;
+    setup.duplexKind = settings.duplexKind;
+    setup.paperSize = settings.paper->code;
+    setup.jobUser = zq::CurrentUserName();
+    setup.printerKey = target.name;
+    return setup;
+}
+
+// Hands the spooled job on: through the port's monitor when it has one (the
+// job then leaves the queue whatever the monitor answered), else it stays queued.
+int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& document, const std::vector<BYTE>& stream,
+            std::size_t pageCount)
+{
+    const std::u16string monitorName = zq::PortMonitorName(target.port);
+    if (monitorName.empty() || zq::WideEqualsNoCase(monitorName, kLocalPortMonitor)) {
+        std::printf("spooled %zu page(s) on %s as job %u; port %s has no print monitor to take it\n", pageCount,
+                    Narrow(target.name).c_str(), jobId, Narrow(target.port).c_str());
+        return 0;
+    }
+    std::string error;
+    auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
+    const DWORD status = monitor ? monitor->Despool(target.port, target.name, jobId, document, stream, kDespoolChunk, error)
+                                 : ERROR_INVALID_PRINT_MONITOR;
+    zq::DeleteSpoolJob(target.name, jobId);
+    if (status != ERROR_SUCCESS)
+        return Fail("print: " + Narrow(target.port), error + ": " + ErrorText(status));
+    std::printf("printed %zu page(s) on %s through port %s (job %u)\n", pageCount, Narrow(target.name).c_str(),
+                Narrow(target.port).c_str(), jobId);
+    return 0;
+}
+
+int RunPrint(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!ParseOptions(args, {"--keep-spool", "--paper", "--color", "--quality", "--copies", "--duplex"}, options,
+                      bad) ||
+        options.positional.size() < 2)
+        return Fail("print", bad.empty() ? std::string("usage: ") + kUsage : bad);
+    JobSettings settings;
+    if (!ReadSettings(options, settings, bad))
+        return Fail("print", bad);
+
+    const std::string& printerArg = options.positional[0];
+    PrintTarget target;
+    int rc = 0;
+    if (!OpenTarget(printerArg, target, rc))
+        return rc;
+    zq::rendercore::RenderCore core;
+    if (DWORD status = core.Load(target.dataFile); status != ERROR_SUCCESS)
+        return Fail("print: " + printerArg, "the driver data file " + Narrow(target.dataFile) +
+                                                " names no usable PNGUMRModule: " + ErrorText(status));
+
+    const zq::rendercore::PageGeometry page =
+        zq::rendercore::GeometryOf(*settings.paper, settings.high ? kHighDpi : kNormalDpi);
+    const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
+    std::vector<PageContent> pages;
+    if (!LoadPages(files, page, pages, rc))
+        return rc;
+
+    const std::u16string document = Wide(DocumentName(files));
+    std::string error;
+    const DWORD jobId = SpoolPages(target.printer.h, document, SetupFor(settings, page, target), core, pages, error);
+    if (jobId == 0)
+        return Fail("print: " + printerArg, error);
+    std::vector<BYTE> stream;
+    if (DWORD status = zq::ReadSpoolJobBytes(target.name, jobId, stream); status != ERROR_SUCCESS) {
+        zq::DeleteSpoolJob(target.name, jobId);
+        return FailCode("print: reading spool job " + std::to_string(jobId), status);
+    }
+    if (const auto* keep = options.Find("--keep-spool"); keep && !WriteCopy(*keep, stream)) {
+        // Nothing goes on to the printer that the caller asked to keep and could not.
+        zq::DeleteSpoolJob(target.name, jobId);
+        return Fail("print", "cannot write " + *keep);
+    }
+    return Deliver(target, jobId, document, stream, pages.size());
+}
+
+const GroupRegistrar kPrint("print", {
+    {"print", kUsage, "prints PNG, JPEG and UTF-8 text files as one job on the printer", RunPrint},
+});
+
+} // namespace
