@@ -1,7 +1,8 @@
 // Building a printer's settings model through the loader: from the compiled
-// cache, from the model XML when the cache is stale, and from the model XML
-// with a newer stored difference merged in. Each run loads the
-// model, builds the function map and loads every function's element list.
+// cache, from the model XML when the cache is stale, from the model XML with a
+// newer stored difference merged in, and with the delta configuration file
+// applied on top. Each run loads the model, builds the function map and loads
+// every function's element list.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -61,6 +62,7 @@ public:
                            : id == 21 ? "model.xml"
                            : id == 42 ? "difference"
                            : id == 23 ? "merged.xml"
+                           : id == 57 ? "delta.xml"
                                       : nullptr;
         return name && zq::WideCopyBounded(buffer, capacity, zq::Utf8ToWide((folder_ / name).string())) ? 1 : 0;
     }
@@ -181,24 +183,74 @@ HANDLE PrinterWithDifference(const fs::path& folder)
     return printer;
 }
 
-void BM_BuildModelFromXmlWithDifference(benchmark::State& state)
+
+// A settings delta of the size a product variant brings: log items, defaults,
+// statuses, rules added and deleted, function and element attributes.
+std::string SettingsDeltaXml()
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<z xmlns=\"" +
+                      zq::WideToUtf8(UICore::kConfigNamespaceUri) + "\" T=\"1\" ctmver=\"12\">\n";
+    out += "<LD><l i=\"64\" T=\"1\" v=\"0x200\"/></LD>\n<FD>";
+    for (int fid = 7; fid <= kFunctionCount; fid += 7)
+        out += "<F f=\"" + std::to_string(fid) + "\"><E e=\"3\"/></F>";
+    out += "</FD>\n<FS>";
+    for (int fid = 11; fid <= kFunctionCount; fid += 11)
+        out += "<F f=\"" + std::to_string(fid) + "\" st=\"2\"/>";
+    out += "</FS>\n<ES>";
+    for (int fid = 13; fid <= kFunctionCount; fid += 13)
+        out += "<F f=\"" + std::to_string(fid) + "\"><E e=\"4\" st=\"3\"/></F>";
+    out += "</ES>\n<AP>";
+    for (int rule = 0; rule < 20; ++rule)
+        out += "<P m=\"" + std::to_string(1000 + rule) + "\"><E f=\"" + std::to_string(rule * 3 + 1) +
+               "\" e=\"5\"/><E f=\"" + std::to_string(rule * 5 + 2) + "\" e=\"6\"/></P>";
+    out += "</AP>\n<DP>";
+    for (int rule = 0; rule < 10; ++rule)
+        out += "<P><E f=\"" + std::to_string(rule % kFunctionCount + 1) + "\" e=\"3\"/><E f=\"" +
+               std::to_string((rule * 11) % kFunctionCount + 1) + "\" e=\"4\"/></P>";
+    out += "</DP>\n<FA>";
+    for (int fid = 17; fid <= kFunctionCount; fid += 17)
+        out += "<F f=\"" + std::to_string(fid) + "\" i=\"130\" v=\"2\"/>";
+    out += "</FA>\n<EA>";
+    for (int fid = 19; fid <= kFunctionCount; fid += 19)
+        out += "<E f=\"" + std::to_string(fid) + "\" e=\"1\" i=\"115\" v=\"7\"/>";
+    return out + "</EA>\n</z>\n";
+}
+
+// Loads the printer's model with its stored difference merged in, and with the
+// settings delta applied when asked, on every run.
+void RunWithDifference(benchmark::State& state, bool withDelta)
 {
     BenchFolder folder;
     BenchPaths paths(folder.path);
     HANDLE printer = PrinterWithDifference(folder.path);
+    if (withDelta)
+        std::ofstream(folder.path / "delta.xml") << SettingsDeltaXml();
     for (auto _ : state) {
         UICore::CModelInfo info;
         if (!info.Load(printer, &paths, nullptr, UICore::ModelLoadFlags::NoCacheWrite) || info.CustomVersion() != 12)
             throw std::runtime_error("the stored difference was not merged");
         UICore::FunctionMap map;
         info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr);
+        if (withDelta && map.at(17)->CustomizeFlags() != 2)
+            throw std::runtime_error("the delta file was not applied");
         for (auto& [fid, function] : map)
             benchmark::DoNotOptimize(function->EnsureElements());
     }
     DeletePrinter(printer);
     ClosePrinter(printer);
 }
+
+void BM_BuildModelFromXmlWithDifference(benchmark::State& state)
+{
+    RunWithDifference(state, false);
+}
 BENCHMARK(BM_BuildModelFromXmlWithDifference)->Unit(benchmark::kMillisecond);
+
+void BM_BuildModelFromXmlWithDifferenceAndDelta(benchmark::State& state)
+{
+    RunWithDifference(state, true);
+}
+BENCHMARK(BM_BuildModelFromXmlWithDifferenceAndDelta)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -593,15 +593,15 @@ std::vector<BYTE> ToSelfRelative(const StoredDacl& stored, bool withDacl)
     SECURITY_DESCRIPTOR_RELATIVE header{};
     header.Revision = SECURITY_DESCRIPTOR_REVISION;
     header.Control = SE_SELF_RELATIVE;
-    std::vector<BYTE> out(sizeof header);
-    if (withDacl) {
+    const bool withAcl = withDacl && stored.present && !stored.acl.empty();
+    if (withDacl)
         header.Control |= stored.control & kKeptDaclBits;
-        if (stored.present && !stored.acl.empty()) {
-            header.Dacl = sizeof header;
-            out.insert(out.end(), stored.acl.begin(), stored.acl.end());
-        }
-    }
+    if (withAcl)
+        header.Dacl = sizeof header;
+    std::vector<BYTE> out(sizeof header + (withAcl ? stored.acl.size() : 0));
     std::memcpy(out.data(), &header, sizeof header);
+    if (withAcl)
+        std::memcpy(out.data() + sizeof header, stored.acl.data(), stored.acl.size());
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
+#include "pngout/ResourceFile.h"
 
 namespace zq::pngout {
 namespace {
@@ -11,7 +12,10 @@ namespace {
 using zq::dspl::ReadAt;
 
 // Context fields read only by this builder.
+constexpr std::size_t kFallbackPaperSource = 1308;
+constexpr std::size_t kMediaType = 1584;
 constexpr std::size_t kQualityCode = 1594;
+constexpr std::size_t kPaperSource = 1600;
 constexpr std::size_t kOutputUnit = 1602;
 constexpr std::size_t kPaperSize = 1606;
 constexpr std::size_t kUserWidth = 1608;
@@ -60,6 +64,7 @@ constexpr WORD kUserDefinedPaper = 256;
 constexpr WORD kFirstCustomPaperId = 10000;
 constexpr WORD kHighQualityCode = 44;
 constexpr std::int32_t kNoPaperSource = 511;
+constexpr std::int32_t kPaperSourceBase = 256;
 constexpr std::int32_t kUnscaled = 100;
 constexpr std::int32_t kDefaultGamma = 22;
 
@@ -75,6 +80,35 @@ std::int32_t OutsideUserDots(WORD tenths, std::int32_t dpi) {
 
 std::int32_t UserDots(WORD tenths, std::int32_t dpi, bool category) {
     return category ? CategoryTenthsMmToDots(tenths, dpi) : OutsideUserDots(tenths, dpi);
+}
+
+WORD PaperLookupId(WORD paper) { return paper >= kFirstCustomPaperId ? kUserDefinedPaper : paper; }
+
+// A server media id from a record: its text in category mode, else its number.
+std::int32_t MediaIdOf(ResourceRecord record, bool category, std::size_t textAt, std::size_t numberAt) {
+    if (record.empty()) return 0;
+    return category ? MediaIdFromText(RecordTail(record, textAt)) : RecordU16(record, numberAt);
+}
+
+std::int32_t MediaSizeIdOf(const ResourceFile* resources, WORD paper, bool category) {
+    if (resources == nullptr) return 0;
+    return MediaIdOf(resources->FindResourceRecord(kResPaperSizes, PaperLookupId(paper)), category, kPaperMediaIdText,
+                     kPaperMediaId);
+}
+
+std::int32_t MediaTypeIdOf(const void* ctx, const ResourceFile* resources, bool category) {
+    if (resources == nullptr) return 0;
+    return MediaIdOf(resources->FindResourceRecord(kResMediaTypes, ReadAt<WORD>(ctx, kMediaType)), category,
+                     kMediaTypeIdText, kMediaTypeId);
+}
+
+std::int32_t PaperSourceOf(const void* ctx, const ResourceFile* resources, bool category) {
+    if (resources == nullptr) return kNoPaperSource;
+    ResourceRecord record = resources->FindResourceRecord(kResPaperSources, ReadAt<WORD>(ctx, kPaperSource));
+    if (record.empty())
+        record = resources->FindResourceRecord(kResPaperSources, ReadAt<WORD>(ctx, kFallbackPaperSource));
+    if (record.empty()) return kNoPaperSource;
+    return RecordU16(record, kPaperSourceCode) + (category ? 0 : kPaperSourceBase);
 }
 
 std::uint8_t ColorIntentOf(const void* ctx, WORD colourState) {
@@ -128,11 +162,12 @@ void FillDuplex(const void* ctx, std::int32_t dpi, _SPrintSettingsParameter& p) 
     p.BindingStartPage = Flag(ReadAt<std::uint32_t>(ctx, kLayoutFlags), 14);
 }
 
-void FillScaling(const void* ctx, bool category, std::int32_t dpi, _SPrintSettingsParameter& p) {
+void FillScaling(const void* ctx, bool category, std::int32_t dpi, const ResourceFile* resources,
+                 _SPrintSettingsParameter& p) {
     const auto layout = ReadAt<std::uint32_t>(ctx, kLayoutFlags);
     if (Bit(layout, 6)) {
-        WORD output = ReadAt<WORD>(ctx, kOutputPaper);
-        if (output >= kFirstCustomPaperId) output = kUserDefinedPaper;
+        const WORD output = PaperLookupId(ReadAt<WORD>(ctx, kOutputPaper));
+        p.OutputMediaSizeId = MediaSizeIdOf(resources, output, category);
         p.Scale = 1;
         p.ScaleSize = ReadAt<WORD>(ctx, kScalePercent);
         if (output == kUserDefinedPaper) {
@@ -144,9 +179,7 @@ void FillScaling(const void* ctx, bool category, std::int32_t dpi, _SPrintSettin
     p.Scale = 0;
     p.ScaleSize = kUnscaled;
     p.OutputMediaSizeId = p.MediaSizeId;
-    WORD paper = ReadAt<WORD>(ctx, kPaperSize);
-    if (paper >= kFirstCustomPaperId) paper = kUserDefinedPaper;
-    if (paper == kUserDefinedPaper) {
+    if (PaperLookupId(ReadAt<WORD>(ctx, kPaperSize)) == kUserDefinedPaper) {
         p.UserDefineSizeWidth = UserDots(ReadAt<WORD>(ctx, kUserWidth), dpi, category);
         p.UserDefineSizeHeight = UserDots(ReadAt<WORD>(ctx, kUserHeight), dpi, category);
     }
@@ -204,7 +237,8 @@ std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi) {
     return static_cast<std::int32_t>(tenths < 0 ? -dots : dots);
 }
 
-void BuildPrintSettingsBlock(const void* ctx, bool category, WORD colourState, _SPrintSettingsBlock* block) {
+void BuildPrintSettingsBlock(const void* ctx, bool category, WORD colourState, const ResourceFile* resources,
+                             _SPrintSettingsBlock* block) {
     *block = {};
     block->layout = kLayoutValue;
     auto& p = block->parameter;
@@ -215,9 +249,11 @@ void BuildPrintSettingsBlock(const void* ctx, bool category, WORD colourState, _
     const auto device = ReadAt<std::uint32_t>(ctx, kDeviceFlags);
     const bool portrait = ReadAt<WORD>(ctx, zq::dspl::kCtxOrientation) == 1;
 
+    p.MediaSizeId = MediaSizeIdOf(resources, ReadAt<WORD>(ctx, kPaperSize), category);
+    p.MediaTypeId = MediaTypeIdOf(ctx, resources, category);
     p.PrintQuality = category ? ReadAt<WORD>(ctx, kCategoryQuality)
                               : (ReadAt<WORD>(ctx, kQualityCode) == kHighQualityCode ? 2 : 1);
-    p.PaperSource = kNoPaperSource;
+    p.PaperSource = PaperSourceOf(ctx, resources, category);
     p.ColorMode = colourState != 2 ? 1 : 0;
     p.PrintJobColorMode = ReadAt<WORD>(ctx, zq::dspl::kCtxColourSetting) != 2 ? 1 : 0;
     FillDuplex(ctx, dpi, p);
@@ -227,7 +263,7 @@ void BuildPrintSettingsBlock(const void* ctx, bool category, WORD colourState, _
     p.PrintDataDirection = 0;
     p.PrintDataNeedReverse = 1;
     p.PrintDataNeedRotate180 = 1;
-    FillScaling(ctx, category, dpi, p);
+    FillScaling(ctx, category, dpi, resources, p);
     const auto width = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageWidth);
     const auto height = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight);
     p.PrintDataWidth = portrait ? width : height;

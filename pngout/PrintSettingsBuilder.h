@@ -15,9 +15,21 @@ std::int32_t TenthsMmToDots(std::int32_t tenths, std::int32_t dpi);
 // Category-mode sizes: computed at 300 or 360 dpi, then scaled by whole factors.
 std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi);
 
-// colourState: 1 monochrome, 2 colour. The driver's resource tables (server
-// media size/type ids, paper-source codes) are not available to this builder:
-// those fields keep their "no record" values (0, PaperSource 511).
-void BuildPrintSettingsBlock(const void* ctx, bool categoryMode, WORD colourState, _SPrintSettingsBlock* block);
+class ResourceFile;
+
+// The context's resource file number.
+inline constexpr std::size_t kCtxResourceNumber = 1576;
+
+// Record fields of the resource tables that the block reads.
+inline constexpr std::size_t kPaperMediaIdText = 72;
+inline constexpr std::size_t kPaperMediaId = 108;
+inline constexpr std::size_t kMediaTypeIdText = 20;
+inline constexpr std::size_t kMediaTypeId = 52;
+inline constexpr std::size_t kPaperSourceCode = 14;
+
+// colourState: 1 monochrome, 2 colour. resources may be null or empty: the
+// fields it feeds then keep their "no record" values (0, PaperSource 511).
+void BuildPrintSettingsBlock(const void* ctx, bool categoryMode, WORD colourState, const ResourceFile* resources,
+                             _SPrintSettingsBlock* block);
 
 } // namespace zq::pngout

@@ -1,113 +1,24 @@
 #include "pngout/UMRProcPNGDatZQAManager.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "platform/FileApi.h"
-#include "platform/AccessRights.h"
-#include "platform/KnownFolders.h"
+#include "platform/Handles.h"
 #include "platform/Printers.h"
-#include "platform/Synch.h"
-#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/JobUserBlock.h"
+#include "pngout/PageFolder.h"
 #include "pngout/PrintSettingsBuilder.h"
+#include "pngout/ResourceFile.h"
 #include "pngout/SpoolOutput.h"
 
 using namespace zq::dspl;
 using zq::pngout::SpoolOutputWrite;
 
 namespace {
-
-constexpr char16_t kPageFileMarker[] = u"ORVIXPrintDriver";
-static_assert(sizeof(kPageFileMarker) - sizeof(char16_t) == CUMRProcPNGDatZQAManager::kPageFileMarkerBytes);
-constexpr std::size_t kMaxPath = 260;
-constexpr int kNameAttempts = 10;
-constexpr DWORD kNameRetryMs = 300;
-
-bool IsFolderWritable(const std::u16string& folder) {
-    if (folder.empty() || folder.size() >= kMaxPath) return false;
-    std::u16string path = folder;
-    if (path.size() == 2 && path[1] == u':') path += u'\\';
-    char16_t name[kMaxPath + 16] = {};
-    if (GetTempFileNameW(path.c_str(), u"", 0, name) == 0) return false;
-    DeleteFileW(name);
-    return true;
-}
-
-std::u16string SpoolerFolder(HANDLE printer) {
-    if (printer == nullptr || printer == INVALID_HANDLE_VALUE) return {};
-    char16_t buffer[kMaxPath] = {};
-    DWORD type = 0;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
-                        reinterpret_cast<LPBYTE>(buffer), sizeof(buffer) - sizeof(char16_t), &needed) != ERROR_SUCCESS)
-        return {};
-    return buffer;
-}
-
-std::u16string CommonAppDataFolder(const char16_t* suffix) {
-    char16_t buffer[kMaxPath] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_COMMON_APPDATA, FALSE)) return {};
-    return std::u16string(buffer) + suffix;
-}
-
-std::u16string ProcessTempFolder() {
-    char16_t buffer[kMaxPath + 1] = {};
-    const DWORD n = GetTempPathW(kMaxPath, buffer);
-    return (n == 0 || n > kMaxPath) ? std::u16string() : std::u16string(buffer);
-}
-
-// Candidates in order of preference. Page files hold the user's printed
-// pages, so shared system folders (Windows, system) are never used.
-std::u16string ChooseTempFolder(HANDLE printer, bool useProcessTemp) {
-    std::vector<std::u16string> candidates{SpoolerFolder(printer)};
-    if (useProcessTemp) candidates.push_back(ProcessTempFolder());
-    candidates.push_back(CommonAppDataFolder(u"\\ORVIX\\PRINTER"));
-    for (const auto& folder : candidates)
-        if (IsFolderWritable(folder)) return folder;
-    return {};
-}
-
-std::u16string MakePageFileName(const std::u16string& folder) {
-    if (folder.empty()) return {};
-    std::u16string path = folder;
-    if (path.back() == u':') path += u'\\';
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        char16_t name[kMaxPath + 16] = {};
-        if (GetTempFileNameW(path.c_str(), u"QKV", 0, name) != 0) return name;
-        Sleep(kNameRetryMs);
-    }
-    return {};
-}
-
-void RestrictToOwner(const std::u16string& name) {
-    std::error_code ec;
-    std::filesystem::permissions(zq::MapWindowsPath(std::u16string_view(name)),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-}
-
-HANDLE CreatePageFile(const std::u16string& name) {
-    RestrictToOwner(name);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return file;
-    RestrictToOwner(name);
-    DWORD written = 0;
-    if (!WriteFile(file, kPageFileMarker, CUMRProcPNGDatZQAManager::kPageFileMarkerBytes, &written, nullptr) ||
-        written != CUMRProcPNGDatZQAManager::kPageFileMarkerBytes) {
-        CloseHandle(file);
-        return INVALID_HANDLE_VALUE;
-    }
-    return file;
-}
 
 // Reads exactly `length` bytes; false on any short or failed read.
 bool ReadExactly(HANDLE file, BYTE* into, DWORD length) {
@@ -119,6 +30,17 @@ bool ReadExactly(HANDLE file, BYTE* into, DWORD length) {
         total += read;
     }
     return true;
+}
+
+// A UTF-16 text of the core's driver-data record, cut to a folder path's length.
+std::u16string DriverDataText(const void* driverData, std::size_t offset) {
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < zq::pngout::kFolderChars; ++i) {
+        const auto c = ReadAt<char16_t>(driverData, offset + i * sizeof(char16_t));
+        if (c == u'\0') break;
+        text += c;
+    }
+    return text;
 }
 
 } // namespace
@@ -134,15 +56,23 @@ CUMRProcPNGDatZQAManager::~CUMRProcPNGDatZQAManager() {
 INT CUMRProcPNGDatZQAManager::Init(void* ctx) {
     if (ctx == nullptr || ContextEntryTable(ctx) == nullptr) return 0;
     void* out = ContextSpoolOutput(ctx);
-    if (out == nullptr || OutputPrinter(out) == nullptr || ContextDriverData(ctx) == nullptr) return 0;
+    void* driverData = ContextDriverData(ctx);
+    if (out == nullptr || OutputPrinter(out) == nullptr || driverData == nullptr) return 0;
+    tempFolder_.clear();
+    pageFileName_.clear();
+    const std::u16string keyPath =
+        zq::pngout::kPrinterKeyRoot + DriverDataText(driverData, kDrvPrinterKeyName);
+    const std::u16string user = DriverDataText(driverData, kDrvJobUserName);
+    const bool skipProcessTemp = (ContextDocumentFlags(ctx) & kDocUseProcessTemp) == 0;
     {
         DsplLockHold hold(OutputGuard(out));
-        tempFolder_ = ChooseTempFolder(OutputPrinter(out), (ContextDocumentFlags(ctx) & kDocUseProcessTemp) != 0);
+        zq::pngout::ChooseTempFolder(keyPath.substr(0, zq::pngout::kFolderChars - 1), tempFolder_,
+                                     zq::pngout::StoreFunctionsOf(ctx), user, OutputPrinter(out), skipProcessTemp);
     }
     if (tempFolder_.empty()) return 0;
-    pageFileName_ = MakePageFileName(tempFolder_);
+    zq::pngout::CreateSessionFolder(ctx, user, tempFolder_);
+    pageFileName_ = zq::pngout::MakePageFileName(tempFolder_, zq::pngout::kPageFilePrefix);
     if (pageFileName_.empty()) return 0;
-    RestrictToOwner(pageFileName_);
     if (!engine_) return 0;
     categoryMode_ = IsCategoryMode(ctx);
     initialised_ = true;
@@ -166,21 +96,40 @@ INT CUMRProcPNGDatZQAManager::WriteRecordHeader(void* out, DWORD dataType, DWORD
     return SpoolOutputWrite(out, &header, sizeof(header));
 }
 
+// The loading reads printer data, which the core guards with the spool
+// output's lock.
+const zq::pngout::ResourceFile* CUMRProcPNGDatZQAManager::ResourcesFor(const void* ctx, HANDLE printer, void* out) {
+    const WORD number = ReadAt<WORD>(ctx, zq::pngout::kCtxResourceNumber);
+    if (!resources_ || resourceNumber_ != number || resourcePrinter_ != printer) {
+        DsplLockHold hold(OutputGuard(out));
+        resources_ = std::make_unique<zq::pngout::ResourceFile>();
+        resources_->LoadResourceFile(printer, number);
+        resourceNumber_ = number;
+        resourcePrinter_ = printer;
+    }
+    return resources_.get();
+}
+
+INT CUMRProcPNGDatZQAManager::WritePrintSettingsBlock(void* ctx, HANDLE printer, void* out) {
+    if (ctx == nullptr || printer == nullptr || out == nullptr) return 0;
+    _SPrintSettingsBlock block{};
+    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, ResourcesFor(ctx, printer, out), &block);
+    return SpoolOutputWrite(out, &block, sizeof(block)) ? 1 : 0;
+}
+
 INT CUMRProcPNGDatZQAManager::WriteSettingsRecord(void* ctx, DWORD dataType) {
     void* out = ContextSpoolOutput(ctx);
-    _SResetJob record{};
-    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
-    if (!WriteRecordHeader(out, dataType, sizeof(record))) return 0;
-    return SpoolOutputWrite(out, &record, sizeof(record));
+    if (!WriteRecordHeader(out, dataType, sizeof(_SResetJob))) return 0;
+    return WritePrintSettingsBlock(ctx, OutputPrinter(out), out);
 }
 
 INT CUMRProcPNGDatZQAManager::WriteStartJob(void* ctx) {
     void* out = ContextSpoolOutput(ctx);
-    _SStartJob record{};
-    zq::pngout::BuildPrintSettingsBlock(ctx, categoryMode_, colourState_, &record.settings);
-    zq::pngout::BuildJobUserBlock(ctx, OutputPrinter(out), categoryMode_, &record.user);
-    if (!WriteRecordHeader(out, zq::jobrecords::kStartJob, sizeof(record))) return 0;
-    return SpoolOutputWrite(out, &record, sizeof(record));
+    _SJobUserBlock user{};
+    zq::pngout::BuildJobUserBlock(ctx, OutputPrinter(out), categoryMode_, &user);
+    if (!WriteRecordHeader(out, zq::jobrecords::kStartJob, sizeof(_SStartJob))) return 0;
+    if (!WritePrintSettingsBlock(ctx, OutputPrinter(out), out)) return 0;
+    return SpoolOutputWrite(out, &user, sizeof(user));
 }
 
 INT CUMRProcPNGDatZQAManager::StartDoc(void* ctx) {
@@ -218,7 +167,7 @@ INT CUMRProcPNGDatZQAManager::StartPage(void* ctx, INT* bandHeight, INT* bandsPe
 
 INT CUMRProcPNGDatZQAManager::OpenPageFile() {
     ClosePageFile();
-    pageFile_ = CreatePageFile(pageFileName_);
+    pageFile_ = zq::pngout::CreatePageFile(pageFileName_);
     return pageFile_ != INVALID_HANDLE_VALUE ? 1 : 0;
 }
 
@@ -240,7 +189,7 @@ bool CUMRProcPNGDatZQAManager::CopyPageIntoStream(void* out) {
     }
     if (SetFilePointer(pageFile_, 0, nullptr, FILE_BEGIN) != 0) return false;
     if (!ReadExactly(pageFile_, png.data(), static_cast<DWORD>(png.size()))) return false;
-    if (std::memcmp(png.data(), kPageFileMarker, kPageFileMarkerBytes) != 0) return false;
+    if (std::memcmp(png.data(), zq::pngout::kPageFileMarker, kPageFileMarkerBytes) != 0) return false;
     if (!WriteRecordHeader(out, zq::jobrecords::kPngData, pngBytes)) return false;
     return SpoolOutputWrite(out, png.data() + kPageFileMarkerBytes, pngBytes) != 0;
 }

@@ -12,6 +12,10 @@
 struct _SPrintSettingsBlock;
 struct _SJobUserBlock;
 
+namespace zq::pngout {
+class ResourceFile;
+}
+
 class CUMRProcPNGDatZQAManager : public IUMRProc {
 public:
     static constexpr WORD kColourMono = 1;
@@ -53,11 +57,15 @@ public:
     const std::u16string& TempFolder() const { return tempFolder_; }
 
     static INT WriteRecordHeader(void* out, DWORD dataType, DWORD size);
+    // The 256-byte print-settings block, built afresh from the context and the
+    // driver's resource tables; 0 for a missing argument or a failed write.
+    INT WritePrintSettingsBlock(void* ctx, HANDLE printer, void* out);
     // 1 monochrome or 2 colour, as the document is written.
     static WORD ColourStateOf(const void* ctx);
 
 private:
     INT WriteSettingsRecord(void* ctx, DWORD dataType);
+    const zq::pngout::ResourceFile* ResourcesFor(const void* ctx, HANDLE printer, void* out);
     INT WriteStartJob(void* ctx);
     bool CopyPageIntoStream(void* out);
     void ClosePageFile();
@@ -72,4 +80,9 @@ private:
     std::u16string tempFolder_;
     std::u16string pageFileName_;
     HANDLE pageFile_ = INVALID_HANDLE_VALUE;
+    // Loaded at the first block of the document, again when the context names
+    // another resource file.
+    std::unique_ptr<zq::pngout::ResourceFile> resources_;
+    WORD resourceNumber_ = 0;
+    HANDLE resourcePrinter_ = nullptr;
 };

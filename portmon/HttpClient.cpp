@@ -425,18 +425,8 @@ void CHttpClient::LogHttpSetOptionError(std::u16string requestName, DWORD error)
     ZQCP_LOG(LOG_ERROR, requestName + u": WinHttpSetOption failed. ErrorCode=" + Wide(std::to_string(error)));
 }
 
-namespace {
-std::string NarrowLow(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out.push_back(static_cast<char>(c & 0xFF));
-    return out;
-}
-} // namespace
-
-bool CHttpClient::AreTheSame(std::u16string a, std::string b) { return NarrowLow(a) == b; }
-bool CHttpClient::AreTheSame(std::u16string a, std::u16string b) { return NarrowLow(a) == NarrowLow(b); }
+bool CHttpClient::AreTheSame(std::u16string a, std::string b) { return NarrowLowBytes(a) == b; }
+bool CHttpClient::AreTheSame(std::u16string a, std::u16string b) { return NarrowLowBytes(a) == NarrowLowBytes(b); }
 
 std::u16string CHttpClient::ToWString(const std::string& text)
 {
@@ -448,7 +438,7 @@ std::u16string CHttpClient::ToWString(const std::string& text)
 }
 
 void CHttpClient::DisplayToConsole(std::string text) { std::cout << text; }
-void CHttpClient::DisplayToConsole(std::u16string text) { std::cout << NarrowLow(text); }
+void CHttpClient::DisplayToConsole(std::u16string text) { std::cout << NarrowLowBytes(text); }
 
 std::string CHttpClient::PrintSettingsJsonText(const _SPrintSettingsParameter& settings)
 {

@@ -34,16 +34,6 @@ const char* LevelName(DWORD level)
 
 bool LevelEnabled(DWORD level) { return (g_logMask.load() & level) != 0; }
 
-// Keeps the low 8 bits of each unit, as the narrow log forms do.
-std::string NarrowLowBytes(const std::u16string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out.push_back(static_cast<char>(c & 0xFF));
-    return out;
-}
-
 class LastErrorKeeper {
 public:
     LastErrorKeeper() : saved_(GetLastError()) {}
@@ -171,4 +161,13 @@ CTraceScope::~CTraceScope()
 {
     if (LevelEnabled(LOG_TRACE))
         LogMessage(LOG_TRACE, std::u16string(u"Exiting ") + name_, tag_, line_);
+}
+
+std::string NarrowLowBytes(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        out.push_back(static_cast<char>(c & 0xFF));
+    return out;
 }

@@ -19,6 +19,8 @@ void WriteLog(DWORD level, const std::u16string& text);
 void WriteLog(DWORD level, const std::string& text);
 std::u16string FormatLogText(const std::u16string& message, const char16_t* sourceTag, int line);
 std::string FormatLogTextA(const std::u16string& message, const char16_t* sourceTag, int line);
+// Keeps the low 8 bits of each unit, as the narrow log and console forms do.
+std::string NarrowLowBytes(const std::u16string& text);
 void LoadLogLevel(const MONITORINIT* init);
 DWORD CurrentLogMask();
 void SetLogMask(DWORD mask);

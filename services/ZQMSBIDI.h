@@ -1,7 +1,8 @@
 // A printer's IEEE 1284 device ID, read from its two caches (printer data and
-// the settings store), and the capability tokens of its FID field.
-// Live queries of the printer itself are not built yet: mode 1 answers 0
-// when both caches are empty, as mode 0 does.
+// the settings store) or, in mode 1 when both are empty, from the printer
+// itself through the spooler's bidirectional interfaces and then through the
+// status monitor's communication library; and the capability tokens of its
+// FID field.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -28,11 +29,15 @@ public:
     BOOL GetDeviceID(HANDLE printer, LPWSTR buffer, LPDWORD length, DWORD mode);
     BOOL HasDeviceFeature(DWORD mode);
     BOOL HasFidToken(LPCWSTR token);
+    BOOL QueryDeviceIdByBidi(LPWSTR buffer, DWORD length);
+    BOOL QueryDeviceIdByMonitor(LPWSTR buffer, DWORD length);
 
 private:
     BOOL ReadPrinterDataCache(HANDLE printer, LPWSTR buffer, DWORD length);
     BOOL ReadStoreCache(HANDLE printer, LPWSTR buffer, DWORD length);
     void Remember(LPCWSTR text, DWORD length);
+    BOOL QueryLive(HANDLE printer, LPWSTR buffer, DWORD length);
+    void StoreCaches(HANDLE printer, LPCWSTR buffer, DWORD length);
 
     DWORD comInitialised_ = 0;
     DWORD initialised_ = 0;

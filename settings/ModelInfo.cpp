@@ -5,10 +5,12 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
+#include "platform/KnownFolders.h"
 #include "platform/Synch.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/FilePath.h"
+#include "services/LightFilePathManager.h"
 #include "services/PrinterDataHelpers.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/CoreBaseInfo.h"
@@ -199,6 +201,8 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
 {
     if (paths == nullptr)
         return 0;
+    paths_ = paths;
+    printer_ = printer;
     WCHAR queueBuffer[kQueueNameCapacity] = {};
     LPCWSTR queueName = nullptr;
     if (printer && paths->IsLocationModeNot1() &&
@@ -365,6 +369,48 @@ int CModelInfo::WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch
     if (!target)
         return 0;
     return target->WriteElements(fid, list, version_, adminSwitch ? 1 : 0);
+}
+
+namespace {
+
+constexpr WCHAR kVirtualizedFolder[] = u"\\virtualized\\";
+constexpr WCHAR kMakerFolder[] = u"\\ORVIX\\";
+
+// One INI value as one part of the path: a value that climbs out (a ".." part
+// or a drive) would make the delete reach a file outside the copy's folder.
+bool AppendIniPart(IFilePath* paths, FileUtil::FilePathId id, std::u16string& path)
+{
+    WCHAR value[kPathCapacity] = {};
+    if (!paths->GetIniString(id, value, kPathCapacity) || value[0] == u'\0' || FileUtil::ClimbsOut(value))
+        return false;
+    path += value;
+    return true;
+}
+
+} // namespace
+
+void CModelInfo::RemoveVirtualizedUserData()
+{
+    if (paths_ == nullptr)
+        return;
+    WCHAR cache[kPathCapacity] = {};
+    WCHAR common[kPathCapacity] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, cache, CSIDL_INTERNET_CACHE, FALSE) ||
+        !SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE))
+        return;
+    const std::u16string commonData(common);
+    const std::size_t colon = commonData.find(u':');
+    if (colon == std::u16string::npos)
+        return;
+    // The virtualisation layer keeps the drive letter as a folder of its own.
+    std::u16string path = std::u16string(cache) + kVirtualizedFolder + commonData.substr(0, colon) +
+                          commonData.substr(colon + 1) + kMakerFolder;
+    if (!AppendIniPart(paths_, FilePathIds::DriverNameForInstall, path))
+        return;
+    path += u"\\";
+    if (!AppendIniPart(paths_, kPathUserImage, path) || path.size() >= kPathCapacity)
+        return;
+    DeleteFileW(path.c_str());
 }
 
 } // namespace UICore

@@ -39,6 +39,9 @@ public:
     // administrator element of the same eid, then the remaining overlay ones.
     int LoadElements(DWORD fid, NodeList* list);
     int WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch);
+    // Deletes the copy of the user data image that file virtualisation for
+    // low-integrity processes may have made; any failing step ends it quietly.
+    void RemoveVirtualizedUserData();
 
     IModelInfoHandler* ModelSource() const { return model_.get(); }
     IModelInfoHandler* UserSource() const { return user_.get(); }
@@ -46,6 +49,8 @@ public:
     DWORD Version() const { return version_; }
     DWORD CustomVersion() const { return customVersion_; }
     WORD PrinterCategory() const { return printerCategory_; }
+    IFilePath* PathManager() const { return paths_; }
+    HANDLE Printer() const { return printer_; }
 
 private:
     void TakeHeader();
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<IModelInfoHandler> model_;
     std::unique_ptr<IModelInfoHandler> user_;
     std::unique_ptr<IModelInfoHandler> admin_;
+    IFilePath* paths_ = nullptr;
+    HANDLE printer_ = nullptr;
     DWORD version_ = 0;
     DWORD customVersion_ = 0;
     WORD printerCategory_ = 0;

@@ -1,9 +1,7 @@
 #include "settings/ModelInfoBinHandler.h"
 
-#include "settings/CoreBaseInfo.h"
-#include "settings/CoreItemInfo.h"
-#include "settings/ModelInfoXmlHandler.h"
-
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +14,10 @@
 #include "platform/SystemRoot.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/ConfigVocabulary.h"
+#include "settings/CoreBaseInfo.h"
+#include "settings/CoreFunction.h"
+#include "settings/CoreItemInfo.h"
+#include "settings/CoreProhibitInfo.h"
 #include "settings/ModelInfoXmlHandler.h"
 
 namespace UICore {
@@ -77,7 +79,6 @@ CModelInfoBinHandler::~CModelInfoBinHandler()
 
 void CModelInfoBinHandler::Clear()
 {
-    view_.reset();
     tables_ = ModelImageTables{};
     header_.nodeCount = 0;
     header_.attrCount = 0;
@@ -341,23 +342,36 @@ int CModelInfoBinHandler::SaveFile(LPCWSTR path) const
     }
 }
 
-const SModelImageAttr* CModelInfoBinHandler::FindAttributeRecord(WORD nodeIndex, uint16_t type,
-                                                                 uint16_t attributeId) const
+CModelInfoBinHandler::AttributeSpan CModelInfoBinHandler::AttributeList(WORD nodeIndex) const
 {
     const SModelImageNode* n = tables_.Node(nodeIndex);
     if (!n || n->attrList == F::kNone)
-        return nullptr;
+        return {};
     const SModelImageAttr* count = tables_.Attr(n->attrList);
-    if (!count || count->type != F::kAttrCount || count->second == 0)
-        return nullptr;
-    for (uint32_t i = 1; i < count->second; ++i) {
-        const SModelImageAttr* a = tables_.Attr(n->attrList + i);
-        if (!a)
-            return nullptr;  // a list running past the table is cut there
-        if (a->type == type && a->second == attributeId)
-            return a;
+    if (!count || count->type != F::kAttrCount || count->second == 0 ||
+        static_cast<uint32_t>(n->attrList) + count->second > tables_.attrs.size())
+        return {};
+    return {count + 1, static_cast<uint32_t>(count->second - 1)};
+}
+
+const SModelImageAttr* CModelInfoBinHandler::FindAttributeRecord(WORD nodeIndex, uint16_t type,
+                                                                 uint16_t attributeId) const
+{
+    const AttributeSpan list = AttributeList(nodeIndex);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        if (list.first[i].type == type && list.first[i].second == attributeId)
+            return &list.first[i];
     }
     return nullptr;
+}
+
+bool CModelInfoBinHandler::FirstMagnitude(WORD nodeIndex, uint16_t attributeId, DWORD* magnitude) const
+{
+    const SModelImageAttr* record = FindAttributeRecord(nodeIndex, F::kAttrInteger, attributeId);
+    if (!record)
+        return false;
+    *magnitude = record->first32;
+    return true;
 }
 
 int CModelInfoBinHandler::GetPriorityList(std::vector<DWORD>* fids) const
@@ -392,6 +406,15 @@ const SModelImageString* CModelInfoBinHandler::ValueString(WORD index, uint16_t 
         return nullptr;
     const SModelImageString* s = tables_.String(value->first32);
     return s && s->kind == kind ? s : nullptr;
+}
+
+bool CModelInfoBinHandler::TextValue(WORD index, std::u16string* text) const
+{
+    const SModelImageAttr* value = TextValueRecord(index, F::kValueString);
+    if (!value || value->first32 == F::kNone)
+        return false;
+    const SModelImageString* s = tables_.String(value->first32);
+    return s && s->kind == F::kStringText && tables_.Text(value->first32, text);
 }
 
 const SModelImageAttr* CModelInfoBinHandler::TextValueRecord(WORD index, uint16_t type) const
@@ -469,70 +492,336 @@ HRESULT CModelInfoBinHandler::GetNodeBinary(WORD index, BYTE* buffer, DWORD capa
 
 } // namespace UICore
 
+
+// ---- nodes built from records ----
+
+namespace UICore {
+
+namespace {
+
+constexpr SHORT kElementDisable = 13;
+
+LONG SignedValue(const SModelImageAttr& record)
+{
+    return static_cast<LONG>(static_cast<int64_t>(record.first32) * static_cast<int32_t>(record.second32));
+}
+
+double WidenedFloat(uint32_t bits)
+{
+    return static_cast<double>(std::bit_cast<float>(bits));
+}
+
+} // namespace
+
+bool CModelInfoBinHandler::SetIdentity(CCoreBaseInfo* node, const SModelImageNode& record) const
+{
+    if (IsElementRecord(record)) {
+        const WCHAR* name = nullptr;
+        std::size_t length = 0;
+        WORD contentType = 0;
+        if (!ElementNameFromId(static_cast<SHORT>(record.id), &name, &length, &contentType))
+            return false;
+        node->SetKind(static_cast<SHORT>(record.id));
+        node->SetContentType(static_cast<SHORT>(contentType));
+        node->SetName(u"");
+        return true;
+    }
+    if (record.kind != F::kNodeCustomElement && record.kind != F::kNodeCustomElementWithAttributes)
+        return false;
+    const SModelImageAttr* nameRecord = tables_.Attr(record.id);
+    std::u16string name;
+    if (!nameRecord || nameRecord->type != F::kValueString || !tables_.Text(nameRecord->first32, &name))
+        return false;
+    node->SetKind(kVocabularyCustomId);
+    node->SetContentType(ContentNone);
+    node->SetName(name.c_str());
+    return true;
+}
+
+bool CModelInfoBinHandler::SetAttributes(CCoreBaseInfo* node, WORD index) const
+{
+    const AttributeSpan list = AttributeList(index);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const SModelImageAttr& a = list.first[i];
+        const SHORT id = static_cast<SHORT>(a.second);
+        std::u16string name;
+        std::u16string text;
+        switch (a.type) {
+        case F::kAttrCustom:
+            if (!tables_.Text(a.first32, &name) || !tables_.Text(a.second32, &text))
+                return false;
+            node->AddAttributeItem(name.c_str(), text.c_str());
+            break;
+        case F::kAttrInteger:
+            node->SetAttributeInt(kSelfKind, id, SignedValue(a));
+            break;
+        case F::kAttrFloat:
+            node->SetAttributeDouble(id, WidenedFloat(a.first32));
+            break;
+        case F::kAttrText:
+            if (!tables_.Text(a.first32, &text))
+                return false;
+            node->SetAttributeText(id, text.c_str());
+            break;
+        case F::kAttrKeyword:
+            node->SetAttributeBool(id, static_cast<LONG>(a.first32));
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool CModelInfoBinHandler::SkipsChild(const SModelImageNode& child, bool underFunction) const
+{
+    if (!IsElementRecord(child))
+        return false;
+    const SHORT id = static_cast<SHORT>(child.id);
+    if (underFunction && id == ElementKind::Element)
+        return true;  // a function's elements load on demand
+    if ((loadOptions_ & ModelLoadFlags::SkipDisable) && id == kElementDisable)
+        return true;
+    return !underFunction && (loadOptions_ & ModelLoadFlags::SkipRecommend) && id == NodeKind::Recommend;
+}
+
+bool CModelInfoBinHandler::BuildChildren(CCoreBaseInfo* node, const SModelImageNode& record) const
+{
+    if (record.firstChild == F::kNone)
+        return true;
+    const bool underFunction = IsElementRecord(record) && static_cast<SHORT>(record.id) == ElementKind::Function;
+    for (uint32_t i = 0; i < record.childCount; ++i) {
+        const WORD index = static_cast<WORD>(record.firstChild + i);
+        const SModelImageNode* child = tables_.Node(index);
+        if (!child)
+            return true;  // the loaded tree never points past its table
+        if (SkipsChild(*child, underFunction))
+            continue;
+        CCoreBaseInfo* built = new (std::nothrow) CCoreBaseInfo();
+        if (!built)
+            return false;
+        BuildNode(built, index);
+        node->AddChild(built);
+    }
+    return true;
+}
+
+bool CModelInfoBinHandler::SetContent(CCoreBaseInfo* node, WORD index, const SModelImageNode& record) const
+{
+    switch (node->ContentType()) {
+    case ContentInteger: {
+        DWORD magnitude = 0;
+        LONG sign = 1;
+        if (GetNodeInt(index, &magnitude, &sign) == S_OK)
+            node->SetIntValue(kSelfKind, static_cast<LONG>(static_cast<int64_t>(magnitude) * sign));
+        return true;
+    }
+    case ContentDouble: {
+        DWORD bits = 0;
+        if (GetNodeFloat(index, &bits) == S_OK)
+            node->SetDoubleValue(kSelfKind, WidenedFloat(bits));
+        return true;
+    }
+    case ContentText: {
+        // The whole text, as the XML source gives it: a fixed buffer would
+        // drop a long one.
+        std::u16string text;
+        if (TextValue(index, &text))
+            node->SetText(kSelfKind, text.c_str());
+        return true;
+    }
+    case ContentBinary:
+        return true;
+    default:
+        return BuildChildren(node, record);
+    }
+}
+
+int CModelInfoBinHandler::BuildNode(CCoreBaseInfo* node, WORD index) const
+{
+    if (!loaded_ || node == nullptr || index == F::kNone || tables_.nodes.empty() || tables_.attrs.empty())
+        return 0;
+    const SModelImageNode* record = tables_.Node(index);
+    if (!record || !SetIdentity(node, *record))
+        return 0;
+    const bool withAttributes =
+        record->kind == F::kNodeElementWithAttributes || record->kind == F::kNodeCustomElementWithAttributes;
+    if (withAttributes && !SetAttributes(node, index))
+        return 0;
+    return SetContent(node, index, *record) ? 1 : 0;
+}
+
+} // namespace UICore
+
 // ---- model-loader slots ----
 
 namespace UICore {
 
-CModelInfoXmlHandler* CModelInfoBinHandler::View()
+namespace {
+constexpr SHORT kAttrFtype = 22, kAttrCustomizeFlag = 130;
+} // namespace
+
+bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
 {
-    if (view_)
-        return view_.get();
-    if (!loaded_)
-        return nullptr;
-    auto view = std::make_unique<CModelInfoXmlHandler>();
-    if (ConvertToXml(view.get()) != S_OK)
-        return nullptr;
-    view_ = std::move(view);
-    return view_.get();
+    const SModelImageNode* n = tables_.Node(index);
+    return n && n->kind == F::kNodeElementWithAttributes && static_cast<SHORT>(n->id) == elementId;
+}
+
+template <typename Visit>
+void CModelInfoBinHandler::ForEachFunctionEntry(DWORD fid, Visit visit) const
+{
+    const SModelImageNode& section = tables_.nodes[functionInfo_];
+    for (uint32_t i = 0; i < section.childCount; ++i) {
+        const WORD index = static_cast<WORD>(section.firstChild + i);
+        DWORD entryFid = 0;
+        if (!IsEntryRecord(index, ElementKind::Function) || !FirstMagnitude(index, AttributeKind::Fid, &entryFid) ||
+            entryFid == F::kNone || entryFid != fid)
+            continue;
+        if (!visit(index))
+            return;
+    }
 }
 
 int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA,
                                            DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
 {
-    CModelInfoXmlHandler* view = View();
-    return view ? view->BuildFunctionMap(map, filter, unitA, unitB, region, snapshotHolder) : 0;
+    if (map == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_.attrs.empty())
+        return 0;
+    const SModelImageNode& section = tables_.nodes[functionInfo_];
+    for (uint32_t i = 0; i < section.childCount; ++i) {
+        const WORD index = static_cast<WORD>(section.firstChild + i);
+        DWORD fid = 0;
+        if (!IsEntryRecord(index, ElementKind::Function) || !FirstMagnitude(index, AttributeKind::Fid, &fid))
+            continue;
+        if ((filter && std::find(filter->begin(), filter->end(), fid) == filter->end()) || map->count(fid))
+            continue;
+        std::unique_ptr<CCoreFunction> function(new (std::nothrow) CCoreFunction());
+        if (!function)
+            return 0;
+        BuildNode(function.get(), index);
+        LONG ftype = 0, flag = 0, customize = 0;
+        function->GetAttribute(kSelfKind, kAttrFtype, &ftype);
+        function->GetAttribute(kSelfKind, NodeAttr::Flag, &flag);
+        function->GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
+        function->SetFunctionId(fid);
+        function->SetValueType(static_cast<DWORD>(ftype));
+        function->SetFlags(static_cast<DWORD>(flag));
+        function->SetCustomizeFlags(static_cast<DWORD>(customize));
+        function->SetUnitSelector((static_cast<DWORD>(flag) & FunctionFlag::InchUnitSelector) ? unitB : unitA);
+        function->SetRegion(region);
+        function->SetSnapshotHolder(snapshotHolder);
+        (*map)[fid] = std::move(function);
+    }
+    return 1;
 }
 
 int CModelInfoBinHandler::GetElementList(DWORD fid, NodeList* list)
 {
-    CModelInfoXmlHandler* view = View();
-    return view ? view->GetElementList(fid, list) : 0;
+    if (list == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_.attrs.empty())
+        return 0;
+    int found = 0;
+    // The first entry of the fid is the function's; later ones are not read.
+    ForEachFunctionEntry(fid, [&](WORD entry) {
+        found = 1;
+        const SModelImageNode& record = tables_.nodes[entry];
+        for (uint32_t i = 0; i < record.childCount; ++i) {
+            const WORD index = static_cast<WORD>(record.firstChild + i);
+            if (!IsEntryRecord(index, ElementKind::Element))
+                continue;
+            std::unique_ptr<CCoreItemInfo> element(new (std::nothrow) CCoreItemInfo());
+            if (!element) {
+                found = 0;
+                return false;
+            }
+            BuildNode(element.get(), index);
+            list->push_back(std::move(element));
+        }
+        return false;
+    });
+    return found;
 }
 
 CCoreItemInfo* CModelInfoBinHandler::GetElement(DWORD fid, DWORD eid)
 {
-    CModelInfoXmlHandler* view = View();
-    return view ? view->GetElement(fid, eid) : nullptr;
+    if (!loaded_ || functionInfo_ == F::kNone || tables_.attrs.empty())
+        return nullptr;
+    WORD hit = F::kNone;
+    // A fid may have several entries: an eid missing from one is looked for
+    // in the next.
+    ForEachFunctionEntry(fid, [&](WORD entry) {
+        const SModelImageNode& record = tables_.nodes[entry];
+        for (uint32_t i = 0; i < record.childCount && hit == F::kNone; ++i) {
+            const WORD index = static_cast<WORD>(record.firstChild + i);
+            DWORD entryEid = 0;
+            if (IsEntryRecord(index, ElementKind::Element) && FirstMagnitude(index, AttributeKind::Eid, &entryEid) &&
+                entryEid == eid)
+                hit = index;
+        }
+        return hit == F::kNone;
+    });
+    if (hit == F::kNone)
+        return nullptr;
+    std::unique_ptr<CCoreItemInfo> element(new (std::nothrow) CCoreItemInfo());
+    if (element)
+        BuildNode(element.get(), hit);
+    return element.release();
 }
 
 int CModelInfoBinHandler::GetProhibitList(ProhibitList* list)
 {
-    if (loadOptions_ & ModelLoadFlags::SkipProhibit)
+    if (list == nullptr || !loaded_ || prohibitInfo_ == F::kNone || tables_.attrs.empty())
         return 0;
-    CModelInfoXmlHandler* view = View();
-    return view ? view->GetProhibitList(list) : 0;
+    if (loadOptions_ & ModelLoadFlags::SkipProhibit)
+        return 1;
+    const SModelImageNode& section = tables_.nodes[prohibitInfo_];
+    for (uint32_t i = 0; i < section.childCount; ++i) {
+        const WORD index = static_cast<WORD>(section.firstChild + i);
+        const SModelImageNode* child = tables_.Node(index);
+        if (!child || !IsElementRecord(*child) || static_cast<SHORT>(child->id) != ElementKind::Prohibit)
+            continue;
+        std::unique_ptr<CCoreProhibitInfo> rule(new (std::nothrow) CCoreProhibitInfo());
+        if (!rule)
+            return 0;
+        BuildNode(rule.get(), index);
+        rule->BuildEntries();
+        list->push_back(std::move(rule));
+    }
+    return 1;
 }
 
 CCoreBaseInfo* CModelInfoBinHandler::GetModelInfoNode()
 {
-    CModelInfoXmlHandler* view = View();
-    return view ? view->GetModelInfoNode() : nullptr;
+    if (!loaded_ || modelInfo_ == F::kNone || tables_.attrs.empty())
+        return nullptr;
+    CCoreBaseInfo* node = new (std::nothrow) CCoreBaseInfo();
+    if (node)
+        BuildNode(node, modelInfo_);
+    return node;
 }
 
 int CModelInfoBinHandler::WriteElements(DWORD fid, const NodeList& list, DWORD version, DWORD adminSwitch)
 {
     // An image that is not loaded (a user who never saved anything) starts
     // from an empty document.
-    std::unique_ptr<CModelInfoXmlHandler> edited;
-    if (View() != nullptr)
-        edited = std::move(view_);
-    else
-        edited = std::make_unique<CModelInfoXmlHandler>();
-    if (!edited->WriteElements(fid, list, version, adminSwitch))
+    CModelInfoXmlHandler document;
+    if (loaded_ && ConvertToXml(&document) != S_OK)
         return 0;
+    if (!document.WriteElements(fid, list, version, adminSwitch))
+        return 0;
+    // A document that does not compile (a text beyond its reserved slot)
+    // leaves the image as it was instead of an empty handler.
     const DWORD options = loadOptions_;
-    if (BuildFromXml(edited.get()) != S_OK)
+    const bool wasLoaded = loaded_ != 0;
+    const SModelImageHeader header = header_;
+    ModelImageTables tables = std::move(tables_);
+    if (BuildFromXml(&document) != S_OK) {
+        header_ = header;
+        tables_ = std::move(tables);
+        if (wasLoaded)
+            FinishLoad(S_OK);
+        loadOptions_ = options;
         return 0;
+    }
     loadOptions_ = options;
     return 1;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/WinError.h"
@@ -55,17 +54,19 @@ public:
     // Header, tables and data block in one buffer; empty when not loaded.
     std::vector<uint8_t> ImageBytes() const;
 
-    // The model-loader slots. The nodes are built from a document view of the
-    // image, made once per loaded image; run-time elements are written into
-    // that view and the image is compiled again from it.
+    // The model-loader slots, answered by walking the records: no document is
+    // made. Function nodes come without their elements, which load on demand
+    // through GetElementList.
     int BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB, WCHAR region,
                          CCoreDevmode** snapshotHolder) override;
     int GetElementList(DWORD fid, NodeList* list) override;
     CCoreItemInfo* GetElement(DWORD fid, DWORD eid) override;
-    // No rules when loaded with ModelLoadFlags::SkipProhibit.
+    // 1 and no rule when loaded with ModelLoadFlags::SkipProhibit.
     int GetProhibitList(ProhibitList* list) override;
     int GetPriorityList(std::vector<DWORD>* fids) override { return static_cast<const CModelInfoBinHandler*>(this)->GetPriorityList(fids); }
     CCoreBaseInfo* GetModelInfoNode() override;
+    // Rewrites the function's entry through a document made from the image
+    // and compiles it again; 0, with the image as it was, when that fails.
     int WriteElements(DWORD fid, const NodeList& list, DWORD version, DWORD adminSwitch) override;
     int SaveFile(LPCWSTR path) override { return static_cast<const CModelInfoBinHandler*>(this)->SaveFile(path); }
     int SaveToPrinterData(HANDLE printer, LPCWSTR valueName) override
@@ -88,6 +89,9 @@ public:
     HRESULT GetNodeText(WORD index, WCHAR* buffer, DWORD capacity, DWORD* length, DWORD* slotSize) const;
     HRESULT GetNodeBinary(WORD index, BYTE* buffer, DWORD capacity, DWORD* length, DWORD* slotSize) const;
     virtual HRESULT IndexSections();
+    // Fills the node (and its subtree) from one node record: 1 filled, 0 when
+    // the record cannot be read (the node keeps what it got so far).
+    int BuildNode(CCoreBaseInfo* node, WORD index) const;
 
     bool IsLoaded() const { return loaded_ != 0; }
     const SModelImageHeader& Header() const { return header_; }
@@ -97,19 +101,34 @@ public:
     WORD ProhibitInfoSection() const { return prohibitInfo_; }
     WORD PriorityInfoSection() const { return priorityInfo_; }
     // The first attribute record of the element's list with that type and
-    // attribute id; null when the search reaches another record of the type
-    // with a different id, or none.
+    // attribute id; null when there is none.
     const SModelImageAttr* FindAttributeRecord(WORD nodeIndex, uint16_t type, uint16_t attributeId) const;
 
 private:
-    // Null when no image is loaded or it cannot be shown as a document.
-    CModelInfoXmlHandler* View();
-
-    std::unique_ptr<CModelInfoXmlHandler> view_;
+    struct AttributeSpan {
+        const SModelImageAttr* first = nullptr;
+        uint32_t count = 0;
+    };
+    // The attribute records of an element's list, count record left out;
+    // empty when the element has none or its list runs past the table.
+    AttributeSpan AttributeList(WORD nodeIndex) const;
+    // The magnitude of the element's first integer record of that attribute id.
+    bool FirstMagnitude(WORD nodeIndex, uint16_t attributeId, DWORD* magnitude) const;
+    bool IsEntryRecord(WORD index, SHORT elementId) const;
+    bool SetIdentity(CCoreBaseInfo* node, const SModelImageNode& record) const;
+    bool SetAttributes(CCoreBaseInfo* node, WORD index) const;
+    bool SetContent(CCoreBaseInfo* node, WORD index, const SModelImageNode& record) const;
+    bool BuildChildren(CCoreBaseInfo* node, const SModelImageNode& record) const;
+    bool SkipsChild(const SModelImageNode& child, bool underFunction) const;
+    // The Function entries of the FunctionInfo section whose fid is the given one.
+    template <typename Visit>
+    void ForEachFunctionEntry(DWORD fid, Visit visit) const;
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT FinishLoad(HRESULT parsed);
     HRESULT CheckValueQuery(WORD index) const;
     const SModelImageString* ValueString(WORD index, uint16_t type, uint32_t kind) const;
+    // The text of an element's text child, whatever its length.
+    bool TextValue(WORD index, std::u16string* text) const;
     // The value record of an element's text child, with its type checked.
     const SModelImageAttr* TextValueRecord(WORD index, uint16_t type) const;
 

@@ -68,6 +68,16 @@ XmlNodeType XmlNode::nodeType() const
     }
 }
 
+bool XmlNode::hasName(std::string_view utf8Name) const
+{
+    if (!*this)
+        return false;
+    if (attr_)
+        return utf8Name == pugi::xml_attribute(attr_).name();
+    pugi::xml_node node(node_);
+    return node.type() == pugi::node_element && utf8Name == node.name();
+}
+
 std::u16string XmlNode::nodeName() const
 {
     if (!*this)

@@ -46,6 +46,9 @@ public:
     // The qualified name as written; "#text", "#comment", "#cdata-section",
     // "#document" for the nameless kinds; the target for a processing instruction.
     std::u16string nodeName() const;
+    // Compares the name of an element or attribute with a UTF-8 name without
+    // converting it, for walks that test every node of a document.
+    bool hasName(std::string_view utf8Name) const;
     std::u16string prefix() const;     // before the colon of the name; empty when none
     std::u16string baseName() const;   // the name without its prefix
     std::u16string namespaceURI() const;

@@ -35,6 +35,7 @@ struct Step {
     Axis axis = Axis::Child;
     TestKind test = TestKind::Name;
     std::u16string name;
+    std::string utf8Name; // the name as the document stores it
     std::vector<Predicate> predicates;
 };
 
@@ -281,8 +282,8 @@ bool Matches(const XmlNode& node, const Step& step)
         return step.axis == Axis::Attribute ? type == XmlNodeType::Attribute : type == XmlNodeType::Element;
     case TestKind::Name:
         if (step.axis == Axis::Attribute)
-            return type == XmlNodeType::Attribute && node.nodeName() == step.name;
-        return type == XmlNodeType::Element && node.nodeName() == step.name;
+            return type == XmlNodeType::Attribute && node.hasName(step.utf8Name);
+        return type == XmlNodeType::Element && node.hasName(step.utf8Name);
     }
     return false;
 }
@@ -437,6 +438,31 @@ std::vector<XmlNode> InDocumentOrder(std::vector<XmlNode> nodes)
     return nodes;
 }
 
+// Children and attributes of contexts that are in document order, and none
+// of which lies inside another, come out in document order already; only
+// nested contexts (or attribute contexts) need the whole document ranked.
+bool NeedsOrdering(const std::vector<XmlNode>& contexts, const Step& step)
+{
+    if (contexts.size() < 2)
+        return false;
+    if (step.axis != Axis::Child && step.axis != Axis::Attribute)
+        return true;
+    std::unordered_set<const void*> members;
+    members.reserve(contexts.size());
+    for (const XmlNode& node : contexts) {
+        if (node.rawAttribute())
+            return true;
+        members.insert(node.raw());
+    }
+    for (const XmlNode& node : contexts) {
+        for (XmlNode parent = node.parentNode(); parent; parent = parent.parentNode()) {
+            if (members.count(parent.raw()))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool XmlSelector::TrySelect(const XmlNode& context, std::u16string_view expression, XmlNodeList& result)
@@ -445,6 +471,8 @@ bool XmlSelector::TrySelect(const XmlNode& context, std::u16string_view expressi
     Path path;
     if (!context || expression.empty() || !Parser(expression).parse(path))
         return false;
+    for (Step& step : path.steps)
+        step.utf8Name = WideToUtf8(step.name);
     std::vector<XmlNode> current{path.absolute ? context.ownerDocument()->documentNode() : context};
     for (const Step& step : path.steps) {
         std::vector<XmlNode> next;
@@ -452,7 +480,7 @@ bool XmlSelector::TrySelect(const XmlNode& context, std::u16string_view expressi
             std::vector<XmlNode> found = Candidates(node, step);
             next.insert(next.end(), found.begin(), found.end());
         }
-        current = current.size() > 1 ? InDocumentOrder(std::move(next)) : std::move(next);
+        current = NeedsOrdering(current, step) ? InDocumentOrder(std::move(next)) : std::move(next);
     }
     result = XmlNodeList(std::move(current));
     return true;

@@ -74,6 +74,13 @@ TEST_F(PageFolderTest, ProcessTempIsSkippedWithoutDocumentBit) {
 
 TEST_F(PageFolderTest, NoWritableFolderMeansNoDocument) {
     core.SetDocumentFlags(kDocFirstOfJob); // no spooler folder, no process temp, no ORVIX folder
+    // Every other candidate lies below one of these; a file in their place
+    // leaves no folder to write in.
+    for (const char16_t* folder : {u"C:\\ProgramData", u"C:\\Users", u"C:\\Windows", u"C:\\Program Files"}) {
+        const auto host = zq::MapWindowsPath(std::u16string_view(folder));
+        std::filesystem::remove_all(host);
+        zq::test::WriteFileBytes(host, "not a folder");
+    }
     auto processor = Processor();
     EXPECT_EQ(processor->Init(core.ctx()), 0);
 }

@@ -7,6 +7,7 @@
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
+#include "SettingsContext.h"
 
 using namespace zq::pngout;
 using zq::dspl::WriteAt;
@@ -30,22 +31,7 @@ TEST(PrintSettingsBuilderTest, CategoryDotsScaleFromBaseResolution) {
     for (const auto& c : cases) EXPECT_EQ(CategoryTenthsMmToDots(c.tenths, c.dpi), c.dots) << c.tenths << "@" << c.dpi;
 }
 
-class Context {
-public:
-    Context() : bytes_(zq::dspl::kContextSize) {
-        Set<WORD>(zq::dspl::kCtxResolutionX, 300);
-        Set<WORD>(zq::dspl::kCtxOrientation, 1);
-        Set<WORD>(zq::dspl::kCtxColourSetting, 2);
-        Set<std::int32_t>(zq::dspl::kCtxPageWidth, 2480);
-        Set<std::int32_t>(zq::dspl::kCtxPageHeight, 3508);
-    }
-    template <class T>
-    void Set(std::size_t offset, T value) { WriteAt(bytes_.data(), offset, value); }
-    const void* data() const { return bytes_.data(); }
-
-private:
-    std::vector<unsigned char> bytes_;
-};
+using Context = zq::pngout::test::SettingsContext;
 
 struct BlockCase {
     const char* name;
@@ -211,7 +197,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext) {
         c.setUp(ctx);
         _SPrintSettingsBlock block;
         std::memset(&block, 0xAB, sizeof(block));
-        BuildPrintSettingsBlock(ctx.data(), c.category, c.colourState, &block);
+        BuildPrintSettingsBlock(ctx.data(), c.category, c.colourState, nullptr, &block);
         EXPECT_EQ(block.layout, 2u);
         for (unsigned char z : block.zero) ASSERT_EQ(z, 0);
         c.check(block.parameter);

@@ -6,12 +6,15 @@
 #include "settings/ConfigNamespace.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
+#include "tests/settings/CompiledDocument.h"
 #include "tests/settings/SettingsTestData.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
 using zq::test::SettingsData;
 using zq::test::WidePath;
+using zq::test::Compile;
+using zq::test::WithDocument;
 namespace F = ModelImageFormat;
 
 namespace {
@@ -22,25 +25,6 @@ T At(const std::vector<uint8_t>& bytes, std::size_t offset)
     T value{};
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
-}
-
-std::u16string WithDocument(const std::u16string& body)
-{
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><c xmlns=\"" + std::u16string(kConfigNamespaceUri) +
-           u"\" z=\"1\" pc=\"2\">" + body + u"</c>";
-}
-
-// Compiles a document given as text; the handler keeps the image.
-HRESULT Compile(const std::u16string& xml, CModelInfoBinHandler& image)
-{
-    zq::test::ScopedTempDir dir;
-    std::filesystem::path file = dir.path() / "doc.xml";
-    zq::test::WriteFileBytes(file, zq::WideToUtf8(xml));
-    CModelInfoXmlHandler handler;
-    HRESULT hr = handler.Load(WidePath(file).c_str());
-    if (hr != S_OK)
-        return E_UNEXPECTED;
-    return image.BuildFromXml(&handler);
 }
 
 std::u16string Decompile(const CModelInfoBinHandler& image)

@@ -81,7 +81,7 @@ TEST(ModelInfoBinSourceTest, SkipProhibitLeavesRulesOut)
 {
     auto image = Compile("ink_model.xml", ModelLoadFlags::SkipProhibit);
     ProhibitList rules;
-    EXPECT_EQ(image->GetProhibitList(&rules), 0);
+    EXPECT_EQ(image->GetProhibitList(&rules), 1);
     EXPECT_TRUE(rules.empty());
     std::vector<DWORD> order;
     EXPECT_EQ(image->GetPriorityList(&order), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,8 @@
 #include "services/FilePath.h"
 #include "settings/CfgXDiffDataManager.h"
 #include "settings/CoreFunction.h"
+#include "settings/CoreItemInfo.h"
+#include "settings/CoreProhibitInfo.h"
 #include "settings/ModelInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
@@ -335,4 +338,63 @@ TEST_F(LoaderFixture, DeltaAppliedOnFirstLoadReachesTheCache)
     EXPECT_TRUE(map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "the cached model carries the hidden flag";
     ASSERT_TRUE(map.count(40));
     EXPECT_FALSE(map.at(40)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "functions the delta left alone";
+}
+
+TEST_F(LoaderFixture, SkipOptionsReachOnlyACompiledModel)
+{
+    WriteText(paths.File("driver/model.xml"), ModelText(6));
+    const DWORD skips = ModelLoadFlags::SkipDisable | ModelLoadFlags::SkipRecommend | ModelLoadFlags::SkipProhibit;
+    struct Case {
+        const char* label;
+        DWORD flags;
+        bool fromXml;
+        std::size_t rules;
+        bool recommendation;
+    };
+    // The first load reads the XML and writes the cache; the later ones read the cache.
+    const Case cases[] = {
+        {"XML with the options", skips, true, 3, true},
+        {"cache with the options", skips, false, 0, false},
+        {"cache without them", 0, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        CModelInfo info;
+        ASSERT_EQ(info.Load(nullptr, &paths, nullptr, c.flags), 1) << c.label;
+        EXPECT_EQ(info.LoadedFromXml(), c.fromXml) << c.label;
+        ProhibitList rules;
+        EXPECT_EQ(info.ModelSource()->GetProhibitList(&rules), 1) << c.label;
+        EXPECT_EQ(rules.size(), c.rules) << c.label;
+        std::unique_ptr<CCoreItemInfo> fourUp(info.ModelSource()->GetElement(50, 4));
+        ASSERT_NE(fourUp, nullptr) << c.label;
+        EXPECT_EQ(fourUp->FirstChildOfKind(NodeKind::Recommend) != nullptr, c.recommendation) << c.label;
+    }
+}
+
+TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
+{
+    struct Case {
+        const char* label;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"cut inside its tables", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"root pointing at itself", [](std::string& b) { b[64 + 6] = 0; b[64 + 7] = 0; }},
+        {"format version 2", [](std::string& b) { b[6] = 2; }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path());
+        WriteCacheFrom(paths.File("model.cache"), ModelText(6), paths.File("scratch/old.xml"));
+        WriteText(paths.File("model.xml"), ModelText(6));
+        std::string bytes = zq::test::ReadFileBytes(paths.File("model.cache"));
+        c.damage(bytes);
+        WriteText(paths.File("model.cache"), bytes);
+
+        CModelInfo damaged;
+        EXPECT_EQ(damaged.Load(nullptr, &paths, nullptr, 0), 0) << c.label;
+        EXPECT_FALSE(fs::exists(paths.File("model.cache"))) << c.label;
+        CModelInfo next;
+        ASSERT_EQ(next.Load(nullptr, &paths, nullptr, 0), 1) << c.label;
+        EXPECT_TRUE(next.LoadedFromXml()) << c.label;
+        EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 6u) << c.label << ": the cache is written again";
+    }
 }

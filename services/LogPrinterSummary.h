@@ -1,0 +1,22 @@
+// What the printer-communication classes read of the model's logical-printer
+// summary.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+namespace DataMgr {
+
+// Bits of the launch-flags word.
+inline constexpr DWORD kLaunchFlagJobMonitorNeedsClient = 0x20000;
+inline constexpr DWORD kLaunchFlagPreviewOldWindowsOnly = 0x10000;
+inline constexpr DWORD kLaunchFlagArrangerOldWindowsOnly = 0x40000;
+
+class ILogPrinterSummary {
+public:
+    virtual ~ILogPrinterSummary() = default;
+    virtual DWORD GetLaunchFlags() = 0;
+    // Entry `slot` (from 0) of the model's ink list; 0 when there is none.
+    virtual BOOL GetInkEntry(DWORD slot, DWORD* id, DWORD* value, LPWSTR name, DWORD nameChars) = 0;
+};
+
+} // namespace DataMgr

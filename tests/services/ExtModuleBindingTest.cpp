@@ -1,0 +1,140 @@
+#include "services/ExtModuleAPI.h"
+
+#include "platform/Identity.h"
+#include "platform/Printers.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "services/ClientSidePrinter.h"
+#include "services/JobInfo.h"
+#include "tests/services/TestPrinter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::u16string Library(const char* name)
+{
+    return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/lib" + name + ".so");
+}
+
+std::string Calls()
+{
+    const auto file = zq::SystemRoot() / "extmodule" / "calls";
+    return std::filesystem::exists(file) ? zq::test::ReadFileBytes(file) : std::string();
+}
+
+} // namespace
+
+TEST(ExtModuleBindingTest, RequiredExportsDecideTheBinding)
+{
+    const struct {
+        const char* library;
+        bool binds;
+        bool jobExports;
+        const char* calls;  // what the library saw
+    } cases[] = {
+        {"zqextmodule", true, true, "init Office 7\nrelease\n"},
+        {"zqextmodulenojobs", true, false, "init Office 7\nrelease\n"},
+        {"zqextmodulenoset", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        zq::test::ScopedSystemRoot root;
+        SExtModuleAPI api;
+        const std::u16string path = Library(c.library);
+        EXPECT_EQ(c.binds ? TRUE : FALSE, BindExtModule(&api, u"Office", 7, path.c_str())) << c.library;
+        if (c.binds) {
+            EXPECT_NE(nullptr, api.module);
+            EXPECT_NE(nullptr, api.context);
+            EXPECT_NE(nullptr, api.SetStructValue);
+            EXPECT_EQ(c.jobExports, api.DeletePrintJobs != nullptr) << c.library;
+            EXPECT_EQ(c.jobExports, api.PrintJobsExists != nullptr) << c.library;
+            DWORD flags = 0;
+            ASSERT_TRUE(api.GetDWORDValue(api.context, u"Flags", &flags));
+            EXPECT_EQ(7u, flags);
+            ReleaseExtModule(&api);
+        }
+        EXPECT_EQ(nullptr, api.module) << c.library;
+        EXPECT_EQ(nullptr, api.context) << c.library;
+        EXPECT_EQ(c.calls, Calls()) << c.library;
+    }
+}
+
+TEST(ExtModuleBindingTest, NoContextNoPathNoBinding)
+{
+    zq::test::ScopedSystemRoot root;
+    SExtModuleAPI api;
+    EXPECT_FALSE(BindExtModule(&api, u"Office", 0, nullptr));
+    // A bare name would be looked for along a search path.
+    EXPECT_FALSE(BindExtModule(&api, u"Office", 0, u"zqextmodule.dll"));
+    EXPECT_FALSE(BindExtModule(&api, u"Office", 0, u"C:\\Missing\\TELMU.DLL"));
+    EXPECT_FALSE(BindExtModule(nullptr, u"Office", 0, Library("zqextmodule").c_str()));
+    zq::test::WriteFileBytes(zq::SystemRoot() / "extmodule" / "refuse", "");
+    EXPECT_FALSE(BindExtModule(&api, u"Office", 3, Library("zqextmodule").c_str()));
+    EXPECT_EQ(nullptr, api.module);
+    EXPECT_EQ("init Office 3\n", Calls());
+    ReleaseExtModule(&api);  // an empty binding is left as it is
+    EXPECT_EQ("init Office 3\n", Calls());
+}
+
+TEST(JobInfoTest, ReadsTheJobRecordWithTheSizeProtocol)
+{
+    zq::test::ScopedSystemRoot root;
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(nullptr, printer);
+    DOC_INFO_1W doc{};
+    doc.pDocName = const_cast<LPWSTR>(u"Quarterly report");
+    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(0u, job);
+
+    JOB_INFO_2W* record = nullptr;
+    ASSERT_EQ(S_OK, GetJobInfo2(printer, job, &record));
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(job, record->JobId);
+    EXPECT_EQ(u"Quarterly report", std::u16string(record->pDocument));
+    EXPECT_EQ(E_INVALIDARG, GetJobInfo2(printer, job, &record)) << "a record already present";
+    FreeJobInfo2(record);
+
+    JOB_INFO_2W* none = nullptr;
+    EXPECT_EQ(E_INVALIDARG, GetJobInfo2(nullptr, job, &none));
+    EXPECT_EQ(E_INVALIDARG, GetJobInfo2(printer, job, nullptr));
+    EXPECT_EQ(E_FAIL, GetJobInfo2(printer, job + 100, &none));
+    EXPECT_EQ(nullptr, none);
+    EndDocPrinter(printer);
+    ClosePrinter(printer);
+}
+
+TEST(ClientSidePrinterTest, RemoteConnectionNames)
+{
+    zq::test::ScopedSystemRoot root;
+    const std::u16string self = zq::ComputerName();
+    const struct {
+        std::u16string name;
+        bool remote;
+    } cases[] = {
+        {u"Office", false},
+        {u"\\\\printhost\\Office", true},
+        {u"\\\\" + self + u"\\Office", false},
+        {u"\\\\" + zq::WideLower(self) + u"\\Office", false},
+        {u"\\\\http://printhost/printers\\Office", false},
+        {u"\\\\Http://printhost\\Office", false},
+        {u"\\\\\\Office", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.remote, IsRemoteConnectionName(c.name.c_str())) << zq::WideToUtf8(c.name);
+    EXPECT_FALSE(IsRemoteConnectionName(nullptr));
+
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(u"Office");
+    EXPECT_FALSE(IsClientSidePrinter(&info));
+    info.Attributes = PRINTER_ATTRIBUTE_TS;
+    EXPECT_TRUE(IsClientSidePrinter(&info));
+    info.Attributes = 0;
+    info.pPrinterName = const_cast<LPWSTR>(u"\\\\printhost\\Office");
+    EXPECT_TRUE(IsClientSidePrinter(&info));
+    EXPECT_FALSE(IsClientSidePrinter(nullptr));
+}
