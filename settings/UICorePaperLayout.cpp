@@ -3,11 +3,10 @@
 // PrintTicket provider ask by function id, and the corrections that keep the
 // layout functions 27, 117 and 150 consistent.
 #include <cstdint>
-#include <initializer_list>
 #include <iterator>
 #include <string_view>
 
-#include "platform/WideString.h"
+#include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/UICore.h"
 
@@ -37,15 +36,6 @@ constexpr DWORD kFirstPositionBit = 16;
 constexpr DWORD kFinishingRotated = 0x20000000;
 constexpr DWORD kStampTextCharacters = 64;
 constexpr DWORD kStampTextEid = 9999;
-
-bool IsOneOf(DWORD value, std::initializer_list<DWORD> set)
-{
-    for (DWORD candidate : set) {
-        if (candidate == value)
-            return true;
-    }
-    return false;
-}
 
 bool IsUserPaperFunction(DWORD functionId)
 {
