@@ -292,6 +292,12 @@ TEST_F(PaperLayoutTest, PortraitLayoutWithoutOrientationIsPortrait)
               S_OK);
     EXPECT_EQ(engine->IsPortraitLayout(0), 1);
     EXPECT_EQ(engine->IsPortraitLayout(1), 1) << "not inverted either: nothing was read";
+
+    ASSERT_EQ(OpenSections(R"(<f><F f="9" t="0"><E e="2" D="t" w="2970" l="2100"/></F>
+                              <F f="34" t="0"><E e="0" D="t"/></F><F f="16" t="0"><E e="2" D="t"/></F></f>)"),
+              S_OK);
+    EXPECT_EQ(engine->IsPortraitLayout(0), 1) << "landscape paper, landscape orientation";
+    EXPECT_EQ(engine->IsPortraitLayout(1), 1) << "no function 20: nothing turns the page";
 }
 
 TEST_F(PaperLayoutTest, LayoutRuleMatchesBindingAgainstTurnedPages)
@@ -499,6 +505,19 @@ TEST_F(InputBinTest, RecommendedInputBinIsAppliedUnderFlagAndCaseWord)
         EXPECT_EQ(CurrentEid(7), c.bin) << "function " << c.functionId << " element " << c.eid << " from bin "
                                         << c.startBin;
     }
+}
+
+TEST_F(InputBinTest, ChosenBinBringsItsRecommendations)
+{
+    ASSERT_EQ(OpenSections(R"(<f>
+      <F f="7" t="0"><E e="1" D="t"/><E e="3"><R><E f="60" e="2"/></R></E></F>
+      <F f="9" t="0"><E e="1" D="t"/><E e="2" F="0x800000" RI="3"/></F>
+      <F f="60" t="0"><E e="1" D="t"/><E e="2"/></F></f>
+      <y><F f="7"/><F f="9"/><F f="60"/></y>)"),
+              S_OK);
+    EXPECT_EQ(engine->ApplyRecommendedInputBin(9, 2), 1);
+    EXPECT_EQ(CurrentEid(7), 3u);
+    EXPECT_EQ(CurrentEid(60), 2u) << "the bin is set with its dependency pass";
 }
 
 namespace {
