@@ -12,7 +12,7 @@ namespace UICore {
 
 namespace {
 
-constexpr DWORD kDuplexFid = 6, kLayoutFid = 305, kOptionFid = 132, kModeFid = 155;
+constexpr DWORD kModeDependentFid = 6, kOptionDependentFid = 305, kOptionFid = 132, kModeFid = 155;
 constexpr DWORD kMarginModeFid = 39;
 constexpr DWORD kStringCompareMax = 384;
 
@@ -100,15 +100,15 @@ Compare CompareList(CUICore& engine, CCoreFunction& function, const CCoreBaseInf
     if (groupMode && SameGroup(current, function.FindElement(targetEid)))
         return Compare::Match;
     const DWORD fid = function.FunctionId();
-    if (fid == kDuplexFid) {
+    if (fid == kModeDependentFid) {
         const DWORD mode = CurrentEidOr(engine, kModeFid, 0);
         const CCoreBaseInfo* fallback = function.GetDefaultElement();
         if ((mode == 2 || mode == 4 || mode == 6 || mode == 8) && GetNodeEid(fallback) == 2 && currentEid == 1 &&
             targetEid == 2)
             return Compare::Match;
     }
-    if (fid == kLayoutFid)
-        return CurrentEidOr(engine, kOptionFid, 0) == 4 && CurrentEidOr(engine, kDuplexFid, 0) == 1 ? Compare::Mismatch
+    if (fid == kOptionDependentFid)
+        return CurrentEidOr(engine, kOptionFid, 0) == 4 && CurrentEidOr(engine, kModeDependentFid, 0) == 1 ? Compare::Mismatch
                                                                                                     : Compare::Skip;
     return Compare::Mismatch;
 }

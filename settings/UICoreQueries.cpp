@@ -9,7 +9,7 @@ namespace UICore {
 
 namespace {
 
-constexpr DWORD kDocumentPaperFid = 9, kUserWidthFid = 10, kUserLengthFid = 11, kMediaFid = 26;
+constexpr DWORD kDocumentPaperFid = 9, kUserWidthFid = 10, kUserLengthFid = 11, kTwoSidedFid = 26;
 constexpr DWORD kZoomFid = 34, kOutputPaperFid = 35, kMarginModeFid = 39, kOptionFid = 132, kLayoutSideFid = 150;
 constexpr DWORD kStapleFid = 463, kPunchFid = 473, kRangeFid = 474;
 constexpr DWORD kSpecialFid821 = 821, kSpecialFid825 = 825, kSpecialFid1010 = 1010;
@@ -57,7 +57,7 @@ Margins MarginsFrom(LONG base, const CCoreBaseInfo* element, const SHORT (&attri
 int CUICore::IsDuplexSelectable()
 {
     AccessorList elements;
-    if (GetElementList(kMediaFid, &elements, 0) != S_OK)
+    if (GetElementList(kTwoSidedFid, &elements, 0) != S_OK)
         return 0;
     for (const CNodeDataAccessor& element : elements) {
         if (element.id2 == 1)

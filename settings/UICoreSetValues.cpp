@@ -33,6 +33,9 @@ constexpr int kConditionFallback = 1;
 // A recommended text is copied with at most this many characters.
 constexpr DWORD kRecommendTextChars = 384;
 constexpr const char* kDependencyTraceLabel = "UICore::CUICore::RunDependencyPass";
+// Levels of one dependency pass: far beyond any real model's chains, and well
+// inside the stack, for a model whose long chains never come back round.
+constexpr std::size_t kMaxDependencyDepth = 256;
 
 // Whether the node has the attribute; its value into the out when one is given.
 bool ReadAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value)
@@ -142,9 +145,9 @@ std::vector<DWORD> PriorityOrder(const CCorePriority* priority)
 
 // One dependency pass with every level below it. The elements whose
 // recommendations are being applied form a chain; model data may recommend in
-// a circle, so an element already on the chain is not entered again: the pass
-// then ends and reports through the all-applied flag that not every
-// recommendation could be followed.
+// a circle, so an element already on the chain is not entered again, nor is a
+// level beyond the depth bound: the pass then ends there and reports through
+// the all-applied flag that not every recommendation could be followed.
 class DependencyPass {
 public:
     DependencyPass(CUICore& engine, MessageList* messages, DWORD* allApplied, DWORD lockBypass)
@@ -325,7 +328,7 @@ private:
     {
         if (!element)
             return;
-        if (!OnChain(functionId, element)) {
+        if (chain_.size() < kMaxDependencyDepth && !OnChain(functionId, element)) {
             Run(functionId, element);
             return;
         }
@@ -333,7 +336,7 @@ private:
             *allApplied_ = 0;
         if (GetTraceMode() & kTraceModeWrite)
             WriteTraceLog(kDependencyTraceLabel,
-                          zq::FormatWide(u"recommendations of function %u element %u recommend themselves; "
+                          zq::FormatWide(u"recommendations of function %u element %u come back round or run too deep; "
                                          u"pass stopped.",
                                          functionId, GetNodeEid(element))
                               .c_str());

@@ -368,6 +368,42 @@ TEST_F(SetValuesTest, ProhibitedDefaultCannotBeRestored)
     EXPECT_TRUE(stamp.For(39).empty()) << "nothing changed, nothing reported";
 }
 
+// Functions 801 to 800 + n (clear of the ids with a fixed meaning), each of
+// whose element 2 recommends element 2 of the next.
+constexpr DWORD kChainBase = 800;
+
+std::string ChainModelSections(DWORD count)
+{
+    std::string functions = "<f>";
+    std::string priority = "<y>";
+    for (DWORD id = kChainBase + 1; id <= kChainBase + count; ++id) {
+        const std::string fid = std::to_string(id);
+        const std::string next =
+            id < kChainBase + count ? "<R><E f=\"" + std::to_string(id + 1) + "\" e=\"2\"/></R>" : "";
+        functions += "<F f=\"" + fid + "\" t=\"0\" F=\"0x2\"><E e=\"1\" D=\"t\"/><E e=\"2\">" + next + "</E></F>";
+        priority += "<F f=\"" + fid + "\"/>";
+    }
+    return functions + "</f><p/>" + priority + "</y>";
+}
+
+TEST_F(SetValuesTest, LongChainsRunUpToTheDepthBound)
+{
+    constexpr DWORD kFunctions = 300;
+    ASSERT_EQ(OpenSections(ChainModelSections(kFunctions)), S_OK);
+
+    DWORD allApplied = 0;
+    ASSERT_EQ(ChooseWithDependencies(kChainBase + 100, 2, nullptr, &allApplied), S_OK);
+    EXPECT_EQ(CurrentEid(kChainBase + kFunctions), 2u) << "a chain of 201 levels runs to its end";
+    EXPECT_EQ(CurrentEid(kChainBase + 99), 1u);
+    EXPECT_EQ(allApplied, 1u);
+
+    ASSERT_EQ(OpenSections(ChainModelSections(kFunctions)), S_OK);
+    ASSERT_EQ(ChooseWithDependencies(kChainBase + 1, 2, nullptr, &allApplied), S_OK);
+    EXPECT_EQ(CurrentEid(kChainBase + 257), 2u) << "the last level selects, but is not entered";
+    EXPECT_EQ(CurrentEid(kChainBase + 258), 1u);
+    EXPECT_EQ(allApplied, 0u) << "the cut is reported";
+}
+
 // --- the lock function ----------------------------------------------------------
 
 TEST_F(SetValuesTest, LockFunctionLocksEveryFunctionWithoutTheExemption)
