@@ -357,8 +357,13 @@ int CUICore::ApplyRecommendedInputBin(DWORD functionId, DWORD eid)
     DWORD current = 0;
     if (bin == 0 || GetCurrentElementId(kPaperRangeFid, &current, 0) != S_OK || current == bin)
         return 0;
+    // A failed set is no success; a correction that fails after the bin was
+    // taken (the validator's result) leaves the bin set all the same.
     const auto setBin = [this, bin] {
-        return SetCurrentElement(kPaperRangeFid, bin, nullptr, 0, 1, 0, 1, nullptr, 0, 0) == S_OK ? 1 : 0;
+        if (SetCurrentElement(kPaperRangeFid, bin, nullptr, 0, 1, 0, 1, nullptr, 0, 0) == S_OK)
+            return 1;
+        DWORD now = 0;
+        return GetCurrentElementId(kPaperRangeFid, &now, 0) == S_OK && now == bin ? 1 : 0;
     };
     LONG caseWord = 0;
     if (!ReadAttr(*element, kAttrMsgCtrlCase, &caseWord))

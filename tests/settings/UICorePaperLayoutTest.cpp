@@ -4,6 +4,7 @@
 // small model.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -518,6 +519,56 @@ TEST_F(InputBinTest, ChosenBinBringsItsRecommendations)
     EXPECT_EQ(engine->ApplyRecommendedInputBin(9, 2), 1);
     EXPECT_EQ(CurrentEid(7), 3u);
     EXPECT_EQ(CurrentEid(60), 2u) << "the bin is set with its dependency pass";
+}
+
+namespace {
+
+// An engine whose element setter answers as a validating engine may: the
+// change made but a later correction failed, or the change refused.
+class AnsweringEngine : public CUICore {
+public:
+    enum class Answer { Plain, FailAfterSetting, Refuse };
+    Answer answer = Answer::Plain;
+
+    HRESULT SetCurrentElement(DWORD functionId, DWORD eid, MessageList* messages, DWORD restore, DWORD dependency,
+                              DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved,
+                              DWORD lockBypass) override
+    {
+        if (answer == Answer::Refuse)
+            return 1;
+        const HRESULT result = CUICore::SetCurrentElement(functionId, eid, messages, restore, dependency, front,
+                                                          resolve, allApplied, reserved, lockBypass);
+        return answer == Answer::FailAfterSetting && result == S_OK ? E_FAIL : result;
+    }
+};
+
+class InputBinAnswerTest : public InputBinTest {
+protected:
+    std::unique_ptr<CUICore> MakeEngine() override { return std::make_unique<AnsweringEngine>(); }
+    AnsweringEngine& Answering() { return static_cast<AnsweringEngine&>(*engine); }
+};
+
+} // namespace
+
+TEST_F(InputBinAnswerTest, SuccessMeansTheBinWasTaken)
+{
+    struct Case {
+        AnsweringEngine::Answer answer;
+        int result;
+        DWORD bin;
+    };
+    const Case cases[] = {
+        {AnsweringEngine::Answer::Plain, 1, 3},
+        {AnsweringEngine::Answer::FailAfterSetting, 1, 3},
+        {AnsweringEngine::Answer::Refuse, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Answering().answer = AnsweringEngine::Answer::Plain;
+        Select(7, 1);
+        Answering().answer = c.answer;
+        EXPECT_EQ(engine->ApplyRecommendedInputBin(9, 2), c.result) << "answer " << static_cast<int>(c.answer);
+        EXPECT_EQ(CurrentEid(7), c.bin) << "answer " << static_cast<int>(c.answer);
+    }
 }
 
 namespace {
