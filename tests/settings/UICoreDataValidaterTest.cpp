@@ -580,3 +580,31 @@ TEST_F(ValidatorTest, CorrectionsThatTriggerEachOtherComeToAnEnd)
     // The corrections of the outermost round still ran.
     EXPECT_EQ(CurrentEid(117), 1u);
 }
+
+TEST_F(ValidatorTest, FitToPageLeavesTheZoomWhenTheDocumentHasNoPrintableArea)
+{
+    // Margins of 1000 on a 2000 wide paper leave nothing to divide by.
+    ASSERT_EQ(OpenSections("<f><F f=\"9\" t=\"0\" MD=\"1000\"><E e=\"1\" D=\"t\" w=\"2000\" l=\"2800\"/></F>"
+                           "<F f=\"35\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2000\" l=\"2800\"/>"
+                           "<E e=\"2\" w=\"1000\" l=\"1400\"/></F>" +
+                           ListFunction(34, {0, 1, 2}, 0) + IntFunction(36, 25, 400, 100) +
+                           "</f><y><F f=\"34\"/><F f=\"9\"/><F f=\"35\"/></y>"),
+              S_OK);
+    Arrange(35, 2);
+    ASSERT_EQ(Choose(34, 1), S_OK);
+    EXPECT_EQ(IntValue(36), 100);
+    EXPECT_EQ(CurrentEid(34), 1u);
+}
+
+TEST_F(ValidatorTest, RestoringTwoSidedToItsDefaultCountsAsSwitchingOff)
+{
+    ASSERT_EQ(OpenSections(TwoSidedModel("0x8000000")), S_OK);
+    ASSERT_EQ(Choose(26, 1), S_OK);
+    ArrangeInt(28, 20);
+    Arrange(150, 2);
+    // The element argument of a restore is not the element applied.
+    ASSERT_EQ(engine->SetCurrentElement(26, 2, nullptr, 1, 0, 0, 1, nullptr, 0, 0), S_OK);
+    EXPECT_EQ(CurrentEid(26), 0u);
+    EXPECT_EQ(IntValue(28), 0);
+    EXPECT_EQ(CurrentEid(150), 1u);
+}
