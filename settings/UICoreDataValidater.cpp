@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
 
 namespace UICore {
@@ -25,11 +26,6 @@ constexpr DWORD kCapSecondList = 0x8000;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
 constexpr DWORD kCaps2FinishingChecks = 0x80000;
-
-bool IsOneOf(DWORD value, std::initializer_list<DWORD> set)
-{
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
 
 bool IsUserPaperFunction(DWORD functionId)
 {

@@ -141,6 +141,10 @@ private:
     bool IsExcludedByLogical(DWORD functionId, DWORD eid);
     // True when the switch routines stand down (112 on its first element).
     bool SwitchesSuspended();
+    // True when the switch is on 1 and the switches are not suspended;
+    // otherwise *idle is the routine's result (1 when the switch cannot be
+    // read, else 0).
+    bool SwitchActive(DWORD switchFid, HRESULT* idle);
     HRESULT ApplyPlainSwitch(DWORD a, DWORD switchFid, DWORD sourceFid, DWORD targetFid);
     HRESULT ZoomStep(DWORD mode, DWORD documentEid, DWORD outputEid);
     HRESULT RunRules(DWORD functionId, DWORD word, MessageList* messages);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datamgr/CoreStamp.h"
+#include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/UICoreDataValidater.h"
 #include "stamp/StampDataValue.h"
@@ -27,11 +28,6 @@ constexpr SHORT kOptionalAttribute = 89, kRoundAttribute = 152;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
 constexpr DWORD kLockedEid = 1;
-
-bool IsOneOf(DWORD value, std::initializer_list<DWORD> set)
-{
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
 
 bool IsTwoSidedOn(DWORD eid)
 {
@@ -116,6 +112,17 @@ bool CUICoreDataValidater::IsExcludedByLogical(DWORD functionId, DWORD eid)
 bool CUICoreDataValidater::SwitchesSuspended()
 {
     return IsOn(kModeFid, 1);
+}
+
+bool CUICoreDataValidater::SwitchActive(DWORD switchFid, HRESULT* idle)
+{
+    DWORD state = 0;
+    if (!ReadEid(switchFid, &state)) {
+        *idle = kNotAvailable;
+        return false;
+    }
+    *idle = S_OK;
+    return state == 1 && !SwitchesSuspended();
 }
 
 bool CUICoreDataValidater::MetBefore(DWORD x, DWORD y) const
@@ -471,11 +478,9 @@ HRESULT CUICoreDataValidater::ClampUserPaperSize(DWORD a)
 // moves the target right after the anchor of the priority list.
 HRESULT CUICoreDataValidater::ApplyPlainSwitch(DWORD a, DWORD switchFid, DWORD sourceFid, DWORD targetFid)
 {
-    DWORD state = 0;
-    if (!ReadEid(switchFid, &state))
-        return kNotAvailable;
-    if (state != 1 || SwitchesSuspended())
-        return S_OK;
+    HRESULT idle = S_OK;
+    if (!SwitchActive(switchFid, &idle))
+        return idle;
     DWORD source = 1;
     if (!ReadEid(sourceFid, &source))
         return kNotAvailable;
@@ -506,11 +511,9 @@ HRESULT CUICoreDataValidater::ApplySwitch183(DWORD a)
 
 HRESULT CUICoreDataValidater::ApplySwitch187(DWORD a)
 {
-    DWORD state = 0;
-    if (!ReadEid(187, &state))
-        return kNotAvailable;
-    if (state != 1 || SwitchesSuspended())
-        return S_OK;
+    HRESULT idle = S_OK;
+    if (!SwitchActive(187, &idle))
+        return idle;
     DWORD source = 0;
     if (!ReadEid(188, &source))
         return kNotAvailable;
@@ -527,11 +530,9 @@ HRESULT CUICoreDataValidater::ApplySwitch171(DWORD a)
         DWORD target;
     };
     static constexpr Pair kPairs[] = {{173, 124}, {174, 125}, {175, 126}, {176, 127}, {177, 128}, {178, 129}};
-    DWORD state = 0;
-    if (!ReadEid(171, &state))
-        return kNotAvailable;
-    if (state != 1 || SwitchesSuspended())
-        return S_OK;
+    HRESULT idle = S_OK;
+    if (!SwitchActive(171, &idle))
+        return idle;
     DWORD first = 0;
     if (!ReadEid(172, &first))
         return kNotAvailable;

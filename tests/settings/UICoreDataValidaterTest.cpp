@@ -309,11 +309,7 @@ TEST_F(ValidatorTest, UserPaperValuesAreClampedIntoThePaperRange)
     ASSERT_EQ(engine->SetIntValue(12, 10, nullptr, 0), S_OK);
     EXPECT_EQ(IntValue(12), 351);
 
-    LONG minimum = 0;
-    LONG maximum = 0;
-    ASSERT_EQ(engine->GetIntValue(12, nullptr, &minimum, &maximum, 0), S_OK);
-    EXPECT_EQ(minimum, 351);
-    EXPECT_EQ(maximum, 1295);
+    EXPECT_EQ(RangeOf(12), std::make_pair(351, 1295));
 
     // Restoring takes the default paper's size in the second unit.
     ArrangeInt(13, 1500);
@@ -335,11 +331,7 @@ TEST_F(ValidatorTest, ShiftRangesFollowFunction142)
     EXPECT_EQ(IntValue(105), -20);
     ASSERT_EQ(engine->SetIntValue(28, 45, nullptr, 0), S_OK);
     EXPECT_EQ(IntValue(28), 20);
-    LONG minimum = 0;
-    LONG maximum = 0;
-    ASSERT_EQ(engine->GetIntValue(105, nullptr, &minimum, &maximum, 0), S_OK);
-    EXPECT_EQ(minimum, -20);
-    EXPECT_EQ(maximum, 20);
+    EXPECT_EQ(RangeOf(105), std::make_pair(-20, 20));
 
     // A narrower range source pulls the values in.
     ASSERT_EQ(Choose(142, 2), S_OK);

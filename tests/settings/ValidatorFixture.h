@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/UICoreDataValidater.h"
@@ -47,6 +48,14 @@ protected:
         EXPECT_EQ(engine->UICore::CUICore::GetIntValue(functionId, &value, nullptr, nullptr, 0), S_OK)
             << "function " << functionId;
         return value;
+    }
+    // The (minimum, maximum) the validator answers for an integer function.
+    std::pair<LONG, LONG> RangeOf(DWORD functionId)
+    {
+        LONG minimum = std::numeric_limits<LONG>::min();
+        LONG maximum = std::numeric_limits<LONG>::min();
+        EXPECT_EQ(engine->GetIntValue(functionId, nullptr, &minimum, &maximum, 0), S_OK) << "function " << functionId;
+        return {minimum, maximum};
     }
     std::vector<DWORD> PriorityOrder()
     {
