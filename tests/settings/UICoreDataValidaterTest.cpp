@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,56 @@ TEST_F(ValidatorLockTest, DefaultsOfLockedFunctionsAnswerTheCurrentValue)
     EXPECT_EQ(value, 5);
     ASSERT_EQ(Validator().GetIntValue(70, &value, nullptr, nullptr, 1, 1), S_OK);
     EXPECT_EQ(value, 1);
+}
+
+TEST_F(ValidatorTest, EverySetterRefusesLockedFunctions)
+{
+    ASSERT_EQ(OpenSections("<f>" + ListFunction(170, {0, 1}, 0, " F=\"0x40000\"") +
+                           "<F f=\"60\" t=\"4\"><E e=\"0\" D=\"t\"><S>abc</S></E></F>"
+                           "<F f=\"61\" t=\"3\"><E e=\"0\" D=\"t\"><V n=\"0\" x=\"10\">1.5</V></E></F>" +
+                           IntFunction(70, 1, 99, 1) + "</f><y><F f=\"170\"/></y>"),
+              S_OK);
+    ASSERT_EQ(Choose(170, 1), S_OK);
+    struct Setter {
+        const char* name;
+        std::function<HRESULT(DWORD ignoreLock)> set;
+    };
+    CUICoreDataValidater& validator = Validator();
+    const Setter setters[] = {
+        {"string", [&](DWORD ignore) { return validator.SetStringValue(60, u"xyz", 4, nullptr, 0, ignore); }},
+        {"double", [&](DWORD ignore) { return validator.SetDoubleValue(61, 2.5, nullptr, 0, ignore); }},
+        {"int", [&](DWORD ignore) { return validator.SetIntValue(70, 7, nullptr, 0, ignore); }},
+    };
+    for (const Setter& setter : setters) {
+        SCOPED_TRACE(setter.name);
+        EXPECT_EQ(setter.set(0), kNotAvailable);
+        EXPECT_EQ(setter.set(1), S_OK);
+    }
+    WCHAR text[8] = {};
+    ASSERT_EQ(engine->GetStringValue(60, text, 8, nullptr, 0), S_OK);
+    EXPECT_EQ(std::u16string(text), u"xyz");
+    // The current value answers for the locked function's default.
+    ASSERT_EQ(engine->GetStringValue(60, text, 8, nullptr, 1), S_OK);
+    EXPECT_EQ(std::u16string(text), u"xyz");
+    double value = 0;
+    ASSERT_EQ(engine->GetDoubleValue(61, &value, nullptr, nullptr, 1), S_OK);
+    EXPECT_DOUBLE_EQ(value, 2.5);
+    ASSERT_EQ(Validator().GetDoubleValue(61, &value, nullptr, nullptr, 1, 1), S_OK);
+    EXPECT_DOUBLE_EQ(value, 1.5);
+}
+
+TEST_F(ValidatorTest, UserPaperDefaultIsAnsweredEvenForALockedFunction)
+{
+    ASSERT_EQ(OpenSections("<f>" + ListFunction(170, {0, 1}, 0, " F=\"0x40000\"") +
+                           "<F f=\"9\" t=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/></F>" +
+                           IntFunction(11, 0, 9000, 1000) + "</f><y><F f=\"170\"/></y>"),
+              S_OK);
+    ASSERT_EQ(Choose(170, 1), S_OK);
+    LONG value = 0;
+    ASSERT_EQ(engine->GetIntValue(11, &value, nullptr, nullptr, 1), S_OK);
+    EXPECT_EQ(value, 2970);
+    ASSERT_EQ(engine->GetIntValue(11, &value, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(value, 1000);
 }
 
 TEST_F(ValidatorTest, StringLengthMustLieInsideTheValueElementBounds)
