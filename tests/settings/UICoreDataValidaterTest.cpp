@@ -245,6 +245,29 @@ TEST_F(ValidatorTest, SwitchingTwoSidedOnResetsShiftsAndLayoutWhenTheCapabilityA
     }
 }
 
+TEST_F(ValidatorTest, SwitchingTwoSidedOnSetsSideAndBindingFromThePageArrangement)
+{
+    struct Case {
+        const char* caps;
+        DWORD pages;
+        DWORD side, binding, layout;
+    };
+    // With 0x400 the side and binding follow whether the arrangement turns
+    // the portrait page; without it the layout is computed and side is 1.
+    const Case cases[] = {{"0x8000400", 0, 1, 2, 0}, {"0x8000400", 1, 2, 3, 0}, {"0x8000000", 1, 1, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caps) + " pages " + std::to_string(c.pages));
+        ASSERT_EQ(OpenSections(TwoSidedModel(c.caps)), S_OK);
+        Arrange(20, c.pages);
+        Arrange(150, 2);
+        Arrange(27, 1);
+        ASSERT_EQ(Choose(26, 1), S_OK);
+        EXPECT_EQ(CurrentEid(150), c.side);
+        EXPECT_EQ(CurrentEid(117), c.binding);
+        EXPECT_EQ(CurrentEid(27), c.layout);
+    }
+}
+
 TEST_F(ValidatorTest, SwitchingTwoSidedOffRestoresTheTwoSidedFunctions)
 {
     ASSERT_EQ(OpenSections(TwoSidedModel("0x8000000")), S_OK);
@@ -650,4 +673,28 @@ TEST_F(ValidatorTest, RestoringTwoSidedToItsDefaultCountsAsSwitchingOff)
     EXPECT_EQ(CurrentEid(26), 0u);
     EXPECT_EQ(IntValue(28), 0);
     EXPECT_EQ(CurrentEid(150), 1u);
+}
+
+TEST_F(ValidatorTest, StaplesThatTurnThePageUpdateTheTwoSidedBinding)
+{
+    struct Case {
+        DWORD staple, binding;
+    };
+    // Staple 3 is one of those that update the binding; staple 1 is not.
+    const Case cases[] = {{3, 2}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.staple);
+        ASSERT_EQ(OpenSections(CapabilityItems("0x0", "0x80000") + "<f>" +
+                               "<F f=\"35\" t=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\" sf=\"0x5\"/></F>" +
+                               ListFunction(463, {0, 1, 3}, 0) + ListFunction(26, {0, 1, 2}, 0) +
+                               ListFunction(27, {0, 1, 2}, 0) + ListFunction(31, {0, 1}, 0) +
+                               ListFunction(20, {0, 1}, 0) + ListFunction(117, {1, 2, 3}, 1) +
+                               ListFunction(150, {1, 2}, 1) + "</f><y><F f=\"35\"/></y>"),
+                  S_OK);
+        Arrange(26, 1);
+        Arrange(463, c.staple);
+        ASSERT_EQ(Choose(35, 1), S_OK);
+        EXPECT_EQ(CurrentEid(463), c.staple);
+        EXPECT_EQ(CurrentEid(117), c.binding);
+    }
 }
