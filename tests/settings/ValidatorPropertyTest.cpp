@@ -4,6 +4,7 @@
 // end). The seed is fixed; a failure prints it with the operations so far.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -127,6 +128,7 @@ protected:
         };
         auto coin = [&random](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
 
+        int accepted = 0;
         for (int step = 0; step < kOperations; ++step) {
             const int kind = std::uniform_int_distribution<int>(0, 99)(random);
             if (kind < 75 || integers.empty()) {
@@ -142,14 +144,16 @@ protected:
                         << dependency << ", front " << front << ", ignore-lock " << ignoreLock << ", bypass "
                         << lockBypass << ")\n";
                 UICore::MessageList messages;
-                engine->SetCurrentElement(functionId, eid, &messages, restore, dependency, front, 1, nullptr,
-                                          ignoreLock, lockBypass);
+                if (engine->SetCurrentElement(functionId, eid, &messages, restore, dependency, front, 1, nullptr,
+                                              ignoreLock, lockBypass) == S_OK)
+                    ++accepted;
             } else if (kind < 95) {
                 const DWORD functionId = integers[pick(integers.size())];
                 const LONG value = std::uniform_int_distribution<LONG>(-200, 6000)(random);
                 const DWORD restore = coin(10) ? 1 : 0;
                 history << "int " << functionId << ":=" << value << " (restore " << restore << ")\n";
-                engine->SetIntValue(functionId, value, nullptr, restore);
+                if (engine->SetIntValue(functionId, value, nullptr, restore) == S_OK)
+                    ++accepted;
             } else {
                 history << "resolve\n";
                 engine->ResolveProhibitions();
@@ -159,6 +163,9 @@ protected:
                                           << step << ": " << problems << "\noperations:\n"
                                           << history.str();
         }
+        // Most operations must have changed something, or the walk proves little.
+        std::printf("%s: %d of %d operations accepted (seed %u)\n", model, accepted, kOperations, seed);
+        EXPECT_GT(accepted, kOperations / 3);
     }
 };
 
