@@ -287,6 +287,47 @@ protected:
     // the next save writes their lists even when no user-made element is
     // left, so that the images forget the removed ones.
     std::set<DWORD> userElementsRemoved_;
+
+    // ---- Paper, layout and finishing queries (UICorePaperLayout.cpp) ----
+public:
+    // Rounding of a conversion from 0.1 mm into 0.01 inch.
+    enum class InchRounding { Nearest, Up, Down };
+    // value * 100 / 254 rounded as asked; a negative value is rounded by its
+    // magnitude and keeps its sign.
+    static LONG TenthsMmToHundredthsInch(LONG value, InchRounding rounding);
+
+    // 1 when the orientation of function 16 matches the paper shape (also
+    // when 16 cannot be read); with withRotation, inverted while function 20
+    // turns the page.
+    int IsPortraitLayout(DWORD withRotation);
+    // Size limits of user paper (functions 10 to 13) from an element of
+    // function 7; 12 and 13 in 0.01 inch. 1 when the element sets none.
+    HRESULT GetPaperSizeRange(DWORD functionId, DWORD paperEid, LONG* minimum, LONG* maximum, DWORD twoSided);
+    HRESULT GetCurrentPaperSizeRange(DWORD functionId, LONG* minimum, LONG* maximum, DWORD twoSided);
+    // Default of a user paper function (10 to 13) from the default paper of
+    // function 9.
+    HRESULT GetUserPaperDefault(DWORD functionId, LONG* value);
+    // Range of functions 28, 29 and 105 to 108 set by function 142.
+    HRESULT GetRangeFromFunction142(DWORD functionId, LONG* minimum, LONG* maximum);
+    // Default and range of function 33 set by function 474.
+    HRESULT GetDefaultFromFunction474(DWORD functionId, LONG* value);
+    HRESULT GetRangeFromFunction474(DWORD functionId, LONG* minimum, LONG* maximum);
+    // Paper size less the default margins, in 0.1 mm.
+    HRESULT GetPrintableSize(DWORD functionId, DWORD eid, SIZE* size);
+    int MatchesLayoutRule(DWORD eid27, DWORD eid20);
+    // The element for functions 27 (and 117) under the binding-position rule.
+    DWORD ComputeLayoutElement(DWORD mode, DWORD eid, DWORD eid20, DWORD eid16, DWORD paperEid);
+    // Corrections that keep 117, 150 and 27 consistent with the layout.
+    void UpdateDuplexDependents();
+    void CorrectFunction27();
+    // 1 when function 7 was set to the element's recommended input bin.
+    int ApplyRecommendedInputBin(DWORD functionId, DWORD eid);
+    // State codes of finishing choices: 0 selectable, 2 prohibited, -1 when a
+    // value cannot be read.
+    LONG GetStapleElementState(DWORD eid);
+    LONG GetPunchElementState(DWORD eid);
+    LONG GetFinishingState(DWORD functionId, DWORD eid);
+    LONG GetFunction40ElementState(DWORD functionId, DWORD eid);
 };
 
 } // namespace UICore
