@@ -999,7 +999,9 @@ INT RasterPageEngine::Output(void* ctx, const void* command, const void* points)
     const WORD kind = zq::dspl::ReadAt<WORD>(command, 2);
     const DWORD count = zq::dspl::ReadAt<DWORD>(command, 4);
     const bool needsPoints = kind != kOutputListOpen && kind != kOutputListClose;
-    if (points == nullptr && needsPoints && (count != 0 || kind == kOutputPixel)) return 0;
+    // Data read whatever the count (a pixel, the polygon table) needs to be there.
+    const bool readsData = kind == kOutputPixel || kind == kOutputPolygonsWinding || kind == kOutputPolygonsAlternate;
+    if (points == nullptr && needsPoints && (count != 0 || readsData)) return 0;
     // Figures of a fixed number of points read no further than the count.
     if (count < FixedPointCount(kind)) return 0;
     const Points view(points, (flags & kOutputWide) != 0);
