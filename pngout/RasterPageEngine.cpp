@@ -78,7 +78,6 @@ constexpr std::uint32_t kMaxPatternRecord = 64u << 20;
 
 // Pen style word: kind in the low bits, then flags, cap and join.
 constexpr WORD kPenKindMask = 0x000F;
-constexpr UINT kPenSolid = 0;
 constexpr UINT kPenDash = 1;
 constexpr UINT kPenDashDotDot = 4;
 constexpr UINT kPenNull = 5;
@@ -630,7 +629,7 @@ bool RasterPageEngine::FillRectangle(int32_t left, int32_t top, int32_t right, i
 
 // The dash pattern of the pen; the gap pass, and styles with opaque gaps,
 // frame it with empty entries so that the engine strokes what lies between.
-bool RasterPageEngine::SendDashes(bool gapPass) {
+std::vector<UINT> RasterPageEngine::DashPattern(bool gapPass) const {
     const Pen& pen = attributes_.pen;
     const UINT kind = pen.style & kPenKindMask;
     std::vector<UINT> dashes;
@@ -645,12 +644,20 @@ bool RasterPageEngine::SendDashes(bool gapPass) {
         dashes.insert(dashes.begin(), 0);
         dashes.push_back(0);
     }
+    return dashes;
+}
+
+// The pattern itself is what the engine is known to hold: pens of one kind
+// but another width have other dash lengths.
+bool RasterPageEngine::SendDashes(bool gapPass) {
+    std::vector<UINT> dashes = DashPattern(gapPass);
+    if (cache_.dashesKnown && cache_.dashes == dashes) return true;
     const bool sent = dashes.empty() ? Call(kDashPattern, static_cast<const UINT*>(nullptr), UINT{0}, UINT{0})
                                      : Call(kDashPattern, static_cast<const UINT*>(dashes.data()),
                                             static_cast<UINT>(dashes.size()), UINT{0});
     if (!sent) return false;
-    // After the gap pass the engine holds the framed pattern, not the pen's.
-    cache_.dashKind = gapPass ? -1 : static_cast<int>(kind);
+    cache_.dashesKnown = true;
+    cache_.dashes = std::move(dashes);
     return true;
 }
 
@@ -684,9 +691,7 @@ bool RasterPageEngine::SendLineAttributes() {
 RasterPageEngine::PenSetup RasterPageEngine::SetUpPen(bool gapPass) {
     const Pen& pen = attributes_.pen;
     const UINT kind = pen.style & kPenKindMask;
-    if (kind == kPenUserDashes || gapPass || cache_.dashKind != static_cast<int>(kind)) {
-        if (!SendDashes(gapPass)) return PenSetup::Failed;
-    }
+    if (!SendDashes(gapPass)) return PenSetup::Failed;
     if (kind == kPenNull) return PenSetup::NothingToStroke;
     if (!ResetNonSolidBrush() || !SendLineAttributes()) return PenSetup::Failed;
     if (!SendColour(0, gapPass ? pen.gapColour : pen.colour, cache_.colour0)) return PenSetup::Failed;
@@ -939,7 +944,8 @@ INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const v
             if (brush == BrushSetup::NothingToFill) return Call(kDiscardPath) ? 1 : 0;
             const bool drawn = Call(kDashPattern, static_cast<const UINT*>(nullptr), UINT{0}, UINT{0}) &&
                                Call(kLineWidth, UINT{0}) && SendRop(attributes_.foregroundOp) && Call(kStrokePath);
-            cache_.dashKind = kPenSolid;
+            cache_.dashesKnown = true;
+            cache_.dashes.clear();
             cache_.lineWidth = 0;
             return drawn ? 1 : 0;
         }
@@ -993,7 +999,9 @@ INT RasterPageEngine::Output(void* ctx, const void* command, const void* points)
     const WORD kind = zq::dspl::ReadAt<WORD>(command, 2);
     const DWORD count = zq::dspl::ReadAt<DWORD>(command, 4);
     const bool needsPoints = kind != kOutputListOpen && kind != kOutputListClose;
-    if (points == nullptr && needsPoints && (count != 0 || kind == kOutputPixel)) return 0;
+    // Data read whatever the count (a pixel, the polygon table) needs to be there.
+    const bool readsData = kind == kOutputPixel || kind == kOutputPolygonsWinding || kind == kOutputPolygonsAlternate;
+    if (points == nullptr && needsPoints && (count != 0 || readsData)) return 0;
     // Figures of a fixed number of points read no further than the count.
     if (count < FixedPointCount(kind)) return 0;
     const Points view(points, (flags & kOutputWide) != 0);

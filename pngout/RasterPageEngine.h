@@ -91,7 +91,8 @@ private:
         int brushOpaque = -1;
         int hatch = -1;
         long long lineWidth = -1;
-        int dashKind = -1;
+        bool dashesKnown = false;
+        std::vector<UINT> dashes;
         int cap = -1;
         int join = -1;
         long long miterLimit = -1;
@@ -109,6 +110,7 @@ private:
     BrushSetup SetUpBrush(bool opaque);
     bool SendBrushPattern(bool opaque, bool* ownColours);
     PenSetup SetUpPen(bool gapPass);
+    std::vector<UINT> DashPattern(bool gapPass) const;
     bool SendDashes(bool gapPass);
     bool SendLineAttributes();
     bool SendColour(UINT index, DWORD colour, long long& cached);

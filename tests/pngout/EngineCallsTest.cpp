@@ -114,6 +114,22 @@ TEST_F(EngineCallsTest, PenAttributesReachTheEngineOnlyWhenTheyChange) {
     EXPECT_EQ(WithPrefixes(calls, {"1600"}).size(), 3u);
 }
 
+TEST_F(EngineCallsTest, DashLengthsFollowThePenWidth) {
+    // 600 dpi over a transparent background: dashes of 600 / 8 + w, gaps of 600 / 24 + w.
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        const Bytes mix{0, 0, 13, 11};
+        e.SetRop2Mix(ctx, mix.data());
+        e.SetPen(ctx, Pen(kFlatCap | 1, 1, 0, 0xFFFFFF).data());
+        Line(e, ctx, 10);
+        Line(e, ctx, 12);
+        e.SetPen(ctx, Pen(kFlatCap | 1, 3, 0, 0xFFFFFF).data());
+        Line(e, ctx, 20);
+        e.SetPen(ctx, Pen(kFlatCap, 3, 0, 0xFFFFFF).data());
+        Line(e, ctx, 30);
+    }));
+    EXPECT_EQ(WithPrefixes(calls, {"1301"}), (Lines{"1301 76,26", "1301 78,28", "1301 none"}));
+}
+
 TEST_F(EngineCallsTest, PenStyleGivesCapJoinAndMiterLimit) {
     struct Case {
         WORD style;

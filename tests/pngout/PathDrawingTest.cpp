@@ -243,6 +243,26 @@ TEST_F(PathDrawingTest, FiguresWithTooFewPointsAreRefused) {
     }
 }
 
+TEST_F(PathDrawingTest, CommandsWithoutPointData) {
+    struct Case {
+        WORD kind;
+        std::uint32_t count;
+        INT result;
+    };
+    // No points and a count of 0 draw nothing; data that is read whatever
+    // the count must be there.
+    for (const auto& c : std::vector<Case>{{18, 0, 1}, {1, 0, 1}, {6, 0, 1}, {20, 0, 1}, {16404, 0, 0},
+                                          {16406, 0, 0}, {256, 0, 0}, {18, 2, 0}}) {
+        SCOPED_TRACE(c.kind);
+        INT result = -1;
+        ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
+            result = e.Output(ctx, Command(kFill | kStroke | kWide, c.kind, c.count).data(), nullptr);
+        }));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(WrongPixels({}), 0u);
+    }
+}
+
 TEST_F(PathDrawingTest, FillModesOfPolygonKinds) {
     // Two squares of the same turning sense, the second inside the first.
     const std::vector<std::uint32_t> data{2, 4, 4};
