@@ -1,7 +1,6 @@
 // Fixed questions the converters, the capability answers and the PrintTicket
 // provider ask about paper, two-sided printing and finishing, by function id.
-#include <initializer_list>
-
+#include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/UICore.h"
 
@@ -18,15 +17,6 @@ constexpr DWORD kPclMarginsBit = 0x20;
 constexpr DWORD kSecondExpansionCapability = 0x80;
 constexpr DWORD kSecondExpansionElement = 0x80000;
 constexpr DWORD kPrinterCapsCommon = 64;
-
-bool IsOneOf(DWORD value, std::initializer_list<DWORD> set)
-{
-    for (DWORD candidate : set) {
-        if (candidate == value)
-            return true;
-    }
-    return false;
-}
 
 // The four margins in the order left, top, right, bottom.
 struct Margins {
