@@ -55,14 +55,17 @@ echo "server:       $server_url (pages stored in $store)"
 "$zqspool" init
 mkdir -p "$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/zqcpmon"
 
-# The driver's data file names the PNG job output module and the rasterising
-# engine that the rendering core loads.
+# The driver's folder holds its data file and, beside it, the PNG job output
+# module and the rasterising engine that the rendering core loads: the data
+# file names them by file name.
 driver_ini='C:\ORVIX\Driver\ZQUnivDDI.ini'
-mkdir -p "$ZQ_SYSTEM_ROOT/c/ORVIX/Driver"
-cat >"$ZQ_SYSTEM_ROOT/c/ORVIX/Driver/ZQUnivDDI.ini" <<EOF
+driver_dir="$ZQ_SYSTEM_ROOT/c/ORVIX/Driver"
+mkdir -p "$driver_dir"
+cp "$build/lib/libZQUmrPng64.so" "$build/lib/libzqrasterengine.so" "$driver_dir/"
+cat >"$driver_dir/ZQUnivDDI.ini" <<EOF
 [CommonDrvInfo]
-PNGUMRModule=$build/lib/libZQUmrPng64.so
-IMMDModule=$build/lib/libzqrasterengine.so
+PNGUMRModule=libZQUmrPng64.so
+IMMDModule=libzqrasterengine.so
 EOF
 
 "$zqspool" add-monitor Orvix_Quillon --library "$build/lib/libzqcpmon.so"

@@ -211,15 +211,40 @@ struct CoreBlocks {
 
 } // namespace
 
+// The core installs its modules beside the data file, as the driver's own
+// files do: a name that climbs out of that folder is no module of the driver.
+bool IsFileOfDriverFolder(std::u16string_view name) {
+    if (name.empty() || name.front() == u'\\' || name.front() == u'/') return false;
+    if (name.find(u':') != std::u16string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of(u"\\/", start);
+        if (end == std::u16string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == u"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 RenderCore::~RenderCore() {
     if (module_) FreeLibrary(module_);
+}
+
+std::u16string ModulePathBesideIni(const std::u16string& driverIni, const std::u16string& name) {
+    if (!IsFileOfDriverFolder(name)) return {};
+    const auto slash = driverIni.rfind(u'\\');
+    const std::u16string path =
+        (slash == std::u16string::npos ? std::u16string() : driverIni.substr(0, slash + 1)) + name;
+    return path.size() < MAX_PATH ? path : std::u16string();
 }
 
 DWORD RenderCore::Load(const std::u16string& driverIni) {
     WCHAR name[MAX_PATH] = {};
     GetPrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"", name, MAX_PATH, driverIni.c_str());
     if (name[0] == 0) return ERROR_NOT_FOUND;
-    HMODULE module = LoadLibraryW(name);
+    const std::u16string path = ModulePathBesideIni(driverIni, name);
+    if (path.empty()) return ERROR_BAD_PATHNAME;
+    HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr) return ERROR_MOD_NOT_FOUND;
     void* startDoc = reinterpret_cast<void*>(GetProcAddress(module, "DsplStartDoc"));
     if (startDoc == nullptr) {

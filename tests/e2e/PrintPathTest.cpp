@@ -9,6 +9,7 @@
 
 #include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "tests/pngout/DriverLibraryLink.h"
 #include "tests/portmon/PortmonTestSupport.h"
 #include "tests/rendercore/PngTestImage.h"
 
@@ -64,10 +65,11 @@ protected:
         server_ = std::make_unique<ServerProcess>(ServerArguments());
         ASSERT_EQ(Spool({"init"}).exitCode, 0);
         std::filesystem::create_directories(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
-        std::filesystem::create_directories(root.path() / "c" / "Driver");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         std::ofstream(root.path() / "c" / "Driver" / "zqdrv.ini")
-            << "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n"
-            << "IMMDModule=" ZQ_BUILD_LIB_DIR "/libzqrasterengine.so\n";
+            << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
+            << "IMMDModule=libzqrasterengine.so\n";
         const auto monitor =
             Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
         ASSERT_EQ(monitor.exitCode, 0) << monitor.err;
@@ -297,10 +299,11 @@ TEST_F(PrintPathTest, ADriverWithoutUsableModulesPrintsNothing)
     };
     const Case cases[] = {
         {"No Module Driver", "[CommonDrvInfo]\n", "names no usable PNGUMRModule"},
-        {"Missing Module Driver", "[CommonDrvInfo]\nPNGUMRModule=/nonexistent/libZQUmrPng64.so\n",
+        {"Missing Module Driver", "[CommonDrvInfo]\nPNGUMRModule=absent.so\n", "names no usable PNGUMRModule"},
+        // The module exists, but not in the driver's folder.
+        {"Outside Module Driver", "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n",
          "names no usable PNGUMRModule"},
-        {"No Engine Driver", "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n",
-         "failed to render"},
+        {"No Engine Driver", "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n", "failed to render"},
     };
     const std::string text = WriteFile("page.txt", "page\n");
     for (const auto& c : cases) {
