@@ -27,6 +27,7 @@ constexpr INT kLastBand = 2;
 enum : std::size_t {
     kPageWidth = 12, kPageHeight = 16, kDriverDataPath = 52, kOrientation = 1296, kColour = 1588,
     kQualityCode = 1594, kResolutionX = 1596, kResolutionY = 1598, kPaperSize = 1606, kDuplexKind = 3540,
+    kMediaType = 1584, kPaperSource = 1600,
     kCopies = 3630,
     kPrintFlags = 5332, kSpoolOutput = 5344, kEntryTable = 5376, kDocumentFlags = 5388, kDriverData = 5424,
     kJobUser = 1048, kPrinterKey = 2088,
@@ -194,6 +195,8 @@ struct CoreBlocks {
         Put<WORD>(ctx, kResolutionX, setup.dpi);
         Put<WORD>(ctx, kResolutionY, setup.dpi);
         Put<WORD>(ctx, kPaperSize, setup.paperSize);
+        Put<WORD>(ctx, kMediaType, setup.mediaType);
+        Put<WORD>(ctx, kPaperSource, setup.paperSource);
         Put<WORD>(ctx, kCopies, setup.copies);
         Put<WORD>(ctx, kDuplexKind, setup.duplexKind);
         Put<std::uint32_t>(ctx, kPrintFlags, setup.duplex ? kDuplexOn : 0);

@@ -84,6 +84,8 @@ struct DocumentSetup {
     std::u16string jobUser;
     std::u16string printerKey;
     WORD paperSize = 9;                 // the platform's paper code (9 = A4)
+    WORD mediaType = 1;                 // the platform's media code (1 = standard paper)
+    WORD paperSource = 7;               // the platform's paper-bin code (7 = automatic)
     std::vector<RectangleFill> fills;   // drawn on every page of PrintDocument
 };
 
