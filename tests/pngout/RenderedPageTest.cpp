@@ -140,7 +140,12 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine) {
     const std::vector<Case> cases{
         {"key names no library", u"absent.so"},
         {"key says Error", u"Error"},
+        // The engine exists in each of these, but not inside the driver folder.
+        {"key climbs out of the driver folder", u"..\\Other\\libzqrasterengine.so"},
+        {"key names a drive path", u"C:\\Other\\libzqrasterengine.so"},
+        {"key names a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so")},
     };
+    zq::pngout::test::LinkDriverLibrary(u"C:\\Other", "libzqrasterengine.so");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetIni(u"IMMDModule", c.engine);
@@ -148,6 +153,15 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine) {
         ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_FALSE(core.PrintDocument(Setup(200, 300), 1));
     }
+}
+
+TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound) {
+    zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Engines", "libzqrasterengine.so");
+    SetIni(u"IMMDModule", u"Engines\\libzqrasterengine.so");
+    zq::rendercore::RenderCore core;
+    ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));
+    EXPECT_EQ(PngRecordsOfJob().size(), 1u);
 }
 
 TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred) {
