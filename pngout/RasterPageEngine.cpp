@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
-#include "platform/Ini.h"
 #include "platform/Printers.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "pngout/BlitRecords.h"
 #include "pngout/BarcodeDetector.h"
 #include "pngout/DrawingPatterns.h"
+#include "pngout/DriverIni.h"
 #include "pngout/DsplContext.h"
 #include "pngout/EngineRecords.h"
+#include "pngout/PrintSettingsBuilder.h"
+#include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
 
 namespace zq::pngout {
@@ -177,9 +180,6 @@ constexpr DWORD kDeviceSet = 0x80000;
 constexpr DWORD kLineClear = 0x80;
 constexpr DWORD kLineSet = 0x1000;
 
-constexpr const char16_t* kEngineKeys[] = {u"IMMDPreviewModule", u"IMMDModule"};
-constexpr DWORD kIniChars = 260;
-constexpr const char16_t* kMissing = u"Error";
 
 
 // Colour-processing parameters by colour-correction kind; kinds not listed
@@ -206,17 +206,64 @@ struct HairlineRow {
 };
 constexpr HairlineRow kHairlineByResolution[] = {{300, 2}, {600, 3}, {1200, 4}};
 
+// Category mode looks its hairline width up by resolution class; the width is
+// the u16 after the record's id.
+struct ResolutionClassRow {
+    WORD resolution;
+    WORD resolutionClass;
+};
+constexpr ResolutionClassRow kResolutionClasses[] = {{180, 1}, {300, 1}, {360, 2}, {600, 2}, {720, 3}, {1200, 3}};
+constexpr WORD kNoResolutionClass = 0;
+constexpr std::size_t kHairlineWidthOffset = 2;
+
 bool IsPortrait(const void* ctx) { return ReadAt<WORD>(ctx, zq::dspl::kCtxOrientation) == 1; }
 
-std::u16string EngineModuleName(const void* ctx) {
-    WCHAR ini[kIniChars] = {};
+// The preview engine wins over the plain one; either lives in the driver
+// folder beside the data file.
+std::u16string EngineModulePath(const void* ctx) {
+    WCHAR ini[kDriverIniChars] = {};
     std::memcpy(ini, static_cast<const BYTE*>(ctx) + zq::dspl::kCtxDriverDataPath, sizeof(ini) - sizeof(WCHAR));
-    for (const char16_t* key : kEngineKeys) {
-        WCHAR value[kIniChars] = {};
-        GetPrivateProfileStringW(u"CommonDrvInfo", key, kMissing, value, kIniChars, ini);
-        if (value[0] != 0 && std::u16string(value) != kMissing) return value;
+    for (const int key : {kIniEnginePreviewModule, kIniEngineModule}) {
+        WCHAR path[kDriverIniChars] = {};
+        if (GetDriverModulePath(key, path, ini)) return path;
     }
     return {};
+}
+
+// The printer's own hairline width, when it has one of four bytes.
+std::optional<WORD> PrinterHairlineWidth(const void* ctx, HANDLE printer) {
+    const void* driverData = zq::dspl::ContextDriverData(ctx);
+    zq::dspl::DsplLockHold hold(
+        driverData != nullptr ? zq::dspl::ReadPointerAt<zq::dspl::DsplLock>(driverData, zq::dspl::kDrvLock) : nullptr);
+    DWORD type = 0, needed = 0, value = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"HairLineWidth"), &type, reinterpret_cast<LPBYTE>(&value),
+                        sizeof(value), &needed) != ERROR_SUCCESS ||
+        needed != sizeof(value)) {
+        return std::nullopt;
+    }
+    return static_cast<WORD>(value);
+}
+
+WORD ResolutionClass(WORD resolution) {
+    for (const ResolutionClassRow& row : kResolutionClasses) {
+        if (row.resolution == resolution) return row.resolutionClass;
+    }
+    return kNoResolutionClass;
+}
+
+// Category mode: the driver's hairline table, by resolution class; 0 when the
+// driver has no resource file, no such table or no record of the class.
+WORD TableHairlineWidth(const void* ctx, HANDLE printer, const void* out) {
+    if (printer == nullptr) return 0;
+    ResourceFile resources;
+    {
+        // Loading reads printer data, which the core guards with the spool
+        // output's lock.
+        zq::dspl::DsplLockHold hold(zq::dspl::OutputGuard(out));
+        if (!resources.LoadResourceFile(printer, ReadAt<WORD>(ctx, kCtxResourceNumber))) return 0;
+    }
+    const WORD resolutionClass = ResolutionClass(ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionX));
+    return RecordU16(resources.FindResourceRecord(kResHairlineWidths, resolutionClass), kHairlineWidthOffset);
 }
 
 } // namespace
@@ -253,25 +300,16 @@ std::array<WORD, 4> RasterPageEngine::ColourParameters(const void* ctx) {
     return kOtherKindColour;
 }
 
-// The printer's own hairline width wins; otherwise the device line decides.
-// In category mode the width would come from the driver's resource table,
-// which this module does not read, so category mode draws no wider than 1.
+// The printer's own hairline width wins; otherwise the device line decides,
+// from the driver's table in category mode and by resolution outside it.
 WORD RasterPageEngine::HairlineWidth(const void* ctx) {
     const void* out = zq::dspl::ContextSpoolOutput(ctx);
     HANDLE printer = out != nullptr ? zq::dspl::OutputPrinter(out) : nullptr;
     if (printer != nullptr) {
-        const void* driverData = zq::dspl::ContextDriverData(ctx);
-        zq::dspl::DsplLockHold hold(driverData != nullptr ? zq::dspl::ReadPointerAt<zq::dspl::DsplLock>(driverData, zq::dspl::kDrvLock)
-                                                          : nullptr);
-        DWORD type = 0, needed = 0, value = 0;
-        if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"HairLineWidth"), &type, reinterpret_cast<LPBYTE>(&value),
-                            sizeof(value), &needed) == ERROR_SUCCESS &&
-            needed == sizeof(value)) {
-            return static_cast<WORD>(value);
-        }
+        if (const auto width = PrinterHairlineWidth(ctx, printer)) return *width;
     }
     if ((ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceHairline) == 0) return 0;
-    if (zq::dspl::IsCategoryMode(ctx)) return 0;
+    if (zq::dspl::IsCategoryMode(ctx)) return TableHairlineWidth(ctx, printer, out);
     const WORD resolution = ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionX);
     for (const HairlineRow& row : kHairlineByResolution) {
         if (row.resolution == resolution) return row.width;
@@ -308,7 +346,7 @@ INT RasterPageEngine::StartDoc(void* ctx) {
     const auto y = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight);
     if (x <= 0 || y <= 0) return 0;
     TakeGeometry(ctx);
-    const std::u16string name = EngineModuleName(ctx);
+    const std::u16string name = EngineModulePath(ctx);
     if (name.empty()) return 0;
     auto binding = std::make_unique<RasterEngineBinding>();
     if (!binding->LoadAndBind(name.c_str())) return 0;

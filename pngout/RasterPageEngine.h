@@ -56,7 +56,8 @@ public:
     static BYTE EngineRop(BYTE mixByte);
     // Colour-processing parameters of a document outside category mode.
     static std::array<WORD, 4> ColourParameters(const void* ctx);
-    // Hairline width of a document: the printer's value, else by device line.
+    // Hairline width of a document: the printer's value, else by device line
+    // (the driver's hairline table in category mode).
     static WORD HairlineWidth(const void* ctx);
     // Page mode given to the engine at each page start.
     static UINT PageMode(const void* ctx);

@@ -55,14 +55,22 @@ echo "server:       $server_url (pages stored in $store)"
 "$zqspool" init
 mkdir -p "$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/zqcpmon"
 
-# The driver's data file names the PNG job output module and the rasterising
-# engine that the rendering core loads.
+# The driver's folder holds its data file and, beside it, the PNG job output
+# module and the rasterising engine that the rendering core loads, and the
+# binary resource file with the paper, media, paper-source and hairline tables
+# (made from samples/driver/ZQDemo.tables): the data file names them by file
+# name.
 driver_ini='C:\ORVIX\Driver\ZQUnivDDI.ini'
-mkdir -p "$ZQ_SYSTEM_ROOT/c/ORVIX/Driver"
-cat >"$ZQ_SYSTEM_ROOT/c/ORVIX/Driver/ZQUnivDDI.ini" <<EOF
+driver_dir="$ZQ_SYSTEM_ROOT/c/ORVIX/Driver"
+mkdir -p "$driver_dir"
+cp "$build/lib/libZQUmrPng64.so" "$build/lib/libzqrasterengine.so" "$driver_dir/"
+bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tables" "$driver_dir/ZQDemo.res"
+cat >"$driver_dir/ZQUnivDDI.ini" <<EOF
 [CommonDrvInfo]
-PNGUMRModule=$build/lib/libZQUmrPng64.so
-IMMDModule=$build/lib/libzqrasterengine.so
+PNGUMRModule=libZQUmrPng64.so
+IMMDModule=libzqrasterengine.so
+[DependDrvInfo]
+BinaryResFileID000=ZQDemo.res
 EOF
 
 "$zqspool" add-monitor Orvix_Quillon --library "$build/lib/libzqcpmon.so"
@@ -90,6 +98,8 @@ for job in "$store"/*/; do
     echo "    $(basename "$page")  $(png_size "$page") dots, $(wc -c <"$page") bytes"
   done
   echo "    settings.json: $(head -c 300 "$job/settings.json")..."
+  # The ids the driver's resource tables gave the job's paper, media and source.
+  echo "    from the driver's tables: $(grep -o '"\(MediaSizeId\|MediaTypeId\|PaperSource\)":[^,}]*' "$job/settings.json" | tr '\n' ' ')"
 done
 echo "job record stream as spooled: $store/job-record-stream.bin ($(wc -c <"$store/job-record-stream.bin") bytes)"
 echo "server requests: $store/requests.log"

@@ -27,6 +27,7 @@ constexpr INT kLastBand = 2;
 enum : std::size_t {
     kPageWidth = 12, kPageHeight = 16, kDriverDataPath = 52, kOrientation = 1296, kColour = 1588,
     kQualityCode = 1594, kResolutionX = 1596, kResolutionY = 1598, kPaperSize = 1606, kDuplexKind = 3540,
+    kMediaType = 1584, kPaperSource = 1600,
     kCopies = 3630,
     kPrintFlags = 5332, kSpoolOutput = 5344, kEntryTable = 5376, kDocumentFlags = 5388, kDriverData = 5424,
     kJobUser = 1048, kPrinterKey = 2088,
@@ -194,6 +195,8 @@ struct CoreBlocks {
         Put<WORD>(ctx, kResolutionX, setup.dpi);
         Put<WORD>(ctx, kResolutionY, setup.dpi);
         Put<WORD>(ctx, kPaperSize, setup.paperSize);
+        Put<WORD>(ctx, kMediaType, setup.mediaType);
+        Put<WORD>(ctx, kPaperSource, setup.paperSource);
         Put<WORD>(ctx, kCopies, setup.copies);
         Put<WORD>(ctx, kDuplexKind, setup.duplexKind);
         Put<std::uint32_t>(ctx, kPrintFlags, setup.duplex ? kDuplexOn : 0);
@@ -211,15 +214,40 @@ struct CoreBlocks {
 
 } // namespace
 
+// The core installs its modules beside the data file, as the driver's own
+// files do: a name that climbs out of that folder is no module of the driver.
+bool IsFileOfDriverFolder(std::u16string_view name) {
+    if (name.empty() || name.front() == u'\\' || name.front() == u'/') return false;
+    if (name.find(u':') != std::u16string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of(u"\\/", start);
+        if (end == std::u16string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == u"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 RenderCore::~RenderCore() {
     if (module_) FreeLibrary(module_);
+}
+
+std::u16string ModulePathBesideIni(const std::u16string& driverIni, const std::u16string& name) {
+    if (!IsFileOfDriverFolder(name)) return {};
+    const auto slash = driverIni.rfind(u'\\');
+    const std::u16string path =
+        (slash == std::u16string::npos ? std::u16string() : driverIni.substr(0, slash + 1)) + name;
+    return path.size() < MAX_PATH ? path : std::u16string();
 }
 
 DWORD RenderCore::Load(const std::u16string& driverIni) {
     WCHAR name[MAX_PATH] = {};
     GetPrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"", name, MAX_PATH, driverIni.c_str());
     if (name[0] == 0) return ERROR_NOT_FOUND;
-    HMODULE module = LoadLibraryW(name);
+    const std::u16string path = ModulePathBesideIni(driverIni, name);
+    if (path.empty()) return ERROR_BAD_PATHNAME;
+    HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr) return ERROR_MOD_NOT_FOUND;
     void* startDoc = reinterpret_cast<void*>(GetProcAddress(module, "DsplStartDoc"));
     if (startDoc == nullptr) {

@@ -1,5 +1,5 @@
 // Stand-in of the driver's rendering core, as far as the PNG job output module
-// sees it: loads the module named by [CommonDrvInfo] PNGUMRModule of the
+// sees it: loads the module named by [CommonDrvInfo] PNGUMRModule beside the
 // driver INI, builds the device context and spool output the module reads,
 // and calls DsplStartDoc and then the entry table for pages and bands. A page's
 // content (solid rectangle fills, text as 1-bit glyph masks, images as source
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -83,11 +84,18 @@ struct DocumentSetup {
     std::u16string jobUser;
     std::u16string printerKey;
     WORD paperSize = 9;                 // the platform's paper code (9 = A4)
+    WORD mediaType = 1;                 // the platform's media code (1 = standard paper)
+    WORD paperSource = 7;               // the platform's paper-bin code (7 = automatic)
     std::vector<RectangleFill> fills;   // drawn on every page of PrintDocument
 };
 
 // Told after each finished page: (pages done, pages of the document).
 using PageProgress = std::function<void(std::size_t, std::size_t)>;
+
+// The path beside the driver data file of a module the file names; empty for
+// a name that does not stay inside that folder or a path that is too long.
+std::u16string ModulePathBesideIni(const std::u16string& driverIni, const std::u16string& name);
+bool IsFileOfDriverFolder(std::u16string_view name);
 
 class RenderCore {
 public:
@@ -96,7 +104,9 @@ public:
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
-    // ERROR_SUCCESS, or the reason the module could not be loaded.
+    // Loads the module that [CommonDrvInfo] PNGUMRModule names in the folder of
+    // the driver data file (a Windows path); ERROR_SUCCESS, or the reason the
+    // module could not be loaded.
     DWORD Load(const std::u16string& driverIni);
     // Runs one document of `pages` pages; true when every entry succeeded. A
     // failing page aborts the document (the module then still ends its stream).

@@ -9,6 +9,7 @@
 
 #include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "tests/pngout/DriverLibraryLink.h"
 #include "tests/portmon/PortmonTestSupport.h"
 #include "tests/rendercore/PngTestImage.h"
 
@@ -22,6 +23,9 @@ constexpr std::uint32_t kPngDataRecord = 2;
 constexpr std::uint32_t kA4Width = 2480;
 constexpr std::uint32_t kA4Height = 3508;
 constexpr std::uint32_t kBorder = 118;
+// The demo driver's resource tables and their generator.
+const std::string kSampleTables = ZQ_SAMPLES_DIR "/driver/ZQDemo.tables";
+const std::string kResourceGenerator = ZQ_SAMPLES_DIR "/driver/make-resource-file.sh";
 
 struct StreamRecord {
     std::uint32_t type = 0;
@@ -58,16 +62,21 @@ class PrintPathTest : public ::testing::Test {
 protected:
     // A machine with the monitor registered, a port on the server and a
     // printer on that port whose driver data file names the PNG job output
-    // module and the rasterising engine.
+    // module, the rasterising engine and the sample resource tables, all in
+    // the driver folder.
     void SetUp() override
     {
         server_ = std::make_unique<ServerProcess>(ServerArguments());
         ASSERT_EQ(Spool({"init"}).exitCode, 0);
         std::filesystem::create_directories(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
-        std::filesystem::create_directories(root.path() / "c" / "Driver");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
+        const auto made = MakeResourceFile(kSampleTables, root.path() / "c" / "Driver" / "ZQDemo.res");
+        ASSERT_EQ(made.exitCode, 0) << made.err;
         std::ofstream(root.path() / "c" / "Driver" / "zqdrv.ini")
-            << "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n"
-            << "IMMDModule=" ZQ_BUILD_LIB_DIR "/libzqrasterengine.so\n";
+            << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
+            << "IMMDModule=libzqrasterengine.so\n"
+            << "[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n";
         const auto monitor =
             Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
         ASSERT_EQ(monitor.exitCode, 0) << monitor.err;
@@ -86,6 +95,11 @@ protected:
     virtual std::vector<std::string> ServerArguments() const { return {}; }
 
     ProcessResult Spool(std::vector<std::string> args) { return RunProgram(ZQ_SPOOL_PATH, args); }
+
+    static ProcessResult MakeResourceFile(const std::string& tables, const std::filesystem::path& output)
+    {
+        return RunProgram("/bin/bash", {kResourceGenerator, tables, output.string()});
+    }
 
     std::string WriteFile(const std::string& name, const std::string& bytes)
     {
@@ -239,6 +253,66 @@ TEST_F(PrintPathTest, CommandLineSettingsReachTheServer)
     }
 }
 
+TEST_F(PrintPathTest, APaperChosenWithPaperArrivesWithItsTableIds)
+{
+    const std::string text = WriteFile("paper.txt", "paper\n");
+    struct Case {
+        const char* paper;
+        const char* mediaSizeId;
+    };
+    // The ids of the sample tables; media type and source are the core's
+    // defaults (standard paper, automatic selection).
+    const Case cases[] = {{"A3", "3"}, {"A4", "4"}, {"a5", "5"}, {"B5", "25"}, {"Letter", "101"}, {"LEGAL", "102"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paper);
+        for (const auto& entry : std::filesystem::directory_iterator(server_->store()))
+            if (entry.is_directory())
+                std::filesystem::remove_all(entry.path());
+        const auto printed = Spool({"print", kPrinter, text, "--paper", c.paper});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(Setting("MediaSizeId"), c.mediaSizeId);
+        EXPECT_EQ(Setting("OutputMediaSizeId"), c.mediaSizeId);
+        EXPECT_EQ(Setting("MediaTypeId"), "11");
+        EXPECT_EQ(Setting("PaperSource"), "Auto");
+    }
+}
+
+TEST_F(PrintPathTest, WithoutTheResourceFileTheTableIdsStayUnset)
+{
+    std::filesystem::remove(root.path() / "c" / "Driver" / "ZQDemo.res");
+    const std::string text = WriteFile("bare.txt", "bare\n");
+    const auto printed = Spool({"print", kPrinter, text, "--paper", "Letter"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(Setting("MediaSizeId"), "0");
+    EXPECT_EQ(Setting("MediaTypeId"), "0");
+    EXPECT_EQ(ServerPages().size(), 1u);
+}
+
+TEST_F(PrintPathTest, TheResourceGeneratorRefusesBadTableLines)
+{
+    struct Case {
+        const char* name;
+        const char* tables;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown table", "paper 9 4\nbinder 1 2\n", ":2: unknown table 'binder'"},
+        {"id out of range", "media 65536 1\n", ":1: id '65536'"},
+        {"value not a number", "# comment\n\nsource 7 auto\n", ":3: value 'auto'"},
+        {"missing value", "hairline 1\n", ":1: value ''"},
+        {"id given twice", "paper 9 4\npaper 8 3\npaper 09 5\n", ":3: paper id 09 given twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tables = WriteFile("bad.tables", c.tables);
+        const auto output = files_.path() / "bad.res";
+        const auto made = MakeResourceFile(tables, output);
+        EXPECT_NE(made.exitCode, 0);
+        EXPECT_NE(made.err.find(c.message), std::string::npos) << made.err;
+        EXPECT_FALSE(std::filesystem::exists(output)) << "a refused source leaves no file";
+    }
+}
+
 TEST_F(PrintPathTest, LongJobsReportTheirProgress)
 {
     const std::string text = WriteFile("five.txt", "1\f2\f3\f4\f5\n");
@@ -297,10 +371,11 @@ TEST_F(PrintPathTest, ADriverWithoutUsableModulesPrintsNothing)
     };
     const Case cases[] = {
         {"No Module Driver", "[CommonDrvInfo]\n", "names no usable PNGUMRModule"},
-        {"Missing Module Driver", "[CommonDrvInfo]\nPNGUMRModule=/nonexistent/libZQUmrPng64.so\n",
+        {"Missing Module Driver", "[CommonDrvInfo]\nPNGUMRModule=absent.so\n", "names no usable PNGUMRModule"},
+        // The module exists, but not in the driver's folder.
+        {"Outside Module Driver", "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n",
          "names no usable PNGUMRModule"},
-        {"No Engine Driver", "[CommonDrvInfo]\nPNGUMRModule=" ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so\n",
-         "failed to render"},
+        {"No Engine Driver", "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n", "failed to render"},
     };
     const std::string text = WriteFile("page.txt", "page\n");
     for (const auto& c : cases) {

@@ -18,6 +18,7 @@
 #include "platform/WideString.h"
 #include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
+#include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -48,8 +49,8 @@ class ModuleDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
-        const auto engine = zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so");
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", engine.c_str(), kIni));
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
         std::memcpy(static_cast<BYTE*>(core.ctx()) + kCtxDriverDataPath, kIni, sizeof(kIni));
         WriteAt<std::int32_t>(core.ctx(), kCtxPageWidth, kWidth);
         WriteAt<std::int32_t>(core.ctx(), kCtxPageHeight, kHeight);

@@ -11,6 +11,7 @@
 #include "platform/Ini.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "tests/pngout/DriverLibraryLink.h"
 
 namespace zq::pngout::test {
 
@@ -23,8 +24,8 @@ constexpr int kBandGuard = 100;
 } // namespace
 
 void RasterPageTest::UseEngine(const char* library) {
-    const auto engine = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR "/") + library);
-    ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", engine.c_str(), kIni));
+    LinkDriverLibrary(u"C:\\Driver", library);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", zq::Utf8ToWide(library).c_str(), kIni));
 }
 
 void RasterPageTest::SetUp() {

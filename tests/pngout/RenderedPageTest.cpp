@@ -14,6 +14,7 @@
 #include "portmon/JobRecords.h"
 #include "pngout/RasterPageEngine.h"
 #include "standins/rendercore/RenderCore.h"
+#include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -44,8 +45,10 @@ class RenderedPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
-        SetIni(u"PNGUMRModule", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so"));
-        SetIni(u"IMMDModule", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so"));
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
+        SetIni(u"PNGUMRModule", u"libZQUmrPng64.so");
+        SetIni(u"IMMDModule", u"libzqrasterengine.so");
         printer_ = zq::pngout::test::AddTestPrinter(kPrinter);
         ASSERT_NE(printer_, nullptr);
         StartJob();
@@ -135,9 +138,14 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine) {
         std::u16string engine;
     };
     const std::vector<Case> cases{
-        {"key names no library", u"C:\\Driver\\absent.so"},
+        {"key names no library", u"absent.so"},
         {"key says Error", u"Error"},
+        // The engine exists in each of these, but not inside the driver folder.
+        {"key climbs out of the driver folder", u"..\\Other\\libzqrasterengine.so"},
+        {"key names a drive path", u"C:\\Other\\libzqrasterengine.so"},
+        {"key names a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so")},
     };
+    zq::pngout::test::LinkDriverLibrary(u"C:\\Other", "libzqrasterengine.so");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetIni(u"IMMDModule", c.engine);
@@ -147,9 +155,18 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine) {
     }
 }
 
+TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound) {
+    zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Engines", "libzqrasterengine.so");
+    SetIni(u"IMMDModule", u"Engines\\libzqrasterengine.so");
+    zq::rendercore::RenderCore core;
+    ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));
+    EXPECT_EQ(PngRecordsOfJob().size(), 1u);
+}
+
 TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred) {
-    SetIni(u"IMMDModule", u"C:\\Driver\\absent.so");
-    SetIni(u"IMMDPreviewModule", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so"));
+    SetIni(u"IMMDModule", u"absent.so");
+    SetIni(u"IMMDPreviewModule", u"libzqrasterengine.so");
     zq::rendercore::RenderCore core;
     ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));

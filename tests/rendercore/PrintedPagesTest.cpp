@@ -12,6 +12,7 @@
 #include "platform/WinError.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tests/rendercore/PngTestImage.h"
+#include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -25,11 +26,10 @@ constexpr std::uint32_t kDataRecord = 2;
 class PrintedPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule",
-                                               zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so").c_str(), kIni));
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule",
-                                               zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libzqrasterengine.so").c_str(), kIni));
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"libZQUmrPng64.so", kIni));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
         DRIVER_INFO_2W driver{};
         driver.pName = const_cast<LPWSTR>(u"Drv");
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));

@@ -7,6 +7,7 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "standins/rendercore/RenderCore.h"
+#include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -16,7 +17,10 @@ constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
 class RenderCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Modules", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Other", "libZQUmrPng64.so");
     }
     void SetModule(const std::u16string& name) {
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", name.c_str(), kIni));
@@ -32,10 +36,18 @@ TEST_F(RenderCoreTest, LoadReportsWhyTheModuleIsUnusable) {
     };
     const std::vector<Case> cases{
         {"no key", u"", static_cast<DWORD>(ERROR_NOT_FOUND)},
-        {"missing file", u"C:\\Driver\\absent.dll", static_cast<DWORD>(ERROR_MOD_NOT_FOUND)},
-        {"library without the export", u"kernel32.dll", static_cast<DWORD>(ERROR_PROC_NOT_FOUND)},
-        {"the PNG job output module", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so"),
-         static_cast<DWORD>(ERROR_SUCCESS)},
+        {"missing file", u"absent.dll", static_cast<DWORD>(ERROR_MOD_NOT_FOUND)},
+        {"library without the export", u"libzqrasterengine.so", static_cast<DWORD>(ERROR_PROC_NOT_FOUND)},
+        {"the PNG job output module", u"libZQUmrPng64.so", static_cast<DWORD>(ERROR_SUCCESS)},
+        {"the module's name without its host form", u"ZQUmrPng64.dll", static_cast<DWORD>(ERROR_SUCCESS)},
+        {"in a folder below the driver folder", u"Modules\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_SUCCESS)},
+        // Each of these names a module that exists, outside the driver folder.
+        {"climbing out of the folder", u"..\\Other\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"climbing out from a subfolder", u"Modules\\..\\..\\Other\\libZQUmrPng64.so",
+         static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a drive path", u"C:\\Other\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a rooted path", u"\\Other\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so"), static_cast<DWORD>(ERROR_BAD_PATHNAME)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
