@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "platform/WideString.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -348,8 +350,26 @@ std::vector<XmlNode> ApplyPredicates(std::vector<XmlNode> nodes, const Step& ste
     return nodes;
 }
 
+// Below an element every node is visible (detached nodes hang under the
+// document node only), so the walk follows the tree itself; "//" queries visit
+// the whole document and the wrapper's sibling checks dominated them.
+void CollectElementDescendants(XmlDocument* doc, pugi::xml_node parent, const Step& step, std::vector<XmlNode>& out)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        XmlNode node(doc, child.internal_object());
+        if (Matches(node, step))
+            out.push_back(node);
+        if (child.type() == pugi::node_element)
+            CollectElementDescendants(doc, child, step, out);
+    }
+}
+
 void CollectDescendants(const XmlNode& node, const Step& step, std::vector<XmlNode>& out)
 {
+    if (node.isElement()) {
+        CollectElementDescendants(node.ownerDocument(), pugi::xml_node(node.raw()), step, out);
+        return;
+    }
     for (XmlNode child = node.firstChild(); child; child = child.nextSibling()) {
         if (Matches(child, step))
             out.push_back(child);
