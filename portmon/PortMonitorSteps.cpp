@@ -353,24 +353,20 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         }
         const std::string path = zq::WideToUtf8(GetCacheFilePath());
         ZQCP_LOG(LOG_TRACE, zq::Utf8ToWide(path));
-        std::FILE* created = std::fopen(path.c_str(), "w+b");
-        if (!created)
+        file = zq::portmon::CacheFile::Create(path);
+        if (!file)
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"::CreateFile() failed."));
-        file = std::make_unique<zq::portmon::CacheFile>(created, path);
     } else {
         if (!port_->hCacheFileHandle)
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"File handle is null."));
         file = std::move(port_->hCacheFileHandle);
     }
-    if (std::fwrite(data, 1, taken, file->get()) != taken)
+    if (!file->Append(data, taken))
         throw std::runtime_error(ZQCP_ERROR_TEXT(u"::WriteFile() failed."));
-    std::fseek(file->get(), 0, SEEK_END);
 
     if (completes) {
         std::vector<BYTE> page(expected);
-        std::fflush(file->get());
-        std::fseek(file->get(), 0, SEEK_SET);
-        if (std::fread(page.data(), 1, page.size(), file->get()) != page.size())
+        if (!file->ReadFromStart(page.data(), page.size()))
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"::ReadFile() failed."));
         _SPostDataRequest request;
         request.Url = *port_->uploadUri;

@@ -618,17 +618,20 @@ bool MonitorHarness::RunJob(const std::string& stream, std::size_t chunk, const 
     if (!StartDoc(portName))
         return false;
     bool ok = true;
+    // One writable copy of the job, handed out piece by piece as a spooler
+    // hands out its buffer (no copy per call).
+    std::string job = stream;
     std::size_t offset = 0;
-    while (offset < stream.size()) {
-        const std::size_t count = std::min(chunk, stream.size() - offset);
-        std::string piece = stream.substr(offset, count);
+    while (offset < job.size()) {
+        const std::size_t count = std::min(chunk, job.size() - offset);
+        LPBYTE piece = reinterpret_cast<LPBYTE>(job.data() + offset);
         DWORD written = 0;
-        if (!table->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data()), static_cast<DWORD>(count), &written) ||
-            written == 0 || written > count) {
+        if (!table->pfnWritePort(port, piece, static_cast<DWORD>(count), &written) || written == 0 ||
+            written > count) {
             ok = false;
             // The spooler passes the bytes again; a failed job answers with a cancel.
             DWORD again = 0;
-            table->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data()), static_cast<DWORD>(count), &again);
+            table->pfnWritePort(port, piece, static_cast<DWORD>(count), &again);
             break;
         }
         offset += written;
