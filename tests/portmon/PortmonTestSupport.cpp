@@ -618,13 +618,13 @@ bool MonitorHarness::RunJob(const std::string& stream, std::size_t chunk, const 
     if (!StartDoc(portName))
         return false;
     bool ok = true;
-    // One writable copy of the job, handed out piece by piece as a spooler
-    // hands out its buffer (no copy per call).
-    std::string job = stream;
+    // The job is handed out piece by piece from its own buffer, as a spooler
+    // hands out its buffer; the monitor only reads it (its WritePort takes
+    // const bytes), so the entry table's non-const pointer is safe here.
     std::size_t offset = 0;
-    while (offset < job.size()) {
-        const std::size_t count = std::min(chunk, job.size() - offset);
-        LPBYTE piece = reinterpret_cast<LPBYTE>(job.data() + offset);
+    while (offset < stream.size()) {
+        const std::size_t count = std::min(chunk, stream.size() - offset);
+        LPBYTE piece = const_cast<LPBYTE>(reinterpret_cast<const BYTE*>(stream.data() + offset));
         DWORD written = 0;
         if (!table->pfnWritePort(port, piece, static_cast<DWORD>(count), &written) || written == 0 ||
             written > count) {
