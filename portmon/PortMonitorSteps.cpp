@@ -73,12 +73,20 @@ std::u16string BoundedText(const char16_t* text, std::size_t maxChars)
     return std::u16string(text, zq::WideLengthBounded(text, maxChars));
 }
 
+// 32 upper-case hexadecimal digits; made once per page, so written directly
+// rather than through the printf machinery.
 std::u16string NewGuidText()
 {
     static std::mt19937_64 generator{std::random_device{}()};
-    std::u16string text;
-    for (int i = 0; i < 2; ++i)
-        text += zq::FormatWide(u"%016llX", static_cast<unsigned long long>(generator()));
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    constexpr int kHalves = 2;
+    constexpr int kDigitsPerHalf = 16;
+    std::u16string text(kHalves * kDigitsPerHalf, u'0');
+    for (int half = 0; half < kHalves; ++half) {
+        std::uint64_t bits = generator();
+        for (int i = kDigitsPerHalf - 1; i >= 0; --i, bits >>= 4)
+            text[half * kDigitsPerHalf + i] = kDigits[bits & 0xF];
+    }
     return text;
 }
 
