@@ -1,6 +1,25 @@
 // A 20-page job through the monitor (record parsing, page cache files, the
 // server steps) against posting the same 20 PNGs with a plain HTTP client.
 // The ratio of the two times is the monitor's overhead.
+//
+// The plain client sends the same requests as the monitor (the bodies are
+// taken from the server's log of one monitor job) and, like the monitor,
+// makes a fresh client and connection for each one.
+//
+// Figures (8 shared cores, load 4-6; medians of 7 repetitions run with
+// --benchmark_enable_random_interleaving, two rounds each; wall time, and
+// in brackets the CPU time of the calling thread):
+//   before, plain client on one kept-alive connection with smaller bodies:
+//     monitor 102 / 95.1 ms (14.3 / 14.1 ms), plain 83.8 / 56.8 ms: 1.22x / 1.67x
+//   before, fair plain client (fresh connection, same requests):
+//     monitor 103 / 95.5 ms (15.2 / 14.3 ms), plain 83.0 / 76.9 ms: 1.24x / 1.24x
+//   after:
+//     monitor 88.6 / 89.1 ms (9.8 / 10.1 ms), plain 79.8 / 75.1 ms: 1.11x / 1.19x
+// What is left on the monitor's side is mostly the page cache file that every
+// page passes through (created, written piece by piece, read back, deleted on
+// close): BM_PageCacheFiles measures that cycle alone at 1.1-1.7 ms for the
+// 20 pages, and in the job it is about half of the calling thread's time,
+// since deleting a file with freshly written pages costs more there.
 #include <benchmark/benchmark.h>
 
 #include <cpprest/http_client.h>
