@@ -127,12 +127,32 @@ void LoadLogLevel(const MONITORINIT* init)
 
 std::u16string GetTempFolderPathW()
 {
-    // Looked up per call: the system root may differ between runs of one process.
+    // Every piece of a page asks for the folder, and resolving it walks the
+    // disk. The answer is kept per configured system root (tests run several
+    // roots in one process), and only once the folder exists: before that a
+    // later lookup may still resolve it differently.
+    static std::mutex cacheMutex;
+    static std::filesystem::path cachedRoot;
+    static std::u16string cachedFolder;
+    const std::filesystem::path configured = zq::ConfiguredSystemRoot();
+    {
+        std::lock_guard lock(cacheMutex);
+        if (!cachedFolder.empty() && cachedRoot == configured)
+            return cachedFolder;
+    }
     std::filesystem::path root;
     std::string error;
     if (!zq::TrySystemRoot(root, error))
         return {};
-    return zq::Utf8ToWide(zq::MapWindowsPath(std::u16string_view(kDataFolder)).generic_string());
+    const std::filesystem::path folder = zq::MapWindowsPath(std::u16string_view(kDataFolder));
+    const std::u16string text = zq::Utf8ToWide(folder.generic_string());
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        std::lock_guard lock(cacheMutex);
+        cachedRoot = configured;
+        cachedFolder = text;
+    }
+    return text;
 }
 
 std::string GetCallStack()

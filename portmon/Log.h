@@ -45,7 +45,9 @@ private:
 };
 
 // Each source file defines kLogTag with its source tag.
-#define ZQCP_LOG(level, message) LogMessage((level), (message), kLogTag, __LINE__)
+// The message is not even built when its level is off.
+#define ZQCP_LOG(level, message) \
+    ((CurrentLogMask() & (level)) ? LogMessage((level), (message), kLogTag, __LINE__) : void())
 #define ZQCP_TRACE_SCOPE(name) CTraceScope zqcpTraceScope_((name), kLogTag, __LINE__)
 // Message of a thrown exception: the text with the source position.
 #define ZQCP_ERROR_TEXT(message) FormatLogTextA((message), kLogTag, __LINE__)

@@ -25,18 +25,25 @@ enum PortJobStateFlags : DWORD {
 
 namespace zq::portmon {
 
-// A page cache file: removed from the disk when it is closed.
+// A page cache file: removed from the disk when it is closed. Pieces go
+// straight to the descriptor (no stream buffer in between), and the page is
+// read back in one call.
 class CacheFile {
 public:
-    CacheFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+    // Creates or truncates the file; nullptr when it cannot be created.
+    static std::unique_ptr<CacheFile> Create(const std::string& path);
     ~CacheFile();
     CacheFile(const CacheFile&) = delete;
     CacheFile& operator=(const CacheFile&) = delete;
-    std::FILE* get() const { return file_; }
+    // Appends all bytes at the end of the file; false on any failure.
+    bool Append(const BYTE* data, std::size_t count);
+    // Reads `count` bytes from the start of the file; false when fewer are there.
+    bool ReadFromStart(BYTE* buffer, std::size_t count) const;
     const std::string& path() const { return path_; }
 
 private:
-    std::FILE* file_;
+    CacheFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int fd_;
     std::string path_;
 };
 

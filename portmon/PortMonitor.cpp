@@ -1,7 +1,10 @@
 #include "portmon/PortMonitor.h"
 
+#include <fcntl.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -39,12 +42,51 @@ bool HasPrinter(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
 namespace zq::portmon {
 
+std::unique_ptr<CacheFile> CacheFile::Create(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<CacheFile>(new CacheFile(fd, path));
+}
+
 CacheFile::~CacheFile()
 {
-    if (file_)
-        std::fclose(file_);
+    ::close(fd_);
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
+}
+
+bool CacheFile::Append(const BYTE* data, std::size_t count)
+{
+    // Only this object writes the file and reads use pread, so the position
+    // stays at the end of the file.
+    while (count > 0) {
+        const ssize_t done = ::write(fd_, data, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        count -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool CacheFile::ReadFromStart(BYTE* buffer, std::size_t count) const
+{
+    off_t offset = 0;
+    while (count > 0) {
+        const ssize_t done = ::pread(fd_, buffer, count, offset);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        buffer += done;
+        offset += done;
+        count -= static_cast<std::size_t>(done);
+    }
+    return true;
 }
 
 } // namespace zq::portmon

@@ -73,12 +73,20 @@ std::u16string BoundedText(const char16_t* text, std::size_t maxChars)
     return std::u16string(text, zq::WideLengthBounded(text, maxChars));
 }
 
+// 32 upper-case hexadecimal digits; made once per page, so written directly
+// rather than through the printf machinery.
 std::u16string NewGuidText()
 {
     static std::mt19937_64 generator{std::random_device{}()};
-    std::u16string text;
-    for (int i = 0; i < 2; ++i)
-        text += zq::FormatWide(u"%016llX", static_cast<unsigned long long>(generator()));
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    constexpr int kHalves = 2;
+    constexpr int kDigitsPerHalf = 16;
+    std::u16string text(kHalves * kDigitsPerHalf, u'0');
+    for (int half = 0; half < kHalves; ++half) {
+        std::uint64_t bits = generator();
+        for (int i = kDigitsPerHalf - 1; i >= 0; --i, bits >>= 4)
+            text[half * kDigitsPerHalf + i] = kDigits[bits & 0xF];
+    }
     return text;
 }
 
@@ -353,24 +361,20 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         }
         const std::string path = zq::WideToUtf8(GetCacheFilePath());
         ZQCP_LOG(LOG_TRACE, zq::Utf8ToWide(path));
-        std::FILE* created = std::fopen(path.c_str(), "w+b");
-        if (!created)
+        file = zq::portmon::CacheFile::Create(path);
+        if (!file)
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"::CreateFile() failed."));
-        file = std::make_unique<zq::portmon::CacheFile>(created, path);
     } else {
         if (!port_->hCacheFileHandle)
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"File handle is null."));
         file = std::move(port_->hCacheFileHandle);
     }
-    if (std::fwrite(data, 1, taken, file->get()) != taken)
+    if (!file->Append(data, taken))
         throw std::runtime_error(ZQCP_ERROR_TEXT(u"::WriteFile() failed."));
-    std::fseek(file->get(), 0, SEEK_END);
 
     if (completes) {
         std::vector<BYTE> page(expected);
-        std::fflush(file->get());
-        std::fseek(file->get(), 0, SEEK_SET);
-        if (std::fread(page.data(), 1, page.size(), file->get()) != page.size())
+        if (!file->ReadFromStart(page.data(), page.size()))
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"::ReadFile() failed."));
         _SPostDataRequest request;
         request.Url = *port_->uploadUri;

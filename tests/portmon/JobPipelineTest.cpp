@@ -355,6 +355,8 @@ TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].filename().string().rfind("PORT1_", 0), 0u);
     EXPECT_EQ(first[0].stem().string().size(), std::string("PORT1_").size() + 32);
+    const std::string guid = first[0].stem().string().substr(std::string("PORT1_").size());
+    EXPECT_EQ(guid.find_first_not_of("0123456789ABCDEF"), std::string::npos) << guid;
     EXPECT_EQ(ReadFileBytes(first[0]), png.substr(0, 1000));
 
     ASSERT_TRUE(monitor.Write(stream.substr(pngStart + 1016, 1000), &written));

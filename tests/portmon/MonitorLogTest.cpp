@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/LastError.h"
+#include "platform/WideString.h"
 #include "portmon/Log.h"
 #include "tests/portmon/PortmonTestSupport.h"
 
@@ -114,6 +115,25 @@ TEST_F(MonitorLogTest, MissingFolderIsSilent)
     ZQCP_LOG(LOG_ERROR, u"lost");
     EXPECT_EQ(GetLastError(), 5u);
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The folder is resolved once and kept, but never across system roots and
+// never before it exists (a folder made later may be spelled differently).
+TEST_F(MonitorLogTest, DataFolderFollowsTheSystemRootAndWhatExists)
+{
+    EXPECT_EQ(WideToUtf8(GetTempFolderPathW()), folder.generic_string());
+    {
+        ScopedSystemRoot other;
+        GetTempFolderPathW();
+        const auto made = other.path() / "c" / "ProgramData" / "orvix" / "ZQCPMON";
+        std::filesystem::create_directories(made);
+        EXPECT_EQ(WideToUtf8(GetTempFolderPathW()), made.generic_string());
+        SetLogMask(LOG_ERROR);
+        ZQCP_LOG(LOG_ERROR, u"into the other root");
+        EXPECT_FALSE(std::filesystem::is_empty(made));
+    }
+    EXPECT_EQ(WideToUtf8(GetTempFolderPathW()), folder.generic_string());
+    EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(MonitorLogTest, MaskComesFromTheRegistryDword)

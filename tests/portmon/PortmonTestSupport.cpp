@@ -618,17 +618,20 @@ bool MonitorHarness::RunJob(const std::string& stream, std::size_t chunk, const 
     if (!StartDoc(portName))
         return false;
     bool ok = true;
+    // The job is handed out piece by piece from its own buffer, as a spooler
+    // hands out its buffer; the monitor only reads it (its WritePort takes
+    // const bytes), so the entry table's non-const pointer is safe here.
     std::size_t offset = 0;
     while (offset < stream.size()) {
         const std::size_t count = std::min(chunk, stream.size() - offset);
-        std::string piece = stream.substr(offset, count);
+        LPBYTE piece = const_cast<LPBYTE>(reinterpret_cast<const BYTE*>(stream.data() + offset));
         DWORD written = 0;
-        if (!table->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data()), static_cast<DWORD>(count), &written) ||
-            written == 0 || written > count) {
+        if (!table->pfnWritePort(port, piece, static_cast<DWORD>(count), &written) || written == 0 ||
+            written > count) {
             ok = false;
             // The spooler passes the bytes again; a failed job answers with a cancel.
             DWORD again = 0;
-            table->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data()), static_cast<DWORD>(count), &again);
+            table->pfnWritePort(port, piece, static_cast<DWORD>(count), &again);
             break;
         }
         offset += written;
