@@ -340,6 +340,8 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         ::chmod(folder.parent_path().c_str(), kSpoolFolderMode);
         ::chmod(folder.c_str(), kSpoolFolderMode);
 
+        // Read before the write transaction: it looks up registry values.
+        const std::vector<BYTE> devMode = JobDevMode(*h);
         auto job = std::make_unique<OpenJob>();
         {
             Session s(Database::Instance(), true);
@@ -354,7 +356,6 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
             stmt.Bind(5, zq::WideToUtf8(doc->pDatatype ? doc->pDatatype : u"RAW"));
             stmt.Bind(6, zq::WideToUtf8(doc->pOutputFile ? doc->pOutputFile : u""));
             stmt.Bind(7, JOB_STATUS_SPOOLING).Bind(8, kDefaultJobPriority).Bind(9, zq::NowUnixMs());
-            const std::vector<BYTE> devMode = JobDevMode(*h);
             if (devMode.empty())
                 stmt.BindNull(10);
             else
