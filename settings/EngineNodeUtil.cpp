@@ -24,10 +24,24 @@ bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value)
     return node.GetAttribute(kSelfKind, attributeId, value) != 0;
 }
 
+bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value)
+{
+    LONG ignored = 0;
+    return node && ReadAttr(*node, attributeId, value ? value : &ignored);
+}
+
 LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback)
 {
     LONG value = 0;
     return ReadAttr(node, attributeId, &value) ? value : fallback;
+}
+
+bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b)
+{
+    LONG groupA = 0;
+    LONG groupB = 0;
+    return HasAttribute(a, EngineAttr::GroupId, &groupA) && HasAttribute(b, EngineAttr::GroupId, &groupB) &&
+           groupA == groupB;
 }
 
 } // namespace UICore

@@ -40,7 +40,12 @@ DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback);
 
 // True when the attribute is present; its value in *value.
 bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value);
+// The same for a node that may be null (false then); the value goes into
+// *value only when one is given.
+bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value = nullptr);
 // The attribute's value, or the fallback when it is missing.
 LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback);
+// True when both nodes are present and carry the same `group_id`.
+bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b);
 
 } // namespace UICore

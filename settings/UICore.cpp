@@ -30,12 +30,6 @@ namespace ListMode {
 constexpr DWORD UserOnly = 1, ModelOnly = 2, Logical = 3, AllOptional = 4, Raw = 10, Reversed = 20;
 } // namespace ListMode
 
-bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value = nullptr)
-{
-    LONG ignored = 0;
-    return node && node->GetAttribute(kSelfKind, attributeId, value ? value : &ignored);
-}
-
 // A keyword or integer attribute that is present and 0.
 bool IsExplicitlyOff(const CCoreBaseInfo* node, SHORT attributeId)
 {

@@ -76,14 +76,6 @@ bool DefaultTarget(CUICore& engine, CCoreFunction& function, Target* target)
     return target->node != nullptr;
 }
 
-bool SameGroup(const CCoreBaseInfo* current, const CCoreBaseInfo* other)
-{
-    LONG a = 0;
-    LONG b = 0;
-    return current && other && ReadAttr(*current, EngineAttr::GroupId, &a) &&
-           ReadAttr(*other, EngineAttr::GroupId, &b) && a == b;
-}
-
 Compare CompareList(CUICore& engine, CCoreFunction& function, const CCoreBaseInfo& target)
 {
     const CCoreBaseInfo* current = function.GetCurrentElement();

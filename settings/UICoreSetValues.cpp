@@ -37,17 +37,10 @@ constexpr const char* kDependencyTraceLabel = "UICore::CUICore::RunDependencyPas
 // inside the stack, for a model whose long chains never come back round.
 constexpr std::size_t kMaxDependencyDepth = 256;
 
-// Whether the node has the attribute; its value into the out when one is given.
-bool ReadAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value)
-{
-    LONG ignored = 0;
-    return node && node->GetAttribute(kSelfKind, attributeId, value ? value : &ignored);
-}
-
 bool HasNonZeroAttribute(const CCoreBaseInfo* node, SHORT attributeId)
 {
     LONG value = 0;
-    return ReadAttribute(node, attributeId, &value) && value != 0;
+    return HasAttribute(node, attributeId, &value) && value != 0;
 }
 
 // Appends the node's `mid`, `sub_mid` and `sub_mid2`, each when present.
@@ -57,7 +50,7 @@ void AppendMessageIds(const CCoreBaseInfo* node, MessageList* messages)
         return;
     for (SHORT attribute : {NodeAttr::Mid, NodeAttr::SubMid, NodeAttr::SubMid2}) {
         LONG id = 0;
-        if (ReadAttribute(node, attribute, &id))
+        if (HasAttribute(node, attribute, &id))
             messages->push_back(static_cast<DWORD>(id));
     }
 }
@@ -107,7 +100,7 @@ std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars)
 void CopyResourceId(const CCoreBaseInfo* source, CCoreBaseInfo* target, bool skipZero, LONG* copied)
 {
     LONG id = 0;
-    const bool present = ReadAttribute(source, EngineAttr::DataRscid, &id) && !(skipZero && id == 0);
+    const bool present = HasAttribute(source, EngineAttr::DataRscid, &id) && !(skipZero && id == 0);
     *copied = present ? id : 0;
     target->RemoveAttribute(EngineAttr::DataRscid);
     if (present)
@@ -173,7 +166,7 @@ private:
     static DWORD EntryFunctionId(const CCoreBaseInfo& entry)
     {
         LONG fid = 0;
-        if (!ReadAttribute(&entry, NodeAttr::Fid, &fid))
+        if (!HasAttribute(&entry, NodeAttr::Fid, &fid))
             return 0;
         return static_cast<DWORD>(fid) == EngineFid::PresetAlias39 ? 39 : static_cast<DWORD>(fid);
     }
@@ -215,14 +208,6 @@ private:
         return claims;
     }
 
-    static bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b)
-    {
-        LONG groupA = 0;
-        LONG groupB = 0;
-        return ReadAttribute(a, EngineAttr::GroupId, &groupA) && ReadAttribute(b, EngineAttr::GroupId, &groupB) &&
-               groupA == groupB;
-    }
-
     // False when the function is to be left alone.
     static bool ChooseTarget(CCoreFunction& function, const CCoreBaseInfo& entry, Target* target)
     {
@@ -233,9 +218,9 @@ private:
         } else {
             target->source = &entry;
             LONG mainEid = 0;
-            if (!ReadAttribute(&entry, NodeAttr::Eid, nullptr) &&
+            if (!HasAttribute(&entry, NodeAttr::Eid, nullptr) &&
                 function.ValueType() == FunctionValueType::List &&
-                ReadAttribute(&entry, EngineAttr::SetGroupMainEid, &mainEid)) {
+                HasAttribute(&entry, EngineAttr::SetGroupMainEid, &mainEid)) {
                 target->eid = static_cast<DWORD>(mainEid);
                 return !SameGroup(function.GetCurrentElement(), function.FindElement(target->eid));
             }
@@ -252,13 +237,13 @@ private:
     {
         LONG lockFid = 0;
         if (lockBypass_ || !(function.Flags() & EngineFlag::ForceLock) ||
-            !ReadAttribute(&function, EngineAttr::ForceLockFid, &lockFid))
+            !HasAttribute(&function, EngineAttr::ForceLockFid, &lockFid))
             return false;
         CCoreFunction* lock = engine_.FindFunction(static_cast<DWORD>(lockFid));
         DWORD lockEid = 0;
         LONG lockOwner = 0;
         if (!lock || !lock->GetCurrentEid(&lockEid) || lockEid != kLockedEid ||
-            !ReadAttribute(lock, EngineAttr::ForceLockFid, &lockOwner) || static_cast<DWORD>(lockOwner) == ownerId)
+            !HasAttribute(lock, EngineAttr::ForceLockFid, &lockOwner) || static_cast<DWORD>(lockOwner) == ownerId)
             return false;
         if (messages_ && ownerId == EngineFid::Preset && (lock->Flags() & EngineFlag::LockReportsToPreset)) {
             const CCoreFunction* controlled = engine_.FindFunction(static_cast<DWORD>(lockOwner));
@@ -284,7 +269,7 @@ private:
         CCoreBaseInfo* current = function.GetCurrentElement();
         switch (function.ValueType()) {
         case FunctionValueType::List:
-            if (ReadAttribute(&source, NodeAttr::Eid, nullptr))
+            if (HasAttribute(&source, NodeAttr::Eid, nullptr))
                 TellStampInt(binding, static_cast<LONG>(GetNodeEid(&source)), functionId, 1);
             return;
         case FunctionValueType::Integer: {
@@ -445,7 +430,7 @@ HRESULT CUICore::SetCurrentElement(DWORD functionId, DWORD eid, MessageList* mes
     DWORD reported = eid;
     if (restore) {
         const CCoreBaseInfo* fallback = GetDefaultElementNode(functionId);
-        if (!fallback || !ReadAttribute(fallback, NodeAttr::Eid, nullptr))
+        if (!fallback || !HasAttribute(fallback, NodeAttr::Eid, nullptr))
             return E_FAIL;
         reported = GetNodeEid(fallback);
     }
@@ -548,7 +533,7 @@ HRESULT CUICore::SetIntValue(DWORD functionId, LONG value, MessageList* messages
         if (ranged && (value < minimum || value > maximum))
             return kNotAvailable;
         LONG unit = 0;
-        if (ReadAttribute(nodes.model.get(), kUnitAttribute, &unit) && unit > 1)
+        if (HasAttribute(nodes.model.get(), kUnitAttribute, &unit) && unit > 1)
             value = (value / unit) * unit;
         if (ranged && (value < minimum || value > maximum))
             return kNotAvailable;
