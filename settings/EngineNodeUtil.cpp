@@ -1,5 +1,7 @@
 #include "settings/EngineNodeUtil.h"
 
+#include <algorithm>
+
 #include "settings/UICore.h"
 
 namespace UICore {
@@ -34,6 +36,23 @@ LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback)
 {
     LONG value = 0;
     return ReadAttr(node, attributeId, &value) ? value : fallback;
+}
+
+std::u16string NormalizedText(const std::u16string& text, DWORD maxChars)
+{
+    // The buffer is sized by the text (normalising at most doubles it), not
+    // by a maximum the model may set as high as it likes.
+    const std::size_t capacity = std::min<std::size_t>(maxChars, text.size() * 2) + 1;
+    std::u16string buffer = text.substr(0, maxChars);
+    buffer.resize(capacity, u'\0');
+    NormalizeLineBreaks(buffer.data(), static_cast<DWORD>(capacity));
+    return std::u16string(buffer.c_str());
+}
+
+std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars)
+{
+    const CCoreBaseInfo* child = node.FirstChildOfKind(NodeKind::String);
+    return child ? NormalizedText(child->TextContent(), maxChars) : std::u16string();
 }
 
 bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/WinTypes.h"
 #include "settings/CoreItemInfo.h"
@@ -45,6 +46,12 @@ bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value);
 bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value = nullptr);
 // The attribute's value, or the fallback when it is missing.
 LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback);
+// The text cut to maxChars characters with its bare line feeds made CR LF,
+// keeping at most maxChars characters in all.
+std::u16string NormalizedText(const std::u16string& text, DWORD maxChars);
+// The same for the text of the node's `String` child; empty without one.
+std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars);
+
 // True when both nodes are present and carry the same `group_id`.
 bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b);
 

@@ -127,15 +127,6 @@ Compare CompareDouble(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
     return now == wanted ? Compare::Match : Compare::Mismatch;
 }
 
-std::u16string ComparableText(const CCoreBaseInfo& node)
-{
-    const CCoreBaseInfo* string = node.FirstChildOfKind(NodeKind::String);
-    std::u16string text = string ? string->TextContent().substr(0, kStringCompareMax) : std::u16string();
-    text.resize(kStringCompareMax + 1, u'\0');
-    NormalizeLineBreaks(text.data(), kStringCompareMax + 1);
-    return std::u16string(text.c_str());
-}
-
 Compare CompareString(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
 {
     if (!current)
@@ -148,7 +139,9 @@ Compare CompareString(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
         return Compare::Mismatch;
     if (currentHas)
         return currentRscid == targetRscid ? Compare::Match : Compare::Mismatch;
-    return ComparableText(*current) == ComparableText(target) ? Compare::Match : Compare::Mismatch;
+    return NormalizedStringChild(*current, kStringCompareMax) == NormalizedStringChild(target, kStringCompareMax)
+               ? Compare::Match
+               : Compare::Mismatch;
 }
 
 Compare CompareFunction(CUICore& engine, CCoreFunction& function, const CCoreBaseInfo& target)

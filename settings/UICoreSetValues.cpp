@@ -80,20 +80,6 @@ HRESULT TellStampText(ConvDev::ICoreStamp* binding, const std::u16string& text, 
     return TellStamp(binding, value, functionId, restore);
 }
 
-// The `String` text of a node as the engine copies it between nodes: cut to
-// the given number of characters, bare line feeds made CR LF.
-std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars)
-{
-    const CCoreBaseInfo* child = node.FirstChildOfKind(NodeKind::String);
-    if (!child)
-        return {};
-    std::u16string buffer = child->TextContent().substr(0, maxChars);
-    buffer.resize(maxChars + 1, u'\0');
-    NormalizeLineBreaks(buffer.data(), maxChars + 1);
-    buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-    return buffer;
-}
-
 // Puts the source's `data_rscid` on the target, or removes the target's when
 // the source has none (or, with skipZero, a zero one). Source and target may
 // be one node.
