@@ -15,6 +15,13 @@ std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name)
     return node;
 }
 
+std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId)
+{
+    const CModelInfo* info = engine.ModelInformation();
+    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
+    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
+}
+
 DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback)
 {
     DWORD eid = 0;

@@ -35,6 +35,11 @@ constexpr DWORD kFirstAdminEid = 20000;
 // "R" for recommendations), content type 0.
 std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name);
 
+// A new copy of the model's value element (element id 0) of a function: the
+// default value and its limits, whatever the current node holds. Null when
+// the model has none.
+std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId);
+
 // The current eid of a function through the engine's virtual read, or the
 // fallback when it cannot be read.
 DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback);

@@ -229,15 +229,6 @@ CCoreBaseInfo* CUICore::GetDefaultElementNode(DWORD functionId)
 
 // --- values -----------------------------------------------------------------
 
-// A new copy of the model's value element (element id 0) of a function: the
-// default value and its limits, whatever the current node holds.
-static std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId)
-{
-    const CModelInfo* info = engine.ModelInformation();
-    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
-    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
-}
-
 namespace {
 
 template <class T>

@@ -68,10 +68,7 @@ bool DefaultTarget(CUICore& engine, CCoreFunction& function, Target* target)
     }
     if (function.ValueType() == FunctionValueType::Integer && (function.Flags() & EngineFlag::NorthAmericaUnits))
         return false;
-    IModelInfoHandler* model = engine.ModelInformation() ? engine.ModelInformation()->ModelSource() : nullptr;
-    if (!model)
-        return false;
-    target->modelCopy.reset(model->GetElement(function.FunctionId(), 0));
+    target->modelCopy = ModelValueElement(engine, function.FunctionId());
     target->node = target->modelCopy.get();
     return target->node != nullptr;
 }

@@ -27,7 +27,6 @@ namespace {
 constexpr SHORT kUnitAttribute = 25;
 
 constexpr DWORD kLockedEid = 1;
-constexpr DWORD kValueElementEid = 0;
 // Every caller of the condition test passes this fallback.
 constexpr int kConditionFallback = 1;
 // A recommended text is copied with at most this many characters.
@@ -369,11 +368,9 @@ struct ValueNodes {
 bool FetchValueNodes(CUICore& engine, DWORD functionId, ValueNodes* nodes)
 {
     nodes->current = engine.GetCurrentElementNode(functionId);
-    CModelInfo* info = engine.ModelInformation();
-    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
-    if (!nodes->current || !source)
+    if (!nodes->current)
         return false;
-    nodes->model.reset(source->GetElement(functionId, kValueElementEid));
+    nodes->model = ModelValueElement(engine, functionId);
     return nodes->model != nullptr;
 }
 
