@@ -15,7 +15,6 @@ namespace UICore {
 namespace {
 
 constexpr SHORT kDisableKind = 13;
-constexpr DWORD kLockedEid = 1;
 // An element without a list order sorts after every ordered one, by position.
 constexpr DWORD kUnorderedKeyBase = 10000;
 // Conditions naming a function the model lacks count as holding.

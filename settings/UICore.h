@@ -77,6 +77,10 @@ constexpr DWORD Lock = 170;
 constexpr DWORD PresetAlias39 = 231;
 } // namespace EngineFid
 
+// The element of a lock function (170, or a function's forcelock_fid) that
+// locks.
+constexpr DWORD kLockedEid = 1;
+
 // Message ids of the engine's own.
 constexpr DWORD kMessagePresetMetLock = 77;
 
@@ -181,6 +185,9 @@ public:
     int SelectDefaultElement(DWORD functionId);
     void CollectRecommendMessages(const CCoreBaseInfo* node, MessageList* messages) const;
     int IsFunctionLocked(DWORD functionId) const;
+    // Makes the lock flag follow the current element of function 170 after
+    // something may have moved it.
+    void RefreshLock();
 
     // Recommendations.
     HRESULT GetRecommendEntryList(const CNodeDataAccessor& element, AccessorList* out);

@@ -27,7 +27,6 @@ constexpr DWORD kSpecial821 = 821, kSpecial825 = 825, kSpecial1010 = 1010;
 constexpr SHORT kOptionalAttribute = 89, kRoundAttribute = 152;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
-constexpr DWORD kLockedEid = 1;
 
 bool IsTwoSidedOn(DWORD eid)
 {
@@ -439,7 +438,7 @@ HRESULT CUICoreDataValidater::CorrectOptionalElement(DWORD a)
     }
     if (loaded_ && GetFunctionType(a) == FunctionValueType::List && SelectDefaultElement(a)) {
         if (a == EngineFid::Lock)
-            locked_ = IsOn(EngineFid::Lock, kLockedEid) ? 1 : 0;
+            RefreshLock();
         DWORD fallback = 0;
         if (!coreStamp_)
             return S_OK;

@@ -40,7 +40,7 @@ bool IsForceLocked(CUICore& engine, const CCoreFunction& function)
     LONG lockFid = 0;
     DWORD lockEid = 0;
     return ReadAttr(function, EngineAttr::ForceLockFid, &lockFid) &&
-           engine.GetCurrentEid(static_cast<DWORD>(lockFid), &lockEid) && lockEid == 1;
+           engine.GetCurrentEid(static_cast<DWORD>(lockFid), &lockEid) && lockEid == kLockedEid;
 }
 
 // The preset's entry for a function: the first one over the kept Recommend

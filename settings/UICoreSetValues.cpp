@@ -26,7 +26,6 @@ namespace {
 // The value's unit; the other attribute ids are the engine's shared ones.
 constexpr SHORT kUnitAttribute = 25;
 
-constexpr DWORD kLockedEid = 1;
 // Every caller of the condition test passes this fallback.
 constexpr int kConditionFallback = 1;
 // A recommended text is copied with at most this many characters.
@@ -404,10 +403,8 @@ HRESULT CUICore::SetCurrentElement(DWORD functionId, DWORD eid, MessageList* mes
     } else if (!SelectDefaultElement(functionId)) {
         return E_FAIL;
     }
-    if (functionId == EngineFid::Lock) {
-        DWORD lockEid = 0;
-        locked_ = GetCurrentEid(EngineFid::Lock, &lockEid) && lockEid == kLockedEid ? 1 : 0;
-    }
+    if (functionId == EngineFid::Lock)
+        RefreshLock();
     if (!coreStamp_)
         return S_OK;
     DWORD reported = eid;
@@ -480,6 +477,12 @@ int CUICore::IsFunctionLocked(DWORD functionId) const
 {
     const CCoreFunction* function = FindFunction(functionId);
     return locked_ && function && !(function->Flags() & EngineFlag::NotLockedBy170) ? 1 : 0;
+}
+
+void CUICore::RefreshLock()
+{
+    DWORD lockEid = 0;
+    locked_ = GetCurrentEid(EngineFid::Lock, &lockEid) && lockEid == kLockedEid ? 1 : 0;
 }
 
 HRESULT CUICore::ResolveProhibitions()
