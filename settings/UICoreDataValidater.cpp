@@ -20,7 +20,7 @@ constexpr DWORD kOptionFid = 132, kOptionDefaultFid = 157, kModeFid = 112;
 constexpr DWORD kTwoSidedFid = 26, kLayoutFid = 27, kRangeA = 28, kRangeB = 29, kPagesFid = 20;
 constexpr DWORD kOrientationFid = 16, kSideFid = 150, kBindingFid = 117;
 constexpr DWORD kPercentRangeFid = 33, kFunction40 = 40, kStapleFid = 463, kPunchFid = 473;
-constexpr DWORD kPrinterCapsCommon = 64, kPrinterCapsCommon2 = 80;
+constexpr DWORD kPrinterCapsCommon2 = 80;
 
 constexpr DWORD kCapSecondList = 0x8000;
 constexpr DWORD kCapLayoutBySide = 0x400;
@@ -85,11 +85,9 @@ HRESULT CUICoreDataValidater::Initialize(HANDLE printer, IFilePath* paths, FileU
     present463_ = present(kStapleFid);
     present473_ = present(kPunchFid);
 
+    capabilities_ = PrinterCapabilities();
+    secondListMode_ = (capabilities_ & kCapSecondList) ? 1 : 0;
     LONG value = 0;
-    if (GetAttribute(CNodeDataAccessor::LogItem(kPrinterCapsCommon), EngineAttr::Value, &value) == S_OK) {
-        capabilities_ = static_cast<DWORD>(value);
-        secondListMode_ = (capabilities_ & kCapSecondList) ? 1 : 0;
-    }
     if (GetAttribute(CNodeDataAccessor::LogItem(kPrinterCapsCommon2), EngineAttr::Value, &value) == S_OK)
         finishingChecks_ = (static_cast<DWORD>(value) & kCaps2FinishingChecks) ? 1 : 0;
     return result;
