@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 #include "settings/CoreItemInfo.h"
+#include "settings/CorePriority.h"
 
 namespace UICore {
 
@@ -59,5 +61,27 @@ std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars);
 
 // True when both nodes are present and carry the same `group_id`.
 bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b);
+
+// Restores the priority order that a set operation changed for its length
+// (a null priority list is left alone).
+class PriorityOrderGuard {
+public:
+    explicit PriorityOrderGuard(CCorePriority* priority) : priority_(priority)
+    {
+        if (priority_)
+            priority_->GetOrder(&saved_);
+    }
+    ~PriorityOrderGuard()
+    {
+        if (priority_)
+            priority_->SetOrder(saved_);
+    }
+    PriorityOrderGuard(const PriorityOrderGuard&) = delete;
+    PriorityOrderGuard& operator=(const PriorityOrderGuard&) = delete;
+
+private:
+    CCorePriority* priority_;
+    std::vector<DWORD> saved_;
+};
 
 } // namespace UICore

@@ -336,12 +336,9 @@ HRESULT CUICoreDataValidater::SetCurrentElement(DWORD functionId, DWORD eid, Mes
         return ValidateFunction(functionId, messages);
     if (!priority_)
         return kNotAvailable;
-    std::vector<DWORD> order;
-    priority_->GetOrder(&order);
+    const PriorityOrderGuard restoreOrder(priority_.get());
     priority_->MoveToFront(functionId);
-    const HRESULT validated = ValidateFunction(functionId, messages);
-    priority_->SetOrder(order);
-    return validated;
+    return ValidateFunction(functionId, messages);
 }
 
 // Two-sided printing switched on or off: the ranged shifts go back to 0 and

@@ -91,27 +91,6 @@ void CopyResourceId(const CCoreBaseInfo* source, CCoreBaseInfo* target, bool ski
         target->SetAttributeInt(kSelfKind, EngineAttr::DataRscid, id);
 }
 
-// Restores the priority order that a set operation changed for its length.
-class PriorityOrderGuard {
-public:
-    explicit PriorityOrderGuard(CCorePriority* priority) : priority_(priority)
-    {
-        if (priority_)
-            priority_->GetOrder(&saved_);
-    }
-    ~PriorityOrderGuard()
-    {
-        if (priority_)
-            priority_->SetOrder(saved_);
-    }
-    PriorityOrderGuard(const PriorityOrderGuard&) = delete;
-    PriorityOrderGuard& operator=(const PriorityOrderGuard&) = delete;
-
-private:
-    CCorePriority* priority_;
-    std::vector<DWORD> saved_;
-};
-
 std::vector<DWORD> PriorityOrder(const CCorePriority* priority)
 {
     std::vector<DWORD> order;
