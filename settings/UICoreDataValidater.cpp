@@ -15,7 +15,7 @@ namespace UICore {
 
 namespace {
 
-constexpr DWORD kDocumentPaperFid = 9, kUserWidthFid = 10, kSecondUnitLengthFid = 13;
+constexpr DWORD kDocumentPaperFid = 9;
 constexpr DWORD kOptionFid = 132, kOptionDefaultFid = 157, kModeFid = 112;
 constexpr DWORD kTwoSidedFid = 26, kLayoutFid = 27, kRangeA = 28, kRangeB = 29, kPagesFid = 20;
 constexpr DWORD kOrientationFid = 16, kSideFid = 150, kBindingFid = 117;
@@ -26,11 +26,6 @@ constexpr DWORD kCapSecondList = 0x8000;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
 constexpr DWORD kCaps2FinishingChecks = 0x80000;
-
-bool IsUserPaperFunction(DWORD functionId)
-{
-    return functionId >= kUserWidthFid && functionId <= kSecondUnitLengthFid;
-}
 
 bool IsRangedBy142(DWORD functionId)
 {
@@ -357,7 +352,7 @@ void CUICoreDataValidater::SwitchTwoSidedDependents(DWORD before, DWORD after)
     const DWORD pages = EidOr(kPagesFid, 0);
     const DWORD orientation = EidOr(kOrientationFid, 0);
     if (capabilities_ & kCapLayoutBySide) {
-        const bool turned = IsOneOf(pages, {1, 3, 4});
+        const bool turned = TurnsPage(pages);
         const bool portrait = IsPortraitLayout(0) != 0;
         const DWORD v = portrait == turned ? 3 : 2;
         PlainSet(kSideFid, v - 1);

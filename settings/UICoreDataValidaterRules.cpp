@@ -457,7 +457,7 @@ HRESULT CUICoreDataValidater::CorrectOptionalElement(DWORD a)
 
 HRESULT CUICoreDataValidater::ClampUserPaperSize(DWORD a)
 {
-    if (a < 10 || a > 13)
+    if (!IsUserPaperFunction(a))
         return S_OK;
     LONG value = 0;
     LONG minimum = 0;
