@@ -43,10 +43,7 @@ LONG Clamp(LONG value, LONG minimum, LONG maximum)
 
 } // namespace
 
-CUICoreDataValidater::~CUICoreDataValidater()
-{
-    ClearAddedFields();
-}
+CUICoreDataValidater::~CUICoreDataValidater() = default;
 
 void CUICoreDataValidater::ClearAddedFields()
 {
