@@ -63,10 +63,15 @@ HRESULT CUICoreDataValidater::RestoreDefault(DWORD functionId)
         return kNotAvailable;
     if (!SelectDefaultElement(functionId))
         return E_FAIL;
+    if (functionId == EngineFid::Lock)
+        RefreshLock();
+    if (!coreStamp_)
+        return S_OK;
     DWORD fallback = 0;
-    if (coreStamp_ && CUICore::GetCurrentElementId(functionId, &fallback, 1) == S_OK)
-        coreStamp_->OnFunctionChanged(Stamp::CStampDataValue::FromInt(static_cast<LONG>(fallback)), functionId, 1);
-    return S_OK;
+    if (CUICore::GetCurrentElementId(functionId, &fallback, 1) != S_OK)
+        return E_FAIL;
+    const Stamp::CStampDataValue value = Stamp::CStampDataValue::FromInt(static_cast<LONG>(fallback));
+    return coreStamp_->OnFunctionChanged(value, functionId, 1) ? S_OK : E_FAIL;
 }
 
 bool CUICoreDataValidater::ReadEid(DWORD functionId, DWORD* eid)
@@ -436,16 +441,8 @@ HRESULT CUICoreDataValidater::CorrectOptionalElement(DWORD a)
         if (element.id2 == current)
             return S_OK;
     }
-    if (loaded_ && GetFunctionType(a) == FunctionValueType::List && SelectDefaultElement(a)) {
-        if (a == EngineFid::Lock)
-            RefreshLock();
-        DWORD fallback = 0;
-        if (!coreStamp_)
-            return S_OK;
-        if (CUICore::GetCurrentElementId(a, &fallback, 1) == S_OK &&
-            coreStamp_->OnFunctionChanged(Stamp::CStampDataValue::FromInt(static_cast<LONG>(fallback)), a, 1))
-            return S_OK;
-    }
+    if (RestoreDefault(a) == S_OK)
+        return S_OK;
     for (const CNodeDataAccessor& element : list) {
         if (GetElementState(element, 0, nullptr) == NodeState::Selectable) {
             PlainSet(a, element.id2);
