@@ -495,6 +495,12 @@ static LONG ListedPosition(CUICore& engine, DWORD functionId)
     return -1;
 }
 
+DWORD CUICore::CurrentPositionBit(DWORD functionId)
+{
+    const LONG position = ListedPosition(*this, functionId);
+    return position >= 0 && position < static_cast<LONG>(kBitsInMask) ? 1u << position : 0;
+}
+
 HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
 {
     if (!out)
@@ -536,11 +542,7 @@ HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
         GetCurrentEid(kFid132, &e132);
         GetCurrentEid(kFid154, &e154);
     }
-    DWORD paperMask = 0;
-    if (flags & EngineFlag::PaperMaskFromFunction7) {
-        const LONG position = ListedPosition(*this, EngineFid::Paper);
-        paperMask = position >= 0 && position < static_cast<LONG>(kBitsInMask) ? 1u << position : 0;
-    }
+    const DWORD paperMask = (flags & EngineFlag::PaperMaskFromFunction7) ? CurrentPositionBit(EngineFid::Paper) : 0;
     DWORD optionMask = 0xFFFFFFFF;
     LONG optionFid = 0;
     if ((flags & EngineFlag::OptionalElements) && HasAttribute(function, EngineAttr::OptCtrlFid, &optionFid)) {

@@ -287,6 +287,10 @@ public:
     DWORD PrinterCapabilities();
 
 protected:
+    // The bit of the position of a list function's current element among its
+    // listed elements; 0 when it is not listed within the first 32 (or the
+    // lists nest too deep to tell).
+    DWORD CurrentPositionBit(DWORD functionId);
     // Makes the live snapshot anew from the current nodes and hands it to the
     // prohibition evaluator.
     void RenewCurrentSnapshot();

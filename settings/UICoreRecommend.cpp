@@ -322,18 +322,7 @@ int CUICore::EvaluateLogical(const CNodeDataAccessor& element)
         return 1;
     if (rule != Keyword::TrueMsizPdlDep && rule != Keyword::TrueMdlPdlDep && rule != Keyword::TrueInbinDep)
         return 0;
-    DWORD paperMask = 0;
-    DWORD paperEid = 0;
-    AccessorList papers;
-    if (rule == Keyword::TrueInbinDep && GetCurrentEid(EngineFid::Paper, &paperEid) &&
-        GetElementList(EngineFid::Paper, &papers, 0) == S_OK) {
-        for (std::size_t position = 0; position < papers.size() && position < 32; ++position) {
-            if (papers[position].id2 == paperEid) {
-                paperMask = 1u << position;
-                break;
-            }
-        }
-    }
+    const DWORD paperMask = rule == Keyword::TrueInbinDep ? CurrentPositionBit(EngineFid::Paper) : 0;
     return node->IsLogicallyExcluded(CurrentEidOr(*this, kLogicalFid155, 0), CurrentEidOr(*this, kLogicalFid132, 0),
                                      CurrentEidOr(*this, kLogicalFid154, kDefault154), paperMask)
                ? 1
