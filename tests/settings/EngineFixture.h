@@ -122,6 +122,14 @@ protected:
         return eids;
     }
 
+    // The priority list, front first.
+    std::vector<DWORD> PriorityOrder()
+    {
+        std::vector<DWORD> order;
+        EXPECT_EQ(engine->GetFunctionIdList(&order, 1, 0), S_OK);
+        return order;
+    }
+
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
     ScopedTempDir dir;
