@@ -1,5 +1,7 @@
 #include "settings/EngineNodeUtil.h"
 
+#include <algorithm>
+
 #include "settings/UICore.h"
 
 namespace UICore {
@@ -13,6 +15,13 @@ std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name)
     return node;
 }
 
+std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId)
+{
+    const CModelInfo* info = engine.ModelInformation();
+    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
+    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
+}
+
 DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback)
 {
     DWORD eid = 0;
@@ -24,10 +33,41 @@ bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value)
     return node.GetAttribute(kSelfKind, attributeId, value) != 0;
 }
 
+bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value)
+{
+    LONG ignored = 0;
+    return node && ReadAttr(*node, attributeId, value ? value : &ignored);
+}
+
 LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback)
 {
     LONG value = 0;
     return ReadAttr(node, attributeId, &value) ? value : fallback;
+}
+
+std::u16string NormalizedText(const std::u16string& text, DWORD maxChars)
+{
+    // The buffer is sized by the text (normalising at most doubles it), not
+    // by a maximum the model may set as high as it likes.
+    const std::size_t capacity = std::min<std::size_t>(maxChars, text.size() * 2) + 1;
+    std::u16string buffer = text.substr(0, maxChars);
+    buffer.resize(capacity, u'\0');
+    NormalizeLineBreaks(buffer.data(), static_cast<DWORD>(capacity));
+    return std::u16string(buffer.c_str());
+}
+
+std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars)
+{
+    const CCoreBaseInfo* child = node.FirstChildOfKind(NodeKind::String);
+    return child ? NormalizedText(child->TextContent(), maxChars) : std::u16string();
+}
+
+bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b)
+{
+    LONG groupA = 0;
+    LONG groupB = 0;
+    return HasAttribute(a, EngineAttr::GroupId, &groupA) && HasAttribute(b, EngineAttr::GroupId, &groupB) &&
+           groupA == groupB;
 }
 
 } // namespace UICore

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 #include "settings/CoreItemInfo.h"
+#include "settings/CorePriority.h"
 
 namespace UICore {
 
@@ -34,13 +37,51 @@ constexpr DWORD kFirstAdminEid = 20000;
 // "R" for recommendations), content type 0.
 std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name);
 
+// A new copy of the model's value element (element id 0) of a function: the
+// default value and its limits, whatever the current node holds. Null when
+// the model has none.
+std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId);
+
 // The current eid of a function through the engine's virtual read, or the
 // fallback when it cannot be read.
 DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback);
 
 // True when the attribute is present; its value in *value.
 bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value);
+// The same for a node that may be null (false then); the value goes into
+// *value only when one is given.
+bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value = nullptr);
 // The attribute's value, or the fallback when it is missing.
 LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback);
+// The text cut to maxChars characters with its bare line feeds made CR LF,
+// keeping at most maxChars characters in all.
+std::u16string NormalizedText(const std::u16string& text, DWORD maxChars);
+// The same for the text of the node's `String` child; empty without one.
+std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars);
+
+// True when both nodes are present and carry the same `group_id`.
+bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b);
+
+// Restores the priority order that a set operation changed for its length
+// (a null priority list is left alone).
+class PriorityOrderGuard {
+public:
+    explicit PriorityOrderGuard(CCorePriority* priority) : priority_(priority)
+    {
+        if (priority_)
+            priority_->GetOrder(&saved_);
+    }
+    ~PriorityOrderGuard()
+    {
+        if (priority_)
+            priority_->SetOrder(saved_);
+    }
+    PriorityOrderGuard(const PriorityOrderGuard&) = delete;
+    PriorityOrderGuard& operator=(const PriorityOrderGuard&) = delete;
+
+private:
+    CCorePriority* priority_;
+    std::vector<DWORD> saved_;
+};
 
 } // namespace UICore

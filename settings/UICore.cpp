@@ -15,7 +15,6 @@ namespace UICore {
 namespace {
 
 constexpr SHORT kDisableKind = 13;
-constexpr DWORD kLockedEid = 1;
 // An element without a list order sorts after every ordered one, by position.
 constexpr DWORD kUnorderedKeyBase = 10000;
 // Conditions naming a function the model lacks count as holding.
@@ -29,12 +28,6 @@ constexpr DWORD kDefaultE154 = 1;
 namespace ListMode {
 constexpr DWORD UserOnly = 1, ModelOnly = 2, Logical = 3, AllOptional = 4, Raw = 10, Reversed = 20;
 } // namespace ListMode
-
-bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value = nullptr)
-{
-    LONG ignored = 0;
-    return node && node->GetAttribute(kSelfKind, attributeId, value ? value : &ignored);
-}
 
 // A keyword or integer attribute that is present and 0.
 bool IsExplicitlyOff(const CCoreBaseInfo* node, SHORT attributeId)
@@ -234,15 +227,6 @@ CCoreBaseInfo* CUICore::GetDefaultElementNode(DWORD functionId)
 }
 
 // --- values -----------------------------------------------------------------
-
-// A new copy of the model's value element (element id 0) of a function: the
-// default value and its limits, whatever the current node holds.
-static std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId)
-{
-    const CModelInfo* info = engine.ModelInformation();
-    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
-    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
-}
 
 namespace {
 
@@ -511,6 +495,12 @@ static LONG ListedPosition(CUICore& engine, DWORD functionId)
     return -1;
 }
 
+DWORD CUICore::CurrentPositionBit(DWORD functionId)
+{
+    const LONG position = ListedPosition(*this, functionId);
+    return position >= 0 && position < static_cast<LONG>(kBitsInMask) ? 1u << position : 0;
+}
+
 HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
 {
     if (!out)
@@ -552,11 +542,7 @@ HRESULT CUICore::GetElementList(DWORD functionId, AccessorList* out, DWORD mode)
         GetCurrentEid(kFid132, &e132);
         GetCurrentEid(kFid154, &e154);
     }
-    DWORD paperMask = 0;
-    if (flags & EngineFlag::PaperMaskFromFunction7) {
-        const LONG position = ListedPosition(*this, EngineFid::Paper);
-        paperMask = position >= 0 && position < static_cast<LONG>(kBitsInMask) ? 1u << position : 0;
-    }
+    const DWORD paperMask = (flags & EngineFlag::PaperMaskFromFunction7) ? CurrentPositionBit(EngineFid::Paper) : 0;
     DWORD optionMask = 0xFFFFFFFF;
     LONG optionFid = 0;
     if ((flags & EngineFlag::OptionalElements) && HasAttribute(function, EngineAttr::OptCtrlFid, &optionFid)) {

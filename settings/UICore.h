@@ -77,6 +77,10 @@ constexpr DWORD Lock = 170;
 constexpr DWORD PresetAlias39 = 231;
 } // namespace EngineFid
 
+// The element of a lock function (170, or a function's forcelock_fid) that
+// locks.
+constexpr DWORD kLockedEid = 1;
+
 // Message ids of the engine's own.
 constexpr DWORD kMessagePresetMetLock = 77;
 
@@ -181,6 +185,9 @@ public:
     int SelectDefaultElement(DWORD functionId);
     void CollectRecommendMessages(const CCoreBaseInfo* node, MessageList* messages) const;
     int IsFunctionLocked(DWORD functionId) const;
+    // Makes the lock flag follow the current element of function 170 after
+    // something may have moved it.
+    void RefreshLock();
 
     // Recommendations.
     HRESULT GetRecommendEntryList(const CNodeDataAccessor& element, AccessorList* out);
@@ -280,6 +287,10 @@ public:
     DWORD PrinterCapabilities();
 
 protected:
+    // The bit of the position of a list function's current element among its
+    // listed elements; 0 when it is not listed within the first 32 (or the
+    // lists nest too deep to tell).
+    DWORD CurrentPositionBit(DWORD functionId);
     // Makes the live snapshot anew from the current nodes and hands it to the
     // prohibition evaluator.
     void RenewCurrentSnapshot();

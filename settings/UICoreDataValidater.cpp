@@ -15,22 +15,17 @@ namespace UICore {
 
 namespace {
 
-constexpr DWORD kDocumentPaperFid = 9, kUserWidthFid = 10, kSecondUnitLengthFid = 13;
+constexpr DWORD kDocumentPaperFid = 9;
 constexpr DWORD kOptionFid = 132, kOptionDefaultFid = 157, kModeFid = 112;
 constexpr DWORD kTwoSidedFid = 26, kLayoutFid = 27, kRangeA = 28, kRangeB = 29, kPagesFid = 20;
 constexpr DWORD kOrientationFid = 16, kSideFid = 150, kBindingFid = 117;
 constexpr DWORD kPercentRangeFid = 33, kFunction40 = 40, kStapleFid = 463, kPunchFid = 473;
-constexpr DWORD kPrinterCapsCommon = 64, kPrinterCapsCommon2 = 80;
+constexpr DWORD kPrinterCapsCommon2 = 80;
 
 constexpr DWORD kCapSecondList = 0x8000;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
 constexpr DWORD kCaps2FinishingChecks = 0x80000;
-
-bool IsUserPaperFunction(DWORD functionId)
-{
-    return functionId >= kUserWidthFid && functionId <= kSecondUnitLengthFid;
-}
 
 bool IsRangedBy142(DWORD functionId)
 {
@@ -48,10 +43,7 @@ LONG Clamp(LONG value, LONG minimum, LONG maximum)
 
 } // namespace
 
-CUICoreDataValidater::~CUICoreDataValidater()
-{
-    ClearAddedFields();
-}
+CUICoreDataValidater::~CUICoreDataValidater() = default;
 
 void CUICoreDataValidater::ClearAddedFields()
 {
@@ -85,11 +77,9 @@ HRESULT CUICoreDataValidater::Initialize(HANDLE printer, IFilePath* paths, FileU
     present463_ = present(kStapleFid);
     present473_ = present(kPunchFid);
 
+    capabilities_ = PrinterCapabilities();
+    secondListMode_ = (capabilities_ & kCapSecondList) ? 1 : 0;
     LONG value = 0;
-    if (GetAttribute(CNodeDataAccessor::LogItem(kPrinterCapsCommon), EngineAttr::Value, &value) == S_OK) {
-        capabilities_ = static_cast<DWORD>(value);
-        secondListMode_ = (capabilities_ & kCapSecondList) ? 1 : 0;
-    }
     if (GetAttribute(CNodeDataAccessor::LogItem(kPrinterCapsCommon2), EngineAttr::Value, &value) == S_OK)
         finishingChecks_ = (static_cast<DWORD>(value) & kCaps2FinishingChecks) ? 1 : 0;
     return result;
@@ -338,12 +328,9 @@ HRESULT CUICoreDataValidater::SetCurrentElement(DWORD functionId, DWORD eid, Mes
         return ValidateFunction(functionId, messages);
     if (!priority_)
         return kNotAvailable;
-    std::vector<DWORD> order;
-    priority_->GetOrder(&order);
+    const PriorityOrderGuard restoreOrder(priority_.get());
     priority_->MoveToFront(functionId);
-    const HRESULT validated = ValidateFunction(functionId, messages);
-    priority_->SetOrder(order);
-    return validated;
+    return ValidateFunction(functionId, messages);
 }
 
 // Two-sided printing switched on or off: the ranged shifts go back to 0 and
@@ -362,7 +349,7 @@ void CUICoreDataValidater::SwitchTwoSidedDependents(DWORD before, DWORD after)
     const DWORD pages = EidOr(kPagesFid, 0);
     const DWORD orientation = EidOr(kOrientationFid, 0);
     if (capabilities_ & kCapLayoutBySide) {
-        const bool turned = IsOneOf(pages, {1, 3, 4});
+        const bool turned = TurnsPage(pages);
         const bool portrait = IsPortraitLayout(0) != 0;
         const DWORD v = portrait == turned ? 3 : 2;
         PlainSet(kSideFid, v - 1);

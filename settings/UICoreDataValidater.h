@@ -127,6 +127,8 @@ private:
     // a message list.
     HRESULT PlainSet(DWORD functionId, DWORD eid);
     HRESULT PinnedSet(DWORD functionId, DWORD eid);
+    // The function's default through the engine, told to the stamp binding;
+    // S_OK only when both took it.
     HRESULT RestoreDefault(DWORD functionId);
     // The engine's current element id; false when it cannot be read.
     bool ReadEid(DWORD functionId, DWORD* eid);

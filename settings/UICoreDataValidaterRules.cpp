@@ -27,7 +27,6 @@ constexpr DWORD kSpecial821 = 821, kSpecial825 = 825, kSpecial1010 = 1010;
 constexpr SHORT kOptionalAttribute = 89, kRoundAttribute = 152;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
-constexpr DWORD kLockedEid = 1;
 
 bool IsTwoSidedOn(DWORD eid)
 {
@@ -64,10 +63,15 @@ HRESULT CUICoreDataValidater::RestoreDefault(DWORD functionId)
         return kNotAvailable;
     if (!SelectDefaultElement(functionId))
         return E_FAIL;
+    if (functionId == EngineFid::Lock)
+        RefreshLock();
+    if (!coreStamp_)
+        return S_OK;
     DWORD fallback = 0;
-    if (coreStamp_ && CUICore::GetCurrentElementId(functionId, &fallback, 1) == S_OK)
-        coreStamp_->OnFunctionChanged(Stamp::CStampDataValue::FromInt(static_cast<LONG>(fallback)), functionId, 1);
-    return S_OK;
+    if (CUICore::GetCurrentElementId(functionId, &fallback, 1) != S_OK)
+        return E_FAIL;
+    const Stamp::CStampDataValue value = Stamp::CStampDataValue::FromInt(static_cast<LONG>(fallback));
+    return coreStamp_->OnFunctionChanged(value, functionId, 1) ? S_OK : E_FAIL;
 }
 
 bool CUICoreDataValidater::ReadEid(DWORD functionId, DWORD* eid)
@@ -437,16 +441,8 @@ HRESULT CUICoreDataValidater::CorrectOptionalElement(DWORD a)
         if (element.id2 == current)
             return S_OK;
     }
-    if (loaded_ && GetFunctionType(a) == FunctionValueType::List && SelectDefaultElement(a)) {
-        if (a == EngineFid::Lock)
-            locked_ = IsOn(EngineFid::Lock, kLockedEid) ? 1 : 0;
-        DWORD fallback = 0;
-        if (!coreStamp_)
-            return S_OK;
-        if (CUICore::GetCurrentElementId(a, &fallback, 1) == S_OK &&
-            coreStamp_->OnFunctionChanged(Stamp::CStampDataValue::FromInt(static_cast<LONG>(fallback)), a, 1))
-            return S_OK;
-    }
+    if (RestoreDefault(a) == S_OK)
+        return S_OK;
     for (const CNodeDataAccessor& element : list) {
         if (GetElementState(element, 0, nullptr) == NodeState::Selectable) {
             PlainSet(a, element.id2);
@@ -458,7 +454,7 @@ HRESULT CUICoreDataValidater::CorrectOptionalElement(DWORD a)
 
 HRESULT CUICoreDataValidater::ClampUserPaperSize(DWORD a)
 {
-    if (a < 10 || a > 13)
+    if (!IsUserPaperFunction(a))
         return S_OK;
     LONG value = 0;
     LONG minimum = 0;

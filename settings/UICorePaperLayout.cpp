@@ -15,7 +15,7 @@ namespace UICore {
 namespace {
 
 constexpr DWORD kInputBinFid = 1, kPaperRangeFid = 7, kDocumentPaperFid = 9;
-constexpr DWORD kUserWidthFid = 10, kUserLengthFid = 11, kUserWidthInchFid = 12, kUserLengthInchFid = 13;
+constexpr DWORD kUserLengthFid = 11, kUserWidthInchFid = 12, kUserLengthInchFid = 13;
 constexpr DWORD kOrientationFid = 16, kPagesPerSheetFid = 20, kDuplexFid = 26, kBindingFid = 27;
 constexpr DWORD kRangedFid28 = 28, kRangedFid29 = 29, kBookletFid = 31, kRangedFid33 = 33;
 constexpr DWORD kOutputPaperFid = 35, kStampFid = 40, kStampTextFid = 41, kStampKindFid = 43;
@@ -37,11 +37,6 @@ constexpr DWORD kFinishingRotated = 0x20000000;
 constexpr DWORD kStampTextCharacters = 64;
 constexpr DWORD kStampTextEid = 9999;
 
-bool IsUserPaperFunction(DWORD functionId)
-{
-    return functionId >= kUserWidthFid && functionId <= kUserLengthInchFid;
-}
-
 bool MeasuresLength(DWORD functionId)
 {
     return functionId == kUserLengthFid || functionId == kUserLengthInchFid;
@@ -50,12 +45,6 @@ bool MeasuresLength(DWORD functionId)
 bool InInches(DWORD functionId)
 {
     return functionId == kUserWidthInchFid || functionId == kUserLengthInchFid;
-}
-
-// Pages-per-sheet elements that turn the page.
-bool TurnsPage(DWORD eid20)
-{
-    return IsOneOf(eid20, {1, 3, 4});
 }
 
 // The paper size limits an element of function 7 sets, by function and

@@ -40,7 +40,7 @@ bool IsForceLocked(CUICore& engine, const CCoreFunction& function)
     LONG lockFid = 0;
     DWORD lockEid = 0;
     return ReadAttr(function, EngineAttr::ForceLockFid, &lockFid) &&
-           engine.GetCurrentEid(static_cast<DWORD>(lockFid), &lockEid) && lockEid == 1;
+           engine.GetCurrentEid(static_cast<DWORD>(lockFid), &lockEid) && lockEid == kLockedEid;
 }
 
 // The preset's entry for a function: the first one over the kept Recommend
@@ -68,20 +68,9 @@ bool DefaultTarget(CUICore& engine, CCoreFunction& function, Target* target)
     }
     if (function.ValueType() == FunctionValueType::Integer && (function.Flags() & EngineFlag::NorthAmericaUnits))
         return false;
-    IModelInfoHandler* model = engine.ModelInformation() ? engine.ModelInformation()->ModelSource() : nullptr;
-    if (!model)
-        return false;
-    target->modelCopy.reset(model->GetElement(function.FunctionId(), 0));
+    target->modelCopy = ModelValueElement(engine, function.FunctionId());
     target->node = target->modelCopy.get();
     return target->node != nullptr;
-}
-
-bool SameGroup(const CCoreBaseInfo* current, const CCoreBaseInfo* other)
-{
-    LONG a = 0;
-    LONG b = 0;
-    return current && other && ReadAttr(*current, EngineAttr::GroupId, &a) &&
-           ReadAttr(*other, EngineAttr::GroupId, &b) && a == b;
 }
 
 Compare CompareList(CUICore& engine, CCoreFunction& function, const CCoreBaseInfo& target)
@@ -135,15 +124,6 @@ Compare CompareDouble(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
     return now == wanted ? Compare::Match : Compare::Mismatch;
 }
 
-std::u16string ComparableText(const CCoreBaseInfo& node)
-{
-    const CCoreBaseInfo* string = node.FirstChildOfKind(NodeKind::String);
-    std::u16string text = string ? string->TextContent().substr(0, kStringCompareMax) : std::u16string();
-    text.resize(kStringCompareMax + 1, u'\0');
-    NormalizeLineBreaks(text.data(), kStringCompareMax + 1);
-    return std::u16string(text.c_str());
-}
-
 Compare CompareString(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
 {
     if (!current)
@@ -156,7 +136,9 @@ Compare CompareString(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
         return Compare::Mismatch;
     if (currentHas)
         return currentRscid == targetRscid ? Compare::Match : Compare::Mismatch;
-    return ComparableText(*current) == ComparableText(target) ? Compare::Match : Compare::Mismatch;
+    return NormalizedStringChild(*current, kStringCompareMax) == NormalizedStringChild(target, kStringCompareMax)
+               ? Compare::Match
+               : Compare::Mismatch;
 }
 
 Compare CompareFunction(CUICore& engine, CCoreFunction& function, const CCoreBaseInfo& target)

@@ -99,7 +99,7 @@ DWORD CUICore::IsSpecialMediaMode(DWORD duplex, DWORD stored, DWORD pagesPerShee
     const DWORD rotated = IsOneOf(staple, {4, 6}) || IsOneOf(punch, {7, 8, 9}) ? 1 : 0;
     const DWORD side = duplex == 1 ? CurrentEidOr(*this, kLayoutSideFid, 1) : 0;
     const bool landscape = orientation == 2;
-    const bool turned = IsOneOf(pagesPerSheet, {1, 3, 4});
+    const bool turned = TurnsPage(pagesPerSheet);
     const bool portrait = IsPaperPortrait(paper) == 1;
     const DWORD kept = stored == 2 ? rotated : stored;
 

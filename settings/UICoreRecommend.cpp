@@ -124,18 +124,6 @@ CCoreBaseInfo* FindRecommendEntry(CUICore& engine, const CCoreBaseInfo& element,
     return nullptr;
 }
 
-// The text cut to maxLength characters with its line breaks normalised. The
-// buffer is sized by the text (normalising at most doubles it), not by a
-// maximum the model may set as high as it likes.
-std::u16string CutAndNormalize(const std::u16string& text, DWORD maxLength)
-{
-    const std::size_t capacity = std::min<std::size_t>(maxLength, text.size() * 2) + 1;
-    std::u16string buffer = text.substr(0, maxLength);
-    buffer.resize(capacity, u'\0');
-    NormalizeLineBreaks(buffer.data(), static_cast<DWORD>(capacity));
-    return std::u16string(buffer.c_str());
-}
-
 // Copies the value of a value function's current node into a new entry.
 bool CopyValueIntoEntry(DWORD valueType, const CCoreBaseInfo& node, CCoreBaseInfo& entry)
 {
@@ -152,7 +140,7 @@ bool CopyValueIntoEntry(DWORD valueType, const CCoreBaseInfo& node, CCoreBaseInf
     LONG maxLength = 0;
     const CCoreBaseInfo* string = node.FirstChildOfKind(NodeKind::String);
     if (string && ReadAttr(*string, EngineAttr::MaxLength, &maxLength) && maxLength >= 0 &&
-        !entry.SetText(NodeKind::String, CutAndNormalize(string->TextContent(), static_cast<DWORD>(maxLength)).c_str()))
+        !entry.SetText(NodeKind::String, NormalizedText(string->TextContent(), static_cast<DWORD>(maxLength)).c_str()))
         return false;
     LONG rscid = 0;
     if (ReadAttr(node, EngineAttr::DataRscid, &rscid))
@@ -334,18 +322,7 @@ int CUICore::EvaluateLogical(const CNodeDataAccessor& element)
         return 1;
     if (rule != Keyword::TrueMsizPdlDep && rule != Keyword::TrueMdlPdlDep && rule != Keyword::TrueInbinDep)
         return 0;
-    DWORD paperMask = 0;
-    DWORD paperEid = 0;
-    AccessorList papers;
-    if (rule == Keyword::TrueInbinDep && GetCurrentEid(EngineFid::Paper, &paperEid) &&
-        GetElementList(EngineFid::Paper, &papers, 0) == S_OK) {
-        for (std::size_t position = 0; position < papers.size() && position < 32; ++position) {
-            if (papers[position].id2 == paperEid) {
-                paperMask = 1u << position;
-                break;
-            }
-        }
-    }
+    const DWORD paperMask = rule == Keyword::TrueInbinDep ? CurrentPositionBit(EngineFid::Paper) : 0;
     return node->IsLogicallyExcluded(CurrentEidOr(*this, kLogicalFid155, 0), CurrentEidOr(*this, kLogicalFid132, 0),
                                      CurrentEidOr(*this, kLogicalFid154, kDefault154), paperMask)
                ? 1

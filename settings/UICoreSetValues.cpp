@@ -26,8 +26,6 @@ namespace {
 // The value's unit; the other attribute ids are the engine's shared ones.
 constexpr SHORT kUnitAttribute = 25;
 
-constexpr DWORD kLockedEid = 1;
-constexpr DWORD kValueElementEid = 0;
 // Every caller of the condition test passes this fallback.
 constexpr int kConditionFallback = 1;
 // A recommended text is copied with at most this many characters.
@@ -37,17 +35,10 @@ constexpr const char* kDependencyTraceLabel = "UICore::CUICore::RunDependencyPas
 // inside the stack, for a model whose long chains never come back round.
 constexpr std::size_t kMaxDependencyDepth = 256;
 
-// Whether the node has the attribute; its value into the out when one is given.
-bool ReadAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value)
-{
-    LONG ignored = 0;
-    return node && node->GetAttribute(kSelfKind, attributeId, value ? value : &ignored);
-}
-
 bool HasNonZeroAttribute(const CCoreBaseInfo* node, SHORT attributeId)
 {
     LONG value = 0;
-    return ReadAttribute(node, attributeId, &value) && value != 0;
+    return HasAttribute(node, attributeId, &value) && value != 0;
 }
 
 // Appends the node's `mid`, `sub_mid` and `sub_mid2`, each when present.
@@ -57,7 +48,7 @@ void AppendMessageIds(const CCoreBaseInfo* node, MessageList* messages)
         return;
     for (SHORT attribute : {NodeAttr::Mid, NodeAttr::SubMid, NodeAttr::SubMid2}) {
         LONG id = 0;
-        if (ReadAttribute(node, attribute, &id))
+        if (HasAttribute(node, attribute, &id))
             messages->push_back(static_cast<DWORD>(id));
     }
 }
@@ -87,53 +78,18 @@ HRESULT TellStampText(ConvDev::ICoreStamp* binding, const std::u16string& text, 
     return TellStamp(binding, value, functionId, restore);
 }
 
-// The `String` text of a node as the engine copies it between nodes: cut to
-// the given number of characters, bare line feeds made CR LF.
-std::u16string NormalizedStringChild(const CCoreBaseInfo& node, DWORD maxChars)
-{
-    const CCoreBaseInfo* child = node.FirstChildOfKind(NodeKind::String);
-    if (!child)
-        return {};
-    std::u16string buffer = child->TextContent().substr(0, maxChars);
-    buffer.resize(maxChars + 1, u'\0');
-    NormalizeLineBreaks(buffer.data(), maxChars + 1);
-    buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-    return buffer;
-}
-
 // Puts the source's `data_rscid` on the target, or removes the target's when
 // the source has none (or, with skipZero, a zero one). Source and target may
 // be one node.
 void CopyResourceId(const CCoreBaseInfo* source, CCoreBaseInfo* target, bool skipZero, LONG* copied)
 {
     LONG id = 0;
-    const bool present = ReadAttribute(source, EngineAttr::DataRscid, &id) && !(skipZero && id == 0);
+    const bool present = HasAttribute(source, EngineAttr::DataRscid, &id) && !(skipZero && id == 0);
     *copied = present ? id : 0;
     target->RemoveAttribute(EngineAttr::DataRscid);
     if (present)
         target->SetAttributeInt(kSelfKind, EngineAttr::DataRscid, id);
 }
-
-// Restores the priority order that a set operation changed for its length.
-class PriorityOrderGuard {
-public:
-    explicit PriorityOrderGuard(CCorePriority* priority) : priority_(priority)
-    {
-        if (priority_)
-            priority_->GetOrder(&saved_);
-    }
-    ~PriorityOrderGuard()
-    {
-        if (priority_)
-            priority_->SetOrder(saved_);
-    }
-    PriorityOrderGuard(const PriorityOrderGuard&) = delete;
-    PriorityOrderGuard& operator=(const PriorityOrderGuard&) = delete;
-
-private:
-    CCorePriority* priority_;
-    std::vector<DWORD> saved_;
-};
 
 std::vector<DWORD> PriorityOrder(const CCorePriority* priority)
 {
@@ -173,7 +129,7 @@ private:
     static DWORD EntryFunctionId(const CCoreBaseInfo& entry)
     {
         LONG fid = 0;
-        if (!ReadAttribute(&entry, NodeAttr::Fid, &fid))
+        if (!HasAttribute(&entry, NodeAttr::Fid, &fid))
             return 0;
         return static_cast<DWORD>(fid) == EngineFid::PresetAlias39 ? 39 : static_cast<DWORD>(fid);
     }
@@ -215,14 +171,6 @@ private:
         return claims;
     }
 
-    static bool SameGroup(const CCoreBaseInfo* a, const CCoreBaseInfo* b)
-    {
-        LONG groupA = 0;
-        LONG groupB = 0;
-        return ReadAttribute(a, EngineAttr::GroupId, &groupA) && ReadAttribute(b, EngineAttr::GroupId, &groupB) &&
-               groupA == groupB;
-    }
-
     // False when the function is to be left alone.
     static bool ChooseTarget(CCoreFunction& function, const CCoreBaseInfo& entry, Target* target)
     {
@@ -233,9 +181,9 @@ private:
         } else {
             target->source = &entry;
             LONG mainEid = 0;
-            if (!ReadAttribute(&entry, NodeAttr::Eid, nullptr) &&
+            if (!HasAttribute(&entry, NodeAttr::Eid, nullptr) &&
                 function.ValueType() == FunctionValueType::List &&
-                ReadAttribute(&entry, EngineAttr::SetGroupMainEid, &mainEid)) {
+                HasAttribute(&entry, EngineAttr::SetGroupMainEid, &mainEid)) {
                 target->eid = static_cast<DWORD>(mainEid);
                 return !SameGroup(function.GetCurrentElement(), function.FindElement(target->eid));
             }
@@ -252,13 +200,13 @@ private:
     {
         LONG lockFid = 0;
         if (lockBypass_ || !(function.Flags() & EngineFlag::ForceLock) ||
-            !ReadAttribute(&function, EngineAttr::ForceLockFid, &lockFid))
+            !HasAttribute(&function, EngineAttr::ForceLockFid, &lockFid))
             return false;
         CCoreFunction* lock = engine_.FindFunction(static_cast<DWORD>(lockFid));
         DWORD lockEid = 0;
         LONG lockOwner = 0;
         if (!lock || !lock->GetCurrentEid(&lockEid) || lockEid != kLockedEid ||
-            !ReadAttribute(lock, EngineAttr::ForceLockFid, &lockOwner) || static_cast<DWORD>(lockOwner) == ownerId)
+            !HasAttribute(lock, EngineAttr::ForceLockFid, &lockOwner) || static_cast<DWORD>(lockOwner) == ownerId)
             return false;
         if (messages_ && ownerId == EngineFid::Preset && (lock->Flags() & EngineFlag::LockReportsToPreset)) {
             const CCoreFunction* controlled = engine_.FindFunction(static_cast<DWORD>(lockOwner));
@@ -284,7 +232,7 @@ private:
         CCoreBaseInfo* current = function.GetCurrentElement();
         switch (function.ValueType()) {
         case FunctionValueType::List:
-            if (ReadAttribute(&source, NodeAttr::Eid, nullptr))
+            if (HasAttribute(&source, NodeAttr::Eid, nullptr))
                 TellStampInt(binding, static_cast<LONG>(GetNodeEid(&source)), functionId, 1);
             return;
         case FunctionValueType::Integer: {
@@ -398,11 +346,9 @@ struct ValueNodes {
 bool FetchValueNodes(CUICore& engine, DWORD functionId, ValueNodes* nodes)
 {
     nodes->current = engine.GetCurrentElementNode(functionId);
-    CModelInfo* info = engine.ModelInformation();
-    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
-    if (!nodes->current || !source)
+    if (!nodes->current)
         return false;
-    nodes->model.reset(source->GetElement(functionId, kValueElementEid));
+    nodes->model = ModelValueElement(engine, functionId);
     return nodes->model != nullptr;
 }
 
@@ -436,16 +382,14 @@ HRESULT CUICore::SetCurrentElement(DWORD functionId, DWORD eid, MessageList* mes
     } else if (!SelectDefaultElement(functionId)) {
         return E_FAIL;
     }
-    if (functionId == EngineFid::Lock) {
-        DWORD lockEid = 0;
-        locked_ = GetCurrentEid(EngineFid::Lock, &lockEid) && lockEid == kLockedEid ? 1 : 0;
-    }
+    if (functionId == EngineFid::Lock)
+        RefreshLock();
     if (!coreStamp_)
         return S_OK;
     DWORD reported = eid;
     if (restore) {
         const CCoreBaseInfo* fallback = GetDefaultElementNode(functionId);
-        if (!fallback || !ReadAttribute(fallback, NodeAttr::Eid, nullptr))
+        if (!fallback || !HasAttribute(fallback, NodeAttr::Eid, nullptr))
             return E_FAIL;
         reported = GetNodeEid(fallback);
     }
@@ -514,6 +458,12 @@ int CUICore::IsFunctionLocked(DWORD functionId) const
     return locked_ && function && !(function->Flags() & EngineFlag::NotLockedBy170) ? 1 : 0;
 }
 
+void CUICore::RefreshLock()
+{
+    DWORD lockEid = 0;
+    locked_ = GetCurrentEid(EngineFid::Lock, &lockEid) && lockEid == kLockedEid ? 1 : 0;
+}
+
 HRESULT CUICore::ResolveProhibitions()
 {
     if (!loaded_ || !prohibit_)
@@ -548,7 +498,7 @@ HRESULT CUICore::SetIntValue(DWORD functionId, LONG value, MessageList* messages
         if (ranged && (value < minimum || value > maximum))
             return kNotAvailable;
         LONG unit = 0;
-        if (ReadAttribute(nodes.model.get(), kUnitAttribute, &unit) && unit > 1)
+        if (HasAttribute(nodes.model.get(), kUnitAttribute, &unit) && unit > 1)
             value = (value / unit) * unit;
         if (ranged && (value < minimum || value > maximum))
             return kNotAvailable;

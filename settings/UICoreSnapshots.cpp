@@ -38,8 +38,7 @@ int CUICore::RestoreSnapshot(DWORD key)
     }
     RenewCurrentSnapshot();
     // The lock follows function 170, which the restore may have moved.
-    DWORD lockEid = 0;
-    locked_ = GetCurrentEid(EngineFid::Lock, &lockEid) && lockEid == 1 ? 1 : 0;
+    RefreshLock();
     if (coreStamp_)
         coreStamp_->Attach(nullptr, nullptr, nullptr);
     return 1;

@@ -91,6 +91,19 @@ protected:
     // A test of a derived engine overrides this.
     virtual std::unique_ptr<UICore::CUICore> MakeEngine() { return std::make_unique<UICore::CUICore>(); }
 
+    // A plain user change that must be taken: resolve, no dependency pass.
+    void Select(DWORD functionId, DWORD eid)
+    {
+        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK)
+            << "function " << functionId << " element " << eid;
+    }
+    // A text value that must be taken, its terminator counted in the length.
+    void SetText(DWORD functionId, const std::u16string& text)
+    {
+        ASSERT_EQ(engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr, 0),
+                  S_OK);
+    }
+
     // The current eid of a list function, or 0xFFFFFFFF when it cannot be read.
     DWORD CurrentEid(DWORD functionId)
     {
@@ -107,6 +120,14 @@ protected:
         for (const auto& accessor : list)
             eids.push_back(accessor.id2);
         return eids;
+    }
+
+    // The priority list, front first.
+    std::vector<DWORD> PriorityOrder()
+    {
+        std::vector<DWORD> order;
+        EXPECT_EQ(engine->GetFunctionIdList(&order, 1, 0), S_OK);
+        return order;
     }
 
     ScopedSystemRoot root;

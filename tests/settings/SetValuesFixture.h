@@ -93,12 +93,6 @@ protected:
         const bool present = node && node->GetAttribute(UICore::kSelfKind, kDataRscIdAttribute, &id);
         return present ? static_cast<DWORD>(id) : kNoFlag;
     }
-    std::vector<DWORD> PriorityOrder()
-    {
-        std::vector<DWORD> order;
-        EXPECT_EQ(engine->GetFunctionIdList(&order, 1, 0), S_OK);
-        return order;
-    }
 
     RecordingStamp stamp;
 };

@@ -66,11 +66,6 @@ const char* const kPaperModel = R"(
 
 class PaperLayoutFixture : public zq::test::EngineFixture {
 protected:
-    void Select(DWORD functionId, DWORD eid)
-    {
-        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK)
-            << "function " << functionId << " element " << eid;
-    }
     void SelectAll(const std::vector<std::pair<DWORD, DWORD>>& choices)
     {
         for (const auto& [functionId, eid] : choices)

@@ -20,21 +20,10 @@ class PresetsTest : public zq::test::EngineFixture {
 protected:
     void SetUp() override { ASSERT_EQ(OpenSampleModel("preset_model.xml"), S_OK); }
 
-    // A change by hand: resolved, no dependency pass.
-    void Select(DWORD functionId, DWORD eid)
-    {
-        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK)
-            << "function " << functionId << " element " << eid;
-    }
     // Choosing a preset as the preset list does: its recommendations applied.
     void ChoosePreset(DWORD presetId)
     {
         ASSERT_EQ(engine->SetCurrentElement(EngineFid::Preset, presetId, nullptr, 0, 1, 0, 1, nullptr, 0, 0), S_OK);
-    }
-    void SetText(DWORD functionId, const std::u16string& text)
-    {
-        ASSERT_EQ(engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr, 0),
-                  S_OK);
     }
 };
 

@@ -56,11 +56,6 @@ class QueriesTest : public zq::test::EngineFixture {
 protected:
     void SetUp() override { ASSERT_EQ(OpenSections(QueryModel()), S_OK); }
 
-    void Select(DWORD functionId, DWORD eid)
-    {
-        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK)
-            << "function " << functionId << " element " << eid;
-    }
     // Left, top, right, bottom.
     std::array<LONG, 4> Margins(DWORD eid)
     {

@@ -16,7 +16,7 @@ namespace {
 
 // Makes an element current the way a forced selection does, so that the
 // live snapshot follows; the engine's own setters are tested elsewhere.
-void Select(CUICore& engine, DWORD fid, DWORD eid)
+void ForceSelect(CUICore& engine, DWORD fid, DWORD eid)
 {
     CCoreFunction* function = engine.FindFunction(fid);
     ASSERT_NE(function, nullptr) << fid;
@@ -72,7 +72,7 @@ TEST_F(EngineFixture, CurrentAndDefaultElementIds)
     ASSERT_EQ(engine.GetCurrentElementId(26, &eid, 0), S_OK);
     EXPECT_EQ(eid, 1u);
 
-    Select(engine, 26, 2);
+    ForceSelect(engine, 26, 2);
     ASSERT_EQ(engine.GetCurrentElementId(26, &eid, 0), S_OK);
     EXPECT_EQ(eid, 2u);
     ASSERT_EQ(engine.GetCurrentElementId(26, &eid, 1), S_OK);
@@ -162,13 +162,13 @@ TEST_F(EngineFixture, FunctionStates)
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(c.fid)), c.unlocked) << c.fid;
-    Select(*engine, 170, 1);
-    Select(*engine, 27, 1);
+    ForceSelect(*engine, 170, 1);
+    ForceSelect(*engine, 27, 1);
     for (const Case& c : cases)
         EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(c.fid)), c.fid == 16 ? NodeState::Locked
                                                                                             : c.locked)
             << c.fid;
-    Select(*engine, 26, 3);
+    ForceSelect(*engine, 26, 3);
     EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(12)), NodeState::Locked) << "condition no longer holds";
     EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(15)), NodeState::Locked);
     EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Element(15, 1)), NodeState::NotFound);
@@ -222,7 +222,7 @@ TEST_F(EngineFixture, ElementStates)
     EXPECT_EQ(engine->GetElementState(CNodeDataAccessor::Element(30, 2), 0, nullptr), NodeState::Prohibited);
     EXPECT_EQ(engine->GetElementState(CNodeDataAccessor::Function(30), 0, nullptr), NodeState::NotFound);
 
-    Select(*engine, 26, 3);
+    ForceSelect(*engine, 26, 3);
     EXPECT_EQ(engine->GetElementState(CNodeDataAccessor::Element(30, 2), 0, nullptr), NodeState::Selectable);
     EXPECT_EQ(engine->GetElementState(CNodeDataAccessor::Element(30, 6), 0, nullptr), NodeState::Selectable);
     EXPECT_EQ(engine->GetElementState(CNodeDataAccessor::Element(30, 7), 0, nullptr), NodeState::Disabled);
@@ -264,7 +264,7 @@ TEST_F(EngineFixture, ElementListOrders)
         for (const auto& accessor : list)
             EXPECT_EQ(accessor, CNodeDataAccessor::Element(c.fid, accessor.id2));
     }
-    Select(*engine, 24, 8);
+    ForceSelect(*engine, 24, 8);
     EXPECT_EQ(ListedEids(23), (std::vector<DWORD>{1, 2, 3})) << "position 1 has its case bit: list order kept";
 
     AccessorList list{CNodeDataAccessor::Function(1)};
@@ -666,7 +666,7 @@ TEST_F(ResetFixture, ResetRestoresEachValueTypeThroughItsVirtualSetter)
         <F f="95" t="1"><E e="0" D="t"/></F>
       </f>)"),
               S_OK);
-    Select(*engine, 26, 2);
+    ForceSelect(*engine, 26, 2);
     ASSERT_EQ(engine->GetCurrentElementNode(60)->SetText(NodeKind::String, u"changed"), 1);
     ASSERT_EQ(engine->GetCurrentElementNode(70)->SetIntValue(NodeKind::Value, 42), 1);
     ASSERT_EQ(engine->GetCurrentElementNode(80)->SetDoubleValue(NodeKind::Value, 7.25), 1);
@@ -731,7 +731,7 @@ TEST_F(EngineFixture, PaperMaskFollowsThePositionOfTheCurrentPaper)
         {13, {1, 2}}, // position 2: bit 2 excludes element 3
     };
     for (const Case& c : cases) {
-        Select(*engine, 7, c.paper);
+        ForceSelect(*engine, 7, c.paper);
         EXPECT_EQ(ListedEids(30, 3), c.listed) << c.paper;
         EXPECT_EQ(ListedEids(30, 0), (std::vector<DWORD>{1, 2, 3})) << "only mode 3 filters";
         EXPECT_EQ(ListedEids(31, 3), (std::vector<DWORD>{1, 2, 3})) << "without the flag the mask stays 0";

@@ -58,10 +58,6 @@ class RecommendTest : public zq::test::EngineFixture {
 protected:
     void SetUp() override { ASSERT_EQ(OpenSections(kRecommendModel), S_OK); }
 
-    void Select(DWORD functionId, DWORD eid)
-    {
-        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
-    }
     // The recommended eid for function 9, or 0xFFFFFFFF with the result code.
     std::pair<HRESULT, DWORD> Recommended(DWORD ownerEid, DWORD functionId = 9, bool alternative = false)
     {

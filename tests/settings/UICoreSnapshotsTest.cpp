@@ -31,15 +31,6 @@ class SnapshotsTest : public zq::test::EngineFixture {
 protected:
     void SetUp() override { ASSERT_EQ(OpenSampleModel("preset_model.xml"), S_OK); }
 
-    void Select(DWORD functionId, DWORD eid)
-    {
-        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
-    }
-    void SetText(DWORD functionId, const std::u16string& text)
-    {
-        ASSERT_EQ(engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr, 0),
-                  S_OK);
-    }
     LONG IntValue(DWORD functionId)
     {
         LONG value = -1;

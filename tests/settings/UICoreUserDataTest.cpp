@@ -82,10 +82,6 @@ protected:
         ASSERT_NE(engine->GetCurrentSnapshot(), nullptr);
         EXPECT_EQ(engine->GetCurrentSnapshot()->GetSlot(functionId), engine->GetCurrentElementNode(functionId));
     }
-    void Select(DWORD functionId, DWORD eid)
-    {
-        ASSERT_EQ(engine->SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
-    }
 
     zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
     HANDLE printer = nullptr;

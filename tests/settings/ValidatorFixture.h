@@ -57,12 +57,6 @@ protected:
         EXPECT_EQ(engine->GetIntValue(functionId, nullptr, &minimum, &maximum, 0), S_OK) << "function " << functionId;
         return {minimum, maximum};
     }
-    std::vector<DWORD> PriorityOrder()
-    {
-        std::vector<DWORD> order;
-        EXPECT_EQ(engine->GetFunctionIdList(&order, 1, 0), S_OK);
-        return order;
-    }
 };
 
 // A list function element by element: <F f="id" t="0"><E e=".."/>...</F>,
