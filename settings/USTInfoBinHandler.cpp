@@ -46,6 +46,7 @@ CUSTInfoBinHandler::~CUSTInfoBinHandler()
 
 HRESULT CUSTInfoBinHandler::IndexSections()
 {
+    view_.reset();
     if (!IsLoaded())
         return S_FALSE;
     const auto& nodes = Tables().nodes;
@@ -70,18 +71,29 @@ HRESULT CUSTInfoBinHandler::IndexSections()
     return S_OK;
 }
 
-// The nodes are built from a document view of the image, the way the model
-// slots of the image handler build theirs.
+CModelInfoXmlHandler* CUSTInfoBinHandler::DocumentView()
+{
+    if (!view_) {
+        auto view = std::make_unique<CModelInfoXmlHandler>();
+        if (ConvertToXml(view.get()) != S_OK || !view->Root())
+            return nullptr;
+        view_ = std::move(view);
+    }
+    return view_.get();
+}
+
+// The nodes are built from a document view of the image, made once per load:
+// the four section queries share it.
 int CUSTInfoBinHandler::GetSectionNodes(Section section, SHORT kind, NodeList* list)
 {
     if (list == nullptr || !IsLoaded() || section < 0 || section >= SectionCount || sections_[section] == F::kNone ||
         Tables().nodes.empty() || Tables().attrs.empty())
         return 0;
-    CModelInfoXmlHandler view;
-    if (ConvertToXml(&view) != S_OK || !view.Root())
+    CModelInfoXmlHandler* view = DocumentView();
+    if (view == nullptr)
         return 0;
     XmlNode found;
-    for (XmlNode child = view.Root().firstChild(); child; child = child.nextSibling()) {
+    for (XmlNode child = view->Root().firstChild(); child; child = child.nextSibling()) {
         if (child.isElement() && ElementIdOf(child) == kSectionIds[section]) {
             found = child;
             break;
@@ -93,7 +105,7 @@ int CUSTInfoBinHandler::GetSectionNodes(Section section, SHORT kind, NodeList* l
         if (!child.isElement() || ElementIdOf(child) != kind)
             continue;
         auto node = std::make_unique<CCoreBaseInfo>();
-        view.NodeFromDom(node.get(), child);
+        view->NodeFromDom(node.get(), child);
         list->push_back(std::move(node));
     }
     return 1;
