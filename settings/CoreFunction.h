@@ -46,6 +46,10 @@ public:
     int PutElement(CCoreBaseInfo* element, int userDefined, int admin);
     int RemoveUserElement(const CCoreBaseInfo* element);
     int ReplaceElementList(NodeList list, CCoreProhibit* evaluator);
+    // After a model source filled the node: takes the fid, the value type and
+    // the flag words from the node's own attributes, the unit its flags select
+    // and the load context.
+    void SetUpLoaded(DWORD fid, DWORD unitA, DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder);
 
     DWORD FunctionId() const { return functionId_; }
     void SetFunctionId(DWORD id) { functionId_ = id; }

@@ -657,10 +657,6 @@ int CModelInfoBinHandler::BuildNode(CCoreBaseInfo* node, WORD index) const
 
 namespace UICore {
 
-namespace {
-constexpr SHORT kAttrFtype = 22, kAttrCustomizeFlag = 130;
-} // namespace
-
 bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
 {
     const SModelImageNode* n = tables_.Node(index);
@@ -699,17 +695,7 @@ int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<D
         if (!function)
             return 0;
         BuildNode(function.get(), index);
-        LONG ftype = 0, flag = 0, customize = 0;
-        function->GetAttribute(kSelfKind, kAttrFtype, &ftype);
-        function->GetAttribute(kSelfKind, NodeAttr::Flag, &flag);
-        function->GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
-        function->SetFunctionId(fid);
-        function->SetValueType(static_cast<DWORD>(ftype));
-        function->SetFlags(static_cast<DWORD>(flag));
-        function->SetCustomizeFlags(static_cast<DWORD>(customize));
-        function->SetUnitSelector((static_cast<DWORD>(flag) & FunctionFlag::InchUnitSelector) ? unitB : unitA);
-        function->SetRegion(region);
-        function->SetSnapshotHolder(snapshotHolder);
+        function->SetUpLoaded(fid, unitA, unitB, region, snapshotHolder);
         (*map)[fid] = std::move(function);
     }
     return 1;

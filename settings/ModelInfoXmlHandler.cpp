@@ -739,8 +739,7 @@ constexpr WCHAR kUserDataRoot[] = u"d";
 constexpr WCHAR kVersionAttr[] = u"z";
 constexpr WCHAR kCustomVersionAttr[] = u"ctmver";
 constexpr WCHAR kCategoryAttr[] = u"pc";
-constexpr SHORT kAttrFtype = 22, kAttrFlag = 27, kAttrCustomizeFlag = 130, kAttrAdminLock = 94;
-constexpr DWORD kInchSelectorFlag = 0x80;
+constexpr SHORT kAttrAdminLock = 94;
 constexpr std::size_t kContentTextMax = 383;
 
 bool IsCommentNode(const XmlNode& node)
@@ -941,17 +940,7 @@ int CModelInfoXmlHandler::BuildFunctionMap(FunctionMap* map, const std::vector<D
             continue;
         auto function = std::make_unique<CCoreFunction>();
         NodeFromDom(function.get(), entry);
-        LONG ftype = 0, flag = 0, customize = 0;
-        function->GetAttribute(kSelfKind, kAttrFtype, &ftype);
-        function->GetAttribute(kSelfKind, kAttrFlag, &flag);
-        function->GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
-        function->SetFunctionId(fid);
-        function->SetValueType(static_cast<DWORD>(ftype));
-        function->SetFlags(static_cast<DWORD>(flag));
-        function->SetCustomizeFlags(static_cast<DWORD>(customize));
-        function->SetUnitSelector((static_cast<DWORD>(flag) & kInchSelectorFlag) ? unitB : unitA);
-        function->SetRegion(region);
-        function->SetSnapshotHolder(snapshotHolder);
+        function->SetUpLoaded(fid, unitA, unitB, region, snapshotHolder);
         (*map)[fid] = std::move(function);
     }
     return 1;
