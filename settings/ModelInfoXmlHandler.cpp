@@ -1,7 +1,6 @@
 #include "settings/ModelInfoXmlHandler.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -771,19 +770,10 @@ DWORD RootNumberOr(const XmlNode& root, const WCHAR* name, DWORD fallback)
 bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
 {
     std::optional<std::u16string> text = entry.getAttribute(name);
-    if (!text)
+    std::optional<LONG> parsed = text ? ParseDecimalInteger(*text) : std::nullopt;
+    if (!parsed)
         return false;
-    const std::string narrow = zq::WideToUtf8(*text);
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
-    if (end == narrow.c_str() || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return false;
-    *value = static_cast<DWORD>(static_cast<int32_t>(parsed));
+    *value = static_cast<DWORD>(*parsed);
     return true;
 }
 
