@@ -741,12 +741,6 @@ constexpr WCHAR kCategoryAttr[] = u"pc";
 constexpr SHORT kAttrAdminLock = 94;
 constexpr std::size_t kContentTextMax = 383;
 
-bool IsCommentNode(const XmlNode& node)
-{
-    return node.nodeType() == XmlNodeType::Comment;
-}
-
-
 DWORD LeadingDecimal(const std::u16string& text)
 {
     DWORD value = 0;
@@ -971,7 +965,7 @@ int CModelInfoXmlHandler::GetProhibitList(ProhibitList* list)
     if (list == nullptr || Document() == nullptr || FindSection(kSectionProhibits, &section) != S_OK || !section)
         return 0;
     for (XmlNode rule = section.firstChild(); rule; rule = rule.nextSibling()) {
-        if (IsCommentNode(rule) || !rule.isElement())
+        if (!rule.isElement())
             continue;
         auto node = std::make_unique<CCoreProhibitInfo>();
         NodeFromDom(node.get(), rule);
