@@ -54,11 +54,8 @@ public:
     DWORD FunctionId() const { return functionId_; }
     void SetFunctionId(DWORD id) { functionId_ = id; }
     DWORD ValueType() const { return valueType_; }
-    void SetValueType(DWORD type) { valueType_ = type; }
     DWORD Flags() const { return flags_; }
-    void SetFlags(DWORD flags) { flags_ = flags; }
     DWORD CustomizeFlags() const { return customizeFlags_; }
-    void SetCustomizeFlags(DWORD flags) { customizeFlags_ = flags; }
     void SetModelInfo(CModelInfo* source) { modelInfo_ = source; }
     void SetUnitSelector(DWORD unit) { unitSelector_ = unit; }
     DWORD UnitSelector() const { return unitSelector_; }
