@@ -17,16 +17,6 @@ namespace F = ModelImageFormat;
 constexpr SHORT kSectionIds[CUSTInfoBinHandler::SectionCount] = {510, 511, 512, 513};
 constexpr SHORT kPropertySheet = 530, kDialog = 531, kMessage = 533;
 
-bool IsElementRecord(const SModelImageNode& node)
-{
-    return node.kind == 0 || node.kind == 1;
-}
-
-bool HasUsableChildren(const SModelImageNode& node, std::size_t nodeCount)
-{
-    return IsElementRecord(node) && node.firstChild != F::kNone && node.firstChild < nodeCount;
-}
-
 std::optional<SHORT> ElementIdOf(const XmlNode& element)
 {
     const std::u16string name = element.baseName();
@@ -53,7 +43,7 @@ HRESULT CUSTInfoBinHandler::IndexSections()
     if (nodes.empty())
         return E_FAIL;
     sections_.fill(F::kNone);
-    if (!HasUsableChildren(nodes[0], nodes.size()))
+    if (!HasChildBlock(nodes[0], nodes.size()))
         return S_FALSE;
     for (uint32_t i = 0; i < nodes[0].childCount; ++i) {
         const uint32_t index = nodes[0].firstChild + i;
@@ -65,7 +55,7 @@ HRESULT CUSTInfoBinHandler::IndexSections()
         }
     }
     for (WORD section : sections_) {
-        if (section != F::kNone && !HasUsableChildren(nodes[section], nodes.size()))
+        if (section != F::kNone && !HasChildBlock(nodes[section], nodes.size()))
             return S_FALSE;
     }
     return S_OK;
