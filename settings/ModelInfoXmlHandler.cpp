@@ -736,8 +736,6 @@ constexpr WCHAR kFidAttribute[] = u"f";
 constexpr WCHAR kEidAttribute[] = u"e";
 constexpr WCHAR kUserDataRoot[] = u"d";
 constexpr WCHAR kVersionAttr[] = u"z";
-constexpr WCHAR kCustomVersionAttr[] = u"ctmver";
-constexpr WCHAR kCategoryAttr[] = u"pc";
 constexpr SHORT kAttrAdminLock = 94;
 constexpr std::size_t kContentTextMax = 383;
 
@@ -750,13 +748,6 @@ DWORD LeadingDecimal(const std::u16string& text)
         value = value * 10 + static_cast<DWORD>(c - u'0');
     }
     return value;
-}
-
-DWORD RootNumberOr(const XmlNode& root, const WCHAR* name, DWORD fallback)
-{
-    std::optional<std::u16string> text = root.getAttribute(name);
-    DWORD value = 0;
-    return text && ParseConfigNumber(*text, &value) ? value : fallback;
 }
 
 } // namespace
@@ -1083,22 +1074,24 @@ int CModelInfoXmlHandler::SaveToPrinterData(HANDLE printer, LPCWSTR valueName)
                : 0;
 }
 
+// The header reader answers these: a missing version fails it, a missing
+// custom version or category reads as 0.
 DWORD CModelInfoXmlHandler::GetVersion()
 {
-    XmlNode root = Document() ? Root() : XmlNode();
-    return root ? RootNumberOr(root, kVersionAttr, 0xFFFFFFFFu) : 0xFFFFFFFFu;
+    DWORD version = 0;
+    return ReadHeader(nullptr, &version, nullptr, nullptr) == S_OK ? version : 0xFFFFFFFFu;
 }
 
 DWORD CModelInfoXmlHandler::GetCustomVersion()
 {
-    XmlNode root = Document() ? Root() : XmlNode();
-    return root ? RootNumberOr(root, kCustomVersionAttr, 0) : 0xFFFFFFFFu;
+    DWORD customVersion = 0;
+    return ReadHeader(nullptr, nullptr, &customVersion, nullptr) == S_OK ? customVersion : 0xFFFFFFFFu;
 }
 
 WORD CModelInfoXmlHandler::GetPrinterCategory()
 {
-    XmlNode root = Document() ? Root() : XmlNode();
-    return root ? static_cast<WORD>(RootNumberOr(root, kCategoryAttr, 0)) : 0xFFFF;
+    WORD category = 0;
+    return ReadHeader(nullptr, nullptr, nullptr, &category) == S_OK ? category : 0xFFFF;
 }
 
 } // namespace UICore
