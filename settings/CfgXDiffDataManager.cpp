@@ -102,10 +102,8 @@ int CCfgXDiffDataManager::Open(LPCWSTR basePath)
     base_.reset(new (std::nothrow) CCfgXmlHandler());
     if (!base_ || base_->Load(basePath) != S_OK) {
         base_.reset();
-        opened_ = 0;
         return 0;
     }
-    opened_ = 1;
     return 1;
 }
 
@@ -467,7 +465,7 @@ bool CCfgXDiffDataManager::BuildDifference(CCfgXmlHandler& compared, CZQXmlHandl
 
 int CCfgXDiffDataManager::ExtractDifference(LPCWSTR comparedPath, LPCWSTR outputPath)
 {
-    if (comparedPath == nullptr || outputPath == nullptr || !base_ || !opened_)
+    if (comparedPath == nullptr || outputPath == nullptr || !base_)
         return 0;
     auto compared = std::unique_ptr<CCfgXmlHandler>(new (std::nothrow) CCfgXmlHandler());
     auto difference = std::unique_ptr<CZQXmlHandler>(new (std::nothrow) CZQXmlHandler());
@@ -665,7 +663,7 @@ bool CCfgXDiffDataManager::ApplyDifference(CZQXmlHandler& difference)
 
 int CCfgXDiffDataManager::MergeDifference(LPCWSTR differencePath, LPCWSTR outputPath)
 {
-    if (differencePath == nullptr || outputPath == nullptr || !base_ || !opened_)
+    if (differencePath == nullptr || outputPath == nullptr || !base_)
         return 0;
     auto difference = std::unique_ptr<CZQXmlHandler>(new (std::nothrow) CZQXmlHandler());
     if (!difference || difference->Load(differencePath) != S_OK)

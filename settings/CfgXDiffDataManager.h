@@ -44,8 +44,8 @@ private:
     bool IsApplicable(CZQXmlHandler& difference);
     bool ApplyDifference(CZQXmlHandler& difference);
 
+    // Set only while a base document is open.
     std::unique_ptr<CCfgXmlHandler> base_;
-    DWORD opened_ = 0;
     ThreadComInit com_;
 };
 

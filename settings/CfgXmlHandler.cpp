@@ -218,8 +218,6 @@ HRESULT CCfgXmlHandler::FindSection(LPCWSTR name, XmlNode* section)
     if (!root)
         return S_FALSE;
     for (XmlNode child = root.firstChild(); child; child = child.nextSibling()) {
-        if (child.nodeType() == XmlNodeType::Comment)
-            continue;
         if (child.isElement() && child.baseName() == name) {
             *section = child;
             return S_OK;

@@ -8,6 +8,7 @@ namespace UICore {
 
 namespace {
 constexpr SHORT kAttrAdminLock = 94;
+constexpr SHORT kAttrFtype = 22, kAttrCustomizeFlag = 130;
 } // namespace
 
 CCoreFunction::CCoreFunction()
@@ -16,6 +17,21 @@ CCoreFunction::CCoreFunction()
 }
 
 CCoreFunction::~CCoreFunction() = default;
+
+void CCoreFunction::SetUpLoaded(DWORD fid, DWORD unitA, DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
+{
+    LONG ftype = 0, flag = 0, customize = 0;
+    GetAttribute(kSelfKind, kAttrFtype, &ftype);
+    GetAttribute(kSelfKind, NodeAttr::Flag, &flag);
+    GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
+    functionId_ = fid;
+    valueType_ = static_cast<DWORD>(ftype);
+    flags_ = static_cast<DWORD>(flag);
+    customizeFlags_ = static_cast<DWORD>(customize);
+    unitSelector_ = (flags_ & FunctionFlag::InchUnitSelector) ? unitB : unitA;
+    region_ = region;
+    snapshotHolder_ = snapshotHolder;
+}
 
 CCoreFunction::Criteria CCoreFunction::ReadCriteria() const
 {

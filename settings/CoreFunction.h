@@ -46,15 +46,16 @@ public:
     int PutElement(CCoreBaseInfo* element, int userDefined, int admin);
     int RemoveUserElement(const CCoreBaseInfo* element);
     int ReplaceElementList(NodeList list, CCoreProhibit* evaluator);
+    // After a model source filled the node: takes the fid, the value type and
+    // the flag words from the node's own attributes, the unit its flags select
+    // and the load context.
+    void SetUpLoaded(DWORD fid, DWORD unitA, DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder);
 
     DWORD FunctionId() const { return functionId_; }
     void SetFunctionId(DWORD id) { functionId_ = id; }
     DWORD ValueType() const { return valueType_; }
-    void SetValueType(DWORD type) { valueType_ = type; }
     DWORD Flags() const { return flags_; }
-    void SetFlags(DWORD flags) { flags_ = flags; }
     DWORD CustomizeFlags() const { return customizeFlags_; }
-    void SetCustomizeFlags(DWORD flags) { customizeFlags_ = flags; }
     void SetModelInfo(CModelInfo* source) { modelInfo_ = source; }
     void SetUnitSelector(DWORD unit) { unitSelector_ = unit; }
     DWORD UnitSelector() const { return unitSelector_; }

@@ -162,11 +162,10 @@ int CCoreProhibit::ConditionEntryHolds(const CCoreBaseInfo& entry) const
 
 int CCoreProhibit::ConditionHolds(const CCoreBaseInfo& condition, int fallback) const
 {
-    std::multimap<WORD, CCoreBaseInfo*> children;
-    condition.GetChildrenByKind(&children);
-    auto [begin, end] = children.equal_range(static_cast<WORD>(NodeKind::Element));
-    for (auto it = begin; it != end; ++it) {
-        const int holds = ConditionEntryHolds(*it->second);
+    for (const auto& child : condition.Children()) {
+        if (child->Kind() != NodeKind::Element)
+            continue;
+        const int holds = ConditionEntryHolds(*child);
         if (holds < 0)
             return fallback;
         if (holds == 0)

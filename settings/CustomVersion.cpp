@@ -1,17 +1,15 @@
 #include "settings/CustomVersion.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "services/File.h"
 #include "services/CommonHelpers.h"
+#include "settings/ModelImageFormat.h"
 
 namespace UICore {
 
 namespace {
 
-constexpr DWORD kImageHeaderSize = 64;
-constexpr std::size_t kImageCustomVersionOffset = 44;
 constexpr DWORD kXmlProbeSize = 256;
 constexpr char kPattern[] = "ctmver=\"";
 constexpr std::size_t kPatternLength = sizeof(kPattern) - 1;
@@ -19,12 +17,10 @@ constexpr std::size_t kMaxVersionCharacters = 15;
 
 int ReadImageVersion(IFile* file, DWORD* version)
 {
-    uint8_t header[kImageHeaderSize];
-    if (file->Read(header, kImageHeaderSize) < kImageHeaderSize)
+    SModelImageHeader header{};
+    if (file->Read(&header, ModelImageFormat::kHeaderSize) < ModelImageFormat::kHeaderSize)
         return 0;
-    const uint8_t* p = header + kImageCustomVersionOffset;
-    *version = static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-               static_cast<DWORD>(p[3]) << 24;
+    *version = header.customVersion;
     return 1;
 }
 

@@ -10,6 +10,7 @@ class IFile;
 
 namespace UICore {
 
+constexpr DWORD kCustomVersionFormatXml = 0;
 constexpr DWORD kCustomVersionFormatImage = 1;
 
 // 1 with the version, 0 when the out pointer is null, the file is shorter than

@@ -94,25 +94,6 @@ DWORD HeaderNumber(const std::u16string& text)
     return ParseIntegerW(&value, text.c_str(), static_cast<int>(text.size() + 1)) ? static_cast<DWORD>(value) : 0;
 }
 
-// A plain signed decimal that must be a 32-bit integer as a whole.
-std::optional<LONG> DecimalInteger(const std::u16string& text)
-{
-    std::string narrow = zq::WideToUtf8(text);
-    const char* begin = narrow.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (*begin == '\0')
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(begin, &end, 10);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (errno != 0 || end == begin || *end != '\0' || value < INT_MIN || value > INT_MAX)
-        return std::nullopt;
-    return static_cast<LONG>(value);
-}
-
 int CopyWithSizeProtocol(const std::u16string& text, WCHAR* buffer, DWORD* size)
 {
     DWORD needed = static_cast<DWORD>(text.size() + 1);
@@ -131,6 +112,24 @@ bool IsInversionTrue(const std::optional<std::u16string>& text)
 }
 
 } // namespace
+
+std::optional<LONG> ParseDecimalInteger(const std::u16string& text)
+{
+    std::string narrow = zq::WideToUtf8(text);
+    const char* begin = narrow.c_str();
+    while (*begin == ' ' || *begin == '\t')
+        ++begin;
+    if (*begin == '\0')
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(begin, &end, 10);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (errno != 0 || end == begin || *end != '\0' || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<LONG>(value);
+}
 
 CDeltaCfgXDataHandler::CDeltaCfgXDataHandler() = default;
 
@@ -183,7 +182,7 @@ std::optional<LONG> CDeltaCfgXDataHandler::Number(const XmlNode& node, LPCWSTR n
     std::optional<std::u16string> text = Attribute(node, name);
     if (!text)
         return std::nullopt;
-    std::optional<LONG> value = DecimalInteger(*text);
+    std::optional<LONG> value = ParseDecimalInteger(*text);
     if (!value)
         conversionFailed_ = true;
     return value;

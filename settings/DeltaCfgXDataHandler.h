@@ -19,6 +19,10 @@ class CZQXmlHandler;
 
 namespace UICore {
 
+// A plain signed decimal that must be a 32-bit integer as a whole; spaces and
+// tabs may surround it.
+std::optional<LONG> ParseDecimalInteger(const std::u16string& text);
+
 struct DeltaElementStatus {
     DWORD elementId;
     DWORD status;

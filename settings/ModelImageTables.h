@@ -25,6 +25,19 @@ struct ModelImageTables {
     bool Text(uint32_t index, std::u16string* text) const;
 };
 
+// A vocabulary element record, with or without attributes.
+inline bool IsElementRecord(const SModelImageNode& node)
+{
+    return node.kind == ModelImageFormat::kNodeElement || node.kind == ModelImageFormat::kNodeElementWithAttributes;
+}
+
+// A vocabulary element record whose first child lies inside a table of
+// nodeCount records.
+inline bool HasChildBlock(const SModelImageNode& node, std::size_t nodeCount)
+{
+    return IsElementRecord(node) && node.firstChild != ModelImageFormat::kNone && node.firstChild < nodeCount;
+}
+
 // The same checks over borrowed tables.
 bool ImageString(const SModelImageString* strings, uint32_t stringCount, uint32_t dataSize, uint32_t index,
                  const SModelImageString** record);

@@ -53,7 +53,6 @@ constexpr DWORD kDeltaMinBytes = 2;
 constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
 constexpr DWORD kCategoryOffset = 48;
 constexpr DWORD kHeaderProbe = 64;
-constexpr DWORD kCustomVersionFormatXml = 0;
 constexpr DWORD kCacheLockTimeoutMs = 30000;
 
 struct CategoryFlag {

@@ -26,11 +26,6 @@ namespace {
 
 namespace F = ModelImageFormat;
 
-bool IsElementRecord(const SModelImageNode& n)
-{
-    return n.kind == F::kNodeElement || n.kind == F::kNodeElementWithAttributes;
-}
-
 // Copies one table out of the image; false when the image ends first.
 template <typename Record>
 bool ReadTable(const uint8_t* bytes, std::size_t size, std::size_t& position, std::size_t count,
@@ -198,7 +193,7 @@ HRESULT CModelInfoBinHandler::IndexSections()
         return E_FAIL;
     modelInfo_ = functionInfo_ = prohibitInfo_ = priorityInfo_ = F::kNone;
     const SModelImageNode& root = tables_.nodes[0];
-    if (!IsElementRecord(root) || root.firstChild == F::kNone || root.firstChild >= tables_.nodes.size())
+    if (!HasChildBlock(root, tables_.nodes.size()))
         return S_FALSE;
     for (uint32_t i = 0; i < root.childCount; ++i) {
         const SModelImageNode* child = tables_.Node(root.firstChild + i);
@@ -216,8 +211,7 @@ HRESULT CModelInfoBinHandler::IndexSections()
     for (WORD section : {modelInfo_, functionInfo_, prohibitInfo_, priorityInfo_}) {
         if (section == F::kNone)
             continue;
-        const SModelImageNode& n = tables_.nodes[section];
-        if (!IsElementRecord(n) || n.firstChild == F::kNone || n.firstChild >= tables_.nodes.size())
+        if (!HasChildBlock(tables_.nodes[section], tables_.nodes.size()))
             return S_FALSE;
     }
     return S_OK;
@@ -657,10 +651,6 @@ int CModelInfoBinHandler::BuildNode(CCoreBaseInfo* node, WORD index) const
 
 namespace UICore {
 
-namespace {
-constexpr SHORT kAttrFtype = 22, kAttrCustomizeFlag = 130;
-} // namespace
-
 bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
 {
     const SModelImageNode* n = tables_.Node(index);
@@ -699,17 +689,7 @@ int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<D
         if (!function)
             return 0;
         BuildNode(function.get(), index);
-        LONG ftype = 0, flag = 0, customize = 0;
-        function->GetAttribute(kSelfKind, kAttrFtype, &ftype);
-        function->GetAttribute(kSelfKind, NodeAttr::Flag, &flag);
-        function->GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
-        function->SetFunctionId(fid);
-        function->SetValueType(static_cast<DWORD>(ftype));
-        function->SetFlags(static_cast<DWORD>(flag));
-        function->SetCustomizeFlags(static_cast<DWORD>(customize));
-        function->SetUnitSelector((static_cast<DWORD>(flag) & FunctionFlag::InchUnitSelector) ? unitB : unitA);
-        function->SetRegion(region);
-        function->SetSnapshotHolder(snapshotHolder);
+        function->SetUpLoaded(fid, unitA, unitB, region, snapshotHolder);
         (*map)[fid] = std::move(function);
     }
     return 1;

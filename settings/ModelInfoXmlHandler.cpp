@@ -1,7 +1,6 @@
 #include "settings/ModelInfoXmlHandler.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -737,17 +736,8 @@ constexpr WCHAR kFidAttribute[] = u"f";
 constexpr WCHAR kEidAttribute[] = u"e";
 constexpr WCHAR kUserDataRoot[] = u"d";
 constexpr WCHAR kVersionAttr[] = u"z";
-constexpr WCHAR kCustomVersionAttr[] = u"ctmver";
-constexpr WCHAR kCategoryAttr[] = u"pc";
-constexpr SHORT kAttrFtype = 22, kAttrFlag = 27, kAttrCustomizeFlag = 130, kAttrAdminLock = 94;
-constexpr DWORD kInchSelectorFlag = 0x80;
+constexpr SHORT kAttrAdminLock = 94;
 constexpr std::size_t kContentTextMax = 383;
-
-bool IsCommentNode(const XmlNode& node)
-{
-    return node.nodeType() == XmlNodeType::Comment;
-}
-
 
 DWORD LeadingDecimal(const std::u16string& text)
 {
@@ -760,31 +750,15 @@ DWORD LeadingDecimal(const std::u16string& text)
     return value;
 }
 
-DWORD RootNumberOr(const XmlNode& root, const WCHAR* name, DWORD fallback)
-{
-    std::optional<std::u16string> text = root.getAttribute(name);
-    DWORD value = 0;
-    return text && ParseConfigNumber(*text, &value) ? value : fallback;
-}
-
 } // namespace
 
 bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
 {
     std::optional<std::u16string> text = entry.getAttribute(name);
-    if (!text)
+    std::optional<LONG> parsed = text ? ParseDecimalInteger(*text) : std::nullopt;
+    if (!parsed)
         return false;
-    const std::string narrow = zq::WideToUtf8(*text);
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
-    if (end == narrow.c_str() || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return false;
-    *value = static_cast<DWORD>(static_cast<int32_t>(parsed));
+    *value = static_cast<DWORD>(*parsed);
     return true;
 }
 
@@ -941,17 +915,7 @@ int CModelInfoXmlHandler::BuildFunctionMap(FunctionMap* map, const std::vector<D
             continue;
         auto function = std::make_unique<CCoreFunction>();
         NodeFromDom(function.get(), entry);
-        LONG ftype = 0, flag = 0, customize = 0;
-        function->GetAttribute(kSelfKind, kAttrFtype, &ftype);
-        function->GetAttribute(kSelfKind, kAttrFlag, &flag);
-        function->GetAttribute(kSelfKind, kAttrCustomizeFlag, &customize);
-        function->SetFunctionId(fid);
-        function->SetValueType(static_cast<DWORD>(ftype));
-        function->SetFlags(static_cast<DWORD>(flag));
-        function->SetCustomizeFlags(static_cast<DWORD>(customize));
-        function->SetUnitSelector((static_cast<DWORD>(flag) & kInchSelectorFlag) ? unitB : unitA);
-        function->SetRegion(region);
-        function->SetSnapshotHolder(snapshotHolder);
+        function->SetUpLoaded(fid, unitA, unitB, region, snapshotHolder);
         (*map)[fid] = std::move(function);
     }
     return 1;
@@ -992,7 +956,7 @@ int CModelInfoXmlHandler::GetProhibitList(ProhibitList* list)
     if (list == nullptr || Document() == nullptr || FindSection(kSectionProhibits, &section) != S_OK || !section)
         return 0;
     for (XmlNode rule = section.firstChild(); rule; rule = rule.nextSibling()) {
-        if (IsCommentNode(rule) || !rule.isElement())
+        if (!rule.isElement())
             continue;
         auto node = std::make_unique<CCoreProhibitInfo>();
         NodeFromDom(node.get(), rule);
@@ -1110,22 +1074,24 @@ int CModelInfoXmlHandler::SaveToPrinterData(HANDLE printer, LPCWSTR valueName)
                : 0;
 }
 
+// The header reader answers these: a missing version fails it, a missing
+// custom version or category reads as 0.
 DWORD CModelInfoXmlHandler::GetVersion()
 {
-    XmlNode root = Document() ? Root() : XmlNode();
-    return root ? RootNumberOr(root, kVersionAttr, 0xFFFFFFFFu) : 0xFFFFFFFFu;
+    DWORD version = 0;
+    return ReadHeader(nullptr, &version, nullptr, nullptr) == S_OK ? version : 0xFFFFFFFFu;
 }
 
 DWORD CModelInfoXmlHandler::GetCustomVersion()
 {
-    XmlNode root = Document() ? Root() : XmlNode();
-    return root ? RootNumberOr(root, kCustomVersionAttr, 0) : 0xFFFFFFFFu;
+    DWORD customVersion = 0;
+    return ReadHeader(nullptr, nullptr, &customVersion, nullptr) == S_OK ? customVersion : 0xFFFFFFFFu;
 }
 
 WORD CModelInfoXmlHandler::GetPrinterCategory()
 {
-    XmlNode root = Document() ? Root() : XmlNode();
-    return root ? static_cast<WORD>(RootNumberOr(root, kCategoryAttr, 0)) : 0xFFFF;
+    WORD category = 0;
+    return ReadHeader(nullptr, nullptr, nullptr, &category) == S_OK ? category : 0xFFFF;
 }
 
 } // namespace UICore

@@ -16,7 +16,6 @@ namespace {
 constexpr DWORD kPathCapacity = 384;
 constexpr DWORD kQueueNameCapacity = 48;
 constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
-constexpr DWORD kCustomVersionFormatXml = 0;
 
 void WriteImage(CUSTInfoXmlHandler& xml, IFilePath* paths, FileUtil::FilePathId imageId, LPCWSTR queueName,
                 LPCWSTR imagePath)

@@ -17,16 +17,6 @@ namespace F = ModelImageFormat;
 constexpr SHORT kSectionIds[CUSTInfoBinHandler::SectionCount] = {510, 511, 512, 513};
 constexpr SHORT kPropertySheet = 530, kDialog = 531, kMessage = 533;
 
-bool IsElementRecord(const SModelImageNode& node)
-{
-    return node.kind == 0 || node.kind == 1;
-}
-
-bool HasUsableChildren(const SModelImageNode& node, std::size_t nodeCount)
-{
-    return IsElementRecord(node) && node.firstChild != F::kNone && node.firstChild < nodeCount;
-}
-
 std::optional<SHORT> ElementIdOf(const XmlNode& element)
 {
     const std::u16string name = element.baseName();
@@ -46,13 +36,14 @@ CUSTInfoBinHandler::~CUSTInfoBinHandler()
 
 HRESULT CUSTInfoBinHandler::IndexSections()
 {
+    view_.reset();
     if (!IsLoaded())
         return S_FALSE;
     const auto& nodes = Tables().nodes;
     if (nodes.empty())
         return E_FAIL;
     sections_.fill(F::kNone);
-    if (!HasUsableChildren(nodes[0], nodes.size()))
+    if (!HasChildBlock(nodes[0], nodes.size()))
         return S_FALSE;
     for (uint32_t i = 0; i < nodes[0].childCount; ++i) {
         const uint32_t index = nodes[0].firstChild + i;
@@ -64,24 +55,35 @@ HRESULT CUSTInfoBinHandler::IndexSections()
         }
     }
     for (WORD section : sections_) {
-        if (section != F::kNone && !HasUsableChildren(nodes[section], nodes.size()))
+        if (section != F::kNone && !HasChildBlock(nodes[section], nodes.size()))
             return S_FALSE;
     }
     return S_OK;
 }
 
-// The nodes are built from a document view of the image, the way the model
-// slots of the image handler build theirs.
+CModelInfoXmlHandler* CUSTInfoBinHandler::DocumentView()
+{
+    if (!view_) {
+        auto view = std::make_unique<CModelInfoXmlHandler>();
+        if (ConvertToXml(view.get()) != S_OK || !view->Root())
+            return nullptr;
+        view_ = std::move(view);
+    }
+    return view_.get();
+}
+
+// The nodes are built from a document view of the image, made once per load:
+// the four section queries share it.
 int CUSTInfoBinHandler::GetSectionNodes(Section section, SHORT kind, NodeList* list)
 {
     if (list == nullptr || !IsLoaded() || section < 0 || section >= SectionCount || sections_[section] == F::kNone ||
         Tables().nodes.empty() || Tables().attrs.empty())
         return 0;
-    CModelInfoXmlHandler view;
-    if (ConvertToXml(&view) != S_OK || !view.Root())
+    CModelInfoXmlHandler* view = DocumentView();
+    if (view == nullptr)
         return 0;
     XmlNode found;
-    for (XmlNode child = view.Root().firstChild(); child; child = child.nextSibling()) {
+    for (XmlNode child = view->Root().firstChild(); child; child = child.nextSibling()) {
         if (child.isElement() && ElementIdOf(child) == kSectionIds[section]) {
             found = child;
             break;
@@ -93,7 +95,7 @@ int CUSTInfoBinHandler::GetSectionNodes(Section section, SHORT kind, NodeList* l
         if (!child.isElement() || ElementIdOf(child) != kind)
             continue;
         auto node = std::make_unique<CCoreBaseInfo>();
-        view.NodeFromDom(node.get(), child);
+        view->NodeFromDom(node.get(), child);
         list->push_back(std::move(node));
     }
     return 1;

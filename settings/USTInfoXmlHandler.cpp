@@ -5,7 +5,6 @@
 #include "settings/CoreBaseInfo.h"
 
 using zq::xml::XmlNode;
-using zq::xml::XmlNodeType;
 
 namespace UICore {
 
@@ -17,8 +16,7 @@ int CUSTInfoXmlHandler::GetSectionNodes(LPCWSTR section, NodeList* list)
     if (FindSection(section, &found) != S_OK || !found)
         return 0;
     for (XmlNode child = found.firstChild(); child; child = child.nextSibling()) {
-        const XmlNodeType type = child.nodeType();
-        if (type == XmlNodeType::Comment || type != XmlNodeType::Element)
+        if (!child.isElement())
             continue;
         auto node = std::make_unique<CCoreBaseInfo>();
         NodeFromDom(node.get(), child);

@@ -53,6 +53,7 @@ HRESULT CZQXmlHandler::CreateRootElement(LPCWSTR uri, LPCWSTR name, XmlNode* ele
         return FAILED(hr) ? hr : E_FAIL;
     if (!document_->appendChild(created))
         return E_FAIL;
+    root_ = created;
     *element = created;
     return S_OK;
 }

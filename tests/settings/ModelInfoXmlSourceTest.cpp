@@ -53,6 +53,21 @@ TEST(ModelInfoXmlSourceTest, HeaderValues)
     EXPECT_EQ(empty.LoadFile(u"/nonexistent/model.xml"), S_FALSE);
 }
 
+TEST(ModelInfoXmlSourceTest, HeaderValuesMissingFromTheRoot)
+{
+    zq::test::ScopedTempDir dir;
+    const auto path = dir.path() / "bare.xml";
+    std::ofstream(path) << "<c xmlns=\"urn:x\"/>";
+    CModelInfoXmlHandler bare;
+    ASSERT_EQ(bare.LoadFile(zq::Utf8ToWide(path.string()).c_str()), S_OK);
+    EXPECT_EQ(bare.GetVersion(), 0xFFFFFFFFu) << "no version";
+    EXPECT_EQ(bare.GetCustomVersion(), 0u) << "no custom version reads as 0";
+    EXPECT_EQ(bare.GetPrinterCategory(), 0) << "no category reads as 0";
+    CModelInfoXmlHandler empty;
+    EXPECT_EQ(empty.GetCustomVersion(), 0xFFFFFFFFu);
+    EXPECT_EQ(empty.GetPrinterCategory(), 0xFFFF);
+}
+
 TEST(ModelInfoXmlSourceTest, FunctionMapUnitsAndDefaults)
 {
     auto ink = LoadModel("ink_model.xml");

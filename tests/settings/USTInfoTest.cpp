@@ -188,3 +188,37 @@ TEST_F(StyleFixture, PerQueueXmlMissingFallsBackToCommonXml)
     EXPECT_FALSE(fs::exists(paths.File("cache/style.bin")));
     ClosePrinter(printer);
 }
+
+TEST_F(StyleFixture, ImageCompiledAgainAnswersFromTheNewImage)
+{
+    std::string moreControls = StyleText(4);
+    moreControls.replace(moreControls.find("<CL i=\"22\" r=\"202\"/>"), 21,
+                         "<CL i=\"22\" r=\"202\"/><CL i=\"23\" r=\"203\"/>");
+    WriteText(paths.File("first.xml"), StyleText(4));
+    WriteText(paths.File("second.xml"), moreControls);
+    CUSTInfoXmlHandler first;
+    ASSERT_EQ(first.LoadFile(zq::Utf8ToWide(paths.File("first.xml").string()).c_str()), S_OK);
+    CUSTInfoXmlHandler second;
+    ASSERT_EQ(second.LoadFile(zq::Utf8ToWide(paths.File("second.xml").string()).c_str()), S_OK);
+
+    CUSTInfoBinHandler image;
+    ASSERT_EQ(image.BuildFromXml(&first), S_OK);
+    NodeList dialogs;
+    ASSERT_EQ(image.GetDialogInfo(&dialogs), 1);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.front()->Children().size(), 2u);
+    NodeList sheets;
+    ASSERT_EQ(image.GetDocumentSheetsInfo(&sheets), 1);
+    EXPECT_EQ(sheets.size(), 2u) << "a second query of the same image";
+
+    ASSERT_EQ(image.BuildFromXml(&second), S_OK);
+    NodeList again;
+    ASSERT_EQ(image.GetDialogInfo(&again), 1);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front()->Children().size(), 3u) << "the nodes come from the image compiled last";
+
+    image.Clear();
+    NodeList none;
+    EXPECT_EQ(image.GetDialogInfo(&none), 0);
+    EXPECT_TRUE(none.empty());
+}

@@ -118,6 +118,24 @@ TEST_F(XmlHandlersTest, GenericBuildsAndSavesADifferenceDocument)
                                                 "\" T=\"10\"><AN/></z>\r\n");
 }
 
+TEST_F(XmlHandlersTest, GenericCreatedRootIsTheQueryContext)
+{
+    CZQXmlHandler handler;
+    ASSERT_EQ(handler.Create(kXmlDeclarationTarget, kXmlDeclarationData), S_OK);
+    ASSERT_EQ(handler.InitNamespaces(kConfigNamespaceUri), S_OK);
+    XmlNode rootElement;
+    ASSERT_EQ(handler.CreateRootElement(kConfigNamespaceUri, u"z", &rootElement), S_OK);
+    EXPECT_TRUE(handler.Root() == rootElement) << "a created root is the handler's root, as a loaded one is";
+    XmlNode an;
+    ASSERT_EQ(handler.CreateElement(kConfigNamespaceUri, u"AN", &an), S_OK);
+    ASSERT_EQ(CZQXmlHandler::AppendChild(rootElement, an), S_OK);
+    XmlNode found;
+    ASSERT_EQ(handler.SelectSingleNode(XmlNode(), u"./AN", &found), S_OK);
+    EXPECT_TRUE(found == an);
+    handler.Release();
+    EXPECT_FALSE(handler.Root());
+}
+
 TEST_F(XmlHandlersTest, ConfigHandlerQualifiesNamesAndEditsText)
 {
     CCfgXmlHandler handler;
