@@ -25,7 +25,6 @@ namespace {
 
 constexpr size_t kPtr = sizeof(void*);
 constexpr size_t kVariantOffset = 6 * kPtr;
-constexpr DWORD kMonitorInfoKindInk = 3;
 constexpr int kInfoOk = 1;
 constexpr int kInfoNoSwitchWrite = -2;
 constexpr WCHAR kSettingValue[] = u"STMSetting";
@@ -71,7 +70,6 @@ BOOL CSTMCtrlInk::AdoptMonitorInfo(const BYTE* block, DWORD size, int result)
         if (!copy)
             return FALSE;
         record_ = std::move(copy);
-        recordSize_ = size;
         return TRUE;
     } catch (...) {
         return FALSE;

@@ -44,7 +44,6 @@ private:
 
     int infoResult_ = 0;
     int monitorKind_ = 0;
-    DWORD recordSize_ = 0;
     std::unique_ptr<BYTE[]> record_;
 };
 

@@ -75,7 +75,6 @@ BOOL CSTMCtrlManager::Initialize(HANDLE printer)
             return FALSE;
         CopyBounded(driverFolder_, kStmNameChars, folder.c_str());
         printerInfo_ = std::move(printerInfo);
-        driverInfo_ = std::move(driverInfo);
         initialised_ = 1;
         return TRUE;
     } catch (...) {

@@ -104,7 +104,6 @@ BOOL CSTMCtrlPage::LoadMonitorInfo(HANDLE printer)
             return FALSE;
         }
         record_ = std::move(copy);
-        recordSize_ = answer.size;
         return TRUE;
     } catch (...) {
         return FALSE;

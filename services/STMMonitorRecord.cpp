@@ -102,7 +102,6 @@ MonitorInfoAnswer QueryMonitorInfo(LPCWSTR libraryPath, LPCWSTR printerName, LPC
     QueryInfoFn query = nullptr;
     if (!zq::BindProc(library.module, "QLV_GetInfoW", query))
         return answer;
-    answer.called = true;
     DWORD needed = 0;
     answer.firstResult = query(printerName, driverName, kind, nullptr, 0, &needed);
     answer.result = answer.firstResult;

@@ -38,7 +38,6 @@ struct LoadedLibrary {
 bool MonitorInfoLibraryPath(FileUtil::CFilePathManager& paths, LPCWSTR dataFile, LPWSTR path, DWORD capacity);
 
 struct MonitorInfoAnswer {
-    bool called = false;        // the library and its export were found
     int firstResult = 0;        // the answer of the size query
     int result = 0;             // the answer of the call with a buffer
     DWORD size = 0;
