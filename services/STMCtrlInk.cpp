@@ -10,6 +10,7 @@
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "services/DllModule.h"
 #include "services/FilePath.h"
 #include "services/FilePathManagerInk.h"
 #include "services/STMMonitorRecord.h"
@@ -407,11 +408,11 @@ BOOL CSTMCtrlInk::GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* us
         if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, 6, printer, nullptr) ||
             library[0] == u'\0')
             return FALSE;
-        const LoadedLibrary module(library);
-        if (module.module == nullptr)
+        FileUtil::CDllModule module;
+        if (!module.Load(library, false))
             return FALSE;
         PrinterUsageFn query = nullptr;
-        zq::BindProc(module.module, "PrGetPrinterUsage", query);
+        zq::BindProc(module.GetHandle(), "PrGetPrinterUsage", query);
         BOOL read = FALSE;
         DWORD count = 0;
         DWORD size = 0;
