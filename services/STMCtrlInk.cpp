@@ -13,6 +13,7 @@
 #include "services/DllModule.h"
 #include "services/FilePath.h"
 #include "services/FilePathManagerInk.h"
+#include "services/JobInfo.h"
 #include "services/STMMonitorRecord.h"
 #include "services/ZQRegCtrl.h"
 
@@ -127,14 +128,11 @@ BOOL CSTMCtrlInk::GetJobSubmitStamp(HANDLE printer, DWORD jobId, DWORD* stamp)
     try {
         if (stamp == nullptr)
             return FALSE;
-        DWORD needed = 0;
-        if (GetJobW(printer, jobId, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
-            needed < sizeof(JOB_INFO_2W))
+        JOB_INFO_2W* record = nullptr;
+        if (GetJobInfo2(printer, jobId, &record) != S_OK)
             return FALSE;
-        std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]());
-        if (!buffer || !GetJobW(printer, jobId, 2, buffer.get(), needed, &needed))
-            return FALSE;
-        const SYSTEMTIME& t = reinterpret_cast<const JOB_INFO_2W*>(buffer.get())->Submitted;
+        const std::unique_ptr<JOB_INFO_2W, void (*)(JOB_INFO_2W*)> job(record, FreeJobInfo2);
+        const SYSTEMTIME& t = job->Submitted;
         *stamp = ((((((static_cast<DWORD>(t.wDay) << 5) | t.wHour) << 6 | t.wMinute) << 6) | t.wSecond) << 10) |
                  t.wMilliseconds;
         return TRUE;
