@@ -191,7 +191,6 @@ void CBidiInk::TakeReply(const BYTE* bytes, DWORD length)
 {
     replyBytes_.assign(bytes, bytes + length);
     replyBytes_.push_back(0);
-    replyLength_ = length;
 }
 
 void CBidiInk::LoadCachedStatus()
@@ -200,7 +199,6 @@ void CBidiInk::LoadCachedStatus()
         if (!store_)
             return;
         replyBytes_.clear();
-        replyLength_ = 0;
         DWORD size = 0;
         if (!store_->QueryBinaryValue(kAUDFPrinterRoot, driverName_, printerName_, kStatusReplyValue, nullptr, &size))
             return;
@@ -370,8 +368,7 @@ int CBidiInk::ParseReply()
     try {
         if (replyBytes_.empty())
             return -1;
-        replyBytes_[replyLength_] = 0;
-        return reply_.Parse(replyBytes_.data(), replyLength_, modelInks_.get());
+        return reply_.Parse(replyBytes_.data(), static_cast<DWORD>(replyBytes_.size() - 1), modelInks_.get());
     } catch (...) {
         return -1;
     }
