@@ -30,8 +30,6 @@ constexpr int kInkMonitorInfoKind = 3;
 constexpr int kActionCommLibrary = 6;
 constexpr DWORD kModelInkId9 = 9;
 
-bool IsInkWarning(BYTE code) { return (code & 0xF0) == 0x10; }
-
 void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)
 {
     lstrcpynW(destination, source, static_cast<int>(kStmNameChars));
@@ -387,16 +385,10 @@ void CBidiInk::GetInkLevelSummary(uint32_t (&record)[kInkSummaryWords]) const
     reply_.GetInkLevelSummary(record, modelInks_.get());
 }
 
-bool CBidiInk::InGroupA(size_t slot) const
-{
-    const auto& inks = reply_.Inks();
-    return slot < inks.size() && (inks[slot].code & 0xFF) == 0;
-}
-
 BOOL CBidiInk::HasModelInkId9(DWORD slot, DataMgr::IDataManagerAccess* dataManager) const
 {
     try {
-        if (dataManager == nullptr || reply_.Inks().empty() || !InGroupA(slot))
+        if (dataManager == nullptr || reply_.Inks().empty() || !reply_.InGroupA(slot))
             return FALSE;
         DataMgr::ILogPrinterSummary* summary = dataManager->GetLogPrinter();
         if (summary == nullptr)
@@ -423,7 +415,7 @@ BOOL CBidiInk::CheckCartridgeSet(DataMgr::IDataManagerAccess* dataManager) const
         int black = 0;
         int other = 0;
         for (size_t slot = 0; slot < inks.size(); ++slot) {
-            if (!InGroupA(slot))
+            if (!reply_.InGroupA(slot))
                 continue;
             (HasModelInkId9(static_cast<DWORD>(slot), dataManager) ? black : other) += 1;
         }
@@ -436,7 +428,7 @@ BOOL CBidiInk::CheckCartridgeSet(DataMgr::IDataManagerAccess* dataManager) const
             if (!IsInkWarning(code))
                 continue;
             const DWORD slot = code & 0x0F;
-            if (!InGroupA(slot)) {
+            if (!reply_.InGroupA(slot)) {
                 blackWarning = otherWarning = false;
                 break;
             }

@@ -71,7 +71,6 @@ public:
 
 private:
     bool CommLibraryPath(LPWSTR path, DWORD chars);
-    bool InGroupA(size_t slot) const;
     void ReadDriverFolder();
     void TakeReply(const BYTE* bytes, DWORD length);
     BOOL WriteStatusFlag(DWORD value);
