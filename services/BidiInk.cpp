@@ -22,7 +22,6 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr FileUtil::FilePathId kSettingsStorePathId = 9;
 constexpr FileUtil::FilePathId kKXLibraryPathId = sizeof(void*) == 8 ? 200 : 201;
 constexpr DWORD kPathChars = 384;
 constexpr DWORD kAnsiNameBytes = 260;
@@ -57,7 +56,7 @@ CBidiInk::CBidiInk(HANDLE printer, DataMgr::IDataManagerAccess* dataManager, LPC
         printer_ = printer != nullptr ? printer : dataManager->GetPrinterHandle();
         WCHAR storePath[kPathChars] = {};
         IFilePath* paths = dataManager->GetFilePathManager();
-        if (paths != nullptr && paths->GetPath(kSettingsStorePathId, storePath, kPathChars, nullptr)) {
+        if (paths != nullptr && paths->GetPath(FilePathIds::SettingsStoreLibrary, storePath, kPathChars, nullptr)) {
             auto store = std::make_unique<AUDF::CAUDFController>();
             if (SUCCEEDED(store->Initialize(kAUDFModeLibrary, printer_, storePath)))
                 store_ = std::move(store);

@@ -17,7 +17,6 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr FileUtil::FilePathId kIniFilePathId = 0;
 constexpr FileUtil::FilePathId kPreviewEditorPathId = 12;
 constexpr FileUtil::FilePathId kArrangerPathId = 29;
 constexpr FileUtil::FilePathId kDeviceOpToolPathId = 32;
@@ -250,7 +249,7 @@ BOOL CExtModuleCtrl::LaunchPreview(DWORD flags)
     WCHAR program[kExtLaunchBufferChars] = {};
     WCHAR iniFile[kExtLaunchBufferChars] = {};
     GetPath(kPreviewEditorPathId, program);
-    GetPath(kIniFilePathId, iniFile);
+    GetPath(FilePathIds::IniFile, iniFile);
     const std::u16string printerName(printerInfo_->pPrinterName != nullptr ? printerInfo_->pPrinterName : u"");
     if (!FitsPreviewField(iniFile) || !FitsPreviewField(printerName))
         return FALSE;
