@@ -25,8 +25,6 @@ namespace {
 constexpr FileUtil::FilePathId kKXLibraryPathId = sizeof(void*) == 8 ? 200 : 201;
 constexpr DWORD kPathChars = 384;
 constexpr DWORD kAnsiNameBytes = 260;
-constexpr int kInkMonitorInfoKind = 3;
-constexpr int kActionCommLibrary = 6;
 constexpr DWORD kModelInkId9 = 9;
 
 void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)

@@ -403,7 +403,7 @@ BOOL CSTMCtrlInk::GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* us
         if (kind != 3 && kind != 4)
             return FALSE;
         WCHAR library[kStmArgumentChars] = {};
-        if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, 6, printer, nullptr) ||
+        if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, kActionCommLibrary, printer, nullptr) ||
             library[0] == u'\0')
             return FALSE;
         FileUtil::CDllModule module;

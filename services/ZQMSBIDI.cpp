@@ -39,8 +39,6 @@ constexpr LPCWSTR kDeviceIdSchemas[] = {
     u"\\Printer.DeviceInfo:IEEE1284DeviceId",
     u"\\Printer.ORVIXSCHEMA.PrinterMetaData.DeviceID1:DeviceID",
 };
-constexpr int kInkMonitorInfoKind = 3;
-constexpr int kActionCommLibrary = 6;
 #ifndef MB_PRECOMPOSED
 constexpr DWORD MB_PRECOMPOSED = 0x1;
 #endif
