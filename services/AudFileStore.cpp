@@ -523,9 +523,9 @@ void CleanVirtualStore()
         return;
     WCHAR backup[MAX_PATH] = {};
     StringCchCopyW(backup, MAX_PATH, path);
-    if (Append(backup, u"\\ORVIX\\PRINTER\\ZQAUDL02.AUB"))
+    if (Append(backup, u"\\ORVIX\\PRINTER\\") && Append(backup, kAudBackupFileName))
         DeleteFileW(backup);
-    if (Append(path, u"\\ORVIX\\PRINTER\\ZQAUDL02.AUD"))
+    if (Append(path, u"\\ORVIX\\PRINTER\\") && Append(path, kAudDataFileName))
         DeleteFileW(path);
 }
 
