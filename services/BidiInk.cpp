@@ -32,15 +32,6 @@ void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)
     lstrcpynW(destination, source, static_cast<int>(kStmNameChars));
 }
 
-template <typename Fn>
-Fn ExportOf(FileUtil::CDllModule& library, const char* name)
-{
-    Fn entry = nullptr;
-    if (library.IsLoaded())
-        zq::BindProc(library.GetHandle(), name, entry);
-    return entry;
-}
-
 } // namespace
 
 CBidiInk::CBidiInk(HANDLE printer, DataMgr::IDataManagerAccess* dataManager, LPCWSTR driverName,
@@ -229,10 +220,10 @@ DWORD CBidiInk::GetPrinterStatus()
         FileUtil::CDllModule library;
         if (!library.Load(path, false))
             return 0;
-        auto status3 = ExportOf<PrGetPrinterStatus3Fn>(library, "PrGetPrinterStatus3");
-        auto status2 = ExportOf<PrGetPrinterStatus2Fn>(library, "PrGetPrinterStatus2");
-        auto release = ExportOf<PrReleasePrinterStatusFn>(library, "PrReleasePrinterStatus");
-        auto status = ExportOf<PrGetPrinterStatusFn>(library, "PrGetPrinterStatus");
+        auto status3 = library.Export<PrGetPrinterStatus3Fn>("PrGetPrinterStatus3");
+        auto status2 = library.Export<PrGetPrinterStatus2Fn>("PrGetPrinterStatus2");
+        auto release = library.Export<PrReleasePrinterStatusFn>("PrReleasePrinterStatus");
+        auto status = library.Export<PrGetPrinterStatusFn>("PrGetPrinterStatus");
         interfaceFlag_ = (status3 != nullptr || status2 != nullptr) && release != nullptr ? 1 : 0;
         if (!interfaceFlag_ && status == nullptr)
             return 0;
@@ -351,7 +342,7 @@ int CBidiInk::CheckCurrentChannel()
             return -1;
         FileUtil::CDllModule library;
         library.Load(path, false);
-        auto check = ExportOf<PrCheckCurrentChannel2Fn>(library, "PrCheckCurrentChannel2");
+        auto check = library.Export<PrCheckCurrentChannel2Fn>("PrCheckCurrentChannel2");
         return check != nullptr ? check(printerName_) : -1;
     } catch (...) {
         return -1;
