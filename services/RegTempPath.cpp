@@ -9,7 +9,9 @@
 #include "services/AUDFCtrl.h"
 #include "services/FilePath.h"
 #include "services/LightFilePathManager.h"
+#include "services/PrinterDataHelpers.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,14 +26,10 @@ constexpr WCHAR kFilesPath[] = u"ZQFilesPath";
 // The driver name of the printer's PRINTER_INFO_2, or empty.
 std::u16string DriverNameOf(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed == 0)
+    const std::unique_ptr<BYTE[]> buffer(GetPrinterInfoAlloc(printer, 2));
+    if (!buffer)
         return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
     return info->pDriverName != nullptr ? std::u16string(info->pDriverName) : std::u16string();
 }
 
