@@ -17,8 +17,6 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr FileUtil::FilePathId kPreviewEditorPathId = 12;
-constexpr FileUtil::FilePathId kArrangerPathId = 29;
 constexpr FileUtil::FilePathId kDeviceOpToolPathId = 32;
 
 constexpr DWORD kOldNtMajor = 4;
@@ -248,7 +246,7 @@ BOOL CExtModuleCtrl::LaunchPreview(DWORD flags)
         return FALSE;
     WCHAR program[kExtLaunchBufferChars] = {};
     WCHAR iniFile[kExtLaunchBufferChars] = {};
-    GetPath(kPreviewEditorPathId, program);
+    GetPath(FilePathIds::PreviewEditor, program);
     GetPath(FilePathIds::IniFile, iniFile);
     const std::u16string printerName(printerInfo_->pPrinterName != nullptr ? printerInfo_->pPrinterName : u"");
     if (!FitsPreviewField(iniFile) || !FitsPreviewField(printerName))
@@ -270,7 +268,7 @@ BOOL CExtModuleCtrl::LaunchArranger(int type, DWORD flags)
     if (type == kExtProgramArranger && !LaunchRuleAllows(flags, DataMgr::kLaunchFlagArrangerOldWindowsOnly))
         return FALSE;
     WCHAR program[kExtLaunchBufferChars] = {};
-    if (!GetPath(kArrangerPathId, program))
+    if (!GetPath(FilePathIds::JobArranger, program))
         return FALSE;
     const std::u16string printerName(printerInfo_->pPrinterName != nullptr ? printerInfo_->pPrinterName : u"");
     if (!FitsBetweenQuotes(printerName))
