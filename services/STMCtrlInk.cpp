@@ -14,6 +14,7 @@
 #include "services/FilePath.h"
 #include "services/FilePathManagerInk.h"
 #include "services/JobInfo.h"
+#include "services/LaunchChecks.h"
 #include "services/STMMonitorRecord.h"
 #include "services/ZQRegCtrl.h"
 
@@ -399,8 +400,7 @@ BOOL CSTMCtrlInk::GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* us
     try {
         if (usage == nullptr || printerName == nullptr)
             return FALSE;
-        const int kind = GetMonitorKind();
-        if (kind != 3 && kind != 4)
+        if (!IsUsableMonitorKind(GetMonitorKind()))
             return FALSE;
         WCHAR library[kStmArgumentChars] = {};
         if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, kActionCommLibrary, printer, nullptr) ||
