@@ -43,7 +43,7 @@ HRESULT CAUDFController::Initialize(int mode, HANDLE printer, LPCWSTR libraryPat
     mode_ = mode;
     printer_ = printer;
     if (mode != kAUDFModeLibrary) {
-        builtIn_ = std::make_unique<CIFAUDF>();
+        builtIn_ = true;
         return S_OK;
     }
     StringCchCopyNW(libraryPath_, MAX_PATH, libraryPath, MAX_PATH - 1);
@@ -76,7 +76,7 @@ LONG CAUDFController::OpenKey(HKEY root, LPCWSTR subKey, DWORD options, REGSAM a
         return ERROR_INVALID_DATA;
     if (LibraryReady())
         return entries_.openKey ? entries_.openKey(root, subKey, options, access, result) : ERROR_INVALID_DATA;
-    if (builtIn_ == nullptr)
+    if (!builtIn_)
         return ERROR_INVALID_DATA;
     AudStoreHandle* handle = nullptr;
     const LONG rc = AUDF::OpenKey(root, subKey, access, &handle);
@@ -90,7 +90,7 @@ LONG CAUDFController::CloseKey(HKEY key)
         return ERROR_INVALID_DATA;
     if (LibraryReady())
         return entries_.closeKey ? entries_.closeKey(key) : ERROR_INVALID_DATA;
-    if (builtIn_ == nullptr)
+    if (!builtIn_)
         return ERROR_INVALID_DATA;
     return AUDF::CloseKey(BuiltInHandle(key));
 }
@@ -137,7 +137,7 @@ LONG CAUDFController::QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, 
     if (LibraryReady())
         return entries_.queryValue ? entries_.queryValue(key, valueName, reserved, type, data, size)
                                    : ERROR_INVALID_DATA;
-    if (builtIn_ == nullptr)
+    if (!builtIn_)
         return ERROR_INVALID_DATA;
     return AUDF::QueryValue(BuiltInHandle(key), valueName, reserved, type, data, size);
 }
@@ -157,7 +157,7 @@ LONG CAUDFController::SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWOR
     if (LibraryReady())
         return entries_.setValue ? entries_.setValue(key, valueName, reserved, type, data, size)
                                  : ERROR_INVALID_DATA;
-    if (builtIn_ == nullptr)
+    if (!builtIn_)
         return ERROR_INVALID_DATA;
     return AUDF::SetValue(BuiltInHandle(key), valueName, reserved, type, data, size);
 }
@@ -174,7 +174,7 @@ LONG CAUDFController::ProbeDataFile(REGSAM access, HANDLE* file, LPDWORD size)
 {
     if (LibraryReady())
         return entries_.probeDataFile ? entries_.probeDataFile(access, file, size) : 0;
-    if (builtIn_ == nullptr)
+    if (!builtIn_)
         return 0;
     WCHAR path[MAX_PATH] = {};
     HANDLE mutex = nullptr;
@@ -198,7 +198,7 @@ LONG CAUDFController::CleanVirtualStore()
             entries_.clean();
         return 1;
     }
-    if (builtIn_ == nullptr)
+    if (!builtIn_)
         return 0;
     AUDF::CleanVirtualStore();
     return 1;

@@ -8,12 +8,6 @@
 
 namespace AUDF {
 
-// Marks that the built-in store was chosen; carries no data.
-class CIFAUDF {
-public:
-    virtual ~CIFAUDF() = default;
-};
-
 // Entry points of the settings-store library, by ordinal.
 struct AUDFLibraryEntries {
     LONG (*createKey)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD) = nullptr;
@@ -105,7 +99,7 @@ private:
     HANDLE printer_ = nullptr;
     HMODULE library_ = nullptr;
     AUDFLibraryEntries entries_;
-    std::unique_ptr<CIFAUDF> builtIn_;
+    bool builtIn_ = false;  // Initialize chose the built-in data file
 };
 
 } // namespace AUDF

@@ -10,6 +10,7 @@
 #include "platform/Synch.h"
 #include "platform/KnownFolders.h"
 #include "platform/Time.h"
+#include "services/FileHandle.h"
 
 #include <chrono>
 #include <cstring>
@@ -36,16 +37,6 @@ constexpr WCHAR kGuardValue[] = u"DFOF";
 constexpr WCHAR kLogSwitchValue[] = u"LogOutput";
 constexpr WCHAR kLogSection[] = u"ZQAUDFLog";
 constexpr WCHAR kLogCounterKey[] = u"CurrentNum";
-
-// Closes a kernel handle at the end of a scope.
-struct HandleCloser {
-    void operator()(void* h) const
-    {
-        if (h != nullptr && h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 bool IsPredefinedRoot(HKEY root)
 {
@@ -117,11 +108,6 @@ void WriteDailyGuard()
     RegCloseKey(key);
 }
 
-bool CommonAppData(LPWSTR path)
-{
-    return GetCommonAppDataFolder(path);
-}
-
 bool Append(LPWSTR path, LPCWSTR tail)
 {
     return SUCCEEDED(StringCchCatW(path, MAX_PATH, tail));
@@ -131,7 +117,7 @@ bool Append(LPWSTR path, LPCWSTR tail)
 // step that failed.
 bool BuildStorePath(LPWSTR path, bool backup)
 {
-    if (!CommonAppData(path)) {
+    if (!GetCommonAppDataFolder(path)) {
         WriteStoreLog(u"Error-Fail to create file name 4.");
         return false;
     }
@@ -296,7 +282,8 @@ LoadResult LoadStore(AudStoreHandle& handle, REGSAM access, bool backup)
     HANDLE file = OpenDataFile(access, &mutex, &size, path, backup);
     if (file == nullptr || file == INVALID_HANDLE_VALUE)
         return LoadResult::NoFile;
-    UniqueHandle closer(file);
+    zq::FileHandle closer;
+    closer.Reset(file);
     std::vector<BYTE> bytes;
     try {
         bytes.resize(size);
@@ -331,7 +318,7 @@ void EmptyHandle(AudStoreHandle& handle)
 
 bool StorePath(LPWSTR path, LPCWSTR fileName)
 {
-    return CommonAppData(path) && Append(path, u"\\ORVIX\\PRINTER\\") && Append(path, fileName);
+    return GetCommonAppDataFolder(path) && Append(path, u"\\ORVIX\\PRINTER\\") && Append(path, fileName);
 }
 
 void DeleteStoreFile(LPCWSTR fileName, LPCWSTR failureMessage)
@@ -509,7 +496,7 @@ LONG CloseKey(AudStoreHandle* handle)
     if ((handle->flags & (kAudFlagChanged | kAudFlagCleaned)) == 0 || handle->mutex == nullptr)
         return ERROR_SUCCESS;
     WCHAR path[MAX_PATH] = {};
-    if (!CommonAppData(path)) {
+    if (!GetCommonAppDataFolder(path)) {
         WriteStoreLog(u"Error-Fail to create directory name on CloseKey.");
         return ERROR_DIRECTORY;
     }
@@ -526,7 +513,7 @@ void CleanVirtualStore()
 {
     WCHAR path[MAX_PATH] = {};
     WCHAR appData[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_INTERNET_CACHE, FALSE) || !CommonAppData(appData))
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_INTERNET_CACHE, FALSE) || !GetCommonAppDataFolder(appData))
         return;
     const WCHAR* colon = wcschr16(appData, u':');
     if (colon == nullptr || !Append(path, u"\\virtualized\\"))
@@ -536,9 +523,9 @@ void CleanVirtualStore()
         return;
     WCHAR backup[MAX_PATH] = {};
     StringCchCopyW(backup, MAX_PATH, path);
-    if (Append(backup, u"\\ORVIX\\PRINTER\\ZQAUDL02.AUB"))
+    if (Append(backup, u"\\ORVIX\\PRINTER\\") && Append(backup, kAudBackupFileName))
         DeleteFileW(backup);
-    if (Append(path, u"\\ORVIX\\PRINTER\\ZQAUDL02.AUD"))
+    if (Append(path, u"\\ORVIX\\PRINTER\\") && Append(path, kAudDataFileName))
         DeleteFileW(path);
 }
 

@@ -22,28 +22,14 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr FileUtil::FilePathId kSettingsStorePathId = 9;
 constexpr FileUtil::FilePathId kKXLibraryPathId = sizeof(void*) == 8 ? 200 : 201;
 constexpr DWORD kPathChars = 384;
 constexpr DWORD kAnsiNameBytes = 260;
-constexpr int kInkMonitorInfoKind = 3;
-constexpr int kActionCommLibrary = 6;
 constexpr DWORD kModelInkId9 = 9;
-
-bool IsInkWarning(BYTE code) { return (code & 0xF0) == 0x10; }
 
 void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)
 {
     lstrcpynW(destination, source, static_cast<int>(kStmNameChars));
-}
-
-template <typename Fn>
-Fn ExportOf(FileUtil::CDllModule& library, const char* name)
-{
-    Fn entry = nullptr;
-    if (library.IsLoaded())
-        zq::BindProc(library.GetHandle(), name, entry);
-    return entry;
 }
 
 } // namespace
@@ -59,7 +45,7 @@ CBidiInk::CBidiInk(HANDLE printer, DataMgr::IDataManagerAccess* dataManager, LPC
         printer_ = printer != nullptr ? printer : dataManager->GetPrinterHandle();
         WCHAR storePath[kPathChars] = {};
         IFilePath* paths = dataManager->GetFilePathManager();
-        if (paths != nullptr && paths->GetPath(kSettingsStorePathId, storePath, kPathChars, nullptr)) {
+        if (paths != nullptr && paths->GetPath(FilePathIds::SettingsStoreLibrary, storePath, kPathChars, nullptr)) {
             auto store = std::make_unique<AUDF::CAUDFController>();
             if (SUCCEEDED(store->Initialize(kAUDFModeLibrary, printer_, storePath)))
                 store_ = std::move(store);
@@ -191,7 +177,6 @@ void CBidiInk::TakeReply(const BYTE* bytes, DWORD length)
 {
     replyBytes_.assign(bytes, bytes + length);
     replyBytes_.push_back(0);
-    replyLength_ = length;
 }
 
 void CBidiInk::LoadCachedStatus()
@@ -200,7 +185,6 @@ void CBidiInk::LoadCachedStatus()
         if (!store_)
             return;
         replyBytes_.clear();
-        replyLength_ = 0;
         DWORD size = 0;
         if (!store_->QueryBinaryValue(kAUDFPrinterRoot, driverName_, printerName_, kStatusReplyValue, nullptr, &size))
             return;
@@ -236,10 +220,10 @@ DWORD CBidiInk::GetPrinterStatus()
         FileUtil::CDllModule library;
         if (!library.Load(path, false))
             return 0;
-        auto status3 = ExportOf<PrGetPrinterStatus3Fn>(library, "PrGetPrinterStatus3");
-        auto status2 = ExportOf<PrGetPrinterStatus2Fn>(library, "PrGetPrinterStatus2");
-        auto release = ExportOf<PrReleasePrinterStatusFn>(library, "PrReleasePrinterStatus");
-        auto status = ExportOf<PrGetPrinterStatusFn>(library, "PrGetPrinterStatus");
+        auto status3 = library.Export<PrGetPrinterStatus3Fn>("PrGetPrinterStatus3");
+        auto status2 = library.Export<PrGetPrinterStatus2Fn>("PrGetPrinterStatus2");
+        auto release = library.Export<PrReleasePrinterStatusFn>("PrReleasePrinterStatus");
+        auto status = library.Export<PrGetPrinterStatusFn>("PrGetPrinterStatus");
         interfaceFlag_ = (status3 != nullptr || status2 != nullptr) && release != nullptr ? 1 : 0;
         if (!interfaceFlag_ && status == nullptr)
             return 0;
@@ -358,7 +342,7 @@ int CBidiInk::CheckCurrentChannel()
             return -1;
         FileUtil::CDllModule library;
         library.Load(path, false);
-        auto check = ExportOf<PrCheckCurrentChannel2Fn>(library, "PrCheckCurrentChannel2");
+        auto check = library.Export<PrCheckCurrentChannel2Fn>("PrCheckCurrentChannel2");
         return check != nullptr ? check(printerName_) : -1;
     } catch (...) {
         return -1;
@@ -370,8 +354,7 @@ int CBidiInk::ParseReply()
     try {
         if (replyBytes_.empty())
             return -1;
-        replyBytes_[replyLength_] = 0;
-        return reply_.Parse(replyBytes_.data(), replyLength_, modelInks_.get());
+        return reply_.Parse(replyBytes_.data(), static_cast<DWORD>(replyBytes_.size() - 1), modelInks_.get());
     } catch (...) {
         return -1;
     }
@@ -390,16 +373,10 @@ void CBidiInk::GetInkLevelSummary(uint32_t (&record)[kInkSummaryWords]) const
     reply_.GetInkLevelSummary(record, modelInks_.get());
 }
 
-bool CBidiInk::InGroupA(size_t slot) const
-{
-    const auto& inks = reply_.Inks();
-    return slot < inks.size() && (inks[slot].code & 0xFF) == 0;
-}
-
 BOOL CBidiInk::HasModelInkId9(DWORD slot, DataMgr::IDataManagerAccess* dataManager) const
 {
     try {
-        if (dataManager == nullptr || reply_.Inks().empty() || !InGroupA(slot))
+        if (dataManager == nullptr || reply_.Inks().empty() || !reply_.InGroupA(slot))
             return FALSE;
         DataMgr::ILogPrinterSummary* summary = dataManager->GetLogPrinter();
         if (summary == nullptr)
@@ -426,7 +403,7 @@ BOOL CBidiInk::CheckCartridgeSet(DataMgr::IDataManagerAccess* dataManager) const
         int black = 0;
         int other = 0;
         for (size_t slot = 0; slot < inks.size(); ++slot) {
-            if (!InGroupA(slot))
+            if (!reply_.InGroupA(slot))
                 continue;
             (HasModelInkId9(static_cast<DWORD>(slot), dataManager) ? black : other) += 1;
         }
@@ -439,7 +416,7 @@ BOOL CBidiInk::CheckCartridgeSet(DataMgr::IDataManagerAccess* dataManager) const
             if (!IsInkWarning(code))
                 continue;
             const DWORD slot = code & 0x0F;
-            if (!InGroupA(slot)) {
+            if (!reply_.InGroupA(slot)) {
                 blackWarning = otherWarning = false;
                 break;
             }

@@ -71,7 +71,6 @@ public:
 
 private:
     bool CommLibraryPath(LPWSTR path, DWORD chars);
-    bool InGroupA(size_t slot) const;
     void ReadDriverFolder();
     void TakeReply(const BYTE* bytes, DWORD length);
     BOOL WriteStatusFlag(DWORD value);
@@ -85,8 +84,7 @@ private:
     std::unique_ptr<AUDF::CAUDFController> store_;
     std::unique_ptr<CSTMCtrlInk> monitor_;
     int monitorKind_ = -1;
-    std::vector<BYTE> replyBytes_;  // one byte more than the reply, for its terminator
-    DWORD replyLength_ = 0;
+    std::vector<BYTE> replyBytes_;  // the reply and its terminator; empty without a reply
     DWORD interfaceFlag_ = 0;
     DWORD extraValue_ = 0;
     CInkStatusReply reply_;

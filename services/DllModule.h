@@ -3,6 +3,7 @@
 // them before the module goes.
 #pragma once
 
+#include "platform/Module.h"
 #include "platform/WinTypes.h"
 
 namespace FileUtil {
@@ -21,6 +22,17 @@ public:
     virtual BOOL Free();
     virtual HMODULE GetHandle();
     virtual bool IsLoaded();
+
+    // The named export as a function of type Fn; null when no module is held
+    // or it has no such export.
+    template <typename Fn>
+    Fn Export(const char* name)
+    {
+        Fn entry = nullptr;
+        if (IsLoaded())
+            zq::BindProc(GetHandle(), name, entry);
+        return entry;
+    }
 
 private:
     HMODULE module_ = nullptr;

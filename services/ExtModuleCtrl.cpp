@@ -17,9 +17,6 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr FileUtil::FilePathId kIniFilePathId = 0;
-constexpr FileUtil::FilePathId kPreviewEditorPathId = 12;
-constexpr FileUtil::FilePathId kArrangerPathId = 29;
 constexpr FileUtil::FilePathId kDeviceOpToolPathId = 32;
 
 constexpr DWORD kOldNtMajor = 4;
@@ -163,20 +160,18 @@ bool CExtModuleCtrl::ReadJobSwitches()
         languageId_ = 0;
         return true;
     }
-    const DEVMODEW* devmode = job_->pDevMode;
+    const DEVMODEW* devmode = CurrentJobDevmode();
     if (devmode == nullptr)
         return true;
-    const int layout = convDev_->CheckDEVMODE(devmode, DevmodeBytes(devmode));
-    if (layout != DataMgr::kDevmodeLayoutCurrent && layout != DataMgr::kDevmodeLayoutCurrentAlt)
-        return true;
+    const DWORD bytes = DevmodeBytes(devmode);
     DWORD value = 0;
-    if (convDev_->GetDEVMODEItem(devmode, DevmodeBytes(devmode), DataMgr::kDevmodeItemPreview, &value))
+    if (convDev_->GetDEVMODEItem(devmode, bytes, DataMgr::kDevmodeItemPreview, &value))
         previewSwitch_ = value;
-    if (convDev_->GetDEVMODEItem(devmode, DevmodeBytes(devmode), DataMgr::kDevmodeItemLanguage, &value))
+    if (convDev_->GetDEVMODEItem(devmode, bytes, DataMgr::kDevmodeItemLanguage, &value))
         languageId_ = value;
-    if (convDev_->GetDEVMODEItem(devmode, DevmodeBytes(devmode), DataMgr::kDevmodeItemJobArranger, &value))
+    if (convDev_->GetDEVMODEItem(devmode, bytes, DataMgr::kDevmodeItemJobArranger, &value))
         jobArranger_ = value;
-    const DWORD product = ProductCodeOf(devmode, DevmodeBytes(devmode));
+    const DWORD product = ProductCodeOf(devmode, bytes);
     for (DWORD ink : kInkProductCodes)
         if (product == ink)
             inkDevmode_ = 1;
@@ -188,15 +183,20 @@ HRESULT CExtModuleCtrl::ReadJobRecord(HANDLE printer, DWORD jobId, JOB_INFO_2W**
     return GetJobInfo2(printer, jobId, record);
 }
 
-bool CExtModuleCtrl::ReadJobDevmodeItem(DWORD item, DWORD* value) const
+const DEVMODEW* CExtModuleCtrl::CurrentJobDevmode() const
 {
     if (!job_ || job_->pDevMode == nullptr || convDev_ == nullptr)
-        return false;
+        return nullptr;
     const DEVMODEW* devmode = job_->pDevMode;
     const int layout = convDev_->CheckDEVMODE(devmode, DevmodeBytes(devmode));
-    if (layout != DataMgr::kDevmodeLayoutCurrent && layout != DataMgr::kDevmodeLayoutCurrentAlt)
-        return false;
-    return convDev_->GetDEVMODEItem(devmode, DevmodeBytes(devmode), item, value) != FALSE;
+    return layout == DataMgr::kDevmodeLayoutCurrent || layout == DataMgr::kDevmodeLayoutCurrentAlt ? devmode
+                                                                                                  : nullptr;
+}
+
+bool CExtModuleCtrl::ReadJobDevmodeItem(DWORD item, DWORD* value) const
+{
+    const DEVMODEW* devmode = CurrentJobDevmode();
+    return devmode != nullptr && convDev_->GetDEVMODEItem(devmode, DevmodeBytes(devmode), item, value) != FALSE;
 }
 
 bool CExtModuleCtrl::LaunchFlags(DWORD* flags) const
@@ -249,8 +249,8 @@ BOOL CExtModuleCtrl::LaunchPreview(DWORD flags)
         return FALSE;
     WCHAR program[kExtLaunchBufferChars] = {};
     WCHAR iniFile[kExtLaunchBufferChars] = {};
-    GetPath(kPreviewEditorPathId, program);
-    GetPath(kIniFilePathId, iniFile);
+    GetPath(FilePathIds::PreviewEditor, program);
+    GetPath(FilePathIds::IniFile, iniFile);
     const std::u16string printerName(printerInfo_->pPrinterName != nullptr ? printerInfo_->pPrinterName : u"");
     if (!FitsPreviewField(iniFile) || !FitsPreviewField(printerName))
         return FALSE;
@@ -271,7 +271,7 @@ BOOL CExtModuleCtrl::LaunchArranger(int type, DWORD flags)
     if (type == kExtProgramArranger && !LaunchRuleAllows(flags, DataMgr::kLaunchFlagArrangerOldWindowsOnly))
         return FALSE;
     WCHAR program[kExtLaunchBufferChars] = {};
-    if (!GetPath(kArrangerPathId, program))
+    if (!GetPath(FilePathIds::JobArranger, program))
         return FALSE;
     const std::u16string printerName(printerInfo_->pPrinterName != nullptr ? printerInfo_->pPrinterName : u"");
     if (!FitsBetweenQuotes(printerName))

@@ -88,6 +88,8 @@ private:
     };
 
     bool ReadJobSwitches();
+    // The job's DEVMODE when it has the current layout, else null.
+    const DEVMODEW* CurrentJobDevmode() const;
     bool LaunchRuleAllows(DWORD flags, DWORD bit) const;
     BOOL LaunchPreview(DWORD flags);
     BOOL LaunchArranger(int type, DWORD flags);

@@ -8,7 +8,6 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr int kInkMonitorInfoKind = 3;
 constexpr int kActionJobMonitorMode1 = 7;
 constexpr int kActionJobMonitor = 8;
 constexpr int kActionJobMonitorClient = 22;

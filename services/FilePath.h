@@ -14,6 +14,8 @@ inline constexpr int kIniMissingValueChars = 14;
 namespace FilePathIds {
 inline constexpr FileUtil::FilePathId IniFile = 0;
 inline constexpr FileUtil::FilePathId SettingsStoreLibrary = 9;
+inline constexpr FileUtil::FilePathId PreviewEditor = 12;
+inline constexpr FileUtil::FilePathId JobArranger = 29;
 inline constexpr FileUtil::FilePathId DriverNameForInstall = 43;
 } // namespace FilePathIds
 

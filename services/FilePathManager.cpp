@@ -40,9 +40,12 @@ Composition CompositionOf(FilePathId id)
 bool IsUserFileId(FilePathId id) { return id == 2 || id == 18 || id == 19 || id == 20; }
 bool IsModelFileId(FilePathId id) { return id == 1 || id == 3; }
 
-std::unique_ptr<WCHAR[]> CopyOf(LPCWSTR text, DWORD& capacity)
+// Room for the text, its terminator and one more character.
+DWORD CopyCapacity(LPCWSTR text) { return static_cast<DWORD>(zq::WideLength(text) + 2); }
+
+std::unique_ptr<WCHAR[]> CopyOf(LPCWSTR text)
 {
-    capacity = static_cast<DWORD>(zq::WideLength(text) + 2);
+    const DWORD capacity = CopyCapacity(text);
     auto copy = std::make_unique<WCHAR[]>(capacity);
     StringCchCopyW(copy.get(), capacity, text);
     return copy;
@@ -84,14 +87,14 @@ int CFilePathManager::CommonInitialize(LPCWSTR iniPath, LPCWSTR workFolder, int 
     initialized_ = 0;
     if (iniPath == nullptr || !Terminated(iniPath) || iniPath[0] == u'\0')
         return 0;
-    iniPath_ = CopyOf(iniPath, iniCapacity_);
+    iniPath_ = CopyOf(iniPath);
     workFolder_.reset();
-    workCapacity_ = 0;
     if (workFolder != nullptr && workFolder[0] != u'\0' && Terminated(workFolder))
-        workFolder_ = CopyOf(workFolder, workCapacity_);
+        workFolder_ = CopyOf(workFolder);
     initialized_ = 1;
-    iniFolder_ = std::make_unique<WCHAR[]>(iniCapacity_);
-    if (!GetFolder(FilePathIds::IniFile, iniFolder_.get(), iniCapacity_, nullptr)) {
+    const DWORD iniCapacity = CopyCapacity(iniPath);
+    iniFolder_ = std::make_unique<WCHAR[]>(iniCapacity);
+    if (!GetFolder(FilePathIds::IniFile, iniFolder_.get(), iniCapacity, nullptr)) {
         iniFolder_.reset();
         initialized_ = 0;
         return 0;
@@ -106,7 +109,7 @@ int CFilePathManager::CommonInitialize(LPCWSTR iniPath, LPCWSTR workFolder, int 
     WCHAR dataFolder[kScratchChars] = {};
     dataFolder_.reset();
     if (GetDataFolder(driverFolder, dataFolder, kScratchChars) && dataFolder[0] != u'\0')
-        dataFolder_ = CopyOf(dataFolder, dataCapacity_);
+        dataFolder_ = CopyOf(dataFolder);
     locationMode_ = locationMode;
     return 1;
 }
@@ -201,7 +204,6 @@ int CFilePathManager::ColourFolder(LPWSTR buffer, DWORD capacity)
         if (!GetColorDirectoryW(nullptr, folder.get(), &size))
             return 0;
         colourFolder_ = std::move(folder);
-        colourCapacity_ = kColourChars;
     }
     return CopyResult(colourFolder_.get(), buffer, capacity);
 }

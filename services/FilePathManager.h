@@ -52,15 +52,11 @@ private:
     void DropLanguageManager();
 
     std::unique_ptr<WCHAR[]> iniPath_;
-    DWORD iniCapacity_ = 0;
     std::unique_ptr<WCHAR[]> workFolder_;
-    DWORD workCapacity_ = 0;
     DWORD initialized_ = 0;
     std::unique_ptr<WCHAR[]> iniFolder_;
     std::unique_ptr<WCHAR[]> dataFolder_;
-    DWORD dataCapacity_ = 0;
     std::unique_ptr<WCHAR[]> colourFolder_;
-    DWORD colourCapacity_ = 0;
     ZQLMW::CZQMLManager* languageManager_ = nullptr;
     DWORD ownsLanguageManager_ = 0;
     int locationMode_ = kLocationInstalled;

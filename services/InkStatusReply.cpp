@@ -54,8 +54,6 @@ InkEntry EntryOf(const BYTE* entry)
     return ink;
 }
 
-bool IsInkWarning(BYTE code) { return (code & 0xF0) == 0x10; }
-
 } // namespace
 
 void CInkStatusReply::Clear()

@@ -29,6 +29,9 @@ inline constexpr DWORD kStatusFieldMaxBytes = 257;
 inline constexpr DWORD kInkListDestinationBytes = 8;
 inline constexpr uint32_t kInkErrorNoStatus = 0x80000000u;
 
+// A supply-warning code (field 4) that names an ink slot in its low nibble.
+inline bool IsInkWarning(BYTE code) { return (code & 0xF0) == 0x10; }
+
 struct InkEntry {
     uint32_t code;
     uint8_t level;
@@ -80,12 +83,13 @@ public:
     const std::optional<std::vector<BYTE>>& Field32() const { return field32_; }
     std::optional<uint32_t> Field40() const { return field40_; }
     std::optional<bool> SupportAd() const { return supportAd_; }                 // field 72
+    // True for an ink slot of the reply whose code has a zero low byte.
+    bool InGroupA(size_t slot) const;
 
 private:
     void Clear();
     bool Handle(BYTE type, const BYTE* data, size_t length, const ModelInkRecord* model);
     void ReadInkList(const BYTE* data, size_t length);
-    bool InGroupA(size_t slot) const;
 
     std::vector<BYTE> binary_;  // from the u16 total on
     std::optional<BYTE> bytes_[256];

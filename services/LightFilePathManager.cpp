@@ -151,10 +151,9 @@ int CLightFilePathManager::Initialize(LPCWSTR /*driverName*/, LPCWSTR iniPath)
     initialized_ = 0;
     if (iniPath == nullptr || !HasTerminatorWithin(iniPath, kMaxIniPathChars) || iniPath[0] == u'\0')
         return 0;
-    const std::size_t length = zq::WideLength(iniPath);
-    iniCapacity_ = static_cast<DWORD>(length + 2);
-    iniPath_ = std::make_unique<WCHAR[]>(iniCapacity_);
-    StringCchCopyW(iniPath_.get(), iniCapacity_, iniPath);
+    const DWORD iniCapacity = static_cast<DWORD>(zq::WideLength(iniPath) + 2);
+    iniPath_ = std::make_unique<WCHAR[]>(iniCapacity);
+    StringCchCopyW(iniPath_.get(), iniCapacity, iniPath);
     initialized_ = 1;
 
     WCHAR driverFolder[kDriverNameChars] = {};
@@ -165,12 +164,12 @@ int CLightFilePathManager::Initialize(LPCWSTR /*driverName*/, LPCWSTR iniPath)
     WCHAR dataFolder[kDataFolderChars] = {};
     dataFolder_.reset();
     if (GetDataFolder(driverFolder, dataFolder, kDataFolderChars) && dataFolder[0] != u'\0') {
-        dataFolderCapacity_ = static_cast<DWORD>(zq::WideLength(dataFolder) + 1);
-        dataFolder_ = std::make_unique<WCHAR[]>(dataFolderCapacity_);
-        StringCchCopyW(dataFolder_.get(), dataFolderCapacity_, dataFolder);
+        const DWORD dataFolderCapacity = static_cast<DWORD>(zq::WideLength(dataFolder) + 1);
+        dataFolder_ = std::make_unique<WCHAR[]>(dataFolderCapacity);
+        StringCchCopyW(dataFolder_.get(), dataFolderCapacity, dataFolder);
     }
-    iniFolder_ = std::make_unique<WCHAR[]>(iniCapacity_);
-    if (!GetFolder(FilePathIds::IniFile, iniFolder_.get(), iniCapacity_, nullptr)) {
+    iniFolder_ = std::make_unique<WCHAR[]>(iniCapacity);
+    if (!GetFolder(FilePathIds::IniFile, iniFolder_.get(), iniCapacity, nullptr)) {
         iniFolder_.reset();
         initialized_ = 0;
         return 0;

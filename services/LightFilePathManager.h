@@ -28,11 +28,9 @@ private:
     int ComposeInDataFolder(LPCWSTR value, LPCWSTR middle, LPCWSTR subFolder, LPWSTR buffer, DWORD capacity);
 
     std::unique_ptr<WCHAR[]> iniPath_;
-    DWORD iniCapacity_ = 0;
     std::unique_ptr<WCHAR[]> iniFolder_;
     DWORD initialized_ = 0;
     std::unique_ptr<WCHAR[]> dataFolder_;
-    DWORD dataFolderCapacity_ = 0;
 };
 
 // Shared by every path manager: the INI value of an id's section and key with

@@ -76,17 +76,15 @@ int CRegKXAPICommon::CopyPrinterDriverData(LPCWSTR iniPath)
     return 1;
 }
 
+// Called by Apply once the INI path is known to resolve.
 int CRegKXAPICommon::WriteModuleNames()
 {
-    WCHAR iniPath[MAX_PATH] = {};
-    if (!paths_->GetPath(FilePathIds::IniFile, iniPath, MAX_PATH, nullptr))
-        return 0;
     WCHAR value[kModuleNameChars] = {};
-    int result = paths_->GetIniString(kModuleNames[0].id, value, kModuleNameChars);
-    if (!result)
-        return 0;
+    int result = 0;
     for (const ModuleNameRow& row : kModuleNames) {
         result = paths_->GetIniString(row.id, value, kModuleNameChars);
+        if (!result && &row == &kModuleNames[0])
+            return 0;
         if (result)
             SetString(printer_, row.valueName, value, false);
     }

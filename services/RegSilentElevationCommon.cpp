@@ -23,9 +23,9 @@ FileUtil::FilePathId ProgramIdOf(int type)
 {
     switch (type) {
     case 1:
-        return 12;  // PreviewJobEditExe
+        return FilePathIds::PreviewEditor;
     case 3:
-        return 29;  // TarvexExe
+        return FilePathIds::JobArranger;
     default:
         return 0;
     }

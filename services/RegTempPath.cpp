@@ -9,7 +9,9 @@
 #include "services/AUDFCtrl.h"
 #include "services/FilePath.h"
 #include "services/LightFilePathManager.h"
+#include "services/PrinterDataHelpers.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,14 +26,10 @@ constexpr WCHAR kFilesPath[] = u"ZQFilesPath";
 // The driver name of the printer's PRINTER_INFO_2, or empty.
 std::u16string DriverNameOf(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed == 0)
+    const std::unique_ptr<BYTE[]> buffer(GetPrinterInfoAlloc(printer, 2));
+    if (!buffer)
         return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
     return info->pDriverName != nullptr ? std::u16string(info->pDriverName) : std::u16string();
 }
 
@@ -63,29 +61,29 @@ bool CRegTempPath::IsSafeStoredFolder(LPCWSTR folder)
     return zq::IsExistingFolder(folder);
 }
 
-void CRegTempPath::StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR valueName, LPCWSTR folder)
+void CRegTempPath::StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR userName, LPCWSTR valueName,
+                                  LPCWSTR folder)
 {
-    storedValue_[0] = u'\0';
+    WCHAR stored[MAX_PATH] = {};
     DWORD length = MAX_PATH;
-    const bool read = store->QueryStringValue(kAUDFPrinterRoot, driverName, userName_.get(), valueName,
-                                              storedValue_.get(), &length) != FALSE;
-    if (read && zq::WideLengthBounded(storedValue_.get(), MAX_PATH) < MAX_PATH &&
-        std::u16string_view(storedValue_.get()) == std::u16string_view(folder))
+    const bool read =
+        store->QueryStringValue(kAUDFPrinterRoot, driverName, userName, valueName, stored, &length) != FALSE;
+    if (read && zq::WideLengthBounded(stored, MAX_PATH) < MAX_PATH &&
+        std::u16string_view(stored) == std::u16string_view(folder))
         return;
-    store->SetStringValue(kAUDFPrinterRoot, driverName, userName_.get(), valueName, folder,
+    store->SetStringValue(kAUDFPrinterRoot, driverName, userName, valueName, folder,
                           static_cast<DWORD>(zq::WideLength(folder) + 1));
 }
 
 int CRegTempPath::UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl* store)
 {
-    tempFolder_ = std::make_unique<WCHAR[]>(MAX_PATH);
-    storedValue_ = std::make_unique<WCHAR[]>(MAX_PATH);
-    userName_ = std::make_unique<WCHAR[]>(MAX_PATH);
-    const DWORD tempLength = GetTempPathW(MAX_PATH, tempFolder_.get());
+    WCHAR tempFolder[MAX_PATH] = {};
+    WCHAR userName[MAX_PATH] = {};
+    const DWORD tempLength = GetTempPathW(MAX_PATH, tempFolder);
     if (tempLength != 0 && tempLength < MAX_PATH) {
         DWORD userLength = MAX_PATH;
-        GetUserNameW(userName_.get(), &userLength);
-        StoreIfChanged(store, driverName, kTempFilePathUser, tempFolder_.get());
+        GetUserNameW(userName, &userLength);
+        StoreIfChanged(store, driverName, userName, kTempFilePathUser, tempFolder);
 
         std::vector<WCHAR> spool(kSpoolDirectoryBytes / sizeof(WCHAR) + 1, u'\0');
         DWORD type = 0;
@@ -94,7 +92,7 @@ int CRegTempPath::UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl*
             GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
                             reinterpret_cast<LPBYTE>(spool.data()), kSpoolDirectoryBytes, &needed) == ERROR_SUCCESS &&
             spool[0] != u'\0' && IsWritableFolder(spool.data());
-        StoreIfChanged(store, driverName, kTempFilePath, haveSpool ? spool.data() : tempFolder_.get());
+        StoreIfChanged(store, driverName, userName, kTempFilePath, haveSpool ? spool.data() : tempFolder);
     }
     store->CleanVirtualStore();
     return 1;

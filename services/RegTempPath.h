@@ -4,8 +4,6 @@
 
 #include "platform/WinTypes.h"
 
-#include <memory>
-
 class IAUDFCtrl;
 class IFilePath;
 
@@ -29,11 +27,8 @@ public:
 
 private:
     int UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl* store);
-    void StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR valueName, LPCWSTR folder);
-
-    std::unique_ptr<WCHAR[]> tempFolder_;
-    std::unique_ptr<WCHAR[]> storedValue_;
-    std::unique_ptr<WCHAR[]> userName_;
+    static void StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR userName, LPCWSTR valueName,
+                               LPCWSTR folder);
 };
 
 // True when a file can be created in the folder (the file is removed again).

@@ -3,6 +3,7 @@
 #include "platform/Module.h"
 #include "platform/Printers.h"
 #include "services/CommLibraryExports.h"
+#include "services/DllModule.h"
 #include "services/RemoteCommandBytes.h"
 
 #include <cstring>
@@ -128,29 +129,6 @@ bool StartsWith(const BYTE* text, size_t length, std::string_view prefix)
 {
     return length >= prefix.size() && std::memcmp(text, prefix.data(), prefix.size()) == 0;
 }
-
-class CommLibrary {
-public:
-    explicit CommLibrary(LPCWSTR path) : module_(path ? LoadLibraryW(path) : nullptr) {}
-    ~CommLibrary()
-    {
-        if (module_ != nullptr)
-            FreeLibrary(module_);
-    }
-    CommLibrary(const CommLibrary&) = delete;
-    CommLibrary& operator=(const CommLibrary&) = delete;
-    template <typename Fn>
-    Fn Export(const char* name) const
-    {
-        Fn entry = nullptr;
-        if (module_)
-            zq::BindProc(module_, name, entry);
-        return entry;
-    }
-
-private:
-    HMODULE module_;
-};
 
 } // namespace
 
@@ -278,7 +256,8 @@ BOOL CRemoteCmd::QueryValue(LPCWSTR printerName, LPCWSTR libraryPath, DWORD* val
         *value = 0;
         if (!valid_ || command_ > kLastSettingCommand || printerName == nullptr || libraryPath == nullptr)
             return FALSE;
-        const CommLibrary library(libraryPath);
+        FileUtil::CDllModule library;
+        library.Load(libraryPath, false);
         auto d4Send = library.Export<PrSendReceiveCommandFn>("PrSendReceiveD4Command");
         auto d4Free = library.Export<PrReplyFreeFn>("PrD4ReplyFree");
         if (d4Send == nullptr || d4Free == nullptr)

@@ -10,8 +10,11 @@
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "services/DllModule.h"
 #include "services/FilePath.h"
 #include "services/FilePathManagerInk.h"
+#include "services/JobInfo.h"
+#include "services/LaunchChecks.h"
 #include "services/STMMonitorRecord.h"
 #include "services/ZQRegCtrl.h"
 
@@ -25,7 +28,6 @@ namespace {
 
 constexpr size_t kPtr = sizeof(void*);
 constexpr size_t kVariantOffset = 6 * kPtr;
-constexpr DWORD kMonitorInfoKindInk = 3;
 constexpr int kInfoOk = 1;
 constexpr int kInfoNoSwitchWrite = -2;
 constexpr WCHAR kSettingValue[] = u"STMSetting";
@@ -71,7 +73,6 @@ BOOL CSTMCtrlInk::AdoptMonitorInfo(const BYTE* block, DWORD size, int result)
         if (!copy)
             return FALSE;
         record_ = std::move(copy);
-        recordSize_ = size;
         return TRUE;
     } catch (...) {
         return FALSE;
@@ -128,14 +129,11 @@ BOOL CSTMCtrlInk::GetJobSubmitStamp(HANDLE printer, DWORD jobId, DWORD* stamp)
     try {
         if (stamp == nullptr)
             return FALSE;
-        DWORD needed = 0;
-        if (GetJobW(printer, jobId, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
-            needed < sizeof(JOB_INFO_2W))
+        JOB_INFO_2W* record = nullptr;
+        if (GetJobInfo2(printer, jobId, &record) != S_OK)
             return FALSE;
-        std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]());
-        if (!buffer || !GetJobW(printer, jobId, 2, buffer.get(), needed, &needed))
-            return FALSE;
-        const SYSTEMTIME& t = reinterpret_cast<const JOB_INFO_2W*>(buffer.get())->Submitted;
+        const std::unique_ptr<JOB_INFO_2W, void (*)(JOB_INFO_2W*)> job(record, FreeJobInfo2);
+        const SYSTEMTIME& t = job->Submitted;
         *stamp = ((((((static_cast<DWORD>(t.wDay) << 5) | t.wHour) << 6 | t.wMinute) << 6) | t.wSecond) << 10) |
                  t.wMilliseconds;
         return TRUE;
@@ -402,18 +400,17 @@ BOOL CSTMCtrlInk::GetPrinterUsage(HANDLE printer, LPCWSTR printerName, DWORD* us
     try {
         if (usage == nullptr || printerName == nullptr)
             return FALSE;
-        const int kind = GetMonitorKind();
-        if (kind != 3 && kind != 4)
+        if (!IsUsableMonitorKind(GetMonitorKind()))
             return FALSE;
         WCHAR library[kStmArgumentChars] = {};
-        if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, 6, printer, nullptr) ||
+        if (!BuildMonitorCommandLine(library, kStmArgumentChars, nullptr, 0, kActionCommLibrary, printer, nullptr) ||
             library[0] == u'\0')
             return FALSE;
-        const LoadedLibrary module(library);
-        if (module.module == nullptr)
+        FileUtil::CDllModule module;
+        if (!module.Load(library, false))
             return FALSE;
         PrinterUsageFn query = nullptr;
-        zq::BindProc(module.module, "PrGetPrinterUsage", query);
+        zq::BindProc(module.GetHandle(), "PrGetPrinterUsage", query);
         BOOL read = FALSE;
         DWORD count = 0;
         DWORD size = 0;

@@ -12,6 +12,10 @@ namespace CommuUtil {
 
 inline constexpr DWORD kStmMonitorInfoMinBytes = sizeof(void*) == 8 ? 68 : 36;
 inline constexpr DWORD kStmArgumentChars = 384;
+// The kind of monitor information record the ink line asks for.
+inline constexpr int kInkMonitorInfoKind = 3;
+// The monitor action whose "program" is the monitor's communication library.
+inline constexpr int kActionCommLibrary = 6;
 
 class CSTMCtrlInk : public CSTMCtrlManager {
 public:
@@ -44,7 +48,6 @@ private:
 
     int infoResult_ = 0;
     int monitorKind_ = 0;
-    DWORD recordSize_ = 0;
     std::unique_ptr<BYTE[]> record_;
 };
 

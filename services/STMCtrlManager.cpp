@@ -1,6 +1,7 @@
 #include "services/STMCtrlManager.h"
 
 #include "services/LaunchChecks.h"
+#include "services/PrinterDataHelpers.h"
 #include "services/ProgramStart.h"
 
 #include "platform/Handles.h"
@@ -49,7 +50,7 @@ BOOL CSTMCtrlManager::Initialize(HANDLE printer)
         printer_ = printer;
         if (printer == nullptr)
             return FALSE;
-        auto printerInfo = QueryInfo([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(printer, 2, b, s, n); });
+        std::unique_ptr<BYTE[]> printerInfo(GetPrinterInfoAlloc(printer, 2));
         auto driverInfo =
             QueryInfo([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(printer, nullptr, 2, b, s, n); });
         if (!printerInfo || !driverInfo)
@@ -75,7 +76,6 @@ BOOL CSTMCtrlManager::Initialize(HANDLE printer)
             return FALSE;
         CopyBounded(driverFolder_, kStmNameChars, folder.c_str());
         printerInfo_ = std::move(printerInfo);
-        driverInfo_ = std::move(driverInfo);
         initialised_ = 1;
         return TRUE;
     } catch (...) {

@@ -42,7 +42,6 @@ private:
     WCHAR dataFile_[kStmNameChars] = {};
     WCHAR driverFolder_[kStmNameChars] = {};
     std::unique_ptr<BYTE[]> printerInfo_;
-    std::unique_ptr<BYTE[]> driverInfo_;
     HANDLE printer_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "services/CommonHelpers.h"
 #include "services/FilePath.h"
 #include "services/FilePathManagerPage.h"
+#include "services/JobInfo.h"
 #include "services/STMMonitorRecord.h"
 
 #include <cstdint>
@@ -104,7 +105,6 @@ BOOL CSTMCtrlPage::LoadMonitorInfo(HANDLE printer)
             return FALSE;
         }
         record_ = std::move(copy);
-        recordSize_ = answer.size;
         return TRUE;
     } catch (...) {
         return FALSE;
@@ -118,14 +118,10 @@ LPCWSTR CSTMCtrlPage::Entry(int pointerIndex) const
 
 BOOL CSTMCtrlPage::CollectJobFields(HANDLE printer, DWORD jobId, JobFields& fields)
 {
-    DWORD needed = 0;
-    if (GetJobW(printer, jobId, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
-        needed < sizeof(JOB_INFO_2W))
+    JOB_INFO_2W* record = nullptr;
+    if (GetJobInfo2(printer, jobId, &record) != S_OK)
         return FALSE;
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]());
-    if (!buffer || !GetJobW(printer, jobId, 2, buffer.get(), needed, &needed))
-        return FALSE;
-    const auto* job = reinterpret_cast<const JOB_INFO_2W*>(buffer.get());
+    const std::unique_ptr<JOB_INFO_2W, void (*)(JOB_INFO_2W*)> job(record, FreeJobInfo2);
     fields.machine = OrEmpty(job->pMachineName);
     if (fields.machine.empty())
         fields.machine = u"\\\\" + ComputerNameText();

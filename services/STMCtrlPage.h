@@ -32,7 +32,6 @@ private:
     BOOL CollectJobFields(HANDLE printer, DWORD jobId, JobFields& fields);
     LPCWSTR Entry(int pointerIndex) const;
 
-    DWORD recordSize_ = 0;
     std::unique_ptr<BYTE[]> record_;
     int infoResult_ = 0;
 };

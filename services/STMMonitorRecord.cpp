@@ -4,6 +4,7 @@
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/Module.h"
+#include "services/DllModule.h"
 
 #include <cstring>
 #include <new>
@@ -96,13 +97,12 @@ MonitorInfoAnswer QueryMonitorInfo(LPCWSTR libraryPath, LPCWSTR printerName, LPC
                                    DWORD minimumSize)
 {
     MonitorInfoAnswer answer;
-    LoadedLibrary library(libraryPath);
-    if (library.module == nullptr)
+    FileUtil::CDllModule library;
+    if (!library.Load(libraryPath, false))
         return answer;
     QueryInfoFn query = nullptr;
-    if (!zq::BindProc(library.module, "QLV_GetInfoW", query))
+    if (!zq::BindProc(library.GetHandle(), "QLV_GetInfoW", query))
         return answer;
-    answer.called = true;
     DWORD needed = 0;
     answer.firstResult = query(printerName, driverName, kind, nullptr, 0, &needed);
     answer.result = answer.firstResult;

@@ -20,25 +20,11 @@ std::unique_ptr<BYTE[]> CopyMonitorRecord(const BYTE* block, DWORD size, const s
 LPCWSTR MonitorRecordText(const BYTE* record, size_t offset);
 DWORD MonitorRecordDword(const BYTE* record, size_t offset);
 
-// A monitor library loaded for one call and freed at its end.
-struct LoadedLibrary {
-    HMODULE module;
-    explicit LoadedLibrary(LPCWSTR path) : module(LoadLibraryW(path)) {}
-    ~LoadedLibrary()
-    {
-        if (module != nullptr)
-            FreeLibrary(module);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-};
-
 // The monitor-information library named by the driver INI file, read
 // through the product line's path manager; false when it names none.
 bool MonitorInfoLibraryPath(FileUtil::CFilePathManager& paths, LPCWSTR dataFile, LPWSTR path, DWORD capacity);
 
 struct MonitorInfoAnswer {
-    bool called = false;        // the library and its export were found
     int firstResult = 0;        // the answer of the size query
     int result = 0;             // the answer of the call with a buffer
     DWORD size = 0;

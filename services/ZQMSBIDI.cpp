@@ -39,8 +39,6 @@ constexpr LPCWSTR kDeviceIdSchemas[] = {
     u"\\Printer.DeviceInfo:IEEE1284DeviceId",
     u"\\Printer.ORVIXSCHEMA.PrinterMetaData.DeviceID1:DeviceID",
 };
-constexpr int kInkMonitorInfoKind = 3;
-constexpr int kActionCommLibrary = 6;
 #ifndef MB_PRECOMPOSED
 constexpr DWORD MB_PRECOMPOSED = 0x1;
 #endif
@@ -170,14 +168,14 @@ BOOL CZQMSBIDI::Initialize(HANDLE printer, LPCWSTR driverName, LPCWSTR printerNa
             comInitialised_ = 1;
         printer_ = printer;
         store_ = store;
-        deviceId_ = NewTextBuffer(deviceIdChars_);
-        driverName_ = NewTextBuffer(driverNameChars_);
-        printerName_ = NewTextBuffer(printerNameChars_);
+        deviceId_ = NewTextBuffer(kDeviceIdChars);
+        driverName_ = NewTextBuffer(kDeviceIdChars);
+        printerName_ = NewTextBuffer(kDeviceIdChars);
         // Without its buffers the object answers every query with 0.
         if (!deviceId_ || !driverName_ || !printerName_)
             return TRUE;
-        CopyBounded(driverName_.get(), driverNameChars_, driverName);
-        CopyBounded(printerName_.get(), printerNameChars_, printerName);
+        CopyBounded(driverName_.get(), kDeviceIdChars, driverName);
+        CopyBounded(printerName_.get(), kDeviceIdChars, printerName);
         initialised_ = 1;
         return TRUE;
     } catch (...) {
@@ -187,8 +185,8 @@ BOOL CZQMSBIDI::Initialize(HANDLE printer, LPCWSTR driverName, LPCWSTR printerNa
 
 void CZQMSBIDI::Remember(LPCWSTR text, DWORD length)
 {
-    if (length != 0 && initialised_ && length <= deviceIdChars_)
-        CopyBounded(deviceId_.get(), deviceIdChars_, text);
+    if (length != 0 && initialised_ && length <= kDeviceIdChars)
+        CopyBounded(deviceId_.get(), kDeviceIdChars, text);
 }
 
 BOOL CZQMSBIDI::ReadPrinterDataCache(HANDLE printer, LPWSTR buffer, DWORD length)
@@ -255,7 +253,7 @@ BOOL CZQMSBIDI::QueryLive(HANDLE printer, LPWSTR buffer, DWORD length)
         buffer[0] = u'\0';
         return FALSE;
     }
-    CopyBounded(deviceId_.get(), deviceIdChars_, buffer);
+    CopyBounded(deviceId_.get(), kDeviceIdChars, buffer);
     StoreCaches(printer, buffer, length);
     return TRUE;
 }

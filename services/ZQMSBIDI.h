@@ -43,9 +43,7 @@ private:
     DWORD initialised_ = 0;
     HANDLE printer_ = nullptr;
     IAUDFCtrl* store_ = nullptr;
-    DWORD deviceIdChars_ = kDeviceIdChars;
-    DWORD driverNameChars_ = kDeviceIdChars;
-    DWORD printerNameChars_ = kDeviceIdChars;
+    // Each buffer holds kDeviceIdChars characters.
     std::unique_ptr<WCHAR[]> deviceId_;
     std::unique_ptr<WCHAR[]> driverName_;
     std::unique_ptr<WCHAR[]> printerName_;

@@ -29,7 +29,6 @@ void CZQRegCtrl::Close()
     if (key_)
         RegCloseKey(key_);
     key_ = nullptr;
-    open_ = 0;
     access_ = 0;
 }
 
@@ -46,7 +45,6 @@ bool CZQRegCtrl::Open(HKEY root, const WCHAR* subKey, DWORD, REGSAM access, bool
         return false;
     key_ = key;
     access_ = access;
-    open_ = 1;
     return true;
 }
 
@@ -61,13 +59,12 @@ bool CZQRegCtrl::Create(HKEY root, const WCHAR* subKey, DWORD* disposition)
         return false;
     key_ = key;
     access_ = KEY_ALL_ACCESS;
-    open_ = 1;
     return true;
 }
 
 bool CZQRegCtrl::QueryValue(const WCHAR* name, BYTE* buffer, DWORD* size)
 {
-    if (!open_ || !name || !size)
+    if (!IsOpen() || !name || !size)
         return false;
     return RegQueryValueExW(key_, name, nullptr, nullptr, buffer, size) == ERROR_SUCCESS;
 }
@@ -76,7 +73,7 @@ bool CZQRegCtrl::QueryBinary(const WCHAR* name, BYTE* buffer, DWORD* size) { ret
 
 bool CZQRegCtrl::QueryDWORD(const WCHAR* name, DWORD* value)
 {
-    if (!open_ || !value)
+    if (!IsOpen() || !value)
         return false;
     DWORD size = sizeof(DWORD);
     return RegQueryValueExW(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
@@ -84,14 +81,14 @@ bool CZQRegCtrl::QueryDWORD(const WCHAR* name, DWORD* value)
 
 bool CZQRegCtrl::SetString(const WCHAR* name, const WCHAR* data, DWORD size)
 {
-    if (!open_ || !data)
+    if (!IsOpen() || !data)
         return false;
     return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 bool CZQRegCtrl::SetDWORD(const WCHAR* name, DWORD value)
 {
-    if (!open_)
+    if (!IsOpen())
         return false;
     return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
            ERROR_SUCCESS;
@@ -99,7 +96,7 @@ bool CZQRegCtrl::SetDWORD(const WCHAR* name, DWORD value)
 
 bool CZQRegCtrl::SetBinary(const WCHAR* name, const BYTE* data, DWORD size)
 {
-    if (!open_)
+    if (!IsOpen())
         return false;
     return RegSetValueExW(key_, name, 0, REG_BINARY, data, size) == ERROR_SUCCESS;
 }

@@ -33,7 +33,7 @@ public:
     bool DeleteRegistryKeyIfEmpty(HKEY root, const WCHAR* subKey);
 
     HKEY Key() const { return key_; }
-    bool IsOpen() const { return open_ != 0; }
+    bool IsOpen() const { return key_ != nullptr; }
     DWORD AccessMask() const { return access_; }
 
 protected:
@@ -41,6 +41,5 @@ protected:
 
 private:
     HKEY key_ = nullptr;
-    DWORD open_ = 0;
     DWORD access_ = 0;
 };

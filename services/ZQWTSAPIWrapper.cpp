@@ -3,16 +3,6 @@
 #include "platform/Module.h"
 #include "platform/WinError.h"
 
-namespace {
-
-template <typename Fn>
-bool Bind(HMODULE module, const char* name, Fn& slot)
-{
-    return zq::BindProc(module, name, slot);
-}
-
-} // namespace
-
 ZQWTSAPIWrapper::~ZQWTSAPIWrapper() { FreeModules(); }
 
 void ZQWTSAPIWrapper::FreeModules()
@@ -35,14 +25,14 @@ HRESULT ZQWTSAPIWrapper::Load()
 {
     FreeModules();
     kernel32_ = LoadLibraryW(u"kernel32.dll");
-    if (!kernel32_ || !Bind(kernel32_, "WTSGetActiveConsoleSessionId", getActiveConsoleSessionId_))
+    if (!kernel32_ || !zq::BindProc(kernel32_, "WTSGetActiveConsoleSessionId", getActiveConsoleSessionId_))
         return E_FAIL;
     wtsapi32_ = LoadLibraryW(u"wtsapi32.dll");
     if (!wtsapi32_)
         return E_FAIL;
-    const bool bound = Bind(wtsapi32_, "WTSQueryUserToken", queryUserToken_) &&
-                       Bind(wtsapi32_, "WTSSendMessageW", sendMessage_) &&
-                       Bind(wtsapi32_, "WTSEnumerateSessionsW", enumerateSessions_) &&
-                       Bind(wtsapi32_, "WTSFreeMemory", freeMemory_);
+    const bool bound = zq::BindProc(wtsapi32_, "WTSQueryUserToken", queryUserToken_) &&
+                       zq::BindProc(wtsapi32_, "WTSSendMessageW", sendMessage_) &&
+                       zq::BindProc(wtsapi32_, "WTSEnumerateSessionsW", enumerateSessions_) &&
+                       zq::BindProc(wtsapi32_, "WTSFreeMemory", freeMemory_);
     return bound ? S_OK : E_FAIL;
 }

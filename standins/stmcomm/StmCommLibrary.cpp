@@ -3,8 +3,8 @@
 //   reply          bytes every send export answers with (missing: send fails)
 //   last_query     written: the query bytes of the last send
 //   last_export    written: "d4" or "remote"
-#include "platform/SystemRoot.h"
 #include "platform/WinTypes.h"
+#include "standins/StandinFiles.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,20 +16,13 @@
 
 namespace {
 
-std::filesystem::path DataFile(const char* name) { return zq::SystemRoot() / "stmcomm" / name; }
+constexpr char kFolder[] = "stmcomm";
 
-bool ReadAll(const char* name, std::string& bytes)
-{
-    std::ifstream in(DataFile(name), std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+bool ReadAll(const char* name, std::string& bytes) { return zq::standin::ReadAll(kFolder, name, bytes); }
 
 void WriteAll(const char* name, const void* data, size_t size)
 {
-    std::ofstream out(DataFile(name), std::ios::binary | std::ios::trunc);
+    std::ofstream out(zq::standin::DataFile(kFolder, name), std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 

@@ -5,9 +5,9 @@
 //   result      decimal result of the call with a buffer (missing: 1)
 //   needed      decimal size reported instead of the real one
 //   last_call   written: "<printer>|<driver>|<kind>" of the last call
-#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinTypes.h"
+#include "standins/StandinFiles.h"
 
 #include <cstring>
 #include <exception>
@@ -20,7 +20,9 @@ namespace {
 
 constexpr size_t kPtr = sizeof(void*);
 
-std::filesystem::path DataFile(const std::string& name) { return zq::SystemRoot() / "stminfo" / name; }
+constexpr char kFolder[] = "stminfo";
+
+std::filesystem::path DataFile(const std::string& name) { return zq::standin::DataFile(kFolder, name.c_str()); }
 
 bool ReadLines(const std::string& name, std::vector<std::string>& lines)
 {
@@ -32,12 +34,7 @@ bool ReadLines(const std::string& name, std::vector<std::string>& lines)
     return true;
 }
 
-long ReadNumber(const std::string& name, long fallback)
-{
-    std::ifstream in(DataFile(name));
-    long value = fallback;
-    return in >> value ? value : fallback;
-}
+long ReadNumber(const char* name, long fallback) { return zq::standin::ReadNumber(kFolder, name, fallback); }
 
 // The record as the real library lays it out: pointer entries and the u32
 // variant back to back, the strings behind them in the same block.

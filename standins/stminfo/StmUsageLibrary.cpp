@@ -2,9 +2,9 @@
 // <system root>/stmusage/ (decimal): count (default 1), size (default 16),
 // value (missing: the read with a buffer fails). Writes "printer" with the
 // name it was asked about.
-#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinTypes.h"
+#include "standins/StandinFiles.h"
 
 #include <cstring>
 #include <exception>
@@ -15,12 +15,9 @@ namespace {
 constexpr INT kCountFollows = -58;
 constexpr INT kSizeFollows = -57;
 
-long ReadNumber(const char* name, long fallback)
-{
-    std::ifstream in(zq::SystemRoot() / "stmusage" / name);
-    long value = fallback;
-    return in >> value ? value : fallback;
-}
+constexpr char kFolder[] = "stmusage";
+
+long ReadNumber(const char* name, long fallback) { return zq::standin::ReadNumber(kFolder, name, fallback); }
 
 } // namespace
 
@@ -28,7 +25,7 @@ extern "C" __attribute__((visibility("default"))) INT PrGetPrinterUsage(LPCWSTR 
                                                                         DWORD* count, BYTE* buffer, DWORD* size)
 {
     try {
-        std::ofstream(zq::SystemRoot() / "stmusage" / "printer", std::ios::trunc)
+        std::ofstream(zq::standin::DataFile(kFolder, "printer"), std::ios::trunc)
             << zq::WideToUtf8(printer != nullptr ? printer : u"");
         if (selector == 0 && buffer == nullptr && count != nullptr) {
             *count = static_cast<DWORD>(ReadNumber("count", 1));
