@@ -13,8 +13,6 @@ namespace DDI {
 
 // The performance-log state before the switch has been read.
 inline constexpr int kPerformanceLogUnread = 99;
-// Size of the driver's private DEVMODE.
-inline constexpr DWORD kPrivateDevModeSize = 4080;
 
 class CZQCommonDDI : public IPrinterInterfaceDLL, public IOptionalPrinterInterfaceDLL, public IOldPrinterInterfaceDLL {
 public:
