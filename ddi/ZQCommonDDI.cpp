@@ -201,6 +201,22 @@ Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCH
     return result;
 }
 
+template <class Interface, class Call>
+LONG CZQCommonDDI::RunSheetsWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine,
+                                                 const WCHAR* endLine, Call&& call)
+{
+    LONG result = kSheetFailure;
+    {
+        auto impl = MakeImplementObject<Interface>(type);
+        if (!impl)
+            return kSheetFailure;
+        WritePerformanceLine(printer, startLine);
+        result = call(*impl);
+    }
+    WritePerformanceLine(printer, endLine);
+    return result;
+}
+
 void CZQCommonDDI::WritePerformanceLine(HANDLE printer, const WCHAR* text)
 {
     CKeepLastError keep;
@@ -246,17 +262,9 @@ LONG CZQCommonDDI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
     if (!info || !info->lParamInit)
         return kSheetFailure;
     auto* header = reinterpret_cast<PDEVICEPROPERTYHEADER>(info->lParamInit);
-    LONG result = kSheetFailure;
-    {
-        // The sheets log nothing at all when no object can serve them.
-        auto impl = MakeImplementObject<IDrvDevicePropertySheetsImp>(kImplDevicePropertySheets);
-        if (!impl)
-            return kSheetFailure;
-        WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_Start");
-        result = DispatchSheetReason(*impl, info, header, lParam);
-    }
-    WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_End");
-    return result;
+    return RunSheetsWithPerformanceLines<IDrvDevicePropertySheetsImp>(
+        header->hPrinter, kImplDevicePropertySheets, u"DrvDevicePropertySheets_Start", u"DrvDevicePropertySheets_End",
+        [&](IDrvDevicePropertySheetsImp& impl) { return DispatchSheetReason(impl, info, header, lParam); });
 }
 
 LONG CZQCommonDDI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
@@ -265,18 +273,12 @@ LONG CZQCommonDDI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
     auto* header = reinterpret_cast<PDOCUMENTPROPERTYHEADER>(info ? info->lParamInit : lParam);
     if (!header)
         return kSheetFailure;
-    LONG result = kSheetFailure;
-    {
-        // The sheets log nothing at all when no object can serve them.
-        auto impl = MakeImplementObject<IDrvDocumentPropertySheetsImp>(kImplDocumentPropertySheets);
-        if (!impl)
-            return kSheetFailure;
-        WritePerformanceLine(header->hPrinter, u"DrvDocumentPropertySheets_Start");
-        result = info ? DispatchSheetReason(*impl, info, header, lParam) : impl->SimpleDocumentProperties(header);
-    }
-    WritePerformanceLine(header->hPrinter, info ? u"DrvDocumentPropertySheets_End"
-                                                : u"DrvDocumentPropertySheets_End(SimpleDocumentProperties)");
-    return result;
+    return RunSheetsWithPerformanceLines<IDrvDocumentPropertySheetsImp>(
+        header->hPrinter, kImplDocumentPropertySheets, u"DrvDocumentPropertySheets_Start",
+        info ? u"DrvDocumentPropertySheets_End" : u"DrvDocumentPropertySheets_End(SimpleDocumentProperties)",
+        [&](IDrvDocumentPropertySheetsImp& impl) {
+            return info ? DispatchSheetReason(impl, info, header, lParam) : impl.SimpleDocumentProperties(header);
+        });
 }
 
 BOOL CZQCommonDDI::PrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam)

@@ -63,6 +63,11 @@ private:
     template <class Interface, class Result, class Call>
     Result RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const std::u16string& endLine,
                                    Result creationFailure, Call&& call);
+    // The property-sheet entries: nothing at all is logged when no object can
+    // serve them; otherwise start line, one method, end line.
+    template <class Interface, class Call>
+    LONG RunSheetsWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
+                                       Call&& call);
 
     int m_performanceLog = kPerformanceLogUnread;
 };
