@@ -11,7 +11,8 @@
 
 namespace DDI {
 
-// The performance-log state before the switch has been read.
+// The performance-log state of a new entry object, before the switch has
+// been read.
 inline constexpr int kPerformanceLogUnread = 99;
 
 class CZQCommonDDI : public IPrinterInterfaceDLL, public IOptionalPrinterInterfaceDLL, public IOldPrinterInterfaceDLL {
@@ -42,7 +43,6 @@ public:
     virtual HRESULT GetPrivateDevModeSize(DWORD* size) = 0;
     virtual HRESULT CreateImplementObject(int type, IImplementObject** object) = 0;
 
-    void SetPerformanceLogState(int state) { m_performanceLog = state; }
     int PerformanceLogState() const { return m_performanceLog; }
 
 protected:
