@@ -44,17 +44,14 @@ void WriteSection(BYTE* image, std::size_t offset, DWORD sectionOffset, DWORD se
     WriteRecordU32(image, offset + 4, sectionSize);
 }
 
-bool CopyDriverName(BYTE* image, const std::u16string& name)
+// The caller has checked that the name fits with its terminator.
+void CopyDriverName(BYTE* image, const std::u16string& name)
 {
-    if (name.size() >= DevOffset::kDriverNameUnits) {
-        return false;
-    }
     BYTE* field = image + DevOffset::kDriverName;
     std::memset(field, 0, DevOffset::kDriverNameUnits * sizeof(WCHAR));
     for (std::size_t i = 0; i < name.size(); ++i) {
         WriteRecordU16(field, i * sizeof(WCHAR), static_cast<WORD>(name[i]));
     }
-    return true;
 }
 
 WORD LanguageFrom(const SHeaderBuildInput& input)
