@@ -1,6 +1,7 @@
 #include "ddi/ZQCommonDDI.h"
 
 #include <array>
+#include <string>
 
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -184,20 +185,20 @@ template <class Interface> std::unique_ptr<Interface> CZQCommonDDI::MakeImplemen
 }
 
 template <class Interface, class Result, class Call>
-Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine,
-                                            const std::u16string& endLine, Result creationFailure, Call&& call)
+Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
+                                            Result creationFailure, Call&& call)
 {
     WritePerformanceLine(printer, startLine);
     Result result = creationFailure;
     {
         auto impl = MakeImplementObject<Interface>(type);
         if (!impl) {
-            WritePerformanceLine(printer, (endLine + u"(failed to CreateImplementObject)").c_str());
+            WritePerformanceLine(printer, (std::u16string(endLine) + u"(failed to CreateImplementObject)").c_str());
             return creationFailure;
         }
         result = call(*impl);
     }
-    WritePerformanceLine(printer, endLine.c_str());
+    WritePerformanceLine(printer, endLine);
     return result;
 }
 

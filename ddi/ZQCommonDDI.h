@@ -7,7 +7,6 @@
 #include "ddi/PrinterInterfaceDLL.h"
 
 #include <memory>
-#include <string>
 
 namespace DDI {
 
@@ -61,7 +60,7 @@ private:
     // the object cannot be made, the end line tells so and the entry answers
     // its creation-failure value.
     template <class Interface, class Result, class Call>
-    Result RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const std::u16string& endLine,
+    Result RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
                                    Result creationFailure, Call&& call);
     // The property-sheet entries: nothing at all is logged when no object can
     // serve them; otherwise start line, one method, end line.
