@@ -188,13 +188,13 @@ int CheckDEVMODE(const BYTE* record, std::size_t size)
 
 int CheckDEVMODEForLine(const BYTE* record, std::size_t size, ProductLine line)
 {
-    if (record == nullptr || size == 0) {
+    const SLineFrame* frame = FrameOf(line);
+    if (frame == nullptr) {
         return kCheckInvalid;
     }
     const int common = CheckCommonFrame(record, size);
-    const SLineFrame* frame = FrameOf(line);
-    if (common != kCheckValid || frame == nullptr) {
-        return frame == nullptr ? kCheckInvalid : common;
+    if (common != kCheckValid) {
+        return common;
     }
     const DWORD code = ReadRecordU32(record, DevOffset::kProductCode);
     const bool codeFits = code == frame->productCode || code == frame->legacyCode;
