@@ -44,17 +44,14 @@ void WriteSection(BYTE* image, std::size_t offset, DWORD sectionOffset, DWORD se
     WriteRecordU32(image, offset + 4, sectionSize);
 }
 
-bool CopyDriverName(BYTE* image, const std::u16string& name)
+// The caller has checked that the name fits with its terminator.
+void CopyDriverName(BYTE* image, const std::u16string& name)
 {
-    if (name.size() >= DevOffset::kDriverNameUnits) {
-        return false;
-    }
     BYTE* field = image + DevOffset::kDriverName;
     std::memset(field, 0, DevOffset::kDriverNameUnits * sizeof(WCHAR));
     for (std::size_t i = 0; i < name.size(); ++i) {
         WriteRecordU16(field, i * sizeof(WCHAR), static_cast<WORD>(name[i]));
     }
-    return true;
 }
 
 WORD LanguageFrom(const SHeaderBuildInput& input)
@@ -191,13 +188,13 @@ int CheckDEVMODE(const BYTE* record, std::size_t size)
 
 int CheckDEVMODEForLine(const BYTE* record, std::size_t size, ProductLine line)
 {
-    if (record == nullptr || size == 0) {
+    const SLineFrame* frame = FrameOf(line);
+    if (frame == nullptr) {
         return kCheckInvalid;
     }
     const int common = CheckCommonFrame(record, size);
-    const SLineFrame* frame = FrameOf(line);
-    if (common != kCheckValid || frame == nullptr) {
-        return frame == nullptr ? kCheckInvalid : common;
+    if (common != kCheckValid) {
+        return common;
     }
     const DWORD code = ReadRecordU32(record, DevOffset::kProductCode);
     const bool codeFits = code == frame->productCode || code == frame->legacyCode;

@@ -25,6 +25,9 @@ constexpr std::size_t kStampTextOffset = offsetof(Stamp::SStampSet, textArea);
 constexpr std::size_t kStampTypeOffset = offsetof(Stamp::SStampSet, type);
 constexpr std::size_t kStampFlags2Offset = offsetof(Stamp::SStampSet, flags2);
 
+constexpr std::size_t kJobUserNameOffset = 3536;
+constexpr std::size_t kJobUserNameBytes = 84;
+
 constexpr SPrivateStringField kFields[] = {
     {DevOffset::kStampSlot0 + kStampTextOffset, true, 1, Stamp::kTextAreaUnits, DevOffset::kStampSlot0 + kStampTypeOffset},
     {DevOffset::kStampSlot1 + kStampTextOffset, true, 1, Stamp::kTextAreaUnits, DevOffset::kStampSlot1 + kStampTypeOffset},
@@ -36,7 +39,7 @@ constexpr SPrivateStringField kFields[] = {
     {3308, true, 1, 21, 0},  // restricted-function password
     {3368, true, 1, 32, 0},
     {3460, true, 1, 24, 0},
-    {3536, false, 2, 84, 0}, // job user id (UTF-8)
+    {kJobUserNameOffset, false, 2, kJobUserNameBytes, 0}, // job user id (UTF-8)
     {3644, true, 1, 22, 0},
 };
 static_assert(DevOffset::kStampSlot0 + kStampTypeOffset == 2146);
@@ -44,8 +47,6 @@ static_assert(DevOffset::kStampSlot1 + kStampTypeOffset == 3038);
 static_assert(DevOffset::kStampSlot0 + kStampFlags2Offset == 2280);
 static_assert(DevOffset::kStampSlot1 + kStampFlags2Offset == 3172);
 
-constexpr std::size_t kJobUserNameOffset = 3536;
-constexpr std::size_t kJobUserNameBytes = 84;
 constexpr std::size_t kJobUserFlagsOffset = 3532;
 constexpr DWORD kJobUserFromRecordBit = 0x2;
 constexpr std::size_t kJobUserRecordSize = 96;

@@ -1,6 +1,7 @@
 #include "ddi/ZQCommonDDI.h"
 
 #include <array>
+#include <string>
 
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -184,20 +185,36 @@ template <class Interface> std::unique_ptr<Interface> CZQCommonDDI::MakeImplemen
 }
 
 template <class Interface, class Result, class Call>
-Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine,
-                                            const std::u16string& endLine, Result creationFailure, Call&& call)
+Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
+                                            Result creationFailure, Call&& call)
 {
     WritePerformanceLine(printer, startLine);
     Result result = creationFailure;
     {
         auto impl = MakeImplementObject<Interface>(type);
         if (!impl) {
-            WritePerformanceLine(printer, (endLine + u"(failed to CreateImplementObject)").c_str());
+            WritePerformanceLine(printer, (std::u16string(endLine) + u"(failed to CreateImplementObject)").c_str());
             return creationFailure;
         }
         result = call(*impl);
     }
-    WritePerformanceLine(printer, endLine.c_str());
+    WritePerformanceLine(printer, endLine);
+    return result;
+}
+
+template <class Interface, class Call>
+LONG CZQCommonDDI::RunSheetsWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine,
+                                                 const WCHAR* endLine, Call&& call)
+{
+    LONG result = kSheetFailure;
+    {
+        auto impl = MakeImplementObject<Interface>(type);
+        if (!impl)
+            return kSheetFailure;
+        WritePerformanceLine(printer, startLine);
+        result = call(*impl);
+    }
+    WritePerformanceLine(printer, endLine);
     return result;
 }
 
@@ -246,17 +263,9 @@ LONG CZQCommonDDI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
     if (!info || !info->lParamInit)
         return kSheetFailure;
     auto* header = reinterpret_cast<PDEVICEPROPERTYHEADER>(info->lParamInit);
-    LONG result = kSheetFailure;
-    {
-        // The sheets log nothing at all when no object can serve them.
-        auto impl = MakeImplementObject<IDrvDevicePropertySheetsImp>(kImplDevicePropertySheets);
-        if (!impl)
-            return kSheetFailure;
-        WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_Start");
-        result = DispatchSheetReason(*impl, info, header, lParam);
-    }
-    WritePerformanceLine(header->hPrinter, u"DrvDevicePropertySheets_End");
-    return result;
+    return RunSheetsWithPerformanceLines<IDrvDevicePropertySheetsImp>(
+        header->hPrinter, kImplDevicePropertySheets, u"DrvDevicePropertySheets_Start", u"DrvDevicePropertySheets_End",
+        [&](IDrvDevicePropertySheetsImp& impl) { return DispatchSheetReason(impl, info, header, lParam); });
 }
 
 LONG CZQCommonDDI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
@@ -265,18 +274,12 @@ LONG CZQCommonDDI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
     auto* header = reinterpret_cast<PDOCUMENTPROPERTYHEADER>(info ? info->lParamInit : lParam);
     if (!header)
         return kSheetFailure;
-    LONG result = kSheetFailure;
-    {
-        // The sheets log nothing at all when no object can serve them.
-        auto impl = MakeImplementObject<IDrvDocumentPropertySheetsImp>(kImplDocumentPropertySheets);
-        if (!impl)
-            return kSheetFailure;
-        WritePerformanceLine(header->hPrinter, u"DrvDocumentPropertySheets_Start");
-        result = info ? DispatchSheetReason(*impl, info, header, lParam) : impl->SimpleDocumentProperties(header);
-    }
-    WritePerformanceLine(header->hPrinter, info ? u"DrvDocumentPropertySheets_End"
-                                                : u"DrvDocumentPropertySheets_End(SimpleDocumentProperties)");
-    return result;
+    return RunSheetsWithPerformanceLines<IDrvDocumentPropertySheetsImp>(
+        header->hPrinter, kImplDocumentPropertySheets, u"DrvDocumentPropertySheets_Start",
+        info ? u"DrvDocumentPropertySheets_End" : u"DrvDocumentPropertySheets_End(SimpleDocumentProperties)",
+        [&](IDrvDocumentPropertySheetsImp& impl) {
+            return info ? DispatchSheetReason(impl, info, header, lParam) : impl.SimpleDocumentProperties(header);
+        });
 }
 
 BOOL CZQCommonDDI::PrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam)

@@ -7,14 +7,12 @@
 #include "ddi/PrinterInterfaceDLL.h"
 
 #include <memory>
-#include <string>
 
 namespace DDI {
 
-// The performance-log state before the switch has been read.
+// The performance-log state of a new entry object, before the switch has
+// been read.
 inline constexpr int kPerformanceLogUnread = 99;
-// Size of the driver's private DEVMODE.
-inline constexpr DWORD kPrivateDevModeSize = 4080;
 
 class CZQCommonDDI : public IPrinterInterfaceDLL, public IOptionalPrinterInterfaceDLL, public IOldPrinterInterfaceDLL {
 public:
@@ -44,7 +42,6 @@ public:
     virtual HRESULT GetPrivateDevModeSize(DWORD* size) = 0;
     virtual HRESULT CreateImplementObject(int type, IImplementObject** object) = 0;
 
-    void SetPerformanceLogState(int state) { m_performanceLog = state; }
     int PerformanceLogState() const { return m_performanceLog; }
 
 protected:
@@ -63,8 +60,13 @@ private:
     // the object cannot be made, the end line tells so and the entry answers
     // its creation-failure value.
     template <class Interface, class Result, class Call>
-    Result RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const std::u16string& endLine,
+    Result RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
                                    Result creationFailure, Call&& call);
+    // The property-sheet entries: nothing at all is logged when no object can
+    // serve them; otherwise start line, one method, end line.
+    template <class Interface, class Call>
+    LONG RunSheetsWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
+                                       Call&& call);
 
     int m_performanceLog = kPerformanceLogUnread;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "datamgr/PrivateRecords.h"
 #include "platform/WinError.h"
 
 namespace DDI {
@@ -26,7 +27,7 @@ HRESULT CZQUnivDDI::GetPrivateDevModeSize(DWORD* size)
 {
     if (!size)
         return E_INVALIDARG;
-    *size = kPrivateDevModeSize;
+    *size = ConvDev::kDevModeSize;
     return S_OK;
 }
 

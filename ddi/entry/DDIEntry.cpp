@@ -13,8 +13,8 @@ namespace {
 template <class Result, class Operation> Result RunEntry(Result failure, Operation&& operation)
 {
     try {
+        // A new entry object has not read the performance-log switch yet.
         auto entry = std::make_unique<DDI::CZQUnivDDI>();
-        entry->SetPerformanceLogState(DDI::kPerformanceLogUnread);
         return std::forward<Operation>(operation)(*entry);
     } catch (...) {
         return failure;
