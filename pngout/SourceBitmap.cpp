@@ -183,11 +183,6 @@ private:
 
 } // namespace
 
-std::uint32_t BitsPerDotOf(WORD format) {
-    const FormatRow* row = FindFormat(format);
-    return row != nullptr ? row->bitsPerDot : 0;
-}
-
 bool DecodeRunLength(const BYTE* data, std::size_t size, bool fourBit, std::uint32_t width, std::uint32_t rows,
                      std::uint32_t stride, std::vector<BYTE>* out) {
     if (data == nullptr || out == nullptr) return false;
