@@ -393,7 +393,6 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     const bool barcode = category && (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBarcode) != 0;
     if (barcode && !PreparePageImage()) return 0;
     const UINT pageMode = PageMode(ctx);
-    stripCount_ = PlanStrips(width_, height_).stripCount;
     if (!Call(kStartPage, pageMode)) return 0;
     pageOpen_ = true;
     if (!category && !Call(kColourParameters, UINT{colourParameters_[0]}, UINT{colourParameters_[1]},
@@ -494,17 +493,16 @@ bool RasterPageEngine::WriteHeldPage() {
 WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext, UINT) {
     auto* self = static_cast<RasterPageEngine*>(renderContext);
     if (rows == nullptr || self == nullptr || !self->writer_) return 0;
+    const size_t stride = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
     if (self->collectPage_ && self->pageImage_) {
         // Rows of another length than the held page's would be read past
         // their end.
-        const size_t engineRowBytes = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
-        if (engineRowBytes != self->pageImage_->RowBytes()) return 0;
+        if (stride != self->pageImage_->RowBytes()) return 0;
         return self->pageImage_->StoreBand(rows, kBandRows, kBandRows * bandIndex) ? 1 : 0;
     }
     const LONG top = static_cast<LONG>(kBandRows * bandIndex);
     const PngBandRect band{0, top, static_cast<LONG>(self->width_ + 2 * self->margin_),
                            top + static_cast<LONG>(kBandRows)};
-    const size_t stride = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
     return static_cast<WORD>(self->writer_->WriteBand(rows, stride, band) != 0 ? 1 : 0);
 }
 
