@@ -406,7 +406,6 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     if (!Call(kSetTransform, static_cast<const int32_t*>(transform_.values.data()))) return 0;
 
     if (!writer_) writer_ = std::make_unique<PngPageWriter>(&PngPageWriter::WriteToFileHandle, pageFile);
-    pageFile_ = pageFile;
     const BOOL grey = CUMRProcPNGDatZQAManager::ColourStateOf(ctx) == CUMRProcPNGDatZQAManager::kColourMono;
     const BOOL blankCheck = category ? (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBlankOff) == 0 &&
                                            (ReadAt<std::uint32_t>(ctx, kCtxPrintFlags) & kPrintDuplex) == 0
@@ -426,9 +425,9 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     clipLevels_ = 0;
 
     const PageRows rows = PlanPageRows(height_, margin_, stripCount_);
-    stripRows_ = rows.stripRows;
     walker_.StartPage(transform_.code, ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageWidth),
-                      ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight), static_cast<int32_t>(margin_), stripRows_);
+                      ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight), static_cast<int32_t>(margin_),
+                      rows.stripRows);
     *bandHeight = static_cast<INT>(kBandRows);
     *bandsPerStrip = static_cast<INT>(rows.bandsPerStrip);
     return static_cast<INT>(stripCount_);
