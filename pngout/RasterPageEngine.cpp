@@ -935,10 +935,10 @@ INT RasterPageEngine::OutputRoundRectangle(BYTE flags, const Points& points) {
 // Ellipses, arcs, chords and pies: their points widened to 32 bits.
 INT RasterPageEngine::OutputBoxFigure(BYTE flags, WORD kind, const Points& points) {
     const size_t count = kind == kOutputEllipse ? 2 : 5;
-    std::vector<int32_t> wide;
+    std::array<int32_t, 10> wide{};
     for (size_t i = 0; i < count; ++i) {
-        wide.push_back(points.X(i));
-        wide.push_back(points.Y(i));
+        wide[2 * i] = points.X(i);
+        wide[2 * i + 1] = points.Y(i);
     }
     WORD ordinal = kArcFigure;
     if (kind == kOutputEllipse) ordinal = kEllipseFigure;
