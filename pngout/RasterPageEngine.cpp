@@ -22,6 +22,10 @@ namespace zq::pngout {
 namespace {
 
 using zq::dspl::ReadAt;
+using zq::dspl::kCtxCategoryFlags;
+using zq::dspl::kCtxCorrectionKind;
+using zq::dspl::kCtxCorrectionMode;
+using zq::dspl::kCtxPrintFlags;
 
 constexpr WORD kCreate = 1000;
 constexpr WORD kRelease = 1001;
@@ -149,12 +153,8 @@ constexpr std::size_t kCtxFirstWord = 0;
 constexpr WORD kFirstWordPageModeThree = 1u << 14;
 constexpr std::uint32_t kColourControlPageModeTwo = 1u << 17;
 constexpr UINT kPageModeThree = 3;
-constexpr std::size_t kCtxCorrectionMode = 1630;
-constexpr std::size_t kCtxCorrectionKind = 1632;
-constexpr std::size_t kCtxCategoryFlags = 5028;
 constexpr std::uint32_t kCategoryBlankOff = 1u << 5;
 constexpr std::uint32_t kCategoryBarcode = 1u << 18;
-constexpr std::size_t kCtxPrintFlags = 5332;
 constexpr std::uint32_t kPrintDuplex = 1u << 12;
 constexpr std::uint32_t kDeviceHairline = 1u << 12;
 constexpr std::size_t kCtxPrinterName = 1500;
