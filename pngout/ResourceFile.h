@@ -93,7 +93,7 @@ private:
     };
     void Clear();
     bool ReadTables();
-    bool WidenOldPaperRecords();
+    void WidenOldPaperRecords();
     BYTE* MutableRecord(const Table& table, DWORD index) const;
     const Table* TableOf(DWORD type) const;
 
