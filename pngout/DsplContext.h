@@ -4,11 +4,11 @@
 // small readers/writers instead of C++ structs (pointer slots are 8 bytes wide
 // in the core's layout whatever the build's pointer size).
 //
-// Ownership of the seams (PNG job output module):
-//   - P1: this header, SpoolOutput, the processor (UMRProcPNGDatZQAManager),
-//     the entries (DsplEntries) and the record stream.
-//   - P2: the page engine behind PageEngine.h (rasterising engine binding,
-//     drawing primitives, PNG page writer, page buffer).
+// The module's two sides meet at PageEngine.h:
+//   - the document side: this header, SpoolOutput, the processor
+//     (UMRProcPNGDatZQAManager), the entries (DsplEntries) and the record stream;
+//   - the rendering side: the page engine behind PageEngine.h (rasterising
+//     engine binding, drawing primitives, PNG page writer, page buffer).
 #pragma once
 
 #include <cstddef>
