@@ -4,11 +4,11 @@
 // small readers/writers instead of C++ structs (pointer slots are 8 bytes wide
 // in the core's layout whatever the build's pointer size).
 //
-// Ownership of the seams (PNG job output module):
-//   - P1: this header, SpoolOutput, the processor (UMRProcPNGDatZQAManager),
-//     the entries (DsplEntries) and the record stream.
-//   - P2: the page engine behind PageEngine.h (rasterising engine binding,
-//     drawing primitives, PNG page writer, page buffer).
+// The module's two sides meet at PageEngine.h:
+//   - the document side: this header, SpoolOutput, the processor
+//     (UMRProcPNGDatZQAManager), the entries (DsplEntries) and the record stream;
+//   - the rendering side: the page engine behind PageEngine.h (rasterising
+//     engine binding, drawing primitives, PNG page writer, page buffer).
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,11 @@ inline constexpr std::size_t kCtxDriverCategory = 1452;
 inline constexpr std::size_t kCtxColourSetting = 1588;
 inline constexpr std::size_t kCtxResolutionX = 1596;
 inline constexpr std::size_t kCtxResolutionY = 1598;
+inline constexpr std::size_t kCtxCorrectionMode = 1630;
+inline constexpr std::size_t kCtxCorrectionKind = 1632;
 inline constexpr std::size_t kCtxDeviceFlags = 3528;
+inline constexpr std::size_t kCtxCategoryFlags = 5028;
+inline constexpr std::size_t kCtxPrintFlags = 5332;
 inline constexpr std::size_t kCtxSpoolOutput = 5344;
 inline constexpr std::size_t kCtxEntryTable = 5376;
 inline constexpr std::size_t kCtxColourControl = 5384;

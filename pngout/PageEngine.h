@@ -1,5 +1,5 @@
-// The seam between the document/record side of the module (P1) and the
-// rendering side (P2: rasterising engine binding, drawing primitives, PNG page
+// The seam between the document/record side of the module and the
+// rendering side (rasterising engine binding, drawing primitives, PNG page
 // writer, page buffer). The processor owns one PageEngine per document and
 // forwards the core's page, band and drawing calls to it; the engine writes the
 // page's PNG into the page file after its 32-byte marker.
@@ -44,7 +44,7 @@ public:
     virtual BOOL IsPageBlank() const = 0;
 };
 
-// Builds the engine for a document; P2 installs the real one. Without a
+// Builds the engine for a document; the rendering side installs the real one. Without a
 // factory (or when it returns null) the document cannot start.
 using PageEngineFactory = std::function<std::unique_ptr<PageEngine>()>;
 void SetPageEngineFactory(PageEngineFactory factory);

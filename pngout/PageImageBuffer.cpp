@@ -31,7 +31,6 @@ bool PageImageBuffer::Allocate(UINT width, UINT bandRows, UINT bandCount)
     }
     FillWhite(pixels_);
     writePos_ = 0;
-    nextRow_ = 0;
     valid_ = total != 0;
     return valid_;
 }
@@ -48,7 +47,6 @@ bool PageImageBuffer::StoreBand(const BYTE* rows, UINT rowCount, UINT firstRow)
     size_t bytes = std::min(static_cast<size_t>(rowCount) * rowBytes_, pixels_.size() - writePos_);
     std::memcpy(pixels_.data() + writePos_, rows, bytes);
     writePos_ += bytes;
-    nextRow_ = static_cast<UINT>(writePos_ / rowBytes_);
     return true;
 }
 
@@ -64,5 +62,4 @@ void PageImageBuffer::Clear()
 {
     FillWhite(pixels_);
     writePos_ = 0;
-    nextRow_ = 0;
 }

@@ -29,6 +29,5 @@ private:
     size_t rowBytes_ = 0;
     size_t writePos_ = 0;
     UINT width_ = 0;
-    UINT nextRow_ = 0;
     bool valid_ = false;
 };

@@ -10,6 +10,11 @@ namespace zq::pngout {
 namespace {
 
 using zq::dspl::ReadAt;
+using zq::dspl::kCtxCategoryFlags;
+using zq::dspl::kCtxCorrectionKind;
+using zq::dspl::kCtxCorrectionMode;
+using zq::dspl::kCtxDeviceFlags;
+using zq::dspl::kCtxPrintFlags;
 
 // Context fields read only by this builder.
 constexpr std::size_t kFallbackPaperSource = 1308;
@@ -21,8 +26,6 @@ constexpr std::size_t kPaperSize = 1606;
 constexpr std::size_t kUserWidth = 1608;
 constexpr std::size_t kUserHeight = 1610;
 constexpr std::size_t kColourAdjustMode = 1628;
-constexpr std::size_t kCorrectionMode = 1630;
-constexpr std::size_t kCorrectionKind = 1632;
 constexpr std::size_t kGammaCode = 1634;
 constexpr std::size_t kBrightness = 1636;
 constexpr std::size_t kContrast = 1638;
@@ -41,7 +44,6 @@ constexpr std::size_t kBindingEdge = 2772;
 constexpr std::size_t kFrontBinding = 2774;
 constexpr std::size_t kBackBinding = 2776;
 constexpr std::size_t kSheetsPerFold = 2778;
-constexpr std::size_t kDeviceFlags = 3528;
 constexpr std::size_t kDuplexKind = 3540;
 constexpr std::size_t kPunch = 3626;
 constexpr std::size_t kCopies = 3630;
@@ -50,10 +52,8 @@ constexpr std::size_t kFinisherFlags = 4652;
 constexpr std::size_t kStaple = 4660;
 constexpr std::size_t kFold = 4922;
 constexpr std::size_t kBidirectional = 5024;
-constexpr std::size_t kCategoryFlags = 5028;
 constexpr std::size_t kSkipBlank = 5057;
 constexpr std::size_t kCategoryQuality = 5116;
-constexpr std::size_t kPrintFlags = 5332;
 constexpr std::size_t kFrontOffsetLeft = 5336;
 constexpr std::size_t kFrontOffsetTop = 5338;
 constexpr std::size_t kBackOffsetLeft = 5340;
@@ -113,14 +113,14 @@ std::int32_t PaperSourceOf(const void* ctx, const ResourceFile* resources, bool 
 
 std::uint8_t ColorIntentOf(const void* ctx, WORD colourState) {
     if (colourState == 1) return 10;
-    switch (ReadAt<WORD>(ctx, kCorrectionMode)) {
+    switch (ReadAt<WORD>(ctx, kCtxCorrectionMode)) {
     case 1: return 6;
     case 2: return 7;
     case 3: return 9;
     case 4: return 8;
     default: break;
     }
-    switch (ReadAt<WORD>(ctx, kCorrectionKind)) {
+    switch (ReadAt<WORD>(ctx, kCtxCorrectionKind)) {
     case 0: case 53: return 3;
     case 1: case 4: case 51: return 1;
     case 2: case 7: case 14: case 15: case 16: case 52: return 2;
@@ -134,8 +134,8 @@ std::uint8_t ColorIntentOf(const void* ctx, WORD colourState) {
 void FillColourAdjustment(const void* ctx, WORD colourState, _SPrintSettingsParameter& p) {
     const WORD mode = ReadAt<WORD>(ctx, kColourAdjustMode);
     if (mode != 1 && mode != 2) return;
-    const WORD correction = ReadAt<WORD>(ctx, kCorrectionMode);
-    const WORD kind = ReadAt<WORD>(ctx, kCorrectionKind);
+    const WORD correction = ReadAt<WORD>(ctx, kCtxCorrectionMode);
+    const WORD kind = ReadAt<WORD>(ctx, kCtxCorrectionKind);
     p.ColorIntent = ColorIntentOf(ctx, colourState);
     const WORD gamma = ReadAt<WORD>(ctx, kGammaCode);
     p.Gamma = (correction == 2 || correction == 4) ? 0 : static_cast<std::uint8_t>(IsGamma(gamma) ? gamma : kDefaultGamma);
@@ -150,7 +150,7 @@ void FillColourAdjustment(const void* ctx, WORD colourState, _SPrintSettingsPara
 }
 
 void FillDuplex(const void* ctx, std::int32_t dpi, _SPrintSettingsParameter& p) {
-    const auto print = ReadAt<std::uint32_t>(ctx, kPrintFlags);
+    const auto print = ReadAt<std::uint32_t>(ctx, kCtxPrintFlags);
     if (!Bit(print, 12)) return;
     p.TwoSidePrinting = ReadAt<WORD>(ctx, kDuplexKind) == 2 ? 1 : 2;
     if (Bit(print, 16))
@@ -237,10 +237,10 @@ void BuildPrintSettingsBlock(const void* ctx, bool category, WORD colourState, c
     block->layout = kLayoutValue;
     auto& p = block->parameter;
     const std::int32_t dpi = ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionX);
-    const auto print = ReadAt<std::uint32_t>(ctx, kPrintFlags);
+    const auto print = ReadAt<std::uint32_t>(ctx, kCtxPrintFlags);
     const auto layout = ReadAt<std::uint32_t>(ctx, kLayoutFlags);
-    const auto categoryFlags = ReadAt<std::uint32_t>(ctx, kCategoryFlags);
-    const auto device = ReadAt<std::uint32_t>(ctx, kDeviceFlags);
+    const auto categoryFlags = ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags);
+    const auto device = ReadAt<std::uint32_t>(ctx, kCtxDeviceFlags);
     const bool portrait = ReadAt<WORD>(ctx, zq::dspl::kCtxOrientation) == 1;
 
     p.MediaSizeId = MediaSizeIdOf(resources, ReadAt<WORD>(ctx, kPaperSize), category);

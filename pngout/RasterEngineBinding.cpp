@@ -6,14 +6,14 @@
 
 namespace {
 
-std::array<WORD, RasterEngineBinding::kEntryCount> BuildOrdinals()
+struct Range {
+    WORD first, last;
+};
+constexpr Range kRanges[] = {{1000, 1001}, {1100, 1108}, {1110, 1111}, {1200, 1218}, {1300, 1313}, {1318, 1318},
+                             {1400, 1402}, {1500, 1504}, {1600, 1602}, {1700, 1704}, {1800, 1804}};
+
+constexpr std::array<WORD, RasterEngineBinding::kEntryCount> BuildOrdinals()
 {
-    struct Range {
-        WORD first, last;
-    };
-    static constexpr Range kRanges[] = {{1000, 1001}, {1100, 1108}, {1110, 1111}, {1200, 1218}, {1300, 1313},
-                                        {1318, 1318}, {1400, 1402}, {1500, 1504}, {1600, 1602}, {1700, 1704},
-                                        {1800, 1804}};
     std::array<WORD, RasterEngineBinding::kEntryCount> ordinals{};
     size_t at = 0;
     for (const Range& r : kRanges) {
@@ -24,12 +24,15 @@ std::array<WORD, RasterEngineBinding::kEntryCount> BuildOrdinals()
     return ordinals;
 }
 
+constexpr std::array<WORD, RasterEngineBinding::kEntryCount> kOrdinals = BuildOrdinals();
+// Entry() searches the table by halves.
+static_assert(std::is_sorted(kOrdinals.begin(), kOrdinals.end()));
+
 }  // namespace
 
 const std::array<WORD, RasterEngineBinding::kEntryCount>& RasterEngineBinding::Ordinals()
 {
-    static const auto ordinals = BuildOrdinals();
-    return ordinals;
+    return kOrdinals;
 }
 
 RasterEngineBinding::~RasterEngineBinding()
@@ -59,9 +62,11 @@ BOOL RasterEngineBinding::Free()
 
 FARPROC RasterEngineBinding::Entry(WORD ordinal) const
 {
+    // Every engine call looks its entry up: the table is in ascending order,
+    // so a binary search finds it.
     const auto& ordinals = Ordinals();
-    auto it = std::find(ordinals.begin(), ordinals.end(), ordinal);
-    return it == ordinals.end() ? nullptr : entries_[static_cast<size_t>(it - ordinals.begin())];
+    auto it = std::lower_bound(ordinals.begin(), ordinals.end(), ordinal);
+    return it == ordinals.end() || *it != ordinal ? nullptr : entries_[static_cast<size_t>(it - ordinals.begin())];
 }
 
 size_t RasterEngineBinding::BoundCount() const

@@ -22,6 +22,10 @@ namespace zq::pngout {
 namespace {
 
 using zq::dspl::ReadAt;
+using zq::dspl::kCtxCategoryFlags;
+using zq::dspl::kCtxCorrectionKind;
+using zq::dspl::kCtxCorrectionMode;
+using zq::dspl::kCtxPrintFlags;
 
 constexpr WORD kCreate = 1000;
 constexpr WORD kRelease = 1001;
@@ -149,12 +153,8 @@ constexpr std::size_t kCtxFirstWord = 0;
 constexpr WORD kFirstWordPageModeThree = 1u << 14;
 constexpr std::uint32_t kColourControlPageModeTwo = 1u << 17;
 constexpr UINT kPageModeThree = 3;
-constexpr std::size_t kCtxCorrectionMode = 1630;
-constexpr std::size_t kCtxCorrectionKind = 1632;
-constexpr std::size_t kCtxCategoryFlags = 5028;
 constexpr std::uint32_t kCategoryBlankOff = 1u << 5;
 constexpr std::uint32_t kCategoryBarcode = 1u << 18;
-constexpr std::size_t kCtxPrintFlags = 5332;
 constexpr std::uint32_t kPrintDuplex = 1u << 12;
 constexpr std::uint32_t kDeviceHairline = 1u << 12;
 constexpr std::size_t kCtxPrinterName = 1500;
@@ -393,7 +393,6 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     const bool barcode = category && (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBarcode) != 0;
     if (barcode && !PreparePageImage()) return 0;
     const UINT pageMode = PageMode(ctx);
-    stripCount_ = PlanStrips(width_, height_).stripCount;
     if (!Call(kStartPage, pageMode)) return 0;
     pageOpen_ = true;
     if (!category && !Call(kColourParameters, UINT{colourParameters_[0]}, UINT{colourParameters_[1]},
@@ -407,7 +406,6 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     if (!Call(kSetTransform, static_cast<const int32_t*>(transform_.values.data()))) return 0;
 
     if (!writer_) writer_ = std::make_unique<PngPageWriter>(&PngPageWriter::WriteToFileHandle, pageFile);
-    pageFile_ = pageFile;
     const BOOL grey = CUMRProcPNGDatZQAManager::ColourStateOf(ctx) == CUMRProcPNGDatZQAManager::kColourMono;
     const BOOL blankCheck = category ? (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBlankOff) == 0 &&
                                            (ReadAt<std::uint32_t>(ctx, kCtxPrintFlags) & kPrintDuplex) == 0
@@ -427,9 +425,9 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     clipLevels_ = 0;
 
     const PageRows rows = PlanPageRows(height_, margin_, stripCount_);
-    stripRows_ = rows.stripRows;
     walker_.StartPage(transform_.code, ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageWidth),
-                      ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight), static_cast<int32_t>(margin_), stripRows_);
+                      ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight), static_cast<int32_t>(margin_),
+                      rows.stripRows);
     *bandHeight = static_cast<INT>(kBandRows);
     *bandsPerStrip = static_cast<INT>(rows.bandsPerStrip);
     return static_cast<INT>(stripCount_);
@@ -494,17 +492,16 @@ bool RasterPageEngine::WriteHeldPage() {
 WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext, UINT) {
     auto* self = static_cast<RasterPageEngine*>(renderContext);
     if (rows == nullptr || self == nullptr || !self->writer_) return 0;
+    const size_t stride = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
     if (self->collectPage_ && self->pageImage_) {
         // Rows of another length than the held page's would be read past
         // their end.
-        const size_t engineRowBytes = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
-        if (engineRowBytes != self->pageImage_->RowBytes()) return 0;
+        if (stride != self->pageImage_->RowBytes()) return 0;
         return self->pageImage_->StoreBand(rows, kBandRows, kBandRows * bandIndex) ? 1 : 0;
     }
     const LONG top = static_cast<LONG>(kBandRows * bandIndex);
     const PngBandRect band{0, top, static_cast<LONG>(self->width_ + 2 * self->margin_),
                            top + static_cast<LONG>(kBandRows)};
-    const size_t stride = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
     return static_cast<WORD>(self->writer_->WriteBand(rows, stride, band) != 0 ? 1 : 0);
 }
 
@@ -938,10 +935,10 @@ INT RasterPageEngine::OutputRoundRectangle(BYTE flags, const Points& points) {
 // Ellipses, arcs, chords and pies: their points widened to 32 bits.
 INT RasterPageEngine::OutputBoxFigure(BYTE flags, WORD kind, const Points& points) {
     const size_t count = kind == kOutputEllipse ? 2 : 5;
-    std::vector<int32_t> wide;
+    std::array<int32_t, 10> wide{};
     for (size_t i = 0; i < count; ++i) {
-        wide.push_back(points.X(i));
-        wide.push_back(points.Y(i));
+        wide[2 * i] = points.X(i);
+        wide[2 * i + 1] = points.Y(i);
     }
     WORD ordinal = kArcFigure;
     if (kind == kOutputEllipse) ordinal = kEllipseFigure;

@@ -166,7 +166,6 @@ private:
 
     std::unique_ptr<RasterEngineBinding> binding_;
     std::unique_ptr<PngPageWriter> writer_;
-    HANDLE* pageFile_ = nullptr;
     void* instance_ = nullptr;
     bool pageOpen_ = false;
     UINT width_ = 0;
@@ -174,7 +173,6 @@ private:
     WORD resolutionX_ = 0;
     UINT margin_ = 0;
     UINT stripCount_ = 1;
-    UINT stripRows_ = kBandRows;
     PageTransform transform_{};
     BandWalker walker_;
     Attributes attributes_;

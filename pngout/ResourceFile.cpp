@@ -252,10 +252,7 @@ bool ResourceFile::LoadBytes(std::vector<BYTE> bytes) {
     }
     ResourceFileHeader header{};
     std::memcpy(&header, bytes_.data(), sizeof(header));
-    if (header.paperLayout == 0 && !WidenOldPaperRecords()) {
-        Clear();
-        return false;
-    }
+    if (header.paperLayout == 0) WidenOldPaperRecords();
     format_ = header.format;
     flags_ = header.flags & kKeptHeaderFlags;
     value_ = header.value;
@@ -285,10 +282,10 @@ bool ResourceFile::ReadTables() {
 
 // Older files keep shorter paper records; they are widened once so that every
 // reader sees the 128-byte layout.
-bool ResourceFile::WidenOldPaperRecords() {
+void ResourceFile::WidenOldPaperRecords() {
     const auto table = std::find_if(tables_.begin(), tables_.end(),
                                     [](const Table& t) { return t.entry.type == kResPaperSizes; });
-    if (table == tables_.end()) return true;
+    if (table == tables_.end()) return;
     const DWORD count = table->entry.recordCount;
     widenedPapers_.assign(std::size_t{count} * kPaperRecordBytes, 0);
     for (DWORD i = 0; i < count; ++i) {
@@ -300,7 +297,6 @@ bool ResourceFile::WidenOldPaperRecords() {
     }
     table->entry.recordSize = kPaperRecordBytes;
     table->first = widenedPapers_.data();
-    return true;
 }
 
 void ResourceFile::ApplyPaperOverrides(std::span<const PaperSizeOverride> overrides) {

@@ -64,8 +64,8 @@ using ResourceRecord = std::span<const BYTE>;
 
 class ResourceFile {
 public:
-    // Finds the resource file of the printer's driver (Part of the driver
-    // data environment) and loads it; false leaves the holder empty.
+    // Finds the resource file that the printer driver's INI file names for
+    // the resource number and loads it; false leaves the holder empty.
     bool LoadResourceFile(HANDLE printer, WORD resourceNumber);
     // Takes the whole file content; false (holder empty) when the header or
     // the table directory does not fit in it.
@@ -93,7 +93,7 @@ private:
     };
     void Clear();
     bool ReadTables();
-    bool WidenOldPaperRecords();
+    void WidenOldPaperRecords();
     BYTE* MutableRecord(const Table& table, DWORD index) const;
     const Table* TableOf(DWORD type) const;
 

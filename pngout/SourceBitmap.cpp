@@ -66,18 +66,51 @@ void WriteIndex(BYTE* row, std::uint32_t x, std::uint32_t bitsPerDot, BYTE value
     }
 }
 
-// One cell of red, green, blue, 0 from a dot of a direct-colour row.
-void WriteCell(const BYTE* row, std::uint32_t x, WORD format, BYTE* cell) {
-    switch (format) {
-    case kBitmapGrey8: cell[0] = cell[1] = cell[2] = row[x]; break;
-    case kBitmapBgr24:
-        cell[0] = row[x * 3 + 2];
-        cell[1] = row[x * 3 + 1];
-        cell[2] = row[x * 3];
-        break;
-    default: std::memcpy(cell, row + x * 3, 3); break;
+// Dots [left, left + width) of an indexed row into a target row whose bits
+// past the last dot are 0. A cut that starts on a byte boundary is copied by
+// whole bytes.
+void CopyIndexedRow(const BYTE* source, std::uint32_t left, std::uint32_t width, std::uint32_t bitsPerDot,
+                    BYTE* target) {
+    const std::uint64_t firstBit = std::uint64_t{left} * bitsPerDot;
+    if (firstBit % 8 != 0) {
+        for (std::uint32_t x = 0; x < width; ++x) WriteIndex(target, x, bitsPerDot, ReadIndex(source, left + x, bitsPerDot));
+        return;
     }
-    cell[3] = 0;
+    const std::uint32_t bytes = RowBytes(width, bitsPerDot);
+    if (bytes == 0) return;
+    std::memcpy(target, source + firstBit / 8, bytes);
+    const std::uint32_t usedBits = static_cast<std::uint32_t>((std::uint64_t{width} * bitsPerDot) % 8);
+    if (usedBits != 0) target[bytes - 1] &= static_cast<BYTE>(0xFF << (8 - usedBits));
+}
+
+// Dots [left, left + width) of a direct-colour row as cells of red, green,
+// blue, 0; the format is decided once per row, not per dot.
+void CopyDirectRow(const BYTE* source, std::uint32_t left, std::uint32_t width, WORD format, BYTE* target) {
+    switch (format) {
+    case kBitmapGrey8:
+        for (std::uint32_t x = 0; x < width; ++x, target += kCellBytes) {
+            const BYTE grey = source[left + x];
+            target[0] = target[1] = target[2] = grey;
+            target[3] = 0;
+        }
+        break;
+    case kBitmapBgr24:
+        for (const BYTE* dot = source + std::size_t{left} * 3; width-- > 0; dot += 3, target += kCellBytes) {
+            target[0] = dot[2];
+            target[1] = dot[1];
+            target[2] = dot[0];
+            target[3] = 0;
+        }
+        break;
+    default:
+        for (const BYTE* dot = source + std::size_t{left} * 3; width-- > 0; dot += 3, target += kCellBytes) {
+            target[0] = dot[0];
+            target[1] = dot[1];
+            target[2] = dot[2];
+            target[3] = 0;
+        }
+        break;
+    }
 }
 
 class RunLengthDecoder {
@@ -149,11 +182,6 @@ private:
 };
 
 } // namespace
-
-std::uint32_t BitsPerDotOf(WORD format) {
-    const FormatRow* row = FindFormat(format);
-    return row != nullptr ? row->bitsPerDot : 0;
-}
 
 bool DecodeRunLength(const BYTE* data, std::size_t size, bool fourBit, std::uint32_t width, std::uint32_t rows,
                      std::uint32_t stride, std::vector<BYTE>* out) {
@@ -243,13 +271,11 @@ bool SourceBitmap::Extract(const SourceRect32& rect, BlitImage* out) const {
     for (std::uint32_t y = 0; y < height; ++y) {
         const BYTE* source = MemoryRow(bits, stride, static_cast<std::uint32_t>(rect.top) + y);
         BYTE* target = &out->pixels[std::size_t{y} * out->stride];
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t sx = static_cast<std::uint32_t>(rect.left) + x;
-            if (indexed) {
-                WriteIndex(target, x, row->bitsPerDot, ReadIndex(source, sx, row->bitsPerDot));
-            } else {
-                WriteCell(source, sx, format_, target + std::size_t{x} * kCellBytes);
-            }
+        const auto left = static_cast<std::uint32_t>(rect.left);
+        if (indexed) {
+            CopyIndexedRow(source, left, width, row->bitsPerDot, target);
+        } else {
+            CopyDirectRow(source, left, width, format_, target);
         }
     }
     if (indexed) {

@@ -64,7 +64,4 @@ private:
 bool DecodeRunLength(const BYTE* data, std::size_t size, bool fourBit, std::uint32_t width, std::uint32_t rows,
                      std::uint32_t stride, std::vector<BYTE>* out);
 
-// Bits per dot of a format, 0 for an unknown one.
-std::uint32_t BitsPerDotOf(WORD format);
-
 } // namespace zq::pngout

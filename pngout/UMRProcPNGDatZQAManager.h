@@ -52,7 +52,6 @@ public:
     INT ResetDevice(void* newCtx, void* oldCtx) override;
 
     INT OpenPageFile();
-    HANDLE* GetPageFileHandle() { return &pageFile_; }
     const std::u16string& PageFileName() const { return pageFileName_; }
     const std::u16string& TempFolder() const { return tempFolder_; }
 

@@ -362,13 +362,19 @@ WORD EndPage(void* handle)
     }
     instance->pageOpen = false;
     const size_t rowBytes = size_t(instance->width) * 4;
-    std::vector<BYTE> band(rowBytes * kRowsPerBand);
+    const UINT code = instance->width << 8;
+    // Whole bands go out straight from the page; only a band cut by the page
+    // end is copied, into white rows.
+    std::vector<BYTE> lastBand;
     for (UINT index = 0; index * kRowsPerBand < instance->height; ++index) {
-        UINT rows = std::min(kRowsPerBand, instance->height - index * kRowsPerBand);
-        std::fill(band.begin(), band.end(), 255);
-        std::memcpy(band.data(), &instance->page[index * kRowsPerBand * rowBytes], rows * rowBytes);
-        UINT code = instance->width << 8;
-        if (instance->callback(instance, index, band.data(), code, instance->renderContext, 1) == 0) {
+        const UINT rows = std::min(kRowsPerBand, instance->height - index * kRowsPerBand);
+        BYTE* band = &instance->page[size_t(index) * kRowsPerBand * rowBytes];
+        if (rows < kRowsPerBand) {
+            lastBand.assign(rowBytes * kRowsPerBand, 255);
+            std::memcpy(lastBand.data(), band, rows * rowBytes);
+            band = lastBand.data();
+        }
+        if (instance->callback(instance, index, band, code, instance->renderContext, 1) == 0) {
             return kFailed;
         }
     }

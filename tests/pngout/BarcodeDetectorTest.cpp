@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -290,8 +288,8 @@ constexpr char16_t kDebugKey[] =
 
 std::vector<BYTE> ReadAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = zq::test::ReadFileBytes(path);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 uint32_t Le32(const std::vector<BYTE>& b, size_t at)

@@ -105,12 +105,6 @@ void CoreContext::SetSkipEndJob(bool skip) {
 
 std::uint32_t CoreContext::EndOfJobWord() const { return ReadAt<std::uint32_t>(endOfJob_.data(), kEndOfJobWord); }
 
-void CoreContext::SetCapacity(DWORD capacity) {
-    buffer_.assign(capacity, 0);
-    WritePointerAt(out_.data(), kOutBuffer, buffer_.data());
-    WriteAt<std::uint32_t>(out_.data(), kOutCapacity, capacity);
-}
-
 BOOL CoreContext::Capture(void* userData, const BYTE* bytes, DWORD length, DWORD* written) {
     static_cast<std::string*>(userData)->append(reinterpret_cast<const char*>(bytes), length);
     *written = length;

@@ -39,7 +39,6 @@ public:
     void SetCategory(std::int32_t category);
     void SetSkipEndJob(bool skip);
     std::uint32_t EndOfJobWord() const;
-    void SetCapacity(DWORD capacity);
 
 private:
     static BOOL Capture(void* userData, const BYTE* bytes, DWORD length, DWORD* written);

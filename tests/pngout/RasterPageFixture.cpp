@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/FileApi.h"
@@ -79,8 +77,7 @@ void RasterPageTest::RunDrawCases(const std::vector<DrawCase>& cases) {
 }
 
 bool RasterPageTest::Decode() {
-    std::ifstream in(zq::MapWindowsPath(std::u16string_view(kPageFile)), std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = zq::test::ReadFileBytes(zq::MapWindowsPath(std::u16string_view(kPageFile)));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;

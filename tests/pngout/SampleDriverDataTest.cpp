@@ -2,8 +2,6 @@
 // tables, as the module reads it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +29,8 @@ protected:
     void SetUp() override {
         const auto made = zq::test::RunProgram("/bin/bash", {kGenerator, kSampleTables, Output().string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
-        std::ifstream in(Output(), std::ios::binary);
-        std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string content = zq::test::ReadFileBytes(Output());
+        std::vector<BYTE> bytes(content.begin(), content.end());
         ASSERT_TRUE(file.LoadBytes(std::move(bytes)));
     }
     std::filesystem::path Output() const { return dir.path() / "ZQDemo.res"; }
@@ -99,8 +97,7 @@ TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines) {
 TEST_F(SampleDriverDataTest, CategoryModeHairlineComesFromTheSampleTable) {
     zq::test::ScopedSystemRoot root;
     ASSERT_TRUE(SetDriverIni(u"ZQDEMO.INI", u"DependDrvInfo", u"BinaryResFileID000", u"ZQDemo.res"));
-    std::ifstream in(Output(), std::ios::binary);
-    WriteDriverFile(u"ZQDemo.res", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    WriteDriverFile(u"ZQDemo.res", zq::test::ReadFileBytes(Output()));
     HANDLE printer = AddDriverPrinter(u"Demo", u"Demo Driver", u"ZQDEMO.INI");
     ASSERT_NE(printer, nullptr);
     std::vector<unsigned char> ctx(zq::dspl::kContextSize);
