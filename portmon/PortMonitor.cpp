@@ -1,13 +1,11 @@
 #include "portmon/PortMonitor.h"
 
 #include <fcntl.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "platform/LastError.h"
@@ -22,9 +20,6 @@ namespace {
 
 constexpr char16_t kLogTag[] = u"PortMonitor";
 using namespace zq::jobrecords;
-
-constexpr DWORD kValueBufferChars = 261;
-constexpr char16_t kMonitorName[] = u"Orvix_Quillon";
 
 bool HasPrinter(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
