@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -250,10 +248,9 @@ int RunSendRaw(const Args& args)
     if (const auto* text = options.Find("--chunk"); text && (!ParseDword(*text, chunk) || chunk == 0))
         return Fail("send-raw", "--chunk must be a positive number of bytes");
     const std::string& file = options.positional[1];
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::vector<BYTE> bytes;
+    if (!ReadFileBytes(file, bytes))
         return Fail("send-raw", "cannot read " + file);
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::u16string port = Wide(options.positional[0]);
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())

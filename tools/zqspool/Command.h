@@ -60,6 +60,9 @@ bool ParseDword(const std::string& text, DWORD& value);
 std::u16string Wide(const std::string& utf8);
 std::string Narrow(const std::u16string& wide);
 
+// The whole content of a file; false when it is a folder or cannot be read.
+bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes);
+
 // The data of a registry or printer-data value as text: DWORD and QWORD in
 // decimal, strings as they are (multi-strings joined by ", "), anything else
 // as hexadecimal bytes.
