@@ -12,6 +12,7 @@
 #include "platform/WinError.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tests/rendercore/PngTestImage.h"
+#include "tests/pngout/DriverFixture.h"
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,14 +31,7 @@ protected:
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"libZQUmrPng64.so", kIni));
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
-        DRIVER_INFO_2W driver{};
-        driver.pName = const_cast<LPWSTR>(u"Drv");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        info.pDriverName = const_cast<LPWSTR>(u"Drv");
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::pngout::test::AddDriverPrinter(kPrinter, u"Drv", nullptr);
         ASSERT_NE(printer_, nullptr);
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
         jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
