@@ -199,11 +199,9 @@ int RunDeletePort(const Args& args)
 // The first printer that prints to the port.
 bool PrinterOnPort(const std::u16string& port, std::u16string& printer)
 {
-    DWORD needed = 0;
+    std::vector<BYTE> buffer;
     DWORD returned = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed);
-    if (needed == 0 || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned))
+    if (!EnumPrinterInfo2(PRINTER_ENUM_LOCAL, buffer, returned))
         return false;
     const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/LastError.h"
+#include "platform/Printers.h"
 #include "platform/Registry.h"
 
 #include "platform/WinError.h"
@@ -196,6 +198,16 @@ bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count)
+{
+    DWORD needed = 0;
+    count = 0;
+    if (!EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return false;
+    buffer.assign(needed, 0);
+    return EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &count) != FALSE;
 }
 
 bool ValueFromOptions(const Options& options, DWORD& type, std::vector<BYTE>& data, std::string& error)
