@@ -47,8 +47,8 @@ protected:
     void SetUp() override
     {
         server_ = std::make_unique<ServerProcess>(ServerArguments());
-        ASSERT_EQ(Spool({"init"}).exitCode, 0);
-        std::filesystem::create_directories(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
+        const auto registered = RegisterMonitorWithZqspool(ZQ_SPOOL_PATH, root.path());
+        ASSERT_EQ(registered.exitCode, 0) << registered.err;
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         const auto made = MakeResourceFile(kSampleTables, root.path() / "c" / "Driver" / "ZQDemo.res");
@@ -57,9 +57,6 @@ protected:
             << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
             << "IMMDModule=libzqrasterengine.so\n"
             << "[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n";
-        const auto monitor =
-            Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
-        ASSERT_EQ(monitor.exitCode, 0) << monitor.err;
         const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server_->serverUrl()});
         ASSERT_EQ(port.exitCode, 0) << port.err;
         AddPrinter(kPrinter, kPort);
