@@ -428,14 +428,7 @@ void CHttpClient::LogHttpSetOptionError(std::u16string requestName, DWORD error)
 bool CHttpClient::AreTheSame(std::u16string a, std::string b) { return NarrowLowBytes(a) == b; }
 bool CHttpClient::AreTheSame(std::u16string a, std::u16string b) { return NarrowLowBytes(a) == NarrowLowBytes(b); }
 
-std::u16string CHttpClient::ToWString(const std::string& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (char c : text)
-        out.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
-    return out;
-}
+std::u16string CHttpClient::ToWString(const std::string& text) { return WidenSignedBytes(text); }
 
 void CHttpClient::DisplayToConsole(std::string text) { std::cout << text; }
 void CHttpClient::DisplayToConsole(std::u16string text) { std::cout << NarrowLowBytes(text); }

@@ -98,14 +98,7 @@ void WriteLog(DWORD level, const std::u16string& text)
     out << line;
 }
 
-void WriteLog(DWORD level, const std::string& text)
-{
-    std::u16string wide;
-    wide.reserve(text.size());
-    for (char c : text)
-        wide.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
-    WriteLog(level, wide);
-}
+void WriteLog(DWORD level, const std::string& text) { WriteLog(level, WidenSignedBytes(text)); }
 
 void LoadLogLevel(const MONITORINIT* init)
 {
@@ -190,4 +183,13 @@ std::string NarrowLowBytes(const std::u16string& text)
     for (char16_t c : text)
         out.push_back(static_cast<char>(c & 0xFF));
     return out;
+}
+
+std::u16string WidenSignedBytes(const std::string& text)
+{
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (char c : text)
+        wide.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
+    return wide;
 }

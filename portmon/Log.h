@@ -21,6 +21,8 @@ std::u16string FormatLogText(const std::u16string& message, const char16_t* sour
 std::string FormatLogTextA(const std::u16string& message, const char16_t* sourceTag, int line);
 // Keeps the low 8 bits of each unit, as the narrow log and console forms do.
 std::string NarrowLowBytes(const std::u16string& text);
+// Widens each 8-bit unit as a signed char, as the narrow texts of the log are read.
+std::u16string WidenSignedBytes(const std::string& text);
 void LoadLogLevel(const MONITORINIT* init);
 DWORD CurrentLogMask();
 void SetLogMask(DWORD mask);

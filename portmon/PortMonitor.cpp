@@ -1,13 +1,11 @@
 #include "portmon/PortMonitor.h"
 
 #include <fcntl.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "platform/LastError.h"
@@ -23,10 +21,18 @@ namespace {
 constexpr char16_t kLogTag[] = u"PortMonitor";
 using namespace zq::jobrecords;
 
-constexpr DWORD kValueBufferChars = 261;
-constexpr char16_t kMonitorName[] = u"Orvix_Quillon";
-
 bool HasPrinter(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+// The server session of a job: address, token, job, upload address and
+// whether it was logged out.
+void ForgetSession(LCMINIPORT& port)
+{
+    port.serverUrl.reset();
+    port.accessToken.reset();
+    port.serverJobId.reset();
+    port.uploadUri.reset();
+    port.loggedOut = false;
+}
 
 [[noreturn]] void ThrowInvalidParameter(int line)
 {
@@ -263,15 +269,11 @@ void CPortMonitor::InitializePortHandle()
     port_->jobId = 0;
     port_->recordType = 0;
     port_->recordSize = 0;
-    port_->serverUrl.reset();
-    port_->accessToken.reset();
-    port_->serverJobId.reset();
-    port_->uploadUri.reset();
+    ForgetSession(*port_);
     port_->pageLimit = port_->pageSizeLimit = port_->totalSizeLimit = 0;
     port_->pageCount = port_->pageBytes = 0;
     port_->jobBytes = 0;
     port_->carry.reset();
-    port_->loggedOut = false;
 }
 
 void CPortMonitor::DeleteCacheFiles()
@@ -348,11 +350,7 @@ DWORD CPortMonitor::WriteStartJob(const BYTE* data, DWORD available, int size)
         // A second StartJob starts over: the first session is released.
         if (HasSession() && !port_->loggedOut)
             Logout();
-        port_->serverUrl.reset();
-        port_->accessToken.reset();
-        port_->serverJobId.reset();
-        port_->uploadUri.reset();
-        port_->loggedOut = false;
+        ForgetSession(*port_);
     }
     Login(data, available, size);
     StartPrint(data, available, size);

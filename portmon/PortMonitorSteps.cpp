@@ -23,7 +23,6 @@
 namespace {
 
 constexpr char16_t kLogTag[] = u"PortMonitor";
-constexpr DWORD kValueBufferChars = 261;
 constexpr char16_t kClientName[] = u"Orvix_Quillon";
 constexpr char16_t kUploadOverCapability[] = u"r_UploadOverCapabilityBody";
 constexpr std::size_t kSettingsOffset = 4;

@@ -1,8 +1,10 @@
 #include "portmon/PortValues.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Monitor.h"
+#include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "portmon/PortEntry.h"
 
@@ -54,10 +56,7 @@ DWORD ReadPortValue(const std::u16string& portName, const std::u16string& valueN
         return static_cast<DWORD>(status);
     if (type == REG_SZ) {
         const std::size_t units = std::min<std::size_t>(bytes / sizeof(char16_t), kValueChars);
-        std::size_t length = 0;
-        while (length < units && buffer[length] != u'\0')
-            ++length;
-        value->assign(buffer.data(), length);
+        value->assign(buffer.data(), WideLengthBounded(buffer.data(), units));
     }
     return 0;
 }

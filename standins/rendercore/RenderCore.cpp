@@ -81,13 +81,14 @@ bool SendFills(void* ctx, const std::vector<RectangleFill>& fills) {
     auto setBrush = EntryOf<RecordFn>(ctx, kSlotSetBrush);
     auto output = EntryOf<OutputFn>(ctx, kSlotOutput);
     if (!setBrush || !output) return false;
+    // Only the brush colour and the points change from one fill to the next.
+    std::vector<unsigned char> brush(16), command(8);
+    Put<std::uint32_t>(brush, 8, 0xFFFFFF);
+    command[1] = kFillFigure | kWidePoints;
+    Put<WORD>(command, 2, kRectangles);
+    Put<std::uint32_t>(command, 4, 2);
     for (const RectangleFill& fill : fills) {
-        std::vector<unsigned char> brush(16), command(8);
         Put<std::uint32_t>(brush, 4, fill.colour);
-        Put<std::uint32_t>(brush, 8, 0xFFFFFF);
-        command[1] = kFillFigure | kWidePoints;
-        Put<WORD>(command, 2, kRectangles);
-        Put<std::uint32_t>(command, 4, 2);
         const std::int32_t points[4] = {fill.left, fill.top, fill.right, fill.bottom};
         if (setBrush(ctx, brush.data()) == 0 || output(ctx, command.data(), points) == 0) return false;
     }

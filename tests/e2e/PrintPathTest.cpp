@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 
 #include "platform/Printers.h"
@@ -18,7 +17,6 @@ namespace {
 
 constexpr char kPrinter[] = "Print Path Printer";
 constexpr char kPort[] = "QP1";
-constexpr std::uint32_t kPngDataRecord = 2;
 // A4 at 300 dpi with the core's 10 mm border.
 constexpr std::uint32_t kA4Width = 2480;
 constexpr std::uint32_t kA4Height = 3508;
@@ -27,34 +25,16 @@ constexpr std::uint32_t kBorder = 118;
 const std::string kSampleTables = ZQ_SAMPLES_DIR "/driver/ZQDemo.tables";
 const std::string kResourceGenerator = ZQ_SAMPLES_DIR "/driver/make-resource-file.sh";
 
-struct StreamRecord {
-    std::uint32_t type = 0;
-    std::string payload;
-};
-
-std::vector<StreamRecord> RecordsOf(const std::string& stream)
-{
-    std::vector<StreamRecord> records;
-    std::size_t at = 0;
-    while (at + 16 <= stream.size()) {
-        std::uint32_t header[4];
-        std::memcpy(header, stream.data() + at, sizeof(header));
-        EXPECT_EQ(header[0], 1u);
-        if (at + 16 + header[2] > stream.size())
-            break;
-        records.push_back({header[1], stream.substr(at + 16, header[2])});
-        at += 16 + header[2];
-    }
-    EXPECT_EQ(at, stream.size()) << "the stream ends inside a record";
-    return records;
-}
-
 std::vector<std::string> PngRecords(const std::string& stream)
 {
+    bool complete = false;
     std::vector<std::string> pngs;
-    for (auto& record : RecordsOf(stream))
+    for (const auto& record : JobRecordsOf(stream, &complete)) {
+        EXPECT_EQ(record.version, 1u);
         if (record.type == kPngDataRecord)
-            pngs.push_back(std::move(record.payload));
+            pngs.emplace_back(record.payload);
+    }
+    EXPECT_TRUE(complete) << "the stream ends inside a record";
     return pngs;
 }
 
@@ -67,8 +47,8 @@ protected:
     void SetUp() override
     {
         server_ = std::make_unique<ServerProcess>(ServerArguments());
-        ASSERT_EQ(Spool({"init"}).exitCode, 0);
-        std::filesystem::create_directories(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
+        const auto registered = RegisterMonitorWithZqspool(ZQ_SPOOL_PATH, root.path());
+        ASSERT_EQ(registered.exitCode, 0) << registered.err;
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         const auto made = MakeResourceFile(kSampleTables, root.path() / "c" / "Driver" / "ZQDemo.res");
@@ -77,9 +57,6 @@ protected:
             << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
             << "IMMDModule=libzqrasterengine.so\n"
             << "[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n";
-        const auto monitor =
-            Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
-        ASSERT_EQ(monitor.exitCode, 0) << monitor.err;
         const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server_->serverUrl()});
         ASSERT_EQ(port.exitCode, 0) << port.err;
         AddPrinter(kPrinter, kPort);

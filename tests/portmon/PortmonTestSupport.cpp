@@ -488,6 +488,16 @@ std::vector<std::string> ServerProcess::RequestNames() const
 
 void ServerProcess::ClearLog() const { std::filesystem::remove(store() / "requests.log"); }
 
+ProcessResult RegisterMonitorWithZqspool(const std::string& spool, const std::filesystem::path& root)
+{
+    ProcessResult result = RunProgram(spool, {"init"});
+    if (result.exitCode != 0)
+        return result;
+    std::filesystem::create_directories(root / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
+    const std::string library = std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so";
+    return RunProgram(spool, {"add-monitor", "Orvix_Quillon", "--library", library});
+}
+
 std::string JsonAt(const std::string& json, const std::string& path)
 {
     const auto root = ParseJson(json);

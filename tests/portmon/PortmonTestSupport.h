@@ -111,6 +111,12 @@ private:
     std::string baseUri_;
 };
 
+// Prepares the machine of `root` through zqspool (the program `spool`) as an
+// installation does: the system root initialised, the monitor's data folder
+// made and libzqcpmon.so registered as the monitor Orvix_Quillon. The result
+// of the first step that failed, else of the registration.
+ProcessResult RegisterMonitorWithZqspool(const std::string& spool, const std::filesystem::path& root);
+
 // The value at a dotted path of a JSON text ("Param.PrintSettings.Copies"),
 // serialised; empty when absent.
 std::string JsonAt(const std::string& json, const std::string& path);

@@ -11,11 +11,8 @@ class ZqspoolMonitorTest : public ::testing::Test {
 protected:
     ZqspoolMonitorTest()
     {
-        EXPECT_EQ(Spool({"init"}).exitCode, 0);
-        std::filesystem::create_directories(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
-        EXPECT_EQ(Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"})
-                      .exitCode,
-                  0);
+        const auto registered = RegisterMonitorWithZqspool(ZQ_SPOOL_PATH, root.path());
+        EXPECT_EQ(registered.exitCode, 0) << registered.err;
     }
 
     ProcessResult Spool(std::vector<std::string> args) { return RunProgram(ZQ_SPOOL_PATH, args); }

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cstring>
+
 namespace zq::test {
 namespace {
 constexpr std::size_t kColourTypeOffset = 25;
@@ -64,6 +66,21 @@ std::string QuadrantPng(std::uint32_t width, std::uint32_t height, const std::ar
 
 int PngColourType(std::string_view data) {
     return data.size() > kColourTypeOffset ? static_cast<unsigned char>(data[kColourTypeOffset]) : -1;
+}
+
+std::vector<JobRecord> JobRecordsOf(std::string_view stream, bool* complete) {
+    constexpr std::size_t kHeaderBytes = 16;
+    std::vector<JobRecord> records;
+    std::size_t at = 0;
+    while (at + kHeaderBytes <= stream.size()) {
+        std::uint32_t header[4];
+        std::memcpy(header, stream.data() + at, sizeof(header));
+        if (header[2] > stream.size() - at - kHeaderBytes) break;
+        records.push_back({header[0], header[1], stream.substr(at + kHeaderBytes, header[2])});
+        at += kHeaderBytes + header[2];
+    }
+    if (complete) *complete = at == stream.size();
+    return records;
 }
 
 } // namespace zq::test

@@ -36,4 +36,17 @@ std::string QuadrantPng(std::uint32_t width, std::uint32_t height, const std::ar
 // The PNG colour type byte of the header (0 grey, 2 RGB, 4 grey+alpha, 6 RGBA).
 int PngColourType(std::string_view data);
 
+// One record of a job record stream: the 16-byte header (version, type,
+// payload size, reserved) and the payload.
+struct JobRecord {
+    std::uint32_t version = 0;
+    std::uint32_t type = 0;
+    std::string_view payload;
+};
+inline constexpr std::uint32_t kPngDataRecord = 2;
+
+// The records of a job record stream in order, up to a record cut short;
+// `complete` (when given) tells whether the stream ends right after a record.
+std::vector<JobRecord> JobRecordsOf(std::string_view stream, bool* complete = nullptr);
+
 } // namespace zq::test

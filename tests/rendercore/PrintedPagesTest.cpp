@@ -2,7 +2,6 @@
 // what the core sends arrives in the job's PNG pages where the core put it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 
 #include "platform/Ini.h"
@@ -12,6 +11,7 @@
 #include "platform/WinError.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tests/rendercore/PngTestImage.h"
+#include "tests/pngout/DriverFixture.h"
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +21,6 @@ using namespace zq::rendercore;
 
 constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
 constexpr char16_t kPrinter[] = u"CorePrinter";
-constexpr std::uint32_t kDataRecord = 2;
 
 class PrintedPagesTest : public ::testing::Test {
 protected:
@@ -30,14 +29,7 @@ protected:
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"libZQUmrPng64.so", kIni));
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
-        DRIVER_INFO_2W driver{};
-        driver.pName = const_cast<LPWSTR>(u"Drv");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        info.pDriverName = const_cast<LPWSTR>(u"Drv");
-        info.pPortName = const_cast<LPWSTR>(u"FILE:");
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        printer_ = zq::pngout::test::AddDriverPrinter(kPrinter, u"Drv", nullptr);
         ASSERT_NE(printer_, nullptr);
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
         jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
@@ -62,17 +54,13 @@ protected:
         std::vector<BYTE> bytes;
         EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
         std::vector<zq::test::RgbaImage> pages;
-        for (std::size_t at = 0; at + 16 <= bytes.size();) {
-            std::uint32_t header[4];
-            std::memcpy(header, bytes.data() + at, sizeof(header));
-            if (at + 16 + header[2] > bytes.size()) break;
-            if (header[1] == kDataRecord) {
+        const std::string_view stream(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (const auto& record : zq::test::JobRecordsOf(stream)) {
+            if (record.type == zq::test::kPngDataRecord) {
                 zq::test::RgbaImage page;
-                EXPECT_TRUE(zq::test::DecodePng(
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()) + at + 16, header[2]), page));
+                EXPECT_TRUE(zq::test::DecodePng(record.payload, page));
                 pages.push_back(std::move(page));
             }
-            at += 16 + header[2];
         }
         return pages;
     }

@@ -14,15 +14,14 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "portui/MonitorUi.h"
+#include "portui/PortUiStrings.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
 
 using namespace zq::spool;
 
-constexpr WORD kConfigDialog = 300;
-constexpr int kIdCancel = 301, kIdOk = 302, kIdUseDomain = 303, kIdDomain = 304, kIdHost = 1002, kIdScheme = 1003,
-              kIdAddress = 1006;
+using namespace zq::portui;
 constexpr DWORD kLibraryNameUnits = 260;
 
 struct UrlParts {
@@ -176,7 +175,7 @@ int RunConfigurePort(const Args& args)
 
     std::string fillError;
     zq::ui::ClearMessageBoxes();
-    zq::ui::SetDialogScript(kConfigDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kConfigDialogId, [&](HWND dialog) {
         fillError = FillAndConfirm(dialog, values);
         // A dialog that refused the values stays up; an ended one is hidden.
         if (IsWindowVisible(dialog))

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -201,11 +199,9 @@ int RunDeletePort(const Args& args)
 // The first printer that prints to the port.
 bool PrinterOnPort(const std::u16string& port, std::u16string& printer)
 {
-    DWORD needed = 0;
+    std::vector<BYTE> buffer;
     DWORD returned = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed);
-    if (needed == 0 || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned))
+    if (!EnumPrinterInfo2(PRINTER_ENUM_LOCAL, buffer, returned))
         return false;
     const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i) {
@@ -250,10 +246,9 @@ int RunSendRaw(const Args& args)
     if (const auto* text = options.Find("--chunk"); text && (!ParseDword(*text, chunk) || chunk == 0))
         return Fail("send-raw", "--chunk must be a positive number of bytes");
     const std::string& file = options.positional[1];
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::vector<BYTE> bytes;
+    if (!ReadFileBytes(file, bytes))
         return Fail("send-raw", "cannot read " + file);
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::u16string port = Wide(options.positional[0]);
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())

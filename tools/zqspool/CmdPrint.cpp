@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <string_view>
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -100,18 +100,6 @@ bool ReadSettings(const Options& options, JobSettings& settings, std::string& er
     return true;
 }
 
-bool ReadFileBytes(const std::string& file, std::string& bytes)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 // The pages of every file, in order; false after reporting the first file
 // that cannot be printed.
 bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::PageGeometry& page,
@@ -120,12 +108,13 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
     zq::rendercore::TextLayout text;
     std::string error;
     for (const std::string& file : files) {
-        std::string bytes;
+        std::vector<BYTE> bytes;
         if (!ReadFileBytes(file, bytes)) {
             rc = Fail("print", "cannot read " + file);
             return false;
         }
-        if (!zq::rendercore::AppendFilePages(bytes, page, text, pages, error)) {
+        const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!zq::rendercore::AppendFilePages(content, page, text, pages, error)) {
             rc = Fail("print: " + file, error);
             return false;
         }

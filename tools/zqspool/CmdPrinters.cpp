@@ -106,13 +106,9 @@ int RunList(const Args& args)
 {
     if (!args.empty())
         return Fail("list", "takes no arguments");
-    DWORD needed = 0, returned = 0;
-    DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    if (!EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned) &&
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        return FailCode("list", GetLastError());
-    std::vector<BYTE> buffer(needed);
-    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned))
+    std::vector<BYTE> buffer;
+    DWORD returned = 0;
+    if (!EnumPrinterInfo2(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, buffer, returned))
         return FailCode("list", GetLastError());
     auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i)

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/LastError.h"
+#include "platform/Printers.h"
 #include "platform/Registry.h"
 
 #include "platform/WinError.h"
@@ -185,6 +188,28 @@ std::string FormatValue(DWORD type, const std::vector<BYTE>& data)
     return out;
 }
 
+bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count)
+{
+    DWORD needed = 0;
+    count = 0;
+    if (!EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return false;
+    buffer.assign(needed, 0);
+    return EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &count) != FALSE;
+}
+
 bool ValueFromOptions(const Options& options, DWORD& type, std::vector<BYTE>& data, std::string& error)
 {
     const std::string* dword = options.Find("--dword");
@@ -213,13 +238,7 @@ bool ValueFromOptions(const Options& options, DWORD& type, std::vector<BYTE>& da
         std::memcpy(data.data(), wide.c_str(), data.size());
         return true;
     }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + *file;
-        return false;
-    }
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (!ReadFileBytes(*file, data)) {
         error = "cannot read " + *file;
         return false;
     }

@@ -60,6 +60,12 @@ bool ParseDword(const std::string& text, DWORD& value);
 std::u16string Wide(const std::string& utf8);
 std::string Narrow(const std::u16string& wide);
 
+// The whole content of a file; false when it is a folder or cannot be read.
+bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes);
+// The PRINTER_INFO_2W records of the printers that `flags` enumerates, through
+// the two-call size protocol; false with the last error set when refused.
+bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count);
+
 // The data of a registry or printer-data value as text: DWORD and QWORD in
 // decimal, strings as they are (multi-strings joined by ", "), anything else
 // as hexadecimal bytes.
