@@ -124,6 +124,11 @@ bool TrySystemRoot(fs::path& root, std::string& error)
 {
     root = ConfiguredSystemRoot();
     std::error_code ec;
+    // A root that is already set up is the common case on every path mapping:
+    // one look at its state folder answers it (that folder can only be found
+    // inside an existing root folder).
+    if (fs::exists(root / ".machine", ec))
+        return true;
     if (!fs::exists(root, ec)) {
         error = "system root " + root.string() + " does not exist (run 'zqspool init' or set ZQ_SYSTEM_ROOT)";
         return false;
@@ -132,20 +137,17 @@ bool TrySystemRoot(fs::path& root, std::string& error)
         error = "system root " + root.string() + " is not a folder";
         return false;
     }
-    if (!fs::exists(root / ".machine", ec)) {
-        // Processes starting together on a fresh root set it up at once; one of
-        // them may find the first folders of another's set-up, which is fine
-        // (setting up is idempotent). Emptiness is looked at first: what made
-        // the folder non-empty is then visible to the second look.
-        const bool empty = IsEmptyDirectory(root);
-        const bool settingUp = fs::exists(root / ".machine", ec) || fs::exists(root / "c", ec);
-        if (!empty && !settingUp) {
-            error = "system root " + root.string() + " is neither empty nor a machine folder";
-            return false;
-        }
-        return InitSystemRoot(root, error);
+    // Processes starting together on a fresh root set it up at once; one of
+    // them may find the first folders of another's set-up, which is fine
+    // (setting up is idempotent). Emptiness is looked at first: what made the
+    // folder non-empty is then visible to the second look.
+    const bool empty = IsEmptyDirectory(root);
+    const bool settingUp = fs::exists(root / ".machine", ec) || fs::exists(root / "c", ec);
+    if (!empty && !settingUp) {
+        error = "system root " + root.string() + " is neither empty nor a machine folder";
+        return false;
     }
-    return true;
+    return InitSystemRoot(root, error);
 }
 
 fs::path SystemRoot()
