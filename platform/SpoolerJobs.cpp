@@ -95,6 +95,21 @@ DWORD LoadJob(const std::u16string& printer, DWORD jobId, JobRow& row)
     return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
 }
 
+// Only the status of a job, for the checks made on every write.
+DWORD LoadJobStatus(const std::u16string& printer, DWORD jobId, DWORD& status)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("SELECT status FROM jobs WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId);
+    if (stmt.Step()) {
+        status = static_cast<DWORD>(stmt.Int(0));
+        return ERROR_SUCCESS;
+    }
+    return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
+}
+
 DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
 {
     Session s(Database::Instance(), true);
@@ -395,9 +410,9 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
         if (!data && size)
             return Fail(ERROR_INVALID_PARAMETER);
         // A job cancelled meanwhile (by any process) takes no more bytes.
-        JobRow row;
-        DWORD rc = LoadJob(h.name, h.job->id, row);
-        if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (row.job.status & JOB_STATUS_DELETING)))
+        DWORD status = 0;
+        DWORD rc = LoadJobStatus(h.name, h.job->id, status);
+        if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (status & JOB_STATUS_DELETING)))
             return Fail(ERROR_PRINT_CANCELLED);
         if (rc != ERROR_SUCCESS)
             return Fail(rc);
