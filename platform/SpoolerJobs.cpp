@@ -147,16 +147,33 @@ DWORD UpdateJob(const std::u16string& printer, DWORD jobId, const zq::SpoolJob& 
     return s.Commit();
 }
 
+// Reads a job, changes it and writes it back in one write transaction, so
+// that what another process changed meanwhile (a cancel, a status) is not
+// overwritten with an older copy.
+template <typename Change>
+DWORD ChangeJob(const std::u16string& printer, DWORD jobId, Change change)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    JobRow row;
+    if (DWORD rc = LoadJob(printer, jobId, row); rc != ERROR_SUCCESS)
+        return rc;
+    change(row);
+    if (DWORD rc = UpdateJob(printer, jobId, row.job, row.statusText, row.notify); rc != ERROR_SUCCESS)
+        return rc;
+    return s.Commit();
+}
+
 // Records what a handle has written so far.
 DWORD SaveProgress(const PrinterHandle& h, DWORD clearBits)
 {
-    JobRow row;
-    if (DWORD rc = LoadJob(h.name, h.job->id, row); rc != ERROR_SUCCESS)
-        return rc == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : rc;
-    row.job.size = h.job->size;
-    row.job.pages = h.job->pages;
-    row.job.status &= ~clearBits;
-    return UpdateJob(h.name, h.job->id, row.job, row.statusText, row.notify);
+    DWORD rc = ChangeJob(h.name, h.job->id, [&](JobRow& row) {
+        row.job.size = h.job->size;
+        row.job.pages = h.job->pages;
+        row.job.status &= ~clearBits;
+    });
+    return rc == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : rc;
 }
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE handle)
@@ -621,12 +638,10 @@ DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status
     std::u16string stored;
     if (!spooler::LookupPrinter(printer, stored))
         return ERROR_INVALID_PRINTER_NAME;
-    JobRow row;
-    if (DWORD rc = LoadJob(stored, jobId, row); rc != ERROR_SUCCESS)
-        return rc;
-    row.job.status = status;
-    row.job.pagesPrinted = pagesPrinted;
-    return UpdateJob(stored, jobId, row.job, row.statusText, row.notify);
+    return ChangeJob(stored, jobId, [&](JobRow& row) {
+        row.job.status = status;
+        row.job.pagesPrinted = pagesPrinted;
+    });
 }
 
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)
