@@ -742,17 +742,8 @@ fs::path HostPathOf(LPCWSTR path)
 
 std::u16string WindowsFormOf(const fs::path& hostPath)
 {
-    fs::path root;
-    std::string error;
-    if (TrySystemRoot(root, error)) {
-        std::string r = root.lexically_normal().string();
-        while (!r.empty() && r.back() == '/')
-            r.pop_back();
-        std::string h = hostPath.lexically_normal().string();
-        if (h.size() > r.size() + 1 && h.compare(0, r.size(), r) == 0 && h[r.size()] == '/')
-            return ToWindowsPath(hostPath);
-    }
-    return Utf8ToWide(hostPath.string());
+    std::string rest;
+    return PathBelowRoot(hostPath, rest) ? ToWindowsPath(hostPath) : Utf8ToWide(hostPath.string());
 }
 
 std::vector<PendingFileOperation> PendingFileOperations()

@@ -186,30 +186,38 @@ fs::path MapWindowsPath(std::string_view path)
 
 fs::path MapWindowsPath(std::u16string_view path) { return MapWindowsPath(WideToUtf8(path)); }
 
-std::u16string ToWindowsPath(const fs::path& hostPath)
+bool PathBelowRoot(const fs::path& hostPath, std::string& rest)
 {
     fs::path root;
     std::string error;
+    if (!TrySystemRoot(root, error))
+        return false;
+    std::string r = root.lexically_normal().string();
+    if (!r.empty() && r.back() == '/')
+        r.pop_back();
     std::string host = hostPath.lexically_normal().string();
-    if (TrySystemRoot(root, error)) {
-        std::string r = root.lexically_normal().string();
-        if (!r.empty() && r.back() == '/')
-            r.pop_back();
-        if (host.size() > r.size() + 1 && host.compare(0, r.size(), r) == 0 && host[r.size()] == '/') {
-            std::string rest = host.substr(r.size() + 1);
-            std::string first = rest.substr(0, rest.find('/'));
-            std::string tail = rest.size() > first.size() ? rest.substr(first.size()) : "";
-            for (auto& c : tail)
-                if (c == '/')
-                    c = '\\';
-            if (first == "unc")
-                return Utf8ToWide("\\" + tail);
-            if (first.size() == 1) {
-                std::string drive(1, static_cast<char>(first[0] & ~0x20));
-                return Utf8ToWide(drive + ":" + (tail.empty() ? "\\" : tail));
-            }
+    if (host.size() <= r.size() + 1 || host.compare(0, r.size(), r) != 0 || host[r.size()] != '/')
+        return false;
+    rest = host.substr(r.size() + 1);
+    return true;
+}
+
+std::u16string ToWindowsPath(const fs::path& hostPath)
+{
+    if (std::string rest; PathBelowRoot(hostPath, rest)) {
+        std::string first = rest.substr(0, rest.find('/'));
+        std::string tail = rest.size() > first.size() ? rest.substr(first.size()) : "";
+        for (auto& c : tail)
+            if (c == '/')
+                c = '\\';
+        if (first == "unc")
+            return Utf8ToWide("\\" + tail);
+        if (first.size() == 1) {
+            std::string drive(1, static_cast<char>(first[0] & ~0x20));
+            return Utf8ToWide(drive + ":" + (tail.empty() ? "\\" : tail));
         }
     }
+    std::string host = hostPath.lexically_normal().string();
     for (auto& c : host)
         if (c == '/')
             c = '\\';

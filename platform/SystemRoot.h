@@ -45,6 +45,10 @@ bool InitSystemRoot(const std::filesystem::path& root, std::string& error);
 std::filesystem::path MapWindowsPath(std::u16string_view windowsPath);
 std::filesystem::path MapWindowsPath(std::string_view windowsPathUtf8);
 
+// Whether a host path lies inside the root; rest receives the part below it
+// ("c/Windows/...").
+bool PathBelowRoot(const std::filesystem::path& hostPath, std::string& rest);
+
 // The Windows form of a host path inside the root ("C:\..."); host paths outside
 // the root are returned with slashes turned into backslashes.
 std::u16string ToWindowsPath(const std::filesystem::path& hostPath);
