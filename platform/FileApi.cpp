@@ -331,7 +331,6 @@ public:
     const fs::path& host() const { return host_; }
     const AccessRights& rights() const { return record_.rights; }
     const OpenRecord* record() const { return &record_; }
-    const FileKey& key() const { return key_; }
 
 private:
     int fd_;

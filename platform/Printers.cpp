@@ -91,7 +91,6 @@ constexpr char16_t kXcvPortPrefix[] = u",XcvPort ";
 constexpr char16_t kDevModePerUserKey[] = u"Printers\\DevModePerUser";
 constexpr std::size_t kMaxPrinterNameChars = 220;
 constexpr DWORD kDriverVersion = 3;
-constexpr DWORD kDefaultDataTypeRaw = 0;
 constexpr std::size_t kDevModeSizeOffset = 68;
 constexpr std::size_t kDevModeMinimum = 72;
 
