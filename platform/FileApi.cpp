@@ -1126,7 +1126,7 @@ BOOL FindClose(HANDLE find)
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
 {
     try {
-        std::u16string path = std::u16string(zq::kUsersPath) + u"\\" + zq::CurrentUserName() + u"\\AppData\\Local\\Temp\\";
+        std::u16string path = zq::UserTempPath(zq::CurrentUserName()) + u"\\";
         std::error_code ec;
         fs::create_directories(zq::MapWindowsPath(std::u16string_view(path)), ec);
         if (ec)

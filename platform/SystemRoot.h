@@ -62,6 +62,17 @@ inline constexpr char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\driver
 inline constexpr char16_t kColorPath[] = u"C:\\Windows\\System32\\spool\\drivers\\color";
 inline constexpr char16_t kUsersPath[] = u"C:\\Users";
 
+// A user's profile folder C:\Users\<user> and temporary folder below it
+// (Windows forms, no trailing backslash).
+inline std::u16string UserProfilePath(std::u16string_view user)
+{
+    return std::u16string(kUsersPath) + u"\\" + std::u16string(user);
+}
+inline std::u16string UserTempPath(std::u16string_view user)
+{
+    return UserProfilePath(user) + u"\\AppData\\Local\\Temp";
+}
+
 // A host path below the root for the platform's own state (registry.db, locks,
 // spool, journals): <root>/.machine/<name>.
 std::filesystem::path MachineStatePath(std::string_view name);
