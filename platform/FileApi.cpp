@@ -36,11 +36,6 @@ constexpr DWORD kStoredAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 constexpr std::int64_t kTicksPerSecond = 10000000LL;
 constexpr DWORD ERROR_NOT_SAME_DEVICE_ = 17;
 
-FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds)
-{
-    return zq::UnixTimespecToFileTime(seconds, nanoseconds);
-}
-
 timespec UnixFromFileTime(const FILETIME& time)
 {
     std::uint64_t ticks = zq::FileTimeToUint64(time);
@@ -131,8 +126,8 @@ FILETIME CreationTimeOf(const fs::path& host, int fd, const struct stat& st)
     int rc = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx)
                      : statx(AT_FDCWD, host.c_str(), 0, STATX_BTIME, &sx);
     if (rc == 0 && (sx.stx_mask & STATX_BTIME))
-        return FileTimeFromUnix(sx.stx_btime.tv_sec, static_cast<long>(sx.stx_btime.tv_nsec));
-    return FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        return zq::UnixTimespecToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    return zq::UnixTimespecToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 void FillTimes(const fs::path& host, int fd, const struct stat& st, FILETIME* creation, FILETIME* access,
@@ -141,9 +136,9 @@ void FillTimes(const fs::path& host, int fd, const struct stat& st, FILETIME* cr
     if (creation)
         *creation = CreationTimeOf(host, fd, st);
     if (access)
-        *access = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        *access = zq::UnixTimespecToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     if (write)
-        *write = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        *write = zq::UnixTimespecToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 // The fields GetFileAttributesExW and the find calls report alike.
@@ -336,7 +331,6 @@ public:
     const fs::path& host() const { return host_; }
     const AccessRights& rights() const { return record_.rights; }
     const OpenRecord* record() const { return &record_; }
-    const FileKey& key() const { return key_; }
 
 private:
     int fd_;
@@ -742,17 +736,8 @@ fs::path HostPathOf(LPCWSTR path)
 
 std::u16string WindowsFormOf(const fs::path& hostPath)
 {
-    fs::path root;
-    std::string error;
-    if (TrySystemRoot(root, error)) {
-        std::string r = root.lexically_normal().string();
-        while (!r.empty() && r.back() == '/')
-            r.pop_back();
-        std::string h = hostPath.lexically_normal().string();
-        if (h.size() > r.size() + 1 && h.compare(0, r.size(), r) == 0 && h[r.size()] == '/')
-            return ToWindowsPath(hostPath);
-    }
-    return Utf8ToWide(hostPath.string());
+    std::string rest;
+    return PathBelowRoot(hostPath, rest) ? ToWindowsPath(hostPath) : Utf8ToWide(hostPath.string());
 }
 
 std::vector<PendingFileOperation> PendingFileOperations()
@@ -1141,7 +1126,7 @@ BOOL FindClose(HANDLE find)
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
 {
     try {
-        std::u16string path = std::u16string(zq::kUsersPath) + u"\\" + zq::CurrentUserName() + u"\\AppData\\Local\\Temp\\";
+        std::u16string path = zq::UserTempPath(zq::CurrentUserName()) + u"\\";
         std::error_code ec;
         fs::create_directories(zq::MapWindowsPath(std::u16string_view(path)), ec);
         if (ec)

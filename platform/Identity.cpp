@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
+#include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -25,6 +30,49 @@ std::string LoginName()
     if (const char* user = std::getenv("USER"); user && *user)
         return user;
     return "user";
+}
+
+// File times advance in ticks of the kernel's coarse clock, so a file
+// rewritten at the same size within one tick keeps its stamp. A version read
+// within this time of its last change is therefore read again next time.
+constexpr std::int64_t kStampSettleNs = 100'000'000;
+
+// Whether an administrators file (one name per line) lists the user. Access
+// checks ask on every call, so the names are read once per settled version of
+// the file (the root and the file may change at any time, for instance
+// between tests).
+bool ListsName(const std::filesystem::path& file, const std::u16string& user)
+{
+    static std::mutex mutex;
+    static std::string cachedPath;
+    static FileStamp cachedStamp;
+    static bool cachedSettled = false;
+    static std::vector<std::u16string> cachedNames;
+
+    FileStamp stamp;
+    if (!StampOf(file, stamp))
+        return false;
+    std::lock_guard lock(mutex);
+    if (!cachedSettled || cachedPath != file.string() || !(cachedStamp == stamp)) {
+        const std::int64_t readAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count();
+        std::vector<std::u16string> names;
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            if (!line.empty())
+                names.push_back(Utf8ToWide(line));
+        }
+        cachedPath = file.string();
+        cachedStamp = stamp;
+        cachedSettled = stamp.mtimeNs + kStampSettleNs < readAtNs;
+        cachedNames = std::move(names);
+    }
+    return std::any_of(cachedNames.begin(), cachedNames.end(),
+                       [&](const std::u16string& name) { return WideEqualsNoCase(name, user); });
 }
 
 } // namespace
@@ -50,15 +98,7 @@ bool IsAdministrator(const std::u16string& user)
     std::string error;
     if (!TrySystemRoot(root, error))
         return false;
-    std::ifstream in(root / "admins");
-    std::string line;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        if (!line.empty() && WideEqualsNoCase(Utf8ToWide(line), user))
-            return true;
-    }
-    return false;
+    return ListsName(root / "admins", user);
 }
 
 bool IsCurrentUserAdministrator() { return IsAdministrator(CurrentUserName()); }

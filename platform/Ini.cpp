@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/FileApi.h"
+#include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -221,22 +222,8 @@ fs::path IniHostPath(LPCWSTR fileName)
     return host;
 }
 
-struct FileStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    std::int64_t mtimeNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-bool StampOf(const fs::path& host, FileStamp& stamp)
-{
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-    return true;
-}
+using zq::FileStamp;
+using zq::StampOf;
 
 struct CachedDocument {
     FileStamp stamp;

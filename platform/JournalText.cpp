@@ -1,5 +1,10 @@
 #include "platform/JournalText.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/WideString.h"
 
 namespace zq {
@@ -31,6 +36,20 @@ std::u16string UnescapeJournalField(std::string_view field)
         out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
     }
     return Utf8ToWide(out);
+}
+
+bool AppendJournalLine(const std::filesystem::path& file, std::string line)
+{
+    line += '\n';
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ssize_t written = 0;
+    do
+        written = ::write(fd, line.data(), line.size());
+    while (written < 0 && errno == EINTR);
+    ::close(fd);
+    return written == static_cast<ssize_t>(line.size());
 }
 
 } // namespace zq

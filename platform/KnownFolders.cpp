@@ -62,7 +62,7 @@ std::optional<std::u16string> FolderPath(const FolderRow& row, HANDLE token)
         auto user = UserOf(token);
         if (!user)
             return std::nullopt;
-        path = std::u16string(zq::kUsersPath) + u"\\" + *user + path;
+        path = zq::UserProfilePath(*user) + path;
     }
     std::error_code ec;
     std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(path)), ec);

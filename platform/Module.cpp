@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,15 +32,13 @@ constexpr std::array<const char16_t*, 32> kSystemLibraries = {
     u"setupapi.dll", u"winhttp.dll",    u"wininet.dll",  u"spoolss.dll",  u"imm32.dll",    u"msvcrt.dll",
     u"bcrypt.dll",   u"winmm.dll"};
 
-constexpr DWORD ERROR_BAD_EXE_FORMAT_ = ERROR_BAD_EXE_FORMAT;
-
 // Modules handed out by LoadLibrary, with the loads not yet freed, so that a
 // handle this layer never gave out is refused instead of reaching dlsym.
 struct ModuleTable {
     std::mutex mutex;
     std::map<void*, unsigned> loads;
-    std::map<void*, bool> known;  // also the modules reached through GetModuleHandle
-    std::map<void*, bool> attached;  // modules whose DllMain heard process attach
+    std::set<void*> known;     // also the modules reached through GetModuleHandle
+    std::set<void*> attached;  // modules whose DllMain heard process attach
 };
 
 ModuleTable& Modules()
@@ -53,7 +52,7 @@ unsigned Remember(void* handle, bool counted)
 {
     auto& t = Modules();
     std::lock_guard lock(t.mutex);
-    t.known[handle] = true;
+    t.known.insert(handle);
     return counted ? ++t.loads[handle] : t.loads[handle];
 }
 
@@ -188,7 +187,7 @@ HMODULE Load(LPCWSTR fileName, DWORD flags)
                                LOAD_LIBRARY_AS_IMAGE_RESOURCE | DONT_RESOLVE_DLL_REFERENCES);
         handle = ::dlopen(file->c_str(), (asData ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
         if (!handle)
-            return FailWith(ERROR_BAD_EXE_FORMAT_, HMODULE{nullptr});
+            return FailWith(ERROR_BAD_EXE_FORMAT, HMODULE{nullptr});
     }
     if (!handle)
         return FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
@@ -202,7 +201,7 @@ HMODULE Load(LPCWSTR fileName, DWORD flags)
         }
         auto& t = Modules();
         std::lock_guard lock(t.mutex);
-        t.attached[handle] = true;
+        t.attached.insert(handle);
     }
     return static_cast<HMODULE>(handle);
 }

@@ -46,8 +46,8 @@ std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16s
     return PrinterKeyPath(printer) + u"\\" + keyName;
 }
 
-RecordPacker::RecordPacker(BYTE* buffer, DWORD capacity, std::size_t recordBytes)
-    : buffer_(buffer), writing_(buffer != nullptr), used_(recordBytes)
+RecordPacker::RecordPacker(BYTE* buffer, std::size_t recordBytes)
+    : buffer_(buffer), used_(recordBytes)
 {
 }
 
@@ -55,8 +55,8 @@ LPWSTR RecordPacker::String(const std::u16string& text)
 {
     used_ = (used_ + 1) & ~std::size_t(1);
     std::size_t bytes = (text.size() + 1) * sizeof(WCHAR);
-    LPWSTR at = writing_ ? reinterpret_cast<LPWSTR>(buffer_ + used_) : nullptr;
-    if (writing_)
+    LPWSTR at = Writing() ? reinterpret_cast<LPWSTR>(buffer_ + used_) : nullptr;
+    if (Writing())
         std::memcpy(at, text.c_str(), bytes);
     used_ += bytes;
     return at;
@@ -67,8 +67,8 @@ LPBYTE RecordPacker::Bytes(const std::vector<BYTE>& bytes)
     if (bytes.empty())
         return nullptr;
     used_ = (used_ + 7) & ~std::size_t(7);
-    LPBYTE at = writing_ ? buffer_ + used_ : nullptr;
-    if (writing_)
+    LPBYTE at = Writing() ? buffer_ + used_ : nullptr;
+    if (Writing())
         std::memcpy(at, bytes.data(), bytes.size());
     used_ += bytes.size();
     return at;
@@ -91,7 +91,6 @@ constexpr char16_t kXcvPortPrefix[] = u",XcvPort ";
 constexpr char16_t kDevModePerUserKey[] = u"Printers\\DevModePerUser";
 constexpr std::size_t kMaxPrinterNameChars = 220;
 constexpr DWORD kDriverVersion = 3;
-constexpr DWORD kDefaultDataTypeRaw = 0;
 constexpr std::size_t kDevModeSizeOffset = 68;
 constexpr std::size_t kDevModeMinimum = 72;
 

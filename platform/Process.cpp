@@ -149,16 +149,7 @@ void Journal(const zq::LaunchRecord& record)
     line += '\t' + std::to_string(record.error);
     for (const auto& arg : record.argv)
         line += '\t' + zq::EscapeJournalField(arg);
-    line += '\n';
-    std::error_code ec;
-    fs::create_directories(JournalFile().parent_path(), ec);
-    int fd = ::open(JournalFile().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    // One write per line with O_APPEND keeps the lines of concurrent launchers whole.
-    ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;
-    ::close(fd);
+    zq::AppendJournalLine(JournalFile(), std::move(line));
 }
 
 // ---- programs ------------------------------------------------------------

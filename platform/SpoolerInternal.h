@@ -88,14 +88,14 @@ void AbandonOpenJob(PrinterHandle& handle);
 // then again to write. Fixed records come first, variable data after them.
 class RecordPacker {
 public:
-    RecordPacker(BYTE* buffer, DWORD capacity, std::size_t recordBytes);
+    RecordPacker(BYTE* buffer, std::size_t recordBytes);
 
-    bool Writing() const { return writing_; }
+    bool Writing() const { return buffer_ != nullptr; }
     // Copies a fixed record to its place (only while writing).
     template <typename T>
     void Store(std::size_t offset, const T& record, std::size_t bytes = sizeof(T))
     {
-        if (writing_)
+        if (Writing())
             std::memcpy(buffer_ + offset, &record, bytes);
     }
     LPWSTR String(const std::u16string& text);
@@ -105,7 +105,6 @@ public:
 
 private:
     BYTE* buffer_;
-    bool writing_;
     std::size_t used_;
 };
 
@@ -114,7 +113,7 @@ private:
 template <typename Fill>
 BOOL PackRecords(LPBYTE buffer, DWORD size, LPDWORD needed, std::size_t recordBytes, Fill fill)
 {
-    RecordPacker measure(nullptr, 0, recordBytes);
+    RecordPacker measure(nullptr, recordBytes);
     fill(measure);
     DWORD total = static_cast<DWORD>(measure.Needed());
     if (needed)
@@ -123,7 +122,7 @@ BOOL PackRecords(LPBYTE buffer, DWORD size, LPDWORD needed, std::size_t recordBy
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    RecordPacker writer(buffer, size, recordBytes);
+    RecordPacker writer(buffer, recordBytes);
     fill(writer);
     return TRUE;
 }

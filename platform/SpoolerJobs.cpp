@@ -95,6 +95,21 @@ DWORD LoadJob(const std::u16string& printer, DWORD jobId, JobRow& row)
     return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
 }
 
+// Only the status of a job, for the checks made on every write.
+DWORD LoadJobStatus(const std::u16string& printer, DWORD jobId, DWORD& status)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("SELECT status FROM jobs WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId);
+    if (stmt.Step()) {
+        status = static_cast<DWORD>(stmt.Int(0));
+        return ERROR_SUCCESS;
+    }
+    return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
+}
+
 DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
 {
     Session s(Database::Instance(), true);
@@ -132,16 +147,33 @@ DWORD UpdateJob(const std::u16string& printer, DWORD jobId, const zq::SpoolJob& 
     return s.Commit();
 }
 
+// Reads a job, changes it and writes it back in one write transaction, so
+// that what another process changed meanwhile (a cancel, a status) is not
+// overwritten with an older copy.
+template <typename Change>
+DWORD ChangeJob(const std::u16string& printer, DWORD jobId, Change change)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    JobRow row;
+    if (DWORD rc = LoadJob(printer, jobId, row); rc != ERROR_SUCCESS)
+        return rc;
+    change(row);
+    if (DWORD rc = UpdateJob(printer, jobId, row.job, row.statusText, row.notify); rc != ERROR_SUCCESS)
+        return rc;
+    return s.Commit();
+}
+
 // Records what a handle has written so far.
 DWORD SaveProgress(const PrinterHandle& h, DWORD clearBits)
 {
-    JobRow row;
-    if (DWORD rc = LoadJob(h.name, h.job->id, row); rc != ERROR_SUCCESS)
-        return rc == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : rc;
-    row.job.size = h.job->size;
-    row.job.pages = h.job->pages;
-    row.job.status &= ~clearBits;
-    return UpdateJob(h.name, h.job->id, row.job, row.statusText, row.notify);
+    DWORD rc = ChangeJob(h.name, h.job->id, [&](JobRow& row) {
+        row.job.size = h.job->size;
+        row.job.pages = h.job->pages;
+        row.job.status &= ~clearBits;
+    });
+    return rc == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : rc;
 }
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE handle)
@@ -396,9 +428,9 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
         if (!data && size)
             return Fail(ERROR_INVALID_PARAMETER);
         // A job cancelled meanwhile (by any process) takes no more bytes.
-        JobRow row;
-        DWORD rc = LoadJob(h.name, h.job->id, row);
-        if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (row.job.status & JOB_STATUS_DELETING)))
+        DWORD status = 0;
+        DWORD rc = LoadJobStatus(h.name, h.job->id, status);
+        if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (status & JOB_STATUS_DELETING)))
             return Fail(ERROR_PRINT_CANCELLED);
         if (rc != ERROR_SUCCESS)
             return Fail(rc);
@@ -607,12 +639,10 @@ DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status
     std::u16string stored;
     if (!spooler::LookupPrinter(printer, stored))
         return ERROR_INVALID_PRINTER_NAME;
-    JobRow row;
-    if (DWORD rc = LoadJob(stored, jobId, row); rc != ERROR_SUCCESS)
-        return rc;
-    row.job.status = status;
-    row.job.pagesPrinted = pagesPrinted;
-    return UpdateJob(stored, jobId, row.job, row.statusText, row.notify);
+    return ChangeJob(stored, jobId, [&](JobRow& row) {
+        row.job.status = status;
+        row.job.pagesPrinted = pagesPrinted;
+    });
 }
 
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)

@@ -187,11 +187,6 @@ bool OthersHoldPresence(int presenceFd)
     return true;
 }
 
-struct NamedOpen {
-    std::shared_ptr<MutexObject> object;
-    bool existed = false;
-};
-
 // Opens (create) or finds the named mutex; null with the last error set.
 std::shared_ptr<MutexObject> OpenNamed(const std::string& stem, bool create, bool& existed)
 {

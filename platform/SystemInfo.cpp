@@ -65,7 +65,7 @@ EnvironmentOverrides& Overrides()
     return *overrides;
 }
 
-std::u16string UserProfile() { return std::u16string(zq::kUsersPath) + u"\\" + zq::CurrentUserName(); }
+std::u16string UserProfile() { return zq::UserProfilePath(zq::CurrentUserName()); }
 
 std::optional<std::u16string> MachineVariable(const std::u16string& upper)
 {
@@ -90,8 +90,8 @@ std::optional<std::u16string> MachineVariable(const std::u16string& upper)
         {u"USERPROFILE", [] { return UserProfile(); }},
         {u"APPDATA", [] { return UserProfile() + u"\\AppData\\Roaming"; }},
         {u"LOCALAPPDATA", [] { return UserProfile() + u"\\AppData\\Local"; }},
-        {u"TEMP", [] { return UserProfile() + u"\\AppData\\Local\\Temp"; }},
-        {u"TMP", [] { return UserProfile() + u"\\AppData\\Local\\Temp"; }},
+        {u"TEMP", [] { return zq::UserTempPath(zq::CurrentUserName()); }},
+        {u"TMP", [] { return zq::UserTempPath(zq::CurrentUserName()); }},
     };
     for (const Row& row : kRows)
         if (upper == row.name)

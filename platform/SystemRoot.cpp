@@ -124,6 +124,11 @@ bool TrySystemRoot(fs::path& root, std::string& error)
 {
     root = ConfiguredSystemRoot();
     std::error_code ec;
+    // A root that is already set up is the common case on every path mapping:
+    // one look at its state folder answers it (that folder can only be found
+    // inside an existing root folder).
+    if (fs::exists(root / ".machine", ec))
+        return true;
     if (!fs::exists(root, ec)) {
         error = "system root " + root.string() + " does not exist (run 'zqspool init' or set ZQ_SYSTEM_ROOT)";
         return false;
@@ -132,20 +137,17 @@ bool TrySystemRoot(fs::path& root, std::string& error)
         error = "system root " + root.string() + " is not a folder";
         return false;
     }
-    if (!fs::exists(root / ".machine", ec)) {
-        // Processes starting together on a fresh root set it up at once; one of
-        // them may find the first folders of another's set-up, which is fine
-        // (setting up is idempotent). Emptiness is looked at first: what made
-        // the folder non-empty is then visible to the second look.
-        const bool empty = IsEmptyDirectory(root);
-        const bool settingUp = fs::exists(root / ".machine", ec) || fs::exists(root / "c", ec);
-        if (!empty && !settingUp) {
-            error = "system root " + root.string() + " is neither empty nor a machine folder";
-            return false;
-        }
-        return InitSystemRoot(root, error);
+    // Processes starting together on a fresh root set it up at once; one of
+    // them may find the first folders of another's set-up, which is fine
+    // (setting up is idempotent). Emptiness is looked at first: what made the
+    // folder non-empty is then visible to the second look.
+    const bool empty = IsEmptyDirectory(root);
+    const bool settingUp = fs::exists(root / ".machine", ec) || fs::exists(root / "c", ec);
+    if (!empty && !settingUp) {
+        error = "system root " + root.string() + " is neither empty nor a machine folder";
+        return false;
     }
-    return true;
+    return InitSystemRoot(root, error);
 }
 
 fs::path SystemRoot()
@@ -184,30 +186,38 @@ fs::path MapWindowsPath(std::string_view path)
 
 fs::path MapWindowsPath(std::u16string_view path) { return MapWindowsPath(WideToUtf8(path)); }
 
-std::u16string ToWindowsPath(const fs::path& hostPath)
+bool PathBelowRoot(const fs::path& hostPath, std::string& rest)
 {
     fs::path root;
     std::string error;
+    if (!TrySystemRoot(root, error))
+        return false;
+    std::string r = root.lexically_normal().string();
+    if (!r.empty() && r.back() == '/')
+        r.pop_back();
     std::string host = hostPath.lexically_normal().string();
-    if (TrySystemRoot(root, error)) {
-        std::string r = root.lexically_normal().string();
-        if (!r.empty() && r.back() == '/')
-            r.pop_back();
-        if (host.size() > r.size() + 1 && host.compare(0, r.size(), r) == 0 && host[r.size()] == '/') {
-            std::string rest = host.substr(r.size() + 1);
-            std::string first = rest.substr(0, rest.find('/'));
-            std::string tail = rest.size() > first.size() ? rest.substr(first.size()) : "";
-            for (auto& c : tail)
-                if (c == '/')
-                    c = '\\';
-            if (first == "unc")
-                return Utf8ToWide("\\" + tail);
-            if (first.size() == 1) {
-                std::string drive(1, static_cast<char>(first[0] & ~0x20));
-                return Utf8ToWide(drive + ":" + (tail.empty() ? "\\" : tail));
-            }
+    if (host.size() <= r.size() + 1 || host.compare(0, r.size(), r) != 0 || host[r.size()] != '/')
+        return false;
+    rest = host.substr(r.size() + 1);
+    return true;
+}
+
+std::u16string ToWindowsPath(const fs::path& hostPath)
+{
+    if (std::string rest; PathBelowRoot(hostPath, rest)) {
+        std::string first = rest.substr(0, rest.find('/'));
+        std::string tail = rest.size() > first.size() ? rest.substr(first.size()) : "";
+        for (auto& c : tail)
+            if (c == '/')
+                c = '\\';
+        if (first == "unc")
+            return Utf8ToWide("\\" + tail);
+        if (first.size() == 1) {
+            std::string drive(1, static_cast<char>(first[0] & ~0x20));
+            return Utf8ToWide(drive + ":" + (tail.empty() ? "\\" : tail));
         }
     }
+    std::string host = hostPath.lexically_normal().string();
     for (auto& c : host)
         if (c == '/')
             c = '\\';

@@ -45,6 +45,10 @@ bool InitSystemRoot(const std::filesystem::path& root, std::string& error);
 std::filesystem::path MapWindowsPath(std::u16string_view windowsPath);
 std::filesystem::path MapWindowsPath(std::string_view windowsPathUtf8);
 
+// Whether a host path lies inside the root; rest receives the part below it
+// ("c/Windows/...").
+bool PathBelowRoot(const std::filesystem::path& hostPath, std::string& rest);
+
 // The Windows form of a host path inside the root ("C:\..."); host paths outside
 // the root are returned with slashes turned into backslashes.
 std::u16string ToWindowsPath(const std::filesystem::path& hostPath);
@@ -57,6 +61,17 @@ inline constexpr char16_t kWindowsTempPath[] = u"C:\\Windows\\Temp";
 inline constexpr char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 inline constexpr char16_t kColorPath[] = u"C:\\Windows\\System32\\spool\\drivers\\color";
 inline constexpr char16_t kUsersPath[] = u"C:\\Users";
+
+// A user's profile folder C:\Users\<user> and temporary folder below it
+// (Windows forms, no trailing backslash).
+inline std::u16string UserProfilePath(std::u16string_view user)
+{
+    return std::u16string(kUsersPath) + u"\\" + std::u16string(user);
+}
+inline std::u16string UserTempPath(std::u16string_view user)
+{
+    return UserProfilePath(user) + u"\\AppData\\Local\\Temp";
+}
 
 // A host path below the root for the platform's own state (registry.db, locks,
 // spool, journals): <root>/.machine/<name>.

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,15 +66,6 @@ DWORD ConfiguredResponse()
     return (end && *end == 0) ? static_cast<DWORD>(value) : static_cast<DWORD>(IDOK);
 }
 
-bool AppendToJournal(const std::string& line)
-{
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    std::ofstream out(zq::MachineStatePath(zq::kWtsMessageJournal), std::ios::app | std::ios::binary);
-    out << line << '\n';
-    return static_cast<bool>(out);
-}
-
 BOOL ReturnWideText(const std::u16string& text, LPWSTR* buffer, DWORD* bytesReturned)
 {
     const std::size_t bytes = (text.size() + 1) * sizeof(WCHAR);
@@ -134,7 +123,7 @@ BOOL WTSSendMessageW(HANDLE server, DWORD sessionId, LPWSTR title, DWORD titleLe
         const std::string line = std::to_string(*session) + "\t" + std::to_string(style) + "\t" +
                                  zq::EscapeJournalField(BoundedText(title, titleLength)) + "\t" +
                                  zq::EscapeJournalField(BoundedText(message, messageLength));
-        if (!AppendToJournal(line))
+        if (!zq::AppendJournalLine(zq::MachineStatePath(zq::kWtsMessageJournal), line))
             return FailWith(ERROR_WRITE_FAULT, FALSE);
         *response = wait ? ConfiguredResponse() : static_cast<DWORD>(IDASYNC);
         return TRUE;

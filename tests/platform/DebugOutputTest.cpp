@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "platform/DebugOutput.h"
@@ -37,6 +38,22 @@ TEST(DebugOutput, CaptureEndsWithItsScope)
     }
     OutputDebugStringW(u"outer only");
     EXPECT_EQ(outer.Texts(), (std::vector<std::string>{"both", "outer only"}));
+}
+
+TEST(DebugOutput, LogFollowsTheRootAndARemovedFile)
+{
+    {
+        zq::test::ScopedSystemRoot first;
+        OutputDebugStringW(u"one");
+        const auto log = zq::MachineStatePath(zq::kDebugOutputLog);
+        EXPECT_EQ(zq::test::ReadFileBytes(log), "one\n");
+        std::filesystem::remove(log);
+        OutputDebugStringW(u"two");
+        EXPECT_EQ(zq::test::ReadFileBytes(log), "two\n");
+    }
+    zq::test::ScopedSystemRoot second;
+    OutputDebugStringW(u"three");
+    EXPECT_EQ(zq::test::ReadFileBytes(zq::MachineStatePath(zq::kDebugOutputLog)), "three\n");
 }
 
 } // namespace

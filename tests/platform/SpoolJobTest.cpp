@@ -341,6 +341,26 @@ TEST_F(SpoolJobTest, JobCarriesTheSettingsItWasStartedWith)
 
 // A machine whose spool table predates job settings is brought up to date on
 // first use, and its queued jobs stay readable.
+TEST_F(SpoolJobTest, DespoolerSetsAndReadsTheStatusOfAJob)
+{
+    DWORD id = StartJob(printer.h, u"Status.txt");
+    ASSERT_NE(id, 0u);
+    WritePage(printer.h, "one page");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+
+    EXPECT_EQ(zq::SetSpoolJobStatus(u"spool printer", id, JOB_STATUS_PRINTING, 1), static_cast<DWORD>(ERROR_SUCCESS));
+    zq::SpoolJob job;
+    ASSERT_EQ(zq::GetSpoolJob(kPrinter, id, job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(job.status, static_cast<DWORD>(JOB_STATUS_PRINTING));
+    EXPECT_EQ(job.pagesPrinted, 1u);
+    EXPECT_EQ(job.pages, 1u);
+    EXPECT_EQ(job.document, u"Status.txt");
+
+    EXPECT_NE(zq::SetSpoolJobStatus(kPrinter, id + 100, JOB_STATUS_PRINTING, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_NE(zq::GetSpoolJob(kPrinter, id + 100, job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(zq::SetSpoolJobStatus(u"No Such Printer", id, 0, 0), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
 TEST(SpoolSchemaTest, OlderMachineKeepsItsJobsAndGainsJobSettings)
 {
     ScopedSystemRoot root;

@@ -67,3 +67,23 @@ TEST(Identity, ThreadUserOverridesAndAdministratorsComeFromTheRoot)
     EXPECT_TRUE(IsAdministrator(u"SYSTEM"));
     EXPECT_FALSE(IsAdministrator(u"bob"));
 }
+
+TEST(Identity, AdministratorsFollowChangesOfTheFileAndTheRoot)
+{
+    {
+        test::ScopedSystemRoot root;
+        EXPECT_FALSE(IsAdministrator(u"alice"));
+        test::WriteFileBytes(root.path() / "admins", "alice\n");
+        EXPECT_TRUE(IsAdministrator(u"alice"));
+        // Rewritten at once with the same size.
+        test::WriteFileBytes(root.path() / "admins", "bobby\n");
+        EXPECT_FALSE(IsAdministrator(u"alice"));
+        EXPECT_TRUE(IsAdministrator(u"bobby"));
+        test::WriteFileBytes(root.path() / "admins", "bobby\ncarol\n");
+        EXPECT_TRUE(IsAdministrator(u"carol"));
+        fs::remove(root.path() / "admins");
+        EXPECT_FALSE(IsAdministrator(u"bobby"));
+    }
+    test::ScopedSystemRoot other;
+    EXPECT_FALSE(IsAdministrator(u"bobby"));
+}
