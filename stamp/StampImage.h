@@ -164,8 +164,6 @@ private:
     StampFieldMap placeholders_;
     StampFieldMap missing_;
     StampFieldMap values_;
-    LONG securityStringsSet_ = 1;
-    LONG localeOverride_ = 0;
     std::unique_ptr<StampLayout> layout_;
     std::u16string lastDrawnText_;
     std::u16string previewText_;

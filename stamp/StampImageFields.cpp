@@ -25,8 +25,6 @@ int CStampImage::SetSecurityStrings(const StampFieldMap& missing, const StampFie
 
 LCID CStampImage::DateLocale() const
 {
-    if (localeOverride_)
-        return static_cast<LCID>(localeOverride_);
     const LONG language = GetInt(LanguageId);
     return language ? static_cast<LCID>(language) : kLocaleUserDefault;
 }
