@@ -208,7 +208,7 @@ bool CStampCalc::Layout(StampPlacement& placement, LONG tenths, LONG percent, SI
         return true;
     }
     const DWORD flags = LayoutFlags();
-    const double radians = tenths * 2 * M_PI / 3600;
+    const double radians = TenthsToRadians(tenths);
     const double scaleFactor = percent / 100.0;
     const bool circle = IsTextStamp() && GetInt(CircleFrame);
     DoubleQuad textQuad, frameQuad;
