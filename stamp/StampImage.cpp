@@ -11,7 +11,6 @@
 #include "stamp/GdiObjectSelector.h"
 #include "stamp/ScopedGdi.h"
 #include "stamp/StampFont.h"
-#include "stamp/ZQStackBuffer.h"
 
 namespace Stamp {
 namespace {
@@ -490,8 +489,8 @@ int CStampImage::MeasureAndDraw(Sizes& sizes, HBITMAP& source, HDC dc, bool draw
 
 int CStampImage::DrawTextSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw, const std::u16string& text)
 {
-    auto font = CZQStackBuffer<CStampFont>::One(record_);
-    if (!font->Measure(sizes.content, sizes.frame, text, dc))
+    CStampFont font(record_);
+    if (!font.Measure(sizes.content, sizes.frame, text, dc))
         return 0;
     if (!draw)
         return 1;
@@ -505,7 +504,7 @@ int CStampImage::DrawTextSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw
     ScopedBitmap owned(bitmap);
     {
         CGdiObjectSelector selected(memory.get(), false);
-        if (!selected.Select(bitmap) || !PrepareDC(memory.get(), &bitmapSize) || !font->Draw(text, memory.get()))
+        if (!selected.Select(bitmap) || !PrepareDC(memory.get(), &bitmapSize) || !font.Draw(text, memory.get()))
             return 0;
     }
     if (source)
@@ -699,8 +698,8 @@ int CStampImage::GetPlacement(StampQuad& frame, RECT& box, HDC dc)
         HBITMAP unused = nullptr;
         if (!MeasureAndDraw(sizes, unused, dc, false))
             return 0;
-        auto calc = CZQStackBuffer<CStampCalc>::One(record_, outputWidth_, outputHeight_);
-        if (!calc->ComputePlacement(layout_->placement, sizes.content, sizes.frame))
+        const CStampCalc calc(record_, outputWidth_, outputHeight_);
+        if (!calc.ComputePlacement(layout_->placement, sizes.content, sizes.frame))
             return 0;
         frame = layout_->placement.frameQuad;
         box = layout_->placement.box;
