@@ -68,6 +68,23 @@ SIZE SizeOf(const RECT& r)
     return {r.right - r.left, r.bottom - r.top};
 }
 
+// Draws a loaded picture stretched over the target rectangle of the context.
+int StretchPicture(HDC dc, HBITMAP picture, const RECT& target)
+{
+    BITMAP bm{};
+    GetObjectW(picture, sizeof(bm), &bm);
+    ScopedDc memory(CreateCompatibleDC(dc));
+    if (!memory)
+        return 0;
+    CGdiObjectSelector selected(memory.get(), false);
+    if (!selected.Select(picture))
+        return 0;
+    return StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                      memory.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY)
+               ? 1
+               : 0;
+}
+
 } // namespace
 
 COLORREF DisplayColor(COLORREF colour)
@@ -569,20 +586,8 @@ int CStampImage::DrawImage(HDC dc, const std::u16string& path, const RECT* dest,
     ScopedBitmap picture(LoadPicture(path, pixels, himetric));
     if (!picture || !dc)
         return 0;
-    BITMAP bm{};
-    GetObjectW(picture.get(), sizeof(bm), &bm);
-    const RECT target = dest ? *dest : RECT{0, 0, pixels.cx, pixels.cy};
-    ScopedDc memory(CreateCompatibleDC(dc));
-    if (!memory)
+    if (!StretchPicture(dc, picture.get(), dest ? *dest : RECT{0, 0, pixels.cx, pixels.cy}))
         return 0;
-    {
-        CGdiObjectSelector selected(memory.get(), false);
-        if (!selected.Select(picture.get()))
-            return 0;
-        if (!StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
-                        memory.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY))
-            return 0;
-    }
     const LONG density = GetInt(Density);
     if (bits && density != kFullDensity)
         return LightenImage(bits, dc, density);
@@ -591,9 +596,9 @@ int CStampImage::DrawImage(HDC dc, const std::u16string& path, const RECT* dest,
 
 int CStampImage::DrawImageSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw)
 {
-    const std::u16string path = GetItem(ImagePath).GetText();
-    SIZE size{};
-    if (!ProbeImage(size, path))
+    SIZE size{}, himetric{};
+    ScopedBitmap picture(LoadPicture(GetItem(ImagePath).GetText(), size, himetric));
+    if (!picture)
         size = {0, 0};
     sizes.content = sizes.frame = size;
     if (!draw || size.cx <= 0 || size.cy <= 0)
@@ -607,8 +612,7 @@ int CStampImage::DrawImageSource(Sizes& sizes, HBITMAP& source, HDC dc, bool dra
         CGdiObjectSelector selected(memory.get(), false);
         if (!selected.Select(bitmap) || !PrepareDC(memory.get(), &size))
             return 0;
-        const RECT whole{0, 0, size.cx, size.cy};
-        if (!DrawImage(memory.get(), path, &whole, nullptr))
+        if (!StretchPicture(memory.get(), picture.get(), RECT{0, 0, size.cx, size.cy}))
             return 0;
     }
     if (source)
