@@ -168,6 +168,5 @@ bool IsEmptyBox(const RECT& r);
 // Applies a ternary raster operation to 24-bit colours.
 COLORREF ApplyRop(DWORD rop, COLORREF pattern, COLORREF source, COLORREF dest);
 bool RopUsesSource(DWORD rop);
-bool RopUsesPattern(DWORD rop);
 
 } // namespace zq::gdi
