@@ -141,7 +141,7 @@ int BuildBitmapInfo(BITMAPINFO** info, void** bits, const BITMAP* bitmap, LONG w
     bmi->bmiHeader.biCompression = BI_RGB;
     bmi->bmiHeader.biClrUsed = static_cast<DWORD>(std::max(colorsUsed, 0));
     if (bits) {
-        const std::size_t stride = ((static_cast<std::size_t>(bitCount) * w + 31) >> 5) * 4;
+        const std::size_t stride = zq::DibStride(static_cast<std::size_t>(bitCount), static_cast<std::size_t>(w));
         *bits = new (std::nothrow) BYTE[stride * static_cast<std::size_t>(std::labs(h))]();
         if (!*bits) {
             delete[] header;
@@ -640,7 +640,8 @@ int CStampImage::LightenImage(void* bits, HDC dc, LONG percent)
         return 0;
     BYTE* base = static_cast<BYTE*>(bits ? bits : ds.dsBm.bmBits);
     const LONG bpp = ds.dsBm.bmBitsPixel;
-    const std::size_t stride = ((bpp * ds.dsBm.bmWidth * ds.dsBm.bmPlanes + 31) / 32) * 4;
+    const std::size_t stride =
+        zq::DibStride(static_cast<std::size_t>(bpp) * ds.dsBm.bmPlanes, static_cast<std::size_t>(ds.dsBm.bmWidth));
     for (LONG y = 0; y < ds.dsBm.bmHeight; ++y) {
         BYTE* row = base + stride * y;
         for (LONG x = 0; x < ds.dsBm.bmWidth; ++x) {
