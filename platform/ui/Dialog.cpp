@@ -90,11 +90,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
     if (!dialog)
         return nullptr;
     WindowData* w = Find(dialog);
-    w->isDialog = true;
     if (w->extraBytes.size() < 3)
         w->extraBytes.resize(3, 0);
-    w->baseUnitX = kDialogBaseUnitX;
-    w->baseUnitY = kDialogBaseUnitY;
     w->fontFace = t->typeface;
     w->fontPointSize = t->pointSize;
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
