@@ -255,10 +255,10 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect)
 {
     if (!Find(dialog) || !rect)
         return FailWith(ERROR_INVALID_WINDOW_HANDLE, FALSE);
-    rect->left = (rect->left * kDialogBaseUnitX + 2) / 4;
-    rect->right = (rect->right * kDialogBaseUnitX + 2) / 4;
-    rect->top = (rect->top * kDialogBaseUnitY + 4) / 8;
-    rect->bottom = (rect->bottom * kDialogBaseUnitY + 4) / 8;
+    rect->left = ToPixelsX(rect->left);
+    rect->right = ToPixelsX(rect->right);
+    rect->top = ToPixelsY(rect->top);
+    rect->bottom = ToPixelsY(rect->bottom);
     return TRUE;
 }
 
