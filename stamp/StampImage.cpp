@@ -25,11 +25,6 @@ constexpr LONG kHimetricPerInch = 2540;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-const std::pair<int, const char16_t*> kPlaceholders[] = {
-    {FieldUser, u"'user'"}, {FieldComputer, u"'pc'"},   {FieldIpAddress, u"'ip'"}, {FieldDate, u"'date'"},
-    {FieldTime, u"'time'"}, {FieldDocument, u"'doc'"}, {FieldCount, u"'col'"},
-};
-
 BYTE Lighten(BYTE c, LONG percent)
 {
     return static_cast<BYTE>(255 - ((255 - c) * percent + 50) / 100);
@@ -224,8 +219,6 @@ CStampImage::CStampImage(const SStampSet* record, std::size_t size, LONG mode, S
         copied = StoreStampSet(&record_, record, size) == 1;
     }
     hasRecord_ = record && copied ? 1 : 0;
-    for (const auto& [field, text] : kPlaceholders)
-        placeholders_[field] = text;
     layout_ = std::make_unique<StampLayout>();
     imageInfo_ = std::make_unique<StampImageInfo>();
     std::memset(imageInfo_.get(), 0, sizeof(StampImageInfo));

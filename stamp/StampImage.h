@@ -161,7 +161,6 @@ private:
     HBITMAP tile_ = nullptr;
     LONG outputWidth_ = -1, outputHeight_ = -1, outputSet_ = 0;
     LONG pageWidth_ = -1, pageHeight_ = -1, pageSet_ = 0;
-    StampFieldMap placeholders_;
     StampFieldMap missing_;
     StampFieldMap values_;
     std::unique_ptr<StampLayout> layout_;
