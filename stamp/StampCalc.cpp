@@ -23,8 +23,6 @@ bool InRange(LONG v, LONG low, LONG high)
     return v >= low && v <= high;
 }
 
-constexpr LONG kStyleAnchored = 4;
-constexpr LONG kFreePosition = 1;
 constexpr double kLandscapePaperClassShift = 0.25;
 
 // Centre and reference of the named anchors; fractions of the page and of the stamp.
@@ -108,15 +106,9 @@ bool CStampCalc::PageToPercent(DoublePoint point, LONGLONG& out) const
     return true;
 }
 
-LONGLONG CStampCalc::StoredOffset() const
-{
-    const CStampDataValue v = GetItem(Offset);
-    return v.type() == CStampDataValue::Int64 ? v.GetInt64() : 0;
-}
-
 bool CStampCalc::GetAnchor(double width, double height, LONG position, StampAnchor& out) const
 {
-    const LONG used = GetInt(Style) == kStyleAnchored ? position : kFreePosition;
+    const LONG used = GetInt(Style) == kStyleAnchored ? position : kPositionFree;
     const double W = pageWidth_, H = pageHeight_;
     for (const AnchorRow& row : kAnchors) {
         if (row.position != used)
@@ -125,7 +117,7 @@ bool CStampCalc::GetAnchor(double width, double height, LONG position, StampAnch
         out.reference = {row.refX * W, row.refY * H};
         return true;
     }
-    const LONGLONG offset = StoredOffset();
+    const LONGLONG offset = GetOffset();
     const double shift = GetInt(ScaleByPaperClass) && pageWidth_ > pageHeight_ ? kLandscapePaperClassShift : 0;
     if (!ConvertPercent(Low(offset), Axis::X, true, out.centre.x) ||
         !ConvertPercent(High(offset) + shift, Axis::Y, true, out.centre.y))
