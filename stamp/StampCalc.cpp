@@ -51,9 +51,7 @@ LONG High(LONGLONG v)
 
 double Distance(const POINT& a, const POINT& b)
 {
-    const double dx = static_cast<double>(b.x) - a.x;
-    const double dy = static_cast<double>(b.y) - a.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return DiagonalLength(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
 }
 
 } // namespace
@@ -153,8 +151,7 @@ bool CStampCalc::FitToPage(double radians, double scaleFactor, SIZE extent, DWOR
         length = *limit;
     } else if (flags & kFitDiagonal) {
         reference = (flags & kFitText) ? bw : std::max(bw, bh);
-        const double W = pageWidth_, H = pageHeight_;
-        length = RoundHalfUp(std::sqrt(W * W + H * H));
+        length = RoundHalfUp(DiagonalLength(pageWidth_, pageHeight_));
     } else {
         double rw = pageWidth_, rh = pageHeight_;
         LONG classLength = 0;
@@ -220,8 +217,7 @@ bool CStampCalc::Layout(StampPlacement& placement, LONG tenths, LONG percent, SI
             return false;
         frameQuad = textQuad;
         if (circle) {
-            const double diagonal = std::sqrt(static_cast<double>(frameExtent.cx) * frameExtent.cx +
-                                              static_cast<double>(frameExtent.cy) * frameExtent.cy);
+            const double diagonal = DiagonalLength(frameExtent.cx, frameExtent.cy);
             if (diagonal <= 0)
                 return false;
             DoubleRect unused;

@@ -539,8 +539,7 @@ HBITMAP CStampImage::LoadPicture(const std::u16string& path, SIZE& pixels, SIZE&
     pixels = {MulDiv(dpiX, himetric.cx, kHimetricPerInch), MulDiv(dpiY, himetric.cy, kHimetricPerInch)};
     if (outputSet_) {
         // Pictures larger than the output's diagonal are taken at that width.
-        const LONG diagonal = RoundHalfUp(std::sqrt(static_cast<double>(outputWidth_) * outputWidth_ +
-                                                    static_cast<double>(outputHeight_) * outputHeight_));
+        const LONG diagonal = RoundHalfUp(DiagonalLength(outputWidth_, outputHeight_));
         if (diagonal < pixels.cx && himetric.cx > 0) {
             pixels.cx = diagonal;
             pixels.cy = MulDiv(diagonal, himetric.cy, himetric.cx);
