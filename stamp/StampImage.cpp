@@ -233,7 +233,7 @@ CStampImage::~CStampImage()
 
 void CStampImage::DeleteBitmaps()
 {
-    for (HBITMAP* b : {&final_, &colorPass_, &source_, &tile_}) {
+    for (HBITMAP* b : {&final_, &colorPass_, &source_}) {
         if (*b)
             DeleteObject(*b);
         *b = nullptr;

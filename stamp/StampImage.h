@@ -158,7 +158,6 @@ private:
     HBITMAP final_ = nullptr;
     HBITMAP colorPass_ = nullptr;
     HBITMAP source_ = nullptr;
-    HBITMAP tile_ = nullptr;
     LONG outputWidth_ = -1, outputHeight_ = -1, outputSet_ = 0;
     LONG pageWidth_ = -1, pageHeight_ = -1, pageSet_ = 0;
     StampFieldMap missing_;

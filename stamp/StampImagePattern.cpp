@@ -607,12 +607,12 @@ int CStampImage::DrawTiles(HDC dc)
     const bool print = mode_ == kPrintMode;
     const LONG T = GetTileSize();
     const LONG Tp = print ? T : T * kDisplayPercent / 100;
-    if (tile_)
-        return 0; // left from a drawing that failed
     HDC tileDc = nullptr;
-    if (!OpenPatternSurface(dc, Tp, Tp, 100, tileDc, tile_))
+    HBITMAP tile = nullptr;
+    if (!OpenPatternSurface(dc, Tp, Tp, 100, tileDc, tile))
         return 0;
-    ScopedDc tileOwner(tileDc);
+    ScopedBitmap tileBitmap(tile);
+    ScopedDc tileOwner(tileDc); // released first: the tile leaves the context with it
     const FontLimits limits = LimitsFor(GetRenderDpi());
     int ok = 0;
     {
@@ -662,9 +662,6 @@ int CStampImage::DrawTiles(HDC dc)
             for (LONG col = 0; col < columns && ok; ++col)
                 ok = StretchBlt(dc, col * Tp, row * Tp, Tp, Tp, tileDc, 0, 0, Tp, Tp, SRCCOPY);
     }
-    tileOwner.reset();
-    DeleteObject(tile_);
-    tile_ = nullptr;
     return ok ? 1 : 0;
 }
 
