@@ -23,8 +23,6 @@ bool InRange(LONG v, LONG low, LONG high)
     return v >= low && v <= high;
 }
 
-constexpr LONG kStyleAnchored = 4;
-constexpr LONG kFreePosition = 1;
 constexpr double kLandscapePaperClassShift = 0.25;
 
 // Centre and reference of the named anchors; fractions of the page and of the stamp.
@@ -53,9 +51,7 @@ LONG High(LONGLONG v)
 
 double Distance(const POINT& a, const POINT& b)
 {
-    const double dx = static_cast<double>(b.x) - a.x;
-    const double dy = static_cast<double>(b.y) - a.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return DiagonalLength(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
 }
 
 } // namespace
@@ -108,15 +104,9 @@ bool CStampCalc::PageToPercent(DoublePoint point, LONGLONG& out) const
     return true;
 }
 
-LONGLONG CStampCalc::StoredOffset() const
-{
-    const CStampDataValue v = GetItem(Offset);
-    return v.type() == CStampDataValue::Int64 ? v.GetInt64() : 0;
-}
-
 bool CStampCalc::GetAnchor(double width, double height, LONG position, StampAnchor& out) const
 {
-    const LONG used = GetInt(Style) == kStyleAnchored ? position : kFreePosition;
+    const LONG used = GetInt(Style) == kStyleAnchored ? position : kPositionFree;
     const double W = pageWidth_, H = pageHeight_;
     for (const AnchorRow& row : kAnchors) {
         if (row.position != used)
@@ -125,7 +115,7 @@ bool CStampCalc::GetAnchor(double width, double height, LONG position, StampAnch
         out.reference = {row.refX * W, row.refY * H};
         return true;
     }
-    const LONGLONG offset = StoredOffset();
+    const LONGLONG offset = GetOffset();
     const double shift = GetInt(ScaleByPaperClass) && pageWidth_ > pageHeight_ ? kLandscapePaperClassShift : 0;
     if (!ConvertPercent(Low(offset), Axis::X, true, out.centre.x) ||
         !ConvertPercent(High(offset) + shift, Axis::Y, true, out.centre.y))
@@ -161,8 +151,7 @@ bool CStampCalc::FitToPage(double radians, double scaleFactor, SIZE extent, DWOR
         length = *limit;
     } else if (flags & kFitDiagonal) {
         reference = (flags & kFitText) ? bw : std::max(bw, bh);
-        const double W = pageWidth_, H = pageHeight_;
-        length = RoundHalfUp(std::sqrt(W * W + H * H));
+        length = RoundHalfUp(DiagonalLength(pageWidth_, pageHeight_));
     } else {
         double rw = pageWidth_, rh = pageHeight_;
         LONG classLength = 0;
@@ -208,7 +197,7 @@ bool CStampCalc::Layout(StampPlacement& placement, LONG tenths, LONG percent, SI
         return true;
     }
     const DWORD flags = LayoutFlags();
-    const double radians = tenths * 2 * M_PI / 3600;
+    const double radians = TenthsToRadians(tenths);
     const double scaleFactor = percent / 100.0;
     const bool circle = IsTextStamp() && GetInt(CircleFrame);
     DoubleQuad textQuad, frameQuad;
@@ -228,8 +217,7 @@ bool CStampCalc::Layout(StampPlacement& placement, LONG tenths, LONG percent, SI
             return false;
         frameQuad = textQuad;
         if (circle) {
-            const double diagonal = std::sqrt(static_cast<double>(frameExtent.cx) * frameExtent.cx +
-                                              static_cast<double>(frameExtent.cy) * frameExtent.cy);
+            const double diagonal = DiagonalLength(frameExtent.cx, frameExtent.cy);
             if (diagonal <= 0)
                 return false;
             DoubleRect unused;

@@ -53,7 +53,6 @@ public:
 
 private:
     DWORD LayoutFlags() const;
-    LONGLONG StoredOffset() const;
 
     SStampSet record_;
     LONG pageWidth_;

@@ -38,7 +38,7 @@ void CopyFace(WCHAR (&dest)[LF_FACESIZE], const WCHAR* src)
 
 LONG Diagonal(SIZE box)
 {
-    return RoundHalfUp(std::sqrt(static_cast<double>(box.cx) * box.cx + static_cast<double>(box.cy) * box.cy));
+    return RoundHalfUp(DiagonalLength(box.cx, box.cy));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "stamp/GdiObjectSelector.h"
 #include "stamp/ScopedGdi.h"
 #include "stamp/StampFont.h"
-#include "stamp/ZQStackBuffer.h"
 
 namespace Stamp {
 namespace {
@@ -25,11 +24,6 @@ constexpr LONG kFullDensity = 100;
 constexpr LONG kHimetricPerInch = 2540;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-const std::pair<int, const char16_t*> kPlaceholders[] = {
-    {FieldUser, u"'user'"}, {FieldComputer, u"'pc'"},   {FieldIpAddress, u"'ip'"}, {FieldDate, u"'date'"},
-    {FieldTime, u"'time'"}, {FieldDocument, u"'doc'"}, {FieldCount, u"'col'"},
-};
 
 BYTE Lighten(BYTE c, LONG percent)
 {
@@ -67,6 +61,23 @@ private:
 SIZE SizeOf(const RECT& r)
 {
     return {r.right - r.left, r.bottom - r.top};
+}
+
+// Draws a loaded picture stretched over the target rectangle of the context.
+int StretchPicture(HDC dc, HBITMAP picture, const RECT& target)
+{
+    BITMAP bm{};
+    GetObjectW(picture, sizeof(bm), &bm);
+    ScopedDc memory(CreateCompatibleDC(dc));
+    if (!memory)
+        return 0;
+    CGdiObjectSelector selected(memory.get(), false);
+    if (!selected.Select(picture))
+        return 0;
+    return StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                      memory.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY)
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -125,7 +136,7 @@ int BuildBitmapInfo(BITMAPINFO** info, void** bits, const BITMAP* bitmap, LONG w
     bmi->bmiHeader.biCompression = BI_RGB;
     bmi->bmiHeader.biClrUsed = static_cast<DWORD>(std::max(colorsUsed, 0));
     if (bits) {
-        const std::size_t stride = ((static_cast<std::size_t>(bitCount) * w + 31) >> 5) * 4;
+        const std::size_t stride = zq::DibStride(static_cast<std::size_t>(bitCount), static_cast<std::size_t>(w));
         *bits = new (std::nothrow) BYTE[stride * static_cast<std::size_t>(std::labs(h))]();
         if (!*bits) {
             delete[] header;
@@ -208,8 +219,6 @@ CStampImage::CStampImage(const SStampSet* record, std::size_t size, LONG mode, S
         copied = StoreStampSet(&record_, record, size) == 1;
     }
     hasRecord_ = record && copied ? 1 : 0;
-    for (const auto& [field, text] : kPlaceholders)
-        placeholders_[field] = text;
     layout_ = std::make_unique<StampLayout>();
     imageInfo_ = std::make_unique<StampImageInfo>();
     std::memset(imageInfo_.get(), 0, sizeof(StampImageInfo));
@@ -224,7 +233,7 @@ CStampImage::~CStampImage()
 
 void CStampImage::DeleteBitmaps()
 {
-    for (HBITMAP* b : {&final_, &colorPass_, &source_, &tile_}) {
+    for (HBITMAP* b : {&final_, &colorPass_, &source_}) {
         if (*b)
             DeleteObject(*b);
         *b = nullptr;
@@ -490,8 +499,8 @@ int CStampImage::MeasureAndDraw(Sizes& sizes, HBITMAP& source, HDC dc, bool draw
 
 int CStampImage::DrawTextSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw, const std::u16string& text)
 {
-    auto font = CZQStackBuffer<CStampFont>::One(record_);
-    if (!font->Measure(sizes.content, sizes.frame, text, dc))
+    CStampFont font(record_);
+    if (!font.Measure(sizes.content, sizes.frame, text, dc))
         return 0;
     if (!draw)
         return 1;
@@ -505,7 +514,7 @@ int CStampImage::DrawTextSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw
     ScopedBitmap owned(bitmap);
     {
         CGdiObjectSelector selected(memory.get(), false);
-        if (!selected.Select(bitmap) || !PrepareDC(memory.get(), &bitmapSize) || !font->Draw(text, memory.get()))
+        if (!selected.Select(bitmap) || !PrepareDC(memory.get(), &bitmapSize) || !font.Draw(text, memory.get()))
             return 0;
     }
     if (source)
@@ -530,8 +539,7 @@ HBITMAP CStampImage::LoadPicture(const std::u16string& path, SIZE& pixels, SIZE&
     pixels = {MulDiv(dpiX, himetric.cx, kHimetricPerInch), MulDiv(dpiY, himetric.cy, kHimetricPerInch)};
     if (outputSet_) {
         // Pictures larger than the output's diagonal are taken at that width.
-        const LONG diagonal = RoundHalfUp(std::sqrt(static_cast<double>(outputWidth_) * outputWidth_ +
-                                                    static_cast<double>(outputHeight_) * outputHeight_));
+        const LONG diagonal = RoundHalfUp(DiagonalLength(outputWidth_, outputHeight_));
         if (diagonal < pixels.cx && himetric.cx > 0) {
             pixels.cx = diagonal;
             pixels.cy = MulDiv(diagonal, himetric.cy, himetric.cx);
@@ -570,20 +578,8 @@ int CStampImage::DrawImage(HDC dc, const std::u16string& path, const RECT* dest,
     ScopedBitmap picture(LoadPicture(path, pixels, himetric));
     if (!picture || !dc)
         return 0;
-    BITMAP bm{};
-    GetObjectW(picture.get(), sizeof(bm), &bm);
-    const RECT target = dest ? *dest : RECT{0, 0, pixels.cx, pixels.cy};
-    ScopedDc memory(CreateCompatibleDC(dc));
-    if (!memory)
+    if (!StretchPicture(dc, picture.get(), dest ? *dest : RECT{0, 0, pixels.cx, pixels.cy}))
         return 0;
-    {
-        CGdiObjectSelector selected(memory.get(), false);
-        if (!selected.Select(picture.get()))
-            return 0;
-        if (!StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
-                        memory.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY))
-            return 0;
-    }
     const LONG density = GetInt(Density);
     if (bits && density != kFullDensity)
         return LightenImage(bits, dc, density);
@@ -592,9 +588,9 @@ int CStampImage::DrawImage(HDC dc, const std::u16string& path, const RECT* dest,
 
 int CStampImage::DrawImageSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw)
 {
-    const std::u16string path = GetItem(ImagePath).GetText();
-    SIZE size{};
-    if (!ProbeImage(size, path))
+    SIZE size{}, himetric{};
+    ScopedBitmap picture(LoadPicture(GetItem(ImagePath).GetText(), size, himetric));
+    if (!picture)
         size = {0, 0};
     sizes.content = sizes.frame = size;
     if (!draw || size.cx <= 0 || size.cy <= 0)
@@ -608,8 +604,7 @@ int CStampImage::DrawImageSource(Sizes& sizes, HBITMAP& source, HDC dc, bool dra
         CGdiObjectSelector selected(memory.get(), false);
         if (!selected.Select(bitmap) || !PrepareDC(memory.get(), &size))
             return 0;
-        const RECT whole{0, 0, size.cx, size.cy};
-        if (!DrawImage(memory.get(), path, &whole, nullptr))
+        if (!StretchPicture(memory.get(), picture.get(), RECT{0, 0, size.cx, size.cy}))
             return 0;
     }
     if (source)
@@ -637,7 +632,8 @@ int CStampImage::LightenImage(void* bits, HDC dc, LONG percent)
         return 0;
     BYTE* base = static_cast<BYTE*>(bits ? bits : ds.dsBm.bmBits);
     const LONG bpp = ds.dsBm.bmBitsPixel;
-    const std::size_t stride = ((bpp * ds.dsBm.bmWidth * ds.dsBm.bmPlanes + 31) / 32) * 4;
+    const std::size_t stride =
+        zq::DibStride(static_cast<std::size_t>(bpp) * ds.dsBm.bmPlanes, static_cast<std::size_t>(ds.dsBm.bmWidth));
     for (LONG y = 0; y < ds.dsBm.bmHeight; ++y) {
         BYTE* row = base + stride * y;
         for (LONG x = 0; x < ds.dsBm.bmWidth; ++x) {
@@ -699,8 +695,8 @@ int CStampImage::GetPlacement(StampQuad& frame, RECT& box, HDC dc)
         HBITMAP unused = nullptr;
         if (!MeasureAndDraw(sizes, unused, dc, false))
             return 0;
-        auto calc = CZQStackBuffer<CStampCalc>::One(record_, outputWidth_, outputHeight_);
-        if (!calc->ComputePlacement(layout_->placement, sizes.content, sizes.frame))
+        const CStampCalc calc(record_, outputWidth_, outputHeight_);
+        if (!calc.ComputePlacement(layout_->placement, sizes.content, sizes.frame))
             return 0;
         frame = layout_->placement.frameQuad;
         box = layout_->placement.box;

@@ -158,14 +158,10 @@ private:
     HBITMAP final_ = nullptr;
     HBITMAP colorPass_ = nullptr;
     HBITMAP source_ = nullptr;
-    HBITMAP tile_ = nullptr;
     LONG outputWidth_ = -1, outputHeight_ = -1, outputSet_ = 0;
     LONG pageWidth_ = -1, pageHeight_ = -1, pageSet_ = 0;
-    StampFieldMap placeholders_;
     StampFieldMap missing_;
     StampFieldMap values_;
-    LONG securityStringsSet_ = 1;
-    LONG localeOverride_ = 0;
     std::unique_ptr<StampLayout> layout_;
     std::u16string lastDrawnText_;
     std::u16string previewText_;

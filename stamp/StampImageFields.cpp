@@ -12,6 +12,11 @@ constexpr WCHAR kDocumentName[] = u"Document Name";
 constexpr WCHAR kDefaultCount[] = u"1";
 constexpr int kLastJobField = FieldCount;
 
+const std::pair<int, const char16_t*> kPlaceholders[] = {
+    {FieldUser, u"'user'"}, {FieldComputer, u"'pc'"},   {FieldIpAddress, u"'ip'"}, {FieldDate, u"'date'"},
+    {FieldTime, u"'time'"}, {FieldDocument, u"'doc'"}, {FieldCount, u"'col'"},
+};
+
 } // namespace
 
 int CStampImage::SetSecurityStrings(const StampFieldMap& missing, const StampFieldMap& values)
@@ -25,8 +30,6 @@ int CStampImage::SetSecurityStrings(const StampFieldMap& missing, const StampFie
 
 LCID CStampImage::DateLocale() const
 {
-    if (localeOverride_)
-        return static_cast<LCID>(localeOverride_);
     const LONG language = GetInt(LanguageId);
     return language ? static_cast<LCID>(language) : kLocaleUserDefault;
 }
@@ -63,7 +66,7 @@ void CStampImage::BuildSearchMap(StampFieldMap& search) const
     search.clear();
     for (const auto& [field, unused] : missing_)
         search[field] = u"";
-    for (const auto& [field, placeholder] : placeholders_)
+    for (const auto& [field, placeholder] : kPlaceholders)
         search.emplace(field, placeholder);
     if (GetInt(Category) == 2) {
         // The document and count placeholders of these stamps stay as typed.

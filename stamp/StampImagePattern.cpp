@@ -54,6 +54,23 @@ SIZE Measure(HDC dc, const std::u16string& text)
     return s;
 }
 
+// The longest prefix (shorter than the text) whose width fits.
+std::size_t LongestFittingPrefix(HDC dc, const std::u16string& text, LONG limit)
+{
+    std::size_t n = text.empty() ? 0 : text.size() - 1;
+    while (n > 0 && Measure(dc, text.substr(0, n)).cx > limit)
+        --n;
+    return n;
+}
+
+std::size_t LongestPrefixUpTo(HDC dc, const std::u16string& text, LONG limit)
+{
+    std::size_t n = text.size();
+    while (n > 0 && Measure(dc, text.substr(0, n)).cx > limit)
+        --n;
+    return n;
+}
+
 // Folds an angle into -3pi/4 .. pi/4; true when the layout is then mirrored.
 bool FoldAngle(double& a)
 {
@@ -238,11 +255,9 @@ int CStampImage::LayoutPattern(HDC dc)
     if (a < -M_PI || a > M_PI)
         return 0;
     const bool mirrored = FoldAngle(a);
-    const double limit = std::fabs(a) > M_PI / 4 ? Trunc(H / std::fabs(std::sin(a))) : Trunc(W / std::fabs(std::cos(a)));
+    const LONG limit = std::fabs(a) > M_PI / 4 ? Trunc(H / std::fabs(std::sin(a))) : Trunc(W / std::fabs(std::cos(a)));
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        std::size_t n = it->size();
-        while (n > 0 && Measure(dc, it->substr(0, n)).cx > limit)
-            --n;
+        const std::size_t n = LongestPrefixUpTo(dc, *it, limit);
         if (n < it->size())
             it->resize(std::max<std::size_t>(n + 1, 1));
     }
@@ -430,23 +445,6 @@ void GetTileLinePoints(double angle, LONG T, LONG gap, SIZE text, StampTilePoint
 
 namespace {
 
-// The longest prefix (shorter than the text) whose width fits.
-std::size_t LongestFittingPrefix(HDC dc, const std::u16string& text, LONG limit)
-{
-    std::size_t n = text.empty() ? 0 : text.size() - 1;
-    while (n > 0 && Measure(dc, text.substr(0, n)).cx > limit)
-        --n;
-    return n;
-}
-
-std::size_t LongestPrefixUpTo(HDC dc, const std::u16string& text, LONG limit)
-{
-    std::size_t n = text.size();
-    while (n > 0 && Measure(dc, text.substr(0, n)).cx > limit)
-        --n;
-    return n;
-}
-
 int FitTileLines(HDC dc, const std::vector<std::u16string>& split, const StampTilePoints& P,
                  std::array<std::u16string, 3>& parts)
 {
@@ -609,12 +607,12 @@ int CStampImage::DrawTiles(HDC dc)
     const bool print = mode_ == kPrintMode;
     const LONG T = GetTileSize();
     const LONG Tp = print ? T : T * kDisplayPercent / 100;
-    if (tile_)
-        return 0; // left from a drawing that failed
     HDC tileDc = nullptr;
-    if (!OpenPatternSurface(dc, Tp, Tp, 100, tileDc, tile_))
+    HBITMAP tile = nullptr;
+    if (!OpenPatternSurface(dc, Tp, Tp, 100, tileDc, tile))
         return 0;
-    ScopedDc tileOwner(tileDc);
+    ScopedBitmap tileBitmap(tile);
+    ScopedDc tileOwner(tileDc); // released first: the tile leaves the context with it
     const FontLimits limits = LimitsFor(GetRenderDpi());
     int ok = 0;
     {
@@ -664,9 +662,6 @@ int CStampImage::DrawTiles(HDC dc)
             for (LONG col = 0; col < columns && ok; ++col)
                 ok = StretchBlt(dc, col * Tp, row * Tp, Tp, Tp, tileDc, 0, 0, Tp, Tp, SRCCOPY);
     }
-    tileOwner.reset();
-    DeleteObject(tile_);
-    tile_ = nullptr;
     return ok ? 1 : 0;
 }
 

@@ -6,9 +6,6 @@
 namespace Stamp {
 namespace {
 
-constexpr LONG kAnchoredStyle = 4;
-constexpr LONG kFreePosition = 1;
-
 bool MovesTheStamp(int item)
 {
     return item == Offset || item == OffsetX || item == OffsetY || item == Scale || item == Angle;
@@ -61,15 +58,13 @@ int CStampManager::SyncPositionItems(int afterMove)
         return 1; // these layouts have no anchor
     if (!image_ || !image_->RenderOnDisplay())
         return 1;
-    const CStampDataValue stored = GetItem(Offset);
-    const LONGLONG storedOffset = stored.type() == CStampDataValue::Int64 ? stored.GetInt64() : 0;
     LONGLONG anchored = 0;
     if (!image_->GetAnchorOffset(anchored, GetInt(Position)))
         return 1;
-    if (anchored == storedOffset || GetInt(Style) != kAnchoredStyle)
+    if (anchored == GetOffset() || GetInt(Style) != kStyleAnchored)
         return 1;
     if (afterMove)
-        return SetItemAndMirror(CStampDataValue::FromInt(kFreePosition), Position);
+        return SetItemAndMirror(CStampDataValue::FromInt(kPositionFree), Position);
     return SetItemAndMirror(CStampDataValue::FromInt64(anchored), Offset);
 }
 

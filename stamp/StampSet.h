@@ -127,6 +127,11 @@ inline constexpr SHORT kTypeBuiltInText = 1;
 inline constexpr SHORT kTypeUserText = 2;
 inline constexpr SHORT kTypeImage = 3;
 
+// Style of a stamp placed at one of the named anchors (Position); other
+// styles are placed by their stored Offset, as the free position is.
+inline constexpr LONG kStyleAnchored = 4;
+inline constexpr LONG kPositionFree = 1;
+
 // Copies min(sourceSize, 736) bytes of a record into a 736-byte destination
 // and stamps it with the current version and size; returns 1.
 int StoreStampSet(SStampSet* destination, const void* source, std::size_t sourceSize);

@@ -26,6 +26,8 @@ public:
 
     // The integer view of an item (0 when it does not read).
     LONG GetInt(int item) const { return GetItem(item).GetInt(); }
+    // The stored Offset (x low, y high); 0 when it does not read.
+    LONGLONG GetOffset() const { return GetItem(Offset).GetInt64(); }
     bool IsTextStamp() const;
     bool IsImageStamp() const;
     bool IsTextStyle2Or3() const;

@@ -400,7 +400,7 @@ struct SourceReader {
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < bitmap->width && y < bitmap->height; }
     COLORREF at(int x, int y) const
     {
-        if (!bitmap || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height)
+        if (!bitmap || !inside(x, y))
             return 0;
         if (monoDevice)
             return bitmap->readIndex(x, y) ? one : zero;

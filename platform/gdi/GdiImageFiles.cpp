@@ -312,7 +312,7 @@ HBITMAP LoadBmp(const std::vector<BYTE>& bytes)
     if (h.biWidth <= 0 || h.biWidth > kMaxImageSide || h.biHeight == 0 || h.biHeight < -kMaxImageSide ||
         h.biHeight > kMaxImageSide)
         return nullptr;
-    const std::size_t stride = ((static_cast<std::size_t>(h.biBitCount) * h.biWidth + 31) / 32) * 4;
+    const std::size_t stride = DibStride(h.biBitCount, static_cast<std::size_t>(h.biWidth));
     const std::size_t needed = stride * static_cast<std::size_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
     if (file.bfOffBits > bytes.size() || bytes.size() - file.bfOffBits < needed)
         return nullptr;

@@ -208,12 +208,6 @@ bool RopUsesSource(DWORD rop)
     return ((t >> 2) & 0x33) != (t & 0x33);
 }
 
-bool RopUsesPattern(DWORD rop)
-{
-    const DWORD t = (rop >> 16) & 0xFF;
-    return ((t >> 4) & 0x0F) != (t & 0x0F);
-}
-
 } // namespace zq::gdi
 
 using namespace zq::gdi;

@@ -474,6 +474,12 @@ int MulDiv(int number, int numerator, int denominator);
 
 namespace zq {
 
+// Bytes of one DIB row: bitCount * width bits padded to whole DWORDs.
+constexpr std::size_t DibStride(std::size_t bitCount, std::size_t width)
+{
+    return (bitCount * width + 31) / 32 * 4;
+}
+
 // Top-down 8-bit RGBA rows without padding: the form screenshots and image
 // files are exchanged in.
 struct PixelBuffer {

@@ -90,11 +90,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
     if (!dialog)
         return nullptr;
     WindowData* w = Find(dialog);
-    w->isDialog = true;
     if (w->extraBytes.size() < 3)
         w->extraBytes.resize(3, 0);
-    w->baseUnitX = kDialogBaseUnitX;
-    w->baseUnitY = kDialogBaseUnitY;
     w->fontFace = t->typeface;
     w->fontPointSize = t->pointSize;
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
@@ -258,10 +255,10 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect)
 {
     if (!Find(dialog) || !rect)
         return FailWith(ERROR_INVALID_WINDOW_HANDLE, FALSE);
-    rect->left = (rect->left * kDialogBaseUnitX + 2) / 4;
-    rect->right = (rect->right * kDialogBaseUnitX + 2) / 4;
-    rect->top = (rect->top * kDialogBaseUnitY + 4) / 8;
-    rect->bottom = (rect->bottom * kDialogBaseUnitY + 4) / 8;
+    rect->left = ToPixelsX(rect->left);
+    rect->right = ToPixelsX(rect->right);
+    rect->top = ToPixelsY(rect->top);
+    rect->bottom = ToPixelsY(rect->bottom);
     return TRUE;
 }
 

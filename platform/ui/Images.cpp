@@ -101,7 +101,7 @@ HBITMAP BitmapFromPackedDib(const BYTE* data, std::size_t size)
         return nullptr;
     std::size_t colors = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (1u << h.biBitCount) : 0);
     std::size_t offset = h.biSize + colors * sizeof(RGBQUAD);
-    std::size_t stride = ((static_cast<std::size_t>(h.biBitCount) * h.biWidth + 31) / 32) * 4;
+    std::size_t stride = zq::DibStride(h.biBitCount, static_cast<std::size_t>(h.biWidth));
     std::size_t needed = stride * static_cast<std::size_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
     if (offset > size || size - offset < needed)
         return nullptr;

@@ -263,7 +263,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     data->text = TextFrom(windowName);
     data->rect = RECT{x, y, x + cx, y + cy};
     data->extraBytes.assign(static_cast<std::size_t>(std::max(info->wndExtra, 0)) / sizeof(LONG_PTR) + 1, 0);
-    data->isDialog = ClassKey(className) == u"#32770";
     {
         std::lock_guard guard(Reg().lock);
         Reg().windows[hwnd] = std::move(data);

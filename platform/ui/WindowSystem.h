@@ -44,11 +44,8 @@ struct WindowData {
     std::unique_ptr<ControlState> control;
     bool destroying = false;
     // Dialog state (class "#32770").
-    bool isDialog = false;
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
-    int baseUnitX = 0;
-    int baseUnitY = 0;
     std::u16string fontFace;
     int fontPointSize = 0;
 };

@@ -92,13 +92,14 @@ std::u16string ResolvePrefix(const XmlNode& element, std::u16string_view prefix)
     if (prefix == u"xmlns")
         return kXmlnsNamespace;
     std::string declaration = prefix.empty() ? "xmlns" : "xmlns:" + WideToUtf8(prefix);
+    const XmlDocument* doc = element.ownerDocument();
     for (pugi::xml_node n(element.raw()); n && n.type() == pugi::node_element; n = n.parent()) {
-        if (element.ownerDocument() && element.ownerDocument()->isDetachedHolder(n.internal_object()))
+        if (doc && doc->isDetachedHolder(n.internal_object()))
             break;
         pugi::xml_attribute attr = n.attribute(declaration.c_str());
         if (attr)
             return Utf8ToWide(attr.value());
-        if (const std::u16string* uri = element.ownerDocument()->createdNamespace(n.internal_object())) {
+        if (const std::u16string* uri = doc ? doc->createdNamespace(n.internal_object()) : nullptr) {
             if (PrefixOf(Utf8ToWide(n.name())) == prefix)
                 return *uri;
         }
