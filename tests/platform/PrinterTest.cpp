@@ -123,8 +123,9 @@ TEST_F(PrinterTest, OpenByNameFormsAndUnknownNames)
     for (auto& c : cases) {
         Printer p;
         EXPECT_EQ(OpenPrinterW(c.name.data(), &p.h, nullptr) != FALSE, c.opens);
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+        }
     }
 }
 

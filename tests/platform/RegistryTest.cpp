@@ -278,8 +278,9 @@ TEST_F(RegistryTest, GetValueFiltersTypesAndTerminatesStrings)
         DWORD size = 0;
         EXPECT_EQ(RegGetValueW(k.h, nullptr, c.name, c.flags, nullptr, nullptr, &size), c.expected)
             << std::string(c.name, c.name + 1);
-        if (c.expected == ERROR_SUCCESS)
+        if (c.expected == ERROR_SUCCESS) {
             EXPECT_EQ(size, c.expectedSize);
+        }
     }
     WCHAR text[4] = {u'x', u'x', u'x', u'x'};
     DWORD size = sizeof text;
