@@ -206,9 +206,11 @@ std::unique_ptr<CCoreDevmode> CUICore::TakeSnapshot(DWORD copy)
             snapshot->SetSlot(id, current);
             continue;
         }
+        // A copy that cannot be made fails the whole snapshot: a partial one
+        // would later restore only some of the settings as if it were whole.
         std::unique_ptr<CCoreItemInfo> duplicate = DeepCopy(*current);
         if (!duplicate)
-            return snapshot;
+            return nullptr;
         if (snapshot->SetSlot(id, duplicate.get()))
             duplicate.release();
     }
