@@ -397,30 +397,39 @@ int CCoreStampCommon::PutValueToStamp(const Stamp::CStampDataValue& value, DWORD
     }
 }
 
+int CCoreStampCommon::ForEachBinding(int slot, Stamp::IStampData* record, const ItemFilter* filter,
+                                     const std::function<int(DWORD, int)>& step)
+{
+    for (std::size_t i = 0; i < bindingCount_; ++i) {
+        const DWORD functionId = functions_[i];
+        const int item = items_[i];
+        if (GetStampSlotOfFunction(functionId) != slot)
+            continue;
+        int skip = 0;
+        if (!IsFunctionSkipped(&skip, functionId, record, 0))
+            return 0;
+        if (skip || (filter && filter->count(item) == 0))
+            continue;
+        if (!step(functionId, item))
+            return 0;
+    }
+    return 1;
+}
+
 int CCoreStampCommon::PushStampToSettings(Stamp::IStampData* record, int slot, const ItemFilter* filter)
 {
     try {
         if (!record || !BuildItemMap() || !BeginUpdate(0))
             return 0;
-        for (std::size_t i = 0; i < bindingCount_; ++i) {
-            const DWORD functionId = functions_[i];
-            const int item = items_[i];
-            if (GetStampSlotOfFunction(functionId) != slot)
-                continue;
-            int skip = 0;
-            if (!IsFunctionSkipped(&skip, functionId, record, 0))
-                return 0;
-            if (skip || (filter && filter->count(item) == 0))
-                continue;
+        const auto push = [&](DWORD functionId, int item) {
             CStampDataValue value = record->GetItem(item);
             DWORD colorEid = 0;
             if (value.type() == CStampDataValue::Color &&
                 FindColorElement(&colorEid, functionId, static_cast<DWORD>(value.GetInt())))
                 value = CStampDataValue::FromInt(static_cast<LONG>(colorEid));
-            if (!PutValueToSettings(value, functionId, record, 0))
-                return 0;
-        }
-        return EndUpdate(0);
+            return PutValueToSettings(value, functionId, record, 0);
+        };
+        return ForEachBinding(slot, record, filter, push) && EndUpdate(0);
     } catch (...) {
         return 0;
     }
@@ -432,20 +441,10 @@ int CCoreStampCommon::PullSettingsToStamp(Stamp::IStampData* record, DWORD useDe
     try {
         if (!record || !engine_ || !BuildItemMap() || !BeginUpdate(0))
             return 0;
-        for (std::size_t i = 0; i < bindingCount_; ++i) {
-            const DWORD functionId = functions_[i];
-            const int item = items_[i];
-            if (GetStampSlotOfFunction(functionId) != slot)
-                continue;
-            int skip = 0;
-            if (!IsFunctionSkipped(&skip, functionId, record, 0))
-                return 0;
-            if (skip || (filter && filter->count(item) == 0))
-                continue;
-            if (!PutValueToStamp(ReadSetting(functionId, useDefaults), functionId, record))
-                return 0;
-        }
-        if (!EndUpdate(0))
+        const auto pull = [&](DWORD functionId, int) {
+            return PutValueToStamp(ReadSetting(functionId, useDefaults), functionId, record);
+        };
+        if (!ForEachBinding(slot, record, filter, pull) || !EndUpdate(0))
             return 0;
         if (HasTypedFunction(kLanguageFunction, UICore::FunctionValueType::Integer)) {
             LONG language = 0;

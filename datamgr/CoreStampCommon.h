@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -111,6 +112,11 @@ private:
     void AddBinding(DWORD functionId, int item);
     Stamp::CStampManager* ManagerOfSlot(int slot) const;
     bool HasTypedFunction(DWORD functionId, DWORD valueType) const;
+    // Calls step(function id, item) for each table position of the slot, in
+    // table order, that the skip test and the filter leave; 0 at the first
+    // failure of either.
+    int ForEachBinding(int slot, Stamp::IStampData* record, const ItemFilter* filter,
+                       const std::function<int(DWORD, int)>& step);
     int ProcessSlot(const Stamp::CStampDataValue& value, DWORD functionId, int item, DWORD indirect, int slot,
                     Stamp::CStampManager& manager);
     int RefreshLanguage();

@@ -93,21 +93,15 @@ TEST_F(StampBindingTest, TextPushesTheFieldFlagsWithoutGoingRoundAgain)
 
 TEST_F(StampBindingTest, EditingAKnownStampMakesItTheEditedStamp)
 {
-    ASSERT_EQ(Choose(40, 3), S_OK);
-    EXPECT_EQ(manager0.GetInt(Stamp::Id), 3);
-    SetInt(47, 50);
-    EXPECT_EQ(manager0.GetInt(Stamp::Scale), 50);
-    EXPECT_EQ(manager0.GetInt(Stamp::Id), 9999);
-    EXPECT_EQ(CurrentEid(40), 9999u);
-}
-
-TEST_F(StampBindingTest, UserStampsKeepTheirId)
-{
-    ASSERT_EQ(Choose(40, 12000), S_OK);
-    SetInt(47, 50);
-    EXPECT_EQ(manager0.GetInt(Stamp::Scale), 50);
-    EXPECT_EQ(manager0.GetInt(Stamp::Id), 12000);
-    EXPECT_EQ(CurrentEid(40), 12000u);
+    // A user stamp (id 10000 and more) keeps its id.
+    for (auto [id, edited] : {std::pair{3u, 9999u}, std::pair{12000u, 12000u}}) {
+        ASSERT_EQ(Choose(40, id), S_OK);
+        EXPECT_EQ(manager0.GetInt(Stamp::Id), static_cast<LONG>(id));
+        SetInt(47, 50 + id % 7);
+        EXPECT_EQ(manager0.GetInt(Stamp::Scale), static_cast<LONG>(50 + id % 7));
+        EXPECT_EQ(manager0.GetInt(Stamp::Id), static_cast<LONG>(edited)) << "stamp " << id;
+        EXPECT_EQ(CurrentEid(40), edited) << "stamp " << id;
+    }
 }
 
 TEST_F(StampBindingTest, ChangesOfTheDependencyPassKeepTheId)
@@ -141,7 +135,7 @@ TEST_F(StampBindingTest, TypeChangeReadsTheTextFunctionsAgain)
 
 TEST_F(StampBindingTest, PatternPositionPushesNoOffsets)
 {
-    ASSERT_EQ(manager0.SetItem(StampInt(77), Stamp::OffsetX), 1);
+    ASSERT_EQ(manager0.SetItem(stamptest::Int(77), Stamp::OffsetX), 1);
     ASSERT_EQ(Choose(44, 50), S_OK);
     EXPECT_EQ(manager0.GetInt(Stamp::Style), 2);
     EXPECT_EQ(manager0.GetInt(Stamp::FitMode), 3);
@@ -157,7 +151,7 @@ TEST_F(StampBindingTest, PatternPositionPushesNoOffsets)
 
 TEST_F(StampBindingTest, MovingAnAnchoredStampPushesItsPosition)
 {
-    ASSERT_EQ(manager0.SetItem(StampInt(6), Stamp::Position), 1);
+    ASSERT_EQ(manager0.SetItem(stamptest::Int(6), Stamp::Position), 1);
     SetInt(45, 120);
     EXPECT_EQ(manager0.GetInt(Stamp::OffsetX), 120);
     EXPECT_EQ(CurrentEid(44), 6u) << "the record's position went back to its function";
@@ -205,7 +199,7 @@ TEST_F(StampBindingTest, ColourModeLeavesOtherStampsAlone)
 
 TEST_F(StampBindingTest, FailingConversionFailsTheSet)
 {
-    ASSERT_EQ(manager0.SetItem(StampInt(5), Stamp::Style), 1); // no position of a style-5 stamp reads back
+    ASSERT_EQ(manager0.SetItem(stamptest::Int(5), Stamp::Style), 1); // no position of a style-5 stamp reads back
     EXPECT_EQ(engine->SetIntValue(47, 60, nullptr, 0), E_FAIL);
     EXPECT_EQ(manager0.GetInt(Stamp::Scale), 60) << "what was written stays";
 }
@@ -213,8 +207,8 @@ TEST_F(StampBindingTest, FailingConversionFailsTheSet)
 TEST_F(StampBindingTest, RestoredSnapshotReloadsTheManagers)
 {
     ASSERT_EQ(engine->SaveSnapshot(1, 0), 1);
-    ASSERT_EQ(manager0.SetItem(StampInt(7), Stamp::Scale), 1);
-    ASSERT_EQ(manager1.SetItem(StampInt(8), Stamp::Scale), 1);
+    ASSERT_EQ(manager0.SetItem(stamptest::Int(7), Stamp::Scale), 1);
+    ASSERT_EQ(manager1.SetItem(stamptest::Int(8), Stamp::Scale), 1);
     ASSERT_EQ(engine->RestoreSnapshot(1), 1);
     EXPECT_EQ(manager0.GetInt(Stamp::Scale), 100);
     EXPECT_EQ(manager1.GetInt(Stamp::Scale), 100);

@@ -27,7 +27,7 @@ protected:
     }
 
     LONG Item(int item) { return items.GetItem(item).GetInt(); }
-    void SetItem(int item, LONG value) { ASSERT_EQ(items.SetItem(StampInt(value), item), 1); }
+    void SetItem(int item, LONG value) { ASSERT_EQ(items.SetItem(stamptest::Int(value), item), 1); }
     // The data_rscid of a string function's current value, or 0.
     LONG ResourceIdOf(DWORD functionId)
     {
@@ -56,7 +56,7 @@ TEST_F(StampValuesTest, PositionElementsGiveStyleFitAndCategoryBySlot)
     };
     for (const Case& c : cases) {
         SetItem(Stamp::Flag39, 1);
-        ASSERT_EQ(binding->PutValueToStamp(StampInt(c.eid), c.function, &items), 1);
+        ASSERT_EQ(binding->PutValueToStamp(stamptest::Int(c.eid), c.function, &items), 1);
         SCOPED_TRACE(testing::Message() << "function " << c.function << " element " << c.eid);
         EXPECT_EQ(Item(Stamp::Style), c.style);
         EXPECT_EQ(Item(Stamp::Position), c.position);
@@ -71,11 +71,11 @@ TEST_F(StampValuesTest, PatternPositionTurnsAnImageStampIntoText)
 {
     Select(43, 3);
     SetItem(Stamp::Type, 3);
-    ASSERT_EQ(binding->PutValueToStamp(StampInt(50), 44, &items), 1);
+    ASSERT_EQ(binding->PutValueToStamp(stamptest::Int(50), 44, &items), 1);
     EXPECT_EQ(Item(Stamp::Type), 2);
     Select(43, 2);
     SetItem(Stamp::Type, 3);
-    ASSERT_EQ(binding->PutValueToStamp(StampInt(50), 44, &items), 1);
+    ASSERT_EQ(binding->PutValueToStamp(stamptest::Int(50), 44, &items), 1);
     EXPECT_EQ(Item(Stamp::Type), 3) << "only the type function's image element asks for it";
 }
 
@@ -114,7 +114,7 @@ TEST_F(StampValuesTest, ListedColoursAndBlackForTheRest)
     };
     for (const Case& c : cases) {
         SetItem(Stamp::Color, 0x123456);
-        ASSERT_EQ(binding->PutValueToStamp(StampInt(c.eid), c.function, &items), 1);
+        ASSERT_EQ(binding->PutValueToStamp(stamptest::Int(c.eid), c.function, &items), 1);
         EXPECT_EQ(Item(Stamp::Color), c.colorRef) << "function " << c.function << " element " << c.eid;
     }
 }
@@ -173,7 +173,7 @@ TEST_F(StampValuesTest, BuiltInTextTravelsAsItsResourceId)
     // Back into a record whose text area holds something else.
     std::memset(&record, 0, sizeof(record));
     Stamp::StoreStampSet(&record, nullptr, 0);
-    ASSERT_EQ(items.SetItem(StampText(u"XXXXXXXX"), Stamp::Text), 1);
+    ASSERT_EQ(items.SetItem(stamptest::Text(u"XXXXXXXX"), Stamp::Text), 1);
     SetItem(Stamp::OwnText, 1);
     Select(43, 1);
     ASSERT_EQ(binding->PullSettingToStamp(&items, 41, 0), 1);
@@ -197,7 +197,7 @@ TEST_F(StampValuesTest, OwnTextOfABuiltInStamp)
     SetItem(Stamp::OwnText, 0);
     ASSERT_EQ(binding->PushItemToSettings(&items, 41, 0), 1);
     ASSERT_EQ(ResourceIdOf(41), 2001);
-    ASSERT_EQ(items.SetItem(StampText(u"OURS"), Stamp::Text), 1);
+    ASSERT_EQ(items.SetItem(stamptest::Text(u"OURS"), Stamp::Text), 1);
     SetItem(Stamp::OwnText, 1);
     ASSERT_EQ(binding->PushItemToSettings(&items, 41, 0), 1);
     EXPECT_EQ(ResourceIdOf(41), 0);
@@ -208,7 +208,7 @@ TEST_F(StampValuesTest, TextOfOtherStampTypes)
 {
     // An image stamp has no text in the settings; a user text stamp's text goes as it is.
     SetItem(Stamp::Type, 3);
-    ASSERT_EQ(items.SetItem(StampText(u"C:\\logo.png"), Stamp::ImagePath), 1);
+    ASSERT_EQ(items.SetItem(stamptest::Text(u"C:\\logo.png"), Stamp::ImagePath), 1);
     ASSERT_EQ(binding->PushItemToSettings(&items, 41, 0), 1);
     EXPECT_EQ(Text(41), u"");
     ASSERT_EQ(binding->PushItemToSettings(&items, 42, 0), 1);
@@ -221,7 +221,7 @@ TEST_F(StampValuesTest, TextOfOtherStampTypes)
 
 TEST_F(StampValuesTest, ImagePathIsWrittenOnlyForImageStamps)
 {
-    ASSERT_EQ(items.SetItem(StampText(u"KEEP"), Stamp::Text), 1);
+    ASSERT_EQ(items.SetItem(stamptest::Text(u"KEEP"), Stamp::Text), 1);
     Select(43, 2);
     ASSERT_EQ(binding->PullSettingToStamp(&items, 42, 0), 1);
     EXPECT_EQ(items.GetItem(Stamp::Text).GetText(), u"KEEP");
@@ -248,7 +248,7 @@ TEST_F(StampValuesTest, TableRulesBothWays)
         {43, Stamp::Type, 3, Direction::ToStamp, 3},        {43, Stamp::Type, 8, Direction::ToSettings, 1},
     };
     for (const Case& c : cases) {
-        CStampDataValue value = StampInt(c.in);
+        CStampDataValue value = stamptest::Int(c.in);
         PendingItems pending;
         ASSERT_EQ(binding->ConvertValue(c.function, c.item, value, &items,
                                         c.direction == Direction::ToStamp ? &pending : nullptr),
@@ -256,20 +256,20 @@ TEST_F(StampValuesTest, TableRulesBothWays)
         EXPECT_EQ(value.GetInt(), c.out) << "function " << c.function << " value " << c.in;
     }
     const ConvDev::CCoreStampCommon::ValuePair flag40[] = {{1, 1}, {0, 0}};
-    EXPECT_EQ(ConvDev::CCoreStampCommon::MapValue(flag40, StampInt(4), 1, 1, Direction::ToStamp).GetInt(), 1);
+    EXPECT_EQ(ConvDev::CCoreStampCommon::MapValue(flag40, stamptest::Int(4), 1, 1, Direction::ToStamp).GetInt(), 1);
 }
 
 TEST_F(StampValuesTest, UnboundFunctionsAndMissingRecordsFail)
 {
-    CStampDataValue value = StampInt(1);
+    CStampDataValue value = stamptest::Int(1);
     PendingItems pending;
     EXPECT_EQ(binding->ConvertValue(71, Stamp::Id, value, &items, &pending), 0) << "71 is bound to nothing";
     EXPECT_EQ(binding->ConvertValue(52, Stamp::Bold, value, nullptr, &pending), 0);
-    EXPECT_EQ(binding->PutValueToStamp(StampInt(1), 415, &items), 0) << "not in this model";
+    EXPECT_EQ(binding->PutValueToStamp(stamptest::Int(1), 415, &items), 0) << "not in this model";
     EXPECT_EQ(binding->PutValueToStamp(CStampDataValue(), 52, &items), 0) << "no value";
     EXPECT_EQ(binding->PullSettingToStamp(nullptr, 52, 0), 0);
     EXPECT_EQ(binding->PushItemToSettings(nullptr, 52, 0), 0);
-    EXPECT_EQ(binding->PutValueToSettings(StampInt(1), 52, nullptr, 0), 0) << "a converter has no managers";
+    EXPECT_EQ(binding->PutValueToSettings(stamptest::Int(1), 52, nullptr, 0), 0) << "a converter has no managers";
 }
 
 TEST_F(StampValuesTest, DefaultsComeFromTheModel)

@@ -9,6 +9,7 @@
 
 #include "datamgr/CoreStampPage.h"
 #include "stamp/StampManager.h"
+#include "tests/stamp/StampTestSupport.h"
 #include "tests/settings/ValidatorFixture.h"
 
 namespace zq::test {
@@ -89,17 +90,5 @@ protected:
     Stamp::CStampManager manager1{1};
     std::unique_ptr<ConvDev::CCoreStampCommon> binding;
 };
-
-inline Stamp::CStampDataValue StampInt(LONG value)
-{
-    return Stamp::CStampDataValue::FromInt(value);
-}
-
-inline Stamp::CStampDataValue StampText(const std::u16string& text)
-{
-    Stamp::CStampDataValue value;
-    value.AssignString(text);
-    return value;
-}
 
 } // namespace zq::test

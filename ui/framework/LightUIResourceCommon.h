@@ -3,9 +3,7 @@
 // PrintTicket modules on first use.
 #pragma once
 
-#include "ui/framework/ResourceModule.h"
-#include "ui/framework/SettingNames.h"
-#include "ui/framework/UIResource.h"
+#include "ui/framework/UIResourceBase.h"
 
 namespace UICore {
 class CUICore;
@@ -13,25 +11,8 @@ class CUICore;
 
 namespace UIRes {
 
-class CLightUIResourceCommon : public IUIResource {
+class CLightUIResourceCommon : public CUIResourceBase {
 public:
-    CLightUIResourceCommon() = default;
-
-    HMODULE GetStringModule() override { return strings_.GetHandle(); }
-    HMODULE GetImageModule() override { return images_.GetHandle(); }
-    BOOL GetString(UINT id, LPWSTR buffer, DWORD capacity) override;
-    BOOL LoadString(UINT id, std::u16string& text) override;
-    BOOL GetFunctionName(DWORD functionId, std::u16string& text) override;
-    BOOL GetElementName(DWORD functionId, DWORD eid, std::u16string& text) override;
-    BOOL GetPTString(UINT id, std::u16string& text) override;
-    HRSRC FindResourceItem(LPCWSTR name, LPCWSTR type, DWORD language) override;
-    HGLOBAL LoadResourceItem(HRSRC resource, LPCWSTR type) override;
-    HGLOBAL FindAndLoadResourceItem(LPCWSTR name, LPCWSTR type) override;
-    DWORD GetResourceItemSize(HRSRC resource, LPCWSTR type) override;
-    BOOL GetSeparator(std::u16string& text) override;
-    BOOL ReloadLanguageModule(IFilePath* paths) override;
-    BOOL GetElementUnitName(DWORD functionId, DWORD eid, std::u16string& text) override;
-
     // Engine and path manager required; loads the string module (path id 6).
     // 0 when it cannot (the data manager then deletes the object).
     int Initialize(UICore::CUICore* engine, IFilePath* paths, WCHAR region);
@@ -40,17 +21,13 @@ public:
     virtual bool LoadPTModule();
     // Types 6, 1030 and 1031: the string module; 1000: the PrintTicket
     // module; any other: the image module. Null when loading fails.
-    virtual HMODULE GetModuleByType(LPCWSTR type);
-    virtual UINT GetDecimalSeparatorId() = 0;
-    virtual UINT GetFontSizeId() = 0;
-    virtual UINT GetFontFaceId() = 0;
+    HMODULE GetModuleByType(LPCWSTR type) override;
+
+protected:
+    CSettingNames Names() override;
+    bool HasPTModule() override { return LoadPTModule(); }
 
 private:
-    CSettingNames Names();
-
-    CResourceModule strings_;
-    CResourceModule images_;
-    CResourceModule printTicket_;
     UICore::CUICore* engine_ = nullptr;
     IFilePath* paths_ = nullptr;
     WCHAR region_ = 0;

@@ -19,15 +19,8 @@ bool BuildList(UICore::CUSTInfo& loader, SectionQuery query, SHORT kind,
     if (!(loader.*query)(&nodes))
         return false;
     for (const auto& node : nodes) {
-        if (!node || node->Kind() != kind)
-            continue;
-        try {
-            auto record = std::make_unique<Record>();
-            record->SetNode(*node);
-            list->push_back(std::move(record));
-        } catch (const std::bad_alloc&) {
-            // a record that cannot be made is left out
-        }
+        if (node && node->Kind() == kind)
+            AppendRecord(list, *node);
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "platform/WinTypes.h"
 #include "settings/CoreBaseInfo.h"
@@ -34,5 +36,18 @@ public:
 private:
     std::unique_ptr<UICore::CCoreBaseInfo> node_;
 };
+
+// Appends a new record bound to the node; a record that cannot be made is
+// left out.
+template <typename Record>
+void AppendRecord(std::vector<std::unique_ptr<Record>>* list, const UICore::CCoreBaseInfo& node)
+{
+    try {
+        auto record = std::make_unique<Record>();
+        record->SetNode(node);
+        list->push_back(std::move(record));
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 } // namespace UIRes

@@ -1,7 +1,5 @@
 #include "ui/framework/USTMessageInfo.h"
 
-#include <new>
-
 namespace UIRes {
 
 bool CUSTMessageInfo::GetChildMessages(USTMessageList* out) const
@@ -12,15 +10,8 @@ bool CUSTMessageInfo::GetChildMessages(USTMessageList* out) const
     if (!Node())
         return false;
     for (const auto& child : Node()->Children()) {
-        if (child->Kind() != USTKind::Message)
-            continue;
-        try {
-            auto record = std::make_unique<CUSTMessageInfo>();
-            record->SetNode(*child);
-            out->push_back(std::move(record));
-        } catch (const std::bad_alloc&) {
-            // a case that cannot be made is left out
-        }
+        if (child->Kind() == USTKind::Message)
+            AppendRecord(out, *child);
     }
     return !out->empty();
 }
