@@ -5,12 +5,12 @@
 namespace UIRes {
 namespace {
 
-// Length of the text conversion at the start of spec (after the '%'), or 0.
-std::size_t TextConversionLength(std::u16string_view spec)
+// Length of the text conversion at the start of rest (after the '%'), or 0.
+std::size_t TextConversionLength(std::u16string_view rest)
 {
-    if (spec.starts_with(u"s"))
+    if (rest.starts_with(u"s"))
         return 1;
-    if (spec.starts_with(u"ls") || spec.starts_with(u"ws"))
+    if (rest.starts_with(u"ls") || rest.starts_with(u"ws"))
         return 2;
     return 0;
 }
@@ -28,13 +28,13 @@ bool FormatResourceText(const std::u16string& format, const std::vector<std::u16
             result.push_back(format[i]);
             continue;
         }
-        const std::u16string_view spec = std::u16string_view(format).substr(i + 1);
-        if (spec.starts_with(u"%")) {
+        const std::u16string_view rest = std::u16string_view(format).substr(i + 1);
+        if (rest.starts_with(u"%")) {
             result.push_back(u'%');
             ++i;
             continue;
         }
-        const std::size_t length = TextConversionLength(spec);
+        const std::size_t length = TextConversionLength(rest);
         if (length == 0 || next >= arguments.size())
             return false;
         result += arguments[next++];
