@@ -7,7 +7,7 @@
 
 #include "platform/WinTypes.h"
 #include "settings/NodeDataAccessor.h"
-#include "ui/framework/USTCondition.h"
+#include "ui/resources/USTCondition.h"
 
 namespace UICore {
 class CUICore;

@@ -4,8 +4,8 @@
 #include "datamgr/MessageDataSource.h"
 #include "platform/ui/WinUser.h"
 #include "settings/UICore.h"
-#include "ui/framework/UIResource.h"
-#include "ui/framework/UIStyleTemplateManager.h"
+#include "ui/resources/UIResource.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 namespace DataMgr {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/WinTypes.h"
-#include "ui/framework/USTCondition.h"
+#include "ui/resources/USTCondition.h"
 
 namespace DataMgr {
 

@@ -13,10 +13,10 @@
 #include "settings/CoreFunction.h"
 #include "settings/UICoreDataValidater.h"
 #include "tests/settings/ValidatorFixture.h"
-#include "tests/ui_framework/UIFrameworkFixture.h"
-#include "ui/framework/LightUIResourceUniv.h"
-#include "ui/framework/UIResourceUniv.h"
-#include "ui/framework/UIStyleTemplateManager.h"
+#include "tests/ui_resources/UIResourcesFixture.h"
+#include "ui/resources/LightUIResourceUniv.h"
+#include "ui/resources/UIResourceUniv.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 namespace zq::test {
 
@@ -84,7 +84,7 @@ inline std::string MessageModelSections()
            IntFunction(14, 1, 99, 3) + "</f>";
 }
 
-class MessageFixture : public UIFrameworkFixture {
+class MessageFixture : public UIResourcesFixture {
 protected:
     std::unique_ptr<UICore::CUICore> MakeEngine() override
     {
@@ -92,7 +92,7 @@ protected:
     }
     void SetUp() override
     {
-        UIFrameworkFixture::SetUp();
+        UIResourcesFixture::SetUp();
         ASSERT_EQ(OpenSections(MessageModelSections()), S_OK);
         ASSERT_EQ(templates.Initialize(printer, &uiPaths, engine.get(), 0), 1);
         ASSERT_EQ(full.Initialize(&templates, &uiPaths), 1);

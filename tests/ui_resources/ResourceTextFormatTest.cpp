@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/framework/ResourceTextFormat.h"
+#include "ui/resources/ResourceTextFormat.h"
 
 using UIRes::FormatResourceText;
 

@@ -12,10 +12,10 @@
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "services/LightFilePathManager.h"
-#include "tests/ui_framework/UIFrameworkFixture.h"
-#include "ui/framework/LightUIResourceUniv.h"
-#include "ui/framework/UIResourceUniv.h"
-#include "ui/framework/UIStyleTemplateManager.h"
+#include "tests/ui_resources/UIResourcesFixture.h"
+#include "ui/resources/LightUIResourceUniv.h"
+#include "ui/resources/UIResourceUniv.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -37,11 +37,11 @@ const char kNamesModel[] =
     "<F f=\"7\" t=\"0\" b=\"31670\"><E e=\"1\" D=\"t\" r=\"1\" Us=\"mm\"/></F>"
     "</f>";
 
-class UIResourceTest : public UIFrameworkFixture {
+class UIResourceTest : public UIResourcesFixture {
 protected:
     void SetUp() override
     {
-        UIFrameworkFixture::SetUp();
+        UIResourcesFixture::SetUp();
         ASSERT_EQ(OpenSections(kNamesModel), S_OK);
     }
 

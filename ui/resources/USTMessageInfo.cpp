@@ -1,4 +1,4 @@
-#include "ui/framework/USTMessageInfo.h"
+#include "ui/resources/USTMessageInfo.h"
 
 namespace UIRes {
 

@@ -1,7 +1,7 @@
 // The full UI resources of every product line.
 #pragma once
 
-#include "ui/framework/UIResourceCommon.h"
+#include "ui/resources/UIResourceCommon.h"
 
 namespace UIRes {
 

@@ -1,4 +1,4 @@
-#include "ui/framework/LightUIResourceCommon.h"
+#include "ui/resources/LightUIResourceCommon.h"
 
 namespace UIRes {
 

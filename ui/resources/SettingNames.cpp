@@ -1,11 +1,11 @@
-#include "ui/framework/SettingNames.h"
+#include "ui/resources/SettingNames.h"
 
 #include <vector>
 
 #include "settings/UICore.h"
-#include "ui/framework/ResourceModule.h"
-#include "ui/framework/ResourceTextFormat.h"
-#include "ui/framework/UIResource.h"
+#include "ui/resources/ResourceModule.h"
+#include "ui/resources/ResourceTextFormat.h"
+#include "ui/resources/UIResource.h"
 
 namespace UIRes {
 namespace {

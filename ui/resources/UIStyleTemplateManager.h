@@ -10,9 +10,9 @@
 
 #include "platform/WinTypes.h"
 #include "settings/USTInfo.h"
-#include "ui/framework/USTDialogInfo.h"
-#include "ui/framework/USTMessageInfo.h"
-#include "ui/framework/USTPropertySheetInfo.h"
+#include "ui/resources/USTDialogInfo.h"
+#include "ui/resources/USTMessageInfo.h"
+#include "ui/resources/USTPropertySheetInfo.h"
 
 class IFilePath;
 

@@ -42,7 +42,7 @@ inline std::map<FileUtil::FilePathId, std::string> UIFiles()
     return files;
 }
 
-class UIFrameworkFixture : public EngineFixture {
+class UIResourcesFixture : public EngineFixture {
 protected:
     void SetUp() override
     {

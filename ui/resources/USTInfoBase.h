@@ -8,7 +8,7 @@
 
 #include "platform/WinTypes.h"
 #include "settings/CoreBaseInfo.h"
-#include "ui/framework/USTCondition.h"
+#include "ui/resources/USTCondition.h"
 
 namespace UIRes {
 

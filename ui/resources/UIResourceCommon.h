@@ -2,7 +2,7 @@
 // style template manager's engine and region code for the names.
 #pragma once
 
-#include "ui/framework/UIResourceBase.h"
+#include "ui/resources/UIResourceBase.h"
 
 namespace UIRes {
 

@@ -1,8 +1,8 @@
 // The light UI resources of every product line.
 #pragma once
 
-#include "ui/framework/LightUIResourceCommon.h"
-#include "ui/framework/UIResourceUniv.h"
+#include "ui/resources/LightUIResourceCommon.h"
+#include "ui/resources/UIResourceUniv.h"
 
 namespace UIRes {
 

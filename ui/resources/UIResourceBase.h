@@ -4,9 +4,9 @@
 // the PrintTicket module is loaded.
 #pragma once
 
-#include "ui/framework/ResourceModule.h"
-#include "ui/framework/SettingNames.h"
-#include "ui/framework/UIResource.h"
+#include "ui/resources/ResourceModule.h"
+#include "ui/resources/SettingNames.h"
+#include "ui/resources/UIResource.h"
 
 namespace UIRes {
 

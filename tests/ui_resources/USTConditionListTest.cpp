@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "settings/CoreBaseInfo.h"
-#include "ui/framework/USTInfoBase.h"
+#include "ui/resources/USTInfoBase.h"
 
 using UICore::CCoreBaseInfo;
 using namespace UIRes;

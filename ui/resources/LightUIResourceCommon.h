@@ -3,7 +3,7 @@
 // PrintTicket modules on first use.
 #pragma once
 
-#include "ui/framework/UIResourceBase.h"
+#include "ui/resources/UIResourceBase.h"
 
 namespace UICore {
 class CUICore;

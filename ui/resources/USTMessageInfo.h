@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/framework/USTInfoBase.h"
+#include "ui/resources/USTInfoBase.h"
 
 namespace UIRes {
 

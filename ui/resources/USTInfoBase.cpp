@@ -1,4 +1,4 @@
-#include "ui/framework/USTInfoBase.h"
+#include "ui/resources/USTInfoBase.h"
 
 #include <new>
 

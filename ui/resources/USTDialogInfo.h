@@ -2,7 +2,7 @@
 // with the dialog framework that reads them.
 #pragma once
 
-#include "ui/framework/USTInfoBase.h"
+#include "ui/resources/USTInfoBase.h"
 
 namespace UIRes {
 

@@ -1,6 +1,6 @@
-#include "ui/framework/UIResourceCommon.h"
+#include "ui/resources/UIResourceCommon.h"
 
-#include "ui/framework/UIStyleTemplateManager.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 namespace UIRes {
 

@@ -1,4 +1,4 @@
-#include "ui/framework/UIStyleTemplateManager.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 #include <new>
 

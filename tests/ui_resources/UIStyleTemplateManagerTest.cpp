@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/ui_framework/UIFrameworkFixture.h"
-#include "ui/framework/UIStyleTemplateManager.h"
+#include "tests/ui_resources/UIResourcesFixture.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 using namespace zq::test;
 using UIRes::CUIStyleTemplateManager;
@@ -21,11 +21,11 @@ DWORD Attribute(const UIRes::CUSTInfoBase* record, SHORT id)
     return record && record->GetAttribute(id, &value) ? value : 0xFFFFFFFF;
 }
 
-class StyleTemplateTest : public UIFrameworkFixture {
+class StyleTemplateTest : public UIResourcesFixture {
 protected:
     void SetUp() override
     {
-        UIFrameworkFixture::SetUp();
+        UIResourcesFixture::SetUp();
         ASSERT_EQ(OpenSections(kModel), S_OK);
     }
     int Initialize() { return templates.Initialize(printer, &uiPaths, engine.get(), u'W'); }

@@ -1,7 +1,7 @@
 // A property-sheet page of the style template.
 #pragma once
 
-#include "ui/framework/USTInfoBase.h"
+#include "ui/resources/USTInfoBase.h"
 
 namespace UIRes {
 

@@ -1,4 +1,4 @@
-#include "ui/framework/ResourceTextFormat.h"
+#include "ui/resources/ResourceTextFormat.h"
 
 #include <string_view>
 

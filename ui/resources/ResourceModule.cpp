@@ -1,10 +1,10 @@
-#include "ui/framework/ResourceModule.h"
+#include "ui/resources/ResourceModule.h"
 
 #include <vector>
 
 #include "platform/ui/WinUser.h"
 #include "services/FilePath.h"
-#include "ui/framework/UIResource.h"
+#include "ui/resources/UIResource.h"
 
 namespace UIRes {
 

@@ -1,4 +1,4 @@
-#include "ui/framework/UIResourceBase.h"
+#include "ui/resources/UIResourceBase.h"
 
 namespace UIRes {
 
