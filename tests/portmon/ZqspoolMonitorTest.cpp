@@ -249,5 +249,26 @@ TEST_F(ZqspoolMonitorTest, AStreamThatStopsEarlyIsNotReportedSent)
     EXPECT_EQ(Spool({"send-raw", "QP1", WriteJob(whole)}).exitCode, 0);
 }
 
+TEST_F(ZqspoolMonitorTest, ErrorCodesComeWithTheirMeaning)
+{
+    AddPortAndPrinter(server.serverUrl());
+    // A port name longer than the monitor takes.
+    const auto longName = Spool({"add-port", std::string(248, 'P'), "--monitor", "Orvix_Quillon", "--url",
+                                 server.serverUrl()});
+    EXPECT_EQ(longName.exitCode, 1);
+    EXPECT_NE(longName.err.find("the name is not valid (too long, or with characters a file name cannot hold) "
+                                "(error 123)"),
+              std::string::npos)
+        << longName.err;
+    // A spool folder that cannot hold the job's file.
+    const auto folder = SpoolFilePath(u"Office", 1).parent_path();
+    std::filesystem::remove_all(folder);
+    WriteFileBytes(folder, "in the way");
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    EXPECT_EQ(sent.exitCode, 1);
+    EXPECT_EQ(sent.err, "zqspool: send-raw: spooling on Office: a folder or file of the spool cannot be created "
+                        "(error 82)\n");
+}
+
 } // namespace
 } // namespace zq::test
