@@ -194,6 +194,17 @@ TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
     ExpectMonitorReason(sent, "Login: Failed to connect");
 }
 
+TEST_F(ZqspoolMonitorTest, WithItsLogSwitchedOffTheMonitorsSilenceIsSaid)
+{
+    ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "0"}).exitCode, 0);
+    AddPortAndPrinter(UnusedServerUrl());
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    EXPECT_EQ(sent.exitCode, 1);
+    EXPECT_EQ(sent.err, "zqspool: send-raw: QP1: WritePort failed at byte 0: the port monitor or device failed the job "
+                        "(error 31); the monitor logged no reason (its log is on when the value Log of its registry "
+                        "key is 1 or more)\n");
+}
+
 TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)
 {
     ServerProcess limited({"--page-size", "1"});

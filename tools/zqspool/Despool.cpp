@@ -29,8 +29,9 @@ int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, Jo
         return Fail(request.what, error);
     const std::vector<std::string> lines = log.NewErrorLines();
     if (lines.empty())
-        return Fail(request.what, error + ": the port monitor failed the job without saying why (" +
-                                      ErrorText(status) + "; its log, the registry value Log of its key, is off)");
+        return Fail(request.what, error + ": " + ErrorText(status) +
+                                      "; the monitor logged no reason (its log is on when the value Log of its "
+                                      "registry key is 1 or more)");
     Fail(request.what, error + ": the port monitor failed the job; its log says:");
     for (const std::string& line : lines)
         std::fprintf(stderr, "zqspool: %s: monitor: %s\n", request.what.c_str(), line.c_str());
