@@ -15,7 +15,8 @@
 // moved. A path that never had one stored answers the default list of the
 // machine (inherited entries for SYSTEM, Administrators and Users) and is open
 // to every user of the machine, whose files all belong to the one host account
-// that runs it; a stored list is checked whenever an existing file is opened.
+// that runs it; a stored list is checked whenever an existing file is opened,
+// replaced by a move or deleted.
 // System access lists (mandatory labels) are accepted and not kept: the
 // machine has no integrity levels. The Linux mode bits are never changed.
 #pragma once

@@ -373,5 +373,7 @@ extern "C" BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR tex
         return FailWith(error.code, FALSE);
     } catch (const std::bad_alloc&) {
         return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+    } catch (...) {
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
     }
 }
