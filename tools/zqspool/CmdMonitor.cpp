@@ -121,7 +121,7 @@ DWORD WritePortValue(const std::u16string& monitor, const std::u16string& port, 
 // up for it, unless the installation completes.
 class PendingMonitor {
 public:
-    explicit PendingMonitor(std::u16string name) : name_(std::move(name)), key_(MonitorKeyPath(name_))
+    explicit PendingMonitor(const std::u16string& name) : key_(MonitorKeyPath(name))
     {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -176,12 +176,13 @@ private:
     }
     static std::optional<std::u16string> ReadString(HKEY key, const char16_t* name)
     {
-        std::vector<char16_t> buffer(1024, 0);
-        DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
+        DWORD bytes = 0;
         DWORD type = 0;
+        if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
+            return std::nullopt;
+        std::vector<char16_t> buffer(bytes / sizeof(char16_t) + 1, 0);
         if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) !=
-                ERROR_SUCCESS ||
-            type != REG_SZ)
+            ERROR_SUCCESS)
             return std::nullopt;
         return std::u16string(buffer.data());
     }
@@ -207,7 +208,6 @@ private:
     }
 
     static constexpr char16_t kLogValue[] = u"Log";
-    std::u16string name_;
     std::u16string key_;
     bool existed_ = false;
     std::optional<std::u16string> previousDriver_;
