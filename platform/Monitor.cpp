@@ -269,7 +269,7 @@ LoadedPrintMonitor::~LoadedPrintMonitor()
 
 DWORD LoadedPrintMonitor::Despool(const std::u16string& port, const std::u16string& printer, DWORD jobId,
                                   const std::u16string& document, const std::vector<BYTE>& bytes, DWORD chunk,
-                                  std::string& error)
+                                  std::string& error, const std::function<bool()>& stop)
 {
     auto failed = [&](const std::string& where) {
         const DWORD code = GetLastError();
@@ -291,6 +291,11 @@ DWORD LoadedPrintMonitor::Despool(const std::u16string& port, const std::u16stri
     std::size_t offset = 0;
     std::vector<BYTE> piece;
     while (offset < bytes.size()) {
+        if (stop && stop()) {
+            error = "stopped at byte " + std::to_string(offset);
+            result = ERROR_CANCELLED;
+            break;
+        }
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(chunk, bytes.size() - offset));
         piece.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                      bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));

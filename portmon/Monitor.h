@@ -18,7 +18,6 @@ struct INIXCVPORT {
 inline constexpr DWORD kMaxPortNameChars = 247;
 inline constexpr char16_t kMonitorUiLibrary[] = u"zqcpui.dll";
 inline constexpr char16_t kMonitorDisplayName[] = u"Orvix_Quillon";
-inline constexpr char16_t kPortDescription[] = u"Orvix Quillon Port";
 
 // The configuration block of ConfigCommandOK.
 #pragma pack(push, 1)

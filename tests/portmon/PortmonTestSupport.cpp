@@ -1,6 +1,7 @@
 #include "tests/portmon/PortmonTestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <cpprest/json.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -18,10 +20,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Module.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "portmon/Monitor.h"
+#include "portmon/PortEntry.h"
 
 extern char** environ;
 
@@ -456,6 +460,84 @@ ServerProcess::~ServerProcess()
     }
 }
 
+void ServerProcess::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+bool ServerProcess::WaitForRequest(const std::string& name, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& logged : RequestNames())
+            if (logged == name)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string UnusedServerUrl()
+{
+    return "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/QuillonWeb";
+}
+
+// ---- child processes ---------------------------------------------------------------
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (output_.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (output_.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + program);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void ChildProcess::Signal(int signal) const
+{
+    if (pid_ > 0)
+        kill(pid_, signal);
+}
+
+std::string ChildProcess::ErrorText() const { return ReadFileBytes(output_.path() / "err"); }
+
+ProcessResult ChildProcess::Wait()
+{
+    ProcessResult result;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+        if (WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+    }
+    pid_ = -1;
+    result.out = ReadFileBytes(output_.path() / "out");
+    result.err = ReadFileBytes(output_.path() / "err");
+    return result;
+}
+
 std::vector<LoggedRequest> ServerProcess::Requests() const
 {
     std::vector<LoggedRequest> requests;
@@ -493,7 +575,6 @@ ProcessResult RegisterMonitorWithZqspool(const std::string& spool, const std::fi
     ProcessResult result = RunProgram(spool, {"init"});
     if (result.exitCode != 0)
         return result;
-    std::filesystem::create_directories(root / "c" / "ProgramData" / "ORVIX" / "zqcpmon");
     const std::string library = std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so";
     return RunProgram(spool, {"add-monitor", "Orvix_Quillon", "--library", library});
 }
@@ -579,6 +660,9 @@ MonitorHarness::MonitorHarness(const std::string& serverUrl)
     registry.SetString(key, u"LoginMode", u"0");
     registry.SetString(key, u"DeviceAddress", u"192.0.2.10");
     registry.SetDword(u"", u"Log", 7);
+    // The monitor code runs from this program; its string resources are the library's.
+    resources = LoadLibraryW(Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so").c_str());
+    portmon::SetModuleHandle(resources);
     init.cbSize = sizeof(init);
     init.hSpooler = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(0x5151));
     init.hckRegistryRoot = registry.root();
@@ -596,6 +680,9 @@ MonitorHarness::~MonitorHarness()
 {
     if (table && monitor)
         table->pfnShutdown(monitor);
+    portmon::SetModuleHandle(nullptr);
+    if (resources)
+        FreeLibrary(resources);
 }
 
 HANDLE MonitorHarness::OpenPort(const char16_t* name)

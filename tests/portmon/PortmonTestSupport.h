@@ -3,6 +3,9 @@
 // commands, a record stream builder and a zqserver child process.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -104,6 +107,10 @@ public:
     std::vector<LoggedRequest> Requests() const;
     std::vector<std::string> RequestNames() const;
     void ClearLog() const;
+    // Ends the server at once, as a crash would, in the middle of what it does.
+    void Kill();
+    // Whether a request of that name arrived within the time.
+    bool WaitForRequest(const std::string& name, std::chrono::milliseconds timeout) const;
 
 private:
     ScopedTempDir store_;
@@ -111,10 +118,31 @@ private:
     std::string baseUri_;
 };
 
-// Prepares the machine of `root` through zqspool (the program `spool`) as an
-// installation does: the system root initialised, the monitor's data folder
-// made and libzqcpmon.so registered as the monitor Orvix_Quillon. The result
-// of the first step that failed, else of the registration.
+// The address of a server that is not there: a loopback port nobody listens on.
+std::string UnusedServerUrl();
+
+// A program running beside the test, its standard output and error going to
+// files; killed when the object goes unless it was waited for.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    void Signal(int signal) const;
+    // What it wrote to standard error so far.
+    std::string ErrorText() const;
+    ProcessResult Wait();
+
+private:
+    ScopedTempDir output_;
+    pid_t pid_ = -1;
+};
+
+// Prepares the machine of `root` through zqspool (the program `spool`) as the
+// README's commands do: the system root initialised and libzqcpmon.so
+// installed as the monitor Orvix_Quillon. The result of the first step that
+// failed, else of the installation.
 ProcessResult RegisterMonitorWithZqspool(const std::string& spool, const std::filesystem::path& root);
 
 // The value at a dotted path of a JSON text ("Param.PrintSettings.Copies"),
@@ -162,6 +190,7 @@ public:
     HANDLE monitor = nullptr;
     HANDLE port = nullptr;
     std::filesystem::path dataFolder;
+    HMODULE resources = nullptr;
 };
 
 } // namespace zq::test

@@ -1,4 +1,4 @@
-// PNG images made and read by the print-path tests.
+// PNG (and JPEG) images made and read by the print-path tests.
 #pragma once
 
 #include <array>
@@ -32,6 +32,9 @@ std::string EncodePng(std::uint32_t width, std::uint32_t height, const std::vect
 
 // An RGB PNG of four equal fields: top left, top right, bottom left, bottom right.
 std::string QuadrantPng(std::uint32_t width, std::uint32_t height, const std::array<Rgb, 4>& fields);
+
+// A baseline JPEG of the pixels (3 components RGB, 1 grey, 4 CMYK).
+std::string EncodeJpeg(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& pixels, int components);
 
 // The PNG colour type byte of the header (0 grey, 2 RGB, 4 grey+alpha, 6 RGBA).
 int PngColourType(std::string_view data);

@@ -1,5 +1,7 @@
 #include "tools/zqspool/Command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 
 #include "platform/WinError.h"
 #include "platform/WideString.h"
@@ -32,7 +36,12 @@ struct ErrorRow {
 constexpr ErrorRow kErrorTexts[] = {
     {ERROR_FILE_NOT_FOUND, "not found"},
     {ERROR_PATH_NOT_FOUND, "the system root is missing"},
-    {ERROR_ACCESS_DENIED, "access denied (an administrator of the machine is needed)"},
+    {ERROR_GEN_FAILURE, "the port monitor or device failed the job"},
+    {ERROR_CANNOT_MAKE, "a folder or file of the spool cannot be created"},
+    {ERROR_INVALID_NAME, "the name is not valid (too long, or with characters a file name cannot hold)"},
+    {ERROR_MOD_NOT_FOUND, "the library is not installed"},
+    {ERROR_BAD_EXE_FORMAT, "the file is not a library this machine can load"},
+    {ERROR_CANCELLED, "the job was stopped"},
     {ERROR_INVALID_HANDLE, "invalid handle"},
     {ERROR_NOT_ENOUGH_MEMORY, "out of memory"},
     {ERROR_INVALID_DATA, "invalid data"},
@@ -68,8 +77,30 @@ int Fail(const std::string& what, const std::string& reason)
     return 1;
 }
 
+namespace {
+
+// Why access was denied: a read-only registry database refuses everyone, an
+// administrator is refused by the files of the machine, anyone else by its rules.
+std::string AccessDeniedText()
+{
+    std::filesystem::path root;
+    std::string error;
+    if (zq::TrySystemRoot(root, error)) {
+        const std::filesystem::path database = root / ".machine" / "registry.db";
+        if (std::filesystem::exists(database) && ::access(database.c_str(), W_OK) != 0)
+            return "access denied: the registry database " + database.string() + " is read-only";
+    }
+    if (zq::IsCurrentUserAdministrator())
+        return "access denied: a file or folder of the system root cannot be written (is it read-only?)";
+    return "access denied (an administrator of the machine is needed)";
+}
+
+} // namespace
+
 std::string ErrorText(DWORD code)
 {
+    if (code == ERROR_ACCESS_DENIED)
+        return AccessDeniedText() + " (error " + std::to_string(code) + ")";
     for (const auto& row : kErrorTexts)
         if (row.code == code)
             return std::string(row.text) + " (error " + std::to_string(code) + ")";
@@ -80,11 +111,15 @@ int FailCode(const std::string& what, DWORD code) { return Fail(what, ErrorText(
 
 bool ParseDword(const std::string& text, DWORD& value)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
+    // Decimal, leading zeros included ("010" is ten), or hexadecimal after 0x.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos)
         return false;
     errno = 0;
     char* end = nullptr;
-    unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+    const unsigned long long parsed = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || parsed > 0xFFFFFFFFull)
         return false;
     value = static_cast<DWORD>(parsed);
