@@ -265,6 +265,35 @@ TEST_F(StampRender, PrintImageKeepsTheFilePaletteInMonochrome)
     EXPECT_EQ(table[0].rgbGreen, 128);
 }
 
+// The final bitmap of a print image takes the depth the caller asked for; its
+// density pass must lighten the picture in that depth, whatever the file's.
+TEST_F(StampRender, PrintImageInMonochromeAtEveryRequestedDepthAndDensity)
+{
+    zq::test::ScopedTempDir dir;
+    const auto file = dir.path() / "logo.bmp";
+    zq::test::WriteFileBytes(file, stamptest::Bmp8(40, 20, {0, 128, 0, 0}, {0, 0, 0, 0}));
+    struct Case {
+        SHORT requested;
+        LONG density;
+        int bitCount;
+    };
+    const Case cases[] = {
+        {0, 100, 8}, {0, 50, 8}, {8, 50, 8}, {24, 100, 24}, {24, 50, 24}, {1, 100, 24}, {1, 50, 24},
+    };
+    for (const Case& c : cases) {
+        SStampSet s = ImageStamp(file);
+        s.density = c.density;
+        CStampImage image(&s, sizeof(s), kPrintMode, c.requested);
+        image.SetOutputSize(400, 400);
+        HBITMAP out = nullptr;
+        ASSERT_EQ(image.RenderToBitmap(out, dc, TRUE), 1) << c.requested << " bits, density " << c.density;
+        const auto ink = InkOf(out);
+        EXPECT_EQ(ink.bitCount, c.bitCount) << c.requested << " bits, density " << c.density;
+        EXPECT_EQ(ink.width, 200) << c.requested << " bits, density " << c.density;
+        EXPECT_GT(ink.count, 0) << c.requested << " bits, density " << c.density;
+    }
+}
+
 TEST_F(StampRender, UnloadablePictureDrawsNothing)
 {
     zq::test::ScopedTempDir dir;
