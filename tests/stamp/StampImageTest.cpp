@@ -485,6 +485,31 @@ TEST_F(PatternRender, PrintTileWithPageSizedOutputIsOneTile)
     EXPECT_GT(ink.count, 1000);
 }
 
+// A scale above 100 asks for more than the tile holds: the search for a
+// smaller font must also set the font the text is centred and drawn with.
+TEST_F(PatternRender, PrintTileTextStaysInsideTheTileAtAnyScale)
+{
+    for (SHORT scale : {SHORT(100), SHORT(200)}) {
+        for (SHORT angle : {SHORT(0), SHORT(-450)}) {
+            SStampSet s = TextStamp(u"TILES", 3);
+            s.category = 2;
+            s.sizeLevel = 1;
+            s.scale = scale;
+            s.angle = angle;
+            CStampImage image(&s, sizeof(s), kPrintMode, 0);
+            image.SetPageSize(2048, 2048);
+            image.SetOutputSize(2048, 2048);
+            const auto ink = InkOf(Render(image));
+            ASSERT_EQ(ink.width, 2048) << "scale " << scale << ", angle " << angle;
+            EXPECT_GT(ink.count, 1000) << "scale " << scale << ", angle " << angle;
+            EXPECT_GT(ink.box.left, 0) << "scale " << scale << ", angle " << angle;
+            EXPECT_GT(ink.box.top, 0) << "scale " << scale << ", angle " << angle;
+            EXPECT_LT(ink.box.right, 2048) << "scale " << scale << ", angle " << angle;
+            EXPECT_LT(ink.box.bottom, 2048) << "scale " << scale << ", angle " << angle;
+        }
+    }
+}
+
 TEST_F(PatternRender, TileNeedsAPageSize)
 {
     SStampSet s = TextStamp(u"TILE", 3);
