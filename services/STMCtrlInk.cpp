@@ -45,6 +45,35 @@ constexpr int kPointerCount = 8;
 
 constexpr ArgumentFileKind kInkArgumentFile{u"zqi", kStmArgumentChars, true, false};
 
+// The names an action puts between quotation marks, on its command line or
+// in its argument file.
+enum QuotedName : unsigned { kQuotesIdentifier = 1, kQuotesPrinter = 2, kQuotesDriver = 4 };
+
+unsigned QuotedNames(int action)
+{
+    switch (action) {
+    case 0:
+    case 1:
+        return kQuotesIdentifier;
+    case 10:
+    case 14:
+        return kQuotesPrinter | kQuotesDriver;
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+    case 20:
+    case 21:
+    case 22:
+        return kQuotesPrinter;
+    default:  // 5 and 6 quote nothing: the communication library is found whatever the names
+        return 0;
+    }
+}
+
 } // namespace
 
 CSTMCtrlInk::CSTMCtrlInk() = default;
@@ -151,7 +180,9 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
             return FALSE;
         const std::u16string name(PrinterName());
         const std::u16string identifier(Entry(1) != nullptr ? Entry(1) : u"");
-        if (!Quotable(name) || !Quotable(DriverName()) || !Quotable(identifier))
+        const unsigned quoted = QuotedNames(action);
+        if (((quoted & kQuotesIdentifier) && !Quotable(identifier)) || ((quoted & kQuotesPrinter) && !Quotable(name)) ||
+            ((quoted & kQuotesDriver) && !Quotable(DriverName())))
             return FALSE;
         std::u16string base(DriverFolder());
         if (base.empty() || base.back() != u'\\')
