@@ -191,9 +191,11 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
         const DWORD jobId = job != nullptr ? job->JobId : 0;
         DWORD stamp = 0;
         const auto stampKnown = [&] { return GetJobSubmitStamp(printer, jobId, &stamp) != FALSE; };
+        // The record names files of the driver folder; a name that would
+        // leave it starts or loads nothing.
         const auto programOf = [&](int pointerIndex) {
             LPCWSTR file = Entry(pointerIndex);
-            return file != nullptr && file[0] != u'\0' ? base + file : std::u16string();
+            return file != nullptr && IsPlainFileName(file) ? base + file : std::u16string();
         };
         const std::u16string printerSwitch = u"/P " + Quoted(name);
         const std::u16string keyPath = std::u16string(kPrinterKeyRoot) + DriverName() + u"\\" + name;

@@ -11,6 +11,7 @@
 #include "services/FilePath.h"
 #include "services/FilePathManagerPage.h"
 #include "services/JobInfo.h"
+#include "services/LightFilePathManager.h"
 #include "services/STMMonitorRecord.h"
 
 #include <cstdint>
@@ -213,11 +214,13 @@ BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, L
                 return FALSE;
             path = folder + OrEmpty(Entry(4));
             break;
-        default: {  // 3, 4: beside the INI file
+        default: {  // 3, 4: beside the INI file, and never above it
             WCHAR iniFolder[MAX_PATH] = {};
-            if (!paths.GetFolder(FilePathIds::IniFile, iniFolder, MAX_PATH, nullptr))
+            const std::u16string relative = OrEmpty(Entry(5));
+            if (FileUtil::ClimbsOut(relative.c_str()) ||
+                !paths.GetFolder(FilePathIds::IniFile, iniFolder, MAX_PATH, nullptr))
                 return FALSE;
-            path = std::u16string(iniFolder) + OrEmpty(Entry(5));
+            path = std::u16string(iniFolder) + relative;
         }
         }
         std::u16string args;

@@ -213,6 +213,43 @@ TEST_F(StatusMonitorInkTest, MonitorIdentifierWithAQuoteIsRefusedWhereItIsQuoted
     EXPECT_EQ(4321u, usage);
 }
 
+TEST_F(StatusMonitorInkTest, FileNamesThatLeaveTheDriverFolderStartAndLoadNothing)
+{
+    // Pointers 2 (main program, action 12) and 8 (communication library,
+    // action 6) of a record that names files elsewhere.
+    const auto record = [](const std::string& program, const std::string& library) {
+        return "ZQ Monitor ID\n" + program + "\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\n" +
+               library + "\n";
+    };
+    const struct {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {"..\\ZQSTMMAIN", false},       {"sub\\ZQSTMMAIN", false}, {"sub/ZQSTMMAIN", false},
+        {"C:\\Windows\\ZQSTMMAIN", false}, {"C:ZQSTMMAIN", false},  {"..", false},
+        {"\\\\server\\ZQSTMMAIN", false}, {"ZQSTMMAIN", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutInfo("kind3", record(c.name, c.name));
+        CSTMCtrlInk ink;
+        ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
+        for (int action : {12, 6}) {
+            WCHAR program[384] = {};
+            WCHAR arguments[384] = {};
+            const BOOL built = ink.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, nullptr);
+            EXPECT_EQ(c.kept, built != FALSE) << action;
+            if (c.kept) {
+                EXPECT_EQ(Program(zq::Utf8ToWide(c.name).c_str()), std::u16string(program)) << action;
+            }
+        }
+        EXPECT_EQ(c.kept, ink.LaunchMonitor(12, printer_, nullptr, FALSE) != FALSE);
+    }
+    const auto journal = zq::LaunchJournal();
+    ASSERT_EQ(1u, journal.size()) << "only the program of the driver folder started";
+    EXPECT_EQ(folder_ + u"\\ZQSTMMAIN", journal[0].program);
+}
+
 TEST_F(StatusMonitorInkTest, SubmitStampPacksTheSubmittedTime)
 {
     const DWORD jobId = StartJob();

@@ -147,6 +147,32 @@ TEST_F(StatusMonitorPageTest, NameWithAQuoteIsRefusedOnlyWhereItIsQuoted)
     }
 }
 
+TEST_F(StatusMonitorPageTest, ProgramBesideTheIniFileStaysBelowItsFolder)
+{
+    const struct {
+        std::string name;
+        bool built;
+    } cases[] = {
+        {"Monitor\\PSET.EXE", true},   {"PSET.EXE", true},        {"..\\PSET.EXE", false},
+        {"Monitor\\..\\..\\PSET.EXE", false}, {"C:\\Windows\\PSET.EXE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutInfo("kind4", "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\n" + c.name + "\nZQ 9000\nunused\nC:\\ZQMon\n1\n");
+        CSTMCtrlPage page;
+        ASSERT_TRUE(page.LoadMonitorInfo(printer_));
+        for (int action : {3, 4}) {
+            WCHAR program[384] = {};
+            WCHAR arguments[384] = {};
+            const BOOL built = page.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, nullptr);
+            EXPECT_EQ(c.built, built != FALSE) << action;
+            if (c.built) {
+                EXPECT_EQ(folder_ + u"\\" + zq::Utf8ToWide(c.name), std::u16string(program)) << action;
+            }
+        }
+    }
+}
+
 TEST_F(StatusMonitorPageTest, MissingInformationLoadsButBuildsNothing)
 {
     const struct {
