@@ -454,6 +454,27 @@ TEST_F(PatternRender, KeepsSixteenLinesOfSixtyThreeCharacters)
     const SStampSet longLine = TextStamp(std::u16string(100, u'x'), 2);
     CStampImage single(&longLine, sizeof(longLine), kDisplayMode, 0);
     EXPECT_EQ(single.GetItem(Text).GetText().size(), 63u);
+
+    // Sixteen narrow lines and a wide seventeenth, well inside 63
+    // characters: the page looks as if the seventeenth were not there.
+    auto pixelsOf = [&](const std::u16string& lines) {
+        SStampSet pattern = TextStamp(lines, 2);
+        pattern.category = 2;
+        pattern.scale = 0;
+        CStampImage page(&pattern, sizeof(pattern), kPrintMode, 24);
+        page.SetPageSize(6000, 800);
+        page.SetOutputSize(6000, 800);
+        zq::PixelBuffer px;
+        EXPECT_TRUE(zq::BitmapToPixels(Render(page), px));
+        return px.rgba;
+    };
+    std::u16string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += u"I\n";
+    const auto capped = pixelsOf(sixteen);
+    ASSERT_FALSE(capped.empty());
+    EXPECT_TRUE(capped == pixelsOf(sixteen + u"WWWWWWWWWWWW")) << "the seventeenth line is drawn";
+    EXPECT_FALSE(capped == pixelsOf(u"WWWWWWWWWWWW\n" + sixteen)) << "a wide line among the sixteen shows";
 }
 
 TEST_F(PatternRender, CategoryOneStyleThreeIsAPattern)
