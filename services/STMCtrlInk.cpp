@@ -46,32 +46,29 @@ constexpr int kPointerCount = 8;
 constexpr ArgumentFileKind kInkArgumentFile{u"zqi", kStmArgumentChars, true, false};
 
 // The names an action puts between quotation marks, on its command line or
-// in its argument file.
+// in its argument file. Actions 5 and 6 quote nothing: the communication
+// library is found whatever the names are.
 enum QuotedName : unsigned { kQuotesIdentifier = 1, kQuotesPrinter = 2, kQuotesDriver = 4 };
+
+struct QuotedNamesRow {
+    int action;
+    unsigned names;
+};
+
+constexpr QuotedNamesRow kQuotedNames[] = {
+    {0, kQuotesIdentifier}, {1, kQuotesIdentifier},
+    {2, kQuotesPrinter}, {3, kQuotesPrinter}, {7, kQuotesPrinter}, {8, kQuotesPrinter}, {11, kQuotesPrinter},
+    {12, kQuotesPrinter}, {13, kQuotesPrinter}, {20, kQuotesPrinter}, {21, kQuotesPrinter}, {22, kQuotesPrinter},
+    {10, kQuotesPrinter | kQuotesDriver}, {14, kQuotesPrinter | kQuotesDriver},
+};
 
 unsigned QuotedNames(int action)
 {
-    switch (action) {
-    case 0:
-    case 1:
-        return kQuotesIdentifier;
-    case 10:
-    case 14:
-        return kQuotesPrinter | kQuotesDriver;
-    case 2:
-    case 3:
-    case 7:
-    case 8:
-    case 11:
-    case 12:
-    case 13:
-    case 20:
-    case 21:
-    case 22:
-        return kQuotesPrinter;
-    default:  // 5 and 6 quote nothing: the communication library is found whatever the names
-        return 0;
+    for (const QuotedNamesRow& row : kQuotedNames) {
+        if (row.action == action)
+            return row.names;
     }
+    return 0;
 }
 
 } // namespace
@@ -181,8 +178,8 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
         const std::u16string name(PrinterName());
         const std::u16string identifier(Entry(1) != nullptr ? Entry(1) : u"");
         const unsigned quoted = QuotedNames(action);
-        if (((quoted & kQuotesIdentifier) && !Quotable(identifier)) || ((quoted & kQuotesPrinter) && !Quotable(name)) ||
-            ((quoted & kQuotesDriver) && !Quotable(DriverName())))
+        if (((quoted & kQuotesIdentifier) && !Quotable(identifier)) ||
+            ((quoted & kQuotesPrinter) && !Quotable(name)) || ((quoted & kQuotesDriver) && !Quotable(DriverName())))
             return FALSE;
         std::u16string base(DriverFolder());
         if (base.empty() || base.back() != u'\\')
