@@ -41,6 +41,9 @@ public:
     CCoreBaseInfo* FindElement(DWORD eid);
     CCoreBaseInfo* GetDefaultElement();
     int SetCurrentElement(CCoreBaseInfo* element, CCoreProhibit* evaluator, std::vector<DWORD>* messages, int force);
+    // Leaves the function without a current element, as a restored state
+    // that had none asks.
+    void ClearCurrentElement() { current_ = nullptr; }
     int FindAllowedElement(CCoreProhibit* evaluator, CCoreBaseInfo** out, int reportCurrent,
                            std::vector<DWORD>* messages);
     int PutElement(CCoreBaseInfo* element, int userDefined, int admin);

@@ -144,29 +144,35 @@ HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)
 {
     if (size < F::kHeaderSize)
         return S_FALSE;
-    std::memcpy(&header_, bytes, F::kHeaderSize);
-    if (header_.magic != F::kMagic || header_.formatVersion != F::kFormatVersion)
+    // The header is adopted only with the whole image: a refused image must
+    // not leave its magic or format version behind for the next save to write.
+    SModelImageHeader header;
+    std::memcpy(&header, bytes, F::kHeaderSize);
+    if (header.magic != F::kMagic || header.formatVersion != F::kFormatVersion)
         return S_FALSE;
     // Every section the header announces must be inside the image before any
     // of it is taken.
     uint64_t announced = uint64_t{F::kHeaderSize} +
-                         uint64_t{F::kRecordSize} * (uint64_t{header_.nodeCount} + header_.attrCount +
-                                                     uint64_t{header_.stringCount}) +
-                         header_.dataSize;
+                         uint64_t{F::kRecordSize} * (uint64_t{header.nodeCount} + header.attrCount +
+                                                     uint64_t{header.stringCount}) +
+                         header.dataSize;
     if (announced > size)
         return S_FALSE;
+    ModelImageTables tables;
     try {
         std::size_t position = F::kHeaderSize;
-        if (!ReadTable(bytes, size, position, header_.nodeCount, tables_.nodes) ||
-            !ReadTable(bytes, size, position, header_.attrCount, tables_.attrs) ||
-            !ReadTable(bytes, size, position, header_.stringCount, tables_.strings) ||
-            !ReadTable(bytes, size, position, header_.dataSize, tables_.data))
+        if (!ReadTable(bytes, size, position, header.nodeCount, tables.nodes) ||
+            !ReadTable(bytes, size, position, header.attrCount, tables.attrs) ||
+            !ReadTable(bytes, size, position, header.stringCount, tables.strings) ||
+            !ReadTable(bytes, size, position, header.dataSize, tables.data))
             return S_FALSE;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (!ImageTreeIsSound(tables_.nodes.data(), header_.nodeCount))
+    if (!ImageTreeIsSound(tables.nodes.data(), header.nodeCount))
         return S_FALSE;
+    header_ = header;
+    tables_ = std::move(tables);
     return S_OK;
 }
 
@@ -233,6 +239,8 @@ HRESULT CModelInfoBinHandler::BuildFromXml(CModelInfoXmlHandler* xml)
         return hr;
     if (rootId == -1)
         return S_FALSE;
+    header_.magic = F::kMagic;
+    header_.formatVersion = F::kFormatVersion;
     header_.rootKind = static_cast<uint16_t>(rootId);
     header_.version = version;
     header_.customVersion = customVersion;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -97,6 +98,9 @@ struct Instance {
     std::unique_ptr<Pattern> pattern;
     bool opaque = true;
     std::vector<Clip> clips;  // innermost last; the first is the whole page
+    // A clip set since the last push or pop: it replaces the innermost level
+    // until a push keeps it as a level of its own or a pop drops it.
+    std::optional<Clip> pending;
     UINT colourParameters[4] = {0, 0, 0, 0};
     std::vector<BYTE> table;  // colour table of indexed images: red, green, blue, 0
 
@@ -139,7 +143,7 @@ struct Instance {
     bool Clipped(int32_t x, int32_t y) const
     {
         return x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height) ||
-               (!clips.empty() && !clips.back().Holds(x, y));
+               (pending ? !pending->Holds(x, y) : !clips.empty() && !clips.back().Holds(x, y));
     }
 
     // Combines brush, source and destination at one device dot; without a
@@ -349,6 +353,7 @@ WORD StartPage(UINT, void* handle)
     instance->path.clear();
     instance->keepPath = false;
     instance->clips.assign(1, Clip{Rect{0, 0, int32_t(instance->width), int32_t(instance->height)}, {}});
+    instance->pending.reset();
     instance->rop = 0xF0;
     instance->pageOpen = true;
     return kOk;
@@ -815,8 +820,9 @@ WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
     return kOk;
 }
 
-// The path, filled with the fill rule, becomes the clip of the innermost
-// level (intersected with what that level held).
+// The path, filled with the fill rule and bounded by the page, becomes the
+// clip in force, replacing the one before it: a push keeps it as a level, a
+// pop drops it.
 WORD ClipToPath(UINT fillMode, UINT, void* handle)
 {
     Instance* instance = From(handle);
@@ -827,7 +833,7 @@ WORD ClipToPath(UINT fillMode, UINT, void* handle)
     if (!Coverage(*instance, false, fillMode, &shape)) {
         return kFailed;
     }
-    const Clip& outer = instance->clips.back();
+    const Clip& outer = instance->clips.front();
     Clip clip{Rect{std::max(outer.bounds.left, shape.bounds.left), std::max(outer.bounds.top, shape.bounds.top),
                    std::min(outer.bounds.right, shape.bounds.right), std::min(outer.bounds.bottom, shape.bounds.bottom)},
               {}};
@@ -841,7 +847,7 @@ WORD ClipToPath(UINT fillMode, UINT, void* handle)
                 outer.Holds(x, y) && shape.Holds(x, y) ? 1 : 0;
         }
     }
-    instance->clips.back() = std::move(clip);
+    instance->pending = std::move(clip);
     instance->path.clear();
     instance->keepPath = false;
     return kOk;
@@ -853,7 +859,8 @@ WORD PushClip(void* handle)
     if (instance == nullptr || instance->clips.empty()) {
         return kFailed;
     }
-    instance->clips.push_back(instance->clips.back());
+    instance->clips.push_back(instance->pending ? std::move(*instance->pending) : instance->clips.back());
+    instance->pending.reset();
     return kOk;
 }
 
@@ -864,6 +871,7 @@ WORD PopClip(void* handle)
         return kFailed;
     }
     instance->clips.pop_back();
+    instance->pending.reset();
     return kOk;
 }
 

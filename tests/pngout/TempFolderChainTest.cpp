@@ -162,6 +162,10 @@ TEST_F(TempFolderChainTest, StoreValuesInTheirOrder) {
           {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
          u"C:\\PrinterUser"},
         {"a bare drive is tested with a backslash", {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"D:"}}, u"D:"},
+        {"a folder that climbs out with .. is passed over",
+         {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"C:\\Manual\\..\\Windows"},
+          {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
+         u"C:\\PrinterUser"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
