@@ -228,7 +228,8 @@ TEST_F(DamagedRegistryTest, EmptiedDatabaseOfASetUpMachineIsRefusedAndKept)
 
 TEST_F(RegistryLimitsTest, DatabaseFileAloneHoldsWhatAnEndedProcessWrote)
 {
-    const auto write = zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "registry_writer"), {"kept", "50"});
+    const std::string writer = zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "registry_writer");
+    const auto write = zq::test::RunProgram(writer, {"kept", "50"});
     ASSERT_EQ(write.exitCode, 0) << write.err;
     // A backup that takes registry.db alone, restored on another machine folder.
     ScopedSystemRoot restored;
