@@ -89,7 +89,6 @@ constexpr char16_t kLocalPortMonitor[] = u"Local Port";
 constexpr char16_t kXcvMonitorPrefix[] = u",XcvMonitor ";
 constexpr char16_t kXcvPortPrefix[] = u",XcvPort ";
 constexpr char16_t kDevModePerUserKey[] = u"Printers\\DevModePerUser";
-constexpr std::size_t kMaxPrinterNameChars = 220;
 constexpr DWORD kDriverVersion = 3;
 constexpr std::size_t kDevModeSizeOffset = 68;
 constexpr std::size_t kDevModeMinimum = 72;
@@ -117,35 +116,45 @@ LSTATUS OpenMachineKey(const std::u16string& path, bool create, Key& key)
     return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key.h);
 }
 
-std::u16string ReadString(HKEY key, const char16_t* name)
+// A missing value reads as empty; any other failure of a read (a damaged
+// database) is kept in *failure, when given, as the first one.
+bool Noted(LSTATUS rc, LSTATUS* failure)
+{
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_MORE_DATA && failure &&
+        *failure == ERROR_SUCCESS)
+        *failure = rc;
+    return rc == ERROR_SUCCESS;
+}
+
+std::u16string ReadString(HKEY key, const char16_t* name, LSTATUS* failure = nullptr)
 {
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS || size < 2)
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size), failure) || size < 2)
         return {};
     std::u16string text(size / 2, u'\0');
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS)
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size), failure))
         return {};
     text.resize(zq::WideLengthBounded(text.c_str(), text.size()));
     return text;
 }
 
-DWORD ReadDword(HKEY key, const char16_t* name, DWORD fallback = 0)
+DWORD ReadDword(HKEY key, const char16_t* name, DWORD fallback = 0, LSTATUS* failure = nullptr)
 {
     DWORD value = 0, size = sizeof value;
     DWORD type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (!Noted(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), failure) ||
         type != REG_DWORD)
         return fallback;
     return value;
 }
 
-std::vector<BYTE> ReadBinary(HKEY key, const char16_t* name)
+std::vector<BYTE> ReadBinary(HKEY key, const char16_t* name, LSTATUS* failure = nullptr)
 {
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS || size == 0)
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size), failure) || size == 0)
         return {};
     std::vector<BYTE> bytes(size);
-    if (RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS)
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size), failure))
         return {};
     return bytes;
 }
@@ -216,19 +225,22 @@ constexpr DwordField kDwordFields[] = {
 };
 constexpr char16_t kDevModeValue[] = u"Default DevMode";
 
-bool LoadPrinter(const std::u16string& name, PrinterRecord& record)
+// ERROR_SUCCESS, ERROR_INVALID_PRINTER_NAME for a printer that is not there,
+// or the reason its values cannot be read.
+DWORD LoadPrinter(const std::u16string& name, PrinterRecord& record)
 {
     Key key;
-    if (OpenMachineKey(PrinterKeyPath(name), false, key) != ERROR_SUCCESS)
-        return false;
+    if (LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    LSTATUS failure = ERROR_SUCCESS;
     for (const auto& f : kStringFields)
-        record.*(f.field) = ReadString(key.h, f.value);
+        record.*(f.field) = ReadString(key.h, f.value, &failure);
     for (const auto& f : kDwordFields)
-        record.*(f.field) = ReadDword(key.h, f.value);
-    record.devMode = ReadBinary(key.h, kDevModeValue);
+        record.*(f.field) = ReadDword(key.h, f.value, 0, &failure);
+    record.devMode = ReadBinary(key.h, kDevModeValue, &failure);
     if (record.name.empty())
         record.name = name;
-    return true;
+    return static_cast<DWORD>(failure);
 }
 
 LSTATUS StorePrinter(HKEY key, const PrinterRecord& record)
@@ -465,13 +477,17 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE handle, DWORD& error)
 
 bool CanAdminister(const PrinterHandle& h) { return (h.granted & PRINTER_ACCESS_ADMINISTER) != 0; }
 
-bool ValidNewPrinterName(const std::u16string& name)
+DWORD CheckNewPrinterName(const std::u16string& name)
 {
-    if (name.empty() || name.size() > kMaxPrinterNameChars || name == u"." || name == u"..")
-        return false;
-    // The name is one registry key and one folder of the spool: no separators.
-    return std::none_of(name.begin(), name.end(),
-                        [](char16_t c) { return c == u'\\' || c == u',' || c == u'/' || c < 0x20; });
+    if (name.size() > zq::kMaxPrinterNameChars)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (name.empty() || name == u"." || name == u"..")
+        return ERROR_INVALID_PRINTER_NAME;
+    // The name is one registry key and one folder of the spool: no separators
+    // (and no comma, which marks the spool folders of long names).
+    const bool plain = std::none_of(name.begin(), name.end(),
+                                    [](char16_t c) { return c == u'\\' || c == u',' || c == u'/' || c < 0x20; });
+    return plain ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
 }
 
 bool DriverExists(const std::u16string& driver)
@@ -722,17 +738,20 @@ DWORD GuardedCode(Body body)
 
 namespace zq::spooler {
 
-bool LookupPrinter(const std::u16string& name, std::u16string& storedName)
+DWORD LookupPrinter(const std::u16string& name, std::u16string& storedName)
 {
+    if (name.size() > kMaxPrinterNameChars)
+        return ERROR_FILENAME_EXCED_RANGE;
     if (name.empty() || name.find(u'\\') != std::u16string::npos)
-        return false;
+        return ERROR_INVALID_PRINTER_NAME;
     Key key;
-    if (OpenMachineKey(PrinterKeyPath(name), false, key) != ERROR_SUCCESS)
-        return false;
-    storedName = ReadString(key.h, u"Name");
+    if (LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    LSTATUS failure = ERROR_SUCCESS;
+    storedName = ReadString(key.h, u"Name", &failure);
     if (storedName.empty())
         storedName = name;
-    return true;
+    return static_cast<DWORD>(failure);
 }
 
 std::vector<BYTE> JobDevMode(const PrinterHandle& handle)
@@ -742,7 +761,7 @@ std::vector<BYTE> JobDevMode(const PrinterHandle& handle)
     if (std::vector<BYTE> own = PerUserDevMode(handle.name); !own.empty())
         return own;
     PrinterRecord record;
-    return LoadPrinter(handle.name, record) ? record.devMode : std::vector<BYTE>();
+    return LoadPrinter(handle.name, record) == ERROR_SUCCESS ? record.devMode : std::vector<BYTE>();
 }
 
 } // namespace zq::spooler
@@ -764,8 +783,10 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
                                                                                      : HandleKind::Printer);
         if ((handle->granted & kAdministerRights) && !zq::IsCurrentUserAdministrator())
             return Fail(ERROR_ACCESS_DENIED);
-        if (parsed.kind == HandleKind::Printer && !LookupPrinter(parsed.object, handle->name))
-            return Fail(ERROR_INVALID_PRINTER_NAME);
+        if (parsed.kind == HandleKind::Printer) {
+            if (DWORD rc = LookupPrinter(parsed.object, handle->name); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        }
         if (parsed.kind == HandleKind::Xcv) {
             std::u16string monitor =
                 parsed.target == zq::XcvTarget::Monitor ? parsed.object : zq::PortMonitorName(parsed.object);
@@ -804,10 +825,14 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
         if (recordSize == 0)
             return Fail(ERROR_INVALID_LEVEL);
         PrinterRecord record;
-        if (!LoadPrinter(h->name, record))
-            return Fail(ERROR_INVALID_PRINTER_NAME);
+        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+            return Fail(rc);
         std::vector<BYTE> devMode = level == 9 ? PerUserDevMode(record.name) : record.devMode;
-        DWORD jobs = level == 2 ? CountJobs(record.name) : 0;
+        DWORD jobs = 0;
+        if (level == 2) {
+            if (DWORD rc = CountJobs(record.name, jobs); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        }
         return PackRecords(buffer, size, needed, recordSize,
                            [&](RecordPacker& p) { FillPrinterInfo(p, 0, level, record, jobs, devMode); });
     });
@@ -825,8 +850,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
         if (level != 0 && !info)
             return Fail(ERROR_INVALID_PARAMETER);
         PrinterRecord record;
-        if (!LoadPrinter(h->name, record))
-            return Fail(ERROR_INVALID_PRINTER_NAME);
+        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+            return Fail(rc);
         switch (level) {
         case 0:
             if (command == PRINTER_CONTROL_PAUSE)
@@ -928,7 +953,9 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
             return Fail(ERROR_INVALID_LEVEL);
         PrinterRecord record;
         DriverRecord driver;
-        if (!LoadPrinter(h->name, record) || !LoadDriver(record.driver, driver))
+        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+            return Fail(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_UNKNOWN_PRINTER_DRIVER : rc);
+        if (!LoadDriver(record.driver, driver))
             return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
         std::size_t recordSize = level == 1 ? sizeof(DRIVER_INFO_1W)
                                             : level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
@@ -983,6 +1010,62 @@ BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
     });
 }
 
+namespace {
+
+PrinterRecord NewPrinterRecord(const PRINTER_INFO_2W& in, const std::u16string& name, const std::u16string& driver)
+{
+    PrinterRecord record;
+    record.name = name;
+    record.driver = driver;
+    record.port = in.pPortName;
+    record.share = Text(in.pShareName);
+    record.comment = Text(in.pComment);
+    record.location = Text(in.pLocation);
+    record.sepFile = Text(in.pSepFile);
+    record.printProcessor = in.pPrintProcessor ? Text(in.pPrintProcessor) : u"winprint";
+    record.datatype = in.pDatatype ? Text(in.pDatatype) : u"RAW";
+    record.parameters = Text(in.pParameters);
+    record.attributes = in.Attributes | PRINTER_ATTRIBUTE_LOCAL;
+    record.priority = in.Priority ? in.Priority : 1;
+    record.defaultPriority = in.DefaultPriority;
+    record.startTime = in.StartTime;
+    record.untilTime = in.UntilTime;
+    record.devMode = DevModeBytes(in.pDevMode);
+    return record;
+}
+
+// Checks and stores a new printer in one write transaction, so that of the
+// callers that add one name at once (in any process) exactly one succeeds and
+// the others find it there.
+DWORD CreatePrinter(const PRINTER_INFO_2W& in, const std::u16string& name)
+{
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    // A refusal that a failed read led to reports the failure instead.
+    auto refuse = [&](DWORD code) { return transaction.Status() != ERROR_SUCCESS ? transaction.Status() : code; };
+    if (transaction.Status() != ERROR_SUCCESS)
+        return transaction.Status();
+    std::u16string existing;
+    if (DWORD rc = LookupPrinter(name, existing); rc != ERROR_INVALID_PRINTER_NAME)
+        return rc == ERROR_SUCCESS ? ERROR_PRINTER_ALREADY_EXISTS : rc;
+    DriverRecord driver;
+    if (!LoadDriver(in.pDriverName, driver))
+        return refuse(ERROR_UNKNOWN_PRINTER_DRIVER);
+    if (zq::PortMonitorName(in.pPortName).empty())
+        return refuse(ERROR_UNKNOWN_PORT);
+    const PrinterRecord record = NewPrinterRecord(in, name, driver.name);
+    Key key, data;
+    LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), true, key);
+    if (rc == ERROR_SUCCESS)
+        rc = StorePrinter(key.h, record);
+    if (rc == ERROR_SUCCESS)
+        rc = OpenMachineKey(PrinterDataKeyPath(name, kPrinterDataKey), true, data);
+    if (rc == ERROR_SUCCESS)
+        rc = transaction.Commit();
+    return static_cast<DWORD>(rc);
+}
+
+} // namespace
+
 HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
 {
     try {
@@ -994,47 +1077,10 @@ HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
         if (!zq::IsCurrentUserAdministrator())
             return zq::platform::FailWith<HANDLE>(ERROR_ACCESS_DENIED, nullptr);
         std::u16string name = in->pPrinterName;
-        if (!ValidNewPrinterName(name))
-            return zq::platform::FailWith<HANDLE>(ERROR_INVALID_PRINTER_NAME, nullptr);
-        std::u16string existing;
-        if (LookupPrinter(name, existing))
-            return zq::platform::FailWith<HANDLE>(ERROR_PRINTER_ALREADY_EXISTS, nullptr);
-        DriverRecord driver;
-        if (!LoadDriver(in->pDriverName, driver))
-            return zq::platform::FailWith<HANDLE>(ERROR_UNKNOWN_PRINTER_DRIVER, nullptr);
-        if (zq::PortMonitorName(in->pPortName).empty())
-            return zq::platform::FailWith<HANDLE>(ERROR_UNKNOWN_PORT, nullptr);
-
-        PrinterRecord record;
-        record.name = name;
-        record.driver = driver.name;
-        record.port = in->pPortName;
-        record.share = Text(in->pShareName);
-        record.comment = Text(in->pComment);
-        record.location = Text(in->pLocation);
-        record.sepFile = Text(in->pSepFile);
-        record.printProcessor = in->pPrintProcessor ? Text(in->pPrintProcessor) : u"winprint";
-        record.datatype = in->pDatatype ? Text(in->pDatatype) : u"RAW";
-        record.parameters = Text(in->pParameters);
-        record.attributes = in->Attributes | PRINTER_ATTRIBUTE_LOCAL;
-        record.priority = in->Priority ? in->Priority : 1;
-        record.defaultPriority = in->DefaultPriority;
-        record.startTime = in->StartTime;
-        record.untilTime = in->UntilTime;
-        record.devMode = DevModeBytes(in->pDevMode);
-        {
-            zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
-            Key key, data;
-            LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), true, key);
-            if (rc == ERROR_SUCCESS)
-                rc = StorePrinter(key.h, record);
-            if (rc == ERROR_SUCCESS)
-                rc = OpenMachineKey(PrinterDataKeyPath(name, kPrinterDataKey), true, data);
-            if (rc == ERROR_SUCCESS)
-                rc = transaction.Commit();
-            if (rc != ERROR_SUCCESS)
-                return zq::platform::FailWith<HANDLE>(static_cast<DWORD>(rc), nullptr);
-        }
+        if (DWORD rc = CheckNewPrinterName(name); rc != ERROR_SUCCESS)
+            return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        if (DWORD rc = CreatePrinter(*in, name); rc != ERROR_SUCCESS)
+            return zq::platform::FailWith<HANDLE>(rc, nullptr);
         HANDLE handle = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(name.data(), &handle, &all))
@@ -1087,13 +1133,18 @@ BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD s
                 return Fail(static_cast<DWORD>(rc));
             for (const auto& printerName : names) {
                 PrinterRecord record;
-                if (LoadPrinter(printerName, record))
+                DWORD rc = LoadPrinter(printerName, record);
+                if (rc == ERROR_SUCCESS)
                     printers.push_back(std::move(record));
+                else if (rc != ERROR_INVALID_PRINTER_NAME) // not one that went meanwhile
+                    return Fail(rc);
             }
         }
-        std::vector<DWORD> jobs;
-        for (const auto& record : printers)
-            jobs.push_back(level == 2 ? CountJobs(record.name) : 0);
+        std::vector<DWORD> jobs(printers.size(), 0);
+        for (std::size_t i = 0; level == 2 && i < printers.size(); ++i) {
+            if (DWORD rc = CountJobs(printers[i].name, jobs[i]); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        }
         BOOL ok = PackRecords(buffer, size, needed, recordSize * printers.size(), [&](RecordPacker& p) {
             for (std::size_t i = 0; i < printers.size(); ++i)
                 FillPrinterInfo(p, i * recordSize, level, printers[i], jobs[i], printers[i].devMode);

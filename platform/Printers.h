@@ -355,6 +355,10 @@ using XcvProvider =
 // this process.
 void RegisterXcvProvider(const std::u16string& monitorName, XcvProvider provider);
 
+// The longest printer name, in UTF-16 units. AddPrinterW and OpenPrinterW
+// refuse a longer one with ERROR_FILENAME_EXCED_RANGE.
+inline constexpr std::size_t kMaxPrinterNameChars = 220;
+
 // ---- Ports ---------------------------------------------------------------
 // Port entries of the machine (what EnumPortsW lists). "FILE:" of the monitor
 // "Local Port" always exists. Administrators only; a Win32 code.
@@ -392,7 +396,10 @@ struct SpoolJob {
 // stored or in any case).
 DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
-// The spool file of a job and its bytes.
+// The spool file of a job and its bytes. A printer's spool folder is named
+// after the printer when its UTF-8 name fits a file name; a longer name is cut
+// and followed by a comma and its SHA-256 (no printer name holds a comma), so
+// that every valid name has a folder of its own.
 std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId);
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
 // Replaces a job's status bits and the count of printed pages.

@@ -70,16 +70,18 @@ BOOL Guarded(Body body)
 std::u16string PrinterKeyPath(const std::u16string& printer);
 std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16string& keyName);
 
-// Looks a printer up by name (any case); its stored name on success.
-bool LookupPrinter(const std::u16string& name, std::u16string& storedName);
+// Looks a printer up by name (any case): ERROR_SUCCESS with its stored name,
+// ERROR_INVALID_PRINTER_NAME when there is none, ERROR_FILENAME_EXCED_RANGE for
+// a name longer than any printer's, or the reason the registry cannot say.
+DWORD LookupPrinter(const std::u16string& name, std::u16string& storedName);
 // The settings a job started through the handle carries: those given when the
 // handle was opened, else the user's own defaults for the printer, else the
 // printer's.
 std::vector<BYTE> JobDevMode(const PrinterHandle& handle);
 
-// Jobs of a printer (for cJobs) and the removal of all of them (printer
-// deletion, purge).
-DWORD CountJobs(const std::u16string& printer);
+// Jobs of a printer (for cJobs): a Win32 code, the number in `count`. And the
+// removal of all of them (printer deletion, purge).
+DWORD CountJobs(const std::u16string& printer, DWORD& count);
 void DeleteAllJobs(const std::u16string& printer);
 // Ends a job left open on a handle that is being closed.
 void AbandonOpenJob(PrinterHandle& handle);

@@ -1,6 +1,7 @@
 // Spool jobs: a database row per job (shared by every process of the root)
 // and the job's bytes in an owner-only spool file.
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ constexpr DWORD kDefaultJobPriority = 1;
 constexpr DWORD kSpoolerOwnedBits = JOB_STATUS_SPOOLING | JOB_STATUS_DELETING | JOB_STATUS_DELETED;
 constexpr mode_t kSpoolFolderMode = 0700;
 constexpr mode_t kSpoolFileMode = 0600;
+// A file name holds at most 255 bytes; a spool folder of a longer printer name
+// keeps this much of it, then a comma and 64 hexadecimal digits.
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr std::size_t kKeptNameBytes = 160;
 
 constexpr const char* kJobColumns =
     "SELECT id, document, user, machine, datatype, output, status, size, pages, priority, submitted, printed, "
@@ -262,6 +267,28 @@ void FillJobInfo(RecordPacker& p, std::size_t offset, DWORD level, const JobRow&
     p.Store(offset, info);
 }
 
+// A printer's folder of the spool (see SpoolFilePath).
+std::string SpoolFolderName(const std::u16string& printer)
+{
+    std::string name = zq::WideToUtf8(printer);
+    if (name.size() <= kMaxFileNameBytes)
+        return name;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(name.data(), name.size(), digest, &size, EVP_sha256(), nullptr);
+    std::size_t cut = kKeptNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut; // never inside a character
+    name.resize(cut);
+    name += ',';
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < size; ++i) {
+        name += kHex[digest[i] >> 4];
+        name += kHex[digest[i] & 15];
+    }
+    return name;
+}
+
 std::size_t JobInfoSize(DWORD level)
 {
     return level == 1 ? sizeof(JOB_INFO_1W) : level == 2 ? sizeof(JOB_INFO_2W) : 0;
@@ -324,14 +351,18 @@ DWORD ApplyJobCommand(const PrinterHandle& h, JobRow& row, DWORD command)
 
 namespace zq::spooler {
 
-DWORD CountJobs(const std::u16string& printer)
+DWORD CountJobs(const std::u16string& printer, DWORD& count)
 {
+    count = 0;
     Session s(Database::Instance(), false);
     if (s.Status() != ERROR_SUCCESS)
-        return 0;
+        return s.Status();
     auto stmt = s.Prepare("SELECT count(*) FROM jobs WHERE printer = ?1");
     stmt.Bind(1, Folded(printer));
-    return stmt.Step() ? static_cast<DWORD>(stmt.Int(0)) : 0;
+    if (!stmt.Step())
+        return stmt.Error() != ERROR_SUCCESS ? stmt.Error() : ERROR_REGISTRY_IO_FAILED;
+    count = static_cast<DWORD>(stmt.Int(0));
+    return ERROR_SUCCESS;
 }
 
 void DeleteAllJobs(const std::u16string& printer)
@@ -592,14 +623,14 @@ namespace zq {
 
 std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId)
 {
-    return MachineStatePath("spool") / WideToUtf8(printer) / (std::to_string(jobId) + ".spl");
+    return MachineStatePath("spool") / SpoolFolderName(printer) / (std::to_string(jobId) + ".spl");
 }
 
 DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs)
 {
     std::u16string stored;
-    if (!spooler::LookupPrinter(printer, stored))
-        return ERROR_INVALID_PRINTER_NAME;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
     std::vector<JobRow> rows;
     DWORD rc = LoadJobs(stored, rows);
     for (auto& row : rows)
@@ -610,8 +641,8 @@ DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs)
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job)
 {
     std::u16string stored;
-    if (!spooler::LookupPrinter(printer, stored))
-        return ERROR_INVALID_PRINTER_NAME;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
     JobRow row;
     DWORD rc = LoadJob(stored, jobId, row);
     if (rc == ERROR_SUCCESS)
@@ -622,8 +653,8 @@ DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job)
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes)
 {
     std::u16string stored;
-    if (!spooler::LookupPrinter(printer, stored))
-        return ERROR_INVALID_PRINTER_NAME;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
     JobRow row;
     if (DWORD rc = LoadJob(stored, jobId, row); rc != ERROR_SUCCESS)
         return rc;
@@ -637,8 +668,8 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted)
 {
     std::u16string stored;
-    if (!spooler::LookupPrinter(printer, stored))
-        return ERROR_INVALID_PRINTER_NAME;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
     return ChangeJob(stored, jobId, [&](JobRow& row) {
         row.job.status = status;
         row.job.pagesPrinted = pagesPrinted;
@@ -648,8 +679,8 @@ DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)
 {
     std::u16string stored;
-    if (!spooler::LookupPrinter(printer, stored))
-        return ERROR_INVALID_PRINTER_NAME;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
     return RemoveJob(stored, jobId);
 }
 

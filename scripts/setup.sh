@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ g++-multilib ccache pkg-config
-  libcpprest-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev
+  libcpprest-dev libboost-system-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev
   libsqlite3-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev openssl ca-certificates

@@ -1,8 +1,10 @@
 #include "tools/zqspool/Command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +62,31 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_UNKNOWN_PORT, "unknown port"},
     {ERROR_INVALID_ENVIRONMENT, "invalid environment"},
     {ERROR_PRINT_CANCELLED, "the job was cancelled"},
+    {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
+    {ERROR_NO_UNICODE_TRANSLATION, "the name is not valid UTF-8 text"},
 };
+
+// The length of the UTF-8 sequence at text[at], or 0 when none starts there.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    // Overlong forms, surrogates and code points above U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
 
 } // namespace
 
@@ -126,7 +152,25 @@ bool ParseDword(const std::string& text, DWORD& value)
     return true;
 }
 
-std::u16string Wide(const std::string& utf8) { return zq::Utf8ToWide(utf8); }
+std::u16string Wide(const std::string& utf8)
+{
+    // A byte that is not part of UTF-8 becomes a lone surrogate (U+DC80 to
+    // U+DCFF) rather than U+FFFD: the platform refuses names holding one,
+    // where a rewritten name could meet another printer's or key's.
+    std::u16string wide;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t length = Utf8SequenceLength(utf8, at);
+        if (length == 0) {
+            wide.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(utf8[at])));
+            ++at;
+            continue;
+        }
+        wide += zq::Utf8ToWide(std::string_view(utf8).substr(at, length));
+        at += length;
+    }
+    return wide;
+}
 std::string Narrow(const std::u16string& wide) { return zq::WideToUtf8(wide); }
 
 const std::string* Options::Find(const std::string& name) const
@@ -235,6 +279,50 @@ bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes)
     return !in.bad();
 }
 
+namespace {
+
+// The data of --binary-file: a regular file of at most a registry value's
+// size, read within that size (never a cut or narrowed copy of a larger one).
+bool ReadValueFile(const std::string& file, std::vector<BYTE>& bytes, std::string& error)
+{
+    constexpr std::uint64_t kLimit = zq::kMaxRegistryValueBytes;
+    constexpr std::size_t kPiece = 1024 * 1024;
+    const std::string tooLarge =
+        file + " is larger than a registry value may be (at most " + std::to_string(kLimit) + " bytes, 64 MiB)";
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        error = "cannot read " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = file + " is not a regular file";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > kLimit) {
+        error = tooLarge;
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    bytes.clear();
+    while (in && bytes.size() <= kLimit) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kPiece);
+        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kPiece));
+        bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.is_open() || in.bad()) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (bytes.size() > kLimit) { // it grew meanwhile
+        error = tooLarge;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count)
 {
     DWORD needed = 0;
@@ -273,10 +361,8 @@ bool ValueFromOptions(const Options& options, DWORD& type, std::vector<BYTE>& da
         std::memcpy(data.data(), wide.c_str(), data.size());
         return true;
     }
-    if (!ReadFileBytes(*file, data)) {
-        error = "cannot read " + *file;
+    if (!ReadValueFile(*file, data, error))
         return false;
-    }
     type = REG_BINARY;
     return true;
 }
