@@ -189,7 +189,9 @@ int CConvDevCommon::BuildDefaultDEVMODE()
     if (built == 0) {
         return 0;
     }
+    loadingUnfinishedImage_ = true;
     LoadDevmodePass(functions, kOperation, nullptr);
+    loadingUnfinishedImage_ = false;
     if (Engine()->ResolveProhibitions() != S_OK) {
         return 0;
     }

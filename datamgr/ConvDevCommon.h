@@ -246,6 +246,7 @@ private:
     bool DuplexDisagrees(const BYTE* image) const;
     bool Locked() const;
     bool PaperListLacks(LONG paper);
+    void CarrySkipProhibitCase(const BYTE* image, DWORD functionId);
     bool ElementMatchesResolution(DWORD functionId, DWORD eid, LONG horizontal, LONG vertical);
     bool FindQualityForResolution(LONG horizontal, LONG vertical, DWORD* eid);
 
@@ -264,6 +265,10 @@ private:
     DWORD cachedPropertySize_ = 0;
     int clientMade_ = 0;
     int initialized_ = 0;
+    // Set while a fresh default image is loaded back before its final pass:
+    // its fields derived from the model are not written yet and must not
+    // overwrite the model.
+    bool loadingUnfinishedImage_ = false;
     std::vector<BYTE> devmodeImage_;
     std::vector<BYTE> propertyImage_;
 };

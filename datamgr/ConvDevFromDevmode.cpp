@@ -313,6 +313,17 @@ CConvDevCommon::SApply CConvDevCommon::ReadPaperSource(const BYTE* image)
     return SApply::WithDependencies(wanted);
 }
 
+// The record carries the skip-prohibit case of the user paper that it was
+// made with.
+void CConvDevCommon::CarrySkipProhibitCase(const BYTE* image, DWORD functionId)
+{
+    if (loadingUnfinishedImage_) {
+        return;
+    }
+    Engine()->SetAttribute(CNodeDataAccessor::Element(functionId, kUserPaper), ModelAttr::SkipProhibitCase,
+                           static_cast<LONG>(ReadRecordU32(image, SkipProhibit)));
+}
+
 bool CConvDevCommon::PaperListLacks(LONG paper)
 {
     constexpr DWORD kPaper = 9;
@@ -331,8 +342,7 @@ bool CConvDevCommon::PaperListLacks(LONG paper)
 CConvDevCommon::SApply CConvDevCommon::ReadPaperSize(BYTE* image)
 {
     constexpr DWORD kPaper = 9;
-    Engine()->SetAttribute(CNodeDataAccessor::Element(kPaper, kUserPaper), ModelAttr::SkipProhibitCase,
-                           static_cast<LONG>(ReadRecordU32(image, SkipProhibit)));
+    CarrySkipProhibitCase(image, kPaper);
     const LONG stored = ReadRecordU16(image, Paper);
     const LONG shown = Public(image, PublicField::PaperSize);
     if (!HasPublic(image, DM_PAPERSIZE) || shown == 0 || shown == stored || Locked()) {
@@ -438,8 +448,7 @@ CConvDevCommon::SApply CConvDevCommon::ReadAfterDuplexCheck(const BYTE* image, c
 CConvDevCommon::SApply CConvDevCommon::ReadSecondPaperSize(const BYTE* image)
 {
     constexpr DWORD kSecondPaper = 35;
-    Engine()->SetAttribute(CNodeDataAccessor::Element(kSecondPaper, kUserPaper), ModelAttr::SkipProhibitCase,
-                           static_cast<LONG>(ReadRecordU32(image, SkipProhibit)));
+    CarrySkipProhibitCase(image, kSecondPaper);
     return SApply::Plain(ReadRecordU16(image, Paper2));
 }
 

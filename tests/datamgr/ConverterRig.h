@@ -13,6 +13,7 @@
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
 #include "platform/Printers.h"
+#include "platform/WideString.h"
 #include "services/AUDFController.h"
 #include "services/FilePathManagerInk.h"
 #include "services/FilePathManagerPage.h"
@@ -102,7 +103,7 @@ public:
             return false;
         }
         store = std::make_unique<AUDF::CAUDFController>();
-        if (store->Initialize(kAUDFModeBuiltIn, printer_, nullptr) != S_OK) {
+        if (!OpenStore()) {
             return false;
         }
         engine = std::make_unique<UICore::CUICoreDataValidater>();
@@ -122,6 +123,18 @@ public:
     }
 
 private:
+    // The settings-store library of the build when the program knows where it
+    // is, else the built-in store (which offers the basic operations only).
+    bool OpenStore()
+    {
+#ifdef ZQ_BUILD_LIB_DIR
+        const std::u16string library = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
+        return store->Initialize(kAUDFModeLibrary, printer_, library.c_str()) == S_OK;
+#else
+        return store->Initialize(kAUDFModeBuiltIn, printer_, nullptr) == S_OK;
+#endif
+    }
+
     ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
     DriverLine line_;
     HANDLE printer_;
