@@ -29,6 +29,7 @@ constexpr DWORD kCamouflageFlag2 = 0x1;
 constexpr SHORT kCamouflageEid = 131;
 constexpr DWORD kPresetResolutionFunction = 132;
 constexpr DWORD kRestoredByStoredDefault = 0x2000000;
+constexpr DWORD kResolveAfterPass = 0;
 
 // The engine answers 1 when it had nothing to change (an element the
 // function lacks, a value it refuses): that is not a failure of a load.
@@ -108,9 +109,13 @@ int CConvDevCommon::SetSettingValue(DWORD functionId, DWORD type, LONG value, do
     HRESULT result = E_FAIL;
     switch (type) {
     case List:
+        // The element is taken as the record holds it; the pass that loads a
+        // record resolves the prohibitions once all functions are in, so that
+        // a record made under the model's rules loads whole whatever order its
+        // functions come in.
         result = engine->UICore::CUICore::SetCurrentElement(functionId, static_cast<DWORD>(value), nullptr,
                                                             static_cast<DWORD>(reset), static_cast<DWORD>(dependency),
-                                                            0, 1, nullptr, 0, 0);
+                                                            0, kResolveAfterPass, nullptr, 0, 0);
         break;
     case Integer:
         result = engine->UICore::CUICore::SetIntValue(functionId, value, nullptr, static_cast<DWORD>(reset));
