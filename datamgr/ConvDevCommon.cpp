@@ -94,9 +94,28 @@ CConvDevCommon::~CConvDevCommon() = default;
 
 // --- tracing ------------------------------------------------------------------
 
+CConvDevCommon::CTraceScope::CTraceScope(const CConvDevCommon& converter, const char* operation)
+    : converter_(converter)
+{
+    // Initialize reads the switch; the operations of the converter that
+    // follow use that reading (a converter serves one call, sheet or handle,
+    // and reading the store is most of the cost of a small conversion).
+    if (converter_.traceDepth_++ == 0 && operation == nullptr) {
+        converter_.traceMode_ = GetTraceMode();
+    }
+    if (operation != nullptr) {
+        converter_.Trace(operation, nullptr, 0);
+    }
+}
+
+CConvDevCommon::CTraceScope::~CTraceScope()
+{
+    --converter_.traceDepth_;
+}
+
 void CConvDevCommon::Trace(const char* operation, const char* text, DWORD functionId) const
 {
-    if ((GetTraceMode() & kTraceModeWrite) == 0) {
+    if ((traceMode_ & kTraceModeWrite) == 0) {
         return;
     }
     const std::string label = std::string(TraceClassName()) + "::" + operation;
@@ -107,6 +126,16 @@ void CConvDevCommon::Trace(const char* operation, const char* text, DWORD functi
     char message[kTraceTextChars];
     std::snprintf(message, sizeof(message), text, static_cast<int>(functionId));
     WriteTraceLog(label.c_str(), message);
+}
+
+void CConvDevCommon::TraceDump(const BYTE* record, DWORD size) const
+{
+    if ((traceMode_ & kTraceModeWrite) == 0 || (traceMode_ & kTraceModeNoDump) != 0) {
+        return;
+    }
+    std::string text;
+    ConvDev::DumpDEVMODE(record, size, kDumpDirectionIn, text);
+    WriteTraceLog(nullptr, text.c_str());
 }
 
 // --- function lists and passes -------------------------------------------------
@@ -144,6 +173,7 @@ int CConvDevCommon::WriteDevmodePass(const std::vector<DWORD>& functions, int de
 void CConvDevCommon::LoadDevmodePass(const std::vector<DWORD>& functions, const char* operation, bool* allConverted)
 {
     const CClearStrings clear(DevmodeImage());
+    const CPerUserTextsOfPass perUser(*this);
     for (DWORD id : functions) {
         if (ConvertZQDEVMODEToUICore(id, 0) == 0 && allConverted != nullptr) {
             *allConverted = false;
@@ -158,7 +188,7 @@ int CConvDevCommon::WriteInstallProperties(const std::vector<DWORD>& functions, 
 {
     const bool hasLock = Engine()->HasFunction(kLockFunction) != 0;
     if (hasLock) {
-        Engine()->SetCurrentElement(kLockFunction, kLockOffElement, nullptr, 0, 0, 0, 1, nullptr, 0, 0);
+        SetSettingValue(kLockFunction, UICore::FunctionValueType::List, kLockOffElement, 0.0, 0, 0);
     }
     for (DWORD id : functions) {
         if (id == kLockFunction) {
@@ -236,7 +266,7 @@ int CConvDevCommon::GetDefaultDEVMODE(DEVMODEW* record, DWORD size, int rebuild)
     if (!CanConvert() || record == nullptr || size == 0) {
         return 0;
     }
-    Trace("GetDefaultDEVMODE");
+    const CTraceScope trace(*this, "GetDefaultDEVMODE");
     if (rebuild == 0 && cachedDevmode_) {
         if (size < cachedDevmodeSize_) {
             return 0;
@@ -257,7 +287,7 @@ int CConvDevCommon::GetDEVMODE(DEVMODEW* record, DWORD size)
     if (!CanConvert() || record == nullptr || size == 0) {
         return 0;
     }
-    Trace(kOperation);
+    const CTraceScope trace(*this, kOperation);
     if (GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(DevmodeImage()), kDevModeSize, 0) == 0) {
         return 0;
     }
@@ -272,7 +302,7 @@ int CConvDevCommon::GetDEVMODE(DEVMODEW* record, DWORD size)
     } else if (CopyCachedDEVMODE(Bytes(record)) == 0) {
         return 0;
     }
-    TraceDEVMODE(Bytes(record), kDevModeSize);
+    TraceDump(Bytes(record), kDevModeSize);
     return 1;
 }
 
@@ -283,7 +313,7 @@ int CConvDevCommon::SetDEVMODEtoUICore(const DEVMODEW* record, DWORD size, const
     if (initialized_ == 0 || Engine() == nullptr) {
         return 0;
     }
-    Trace(kOperation);
+    const CTraceScope trace(*this, kOperation);
     if (GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(DevmodeImage()), kDevModeSize, 0) == 0) {
         return 0;
     }
@@ -306,7 +336,7 @@ int CConvDevCommon::MergeDEVMODE(const DEVMODEW* input, DWORD inputSize, DEVMODE
     if (!CanConvert() || output == nullptr || outputSize < kPublicDevModeSize) {
         return 0;
     }
-    Trace(kOperation);
+    const CTraceScope trace(*this, kOperation);
     if (GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(DevmodeImage()), kDevModeSize, 0) == 0) {
         return 0;
     }
@@ -450,8 +480,9 @@ int CConvDevCommon::Initialize(HANDLE printer, int mode, const DEVMODEW* devmode
                                const BYTE* property, DWORD propertySize, const SConvDevCompanions& companions,
                                LanguageCallback language)
 {
+    const CTraceScope trace(*this, nullptr);
     if (devmode != nullptr) {
-        TraceDEVMODE(Bytes(devmode), devmodeSize);
+        TraceDump(Bytes(devmode), devmodeSize);
     }
     const SConvDevCompanions& c = companions;
     if (printer == nullptr || c.printerInfo == nullptr || c.driverInfo == nullptr || c.engine == nullptr ||
@@ -615,7 +646,7 @@ int CConvDevCommon::GetDefaultPROPERTY(BYTE* record, DWORD size, int)
     if (initialized_ == 0 || record == nullptr || size == 0) {
         return 0;
     }
-    Trace(kOperation);
+    const CTraceScope trace(*this, kOperation);
     if (cachedProperty_) {
         if (size < cachedPropertySize_) {
             return 0;
@@ -651,7 +682,7 @@ int CConvDevCommon::GetPROPERTY(BYTE* record, DWORD size, int)
     if (initialized_ == 0 || record == nullptr || size == 0) {
         return 0;
     }
-    Trace(kOperation);
+    const CTraceScope trace(*this, kOperation);
     if (GetDefaultPROPERTY(PropertyImage(), kPropertySize, 0) == 0) {
         return 0;
     }
@@ -685,7 +716,7 @@ int CConvDevCommon::SetPROPERTYtoUICore(const BYTE* record, DWORD size)
     if (initialized_ == 0 || Engine() == nullptr) {
         return 0;
     }
-    Trace(kOperation);
+    const CTraceScope trace(*this, kOperation);
     if (record != nullptr && size >= kPropertySize) {
         std::memcpy(PropertyImage(), record, kPropertySize);
     } else if (GetDefaultPROPERTY(PropertyImage(), kPropertySize, 0) == 0) {

@@ -20,6 +20,7 @@
 #include "datamgr/ConvDev.h"
 #include "datamgr/ConvProp.h"
 #include "datamgr/ConvStamp.h"
+#include "datamgr/ModelDefaults.h"
 #include "datamgr/PrivateRecords.h"
 #include "platform/Printers.h"
 #include "platform/WinTypes.h"
@@ -188,7 +189,22 @@ private:
     int TakeCallerDEVMODE(const BYTE* record, int check, bool* privateInput);
     int CopyCachedDEVMODE(BYTE* output) const;
     int InitializeCaches(LanguageCallback language);
-    void Trace(const char* operation, const char* text = nullptr, DWORD functionId = 0) const;
+
+    // The trace mode is read when the converter is initialised. An operation
+    // that traces writes its label when it starts.
+    class CTraceScope {
+    public:
+        CTraceScope(const CConvDevCommon& converter, const char* operation);
+        ~CTraceScope();
+        CTraceScope(const CTraceScope&) = delete;
+        CTraceScope& operator=(const CTraceScope&) = delete;
+
+    private:
+        const CConvDevCommon& converter_;
+    };
+    void Trace(const char* operation, const char* text, DWORD functionId) const;
+    // The text dump of a record, when dumps are on.
+    void TraceDump(const BYTE* record, DWORD size) const;
 
     // --- items (ConvDevToDevmode.cpp, ConvDevFromDevmode.cpp) ---
     int WriteItemRow(BYTE* image, const SItemRow& row, LONG value);
@@ -242,6 +258,25 @@ private:
     SApply ReadSecondPaperSize(const BYTE* image);
     SApply ReadFunction843(const BYTE* image);
     int ApplyRestrictedFunctionText(const BYTE* image, const SItemRow& row, DWORD type);
+    // The per-user restricted-function texts, read once for a whole load pass
+    // (each read opens the user's key) and forgotten at its end.
+    struct SPerUserTexts {
+        bool hasUser = false;
+        bool hasPassword = false;
+        std::u16string user;
+        std::u16string password;
+    };
+    class CPerUserTextsOfPass {
+    public:
+        explicit CPerUserTextsOfPass(CConvDevCommon& converter);
+        ~CPerUserTextsOfPass();
+        CPerUserTextsOfPass(const CPerUserTextsOfPass&) = delete;
+        CPerUserTextsOfPass& operator=(const CPerUserTextsOfPass&) = delete;
+
+    private:
+        CConvDevCommon& converter_;
+    };
+    const SPerUserTexts& PerUserTexts();
     int ApplyColour812(const BYTE* image);
     bool DuplexDisagrees(const BYTE* image) const;
     bool Locked() const;
@@ -249,6 +284,10 @@ private:
     void CarrySkipProhibitCase(const BYTE* image, DWORD functionId);
     bool ElementMatchesResolution(DWORD functionId, DWORD eid, LONG horizontal, LONG vertical);
     bool FindQualityForResolution(LONG horizontal, LONG vertical, DWORD* eid);
+
+    // --- value access (ConvDevValues.cpp) ---
+    bool HoldsAlready(DWORD functionId, DWORD type, LONG value, double doubleValue) const;
+    bool HoldsText(DWORD functionId, const WCHAR* text, DWORD chars);
 
     // --- extra areas (ConvDevProperty.cpp) ---
     int ExtraAreaPlace(DWORD functionId, LONG wantedType, DWORD type, LONG* offset);
@@ -269,6 +308,11 @@ private:
     // its fields derived from the model are not written yet and must not
     // overwrite the model.
     bool loadingUnfinishedImage_ = false;
+    CModelDefaults modelDefaults_;
+    std::unique_ptr<SPerUserTexts> perUserTexts_;
+    bool inLoadPass_ = false;
+    mutable DWORD traceMode_ = 0;
+    mutable int traceDepth_ = 0;
     std::vector<BYTE> devmodeImage_;
     std::vector<BYTE> propertyImage_;
 };

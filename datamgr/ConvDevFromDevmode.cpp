@@ -681,18 +681,39 @@ bool ReadRestrictedPassword(CZQRegCtrl& key, std::u16string* text)
 
 } // namespace
 
-int CConvDevCommon::ApplyRestrictedFunctionText(const BYTE* image, const SItemRow& row, DWORD type)
+CConvDevCommon::CPerUserTextsOfPass::CPerUserTextsOfPass(CConvDevCommon& converter) : converter_(converter)
 {
-    std::u16string text = ReadWideField(image, row.offset, row.limit);
+    converter_.inLoadPass_ = true;
+}
+
+CConvDevCommon::CPerUserTextsOfPass::~CPerUserTextsOfPass()
+{
+    converter_.inLoadPass_ = false;
+    converter_.perUserTexts_.reset();
+}
+
+const CConvDevCommon::SPerUserTexts& CConvDevCommon::PerUserTexts()
+{
+    if (perUserTexts_ && inLoadPass_) {
+        return *perUserTexts_;
+    }
+    perUserTexts_ = std::make_unique<SPerUserTexts>();
     const std::u16string keyPath = std::u16string(kPrinterUserKeyRoot) + companions_.printerInfo->pDriverName;
     CZQRegCtrl key;
     if (key.Open(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, false)) {
-        std::u16string stored;
-        const bool read = row.id == kRestrictedUserFunction ? ReadRestrictedUser(key, &stored)
-                                                            : ReadRestrictedPassword(key, &stored);
-        if (read) {
-            text = std::move(stored);
-        }
+        perUserTexts_->hasUser = ReadRestrictedUser(key, &perUserTexts_->user);
+        perUserTexts_->hasPassword = ReadRestrictedPassword(key, &perUserTexts_->password);
+    }
+    return *perUserTexts_;
+}
+
+int CConvDevCommon::ApplyRestrictedFunctionText(const BYTE* image, const SItemRow& row, DWORD type)
+{
+    const SPerUserTexts& perUser = PerUserTexts();
+    const bool isUser = row.id == kRestrictedUserFunction;
+    std::u16string text = ReadWideField(image, row.offset, row.limit);
+    if (isUser ? perUser.hasUser : perUser.hasPassword) {
+        text = isUser ? perUser.user : perUser.password;
     }
     // The field keeps its terminator, so that the record can be written again.
     std::vector<WCHAR> buffer(row.limit, 0);

@@ -7,6 +7,8 @@
 #include "datamgr/ConvDevCommon.h"
 
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "datamgr/FieldText.h"
@@ -38,19 +40,11 @@ bool SetSucceeded(HRESULT result)
     return result == S_OK || result == UICore::kNotAvailable;
 }
 
-// The node whose Value child a plain read takes: the model's default (a copy
-// of the model information) or the current node of the function.
+// The number of the Value child of the function's current node.
 template <typename T>
-bool ReadPlainNumber(UICore::CUICore& engine, DWORD functionId, int defaults, T* value)
+bool ReadCurrentNumber(UICore::CUICore& engine, DWORD functionId, T* value)
 {
-    std::unique_ptr<UICore::CCoreItemInfo> model;
-    const UICore::CCoreBaseInfo* node = nullptr;
-    if (defaults != 0) {
-        model = UICore::ModelValueElement(engine, functionId);
-        node = model.get();
-    } else {
-        node = engine.GetCurrentElementNode(functionId);
-    }
+    const UICore::CCoreBaseInfo* node = engine.GetCurrentElementNode(functionId);
     if (node == nullptr) {
         return false;
     }
@@ -59,6 +53,17 @@ bool ReadPlainNumber(UICore::CUICore& engine, DWORD functionId, int defaults, T*
     } else {
         return node->GetIntValue(UICore::NodeKind::Value, value) != 0;
     }
+}
+
+// The caller's text as the engine takes it: at most `chars` characters, up to
+// its terminator.
+std::u16string_view CallerText(const WCHAR* text, DWORD chars)
+{
+    std::size_t length = 0;
+    while (length < chars && text[length] != 0) {
+        ++length;
+    }
+    return std::u16string_view(text, length);
 }
 
 } // namespace
@@ -86,16 +91,50 @@ int CConvDevCommon::GetSettingValue(DWORD functionId, DWORD type, LONG* value, d
         if (validating != 0) {
             return engine->GetIntValue(functionId, value, nullptr, nullptr, defaults) == S_OK ? 1 : 0;
         }
-        return engine->GetFunctionType(functionId) == Integer && ReadPlainNumber(*engine, functionId, defaults, value)
+        if (engine->GetFunctionType(functionId) != Integer) {
+            return 0;
+        }
+        return (defaults != 0 ? modelDefaults_.Integer(*engine, functionId, value)
+                              : ReadCurrentNumber(*engine, functionId, value))
                    ? 1
                    : 0;
     case Double:
-        return engine->GetFunctionType(functionId) == Double &&
-                       ReadPlainNumber(*engine, functionId, defaults, doubleValue)
+        if (engine->GetFunctionType(functionId) != Double) {
+            return 0;
+        }
+        return (defaults != 0 ? modelDefaults_.Double(*engine, functionId, doubleValue)
+                              : ReadCurrentNumber(*engine, functionId, doubleValue))
                    ? 1
                    : 0;
     default:
         return 0;
+    }
+}
+
+// A plain set of the value a function already holds changes nothing; leaving
+// it out spares the engine its look-up of the model's value element, which
+// would otherwise be most of the cost of loading a record.
+bool CConvDevCommon::HoldsAlready(DWORD functionId, DWORD type, LONG value, double doubleValue) const
+{
+    UICore::CUICore* engine = Engine();
+    switch (type) {
+    case List: {
+        DWORD eid = 0;
+        return engine->UICore::CUICore::GetCurrentElementId(functionId, &eid, 0) == S_OK &&
+               eid == static_cast<DWORD>(value);
+    }
+    case Integer: {
+        LONG current = 0;
+        return engine->GetFunctionType(functionId) == Integer && ReadCurrentNumber(*engine, functionId, &current) &&
+               current == value;
+    }
+    case Double: {
+        double current = 0.0;
+        return engine->GetFunctionType(functionId) == Double && ReadCurrentNumber(*engine, functionId, &current) &&
+               current == doubleValue;
+    }
+    default:
+        return false;
     }
 }
 
@@ -105,6 +144,9 @@ int CConvDevCommon::SetSettingValue(DWORD functionId, DWORD type, LONG value, do
     UICore::CUICore* engine = Engine();
     if (engine == nullptr) {
         return 0;
+    }
+    if (reset == 0 && dependency == 0 && HoldsAlready(functionId, type, value, doubleValue)) {
+        return 1;
     }
     HRESULT result = E_FAIL;
     switch (type) {
@@ -135,10 +177,13 @@ int CConvDevCommon::GetSettingString(DWORD functionId, DWORD type, WCHAR* buffer
     if (buffer == nullptr || engine == nullptr || chars == 0 || type != String) {
         return 0;
     }
-    return engine->UICore::CUICore::GetStringValue(functionId, buffer, chars, nullptr, static_cast<DWORD>(defaults)) ==
-                   S_OK
-               ? 1
-               : 0;
+    if (defaults != 0) {
+        return engine->IsLoaded() != 0 && engine->GetFunctionType(functionId) == String &&
+                       modelDefaults_.Text(*engine, functionId, buffer, chars) == S_OK
+                   ? 1
+                   : 0;
+    }
+    return engine->UICore::CUICore::GetStringValue(functionId, buffer, chars, nullptr, 0) == S_OK ? 1 : 0;
 }
 
 int CConvDevCommon::SetSettingString(DWORD functionId, DWORD type, const WCHAR* text, DWORD chars, int restore)
@@ -147,10 +192,30 @@ int CConvDevCommon::SetSettingString(DWORD functionId, DWORD type, const WCHAR* 
     if ((restore == 0 && (text == nullptr || chars == 0)) || engine == nullptr || type != String) {
         return 0;
     }
+    if (restore == 0 && HoldsText(functionId, text, chars)) {
+        return 1;
+    }
     return engine->UICore::CUICore::SetStringValue(functionId, text, chars, nullptr, static_cast<DWORD>(restore)) ==
                    S_OK
                ? 1
                : 0;
+}
+
+// The text is the function's already, within the model's longest text (the
+// engine refuses a count above it), and no resource text that setting the
+// same words would replace.
+bool CConvDevCommon::HoldsText(DWORD functionId, const WCHAR* text, DWORD chars)
+{
+    UICore::CUICore& engine = *Engine();
+    DWORD most = 0;
+    if (engine.IsLoaded() == 0 || (modelDefaults_.MaxLength(engine, functionId, &most) && most < chars)) {
+        return false;
+    }
+    const UICore::CCoreBaseInfo* current = engine.GetCurrentElementNode(functionId);
+    const UICore::CCoreBaseInfo* stored = current != nullptr ? current->FirstChildOfKind(UICore::NodeKind::String)
+                                                             : nullptr;
+    return stored != nullptr && !UICore::HasAttribute(current, UICore::EngineAttr::DataRscid) &&
+           stored->TextContent() == CallerText(text, chars);
 }
 
 int CConvDevCommon::GetSettingStringBytes(DWORD functionId, DWORD type, BYTE* field, DWORD size, int defaults,

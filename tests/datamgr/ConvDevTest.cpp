@@ -258,3 +258,38 @@ TEST_F(ConvDevTest, StampFunctionsReachTheStampConverterWithTheirRecords)
         EXPECT_EQ(736u, call.size);
     }
 }
+
+TEST_F(ConvDevTest, ServesTheLaunchersAsTheirItemReader)
+{
+    auto rig = OpenRig(DriverLine::Ink);
+    ASSERT_EQ(S_OK, rig->engine->SetCurrentElement(113, 1, nullptr, 0, 0, 0, 1, nullptr, 0, 0));
+    std::vector<BYTE> record = CurrentRecord(*rig);
+    DataMgr::IDevmodeItemReader& reader = *rig->converter;
+    EXPECT_EQ(DataMgr::kDevmodeLayoutCurrent, reader.CheckDEVMODE(AsDevmode(record), kDevModeSize));
+    DWORD value = 0;
+    ASSERT_TRUE(reader.GetDEVMODEItem(AsDevmode(record), kDevModeSize, DataMgr::kDevmodeItemPreview, &value));
+    EXPECT_EQ(1u, value);
+    ASSERT_TRUE(reader.GetDEVMODEItem(AsDevmode(record), kDevModeSize, DataMgr::kDevmodeItemLanguage, &value));
+    EXPECT_EQ(1033u, value);
+    // The page line's record is damaged for the ink line's converter.
+    auto page = OpenRig(DriverLine::Page);
+    std::vector<BYTE> pageRecord = CurrentRecord(*page);
+    EXPECT_EQ(ConvDev::kCheckDamaged, reader.CheckDEVMODE(AsDevmode(pageRecord), kDevModeSize));
+}
+
+TEST_F(ConvDevTest, InstallationBuildsTheDeviceDefaultsWithTheLockOff)
+{
+    ConverterRig rig(driver_, DriverLine::Page);
+    ASSERT_TRUE(rig.Load());
+    ASSERT_EQ(S_OK, rig.engine->UICore::CUICore::SetCurrentElement(170, 1, nullptr, 0, 0, 0, 1, nullptr, 0, 0));
+    RigOptions options;
+    options.mode = ConvDev::kConvModeInstall;
+    ASSERT_TRUE(rig.Open(options));
+    EXPECT_EQ(0, Element(rig, 170));
+    EXPECT_EQ(ConvDev::kCheckValid,
+              rig.converter->CheckDEVMODE(reinterpret_cast<const DEVMODEW*>(rig.converter->CachedDefaultDEVMODE()),
+                                          kDevModeSize));
+    std::vector<BYTE> property(ConvDev::kPropertySize, 0);
+    ASSERT_EQ(1, rig.converter->GetDefaultPROPERTY(property.data(), ConvDev::kPropertySize, 0));
+    EXPECT_EQ(0u, ReadRecordU32(property.data(), 56) & 1);
+}

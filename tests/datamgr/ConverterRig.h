@@ -81,6 +81,9 @@ public:
     std::unique_ptr<DataMgr::CLogPrinterCommon> summary;
     std::unique_ptr<DataMgr::CUIInfoCommon> uiInfo;
     std::unique_ptr<TestConvDevLine> converter;
+    // The model-load flags of the engine; by default the compiled model cache
+    // is not written.
+    DWORD openFlags = UICore::ModelLoadFlags::NoCacheWrite;
 
     // Loads the engine and the companions without a converter.
     bool Load()
@@ -107,8 +110,7 @@ public:
             return false;
         }
         engine = std::make_unique<UICore::CUICoreDataValidater>();
-        if (engine->Initialize(printer_, paths.get(), nullptr, nullptr, 0, u'W',
-                               UICore::ModelLoadFlags::NoCacheWrite) != S_OK) {
+        if (engine->Initialize(printer_, paths.get(), nullptr, nullptr, 0, u'W', openFlags) != S_OK) {
             engine.reset();
             return false;
         }
