@@ -234,6 +234,7 @@ private:
     int WriteColour812(BYTE* image, LONG value);
     int WriteFunction843(BYTE* image, LONG value);
     int WriteFunction850(BYTE* image, LONG value);
+    DWORD SelectedJobKind();
     bool PaperDimensions(DWORD functionId, LONG paper, LONG* width, LONG* length);
     void FinishMargins(BYTE* image, DWORD functionId, WORD elementPlace, WORD marginPlace, WORD indexPlace);
     void FinishPreviewSwitches(BYTE* image);

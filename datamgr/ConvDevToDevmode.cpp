@@ -396,12 +396,15 @@ int CConvDevCommon::WriteFunction443(BYTE* image, LONG value)
         WriteRecordU32(image, JobKind, kJobKind443);
         return 1;
     }
-    LONG kind = 0;
-    if (GetSettingValue(kJobKindFunction, List, &kind, nullptr, 0, 1) == 0) {
-        kind = 0;
-    }
-    WriteRecordU32(image, JobKind, static_cast<DWORD>(kind));
+    WriteRecordU32(image, JobKind, SelectedJobKind());
     return 1;
+}
+
+// The element of function 442 (validating read), 0 when it cannot be read.
+DWORD CConvDevCommon::SelectedJobKind()
+{
+    LONG kind = 0;
+    return GetSettingValue(kJobKindFunction, List, &kind, nullptr, 0, 1) != 0 ? static_cast<DWORD>(kind) : 0;
 }
 
 int CConvDevCommon::WriteFunction850(BYTE* image, LONG value)
@@ -415,11 +418,7 @@ int CConvDevCommon::WriteFunction850(BYTE* image, LONG value)
         WriteRecordU32(image, JobKind, kJobKind850);
     } else if (kind == kJobKind850) {
         SetBits(image, Flags2448, kJobKindOn, false);
-        LONG selected = 0;
-        if (GetSettingValue(kJobKindFunction, List, &selected, nullptr, 0, 1) == 0) {
-            selected = 0;
-        }
-        WriteRecordU32(image, JobKind, static_cast<DWORD>(selected));
+        WriteRecordU32(image, JobKind, SelectedJobKind());
     }
     return 1;
 }

@@ -520,50 +520,30 @@ std::vector<SItemRow> BuildItemMap()
     return rows;
 }
 
+// The launchers' view reads most items as the item map stores them; the
+// rows here are those it reads otherwise or that the map does not hold.
 std::vector<SItemRow> BuildAccessRows()
 {
-    const auto inMap = [](DWORD id) { return *FindDevmodeItemRow(id); };
-    return {
+    constexpr DWORD kAsInTheMap[] = {20,  22,  26,  28,  29,  30,  31,  82,  83,  112, 113, 114, 117, 121, 122,
+                                     123, 124, 125, 126, 127, 128, 129, 131, 150, 443, 450, 470, 850};
+    std::vector<SItemRow> rows = {
         FieldRow(14, PublicField::Copies, FW::I16),
         CodedRow(17, Flags1508, Bit(1), {}, 0, {{Bit(1), Bit(1), 2}}, 0),
-        inMap(20),
-        BitRow(22, Flags1508, 9),
-        inMap(26),
-        FieldRow(28, Function28, FW::I16),
-        FieldRow(29, 1556, FW::I16),
-        BitRow(30, Flags1508, 14),
-        BitRow(31, Flags1508, 16),
         FieldRow(40, StampId0, FW::I16),
-        FieldRow(82, 410, FW::U16),
-        FieldRow(83, 412, FW::U16),
-        inMap(112),
-        BitRow(113, Flags2308, 1),
-        FieldRow(114, 278, FW::U16),
-        FieldRow(117, 2320, FW::U16),
-        BitRow(121, Flags2308, 2),
-        BitRow(122, Flags2308, 5),
-        BitRow(123, Flags2308, 6),
-        FieldRow(124, 2322, FW::U8),
-        FieldRow(125, 2323, FW::U8),
-        FieldRow(126, 2324, FW::U8),
-        FieldRow(127, 2325, FW::U8),
-        FieldRow(128, 2326, FW::U8),
-        FieldRow(129, 2327, FW::U8),
-        BitRow(131, Flags1512, 1),
-        FieldRow(150, Function150, FW::U16),
         BitRow(192, Flags3532, 0),
         BitRow(193, Flags3532, 2),
         CodedRow(196, Flags3532, Bit(3), {}, 0, {{Bit(3), Bit(3), 2}}, 1),
         BitRow(197, Flags3532, 4),
         FieldRow(411, StampId1, FW::I16),
         BitRow(441, Flags2448, 8),
-        inMap(443),
-        BitRow(450, Flags2448, 12),
-        BitRow(470, Flags3432, 15),
         FieldRow(478, ResolutionH, FW::U16),
         FieldRow(479, ResolutionV, FW::U16),
-        inMap(850),
     };
+    for (DWORD id : kAsInTheMap) {
+        rows.push_back(*FindDevmodeItemRow(id));
+    }
+    std::sort(rows.begin(), rows.end(), [](const SItemRow& a, const SItemRow& b) { return a.id < b.id; });
+    return rows;
 }
 
 const std::vector<SItemRow>& ItemMap()

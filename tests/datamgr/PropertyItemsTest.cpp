@@ -259,3 +259,21 @@ TEST_F(PropertyItemsTest, ExtraAreaOffsetsMustFitTheirType)
     EXPECT_EQ(1, rig->converter->ConvertUICoreItemToExtraArea(untouched.data(), 484, 0));
     EXPECT_EQ(std::vector<BYTE>(kDevModeSize, 0), untouched);
 }
+
+TEST_F(PropertyItemsTest, ItemsChosenByTheirFunctionFlags)
+{
+    auto rig = OpenRig(DriverLine::Ink);
+    ASSERT_EQ(S_OK, rig->engine->UICore::CUICore::SetCurrentElement(152, 2, nullptr, 0, 0, 0, 1, nullptr, 0, 0));
+    ASSERT_EQ(S_OK, rig->engine->UICore::CUICore::SetCurrentElement(153, 1, nullptr, 0, 0, 0, 1, nullptr, 0, 0));
+    ASSERT_EQ(1, rig->converter->GetPROPERTYItems(0x100, record_.data(), kPropertySize));
+    EXPECT_EQ(0x3u, ReadRecordU32(record_.data(), 76)); // 152 on 2; 153 (not marked) left alone
+    Set(152, 1);
+    Set(153, 0);
+    ASSERT_EQ(1, rig->converter->SetPROPERTYItemsToUICore(0x100, record_.data(), kPropertySize));
+    DWORD eid = 0;
+    ASSERT_EQ(S_OK, rig->engine->GetCurrentElementId(152, &eid, 0));
+    EXPECT_EQ(1u, eid);
+    ASSERT_EQ(S_OK, rig->engine->GetCurrentElementId(153, &eid, 0));
+    EXPECT_EQ(1u, eid);
+    EXPECT_EQ(0, rig->converter->GetPROPERTYItems(0x100, nullptr, kPropertySize));
+}
