@@ -20,10 +20,10 @@ public:
     // The words the style-template conditions test: the printer type, the
     // common capability word and the product line's first two capability
     // words (0 on a line without them).
-    virtual DWORD GetPrinterType() = 0;
-    virtual DWORD GetPrinterCapsCommon() = 0;
-    virtual DWORD GetLineCaps1() = 0;
-    virtual DWORD GetLineCaps2() = 0;
+    virtual DWORD GetPrinterType() const = 0;
+    virtual DWORD GetPrinterCapsCommon() const = 0;
+    virtual DWORD GetLineCaps1() const = 0;
+    virtual DWORD GetLineCaps2() const = 0;
 };
 
 } // namespace DataMgr

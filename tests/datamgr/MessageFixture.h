@@ -24,10 +24,10 @@ class TestLogPrinter : public DataMgr::ILogPrinterSummary {
 public:
     DWORD GetLaunchFlags() override { return capsCommon; }
     BOOL GetInkEntry(DWORD, DWORD*, DWORD*, LPWSTR, DWORD) override { return FALSE; }
-    DWORD GetPrinterType() override { return printerType; }
-    DWORD GetPrinterCapsCommon() override { return capsCommon; }
-    DWORD GetLineCaps1() override { return lineCaps1; }
-    DWORD GetLineCaps2() override { return lineCaps2; }
+    DWORD GetPrinterType() const override { return printerType; }
+    DWORD GetPrinterCapsCommon() const override { return capsCommon; }
+    DWORD GetLineCaps1() const override { return lineCaps1; }
+    DWORD GetLineCaps2() const override { return lineCaps2; }
 
     DWORD printerType = 1;
     DWORD capsCommon = 0;

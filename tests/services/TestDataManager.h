@@ -62,10 +62,10 @@ public:
     std::vector<DWORD> inkIds;  // model ink list: id per slot
 
     DWORD GetLaunchFlags() override { return launchFlags; }
-    DWORD GetPrinterType() override { return 0; }
-    DWORD GetPrinterCapsCommon() override { return launchFlags; }
-    DWORD GetLineCaps1() override { return 0; }
-    DWORD GetLineCaps2() override { return 0; }
+    DWORD GetPrinterType() const override { return 0; }
+    DWORD GetPrinterCapsCommon() const override { return launchFlags; }
+    DWORD GetLineCaps1() const override { return 0; }
+    DWORD GetLineCaps2() const override { return 0; }
     BOOL GetInkEntry(DWORD slot, DWORD* id, DWORD* value, LPWSTR name, DWORD nameChars) override
     {
         if (slot >= inkIds.size() || id == nullptr || value == nullptr)

@@ -73,6 +73,16 @@ TEST_F(ZqspoolTest, PrinterDataRoundTrip)
 TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
 {
     AddPrinter("Demo");
+    zq::test::ScopedTempDir dir;
+    const std::string shortDevmode = (dir.path() / "short.dev").string();
+    zq::test::WriteFileBytes(shortDevmode, std::string(219, '\0'));
+    // A public DEVMODE only: the version and size words of a DEVMODEW.
+    std::string publicOnly(220, '\0');
+    publicOnly[64] = '\x01';
+    publicOnly[65] = '\x04';
+    publicOnly[68] = '\xdc';
+    const std::string foreignDevmode = (dir.path() / "foreign.dev").string();
+    zq::test::WriteFileBytes(foreignDevmode, publicOnly);
     struct Case {
         std::vector<std::string> args;
         std::string fragment;
@@ -93,6 +103,10 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"reg", "frob", "HKLM\\SOFTWARE"}, "unknown action"},
         {{"jobs", "Missing"}, "no such printer"},
         {{"job-data", "Demo", "77"}, "not found"},
+        {{"devmode", "show", "/no/such/file"}, "cannot read"},
+        {{"devmode", "show", shortDevmode}, "fewer than the 220"},
+        {{"devmode", "show", foreignDevmode}, "not a private DEVMODE"},
+        {{"devmode", "frob", "x"}, "unknown action"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
