@@ -13,7 +13,7 @@
 #include "pngout/DrawingPatterns.h"
 #include "pngout/DriverIni.h"
 #include "pngout/DsplContext.h"
-#include "pngout/EngineRecords.h"
+#include "formats/EngineRecords.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"

@@ -8,6 +8,7 @@
 #include "DriverFixture.h"
 #include "DsplFixture.h"
 #include "FakePageEngine.h"
+#include "formats/JobRecords.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
@@ -16,7 +17,6 @@
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
-#include "portmon/JobRecords.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

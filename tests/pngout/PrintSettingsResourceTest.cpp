@@ -6,7 +6,7 @@
 
 #include "DriverFixture.h"
 #include "SettingsContext.h"
-#include "portmon/JobRecords.h"
+#include "formats/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"

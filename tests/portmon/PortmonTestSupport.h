@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/JobRecords.h"
 #include "platform/Monitor.h"
-#include "portmon/JobRecords.h"
 #include "portmon/SpoolerJobs.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,5 +1,6 @@
 #include "services/ZQMSBIDI.h"
 
+#include "formats/BidiSpl.h"
 #include "platform/Com.h"
 #include "platform/Module.h"
 #include "platform/Printers.h"
@@ -7,7 +8,6 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AUDFController.h"
-#include "services/BidiSpl.h"
 #include "tests/services/StatusMonitorFixture.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
