@@ -349,7 +349,7 @@ bool FetchValueNodes(CUICore& engine, DWORD functionId, ValueNodes* nodes)
     nodes->current = engine.GetCurrentElementNode(functionId);
     if (!nodes->current)
         return false;
-    nodes->model = ModelValueElement(engine, functionId);
+    nodes->model = engine.ModelValueElement(functionId);
     return nodes->model != nullptr;
 }
 
