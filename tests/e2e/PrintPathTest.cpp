@@ -8,9 +8,9 @@
 
 #include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "tests/fixtures/PngTestImage.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/pngout/DriverLibraryLink.h"
-#include "tests/portmon/PortmonTestSupport.h"
-#include "tests/rendercore/PngTestImage.h"
 
 namespace zq::test {
 namespace {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "DriverFixture.h"
 #include "DsplFixture.h"
 #include "FakePageEngine.h"
 #include "formats/JobRecords.h"
@@ -17,6 +16,7 @@
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "DriverFixture.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
@@ -12,6 +11,7 @@
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/RasterPageEngine.h"
 #include "pngout/ResourceFile.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

@@ -2,7 +2,7 @@
 // configured through Xcv, a job despooled through a port to zqserver.
 #include <gtest/gtest.h>
 
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

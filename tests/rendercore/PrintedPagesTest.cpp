@@ -10,8 +10,8 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "standins/rendercore/RenderCore.h"
-#include "tests/rendercore/PngTestImage.h"
-#include "tests/pngout/DriverFixture.h"
+#include "tests/fixtures/DriverFixture.h"
+#include "tests/fixtures/PngTestImage.h"
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
