@@ -5,7 +5,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "pngout/BlitRecords.h"

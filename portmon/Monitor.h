@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/ConfigCommandData.h"
-#include "platform/Monitor.h"
+#include "platform/spooler/Monitor.h"
 #include "portmon/PortEntry.h"
 
 struct INIXCVPORT {

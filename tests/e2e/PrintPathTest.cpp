@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "tests/fixtures/PngTestImage.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/pngout/DriverLibraryLink.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/ResourceFile.h"
 #include "services/AUDFController.h"
 #include "tests/fixtures/DriverFixture.h"

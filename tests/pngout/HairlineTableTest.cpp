@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/RasterPageEngine.h"

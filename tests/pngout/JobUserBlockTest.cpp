@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "formats/JobRecords.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/JobUserBlock.h"
 #include "services/PrinterDataHelpers.h"

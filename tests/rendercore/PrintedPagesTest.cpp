@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "platform/Ini.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tests/fixtures/DriverFixture.h"
 #include "tests/fixtures/PngTestImage.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

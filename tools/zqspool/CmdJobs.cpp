@@ -1,7 +1,7 @@
 // zqspool job commands: jobs, job-data.
 #include <cstdio>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 
 namespace {

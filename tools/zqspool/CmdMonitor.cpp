@@ -6,13 +6,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "standins/rendercore/DocumentPages.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tools/zqspool/Command.h"

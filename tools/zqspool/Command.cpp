@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 
 #include "platform/WinError.h"
 #include "platform/WideString.h"

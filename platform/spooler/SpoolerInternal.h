@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,8 +12,16 @@
 
 #include "platform/Handles.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
+
+namespace zq {
+
+// The spool file of a job; those outside the spooler read a job's bytes
+// through ReadSpoolJobBytes.
+std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId);
+
+} // namespace zq
 
 namespace zq::spooler {
 

@@ -24,7 +24,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -367,9 +366,9 @@ std::u16string PortMonitorName(const std::u16string& portName);
 // A job is JOB_STATUS_SPOOLING while its writer has not called EndDocPrinter;
 // then its status is 0 (queued) and its bytes are complete. The despooler
 // takes queued jobs in ListSpoolJobs order, marks them JOB_STATUS_PRINTING
-// with SetSpoolJobStatus, reads them with ReadSpoolJobBytes (or the file at
-// SpoolFilePath), and removes them with DeleteSpoolJob when done (or keeps
-// them marked JOB_STATUS_PRINTED when the printer keeps printed jobs).
+// with SetSpoolJobStatus, reads them with ReadSpoolJobBytes, and removes them
+// with DeleteSpoolJob when done (or keeps them marked JOB_STATUS_PRINTED when
+// the printer keeps printed jobs).
 // SetJobW(JOB_CONTROL_SENT_TO_PRINTER) from a port monitor marks a job
 // printed; it does not remove it.
 struct SpoolJob {
@@ -392,8 +391,7 @@ struct SpoolJob {
 // stored or in any case).
 DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
-// The spool file of a job and its bytes.
-std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId);
+// The bytes of a job.
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
 // Replaces a job's status bits and the count of printed pages.
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted);
