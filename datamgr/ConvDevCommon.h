@@ -22,7 +22,7 @@
 #include "datamgr/ConvStamp.h"
 #include "datamgr/ModelDefaults.h"
 #include "datamgr/PrivateRecords.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WinTypes.h"
 
 class IAUDFCtrl;

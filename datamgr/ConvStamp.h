@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "platform/WinTypes.h"
 
 namespace UICore {

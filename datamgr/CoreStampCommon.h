@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "platform/WinTypes.h"
 #include "stamp/StampData.h"
 #include "stamp/StampDataValue.h"

@@ -318,7 +318,7 @@ CStampDataValue CCoreStampCommon::ReadStringSetting(DWORD functionId, DWORD useD
     std::unique_ptr<UICore::CCoreItemInfo> model;
     const UICore::CCoreBaseInfo* node = nullptr;
     if (useDefaults) {
-        model = UICore::ModelValueElement(*engine_, functionId);
+        model = engine_->ModelValueElement(functionId);
         node = model.get();
     } else {
         node = engine_->GetCurrentElementNode(functionId);

@@ -3,7 +3,7 @@
 // every getter answers null when its companion cannot be made.
 #pragma once
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WinTypes.h"
 #include "services/LogPrinterSummary.h"
 

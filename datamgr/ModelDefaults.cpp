@@ -22,7 +22,7 @@ const CModelDefaults::SEntry& CModelDefaults::Entry(UICore::CUICore& engine, DWO
         return found->second;
     }
     SEntry entry;
-    const std::unique_ptr<UICore::CCoreItemInfo> node = UICore::ModelValueElement(engine, functionId);
+    const std::unique_ptr<UICore::CCoreItemInfo> node = engine.ModelValueElement(functionId);
     if (node) {
         entry.hasInteger = node->GetIntValue(UICore::NodeKind::Value, &entry.integer) != 0;
         entry.hasDouble = UICore::ReadValueDouble(node.get(), &entry.real);

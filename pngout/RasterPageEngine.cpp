@@ -5,7 +5,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "pngout/BlitRecords.h"
@@ -13,7 +13,7 @@
 #include "pngout/DrawingPatterns.h"
 #include "pngout/DriverIni.h"
 #include "pngout/DsplContext.h"
-#include "pngout/EngineRecords.h"
+#include "formats/EngineRecords.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"

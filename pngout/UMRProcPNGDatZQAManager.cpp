@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/JobRecords.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/Printers.h"
 #include "platform/WideString.h"
-#include "portmon/JobRecords.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/JobUserBlock.h"
 #include "pngout/PageFolder.h"

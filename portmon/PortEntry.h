@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Monitor.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Monitor.h"
 #include "portmon/PrintDataBuffer.h"
 #include "portmon/SplString.h"
 

@@ -7,7 +7,7 @@ packages=(
   libcpprest-dev libboost-system-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev
   libsqlite3-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev openssl ca-certificates
+  clang libclang-rt-14-dev clang-format openssl ca-certificates python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,9 @@
 #include "services/PerfLog.h"
 
 #include "platform/DebugOutput.h"
-#include "platform/Printers.h"
 #include "platform/Time.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/CommonHelpers.h"
 
 namespace {

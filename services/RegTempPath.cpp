@@ -2,10 +2,10 @@
 
 #include "platform/FileApi.h"
 #include "platform/Identity.h"
-#include "platform/Printers.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFCtrl.h"
 #include "services/FilePath.h"
 #include "services/LightFilePathManager.h"

@@ -14,7 +14,7 @@ namespace UICore {
 
 class CCoreDevmode;
 class CCoreProhibit;
-class CModelInfo;
+class IElementLoader;
 
 namespace FunctionValueType {
 constexpr DWORD List = 0, Integer = 2, Double = 3, String = 4;
@@ -59,7 +59,7 @@ public:
     DWORD ValueType() const { return valueType_; }
     DWORD Flags() const { return flags_; }
     DWORD CustomizeFlags() const { return customizeFlags_; }
-    void SetModelInfo(CModelInfo* source) { modelInfo_ = source; }
+    void SetElementLoader(IElementLoader* loader) { elementLoader_ = loader; }
     void SetUnitSelector(DWORD unit) { unitSelector_ = unit; }
     DWORD UnitSelector() const { return unitSelector_; }
     void SetRegion(WCHAR region) { region_ = region; }
@@ -83,7 +83,7 @@ private:
     DWORD valueType_ = FunctionValueType::Integer;
     DWORD flags_ = 0;
     DWORD customizeFlags_ = 0;
-    CModelInfo* modelInfo_ = nullptr;
+    IElementLoader* elementLoader_ = nullptr;
     DWORD unitSelector_ = 0;
     WCHAR region_ = 0;
     CCoreDevmode** snapshotHolder_ = nullptr;

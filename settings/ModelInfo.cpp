@@ -327,7 +327,7 @@ int CModelInfo::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* fil
     }
     for (auto& [fid, function] : *map) {
         if (function)
-            function->SetModelInfo(this);
+            function->SetElementLoader(this);
     }
     return 1;
 }

@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/CoreBaseInfo.h"

@@ -9,7 +9,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"

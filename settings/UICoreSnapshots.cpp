@@ -1,6 +1,6 @@
 // Stored snapshots: a deep copy of every function's current node kept under
 // a caller's key, so that a cancelled dialog can put every value back.
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/UICore.h"
 
 namespace UICore {

@@ -6,9 +6,9 @@
 // covered dot is then combined from brush (solid colour or pattern), source
 // and destination under the ternary raster operation. Glyph masks and images
 // are drawn dot by dot the same way. Clip levels are stacked masks.
+#include "formats/EngineRecords.h"
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
-#include "pngout/EngineRecords.h"
 
 #include <cairo.h>
 

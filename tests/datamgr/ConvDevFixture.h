@@ -10,7 +10,7 @@
 
 #include "datamgr/PrivateRecords.h"
 #include "tests/datamgr/ConverterRig.h"
-#include "tests/support/DriverFixture.h"
+#include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {

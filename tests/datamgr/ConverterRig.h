@@ -12,7 +12,7 @@
 #include "datamgr/LogPrinterPage.h"
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
 #include "services/AUDFController.h"
 #include "services/FilePathManagerInk.h"
@@ -21,7 +21,7 @@
 #include "settings/ModelInfo.h"
 #include "settings/UICoreDataValidater.h"
 #include "tests/datamgr/TestConvDevLine.h"
-#include "tests/support/DriverFixture.h"
+#include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datamgr/PropertyItemMap.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "services/Scramble.h"
 #include "tests/datamgr/ConvDevFixture.h"
 #include "tests/datamgr/InlineModel.h"

@@ -8,7 +8,7 @@
 
 #include "datamgr/FieldText.h"
 #include "platform/DevMode.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "services/PrinterDataHelpers.h"
 #include "tests/datamgr/ConvDevFixture.h"
 

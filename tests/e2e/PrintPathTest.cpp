@@ -13,11 +13,12 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
+#include "tests/fixtures/PngTestImage.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/pngout/DriverLibraryLink.h"
-#include "tests/portmon/PortmonTestSupport.h"
-#include "tests/rendercore/PngTestImage.h"
 
 namespace zq::test {
 namespace {

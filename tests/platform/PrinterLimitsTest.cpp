@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
 #include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/RegistryDatabase.h"
 #include "platform/SystemRoot.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
 #include "pngout/DsplContext.h"

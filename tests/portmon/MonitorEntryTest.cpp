@@ -15,7 +15,7 @@
 #include "portmon/PortEntry.h"
 #include "portmon/SplMemory.h"
 #include "portmon/SplString.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

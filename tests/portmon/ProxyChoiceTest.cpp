@@ -16,7 +16,7 @@
 
 #include "platform/WideString.h"
 #include "portmon/HttpClient.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

@@ -6,8 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/Printers.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

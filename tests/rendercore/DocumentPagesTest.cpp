@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "standins/rendercore/DocumentPages.h"
-#include "tests/rendercore/PngTestImage.h"
+#include "tests/fixtures/PngTestImage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "standins/rendercore/ImageDecoder.h"
-#include "tests/rendercore/PngTestImage.h"
+#include "tests/fixtures/PngTestImage.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "platform/Ini.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "standins/rendercore/RenderCore.h"
-#include "tests/rendercore/PngTestImage.h"
-#include "tests/pngout/DriverFixture.h"
+#include "tests/fixtures/DriverFixture.h"
+#include "tests/fixtures/PngTestImage.h"
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 // monitor-information stand-in and monitor programs that only start.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/STMCtrlManager.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"

@@ -3,8 +3,8 @@
 // and DEVMODE items, launch flags, model inks and a language the test sets.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "services/DataManagerAccess.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/UICore.h"
 #include "tests/settings/EngineFixture.h"
 

@@ -14,7 +14,7 @@
 #include "settings/USTInfo.h"
 #include "settings/USTInfoBinHandler.h"
 #include "settings/USTInfoXmlHandler.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/settings/FolderPaths.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Monitor.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Monitor.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/settings/EngineFixture.h"
 

@@ -8,9 +8,9 @@
 
 #include "platform/LastError.h"
 #include "platform/Module.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "portui/MonitorUi.h"

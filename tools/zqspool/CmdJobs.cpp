@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WinError.h"
 #include "tools/zqspool/Command.h"
 

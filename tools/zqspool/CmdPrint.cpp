@@ -11,9 +11,9 @@
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "standins/rendercore/DocumentPages.h"
 #include "standins/rendercore/ImageDecoder.h"
 #include "standins/rendercore/RenderCore.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 
 namespace {

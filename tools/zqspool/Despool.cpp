@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WinError.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/MonitorLog.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
 
 namespace zq::spool {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"

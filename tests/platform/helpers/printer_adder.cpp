@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
 
 int main(int argc, char** argv)

@@ -24,7 +24,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -371,9 +370,9 @@ std::u16string PortMonitorName(const std::u16string& portName);
 // A job is JOB_STATUS_SPOOLING while its writer has not called EndDocPrinter;
 // then its status is 0 (queued) and its bytes are complete. The despooler
 // takes queued jobs in ListSpoolJobs order, marks them JOB_STATUS_PRINTING
-// with SetSpoolJobStatus, reads them with ReadSpoolJobBytes (or the file at
-// SpoolFilePath), and removes them with DeleteSpoolJob when done (or keeps
-// them marked JOB_STATUS_PRINTED when the printer keeps printed jobs).
+// with SetSpoolJobStatus, reads them with ReadSpoolJobBytes, and removes them
+// with DeleteSpoolJob when done (or keeps them marked JOB_STATUS_PRINTED when
+// the printer keeps printed jobs).
 // SetJobW(JOB_CONTROL_SENT_TO_PRINTER) from a port monitor marks a job
 // printed; it does not remove it.
 struct SpoolJob {
@@ -396,11 +395,7 @@ struct SpoolJob {
 // stored or in any case).
 DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
-// The spool file of a job and its bytes. A printer's spool folder is named
-// after the printer when its UTF-8 name fits a file name; a longer name is cut
-// and followed by a comma and its SHA-256 (no printer name holds a comma), so
-// that every valid name has a folder of its own.
-std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId);
+// The bytes of a job.
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
 // Replaces a job's status bits and the count of printed pages.
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 
 // Registry access the spooler lends a monitor; every call carries the
 // spooler handle of MONITORINIT and answers a Win32 status.

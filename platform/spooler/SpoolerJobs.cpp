@@ -14,10 +14,10 @@
 #include "platform/Clock.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/RegistryDatabase.h"
 #include "platform/Time.h"
-#include "platform/SpoolerInternal.h"
+#include "platform/spooler/SpoolerInternal.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 

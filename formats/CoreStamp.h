@@ -1,12 +1,14 @@
 // The stamp binding as the settings engine sees it: the engine keeps one
 // (never owns it) and tells it of every new element or value of a function.
 // Further operations of the binding follow these in its own implementation.
+// The engine offers this port and the data manager implements it, so it lives
+// with neither; the stamp types are only named here, their users include them.
 #pragma once
 
 #include "platform/WinTypes.h"
-#include "stamp/StampDataValue.h"
 
 namespace Stamp {
+class CStampDataValue;
 class CStampManager;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/Monitor.h"
+#include "platform/spooler/Monitor.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "tests/support/DriverFixture.h"
+#include "tests/support/DriverInstallation.h"
 
 #include <system_error>
 #include <string_view>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/SystemRoot.h"
 
 namespace zq::test {

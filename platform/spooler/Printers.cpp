@@ -1,4 +1,4 @@
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/RegistryDatabase.h"
-#include "platform/SpoolerInternal.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/SpoolerInternal.h"
 
 namespace zq::spooler {
 

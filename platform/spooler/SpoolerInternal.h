@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,8 +12,19 @@
 
 #include "platform/Handles.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
+
+namespace zq {
+
+// The spool file of a job; those outside the spooler read a job's bytes
+// through ReadSpoolJobBytes. A printer's spool folder is named after the
+// printer when its UTF-8 name fits a file name; a longer name is cut and
+// followed by a comma and its SHA-256 (no printer name holds a comma), so that
+// every valid name has a folder of its own.
+std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId);
+
+} // namespace zq
 
 namespace zq::spooler {
 
