@@ -163,10 +163,9 @@ bool CSettingNames::AppendElementUnit(DWORD functionId, DWORD eid, std::u16strin
     if (!ElementUnitText(functionId, eid, unit) || !strings_ ||
         !strings_->GetText(kUnitFormatStringId, format, kUnitTextChars))
         return false;
-    std::u16string formatted;
-    if (!FormatResourceText(format, {unit}, kUnitTextChars, formatted))
-        return false;
-    if (text.size() + formatted.size() >= capacity)
+    WCHAR formatted[kUnitTextChars] = {};
+    const DWORD length = FormatResourceText(formatted, kUnitTextChars, format, {unit});
+    if (text.size() + length >= capacity)
         return false;
     text += formatted;
     return true;
