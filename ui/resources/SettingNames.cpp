@@ -20,6 +20,8 @@ constexpr SHORT kElementBaseAttribute = 34;
 constexpr SHORT kRscidWorld = 105, kRscidJapan = 106, kRscidAmericas = 107;
 constexpr SHORT kBaseWorld = 108, kBaseJapan = 109, kBaseAmericas = 110;
 constexpr SHORT kRscidOemQw = 132, kRscidOemZt = 133;
+constexpr SHORT kSubEidAttribute = 64, kSubRscidAttribute = 65;
+constexpr SHORT kSubRscidWorld = 111, kSubRscidJapan = 112, kSubRscidAmericas = 113;
 constexpr SHORT kUnitTextAttribute = 212;
 
 // Function flag: the element names depend on the region.
@@ -105,27 +107,55 @@ bool CSettingNames::RegionalElementRscId(const CNodeDataAccessor& element, LONG*
     return Attribute(element, kRscidAttribute, rscid);
 }
 
-bool CSettingNames::ElementRscId(DWORD functionId, DWORD eid, LONG* id) const
+bool CSettingNames::ElementLookup(DWORD functionId, DWORD eid, SHORT ownIdAttribute, bool* regional) const
 {
     if (!engine_)
         return false;
-    const CNodeDataAccessor function = FunctionNode(functionId);
-    const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
     LONG own = 0;
-    if (Attribute(element, kEidAttribute, &own) && static_cast<DWORD>(own) != eid)
+    if (Attribute(CNodeDataAccessor::Element(functionId, eid), ownIdAttribute, &own) && static_cast<DWORD>(own) != eid)
         return false; // found by another of its ids
     LONG flags = 0;
-    if (!Attribute(function, kFlagAttribute, &flags))
+    if (!Attribute(FunctionNode(functionId), kFlagAttribute, &flags))
         flags = 0;
-    const bool regional = (flags & kRegionalNames) != 0;
-    const LONG base = ElementBase(function, regional);
+    *regional = (flags & kRegionalNames) != 0;
+    return true;
+}
+
+bool CSettingNames::ElementRscId(DWORD functionId, DWORD eid, LONG* id) const
+{
+    bool regional = false;
+    if (!ElementLookup(functionId, eid, kEidAttribute, &regional))
+        return false;
+    const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
     LONG rscid = 0;
     const bool found =
         regional ? RegionalElementRscId(element, &rscid) : Attribute(element, kRscidAttribute, &rscid);
     if (!found)
         return false;
-    *id = base + rscid;
+    *id = ElementBase(FunctionNode(functionId), regional) + rscid;
     return true;
+}
+
+bool CSettingNames::ElementSubRscId(DWORD functionId, DWORD eid, LONG* id) const
+{
+    bool regional = false;
+    if (!ElementLookup(functionId, eid, kSubEidAttribute, &regional))
+        return false;
+    const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
+    LONG rscid = 0;
+    const bool found =
+        (regional && Attribute(element, RegionalAttribute(kSubRscidJapan, kSubRscidAmericas, kSubRscidWorld), &rscid)) ||
+        Attribute(element, kSubRscidAttribute, &rscid);
+    if (!found)
+        return false;
+    *id = ElementBase(FunctionNode(functionId), regional) + rscid;
+    return true;
+}
+
+bool CSettingNames::ElementSubText(DWORD functionId, DWORD eid, std::u16string& text) const
+{
+    LONG id = 0;
+    return ElementSubRscId(functionId, eid, &id) && strings_ && strings_->LoadText(static_cast<UINT>(id), text);
 }
 
 bool CSettingNames::ElementName(DWORD functionId, DWORD eid, std::u16string& text) const
