@@ -16,6 +16,7 @@
 #include "platform/ui/HtmlHelp.h"
 #include "platform/ui/UiDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_framework/StandinJournal.h"
 #include "ui/framework/CustomHtmlHelp.h"
 
 using namespace zq::test;
@@ -27,14 +28,7 @@ namespace {
 constexpr char16_t kResourceFile[] = u"C:\\Driver\\ZQHELPRES.DAT";
 constexpr char16_t kHelpFile[] = u"C:\\Driver\\ZQHELP.CHM";
 
-std::vector<std::string> Journal()
-{
-    std::ifstream in(zq::SystemRoot() / "helpmodule" / "calls");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> Journal() { return StandinJournal("helpmodule"); }
 
 class HelpTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "platform/WinError.h"
 #include "platform/ui/WinUser.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_framework/StandinJournal.h"
 #include "ui/framework/ThemeAPIWrapper.h"
 
 using namespace zq::test;
@@ -18,14 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Journal()
-{
-    std::ifstream in(zq::SystemRoot() / "uxtheme" / "calls");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> Journal() { return StandinJournal("uxtheme"); }
 
 class ThemeAPIWrapperTest : public ::testing::Test {
 protected:

@@ -1,14 +1,12 @@
 // The framework tests' own style template (tests/data/ui/UIFRAME.XML) over a
 // small model, with its resource module (uiframe.zqrc) as the string and the
-// image module, and a data source whose printer words and available items
-// the test sets, for evaluating the template's condition lists.
+// image module, and the message tests' data source (its printer words and
+// available items set by the test) for evaluating the condition lists.
 #pragma once
 
-#include <set>
 #include <string>
 
-#include "datamgr/MessageDataSource.h"
-#include "settings/UICore.h"
+#include "tests/datamgr/MessageFixture.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
 
 namespace zq::test {
@@ -47,43 +45,6 @@ inline std::map<FileUtil::FilePathId, std::string> FrameFiles()
     return files;
 }
 
-class FrameSummary : public DataMgr::ILogPrinterSummary {
-public:
-    DWORD GetLaunchFlags() override { return 0; }
-    BOOL GetInkEntry(DWORD, DWORD*, DWORD*, LPWSTR, DWORD) override { return FALSE; }
-    DWORD GetPrinterType() override { return printerType; }
-    DWORD GetPrinterCapsCommon() override { return capsCommon; }
-    DWORD GetLineCaps1() override { return caps1; }
-    DWORD GetLineCaps2() override { return caps2; }
-
-    DWORD printerType = 1;
-    DWORD capsCommon = 0;
-    DWORD caps1 = 0;
-    DWORD caps2 = 0;
-};
-
-// What the condition evaluators read of a data manager.
-class FrameSource : public DataMgr::IMessageDataSource {
-public:
-    UICore::CUICore* GetUICore() override { return engine; }
-    const PRINTER_INFO_2W* GetPrinterInfo2() override { return nullptr; }
-    IUIResource* GetUIResource() override { return nullptr; }
-    IUIResource* GetLightUIResource() override { return nullptr; }
-    UIRes::CUIStyleTemplateManager* GetStyleTemplateManager() override { return nullptr; }
-    DataMgr::ILogPrinterSummary* GetLogPrinter() override { return &summary; }
-    DWORD GetItemValue(DWORD id, DWORD) override
-    {
-        DWORD eid = 0;
-        engine->GetCurrentElementId(id, &eid, 0);
-        return eid;
-    }
-    BOOL IsItemAvailable(DWORD id) override { return available.count(id) ? TRUE : FALSE; }
-
-    UICore::CUICore* engine = nullptr;
-    FrameSummary summary;
-    std::set<DWORD> available;
-};
-
 class FrameTemplateFixture : public UIResourcesFixture {
 protected:
     void SetUp() override
@@ -95,7 +56,7 @@ protected:
     }
 
     FolderPaths framePaths{dir.path(), FrameFiles()};
-    FrameSource source;
+    TestMessageSource source;
 };
 
 } // namespace zq::test

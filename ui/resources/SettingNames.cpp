@@ -107,49 +107,45 @@ bool CSettingNames::RegionalElementRscId(const CNodeDataAccessor& element, LONG*
     return Attribute(element, kRscidAttribute, rscid);
 }
 
-bool CSettingNames::ElementLookup(DWORD functionId, DWORD eid, SHORT ownIdAttribute, bool* regional) const
+bool CSettingNames::ElementId(DWORD functionId, DWORD eid, SHORT ownIdAttribute, RscIdPick pick, LONG* id) const
 {
     if (!engine_)
         return false;
+    const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
     LONG own = 0;
-    if (Attribute(CNodeDataAccessor::Element(functionId, eid), ownIdAttribute, &own) && static_cast<DWORD>(own) != eid)
+    if (Attribute(element, ownIdAttribute, &own) && static_cast<DWORD>(own) != eid)
         return false; // found by another of its ids
+    const CNodeDataAccessor function = FunctionNode(functionId);
     LONG flags = 0;
-    if (!Attribute(FunctionNode(functionId), kFlagAttribute, &flags))
+    if (!Attribute(function, kFlagAttribute, &flags))
         flags = 0;
-    *regional = (flags & kRegionalNames) != 0;
+    const bool regional = (flags & kRegionalNames) != 0;
+    LONG rscid = 0;
+    if (!(this->*pick)(element, regional, &rscid))
+        return false;
+    *id = ElementBase(function, regional) + rscid;
     return true;
+}
+
+bool CSettingNames::PickNameRscId(const CNodeDataAccessor& element, bool regional, LONG* rscid) const
+{
+    return regional ? RegionalElementRscId(element, rscid) : Attribute(element, kRscidAttribute, rscid);
+}
+
+bool CSettingNames::PickSubRscId(const CNodeDataAccessor& element, bool regional, LONG* rscid) const
+{
+    const SHORT regionalAttribute = RegionalAttribute(kSubRscidJapan, kSubRscidAmericas, kSubRscidWorld);
+    return (regional && Attribute(element, regionalAttribute, rscid)) || Attribute(element, kSubRscidAttribute, rscid);
 }
 
 bool CSettingNames::ElementRscId(DWORD functionId, DWORD eid, LONG* id) const
 {
-    bool regional = false;
-    if (!ElementLookup(functionId, eid, kEidAttribute, &regional))
-        return false;
-    const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
-    LONG rscid = 0;
-    const bool found =
-        regional ? RegionalElementRscId(element, &rscid) : Attribute(element, kRscidAttribute, &rscid);
-    if (!found)
-        return false;
-    *id = ElementBase(FunctionNode(functionId), regional) + rscid;
-    return true;
+    return ElementId(functionId, eid, kEidAttribute, &CSettingNames::PickNameRscId, id);
 }
 
 bool CSettingNames::ElementSubRscId(DWORD functionId, DWORD eid, LONG* id) const
 {
-    bool regional = false;
-    if (!ElementLookup(functionId, eid, kSubEidAttribute, &regional))
-        return false;
-    const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
-    LONG rscid = 0;
-    const bool found =
-        (regional && Attribute(element, RegionalAttribute(kSubRscidJapan, kSubRscidAmericas, kSubRscidWorld), &rscid)) ||
-        Attribute(element, kSubRscidAttribute, &rscid);
-    if (!found)
-        return false;
-    *id = ElementBase(FunctionNode(functionId), regional) + rscid;
-    return true;
+    return ElementId(functionId, eid, kSubEidAttribute, &CSettingNames::PickSubRscId, id);
 }
 
 bool CSettingNames::ElementSubText(DWORD functionId, DWORD eid, std::u16string& text) const

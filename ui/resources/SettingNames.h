@@ -62,9 +62,15 @@ private:
     // The attribute of the printer's region among three (J, A, W); 0 without one.
     SHORT RegionalAttribute(SHORT japan, SHORT americas, SHORT world) const;
     LONG ElementBase(const UICore::CNodeDataAccessor& function, bool regional) const;
-    // False when the element node names another element by the attribute
-    // (eid or sub_eid); otherwise whether the function's names are regional.
-    bool ElementLookup(DWORD functionId, DWORD eid, SHORT ownIdAttribute, bool* regional) const;
+    // The element's resource id attribute (by the function's regional flag).
+    using RscIdPick = bool (CSettingNames::*)(const UICore::CNodeDataAccessor& element, bool regional,
+                                              LONG* rscid) const;
+    bool PickNameRscId(const UICore::CNodeDataAccessor& element, bool regional, LONG* rscid) const;
+    bool PickSubRscId(const UICore::CNodeDataAccessor& element, bool regional, LONG* rscid) const;
+    // The function's element base plus the picked id; false when the element
+    // node names another element by ownIdAttribute (eid or sub_eid) or has
+    // no id to pick.
+    bool ElementId(DWORD functionId, DWORD eid, SHORT ownIdAttribute, RscIdPick pick, LONG* id) const;
     bool RegionalElementRscId(const UICore::CNodeDataAccessor& element, LONG* rscid) const;
 
     UICore::CUICore* engine_;
