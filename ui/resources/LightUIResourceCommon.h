@@ -26,6 +26,7 @@ public:
 protected:
     CSettingNames Names() override;
     bool HasPTModule() override { return LoadPTModule(); }
+    bool HasImageModule() override { return LoadImageModule(); }
 
 private:
     UICore::CUICore* engine_ = nullptr;

@@ -20,6 +20,8 @@ constexpr SHORT kElementBaseAttribute = 34;
 constexpr SHORT kRscidWorld = 105, kRscidJapan = 106, kRscidAmericas = 107;
 constexpr SHORT kBaseWorld = 108, kBaseJapan = 109, kBaseAmericas = 110;
 constexpr SHORT kRscidOemQw = 132, kRscidOemZt = 133;
+constexpr SHORT kSubEidAttribute = 64, kSubRscidAttribute = 65;
+constexpr SHORT kSubRscidWorld = 111, kSubRscidJapan = 112, kSubRscidAmericas = 113;
 constexpr SHORT kUnitTextAttribute = 212;
 
 // Function flag: the element names depend on the region.
@@ -105,27 +107,51 @@ bool CSettingNames::RegionalElementRscId(const CNodeDataAccessor& element, LONG*
     return Attribute(element, kRscidAttribute, rscid);
 }
 
-bool CSettingNames::ElementRscId(DWORD functionId, DWORD eid, LONG* id) const
+bool CSettingNames::ElementId(DWORD functionId, DWORD eid, SHORT ownIdAttribute, RscIdPick pick, LONG* id) const
 {
     if (!engine_)
         return false;
-    const CNodeDataAccessor function = FunctionNode(functionId);
     const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, eid);
     LONG own = 0;
-    if (Attribute(element, kEidAttribute, &own) && static_cast<DWORD>(own) != eid)
+    if (Attribute(element, ownIdAttribute, &own) && static_cast<DWORD>(own) != eid)
         return false; // found by another of its ids
+    const CNodeDataAccessor function = FunctionNode(functionId);
     LONG flags = 0;
     if (!Attribute(function, kFlagAttribute, &flags))
         flags = 0;
     const bool regional = (flags & kRegionalNames) != 0;
-    const LONG base = ElementBase(function, regional);
     LONG rscid = 0;
-    const bool found =
-        regional ? RegionalElementRscId(element, &rscid) : Attribute(element, kRscidAttribute, &rscid);
-    if (!found)
+    if (!(this->*pick)(element, regional, &rscid))
         return false;
-    *id = base + rscid;
+    *id = ElementBase(function, regional) + rscid;
     return true;
+}
+
+bool CSettingNames::PickNameRscId(const CNodeDataAccessor& element, bool regional, LONG* rscid) const
+{
+    return regional ? RegionalElementRscId(element, rscid) : Attribute(element, kRscidAttribute, rscid);
+}
+
+bool CSettingNames::PickSubRscId(const CNodeDataAccessor& element, bool regional, LONG* rscid) const
+{
+    const SHORT regionalAttribute = RegionalAttribute(kSubRscidJapan, kSubRscidAmericas, kSubRscidWorld);
+    return (regional && Attribute(element, regionalAttribute, rscid)) || Attribute(element, kSubRscidAttribute, rscid);
+}
+
+bool CSettingNames::ElementRscId(DWORD functionId, DWORD eid, LONG* id) const
+{
+    return ElementId(functionId, eid, kEidAttribute, &CSettingNames::PickNameRscId, id);
+}
+
+bool CSettingNames::ElementSubRscId(DWORD functionId, DWORD eid, LONG* id) const
+{
+    return ElementId(functionId, eid, kSubEidAttribute, &CSettingNames::PickSubRscId, id);
+}
+
+bool CSettingNames::ElementSubText(DWORD functionId, DWORD eid, std::u16string& text) const
+{
+    LONG id = 0;
+    return ElementSubRscId(functionId, eid, &id) && strings_ && strings_->LoadText(static_cast<UINT>(id), text);
 }
 
 bool CSettingNames::ElementName(DWORD functionId, DWORD eid, std::u16string& text) const
@@ -163,10 +189,9 @@ bool CSettingNames::AppendElementUnit(DWORD functionId, DWORD eid, std::u16strin
     if (!ElementUnitText(functionId, eid, unit) || !strings_ ||
         !strings_->GetText(kUnitFormatStringId, format, kUnitTextChars))
         return false;
-    std::u16string formatted;
-    if (!FormatResourceText(format, {unit}, kUnitTextChars, formatted))
-        return false;
-    if (text.size() + formatted.size() >= capacity)
+    WCHAR formatted[kUnitTextChars] = {};
+    const DWORD length = FormatResourceText(formatted, kUnitTextChars, format, {unit});
+    if (text.size() + length >= capacity)
         return false;
     text += formatted;
     return true;

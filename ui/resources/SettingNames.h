@@ -41,12 +41,15 @@ public:
 
     bool FunctionName(DWORD functionId, std::u16string& text) const;
     bool ElementName(DWORD functionId, DWORD eid, std::u16string& text) const;
+    // The element's second text; never a display name.
+    bool ElementSubText(DWORD functionId, DWORD eid, std::u16string& text) const;
     // Appends the element's formatted unit text to text when the result
     // keeps within capacity characters (terminator included).
     bool AppendElementUnit(DWORD functionId, DWORD eid, std::u16string& text, DWORD capacity) const;
 
     bool FunctionRscId(DWORD functionId, LONG* id) const;
     bool ElementRscId(DWORD functionId, DWORD eid, LONG* id) const;
+    bool ElementSubRscId(DWORD functionId, DWORD eid, LONG* id) const;
     bool ElementUnitText(DWORD functionId, DWORD eid, std::u16string& unit) const;
 
     // Functions of the model are 0 to 500 and 801 to 1199; other ids name
@@ -59,6 +62,15 @@ private:
     // The attribute of the printer's region among three (J, A, W); 0 without one.
     SHORT RegionalAttribute(SHORT japan, SHORT americas, SHORT world) const;
     LONG ElementBase(const UICore::CNodeDataAccessor& function, bool regional) const;
+    // The element's resource id attribute (by the function's regional flag).
+    using RscIdPick = bool (CSettingNames::*)(const UICore::CNodeDataAccessor& element, bool regional,
+                                              LONG* rscid) const;
+    bool PickNameRscId(const UICore::CNodeDataAccessor& element, bool regional, LONG* rscid) const;
+    bool PickSubRscId(const UICore::CNodeDataAccessor& element, bool regional, LONG* rscid) const;
+    // The function's element base plus the picked id; false when the element
+    // node names another element by ownIdAttribute (eid or sub_eid) or has
+    // no id to pick.
+    bool ElementId(DWORD functionId, DWORD eid, SHORT ownIdAttribute, RscIdPick pick, LONG* id) const;
     bool RegionalElementRscId(const UICore::CNodeDataAccessor& element, LONG* rscid) const;
 
     UICore::CUICore* engine_;

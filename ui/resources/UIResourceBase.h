@@ -23,12 +23,18 @@ public:
     BOOL LoadString(UINT id, std::u16string& text) override;
     BOOL GetFunctionName(DWORD functionId, std::u16string& text) override;
     BOOL GetElementName(DWORD functionId, DWORD eid, std::u16string& text) override;
+    BOOL GetElementSubText(DWORD functionId, DWORD eid, std::u16string& text) override;
     BOOL GetPTString(UINT id, std::u16string& text) override;
+    HBITMAP GetBitmap(UINT id) override;
+    HANDLE GetImage(UINT id, UINT type, int width, int height, UINT loadFlags) override;
+    BOOL GetColor(UINT id, COLORREF* colour) override;
     HRSRC FindResourceItem(LPCWSTR name, LPCWSTR type, DWORD language) override;
     HGLOBAL LoadResourceItem(HRSRC resource, LPCWSTR type) override;
     HGLOBAL FindAndLoadResourceItem(LPCWSTR name, LPCWSTR type) override;
     DWORD GetResourceItemSize(HRSRC resource, LPCWSTR type) override;
     BOOL GetSeparator(std::u16string& text) override;
+    HFONT CreateDefaultUIFont(HDC dc, LONG weight, BYTE underline) override;
+    HFONT CreateUIFont(HDC dc, UINT sizeId, UINT faceId, LONG weight, BYTE underline) override;
     BOOL ReloadLanguageModule(IFilePath* paths) override;
     BOOL GetElementUnitName(DWORD functionId, DWORD eid, std::u16string& text) override;
 
@@ -42,8 +48,9 @@ public:
 protected:
     // The name lookups with this form's engine and region.
     virtual CSettingNames Names() = 0;
-    // True when the PrintTicket module is there to read.
+    // True when the PrintTicket or image module is there to read.
     virtual bool HasPTModule() = 0;
+    virtual bool HasImageModule() = 0;
 
     CResourceModule strings_;
     CResourceModule images_;

@@ -23,6 +23,7 @@ public:
 protected:
     CSettingNames Names() override;
     bool HasPTModule() override { return printTicket_.IsLoaded(); }
+    bool HasImageModule() override { return images_.IsLoaded(); }
 
 private:
     CUIStyleTemplateManager* styleTemplates_ = nullptr;

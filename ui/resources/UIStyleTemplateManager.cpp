@@ -38,6 +38,16 @@ CUSTMessageInfo* FindByAttribute(const USTMessageList& list, SHORT attributeId, 
     return nullptr;
 }
 
+CUSTPropertySheetInfo* FindPage(const std::vector<std::unique_ptr<CUSTPropertySheetInfo>>& pages, WORD did)
+{
+    for (const auto& page : pages) {
+        WORD own = 0;
+        if (page->GetDialogID(&own) && own == did)
+            return page.get();
+    }
+    return nullptr;
+}
+
 // The record's case list, built on first use and kept.
 USTMessageList& CasesOf(CUSTMessageInfo& message)
 {
@@ -89,6 +99,26 @@ void CUIStyleTemplateManager::Rebind(UICore::CUICore* engine, IFilePath* paths)
 {
     engine_ = engine;
     paths_ = paths;
+}
+
+CUSTPropertySheetInfo* CUIStyleTemplateManager::FindPropertySheetInfo(WORD did) const
+{
+    CUSTPropertySheetInfo* page = FindPage(documentPages_, did);
+    return page ? page : FindPage(devicePages_, did);
+}
+
+CUSTDialogInfo* CUIStyleTemplateManager::FindDialogInfo(DWORD did, DWORD fid) const
+{
+    for (const auto& dialog : dialogs_) {
+        DWORD own = 0;
+        if (!dialog->GetAttribute(USTAttr::Did, &own) || own != did)
+            continue;
+        DWORD ownFid = 0;
+        dialog->GetAttribute(USTAttr::Fid, &ownFid);
+        if (fid == 0 || ownFid == 0 || ownFid == fid)
+            return dialog.get();
+    }
+    return nullptr;
 }
 
 CUSTMessageInfo* CUIStyleTemplateManager::FindMessageInfo(DWORD mid)

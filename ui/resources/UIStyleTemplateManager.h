@@ -28,7 +28,7 @@ inline constexpr DWORD kStyleXmlPathId = 3;
 inline constexpr DWORD kStyleFallbackXmlPathId = 22;
 inline constexpr DWORD kStyleImagePathId = 20;
 // A message reached by its id alone is not shown when its flag has this bit.
-inline constexpr DWORD kMessageOffByIdAlone = 0x4000;
+inline constexpr DWORD kMessageOffByIdAlone = USTFlag::MessageOffByIdAlone;
 
 class CUIStyleTemplateManager {
 public:
@@ -45,6 +45,12 @@ public:
     // line; the loaded records stay.
     void Rebind(UICore::CUICore* engine, IFilePath* paths);
 
+    // The first document page whose `did`, read as 16 bits, is the id, else
+    // the first such device page; never a dialog.
+    CUSTPropertySheetInfo* FindPropertySheetInfo(WORD did) const;
+    // The first dialog whose `did` is did and whose `fid` is fid where both
+    // are non-zero (a dialog without `fid` matches any).
+    CUSTDialogInfo* FindDialogInfo(DWORD did, DWORD fid) const;
     CUSTMessageInfo* FindMessageInfo(DWORD mid);
     // The sub-case keyed subIid of the case keyed iid of the message, or the
     // case when no sub-case matches; null without such a case.

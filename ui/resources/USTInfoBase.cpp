@@ -113,6 +113,15 @@ int CUSTInfoBase::GetAttribute(SHORT attributeId, DWORD* out) const
     return 1;
 }
 
+int CUSTInfoBase::GetDialogID(WORD* out) const
+{
+    DWORD did = 0;
+    const int found = out ? GetAttribute(USTAttr::Did, &did) : 0;
+    if (found)
+        *out = static_cast<WORD>(did & 0xFFFF);
+    return found;
+}
+
 int CUSTInfoBase::GetConditionList(SHORT kind, USTConditionList* out) const
 {
     if (!node_ || !out)

@@ -25,6 +25,9 @@ public:
     // Non-zero when the node has the integer attribute; out is left as the
     // caller preset it otherwise.
     int GetAttribute(SHORT attributeId, DWORD* out) const;
+    // The low 16 bits of `did` (resource ids are 16-bit); the attribute
+    // read's result.
+    int GetDialogID(WORD* out) const;
     // The list built from the first child of that kind; 0 (out untouched)
     // without such a child.
     int GetConditionList(SHORT kind, USTConditionList* out) const;
@@ -47,6 +50,18 @@ void AppendRecord(std::vector<std::unique_ptr<Record>>* list, const UICore::CCor
         record->SetNode(node);
         list->push_back(std::move(record));
     } catch (const std::bad_alloc&) {
+    }
+}
+
+// Appends a record per child of the node of that kind, in child order.
+template <typename Record>
+void AppendChildRecords(const UICore::CCoreBaseInfo* node, SHORT kind, std::vector<std::unique_ptr<Record>>* list)
+{
+    if (!node)
+        return;
+    for (const auto& child : node->Children()) {
+        if (child->Kind() == kind)
+            AppendRecord(list, *child);
     }
 }
 

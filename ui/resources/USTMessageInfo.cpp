@@ -7,12 +7,7 @@ bool CUSTMessageInfo::GetChildMessages(USTMessageList* out) const
     if (!out)
         return false;
     out->clear();
-    if (!Node())
-        return false;
-    for (const auto& child : Node()->Children()) {
-        if (child->Kind() == USTKind::Message)
-            AppendRecord(out, *child);
-    }
+    AppendChildRecords(Node(), USTKind::Message, out);
     return !out->empty();
 }
 
