@@ -13,44 +13,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/LargeStore.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "services/AudStoreData.h"
 #include "services/TraceLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-constexpr int kKeys = 100;
-constexpr int kValuesPerKey = 100;
 constexpr WORD kDcFields = 1;
 
 using CapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
-
-// TraceMode 0 behind 10,000 other values: tracing is checked and stays off.
-void WriteStore()
-{
-    AUDF::CAudStoreData data;
-    std::size_t key = 0;
-    bool created = false;
-    for (int k = 0; k < kKeys; ++k) {
-        data.CreateKey((u"SOFTWARE\\ORVIX\\Driver " + zq::Utf8ToWide(std::to_string(k))).c_str(), key, created);
-        for (int v = 0; v < kValuesPerKey; ++v) {
-            const DWORD value = static_cast<DWORD>(v);
-            data.SetValue(key, u"Value" + zq::Utf8ToWide(std::to_string(v)), REG_DWORD,
-                          reinterpret_cast<const BYTE*>(&value), sizeof(value));
-        }
-    }
-    data.CreateKey(u"SOFTWARE\\ORVIX\\PRINTER", key, created);
-    const DWORD off = 0;
-    data.SetValue(key, u"TraceMode", REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
-    const auto file = zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD");
-    std::filesystem::create_directories(file.parent_path());
-    zq::test::WriteFileBytes(file, std::string(data.Bytes().begin(), data.Bytes().end()));
-}
 
 HANDLE AddPrinter()
 {
@@ -99,7 +75,8 @@ struct Module {
 void BM_TracedDeviceCapabilities(benchmark::State& state)
 {
     zq::test::ScopedSystemRoot root;
-    WriteStore();
+    // TraceMode 0 behind 10,000 other values: tracing is checked and stays off.
+    zq::bench::WriteLargeStore(0);
     HANDLE printer = AddPrinter();
     AgeMachineFiles();
     Module module;

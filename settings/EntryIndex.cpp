@@ -52,14 +52,6 @@ bool AnyNested(const std::vector<XmlNode>& nodes)
     return false;
 }
 
-std::optional<int32_t> EntryNumber(const XmlNode& node, const WCHAR* name)
-{
-    DWORD value = 0;
-    if (!ReadEntryNumber(node, name, &value))
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
 
 std::unique_ptr<CEntryIndex> CEntryIndex::Build(const XmlNode& root)

@@ -110,14 +110,6 @@ bool ReadInt(const XmlNode& node, const std::u16string& attribute, LONG* value)
     return true;
 }
 
-std::optional<int32_t> EntryNumber(const XmlNode& node, const WCHAR* name)
-{
-    DWORD value = 0;
-    if (!ReadEntryNumber(node, name, &value))
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
-
 bool ApplyStatus(const XmlNode& entry, DWORD status)
 {
     switch (status) {

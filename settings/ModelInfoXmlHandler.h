@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "settings/CfgXmlHandler.h"
 #include "settings/DeltaCfgXDataHandler.h"
@@ -118,5 +119,7 @@ private:
 // A number of an entry (fid, eid): plain decimal 32-bit with optional sign
 // and blanks; anything else is refused rather than read as 0.
 bool ReadEntryNumber(const zq::xml::XmlNode& entry, const WCHAR* name, DWORD* value);
+// The same number as a signed 32-bit value; nothing when it is refused.
+std::optional<int32_t> EntryNumber(const zq::xml::XmlNode& entry, const WCHAR* name);
 
 } // namespace UICore
