@@ -14,18 +14,22 @@ reps=${1:-5}
 medians() {
   "$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
               --benchmark_report_aggregates_only=true --benchmark_format=csv "${@:2}" 2>/dev/null |
-    awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) column[$i] = i; next }
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) { name = $i; gsub(/"/, "", name); column[name] = i }; next }
              $1 ~ /_median"$/ {
                name = $1; gsub(/"/, "", name); sub(/\/iterations:[0-9]+/, "", name)
                sub(/\/manual_time/, "", name); sub(/_median$/, "", name)
                line = name "\t" $column["real_time"] "\t" $column["time_unit"]
-               for (c in column) if (c ~ /MiB$/) line = line "\t" c "=" $column[c]
+               for (c in column) if (c ~ /MiB$|^cpu_s$/ && $column[c] != "") line = line "\t" c "=" $column[c]
                print line
              }'
 }
 
 # The median time of one benchmark in a program's medians.
 time_of() { awk -F'\t' -v n="$2" '$1 == n { print $2 }' <<<"$1"; }
+# One counter of one benchmark ("name=value" fields after the time).
+counter_of() {
+  awk -F'\t' -v n="$2" -v c="$3" '$1 == n { for (i = 4; i <= NF; ++i) if (index($i, c "=") == 1) print substr($i, length(c) + 2) }' <<<"$1"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 print=$(medians bench_print_path)
@@ -37,8 +41,10 @@ for dpi in 0:300 1:600; do
   arg=${dpi%%:*}
   job=$(time_of "$print" "BM_PrintJob/$arg")
   floor=$(time_of "$print" "BM_CompressRasters/$arg")
-  memory=$(awk -F'\t' -v n="BM_PrintJob/$arg" '$1 == n { for (i = 4; i <= NF; ++i) printf " %s", $i }' <<<"$print")
-  echo "print path at ${dpi#*:} dpi: $(ratio "$job" "$floor")x its floor ($job ms / $floor ms);$memory"
+  cpu=$(ratio "$(counter_of "$print" "BM_PrintJob/$arg" cpu_s)" "$(counter_of "$print" "BM_CompressRasters/$arg" cpu_s)")
+  memory=""
+  for c in peak_MiB base_MiB raster_MiB band_MiB; do memory="$memory $c=$(counter_of "$print" "BM_PrintJob/$arg" $c)"; done
+  echo "print path at ${dpi#*:} dpi: $(ratio "$job" "$floor")x its floor ($job ms / $floor ms; CPU time ${cpu}x);$memory"
 done
 cache=$(time_of "$model" BM_BuildModelFromCache)
 xml=$(time_of "$model" BM_BuildModelFromXml)
