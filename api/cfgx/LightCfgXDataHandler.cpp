@@ -43,6 +43,7 @@ CLightCfgXDataHandler::~CLightCfgXDataHandler()
 
 bool CLightCfgXDataHandler::Load(LPCWSTR path)
 {
+    loaded_ = false;
     if (path == nullptr || !com_.Initialise())
         return false;
     if (!xml_)

@@ -27,6 +27,7 @@ namespace zq::test {
 inline constexpr char16_t kConfigFolder[] = u"C:\\Config";
 inline constexpr char16_t kCfgXName[] = u"ZQCFGXI.XML";
 inline constexpr char16_t kUstXName[] = u"ZQUSTX.XML";
+inline constexpr char16_t kModelName[] = u"model.xml";
 
 inline std::string DriverDataFile(const char* name)
 {
@@ -46,12 +47,12 @@ inline std::string ConfigDocument(const std::string& sections, const char* root 
 
 inline std::u16string ConfigPath(const char16_t* name) { return std::u16string(kConfigFolder) + u"\\" + name; }
 
-// Path id 1 (the model XML) is the CfgX of the configuration folder.
+// Path id 1 (the model XML) is a file of the configuration folder.
 class ConfigFolderPaths : public IFilePath {
 public:
     int GetPath(FileUtil::FilePathId id, LPWSTR buffer, DWORD capacity, LPCWSTR) override
     {
-        return id == kModelXmlId && zq::WideCopyBounded(buffer, capacity, ConfigPath(kCfgXName)) ? 1 : 0;
+        return id == kModelXmlId && zq::WideCopyBounded(buffer, capacity, ConfigPath(modelName)) ? 1 : 0;
     }
     int GetFolder(FileUtil::FilePathId, LPWSTR, DWORD, LPCWSTR) override { return 0; }
     int GetIniString(FileUtil::FilePathId, LPWSTR, DWORD) override { return 0; }
@@ -59,6 +60,8 @@ public:
     int IsLocationModeSet() override { return 1; }
     int IsLocationModeNot1() override { return 0; }
     int IsLocationMode2() override { return 0; }
+
+    const char16_t* modelName = kCfgXName;
 
 private:
     static constexpr FileUtil::FilePathId kModelXmlId = 1;
@@ -89,9 +92,14 @@ protected:
     }
 
     // Writes the documents (the driver's samples when empty) and opens the
-    // handle on them; withModel also loads the settings model.
-    void Open(const std::string& cfgx = {}, const std::string& ustx = {}, bool withModel = true)
+    // handle on them; withModel also loads the settings model, from the CfgX
+    // or from a model text of its own.
+    void Open(const std::string& cfgx = {}, const std::string& ustx = {}, bool withModel = true,
+              const std::string& model = {})
     {
+        paths.modelName = model.empty() ? kCfgXName : kModelName;
+        if (!model.empty())
+            WriteConfigFile(kModelName, model);
         WriteConfigFile(kCfgXName, cfgx.empty() ? DriverDataFile("ZQCFGXI.XML") : cfgx);
         WriteConfigFile(kUstXName, ustx.empty() ? DriverDataFile("ZQUSTX.XML") : ustx);
         handle.documents = std::make_unique<CFGXAPI::CCfgXUstXDataHandler>();
