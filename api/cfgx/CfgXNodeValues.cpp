@@ -21,6 +21,7 @@ constexpr std::uint32_t kDecimalBase = 10;
 constexpr std::uint64_t kLargestMagnitude = 0x80000000ull;
 constexpr std::uint64_t kLargestUnsigned = 0xFFFFFFFFull;
 constexpr LONG kLargestKeyword = 0xFFFF;
+constexpr LONG kLargestVocabularyId = 0x7FFF;
 
 int DigitValue(char16_t c, std::uint32_t base)
 {
@@ -134,6 +135,13 @@ std::optional<LONG> ParseDocumentInteger(std::u16string_view text)
         return std::nullopt;
     const std::uint32_t bits = static_cast<std::uint32_t>(negative ? (0 - magnitude) : magnitude);
     return static_cast<LONG>(bits);
+}
+
+std::optional<SHORT> VocabularyIdOf(LONG id)
+{
+    if (id < 0 || id > kLargestVocabularyId)
+        return std::nullopt;
+    return static_cast<SHORT>(id);
 }
 
 std::optional<std::u16string> ElementShortName(SHORT elementId)

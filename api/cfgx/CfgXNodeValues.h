@@ -38,6 +38,9 @@ enum class AttributeKind { Integer, Boolean, Text };
 // sign; the whole text must be the number and it must fit 32 bits.
 std::optional<LONG> ParseDocumentInteger(std::u16string_view text);
 
+// A caller's number as a vocabulary id; nullopt beyond the ids' 16 bits.
+std::optional<SHORT> VocabularyIdOf(LONG id);
+
 // The short name of a vocabulary element id; nullopt for an unknown id.
 std::optional<std::u16string> ElementShortName(SHORT elementId);
 // The short name of a vocabulary attribute id when its value type is the kind

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "api/cfgx/CfgXQueries.h"
 #include "platform/FileApi.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
@@ -18,22 +19,6 @@ namespace CFGXAPI {
 
 namespace {
 
-constexpr WCHAR kQueryFunction[] = u"./f/F[@f='%d']";
-constexpr WCHAR kQueryUiItem[] = u"./i/u/J[@i='%d']";
-constexpr WCHAR kQueryElement[] = u"./f/F[@f='%d']/E[@e='%d']";
-constexpr WCHAR kQueryListElement[] = u"./f/F[@f='%d'][@t='0']/E[@e='%d']";
-constexpr WCHAR kQueryListElements[] = u"./f/F[@f='%d'][@t='0']/E";
-constexpr WCHAR kQueryIntegerValue[] = u"./f/F[@f='%d'][@t='2']/E/V";
-constexpr WCHAR kQueryDoubleValue[] = u"./f/F[@f='%d'][@t='3']/E/V";
-constexpr WCHAR kQueryStringValue[] = u"./f/F[@f='%d'][@t='4']/E/S";
-constexpr WCHAR kQueryUiItems[] = u"./i/u";
-constexpr WCHAR kQueryLogItems[] = u"./i/l";
-constexpr WCHAR kQueryChild[] = u"%s/%s";
-constexpr WCHAR kQueryControl[] = u"./DI/DG[@DI='%d']/CL[@CL='%d']";
-constexpr WCHAR kQueryDialog[] = u"./DI/DG[@DI='%d']";
-constexpr WCHAR kQueryDocumentPage[] = u"./DO/PS[@DI='%d']";
-constexpr WCHAR kQueryDevicePage[] = u"./DE/PS[@DI='%d']";
-
 constexpr LONG kFirstUiItemId = 501;
 constexpr LONG kLastUiItemId = 799;
 constexpr LONG kFalse = 0;
@@ -44,9 +29,9 @@ constexpr DWORD kWriteChunk = 1u << 20;
 
 bool IsUiItemId(LONG id) { return id >= kFirstUiItemId && id <= kLastUiItemId; }
 
-std::u16string Query(const WCHAR* format, LONG first) { return zq::FormatWide(format, static_cast<int>(first)); }
+std::u16string Formatted(const WCHAR* format, LONG first) { return zq::FormatWide(format, static_cast<int>(first)); }
 
-std::u16string Query(const WCHAR* format, LONG first, LONG second)
+std::u16string Formatted(const WCHAR* format, LONG first, LONG second)
 {
     return zq::FormatWide(format, static_cast<int>(first), static_cast<int>(second));
 }
@@ -54,9 +39,9 @@ std::u16string Query(const WCHAR* format, LONG first, LONG second)
 const WCHAR* ValueQueryOf(DWORD valueType)
 {
     switch (valueType) {
-    case FunctionValueType::Integer: return kQueryIntegerValue;
-    case FunctionValueType::Double: return kQueryDoubleValue;
-    case FunctionValueType::String: return kQueryStringValue;
+    case FunctionValueType::Integer: return Query::IntegerValue;
+    case FunctionValueType::Double: return Query::DoubleValue;
+    case FunctionValueType::String: return Query::StringValue;
     default: return nullptr;
     }
 }
@@ -152,12 +137,12 @@ XmlNode CCfgXUstXDataHandler::SelectSettingNode(LONG functionId, LONG elementId,
                                                 bool anyType)
 {
     if (functionFlag)
-        return SelectCfgX(Query(IsUiItemId(functionId) ? kQueryUiItem : kQueryFunction, functionId));
+        return SelectCfgX(Formatted(IsUiItemId(functionId) ? Query::UiItem : Query::Function, functionId));
     if (valueType != FunctionValueType::List) {
         const WCHAR* query = ValueQueryOf(valueType);
-        return query ? SelectCfgX(Query(query, functionId)) : XmlNode();
+        return query ? SelectCfgX(Formatted(query, functionId)) : XmlNode();
     }
-    return SelectCfgX(Query(anyType ? kQueryElement : kQueryListElement, functionId, elementId));
+    return SelectCfgX(Formatted(anyType ? Query::Element : Query::ListElement, functionId, elementId));
 }
 
 XmlNode CCfgXUstXDataHandler::SelectUiNode(LONG dialogId, LONG controlId, bool pageFlag, bool deviceFlag)
@@ -165,10 +150,10 @@ XmlNode CCfgXUstXDataHandler::SelectUiNode(LONG dialogId, LONG controlId, bool p
     if (!Ready())
         return XmlNode();
     if (controlId != 0)
-        return SelectFrom(*ustx_, Query(kQueryControl, dialogId, controlId));
+        return SelectFrom(*ustx_, Formatted(Query::Control, dialogId, controlId));
     if (pageFlag)
-        return SelectFrom(*ustx_, Query(deviceFlag ? kQueryDevicePage : kQueryDocumentPage, dialogId));
-    return SelectFrom(*ustx_, Query(kQueryDialog, dialogId));
+        return SelectFrom(*ustx_, Formatted(deviceFlag ? Query::DevicePage : Query::DocumentPage, dialogId));
+    return SelectFrom(*ustx_, Formatted(Query::Dialog, dialogId));
 }
 
 bool CCfgXUstXDataHandler::GetNodeState(const XmlNode& node, DWORD* state) const
@@ -255,12 +240,12 @@ bool CCfgXUstXDataHandler::SetDefaultElement(LONG functionId, LONG elementId)
         return false;
     std::vector<XmlNode> elements;
     if (IsUiItemId(functionId)) {
-        XmlNode item = SelectCfgX(Query(kQueryUiItem, functionId));
+        XmlNode item = SelectCfgX(Formatted(Query::UiItem, functionId));
         if (item)
             elements = ChildrenOfKind(item, VocabularyId::Element);
     } else {
         XmlNode root = cfgx_->Root();
-        for (const XmlNode& element : root.selectNodes(Query(kQueryListElements, functionId)))
+        for (const XmlNode& element : root.selectNodes(Formatted(Query::ListElements, functionId)))
             elements.push_back(element);
     }
     auto isGiven = [elementId](const XmlNode& element) {
@@ -284,7 +269,7 @@ bool CCfgXUstXDataHandler::SetValueText(LONG functionId, LPCWSTR text, DWORD val
     const WCHAR* query = ValueQueryOf(valueType);
     if (text == nullptr || query == nullptr)
         return false;
-    XmlNode holder = SelectCfgX(Query(query, functionId));
+    XmlNode holder = SelectCfgX(Formatted(query, functionId));
     return holder && cfgx_->SetNodeText(holder, text) == S_OK;
 }
 
@@ -299,8 +284,8 @@ XmlNode CCfgXUstXDataHandler::SelectItem(ItemSection section, SHORT itemId) cons
     std::optional<std::u16string> name = ElementShortName(itemId);
     if (!name)
         return XmlNode();
-    const WCHAR* sectionQuery = section == ItemSection::UIInfoData ? kQueryUiItems : kQueryLogItems;
-    return SelectCfgX(zq::FormatWide(kQueryChild, sectionQuery, name->c_str()));
+    const WCHAR* sectionQuery = section == ItemSection::UIInfoData ? Query::UiItems : Query::LogItems;
+    return SelectCfgX(zq::FormatWide(Query::Child, sectionQuery, name->c_str()));
 }
 
 bool CCfgXUstXDataHandler::SetStringValue(SHORT itemId, LPCWSTR text, DWORD requiredLength)
@@ -368,7 +353,7 @@ bool CCfgXUstXDataHandler::SetLogPrinterDataText(SHORT itemId, LPCWSTR text, DWO
     XmlNode item = SelectItem(ItemSection::LogPrinterData, itemId);
     if (item)
         return item.setAttribute(*attribute, value);
-    XmlNode section = SelectCfgX(kQueryLogItems);
+    XmlNode section = SelectCfgX(Query::LogItems);
     item = CreateCfgXElement(itemId);
     return section && item && item.setAttribute(*attribute, value) && section.appendChild(item);
 }

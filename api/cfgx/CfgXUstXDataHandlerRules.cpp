@@ -2,6 +2,7 @@
 // recommendations) and the control walks of the USTX document.
 #include <optional>
 
+#include "api/cfgx/CfgXQueries.h"
 #include "api/cfgx/CfgXUstXDataHandler.h"
 #include "platform/WideFormat.h"
 #include "platform/xml/XmlNodeList.h"
@@ -15,10 +16,6 @@ namespace CFGXAPI {
 
 namespace {
 
-constexpr WCHAR kQueryFunction[] = u"./f/F[@f='%d']";
-constexpr WCHAR kQueryProhibitSection[] = u"./p";
-constexpr WCHAR kQueryControls[] = u"./DI/DG[@DI='%d']/CL";
-constexpr WCHAR kQueryDialogs[] = u"./DI/DG";
 constexpr WCHAR kIntegerFormat[] = u"%d";
 constexpr LONG kTrue = 1;
 
@@ -112,7 +109,7 @@ XmlNode CCfgXUstXDataHandler::FindProhibitRule(const XmlNode& section, const SCf
 bool CCfgXUstXDataHandler::AddProhibitRule(const SCfgXProhibitEntry* entries, DWORD count, LONG messageId, LONG flag,
                                            bool* exists)
 {
-    XmlNode section = SelectCfgX(kQueryProhibitSection);
+    XmlNode section = SelectCfgX(Query::ProhibitSection);
     if (!section || entries == nullptr || count == 0)
         return false;
     if (FindProhibitRule(section, entries, count)) {
@@ -136,7 +133,7 @@ bool CCfgXUstXDataHandler::AddProhibitRule(const SCfgXProhibitEntry* entries, DW
 
 bool CCfgXUstXDataHandler::DeleteProhibitRule(const SCfgXProhibitEntry* entries, DWORD count, bool* missing)
 {
-    XmlNode section = SelectCfgX(kQueryProhibitSection);
+    XmlNode section = SelectCfgX(Query::ProhibitSection);
     if (!section || entries == nullptr || count == 0)
         return false;
     XmlNode rule = FindProhibitRule(section, entries, count);
@@ -153,7 +150,7 @@ bool CCfgXUstXDataHandler::AppendRecommendEntry(const XmlNode& rule, const SCfgX
     const bool byValue = entry.kind != ZQ_CFGX_RECOMMEND_SET_DEFAULT && entry.kind != ZQ_CFGX_RECOMMEND_SET_CURRENT;
     LONG type = -1;
     if (byValue) {
-        XmlNode function = SelectCfgX(zq::FormatWide(kQueryFunction, static_cast<int>(entry.functionId)));
+        XmlNode function = SelectCfgX(zq::FormatWide(Query::Function, static_cast<int>(entry.functionId)));
         if (!function || ReadIntegerAttribute(function, VocabularyId::Ftype, &type) != AttributeRead::Value)
             return false;
         // Only list and integer functions are recommended by value; others are dropped.
@@ -232,8 +229,8 @@ bool CCfgXUstXDataHandler::CollectUiIds(LONG dialogId, std::vector<LONG>* ids)
     if (!root)
         return false;
     zq::xml::XmlNodeList nodes;
-    const std::u16string query = dialogId == 0 ? std::u16string(kQueryDialogs)
-                                               : zq::FormatWide(kQueryControls, static_cast<int>(dialogId));
+    const std::u16string query = dialogId == 0 ? std::u16string(Query::Dialogs)
+                                               : zq::FormatWide(Query::Controls, static_cast<int>(dialogId));
     if (!zq::xml::XmlSelector::TrySelect(root, query, nodes))
         return false;
     bool readable = true;

@@ -15,7 +15,6 @@ namespace {
 constexpr DWORD kLastLowFunctionId = 500;
 constexpr DWORD kFirstHighFunctionId = 801;
 constexpr DWORD kLastHighFunctionId = 1199;
-constexpr LONG kLargestVocabularyId = 0x7FFF;
 
 struct StatePair {
     LONG caller;
@@ -27,13 +26,6 @@ constexpr StatePair kStates[] = {
     {ZQ_CFGX_STATE_DISABLED, DocumentState::Disabled},
     {ZQ_CFGX_STATE_HIDDEN, DocumentState::Hidden},
 };
-
-std::optional<SHORT> VocabularyIdOf(LONG id)
-{
-    if (id < 0 || id > kLargestVocabularyId)
-        return std::nullopt;
-    return static_cast<SHORT>(id);
-}
 
 } // namespace
 
@@ -241,11 +233,9 @@ std::optional<AttributeKind> ServedKindOf(LONG attributeId)
 
 } // namespace
 
-LONG CConfigDocumentOperations::GetAttribute(LONG functionId, LONG elementId, LONG attributeId, LONG* value)
+LONG CConfigDocumentOperations::CheckAttribute(LONG functionId, LONG elementId, LONG attributeId, bool forWrite,
+                                               bool* functionFlag, DWORD* valueType)
 {
-    if (value == nullptr)
-        return ZQ_CFGX_ERR_ARGUMENT;
-    *value = 0;
     UICore::CUICore* model = nullptr;
     if (LONG checked = CheckSetting(functionId, &model); checked != ZQ_CFGX_OK)
         return checked;
@@ -253,11 +243,26 @@ LONG CConfigDocumentOperations::GetAttribute(LONG functionId, LONG elementId, LO
     if (!kind)
         return ZQ_CFGX_ERR_FAILED;
     AttributeTarget target;
-    if (LONG checked = AttributeTargetOf(*kind, elementId, false, &target); checked != ZQ_CFGX_OK)
+    if (LONG checked = AttributeTargetOf(*kind, elementId, forWrite, &target); checked != ZQ_CFGX_OK)
+        return checked;
+    *functionFlag = target.functionFlag;
+    *valueType = target.valueType;
+    return ZQ_CFGX_OK;
+}
+
+LONG CConfigDocumentOperations::GetAttribute(LONG functionId, LONG elementId, LONG attributeId, LONG* value)
+{
+    if (value == nullptr)
+        return ZQ_CFGX_ERR_ARGUMENT;
+    *value = 0;
+    bool functionFlag = false;
+    DWORD valueType = FunctionValueType::List;
+    if (LONG checked = CheckAttribute(functionId, elementId, attributeId, false, &functionFlag, &valueType);
+        checked != ZQ_CFGX_OK)
         return checked;
     LONG read = 0;
     switch (Documents()->GetSettingAttribute(functionId, elementId, static_cast<SHORT>(attributeId), &read,
-                                             target.functionFlag, target.valueType)) {
+                                             functionFlag, valueType)) {
     case AttributeRead::Value: *value = read; return ZQ_CFGX_OK;
     case AttributeRead::Missing: return ZQ_CFGX_NOTHING_TO_DO;
     default: return ZQ_CFGX_ERR_FAILED;
@@ -266,17 +271,13 @@ LONG CConfigDocumentOperations::GetAttribute(LONG functionId, LONG elementId, LO
 
 LONG CConfigDocumentOperations::SetAttribute(LONG functionId, LONG elementId, LONG attributeId, LONG value)
 {
-    UICore::CUICore* model = nullptr;
-    if (LONG checked = CheckSetting(functionId, &model); checked != ZQ_CFGX_OK)
+    bool functionFlag = false;
+    DWORD valueType = FunctionValueType::List;
+    if (LONG checked = CheckAttribute(functionId, elementId, attributeId, true, &functionFlag, &valueType);
+        checked != ZQ_CFGX_OK)
         return checked;
-    const std::optional<AttributeKind> kind = ServedKindOf(attributeId);
-    if (!kind)
-        return ZQ_CFGX_ERR_FAILED;
-    AttributeTarget target;
-    if (LONG checked = AttributeTargetOf(*kind, elementId, true, &target); checked != ZQ_CFGX_OK)
-        return checked;
-    return Documents()->SetSettingAttribute(functionId, elementId, static_cast<SHORT>(attributeId), value,
-                                            target.functionFlag, target.valueType)
+    return Documents()->SetSettingAttribute(functionId, elementId, static_cast<SHORT>(attributeId), value, functionFlag,
+                                            valueType)
                ? ZQ_CFGX_OK
                : ZQ_CFGX_ERR_FAILED;
 }

@@ -108,6 +108,10 @@ private:
     LONG CheckSetting(LONG functionId, UICore::CUICore** model);
     // forPage: a whole page cannot be disabled (the control-state writes).
     LONG CheckStateArguments(LONG dialogId, LONG controlId, LONG state, bool forPage);
+    // The setting checks, then where the attribute lives by the element
+    // argument (ZQ_CFGX_OK) or the code of an argument that names nothing.
+    LONG CheckAttribute(LONG functionId, LONG elementId, LONG attributeId, bool forWrite, bool* functionFlag,
+                        DWORD* valueType);
 
     // Every dialog already being processed is skipped, so that controls that
     // open one another end.

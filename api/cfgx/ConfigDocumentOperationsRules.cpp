@@ -21,7 +21,6 @@ constexpr DWORD kVersionStringChars = 30;
 constexpr DWORD kVersionStringCapacity = kVersionStringChars + 1;
 // Rules added through the API carry this flag.
 constexpr LONG kApiRuleFlag = 1;
-constexpr LONG kLargestVocabularyId = 0x7FFF;
 
 bool SameEntry(const SCfgXProhibitEntry& a, const SCfgXProhibitEntry& b)
 {
@@ -134,10 +133,9 @@ LONG CConfigDocumentOperations::GetLogPrinterData(LONG itemId, LONG* value)
         return ZQ_CFGX_ERR_NOT_READY;
     if (value == nullptr)
         return ZQ_CFGX_ERR_ARGUMENT;
-    if (itemId < 0 || itemId > kLargestVocabularyId)
-        return ZQ_CFGX_ERR_FAILED;
+    const std::optional<SHORT> item = VocabularyIdOf(itemId);
     LONG read = 0;
-    if (documents->GetItemValue(ItemSection::LogPrinterData, static_cast<SHORT>(itemId), &read) != AttributeRead::Value)
+    if (!item || documents->GetItemValue(ItemSection::LogPrinterData, *item, &read) != AttributeRead::Value)
         return ZQ_CFGX_ERR_FAILED;
     *value = read;
     return ZQ_CFGX_OK;
@@ -148,10 +146,8 @@ LONG CConfigDocumentOperations::SetLogPrinterData(LONG itemId, LONG value)
     CCfgXUstXDataHandler* documents = Documents();
     if (documents == nullptr)
         return ZQ_CFGX_ERR_NOT_READY;
-    if (itemId < 0 || itemId > kLargestVocabularyId)
-        return ZQ_CFGX_ERR_FAILED;
-    return documents->SetItemValue(ItemSection::LogPrinterData, static_cast<SHORT>(itemId), value) ? ZQ_CFGX_OK
-                                                                                                   : ZQ_CFGX_ERR_FAILED;
+    const std::optional<SHORT> item = VocabularyIdOf(itemId);
+    return item && documents->SetItemValue(ItemSection::LogPrinterData, *item, value) ? ZQ_CFGX_OK : ZQ_CFGX_ERR_FAILED;
 }
 
 LONG CConfigDocumentOperations::EditProhibitData(const SCfgXProhibitEntry* entries, LONG count, LONG messageId,

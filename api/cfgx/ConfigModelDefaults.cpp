@@ -58,6 +58,62 @@ LONG TextResourceId(CUICore* model, DWORD functionId)
     return id;
 }
 
+// How the integer and double values move between files, models and texts.
+struct IntegerValues {
+    using Type = LONG;
+    static constexpr DWORD kValueType = FunctionValueType::Integer;
+    static bool Read(UICore::CDeltaCfgXDataHandler& delta, DWORD functionId, Type* value)
+    {
+        DWORD eid = 0;
+        return delta.GetFunctionDefaultInt(functionId, &eid, value) != 0;
+    }
+    static bool Read(CUICore& model, DWORD functionId, Type* value)
+    {
+        return model.GetIntValue(functionId, value, nullptr, nullptr, 0) == S_OK;
+    }
+    static bool Write(CUICore& model, DWORD functionId, Type value)
+    {
+        return model.SetIntValue(functionId, value, nullptr, 0) == S_OK;
+    }
+    static std::u16string Text(Type value) { return zq::FormatWide(kIntegerFormat, static_cast<int>(value)); }
+};
+
+struct DoubleValues {
+    using Type = double;
+    static constexpr DWORD kValueType = FunctionValueType::Double;
+    static bool Read(UICore::CDeltaCfgXDataHandler& delta, DWORD functionId, Type* value)
+    {
+        DWORD eid = 0;
+        return delta.GetFunctionDefaultDouble(functionId, &eid, value) != 0;
+    }
+    static bool Read(CUICore& model, DWORD functionId, Type* value)
+    {
+        return model.GetDoubleValue(functionId, value, nullptr, nullptr, 0) == S_OK;
+    }
+    static bool Write(CUICore& model, DWORD functionId, Type value)
+    {
+        return model.SetDoubleValue(functionId, value, nullptr, 0) == S_OK;
+    }
+    static std::u16string Text(Type value) { return zq::FormatWide(kDoubleFormat, value); }
+};
+
+// The document always gets the value text of a number.
+template <typename Values>
+LONG TransferNumber(CCfgXUstXDataHandler* documents, DWORD functionId, const TransferEnds& ends)
+{
+    if (!ValidEnds(ends) || (ends.toDocument && documents == nullptr))
+        return ZQ_CFGX_ERR_FAILED;
+    typename Values::Type value{};
+    const bool read = ends.sourceDelta != nullptr ? Values::Read(*ends.sourceDelta, functionId, &value)
+                                                  : Values::Read(*ends.sourceModel, functionId, &value);
+    if (!read)
+        return ZQ_CFGX_ERR_FAILED;
+    if (ends.targetModel != nullptr)
+        return Result(Values::Write(*ends.targetModel, functionId, value));
+    const std::u16string text = Values::Text(value);
+    return Result(documents->SetValueText(static_cast<LONG>(functionId), text.c_str(), Values::kValueType));
+}
+
 } // namespace
 
 bool CConfigModelDefaults::IsChanged(DWORD functionId) const { return allChanged_ || changed_.count(functionId) != 0; }
@@ -100,38 +156,12 @@ LONG CConfigModelDefaults::TransferListDefault(DWORD functionId, const TransferE
 
 LONG CConfigModelDefaults::TransferIntegerDefault(DWORD functionId, const TransferEnds& ends)
 {
-    CCfgXUstXDataHandler* documents = handle_.GetDataHandler();
-    if (!ValidEnds(ends) || (ends.toDocument && documents == nullptr))
-        return ZQ_CFGX_ERR_FAILED;
-    LONG value = 0;
-    DWORD eid = 0;
-    const bool read = ends.sourceDelta != nullptr
-                          ? ends.sourceDelta->GetFunctionDefaultInt(functionId, &eid, &value) != 0
-                          : ends.sourceModel->GetIntValue(functionId, &value, nullptr, nullptr, 0) == S_OK;
-    if (!read)
-        return ZQ_CFGX_ERR_FAILED;
-    if (ends.targetModel != nullptr)
-        return Result(ends.targetModel->SetIntValue(functionId, value, nullptr, 0) == S_OK);
-    const std::u16string text = zq::FormatWide(kIntegerFormat, static_cast<int>(value));
-    return Result(documents->SetValueText(static_cast<LONG>(functionId), text.c_str(), FunctionValueType::Integer));
+    return TransferNumber<IntegerValues>(handle_.GetDataHandler(), functionId, ends);
 }
 
 LONG CConfigModelDefaults::TransferDoubleDefault(DWORD functionId, const TransferEnds& ends)
 {
-    CCfgXUstXDataHandler* documents = handle_.GetDataHandler();
-    if (!ValidEnds(ends) || (ends.toDocument && documents == nullptr))
-        return ZQ_CFGX_ERR_FAILED;
-    double value = 0.0;
-    DWORD eid = 0;
-    const bool read = ends.sourceDelta != nullptr
-                          ? ends.sourceDelta->GetFunctionDefaultDouble(functionId, &eid, &value) != 0
-                          : ends.sourceModel->GetDoubleValue(functionId, &value, nullptr, nullptr, 0) == S_OK;
-    if (!read)
-        return ZQ_CFGX_ERR_FAILED;
-    if (ends.targetModel != nullptr)
-        return Result(ends.targetModel->SetDoubleValue(functionId, value, nullptr, 0) == S_OK);
-    const std::u16string text = zq::FormatWide(kDoubleFormat, value);
-    return Result(documents->SetValueText(static_cast<LONG>(functionId), text.c_str(), FunctionValueType::Double));
+    return TransferNumber<DoubleValues>(handle_.GetDataHandler(), functionId, ends);
 }
 
 LONG CConfigModelDefaults::TransferStringDefault(DWORD functionId, const TransferEnds& ends)
