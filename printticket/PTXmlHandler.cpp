@@ -50,6 +50,25 @@ HRESULT CPTXmlHandler::CreateDocument(IXMLDOMDocument2** document)
     return S_OK;
 }
 
+HRESULT CPTXmlHandler::CreateCapabilitiesDocument(IXMLDOMDocument2** document)
+{
+    if (!document)
+        return E_INVALIDARG;
+    *document = nullptr;
+    zq::ComPtr<IXMLDOMDocument2> created;
+    zq::ComPtr<IXMLDOMElement> root;
+    // The presets are known before the root exists, so that its name can be
+    // qualified; the attach then declares them on it.
+    if (FAILED(CreateDocument(created.put())) || FAILED(RegisterPresetNamespaces()) ||
+        FAILED(CreateCapabilitiesRoot(created.get(), root.put())) || FAILED(Attach(created.get())) ||
+        FAILED(SetAttribute(root_.get(), u"version", nullptr, u"1"))) {
+        Unbind();
+        return E_FAIL;
+    }
+    *document = created.detach();
+    return S_OK;
+}
+
 void CPTXmlHandler::Unbind()
 {
     document_.reset();

@@ -32,6 +32,10 @@ public:
     // A new MSXML 6.0 document with the declaration version 1.0, UTF-8 as its
     // first child; E_FAIL for any failing step.
     static HRESULT CreateDocument(IXMLDOMDocument2** document);
+    // A new PrintCapabilities document bound to the handler: the declaration,
+    // then psf:PrintCapabilities declaring the preset namespaces in table
+    // order, then version "1". E_FAIL (nothing handed out) on any failure.
+    HRESULT CreateCapabilitiesDocument(IXMLDOMDocument2** document);
     HRESULT Attach(IXMLDOMDocument2* document);
     HRESULT ReadNamespaceDeclarations();
     HRESULT RegisterPresetNamespaces();
