@@ -83,10 +83,11 @@ tmp_folder=$(mktemp -d "$output/.pt-mappings.XXXXXX")
 trap 'rm -rf "$tmp_folder"' EXIT
 
 write_table() {
-  local table=$1 words number escapes=""
+  local table=$1 words number chunk escapes=""
   read -r -a words <<<"${entries[$table]}"
   for number in "${words[@]}"; do
-    escapes+=$(printf '\\%03o\\%03o' $((number & 0xFF)) $((number >> 8)))
+    printf -v chunk '\\%03o\\%03o' $((number & 0xFF)) $((number >> 8))
+    escapes+=$chunk
   done
   printf "$escapes" >"$tmp_folder/pt$table.bin"
 }

@@ -191,13 +191,13 @@ private:
     const TestDataManagerParts& parts_;
 };
 
-// The sections of the tests' model: copies, a user name of up to 64
-// characters (limits 0 and 24 on element 0) and a paper list whose elements
-// may carry private option keys.
+// The functions of the tests' model: copies and a user name of up to 64
+// characters (limits 0 and 24 on element 0), then the test's own.
 inline std::string PrintTicketModelSections(const std::string& more = "")
 {
-    return IntFunction(kCopiesFunction, 1, 999, 1) +
-           "<F f=\"468\" t=\"4\" F=\"0\"><E e=\"0\" D=\"t\" n=\"0\" x=\"24\"><S g=\"64\">guest</S></E></F>" + more;
+    return "<f>" + IntFunction(kCopiesFunction, 1, 999, 1) +
+           "<F f=\"468\" t=\"4\" F=\"0\"><E e=\"0\" D=\"t\" n=\"0\" x=\"24\"><S g=\"64\">guest</S></E></F>" + more +
+           "</f>";
 }
 
 // A DOM document of the text; empty when it does not parse.
