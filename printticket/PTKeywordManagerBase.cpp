@@ -125,6 +125,12 @@ void CPTKeywordManagerBase::LoadMapping(WORD resourceId)
     }
 }
 
+IUIResource* CPTKeywordManagerBase::Resources() const
+{
+    IPTDataManagerAccess* dataManager = holder_ ? holder_->DataManager() : nullptr;
+    return dataManager ? dataManager->GetLightUIResource() : nullptr;
+}
+
 UICore::CUICore* CPTKeywordManagerBase::Engine() const
 {
     return holder_ ? holder_->Engine() : nullptr;
@@ -141,8 +147,7 @@ HRESULT CPTKeywordManagerBase::GetDisplayName(std::u16string* text)
         return S_OK;
     if (!text)
         return E_INVALIDARG;
-    IPTDataManagerAccess* dataManager = holder_ ? holder_->DataManager() : nullptr;
-    IUIResource* resources = dataManager ? dataManager->GetLightUIResource() : nullptr;
+    IUIResource* resources = Resources();
     if (!resources)
         return E_FAIL;
     resources->GetFunctionName(functionId_, *text);
@@ -221,8 +226,7 @@ HRESULT CPTKeywordManagerBase::GetOptionDisplayName(LONG value, std::u16string* 
 {
     if (!text)
         return E_INVALIDARG;
-    IPTDataManagerAccess* dataManager = holder_ ? holder_->DataManager() : nullptr;
-    IUIResource* resources = dataManager ? dataManager->GetLightUIResource() : nullptr;
+    IUIResource* resources = Resources();
     if (!resources)
         return E_FAIL;
     auto entry = std::find_if(mapping_.begin(), mapping_.end(),
@@ -262,8 +266,7 @@ HRESULT CPTKeywordManagerBase::BuildOptionList(std::vector<OptionRecord>* list)
 
 HRESULT CPTKeywordManagerBase::BuildOptionListByMode(std::vector<OptionRecord>* list, DWORD mode)
 {
-    IPTDataManagerAccess* dataManager = holder_ ? holder_->DataManager() : nullptr;
-    if (!list || !dataManager || !Engine() || !dataManager->GetLightUIResource())
+    if (!list || !Engine() || !Resources())
         return E_FAIL;
     UICore::AccessorList selectable;
     if (GetSelectableElements(functionId_, &selectable, mode) != S_OK)

@@ -22,6 +22,8 @@
 #include "printticket/KeywordRoot.h"
 #include "settings/NodeDataAccessor.h"
 
+class IUIResource;
+
 namespace UICore {
 class CUICore;
 }
@@ -116,8 +118,9 @@ protected:
     // Sets the option-list-built flag.
     void MarkOptionsBuilt() { optionsBuilt_ = true; }
     bool OptionsBuilt() const { return optionsBuilt_; }
-    // The holder's settings engine, or null.
+    // The holder's settings engine and UI resources, or null.
     UICore::CUICore* Engine() const;
+    IUIResource* Resources() const;
     // Attaches the XML handler to the ticket again; the common start of the
     // validate forms (E_INVALIDARG without ticket, E_FAIL when not ready).
     HRESULT AttachForValidation(IXMLDOMDocument2* ticket);

@@ -134,16 +134,23 @@ HRESULT CPTXmlHandler::ReadNamespaceDeclarations()
     return S_OK;
 }
 
-HRESULT CPTXmlHandler::RegisterPresetNamespaces()
+bool CPTXmlHandler::EnsureNamespaces()
 {
-    if (!presets_)
-        return E_FAIL;
     try {
         if (!namespaces_)
             namespaces_ = std::make_unique<CXmlNamespaceManager>();
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return false;
     }
+    return true;
+}
+
+HRESULT CPTXmlHandler::RegisterPresetNamespaces()
+{
+    if (!presets_)
+        return E_FAIL;
+    if (!EnsureNamespaces())
+        return E_OUTOFMEMORY;
     for (DWORD i = 0; i < presetCount_; ++i) {
         const HRESULT result = namespaces_->AddNamespace(presets_[i].prefix, presets_[i].uri, 0);
         if (FAILED(result))
@@ -156,12 +163,8 @@ HRESULT CPTXmlHandler::DeclarePresetNamespaces()
 {
     if (!root_ || !presets_)
         return E_FAIL;
-    try {
-        if (!namespaces_)
-            namespaces_ = std::make_unique<CXmlNamespaceManager>();
-    } catch (const std::bad_alloc&) {
+    if (!EnsureNamespaces())
         return E_OUTOFMEMORY;
-    }
     for (DWORD i = 0; i < presetCount_; ++i) {
         if (FAILED(DeclareNamespace(presets_[i].prefix, presets_[i].uri)))
             break;

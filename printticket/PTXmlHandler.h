@@ -96,6 +96,8 @@ private:
     HRESULT NewAttributeNode(const std::u16string& name, const WCHAR* uri, const WCHAR* value,
                              IXMLDOMAttribute** attribute);
     void Unbind();
+    // Makes the namespace manager when there is none; false when memory runs out.
+    bool EnsureNamespaces();
 
     const NamespaceEntry* presets_ = nullptr;
     DWORD presetCount_ = 0;

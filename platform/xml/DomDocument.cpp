@@ -99,6 +99,16 @@ bool ReadWholeStream(IStream* stream, std::vector<BYTE>& bytes)
     }
 }
 
+// The stream a load or save is given (one reference); null for another kind.
+IStream* StreamOf(const VARIANT& target)
+{
+    IStream* stream = nullptr;
+    if (target.vt != VT_UNKNOWN || !target.punkVal ||
+        FAILED(target.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream))))
+        return nullptr;
+    return stream;
+}
+
 HRESULT WriteWholeStream(IStream* stream, const std::string& text)
 {
     std::size_t done = 0;
@@ -230,17 +240,7 @@ HRESULT STDMETHODCALLTYPE CDomDocument::createAttribute(BSTR name, IXMLDOMAttrib
 
 HRESULT STDMETHODCALLTYPE CDomDocument::getElementsByTagName(BSTR name, IXMLDOMNodeList** nodes)
 {
-    if (!nodes)
-        return E_INVALIDARG;
-    *nodes = nullptr;
-    if (!name)
-        return E_INVALIDARG;
-    try {
-        *nodes = new CDomNodeList(this, core_, core_->tree.getElementsByTagName(BstrText(name)));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return DoElementsByTagName(name, nodes);
 }
 
 HRESULT STDMETHODCALLTYPE CDomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node)
@@ -274,10 +274,8 @@ HRESULT STDMETHODCALLTYPE CDomDocument::load(VARIANT source, VARIANT_BOOL* loade
         *loaded = VARIANT_FALSE;
     if (source.vt == VT_BSTR)
         return LoadResult(FreshTree().load(BstrText(source.bstrVal)), loaded);
-    if (source.vt != VT_UNKNOWN || !source.punkVal)
-        return E_INVALIDARG;
-    IStream* stream = nullptr;
-    if (FAILED(source.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream))) || !stream)
+    IStream* stream = StreamOf(source);
+    if (!stream)
         return E_INVALIDARG;
     std::vector<BYTE> bytes;
     const bool read = ReadWholeStream(stream, bytes);
@@ -324,10 +322,8 @@ HRESULT STDMETHODCALLTYPE CDomDocument::save(VARIANT destination)
 {
     if (destination.vt == VT_BSTR)
         return core_->tree.save(BstrText(destination.bstrVal)) ? S_OK : E_FAIL;
-    if (destination.vt != VT_UNKNOWN || !destination.punkVal)
-        return E_INVALIDARG;
-    IStream* stream = nullptr;
-    if (FAILED(destination.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream))) || !stream)
+    IStream* stream = StreamOf(destination);
+    if (!stream)
         return E_INVALIDARG;
     HRESULT result = E_OUTOFMEMORY;
     try {

@@ -1,9 +1,6 @@
 #include "platform/xml/DomElement.h"
 
-#include <new>
-
 #include "platform/WinError.h"
-#include "platform/xml/DomNodeList.h"
 
 namespace zq::xml {
 
@@ -82,17 +79,7 @@ HRESULT STDMETHODCALLTYPE CDomElement::setAttributeNode(IXMLDOMAttribute* attrib
 
 HRESULT STDMETHODCALLTYPE CDomElement::getElementsByTagName(BSTR name, IXMLDOMNodeList** nodes)
 {
-    if (!nodes)
-        return E_INVALIDARG;
-    *nodes = nullptr;
-    if (!name)
-        return E_INVALIDARG;
-    try {
-        *nodes = new CDomNodeList(OwnerForChildren(), core_, node_.getElementsByTagName(BstrText(name)));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return DoElementsByTagName(name, nodes);
 }
 
 } // namespace zq::xml

@@ -30,15 +30,6 @@ CDomNodeBase* MakeObject(CDomDocument* owner, const std::shared_ptr<DomCore>& co
     }
 }
 
-template <typename Object>
-HRESULT NewObject(Object* object, void** out)
-{
-    if (!out)
-        return E_INVALIDARG;
-    *out = object;
-    return object ? S_OK : E_OUTOFMEMORY;
-}
-
 } // namespace
 
 HRESULT NewBstr(std::u16string_view text, BSTR* out)
@@ -213,17 +204,32 @@ HRESULT CDomNodeBase::DoParentNode(IXMLDOMNode** parent)
     return WrapNode(node_.parentNode(), parent);
 }
 
-HRESULT CDomNodeBase::DoChildNodes(IXMLDOMNodeList** children)
+HRESULT CDomNodeBase::NewList(XmlNodeList nodes, IXMLDOMNodeList** out)
 {
-    if (!children)
+    if (!out)
         return E_INVALIDARG;
+    *out = nullptr;
     try {
-        return NewObject(new CDomNodeList(OwnerForChildren(), core_, node_.childNodes()),
-                         reinterpret_cast<void**>(children));
+        *out = new CDomNodeList(OwnerForChildren(), core_, std::move(nodes));
     } catch (const std::bad_alloc&) {
-        *children = nullptr;
         return E_OUTOFMEMORY;
     }
+    return S_OK;
+}
+
+HRESULT CDomNodeBase::DoChildNodes(IXMLDOMNodeList** children)
+{
+    return NewList(node_.childNodes(), children);
+}
+
+HRESULT CDomNodeBase::DoElementsByTagName(BSTR name, IXMLDOMNodeList** nodes)
+{
+    if (!name) {
+        if (nodes)
+            *nodes = nullptr;
+        return E_INVALIDARG;
+    }
+    return NewList(node_.getElementsByTagName(BstrText(name)), nodes);
 }
 
 HRESULT CDomNodeBase::DoFirstChild(IXMLDOMNode** child)
@@ -254,11 +260,11 @@ HRESULT CDomNodeBase::DoAttributes(IXMLDOMNamedNodeMap** attributes)
     if (!node_.isElement())
         return S_FALSE;
     try {
-        return NewObject(new CDomNamedNodeMap(OwnerForChildren(), core_, node_.attributes()),
-                         reinterpret_cast<void**>(attributes));
+        *attributes = new CDomNamedNodeMap(OwnerForChildren(), core_, node_.attributes());
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    return S_OK;
 }
 
 HRESULT CDomNodeBase::DoInsertBefore(IXMLDOMNode* child, const VARIANT& reference, IXMLDOMNode** placed)
@@ -356,17 +362,12 @@ HRESULT CDomNodeBase::DoXml(BSTR* xml)
 
 HRESULT CDomNodeBase::DoSelectNodes(BSTR expression, IXMLDOMNodeList** nodes)
 {
-    if (!nodes)
+    if (!expression) {
+        if (nodes)
+            *nodes = nullptr;
         return E_INVALIDARG;
-    *nodes = nullptr;
-    if (!expression)
-        return E_INVALIDARG;
-    try {
-        return NewObject(new CDomNodeList(OwnerForChildren(), core_, node_.selectNodes(BstrText(expression))),
-                         reinterpret_cast<void**>(nodes));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
     }
+    return NewList(node_.selectNodes(BstrText(expression)), nodes);
 }
 
 HRESULT CDomNodeBase::DoSelectSingleNode(BSTR expression, IXMLDOMNode** node)

@@ -78,6 +78,8 @@ public:
     HRESULT DoNamespaceURI(BSTR* uri);
     HRESULT DoPrefix(BSTR* prefix);
     HRESULT DoBaseName(BSTR* name);
+    // Element and document: the descendant elements of a qualified name.
+    HRESULT DoElementsByTagName(BSTR name, IXMLDOMNodeList** nodes);
 
 protected:
     // The document the objects made from this node answer as their owner.
@@ -85,6 +87,8 @@ protected:
     // A node of the same core as an object (S_FALSE and null for a null node).
     HRESULT Wrap(const XmlNode& node, REFIID riid, void** out);
     HRESULT WrapNode(const XmlNode& node, IXMLDOMNode** out);
+    // A new list object of the nodes.
+    HRESULT NewList(XmlNodeList nodes, IXMLDOMNodeList** out);
     // The tree node of a caller's node object; false for a foreign object.
     static bool TreeNodeOf(IUnknown* object, XmlNode& node);
 
