@@ -34,7 +34,8 @@ std::u16string Base64Encode(const BYTE* data, std::size_t size)
     text.reserve((size + 2) / 3 * 4);
     for (std::size_t i = 0; i < size; i += 3) {
         const std::size_t left = size - i;
-        const DWORD group = (static_cast<DWORD>(data[i]) << 16) | (left > 1 ? static_cast<DWORD>(data[i + 1]) << 8 : 0) |
+        const DWORD group = (static_cast<DWORD>(data[i]) << 16) |
+                            (left > 1 ? static_cast<DWORD>(data[i + 1]) << 8 : 0) |
                             (left > 2 ? static_cast<DWORD>(data[i + 2]) : 0);
         text += static_cast<char16_t>(kAlphabet[(group >> 18) & 0x3F]);
         text += static_cast<char16_t>(kAlphabet[(group >> 12) & 0x3F]);

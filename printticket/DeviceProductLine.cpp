@@ -31,9 +31,9 @@ int GetProductLineFromDeviceProperty(HANDLE printer)
 int ProviderProductLine(HANDLE printer)
 {
     const int line = GetProductLineFromDeviceProperty(printer);
-    return line == static_cast<int>(ConvDev::ProductLine::Ink) || line == static_cast<int>(ConvDev::ProductLine::UnivLIJ)
-               ? line
-               : static_cast<int>(ConvDev::ProductLine::Page);
+    const bool keptAsItIs = line == static_cast<int>(ConvDev::ProductLine::Ink) ||
+                            line == static_cast<int>(ConvDev::ProductLine::UnivLIJ);
+    return keptAsItIs ? line : static_cast<int>(ConvDev::ProductLine::Page);
 }
 
 } // namespace PTProvider

@@ -7,8 +7,10 @@
 namespace PTProvider {
 
 // The published Print Schema framework and keywords namespaces.
-inline constexpr WCHAR kFrameworkNamespace[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
-inline constexpr WCHAR kKeywordsNamespace[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+inline constexpr WCHAR kFrameworkNamespace[] =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+inline constexpr WCHAR kKeywordsNamespace[] =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 // The W3C XML Schema instance and XML Schema namespaces.
 inline constexpr WCHAR kXsiNamespace[] = u"http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr WCHAR kXsdNamespace[] = u"http://www.w3.org/2001/XMLSchema";

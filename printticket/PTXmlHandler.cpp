@@ -125,7 +125,8 @@ HRESULT CPTXmlHandler::ReadNamespaceDeclarations()
             continue;
         zq::BstrString baseName;
         zq::BstrString value;
-        if (FAILED(result = attribute->get_baseName(baseName.put())) || FAILED(result = attribute->get_text(value.put())))
+        if (FAILED(result = attribute->get_baseName(baseName.put())) ||
+            FAILED(result = attribute->get_text(value.put())))
             return result;
         result = namespaces_->AddNamespace(baseName.str().c_str(), value.str().c_str(), 1);
         if (FAILED(result))

@@ -172,7 +172,8 @@ HRESULT CPTXmlHandler::GetSelectedOption(IXMLDOMElement* feature, std::u16string
     for (long i = 0; i < count; ++i) {
         zq::ComPtr<IXMLDOMNode> option;
         std::u16string qualified;
-        if (options->get_item(i, option.put()) != S_OK || GetAttribute(option.get(), u"name", nullptr, qualified) != S_OK)
+        if (options->get_item(i, option.put()) != S_OK ||
+            GetAttribute(option.get(), u"name", nullptr, qualified) != S_OK)
             continue;
         std::u16string prefix;
         SplitQualifiedName(qualified.c_str(), prefix, name);

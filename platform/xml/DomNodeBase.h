@@ -18,7 +18,8 @@ class CDomDocument;
 // QueryInterface of a node object of this DOM for this id answers the
 // CDomNodeBase (one reference added); other implementations answer
 // E_NOINTERFACE, and this DOM does not take their nodes.
-inline constexpr IID IID_ZqDomNodeObject = {0x5A0C3E71, 0x9B4D, 0x4F2A, {0x8E, 0x61, 0x0D, 0x7C, 0x2B, 0x9A, 0x4F, 0x13}};
+inline constexpr IID IID_ZqDomNodeObject = {
+    0x5A0C3E71, 0x9B4D, 0x4F2A, {0x8E, 0x61, 0x0D, 0x7C, 0x2B, 0x9A, 0x4F, 0x13}};
 
 // BSTR helpers of the DOM: a new BSTR (E_OUTOFMEMORY when it cannot be made;
 // E_INVALIDARG for a null out pointer) and the text of a caller's BSTR.

@@ -108,8 +108,8 @@ TEST_F(ElementTest, ATicketsOwnPrefixesNameTheWrittenElements)
 
 TEST_F(ElementTest, RemovingAFeatureNeedsOneBelowTheRoot)
 {
-    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
-        zq::test::Ticket(u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"));
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(
+        u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"));
     auto keyword = Bound(ticket);
     ASSERT_EQ(keyword->RemoveFeature(ticket.get()), S_OK);
     EXPECT_EQ(zq::test::RootXml(ticket.get()).find("PageOrientation"), std::string::npos);

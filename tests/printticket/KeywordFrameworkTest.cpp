@@ -18,8 +18,9 @@ constexpr WORD kTable = 19000;
 
 // Function 9 lets elements carry private keys (element 1 does); function 16
 // does not, although its element 1 carries the attribute too.
-const char kMappingModel[] = "<F f=\"9\" t=\"0\" F=\"0x80000\"><E e=\"1\" D=\"t\" up=\"t\"/><E e=\"2\"/><E e=\"3\"/></F>"
-                             "<F f=\"16\" t=\"0\" F=\"0\"><E e=\"1\" D=\"t\" up=\"t\"/><E e=\"2\"/></F>";
+const char kMappingModel[] =
+    "<F f=\"9\" t=\"0\" F=\"0x80000\"><E e=\"1\" D=\"t\" up=\"t\"/><E e=\"2\"/><E e=\"3\"/></F>"
+    "<F f=\"16\" t=\"0\" F=\"0\"><E e=\"1\" D=\"t\" up=\"t\"/><E e=\"2\"/></F>";
 
 TEST(KeywordTableTest, RowsVersionsAndNamespaces)
 {
@@ -227,7 +228,8 @@ TEST_F(KeywordFrameworkTest, OptionListHoldsSelectableElementsWithTheirDisplayNa
 {
     resources.SetTable(kTable, {{1, 100, 200, 7}, {2, 101, 201, 0}});
     resources.strings = {{7, u"From the table"}};
-    resources.elementNames = {{{kPrivateKeysFunction, 2}, u"Element two"}, {{kPrivateKeysFunction, 3}, u"Element three"}};
+    resources.elementNames = {{{kPrivateKeysFunction, 2}, u"Element two"},
+                              {{kPrivateKeysFunction, 3}, u"Element three"}};
     auto keyword = Keyword(kPrivateKeysFunction);
     std::vector<OptionRecord> options;
     ASSERT_EQ(keyword->GetOptions(&options), S_OK);

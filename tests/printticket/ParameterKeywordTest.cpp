@@ -68,10 +68,10 @@ TEST_F(ParameterKeywordTest, CopiesParameterDefShowsTheModelDefaultNotTheCurrent
         return std::string("<psf:Property name=\"psf:") + name + "\"><psf:Value xsi:type=\"xsd:" + type + "\">" +
                value + "</psf:Value></psf:Property>";
     };
-    EXPECT_NE(xml.find("<psf:ParameterDef name=\"psk:JobCopiesAllDocuments\">" + property("DataType", "QName", "xsd:integer") +
-                       property("UnitType", "string", "copies") + property("Multiple", "integer", "1") +
-                       property("MaxValue", "integer", "999") + property("MinValue", "integer", "1") +
-                       property("DefaultValue", "integer", "1") +
+    EXPECT_NE(xml.find("<psf:ParameterDef name=\"psk:JobCopiesAllDocuments\">" +
+                       property("DataType", "QName", "xsd:integer") + property("UnitType", "string", "copies") +
+                       property("Multiple", "integer", "1") + property("MaxValue", "integer", "999") +
+                       property("MinValue", "integer", "1") + property("DefaultValue", "integer", "1") +
                        property("Mandatory", "QName", "psk:Unconditional") +
                        "<psf:Property name=\"psk:DisplayName\"><psf:Value xsi:type=\"xsd:string\">Copies</psf:Value>"
                        "</psf:Property></psf:ParameterDef>"),
@@ -108,8 +108,9 @@ TEST_F(ParameterKeywordTest, SnapshotOfTheWholeRecordHas5440CharactersAndNoPaddi
     const std::u16string text = SnapshotText(ticket.get());
     EXPECT_EQ(text.size(), 5440u);
     EXPECT_EQ(text.find(u'='), std::u16string::npos);
-    EXPECT_NE(zq::test::RootXml(ticket.get()).find("<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>"),
-              std::string::npos)
+    EXPECT_NE(
+        zq::test::RootXml(ticket.get()).find("<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>"),
+        std::string::npos)
         << "a string Value has no type";
     std::vector<BYTE> record;
     ASSERT_TRUE(Base64Decode(text, record));

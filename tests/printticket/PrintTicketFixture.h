@@ -264,7 +264,8 @@ protected:
     }
 
     // A data holder bound to the ticket (when given) with the record loaded.
-    PTProvider::CPTDataManagerUniv* MakeHolder(IXMLDOMDocument2* ticket = nullptr, const std::vector<BYTE>* record = nullptr)
+    PTProvider::CPTDataManagerUniv* MakeHolder(IXMLDOMDocument2* ticket = nullptr,
+                                               const std::vector<BYTE>* record = nullptr)
     {
         holder = std::make_unique<PTProvider::CPTDataManagerUniv>(Maker());
         const auto* devMode = record ? reinterpret_cast<const DEVMODEW*>(record->data()) : nullptr;

@@ -28,7 +28,9 @@ class SampleResourcesTest : public zq::test::UIResourcesFixture {
 protected:
     std::unique_ptr<UIRes::CLightUIResourceUniv> Light()
     {
-        EXPECT_EQ(OpenSections(std::string("<f>") + "<F f=\"16\" t=\"0\" F=\"0\"><E e=\"1\" D=\"t\"/><E e=\"2\"/></F>" + "</f>"), S_OK);
+        EXPECT_EQ(OpenSections(std::string("<f>") + "<F f=\"16\" t=\"0\" F=\"0\"><E e=\"1\" D=\"t\"/><E e=\"2\"/></F>" +
+                               "</f>"),
+                  S_OK);
         auto light = std::make_unique<UIRes::CLightUIResourceUniv>();
         EXPECT_EQ(light->Initialize(engine.get(), &uiPaths, 0), 1);
         return light;
@@ -88,7 +90,8 @@ TEST_F(SampleResourcesTest, TheModuleIsWhatTheScriptMakesOfTheTable)
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         ++files;
-        EXPECT_EQ(zq::test::ReadFileBytes(entry.path()), zq::test::ReadFileBytes(kResourceFolder / entry.path().filename()))
+        EXPECT_EQ(zq::test::ReadFileBytes(entry.path()),
+                  zq::test::ReadFileBytes(kResourceFolder / entry.path().filename()))
             << entry.path().filename() << " is not the script's output: run the script again";
     }
     EXPECT_EQ(files, 20u) << "the description and 19 tables";
