@@ -46,6 +46,17 @@ HRESULT STDMETHODCALLTYPE CDomElement::removeAttribute(BSTR name)
 {
     if (!name)
         return E_INVALIDARG;
+    const XmlNode attribute = node_.attributes().getNamedItem(BstrText(name));
+    if (!attribute)
+        return S_FALSE;
+    // The tree frees a removed attribute: an object that stands for it takes
+    // a detached copy, so that it stays usable as a removed node does.
+    auto alive = core_->objects.find(DomKey(attribute));
+    if (alive != core_->objects.end()) {
+        XmlNode copy = core_->tree.createAttribute(attribute.nodeName());
+        copy.setNodeValue(attribute.nodeValue().value_or(std::u16string()));
+        alive->second->MoveTo(copy);
+    }
     return node_.removeAttribute(BstrText(name)) ? S_OK : S_FALSE;
 }
 

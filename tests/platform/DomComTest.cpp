@@ -248,6 +248,25 @@ TEST_F(DomComTest, AnAttributeObjectSetOnAnElementStandsForTheAttributeThere)
     EXPECT_EQ(xml.str(), u"<r count=\"2\"/>");
 }
 
+TEST_F(DomComTest, ARemovedAttributeObjectKeepsItsNameAndValue)
+{
+    ASSERT_TRUE(Load(u"<r a=\"1\" b=\"2\"/>"));
+    Ref<IXMLDOMElement> root;
+    ASSERT_EQ(doc->get_documentElement(root.out()), S_OK);
+    Text name(u"a");
+    Ref<IXMLDOMAttribute> attribute;
+    ASSERT_EQ(root->getAttributeNode(name.b, attribute.out()), S_OK);
+    ASSERT_EQ(root->removeAttribute(name.b), S_OK);
+    EXPECT_EQ(root->removeAttribute(name.b), S_FALSE);
+    VARIANT value;
+    ASSERT_EQ(attribute->get_value(&value), S_OK);
+    EXPECT_EQ(std::u16string(value.bstrVal), u"1");
+    VariantClear(&value);
+    Text xml;
+    ASSERT_EQ(root->get_xml(xml.out()), S_OK);
+    EXPECT_EQ(xml.str(), u"<r b=\"2\"/>");
+}
+
 TEST_F(DomComTest, ReplaceRemoveAndInsertWorkOnDirectChildrenOnly)
 {
     ASSERT_TRUE(Load(u"<r><a><deep/></a><b/></r>"));
