@@ -16,7 +16,6 @@
 #include "datamgr/LogPrinterCommon.h"
 #include "datamgr/PrivateStrings.h"
 #include "datamgr/UserRecords.h"
-#include "platform/Identity.h"
 #include "platform/Registry.h"
 #include "services/Scramble.h"
 #include "services/ZQRegCtrlImpersonate.h"
@@ -45,7 +44,6 @@ constexpr DWORD kUserKindBit = Bit(0), kJobNameKindBit = Bit(1);
 constexpr DWORD kUserAuthOnBit = Bit(0), kUserIdFromRecordBit = Bit(1), kNextJobPlaceBit = Bit(2);
 constexpr DWORD kUserNameFromRecord = 1;
 constexpr DWORD kLoginKindFromRecord = 1;
-constexpr DWORD kMostUserNameChars = 260;
 
 bool Scrambled(const BYTE* image) { return TestBits(image, StateWord, kStateStringsScrambled); }
 
@@ -86,17 +84,6 @@ std::string NarrowConverted(std::string text, bool fromScrambled, bool toScrambl
         ScrambleStringA(text.data(), zq::services::kScrambleInvert);
     }
     return text;
-}
-
-bool WindowsUserName(std::u16string* name)
-{
-    WCHAR buffer[kMostUserNameChars + 1] = {};
-    DWORD size = kMostUserNameChars;
-    if (!GetUserNameW(buffer, &size)) {
-        return false;
-    }
-    *name = buffer;
-    return true;
 }
 
 // The narrow text of a field before its terminator (all of it without one).
@@ -157,7 +144,7 @@ void WriteWindowsUserId(BYTE* image)
     std::memset(image + kUserId, 0, kUserIdBytes);
     SetBits(image, Flags3532, kUserIdFromRecordBit, false);
     std::u16string name;
-    if (!WindowsUserName(&name)) {
+    if (!DataMgr::CallingUserName(&name)) {
         return;
     }
     WriteNarrowField(image, kUserId, kUserIdBytes,
@@ -225,7 +212,7 @@ int CConvDevCommon::WriteConfidentialJobCredentials(BYTE* image)
     if (userKind == kUserNameFromRecord) {
         WriteWideField(image, kUserName, kNameChars,
                        WideInForm(DataMgr::TakeInvertedText(record, UserName, UserNameChars), scrambled));
-    } else if (WindowsUserName(&user)) {
+    } else if (DataMgr::CallingUserName(&user)) {
         WriteWideField(image, kUserName, kNameChars, WideInForm(user, scrambled));
     }
     const DWORD nameKind = DataMgr::ReadRecordWord(record, JobNameKind);

@@ -205,31 +205,19 @@ int CConvDevInk::SpecialFromChangeEid2(const BYTE* image, DWORD* value)
 
 int CConvDevInk::ConvertUICoreToZQDEVMODE(DWORD functionId, int defaults)
 {
-    switch (DevmodeRouteOf(ProductLine::Ink, functionId)) {
-    case LineRoute::CommonItem: return ConvertUICoreItemToZQDEVMODE(DevmodeImage(), functionId, defaults);
-    case LineRoute::ExtraArea: return ConvertUICoreItemToExtraArea(DevmodeImage(), functionId, defaults);
-    case LineRoute::LineSection: return WriteLineFunction(functionId, defaults);
-    default: return 1;
-    }
+    return ConvertLineToDevmode(*this, ProductLine::Ink, DevmodeImage(), functionId, defaults,
+                                [&] { return WriteLineFunction(functionId, defaults); });
 }
 
 int CConvDevInk::ConvertZQDEVMODEToUICore(DWORD functionId, int defaults)
 {
-    switch (DevmodeRouteOf(ProductLine::Ink, functionId)) {
-    case LineRoute::CommonItem: return ConvertZQDEVMODEItemToUICore(DevmodeImage(), functionId, defaults);
-    case LineRoute::ExtraArea: return ConvertExtraAreaItemToUICore(DevmodeImage(), functionId, defaults);
-    case LineRoute::LineSection: return ReadLineFunction(functionId);
-    default: return 1;
-    }
+    return ConvertLineFromDevmode(*this, ProductLine::Ink, DevmodeImage(), functionId, defaults,
+                                  [&] { return ReadLineFunction(functionId); });
 }
 
 int CConvDevInk::ConvertUICoreToZQPROPERTY(BYTE* record, DWORD size, DWORD functionId, int defaults)
 {
-    if (Engine() == nullptr) {
-        return 0;
-    }
-    CLineValues values = Values();
-    return ConvertLinePropertyToRecord(*this, values, ProductLine::Ink, record, size, functionId, defaults);
+    return ConvertLinePropertyToRecord(*this, Engine(), ProductLine::Ink, record, size, functionId, defaults);
 }
 
 int CConvDevInk::ConvertUICoreToZQPROPERTY(DWORD functionId, int defaults)
@@ -239,11 +227,7 @@ int CConvDevInk::ConvertUICoreToZQPROPERTY(DWORD functionId, int defaults)
 
 int CConvDevInk::ConvertZQPROPERTYToUICore(const BYTE* record, DWORD size, DWORD functionId, int defaults)
 {
-    if (Engine() == nullptr) {
-        return 0;
-    }
-    CLineValues values = Values();
-    return ConvertLinePropertyToSettings(*this, values, ProductLine::Ink, record, size, functionId, defaults);
+    return ConvertLinePropertyToSettings(*this, Engine(), ProductLine::Ink, record, size, functionId, defaults);
 }
 
 int CConvDevInk::ConvertZQPROPERTYToUICore(DWORD functionId, int defaults)

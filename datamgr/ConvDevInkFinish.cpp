@@ -21,8 +21,7 @@ namespace Element = ImageElement;
 
 constexpr WORD kFunction82 = 410, kFunction81 = 408, kPosterWord = 1540, kPosterFlags = 1548;
 constexpr WORD kIcmMethodWord = 456;
-constexpr WORD kUpperMedia = 2412, kUpperColour = 2414, kUpperSource = 2416, kUpperPaper = 2418;
-constexpr WORD kUpperResolution = 2420, kMediaFlag2 = 3452, kPaperFlag2 = 3456, kFunction8Flag = 3520;
+constexpr WORD kUpperMedia = 2412, kMediaFlag2 = 3452, kPaperFlag2 = 3456;
 constexpr LONG kMarginFallback = 30;
 constexpr LONG kUserPaper = 256;
 constexpr WORD kMediaWordFallback = 5;
@@ -72,16 +71,9 @@ int CConvDevInk::FinishDEVMODE(int privateInput, const BYTE* input, DWORD inputS
 void CConvDevInk::FinishElementWords(CLineFinishRules& rules)
 {
     BYTE* image = DevmodeImage();
-    rules.CopyFlag(Element::Media, MediaFlag, kUpperMedia);
-    WriteRecordU32(image, kMediaFlag2, static_cast<DWORD>(rules.Attribute(Element::Media, LineAttr::Flag2)));
-    rules.CopyFlag(Element::Resolution, ResolutionFlag, kUpperResolution);
-    rules.CopyFlag(Element::Colour, ColourFlag, kUpperColour);
-    rules.CopyFlag(Element::Source, SourceFlag, kUpperSource);
+    rules.CopyElementFlags({MediaFlag, ResolutionFlag, ColourFlag, SourceFlag, PaperFlag});
     WriteRecordU16(image, SourceParam, static_cast<WORD>(rules.Attribute(Element::Source, LineAttr::PrtParam1)));
-    rules.CopyFlag(Element::Function8, kFunction8Flag, 0);
-    const SImageElement paper = rules.PaperElement();
-    rules.CopyFlag(paper, PaperFlag, kUpperPaper);
-    WriteRecordU32(image, kPaperFlag2, static_cast<DWORD>(rules.Attribute(paper, LineAttr::Flag2)));
+    WriteRecordU32(image, kPaperFlag2, static_cast<DWORD>(rules.Attribute(rules.PaperElement(), LineAttr::Flag2)));
 }
 
 // The iid of the resolution's element (its sub_iid where the media says

@@ -9,7 +9,6 @@
 #include "datamgr/LineSectionMap.h"
 #include "datamgr/LogPrinterPage.h"
 #include "datamgr/UserRecords.h"
-#include "platform/Identity.h"
 #include "platform/WideString.h"
 #include "services/AUDFCtrl.h"
 #include "services/ClientSidePrinter.h"
@@ -37,18 +36,6 @@ constexpr WORD kFlags3836BuiltOn = 0x2, kFlags3836BuiltOff = 0x4;
 // Places of the job credentials that the merge fill completes.
 constexpr WORD kUserAuthWord = 360, kUserName = 3212, kUserId = 3536;
 constexpr std::size_t kNameChars = 16, kUserIdBytes = 84;
-constexpr DWORD kMostUserNameChars = 260;
-
-bool WindowsUserName(std::u16string* name)
-{
-    WCHAR buffer[kMostUserNameChars + 1] = {};
-    DWORD size = kMostUserNameChars;
-    if (!GetUserNameW(buffer, &size)) {
-        return false;
-    }
-    *name = buffer;
-    return true;
-}
 
 } // namespace
 
@@ -132,31 +119,20 @@ int CConvDevPage::SetPROPERTYItem(BYTE* record, DWORD size, DWORD itemId, LONG v
 
 int CConvDevPage::ConvertUICoreToZQDEVMODE(DWORD functionId, int defaults)
 {
-    switch (DevmodeRouteOf(ProductLine::Page, functionId)) {
-    case LineRoute::CommonItem: return ConvertUICoreItemToZQDEVMODE(DevmodeImage(), functionId, defaults);
-    case LineRoute::ExtraArea: return ConvertUICoreItemToExtraArea(DevmodeImage(), functionId, defaults);
-    case LineRoute::LineSection: return WritePageLineFunction(functionId, defaults, FindPageLineRow(functionId));
-    default: return 1;
-    }
+    return ConvertLineToDevmode(*this, ProductLine::Page, DevmodeImage(), functionId, defaults, [&] {
+        return WritePageLineFunction(functionId, defaults, FindPageLineRow(functionId));
+    });
 }
 
 int CConvDevPage::ConvertZQDEVMODEToUICore(DWORD functionId, int defaults)
 {
-    switch (DevmodeRouteOf(ProductLine::Page, functionId)) {
-    case LineRoute::CommonItem: return ConvertZQDEVMODEItemToUICore(DevmodeImage(), functionId, defaults);
-    case LineRoute::ExtraArea: return ConvertExtraAreaItemToUICore(DevmodeImage(), functionId, defaults);
-    case LineRoute::LineSection: return ReadPageLineFunction(functionId, FindPageLineRow(functionId));
-    default: return 1;
-    }
+    return ConvertLineFromDevmode(*this, ProductLine::Page, DevmodeImage(), functionId, defaults,
+                                  [&] { return ReadPageLineFunction(functionId, FindPageLineRow(functionId)); });
 }
 
 int CConvDevPage::ConvertUICoreToZQPROPERTY(BYTE* record, DWORD size, DWORD functionId, int defaults)
 {
-    if (Engine() == nullptr) {
-        return 0;
-    }
-    CLineValues values = Values();
-    return ConvertLinePropertyToRecord(*this, values, ProductLine::Page, record, size, functionId, defaults);
+    return ConvertLinePropertyToRecord(*this, Engine(), ProductLine::Page, record, size, functionId, defaults);
 }
 
 int CConvDevPage::ConvertUICoreToZQPROPERTY(DWORD functionId, int defaults)
@@ -166,11 +142,7 @@ int CConvDevPage::ConvertUICoreToZQPROPERTY(DWORD functionId, int defaults)
 
 int CConvDevPage::ConvertZQPROPERTYToUICore(const BYTE* record, DWORD size, DWORD functionId, int defaults)
 {
-    if (Engine() == nullptr) {
-        return 0;
-    }
-    CLineValues values = Values();
-    return ConvertLinePropertyToSettings(*this, values, ProductLine::Page, record, size, functionId, defaults);
+    return ConvertLinePropertyToSettings(*this, Engine(), ProductLine::Page, record, size, functionId, defaults);
 }
 
 int CConvDevPage::ConvertZQPROPERTYToUICore(DWORD functionId, int defaults)
@@ -327,7 +299,7 @@ void CConvDevPage::FillJobUserNames(BYTE* image, bool scrambled)
     std::u16string name;
     if (TestBits(image, ItemPlace::Flags2448, Bit(8))) {
         if (TestBits(image, ItemPlace::Flags3192, Bit(0)) || !ReadWideField(image, kUserName, kNameChars).empty() ||
-            !WindowsUserName(&name)) {
+            !DataMgr::CallingUserName(&name)) {
             return;
         }
         if (scrambled) {
@@ -337,7 +309,7 @@ void CConvDevPage::FillJobUserNames(BYTE* image, bool scrambled)
         return;
     }
     if (!TestBits(image, kUserAuthWord, Bit(11)) || TestBits(image, ItemPlace::Flags3532, Bit(1)) ||
-        image[kUserId] != 0 || !WindowsUserName(&name)) {
+        image[kUserId] != 0 || !DataMgr::CallingUserName(&name)) {
         return;
     }
     std::string id = DataMgr::Utf8Prefix(name, kUserIdBytes - 1);

@@ -22,8 +22,6 @@ using LinePlace::Flags2308;
 namespace Element = ImageElement;
 
 constexpr WORD kFunction82 = 410, kColourWords = 416, kFunction161 = 358;
-constexpr WORD kUpperMedia = 2412, kUpperColour = 2414, kUpperSource = 2416, kUpperPaper = 2418;
-constexpr WORD kUpperResolution = 2420, kMediaFlag2 = 3452, kFunction8Flag = 3520;
 constexpr int kColourRecords = 4, kColourRecordWords = 8, kColourValueWords = 3;
 constexpr WORD kColourRecordBytes = kColourRecordWords * 2;
 constexpr LONG kPrintModeDefault = 300;
@@ -61,14 +59,7 @@ int CConvDevPage::FinishDEVMODE(int privateInput, const BYTE* input, DWORD input
 
 void CConvDevPage::FinishElementWords(CLineFinishRules& rules)
 {
-    BYTE* image = DevmodeImage();
-    rules.CopyFlag(Element::Media, MediaFlag, kUpperMedia);
-    WriteRecordU32(image, kMediaFlag2, static_cast<DWORD>(rules.Attribute(Element::Media, LineAttr::Flag2)));
-    rules.CopyFlag(Element::Resolution, ResolutionFlag, kUpperResolution);
-    rules.CopyFlag(Element::Colour, ColourFlag, kUpperColour);
-    rules.CopyFlag(Element::Source, SourceFlag, kUpperSource);
-    rules.CopyFlag(Element::Function8, kFunction8Flag, 0);
-    rules.CopyFlag(rules.PaperElement(), PaperFlag, kUpperPaper);
+    rules.CopyElementFlags({MediaFlag, ResolutionFlag, ColourFlag, SourceFlag, PaperFlag});
 }
 
 void CConvDevPage::FinishExpansionBits(CLineFinishRules& rules)

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "datamgr/ConvDevCommon.h"
 #include "datamgr/DevmodeItemMap.h"
 #include "datamgr/LineSectionMap.h"
 #include "datamgr/ModelAttributes.h"
@@ -150,12 +149,13 @@ LONG CLineValues::AttributeOr(DWORD functionId, LONG eid, SHORT attribute, LONG 
 
 // --- the property side ----------------------------------------------------------------------
 
-int ConvertLinePropertyToRecord(CConvDevCommon& converter, CLineValues& values, ProductLine line, BYTE* record,
+int ConvertLinePropertyToRecord(CConvDevCommon& converter, UICore::CUICore* engine, ProductLine line, BYTE* record,
                                 DWORD size, DWORD functionId, int defaults)
 {
-    if (!Holds(record, size)) {
+    if (engine == nullptr || !Holds(record, size)) {
         return 0;
     }
+    CLineValues values(converter, *engine);
     switch (PropertyRouteOf(line, functionId)) {
     case LineRoute::CommonItem: return converter.ConvertUICoreItemToZQPROPERTY(record, functionId, defaults);
     case LineRoute::ExtraArea: return converter.ConvertUICoreItemToPropertyExtraArea(record, functionId, defaults);
@@ -171,12 +171,13 @@ int ConvertLinePropertyToRecord(CConvDevCommon& converter, CLineValues& values, 
     }
 }
 
-int ConvertLinePropertyToSettings(CConvDevCommon& converter, CLineValues& values, ProductLine line, const BYTE* record,
-                                  DWORD size, DWORD functionId, int defaults)
+int ConvertLinePropertyToSettings(CConvDevCommon& converter, UICore::CUICore* engine, ProductLine line,
+                                  const BYTE* record, DWORD size, DWORD functionId, int defaults)
 {
-    if (!Holds(record, size)) {
+    if (engine == nullptr || !Holds(record, size)) {
         return 0;
     }
+    CLineValues values(converter, *engine);
     switch (PropertyRouteOf(line, functionId)) {
     case LineRoute::CommonItem: return converter.ConvertZQPROPERTYItemToUICore(record, functionId, defaults);
     case LineRoute::ExtraArea: return converter.ConvertPropertyExtraAreaItemToUICore(record, functionId, defaults);

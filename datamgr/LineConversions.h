@@ -5,6 +5,7 @@
 // device-property record.
 #pragma once
 
+#include "datamgr/ConvDevCommon.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/RecordItemCoding.h"
 #include "platform/WinTypes.h"
@@ -14,8 +15,6 @@ class CUICore;
 }
 
 namespace ConvDev {
-
-class CConvDevCommon;
 
 enum class LineRoute {
     CommonItem,   // the common item map (and the device-property items)
@@ -70,12 +69,48 @@ private:
     UICore::CUICore& engine_;
 };
 
+// One function between the settings and the DEVMODE image of a line
+// converter, by the routing of its line: the common item map and the extra
+// area here, the line section through the line's own conversion.
+template <typename LineSection>
+int ConvertLineToDevmode(CConvDevCommon& converter, ProductLine line, BYTE* image, DWORD functionId, int defaults,
+                         LineSection lineSection)
+{
+    switch (DevmodeRouteOf(line, functionId)) {
+    case LineRoute::CommonItem:
+        return converter.ConvertUICoreItemToZQDEVMODE(image, functionId, defaults);
+    case LineRoute::ExtraArea:
+        return converter.ConvertUICoreItemToExtraArea(image, functionId, defaults);
+    case LineRoute::LineSection:
+        return lineSection();
+    default:
+        return 1;
+    }
+}
+
+template <typename LineSection>
+int ConvertLineFromDevmode(CConvDevCommon& converter, ProductLine line, BYTE* image, DWORD functionId, int defaults,
+                           LineSection lineSection)
+{
+    switch (DevmodeRouteOf(line, functionId)) {
+    case LineRoute::CommonItem:
+        return converter.ConvertZQDEVMODEItemToUICore(image, functionId, defaults);
+    case LineRoute::ExtraArea:
+        return converter.ConvertExtraAreaItemToUICore(image, functionId, defaults);
+    case LineRoute::LineSection:
+        return lineSection();
+    default:
+        return 1;
+    }
+}
+
 // The property-side conversions of the lines: the common items and the extra
 // area, and on the page lines functions 400 to 402; record holds size bytes.
-int ConvertLinePropertyToRecord(CConvDevCommon& converter, CLineValues& values, ProductLine line, BYTE* record,
+// 0 without an engine.
+int ConvertLinePropertyToRecord(CConvDevCommon& converter, UICore::CUICore* engine, ProductLine line, BYTE* record,
                                 DWORD size, DWORD functionId, int defaults);
-int ConvertLinePropertyToSettings(CConvDevCommon& converter, CLineValues& values, ProductLine line, const BYTE* record,
-                                  DWORD size, DWORD functionId, int defaults);
+int ConvertLinePropertyToSettings(CConvDevCommon& converter, UICore::CUICore* engine, ProductLine line,
+                                  const BYTE* record, DWORD size, DWORD functionId, int defaults);
 
 // ApplyStoredDeviceProperty of both lines: with mode 1 and no record, the
 // printer-data record ZQDeviceProperty when it is 1616 bytes and checks 3;

@@ -48,6 +48,19 @@ LONG CLineFinishRules::CopyFlag(const SImageElement& element, WORD flagPlace, WO
     return flag;
 }
 
+void CLineFinishRules::CopyElementFlags(const SElementFlagPlaces& places)
+{
+    constexpr WORD kUpperMedia = 2412, kUpperColour = 2414, kUpperSource = 2416, kUpperPaper = 2418;
+    constexpr WORD kUpperResolution = 2420, kMediaFlag2 = 3452, kFunction8Flag = 3520;
+    CopyFlag(ImageElement::Media, places.media, kUpperMedia);
+    WriteRecordU32(image_, kMediaFlag2, static_cast<DWORD>(Attribute(ImageElement::Media, LineAttr::Flag2)));
+    CopyFlag(ImageElement::Resolution, places.resolution, kUpperResolution);
+    CopyFlag(ImageElement::Colour, places.colour, kUpperColour);
+    CopyFlag(ImageElement::Source, places.source, kUpperSource);
+    CopyFlag(ImageElement::Function8, kFunction8Flag, 0);
+    CopyFlag(PaperElement(), places.paper, kUpperPaper);
+}
+
 bool CLineFinishRules::StampPrintAllowed() const
 {
     using namespace ItemPlace;

@@ -21,6 +21,15 @@ inline constexpr SImageElement Function8{8, 382}, Paper{9, 386}, SecondPaper{35,
 inline constexpr SImageElement Function301{301, 3838};
 } // namespace ImageElement
 
+// Where a line section keeps the flags of the current elements.
+struct SElementFlagPlaces {
+    WORD media;
+    WORD resolution;
+    WORD colour;
+    WORD source;
+    WORD paper;
+};
+
 class CLineFinishRules {
 public:
     CLineFinishRules(CLineValues& values, BYTE* image) : values_(values), image_(image) {}
@@ -37,6 +46,10 @@ public:
     // The `flag` of an element into a 32-bit place and its upper half into a
     // 16-bit place (none when 0).
     LONG CopyFlag(const SImageElement& element, WORD flagPlace, WORD upperPlace);
+    // The flags of the media, resolution, colour, paper source and paper
+    // elements with their upper halves in the common section, the media's
+    // flag2 and the flag of function 8's element.
+    void CopyElementFlags(const SElementFlagPlaces& places);
     // Whether the stamp-print bits may be set: not when bits 20 and 25 of
     // the word at 1508, or bits 0 and 5 of the word at 2448, are both set, nor
     // when bit 6 of the word at 2308 is set and one of the bytes 2322 to 2327

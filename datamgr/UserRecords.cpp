@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/DataProtection.h"
+#include "platform/Identity.h"
 #include "platform/Memory.h"
 #include "platform/WideString.h"
 #include "services/PrinterDataHelpers.h"
@@ -127,6 +128,18 @@ std::u16string TakeInvertedUserId(const SUserRecord& record)
         utf8.push_back(static_cast<char>(~record[i]));
     }
     return zq::Utf8ToWide(utf8);
+}
+
+bool CallingUserName(std::u16string* name)
+{
+    constexpr DWORD kMostUserNameChars = 260;
+    WCHAR buffer[kMostUserNameChars + 1] = {};
+    DWORD size = kMostUserNameChars;
+    if (name == nullptr || !GetUserNameW(buffer, &size)) {
+        return false;
+    }
+    *name = buffer;
+    return true;
 }
 
 bool ProtectUserRecord(const SUserRecord& record, std::vector<BYTE>& blob)

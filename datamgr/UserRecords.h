@@ -71,6 +71,9 @@ void PutInvertedUserId(SUserRecord& record, std::u16string_view text);
 // terminator, never past the record.
 std::u16string TakeInvertedUserId(const SUserRecord& record);
 
+// The name of the calling user (GetUserNameW, at most 260 characters).
+bool CallingUserName(std::u16string* name);
+
 // The protected form of a record, bound to the calling user.
 bool ProtectUserRecord(const SUserRecord& record, std::vector<BYTE>& blob);
 // False for a blob that does not unprotect, or not to exactly 96 bytes.

@@ -16,6 +16,7 @@
 #include "services/Scramble.h"
 #include "services/ZQRegCtrl.h"
 #include "tests/datamgr/LineFixture.h"
+#include "tests/datamgr/UserRecordValues.h"
 
 using namespace zq::test;
 using namespace ConvDev;
@@ -72,27 +73,6 @@ protected:
         }
         std::memset(record.data() + kUserId, 0, 84);
         std::memcpy(record.data() + kUserId, stored.data(), stored.size());
-    }
-
-    static SUserRecord Confidential(DWORD userKind, const std::u16string& user, DWORD nameKind,
-                                    const std::u16string& name, const std::u16string& password)
-    {
-        SUserRecord record{};
-        PutInvertedText(record, ConfidentialJobField::Password, 8, password);
-        WriteRecordWord(record, ConfidentialJobField::UserKind, userKind);
-        PutInvertedText(record, ConfidentialJobField::UserName, 16, user);
-        WriteRecordWord(record, ConfidentialJobField::JobNameKind, nameKind);
-        PutInvertedText(record, ConfidentialJobField::JobName, 18, name);
-        return record;
-    }
-    static SUserRecord Auth(DWORD flags, DWORD place, DWORD kind, const std::u16string& id)
-    {
-        SUserRecord record{};
-        WriteRecordWord(record, UserAuthField::Flags, flags);
-        WriteRecordWord(record, UserAuthField::Place, place);
-        WriteRecordWord(record, UserAuthField::Function801, kind);
-        PutInvertedUserId(record, id);
-        return record;
     }
 
     void StoreConfidential(const SUserRecord& record)
@@ -153,7 +133,7 @@ TEST_F(JobCredentialsTest, TheUserNameIsTheWindowsUserUnlessTheRecordKeepsOne)
     } cases[] = {{0, false, true}, {2, true, true}, {1, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userKind);
-        StoreConfidential(Confidential(c.userKind, u"stored", 0, u"", u""));
+        StoreConfidential(ConfidentialRecord(c.userKind, u"stored", 0, u"", u""));
         std::vector<BYTE> record = JobRecord(2);
         ASSERT_EQ(1, Converter().WriteConfidentialJobCredentials(record.data()));
         EXPECT_EQ(c.bit, (ReadRecordU32(record.data(), kFlags3192) & Bit(0)) != 0);
@@ -164,7 +144,7 @@ TEST_F(JobCredentialsTest, TheUserNameIsTheWindowsUserUnlessTheRecordKeepsOne)
 TEST_F(JobCredentialsTest, ANameFillingItsRecordFieldIsCutToFifteen)
 {
     // The record keeps 16 of the 20 characters, without a terminator.
-    StoreConfidential(Confidential(1, u"ABCDEFGHIJKLMNOPQRST", 1, u"JobNameOfEighteen!!", u"4321"));
+    StoreConfidential(ConfidentialRecord(1, u"ABCDEFGHIJKLMNOPQRST", 1, u"JobNameOfEighteen!!", u"4321"));
     std::vector<BYTE> record = JobRecord(3);
     ASSERT_EQ(1, Converter().WriteConfidentialJobCredentials(record.data()));
     EXPECT_EQ(u"ABCDEFGHIJKLMNO", Wide(record, kUserName, 16));
@@ -172,7 +152,7 @@ TEST_F(JobCredentialsTest, ANameFillingItsRecordFieldIsCutToFifteen)
     EXPECT_NE(0u, ReadRecordU32(record.data(), kFlags3192) & Bit(1));
     EXPECT_EQ(u"4321", Wide(record, kPassword, 8)) << "the password of a password job";
 
-    StoreConfidential(Confidential(1, u"x", 0, u"other", u"4321"));
+    StoreConfidential(ConfidentialRecord(1, u"x", 0, u"other", u"4321"));
     record = JobRecord(2);
     Converter().WriteConfidentialJobCredentials(record.data());
     EXPECT_EQ(0u, ReadRecordU32(record.data(), kFlags3192) & Bit(1));
@@ -181,7 +161,7 @@ TEST_F(JobCredentialsTest, ANameFillingItsRecordFieldIsCutToFifteen)
 
 TEST_F(JobCredentialsTest, APasswordJobWithoutAStoredPasswordTakesTheCachedDefault)
 {
-    StoreConfidential(Confidential(1, u"stored", 1, u"name", u""));
+    StoreConfidential(ConfidentialRecord(1, u"stored", 1, u"name", u""));
     std::vector<BYTE> record = JobRecord(3);
     ASSERT_EQ(1, Converter().WriteConfidentialJobCredentials(record.data()));
     const BYTE* cached = Converter().CachedDefaultDEVMODE();
@@ -231,7 +211,7 @@ TEST_F(JobCredentialsTest, AnUnknownJobKindFailsWithoutChange)
 
 TEST_F(JobCredentialsTest, AJobTypeOfAPasswordJobIsDroppedForAnotherJobKind)
 {
-    StoreConfidential(Confidential(0, u"", 0, u"", u""));
+    StoreConfidential(ConfidentialRecord(0, u"", 0, u"", u""));
     std::vector<BYTE> record = JobRecord(2);
     WriteRecordU16(record.data(), kJobType466, 3);
     ASSERT_EQ(1, Converter().WriteJobCredentials(record.data()));
@@ -239,7 +219,7 @@ TEST_F(JobCredentialsTest, AJobTypeOfAPasswordJobIsDroppedForAnotherJobKind)
     EXPECT_EQ(0u, ReadRecordU32(record.data(), kJobKind));
     EXPECT_EQ(0u, ReadRecordU32(record.data(), kFlags2448) & Bit(8));
 
-    StoreConfidential(Confidential(0, u"", 0, u"", u"99"));
+    StoreConfidential(ConfidentialRecord(0, u"", 0, u"", u"99"));
     record = JobRecord(3);
     WriteRecordU16(record.data(), kJobType466, 3);
     ASSERT_EQ(1, Converter().WriteJobCredentials(record.data()));
@@ -260,13 +240,13 @@ TEST_F(JobCredentialsTest, TheUserIdComesFromTheRecordOfItsPlace)
         DWORD bits3532;
     };
     const Case cases[] = {
-        {"printer-wide with its id", Auth(kUserAuthOn, 1, 1, u"pw-id"), false, {}, "pw-id", 0x3},
-        {"printer-wide without", Auth(kUserAuthOn, 1, 0, u"pw-id"), false, {}, windows, 0x1},
-        {"per user with its id", Auth(kUserAuthOn, 2, 0, u""), true, Auth(kUserAuthOn, 2, 1, u"user-id"), "user-id",
-         0x3},
-        {"per user without a record", Auth(kUserAuthOn, 2, 0, u""), false, {}, windows, 0x1},
-        {"for the next job: the id stays", Auth(kUserAuthOn, 3, 1, u"pw-id"), false, {}, "zed", 0x5},
-        {"switched off", Auth(0, 1, 1, u"pw-id"), false, {}, "zed", 0x0},
+        {"printer-wide with its id", AuthRecord(kUserAuthOn, 1, 1, u"pw-id"), false, {}, "pw-id", 0x3},
+        {"printer-wide without", AuthRecord(kUserAuthOn, 1, 0, u"pw-id"), false, {}, windows, 0x1},
+        {"per user with its id", AuthRecord(kUserAuthOn, 2, 0, u""), true, AuthRecord(kUserAuthOn, 2, 1, u"user-id"),
+         "user-id", 0x3},
+        {"per user without a record", AuthRecord(kUserAuthOn, 2, 0, u""), false, {}, windows, 0x1},
+        {"for the next job: the id stays", AuthRecord(kUserAuthOn, 3, 1, u"pw-id"), false, {}, "zed", 0x5},
+        {"switched off", AuthRecord(0, 1, 1, u"pw-id"), false, {}, "zed", 0x0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,23 +285,23 @@ TEST_F(JobCredentialsTest, TheNextJobsRecordFollowsFunction112)
     SUserRecord next{};
     EXPECT_FALSE(ReadUserValue(kNextJobUserValue, &next)) << "no printer-wide record";
 
-    StorePrinterRecord(Auth(kUserAuthOn, 3, 1, u"pw-id"));
-    StoreUserValue(kUserAuthValue, Auth(kUserAuthOn, 3, 1, u"user-id"));
+    StorePrinterRecord(AuthRecord(kUserAuthOn, 3, 1, u"pw-id"));
+    StoreUserValue(kUserAuthValue, AuthRecord(kUserAuthOn, 3, 1, u"user-id"));
     EXPECT_EQ(1, Converter().UpdateNextJobUserRecord(record.data()));
     ASSERT_TRUE(ReadUserValue(kNextJobUserValue, &next)) << "made from the printer-wide record";
     EXPECT_EQ(kUserAuthOn | kUserAuthNextJob, ReadRecordWord(next, UserAuthField::Flags));
     EXPECT_EQ(u"pw-id", TakeInvertedUserId(next));
 
-    StoreUserValue(kNextJobUserValue, Auth(kUserAuthOn | kUserAuthNextJob, 3, 1, u"mine"));
+    StoreUserValue(kNextJobUserValue, AuthRecord(kUserAuthOn | kUserAuthNextJob, 3, 1, u"mine"));
     SetBits(record.data(), kFlags2308, Bit(0), false);
     EXPECT_EQ(1, Converter().UpdateNextJobUserRecord(record.data()));
     ASSERT_TRUE(ReadUserValue(kNextJobUserValue, &next));
     EXPECT_EQ(kUserAuthOn, ReadRecordWord(next, UserAuthField::Flags));
     EXPECT_EQ(u"mine", TakeInvertedUserId(next));
 
-    StorePrinterRecord(Auth(kUserAuthOn, 2, 1, u"pw-id"));
+    StorePrinterRecord(AuthRecord(kUserAuthOn, 2, 1, u"pw-id"));
     CZQRegCtrl().DeleteRegistryKeyTree(HKEY_CURRENT_USER, userKey_.c_str());
-    StoreUserValue(kUserAuthValue, Auth(kUserAuthOn, 2, 1, u"user-id"));
+    StoreUserValue(kUserAuthValue, AuthRecord(kUserAuthOn, 2, 1, u"user-id"));
     EXPECT_EQ(1, Converter().UpdateNextJobUserRecord(record.data()));
     EXPECT_FALSE(ReadUserValue(kNextJobUserValue, &next)) << "only for the next-job place";
     EXPECT_EQ(0, Converter().UpdateNextJobUserRecord(nullptr));
@@ -329,8 +309,8 @@ TEST_F(JobCredentialsTest, TheNextJobsRecordFollowsFunction112)
 
 TEST_F(JobCredentialsTest, OnlyAMergeForPrintingOfAJobMadeHereWritesCredentials)
 {
-    StorePrinterRecord(Auth(kUserAuthOn, 3, 1, u"pw-id"));
-    StoreUserValue(kUserAuthValue, Auth(kUserAuthOn, 3, 1, u"user-id"));
+    StorePrinterRecord(AuthRecord(kUserAuthOn, 3, 1, u"pw-id"));
+    StoreUserValue(kUserAuthValue, AuthRecord(kUserAuthOn, 3, 1, u"user-id"));
     std::vector<BYTE> input = CurrentRecord(*rig_);
     std::vector<BYTE> output = Record();
     SUserRecord next{};

@@ -20,6 +20,7 @@
 #include "pngout/JobUserBlock.h"
 #include "services/ZQRegCtrl.h"
 #include "tests/datamgr/ConverterRig.h"
+#include "tests/datamgr/UserRecordValues.h"
 
 using namespace zq::test;
 using namespace DataMgr;
@@ -114,15 +115,6 @@ protected:
         WriteValue(kConfidentialJobValue, blob);
     }
     static std::vector<BYTE> Bytes(const SUserRecord& record) { return {record.begin(), record.end()}; }
-    static SUserRecord AuthRecord(DWORD flags, DWORD place, DWORD kind, const std::u16string& id)
-    {
-        SUserRecord record{};
-        WriteRecordWord(record, UserAuthField::Flags, flags);
-        WriteRecordWord(record, UserAuthField::Place, place);
-        WriteRecordWord(record, UserAuthField::Function801, kind);
-        PutInvertedUserId(record, id);
-        return record;
-    }
     bool PrinterRecord(SUserRecord* record) { return ReadPrinterUserRecord(rig_.Printer(), *record); }
 
     ScopedSystemRoot root_;
