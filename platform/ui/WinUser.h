@@ -4,6 +4,7 @@
 // (class, style, id, text, rectangle, children, focus) but no screen.
 #pragma once
 
+#include "platform/Locale.h"
 #include "platform/WinTypes.h"
 
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
@@ -74,6 +75,7 @@ using HCURSOR = HICON;
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_MOUSELEAVE 0x02A3
+#define WM_THEMECHANGED 0x031A
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -333,7 +335,7 @@ using HCURSOR = HICON;
 #define LR_SHARED 0x8000
 #define LANG_NEUTRAL 0x00
 #define SUBLANG_NEUTRAL 0x00
-#define MAKELANGID(p, s) static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+// MAKELANGID is the locale layer's (platform/Locale.h).
 
 // Window class registration.
 struct WNDCLASSEXW {
@@ -522,6 +524,8 @@ int ReleaseDC(HWND hwnd, HDC dc);
 #define COLOR_BTNTEXT 18
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DDKSHADOW 21
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 COLORREF GetSysColor(int index);
