@@ -67,7 +67,7 @@ public:
 private:
     int Note(const std::string& what)
     {
-        journal_->push_back(std::to_string(GetCtrlID()) + " " + what);
+        journal_->push_back(std::to_string(GetCtrlID()) + "/" + std::to_string(type_) + " " + what);
         return 1;
     }
 
