@@ -308,12 +308,7 @@ protected:
         FrameworkFixture::SetUp();
         WriteStyle(kRoutingTemplate);
         TestSubManager* sub = AddSubManager(0);
-        sub->makeControl = [this](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
-                                  UIRes::CUSTControlInfo* node) -> std::unique_ptr<UIProc::CComCtrl> {
-            DWORD type = 0;
-            node->GetAttribute(UIRes::USTAttr::Type, &type);
-            return std::make_unique<RecordingControl>(dialog, node, p, type, &journal);
-        };
+        sub->makeControl = RecordEveryControl(&journal);
         ASSERT_TRUE(Open(DialogModelSections()));
     }
     std::vector<std::string> journal;

@@ -49,6 +49,14 @@ RECT ClientRect(HWND dialog, int id)
     return r;
 }
 
+// A vertical position in dialog units as the dialog maps it to pixels.
+LONG UnitsToPixelsY(HWND dialog, LONG units)
+{
+    RECT r{0, units, 0, units};
+    MapDialogRect(dialog, &r);
+    return r.top;
+}
+
 RECT Moved(RECT r, LONG dx, LONG dy, LONG shorter = 0)
 {
     return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy - shorter};
@@ -79,12 +87,7 @@ protected:
         FrameworkFixture::SetUp();
         WriteStyle(style);
         TestSubManager* sub = AddSubManager(0);
-        sub->makeControl = [this](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
-                                  UIRes::CUSTControlInfo* node) -> std::unique_ptr<UIProc::CComCtrl> {
-            DWORD type = 0;
-            node->GetAttribute(UIRes::USTAttr::Type, &type);
-            return std::make_unique<RecordingControl>(dialog, node, p, type, &journal);
-        };
+        sub->makeControl = RecordEveryControl(&journal);
         ASSERT_TRUE(Open(LayoutModel()));
     }
     // Runs dialog 800 placed in pixels, arranges it with the functions given
@@ -262,11 +265,7 @@ TEST_F(ResizeLayoutTest, FlaggedDialogIsArrangedWhileItOpens)
     bool ran = false;
     zq::ui::SetDialogScript(801, [&](HWND dialog) {
         ran = true;
-        const auto y = [&](LONG units) {
-            RECT r{0, units, 0, units};
-            MapDialogRect(dialog, &r);
-            return r.top;
-        };
+        const auto y = [dialog](LONG units) { return UnitsToPixelsY(dialog, units); };
         const LONG saved = y(38) - y(8);
         const LONG gap = std::max<LONG>(y(80) - y(68) - UIProc::kBottomRowMargin, 0);
         EXPECT_EQ(ClientRect(dialog, 820).top, ClientRect(dialog, 810).top);
@@ -285,11 +284,7 @@ TEST_F(ResizeLayoutTest, GroupCollapseClosesTheHiddenGroup)
     bool ran = false;
     zq::ui::SetDialogScript(900, [&](HWND dialog) {
         ran = true;
-        const auto y = [&](LONG units) {
-            RECT r{0, units, 0, units};
-            MapDialogRect(dialog, &r);
-            return r.top;
-        };
+        const auto y = [dialog](LONG units) { return UnitsToPixelsY(dialog, units); };
         const LONG row = y(50) - y(30);
         EXPECT_EQ(ClientRect(dialog, 910).top, y(10));
         EXPECT_EQ(ClientRect(dialog, 920).top, y(30)) << "a closed group stays";

@@ -3,6 +3,7 @@
 // control of any type that records what the dialog handed it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ private:
     DWORD type_;
     std::vector<std::string>* journal_;
 };
+
+// A control maker that makes a recording control of every node's type.
+inline auto RecordEveryControl(std::vector<std::string>* journal)
+{
+    return [journal](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
+                     UIRes::CUSTControlInfo* node) -> std::unique_ptr<UIProc::CComCtrl> {
+        DWORD type = 0;
+        node->GetAttribute(UIRes::USTAttr::Type, &type);
+        return std::make_unique<RecordingControl>(dialog, node, p, type, journal);
+    };
+}
 
 // The dialog object of a dialog window.
 inline UIProc::CDialogCommon* DialogOf(HWND window)
