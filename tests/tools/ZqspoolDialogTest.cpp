@@ -144,6 +144,25 @@ TEST_F(ZqspoolDialogTest, ButtonThatOpensADialogLeavesTheOpenedDialogInThePictur
     EXPECT_EQ(image.height, 260 + zq::ui::kCaptionBarHeight);
 }
 
+TEST_F(ZqspoolDialogTest, ActionsRunInOrderAndOkEndsWithOk)
+{
+    // A text typed and the focus moved on; OK ends the dialog with 1.
+    const ProcessResult typed = Zqspool({"dialog", "Ink Printer", "301", "--text", "3101=4", "--key", "tab", "--ok"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(typed.out, "result: 1\n");
+    // The opened stamp dialog takes the text after the click; both end with
+    // OK, inner first.
+    const ProcessResult nested = Zqspool(
+        {"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3002=Draft", "--ok"});
+    ASSERT_EQ(nested.exitCode, 0) << nested.err;
+    EXPECT_EQ(nested.out, "result: 1\n");
+    // The stamp dialog has no control 3101: the text was not given to the
+    // poster dialog after the click.
+    const ProcessResult wrong = Zqspool({"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3101=4"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err, "zqspool: dialog: dialog 300 has no control 3101 (--text 3101=4)\n");
+}
+
 TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
 {
     struct Row {
@@ -155,6 +174,8 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
         {{"dialog", "Ink Printer", "999"}, "Ink Printer: the UI style template has no dialog 999"},
         {{"dialog", "Ink Printer", "301", "--click", "4242"}, "dialog 301 has no control 4242 (--click 4242)"},
         {{"dialog", "Ink Printer", "301", "--select", "3101"}, "malformed option --select 3101"},
+        {{"dialog", "Ink Printer", "301", "--click", "3104", "--click", "4242"},
+         "dialog 300 has no control 4242 (--click 4242)"},
         {{"dialog", "Ink Printer", "301", "--key", "f2"}, "malformed option --key f2"},
         {{"dialog", "Ink Printer", "301", "--answer", "maybe"}, "malformed option --answer maybe"},
         {{"dialog", "Ink Printer", "301", "--select", "3104=0"},

@@ -14,6 +14,7 @@
 #include "platform/ui/WindowRenderer.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterPieces.h"
+#include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
 
@@ -217,13 +218,25 @@ private:
         if (action.kind != ActionKind::Key) {
             control = GetDlgItem(dialog, static_cast<int>(action.controlId));
             if (!control) {
-                failure_ = "dialog " + std::to_string(request_.dialogId) + " has no control " +
+                failure_ = "dialog " + std::to_string(DialogId(dialog)) + " has no control " +
                            std::to_string(action.controlId) + " (" + action.option + ")";
                 return;
             }
         }
         if (!Act(dialog, control, action))
             failure_ = "the control refuses " + action.option + " (it is hidden, disabled or of another kind)";
+    }
+
+    static UIProc::CDialogCommon* DialogObject(HWND dialog)
+    {
+        return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
+    }
+
+    // The id of the dialog the window shows (the one an action opened, too).
+    DWORD DialogId(HWND dialog) const
+    {
+        const UIProc::CDialogCommon* object = DialogObject(dialog);
+        return object ? object->GetDialogId() : request_.dialogId;
     }
 
     static bool Act(HWND dialog, HWND control, const Action& action)
@@ -255,14 +268,22 @@ private:
             failure_ = "the picture " + request_.screenshot + " cannot be written: " + error;
     }
 
-    // Through the dialog's own Cancel or OK handling; a dialog that does not
-    // end by it is ended directly.
+    // Through the dialog's own Cancel or OK handling; a dialog without such
+    // a button ends directly, after its controls took OK.
     void End(HWND dialog)
     {
-        const int result = request_.ok && failure_.empty() ? IDOK : IDCANCEL;
+        const bool ok = request_.ok && failure_.empty();
+        const int result = ok ? IDOK : IDCANCEL;
         SendMessageW(dialog, WM_COMMAND, MAKELONG(result, BN_CLICKED), 0);
-        if (IsWindowVisible(dialog))
-            EndDialog(dialog, result);
+        if (!IsWindowVisible(dialog))
+            return;
+        UIProc::CDialogCommon* object = DialogObject(dialog);
+        if (ok && object && !object->OnOK()) {
+            failure_ = "dialog " + std::to_string(DialogId(dialog)) + " refuses OK";
+            EndDialog(dialog, IDCANCEL);
+            return;
+        }
+        EndDialog(dialog, result);
     }
 
     const Request& request_;
