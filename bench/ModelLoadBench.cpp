@@ -115,7 +115,17 @@ struct BenchFolder {
     ~BenchFolder() { fs::remove_all(path); }
 };
 
-std::size_t BuildModel(BenchPaths& paths, DWORD flags, bool expectXml)
+// Every attribute, content and child of a node, as a dialog listing the
+// choices would read them.
+std::size_t ReadWhole(const UICore::CCoreBaseInfo& node)
+{
+    std::size_t read = node.Items().size() + node.TextContent().size();
+    for (const auto& child : node.Children())
+        read += ReadWhole(*child);
+    return read;
+}
+
+std::size_t BuildModel(BenchPaths& paths, DWORD flags, bool expectXml, bool readWhole = false)
 {
     UICore::CModelInfo info;
     if (!info.Load(nullptr, &paths, nullptr, flags) || info.LoadedFromXml() != expectXml)
@@ -126,6 +136,11 @@ std::size_t BuildModel(BenchPaths& paths, DWORD flags, bool expectXml)
     for (auto& [fid, function] : map) {
         function->EnsureElements();
         elements += function->Elements().size();
+        if (!readWhole)
+            continue;
+        elements += ReadWhole(*function);
+        for (const auto& element : function->Elements())
+            elements += ReadWhole(*element);
     }
     return elements;
 }
@@ -148,6 +163,28 @@ void BM_BuildModelFromXml(benchmark::State& state)
         benchmark::DoNotOptimize(BuildModel(paths, UICore::ModelLoadFlags::NoCacheWrite, true));
 }
 BENCHMARK(BM_BuildModelFromXml)->Unit(benchmark::kMillisecond);
+
+// The two above with every node of the map and the lists read whole: nodes
+// from the cache read their records only when first used, so this is the
+// figure when nothing is left unread.
+void BM_BuildModelFromCacheReadWhole(benchmark::State& state)
+{
+    BenchFolder folder;
+    BenchPaths paths(folder.path);
+    BuildModel(paths, 0, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildModel(paths, 0, false, true));
+}
+BENCHMARK(BM_BuildModelFromCacheReadWhole)->Unit(benchmark::kMillisecond);
+
+void BM_BuildModelFromXmlReadWhole(benchmark::State& state)
+{
+    BenchFolder folder;
+    BenchPaths paths(folder.path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildModel(paths, UICore::ModelLoadFlags::NoCacheWrite, true, true));
+}
+BENCHMARK(BM_BuildModelFromXmlReadWhole)->Unit(benchmark::kMillisecond);
 
 // A printer whose stored difference (a tenth of the functions with two more
 // choices) is newer than the model.

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/WideString.h"
 #include "settings/ConfigVocabulary.h"
+#include "settings/ImageNodeBuilder.h"
 
 namespace UICore {
 
@@ -62,8 +64,51 @@ bool LaneMatches(BYTE lane, DWORD e132)
 CCoreBaseInfo::CCoreBaseInfo() = default;
 CCoreBaseInfo::~CCoreBaseInfo() = default;
 
+namespace {
+
+// Filling is rare (once per stage of a node) and quick; one lock for all
+// nodes keeps readers on other threads from seeing half-filled fields.
+std::mutex& FillLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+void CCoreBaseInfo::FillPending(uint8_t stages) const
+{
+    std::lock_guard<std::mutex> guard(FillLock());
+    auto& self = const_cast<CCoreBaseInfo&>(*this);
+    uint8_t pending = pending_.load(std::memory_order_relaxed);
+    // The content is read only after the attributes, and not at all when they failed.
+    if ((stages & kPendingContent) && (pending & kPendingContent))
+        stages |= kPendingAttributes;
+    if ((stages & kPendingAttributes) && (pending & kPendingAttributes)) {
+        self.imageAttributesFailed_ = !ImageNodeBuilder::FillAttributes(self);
+        pending &= static_cast<uint8_t>(~kPendingAttributes);
+        pending_.store(pending, std::memory_order_release);
+    }
+    if ((stages & kPendingContent) && (pending & kPendingContent)) {
+        if (!self.imageAttributesFailed_)
+            ImageNodeBuilder::FillContent(self);
+        pending &= static_cast<uint8_t>(~kPendingContent);
+        pending_.store(pending, std::memory_order_release);
+    }
+    if (pending == 0)
+        self.image_.reset();
+}
+
+void CCoreBaseInfo::DropPending()
+{
+    pending_.store(0, std::memory_order_relaxed);
+    image_.reset();
+    imageAttributesFailed_ = false;
+}
+
 void CCoreBaseInfo::Construct()
 {
+    DropPending();
     items_.clear();
     items_.shrink_to_fit();
     blocks_ = 0;
@@ -78,6 +123,7 @@ void CCoreBaseInfo::Construct()
 
 const CCoreBaseInfo* CCoreBaseInfo::FirstChildOfKind(SHORT kind) const
 {
+    EnsureContent();
     for (const auto& child : children_) {
         if (child->kind_ == kind)
             return child.get();
@@ -97,6 +143,7 @@ CCoreBaseInfo* CCoreBaseInfo::Addressed(SHORT kind)
 
 const CoreAttributeItem* CCoreBaseInfo::FindItem(SHORT attributeId) const
 {
+    EnsureAttributes();
     for (const auto& item : items_) {
         if (item.id == attributeId)
             return &item;
@@ -139,6 +186,7 @@ int CCoreBaseInfo::GetAttributePair(SHORT kind, SHORT id1, LONG* value1, SHORT i
     const CCoreBaseInfo* node = Addressed(kind);
     if (!node || !value1 || !value2)
         return 0;
+    node->EnsureAttributes();
     bool found1 = false;
     bool found2 = false;
     for (const auto& item : node->items_) {
@@ -170,6 +218,7 @@ int CCoreBaseInfo::GetAttributeText(SHORT kind, SHORT attributeId, WCHAR* buffer
 
 CoreAttributeItem* CCoreBaseInfo::AppendItem()
 {
+    EnsureAttributes();
     if (items_.size() == blocks_ * kItemBlock) {
         const DWORD newBlocks = static_cast<DWORD>(items_.size() / kItemBlock + 1);
         try {
@@ -194,18 +243,25 @@ int CCoreBaseInfo::AddAttributeItem(const WCHAR* name, const WCHAR* text)
     return 1;
 }
 
-int CCoreBaseInfo::SetTypedItem(SHORT attributeId, SHORT type, const CoreAttributeItem& value)
+CoreAttributeItem* CCoreBaseInfo::TypedItemForWrite(SHORT attributeId, SHORT type)
 {
     CoreAttributeItem* item = FindItem(attributeId);
     if (!item) {
-        if (!AddAttributeItem(nullptr, nullptr))
-            return 0;
-        item = &items_.back();
-        item->id = attributeId;
-        item->type = type;
-    } else if (item->type != type) {
-        return 0;
+        item = AppendItem();
+        if (item) {
+            item->id = attributeId;
+            item->type = type;
+        }
+        return item;
     }
+    return item->type == type ? item : nullptr;
+}
+
+int CCoreBaseInfo::SetTypedItem(SHORT attributeId, SHORT type, const CoreAttributeItem& value)
+{
+    CoreAttributeItem* item = TypedItemForWrite(attributeId, type);
+    if (!item)
+        return 0;
     if (type == ItemType::Double)
         item->doubleValue = value.doubleValue;
     else if (type == ItemType::Text)
@@ -250,6 +306,7 @@ int CCoreBaseInfo::SetAttributeBool(SHORT attributeId, LONG keywordId)
 
 int CCoreBaseInfo::RemoveAttribute(SHORT attributeId)
 {
+    EnsureAttributes();
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (it->id == attributeId) {
             items_.erase(it);
@@ -264,6 +321,7 @@ int CCoreBaseInfo::GetIntValue(SHORT kind, LONG* value) const
     const CCoreBaseInfo* node = Addressed(kind);
     if (!node || !value || node->contentType_ != ContentInteger)
         return 0;
+    node->EnsureContent();
     *value = node->intContent_;
     return 1;
 }
@@ -273,6 +331,7 @@ int CCoreBaseInfo::GetDoubleValue(SHORT kind, double* value) const
     const CCoreBaseInfo* node = Addressed(kind);
     if (!node || !value || node->contentType_ != ContentDouble)
         return 0;
+    node->EnsureContent();
     *value = node->doubleContent_;
     return 1;
 }
@@ -284,6 +343,7 @@ int CCoreBaseInfo::GetText(SHORT kind, WCHAR* buffer, DWORD capacity) const
     const CCoreBaseInfo* node = Addressed(kind);
     if (!node)
         return 0;
+    node->EnsureContent();
     zq::WideCopyBounded(buffer, capacity, node->text_);
     return 1;
 }
@@ -319,6 +379,7 @@ int CCoreBaseInfo::SetText(SHORT kind, const WCHAR* text)
     CCoreBaseInfo* node = ChildForWrite(kind);
     if (!node)
         return 0;
+    node->EnsureContent();
     node->text_ = text ? text : u"";
     node->ConvertContent();
     return 1;
@@ -329,6 +390,7 @@ int CCoreBaseInfo::SetIntValue(SHORT kind, LONG value)
     CCoreBaseInfo* node = ChildForWrite(kind);
     if (!node)
         return 0;
+    node->EnsureContent();
     node->intContent_ = value;
     node->contentType_ = ContentInteger;
     node->text_.clear();
@@ -340,6 +402,7 @@ int CCoreBaseInfo::SetDoubleValue(SHORT kind, double value)
     CCoreBaseInfo* node = ChildForWrite(kind);
     if (!node)
         return 0;
+    node->EnsureContent();
     node->doubleContent_ = value;
     // The vocabulary types every Value as an integer; a stored double must
     // read back (and be written out) as a double.
@@ -360,12 +423,14 @@ int CCoreBaseInfo::AddChild(CCoreBaseInfo* child)
 {
     if (!child)
         return 0;
+    EnsureContent();
     children_.emplace_back(child);
     return 1;
 }
 
 int CCoreBaseInfo::RemoveChild(CCoreBaseInfo* child)
 {
+    EnsureContent();
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->get() == child) {
             children_.erase(it);
@@ -380,6 +445,7 @@ void CCoreBaseInfo::GetChildrenByKind(std::multimap<WORD, CCoreBaseInfo*>* out) 
     if (!out)
         return;
     out->clear();
+    EnsureContent();
     for (const auto& child : children_)
         out->emplace(static_cast<WORD>(child->kind_), child.get());
 }
@@ -387,6 +453,7 @@ void CCoreBaseInfo::GetChildrenByKind(std::multimap<WORD, CCoreBaseInfo*>* out) 
 bool CCoreBaseInfo::GetRecommendChildren(std::vector<CCoreBaseInfo*>* out) const
 {
     bool any = false;
+    EnsureContent();
     for (const auto& child : children_) {
         if (child->kind_ == NodeKind::Recommend) {
             if (out)
@@ -402,6 +469,7 @@ int CCoreBaseInfo::GetStringChildText(std::u16string* out) const
     const CCoreBaseInfo* child = FirstChildOfKind(NodeKind::String);
     if (!child || !out)
         return 0;
+    child->EnsureContent();
     *out = child->text_.substr(0, kStringChildMax);
     return 1;
 }
@@ -411,6 +479,7 @@ int CCoreBaseInfo::GetLocalizedName(WCHAR* buffer, LONG languageId) const
     if (!buffer)
         return 0;
     const CCoreBaseInfo* first = nullptr;
+    EnsureContent();
     for (const auto& child : children_) {
         if (child->kind_ != NodeKind::Name)
             continue;
@@ -418,12 +487,14 @@ int CCoreBaseInfo::GetLocalizedName(WCHAR* buffer, LONG languageId) const
             first = child.get();
         LONG lang = 0;
         if (child->GetAttribute(kSelfKind, NodeAttr::LangId, &lang) && lang == languageId) {
+            child->EnsureContent();
             zq::WideCopyBounded(buffer, kLocalizedNameCapacity, child->text_);
             return 1;
         }
     }
     if (!first)
         return 0;
+    first->EnsureContent();
     zq::WideCopyBounded(buffer, kLocalizedNameCapacity, first->text_);
     return 1;
 }
@@ -447,6 +518,7 @@ CCoreBaseInfo* CCoreBaseInfo::CopyFrom(const CCoreBaseInfo& source)
 {
     if (&source == this)
         return this;
+    source.EnsureFilled();
     std::vector<CoreAttributeItem> items;
     items.reserve(source.blocks_ * kItemBlock);
     items = source.items_;
@@ -456,6 +528,7 @@ CCoreBaseInfo* CCoreBaseInfo::CopyFrom(const CCoreBaseInfo& source)
         copy->CopyFrom(*child);
         children.push_back(std::move(copy));
     }
+    DropPending();
     items_ = std::move(items);
     if (items_.capacity() < source.blocks_ * kItemBlock)
         items_.reserve(source.blocks_ * kItemBlock);

@@ -3,7 +3,9 @@
 // children. Functions, elements and prohibition rules all derive from it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -13,6 +15,9 @@
 #include "platform/WinTypes.h"
 
 namespace UICore {
+
+class ImageNodeBuilder;
+struct ModelImageTables;
 
 // Kind argument that addresses the node itself instead of a child.
 constexpr SHORT kSelfKind = 1;
@@ -104,22 +109,75 @@ public:
     const CCoreBaseInfo* FirstChildOfKind(SHORT kind) const;
 
     SHORT Kind() const { return kind_; }
-    void SetKind(SHORT kind) { kind_ = kind; }
+    void SetKind(SHORT kind)
+    {
+        EnsureFilled();
+        kind_ = kind;
+    }
     SHORT ContentType() const { return contentType_; }
-    void SetContentType(SHORT type) { contentType_ = type; }
+    void SetContentType(SHORT type)
+    {
+        EnsureFilled();
+        contentType_ = type;
+    }
     const std::u16string& Name() const { return name_; }
-    const std::u16string& TextContent() const { return text_; }
-    const std::vector<CoreAttributeItem>& Items() const { return items_; }
-    DWORD ItemCapacity() const { return blocks_ * kItemBlock; }
-    const std::list<std::unique_ptr<CCoreBaseInfo>>& Children() const { return children_; }
+    const std::u16string& TextContent() const
+    {
+        EnsureContent();
+        return text_;
+    }
+    const std::vector<CoreAttributeItem>& Items() const
+    {
+        EnsureAttributes();
+        return items_;
+    }
+    DWORD ItemCapacity() const
+    {
+        EnsureAttributes();
+        return blocks_ * kItemBlock;
+    }
+    const std::list<std::unique_ptr<CCoreBaseInfo>>& Children() const
+    {
+        EnsureContent();
+        return children_;
+    }
 
 protected:
     static constexpr DWORD kItemBlock = 5;
 
 private:
+    friend class ImageNodeBuilder;
+
+    // A node built from a compiled image may be filled on first use: it then
+    // keeps the image and its record, and its attributes, and its content and
+    // children, are read from the record the first time anything reads or
+    // changes them, exactly as they would have been at build time.
+    static constexpr uint8_t kPendingAttributes = 1, kPendingContent = 2;
+    void EnsureAttributes() const
+    {
+        if (pending_.load(std::memory_order_acquire) & kPendingAttributes)
+            FillPending(kPendingAttributes);
+    }
+    void EnsureContent() const
+    {
+        if (pending_.load(std::memory_order_acquire) & kPendingContent)
+            FillPending(kPendingContent);
+    }
+    void EnsureFilled() const
+    {
+        if (pending_.load(std::memory_order_acquire) != 0)
+            FillPending(kPendingAttributes | kPendingContent);
+    }
+    void FillPending(uint8_t stages) const;
+    // Forgets the record a node would be filled from (its fields are being replaced).
+    void DropPending();
+
     const CoreAttributeItem* FindItem(SHORT attributeId) const;
     CoreAttributeItem* FindItem(SHORT attributeId);
     CoreAttributeItem* AppendItem();
+    // The item a typed setter writes: the existing one of that id when it has
+    // the type, a new one when the id is missing; null otherwise.
+    CoreAttributeItem* TypedItemForWrite(SHORT attributeId, SHORT type);
     int SetTypedItem(SHORT attributeId, SHORT type, const CoreAttributeItem& value);
     CCoreBaseInfo* ChildForWrite(SHORT kind);
     void ConvertContent();
@@ -133,6 +191,12 @@ private:
     std::u16string name_;
     SHORT kind_ = -1;
     SHORT contentType_ = 0;
+    // The image a pending node is filled from; released once it is filled.
+    std::shared_ptr<const ModelImageTables> image_;
+    DWORD imageOptions_ = 0;
+    WORD imageRecord_ = 0;
+    bool imageAttributesFailed_ = false;
+    mutable std::atomic<uint8_t> pending_{0};
 };
 
 // The node's `eid`; 0 when it has none (or no node).

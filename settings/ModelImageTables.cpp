@@ -50,6 +50,30 @@ bool ModelImageTables::Text(uint32_t index, std::u16string* text) const
                      static_cast<uint32_t>(data.size()), index, text);
 }
 
+ModelImageAttrSpan ModelImageTables::AttributeList(uint32_t nodeIndex) const
+{
+    const SModelImageNode* n = Node(nodeIndex);
+    if (!n || n->attrList == ModelImageFormat::kNone)
+        return {};
+    const SModelImageAttr* count = Attr(n->attrList);
+    if (!count || count->type != ModelImageFormat::kAttrCount || count->second == 0 ||
+        static_cast<uint32_t>(n->attrList) + count->second > attrs.size())
+        return {};
+    return {count + 1, static_cast<uint32_t>(count->second - 1)};
+}
+
+const SModelImageAttr* ModelImageTables::ValueRecord(uint32_t index, uint16_t type) const
+{
+    const SModelImageNode* n = Node(index);
+    if (!n || !IsElementRecord(*n) || n->firstChild == ModelImageFormat::kNone)
+        return nullptr;
+    const SModelImageNode* text = Node(n->firstChild);
+    if (!text || text->kind != ModelImageFormat::kNodeText || text->attrList == ModelImageFormat::kNone)
+        return nullptr;
+    const SModelImageAttr* value = Attr(text->attrList);
+    return value && value->type == type ? value : nullptr;
+}
+
 } // namespace UICore
 
 namespace UICore {

@@ -10,6 +10,12 @@
 
 namespace UICore {
 
+// The attribute records of an element's list, its count record left out.
+struct ModelImageAttrSpan {
+    const SModelImageAttr* first = nullptr;
+    uint32_t count = 0;
+};
+
 struct ModelImageTables {
     std::vector<SModelImageNode> nodes;
     std::vector<SModelImageAttr> attrs;
@@ -23,6 +29,10 @@ struct ModelImageTables {
     // The text of a string record, read by its stored length and never beyond
     // its slot; false when the record or its slot is not valid.
     bool Text(uint32_t index, std::u16string* text) const;
+    // Empty when the element has no list or its list runs past the table.
+    ModelImageAttrSpan AttributeList(uint32_t nodeIndex) const;
+    // The value record of an element's text child, when it has that type.
+    const SModelImageAttr* ValueRecord(uint32_t index, uint16_t type) const;
 };
 
 // A vocabulary element record, with or without attributes.

@@ -18,6 +18,7 @@
 #include "settings/CoreFunction.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/CoreProhibitInfo.h"
+#include "settings/ImageNodeBuilder.h"
 #include "settings/ModelInfoXmlHandler.h"
 
 namespace UICore {
@@ -61,7 +62,18 @@ bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& bytes)
 
 } // namespace
 
-CModelInfoBinHandler::CModelInfoBinHandler()
+namespace {
+
+// The tables of a handler without an image, shared by all of them.
+const std::shared_ptr<const ModelImageTables>& NoTables()
+{
+    static const std::shared_ptr<const ModelImageTables> empty = std::make_shared<const ModelImageTables>();
+    return empty;
+}
+
+} // namespace
+
+CModelInfoBinHandler::CModelInfoBinHandler() : tables_(NoTables())
 {
     header_.magic = F::kMagic;
     header_.formatVersion = F::kFormatVersion;
@@ -74,7 +86,7 @@ CModelInfoBinHandler::~CModelInfoBinHandler()
 
 void CModelInfoBinHandler::Clear()
 {
-    tables_ = ModelImageTables{};
+    tables_ = NoTables();
     header_.nodeCount = 0;
     header_.attrCount = 0;
     header_.stringCount = 0;
@@ -173,8 +185,12 @@ HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)
     }
     if (!ImageTreeIsSound(tables.nodes.data(), header.nodeCount))
         return S_FALSE;
+    try {
+        tables_ = std::make_shared<const ModelImageTables>(std::move(tables));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     header_ = header;
-    tables_ = std::move(tables);
     return S_OK;
 }
 
@@ -197,14 +213,14 @@ HRESULT CModelInfoBinHandler::IndexSections()
 {
     if (!loaded_)
         return S_FALSE;
-    if (tables_.nodes.empty())
+    if (tables_->nodes.empty())
         return E_FAIL;
     modelInfo_ = functionInfo_ = prohibitInfo_ = priorityInfo_ = F::kNone;
-    const SModelImageNode& root = tables_.nodes[0];
-    if (!HasChildBlock(root, tables_.nodes.size()))
+    const SModelImageNode& root = tables_->nodes[0];
+    if (!HasChildBlock(root, tables_->nodes.size()))
         return S_FALSE;
     for (uint32_t i = 0; i < root.childCount; ++i) {
-        const SModelImageNode* child = tables_.Node(root.firstChild + i);
+        const SModelImageNode* child = tables_->Node(root.firstChild + i);
         if (!child || !IsElementRecord(*child))
             continue;
         WORD index = static_cast<WORD>(root.firstChild + i);
@@ -219,7 +235,7 @@ HRESULT CModelInfoBinHandler::IndexSections()
     for (WORD section : {modelInfo_, functionInfo_, prohibitInfo_, priorityInfo_}) {
         if (section == F::kNone)
             continue;
-        if (!HasChildBlock(tables_.nodes[section], tables_.nodes.size()))
+        if (!HasChildBlock(tables_->nodes[section], tables_->nodes.size()))
             return S_FALSE;
     }
     return S_OK;
@@ -255,21 +271,24 @@ HRESULT CModelInfoBinHandler::BuildFromXml(CModelInfoXmlHandler* xml)
     hr = xml->BuildTables(nullptr, &nodeCount, nullptr, &attrCount, nullptr, &stringCount, nullptr, &dataSize);
     if (hr != S_OK)
         return FAILED(hr) ? hr : E_FAIL;
+    std::shared_ptr<ModelImageTables> built;
     try {
-        tables_.nodes.resize(nodeCount);
-        tables_.attrs.resize(attrCount);
-        tables_.strings.resize(stringCount);
-        tables_.data.resize(dataSize);
+        built = std::make_shared<ModelImageTables>();
+        built->nodes.resize(nodeCount);
+        built->attrs.resize(attrCount);
+        built->strings.resize(stringCount);
+        built->data.resize(dataSize);
     } catch (const std::bad_alloc&) {
         Clear();
         return E_OUTOFMEMORY;
     }
-    hr = xml->BuildTables(tables_.nodes.data(), &nodeCount, tables_.attrs.data(), &attrCount, tables_.strings.data(),
-                          &stringCount, tables_.data.data(), &dataSize);
+    hr = xml->BuildTables(built->nodes.data(), &nodeCount, built->attrs.data(), &attrCount, built->strings.data(),
+                          &stringCount, built->data.data(), &dataSize);
     if (hr != S_OK) {
         Clear();
         return FAILED(hr) ? hr : E_FAIL;
     }
+    tables_ = std::move(built);
     header_.nodeCount = nodeCount;
     header_.attrCount = attrCount;
     header_.stringCount = stringCount;
@@ -292,8 +311,8 @@ HRESULT CModelInfoBinHandler::ConvertToXml(CModelInfoXmlHandler* xml) const
     HRESULT hr = xml->EnsureNamespace();
     if (hr != S_OK)
         return hr;
-    return xml->BuildFromBinary(tables_.nodes.data(), header_.nodeCount, tables_.attrs.data(), header_.attrCount,
-                                tables_.strings.data(), header_.stringCount, tables_.data.data(), header_.dataSize);
+    return xml->BuildFromBinary(tables_->nodes.data(), header_.nodeCount, tables_->attrs.data(), header_.attrCount,
+                                tables_->strings.data(), header_.stringCount, tables_->data.data(), header_.dataSize);
 }
 
 std::vector<uint8_t> CModelInfoBinHandler::ImageBytes() const
@@ -306,10 +325,10 @@ std::vector<uint8_t> CModelInfoBinHandler::ImageBytes() const
             out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
     };
     append(&header_, sizeof header_);
-    append(tables_.nodes.data(), tables_.nodes.size() * sizeof(SModelImageNode));
-    append(tables_.attrs.data(), tables_.attrs.size() * sizeof(SModelImageAttr));
-    append(tables_.strings.data(), tables_.strings.size() * sizeof(SModelImageString));
-    append(tables_.data.data(), tables_.data.size());
+    append(tables_->nodes.data(), tables_->nodes.size() * sizeof(SModelImageNode));
+    append(tables_->attrs.data(), tables_->attrs.size() * sizeof(SModelImageAttr));
+    append(tables_->strings.data(), tables_->strings.size() * sizeof(SModelImageString));
+    append(tables_->data.data(), tables_->data.size());
     return out;
 }
 
@@ -346,22 +365,10 @@ int CModelInfoBinHandler::SaveFile(LPCWSTR path) const
     }
 }
 
-CModelInfoBinHandler::AttributeSpan CModelInfoBinHandler::AttributeList(WORD nodeIndex) const
-{
-    const SModelImageNode* n = tables_.Node(nodeIndex);
-    if (!n || n->attrList == F::kNone)
-        return {};
-    const SModelImageAttr* count = tables_.Attr(n->attrList);
-    if (!count || count->type != F::kAttrCount || count->second == 0 ||
-        static_cast<uint32_t>(n->attrList) + count->second > tables_.attrs.size())
-        return {};
-    return {count + 1, static_cast<uint32_t>(count->second - 1)};
-}
-
 const SModelImageAttr* CModelInfoBinHandler::FindAttributeRecord(WORD nodeIndex, uint16_t type,
                                                                  uint16_t attributeId) const
 {
-    const AttributeSpan list = AttributeList(nodeIndex);
+    const ModelImageAttrSpan list = tables_->AttributeList(nodeIndex);
     for (uint32_t i = 0; i < list.count; ++i) {
         if (list.first[i].type == type && list.first[i].second == attributeId)
             return &list.first[i];
@@ -380,13 +387,13 @@ bool CModelInfoBinHandler::FirstMagnitude(WORD nodeIndex, uint16_t attributeId, 
 
 int CModelInfoBinHandler::GetPriorityList(std::vector<DWORD>* fids) const
 {
-    if (fids == nullptr || !loaded_ || priorityInfo_ == F::kNone || tables_.attrs.empty())
+    if (fids == nullptr || !loaded_ || priorityInfo_ == F::kNone || tables_->attrs.empty())
         return 0;
     fids->clear();
-    const SModelImageNode& section = tables_.nodes[priorityInfo_];
+    const SModelImageNode& section = tables_->nodes[priorityInfo_];
     for (uint32_t i = 0; i < section.childCount; ++i) {
         WORD index = static_cast<WORD>(section.firstChild + i);
-        const SModelImageNode* child = tables_.Node(index);
+        const SModelImageNode* child = tables_->Node(index);
         if (!child || child->kind != F::kNodeElementWithAttributes ||
             static_cast<SHORT>(child->id) != ElementKind::Function)
             continue;
@@ -398,9 +405,9 @@ int CModelInfoBinHandler::GetPriorityList(std::vector<DWORD>* fids) const
 
 HRESULT CModelInfoBinHandler::CheckValueQuery(WORD index) const
 {
-    if (tables_.nodes.empty())
+    if (tables_->nodes.empty())
         return E_FAIL;
-    return index < tables_.nodes.size() ? S_OK : E_INVALIDARG;
+    return index < tables_->nodes.size() ? S_OK : E_INVALIDARG;
 }
 
 const SModelImageString* CModelInfoBinHandler::ValueString(WORD index, uint16_t type, uint32_t kind) const
@@ -408,29 +415,13 @@ const SModelImageString* CModelInfoBinHandler::ValueString(WORD index, uint16_t 
     const SModelImageAttr* value = TextValueRecord(index, type);
     if (!value || value->first32 == F::kNone)
         return nullptr;
-    const SModelImageString* s = tables_.String(value->first32);
+    const SModelImageString* s = tables_->String(value->first32);
     return s && s->kind == kind ? s : nullptr;
-}
-
-bool CModelInfoBinHandler::TextValue(WORD index, std::u16string* text) const
-{
-    const SModelImageAttr* value = TextValueRecord(index, F::kValueString);
-    if (!value || value->first32 == F::kNone)
-        return false;
-    const SModelImageString* s = tables_.String(value->first32);
-    return s && s->kind == F::kStringText && tables_.Text(value->first32, text);
 }
 
 const SModelImageAttr* CModelInfoBinHandler::TextValueRecord(WORD index, uint16_t type) const
 {
-    const SModelImageNode* n = tables_.Node(index);
-    if (!n || !IsElementRecord(*n) || n->firstChild == F::kNone)
-        return nullptr;
-    const SModelImageNode* text = tables_.Node(n->firstChild);
-    if (!text || text->kind != F::kNodeText || text->attrList == F::kNone)
-        return nullptr;
-    const SModelImageAttr* value = tables_.Attr(text->attrList);
-    return value && value->type == type ? value : nullptr;
+    return tables_->ValueRecord(index, type);
 }
 
 HRESULT CModelInfoBinHandler::GetNodeInt(WORD index, DWORD* magnitude, LONG* sign) const
@@ -470,7 +461,7 @@ HRESULT CModelInfoBinHandler::GetNodeText(WORD index, WCHAR* buffer, DWORD capac
     const SModelImageString* s = ValueString(index, F::kValueString, F::kStringText);
     if (!s || s->length >= capacity)
         return S_FALSE;  // no room for the text and its terminator
-    std::memcpy(buffer, tables_.data.data() + s->offset, static_cast<std::size_t>(s->length) * 2);
+    std::memcpy(buffer, tables_->data.data() + s->offset, static_cast<std::size_t>(s->length) * 2);
     buffer[s->length] = 0;
     *length = s->length;
     *slotSize = s->slotSize;
@@ -488,7 +479,7 @@ HRESULT CModelInfoBinHandler::GetNodeBinary(WORD index, BYTE* buffer, DWORD capa
     if (!s || s->length > capacity)
         return S_FALSE;
     if (s->length > 0)
-        std::memcpy(buffer, tables_.data.data() + s->offset, s->length);
+        std::memcpy(buffer, tables_->data.data() + s->offset, s->length);
     *length = s->length;
     *slotSize = s->slotSize;
     return S_OK;
@@ -501,156 +492,11 @@ HRESULT CModelInfoBinHandler::GetNodeBinary(WORD index, BYTE* buffer, DWORD capa
 
 namespace UICore {
 
-namespace {
-
-constexpr SHORT kElementDisable = 13;
-
-LONG SignedValue(const SModelImageAttr& record)
-{
-    return static_cast<LONG>(static_cast<int64_t>(record.first32) * static_cast<int32_t>(record.second32));
-}
-
-double WidenedFloat(uint32_t bits)
-{
-    return static_cast<double>(std::bit_cast<float>(bits));
-}
-
-} // namespace
-
-bool CModelInfoBinHandler::SetIdentity(CCoreBaseInfo* node, const SModelImageNode& record) const
-{
-    if (IsElementRecord(record)) {
-        const WCHAR* name = nullptr;
-        std::size_t length = 0;
-        WORD contentType = 0;
-        if (!ElementNameFromId(static_cast<SHORT>(record.id), &name, &length, &contentType))
-            return false;
-        node->SetKind(static_cast<SHORT>(record.id));
-        node->SetContentType(static_cast<SHORT>(contentType));
-        node->SetName(u"");
-        return true;
-    }
-    if (record.kind != F::kNodeCustomElement && record.kind != F::kNodeCustomElementWithAttributes)
-        return false;
-    const SModelImageAttr* nameRecord = tables_.Attr(record.id);
-    std::u16string name;
-    if (!nameRecord || nameRecord->type != F::kValueString || !tables_.Text(nameRecord->first32, &name))
-        return false;
-    node->SetKind(kVocabularyCustomId);
-    node->SetContentType(ContentNone);
-    node->SetName(name.c_str());
-    return true;
-}
-
-bool CModelInfoBinHandler::SetAttributes(CCoreBaseInfo* node, WORD index) const
-{
-    const AttributeSpan list = AttributeList(index);
-    std::u16string& name = scratchName_;
-    std::u16string& text = scratchText_;
-    for (uint32_t i = 0; i < list.count; ++i) {
-        const SModelImageAttr& a = list.first[i];
-        const SHORT id = static_cast<SHORT>(a.second);
-        switch (a.type) {
-        case F::kAttrCustom:
-            if (!tables_.Text(a.first32, &name) || !tables_.Text(a.second32, &text))
-                return false;
-            node->AddAttributeItem(name.c_str(), text.c_str());
-            break;
-        case F::kAttrInteger:
-            node->SetAttributeInt(kSelfKind, id, SignedValue(a));
-            break;
-        case F::kAttrFloat:
-            node->SetAttributeDouble(id, WidenedFloat(a.first32));
-            break;
-        case F::kAttrText:
-            if (!tables_.Text(a.first32, &text))
-                return false;
-            node->SetAttributeText(id, text.c_str());
-            break;
-        case F::kAttrKeyword:
-            node->SetAttributeBool(id, static_cast<LONG>(a.first32));
-            break;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-bool CModelInfoBinHandler::SkipsChild(const SModelImageNode& child, bool underFunction) const
-{
-    if (!IsElementRecord(child))
-        return false;
-    const SHORT id = static_cast<SHORT>(child.id);
-    if (underFunction && id == ElementKind::Element)
-        return true;  // a function's elements load on demand
-    if ((loadOptions_ & ModelLoadFlags::SkipDisable) && id == kElementDisable)
-        return true;
-    return !underFunction && (loadOptions_ & ModelLoadFlags::SkipRecommend) && id == NodeKind::Recommend;
-}
-
-bool CModelInfoBinHandler::BuildChildren(CCoreBaseInfo* node, const SModelImageNode& record) const
-{
-    if (record.firstChild == F::kNone)
-        return true;
-    const bool underFunction = IsElementRecord(record) && static_cast<SHORT>(record.id) == ElementKind::Function;
-    for (uint32_t i = 0; i < record.childCount; ++i) {
-        const WORD index = static_cast<WORD>(record.firstChild + i);
-        const SModelImageNode* child = tables_.Node(index);
-        if (!child)
-            return true;  // the loaded tree never points past its table
-        if (SkipsChild(*child, underFunction))
-            continue;
-        CCoreBaseInfo* built = new (std::nothrow) CCoreBaseInfo();
-        if (!built)
-            return false;
-        BuildNode(built, index);
-        node->AddChild(built);
-    }
-    return true;
-}
-
-bool CModelInfoBinHandler::SetContent(CCoreBaseInfo* node, WORD index, const SModelImageNode& record) const
-{
-    switch (node->ContentType()) {
-    case ContentInteger: {
-        DWORD magnitude = 0;
-        LONG sign = 1;
-        if (GetNodeInt(index, &magnitude, &sign) == S_OK)
-            node->SetIntValue(kSelfKind, static_cast<LONG>(static_cast<int64_t>(magnitude) * sign));
-        return true;
-    }
-    case ContentDouble: {
-        DWORD bits = 0;
-        if (GetNodeFloat(index, &bits) == S_OK)
-            node->SetDoubleValue(kSelfKind, WidenedFloat(bits));
-        return true;
-    }
-    case ContentText:
-        // The whole text, as the XML source gives it: a fixed buffer would
-        // drop a long one.
-        if (TextValue(index, &scratchText_))
-            node->SetText(kSelfKind, scratchText_.c_str());
-        return true;
-    case ContentBinary:
-        return true;
-    default:
-        return BuildChildren(node, record);
-    }
-}
-
 int CModelInfoBinHandler::BuildNode(CCoreBaseInfo* node, WORD index) const
 {
-    if (!loaded_ || node == nullptr || index == F::kNone || tables_.nodes.empty() || tables_.attrs.empty())
+    if (!loaded_)
         return 0;
-    const SModelImageNode* record = tables_.Node(index);
-    if (!record || !SetIdentity(node, *record))
-        return 0;
-    const bool withAttributes =
-        record->kind == F::kNodeElementWithAttributes || record->kind == F::kNodeCustomElementWithAttributes;
-    if (withAttributes && !SetAttributes(node, index))
-        return 0;
-    return SetContent(node, index, *record) ? 1 : 0;
+    return ImageNodeBuilder(tables_, loadOptions_).Build(node, index);
 }
 
 } // namespace UICore
@@ -661,7 +507,7 @@ namespace UICore {
 
 bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
 {
-    const SModelImageNode* n = tables_.Node(index);
+    const SModelImageNode* n = tables_->Node(index);
     return n && n->kind == F::kNodeElementWithAttributes && static_cast<SHORT>(n->id) == elementId;
 }
 
@@ -670,7 +516,7 @@ bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
 const std::vector<WORD>* CModelInfoBinHandler::FunctionEntries(DWORD fid) const
 {
     if (!functionsIndexed_) {
-        const SModelImageNode& section = tables_.nodes[functionInfo_];
+        const SModelImageNode& section = tables_->nodes[functionInfo_];
         for (uint32_t i = 0; i < section.childCount; ++i) {
             const WORD index = static_cast<WORD>(section.firstChild + i);
             DWORD entryFid = 0;
@@ -699,9 +545,10 @@ void CModelInfoBinHandler::ForEachFunctionEntry(DWORD fid, Visit visit) const
 int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA,
                                            DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
 {
-    if (map == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_.attrs.empty())
+    if (map == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_->attrs.empty())
         return 0;
-    const SModelImageNode& section = tables_.nodes[functionInfo_];
+    const ImageNodeBuilder builder(tables_, loadOptions_);
+    const SModelImageNode& section = tables_->nodes[functionInfo_];
     for (uint32_t i = 0; i < section.childCount; ++i) {
         const WORD index = static_cast<WORD>(section.firstChild + i);
         DWORD fid = 0;
@@ -712,7 +559,7 @@ int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<D
         std::unique_ptr<CCoreFunction> function(new (std::nothrow) CCoreFunction());
         if (!function)
             return 0;
-        BuildNode(function.get(), index);
+        builder.BuildOnDemand(function.get(), index);
         function->SetUpLoaded(fid, unitA, unitB, region, snapshotHolder);
         (*map)[fid] = std::move(function);
     }
@@ -721,13 +568,14 @@ int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<D
 
 int CModelInfoBinHandler::GetElementList(DWORD fid, NodeList* list)
 {
-    if (list == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_.attrs.empty())
+    if (list == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_->attrs.empty())
         return 0;
     int found = 0;
+    const ImageNodeBuilder builder(tables_, loadOptions_);
     // The first entry of the fid is the function's; later ones are not read.
     ForEachFunctionEntry(fid, [&](WORD entry) {
         found = 1;
-        const SModelImageNode& record = tables_.nodes[entry];
+        const SModelImageNode& record = tables_->nodes[entry];
         for (uint32_t i = 0; i < record.childCount; ++i) {
             const WORD index = static_cast<WORD>(record.firstChild + i);
             if (!IsEntryRecord(index, ElementKind::Element))
@@ -737,7 +585,7 @@ int CModelInfoBinHandler::GetElementList(DWORD fid, NodeList* list)
                 found = 0;
                 return false;
             }
-            BuildNode(element.get(), index);
+            builder.BuildOnDemand(element.get(), index);
             list->push_back(std::move(element));
         }
         return false;
@@ -747,13 +595,13 @@ int CModelInfoBinHandler::GetElementList(DWORD fid, NodeList* list)
 
 CCoreItemInfo* CModelInfoBinHandler::GetElement(DWORD fid, DWORD eid)
 {
-    if (!loaded_ || functionInfo_ == F::kNone || tables_.attrs.empty())
+    if (!loaded_ || functionInfo_ == F::kNone || tables_->attrs.empty())
         return nullptr;
     WORD hit = F::kNone;
     // A fid may have several entries: an eid missing from one is looked for
     // in the next.
     ForEachFunctionEntry(fid, [&](WORD entry) {
-        const SModelImageNode& record = tables_.nodes[entry];
+        const SModelImageNode& record = tables_->nodes[entry];
         for (uint32_t i = 0; i < record.childCount && hit == F::kNone; ++i) {
             const WORD index = static_cast<WORD>(record.firstChild + i);
             DWORD entryEid = 0;
@@ -773,14 +621,14 @@ CCoreItemInfo* CModelInfoBinHandler::GetElement(DWORD fid, DWORD eid)
 
 int CModelInfoBinHandler::GetProhibitList(ProhibitList* list)
 {
-    if (list == nullptr || !loaded_ || prohibitInfo_ == F::kNone || tables_.attrs.empty())
+    if (list == nullptr || !loaded_ || prohibitInfo_ == F::kNone || tables_->attrs.empty())
         return 0;
     if (loadOptions_ & ModelLoadFlags::SkipProhibit)
         return 1;
-    const SModelImageNode& section = tables_.nodes[prohibitInfo_];
+    const SModelImageNode& section = tables_->nodes[prohibitInfo_];
     for (uint32_t i = 0; i < section.childCount; ++i) {
         const WORD index = static_cast<WORD>(section.firstChild + i);
-        const SModelImageNode* child = tables_.Node(index);
+        const SModelImageNode* child = tables_->Node(index);
         if (!child || !IsElementRecord(*child) || static_cast<SHORT>(child->id) != ElementKind::Prohibit)
             continue;
         std::unique_ptr<CCoreProhibitInfo> rule(new (std::nothrow) CCoreProhibitInfo());
@@ -795,7 +643,7 @@ int CModelInfoBinHandler::GetProhibitList(ProhibitList* list)
 
 CCoreBaseInfo* CModelInfoBinHandler::GetModelInfoNode()
 {
-    if (!loaded_ || modelInfo_ == F::kNone || tables_.attrs.empty())
+    if (!loaded_ || modelInfo_ == F::kNone || tables_->attrs.empty())
         return nullptr;
     CCoreBaseInfo* node = new (std::nothrow) CCoreBaseInfo();
     if (node)
@@ -817,7 +665,7 @@ int CModelInfoBinHandler::WriteElements(DWORD fid, const NodeList& list, DWORD v
     const DWORD options = loadOptions_;
     const bool wasLoaded = loaded_ != 0;
     const SModelImageHeader header = header_;
-    ModelImageTables tables = std::move(tables_);
+    std::shared_ptr<const ModelImageTables> tables = tables_;
     if (BuildFromXml(&document) != S_OK) {
         header_ = header;
         tables_ = std::move(tables);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,7 +98,7 @@ public:
 
     bool IsLoaded() const { return loaded_ != 0; }
     const SModelImageHeader& Header() const { return header_; }
-    const ModelImageTables& Tables() const { return tables_; }
+    const ModelImageTables& Tables() const { return *tables_; }
     WORD ModelInfoSection() const { return modelInfo_; }
     WORD FunctionInfoSection() const { return functionInfo_; }
     WORD ProhibitInfoSection() const { return prohibitInfo_; }
@@ -107,21 +108,9 @@ public:
     const SModelImageAttr* FindAttributeRecord(WORD nodeIndex, uint16_t type, uint16_t attributeId) const;
 
 private:
-    struct AttributeSpan {
-        const SModelImageAttr* first = nullptr;
-        uint32_t count = 0;
-    };
-    // The attribute records of an element's list, count record left out;
-    // empty when the element has none or its list runs past the table.
-    AttributeSpan AttributeList(WORD nodeIndex) const;
     // The magnitude of the element's first integer record of that attribute id.
     bool FirstMagnitude(WORD nodeIndex, uint16_t attributeId, DWORD* magnitude) const;
     bool IsEntryRecord(WORD index, SHORT elementId) const;
-    bool SetIdentity(CCoreBaseInfo* node, const SModelImageNode& record) const;
-    bool SetAttributes(CCoreBaseInfo* node, WORD index) const;
-    bool SetContent(CCoreBaseInfo* node, WORD index, const SModelImageNode& record) const;
-    bool BuildChildren(CCoreBaseInfo* node, const SModelImageNode& record) const;
-    bool SkipsChild(const SModelImageNode& child, bool underFunction) const;
     // The Function entries of the FunctionInfo section whose fid is the given one.
     template <typename Visit>
     void ForEachFunctionEntry(DWORD fid, Visit visit) const;
@@ -131,15 +120,15 @@ private:
     HRESULT FinishLoad(HRESULT parsed);
     HRESULT CheckValueQuery(WORD index) const;
     const SModelImageString* ValueString(WORD index, uint16_t type, uint32_t kind) const;
-    // The text of an element's text child, whatever its length.
-    bool TextValue(WORD index, std::u16string* text) const;
     // The value record of an element's text child, with its type checked.
     const SModelImageAttr* TextValueRecord(WORD index, uint16_t type) const;
 
     DWORD loadOptions_ = 0;
     DWORD loaded_ = 0;
     SModelImageHeader header_{};
-    ModelImageTables tables_;
+    // Never changed in place once loaded: nodes that fill themselves on first
+    // use share it, and outlive a reload or the handler.
+    std::shared_ptr<const ModelImageTables> tables_;
     WORD modelInfo_ = ModelImageFormat::kNone;
     WORD functionInfo_ = ModelImageFormat::kNone;
     WORD prohibitInfo_ = ModelImageFormat::kNone;
@@ -148,10 +137,6 @@ private:
     // tables it points into change.
     mutable std::unordered_map<DWORD, std::vector<WORD>> functionEntries_;
     mutable bool functionsIndexed_ = false;
-    // Texts on their way from the records into nodes, kept between nodes so
-    // that thousands of them do not each allocate a copy.
-    mutable std::u16string scratchName_;
-    mutable std::u16string scratchText_;
 };
 
 } // namespace UICore

@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "settings/ConfigVocabulary.h"
 #include "settings/CoreFunction.h"
@@ -199,6 +201,32 @@ std::size_t CountKind(const CCoreBaseInfo& node, SHORT kind)
     return n;
 }
 
+// A source's function map and every element list, as built, before anything reads them.
+struct BuiltModel {
+    FunctionMap map;
+    std::map<DWORD, NodeList> lists;
+};
+
+BuiltModel BuildModel(IModelInfoHandler& source)
+{
+    BuiltModel model;
+    EXPECT_EQ(source.BuildFunctionMap(&model.map, nullptr, 10, 20, u'W', nullptr), 1);
+    for (const auto& [fid, function] : model.map)
+        EXPECT_EQ(source.GetElementList(fid, &model.lists[fid]), 1) << fid;
+    return model;
+}
+
+std::string Describe(const BuiltModel& model)
+{
+    std::ostringstream out;
+    for (const auto& [fid, function] : model.map) {
+        out << "F" << fid << " " << Describe(function.get(), KeepAll) << "\n";
+        for (const auto& element : model.lists.at(fid))
+            out << "  " << Describe(element.get(), KeepAll) << "\n";
+    }
+    return out.str();
+}
+
 } // namespace
 
 TEST(ModelInfoBinNodeTest, ImageAnswersAsItsXmlUnderEveryLoadOption)
@@ -389,6 +417,7 @@ TEST(ModelInfoBinNodeTest, DamagedRecordsStopTheBuildInsideTheImage)
     ASSERT_EQ(badString->GetElementList(1, &elements), 1);
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_EQ(GetNodeEid(elements.front().get()), 3u);
+    EXPECT_EQ(Describe(elements.front().get(), KeepAll), Describe(&node, KeepAll)) << "listed as built";
 
     // An element id outside the vocabulary builds nothing (kind -1) but stays a child.
     auto badKind = Patched(*image, [&](SModelImageNode* nodes, SModelImageAttr*) { nodes[element].id = 999; });
@@ -479,4 +508,50 @@ TEST(ModelInfoBinNodeTest, EntryMatchesUseTheMagnitudeAttributesKeepTheSign)
     ASSERT_EQ(element->FirstChildOfKind(NodeKind::Value)->GetIntValue(kSelfKind, &value), 1);
     EXPECT_EQ(value, -7);
     EXPECT_EQ(image->GetElement(static_cast<DWORD>(-5), 3), nullptr);
+}
+
+TEST(ModelInfoBinNodeTest, ListedNodesReadTheirImageAfterItsHandlerMovedOnOrWentAway)
+{
+    CModelInfoXmlHandler xml;
+    ASSERT_EQ(zq::test::LoadText(kFlagsModel, xml), S_OK);
+    const std::string expected = Describe(BuildModel(xml));
+
+    auto image = ImageOf(kFlagsModel, 0);
+    const BuiltModel fromImage = BuildModel(*image);
+    // The handler loads another model, then is gone, before any node is read.
+    CModelInfoBinHandler other;
+    ASSERT_EQ(Compile(FixtureText("ink_model.xml"), other), S_OK);
+    const std::vector<uint8_t> otherBytes = other.ImageBytes();
+    ASSERT_EQ(image->LoadFromBytes(otherBytes.data(), otherBytes.size(), 0), S_OK);
+    image.reset();
+    EXPECT_EQ(Describe(fromImage), expected);
+
+    // A copy of a node nobody has read yet is the whole node.
+    auto again = ImageOf(kFlagsModel, 0);
+    const BuiltModel unread = BuildModel(*again);
+    again.reset();
+    for (const auto& [fid, list] : unread.lists) {
+        for (const auto& element : list) {
+            CCoreItemInfo copy;
+            copy.CopyFrom(*element);
+            EXPECT_EQ(Describe(&copy, KeepAll), Describe(element.get(), KeepAll)) << fid;
+        }
+    }
+}
+
+TEST(ModelInfoBinNodeTest, FirstReadsOfOneListFromSeveralThreadsAgree)
+{
+    auto image = ImageOf(kFlagsModel, 0);
+    const std::string expected = Describe(BuildModel(*image));
+    for (int round = 0; round < 20; ++round) {
+        const BuiltModel shared = BuildModel(*image);
+        std::vector<std::string> seen(4);
+        std::vector<std::thread> readers;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            readers.emplace_back([&, i] { seen[i] = Describe(shared); });
+        for (auto& reader : readers)
+            reader.join();
+        for (const std::string& description : seen)
+            ASSERT_EQ(description, expected) << "round " << round;
+    }
 }
