@@ -33,6 +33,7 @@ struct RigOptions {
     const BYTE* property = nullptr;
     DWORD propertySize = 0;
     ConvDev::LanguageCallback language = nullptr;
+    StampConversion stampConverter = StampConversion::Line;
 };
 
 class ConverterRig {
@@ -49,8 +50,8 @@ public:
         if (!engine && !Load()) {
             return false;
         }
-        converter = std::make_unique<TestConvDevLine>(line_ == DriverLine::Ink ? ConvDev::ProductLine::Ink
-                                                                                : ConvDev::ProductLine::Page);
+        converter = std::make_unique<TestConvDevLine>(
+            line_ == DriverLine::Ink ? ConvDev::ProductLine::Ink : ConvDev::ProductLine::Page, options.stampConverter);
         return converter->Initialize(printer_, options.mode, options.devmode, options.devmodeSize, options.property,
                                      options.propertySize, Companions(), options.language) != 0;
     }
