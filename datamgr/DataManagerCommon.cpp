@@ -37,6 +37,19 @@ void Release(std::unique_ptr<T>& member)
     member.reset();
 }
 
+// A spooler record of the printer, fetched once and kept.
+template <typename Record>
+const Record* CachedRecord(std::unique_ptr<BYTE[]>& member, HANDLE printer, HRESULT (*fetch)(HANDLE, BYTE**))
+{
+    if (!member) {
+        BYTE* buffer = nullptr;
+        if (fetch(printer, &buffer) == S_OK) {
+            member.reset(buffer);
+        }
+    }
+    return reinterpret_cast<const Record*>(member.get());
+}
+
 } // namespace
 
 CDataManagerCommon::CDataManagerCommon() = default;
@@ -159,35 +172,17 @@ BOOL CDataManagerCommon::Initialize(HANDLE printer)
 
 const PRINTER_INFO_2W* CDataManagerCommon::GetPrinterInfo2()
 {
-    if (!printerInfo2_) {
-        BYTE* buffer = nullptr;
-        if (DataMgr::GetPrinterInfo2(printer_, &buffer) == S_OK) {
-            printerInfo2_.reset(buffer);
-        }
-    }
-    return reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo2_.get());
+    return CachedRecord<PRINTER_INFO_2W>(printerInfo2_, printer_, DataMgr::GetPrinterInfo2);
 }
 
 const DRIVER_INFO_2W* CDataManagerCommon::GetDriverInfo2()
 {
-    if (!driverInfo2_) {
-        BYTE* buffer = nullptr;
-        if (DataMgr::GetDriverInfo2(printer_, &buffer) == S_OK) {
-            driverInfo2_.reset(buffer);
-        }
-    }
-    return reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo2_.get());
+    return CachedRecord<DRIVER_INFO_2W>(driverInfo2_, printer_, DataMgr::GetDriverInfo2);
 }
 
 const PRINTER_INFO_4W* CDataManagerCommon::GetPrinterInfo4()
 {
-    if (!printerInfo4_) {
-        BYTE* buffer = nullptr;
-        if (DataMgr::GetPrinterInfo4(printer_, &buffer) == S_OK) {
-            printerInfo4_.reset(buffer);
-        }
-    }
-    return reinterpret_cast<const PRINTER_INFO_4W*>(printerInfo4_.get());
+    return CachedRecord<PRINTER_INFO_4W>(printerInfo4_, printer_, DataMgr::GetPrinterInfo4);
 }
 
 int CDataManagerCommon::IsNetworkPrinter()

@@ -15,12 +15,14 @@
 #include "datamgr/LogPrinterPage.h"
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
+#include "services/AUDFController.h"
 #include "services/ExtModuleCtrlInk.h"
 #include "services/ExtModuleCtrlPage.h"
 #include "services/FilePathManagerInk.h"
 #include "services/FilePathManagerPage.h"
 #include "tests/datamgr/TestConvDevLine.h"
 #include "tests/support/DriverInstallation.h"
+#include "ui/resources/UIResource.h"
 
 namespace zq::test {
 
@@ -42,6 +44,9 @@ public:
     // The printer-data write (counted from 1) that fails; 0 none.
     int failingWrite = 0;
     int writes = 0;
+    // The built-in settings store instead of the store library of path id 9
+    // (for programs that have no library installed).
+    bool builtInStore = false;
 
     using DataMgr::CDataManagerCommon::Held;
     using DataMgr::CDataManagerCommon::SHeld;
@@ -75,6 +80,14 @@ public:
         return CreateFilePathManagerFor(informed ? printer->pDriverName : nullptr, dataFile, language,
                                         ComponentFolder(), LocationMode());
     }
+    std::unique_ptr<IAUDFCtrl> CreateAUDFController() override
+    {
+        if (!builtInStore) {
+            return DataMgr::CDataManagerCommon::CreateAUDFController();
+        }
+        auto store = std::make_unique<AUDF::CAUDFController>();
+        return store->Initialize(kAUDFModeBuiltIn, GetPrinterHandle(), nullptr) == S_OK ? std::move(store) : nullptr;
+    }
     std::unique_ptr<CommuUtil::CExtModuleCtrl> CreateExtModuleCtrl() override
     {
         ++counts.extModule;
@@ -104,34 +117,12 @@ public:
     std::unique_ptr<DataMgr::CLogPrinterCommon> CreateLogPrinter() override
     {
         ++counts.logPrinter;
-        UICore::CUICore* engine = GetUICore();
-        if (engine == nullptr) {
-            return nullptr;
-        }
-        std::unique_ptr<DataMgr::CLogPrinterCommon> summary;
-        if (IsInk()) {
-            summary = std::make_unique<DataMgr::CLogPrinterInk>();
-        } else {
-            summary = std::make_unique<DataMgr::CLogPrinterPage>();
-        }
-        summary->BindAndLoad(engine);
-        return summary;
+        return MakeLoaded<DataMgr::CLogPrinterCommon, DataMgr::CLogPrinterInk, DataMgr::CLogPrinterPage>();
     }
     std::unique_ptr<DataMgr::CUIInfoCommon> CreateUIInfo() override
     {
         ++counts.uiInfo;
-        UICore::CUICore* engine = GetUICore();
-        if (engine == nullptr) {
-            return nullptr;
-        }
-        std::unique_ptr<DataMgr::CUIInfoCommon> info;
-        if (IsInk()) {
-            info = std::make_unique<DataMgr::CUIInfoInk>();
-        } else {
-            info = std::make_unique<DataMgr::CUIInfoPage>();
-        }
-        info->BindAndLoad(engine);
-        return info;
+        return MakeLoaded<DataMgr::CUIInfoCommon, DataMgr::CUIInfoInk, DataMgr::CUIInfoPage>();
     }
     std::unique_ptr<IUIResource> CreateUIResource() override
     {
@@ -160,6 +151,25 @@ protected:
 
 private:
     bool IsInk() const { return line_ == DriverLine::Ink; }
+
+    // A summary of the line bound to the engine; answered even when its load
+    // failed, as the line classes do.
+    template <typename Common, typename Ink, typename Page>
+    std::unique_ptr<Common> MakeLoaded()
+    {
+        UICore::CUICore* engine = GetUICore();
+        if (engine == nullptr) {
+            return nullptr;
+        }
+        std::unique_ptr<Common> made;
+        if (IsInk()) {
+            made = std::make_unique<Ink>();
+        } else {
+            made = std::make_unique<Page>();
+        }
+        made->BindAndLoad(engine);
+        return made;
+    }
 
     DriverLine line_;
 };
