@@ -83,6 +83,8 @@ void CModelInfoBinHandler::Clear()
     loadOptions_ = 0;
     modelInfo_ = functionInfo_ = prohibitInfo_ = priorityInfo_ = F::kNone;
     loaded_ = 0;
+    functionEntries_.clear();
+    functionsIndexed_ = false;
 }
 
 HRESULT CModelInfoBinHandler::LoadFile(LPCWSTR path, DWORD loadOptions)
@@ -543,11 +545,11 @@ bool CModelInfoBinHandler::SetIdentity(CCoreBaseInfo* node, const SModelImageNod
 bool CModelInfoBinHandler::SetAttributes(CCoreBaseInfo* node, WORD index) const
 {
     const AttributeSpan list = AttributeList(index);
+    std::u16string& name = scratchName_;
+    std::u16string& text = scratchText_;
     for (uint32_t i = 0; i < list.count; ++i) {
         const SModelImageAttr& a = list.first[i];
         const SHORT id = static_cast<SHORT>(a.second);
-        std::u16string name;
-        std::u16string text;
         switch (a.type) {
         case F::kAttrCustom:
             if (!tables_.Text(a.first32, &name) || !tables_.Text(a.second32, &text))
@@ -624,14 +626,12 @@ bool CModelInfoBinHandler::SetContent(CCoreBaseInfo* node, WORD index, const SMo
             node->SetDoubleValue(kSelfKind, WidenedFloat(bits));
         return true;
     }
-    case ContentText: {
+    case ContentText:
         // The whole text, as the XML source gives it: a fixed buffer would
         // drop a long one.
-        std::u16string text;
-        if (TextValue(index, &text))
-            node->SetText(kSelfKind, text.c_str());
+        if (TextValue(index, &scratchText_))
+            node->SetText(kSelfKind, scratchText_.c_str());
         return true;
-    }
     case ContentBinary:
         return true;
     default:
@@ -665,16 +665,32 @@ bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
     return n && n->kind == F::kNodeElementWithAttributes && static_cast<SHORT>(n->id) == elementId;
 }
 
+// Every function's element list is asked for by fid: the section is walked
+// once for all of them instead of once per fid.
+const std::vector<WORD>* CModelInfoBinHandler::FunctionEntries(DWORD fid) const
+{
+    if (!functionsIndexed_) {
+        const SModelImageNode& section = tables_.nodes[functionInfo_];
+        for (uint32_t i = 0; i < section.childCount; ++i) {
+            const WORD index = static_cast<WORD>(section.firstChild + i);
+            DWORD entryFid = 0;
+            if (IsEntryRecord(index, ElementKind::Function) && FirstMagnitude(index, AttributeKind::Fid, &entryFid) &&
+                entryFid != F::kNone)
+                functionEntries_[entryFid].push_back(index);
+        }
+        functionsIndexed_ = true;
+    }
+    auto it = functionEntries_.find(fid);
+    return it == functionEntries_.end() ? nullptr : &it->second;
+}
+
 template <typename Visit>
 void CModelInfoBinHandler::ForEachFunctionEntry(DWORD fid, Visit visit) const
 {
-    const SModelImageNode& section = tables_.nodes[functionInfo_];
-    for (uint32_t i = 0; i < section.childCount; ++i) {
-        const WORD index = static_cast<WORD>(section.firstChild + i);
-        DWORD entryFid = 0;
-        if (!IsEntryRecord(index, ElementKind::Function) || !FirstMagnitude(index, AttributeKind::Fid, &entryFid) ||
-            entryFid == F::kNone || entryFid != fid)
-            continue;
+    const std::vector<WORD>* entries = FunctionEntries(fid);
+    if (!entries)
+        return;
+    for (const WORD index : *entries) {
         if (!visit(index))
             return;
     }

@@ -762,6 +762,14 @@ bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
     return true;
 }
 
+std::optional<int32_t> EntryNumber(const XmlNode& entry, const WCHAR* name)
+{
+    DWORD value = 0;
+    if (!ReadEntryNumber(entry, name, &value))
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
 HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)
 {
     if (path == nullptr)

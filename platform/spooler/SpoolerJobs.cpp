@@ -658,10 +658,18 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
     JobRow row;
     if (DWORD rc = LoadJob(stored, jobId, row); rc != ERROR_SUCCESS)
         return rc;
-    std::ifstream in(SpoolFilePath(stored, jobId), std::ios::binary);
+    std::ifstream in(SpoolFilePath(stored, jobId), std::ios::binary | std::ios::ate);
     if (!in)
         return ERROR_FILE_NOT_FOUND;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in one piece: a job holds every page's PNG, and a byte-wise read
+    // of it costs as much as writing it did.
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return ERROR_READ_FAULT;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
 }
 

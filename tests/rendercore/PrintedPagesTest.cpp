@@ -112,6 +112,21 @@ TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem) {
     }
 }
 
+// A band drawn on again by a later page starts white: the earlier page's dots
+// do not show through, and a band no page draws on stays white.
+TEST_F(PrintedPagesTest, EachPageStartsWhiteWhereItDraws) {
+    PageContent first, second, third;
+    first.glyphs.push_back({20, 30, StripedMask()});
+    second.glyphs.push_back({150, 40, StripedMask()});
+    ASSERT_TRUE(core_.PrintPages(Setup(), {first, second, third}));
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1].InkIn(0, 0, pages[1].width, pages[1].height), 18u);
+    EXPECT_EQ(pages[1].InkIn(20, 30, 32, 33), 0u) << "the first page's glyph";
+    EXPECT_EQ(pages[1].At(150, 40), (zq::test::Rgb{0, 0, 0}));
+    EXPECT_EQ(pages[2].InkIn(0, 0, pages[2].width, pages[2].height), 0u);
+}
+
 TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {
     // 3 x 2 source: top row red, green, blue; bottom row white, black, grey.
     auto image = std::make_shared<RgbImage>();

@@ -320,21 +320,36 @@ TEST(ZqspoolInitTest, ABrokenRootIsRefusedWithItsReason)
 // which file it is, not that an administrator is needed.
 TEST(ZqspoolInitTest, AReadOnlyRootOrDatabaseIsNamed)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes read-only files; this case runs for other users";
+    // The superuser writes read-only files, so as root the case runs as an
+    // unprivileged user (nobody) on a folder that user owns.
     namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    auto run = [&](const std::vector<std::string>& args) {
+        if (!asRoot)
+            return Zqspool(args);
+        std::vector<std::string> wrapped{"--reuid=65534", "--regid=65534", "--clear-groups", "--", ZQSPOOL_PATH};
+        wrapped.insert(wrapped.end(), args.begin(), args.end());
+        return zq::test::RunProgram("/usr/bin/setpriv", wrapped);
+    };
     zq::test::ScopedTempDir dir;
+    if (asRoot) {
+        ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    }
     const auto root = dir.path() / "machine";
     ScopedEnv env("ZQ_SYSTEM_ROOT", root.string());
     ScopedEnv user("ZQ_USER", "alice");
-    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    const auto init = run({"init"});
+    if (asRoot && (init.exitCode == 126 || init.exitCode == 127 || !fs::exists("/usr/bin/setpriv")))
+        GTEST_SKIP() << "zqspool cannot be run as an unprivileged user here: " << init.err;
+    ASSERT_EQ(init.exitCode, 0) << init.err;
     const auto database = root / ".machine" / "registry.db";
     fs::permissions(database, fs::perms::owner_read);
-    ExpectOneLineError(Zqspool({"init"}), "the registry database " + database.string() + " is read-only");
-    ExpectOneLineError(Zqspool({"reg", "add", "HKCU\\Software\\X", "V", "--dword", "1"}), "registry database");
+    ExpectOneLineError(run({"init"}), "the registry database " + database.string() + " is read-only");
+    ExpectOneLineError(run({"reg", "add", "HKCU\\Software\\X", "V", "--dword", "1"}), "registry database");
     fs::permissions(database, fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(root / ".machine", fs::perms::owner_read | fs::perms::owner_exec);
-    ExpectOneLineError(Zqspool({"init"}), "cannot be written");
+    ExpectOneLineError(run({"init"}), "cannot be written");
     fs::permissions(root / ".machine", fs::perms::owner_all);
 }
 

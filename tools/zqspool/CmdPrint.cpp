@@ -290,13 +290,21 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     return setup;
 }
 
+// The print monitor that takes the port's jobs; empty for the spooler's own
+// ports, where a job stays queued.
+std::u16string DespoolingMonitor(const PrintTarget& target)
+{
+    const std::u16string monitorName = zq::PortMonitorName(target.port);
+    return zq::WideEqualsNoCase(monitorName, kLocalPortMonitor) ? std::u16string() : monitorName;
+}
+
 // Hands the spooled job on: through the port's monitor when it has one (the
 // job then leaves the queue whatever the monitor answered), else it stays queued.
 int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& document, const std::vector<BYTE>& stream,
             std::size_t pageCount, JobInterruption& interruption)
 {
-    const std::u16string monitorName = zq::PortMonitorName(target.port);
-    if (monitorName.empty() || zq::WideEqualsNoCase(monitorName, kLocalPortMonitor)) {
+    const std::u16string monitorName = DespoolingMonitor(target);
+    if (monitorName.empty()) {
         interruption.Release();
         std::printf("spooled %zu page(s) on %s as job %u; port %s has no print monitor to take it\n", pageCount,
                     Narrow(target.name).c_str(), jobId, Narrow(target.port).c_str());
@@ -351,13 +359,18 @@ int RunPrint(const Args& args)
         return interruption.Finish("print");
     if (jobId == 0)
         return Fail("print: " + printerArg, error);
+    // The job's bytes are read back only for a copy or a monitor: a queued
+    // job of a few pages at high quality holds tens of megabytes.
+    const auto* keep = options.Find("--keep-spool");
     std::vector<BYTE> stream;
-    if (DWORD status = zq::ReadSpoolJobBytes(target.name, jobId, stream); status != ERROR_SUCCESS) {
+    DWORD status = ERROR_SUCCESS;
+    if ((keep || !DespoolingMonitor(target).empty()) &&
+        (status = zq::ReadSpoolJobBytes(target.name, jobId, stream)) != ERROR_SUCCESS) {
         zq::DeleteSpoolJob(target.name, jobId);
         interruption.Release();
         return FailCode("print: reading spool job " + std::to_string(jobId), status);
     }
-    if (const auto* keep = options.Find("--keep-spool"); keep && !WriteCopy(*keep, stream)) {
+    if (keep && !WriteCopy(*keep, stream)) {
         // Nothing goes on to the printer that the caller asked to keep and could not.
         zq::DeleteSpoolJob(target.name, jobId);
         interruption.Release();
