@@ -9,6 +9,8 @@
 #include "services/AUDFController.h"
 #include "services/LightFilePathManager.h"
 #include "services/ZQMLManager.h"
+#include "settings/CoreFunction.h"
+#include "settings/UICore.h"
 
 namespace DataMgr {
 
@@ -133,6 +135,18 @@ int LanguageIdCallback(WORD* language, LPCWSTR driverName, LPCWSTR dataFile)
     }
     const std::unique_ptr<ZQLMW::CZQMLManager> manager = CreateMLManagerFor(driverName, dataFile);
     return manager && SUCCEEDED(manager->GetLanguageId(language)) ? 1 : 0;
+}
+
+DWORD CurrentItemValue(UICore::CUICore& engine, DWORD functionId)
+{
+    if (engine.GetFunctionType(functionId) == UICore::FunctionValueType::Integer) {
+        LONG value = 0;
+        engine.GetIntValue(functionId, &value, nullptr, nullptr, 0);
+        return static_cast<DWORD>(value);
+    }
+    DWORD eid = 0;
+    engine.GetCurrentElementId(functionId, &eid, 0);
+    return eid;
 }
 
 } // namespace DataMgr

@@ -12,6 +12,9 @@
 namespace AUDF {
 class CAUDFController;
 }
+namespace UICore {
+class CUICore;
+}
 namespace FileUtil {
 class CLightFilePathManager;
 }
@@ -42,6 +45,10 @@ std::unique_ptr<AUDF::CAUDFController> NewAUDFController(LPCWSTR libraryPath);
 std::unique_ptr<ZQLMW::CZQMLManager> CreateMLManagerFor(LPCWSTR driverName, LPCWSTR dataFile);
 std::unique_ptr<ZQLMW::CZQMLManager> CreateMLManagerForPrinter(LPCWSTR driverName, LPCWSTR dataFile,
                                                                LPCWSTR printerName, HANDLE printer);
+// The value of a function as the data manager's callers read it: the number
+// of an integer function, the current element id of any other.
+DWORD CurrentItemValue(UICore::CUICore& engine, DWORD functionId);
+
 // The converter's language callback: 1 with the driver's current language.
 int LanguageIdCallback(WORD* language, LPCWSTR driverName, LPCWSTR dataFile);
 

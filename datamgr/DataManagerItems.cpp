@@ -2,6 +2,7 @@
 // printer.
 #include "datamgr/DataManagerCommon.h"
 
+#include "datamgr/DataManagerHelpers.h"
 #include "datamgr/UIInfoCommon.h"
 #include "platform/Ini.h"
 #include "services/FilePath.h"
@@ -42,17 +43,7 @@ constexpr WCHAR kRegionLetters[] = {u'J', u'A', u'W'};
 DWORD CDataManagerCommon::GetItemValue(DWORD id, DWORD)
 {
     UICore::CUICoreDataValidater* engine = GetUICore();
-    if (engine == nullptr) {
-        return 0;
-    }
-    if (engine->GetFunctionType(id) == Integer) {
-        LONG value = 0;
-        engine->GetIntValue(id, &value, nullptr, nullptr, 0);
-        return static_cast<DWORD>(value);
-    }
-    DWORD eid = 0;
-    engine->GetCurrentElementId(id, &eid, 0);
-    return eid;
+    return engine == nullptr ? 0 : CurrentItemValue(*engine, id);
 }
 
 int CDataManagerCommon::SetItemValue(DWORD id, DWORD value, UICore::MessageList* messages, DWORD restore,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "datamgr/DataManagerHelpers.h"
 #include "datamgr/MessageConditions.h"
 #include "datamgr/MessageDataSource.h"
 #include "platform/LastError.h"
@@ -98,14 +99,7 @@ public:
     DataMgr::ILogPrinterSummary* GetLogPrinter() override { return nullptr; }
     DWORD GetItemValue(DWORD id, DWORD) override
     {
-        if (engine->GetFunctionType(id) == UICore::FunctionValueType::Integer) {
-            LONG value = 0;
-            engine->GetIntValue(id, &value, nullptr, nullptr, 0);
-            return static_cast<DWORD>(value);
-        }
-        DWORD eid = 0;
-        engine->GetCurrentElementId(id, &eid, 0);
-        return eid;
+        return DataMgr::CurrentItemValue(*engine, id);
     }
     BOOL IsItemAvailable(DWORD id) override
     {
