@@ -4,6 +4,10 @@
 // the engine itself on the same model. A DEVMODE conversion of the printer
 // interface is the two together. The engine reads the compiled model cache
 // that its first build writes, as an installed printer's engine does.
+//
+// The cost of the stamp binding: the engine built and a run of settings
+// changed, with the data manager's binding and stamp manager attached
+// (argument 1) against without (argument 0).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "datamgr/CoreStampPage.h"
+#include "stamp/StampManager.h"
 #include "tests/datamgr/ConverterRig.h"
 
 namespace {
@@ -52,6 +58,54 @@ void BM_PageModelBuildUp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageModelBuildUp)->Unit(benchmark::kMicrosecond);
+
+// Settings a user changes in a sheet: ordinary ones and those of the page
+// model's stamp slot.
+struct SettingChange {
+    DWORD functionId;
+    DWORD value;
+};
+constexpr SettingChange kListChanges[] = {{6, 1}, {9, 13}, {411, 1}, {439, 1}, {439, 2}, {6, 2}, {9, 9}, {411, 0}};
+constexpr DWORD kCopies = 14;
+constexpr DWORD kStampText = 412;
+
+bool ApplyChanges(UICore::CUICore& engine)
+{
+    for (const SettingChange& change : kListChanges) {
+        if (engine.SetCurrentElement(change.functionId, change.value, nullptr, 0, 1, 0, 1, nullptr, 0, 0) != S_OK) {
+            return false;
+        }
+    }
+    return engine.SetIntValue(kCopies, 3, nullptr, 0) == S_OK &&
+           engine.SetStringValue(kStampText, u"CONFIDENTIAL", 13, nullptr, 0) == S_OK;
+}
+
+void BM_PageModelBuildUpAndSets(benchmark::State& state)
+{
+    PagePrinter printer;
+    const bool bound = state.range(0) != 0;
+    for (auto _ : state) {
+        auto engine = std::make_unique<UICore::CUICoreDataValidater>();
+        if (engine->Initialize(printer.rig.Printer(), printer.rig.paths.get(), nullptr, nullptr, 0, u'W', 0) != S_OK) {
+            state.SkipWithError("the page model did not load");
+            break;
+        }
+        std::unique_ptr<Stamp::CStampManager> slot1;
+        std::unique_ptr<ConvDev::CCoreStampPage> binding;
+        if (bound) {
+            slot1 = std::make_unique<Stamp::CStampManager>(1);
+            binding = std::make_unique<ConvDev::CCoreStampPage>(0);
+            binding->Attach(engine.get(), nullptr, slot1.get());
+        }
+        if (!ApplyChanges(*engine)) {
+            state.SkipWithError("a change was refused");
+            break;
+        }
+        engine->SetCoreStamp(nullptr);
+        benchmark::DoNotOptimize(engine);
+    }
+}
+BENCHMARK(BM_PageModelBuildUpAndSets)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ConverterInitializeAndMerge(benchmark::State& state)
 {

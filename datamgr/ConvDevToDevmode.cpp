@@ -11,6 +11,7 @@
 #include "datamgr/LogPrinterCommon.h"
 #include "datamgr/ModelAttributes.h"
 #include "datamgr/PropertyItemMap.h"
+#include "datamgr/StampDevmodeFlags.h"
 #include "platform/DevMode.h"
 #include "services/AUDFCtrl.h"
 #include "services/Scramble.h"
@@ -139,7 +140,8 @@ int CConvDevCommon::ConvertStampItemToDevmode(BYTE* image, DWORD functionId, int
         return 1;
     }
     const WORD record = StampSlotOf(functionId) == 0 ? StampSlot0 : StampSlot1;
-    return convStamp_->ConvertUICoreToStamp(image + record, Engine(), functionId, defaults);
+    const int written = convStamp_->ConvertUICoreToStamp(image + record, Engine(), functionId, defaults);
+    return WriteStampDevmodeFlags(*this, *Engine(), image, functionId, defaults, written);
 }
 
 int CConvDevCommon::WriteRuleItem(BYTE* image, DWORD functionId, LONG value)

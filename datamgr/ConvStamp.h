@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "formats/CoreStamp.h"
 #include "platform/WinTypes.h"
 
 namespace UICore {
@@ -13,6 +12,8 @@ class CUICore;
 }
 
 namespace ConvDev {
+
+class CCoreStampCommon;
 
 class IConvStamp {
 public:
@@ -25,9 +26,10 @@ public:
     // Called before and after every pass that writes a DEVMODE.
     virtual void BeginConversion() = 0;
     virtual void EndConversion() = 0;
-    virtual std::unique_ptr<ICoreStamp> CreateCoreStamp() = 0;
+    // A new binding in converter mode, or null.
+    virtual std::unique_ptr<CCoreStampCommon> CreateCoreStamp() = 0;
     // Deletes the object, if any, and clears the pointer.
-    virtual void ReleaseObject(std::unique_ptr<ICoreStamp>& object) = 0;
+    virtual void ReleaseObject(std::unique_ptr<CCoreStampCommon>& object) = 0;
 };
 
 } // namespace ConvDev

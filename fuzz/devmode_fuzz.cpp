@@ -1,8 +1,11 @@
 // Arbitrary bytes as DEVMODEs handed to the converters of the ink and page
-// driver models: merged into an output of a chosen size, loaded into the
-// settings and read item by item. Whatever the record claims, nothing is read
-// or written outside the buffers given, the layout check answers 0 to 3 and a
-// successful merge leaves a valid private DEVMODE.
+// driver models, each made by the printer's data manager, whose engine keeps
+// the stamp managers of the model's stamp slot in step through the binding:
+// merged into an output of a chosen size, loaded into the settings and read
+// item by item. Whatever the record claims, nothing is read or written
+// outside the buffers given, the layout check answers 0 to 3, a successful
+// merge leaves a valid private DEVMODE and the stamp managers hold stamp
+// records.
 //
 // The first byte chooses: bit 0 the line, bits 1-3 the output size, bits 4-5
 // how many bytes less than it holds the caller claims, bit 6 whether the load
@@ -15,22 +18,45 @@
 
 #include "datamgr/ConvDevCommon.h"
 #include "datamgr/PrivateStrings.h"
-#include "tests/datamgr/ConverterRig.h"
+#include "stamp/StampManager.h"
+#include "tests/datamgr/TestDataManagerLine.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-using zq::test::ConverterRig;
 using zq::test::DriverLine;
+using zq::test::TestDataManagerLine;
+
+struct Printer {
+    TestDataManagerLine hub;
+    ConvDev::CConvDevCommon* converter = nullptr;
+    Stamp::CStampManager* stamps = nullptr;
+
+    Printer(HANDLE printer, DriverLine line) : hub(line)
+    {
+        hub.builtInStore = true;
+        if (hub.Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
+                           UICore::ModelLoadFlags::NoCacheWrite, 0) == 0) {
+            std::abort();
+        }
+        converter = hub.GetConvDevWithProperty();
+        stamps = line == DriverLine::Ink ? hub.GetStampManager0() : hub.GetStampManager1();
+        if (converter == nullptr || stamps == nullptr) {
+            std::abort();
+        }
+    }
+};
 
 struct Machine {
     zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
     zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
-    ConverterRig ink{driver, DriverLine::Ink};
-    ConverterRig page{driver, DriverLine::Page};
+    Printer ink{driver.Printer(DriverLine::Ink), DriverLine::Ink};
+    Printer page{driver.Printer(DriverLine::Page), DriverLine::Page};
 
     Machine()
     {
-        if (!driver.Ready() || !ink.Open() || !page.Open()) {
+        if (!driver.Ready()) {
             std::abort();
         }
     }
@@ -61,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Machine& machine = TheMachine();
     const std::uint8_t control = data[0];
-    ConvDev::CConvDevCommon& converter = *((control & 1) != 0 ? machine.page : machine.ink).converter;
+    Printer& printer = (control & 1) != 0 ? machine.page : machine.ink;
+    ConvDev::CConvDevCommon& converter = *printer.converter;
 
     // The caller holds exactly these bytes and may claim fewer of them.
     std::vector<BYTE> held(data + 1, data + size);
@@ -86,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int loaded = converter.SetDEVMODEtoUICore(input, claimed, nullptr, ConvDev::kListOnly, (control >> 6) & 1);
     Require(loaded == 0 || loaded == 1);
+    // Whatever the settings took, the stamp manager holds a stamp record.
+    Require(printer.stamps->GetInt(Stamp::Version) == static_cast<LONG>(Stamp::kStampSetVersion));
+    for (int item = 0; item < Stamp::kStampItemCount; ++item) {
+        printer.stamps->GetItem(item);
+    }
 
     for (DWORD item : {14u, 17u, 20u, 112u, 114u, 221u, 443u, 850u}) {
         DWORD value = 0;

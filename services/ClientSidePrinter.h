@@ -8,5 +8,12 @@
 // True for a UNC name ("\\server\printer") whose server part neither begins
 // with "HTTP://" nor names this computer.
 bool IsRemoteConnectionName(LPCWSTR printerName);
+// True for a local terminal-services printer on a "Client:" port: the printer
+// of a remote desktop client.
+bool IsTerminalServicesClientPrinter(const PRINTER_INFO_2W* info);
 // True for a connection to another computer or a terminal-services client printer.
 bool IsClientSidePrinter(const PRINTER_INFO_2W* info);
+// At installation and deletion: true for a connection to another server
+// (unless it is a network printer that the spooler places on a server other
+// than the one its name names), or for a terminal-services client printer.
+bool IsClientOfOtherServer(const PRINTER_INFO_2W* info);

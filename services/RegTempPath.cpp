@@ -7,6 +7,7 @@
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
 #include "services/AUDFCtrl.h"
+#include "services/DataManagerAccess.h"
 #include "services/FilePath.h"
 #include "services/LightFilePathManager.h"
 #include "services/PrinterDataHelpers.h"
@@ -114,6 +115,36 @@ int CRegTempPath::UpdateWithController(HANDLE printer, IAUDFCtrl* store)
     return UpdateForDriver(printer, driver.c_str(), store);
 }
 
+int CRegTempPath::Update(HANDLE printer, DataMgr::IDataManagerAccess* dataManager)
+{
+    if (printer == nullptr || dataManager == nullptr)
+        return 0;
+    const PRINTER_INFO_2W* info = dataManager->GetPrinterInfo2();
+    IAUDFCtrl* store = dataManager->GetAUDFController();
+    if (info == nullptr || store == nullptr)
+        return 0;
+    if (info->pDriverName == nullptr || info->pDriverName[0] == u'\0') {
+        store->CleanVirtualStore();
+        return 0;
+    }
+    return UpdateForDriver(printer, info->pDriverName, store);
+}
+
+int CRegTempPath::UpdateFilesPathForDriver(LPCWSTR driverName, IAUDFCtrl* store, IFilePath* paths)
+{
+    WCHAR stored[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const bool present = store->QueryStringValue(kAUDFPrinterRoot, driverName, nullptr, kFilesPath, stored, &length) !=
+                         FALSE;
+    WCHAR dataFolder[MAX_PATH] = {};
+    if (!paths->GetDataFolder(driverName, dataFolder, MAX_PATH))
+        return 0;
+    if (!present)
+        store->SetStringValue(kAUDFPrinterRoot, driverName, nullptr, kFilesPath, dataFolder,
+                              static_cast<DWORD>(zq::WideLength(dataFolder) + 1));
+    return 1;
+}
+
 int CRegTempPath::UpdateFilesPath(HANDLE printer, IAUDFCtrl* store, IFilePath* paths)
 {
     if (printer == nullptr || store == nullptr || paths == nullptr)
@@ -121,17 +152,20 @@ int CRegTempPath::UpdateFilesPath(HANDLE printer, IAUDFCtrl* store, IFilePath* p
     const std::u16string driver = DriverNameOf(printer);
     if (driver.empty())
         return 0;
-    WCHAR stored[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    const bool present = store->QueryStringValue(kAUDFPrinterRoot, driver.c_str(), nullptr, kFilesPath, stored,
-                                                 &length) != FALSE;
-    WCHAR dataFolder[MAX_PATH] = {};
-    if (!paths->GetDataFolder(driver.c_str(), dataFolder, MAX_PATH))
+    return UpdateFilesPathForDriver(driver.c_str(), store, paths);
+}
+
+int CRegTempPath::UpdateFilesPath(HANDLE printer, DataMgr::IDataManagerAccess* dataManager)
+{
+    if (printer == nullptr || dataManager == nullptr)
         return 0;
-    if (!present)
-        store->SetStringValue(kAUDFPrinterRoot, driver.c_str(), nullptr, kFilesPath, dataFolder,
-                              static_cast<DWORD>(zq::WideLength(dataFolder) + 1));
-    return 1;
+    const PRINTER_INFO_2W* info = dataManager->GetPrinterInfo2();
+    IAUDFCtrl* store = dataManager->GetAUDFController();
+    IFilePath* paths = dataManager->GetFilePathManager();
+    if (info == nullptr || store == nullptr || paths == nullptr || info->pDriverName == nullptr ||
+        info->pDriverName[0] == u'\0')
+        return 0;
+    return UpdateFilesPathForDriver(info->pDriverName, store, paths);
 }
 
 } // namespace CommuUtil

@@ -7,6 +7,10 @@
 class IAUDFCtrl;
 class IFilePath;
 
+namespace DataMgr {
+class IDataManagerAccess;
+}
+
 namespace CommuUtil {
 
 class CRegTempPath {
@@ -17,9 +21,15 @@ public:
     // TempFilePathUser and TempFilePath of the printer's driver for the calling
     // user. 1 when done; 0 without printer, printer information or store.
     int UpdateWithController(HANDLE printer, IAUDFCtrl* store);
+    // The same with the printer information and store of the printer's data
+    // manager; 0 also without a data manager.
+    int Update(HANDLE printer, DataMgr::IDataManagerAccess* dataManager);
     // ZQFilesPath of the printer's driver: written once, when missing. 1 when
     // the data folder was determined.
     int UpdateFilesPath(HANDLE printer, IAUDFCtrl* store, IFilePath* paths);
+    // The same with the printer information, store and path manager of the
+    // printer's data manager.
+    int UpdateFilesPath(HANDLE printer, DataMgr::IDataManagerAccess* dataManager);
 
     // A folder read back from the store is used only when it is an absolute
     // local path (or a bare drive, meaning its root) without ".." components
@@ -28,6 +38,7 @@ public:
 
 private:
     int UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl* store);
+    static int UpdateFilesPathForDriver(LPCWSTR driverName, IAUDFCtrl* store, IFilePath* paths);
     static void StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR userName, LPCWSTR valueName,
                                LPCWSTR folder);
 };

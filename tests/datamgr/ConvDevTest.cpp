@@ -183,10 +183,12 @@ TEST_F(ConvDevTest, InitializeTakesAValidStoredDevmodeAsTheDefault)
     ASSERT_EQ(S_OK, first->engine->SetIntValue(14, 12, nullptr, 0));
     std::vector<BYTE> stored = CurrentRecord(*first);
 
+    RigOptions recording;
+    recording.stampConverter = StampConversion::Recording;
     ConverterRig rig(driver_, DriverLine::Page);
     ASSERT_TRUE(rig.Load());
     rig.PrinterInfo()->pDevMode = AsDevmode(stored);
-    ASSERT_TRUE(rig.Open());
+    ASSERT_TRUE(rig.Open(recording));
     EXPECT_EQ(0, std::memcmp(stored.data(), rig.converter->CachedDefaultDEVMODE(), kDevModeSize));
     // Nothing was built: no pass wrote a DEVMODE.
     EXPECT_EQ(0, rig.converter->stamps->begins);
@@ -196,7 +198,7 @@ TEST_F(ConvDevTest, InitializeTakesAValidStoredDevmodeAsTheDefault)
     ConverterRig other(driver_, DriverLine::Page);
     ASSERT_TRUE(other.Load());
     other.PrinterInfo()->pDevMode = AsDevmode(stored);
-    ASSERT_TRUE(other.Open());
+    ASSERT_TRUE(other.Open(recording));
     EXPECT_NE(0, std::memcmp(stored.data(), other.converter->CachedDefaultDEVMODE(), kDevModeSize));
     EXPECT_GT(other.converter->stamps->begins, 0);
 }
@@ -232,7 +234,9 @@ TEST_F(ConvDevTest, InitializeNeedsEveryCompanion)
 
 TEST_F(ConvDevTest, StampFunctionsReachTheStampConverterWithTheirRecords)
 {
-    auto rig = OpenRig(DriverLine::Ink);
+    RigOptions recording;
+    recording.stampConverter = StampConversion::Recording;
+    auto rig = OpenRig(DriverLine::Ink, recording);
     auto& log = *rig->converter->stamps;
     log.calls.clear();
     const int begins = log.begins;
@@ -246,13 +250,13 @@ TEST_F(ConvDevTest, StampFunctionsReachTheStampConverterWithTheirRecords)
         written.push_back(call.functionId);
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ((std::vector<DWORD>{40, 41, 45}), written);
+    EXPECT_EQ((std::vector<DWORD>{40, 41, 43, 45}), written);
 
     log.calls.clear();
     std::vector<BYTE> record = CurrentRecord(*rig);
     log.calls.clear();
     ASSERT_EQ(1, rig->converter->SetDEVMODEtoUICore(AsDevmode(record), kDevModeSize, nullptr, 0, 0));
-    ASSERT_EQ(3u, log.calls.size());
+    ASSERT_EQ(4u, log.calls.size());
     for (const StampCall& call : log.calls) {
         EXPECT_TRUE(call.toSettings);
         EXPECT_EQ(736u, call.size);

@@ -35,6 +35,7 @@ struct RigOptions {
     const BYTE* property = nullptr;
     DWORD propertySize = 0;
     ConvDev::LanguageCallback language = nullptr;
+    StampConversion stampConverter = StampConversion::Line;
 };
 
 class ConverterRig {
@@ -51,7 +52,7 @@ public:
         if (!engine && !Load()) {
             return false;
         }
-        converter = std::make_unique<TestConvDevLine>(ProductLineOf(line_));
+        converter = std::make_unique<TestConvDevLine>(ProductLineOf(line_), options.stampConverter);
         return converter->Initialize(printer_, options.mode, options.devmode, options.devmodeSize, options.property,
                                      options.propertySize, Companions(), options.language) != 0;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "datamgr/DataManagerHelpers.h"
 #include "datamgr/MessageDataSource.h"
 #include "settings/CoreFunction.h"
 #include "settings/UICoreDataValidater.h"
@@ -45,16 +46,7 @@ public:
     DataMgr::ILogPrinterSummary* GetLogPrinter() override { return hasLogPrinter ? &logPrinter : nullptr; }
     DWORD GetItemValue(DWORD id, DWORD) override
     {
-        if (!engine)
-            return 0;
-        if (engine->GetFunctionType(id) == UICore::FunctionValueType::Integer) {
-            LONG value = 0;
-            engine->GetIntValue(id, &value, nullptr, nullptr, 0);
-            return static_cast<DWORD>(value);
-        }
-        DWORD eid = 0;
-        engine->GetCurrentElementId(id, &eid, 0);
-        return eid;
+        return engine ? DataMgr::CurrentItemValue(*engine, id) : 0;
     }
     BOOL IsItemAvailable(DWORD id) override { return available.count(id) ? TRUE : FALSE; }
 

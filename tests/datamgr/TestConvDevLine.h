@@ -2,7 +2,8 @@
 // converters exist: it routes function ids as the line classes do (the
 // common item map, the extra areas, the device-property items), builds the
 // frame of its line's header and runs the common half of the final pass.
-// Stamp functions reach a recording stand-in of the stamp converter.
+// Stamp functions reach the line's stamp converter, or a recording stand-in
+// of it for the tests that look at what the converter asks.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "datamgr/ConvDevCommon.h"
+#include "datamgr/ConvStampInk.h"
+#include "datamgr/ConvStampPage.h"
+#include "datamgr/CoreStampCommon.h"
 #include "datamgr/DevmodeItemMap.h"
 #include "datamgr/PrivateRecords.h"
 #include "services/PrinterDataHelpers.h"
@@ -49,16 +53,21 @@ public:
     }
     void BeginConversion() override { ++log_->begins; }
     void EndConversion() override { ++log_->ends; }
-    std::unique_ptr<ConvDev::ICoreStamp> CreateCoreStamp() override { return nullptr; }
-    void ReleaseObject(std::unique_ptr<ConvDev::ICoreStamp>& object) override { object.reset(); }
+    std::unique_ptr<ConvDev::CCoreStampCommon> CreateCoreStamp() override { return nullptr; }
+    void ReleaseObject(std::unique_ptr<ConvDev::CCoreStampCommon>& object) override { object.reset(); }
 
 private:
     std::shared_ptr<StampLog> log_;
 };
 
+enum class StampConversion { Line, Recording };
+
 class TestConvDevLine : public ConvDev::CConvDevCommon {
 public:
-    explicit TestConvDevLine(ConvDev::ProductLine line) : line_(line) {}
+    explicit TestConvDevLine(ConvDev::ProductLine line, StampConversion stampConverter = StampConversion::Line)
+        : line_(line), stampConverter_(stampConverter)
+    {
+    }
 
     int CheckDEVMODE(const DEVMODEW* record, DWORD size) override
     {
@@ -66,13 +75,20 @@ public:
     }
     std::unique_ptr<ConvDev::IConvStamp> CreateConvStamp() override
     {
-        return std::make_unique<RecordingConvStamp>(stamps);
+        if (stampConverter_ == StampConversion::Recording) {
+            return std::make_unique<RecordingConvStamp>(stamps);
+        }
+        if (line_ == ConvDev::ProductLine::Ink) {
+            return std::make_unique<ConvDev::CConvStampInk>();
+        }
+        return std::make_unique<ConvDev::CConvStampPage>();
     }
 
     // The work images, for tests that look inside a pass.
     using ConvDev::CConvDevCommon::DevmodeImage;
     using ConvDev::CConvDevCommon::PropertyImage;
 
+    // What the recording stand-in was asked.
     std::shared_ptr<StampLog> stamps = std::make_shared<StampLog>();
     // Function ids whose conversion into the DEVMODE fails, to show the
     // fall-back to the cached default.
@@ -174,6 +190,7 @@ private:
     }
 
     ConvDev::ProductLine line_;
+    StampConversion stampConverter_;
 };
 
 } // namespace zq::test

@@ -131,10 +131,47 @@ TEST(ClientSidePrinterTest, RemoteConnectionNames)
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(u"Office");
     EXPECT_FALSE(IsClientSidePrinter(&info));
+    // A terminal-services printer counts when it is local on a client port.
     info.Attributes = PRINTER_ATTRIBUTE_TS;
+    info.pPortName = const_cast<LPWSTR>(u"Client:1");
+    EXPECT_FALSE(IsClientSidePrinter(&info));
+    info.Attributes = PRINTER_ATTRIBUTE_TS | PRINTER_ATTRIBUTE_LOCAL;
     EXPECT_TRUE(IsClientSidePrinter(&info));
+    info.pPortName = const_cast<LPWSTR>(u"TS001");
+    EXPECT_FALSE(IsClientSidePrinter(&info));
     info.Attributes = 0;
     info.pPrinterName = const_cast<LPWSTR>(u"\\\\printhost\\Office");
     EXPECT_TRUE(IsClientSidePrinter(&info));
     EXPECT_FALSE(IsClientSidePrinter(nullptr));
+}
+
+TEST(ClientSidePrinterTest, ClientsOfAnotherServer)
+{
+    zq::test::ScopedSystemRoot root;
+    const std::u16string self = u"\\\\" + zq::WideLower(zq::ComputerName()) + u"\\Office";
+    const struct {
+        const char16_t* name;
+        const char16_t* server;
+        DWORD attributes;
+        const char16_t* port;
+        bool client;
+    } cases[] = {
+        {u"Office", nullptr, 0, u"FILE:", false},
+        {u"Office", nullptr, PRINTER_ATTRIBUTE_TS | PRINTER_ATTRIBUTE_LOCAL, u"Client:2", true},
+        {self.c_str(), nullptr, 0, u"FILE:", false},
+        {u"\\\\http://host\\Office", nullptr, 0, u"FILE:", false},
+        {u"\\\\printhost\\Office", nullptr, PRINTER_ATTRIBUTE_NETWORK, u"FILE:", true},
+        {u"\\\\printhost\\Office", u"\\\\PRINTHOST", PRINTER_ATTRIBUTE_NETWORK, u"FILE:", true},
+        {u"\\\\printhost\\Office", u"\\\\other", 0, u"FILE:", true},
+        {u"\\\\printhost\\Office", u"\\\\other", PRINTER_ATTRIBUTE_NETWORK, u"FILE:", false},
+    };
+    for (const auto& c : cases) {
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(c.name);
+        info.pServerName = const_cast<LPWSTR>(c.server);
+        info.Attributes = c.attributes;
+        info.pPortName = const_cast<LPWSTR>(c.port);
+        EXPECT_EQ(c.client, IsClientOfOtherServer(&info)) << zq::WideToUtf8(c.name);
+    }
+    EXPECT_FALSE(IsClientOfOtherServer(nullptr));
 }

@@ -176,3 +176,54 @@ TEST(ZqspoolDevmode, TheProductCodeNamesTheLineSectionShown)
     const ProcessResult unnamedShown = Zqspool({"devmode", "show", unnamed.Write(dir.path())});
     EXPECT_EQ(std::string::npos, unnamedShown.out.find("page.")) << unnamedShown.out;
 }
+
+namespace {
+
+constexpr std::size_t kSlot0 = 1560;
+constexpr std::size_t kSlot1 = 2452;
+
+void PutStampHeader(DevmodeRecord& record, std::size_t slot, std::uint32_t version = 0x30000)
+{
+    record.Put(slot, 4, version);
+    record.Put(slot + 4, 4, 736);
+}
+
+} // namespace
+
+TEST(ZqspoolDevmode, ShowsBothStampRecords)
+{
+    zq::test::ScopedTempDir dir;
+    DevmodeRecord record;
+    PutStampHeader(record, kSlot0);
+    record.Put(kSlot0 + 8, 4, 2001);       // a built-in text: its resource id
+    record.Put(kSlot0 + 586, 2, 1);        // type
+    record.Put(kSlot0 + 588, 2, 4);        // style
+    record.Put(kSlot0 + 590, 2, 2);        // position
+    record.Put(kSlot0 + 606, 2, 455);      // angle in tenths
+    record.Put(kSlot0 + 672, 4, 0x1E140A); // blue 0x0A, green 0x14, red 0x1E
+    PutStampHeader(record, kSlot1);
+    record.PutText(kSlot1 + 8, u"COPY");
+    record.Put(kSlot1 + 586, 2, 2);
+    record.Put(kSlot1 + 606, 2, 1900);
+    const ProcessResult shown = Zqspool({"devmode", "show", record.Write(dir.path())});
+    ASSERT_EQ(0, shown.exitCode) << shown.err;
+    const std::vector<std::string> lines = Lines(shown.out);
+    for (const char* line :
+         {"stamp0.type=1", "stamp0.textResourceId=2001", "stamp0.style=4", "stamp0.position=2", "stamp0.angle=46",
+          "stamp0.color=0x1e140a", "stamp1.type=2", "stamp1.text=COPY", "stamp1.angle=-170", "stamp1.color=0x000000"}) {
+        EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << shown.out;
+    }
+}
+
+TEST(ZqspoolDevmode, ADamagedStampRecordFailsTheCommand)
+{
+    zq::test::ScopedTempDir dir;
+    DevmodeRecord record;
+    PutStampHeader(record, kSlot1, 0x20000);
+    const ProcessResult shown = Zqspool({"devmode", "show", record.Write(dir.path())});
+    EXPECT_EQ(1, shown.exitCode);
+    const std::vector<std::string> lines = Lines(shown.out);
+    EXPECT_TRUE(HasLine(lines, "stamp0=none")) << shown.out;
+    EXPECT_TRUE(HasLine(lines, "stamp1=damaged (version 0x20000, size 736)")) << shown.out;
+    EXPECT_NE(std::string::npos, shown.err.find("damaged stamp record")) << shown.err;
+}

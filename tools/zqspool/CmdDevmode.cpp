@@ -1,10 +1,12 @@
 // devmode: shows what a DEVMODE file holds, as the driver's converter reads
 // it: the layout check, the header words and, for a private DEVMODE of this
-// driver, every setting of the item map as "function=value" and every
-// function of the line section that the product code names as
-// "line.function=value". It only reads the file; credentials are never shown.
+// driver, every setting of the item map as "function=value", every function
+// of the line section that the product code names as "line.function=value"
+// and the two stamp records. It only reads the file; credentials are never
+// shown.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/PrivateStrings.h"
 #include "platform/WideString.h"
+#include "stamp/StampSet.h"
+#include "stamp/StampWrapper.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
@@ -103,11 +107,8 @@ std::string TextOf(const ConvDev::SItemRow& row, const BYTE* image)
     return zq::WideToUtf8(text);
 }
 
-void PrintItems(std::vector<BYTE> record)
+void PrintItems(const BYTE* image)
 {
-    // The text fields travel scrambled; they are shown as the converter reads them.
-    BYTE* image = record.data();
-    ConvDev::UnscramblePrivateStrings(image);
     constexpr DWORD kColourRow = 812;
     std::size_t count = 0;
     const ConvDev::SItemRow* rows = ConvDev::DevmodeItemRows(count);
@@ -178,6 +179,59 @@ void PrintLineSection(const std::vector<BYTE>& record)
     }
 }
 
+// Tenths of a degree as whole degrees, rounded half away from zero.
+LONG AngleDegrees(LONG tenths)
+{
+    const LONG folded = Stamp::NormalizeStampAngle(tenths);
+    return folded >= 0 ? (folded + 5) / 10 : -((-folded + 5) / 10);
+}
+
+bool IsEmptySlot(const BYTE* slot)
+{
+    return std::all_of(slot, slot + Stamp::kStampSetSize, [](BYTE b) { return b == 0; });
+}
+
+// One stamp record as "stampN.item=value" lines; false when its header is
+// not that of a stamp record.
+bool PrintStampSlot(const BYTE* image, int slot, std::size_t offset)
+{
+    const std::string name = "stamp" + std::to_string(slot);
+    const BYTE* bytes = image + offset;
+    if (IsEmptySlot(bytes)) {
+        std::printf("%s=none\n", name.c_str());
+        return true;
+    }
+    Stamp::SStampSet record{};
+    std::memcpy(&record, bytes, sizeof(record));
+    if (record.version != Stamp::kStampSetVersion || record.size != Stamp::kStampSetSize) {
+        std::printf("%s=damaged (version 0x%x, size %u)\n", name.c_str(), record.version, record.size);
+        return false;
+    }
+    const Stamp::CStampWrapper stamp(&record, sizeof(record));
+    const LONG type = stamp.GetInt(Stamp::Type);
+    std::printf("%s.type=%d\n", name.c_str(), static_cast<int>(type));
+    if (type == Stamp::kTypeBuiltInText && stamp.GetInt(Stamp::OwnText) == 0) {
+        std::printf("%s.textResourceId=%d\n", name.c_str(), static_cast<int>(stamp.GetInt(Stamp::TextResourceId)));
+    } else {
+        const int item = type == Stamp::kTypeImage ? Stamp::ImagePath : Stamp::Text;
+        std::printf("%s.%s=%s\n", name.c_str(), item == Stamp::ImagePath ? "image" : "text",
+                    zq::WideToUtf8(stamp.GetItem(item).GetText()).c_str());
+    }
+    std::printf("%s.style=%d\n", name.c_str(), static_cast<int>(stamp.GetInt(Stamp::Style)));
+    std::printf("%s.position=%d\n", name.c_str(), static_cast<int>(stamp.GetInt(Stamp::Position)));
+    std::printf("%s.angle=%d\n", name.c_str(), static_cast<int>(AngleDegrees(stamp.GetInt(Stamp::Angle))));
+    // The colour field holds blue, green, red: read as a number, 0xRRGGBB.
+    std::printf("%s.color=0x%06x\n", name.c_str(), static_cast<unsigned>(record.color & 0xFFFFFF));
+    return true;
+}
+
+bool PrintStamps(const BYTE* image)
+{
+    const bool first = PrintStampSlot(image, 0, ConvDev::ItemPlace::StampSlot0);
+    const bool second = PrintStampSlot(image, 1, ConvDev::ItemPlace::StampSlot1);
+    return first && second;
+}
+
 int RunShow(const std::string& file)
 {
     std::vector<BYTE> record;
@@ -196,8 +250,14 @@ int RunShow(const std::string& file)
                                                                     : " is not a private DEVMODE of this driver"));
     }
     PrintHeader(record);
-    PrintItems(record);
+    // The text fields travel scrambled; they are shown as the converter reads them.
+    ConvDev::UnscramblePrivateStrings(record.data());
+    PrintItems(record.data());
     PrintLineSection(record);
+    if (!PrintStamps(record.data())) {
+        std::fflush(stdout);
+        return Fail(kWhat, file + " holds a damaged stamp record");
+    }
     return 0;
 }
 

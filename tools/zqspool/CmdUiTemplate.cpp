@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datamgr/DataManagerHelpers.h"
 #include "datamgr/MessageConditions.h"
 #include "datamgr/MessageDataSource.h"
 #include "tools/zqspool/Command.h"

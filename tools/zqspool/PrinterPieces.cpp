@@ -1,5 +1,6 @@
 #include "tools/zqspool/PrinterPieces.h"
 
+#include "datamgr/DataManagerHelpers.h"
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
 #include "platform/LastError.h"
@@ -105,14 +106,7 @@ const DRIVER_INFO_2W* PrinterPieces::GetDriverInfo2()
 
 DWORD PrinterPieces::GetItemValue(DWORD id, DWORD)
 {
-    if (engine->GetFunctionType(id) == UICore::FunctionValueType::Integer) {
-        LONG value = 0;
-        engine->GetIntValue(id, &value, nullptr, nullptr, 0);
-        return static_cast<DWORD>(value);
-    }
-    DWORD eid = 0;
-    engine->GetCurrentElementId(id, &eid, 0);
-    return eid;
+    return DataMgr::CurrentItemValue(*engine, id);
 }
 
 BOOL PrinterPieces::IsItemAvailable(DWORD id)
