@@ -3,6 +3,47 @@
 
 set(ZQ_ROOT ${CMAKE_SOURCE_DIR})
 
+# The build's bitness: 64 in the main tree, 32 in the x86 twin tree
+# (cmake/i386-linux-gnu.cmake). The two modules carry it in their names;
+# platform/Bitness.h gives it to the sources.
+math(EXPR ZQ_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+set(ZQ_DDI_MODULE_BASE ZQUnivDDI)
+set(ZQ_PNG_MODULE_BASE ZQUmrPng)
+set(ZQ_DDI_MODULE ${ZQ_DDI_MODULE_BASE}${ZQ_BITS})
+set(ZQ_PNG_MODULE ${ZQ_PNG_MODULE_BASE}${ZQ_BITS})
+
+# What the x86 twin tree leaves out, as folders below the top: the port
+# monitor, its UI and the server live in the 64-bit spooler's world only, and
+# benchmarks measure the x64 build. Of the test folders the twin tree builds
+# only ZQ_TWIN_TESTS: the twins' own subsystems, the record and print-path
+# tests, which is what the emulator can afford to run.
+set(ZQ_X64_ONLY portmon portui tools/zqserver bench)
+set(ZQ_TWIN_TESTS platform services settings stamp datamgr ddi pngout rendercore x86)
+
+# The x86 twin tree the x64 tree's cross-bitness tests compare with (empty:
+# those tests are not built).
+set(ZQ_TWIN_BUILD_DIR "" CACHE PATH "The x86 twin tree (build32/) for the cross-bitness tests")
+
+# How this machine starts an i386 program: nothing when the kernel runs it,
+# else the emulator (cmake/ZqI386Emulator.cmake decides). Both trees know it:
+# the 32-bit one for its own programs, the 64-bit one for the cross-bitness
+# tests that run the twin tree's programs.
+include(ZqI386Emulator)
+
+# zq_add_folder(DIR)
+#   add_subdirectory, unless DIR is x64 only and this is the twin tree.
+function(zq_add_folder dir)
+  get_filename_component(abs ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH rel ${ZQ_ROOT} ${abs})
+  if(ZQ_BITS EQUAL 32 AND rel IN_LIST ZQ_X64_ONLY)
+    return()
+  endif()
+  if(ZQ_BITS EQUAL 32 AND rel MATCHES "^tests/([^/]+)$" AND NOT CMAKE_MATCH_1 IN_LIST ZQ_TWIN_TESTS)
+    return()
+  endif()
+  add_subdirectory(${abs})
+endfunction()
+
 # zq_folder_library(NAME [DEPS target...])
 #   A static library of every *.cpp in the calling folder (not subfolders).
 function(zq_folder_library name)
@@ -79,7 +120,9 @@ function(zq_test_folder name)
   target_compile_definitions(test_${name} PRIVATE
     ZQ_TEST_HELPER_DIR="${helper_dir}"
     ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-    ZQ_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib")
+    ZQ_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
+    ZQ_DDI_MODULE_NAME="${ZQ_DDI_MODULE}" ZQ_DDI_MODULE_FILE="lib${ZQ_DDI_MODULE}.so"
+    ZQ_PNG_MODULE_NAME="${ZQ_PNG_MODULE}" ZQ_PNG_MODULE_FILE="lib${ZQ_PNG_MODULE}.so")
   if(helper_targets)
     add_dependencies(test_${name} ${helper_targets})
   endif()
