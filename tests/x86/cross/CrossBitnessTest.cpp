@@ -108,6 +108,8 @@ ServerView DespoolThroughTheX64Monitor(const std::string& stream)
     const auto port = RunProgram(kX64.spool, {"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url",
                                               server.serverUrl()});
     EXPECT_EQ(port.exitCode, 0) << port.err;
+    const auto added = RunProgram(kX64.spool, {"add-printer", kPrinter, "--driver", "ORVIX Test", "--port", "QP1"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
     const fs::path job = files.path() / "job.bin";
     WriteFileBytes(job, stream);
     const auto sent = RunProgram(kX64.spool, {"send-raw", "QP1", job.string(), "--user", "alice", "--document",
