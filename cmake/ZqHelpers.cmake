@@ -126,6 +126,14 @@ function(zq_test_folder name)
   if(helper_targets)
     add_dependencies(test_${name} ${helper_targets})
   endif()
+  if(ZQ_BITS EQUAL 32)
+    # Under the emulator every process start is dear: the twin tree runs each
+    # test program once, all of its tests in that one process (ctest puts the
+    # emulator in front), where the x64 tree gives every test a process.
+    add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    return()
+  endif()
   include(GoogleTest)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300)

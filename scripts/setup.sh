@@ -4,7 +4,7 @@
 #
 # The x86 twins are built in a second tree against the i386 libraries of a
 # multiarch install; where the kernel does not run 32-bit programs, qemu-user
-# runs their tests (cmake/i386-linux-gnu.cmake decides which).
+# runs their tests (cmake/ZqI386Emulator.cmake decides which).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ g++-multilib ccache pkg-config
@@ -39,19 +39,17 @@ installed() {
   [ -n "${have[$1]:-}" ]
 }
 
-added_architecture=0
+# The i386 packages need the architecture first; the update below reads its lists.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
-  added_architecture=1
 fi
 missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ] || [ "$added_architecture" = 1 ]; then
-  [ ${#missing[@]} -gt 0 ] && echo "setup: installing ${missing[*]}" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null
-  [ ${#missing[@]} -gt 0 ] && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-exit 0
