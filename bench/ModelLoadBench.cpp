@@ -13,9 +13,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
 #include "settings/CfgXDiffDataManager.h"
 #include "settings/ConfigNamespace.h"

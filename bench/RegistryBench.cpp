@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Reading one value from a store of 10,000 values: the cost every traced
 // driver call pays to learn TraceMode.
+#include "bench/LargeStore.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
@@ -19,33 +20,10 @@ namespace {
 constexpr int kKeys = 100;
 constexpr int kValuesPerKey = 100;
 
-// A store whose TraceMode sits behind 10,000 other values.
-void WriteLargeStore()
-{
-    AUDF::CAudStoreData data;
-    std::size_t key = 0;
-    bool created = false;
-    for (int k = 0; k < kKeys; ++k) {
-        const std::u16string path = u"SOFTWARE\\ORVIX\\Driver " + zq::Utf8ToWide(std::to_string(k));
-        data.CreateKey(path.c_str(), key, created);
-        for (int v = 0; v < kValuesPerKey; ++v) {
-            const DWORD value = static_cast<DWORD>(k * kValuesPerKey + v);
-            const std::u16string name = u"Value" + zq::Utf8ToWide(std::to_string(v));
-            data.SetValue(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-        }
-    }
-    data.CreateKey(u"SOFTWARE\\ORVIX\\PRINTER", key, created);
-    const DWORD one = 1;
-    data.SetValue(key, u"TraceMode", REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
-    const auto file = zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD");
-    std::filesystem::create_directories(file.parent_path());
-    zq::test::WriteFileBytes(file, std::string(data.Bytes().begin(), data.Bytes().end()));
-}
-
 void BM_ReadTraceModeFromLargeStore(benchmark::State& state)
 {
     zq::test::ScopedSystemRoot root;
-    WriteLargeStore();
+    zq::bench::WriteLargeStore(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(GetTraceMode());
     if (GetTraceMode() != 1)

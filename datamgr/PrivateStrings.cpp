@@ -281,12 +281,34 @@ std::u16string DevModeDumpFileName(std::optional<DWORD> counter, std::u16string_
     }
     std::u16string base = std::u16string(printerName) + u"_" + std::u16string(dumpName);
     std::replace(base.begin(), base.end(), u'\\', u',');
+    std::replace(base.begin(), base.end(), u'/', u',');
     return name + base;
+}
+
+void MaskCredentialFields(BYTE* record, std::size_t size)
+{
+    if (record == nullptr || size < kDevModeSize || CheckDEVMODE(record, size) < kCheckDamaged) {
+        return;
+    }
+    for (const auto& field : kCredentialFields) {
+        std::memset(record + field.offset, 0, field.size);
+    }
 }
 
 HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> counter,
                              std::u16string_view printerName, std::u16string_view dumpName, const BYTE* record,
                              std::size_t size)
+{
+    if (record == nullptr || size == 0) {
+        return E_INVALIDARG;
+    }
+    std::vector<BYTE> data(record, record + size);
+    MaskCredentialFields(data.data(), data.size());
+    return WriteDumpFile(folder, counter, printerName, dumpName, data.data(), data.size());
+}
+
+HRESULT WriteDumpFile(std::u16string_view folder, std::optional<DWORD> counter, std::u16string_view printerName,
+                      std::u16string_view dumpName, const BYTE* record, std::size_t size)
 {
     if (folder.empty() || printerName.empty() || dumpName.empty() || record == nullptr || size == 0) {
         return E_INVALIDARG;
@@ -302,14 +324,8 @@ HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> co
         return E_INVALIDARG;
     }
     windowsPath += fileName;
-
-    std::vector<BYTE> data(record, record + size);
-    if (size >= kDevModeSize && CheckDEVMODE(record, size) >= kCheckDamaged) {
-        for (const auto& field : kCredentialFields) {
-            std::memset(data.data() + field.offset, 0, field.size);
-        }
-    }
-    return WriteOwnerOnlyFile(zq::MapWindowsPath(windowsPath), data) ? S_OK : E_FAIL;
+    return WriteOwnerOnlyFile(zq::MapWindowsPath(windowsPath), std::vector<BYTE>(record, record + size)) ? S_OK
+                                                                                                        : E_FAIL;
 }
 
 } // namespace ConvDev

@@ -54,8 +54,9 @@ void DumpDEVMODE(const BYTE* record, std::size_t size, int direction, std::strin
 void TraceDEVMODE(const BYTE* record, std::size_t size);
 
 // The name of a DEVMODE dump file: "<counter>.<printer>_<dump name>" with
-// every backslash of the printer name turned into a comma; without a counter
-// the counter and its full stop are left out.
+// every path separator (backslash or slash) of the printer name turned into a
+// comma, so that a dump always lands in the folder it is written to; without
+// a counter the counter and its full stop are left out.
 std::u16string DevModeDumpFileName(std::optional<DWORD> counter, std::u16string_view printerName,
                                    std::u16string_view dumpName);
 // Writes the raw record into folder (a Windows path) under that name, created
@@ -64,5 +65,11 @@ std::u16string DevModeDumpFileName(std::optional<DWORD> counter, std::u16string_
 HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> counter,
                              std::u16string_view printerName, std::u16string_view dumpName, const BYTE* record,
                              std::size_t size);
+// The same for bytes that are no DEVMODE record (nothing is cleared).
+HRESULT WriteDumpFile(std::u16string_view folder, std::optional<DWORD> counter, std::u16string_view printerName,
+                      std::u16string_view dumpName, const BYTE* data, std::size_t size);
+// Clears the credential fields of a record of this driver's layout (a whole
+// ZQDEVMODE the check takes for at least damaged); other records stay.
+void MaskCredentialFields(BYTE* record, std::size_t size);
 
 } // namespace ConvDev

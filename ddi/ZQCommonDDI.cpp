@@ -155,9 +155,9 @@ INT DispatchDocumentEvent(IDrvDocumentEventImp& events, HANDLE printer, INT esca
     case DOCUMENTEVENT_ESCAPE:
         return events.Escape(printer, inSize, in, outSize, out);
     case DOCUMENTEVENT_STARTDOCPOST:
-        // The spooler passes the job id there; without it there is no job
-        // to report on.
-        if (!in) {
+        // The spooler passes the job id there; without it, or in a buffer
+        // too short to hold it, there is no job to report on.
+        if (!in || inSize < sizeof(DWORD)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return DOCUMENTEVENT_FAILURE;
         }

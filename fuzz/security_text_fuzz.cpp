@@ -1,5 +1,5 @@
 // Untrusted bytes through the parsers of the security and text helpers: ACLs
-// walked from stored descriptors, SID and GUID texts, protected-data blobs,
+// walked from stored descriptors, SID, descriptor and GUID texts, protected-data blobs,
 // environment expansion and the configuration number parsers.
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PSID sid = nullptr;
     if (ConvertStringSidToSidW(text.c_str(), &sid))
         LocalFree(sid);
+    // A descriptor made from any text is whole: valid, and as long as it says.
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ULONG sdSize = 0;
+    const std::string narrow(reinterpret_cast<const char*>(data), size);
+    for (const std::u16string& sddl : {text, std::u16string(narrow.begin(), narrow.end())}) {
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, &sdSize))
+            continue;
+        if (!IsValidSecurityDescriptor(sd) || GetSecurityDescriptorLength(sd) != sdSize)
+            __builtin_trap();
+        LocalFree(sd);
+    }
     CLSID clsid{};
     CLSIDFromString(text.c_str(), &clsid);
     WCHAR expanded[64];

@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "platform/WinError.h"
+#include "platform/xml/DomDocumentFactory.h"
+#include "platform/xml/MsXml.h"
 
 namespace {
 
@@ -69,6 +71,29 @@ ClassTable& Classes()
 {
     static ClassTable* table = new ClassTable;  // objects may be revoked during static destruction
     return *table;
+}
+
+// Classes the platform serves itself; each maker answers a new class object
+// (one reference) or null.
+struct PlatformClass {
+    const CLSID& clsid;
+    IUnknown* (*makeClassObject)();
+};
+
+const PlatformClass kPlatformClasses[] = {
+    {CLSID_DOMDocument60, &zq::xml::CreateDomDocumentFactory},
+};
+
+// A new reference to a class object: a registered one, else the platform's.
+IUnknown* FindClassObject(REFCLSID clsid)
+{
+    if (IUnknown* registered = Classes().Find(clsid))
+        return registered;
+    for (const PlatformClass& entry : kPlatformClasses) {
+        if (entry.clsid == clsid)
+            return entry.makeClassObject();
+    }
+    return nullptr;
 }
 
 // The four bytes in front of a BSTR's text.
@@ -177,7 +202,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
         return CO_E_NOTINITIALIZED;
     if (!(context & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
-    IUnknown* entry = Classes().Find(clsid);
+    IUnknown* entry = FindClassObject(clsid);
     if (!entry)
         return REGDB_E_CLASSNOTREG;
     const HRESULT hr = entry->QueryInterface(riid, object);

@@ -2,7 +2,8 @@
 // interfaces with the standard slot order, per-thread initialisation, the task
 // allocator, BSTR strings and a class table that CoCreateInstance looks in
 // (classes are entered with CoRegisterClassObject by the module that serves
-// them).
+// them; the platform's own classes, the DOM document CLSID_DOMDocument60 of
+// platform/xml/MsXml.h, are in it from the start).
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -70,7 +71,8 @@ UINT SysStringByteLen(BSTR text);
 HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN object, DWORD context, DWORD flags, LPDWORD cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);
 // CO_E_NOTINITIALIZED on a thread without CoInitializeEx; REGDB_E_CLASSNOTREG
-// for a class that is not in the table.
+// for a class that is not in the table. A registered class object is found
+// before a platform class of the same id.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid, LPVOID* object);
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, LPVOID* object);
 }

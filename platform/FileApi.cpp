@@ -18,6 +18,7 @@
 #include "platform/Handles.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Security.h"
 #include "platform/SystemRoot.h"
 #include "platform/Time.h"
 #include "platform/WinError.h"
@@ -322,8 +323,8 @@ public:
                     break;
                 }
         }
-        if (deleteOnClose_)
-            ::unlink(host_.c_str());
+        if (deleteOnClose_ && ::unlink(host_.c_str()) == 0)
+            zq::ForgetStoredSecurity(host_);
         ::close(fd_);
     }
 
@@ -390,6 +391,8 @@ struct OpenRequest {
     DWORD disposition;
     DWORD attributes;
     DWORD flags;
+    ACCESS_MASK desired = 0;
+    PSECURITY_DESCRIPTOR security = nullptr;
 };
 
 // Checks what the disposition demands of an existing or missing file and
@@ -475,6 +478,11 @@ HANDLE OpenFile(const OpenRequest& req)
     if (exists && !isDirectory)
         if (DWORD err = CheckExistingFile(req, truncate))
             return FailWith(err, INVALID_HANDLE_VALUE);
+    if (exists)
+        if (DWORD err = zq::CheckStoredAccess(req.host, req.desired))
+            return FailWith(err, INVALID_HANDLE_VALUE);
+    if (create && req.security && !IsValidSecurityDescriptor(req.security))
+        return FailWith(ERROR_INVALID_SECURITY_DESCR, INVALID_HANDLE_VALUE);
 
     int fd = OpenDescriptor(req, create, isDirectory);
     if (fd < 0)
@@ -504,6 +512,10 @@ HANDLE OpenFile(const OpenRequest& req)
         return FailWith(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
     if (create || truncate)
         WriteStoredAttributes(req.host, (req.attributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+    // The descriptor of the call that creates a file is its security; opening
+    // an existing file leaves that as it is.
+    if (create && !exists)
+        zq::KeepCreationSecurity(req.host, req.security);
     HANDLE handle = zq::RegisterHandle(std::move(object));
     bool existed = exists && (req.disposition == OPEN_ALWAYS || req.disposition == CREATE_ALWAYS);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -763,9 +775,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     try {
         OpenRequest req{zq::HostPathOf(fileName), RightsOf(desiredAccess), shareMode, creationDisposition,
-                        flagsAndAttributes & 0x0000FFFFu, flagsAndAttributes & 0xFFFF0000u};
-        if (req.flags & FILE_FLAG_DELETE_ON_CLOSE)
+                        flagsAndAttributes & 0x0000FFFFu, flagsAndAttributes & 0xFFFF0000u, desiredAccess,
+                        security ? security->lpSecurityDescriptor : nullptr};
+        if (req.flags & FILE_FLAG_DELETE_ON_CLOSE) {
             req.rights.del = true;
+            req.desired |= DELETE;
+        }
         return OpenFile(req);
     } catch (const std::exception&) {
         return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
@@ -963,10 +978,13 @@ BOOL DeleteFileW(LPCWSTR fileName)
         return FALSE;
     if (S_ISDIR(st.st_mode) || IsReadOnly(host))
         return FailWith(ERROR_ACCESS_DENIED, FALSE);
+    if (DWORD err = zq::CheckStoredAccess(host, DELETE))
+        return FailWith(err, FALSE);
     if (!SharingAllows(host, AccessRights{false, false, true}))
         return FailWith(ERROR_SHARING_VIOLATION, FALSE);
     if (::unlink(host.c_str()) != 0)
         return FailWith(ErrorFromErrno(errno), FALSE);
+    zq::ForgetStoredSecurity(host);
     return TRUE;
 }
 
@@ -1032,6 +1050,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags)
                 return FailWith(ERROR_ALREADY_EXISTS, FALSE);
             if (S_ISDIR(target.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(to))
                 return FailWith(ERROR_ACCESS_DENIED, FALSE);
+            if (DWORD err = zq::CheckStoredAccess(to, DELETE))
+                return FailWith(err, FALSE);
             if (!SharingAllows(to, AccessRights{false, false, true}))
                 return FailWith(ERROR_SHARING_VIOLATION, FALSE);
         }
@@ -1051,6 +1071,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags)
             return FailWith(err, FALSE);
         ::unlink(from.c_str());
     }
+    if (!sameFile)
+        zq::MoveStoredSecurity(from, to);
     if (flags & MOVEFILE_WRITE_THROUGH) {
         SyncPath(to);
         SyncPath(to.parent_path());
@@ -1066,10 +1088,14 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     struct stat st {};
     if (StatPath(host, st))
         return FailWith(ERROR_ALREADY_EXISTS, FALSE);
+    PSECURITY_DESCRIPTOR descriptor = security ? security->lpSecurityDescriptor : nullptr;
+    if (descriptor && !IsValidSecurityDescriptor(descriptor))
+        return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
     if (::mkdir(host.c_str(), 0777) != 0) {
         DWORD err = errno == ENOENT ? ERROR_PATH_NOT_FOUND : errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno);
         return FailWith(err, FALSE);
     }
+    zq::KeepCreationSecurity(host, descriptor);
     return TRUE;
 }
 
@@ -1085,6 +1111,7 @@ BOOL RemoveDirectoryW(LPCWSTR path)
         return FailWith(ERROR_ACCESS_DENIED, FALSE);
     if (::rmdir(host.c_str()) != 0)
         return FailWith(ErrorFromErrno(errno), FALSE);
+    zq::ForgetStoredSecurity(host);
     return TRUE;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Memory.h"
+#include "platform/Heap.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,17 @@ Heap& TheHeap()
     return *heap;
 }
 
+// Blocks of the process heap are kept apart from the local and global ones,
+// so that a block is given back only to the heap that made it.
+Heap& TheProcessHeap()
+{
+    static Heap* heap = new Heap;
+    return *heap;
+}
+
+// Any non-null value serves: the process has one heap.
+HANDLE const kProcessHeapHandle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x50484541));
+
 HANDLE FreeBlock(HANDLE mem)
 {
     if (!mem)
@@ -154,5 +166,31 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) { return TheHeap().
 SIZE_T GlobalSize(HGLOBAL mem) { return BlockSize(mem); }
 LPVOID GlobalLock(HGLOBAL mem) { return LockBlock(mem); }
 BOOL GlobalUnlock(HGLOBAL mem) { return UnlockBlock(mem); }
+
+HANDLE GetProcessHeap() { return kProcessHeapHandle; }
+
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    if (heap != kProcessHeapHandle)
+        return zq::platform::FailWith(ERROR_INVALID_HANDLE, nullptr);
+    return TheProcessHeap().Allocate((flags & HEAP_ZERO_MEMORY) ? LMEM_ZEROINIT : 0, bytes);
+}
+
+BOOL HeapFree(HANDLE heap, DWORD, LPVOID memory)
+{
+    if (heap != kProcessHeapHandle)
+        return zq::platform::FailWith(ERROR_INVALID_HANDLE, FALSE);
+    if (!memory)
+        return TRUE;
+    return TheProcessHeap().Free(memory) ? TRUE : zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+SIZE_T HeapSize(HANDLE heap, DWORD, LPCVOID memory)
+{
+    SIZE_T size = 0;
+    if (heap != kProcessHeapHandle || !memory || !TheProcessHeap().Size(const_cast<LPVOID>(memory), size))
+        return zq::platform::FailWith(ERROR_INVALID_PARAMETER, static_cast<SIZE_T>(-1));
+    return size;
+}
 
 } // extern "C"

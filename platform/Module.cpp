@@ -24,13 +24,15 @@ using zq::platform::FailWith;
 
 namespace {
 
-constexpr std::array<const char16_t*, 32> kSystemLibraries = {
+// The visual-styles library is not among them: the platform has no theme
+// exports, so a file in the system folder (a test's stand-in) decides.
+constexpr std::array<const char16_t*, 31> kSystemLibraries = {
     u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",    u"user32.dll",   u"gdi32.dll",    u"advapi32.dll",
     u"wtsapi32.dll", u"winspool.drv",   u"compstui.dll", u"shell32.dll",  u"shlwapi.dll",  u"ole32.dll",
     u"oleaut32.dll", u"userenv.dll",    u"version.dll",  u"mscms.dll",    u"comctl32.dll", u"comdlg32.dll",
-    u"ws2_32.dll",   u"crypt32.dll",    u"secur32.dll",  u"uxtheme.dll",  u"msxml6.dll",   u"rpcrt4.dll",
-    u"setupapi.dll", u"winhttp.dll",    u"wininet.dll",  u"spoolss.dll",  u"imm32.dll",    u"msvcrt.dll",
-    u"bcrypt.dll",   u"winmm.dll"};
+    u"ws2_32.dll",   u"crypt32.dll",    u"secur32.dll",  u"msxml6.dll",   u"rpcrt4.dll",   u"setupapi.dll",
+    u"winhttp.dll",  u"wininet.dll",    u"spoolss.dll",  u"imm32.dll",    u"msvcrt.dll",   u"bcrypt.dll",
+    u"winmm.dll"};
 
 // Modules handed out by LoadLibrary, with the loads not yet freed, so that a
 // handle this layer never gave out is refused instead of reaching dlsym.

@@ -155,6 +155,27 @@ struct PathPart {
     std::string folded;
 };
 
+// Names are kept as UTF-8: a name with a lone surrogate (text that was not
+// valid UTF-8 or UTF-16 to begin with) would be stored rewritten and could
+// meet another name, so it is refused.
+bool IsWellFormed(std::u16string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
+// A failed statement of the session, else the given result: a damaged
+// database never reads as a missing key or value.
+LSTATUS Or(const Session& s, LSTATUS result) { return s.Status() != ERROR_SUCCESS ? s.Status() : result; }
+
 // Splits "A\B\C" into its components; empty components (doubled or trailing
 // backslashes) are skipped.
 LSTATUS SplitKeyPath(LPCWSTR subKey, std::vector<PathPart>& parts)
@@ -167,6 +188,8 @@ LSTATUS SplitKeyPath(LPCWSTR subKey, std::vector<PathPart>& parts)
         std::u16string_view part = rest.substr(0, cut);
         if (part.size() > kMaxKeyNameChars)
             return ERROR_INVALID_PARAMETER;
+        if (!IsWellFormed(part))
+            return ERROR_NO_UNICODE_TRANSLATION;
         if (!part.empty())
             parts.push_back({std::u16string(part), Fold(part)});
         if (cut == std::u16string_view::npos)
@@ -241,9 +264,9 @@ LSTATUS Walk(Session& s, std::int64_t start, const std::vector<PathPart>& parts,
             continue;
         }
         if (!create)
-            return s.Status() ? s.Status() : ERROR_FILE_NOT_FOUND;
+            return Or(s, ERROR_FILE_NOT_FOUND);
         if (!InsertKey(s, id, part, id))
-            return ERROR_REGISTRY_IO_FAILED;
+            return Or(s, ERROR_REGISTRY_IO_FAILED);
         created = true;
     }
     return ERROR_SUCCESS;
@@ -305,7 +328,9 @@ LSTATUS OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM desired, bool create, PHKE
     if (rc != ERROR_SUCCESS)
         return rc;
     if (!origin.predefined && !KeyExists(s, origin.where.id))
-        return ERROR_KEY_DELETED;
+        return Or(s, ERROR_KEY_DELETED);
+    if (LSTATUS failed = Or(s, ERROR_SUCCESS); failed != ERROR_SUCCESS)
+        return failed;
     if (create) {
         if (LSTATUS commit = s.Commit(); commit != ERROR_SUCCESS)
             return commit;
@@ -344,9 +369,12 @@ LSTATUS ResolveFor(Session& s, HKEY key, ACCESS_MASK needed, KeyLocation& where)
 
 LSTATUS CheckValueName(LPCWSTR name)
 {
-    if (name && zq::WideLengthBounded(name, kMaxValueNameChars + 1) > kMaxValueNameChars)
+    if (!name)
+        return ERROR_SUCCESS;
+    const std::size_t length = zq::WideLengthBounded(name, kMaxValueNameChars + 1);
+    if (length > kMaxValueNameChars)
         return ERROR_INVALID_PARAMETER;
-    return ERROR_SUCCESS;
+    return IsWellFormed(std::u16string_view(name, length)) ? ERROR_SUCCESS : ERROR_NO_UNICODE_TRANSLATION;
 }
 
 std::u16string_view ValueName(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
@@ -367,7 +395,8 @@ LSTATUS ReadValue(Session& s, std::int64_t keyId, LPCWSTR name, StoredValue& val
     }
     if (stmt.Error())
         return stmt.Error();
-    return KeyExists(s, keyId) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    const bool exists = KeyExists(s, keyId);
+    return Or(s, exists ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
 }
 
 // Copies stored bytes out under the two-call size protocol.
@@ -454,7 +483,7 @@ LSTATUS DeleteKey(HKEY key, LPCWSTR subKey, REGSAM view)
     if (HasChildren(s, id))
         return ERROR_ACCESS_DENIED;
     if (!DeleteKeyRow(s, id))
-        return ERROR_REGISTRY_IO_FAILED;
+        return Or(s, ERROR_REGISTRY_IO_FAILED);
     return s.Commit();
 }
 
@@ -629,6 +658,8 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
     return Guard([&]() -> LSTATUS {
         if (!data && dataSize)
             return ERROR_NOACCESS;
+        if (dataSize > zq::kMaxRegistryValueBytes)
+            return ERROR_INVALID_PARAMETER;
         if (LSTATUS rc = CheckValueName(valueName); rc != ERROR_SUCCESS)
             return rc;
         Session s(Database::Instance(), true);
@@ -636,7 +667,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
         if (LSTATUS rc = ResolveFor(s, key, KEY_SET_VALUE, where); rc != ERROR_SUCCESS)
             return rc;
         if (!KeyExists(s, where.id))
-            return ERROR_KEY_DELETED;
+            return Or(s, ERROR_KEY_DELETED);
         std::u16string_view name = ValueName(valueName);
         auto stmt = s.Prepare(
             "INSERT INTO vals(key, lname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
@@ -664,7 +695,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
         if (!stmt.Run())
             return stmt.Error();
         if (s.Changes() == 0)
-            return KeyExists(s, where.id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+            return Or(s, KeyExists(s, where.id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
         TouchKey(s, where.id);
         return s.Commit();
     });
@@ -710,7 +741,7 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
         }
         for (std::int64_t doomed : ids)
             if (!DeleteKeyRow(s, doomed))
-                return ERROR_REGISTRY_IO_FAILED;
+                return Or(s, ERROR_REGISTRY_IO_FAILED);
         return s.Commit();
     });
 }
@@ -793,6 +824,8 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
             longestName = std::max<DWORD>(longestName, static_cast<DWORD>(zq::Utf8ToWide(valueRows.Text(0)).size()));
             largest = std::max<DWORD>(largest, static_cast<DWORD>(valueRows.Int(1)));
         }
+        if (LSTATUS failed = Or(s, ERROR_SUCCESS); failed != ERROR_SUCCESS)
+            return failed;
         if (keyClass && classLength && *classLength > 0)
             keyClass[0] = 0;
         if (classLength)

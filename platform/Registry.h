@@ -9,10 +9,14 @@
 //
 // Names are compared case-insensitively and keep the case they were first
 // written with. A key name component holds at most 255 characters and a value
-// name at most 16383; longer names fail with ERROR_INVALID_PARAMETER. A key
+// name at most 16383; longer names fail with ERROR_INVALID_PARAMETER. Names
+// that are not well-formed UTF-16 (a lone surrogate) fail with
+// ERROR_NO_UNICODE_TRANSLATION. A value holds at most kMaxRegistryValueBytes;
+// a larger one fails with ERROR_INVALID_PARAMETER and nothing is stored. A key
 // opened without a right refuses the operations that need it with
-// ERROR_ACCESS_DENIED. A database that cannot be read answers
-// ERROR_REGISTRY_CORRUPT (or ERROR_REGISTRY_IO_FAILED) and is left untouched.
+// ERROR_ACCESS_DENIED. A database that cannot be read, also in part, answers
+// ERROR_REGISTRY_CORRUPT (or ERROR_REGISTRY_IO_FAILED) on every call that
+// reaches the damage, and is left untouched.
 #pragma once
 
 #include "platform/WinError.h"
@@ -111,6 +115,9 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWO
 LSTATUS RegFlushKey(HKEY key);
 
 namespace zq {
+
+// The largest value the registry stores (64 MiB).
+inline constexpr DWORD kMaxRegistryValueBytes = 64u * 1024 * 1024;
 
 // While alive, the calling thread acts as the machine's own services do (the
 // spooler writing its printers' keys): registry access checks are skipped.

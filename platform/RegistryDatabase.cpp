@@ -1,9 +1,14 @@
 #include "platform/RegistryDatabase.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/SystemRoot.h"
@@ -15,6 +20,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kOpenRetryMs = 5;
 constexpr int kSchemaVersion = 2;
+// The log file is cut back to this size once a checkpoint has emptied it.
+constexpr int kWalSizeLimitBytes = 4 * 1024 * 1024;
+constexpr char kDatabaseFile[] = "registry.db";
+// Written once the database of a root was laid out.
+constexpr char kCreatedMarker[] = "registry.created";
 
 // Keys form a tree by parent id; names are compared by their folded form and
 // kept as first written. Values are ordered by id, i.e. in creation order.
@@ -123,6 +133,24 @@ DWORD ToWin32(int code)
     }
 }
 
+Statement::Statement(sqlite3_stmt* stmt, DWORD* failure, DWORD prepareError) : stmt_(stmt), failure_(failure)
+{
+    if (prepareError != ERROR_SUCCESS)
+        Fail(prepareError);
+    else if (!stmt_)
+        Fail(ERROR_REGISTRY_IO_FAILED);
+}
+
+void Statement::Fail(DWORD code)
+{
+    if (code == ERROR_SUCCESS)
+        return;
+    if (error_ == ERROR_SUCCESS)
+        error_ = code;
+    if (failure_ && *failure_ == ERROR_SUCCESS)
+        *failure_ = code;
+}
+
 Statement::~Statement()
 {
     if (stmt_) {
@@ -133,44 +161,51 @@ Statement::~Statement()
 
 Statement& Statement::Bind(int index, std::int64_t value)
 {
-    if (stmt_)
-        sqlite3_bind_int64(stmt_, index, value);
+    if (stmt_ && error_ == ERROR_SUCCESS)
+        Fail(ToWin32(sqlite3_bind_int64(stmt_, index, value)));
     return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text)
 {
-    if (stmt_)
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (!stmt_ || error_ != ERROR_SUCCESS)
+        return *this;
+    // SQLite takes the length as an int: a longer text is refused, never cut.
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        Fail(ERROR_INVALID_PARAMETER);
+    else
+        Fail(ToWin32(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT)));
     return *this;
 }
 
 Statement& Statement::BindBlob(int index, const void* data, std::size_t size)
 {
     static const BYTE kEmpty = 0;
-    if (stmt_)
-        sqlite3_bind_blob(stmt_, index, size ? data : &kEmpty, static_cast<int>(size), SQLITE_TRANSIENT);
+    if (!stmt_ || error_ != ERROR_SUCCESS)
+        return *this;
+    if (size > static_cast<std::size_t>(INT_MAX))
+        Fail(ERROR_INVALID_PARAMETER);
+    else
+        Fail(ToWin32(sqlite3_bind_blob(stmt_, index, size ? data : &kEmpty, static_cast<int>(size), SQLITE_TRANSIENT)));
     return *this;
 }
 
 Statement& Statement::BindNull(int index)
 {
-    if (stmt_)
-        sqlite3_bind_null(stmt_, index);
+    if (stmt_ && error_ == ERROR_SUCCESS)
+        Fail(ToWin32(sqlite3_bind_null(stmt_, index)));
     return *this;
 }
 
 bool Statement::Step()
 {
-    if (!stmt_) {
-        error_ = ERROR_REGISTRY_IO_FAILED;
+    if (error_ != ERROR_SUCCESS)
         return false;
-    }
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
-        error_ = ToWin32(rc);
+        Fail(ToWin32(rc));
     return false;
 }
 
@@ -216,6 +251,7 @@ Session::Session(Database& db, bool write) : db_(db), lock_(db.mutex_), write_(w
     status_ = db_.EnsureOpen();
     if (status_ != ERROR_SUCCESS)
         return;
+    db_.failure_ = ERROR_SUCCESS;
     int rc = db_.RunCached(write_ ? "BEGIN IMMEDIATE" : "BEGIN");
     if (rc != SQLITE_DONE) {
         status_ = ToWin32(rc);
@@ -240,15 +276,23 @@ Session::~Session()
     db_.writeTransaction_ = false;
 }
 
+DWORD Session::Status() const { return status_ != ERROR_SUCCESS ? status_ : db_.failure_; }
+
 Statement Session::Prepare(const char* sql)
 {
-    return Statement(status_ == ERROR_SUCCESS ? db_.Cached(sql) : nullptr);
+    if (DWORD failed = Status(); failed != ERROR_SUCCESS)
+        return Statement(nullptr, &db_.failure_, failed);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* stmt = db_.Cached(sql, rc);
+    return Statement(stmt, &db_.failure_, stmt ? ERROR_SUCCESS : ToWin32(rc));
 }
 
 DWORD Session::Commit()
 {
-    if (status_ != ERROR_SUCCESS)
-        return status_;
+    // A session whose statement failed is never committed (the destructor
+    // rolls it back).
+    if (DWORD failed = Status(); failed != ERROR_SUCCESS)
+        return failed;
     if (!began_) {
         committed_ = true;
         return ERROR_SUCCESS;
@@ -281,9 +325,22 @@ void Database::Close()
     for (auto& entry : cache_)
         sqlite3_finalize(entry.second);
     cache_.clear();
-    if (db_)
+    if (db_) {
+        // Closing the last connection copies the log too; with other
+        // processes still on the root it would not.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         sqlite3_close(db_);
+    }
     db_ = nullptr;
+    path_.clear();
+}
+
+void Database::CloseAtExit()
+{
+    std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || depth_ > 0 || openedBy_ != static_cast<int>(::getpid()))
+        return;
+    Close();
 }
 
 DWORD Database::EnsureOpen()
@@ -298,7 +355,14 @@ DWORD Database::EnsureOpen()
     std::string error;
     if (!TrySystemRoot(checkedRoot, error))
         return ERROR_PATH_NOT_FOUND;
-    std::string file = (checkedRoot / ".machine" / "registry.db").string();
+    const std::filesystem::path machine = checkedRoot / ".machine";
+    const std::string file = (machine / kDatabaseFile).string();
+    // SQLite takes an empty file for a new database (and drops its log): on a
+    // root whose database was laid out before, that is a damaged one.
+    std::error_code ec;
+    if (std::filesystem::exists(machine / kCreatedMarker, ec) && std::filesystem::is_regular_file(file, ec) &&
+        std::filesystem::file_size(file, ec) == 0 && !ec)
+        return ERROR_REGISTRY_CORRUPT;
     // Processes that open a new database together race to switch it to WAL and
     // lay out its tables; the loser sees SQLITE_BUSY there, which the busy
     // timeout does not cover, and tries again.
@@ -310,8 +374,13 @@ DWORD Database::EnsureOpen()
     }
     if (rc != ERROR_SUCCESS)
         return rc;
+    if (!std::filesystem::exists(machine / kCreatedMarker, ec))
+        std::ofstream(machine / kCreatedMarker).flush();
     path_ = root;
     ++generation_;
+    openedBy_ = static_cast<int>(::getpid());
+    static const bool closesAtExit = std::atexit([] { Instance().CloseAtExit(); }) == 0;
+    (void)closesAtExit;
     return ERROR_SUCCESS;
 }
 
@@ -327,7 +396,10 @@ DWORD Database::OpenFile(const std::string& file)
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    const std::string pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" +
+                                std::to_string(kWalCheckpointPages) +
+                                "; PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes) + ";";
+    rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
     int version = 0;
     if (rc == SQLITE_OK)
         rc = ReadSchemaVersion(db, version);
@@ -350,22 +422,26 @@ DWORD Database::OpenFile(const std::string& file)
 
 int Database::RunCached(const char* sql)
 {
-    sqlite3_stmt* stmt = Cached(sql);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* stmt = Cached(sql, rc);
     if (!stmt)
-        return sqlite3_errcode(db_);
-    int rc = sqlite3_step(stmt);
+        return rc;
+    rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     return rc;
 }
 
-sqlite3_stmt* Database::Cached(const char* sql)
+sqlite3_stmt* Database::Cached(const char* sql, int& rc)
 {
     for (auto& entry : cache_)
         if (entry.first == sql)
             return entry.second;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
         return nullptr;
+    }
     cache_.emplace_back(sql, stmt);
     return stmt;
 }

@@ -4,6 +4,17 @@
 // that a killed writer leaves only whole commits behind, and concurrent
 // writers of other processes wait on the busy timeout instead of failing.
 //
+// A statement that fails (a damaged page, a full disk, a value too large to
+// bind) fails its whole session: Session::Status() reports it from then on and
+// a write session does not commit, so a damaged database never reads as a
+// missing key or an empty machine.
+//
+// The write-ahead log is copied into registry.db when it grows past
+// kWalCheckpointPages and when the process ends, so that registry.db alone (a
+// backup's copy) holds the machine. Once a root's database was laid out, the
+// root remembers it (.machine/registry.created): an emptied registry.db is
+// then refused as damaged instead of starting a new, empty machine.
+//
 // Internal to the platform layer: the registry and the spooler use it; other
 // code goes through the Reg* and printer calls.
 #pragma once
@@ -27,7 +38,9 @@ namespace zq::regdb {
 // its bindings cleared when the borrow ends.
 class Statement {
 public:
-    Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    // `failure` is the session's record of its first failed statement;
+    // `prepareError` the reason the statement could not be prepared (0: it was).
+    Statement(sqlite3_stmt* stmt, DWORD* failure, DWORD prepareError);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -37,8 +50,9 @@ public:
     Statement& BindBlob(int index, const void* data, std::size_t size);
     Statement& BindNull(int index);
 
-    // Steps once; true while a row is available. A failure is recorded and
-    // read with Error().
+    // Steps once; true while a row is available. A failure (of this step, of
+    // a binding or of the preparation) is recorded, read with Error(), and
+    // fails the session.
     bool Step();
     // Steps to completion (for statements that return no rows).
     bool Run();
@@ -52,7 +66,10 @@ public:
     DWORD Error() const { return error_; }
 
 private:
+    void Fail(DWORD code);
+
     sqlite3_stmt* stmt_;
+    DWORD* failure_;
     DWORD error_ = 0;
 };
 
@@ -71,8 +88,9 @@ public:
     Session& operator=(const Session&) = delete;
 
     // ERROR_SUCCESS, or the reason the database could not be used
-    // (ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_IO_FAILED, ...).
-    DWORD Status() const { return status_; }
+    // (ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_IO_FAILED, ...): the session
+    // could not begin, or one of its statements failed.
+    DWORD Status() const;
     Statement Prepare(const char* sql);
     DWORD Commit();
     std::int64_t LastInsertId() const;
@@ -103,8 +121,12 @@ private:
     // Opens (or re-opens for a new root) the connection; a Win32 code.
     DWORD EnsureOpen();
     DWORD OpenFile(const std::string& file);
+    // Copies the log into the database file (as far as no reader holds it
+    // back) and closes the connection.
     void Close();
-    sqlite3_stmt* Cached(const char* sql);
+    // Close() at process exit, unless another thread is inside a session.
+    void CloseAtExit();
+    sqlite3_stmt* Cached(const char* sql, int& rc);
     int RunCached(const char* sql);
 
     std::recursive_mutex mutex_;
@@ -113,8 +135,13 @@ private:
     std::uint64_t generation_ = 0;
     int depth_ = 0;
     bool writeTransaction_ = false;
+    DWORD failure_ = 0; // the first failed statement of the current session
+    int openedBy_ = 0;  // the process that opened the connection (not a forked child)
     std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };
+
+// Pages of write-ahead log after which a commit copies it into the database.
+inline constexpr int kWalCheckpointPages = 256;
 
 // Maps an SQLite result code to the Win32 code the registry reports.
 DWORD ToWin32(int sqliteCode);

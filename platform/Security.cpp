@@ -3,6 +3,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -565,17 +566,44 @@ SECURITY_DESCRIPTOR_CONTROL& ControlOf(PSECURITY_DESCRIPTOR sd)
     return *reinterpret_cast<SECURITY_DESCRIPTOR_CONTROL*>(static_cast<BYTE*>(sd) + 2);
 }
 
+// A part of either form: its offset in the self-relative form, its pointer
+// in the absolute one; null when absent.
+template <typename Part>
+Part* PartOf(PSECURITY_DESCRIPTOR sd, DWORD SECURITY_DESCRIPTOR_RELATIVE::*offset,
+             Part* SECURITY_DESCRIPTOR::*pointer)
+{
+    if (IsSelfRelative(sd)) {
+        SECURITY_DESCRIPTOR_RELATIVE relative;
+        std::memcpy(&relative, sd, sizeof relative);
+        const DWORD at = relative.*offset;
+        return at ? reinterpret_cast<Part*>(static_cast<BYTE*>(sd) + at) : nullptr;
+    }
+    return static_cast<SECURITY_DESCRIPTOR*>(sd)->*pointer;
+}
+
 // The DACL of either form; null when not present.
 PACL DaclOf(PSECURITY_DESCRIPTOR sd)
 {
     if (!(ControlOf(sd) & SE_DACL_PRESENT))
         return nullptr;
-    if (IsSelfRelative(sd)) {
-        SECURITY_DESCRIPTOR_RELATIVE relative;
-        std::memcpy(&relative, sd, sizeof relative);
-        return relative.Dacl ? reinterpret_cast<PACL>(static_cast<BYTE*>(sd) + relative.Dacl) : nullptr;
-    }
-    return static_cast<SECURITY_DESCRIPTOR*>(sd)->Dacl;
+    return PartOf(sd, &SECURITY_DESCRIPTOR_RELATIVE::Dacl, &SECURITY_DESCRIPTOR::Dacl);
+}
+
+PACL SaclOf(PSECURITY_DESCRIPTOR sd)
+{
+    if (!(ControlOf(sd) & SE_SACL_PRESENT))
+        return nullptr;
+    return PartOf(sd, &SECURITY_DESCRIPTOR_RELATIVE::Sacl, &SECURITY_DESCRIPTOR::Sacl);
+}
+
+PSID OwnerOf(PSECURITY_DESCRIPTOR sd)
+{
+    return PartOf(sd, &SECURITY_DESCRIPTOR_RELATIVE::Owner, &SECURITY_DESCRIPTOR::Owner);
+}
+
+PSID GroupOf(PSECURITY_DESCRIPTOR sd)
+{
+    return PartOf(sd, &SECURITY_DESCRIPTOR_RELATIVE::Group, &SECURITY_DESCRIPTOR::Group);
 }
 
 // What the machine keeps of a file's security: the DACL and its control bits.
@@ -654,21 +682,27 @@ DWORD ResolveExisting(LPCWSTR path, fs::path& target)
     return NO_ERROR;
 }
 
-StoredDacl LoadDacl(const fs::path& target)
+// The list stored for a path; nothing when none (or only a damaged one) is.
+std::optional<StoredDacl> StoredDaclOf(const fs::path& target)
 {
     std::ifstream in(StoreFileFor(target), std::ios::binary);
     if (!in)
-        return DefaultDacl();
+        return std::nullopt;
     std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < 3)
-        return DefaultDacl();
+        return std::nullopt;
     StoredDacl stored;
     std::memcpy(&stored.control, bytes.data(), 2);
     stored.present = bytes[2] != 0;
     stored.acl.assign(bytes.begin() + 3, bytes.end());
     if (!stored.acl.empty() && !IsValidAcl(reinterpret_cast<PACL>(stored.acl.data())))
-        return DefaultDacl();
+        return std::nullopt;
     return stored;
+}
+
+StoredDacl LoadDacl(const fs::path& target)
+{
+    return StoredDaclOf(target).value_or(DefaultDacl());
 }
 
 DWORD SaveDacl(const fs::path& target, const StoredDacl& stored)
@@ -749,7 +783,8 @@ BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR sd)
     if (!sd || static_cast<BYTE*>(sd)[0] != SECURITY_DESCRIPTOR_REVISION)
         return FALSE;
     PACL dacl = DaclOf(sd);
-    return !dacl || IsValidAcl(dacl);
+    PACL sacl = SaclOf(sd);
+    return (!dacl || IsValidAcl(dacl)) && (!sacl || IsValidAcl(sacl));
 }
 
 DWORD GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR sd)
@@ -757,8 +792,9 @@ DWORD GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR sd)
     if (!sd)
         return 0;
     PACL dacl = DaclOf(sd);
-    const DWORD aclBytes = dacl ? dacl->AclSize : 0;
-    return static_cast<DWORD>(sizeof(SECURITY_DESCRIPTOR_RELATIVE)) + aclBytes;
+    PACL sacl = SaclOf(sd);
+    return static_cast<DWORD>(sizeof(SECURITY_DESCRIPTOR_RELATIVE)) + (dacl ? dacl->AclSize : 0) +
+           (sacl ? sacl->AclSize : 0) + GetLengthSid(OwnerOf(sd)) + GetLengthSid(GroupOf(sd));
 }
 
 BOOL GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR sd, PSECURITY_DESCRIPTOR_CONTROL control, LPDWORD revision)
@@ -806,6 +842,25 @@ BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, BOOL present, PACL dacl,
         absolute->Control |= SE_DACL_PRESENT;
     if (present && defaulted)
         absolute->Control |= SE_DACL_DEFAULTED;
+    return TRUE;
+}
+
+BOOL GetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR sd, LPBOOL present, PACL* sacl, LPBOOL defaulted)
+{
+    if (!sd || !present || !sacl || !defaulted)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    *present = (ControlOf(sd) & SE_SACL_PRESENT) ? TRUE : FALSE;
+    *sacl = SaclOf(sd);
+    *defaulted = FALSE;
+    return TRUE;
+}
+
+BOOL GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR sd, PSID* owner, LPBOOL defaulted)
+{
+    if (!sd || !owner || !defaulted)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    *owner = OwnerOf(sd);
+    *defaulted = (ControlOf(sd) & SE_OWNER_DEFAULTED) ? TRUE : FALSE;
     return TRUE;
 }
 
@@ -895,3 +950,157 @@ DWORD SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATI
 }
 
 } // extern "C"
+
+// ---------------------------------------------------------------------------
+// Stored lists on the file system's side
+
+namespace {
+
+// Most machines never store a list: one look at the state folder spares the
+// lookup of every opened path.
+bool AnyStoredSecurity(fs::path& folder)
+{
+    fs::path root;
+    std::string error;
+    if (!zq::TrySystemRoot(root, error))
+        return false;
+    folder = root / ".machine" / "security";
+    std::error_code ec;
+    return fs::is_directory(folder, ec);
+}
+
+// What the ACEs of the generic rights mean for a file.
+ACCESS_MASK MapFileGenericRights(ACCESS_MASK mask)
+{
+    struct Row {
+        ACCESS_MASK generic;
+        ACCESS_MASK specific;
+    };
+    static constexpr Row kRows[] = {{GENERIC_READ, FILE_GENERIC_READ},
+                                    {GENERIC_WRITE, FILE_GENERIC_WRITE},
+                                    {GENERIC_EXECUTE, FILE_GENERIC_EXECUTE},
+                                    {GENERIC_ALL, FILE_ALL_ACCESS}};
+    for (const Row& row : kRows) {
+        if (mask & row.generic)
+            mask = (mask & ~row.generic) | row.specific;
+    }
+    return mask;
+}
+
+// The SIDs the calling thread's user acts as: the user's own, the groups every
+// user of the machine belongs to, and Administrators for its administrators.
+constexpr DWORD kInteractiveRid = 4;
+constexpr DWORD kAuthenticatedUsersRid = 11;
+
+std::vector<BYTE> NtAuthoritySid(DWORD rid)
+{
+    std::vector<BYTE> sid{SID_REVISION, 1, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0};
+    std::memcpy(&sid[8], &rid, sizeof rid);
+    return sid;
+}
+
+std::vector<std::vector<BYTE>> CallerSids()
+{
+    const std::u16string user = zq::CurrentUserName();
+    std::vector<std::vector<BYTE>> sids = {zq::UserSid(user), zq::EveryoneSidBytes(), zq::UsersSidBytes(),
+                                           NtAuthoritySid(kInteractiveRid), NtAuthoritySid(kAuthenticatedUsersRid)};
+    if (zq::IsAdministrator(user))
+        sids.push_back(zq::AdministratorsSidBytes());
+    return sids;
+}
+
+bool MatchesAny(const BYTE* sid, std::size_t room, const std::vector<std::vector<BYTE>>& sids)
+{
+    const DWORD length = GetLengthSid(const_cast<BYTE*>(sid));
+    if (length == 0 || length > room)
+        return false;
+    for (const auto& candidate : sids)
+        if (candidate.size() == length && std::memcmp(candidate.data(), sid, length) == 0)
+            return true;
+    return false;
+}
+
+// The discretionary check: entries in order, a deny of any right still asked
+// for refuses, allows add up until every right asked for is granted.
+bool Grants(const StoredDacl& stored, ACCESS_MASK desired)
+{
+    if (!stored.present || stored.acl.empty() || desired == 0)
+        return true;
+    const auto sids = CallerSids();
+    auto* acl = reinterpret_cast<PACL>(const_cast<BYTE*>(stored.acl.data()));
+    ACCESS_MASK granted = 0;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        LPVOID entry = nullptr;
+        if (!GetAce(acl, i, &entry))
+            return false;
+        ACCESS_ALLOWED_ACE ace;
+        std::memcpy(&ace, entry, sizeof ace);
+        const BYTE* sid = static_cast<const BYTE*>(entry) + offsetof(ACCESS_ALLOWED_ACE, SidStart);
+        const std::size_t room = ace.Header.AceSize - offsetof(ACCESS_ALLOWED_ACE, SidStart);
+        if ((ace.Header.AceFlags & INHERIT_ONLY_ACE) || !MatchesAny(sid, room, sids))
+            continue;
+        const ACCESS_MASK mask = MapFileGenericRights(ace.Mask);
+        if (ace.Header.AceType == ACCESS_DENIED_ACE_TYPE && (mask & desired & ~granted))
+            return false;
+        if (ace.Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+            granted |= mask;
+        if ((desired & ~granted) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace zq {
+
+DWORD CheckStoredAccess(const fs::path& target, ACCESS_MASK desired)
+{
+    fs::path folder;
+    if (!AnyStoredSecurity(folder))
+        return NO_ERROR;
+    const std::optional<StoredDacl> stored = StoredDaclOf(target);
+    if (!stored)
+        return NO_ERROR;
+    // SYNCHRONIZE comes with every open and is no right a list withholds.
+    return Grants(*stored, MapFileGenericRights(desired) & ~SYNCHRONIZE) ? NO_ERROR : ERROR_ACCESS_DENIED;
+}
+
+DWORD KeepCreationSecurity(const fs::path& target, PSECURITY_DESCRIPTOR sd)
+{
+    if (!sd)
+        return NO_ERROR;
+    if (!IsValidSecurityDescriptor(sd))
+        return ERROR_INVALID_SECURITY_DESCR;
+    const SECURITY_DESCRIPTOR_CONTROL control = ControlOf(sd);
+    if (!(control & SE_DACL_PRESENT))
+        return NO_ERROR;
+    StoredDacl stored;
+    if (DWORD error = MakeStored(TRUE, DaclOf(sd), control, stored))
+        return error;
+    return GuardedWin32([&] { return SaveDacl(target, stored); });
+}
+
+void MoveStoredSecurity(const fs::path& from, const fs::path& to)
+{
+    fs::path folder;
+    if (!AnyStoredSecurity(folder))
+        return;
+    std::error_code ec;
+    const fs::path source = StoreFileFor(from);
+    if (fs::exists(source, ec))
+        fs::rename(source, StoreFileFor(to), ec);
+    else
+        fs::remove(StoreFileFor(to), ec);
+}
+
+void ForgetStoredSecurity(const fs::path& target)
+{
+    fs::path folder;
+    if (!AnyStoredSecurity(folder))
+        return;
+    std::error_code ec;
+    fs::remove(StoreFileFor(target), ec);
+}
+
+} // namespace zq

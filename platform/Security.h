@@ -9,11 +9,19 @@
 // SIDs and ACLs have the binary layout of the platform. User SIDs are derived
 // from the user name (S-1-5-21-...), so every process of the machine agrees on
 // them; SYSTEM is S-1-5-18. The discretionary ACL of a file or folder is kept
-// per path in the machine state (<root>/.machine/security); a path that never
-// had one stored answers the default list of the machine (inherited entries for
-// SYSTEM, Administrators and Users). The Linux mode bits are never changed.
+// per path in the machine state (<root>/.machine/security): set with
+// SetFileSecurityW or SetNamedSecurityInfoW, or given in the security
+// attributes that create the file or folder, and carried along when it is
+// moved. A path that never had one stored answers the default list of the
+// machine (inherited entries for SYSTEM, Administrators and Users) and is open
+// to every user of the machine, whose files all belong to the one host account
+// that runs it; a stored list is checked whenever an existing file is opened,
+// replaced by a move or deleted.
+// System access lists (mandatory labels) are accepted and not kept: the
+// machine has no integrity levels. The Linux mode bits are never changed.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +155,12 @@ enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1, SE_REGISTR
 
 #define ACCESS_ALLOWED_ACE_TYPE 0x0
 #define ACCESS_DENIED_ACE_TYPE 0x1
+#define SYSTEM_MANDATORY_LABEL_ACE_TYPE 0x11
+#define SYSTEM_MANDATORY_LABEL_NO_WRITE_UP 0x1
+#define SYSTEM_MANDATORY_LABEL_NO_READ_UP 0x2
+#define SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP 0x4
+#define SECURITY_MANDATORY_LABEL_AUTHORITY {{0, 0, 0, 0, 0, 16}}
+#define SECURITY_MANDATORY_LOW_RID 0x00001000
 #define OBJECT_INHERIT_ACE 0x01
 #define CONTAINER_INHERIT_ACE 0x02
 #define NO_PROPAGATE_INHERIT_ACE 0x04
@@ -180,6 +194,11 @@ enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1, SE_REGISTR
 #ifndef FILE_GENERIC_READ_EXECUTE
 #define FILE_GENERIC_READ_EXECUTE 0x001200A9
 #endif
+#define FILE_GENERIC_READ (STANDARD_RIGHTS_READ | SYNCHRONIZE | 0x0089)
+#define FILE_GENERIC_WRITE (STANDARD_RIGHTS_WRITE | SYNCHRONIZE | 0x0116)
+#define FILE_GENERIC_EXECUTE (STANDARD_RIGHTS_EXECUTE | SYNCHRONIZE | 0x00A0)
+
+#define SDDL_REVISION_1 1
 
 #define TOKEN_ASSIGN_PRIMARY 0x0001
 #define TOKEN_DUPLICATE 0x0002
@@ -192,6 +211,8 @@ enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1, SE_REGISTR
 #define ERROR_BAD_TOKEN_TYPE 1349L
 #define ERROR_NO_IMPERSONATION_TOKEN 1309L
 #define ERROR_INVALID_SECURITY_DESCR 1338L
+#define ERROR_UNKNOWN_REVISION 1305L
+#define ERROR_NONE_MAPPED 1332L
 
 namespace zq {
 
@@ -209,6 +230,18 @@ HANDLE CreateUserToken(const std::u16string& user, DWORD sessionId, TOKEN_TYPE t
                        SECURITY_IMPERSONATION_LEVEL level);
 // The user a token handle names; false for a handle that is no token.
 bool TokenUserName(HANDLE token, std::u16string& user);
+
+// The file system's side of the stored access lists (host paths). The check
+// answers ERROR_ACCESS_DENIED when the stored list of an existing file or
+// folder does not grant the calling thread's user every right asked for
+// (generic rights mapped as for files), else NO_ERROR.
+DWORD CheckStoredAccess(const std::filesystem::path& target, ACCESS_MASK desired);
+// Keeps the DACL of the descriptor a new file or folder was created with;
+// NO_ERROR when there is none to keep.
+DWORD KeepCreationSecurity(const std::filesystem::path& target, PSECURITY_DESCRIPTOR sd);
+// A moved file keeps its list, a replaced or deleted one loses it.
+void MoveStoredSecurity(const std::filesystem::path& from, const std::filesystem::path& to);
+void ForgetStoredSecurity(const std::filesystem::path& target);
 
 } // namespace zq
 
@@ -262,6 +295,21 @@ BOOL SetSecurityDescriptorControl(PSECURITY_DESCRIPTOR sd, SECURITY_DESCRIPTOR_C
                                   SECURITY_DESCRIPTOR_CONTROL bits);
 BOOL GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, LPBOOL present, PACL* dacl, LPBOOL defaulted);
 BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, BOOL present, PACL dacl, BOOL defaulted);
+BOOL GetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR sd, LPBOOL present, PACL* sacl, LPBOOL defaulted);
+BOOL GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR sd, PSID* owner, LPBOOL defaulted);
+
+// The descriptor written as text (SDDL, revision 1) as a self-relative
+// descriptor, LocalAlloc'd (free it with LocalFree); size may be null. The
+// text holds an owner "O:", a group "G:", a DACL "D:" and a SACL "S:", each at
+// most once: SIDs as aliases (WD, SY, BA, BU, AU, IU, CO, CG, LS, NS and the
+// integrity levels LW, ME, HI, SI) or "S-1-..."; list flags P, AI, AR or
+// NO_ACCESS_CONTROL; entries (type;flags;rights;;;sid) of the types A and D
+// (DACL) and ML (SACL), the flags CI, OI, NP, IO, ID, and rights as a number
+// or as two-letter names (GA GR GW GX RC SD WD WO FA FR FW FX KA KR KW KX NR
+// NW NX). Anything else fails with ERROR_INVALID_PARAMETER (an unknown SID
+// alias with ERROR_NONE_MAPPED, another revision with ERROR_UNKNOWN_REVISION).
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision, PSECURITY_DESCRIPTOR* sd,
+                                                          ULONG* size);
 
 // Files and folders: only DACL_SECURITY_INFORMATION is kept. GetFileSecurityW
 // answers a self-relative descriptor (two-call size protocol with

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/LastError.h"
+#include "platform/Security.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"
@@ -223,6 +224,10 @@ std::shared_ptr<MutexObject> OpenNamed(const std::string& stem, bool create, boo
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCWSTR name)
 {
+    // The machine's named mutexes are open to every user of it; a descriptor
+    // is checked and not kept.
+    if (security && security->lpSecurityDescriptor && !IsValidSecurityDescriptor(security->lpSecurityDescriptor))
+        return FailWith(ERROR_INVALID_SECURITY_DESCR, HANDLE{nullptr});
     try {
         std::shared_ptr<MutexObject> object;
         bool existed = false;

@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "platform/DevMode.h"
-#include "platform/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 #include "platform/ui/ComPropSheet.h"
 
 // DrvConvertDevMode modes.

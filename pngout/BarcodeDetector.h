@@ -5,19 +5,11 @@
 
 #include "platform/WinTypes.h"
 #include "pngout/BarcodeDiagnostics.h"
+#include "pngout/BarcodeRecords.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct BarcodeImage {
-    BYTE* pixels;  // red, green, blue, attribute
-    UINT width;
-    UINT height;
-    UINT bytesPerPixel;
-    UINT xResolution;
-    UINT yResolution;
-};
 
 struct BarcodeControl {
     LPCWSTR printerName;
@@ -52,15 +44,6 @@ struct BarcodeParameters {
     // replace the defaults.
     static BarcodeParameters ReadFor(LPCWSTR printerName);
     bool Valid() const;
-};
-
-struct BarcodeLine {
-    int32_t x1, y1, x2, y2;
-};
-
-struct BarcodeRect {
-    int32_t left, top, right, bottom;
-    BYTE direction;  // 0 from horizontal lines, 1 from vertical ones
 };
 
 class BarcodeDetector {

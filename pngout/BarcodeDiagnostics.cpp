@@ -1,6 +1,5 @@
 #include "pngout/BarcodeDiagnostics.h"
 
-#include "pngout/BarcodeDetector.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/KnownFolders.h"

@@ -3,13 +3,10 @@
 // pictures of the stages), switched on per printer for tuning the detector.
 
 #include "platform/WinTypes.h"
+#include "pngout/BarcodeRecords.h"
 
 #include <string>
 #include <vector>
-
-struct BarcodeImage;
-struct BarcodeLine;
-struct BarcodeRect;
 
 constexpr DWORD kBarcodeDiagTimings = 0x01;
 constexpr DWORD kBarcodeDiagLines = 0x02;

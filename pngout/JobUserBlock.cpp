@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/JobRecords.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
-#include "portmon/JobRecords.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "services/PrinterDataHelpers.h"
 #include "services/ZQRegCtrl.h"

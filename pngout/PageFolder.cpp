@@ -13,14 +13,15 @@
 #include "platform/KnownFolders.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
-#include "platform/Printers.h"
 #include "platform/Security.h"
 #include "platform/Synch.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/Wts.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DriverIni.h"
 #include "pngout/DsplContext.h"
+#include "services/RegTempPath.h"
 #include "services/ZQRegCtrl.h"
 
 namespace zq::pngout {
@@ -246,7 +247,8 @@ std::u16string ReadStorePath(const std::u16string& keyPath, const StoreFunctions
     store.closeKey(handle);
     if (!read) return {};
     const std::u16string path = buffer;
-    return IsFolderWritable(path) ? path : std::u16string();
+    return CommuUtil::CRegTempPath::IsSafeStoredFolder(path.c_str()) && IsFolderWritable(path) ? path
+                                                                                               : std::u16string();
 }
 
 int ChooseTempFolder(const std::u16string& printerKeyPath, std::u16string& folder, const StoreFunctions& store,

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr BYTE kWhite = 255;
+constexpr size_t kOutputPiece = 64 * 1024;
 constexpr int kCompressionLevel = 1;
 constexpr UINT kGreyRed = 77;
 constexpr UINT kGreyGreen = 150;
@@ -95,11 +96,30 @@ void PngPageWriter::OnPngData(png_structp png, png_bytep data, size_t size)
 {
     auto* self = static_cast<PngPageWriter*>(png_get_io_ptr(png));
     self->pngBytes_ += size;
-    if (self->output_ == nullptr || !self->output_(self->user_, data, size)) {
-        // A page whose bytes did not reach the page file is not a finished page.
-        self->outputFailed_ = true;
+    if (self->pending_.size() + size > kOutputPiece && !self->FlushOutput()) {
         png_error(png, "page output failed");
     }
+    if (size >= kOutputPiece) {
+        if (self->output_ == nullptr || !self->output_(self->user_, data, size)) {
+            self->outputFailed_ = true;
+            png_error(png, "page output failed");
+        }
+        return;
+    }
+    self->pending_.insert(self->pending_.end(), data, data + size);
+}
+
+// A page whose bytes did not reach the page file is not a finished page.
+bool PngPageWriter::FlushOutput()
+{
+    if (pending_.empty()) {
+        return !outputFailed_;
+    }
+    if (output_ == nullptr || !output_(user_, pending_.data(), pending_.size())) {
+        outputFailed_ = true;
+    }
+    pending_.clear();
+    return !outputFailed_;
 }
 
 void PngPageWriter::DestroyPngState()
@@ -116,6 +136,8 @@ void PngPageWriter::FreeRowBuffers()
 {
     std::vector<BYTE>().swap(rowBuffer_);
     std::vector<BYTE*>().swap(rowPointers_);
+    std::vector<BYTE*>().swap(engineRows_);
+    pending_.clear();
 }
 
 bool PngPageWriter::CreatePngState()
@@ -137,7 +159,8 @@ bool PngPageWriter::CreatePngState()
     png_set_IHDR(png_, info_, width_, height_, 8, ColourType(grey_, alpha_), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png_, info_);
-    return true;
+    // The header goes out at the page start, so a refusing output shows there.
+    return FlushOutput();
 }
 
 INT PngPageWriter::BeginPngPage(BOOL grey, UINT width, UINT height, UINT cropOffset, BOOL blankCheck, BOOL alpha)
@@ -153,14 +176,12 @@ INT PngPageWriter::BeginPngPage(BOOL grey, UINT width, UINT height, UINT cropOff
     cropOffset_ = cropOffset;
     rowBytes_ = static_cast<size_t>(width) * (alpha_ ? 4 : 3);
     try {
-        rowBuffer_.assign(rowBytes_ * kRowsHeld, 0);
         rowPointers_.resize(kRowsHeld);
+        engineRows_.resize(kRowsHeld);
+        pending_.reserve(kOutputPiece);
     } catch (const std::bad_alloc&) {
         FreeRowBuffers();
         return 0;
-    }
-    for (UINT i = 0; i < kRowsHeld; ++i) {
-        rowPointers_[i] = rowBuffer_.data() + i * rowBytes_;
     }
     pngBytes_ = 0;
     outputFailed_ = false;
@@ -175,10 +196,34 @@ INT PngPageWriter::BeginPngPage(BOOL grey, UINT width, UINT height, UINT cropOff
 
 bool PngPageWriter::WriteHeldRows(UINT count)
 {
+    return WriteRows(rowPointers_.data(), count);
+}
+
+// Rows converted or made white are held in a buffer of kRowsHeld rows, made
+// when first needed: a page whose engine rows all go to libpng as they are
+// never needs it.
+bool PngPageWriter::EnsureRowBuffer()
+{
+    if (!rowBuffer_.empty()) {
+        return true;
+    }
+    try {
+        rowBuffer_.assign(rowBytes_ * kRowsHeld, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (UINT i = 0; i < kRowsHeld; ++i) {
+        rowPointers_[i] = rowBuffer_.data() + i * rowBytes_;
+    }
+    return true;
+}
+
+bool PngPageWriter::WriteRows(BYTE** rows, UINT count)
+{
     if (setjmp(png_jmpbuf(png_))) {
         return false;
     }
-    png_write_rows(png_, rowPointers_.data(), count);
+    png_write_rows(png_, rows, count);
     return true;
 }
 
@@ -187,6 +232,9 @@ bool PngPageWriter::WriteWhiteRowsUpTo(UINT renderedRow)
     UINT from = std::max(rowsDone_, cropOffset_);
     UINT to = std::min(renderedRow, ImageEnd());
     if (from < to) {
+        if (!EnsureRowBuffer()) {
+            return false;
+        }
         UINT held = std::min(to - from, kRowsHeld);
         std::memset(rowBuffer_.data(), kWhite, rowBytes_ * held);
         while (from < to) {
@@ -217,8 +265,45 @@ void PngPageWriter::ConvertRow(const BYTE* source, BYTE* target)
     }
 }
 
+void PngPageWriter::WatchWhite(const BYTE* pixel)
+{
+    for (UINT i = 0; i < width_ && blank_; ++i, pixel += 4) {
+        if ((pixel[0] & pixel[1] & pixel[2]) != kWhite) {
+            blank_ = FALSE;
+        }
+    }
+}
+
+// RGBA pages carry the engine's pixels as they are (red, green, blue and the
+// attribute byte as alpha): libpng takes the rows where the band holds them.
+bool PngPageWriter::WriteEngineRows(const RowSpan& span)
+{
+    const size_t crop = static_cast<size_t>(cropOffset_) * 4;
+    UINT row = span.begin;
+    while (row < span.end) {
+        UINT count = std::min(span.end - row, kRowsHeld);
+        for (UINT i = 0; i < count; ++i) {
+            engineRows_[i] = const_cast<BYTE*>(span.rows + static_cast<size_t>(row + i - span.first) * span.stride) + crop;
+            if (blank_) {
+                WatchWhite(engineRows_[i]);
+            }
+        }
+        if (!WriteRows(engineRows_.data(), count)) {
+            return false;
+        }
+        row += count;
+    }
+    return true;
+}
+
 bool PngPageWriter::WriteConvertedRows(const RowSpan& span)
 {
+    if (!grey_ && alpha_) {
+        return WriteEngineRows(span);
+    }
+    if (!EnsureRowBuffer()) {
+        return false;
+    }
     UINT row = span.begin;
     while (row < span.end) {
         UINT count = std::min(span.end - row, kRowsHeld);
@@ -273,7 +358,7 @@ INT PngPageWriter::EndPngPage()
     if (png_ == nullptr) {
         return 0;
     }
-    bool done = WriteWhiteRowsUpTo(ImageEnd()) && FinishPng() && !outputFailed_;
+    bool done = WriteWhiteRowsUpTo(ImageEnd()) && FinishPng() && FlushOutput();
     DestroyPngState();
     return done ? 1 : 0;
 }

@@ -57,8 +57,13 @@ private:
     void FreeRowBuffers();
     bool WriteWhiteRowsUpTo(UINT renderedRow);
     bool WriteConvertedRows(const RowSpan& span);
+    bool WriteEngineRows(const RowSpan& span);
     void ConvertRow(const BYTE* source, BYTE* target);
+    void WatchWhite(const BYTE* pixel);
     bool WriteHeldRows(UINT count);
+    bool WriteRows(BYTE** rows, UINT count);
+    bool EnsureRowBuffer();
+    bool FlushOutput();
     bool FinishPng();
     UINT ImageEnd() const { return cropOffset_ + height_; }
 
@@ -70,6 +75,11 @@ private:
     png_info_def* info_ = nullptr;
     std::vector<BYTE> rowBuffer_;
     std::vector<BYTE*> rowPointers_;
+    // Rows handed to libpng where they lie in the engine's band.
+    std::vector<BYTE*> engineRows_;
+    // The PNG's bytes on their way to the output, passed on in large pieces
+    // rather than libpng's chunk by chunk (three pieces for each chunk).
+    std::vector<BYTE> pending_;
     size_t rowBytes_ = 0;
     bool grey_ = false;
     bool alpha_ = false;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "portmon/JobRecords.h"
+#include "formats/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/ResourceFile.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "pngout/BlitRecords.h"
@@ -13,7 +13,7 @@
 #include "pngout/DrawingPatterns.h"
 #include "pngout/DriverIni.h"
 #include "pngout/DsplContext.h"
-#include "pngout/EngineRecords.h"
+#include "formats/EngineRecords.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
@@ -1210,10 +1210,10 @@ bool RasterPageEngine::PopClipLevels() {
     return true;
 }
 
-// Every clip is set on a level of its own, so that releasing it gives back
-// the unclipped page.
-bool RasterPageEngine::OpenClipLevel() {
-    if (!PopClipLevels() || !Call(kPushClip)) return false;
+// The level is pushed behind the clip it keeps: popping it gives back what
+// was in force before that clip.
+bool RasterPageEngine::PushClipLevel() {
+    if (!Call(kPushClip)) return false;
     ++clipLevels_;
     return true;
 }
@@ -1231,6 +1231,7 @@ INT RasterPageEngine::SetClip(void* ctx, const void* record) {
         if (clipLevels_ == 0) return 1;
         if (!Call(kPopClip)) return 0;
         --clipLevels_;
+        if (!PushClipLevel()) return 0;
         cache_.clipKind = kClipReleased;
         return 1;
     }
@@ -1243,7 +1244,6 @@ INT RasterPageEngine::SetClip(void* ctx, const void* record) {
     if (cache_.clipKind == kClipRectangle && clip == cache_.clip) return 1;
     const int32_t width = clip[2] - clip[0], height = clip[3] - clip[1];
     if (width < 0 || height < 0) return 0;
-    if (!OpenClipLevel()) return 0;
     if (width == 0 || height == 0) {
         // A clip without area leaves nothing to draw: a one-point figure
         // covers no dot.
@@ -1255,6 +1255,9 @@ INT RasterPageEngine::SetClip(void* ctx, const void* record) {
     }
     figurePoints_ = 0;
     if (!ClipToCurrentPath(kFillModeAlternate, kClipRectangle)) return 0;
+    // A clip set while no level is open could never be released again: it
+    // gets a level, as a path clip does.
+    if (clipLevels_ == 0 && !PushClipLevel()) return 0;
     cache_.clip = clip;
     return 1;
 }
@@ -1336,7 +1339,7 @@ INT RasterPageEngine::EndPath(void* ctx, const void* record) {
     pathDepth_ = 0;
     figurePoints_ = 0;
     if ((flags & (kOutputStroke | kOutputFill | kPaintWithBrush)) != 0) return PaintPath(flags, fillMode);
-    return OpenClipLevel() && ClipToCurrentPath(fillMode, kClipPath) ? 1 : 0;
+    return PopClipLevels() && ClipToCurrentPath(fillMode, kClipPath) && PushClipLevel() ? 1 : 0;
 }
 
 } // namespace zq::pngout

@@ -137,7 +137,7 @@ private:
     static DWORD FixedPointCount(WORD kind);
     INT OutputPointList(BYTE flags, WORD kind, UINT count, const void* data);
     bool PopClipLevels();
-    bool OpenClipLevel();
+    bool PushClipLevel();
     bool ClipToCurrentPath(UINT fillMode, int kind);
     INT DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height, const BYTE* bits);
     bool ResetNonSolidBrush();

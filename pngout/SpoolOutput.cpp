@@ -8,7 +8,7 @@
 #include "platform/Handles.h"
 #include "platform/AccessRights.h"
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 
 namespace zq::pngout {

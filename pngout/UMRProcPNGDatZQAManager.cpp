@@ -1,13 +1,16 @@
 #include "pngout/UMRProcPNGDatZQAManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <vector>
 
+#include "formats/JobRecords.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/Printers.h"
 #include "platform/WideString.h"
-#include "portmon/JobRecords.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/JobUserBlock.h"
 #include "pngout/PageFolder.h"
@@ -171,27 +174,45 @@ INT CUMRProcPNGDatZQAManager::OpenPageFile() {
     return pageFile_ != INVALID_HANDLE_VALUE ? 1 : 0;
 }
 
-// Reads the whole PNG back before anything is written, so the record's length
-// header and its bytes always agree.
+// The page's PNG goes into the stream in pieces of at most kPngCopyPiece
+// bytes read one after the other from the page file, so that a page costs one
+// piece of memory rather than its whole size. Before the record's header
+// promises the length, the file is checked to hold that many bytes and to open
+// with its marker; a later piece that still cannot be read goes out as zeros,
+// so that the record keeps its length while the page fails.
 bool CUMRProcPNGDatZQAManager::CopyPageIntoStream(void* out) {
+    const DWORD fileBytes = GetFileSize(pageFile_, nullptr);
+    if (fileBytes == INVALID_FILE_SIZE) return false;
     DWORD pngBytes = 0;
     if (!engine_->GetPngDataSize(&pngBytes)) {
-        const DWORD fileBytes = GetFileSize(pageFile_, nullptr);
-        if (fileBytes == INVALID_FILE_SIZE || fileBytes <= kPageFileMarkerBytes) return false;
+        if (fileBytes <= kPageFileMarkerBytes) return false;
         pngBytes = fileBytes - kPageFileMarkerBytes;
     }
-    if (pngBytes == 0) return false;
-    std::vector<BYTE> png;
+    const std::uint64_t total = std::uint64_t{pngBytes} + kPageFileMarkerBytes;
+    if (pngBytes == 0 || fileBytes < total) return false;
+    const DWORD pieceSize = static_cast<DWORD>(std::min<std::uint64_t>(total, kPngCopyPiece));
+    std::vector<BYTE> piece;
     try {
-        png.resize(static_cast<std::size_t>(pngBytes) + kPageFileMarkerBytes);
+        piece.resize(pieceSize);
     } catch (const std::bad_alloc&) {
         return false;
     }
     if (SetFilePointer(pageFile_, 0, nullptr, FILE_BEGIN) != 0) return false;
-    if (!ReadExactly(pageFile_, png.data(), static_cast<DWORD>(png.size()))) return false;
-    if (std::memcmp(png.data(), zq::pngout::kPageFileMarker, kPageFileMarkerBytes) != 0) return false;
+    if (!ReadExactly(pageFile_, piece.data(), pieceSize)) return false;
+    if (std::memcmp(piece.data(), zq::pngout::kPageFileMarker, kPageFileMarkerBytes) != 0) return false;
     if (!WriteRecordHeader(out, zq::jobrecords::kPngData, pngBytes)) return false;
-    return SpoolOutputWrite(out, png.data() + kPageFileMarkerBytes, pngBytes) != 0;
+    if (!SpoolOutputWrite(out, piece.data() + kPageFileMarkerBytes, pieceSize - kPageFileMarkerBytes)) return false;
+    bool complete = true;
+    for (std::uint64_t left = total - pieceSize; left > 0;) {
+        const DWORD size = static_cast<DWORD>(std::min<std::uint64_t>(left, pieceSize));
+        if (!complete || !ReadExactly(pageFile_, piece.data(), size)) {
+            std::fill_n(piece.begin(), size, BYTE{0});
+            complete = false;
+        }
+        if (!SpoolOutputWrite(out, piece.data(), size)) return false;
+        left -= size;
+    }
+    return complete;
 }
 
 INT CUMRProcPNGDatZQAManager::EndPage(void* ctx, INT value) {

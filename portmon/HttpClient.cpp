@@ -416,7 +416,12 @@ void CHttpClient::LogException(std::u16string requestName, const std::exception&
 
 void CHttpClient::LogException(std::u16string requestName, const web::http::http_exception& error)
 {
-    ZQCP_LOG(LOG_ERROR, requestName + u": " + Wide(error.what()));
+    // The library's text alone reads the same for a time-out, a refused
+    // connection and a broken one; the system's word for the cause tells them apart.
+    std::string text = error.what();
+    if (error.error_code())
+        text += " (" + error.error_code().message() + ")";
+    ZQCP_LOG(LOG_ERROR, requestName + u": " + Wide(text));
     ZQCP_LOG(LOG_ERROR, requestName + u": " + ToWString(GetCallStack()));
 }
 

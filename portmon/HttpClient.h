@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/JobRecords.h"
 #include "platform/WinTypes.h"
-#include "portmon/JobRecords.h"
 
 namespace web::json { class value; }
 namespace web::http { class http_exception; }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Monitor.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Monitor.h"
 
 enum LogLevel : DWORD {
     LOG_ERROR = 1,

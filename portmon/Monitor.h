@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/Monitor.h"
+#include "formats/ConfigCommandData.h"
+#include "platform/spooler/Monitor.h"
 #include "portmon/PortEntry.h"
 
 struct INIXCVPORT {
@@ -18,19 +19,6 @@ struct INIXCVPORT {
 inline constexpr DWORD kMaxPortNameChars = 247;
 inline constexpr char16_t kMonitorUiLibrary[] = u"zqcpui.dll";
 inline constexpr char16_t kMonitorDisplayName[] = u"Orvix_Quillon";
-inline constexpr char16_t kPortDescription[] = u"Orvix Quillon Port";
-
-// The configuration block of ConfigCommandOK.
-#pragma pack(push, 1)
-struct _SConfigCommandData {
-    char16_t serverUrl[260];
-    char16_t domain[260];
-    char16_t deviceAddress[16];
-};
-#pragma pack(pop)
-static_assert(sizeof(_SConfigCommandData) == 1072);
-static_assert(offsetof(_SConfigCommandData, domain) == 520);
-static_assert(offsetof(_SConfigCommandData, deviceAddress) == 1040);
 
 MONITOR2* InitializePrintMonitor2Impl(MONITORINIT* init, PHANDLE monitor);
 

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/Monitor.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Monitor.h"
 #include "portmon/PrintDataBuffer.h"
+#include "portmon/SplString.h"
 
 // Job-state flags of a port.
 enum PortJobStateFlags : DWORD {
@@ -52,22 +53,24 @@ private:
 struct LCMMONITOR;
 struct INIXCVPORT;
 
+// Built in AllocSplMem blocks (zq::portmon::NewInSplMem), like the monitor
+// instance below; every string of a job is an AllocSplStr copy.
 struct LCMINIPORT {
     DWORD signature = 0x5450;
     LCMINIPORT* next = nullptr;
     std::u16string portName;
     DWORD jobStateFlags = 0;
-    std::optional<std::u16string> printerName;
+    zq::portmon::SplString printerName;
     HANDLE printerHandle = INVALID_HANDLE_VALUE;
     DWORD jobId = 0;
     LCMMONITOR* monitor = nullptr;
     HANDLE portKey = nullptr;
     DWORD recordType = 0;
     DWORD recordSize = 0;
-    std::optional<std::u16string> serverUrl;
-    std::optional<std::u16string> accessToken;
-    std::optional<std::u16string> serverJobId;
-    std::optional<std::u16string> uploadUri;
+    zq::portmon::SplString serverUrl;
+    zq::portmon::SplString accessToken;
+    zq::portmon::SplString serverJobId;
+    zq::portmon::SplString uploadUri;
     DWORD pageLimit = 0;
     DWORD pageSizeLimit = 0;
     DWORD totalSizeLimit = 0;
@@ -97,5 +100,12 @@ MONITORINIT* MonitorInit();
 void SetMonitorInit(MONITORINIT* init);
 HANDLE PortsKey();
 void SetPortsKey(HANDLE key);
+// Closes the "Ports" key through the spooler's callbacks, once.
+void ClosePortsKey();
+
+// The library's module handle (kept at process attach), whose string
+// resources the monitor loads; null when the library was not loaded as one.
+HMODULE ModuleHandle();
+void SetModuleHandle(HMODULE module);
 
 } // namespace zq::portmon

@@ -1,6 +1,7 @@
 #include "portmon/PortMonitor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,9 +51,15 @@ namespace zq::portmon {
 
 std::unique_ptr<CacheFile> CacheFile::Create(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A page in flight is the user's document: no other local account may read it.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return nullptr;
+    // A file of that name left by another account keeps its mode through O_TRUNC.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::unique_ptr<CacheFile>(new CacheFile(fd, path));
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Monitor.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Monitor.h"
 #include "portmon/PortEntry.h"
 
 namespace zq::portmon {

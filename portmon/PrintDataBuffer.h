@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "formats/JobRecords.h"
 #include "platform/WinTypes.h"
-#include "portmon/JobRecords.h"
 
 // Large enough for the longest record that is not PNG data (a StartJob with its
 // header), so that every cut record other than PNG data is kept whole.

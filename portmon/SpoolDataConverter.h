@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "formats/JobRecords.h"
 #include "platform/WinTypes.h"
-#include "portmon/JobRecords.h"
 #include "portmon/PrintDataBuffer.h"
 
 namespace Zqcp {

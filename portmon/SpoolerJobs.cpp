@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 namespace zq::portmon {
 namespace {

@@ -3,17 +3,32 @@
 #include <cstring>
 
 #include "platform/LastError.h"
+#include "platform/ui/WinUser.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "portmon/Log.h"
 #include "portmon/Monitor.h"
 #include "portmon/PortValues.h"
 #include "portmon/SpoolerJobs.h"
+#include "portmon/SplMemory.h"
 
 namespace {
 
 constexpr char16_t kLogTag[] = u"config";
 constexpr DWORD kEnumNameChars = 261;
+constexpr UINT kPortDescriptionId = 500;
+constexpr int kDescriptionChars = 260;
+
+// String resource 500 of the library; false when it cannot be loaded.
+bool LoadPortDescription(std::u16string& text)
+{
+    char16_t buffer[kDescriptionChars + 1] = {};
+    const int length = LoadStringW(zq::portmon::ModuleHandle(), kPortDescriptionId, buffer, kDescriptionChars);
+    if (length <= 0)
+        return false;
+    text.assign(buffer, static_cast<std::size_t>(length));
+    return true;
+}
 
 DWORD StringBytes(const std::u16string& text) { return static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)); }
 
@@ -62,10 +77,13 @@ LCMINIPORT* LcmCreatePortEntry(LCMMONITOR* monitor, const char16_t* name)
         return nullptr;
     }
     const MONITORINIT* init = monitor->monitorInit;
-    auto port = std::make_unique<LCMINIPORT>();
+    LCMINIPORT* port = zq::portmon::NewInSplMem<LCMINIPORT>();
+    if (!port)
+        return nullptr;
     const LONG status = init->pMonitorReg->fpCreateKey(zq::portmon::PortsKey(), name, 0, KEY_ALL_ACCESS, nullptr,
                                                        &port->portKey, nullptr, init->hSpooler);
     if (status != 0) {
+        zq::portmon::DeleteInSplMem(port);
         SetLastError(static_cast<DWORD>(status));
         return nullptr;
     }
@@ -75,8 +93,8 @@ LCMINIPORT* LcmCreatePortEntry(LCMMONITOR* monitor, const char16_t* name)
     LCMINIPORT** tail = &monitor->ports;
     while (*tail)
         tail = &(*tail)->next;
-    *tail = port.release();
-    return *tail;
+    *tail = port;
+    return port;
 }
 
 namespace {
@@ -86,7 +104,7 @@ void FreePortEntry(LCMINIPORT* port)
     const MONITORINIT* init = zq::portmon::MonitorInit();
     if (port->portKey && init && init->pMonitorReg)
         init->pMonitorReg->fpCloseKey(port->portKey, init->hSpooler);
-    delete port;
+    zq::portmon::DeleteInSplMem(port);
 }
 
 } // namespace
@@ -125,9 +143,13 @@ DWORD GetPortSize(const LCMINIPORT* port, DWORD level)
     }
     switch (level) {
     case 1: return sizeof(PORT_INFO_1W) + StringBytes(port->portName);
-    case 2:
+    case 2: {
+        // A description that cannot be loaded counts as empty here; packing the record fails on it.
+        std::u16string description;
+        LoadPortDescription(description);
         return sizeof(PORT_INFO_2W) + StringBytes(port->portName) + StringBytes(kMonitorDisplayName) +
-               StringBytes(kPortDescription);
+               StringBytes(description);
+    }
     default: ZQCP_LOG(LOG_ERROR, u"Invalid level."); return 0;
     }
 }
@@ -143,10 +165,19 @@ LPBYTE CopyIniPortToPort(const LCMINIPORT* port, DWORD level, LPBYTE record, LPB
         auto* info = reinterpret_cast<PORT_INFO_1W*>(record);
         return PackString(port->portName, end, &info->pName);
     }
+    if (level != 2) {
+        ZQCP_LOG(LOG_ERROR, u"Invalid level.");
+        return nullptr;
+    }
     auto* info = reinterpret_cast<PORT_INFO_2W*>(record);
     end = PackString(port->portName, end, &info->pPortName);
     end = PackString(kMonitorDisplayName, end, &info->pMonitorName);
-    end = PackString(kPortDescription, end, &info->pDescription);
+    std::u16string description;
+    if (!LoadPortDescription(description)) {
+        ZQCP_LOG(LOG_ERROR, u"::LoadString() failed.");
+        return nullptr;
+    }
+    end = PackString(description, end, &info->pDescription);
     info->fPortType = PORT_TYPE_WRITE | PORT_TYPE_READ;
     info->Reserved = 0;
     return end;

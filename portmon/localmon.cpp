@@ -5,6 +5,7 @@
 #include "portmon/Log.h"
 #include "portmon/Monitor.h"
 #include "portmon/PortMonitor.h"
+#include "portmon/SplMemory.h"
 
 namespace {
 
@@ -36,14 +37,19 @@ MONITOR2* InitializePrintMonitor2Impl(MONITORINIT* init, PHANDLE monitor)
     zq::portmon::SetMonitorInit(init);
     LoadLogLevel(init);
     ZQCP_TRACE_SCOPE(u"InitializePrintMonitor2");
-    auto instance = std::make_unique<LCMMONITOR>();
-    instance->monitorInit = init;
-    if (!InitializePort(instance.get())) {
-        ZQCP_LOG(LOG_ERROR, u"InitializePort() failed.");
-        FreeAllPortEntries(instance.get());
+    LCMMONITOR* instance = zq::portmon::NewInSplMem<LCMMONITOR>();
+    if (!instance) {
+        ZQCP_LOG(LOG_ERROR, u"AllocSplMem() failed.");
         return nullptr;
     }
-    *monitor = instance.release();
+    instance->monitorInit = init;
+    if (!InitializePort(instance)) {
+        ZQCP_LOG(LOG_ERROR, u"InitializePort() failed.");
+        FreeAllPortEntries(instance);
+        zq::portmon::DeleteInSplMem(instance);
+        return nullptr;
+    }
+    *monitor = instance;
     return &g_monitor2;
 }
 
@@ -63,7 +69,7 @@ BOOL LcmEnumPorts(HANDLE hMonitor, LPWSTR, DWORD level, LPBYTE ports, DWORD cbBu
     *returned = 0;
     for (const LCMINIPORT* port = monitor->ports; port; port = port->next)
         *needed += GetPortSize(port, level);
-    if (*needed > 0 && (!ports || cbBuf < *needed)) {
+    if (!ports || cbBuf < *needed) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         ZQCP_LOG(LOG_WARNING, u"Insufficient buffer.");
         return FALSE;
@@ -186,13 +192,8 @@ void LcmShutdown(HANDLE hMonitor)
     FreeAllPortEntries(monitor);
     while (INIXCVPORT* xcv = monitor->xcvPorts) {
         monitor->xcvPorts = xcv->next;
-        delete xcv;
+        zq::portmon::DeleteInSplMem(xcv);
     }
-    if (HANDLE ports = zq::portmon::PortsKey()) {
-        const MONITORINIT* init = zq::portmon::MonitorInit();
-        if (init && init->pMonitorReg)
-            init->pMonitorReg->fpCloseKey(ports, init->hSpooler);
-        zq::portmon::SetPortsKey(nullptr);
-    }
-    delete monitor;
+    zq::portmon::ClosePortsKey();
+    zq::portmon::DeleteInSplMem(monitor);
 }

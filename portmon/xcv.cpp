@@ -6,6 +6,7 @@
 #include "platform/WinError.h"
 #include "portmon/Log.h"
 #include "portmon/Monitor.h"
+#include "portmon/SplMemory.h"
 #include "portmon/PortMonitor.h"
 #include "portmon/PortValues.h"
 
@@ -255,7 +256,9 @@ BOOL LcmXcvOpenPort(HANDLE hMonitor, LPCWSTR object, ACCESS_MASK granted, PHANDL
         return FALSE;
     }
     auto* monitor = static_cast<LCMMONITOR*>(hMonitor);
-    auto entry = std::make_unique<INIXCVPORT>();
+    INIXCVPORT* entry = zq::portmon::NewInSplMem<INIXCVPORT>();
+    if (!entry)
+        return FALSE;
     entry->objectName = object;
     entry->grantedAccess = granted;
     entry->monitor = monitor;
@@ -263,8 +266,8 @@ BOOL LcmXcvOpenPort(HANDLE hMonitor, LPCWSTR object, ACCESS_MASK granted, PHANDL
     INIXCVPORT** tail = &monitor->xcvPorts;
     while (*tail)
         tail = &(*tail)->next;
-    *tail = entry.release();
-    *xcv = *tail;
+    *tail = entry;
+    *xcv = entry;
     return TRUE;
 }
 
@@ -300,7 +303,7 @@ BOOL LcmXcvClosePort(HANDLE xcv)
     for (INIXCVPORT** link = &entry->monitor->xcvPorts; *link; link = &(*link)->next) {
         if (*link == entry) {
             *link = entry->next;
-            delete entry;
+            zq::portmon::DeleteInSplMem(entry);
             return TRUE;
         }
     }

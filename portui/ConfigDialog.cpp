@@ -1,10 +1,10 @@
 #include "portui/ConfigDialog.h"
 
+#include "formats/ConfigCommandData.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/WinError.h"
-#include "portmon/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "portui/PortFieldRules.h"
 #include "portui/PortUiModule.h"
 #include "portui/PortUiStrings.h"

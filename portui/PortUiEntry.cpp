@@ -6,7 +6,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "portui/ConfigDialog.h"
 #include "portui/PortUiModule.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "portui/MonitorUi.h"
 
 #include <string>

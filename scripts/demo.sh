@@ -53,7 +53,6 @@ fi
 echo "system root:  $ZQ_SYSTEM_ROOT"
 echo "server:       $server_url (pages stored in $store)"
 "$zqspool" init
-mkdir -p "$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/zqcpmon"
 
 # The driver's folder holds its data file and, beside it, the PNG job output
 # module and the rasterising engine that the rendering core loads, and the

@@ -8,10 +8,10 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ g++-multilib ccache pkg-config
-  libcpprest-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev
+  libcpprest-dev libboost-system-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev
   libsqlite3-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev openssl ca-certificates
+  clang libclang-rt-14-dev clang-format openssl ca-certificates python3
   qemu-user
 )
 # What the 32-bit tree links: the platform layer, the stand-ins, the two

@@ -10,6 +10,7 @@
 #include "platform/Synch.h"
 #include "platform/KnownFolders.h"
 #include "platform/Time.h"
+#include "services/AudSecurityAttributes.h"
 #include "services/FileHandle.h"
 
 #include <chrono>
@@ -113,9 +114,9 @@ bool Append(LPWSTR path, LPCWSTR tail)
     return SUCCEEDED(StringCchCatW(path, MAX_PATH, tail));
 }
 
-// Builds "<common app data>\ORVIX\PRINTER\<file>", making the folders. Logs the
-// step that failed.
-bool BuildStorePath(LPWSTR path, bool backup)
+// Builds "<common app data>\ORVIX\PRINTER\<file>", making the folders (the
+// PRINTER folder with the store's security). Logs the step that failed.
+bool BuildStorePath(LPWSTR path, bool backup, LPSECURITY_ATTRIBUTES security)
 {
     if (!GetCommonAppDataFolder(path)) {
         WriteStoreLog(u"Error-Fail to create file name 4.");
@@ -134,7 +135,7 @@ bool BuildStorePath(LPWSTR path, bool backup)
         return false;
     }
     if (!zq::IsExistingFolder(path)) {
-        if (!CreateDirectoryW(path, nullptr)) {
+        if (!CreateDirectoryW(path, security)) {
             WriteStoreLog(u"Error-Fail to create file name 8.");
             return false;
         }
@@ -171,9 +172,9 @@ REGSAM EffectiveAccess(REGSAM access, bool backup)
     return 0;
 }
 
-HANDLE AcquireStoreMutex()
+HANDLE AcquireStoreMutex(LPSECURITY_ATTRIBUTES security)
 {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, kAudMutexName);
+    HANDLE mutex = CreateMutexW(security, FALSE, kAudMutexName);
     if (mutex == nullptr) {
         WriteStoreLog(u"Error-Fail to create mutex.");
         return nullptr;
@@ -187,11 +188,11 @@ HANDLE AcquireStoreMutex()
     return mutex;
 }
 
-HANDLE TryOpenFile(LPCWSTR path, bool readWrite, bool& created)
+HANDLE TryOpenFile(LPCWSTR path, bool readWrite, bool& created, LPSECURITY_ATTRIBUTES security)
 {
     const DWORD existed = GetFileAttributesW(path);
     const DWORD desired = readWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE file = CreateFileW(path, desired, FILE_SHARE_READ, nullptr,
+    HANDLE file = CreateFileW(path, desired, FILE_SHARE_READ, security,
                               readWrite ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
     created = file != INVALID_HANDLE_VALUE && existed == INVALID_FILE_ATTRIBUTES;
     return file;
@@ -220,11 +221,17 @@ HANDLE OpenDataFile(REGSAM access, HANDLE* mutex, LPDWORD size, LPWSTR path, boo
     const REGSAM effective = EffectiveAccess(access, backup);
     if (effective == 0)
         return nullptr;
-    HANDLE held = AcquireStoreMutex();
+    CAudSecurityAttributes mutexSecurity(kAudMutexSecurity, kAudMutexSecurityNoLabel);
+    CAudSecurityAttributes fileSecurity(kAudFileSecurity, kAudFileSecurityNoLabel);
+    if (mutexSecurity.Get() == nullptr || fileSecurity.Get() == nullptr) {
+        WriteStoreLog(u"Error-Fail to create security attribute.");
+        return nullptr;
+    }
+    HANDLE held = AcquireStoreMutex(mutexSecurity.Get());
     if (held == nullptr)
         return nullptr;
     path[0] = u'\0';
-    if (!BuildStorePath(path, backup)) {
+    if (!BuildStorePath(path, backup, fileSecurity.Get())) {
         ReleaseStoreMutex(held);
         return nullptr;
     }
@@ -245,7 +252,7 @@ HANDLE OpenDataFile(REGSAM access, HANDLE* mutex, LPDWORD size, LPWSTR path, boo
         if (attempt > 0)
             Sleep(kRetryStepMs * attempt);
         bool created = false;
-        HANDLE file = TryOpenFile(path, readWrite, created);
+        HANDLE file = TryOpenFile(path, readWrite, created, fileSecurity.Get());
         if (file != INVALID_HANDLE_VALUE) {
             const DWORD fileSize = created ? 0 : GetFileSize(file, nullptr);
             if (!readWrite && fileSize == 0) {
@@ -352,8 +359,10 @@ bool RecoverFromBackup(AudStoreHandle& handle)
         WriteStoreLog(u"Message-Error on reading the backup file.");
         // The mutex must be held for the cleaned handle too, so that nobody
         // rewrites the files while it exists.
-        if (handle.mutex == nullptr)
-            handle.mutex = AcquireStoreMutex();
+        if (handle.mutex == nullptr) {
+            CAudSecurityAttributes mutexSecurity(kAudMutexSecurity, kAudMutexSecurityNoLabel);
+            handle.mutex = AcquireStoreMutex(mutexSecurity.Get());
+        }
         handle.data.Clear();
         handle.flags |= kAudFlagCleaned;
         SetAsideDataFile();
@@ -380,13 +389,13 @@ bool IsUsableHandle(const AudStoreHandle* handle)
 
 // Writes the data to a fresh file beside the data file and puts it in place in
 // one rename, so that a writer killed half-way leaves the old file whole.
-LONG WriteDataFile(const CAudStoreData& data, LPCWSTR dataPath)
+LONG WriteDataFile(const CAudStoreData& data, LPCWSTR dataPath, LPSECURITY_ATTRIBUTES security)
 {
     std::u16string tempPath(dataPath);
     tempPath += u".new";
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 1; attempt <= kCloseAttempts + 1; ++attempt) {
-        file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+        file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, security, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE || attempt > kCloseAttempts)
             break;
@@ -504,9 +513,14 @@ LONG CloseKey(AudStoreHandle* handle)
         WriteStoreLog(u"Error2-Fail to create directory name on CloseKey.");
         return ERROR_INVALID_DATA;
     }
+    CAudSecurityAttributes fileSecurity(kAudFileSecurity, kAudFileSecurityNoLabel);
+    if (fileSecurity.Get() == nullptr) {
+        WriteStoreLog(u"Error-Fail to create security attribute on CloseKey.");
+        return ERROR_INVALID_DATA;
+    }
     if ((handle->flags & kAudFlagCleaned) != 0 || !handle->data.IsSound())
         return ERROR_SUCCESS;
-    return WriteDataFile(handle->data, path);
+    return WriteDataFile(handle->data, path, fileSecurity.Get());
 }
 
 void CleanVirtualStore()

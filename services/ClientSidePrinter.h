@@ -2,8 +2,8 @@
 // programs run on the client side.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 
 // True for a UNC name ("\\server\printer") whose server part neither begins
 // with "HTTP://" nor names this computer.

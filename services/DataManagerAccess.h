@@ -4,8 +4,8 @@
 // cannot be made.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFCtrl.h"
 #include "services/DevmodeItemReader.h"
 #include "services/FilePath.h"

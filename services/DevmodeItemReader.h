@@ -7,9 +7,10 @@
 
 namespace DataMgr {
 
-// Answers of CheckDEVMODE that the launchers accept.
+// The answer of CheckDEVMODE that the launchers accept: the current private
+// layout. The check answers 0 (invalid), 1 (another layout), 2 (damaged) or 3;
+// the driver reads no older private layout, so there is no other answer.
 inline constexpr int kDevmodeLayoutCurrent = 3;
-inline constexpr int kDevmodeLayoutCurrentAlt = 4;
 
 // DEVMODE items the launchers read.
 inline constexpr DWORD kDevmodeItemJobArranger = 112;

@@ -189,8 +189,7 @@ const DEVMODEW* CExtModuleCtrl::CurrentJobDevmode() const
         return nullptr;
     const DEVMODEW* devmode = job_->pDevMode;
     const int layout = convDev_->CheckDEVMODE(devmode, DevmodeBytes(devmode));
-    return layout == DataMgr::kDevmodeLayoutCurrent || layout == DataMgr::kDevmodeLayoutCurrentAlt ? devmode
-                                                                                                  : nullptr;
+    return layout == DataMgr::kDevmodeLayoutCurrent ? devmode : nullptr;
 }
 
 bool CExtModuleCtrl::ReadJobDevmodeItem(DWORD item, DWORD* value) const

@@ -5,8 +5,8 @@
 // usable status monitor exists.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 #include "services/DataManagerAccess.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // The job record of one print job, read with the two-call size protocol.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 
 // `record` must point at a null pointer; on S_OK it receives a new buffer that
 // the caller frees with FreeJobInfo2. E_INVALIDARG for a null handle or

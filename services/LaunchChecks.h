@@ -14,6 +14,13 @@ inline bool IsAbsoluteWindowsPath(std::u16string_view path)
     return drive || unc;
 }
 
+// A file name that stays in the folder it is joined to: no separator, no
+// drive and no parent folder.
+inline bool IsPlainFileName(std::u16string_view name)
+{
+    return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
 // Only monitor kinds 3 and 4 mean a status monitor that can be used.
 inline bool IsUsableMonitorKind(int kind) { return kind == 3 || kind == 4; }
 

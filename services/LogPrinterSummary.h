@@ -1,5 +1,5 @@
-// What the printer-communication classes read of the model's logical-printer
-// summary.
+// What the printer-communication classes and the style-template conditions
+// read of the model's logical-printer summary.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -17,6 +17,13 @@ public:
     virtual DWORD GetLaunchFlags() = 0;
     // Entry `slot` (from 0) of the model's ink list; 0 when there is none.
     virtual BOOL GetInkEntry(DWORD slot, DWORD* id, DWORD* value, LPWSTR name, DWORD nameChars) = 0;
+    // The words the style-template conditions test: the printer type, the
+    // common capability word and the product line's first two capability
+    // words (0 on a line without them).
+    virtual DWORD GetPrinterType() const = 0;
+    virtual DWORD GetPrinterCapsCommon() const = 0;
+    virtual DWORD GetLineCaps1() const = 0;
+    virtual DWORD GetLineCaps2() const = 0;
 };
 
 } // namespace DataMgr

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/CommonHelpers.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "services/RawJobWriter.h"
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "services/RemoteCommandBytes.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "services/RegKXAPICommon.h"
 
 #include "platform/Ini.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
 
 #include <algorithm>

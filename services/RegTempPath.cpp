@@ -2,10 +2,10 @@
 
 #include "platform/FileApi.h"
 #include "platform/Identity.h"
-#include "platform/Printers.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFCtrl.h"
 #include "services/FilePath.h"
 #include "services/LightFilePathManager.h"
@@ -54,9 +54,13 @@ bool CRegTempPath::IsSafeStoredFolder(LPCWSTR folder)
     if (folder == nullptr)
         return false;
     const std::u16string_view text(folder);
-    if (text.size() < 3 || text[1] != u':' || text[2] != u'\\')
+    const bool letter = !text.empty() && ((text[0] >= u'A' && text[0] <= u'Z') || (text[0] >= u'a' && text[0] <= u'z'));
+    if (!letter || text.size() < 2 || text[1] != u':')
         return false;
-    if (FileUtil::HasParentComponent(folder))
+    // A bare drive names its root, as the folder test reads it.
+    if (text.size() == 2)
+        return zq::IsExistingFolder((std::u16string(text) + u"\\").c_str());
+    if (text[2] != u'\\' || FileUtil::HasParentComponent(folder))
         return false;
     return zq::IsExistingFolder(folder);
 }

@@ -22,7 +22,8 @@ public:
     int UpdateFilesPath(HANDLE printer, IAUDFCtrl* store, IFilePath* paths);
 
     // A folder read back from the store is used only when it is an absolute
-    // local path without ".." components that names an existing folder.
+    // local path (or a bare drive, meaning its root) without ".." components
+    // that names an existing folder.
     static bool IsSafeStoredFolder(LPCWSTR folder);
 
 private:

@@ -1,7 +1,7 @@
 #include "services/RemoteCmd.h"
 
 #include "platform/Module.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "services/CommLibraryExports.h"
 #include "services/DllModule.h"
 #include "services/RemoteCommandBytes.h"

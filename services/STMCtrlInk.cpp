@@ -45,6 +45,32 @@ constexpr int kPointerCount = 8;
 
 constexpr ArgumentFileKind kInkArgumentFile{u"zqi", kStmArgumentChars, true, false};
 
+// The names an action puts between quotation marks, on its command line or
+// in its argument file. Actions 5 and 6 quote nothing: the communication
+// library is found whatever the names are.
+enum QuotedName : unsigned { kQuotesIdentifier = 1, kQuotesPrinter = 2, kQuotesDriver = 4 };
+
+struct QuotedNamesRow {
+    int action;
+    unsigned names;
+};
+
+constexpr QuotedNamesRow kQuotedNames[] = {
+    {0, kQuotesIdentifier}, {1, kQuotesIdentifier},
+    {2, kQuotesPrinter}, {3, kQuotesPrinter}, {7, kQuotesPrinter}, {8, kQuotesPrinter}, {11, kQuotesPrinter},
+    {12, kQuotesPrinter}, {13, kQuotesPrinter}, {20, kQuotesPrinter}, {21, kQuotesPrinter}, {22, kQuotesPrinter},
+    {10, kQuotesPrinter | kQuotesDriver}, {14, kQuotesPrinter | kQuotesDriver},
+};
+
+unsigned QuotedNames(int action)
+{
+    for (const QuotedNamesRow& row : kQuotedNames) {
+        if (row.action == action)
+            return row.names;
+    }
+    return 0;
+}
+
 } // namespace
 
 CSTMCtrlInk::CSTMCtrlInk() = default;
@@ -151,7 +177,9 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
             return FALSE;
         const std::u16string name(PrinterName());
         const std::u16string identifier(Entry(1) != nullptr ? Entry(1) : u"");
-        if (!Quotable(name) || !Quotable(DriverName()) || !Quotable(identifier))
+        const unsigned quoted = QuotedNames(action);
+        if (((quoted & kQuotesIdentifier) && !Quotable(identifier)) ||
+            ((quoted & kQuotesPrinter) && !Quotable(name)) || ((quoted & kQuotesDriver) && !Quotable(DriverName())))
             return FALSE;
         std::u16string base(DriverFolder());
         if (base.empty() || base.back() != u'\\')
@@ -160,9 +188,11 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
         const DWORD jobId = job != nullptr ? job->JobId : 0;
         DWORD stamp = 0;
         const auto stampKnown = [&] { return GetJobSubmitStamp(printer, jobId, &stamp) != FALSE; };
+        // The record names files of the driver folder; a name that would
+        // leave it starts or loads nothing.
         const auto programOf = [&](int pointerIndex) {
             LPCWSTR file = Entry(pointerIndex);
-            return file != nullptr && file[0] != u'\0' ? base + file : std::u16string();
+            return file != nullptr && IsPlainFileName(file) ? base + file : std::u16string();
         };
         const std::u16string printerSwitch = u"/P " + Quoted(name);
         const std::u16string keyPath = std::u16string(kPrinterKeyRoot) + DriverName() + u"\\" + name;

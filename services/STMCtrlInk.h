@@ -3,7 +3,7 @@
 // monitor's on/off switch in printer data.
 #pragma once
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "services/STMCtrlManager.h"
 
 #include <memory>

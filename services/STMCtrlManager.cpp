@@ -6,10 +6,10 @@
 
 #include "platform/Handles.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Process.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 #include <new>
 #include <string>

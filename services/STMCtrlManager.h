@@ -2,8 +2,8 @@
 // control, and the start of a monitor program.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 
 #include <memory>
 

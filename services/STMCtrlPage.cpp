@@ -11,11 +11,13 @@
 #include "services/FilePath.h"
 #include "services/FilePathManagerPage.h"
 #include "services/JobInfo.h"
+#include "services/LightFilePathManager.h"
 #include "services/STMMonitorRecord.h"
 
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CommuUtil {
@@ -35,6 +37,31 @@ constexpr ArgumentFileKind kPageArgumentFile{u"ZQA", MAX_PATH, false, true};
 constexpr std::int64_t kFileTimeTicksPerMinute = 600000000;
 
 std::u16string OrEmpty(LPCWSTR text) { return text != nullptr ? text : u""; }
+
+// The names an action puts between quotation marks, on its command line or
+// in its argument file.
+enum QuotedName : unsigned {
+    kQuotesPrinter = 1,
+    kQuotesDriver = 2,
+    kQuotesPort = 4,
+    kQuotesIdentifier = 8,
+    kQuotesModel = 16,
+};
+
+unsigned QuotedNames(int action)
+{
+    switch (action) {
+    case 2:
+        return kQuotesPrinter;
+    case 3:
+    case 4:
+        return kQuotesIdentifier;
+    case 6:
+        return kQuotesPrinter | kQuotesDriver | kQuotesModel;
+    default:  // 0, 1, 7 and 8
+        return kQuotesPrinter | kQuotesDriver | kQuotesPort | kQuotesModel;
+    }
+}
 
 std::u16string ComputerNameText()
 {
@@ -161,8 +188,14 @@ BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, L
         const std::u16string port = OrEmpty(info->pPortName);
         const std::u16string identifier = OrEmpty(Entry(1));
         const std::u16string model = OrEmpty(Entry(6));
-        for (const std::u16string* text : {&name, &driver, &port, &identifier, &model})
-            if (!Quotable(*text))
+        const unsigned quoted = QuotedNames(action);
+        const std::pair<unsigned, const std::u16string*> names[] = {{kQuotesPrinter, &name},
+                                                                    {kQuotesDriver, &driver},
+                                                                    {kQuotesPort, &port},
+                                                                    {kQuotesIdentifier, &identifier},
+                                                                    {kQuotesModel, &model}};
+        for (const auto& [bit, text] : names)
+            if ((quoted & bit) && !Quotable(*text))
                 return FALSE;
         const std::u16string folder = OrEmpty(Entry(8)) + u"\\";
         std::u16string path;
@@ -181,11 +214,13 @@ BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, L
                 return FALSE;
             path = folder + OrEmpty(Entry(4));
             break;
-        default: {  // 3, 4: beside the INI file
+        default: {  // 3, 4: beside the INI file, and never above it
             WCHAR iniFolder[MAX_PATH] = {};
-            if (!paths.GetFolder(FilePathIds::IniFile, iniFolder, MAX_PATH, nullptr))
+            const std::u16string relative = OrEmpty(Entry(5));
+            if (FileUtil::ClimbsOut(relative.c_str()) ||
+                !paths.GetFolder(FilePathIds::IniFile, iniFolder, MAX_PATH, nullptr))
                 return FALSE;
-            path = std::u16string(iniFolder) + OrEmpty(Entry(5));
+            path = std::u16string(iniFolder) + relative;
         }
         }
         std::u16string args;

@@ -2,7 +2,7 @@
 // and the command lines and argument files of its monitor actions.
 #pragma once
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "services/STMCtrlManager.h"
 
 #include <memory>

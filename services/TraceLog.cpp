@@ -4,14 +4,18 @@
 #include "platform/Handles.h"
 #include "platform/Registry.h"
 #include "platform/Synch.h"
+#include "platform/SystemRoot.h"
 #include "platform/Time.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AudFileStore.h"
 #include "services/CommonHelpers.h"
+#include "services/StampedValueCache.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -21,6 +25,7 @@ constexpr DWORD kTraceMutexWaitMs = 5000;
 constexpr WCHAR kTraceModeKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
 constexpr WCHAR kTraceModeValue[] = u"TraceMode";
 constexpr WCHAR kTraceFileTail[] = u"\\ORVIX\\PRINTER\\trace.log";
+constexpr WCHAR kStoreFileTail[] = u"\\ORVIX\\PRINTER\\ZQAUDL02.AUD";
 // Appends of several processes are serialised so that no entry overwrites
 // another's at the same end-of-file position.
 constexpr WCHAR kTraceMutexName[] = u"Global\\ZQMUTEX_ZQTRACELOG";
@@ -111,17 +116,62 @@ void WriteTraceLog(const char* label, const WCHAR* message)
     AppendEntry(entry);
 }
 
-DWORD GetTraceMode()
+namespace {
+
+zq::StampedValueCache& TraceModeCache()
 {
+    static zq::StampedValueCache cache;
+    return cache;
+}
+
+// The store's data file on the host, or empty when it has no place yet.
+std::filesystem::path StoreFile()
+{
+    WCHAR path[MAX_PATH] = {};
+    if (!AUDF::GetCommonAppDataFolder(path) || FAILED(StringCchCatW(path, MAX_PATH, kStoreFileTail)))
+        return {};
+    try {
+        return zq::MapWindowsPath(path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Reads TraceMode under the store's mutex; false when the data file could
+// not be read (a missing file, a blocked day, a lock not had), which is no
+// answer of the file's content and so is not kept.
+bool ReadTraceMode(DWORD* mode)
+{
+    *mode = 0;
     AUDF::AudStoreHandle* handle = nullptr;
-    if (AUDF::OpenKey(HKEY_LOCAL_MACHINE, kTraceModeKey, KEY_READ, &handle) != ERROR_SUCCESS)
-        return 0;
-    DWORD mode = 0;
-    DWORD size = sizeof(mode);
-    const LONG rc = AUDF::QueryValue(handle, kTraceModeValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&mode),
+    const LONG opened = AUDF::OpenKey(HKEY_LOCAL_MACHINE, kTraceModeKey, KEY_READ, &handle);
+    if (opened != ERROR_SUCCESS)
+        return opened == ERROR_FILE_NOT_FOUND;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LONG rc = AUDF::QueryValue(handle, kTraceModeValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
                                      &size);
     AUDF::CloseKey(handle);
-    return rc == ERROR_SUCCESS ? mode : 0;
+    if (rc == ERROR_SUCCESS)
+        *mode = value;
+    return true;
+}
+
+} // namespace
+
+// Every traced call asks, so the value is kept per system root while the data
+// file stays as it was read.
+DWORD GetTraceMode()
+{
+    const std::string root = zq::ConfiguredSystemRoot().string();
+    if (const std::optional<DWORD> kept = TraceModeCache().Find(root))
+        return *kept;
+    std::vector<std::filesystem::path> files{StoreFile()};
+    std::vector<zq::FileStamp> before = zq::StampedValueCache::StampsOf(files);
+    DWORD mode = 0;
+    if (ReadTraceMode(&mode) && !files.front().empty())
+        TraceModeCache().Keep(root, std::move(files), std::move(before), mode);
+    return mode;
 }
 
 bool IsTraceDumpEnabled()

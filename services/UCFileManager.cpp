@@ -6,7 +6,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"

@@ -1,11 +1,11 @@
 #include "services/ZQMSBIDI.h"
 
+#include "formats/BidiSpl.h"
 #include "platform/Com.h"
 #include "platform/Module.h"
-#include "platform/Printers.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "services/BidiSpl.h"
+#include "platform/spooler/Printers.h"
 #include "services/CommLibraryExports.h"
 #include "services/DllModule.h"
 #include "services/LaunchChecks.h"

@@ -1,4 +1,9 @@
 #include "settings/ConfigVocabulary.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "platform/WideString.h"
 
 namespace UICore {
@@ -28,14 +33,42 @@ const Row* FindByName(const Row (&table)[N], const WCHAR* name, std::size_t leng
     return nullptr;
 }
 
+// The first row of each id, by id: model images name every node and
+// attribute by id, so this lookup runs for each of them.
+template <typename Row, std::size_t N>
+class IdIndex {
+public:
+    explicit IdIndex(const Row (&table)[N])
+    {
+        for (const Row& row : table) {
+            lowest_ = std::min<long>(lowest_, row.id);
+            highest_ = std::max<long>(highest_, row.id);
+        }
+        rows_.assign(N == 0 ? 0 : static_cast<std::size_t>(highest_ - lowest_ + 1), nullptr);
+        for (const Row& row : table) {
+            const Row*& slot = rows_[static_cast<std::size_t>(row.id - lowest_)];
+            if (!slot)
+                slot = &row;
+        }
+    }
+    template <typename Id>
+    const Row* Find(Id id) const
+    {
+        const long at = static_cast<long>(id) - lowest_;
+        return at < 0 || at >= static_cast<long>(rows_.size()) ? nullptr : rows_[static_cast<std::size_t>(at)];
+    }
+
+private:
+    long lowest_ = std::numeric_limits<long>::max();
+    long highest_ = std::numeric_limits<long>::min();
+    std::vector<const Row*> rows_;
+};
+
 template <typename Row, std::size_t N, typename Id>
 const Row* FindById(const Row (&table)[N], Id id)
 {
-    for (const Row& row : table) {
-        if (row.id == id)
-            return &row;
-    }
-    return nullptr;
+    static const IdIndex<Row, N> index(table);
+    return index.Find(id);
 }
 
 void GiveName(const WCHAR* shortName, const WCHAR** name, std::size_t* length)

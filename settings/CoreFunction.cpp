@@ -2,7 +2,7 @@
 
 #include "settings/CoreDevmode.h"
 #include "settings/CoreProhibit.h"
-#include "settings/ModelInfo.h"
+#include "settings/ElementLoader.h"
 
 namespace UICore {
 
@@ -54,10 +54,10 @@ bool CCoreFunction::EnsureElements()
 {
     if (!elements_.empty())
         return true;
-    if (!modelInfo_)
+    if (!elementLoader_)
         return false;
     NodeList loaded;
-    modelInfo_->LoadElements(functionId_, &loaded);
+    elementLoader_->LoadElements(functionId_, &loaded);
     elements_ = std::move(loaded);
     const Criteria criteria = ReadCriteria();
     if (current_)

@@ -14,7 +14,7 @@ namespace UICore {
 
 class CCoreDevmode;
 class CCoreProhibit;
-class CModelInfo;
+class IElementLoader;
 
 namespace FunctionValueType {
 constexpr DWORD List = 0, Integer = 2, Double = 3, String = 4;
@@ -41,6 +41,9 @@ public:
     CCoreBaseInfo* FindElement(DWORD eid);
     CCoreBaseInfo* GetDefaultElement();
     int SetCurrentElement(CCoreBaseInfo* element, CCoreProhibit* evaluator, std::vector<DWORD>* messages, int force);
+    // Leaves the function without a current element, as a restored state
+    // that had none asks.
+    void ClearCurrentElement() { current_ = nullptr; }
     int FindAllowedElement(CCoreProhibit* evaluator, CCoreBaseInfo** out, int reportCurrent,
                            std::vector<DWORD>* messages);
     int PutElement(CCoreBaseInfo* element, int userDefined, int admin);
@@ -56,7 +59,7 @@ public:
     DWORD ValueType() const { return valueType_; }
     DWORD Flags() const { return flags_; }
     DWORD CustomizeFlags() const { return customizeFlags_; }
-    void SetModelInfo(CModelInfo* source) { modelInfo_ = source; }
+    void SetElementLoader(IElementLoader* loader) { elementLoader_ = loader; }
     void SetUnitSelector(DWORD unit) { unitSelector_ = unit; }
     DWORD UnitSelector() const { return unitSelector_; }
     void SetRegion(WCHAR region) { region_ = region; }
@@ -80,7 +83,7 @@ private:
     DWORD valueType_ = FunctionValueType::Integer;
     DWORD flags_ = 0;
     DWORD customizeFlags_ = 0;
-    CModelInfo* modelInfo_ = nullptr;
+    IElementLoader* elementLoader_ = nullptr;
     DWORD unitSelector_ = 0;
     WCHAR region_ = 0;
     CCoreDevmode** snapshotHolder_ = nullptr;

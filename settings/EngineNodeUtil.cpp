@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/UICore.h"
+#include "platform/WideString.h"
 
 namespace UICore {
 
@@ -13,19 +13,6 @@ std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name)
     node->SetContentType(0);
     node->SetName(name);
     return node;
-}
-
-std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId)
-{
-    const CModelInfo* info = engine.ModelInformation();
-    IModelInfoHandler* source = info ? info->ModelSource() : nullptr;
-    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
-}
-
-DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback)
-{
-    DWORD eid = 0;
-    return engine.GetCurrentElementId(functionId, &eid, 0) == S_OK ? eid : fallback;
 }
 
 bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value)
@@ -43,6 +30,22 @@ LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback)
 {
     LONG value = 0;
     return ReadAttr(node, attributeId, &value) ? value : fallback;
+}
+
+int NormalizeLineBreaks(WCHAR* buffer, DWORD capacity)
+{
+    if (!buffer || buffer[0] == 0 || capacity == 0)
+        return -1;
+    std::u16string out;
+    WCHAR previous = 0;
+    for (DWORD i = 0; i < capacity && buffer[i] != 0; ++i) {
+        if (buffer[i] == u'\n' && previous != u'\r')
+            out.push_back(u'\r');
+        out.push_back(buffer[i]);
+        previous = buffer[i];
+    }
+    zq::WideCopyBounded(buffer, capacity, out);
+    return 1;
 }
 
 std::u16string NormalizedText(const std::u16string& text, DWORD maxChars)

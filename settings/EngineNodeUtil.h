@@ -12,8 +12,6 @@
 
 namespace UICore {
 
-class CUICore;
-
 // Attributes these operations read or write, beside those of NodeAttr.
 namespace EngineAttr {
 constexpr SHORT Value = 21, MaxLength = 29, DataRscid = 35, SetDefault = 39;
@@ -37,15 +35,6 @@ constexpr DWORD kFirstAdminEid = 20000;
 // "R" for recommendations), content type 0.
 std::unique_ptr<CCoreItemInfo> NewRunTimeNode(SHORT kind, const WCHAR* name);
 
-// A new copy of the model's value element (element id 0) of a function: the
-// default value and its limits, whatever the current node holds. Null when
-// the model has none.
-std::unique_ptr<CCoreItemInfo> ModelValueElement(const CUICore& engine, DWORD functionId);
-
-// The current eid of a function through the engine's virtual read, or the
-// fallback when it cannot be read.
-DWORD CurrentEidOr(CUICore& engine, DWORD functionId, DWORD fallback);
-
 // True when the attribute is present; its value in *value.
 bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value);
 // The same for a node that may be null (false then); the value goes into
@@ -53,6 +42,10 @@ bool ReadAttr(const CCoreBaseInfo& node, SHORT attributeId, LONG* value);
 bool HasAttribute(const CCoreBaseInfo* node, SHORT attributeId, LONG* value = nullptr);
 // The attribute's value, or the fallback when it is missing.
 LONG AttrOr(const CCoreBaseInfo& node, SHORT attributeId, LONG fallback);
+// Turns every bare line feed into carriage return and line feed in place,
+// keeping at most capacity - 1 characters. -1 for a null or empty text or a
+// zero capacity (nothing changed), else 1.
+int NormalizeLineBreaks(WCHAR* buffer, DWORD capacity);
 // The text cut to maxChars characters with its bare line feeds made CR LF,
 // keeping at most maxChars characters in all.
 std::u16string NormalizedText(const std::u16string& text, DWORD maxChars);

@@ -1,6 +1,7 @@
 #include "settings/ModelInfo.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
 #include "platform/FileApi.h"
@@ -36,6 +37,24 @@ bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent)
     }
     return true;
 }
+
+namespace {
+
+bool ReadWhole(CZQFileCtrl& file, std::vector<BYTE>& bytes)
+{
+    const DWORD size = file.GetSize();
+    if (size == INVALID_FILE_SIZE)
+        return false;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    file.SeekToBegin();
+    return size == 0 || file.Read(bytes.data(), size) == size;
+}
+
+} // namespace
 
 bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
 {
@@ -254,6 +273,10 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         counter = 0;
     const bool merged = counter != 0 && MergeStoredDifference(printer, paths, queueName, modelPath);
     const bool fromXml = merged || !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
+    // The cache is read through the handle its size was checked with, not
+    // looked up and opened a second time.
+    std::vector<BYTE> image;
+    const bool cacheRead = !fromXml && ReadWhole(cache, image);
     cache.Close();
     xml.Close();
     model_.reset();
@@ -261,13 +284,13 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     admin_.reset();
 
     if (!fromXml) {
-        auto image = std::make_unique<CModelInfoBinHandler>();
-        if (image->LoadFile(cachePath, flags) != S_OK) {
+        auto compiled = std::make_unique<CModelInfoBinHandler>();
+        if (!cacheRead || compiled->LoadFromBytes(image.data(), image.size(), flags) != S_OK) {
             // A cache that cannot be read is dropped so that the next load rebuilds it.
             DeleteFileW(cachePath);
             return 0;
         }
-        model_ = std::move(image);
+        model_ = std::move(compiled);
     } else {
         useXml_ = 1;
         auto document = std::make_unique<CModelInfoXmlHandler>();
@@ -327,7 +350,7 @@ int CModelInfo::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* fil
     }
     for (auto& [fid, function] : *map) {
         if (function)
-            function->SetModelInfo(this);
+            function->SetElementLoader(this);
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "settings/ElementLoader.h"
 #include "settings/IModelInfoHandler.h"
 
 class IFilePath;
@@ -15,10 +16,10 @@ class CUCFileManager;
 
 namespace UICore {
 
-class CModelInfo {
+class CModelInfo : public IElementLoader {
 public:
     CModelInfo();
-    virtual ~CModelInfo();
+    ~CModelInfo() override;
     CModelInfo(const CModelInfo&) = delete;
     CModelInfo& operator=(const CModelInfo&) = delete;
 
@@ -37,7 +38,7 @@ public:
                          CCoreDevmode** snapshotHolder);
     // The model's elements of the function, each replaced by the first user or
     // administrator element of the same eid, then the remaining overlay ones.
-    int LoadElements(DWORD fid, NodeList* list);
+    int LoadElements(DWORD fid, NodeList* list) override;
     int WriteElements(DWORD fid, const NodeList& list, DWORD adminSwitch);
     // Deletes the copy of the user data image that file virtualisation for
     // low-integrity processes may have made; any failing step ends it quietly.

@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/CoreBaseInfo.h"
@@ -83,6 +83,8 @@ void CModelInfoBinHandler::Clear()
     loadOptions_ = 0;
     modelInfo_ = functionInfo_ = prohibitInfo_ = priorityInfo_ = F::kNone;
     loaded_ = 0;
+    functionEntries_.clear();
+    functionsIndexed_ = false;
 }
 
 HRESULT CModelInfoBinHandler::LoadFile(LPCWSTR path, DWORD loadOptions)
@@ -144,29 +146,35 @@ HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)
 {
     if (size < F::kHeaderSize)
         return S_FALSE;
-    std::memcpy(&header_, bytes, F::kHeaderSize);
-    if (header_.magic != F::kMagic || header_.formatVersion != F::kFormatVersion)
+    // The header is adopted only with the whole image: a refused image must
+    // not leave its magic or format version behind for the next save to write.
+    SModelImageHeader header;
+    std::memcpy(&header, bytes, F::kHeaderSize);
+    if (header.magic != F::kMagic || header.formatVersion != F::kFormatVersion)
         return S_FALSE;
     // Every section the header announces must be inside the image before any
     // of it is taken.
     uint64_t announced = uint64_t{F::kHeaderSize} +
-                         uint64_t{F::kRecordSize} * (uint64_t{header_.nodeCount} + header_.attrCount +
-                                                     uint64_t{header_.stringCount}) +
-                         header_.dataSize;
+                         uint64_t{F::kRecordSize} * (uint64_t{header.nodeCount} + header.attrCount +
+                                                     uint64_t{header.stringCount}) +
+                         header.dataSize;
     if (announced > size)
         return S_FALSE;
+    ModelImageTables tables;
     try {
         std::size_t position = F::kHeaderSize;
-        if (!ReadTable(bytes, size, position, header_.nodeCount, tables_.nodes) ||
-            !ReadTable(bytes, size, position, header_.attrCount, tables_.attrs) ||
-            !ReadTable(bytes, size, position, header_.stringCount, tables_.strings) ||
-            !ReadTable(bytes, size, position, header_.dataSize, tables_.data))
+        if (!ReadTable(bytes, size, position, header.nodeCount, tables.nodes) ||
+            !ReadTable(bytes, size, position, header.attrCount, tables.attrs) ||
+            !ReadTable(bytes, size, position, header.stringCount, tables.strings) ||
+            !ReadTable(bytes, size, position, header.dataSize, tables.data))
             return S_FALSE;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (!ImageTreeIsSound(tables_.nodes.data(), header_.nodeCount))
+    if (!ImageTreeIsSound(tables.nodes.data(), header.nodeCount))
         return S_FALSE;
+    header_ = header;
+    tables_ = std::move(tables);
     return S_OK;
 }
 
@@ -233,6 +241,8 @@ HRESULT CModelInfoBinHandler::BuildFromXml(CModelInfoXmlHandler* xml)
         return hr;
     if (rootId == -1)
         return S_FALSE;
+    header_.magic = F::kMagic;
+    header_.formatVersion = F::kFormatVersion;
     header_.rootKind = static_cast<uint16_t>(rootId);
     header_.version = version;
     header_.customVersion = customVersion;
@@ -535,11 +545,11 @@ bool CModelInfoBinHandler::SetIdentity(CCoreBaseInfo* node, const SModelImageNod
 bool CModelInfoBinHandler::SetAttributes(CCoreBaseInfo* node, WORD index) const
 {
     const AttributeSpan list = AttributeList(index);
+    std::u16string& name = scratchName_;
+    std::u16string& text = scratchText_;
     for (uint32_t i = 0; i < list.count; ++i) {
         const SModelImageAttr& a = list.first[i];
         const SHORT id = static_cast<SHORT>(a.second);
-        std::u16string name;
-        std::u16string text;
         switch (a.type) {
         case F::kAttrCustom:
             if (!tables_.Text(a.first32, &name) || !tables_.Text(a.second32, &text))
@@ -616,14 +626,12 @@ bool CModelInfoBinHandler::SetContent(CCoreBaseInfo* node, WORD index, const SMo
             node->SetDoubleValue(kSelfKind, WidenedFloat(bits));
         return true;
     }
-    case ContentText: {
+    case ContentText:
         // The whole text, as the XML source gives it: a fixed buffer would
         // drop a long one.
-        std::u16string text;
-        if (TextValue(index, &text))
-            node->SetText(kSelfKind, text.c_str());
+        if (TextValue(index, &scratchText_))
+            node->SetText(kSelfKind, scratchText_.c_str());
         return true;
-    }
     case ContentBinary:
         return true;
     default:
@@ -657,16 +665,32 @@ bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
     return n && n->kind == F::kNodeElementWithAttributes && static_cast<SHORT>(n->id) == elementId;
 }
 
+// Every function's element list is asked for by fid: the section is walked
+// once for all of them instead of once per fid.
+const std::vector<WORD>* CModelInfoBinHandler::FunctionEntries(DWORD fid) const
+{
+    if (!functionsIndexed_) {
+        const SModelImageNode& section = tables_.nodes[functionInfo_];
+        for (uint32_t i = 0; i < section.childCount; ++i) {
+            const WORD index = static_cast<WORD>(section.firstChild + i);
+            DWORD entryFid = 0;
+            if (IsEntryRecord(index, ElementKind::Function) && FirstMagnitude(index, AttributeKind::Fid, &entryFid) &&
+                entryFid != F::kNone)
+                functionEntries_[entryFid].push_back(index);
+        }
+        functionsIndexed_ = true;
+    }
+    auto it = functionEntries_.find(fid);
+    return it == functionEntries_.end() ? nullptr : &it->second;
+}
+
 template <typename Visit>
 void CModelInfoBinHandler::ForEachFunctionEntry(DWORD fid, Visit visit) const
 {
-    const SModelImageNode& section = tables_.nodes[functionInfo_];
-    for (uint32_t i = 0; i < section.childCount; ++i) {
-        const WORD index = static_cast<WORD>(section.firstChild + i);
-        DWORD entryFid = 0;
-        if (!IsEntryRecord(index, ElementKind::Function) || !FirstMagnitude(index, AttributeKind::Fid, &entryFid) ||
-            entryFid == F::kNone || entryFid != fid)
-            continue;
+    const std::vector<WORD>* entries = FunctionEntries(fid);
+    if (!entries)
+        return;
+    for (const WORD index : *entries) {
         if (!visit(index))
             return;
     }

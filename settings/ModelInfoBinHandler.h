@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/WinError.h"
@@ -123,6 +125,8 @@ private:
     // The Function entries of the FunctionInfo section whose fid is the given one.
     template <typename Visit>
     void ForEachFunctionEntry(DWORD fid, Visit visit) const;
+    // The entries of the fid in section order, from an index made on first use.
+    const std::vector<WORD>* FunctionEntries(DWORD fid) const;
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT FinishLoad(HRESULT parsed);
     HRESULT CheckValueQuery(WORD index) const;
@@ -140,6 +144,14 @@ private:
     WORD functionInfo_ = ModelImageFormat::kNone;
     WORD prohibitInfo_ = ModelImageFormat::kNone;
     WORD priorityInfo_ = ModelImageFormat::kNone;
+    // fid -> its Function entries; every load and clear drops it, as the
+    // tables it points into change.
+    mutable std::unordered_map<DWORD, std::vector<WORD>> functionEntries_;
+    mutable bool functionsIndexed_ = false;
+    // Texts on their way from the records into nodes, kept between nodes so
+    // that thousands of them do not each allocate a copy.
+    mutable std::u16string scratchName_;
+    mutable std::u16string scratchText_;
 };
 
 } // namespace UICore

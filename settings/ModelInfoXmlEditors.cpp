@@ -11,6 +11,7 @@
 #include "services/CommonHelpers.h"
 #include "settings/ConfigNamespace.h"
 #include "settings/ConfigVocabulary.h"
+#include "settings/EntryIndex.h"
 #include "settings/ModelInfoXmlHandler.h"
 
 using zq::xml::XmlNode;
@@ -109,14 +110,6 @@ bool ReadInt(const XmlNode& node, const std::u16string& attribute, LONG* value)
     return true;
 }
 
-std::optional<int32_t> EntryNumber(const XmlNode& node, const WCHAR* name)
-{
-    DWORD value = 0;
-    if (!ReadEntryNumber(node, name, &value))
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
-
 bool ApplyStatus(const XmlNode& entry, DWORD status)
 {
     switch (status) {
@@ -153,6 +146,18 @@ bool EntryMatches(const XmlNode& ruleEntry, const DeltaProhibitEntry* given, DWO
 
 } // namespace
 
+CModelInfoXmlHandler::EditIndexScope::EditIndexScope(CModelInfoXmlHandler& handler) : handler_(handler)
+{
+    handler_.indexing_ = true;
+    handler_.index_ = CEntryIndex::Build(handler_.Root());
+}
+
+CModelInfoXmlHandler::EditIndexScope::~EditIndexScope()
+{
+    handler_.indexing_ = false;
+    handler_.index_.reset();
+}
+
 XmlNode CModelInfoXmlHandler::SelectFromRoot(const std::u16string& query)
 {
     XmlNode root = Document() ? Root() : XmlNode();
@@ -167,12 +172,19 @@ int CModelInfoXmlHandler::SetCustomVersion(DWORD value)
     return root.setAttribute(kCustomVersionAttr, Decimal(static_cast<LONG>(value))) ? 1 : 0;
 }
 
+XmlNode CModelInfoXmlHandler::ItemEntry(const WCHAR* section, const std::u16string& name)
+{
+    if (index_)
+        return index_->Item(section, name);
+    return SelectFromRoot(zq::FormatWide(u"//%s/%s/%s", kModelInfoSection, section, name.c_str()));
+}
+
 int CModelInfoXmlHandler::GetLogItemInt(SHORT itemKind, LONG* value)
 {
     std::optional<std::u16string> name = ElementName(itemKind);
     if (!name || value == nullptr)
         return 0;
-    XmlNode item = SelectFromRoot(zq::FormatWide(u"//%s/%s/%s", kModelInfoSection, kLogItems, name->c_str()));
+    XmlNode item = ItemEntry(kLogItems, *name);
     return item && ReadInt(item, kItemValue, value) ? 1 : 0;
 }
 
@@ -181,7 +193,7 @@ int CModelInfoXmlHandler::SetLogItemInt(SHORT itemKind, LONG value)
     std::optional<std::u16string> name = ElementName(itemKind);
     if (!name)
         return 0;
-    XmlNode item = SelectFromRoot(zq::FormatWide(u"//%s/%s/%s", kModelInfoSection, kLogItems, name->c_str()));
+    XmlNode item = ItemEntry(kLogItems, *name);
     return item && item.setAttribute(kItemValue, Decimal(value)) ? 1 : 0;
 }
 
@@ -190,7 +202,7 @@ int CModelInfoXmlHandler::GetUIItemInt(LONG* value)
     std::optional<std::u16string> name = ElementName(kItemInstallDMFields);
     if (!name || value == nullptr)
         return 0;
-    XmlNode item = SelectFromRoot(zq::FormatWide(u"//%s/%s/%s", kModelInfoSection, kUIItems, name->c_str()));
+    XmlNode item = ItemEntry(kUIItems, *name);
     return item && ReadInt(item, kItemValue, value) ? 1 : 0;
 }
 
@@ -199,7 +211,7 @@ int CModelInfoXmlHandler::SetUIItemInt(LONG value)
     std::optional<std::u16string> name = ElementName(kItemInstallDMFields);
     if (!name)
         return 0;
-    XmlNode item = SelectFromRoot(zq::FormatWide(u"//%s/%s/%s", kModelInfoSection, kUIItems, name->c_str()));
+    XmlNode item = ItemEntry(kUIItems, *name);
     return item && item.setAttribute(kItemValue, Decimal(value)) ? 1 : 0;
 }
 
@@ -208,16 +220,56 @@ int CModelInfoXmlHandler::SetLogItemText(SHORT itemKind, LPCWSTR text, DWORD len
     std::optional<std::u16string> name = ElementName(itemKind);
     if (!name || text == nullptr || length == 0)
         return 0;
-    XmlNode item = SelectFromRoot(zq::FormatWide(u"//%s/%s/%s", kModelInfoSection, kLogItems, name->c_str()));
+    XmlNode item = ItemEntry(kLogItems, *name);
     if (item)
         return item.setAttribute(kItemText, text) ? 1 : 0;
     XmlNode items = SelectFromRoot(zq::FormatWide(u"//%s/%s", kModelInfoSection, kLogItems));
     if (!items)
         return 0;
     if (FAILED(CreateNode(nullptr, kConfigNamespaceUri, name->c_str(), &item)) || !item ||
-        !item.setAttribute(kItemText, text) || !items.appendChild(item))
+        !item.setAttribute(kItemText, text))
         return 0;
-    return 1;
+    // An item is named by its kind, and some kinds share their short name
+    // with a section the other editors look for.
+    const bool appended = static_cast<bool>(items.appendChild(item));
+    ReindexAfter(appended);
+    return appended ? 1 : 0;
+}
+
+XmlNode CModelInfoXmlHandler::FunctionEntry(DWORD fid)
+{
+    const std::u16string id = Decimal(static_cast<LONG>(fid));
+    if (index_) {
+        const std::vector<XmlNode>* entries = index_->Functions(id);
+        return entries ? entries->front() : XmlNode();
+    }
+    return SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%s']", kFunctionSection, kFunctionEntry, kFid, id.c_str()));
+}
+
+XmlNode CModelInfoXmlHandler::ElementEntry(DWORD fid, DWORD eid)
+{
+    const std::u16string functionId = Decimal(static_cast<LONG>(fid));
+    const std::u16string elementId = Decimal(static_cast<LONG>(eid));
+    if (index_)
+        return index_->Element(functionId, elementId);
+    return SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%s']/%s[@%s='%s']", kFunctionSection, kFunctionEntry, kFid,
+                                         functionId.c_str(), kElementEntry, kEid, elementId.c_str()));
+}
+
+XmlNode CModelInfoXmlHandler::ValueHolder(DWORD fid, const WCHAR* holder)
+{
+    const std::u16string id = Decimal(static_cast<LONG>(fid));
+    if (index_)
+        return index_->Holder(id, zq::WideToUtf8(holder));
+    return SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%s']/%s/%s", kFunctionSection, kFunctionEntry, kFid,
+                                         id.c_str(), kElementEntry, holder));
+}
+
+// An edit of the attributes the index keys its entries by finds them anew.
+void CModelInfoXmlHandler::ReindexAfter(bool structureChanged)
+{
+    if (indexing_ && structureChanged)
+        index_ = CEntryIndex::Build(Root());
 }
 
 int CModelInfoXmlHandler::GetFunctionAttrInt(DWORD fid, SHORT attributeId, LONG* value)
@@ -225,8 +277,7 @@ int CModelInfoXmlHandler::GetFunctionAttrInt(DWORD fid, SHORT attributeId, LONG*
     std::optional<std::u16string> name = AttributeName(attributeId);
     if (!name || value == nullptr)
         return 0;
-    XmlNode entry = SelectFromRoot(
-        zq::FormatWide(u"//%s/%s[@%s='%d']", kFunctionSection, kFunctionEntry, kFid, static_cast<int>(fid)));
+    XmlNode entry = FunctionEntry(fid);
     return entry && ReadInt(entry, *name, value) ? 1 : 0;
 }
 
@@ -235,9 +286,10 @@ int CModelInfoXmlHandler::SetFunctionAttrInt(DWORD fid, SHORT attributeId, LONG 
     std::optional<std::u16string> name = AttributeName(attributeId);
     if (!name)
         return 0;
-    XmlNode entry = SelectFromRoot(
-        zq::FormatWide(u"//%s/%s[@%s='%d']", kFunctionSection, kFunctionEntry, kFid, static_cast<int>(fid)));
-    return entry && entry.setAttribute(*name, Decimal(value)) ? 1 : 0;
+    XmlNode entry = FunctionEntry(fid);
+    const bool set = entry && entry.setAttribute(*name, Decimal(value));
+    ReindexAfter(set && *name == kFid);
+    return set ? 1 : 0;
 }
 
 int CModelInfoXmlHandler::SetElementAttrInt(DWORD fid, DWORD eid, SHORT attributeId, LONG value)
@@ -245,31 +297,27 @@ int CModelInfoXmlHandler::SetElementAttrInt(DWORD fid, DWORD eid, SHORT attribut
     std::optional<std::u16string> name = AttributeName(attributeId);
     if (!name)
         return 0;
-    XmlNode entry = SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%d']/%s[@%s='%d']", kFunctionSection,
-                                                  kFunctionEntry, kFid, static_cast<int>(fid), kElementEntry, kEid,
-                                                  static_cast<int>(eid)));
-    return entry && entry.setAttribute(*name, Decimal(value)) ? 1 : 0;
+    XmlNode entry = ElementEntry(fid, eid);
+    const bool set = entry && entry.setAttribute(*name, Decimal(value));
+    ReindexAfter(set && *name == kEid);
+    return set ? 1 : 0;
 }
 
 int CModelInfoXmlHandler::SetFunctionStatus(DWORD fid, DWORD status)
 {
-    XmlNode entry = SelectFromRoot(
-        zq::FormatWide(u"//%s/%s[@%s='%d']", kFunctionSection, kFunctionEntry, kFid, static_cast<int>(fid)));
+    XmlNode entry = FunctionEntry(fid);
     return entry && ApplyStatus(entry, status) ? 1 : 0;
 }
 
 int CModelInfoXmlHandler::SetElementStatus(DWORD fid, DWORD eid, DWORD status)
 {
-    XmlNode entry = SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%d']/%s[@%s='%d']", kFunctionSection,
-                                                  kFunctionEntry, kFid, static_cast<int>(fid), kElementEntry, kEid,
-                                                  static_cast<int>(eid)));
+    XmlNode entry = ElementEntry(fid, eid);
     return entry && ApplyStatus(entry, status) ? 1 : 0;
 }
 
 int CModelInfoXmlHandler::SetDefaultElement(DWORD fid, DWORD eid)
 {
-    XmlNode entry = SelectFromRoot(
-        zq::FormatWide(u"//%s/%s[@%s='%d']", kFunctionSection, kFunctionEntry, kFid, static_cast<int>(fid)));
+    XmlNode entry = FunctionEntry(fid);
     if (!entry)
         return 0;
     int seen = 0;
@@ -286,8 +334,7 @@ int CModelInfoXmlHandler::SetDefaultElement(DWORD fid, DWORD eid)
 
 int CModelInfoXmlHandler::SetDefaultInt(DWORD fid, LONG value)
 {
-    XmlNode holder = SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%d']/%s/%s", kFunctionSection, kFunctionEntry,
-                                                   kFid, static_cast<int>(fid), kElementEntry, kValueHolder));
+    XmlNode holder = ValueHolder(fid, kValueHolder);
     return holder && SUCCEEDED(SetNodeText(holder, Decimal(value).c_str())) ? 1 : 0;
 }
 
@@ -295,20 +342,19 @@ int CModelInfoXmlHandler::SetDefaultText(DWORD fid, LPCWSTR text, DWORD length)
 {
     if (text == nullptr || length == 0)
         return 0;
-    XmlNode holder = SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%d']/%s/%s", kFunctionSection, kFunctionEntry,
-                                                   kFid, static_cast<int>(fid), kElementEntry, kStringHolder));
+    XmlNode holder = ValueHolder(fid, kStringHolder);
     return holder && SUCCEEDED(SetNodeText(holder, text)) ? 1 : 0;
 }
 
-int CModelInfoXmlHandler::EditProhibitRule(DWORD deleteSwitch, const DeltaProhibitEntry* entries, DWORD count,
-                                           DWORD mid)
+// The rules in the order of "//p/P", the first whose entries all match.
+bool CModelInfoXmlHandler::FindMatchingRule(const DeltaProhibitEntry* entries, DWORD count, XmlNode* matched)
 {
-    if (entries == nullptr || count == 0 || !Document() || !Root())
-        return 0;
-    XmlNode root = Root();
-    XmlNode matched;
+    if (index_) {
+        *matched = index_->MatchingRule(entries, count);
+        return index_->HasRules();
+    }
     bool anyRule = false;
-    for (const XmlNode& rule : root.selectNodes(zq::FormatWide(u"//%s/%s", kProhibitSection, kProhibitRule))) {
+    for (const XmlNode& rule : Root().selectNodes(zq::FormatWide(u"//%s/%s", kProhibitSection, kProhibitRule))) {
         anyRule = true;
         bool all = true;
         for (const XmlNode& ruleEntry : rule.selectNodes(zq::FormatWide(u"./%s", kElementEntry))) {
@@ -318,17 +364,32 @@ int CModelInfoXmlHandler::EditProhibitRule(DWORD deleteSwitch, const DeltaProhib
             }
         }
         if (all) {
-            matched = rule;
+            *matched = rule;
             break;
         }
     }
-    if (!anyRule)
+    return anyRule;
+}
+
+int CModelInfoXmlHandler::EditProhibitRule(DWORD deleteSwitch, const DeltaProhibitEntry* entries, DWORD count,
+                                           DWORD mid)
+{
+    if (entries == nullptr || count == 0 || !Document() || !Root())
         return 0;
-    XmlNode section = root.selectSingleNode(zq::FormatWide(u"//%s", kProhibitSection));
+    XmlNode matched;
+    if (!FindMatchingRule(entries, count, &matched))
+        return 0;
+    XmlNode section =
+        index_ ? index_->FirstRuleSection() : Root().selectSingleNode(zq::FormatWide(u"//%s", kProhibitSection));
     if (!section)
         return 0;
-    if (deleteSwitch != 0)
-        return matched && section.removeChild(matched) ? 1 : 0;
+    if (deleteSwitch != 0) {
+        if (!matched || !section.removeChild(matched))
+            return 0;
+        if (index_)
+            index_->RuleRemoved(matched);
+        return 1;
+    }
     if (matched)
         return 0;
     XmlNode rule;
@@ -348,7 +409,10 @@ int CModelInfoXmlHandler::EditProhibitRule(DWORD deleteSwitch, const DeltaProhib
         if (!rule.appendChild(entry))
             return 0;
     }
-    return section.appendChild(rule) ? 1 : 0;
+    const XmlNode added = section.appendChild(rule);
+    if (added && index_)
+        index_->RuleAdded(added);
+    return added ? 1 : 0;
 }
 
 int CModelInfoXmlHandler::ApplyCapabilityDelta(CDeltaCfgXDataHandler& delta, bool* printQuality)
@@ -512,13 +576,18 @@ int CModelInfoXmlHandler::ApplyDeltaFile(LPCWSTR path)
     // puts back what the entries before it changed.
     const std::u16string snapshot = Document()->xml();
     bool printQuality = false;
-    if (type == kDeltaTypeCapability)
-        ApplyCapabilityDelta(delta, &printQuality);
-    else
-        ApplySettingsDelta(delta, &printQuality);
-    LONG install = 0;
-    if (printQuality && GetUIItemInt(&install))
-        SetUIItemInt(install | kInstallPrintQualityBits);
+    {
+        // The entries are found once for the whole file, not selected from
+        // the document for every edit.
+        EditIndexScope indexed(*this);
+        if (type == kDeltaTypeCapability)
+            ApplyCapabilityDelta(delta, &printQuality);
+        else
+            ApplySettingsDelta(delta, &printQuality);
+        LONG install = 0;
+        if (printQuality && GetUIItemInt(&install))
+            SetUIItemInt(install | kInstallPrintQualityBits);
+    }
     if (delta.ConversionFailed()) {
         auto restored = std::make_unique<zq::xml::XmlDocument>();
         if (restored->loadXml(snapshot)) {

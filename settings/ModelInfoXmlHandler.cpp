@@ -9,7 +9,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
@@ -760,6 +760,14 @@ bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
         return false;
     *value = static_cast<DWORD>(*parsed);
     return true;
+}
+
+std::optional<int32_t> EntryNumber(const XmlNode& entry, const WCHAR* name)
+{
+    DWORD value = 0;
+    if (!ReadEntryNumber(entry, name, &value))
+        return std::nullopt;
+    return static_cast<int32_t>(value);
 }
 
 HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "settings/CfgXmlHandler.h"
 #include "settings/DeltaCfgXDataHandler.h"
+#include "settings/EntryIndex.h"
 #include "settings/IModelInfoHandler.h"
 #include "settings/ModelImageFormat.h"
 
@@ -81,7 +84,25 @@ public:
     int EditProhibitRule(DWORD deleteSwitch, const DeltaProhibitEntry* entries, DWORD count, DWORD mid);
 
 private:
+    // Keeps an entry index for the edits made while it lives.
+    class EditIndexScope {
+    public:
+        explicit EditIndexScope(CModelInfoXmlHandler& handler);
+        ~EditIndexScope();
+        EditIndexScope(const EditIndexScope&) = delete;
+        EditIndexScope& operator=(const EditIndexScope&) = delete;
+
+    private:
+        CModelInfoXmlHandler& handler_;
+    };
+
     zq::xml::XmlNode SelectFromRoot(const std::u16string& query);
+    zq::xml::XmlNode ItemEntry(const WCHAR* section, const std::u16string& name);
+    zq::xml::XmlNode FunctionEntry(DWORD fid);
+    zq::xml::XmlNode ElementEntry(DWORD fid, DWORD eid);
+    zq::xml::XmlNode ValueHolder(DWORD fid, const WCHAR* holder);
+    bool FindMatchingRule(const DeltaProhibitEntry* entries, DWORD count, zq::xml::XmlNode* matched);
+    void ReindexAfter(bool structureChanged);
     int ApplyCapabilityDelta(CDeltaCfgXDataHandler& delta, bool* printQuality);
     int ApplySettingsDelta(CDeltaCfgXDataHandler& delta, bool* printQuality);
 
@@ -89,10 +110,16 @@ private:
 
     // fid -> the function's entry; the first entry of a fid stays.
     std::map<DWORD, zq::xml::XmlNode> entries_;
+    // While a run of edits is indexed: its entries (null when the document's
+    // shape needs the selections).
+    bool indexing_ = false;
+    std::unique_ptr<CEntryIndex> index_;
 };
 
 // A number of an entry (fid, eid): plain decimal 32-bit with optional sign
 // and blanks; anything else is refused rather than read as 0.
 bool ReadEntryNumber(const zq::xml::XmlNode& entry, const WCHAR* name, DWORD* value);
+// The same number as a signed 32-bit value; nothing when it is refused.
+std::optional<int32_t> EntryNumber(const zq::xml::XmlNode& entry, const WCHAR* name);
 
 } // namespace UICore

@@ -67,26 +67,22 @@ const CCoreBaseInfo* FirstRecommendEntry(const CCoreBaseInfo* element, DWORD fun
 
 } // namespace
 
-int NormalizeLineBreaks(WCHAR* buffer, DWORD capacity)
-{
-    if (!buffer || buffer[0] == 0 || capacity == 0)
-        return -1;
-    std::u16string out;
-    WCHAR previous = 0;
-    for (DWORD i = 0; i < capacity && buffer[i] != 0; ++i) {
-        if (buffer[i] == u'\n' && previous != u'\r')
-            out.push_back(u'\r');
-        out.push_back(buffer[i]);
-        previous = buffer[i];
-    }
-    CopyText(out, buffer, capacity);
-    return 1;
-}
-
 CCoreFunction* CUICore::FindFunction(DWORD functionId) const
 {
     auto it = functions_.find(functionId);
     return it == functions_.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<CCoreItemInfo> CUICore::ModelValueElement(DWORD functionId) const
+{
+    IModelInfoHandler* source = modelInfo_ ? modelInfo_->ModelSource() : nullptr;
+    return std::unique_ptr<CCoreItemInfo>(source ? source->GetElement(functionId, 0) : nullptr);
+}
+
+DWORD CUICore::CurrentEidOr(DWORD functionId, DWORD fallback)
+{
+    DWORD eid = 0;
+    return GetCurrentElementId(functionId, &eid, 0) == S_OK ? eid : fallback;
 }
 
 CModelInfo* CUICore::CreateModelInfo()
@@ -272,7 +268,7 @@ static HRESULT ReadNumericValue(CUICore& engine, DWORD functionId, T* value, T* 
     T low{};
     T high{};
     if (defaults || minimum || maximum) {
-        model = ModelValueElement(engine, functionId);
+        model = engine.ModelValueElement(functionId);
         if (!model)
             return E_FAIL;
         if (!NumericValue<T>::Range(*model, &low, &high))
@@ -310,7 +306,7 @@ HRESULT CUICore::GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity,
         return kNotAvailable;
     std::unique_ptr<CCoreItemInfo> model;
     if (defaults || maxLength) {
-        model = ModelValueElement(*this, functionId);
+        model = ModelValueElement(functionId);
         if (!model)
             return E_FAIL;
     }

@@ -95,10 +95,6 @@ constexpr SHORT ModelInfo = 30, LogPrinterData = 40, UIInfoData = 41, DrvSubFunc
 // Capacity of a display-name buffer.
 constexpr DWORD kDisplayNameCapacity = static_cast<DWORD>(kLocalizedNameCapacity);
 
-// Turns every bare line feed into carriage return and line feed in place,
-// keeping at most capacity - 1 characters. -1 for a null or empty text or a
-// zero capacity (nothing changed), else 1.
-int NormalizeLineBreaks(WCHAR* buffer, DWORD capacity);
 
 class CUICore {
 public:
@@ -239,6 +235,13 @@ public:
     const CCoreBaseInfo* ItemRoot() const { return itemRoot_.get(); }
     // The function node, or null.
     CCoreFunction* FindFunction(DWORD functionId) const;
+    // A new copy of the model's value element (element id 0) of a function:
+    // the default value and its limits, whatever the current node holds. Null
+    // when the model has none.
+    std::unique_ptr<CCoreItemInfo> ModelValueElement(DWORD functionId) const;
+    // The current eid of a function through the virtual read, or the fallback
+    // when it cannot be read.
+    DWORD CurrentEidOr(DWORD functionId, DWORD fallback);
 
 protected:
     HANDLE printer_ = nullptr;

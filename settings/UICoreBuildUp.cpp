@@ -131,7 +131,7 @@ int CUICore::Load(FileUtil::CUCFileManager* userFiles, const std::vector<DWORD>*
         return 0;
 
     for (auto& [id, function] : functions_) {
-        function->SetModelInfo(modelInfo_.get());
+        function->SetElementLoader(modelInfo_.get());
         const DWORD flags = function->Flags();
         if (!(flags & (EngineFlag::ShareElementList | EngineFlag::ShareUserElementList)))
             continue;
@@ -142,7 +142,7 @@ int CUICore::Load(FileUtil::CUCFileManager* userFiles, const std::vector<DWORD>*
         // The walk has not reached a higher id yet, so that function has no source.
         if (sourceId > id) {
             if (CCoreFunction* later = FindFunction(sourceId))
-                later->SetModelInfo(modelInfo_.get());
+                later->SetElementLoader(modelInfo_.get());
         }
         if (flags & EngineFlag::ShareUserElementList)
             ShareUserElements(sourceId, id, 0);

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/EidSet.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/UICoreDataValidater.h"

@@ -68,7 +68,7 @@ bool DefaultTarget(CUICore& engine, CCoreFunction& function, Target* target)
     }
     if (function.ValueType() == FunctionValueType::Integer && (function.Flags() & EngineFlag::NorthAmericaUnits))
         return false;
-    target->modelCopy = ModelValueElement(engine, function.FunctionId());
+    target->modelCopy = engine.ModelValueElement(function.FunctionId());
     target->node = target->modelCopy.get();
     return target->node != nullptr;
 }
@@ -90,14 +90,14 @@ Compare CompareList(CUICore& engine, CCoreFunction& function, const CCoreBaseInf
         return Compare::Match;
     const DWORD fid = function.FunctionId();
     if (fid == kModeDependentFid) {
-        const DWORD mode = CurrentEidOr(engine, kModeFid, 0);
+        const DWORD mode = engine.CurrentEidOr(kModeFid, 0);
         const CCoreBaseInfo* fallback = function.GetDefaultElement();
         if ((mode == 2 || mode == 4 || mode == 6 || mode == 8) && GetNodeEid(fallback) == 2 && currentEid == 1 &&
             targetEid == 2)
             return Compare::Match;
     }
     if (fid == kOptionDependentFid)
-        return CurrentEidOr(engine, kOptionFid, 0) == 4 && CurrentEidOr(engine, kModeDependentFid, 0) == 1 ? Compare::Mismatch
+        return engine.CurrentEidOr(kOptionFid, 0) == 4 && engine.CurrentEidOr(kModeDependentFid, 0) == 1 ? Compare::Mismatch
                                                                                                     : Compare::Skip;
     return Compare::Mismatch;
 }

@@ -69,7 +69,7 @@ int CUICore::IsAnySpecialModeOn()
                                       {kRangeFid, 0, false},
                                       {kSpecialFid1010, 1, true}};
     for (const Rule& rule : kRules) {
-        const DWORD current = CurrentEidOr(*this, rule.functionId, kUnreadable);
+        const DWORD current = CurrentEidOr(rule.functionId, kUnreadable);
         if (current != kUnreadable && (current == rule.eid) == rule.on)
             return 1;
     }
@@ -78,12 +78,12 @@ int CUICore::IsAnySpecialModeOn()
 
 int CUICore::IsPaperPortrait(DWORD paperEid)
 {
-    const DWORD zoom = CurrentEidOr(*this, kZoomFid, kUnreadable);
+    const DWORD zoom = CurrentEidOr(kZoomFid, kUnreadable);
     if (zoom == kUnreadable)
         return 1;
     const DWORD paperFid = zoom == 1 || zoom == 2 ? kOutputPaperFid : kDocumentPaperFid;
     DWORD eid = paperEid;
-    if (eid == 0 && (eid = CurrentEidOr(*this, paperFid, kUnreadable)) == kUnreadable)
+    if (eid == 0 && (eid = CurrentEidOr(paperFid, kUnreadable)) == kUnreadable)
         return 1;
     SIZE size{0, 0};
     GetPaperDimensions(paperFid, eid, &size);
@@ -94,10 +94,10 @@ int CUICore::IsPaperPortrait(DWORD paperEid)
 
 DWORD CUICore::IsSpecialMediaMode(DWORD duplex, DWORD stored, DWORD pagesPerSheet, DWORD orientation, DWORD paper)
 {
-    const DWORD staple = CurrentEidOr(*this, kStapleFid, 0);
-    const DWORD punch = CurrentEidOr(*this, kPunchFid, 0);
+    const DWORD staple = CurrentEidOr(kStapleFid, 0);
+    const DWORD punch = CurrentEidOr(kPunchFid, 0);
     const DWORD rotated = IsOneOf(staple, {4, 6}) || IsOneOf(punch, {7, 8, 9}) ? 1 : 0;
-    const DWORD side = duplex == 1 ? CurrentEidOr(*this, kLayoutSideFid, 1) : 0;
+    const DWORD side = duplex == 1 ? CurrentEidOr(kLayoutSideFid, 1) : 0;
     const bool landscape = orientation == 2;
     const bool turned = TurnsPage(pagesPerSheet);
     const bool portrait = IsPaperPortrait(paper) == 1;
@@ -148,12 +148,12 @@ HRESULT CUICore::GetDefaultMargins(DWORD functionId, DWORD eid, RECT* margins)
     const LONG pcl = function ? AttrOr(*function, EngineAttr::DefMarginPcl, -1) : -1;
 
     Margins chosen{};
-    const DWORD options = CurrentEidOr(*this, kOptionFid, kUnreadable);
+    const DWORD options = CurrentEidOr(kOptionFid, kUnreadable);
     if (options != kUnreadable && (options & kPclMarginsBit) && pcl >= 0) {
         chosen = MarginsFrom(pcl, nullptr, kNormalMargins);
     } else {
         const CCoreBaseInfo* element = FindElementNode(functionId, eid);
-        const DWORD mode = CurrentEidOr(*this, kMarginModeFid, 0);
+        const DWORD mode = CurrentEidOr(kMarginModeFid, 0);
         const DWORD elementFlags = element ? static_cast<DWORD>(AttrOr(*element, NodeAttr::Flag, 0)) : 0;
         if ((PrinterCapabilities() & kSecondExpansionCapability) && (elementFlags & kSecondExpansionElement)) {
             chosen = MarginsFrom(second >= 0 ? second : normal, element, kSecondExpansionMargins);

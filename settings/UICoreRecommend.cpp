@@ -323,8 +323,8 @@ int CUICore::EvaluateLogical(const CNodeDataAccessor& element)
     if (rule != Keyword::TrueMsizPdlDep && rule != Keyword::TrueMdlPdlDep && rule != Keyword::TrueInbinDep)
         return 0;
     const DWORD paperMask = rule == Keyword::TrueInbinDep ? CurrentPositionBit(EngineFid::Paper) : 0;
-    return node->IsLogicallyExcluded(CurrentEidOr(*this, kLogicalFid155, 0), CurrentEidOr(*this, kLogicalFid132, 0),
-                                     CurrentEidOr(*this, kLogicalFid154, kDefault154), paperMask)
+    return node->IsLogicallyExcluded(CurrentEidOr(kLogicalFid155, 0), CurrentEidOr(kLogicalFid132, 0),
+                                     CurrentEidOr(kLogicalFid154, kDefault154), paperMask)
                ? 1
                : 0;
 }

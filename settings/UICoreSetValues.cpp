@@ -11,13 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "services/TraceLog.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/ValueContent.h"
+#include "stamp/StampDataValue.h"
 
 namespace UICore {
 
@@ -348,7 +349,7 @@ bool FetchValueNodes(CUICore& engine, DWORD functionId, ValueNodes* nodes)
     nodes->current = engine.GetCurrentElementNode(functionId);
     if (!nodes->current)
         return false;
-    nodes->model = ModelValueElement(engine, functionId);
+    nodes->model = engine.ModelValueElement(functionId);
     return nodes->model != nullptr;
 }
 

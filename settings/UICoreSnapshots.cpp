@@ -1,6 +1,6 @@
 // Stored snapshots: a deep copy of every function's current node kept under
 // a caller's key, so that a cancelled dialog can put every value back.
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/UICore.h"
 
 namespace UICore {
@@ -27,9 +27,15 @@ int CUICore::RestoreSnapshot(DWORD key)
         return 0;
     const CCoreDevmode& stored = *found->second;
     for (auto& [fid, function] : functions_) {
-        const CCoreBaseInfo* copy = function ? stored.GetSlot(fid) : nullptr;
-        if (!copy)
+        if (!function)
             continue;
+        // A snapshot holds every function that had a current element; one
+        // without a copy had none, and gets none back.
+        const CCoreBaseInfo* copy = stored.GetSlot(fid);
+        if (!copy) {
+            function->ClearCurrentElement();
+            continue;
+        }
         CCoreBaseInfo* element = function->FindElement(GetNodeEid(copy));
         if (!element)
             continue;

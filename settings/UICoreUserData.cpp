@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/EngineNodeUtil.h"

@@ -1,12 +1,9 @@
 #include "settings/USTInfoBinHandler.h"
 
 #include <memory>
+#include <new>
 
-#include "settings/ConfigVocabulary.h"
 #include "settings/CoreBaseInfo.h"
-#include "settings/ModelInfoXmlHandler.h"
-
-using zq::xml::XmlNode;
 
 namespace UICore {
 
@@ -17,16 +14,6 @@ namespace F = ModelImageFormat;
 constexpr SHORT kSectionIds[CUSTInfoBinHandler::SectionCount] = {510, 511, 512, 513};
 constexpr SHORT kPropertySheet = 530, kDialog = 531, kMessage = 533;
 
-std::optional<SHORT> ElementIdOf(const XmlNode& element)
-{
-    const std::u16string name = element.baseName();
-    SHORT id = -1;
-    WORD contentType = 0;
-    if (!ElementIdFromName(name.c_str(), name.size(), &id, &contentType))
-        return std::nullopt;
-    return id;
-}
-
 } // namespace
 
 CUSTInfoBinHandler::~CUSTInfoBinHandler()
@@ -36,7 +23,6 @@ CUSTInfoBinHandler::~CUSTInfoBinHandler()
 
 HRESULT CUSTInfoBinHandler::IndexSections()
 {
-    view_.reset();
     if (!IsLoaded())
         return S_FALSE;
     const auto& nodes = Tables().nodes;
@@ -61,41 +47,23 @@ HRESULT CUSTInfoBinHandler::IndexSections()
     return S_OK;
 }
 
-CModelInfoXmlHandler* CUSTInfoBinHandler::DocumentView()
-{
-    if (!view_) {
-        auto view = std::make_unique<CModelInfoXmlHandler>();
-        if (ConvertToXml(view.get()) != S_OK || !view->Root())
-            return nullptr;
-        view_ = std::move(view);
-    }
-    return view_.get();
-}
-
-// The nodes are built from a document view of the image, made once per load:
-// the four section queries share it.
+// The nodes come from the records of the section the index chose (the last
+// of its kind), as the model's own queries build theirs.
 int CUSTInfoBinHandler::GetSectionNodes(Section section, SHORT kind, NodeList* list)
 {
     if (list == nullptr || !IsLoaded() || section < 0 || section >= SectionCount || sections_[section] == F::kNone ||
         Tables().nodes.empty() || Tables().attrs.empty())
         return 0;
-    CModelInfoXmlHandler* view = DocumentView();
-    if (view == nullptr)
-        return 0;
-    XmlNode found;
-    for (XmlNode child = view->Root().firstChild(); child; child = child.nextSibling()) {
-        if (child.isElement() && ElementIdOf(child) == kSectionIds[section]) {
-            found = child;
-            break;
-        }
-    }
-    if (!found)
-        return 0;
-    for (XmlNode child = found.firstChild(); child; child = child.nextSibling()) {
-        if (!child.isElement() || ElementIdOf(child) != kind)
+    const auto& nodes = Tables().nodes;
+    const SModelImageNode& found = nodes[sections_[section]];
+    for (uint32_t i = 0; i < found.childCount; ++i) {
+        const uint32_t index = found.firstChild + i;
+        if (index >= nodes.size() || !IsElementRecord(nodes[index]) || static_cast<SHORT>(nodes[index].id) != kind)
             continue;
-        auto node = std::make_unique<CCoreBaseInfo>();
-        view->NodeFromDom(node.get(), child);
+        std::unique_ptr<CCoreBaseInfo> node(new (std::nothrow) CCoreBaseInfo());
+        if (!node)
+            return 0;
+        BuildNode(node.get(), static_cast<WORD>(index));
         list->push_back(std::move(node));
     }
     return 1;

@@ -7,7 +7,6 @@
 
 #include "settings/IUSTInfoHandler.h"
 #include "settings/ModelInfoBinHandler.h"
-#include "settings/ModelInfoXmlHandler.h"
 
 namespace UICore {
 
@@ -29,11 +28,6 @@ public:
     WORD SectionIndex(Section section) const { return sections_[section]; }
 
 private:
-    // The document view of the loaded image, made on the first section query
-    // and dropped when the image is indexed again.
-    CModelInfoXmlHandler* DocumentView();
-
-    std::unique_ptr<CModelInfoXmlHandler> view_;
     std::array<WORD, SectionCount> sections_{ModelImageFormat::kNone, ModelImageFormat::kNone,
                                              ModelImageFormat::kNone, ModelImageFormat::kNone};
 };

@@ -412,6 +412,10 @@ int CStampImage::CreateStageBitmap(HDC dc, LONG width, LONG height, void** bits,
     if (table < 0)
         return 0;
     std::unique_ptr<BYTE[]> owner(reinterpret_cast<BYTE*>(info));
+    // The density pass lightens through the colour table only when the
+    // bitmap has one: a paletted picture drawn at another depth has none.
+    if (colorCount >= 0)
+        imageInfo_->colorCount = table;
     if (table > 0 && IsTextStamp()) {
         info->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
         info->bmiColors[1] = RGBQUAD{255, 255, 255, 0};

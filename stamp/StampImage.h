@@ -13,6 +13,8 @@
 #include "stamp/StampCalc.h"
 #include "stamp/StampWrapper.h"
 
+class CGdiObjectSelector;
+
 namespace Stamp {
 
 inline constexpr LONG kDisplayMode = 0;
@@ -147,7 +149,8 @@ private:
     int DrawPattern(HDC dc);
     int LayoutPattern(HDC dc);
     int DrawTiles(HDC dc);
-    int LayoutTile(HDC dc, LOGFONTW& logFont, StampTilePoints& points, std::vector<std::u16string>& lines, int& mode);
+    int LayoutTile(HDC dc, CGdiObjectSelector& font, LOGFONTW& logFont, StampTilePoints& points,
+                   std::vector<std::u16string>& lines, int& mode);
     int PrepareTileText(std::u16string& text);
 
     LONG valid_ = 0;

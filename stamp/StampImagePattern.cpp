@@ -499,7 +499,10 @@ int CStampImage::PrepareTileText(std::u16string& text)
     return 1;
 }
 
-int CStampImage::LayoutTile(HDC dc, LOGFONTW& lf, StampTilePoints& P, std::vector<std::u16string>& out, int& mode)
+// The search selects its fonts through the caller's selector: the font it
+// settles on must stay selected for the centring below and for the drawing.
+int CStampImage::LayoutTile(HDC dc, CGdiObjectSelector& font, LOGFONTW& lf, StampTilePoints& P,
+                            std::vector<std::u16string>& out, int& mode)
 {
     std::u16string text;
     if (!PrepareTileText(text) || text.empty())
@@ -524,7 +527,6 @@ int CStampImage::LayoutTile(HDC dc, LOGFONTW& lf, StampTilePoints& P, std::vecto
     if (mode == -1) {
         LONG upper = GetInt(Scale), lower = 0, cur = upper / 2;
         bool previousFit = false;
-        CGdiObjectSelector font(dc, true);
         for (int round = 0; round < kBisectionRounds; ++round) {
             lf.lfHeight = (limits.maximum - limits.minimum) * cur / 100 + limits.minimum;
             if (!font.Select(CreateFontIndirectW(&lf)))
@@ -550,7 +552,6 @@ int CStampImage::LayoutTile(HDC dc, LOGFONTW& lf, StampTilePoints& P, std::vecto
             }
             cur = (lower + upper) / 2;
         }
-        // The caller keeps the font it selected; this one served the search only.
     }
     auto w = [dc](const std::u16string& s) { return Measure(dc, s).cx; };
     auto half = [](LONG available, LONG width) { return (available - width) / 2; };
@@ -624,11 +625,11 @@ int CStampImage::DrawTiles(HDC dc)
         if (font.Select(CreateFontIndirectW(&lf))) {
             SetTextAlign(tileDc, 0);
             SetBkMode(tileDc, TRANSPARENT);
-            ok = LayoutTile(tileDc, lf, P, lines, mode);
+            ok = LayoutTile(tileDc, font, lf, P, lines, mode);
         }
         if (ok) {
             lf.lfHeight = (lf.lfHeight - limits.minimum) * GetInt(Scale) / 100 + limits.minimum;
-            ok = font.Select(CreateFontIndirectW(&lf)) && LayoutTile(tileDc, lf, P, lines, mode);
+            ok = font.Select(CreateFontIndirectW(&lf)) && LayoutTile(tileDc, font, lf, P, lines, mode);
         }
         if (ok && !print) {
             auto scale = [](POINT& p) { p = {p.x * kDisplayPercent / 100, p.y * kDisplayPercent / 100}; };

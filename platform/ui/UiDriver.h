@@ -39,6 +39,25 @@ void QueueMessageBoxAnswer(int answer);
 const std::vector<MessageBoxRecord>& ShownMessageBoxes();
 void ClearMessageBoxes();
 
+struct MenuItemRecord {
+    UINT_PTR id;
+    std::u16string text;
+    UINT flags;
+};
+struct MenuRecord {
+    HWND owner;
+    std::vector<MenuItemRecord> items;
+    POINT position;
+    UINT flags;
+    UINT choice; // 0: dismissed
+};
+// The item the user picks in the next popup menu; 0 (or an id that is not
+// an enabled item of that menu) dismisses it, as does a menu with no choice
+// queued.
+void QueueMenuChoice(UINT id);
+const std::vector<MenuRecord>& ShownMenus();
+void ClearMenus();
+
 // User actions. Each answers false when the control cannot take the action
 // (no such window, disabled, hidden or wrong class).
 bool ClickButton(HWND button);

@@ -557,3 +557,29 @@ BOOL DestroyIcon(HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background, UINT flags);
 LANGID GetThreadUILanguage();
 LANGID SetThreadUILanguage(LANGID language);
+
+// ---- Popup menus, the cursor and the desktop ----
+// A popup menu waits for a user: TrackPopupMenu takes the choice queued with
+// zq::ui::QueueMenuChoice (see UiDriver.h), else the menu is dismissed.
+#define MF_STRING 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_SEPARATOR 0x0800
+#define TPM_LEFTALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+HMENU CreatePopupMenu();
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+BOOL DestroyMenu(HMENU menu);
+int GetMenuItemCount(HMENU menu);
+// With TPM_RETURNCMD the chosen item's id, 0 when dismissed; otherwise
+// non-zero on success, with the choice posted to the owner as WM_COMMAND.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+// The mouse cursor, in screen coordinates; (0, 0) until it is set.
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+// The window that spans the screen, owner of last resort.
+HWND GetDesktopWindow();

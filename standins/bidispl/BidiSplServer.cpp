@@ -10,10 +10,10 @@
 //                       "unbind"
 // In file names every character of the schema other than a letter or a digit
 // is an underscore.
+#include "formats/BidiSpl.h"
 #include "platform/Com.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "services/BidiSpl.h"
 #include "standins/StandinFiles.h"
 
 #include <atomic>

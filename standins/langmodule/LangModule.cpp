@@ -7,12 +7,12 @@
 //   [Variables]  <Section>\<Name>=<text>
 // Every call is appended to ZQLMW.LOG beside it, so that tests see what the
 // driver asked.
+#include "formats/LMWInterface.h"
 #include "platform/FileApi.h"
 #include "platform/Ini.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinTypes.h"
-#include "services/ZQLMW.h"
 
 #include <cstring>
 #include <fstream>

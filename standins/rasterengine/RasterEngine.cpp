@@ -6,9 +6,9 @@
 // covered dot is then combined from brush (solid colour or pattern), source
 // and destination under the ternary raster operation. Glyph masks and images
 // are drawn dot by dot the same way. Clip levels are stacked masks.
+#include "formats/EngineRecords.h"
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
-#include "pngout/EngineRecords.h"
 
 #include <cairo.h>
 
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,13 +78,58 @@ struct Pattern {
     uint32_t bitsPerDot = 0;
 };
 
+// A white dot: red, green and blue full, attribute 0.
+constexpr BYTE kWhiteDot[4] = {255, 255, 255, 0};
+
+// The combination of brush, source and destination bits under a ternary
+// raster operation, all eight bits of a byte at once: the operation's bit i
+// says whether the minterm i (brush bit 2, source bit 1, destination bit 0)
+// is set in the result.
+BYTE CombineBits(BYTE rop, BYTE brush, BYTE source, BYTE destination)
+{
+    BYTE result = 0;
+    for (int term = 0; term < 8; ++term) {
+        if ((rop >> term) & 1) {
+            result |= BYTE((term & 4 ? brush : BYTE(~brush)) & (term & 2 ? source : BYTE(~source)) &
+                           (term & 1 ? destination : BYTE(~destination)));
+        }
+    }
+    return result;
+}
+
+// A solid brush under a raster operation that takes the brush as its source
+// too: each result bit then depends on the destination bit alone, set where
+// `ifClear` has it for a clear destination bit and `ifSet` for a set one.
+struct Ink {
+    BYTE ifClear[3];
+    BYTE ifSet[3];
+};
+
+Ink InkOf(const BYTE* brush, BYTE rop)
+{
+    Ink ink{};
+    for (int channel = 0; channel < 3; ++channel) {
+        ink.ifClear[channel] = CombineBits(rop, brush[channel], brush[channel], 0x00);
+        ink.ifSet[channel] = CombineBits(rop, brush[channel], brush[channel], 0xFF);
+    }
+    return ink;
+}
+
 struct Instance {
     BandCallback callback = nullptr;
     void* renderContext = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
     bool pageOpen = false;
-    std::vector<BYTE> page;
+    // The page's dots, in whole bands (the last one padded with white rows
+    // below the page). A band is whitened when it is first drawn on, just
+    // before its dots are, and a band not drawn on goes out as the white
+    // band: a page is never whitened whole before its content overwrites it,
+    // and its memory is touched only where it is drawn.
+    std::unique_ptr<BYTE[]> page;
+    size_t pageBytes = 0;
+    std::vector<BYTE> drawn;
+    std::vector<BYTE> whiteBand;
     BYTE colour[2][3] = {{0, 0, 0}, {255, 255, 255}};
     BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
@@ -97,6 +143,9 @@ struct Instance {
     std::unique_ptr<Pattern> pattern;
     bool opaque = true;
     std::vector<Clip> clips;  // innermost last; the first is the whole page
+    // A clip set since the last push or pop: it replaces the innermost level
+    // until a push keeps it as a level of its own or a pop drops it.
+    std::optional<Clip> pending;
     UINT colourParameters[4] = {0, 0, 0, 0};
     std::vector<BYTE> table;  // colour table of indexed images: red, green, blue, 0
 
@@ -136,10 +185,49 @@ struct Instance {
         }
     }
 
+    size_t RowBytes() const { return size_t(width) * 4; }
+
+    // The dots of one row, to be drawn on.
+    BYTE* Row(int32_t y)
+    {
+        const size_t band = size_t(y) / kRowsPerBand;
+        BYTE* rows = &page[band * kRowsPerBand * RowBytes()];
+        if (!drawn[band]) {
+            FillWhite(rows, kRowsPerBand * RowBytes());
+            drawn[band] = 1;
+        }
+        return rows + size_t(y) % kRowsPerBand * RowBytes();
+    }
+
+    // The rows that go out for a band.
+    BYTE* Outgoing(size_t band)
+    {
+        if (drawn[band]) {
+            return &page[band * kRowsPerBand * RowBytes()];
+        }
+        if (whiteBand.empty()) {
+            whiteBand.resize(kRowsPerBand * RowBytes());
+            FillWhite(whiteBand.data(), whiteBand.size());
+        }
+        return whiteBand.data();
+    }
+
+    // White dots by doubling what is already white, at the speed of a copy.
+    static void FillWhite(BYTE* dots, size_t bytes)
+    {
+        size_t done = std::min<size_t>(bytes, 4);
+        std::memcpy(dots, kWhiteDot, done);
+        while (done < bytes) {
+            const size_t more = std::min(done, bytes - done);
+            std::memcpy(dots + done, dots, more);
+            done += more;
+        }
+    }
+
     bool Clipped(int32_t x, int32_t y) const
     {
         return x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height) ||
-               (!clips.empty() && !clips.back().Holds(x, y));
+               (pending ? !pending->Holds(x, y) : !clips.empty() && !clips.back().Holds(x, y));
     }
 
     // Combines brush, source and destination at one device dot; without a
@@ -157,21 +245,80 @@ struct Instance {
         if (usesBrush && !BrushAt(x, y, brush)) {
             return;
         }
-        BYTE* p = &page[(size_t(y) * width + x) * 4];
+        BYTE* p = Row(y) + size_t(x) * 4;
         for (int channel = 0; channel < 3; ++channel) {
-            p[channel] = Combine(brush[channel], source != nullptr ? source[channel] : brush[channel], p[channel]);
+            p[channel] = CombineBits(rop, brush[channel], source != nullptr ? source[channel] : brush[channel], p[channel]);
         }
     }
-    BYTE Combine(BYTE brush, BYTE source, BYTE destination) const
+
+    // Plot with the solid brush and no source, the ink made once for many dots.
+    void PlotInk(int32_t x, int32_t y, const Ink& ink)
     {
-        BYTE result = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            const int b = (brush >> bit) & 1;
-            const int s = (source >> bit) & 1;
-            const int d = (destination >> bit) & 1;
-            result |= BYTE(((rop >> ((b << 2) | (s << 1) | d)) & 1) << bit);
+        if (Clipped(x, y)) {
+            return;
         }
-        return result;
+        BYTE* p = Row(y) + size_t(x) * 4;
+        for (int channel = 0; channel < 3; ++channel) {
+            p[channel] = BYTE((ink.ifClear[channel] & ~p[channel]) | (ink.ifSet[channel] & p[channel]));
+        }
+    }
+
+    // A glyph on an upright page with the solid brush, row by row: the rows
+    // and dots outside the page or a rectangular clip are left out once for a
+    // row instead of dot by dot. False when the page or brush is not so.
+    bool DrawUprightGlyph(const EngineImage& glyph, int32_t x, int32_t y)
+    {
+        if (pattern || transform[0] != 1 || transform[1] != 0 || transform[2] != 0 || transform[3] != 1) {
+            return false;
+        }
+        const Clip* clip = clips.empty() ? nullptr : &clips.back();
+        const bool masked = clip != nullptr && !clip->mask.empty();
+        const int32_t left = std::max<int32_t>(0, clip ? clip->bounds.left : 0);
+        const int32_t right = std::min<int32_t>(int32_t(width), clip ? clip->bounds.right : int32_t(width));
+        const int32_t top = std::max<int32_t>(0, clip ? clip->bounds.top : 0);
+        const int32_t bottom = std::min<int32_t>(int32_t(height), clip ? clip->bounds.bottom : int32_t(height));
+        const Ink ink = InkOf(colour[0], rop);
+        const int32_t originX = x + transform[4];
+        for (uint32_t row = 0; row < glyph.height; ++row) {
+            const int32_t py = y + int32_t(row) + transform[5];
+            if (py < top || py >= bottom) {
+                continue;
+            }
+            const BYTE* line = glyph.bits + size_t(row) * glyph.bytesPerRow;
+            BYTE* dots = nullptr;
+            for (uint32_t byte = 0; byte * 8 < glyph.width; ++byte) {
+                if (line[byte] == 0) {
+                    continue;
+                }
+                for (uint32_t column = byte * 8; column < std::min(glyph.width, byte * 8 + 8); ++column) {
+                    const int32_t px = originX + int32_t(column);
+                    if ((line[byte] & (0x80 >> (column % 8))) == 0 || px < left || px >= right ||
+                        (masked && !clip->Holds(px, py))) {
+                        continue;
+                    }
+                    if (dots == nullptr) {
+                        dots = Row(py);
+                    }
+                    BYTE* p = dots + size_t(px) * 4;
+                    for (int channel = 0; channel < 3; ++channel) {
+                        p[channel] = BYTE((ink.ifClear[channel] & ~p[channel]) | (ink.ifSet[channel] & p[channel]));
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // Plots the dots of a shape or mask with the current brush.
+    template <typename ForEachDot>
+    void PlotBrush(ForEachDot forEachDot)
+    {
+        if (pattern) {
+            forEachDot([this](int32_t x, int32_t y) { Plot(x, y); });
+            return;
+        }
+        const Ink ink = InkOf(colour[0], rop);
+        forEachDot([this, &ink](int32_t x, int32_t y) { PlotInk(x, y, ink); });
     }
 
     void AddStep(Segment kind, std::initializer_list<Point32> points)
@@ -298,13 +445,15 @@ WORD Paint(Instance* instance, bool stroke, UINT fillMode)
     if (!Coverage(*instance, stroke, fillMode, &shape)) {
         return kFailed;
     }
-    for (int32_t y = shape.bounds.top; y < shape.bounds.bottom; ++y) {
-        for (int32_t x = shape.bounds.left; x < shape.bounds.right; ++x) {
-            if (shape.Holds(x, y)) {
-                instance->Plot(x, y);
+    instance->PlotBrush([&shape](auto plot) {
+        for (int32_t y = shape.bounds.top; y < shape.bounds.bottom; ++y) {
+            for (int32_t x = shape.bounds.left; x < shape.bounds.right; ++x) {
+                if (shape.Holds(x, y)) {
+                    plot(x, y);
+                }
             }
         }
-    }
+    });
     instance->AfterPaint();
     return kOk;
 }
@@ -338,17 +487,24 @@ WORD StartPage(UINT, void* handle)
     if (instance == nullptr) {
         return kFailed;
     }
+    const size_t bands = (instance->height + kRowsPerBand - 1) / kRowsPerBand;
+    const size_t bytes = bands * kRowsPerBand * instance->RowBytes();
+    if (instance->pageBytes != bytes) {
+        instance->page.reset(new (std::nothrow) BYTE[bytes]);
+        instance->pageBytes = instance->page ? bytes : 0;
+        if (!instance->page) {
+            return kFailed;
+        }
+    }
     try {
-        instance->page.assign(size_t(instance->width) * instance->height * 4, 255);
+        instance->drawn.assign(bands, 0);
     } catch (const std::bad_alloc&) {
         return kFailed;
-    }
-    for (size_t i = 3; i < instance->page.size(); i += 4) {
-        instance->page[i] = 0;
     }
     instance->path.clear();
     instance->keepPath = false;
     instance->clips.assign(1, Clip{Rect{0, 0, int32_t(instance->width), int32_t(instance->height)}, {}});
+    instance->pending.reset();
     instance->rop = 0xF0;
     instance->pageOpen = true;
     return kOk;
@@ -361,22 +517,17 @@ WORD EndPage(void* handle)
         return kFailed;
     }
     instance->pageOpen = false;
-    const size_t rowBytes = size_t(instance->width) * 4;
     const UINT code = instance->width << 8;
-    // Whole bands go out straight from the page; only a band cut by the page
-    // end is copied, into white rows.
-    std::vector<BYTE> lastBand;
-    for (UINT index = 0; index * kRowsPerBand < instance->height; ++index) {
-        const UINT rows = std::min(kRowsPerBand, instance->height - index * kRowsPerBand);
-        BYTE* band = &instance->page[size_t(index) * kRowsPerBand * rowBytes];
-        if (rows < kRowsPerBand) {
-            lastBand.assign(rowBytes * kRowsPerBand, 255);
-            std::memcpy(lastBand.data(), band, rows * rowBytes);
-            band = lastBand.data();
+    // Every band drawn on goes out straight from the page (the one cut by the
+    // page end with its white padding rows), the others as the white band.
+    try {
+        for (UINT index = 0; index * kRowsPerBand < instance->height; ++index) {
+            if (instance->callback(instance, index, instance->Outgoing(index), code, instance->renderContext, 1) == 0) {
+                return kFailed;
+            }
         }
-        if (instance->callback(instance, index, band, code, instance->renderContext, 1) == 0) {
-            return kFailed;
-        }
+    } catch (const std::bad_alloc&) {
+        return kFailed;
     }
     return kOk;
 }
@@ -744,16 +895,24 @@ WORD DrawGlyph(const EngineImage* glyph, int32_t x, int32_t y, UINT, void* handl
         glyph->bitsPerDot != 1 || uint64_t(glyph->bytesPerRow) * 8 < glyph->width) {
         return kFailed;
     }
-    for (uint32_t row = 0; row < glyph->height; ++row) {
-        const BYTE* line = glyph->bits + size_t(row) * glyph->bytesPerRow;
-        for (uint32_t column = 0; column < glyph->width; ++column) {
-            if ((line[column / 8] & (0x80 >> (column % 8))) != 0) {
-                int32_t px, py;
-                instance->Map(x + int32_t(column), y + int32_t(row), &px, &py);
-                instance->Plot(px, py);
+    if (instance->DrawUprightGlyph(*glyph, x, y)) {
+        return kOk;
+    }
+    // Along a row the device dot moves by the transform's first column.
+    const int32_t stepX = instance->transform[0];
+    const int32_t stepY = instance->transform[1];
+    instance->PlotBrush([&](auto plot) {
+        for (uint32_t row = 0; row < glyph->height; ++row) {
+            const BYTE* line = glyph->bits + size_t(row) * glyph->bytesPerRow;
+            int32_t px, py;
+            instance->Map(x, y + int32_t(row), &px, &py);
+            for (uint32_t column = 0; column < glyph->width; ++column, px += stepX, py += stepY) {
+                if ((line[column / 8] & (0x80 >> (column % 8))) != 0) {
+                    plot(px, py);
+                }
             }
         }
-    }
+    });
     return kOk;
 }
 
@@ -815,8 +974,9 @@ WORD MoveOrigin(int32_t dx, int32_t dy, void* handle)
     return kOk;
 }
 
-// The path, filled with the fill rule, becomes the clip of the innermost
-// level (intersected with what that level held).
+// The path, filled with the fill rule and bounded by the page, becomes the
+// clip in force, replacing the one before it: a push keeps it as a level, a
+// pop drops it.
 WORD ClipToPath(UINT fillMode, UINT, void* handle)
 {
     Instance* instance = From(handle);
@@ -827,7 +987,7 @@ WORD ClipToPath(UINT fillMode, UINT, void* handle)
     if (!Coverage(*instance, false, fillMode, &shape)) {
         return kFailed;
     }
-    const Clip& outer = instance->clips.back();
+    const Clip& outer = instance->clips.front();
     Clip clip{Rect{std::max(outer.bounds.left, shape.bounds.left), std::max(outer.bounds.top, shape.bounds.top),
                    std::min(outer.bounds.right, shape.bounds.right), std::min(outer.bounds.bottom, shape.bounds.bottom)},
               {}};
@@ -841,7 +1001,7 @@ WORD ClipToPath(UINT fillMode, UINT, void* handle)
                 outer.Holds(x, y) && shape.Holds(x, y) ? 1 : 0;
         }
     }
-    instance->clips.back() = std::move(clip);
+    instance->pending = std::move(clip);
     instance->path.clear();
     instance->keepPath = false;
     return kOk;
@@ -853,7 +1013,8 @@ WORD PushClip(void* handle)
     if (instance == nullptr || instance->clips.empty()) {
         return kFailed;
     }
-    instance->clips.push_back(instance->clips.back());
+    instance->clips.push_back(instance->pending ? std::move(*instance->pending) : instance->clips.back());
+    instance->pending.reset();
     return kOk;
 }
 
@@ -864,6 +1025,7 @@ WORD PopClip(void* handle)
         return kFailed;
     }
     instance->clips.pop_back();
+    instance->pending.reset();
     return kOk;
 }
 

@@ -67,13 +67,24 @@ PlacedImage PlaceImage(std::shared_ptr<const RgbImage> image, const PageGeometry
     return placed;
 }
 
+bool StartsAsImage(std::string_view bytes) { return IsPngData(bytes) || IsJpegData(bytes); }
+
+std::uint64_t FileLimitFor(std::string_view firstBytes) {
+    return StartsAsImage(firstBytes) ? kMaxImageFileBytes : kMaxTextFileBytes;
+}
+
 bool AppendFilePages(std::string_view bytes, const PageGeometry& page, TextLayout& text,
-                     std::vector<PageContent>& pages, std::string& error) {
-    if (IsPngData(bytes) || IsJpegData(bytes)) {
+                     std::vector<PageContent>& pages, std::string& error, std::string* warning) {
+    if (bytes.size() > FileLimitFor(bytes)) {
+        error = std::string(StartsAsImage(bytes) ? "an image file" : "a text file") + " of more than " +
+                std::to_string(FileLimitFor(bytes) / (1024 * 1024)) + " MiB is not printed";
+        return false;
+    }
+    if (StartsAsImage(bytes)) {
         // Decoded once here to refuse a broken file before anything is
         // printed; the page keeps only the file and decodes it again when drawn.
         auto image = std::make_shared<RgbImage>();
-        if (!DecodeImage(bytes, *image, error)) return false;
+        if (!DecodeImage(bytes, *image, error, warning)) return false;
         PlacedImage placed = PlaceImage(std::move(image), page);
         placed.image.reset();
         placed.encoded = std::make_shared<const std::string>(bytes);

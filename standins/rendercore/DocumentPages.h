@@ -33,9 +33,22 @@ PageGeometry GeometryOf(const PaperSize& paper, std::int32_t dpi);
 // shape, centred across the page and set at the top of the printable area.
 PlacedImage PlaceImage(std::shared_ptr<const RgbImage> image, const PageGeometry& page);
 
+// The largest files the core prints: a text file lays out every character of
+// it at once, an image file is held whole with its page until drawn (and its
+// picture may have at most kMaxImagePixels pixels).
+inline constexpr std::uint64_t kMaxTextFileBytes = 4ull * 1024 * 1024;
+inline constexpr std::uint64_t kMaxImageFileBytes = 128ull * 1024 * 1024;
+
+// Whether the first bytes of a file are those of a PNG or JPEG image.
+bool StartsAsImage(std::string_view bytes);
+// The limit for a file that starts with these bytes.
+std::uint64_t FileLimitFor(std::string_view firstBytes);
+
 // Appends the pages of one file's bytes; false with `error` set when the
-// bytes are neither a readable PNG or JPEG image nor UTF-8 text.
+// bytes are neither a readable PNG or JPEG image nor UTF-8 text, or are more
+// than the limit of their kind. `warning`, when given, receives what is wrong
+// with an image that prints only in part.
 bool AppendFilePages(std::string_view bytes, const PageGeometry& page, TextLayout& text,
-                     std::vector<PageContent>& pages, std::string& error);
+                     std::vector<PageContent>& pages, std::string& error, std::string* warning = nullptr);
 
 } // namespace zq::rendercore

@@ -52,6 +52,7 @@ struct JpegErrors {
     jpeg_error_mgr manager{};
     std::jmp_buf back{};
     char message[JMSG_LENGTH_MAX] = {};
+    char warning[JMSG_LENGTH_MAX] = {};
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -60,7 +61,12 @@ void OnJpegError(j_common_ptr info) {
     std::longjmp(errors->back, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {}
+// Level -1 is libjpeg's warning about damaged or missing data, after which it
+// goes on decoding; the first one is kept. Other levels are trace output.
+void OnJpegMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level < 0 && errors->warning[0] == '\0') info->err->format_message(info, errors->warning);
+}
 
 // Kept free of objects with destructors: a decoding error jumps out of it.
 bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrors* errors, std::string_view bytes, RgbImage* image,
@@ -98,7 +104,7 @@ bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrors* errors, std::string_
     return true;
 }
 
-bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error) {
+bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning) {
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
@@ -108,6 +114,9 @@ bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error) {
     const bool ok = ReadJpegRows(&info, &errors, bytes, &image, &error);
     jpeg_destroy_decompress(&info);
     if (!ok && error.empty()) error = std::string("broken JPEG: ") + errors.message;
+    if (ok && warning != nullptr && errors.warning[0] != '\0')
+        *warning = std::string("the JPEG data is damaged or incomplete (") + errors.warning +
+                   "); the picture prints with what could be decoded";
     return ok;
 }
 
@@ -116,10 +125,10 @@ bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error) {
 bool IsPngData(std::string_view bytes) { return StartsWith(bytes, kPngSignature, sizeof(kPngSignature)); }
 bool IsJpegData(std::string_view bytes) { return StartsWith(bytes, kJpegStart, sizeof(kJpegStart)); }
 
-bool DecodeImage(std::string_view bytes, RgbImage& image, std::string& error) {
+bool DecodeImage(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning) {
     image = RgbImage{};
     if (IsPngData(bytes)) return DecodePng(bytes, image, error);
-    if (IsJpegData(bytes)) return DecodeJpeg(bytes, image, error);
+    if (IsJpegData(bytes)) return DecodeJpeg(bytes, image, error, warning);
     error = "not a PNG or JPEG image";
     return false;
 }

@@ -17,6 +17,9 @@ bool IsPngData(std::string_view bytes);
 bool IsJpegData(std::string_view bytes);
 
 // False with `error` set when the bytes are no decodable image of either kind.
-bool DecodeImage(std::string_view bytes, RgbImage& image, std::string& error);
+// A picture that decodes only in part (a JPEG file cut short or with damaged
+// data, whose missing rows libjpeg fills in) decodes, and `warning`, when
+// given, says what is wrong with it.
+bool DecodeImage(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning = nullptr);
 
 } // namespace zq::rendercore

@@ -268,13 +268,13 @@ bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages) {
 }
 
 bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
-                            const PageProgress& progress) {
+                            const PageProgress& progress, const StopRequest& stop) {
     if (startDoc_ == nullptr || setup.printer == nullptr) return false;
     CoreBlocks blocks(setup);
     void* ctx = blocks.ctx.data();
     if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0) return false;
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        if (!RunPage(ctx, pages[page])) {
+        if ((stop && stop()) || !RunPage(ctx, pages[page])) {
             if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc)) abortDoc(ctx);
             return false;
         }

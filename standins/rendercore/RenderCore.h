@@ -91,6 +91,8 @@ struct DocumentSetup {
 
 // Told after each finished page: (pages done, pages of the document).
 using PageProgress = std::function<void(std::size_t, std::size_t)>;
+// Asked before each page; true ends the document there (it is aborted).
+using StopRequest = std::function<bool()>;
 
 // The path beside the driver data file of a module the file names; empty for
 // a name that does not stay inside that folder or a path that is too long.
@@ -112,9 +114,9 @@ public:
     // failing page aborts the document (the module then still ends its stream).
     bool PrintDocument(const DocumentSetup& setup, int pages);
     // Runs one document with one page per entry of `pages`; true when every
-    // entry succeeded. A failing page aborts the document.
+    // entry succeeded. A failing page, or a stop asked for, aborts the document.
     bool PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
-                    const PageProgress& progress = {});
+                    const PageProgress& progress = {}, const StopRequest& stop = {});
 
 private:
     HMODULE module_ = nullptr;

@@ -85,16 +85,28 @@ std::vector<SourceLine> SplitLines(std::u32string_view text) {
     return lines;
 }
 
-// Breaks a line into pieces of at most `columns` characters, at the last
-// space of a piece when it has one.
-std::vector<std::u32string> Wrap(const std::u32string& line, std::size_t columns) {
-    std::vector<std::u32string> pieces;
+// The break of the piece that starts at `start`: the last space after some
+// text within the next `columns` characters (the character just past them
+// included), else `columns` characters on. Looks at no more than the piece,
+// so wrapping a line costs time in proportion to its length.
+std::size_t BreakOf(std::u32string_view line, std::size_t start, std::size_t columns) {
+    const std::size_t limit = start + columns;
+    std::size_t text = start;
+    while (text < limit && line[text] == U' ') ++text;
+    // Only a space after some text breaks the line; indentation does not.
+    for (std::size_t at = limit; at > text; --at)
+        if (line[at] == U' ') return at;
+    return limit;
+}
+
+} // namespace
+
+std::vector<std::u32string_view> WrapLine(std::u32string_view line, std::size_t columns) {
+    std::vector<std::u32string_view> pieces;
+    if (columns == 0) columns = 1;
     std::size_t start = 0;
     while (line.size() - start > columns) {
-        std::size_t cut = line.rfind(U' ', start + columns);
-        // Only a space after some text breaks the line; indentation does not.
-        if (cut == std::u32string::npos || cut <= start || line.find_first_not_of(U' ', start) >= cut)
-            cut = start + columns;
+        const std::size_t cut = BreakOf(line, start, columns);
         pieces.push_back(line.substr(start, cut - start));
         start = cut;
         while (start < line.size() && line[start] == U' ') ++start;
@@ -102,8 +114,6 @@ std::vector<std::u32string> Wrap(const std::u32string& line, std::size_t columns
     pieces.push_back(line.substr(start));
     return pieces;
 }
-
-} // namespace
 
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8) {
     std::u32string out;
@@ -203,7 +213,7 @@ bool TextLayout::Layout(std::u32string_view text, const PageGeometry& page, std:
     std::int32_t line = 0;
     const std::vector<SourceLine> lines = SplitLines(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        for (const std::u32string& piece : Wrap(lines[n].text, columns)) {
+        for (const std::u32string_view piece : WrapLine(lines[n].text, columns)) {
             if (line == linesPerPage) {
                 pages.emplace_back();
                 line = 0;

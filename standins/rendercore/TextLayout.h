@@ -31,6 +31,11 @@ struct PageGeometry {
 // (overlong forms, surrogates and values past U+10FFFF included).
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
 
+// A line broken into pieces of at most `columns` characters, at the last space
+// of a piece when it has one (the spaces at a break are dropped). Takes time
+// in proportion to the line's length, however long and unbroken it is.
+std::vector<std::u32string_view> WrapLine(std::u32string_view line, std::size_t columns);
+
 class TextLayout {
 public:
     TextLayout();

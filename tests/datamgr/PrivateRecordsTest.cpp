@@ -74,18 +74,13 @@ std::vector<BYTE> ValidProperty(std::size_t size = 1616)
 
 } // namespace
 
-TEST(PrivateRecordLayout, SizesAndOffsetsOfBothRecords)
-{
-    EXPECT_EQ(sizeof(ZQDEVMODE), 4080u);
-    EXPECT_EQ(sizeof(ZQPROPERTY), 1616u);
-    EXPECT_EQ(offsetof(ZQDEVMODE, header), 220u);
-    EXPECT_EQ(offsetof(ZQDEVMODE, line), 3796u);
-    // The sections follow the header without gaps and end at the record end.
-    EXPECT_EQ(56u + kDevModeSection1.size + kDevModeSection2.size + kDevModeSection3.size, kPrivateDevModeSize);
-    EXPECT_EQ(kDevModeSection2.offset, kDevModeSection1.offset + kDevModeSection1.size);
-    EXPECT_EQ(kDevModeSection3.offset, kDevModeSection2.offset + kDevModeSection2.size);
-    EXPECT_EQ(kPropertySection3.offset + kPropertySection3.size, kPropertySize);
-}
+// The record sizes and field offsets are asserted where the records are
+// declared; the section tables are checked here, as the compiler can: the
+// sections follow the header without gaps and end at the record end.
+static_assert(56u + kDevModeSection1.size + kDevModeSection2.size + kDevModeSection3.size == kPrivateDevModeSize);
+static_assert(kDevModeSection2.offset == kDevModeSection1.offset + kDevModeSection1.size);
+static_assert(kDevModeSection3.offset == kDevModeSection2.offset + kDevModeSection2.size);
+static_assert(kPropertySection3.offset + kPropertySection3.size == kPropertySize);
 
 TEST(CheckDEVMODE, ValidRecordOfEachLineIsValidForItsOwnLineOnly)
 {

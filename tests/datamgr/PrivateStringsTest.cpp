@@ -382,6 +382,8 @@ TEST(DevModeDumpFileName, CounterPrinterAndDumpName)
         {7u, u"Office", u"7.Office_CreateDCPre_inDev.dev"},
         {std::nullopt, u"Office", u"Office_CreateDCPre_inDev.dev"},
         {0u, u"\\\\server\\Office 2", u"0.,,server,Office 2_CreateDCPre_inDev.dev"},
+        {1u, u"//server/Office", u"1.,,server,Office_CreateDCPre_inDev.dev"},
+        {2u, u"a\\..//b", u"2.a,..,,b_CreateDCPre_inDev.dev"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DevModeDumpFileName(c.counter, c.printer, u"CreateDCPre_inDev.dev"), c.expected);
@@ -438,7 +440,6 @@ TEST_F(DevModeDumpFile, RefusesBadArgumentsAndNamesThatLeaveTheFolder)
         {"no folder", u"", u"Office", record.data(), E_INVALIDARG},
         {"no printer", u"C:\\Temp", u"", record.data(), E_INVALIDARG},
         {"no data", u"C:\\Temp", u"Office", nullptr, E_INVALIDARG},
-        {"slash", u"C:\\Temp", u"../../etc/x", record.data(), E_INVALIDARG},
         {"colon", u"C:\\Temp", u"C:Office", record.data(), E_INVALIDARG},
         {"missing folder", u"C:\\NoSuchFolder", u"Office", record.data(), E_FAIL},
     };
@@ -448,6 +449,15 @@ TEST_F(DevModeDumpFile, RefusesBadArgumentsAndNamesThatLeaveTheFolder)
             << c.name;
     }
     EXPECT_TRUE(fs::is_empty(Folder()));
+}
+
+TEST_F(DevModeDumpFile, SlashesOfThePrinterNameStayInTheFolder)
+{
+    const std::vector<BYTE> record = ValidRecord();
+    ASSERT_EQ(WriteDevModeDumpFile(u"C:\\Temp", 1u, u"../../etc/x", u"CreateDCPre_inDev.dev", record.data(),
+                                   record.size()),
+              S_OK);
+    EXPECT_TRUE(fs::exists(Folder() / "1...,..,etc,x_CreateDCPre_inDev.dev"));
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 
 namespace zq::test {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -410,12 +411,27 @@ TEST_F(EntryDispatchTest, StartDocPostReceivesTheJobIdNotTheBuffer)
     EXPECT_EQ(entry.DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId, 0, nullptr), 1);
     EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 11", "StartDocPost job 4242 4"}));
 
-    g_log.calls.clear();
-    SetLastError(kSentinel);
-    EXPECT_EQ(entry.DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTDOCPOST, 4, nullptr, 0, nullptr),
-              DOCUMENTEVENT_FAILURE);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(g_log.calls, std::vector<std::string>{"create 11"});
+    // A buffer that cannot hold a job id is refused like a missing one.
+    auto shortBuffer = std::make_unique<unsigned char[]>(3);
+    struct Refused {
+        const char* label;
+        ULONG inSize;
+        void* in;
+    };
+    const Refused refused[] = {
+        {"no buffer", 4, nullptr},
+        {"three bytes", 3, shortBuffer.get()},
+        {"empty buffer", 0, shortBuffer.get()},
+    };
+    for (const Refused& r : refused) {
+        g_log.calls.clear();
+        SetLastError(kSentinel);
+        EXPECT_EQ(entry.DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTDOCPOST, r.inSize, r.in, 0, nullptr),
+                  DOCUMENTEVENT_FAILURE)
+            << r.label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << r.label;
+        EXPECT_EQ(g_log.calls, std::vector<std::string>{"create 11"}) << r.label;
+    }
 }
 
 TEST_F(EntryDispatchTest, DocumentEventReadsTheSwitchOnceAndWritesTwoLines)

@@ -3,14 +3,22 @@
 // through a port of the server port monitor to zqserver on loopback.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/Printers.h"
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
+#include "tests/fixtures/PngTestImage.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/pngout/DriverLibraryLink.h"
-#include "tests/portmon/PortmonTestSupport.h"
-#include "tests/rendercore/PngTestImage.h"
 
 namespace zq::test {
 namespace {
@@ -305,11 +313,21 @@ TEST_F(PrintPathTest, BadInputFailsBeforeAnythingIsPrinted)
     const std::string text = WriteFile("ok.txt", "fine\n");
     const std::string latin1 = WriteFile("latin1.txt", "caf\xE9\n");
     const std::string brokenPng = WriteFile("broken.png", std::string("\x89PNG\r\n\x1A\n", 8) + "not really");
+    const std::string empty = WriteFile("empty.txt", "");
+    const std::string textAsPng = WriteFile("holiday.PNG", "just some words\n");
+    const std::string pngAsJpeg = WriteFile("photo.jpeg", QuadrantPng(4, 4, {}));
+    const std::string fifo = (files_.path() / "pipe.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         const char* message;
     };
     const std::vector<Case> cases{
+        {{"print", kPrinter, text, empty}, "empty.txt is empty: there is nothing to print"},
+        {{"print", kPrinter, textAsPng}, "holiday.PNG is named as a PNG image but does not hold one"},
+        {{"print", kPrinter, pngAsJpeg}, "photo.jpeg is named as a JPEG image but does not hold one"},
+        {{"print", kPrinter, fifo}, "pipe.txt: it is a pipe (FIFO), and only regular files are read"},
+        {{"print", kPrinter, "/dev/zero"}, "/dev/zero: it is a device, and only regular files are read"},
         {{"print", "No Such Printer", text}, "No Such Printer"},
         {{"print", kPrinter}, "usage"},
         {{"print", kPrinter, text, (files_.path() / "absent.txt").string()}, "cannot read"},
@@ -383,7 +401,13 @@ TEST_F(RefusingServerTest, AJobTheServerRefusesIsNotReportedPrinted)
     const std::string text = WriteFile("refused.txt", "refused\n");
     const auto printed = Spool({"print", kPrinter, text});
     EXPECT_NE(printed.exitCode, 0);
-    EXPECT_NE(printed.err.find("QP1"), std::string::npos) << printed.err;
+    // Where the job stopped, then the monitor's own account of why.
+    EXPECT_EQ(printed.err.find("zqspool: print: QP1: WritePort failed at byte 0: the port monitor failed the job; "
+                               "its log says:\n"),
+              0u)
+        << printed.err;
+    EXPECT_NE(printed.err.find("zqspool: print: QP1: monitor: "), std::string::npos) << printed.err;
+    EXPECT_NE(printed.err.find("StartPrint: ErrorCode=E500, Message=injected fault"), std::string::npos) << printed.err;
     EXPECT_EQ(printed.out.find("printed"), std::string::npos) << printed.out;
     EXPECT_EQ(QueuedJobs(), 0u);
 }
@@ -404,6 +428,154 @@ TEST_F(PrintPathTest, APrinterWithoutAMonitorPortKeepsTheJobQueued)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadFileBytes(spool));
     EXPECT_EQ(PngRecords(ReadFileBytes(spool)).size(), 1u);
     EXPECT_TRUE(server_->RequestNames().empty());
+}
+
+// Files too large for their kind are refused from their size, before a byte
+// is read; the files are sparse, so they cost no disk space.
+TEST_F(PrintPathTest, FilesOverTheLimitsAreRefusedWithoutBeingRead)
+{
+    struct Case {
+        const char* name;
+        std::string start;
+        std::uintmax_t size;
+        const char* limit;
+    };
+    const Case cases[] = {
+        {"huge.txt", "text", 2ull << 30, "4 MiB"},
+        {"long.txt", "text", (4ull << 20) + 1, "4 MiB"},
+        {"huge.png", std::string("\x89PNG\r\n\x1A\n", 8), (128ull << 20) + 1, "128 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = WriteFile(c.name, c.start);
+        if (::truncate(file.c_str(), static_cast<off_t>(c.size)) != 0)
+            GTEST_SKIP() << "the file system cannot hold a sparse file of " << c.size << " bytes";
+        const auto printed = Spool({"print", kPrinter, file});
+        EXPECT_NE(printed.exitCode, 0);
+        EXPECT_EQ(printed.err, "zqspool: print: " + file + " is larger than " + c.limit +
+                                   ", the most zqspool reads for a file of its kind\n");
+    }
+    EXPECT_TRUE(server_->RequestNames().empty());
+    EXPECT_EQ(QueuedJobs(), 0u);
+}
+
+TEST_F(PrintPathTest, AJpegCutShortPrintsWithAWarning)
+{
+    std::vector<std::uint8_t> pixels(120 * 80 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i * 13);
+    const std::string whole = EncodeJpeg(120, 80, pixels, 3);
+    const std::string cut = WriteFile("cut.jpg", whole.substr(0, whole.size() / 2));
+    const auto printed = Spool({"print", kPrinter, cut});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.err.rfind("zqspool: print: " + cut + ": warning: the JPEG data is damaged or incomplete (", 0),
+              0u)
+        << printed.err;
+    EXPECT_EQ(std::count(printed.err.begin(), printed.err.end(), '\n'), 1) << printed.err;
+    EXPECT_EQ(ServerPages().size(), 1u);
+    // A whole one prints without a word.
+    const auto clean = Spool({"print", kPrinter, WriteFile("whole.jpg", whole)});
+    ASSERT_EQ(clean.exitCode, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+}
+
+// The spool folder of the test printer holds no job file.
+bool SpoolFolderEmpty(const std::filesystem::path& anyJobFile)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(anyJobFile.parent_path(), ec))
+        if (entry.is_regular_file())
+            return false;
+    return true;
+}
+
+TEST_F(PrintPathTest, CtrlCWhileRenderingEndsTheJob)
+{
+    std::string pages;
+    for (int page = 0; page < 60; ++page)
+        pages += "page " + std::to_string(page) + "\f";
+    const std::string text = WriteFile("long.txt", pages);
+    ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (printing.ErrorText().find("page 2 of 60") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    printing.Signal(SIGINT);
+    const auto ended = printing.Wait();
+    EXPECT_EQ(ended.exitCode, 130) << ended.err;
+    EXPECT_NE(ended.err.find("interrupted"), std::string::npos) << ended.err;
+    EXPECT_EQ(ended.err.find("page 60 of 60"), std::string::npos) << ended.err;
+    EXPECT_EQ(QueuedJobs(), 0u);
+    EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
+    EXPECT_TRUE(server_->RequestNames().empty());
+}
+
+class SlowUploadTest : public PrintPathTest {
+protected:
+    std::vector<std::string> ServerArguments() const override { return {"--delay", "PostData=20"}; }
+};
+
+// The server holds the upload: the command cannot look at the signal until
+// the exchange ends, so the job is removed for it.
+TEST_F(SlowUploadTest, SigtermWhileTheMonitorWaitsForTheServerEndsTheJob)
+{
+    const std::string text = WriteFile("slow.txt", "slow\n");
+    ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
+    ASSERT_TRUE(server_->WaitForRequest("PostData", std::chrono::seconds(60)));
+    printing.Signal(SIGTERM);
+    const auto ended = printing.Wait();
+    EXPECT_EQ(ended.exitCode, 143) << ended.err;
+    EXPECT_NE(ended.err.find("interrupted; the job was removed from the queue"), std::string::npos) << ended.err;
+    EXPECT_EQ(QueuedJobs(), 0u);
+    EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
+}
+
+// The README's monitor commands, run as written on a fresh root from a folder
+// that looks like the top of the tree; only the server's address is this
+// test's own.
+TEST(ReadmeTest, TheMonitorCommandsWorkAsWritten)
+{
+    const std::string readme = ReadFileBytes(std::filesystem::path(ZQ_SAMPLES_DIR).parent_path() / "README.md");
+    const std::string marker = "Its monitor commands install the server port monitor";
+    const std::size_t at = readme.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t open = readme.find("```sh\n", at);
+    const std::size_t close = readme.find("```", open + 6);
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    std::string commands;
+    std::istringstream lines(readme.substr(open + 6, close - open - 6));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t text = line.find_first_not_of(' ');
+        commands += (text == std::string::npos ? std::string() : line.substr(text)) + "\n";
+    }
+    ASSERT_NE(commands.find("zqspool print Office"), std::string::npos) << commands;
+
+    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    ScopedEnv admin{"ZQ_USER", "root"};
+    ScopedSystemRoot root;
+    ServerProcess server;
+    const std::string written = "http://127.0.0.1:8080/QuillonWeb";
+    ASSERT_NE(commands.find(written), std::string::npos);
+    for (std::size_t found = commands.find(written); found != std::string::npos; found = commands.find(written))
+        commands.replace(found, written.size(), server.serverUrl());
+    ScopedTempDir top;
+    const std::filesystem::path build = std::filesystem::path(ZQ_BUILD_LIB_DIR).parent_path();
+    std::filesystem::create_directory_symlink(build, top.path() / "build");
+    std::filesystem::create_directory_symlink(ZQ_SAMPLES_DIR, top.path() / "samples");
+    const auto ran = RunProgram("/bin/bash", {"-euc", "cd \"$1\"; eval \"$2\"", "readme", top.path().string(), commands});
+    ASSERT_EQ(ran.exitCode, 0) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("printed 3 page(s) on Office through port QP1"), std::string::npos) << ran.out;
+    // print and send-raw each made a server job; configure-port stored its values.
+    std::size_t jobs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(server.store()))
+        jobs += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(jobs, 2u);
+    EXPECT_EQ(ReadFileBytes(top.path() / "port.png").rfind("\x89PNG\r\n", 0), 0u);
+    const auto url = RunProgram(ZQ_SPOOL_PATH, {"reg", "query",
+                                                "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
+                                                "Orvix_Quillon\\Ports\\QP1",
+                                                "URL1"});
+    EXPECT_NE(url.out.find("https://srv:8443/QuillonWeb"), std::string::npos) << url.out << url.err;
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 #include "platform/DevMode.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <filesystem>
 
-#include "DriverFixture.h"
 #include "DsplFixture.h"
 #include "FakePageEngine.h"
-#include "platform/Printers.h"
+#include "formats/JobRecords.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplEntries.h"
 #include "pngout/PageEngine.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
-#include "portmon/JobRecords.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

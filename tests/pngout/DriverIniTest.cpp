@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "DriverFixture.h"
 #include "platform/Bitness.h"
 #include "platform/WideString.h"
 #include "pngout/DriverIni.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

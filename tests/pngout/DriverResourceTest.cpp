@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "DriverFixture.h"
 #include "platform/Bitness.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/ResourceFile.h"
 #include "services/AUDFController.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 
 namespace zq::pngout::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
 #include "pngout/DsplContext.h"
@@ -294,17 +294,35 @@ Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::i
     return record;
 }
 
-TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndReleasedByLevel) {
+TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndKeptOnOneLevel) {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());
+        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());  // no level open yet: one is pushed behind it
         e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());  // the same again: nothing to send
-        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());    // replaces the first
+        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());    // replaces the first on its level
         const Bytes release(20, 0);
+        e.SetClip(ctx, release.data());  // pop the level and push it again
         e.SetClip(ctx, release.data());
-        e.SetClip(ctx, release.data());  // no level left: nothing to send
     }));
+    // The page's end pops the level.
     EXPECT_EQ(WithPrefixes(calls, {"1211", "15"}),
-              (Lines{"1502", "1211 1,2,10,20", "1500 0", "1503", "1502", "1211 3,4,2,2", "1500 0", "1503"}));
+              (Lines{"1211 1,2,10,20", "1500 0", "1502", "1211 3,4,2,2", "1500 0", "1503", "1502", "1503", "1502",
+                     "1503"}));
+}
+
+TEST_F(EngineCallsTest, PathClipPopsEveryLevelClipsThenPushes) {
+    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
+        const Bytes begin{0, 0, 0, 0};
+        const Bytes clipEnd{0, 0, 0, 0};
+        const std::int32_t square[4] = {2, 2, 9, 9};
+        for (int i = 0; i < 2; ++i) {
+            e.BeginPath(ctx, begin.data());
+            e.Output(ctx, Command(kWide, 6, 2).data(), square);
+            e.EndPath(ctx, clipEnd.data());
+        }
+        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());  // a level is open: the rectangle goes on it
+    }));
+    EXPECT_EQ(WithPrefixes(calls, {"15"}),
+              (Lines{"1500 1", "1502", "1503", "1500 1", "1502", "1500 0", "1503"}));
 }
 
 TEST_F(EngineCallsTest, ZeroWidthClipIsAOnePointFigure) {
@@ -312,7 +330,7 @@ TEST_F(EngineCallsTest, ZeroWidthClipIsAOnePointFigure) {
         e.SetClip(ctx, ClipRecord(7, 8, 7, 30).data());
     }));
     // The page's end releases the level.
-    EXPECT_EQ(WithPrefixes(calls, {"12", "15"}), (Lines{"1502", "1201 7,8", "1203 1", "1210", "1500 0", "1503"}));
+    EXPECT_EQ(WithPrefixes(calls, {"12", "15"}), (Lines{"1201 7,8", "1203 1", "1210", "1500 0", "1502", "1503"}));
 }
 
 TEST_F(EngineCallsTest, MixOfTwoCopyBytesDrawsWithTheBrushCopy) {

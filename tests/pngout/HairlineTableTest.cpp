@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "DriverFixture.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/RasterPageEngine.h"
 #include "pngout/ResourceFile.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
+#include "formats/JobRecords.h"
 #include "platform/Registry.h"
-#include "portmon/JobRecords.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/JobUserBlock.h"
 #include "services/PrinterDataHelpers.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "DsplFixture.h"
+#include "formats/JobRecords.h"
 #include "platform/Ini.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
-#include "portmon/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"

@@ -6,9 +6,9 @@
 #include "FakePageEngine.h"
 #include "platform/FileApi.h"
 #include "platform/KnownFolders.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
 #include "tests/support/TestSupport.h"
 

@@ -93,6 +93,14 @@ INT Polyline(RasterPageEngine& e, void* ctx, BYTE flags, const std::vector<std::
     return e.Output(ctx, Command(flags | kWide, 18, static_cast<std::uint32_t>(xy.size() / 2)).data(), xy.data());
 }
 
+// A path of one rectangle (left, top, right, bottom) ended without paint
+// flags: it becomes the clip. 1 when every call succeeded.
+INT ClipToRectanglePath(RasterPageEngine& e, void* ctx, const std::int32_t* box) {
+    if (e.BeginPath(ctx, PathFlags(0).data()) != 1) return 0;
+    if (e.Output(ctx, Command(kWide, 6, 2).data(), box) != 1) return 0;
+    return e.EndPath(ctx, PathFlags(0).data());
+}
+
 TEST_F(PathDrawingTest, PensStrokeTheirWidthAndCaps) {
     const std::vector<Case> cases{
         {"hairline polyline, end dot left out",
@@ -310,14 +318,39 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd) {
         {"a path without paint flags clips what follows",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kBlue).data());
-             if (e.BeginPath(ctx, PathFlags(0).data()) != 1) return -1;
              const std::int32_t square[4] = {20, 20, 30, 40};
-             if (e.Output(ctx, Command(kWide, 6, 2).data(), square) != 1) return -1;
-             if (e.EndPath(ctx, PathFlags(0).data()) != 1) return -1;
+             if (ClipToRectanglePath(e, ctx, square) != 1) return -1;
              const std::int32_t page[4] = {0, 0, 64, 100};
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page);
          },
          1, {{20, 20, 30, 40, kBlue}}},
+        {"a second path clip replaces the first",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(0, kBlue).data());
+             const std::int32_t first[4] = {0, 0, 10, 10};
+             const std::int32_t second[4] = {20, 20, 30, 40};
+             if (ClipToRectanglePath(e, ctx, first) != 1 || ClipToRectanglePath(e, ctx, second) != 1) return -1;
+             const std::int32_t page[4] = {0, 0, 64, 100};
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page);
+         },
+         1, {{20, 20, 30, 40, kBlue}}},
+        {"a clip rectangle on a path clip, released, gives the page back",
+         [](RasterPageEngine& e, void* ctx) {
+             e.SetBrush(ctx, Brush(0, kBlue).data());
+             const std::int32_t square[4] = {20, 20, 30, 40};
+             if (ClipToRectanglePath(e, ctx, square) != 1) return -1;
+             unsigned char clip[20] = {0, 1u | (1u << 7)};
+             const std::int32_t r[4] = {0, 0, 5, 5};
+             std::memcpy(clip + 4, r, sizeof(r));
+             if (e.SetClip(ctx, clip) != 1) return -1;
+             const std::int32_t page[4] = {0, 0, 64, 100};
+             if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page) != 1) return -1;
+             unsigned char release[20] = {};
+             if (e.SetClip(ctx, release) != 1) return -1;
+             const std::int32_t later[4] = {50, 50, 52, 51};
+             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), later);
+         },
+         1, {{0, 0, 5, 5, kBlue}, {50, 50, 52, 51, kBlue}}},
         {"a second begin drops the open path",
          [](RasterPageEngine& e, void* ctx) {
              e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());

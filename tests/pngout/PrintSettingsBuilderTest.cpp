@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "portmon/JobRecords.h"
+#include "formats/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "SettingsContext.h"

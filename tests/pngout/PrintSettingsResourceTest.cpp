@@ -4,12 +4,12 @@
 #include <functional>
 #include <vector>
 
-#include "DriverFixture.h"
 #include "SettingsContext.h"
-#include "portmon/JobRecords.h"
+#include "formats/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
+#include "tests/fixtures/DriverFixture.h"
 
 using namespace zq::pngout;
 using namespace zq::pngout::test;

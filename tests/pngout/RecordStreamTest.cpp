@@ -5,11 +5,11 @@
 
 #include "DsplFixture.h"
 #include "FakePageEngine.h"
+#include "formats/JobRecords.h"
 #include "platform/SystemRoot.h"
 #include "pngout/DsplEntries.h"
 #include "pngout/PageEngine.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
-#include "portmon/JobRecords.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

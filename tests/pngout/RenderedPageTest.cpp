@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "DsplFixture.h"
+#include "formats/JobRecords.h"
 #include "platform/Ini.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "portmon/JobRecords.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/RasterPageEngine.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tests/pngout/DriverLibraryLink.h"

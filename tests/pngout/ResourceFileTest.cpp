@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DriverFixture.h"
 #include "pngout/ResourceFile.h"
+#include "tests/fixtures/DriverFixture.h"
 
 using namespace zq::pngout;
 using namespace zq::pngout::test;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "DriverFixture.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/RasterPageEngine.h"
 #include "pngout/ResourceFile.h"
 #include "standins/rendercore/DocumentPages.h"
+#include "tests/fixtures/DriverFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zq::pngout;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/DsplContext.h"
 #include "pngout/SpoolOutput.h"
 #include "tests/support/TestSupport.h"

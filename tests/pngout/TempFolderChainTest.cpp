@@ -14,10 +14,10 @@
 #include "platform/FileApi.h"
 #include "platform/Identity.h"
 #include "platform/KnownFolders.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/PageFolder.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
 #include "tests/support/TestSupport.h"
@@ -162,6 +162,10 @@ TEST_F(TempFolderChainTest, StoreValuesInTheirOrder) {
           {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
          u"C:\\PrinterUser"},
         {"a bare drive is tested with a backslash", {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"D:"}}, u"D:"},
+        {"a folder that climbs out with .. is passed over",
+         {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"C:\\Manual\\..\\Windows"},
+          {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
+         u"C:\\PrinterUser"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 #include "platform/WideString.h"
 #include "portmon/HttpClient.h"
 #include "portmon/Log.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/SystemRoot.h"
 #include "portmon/HttpClient.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

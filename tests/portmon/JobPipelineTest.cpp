@@ -5,7 +5,7 @@
 
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/LastError.h"
 #include "platform/WideString.h"
 #include "portmon/Log.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

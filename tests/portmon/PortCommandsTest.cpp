@@ -8,7 +8,7 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "portmon/Monitor.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "portmon/HttpClient.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "portmon/SpoolDataConverter.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/WideString.h"
 #include "portmon/HttpClient.h"
 #include "portmon/PortEntry.h"
-#include "tests/portmon/PortmonTestSupport.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {

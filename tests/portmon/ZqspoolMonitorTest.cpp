@@ -2,7 +2,13 @@
 // configured through Xcv, a job despooled through a port to zqserver.
 #include <gtest/gtest.h>
 
-#include "tests/portmon/PortmonTestSupport.h"
+#include <signal.h>
+
+#include <filesystem>
+
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
 namespace {
@@ -17,6 +23,47 @@ protected:
 
     ProcessResult Spool(std::vector<std::string> args) { return RunProgram(ZQ_SPOOL_PATH, args); }
 
+    // A port on the server at `url` with the printer "Office" on it.
+    void AddPortAndPrinter(const std::string& url)
+    {
+        const auto port = Spool({"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", url});
+        ASSERT_EQ(port.exitCode, 0) << port.err;
+        const auto printer = Spool({"add-printer", "Office", "--driver", "ORVIX Test", "--port", "QP1"});
+        ASSERT_EQ(printer.exitCode, 0) << printer.err;
+    }
+    std::string WriteJob(const std::string& stream)
+    {
+        const auto job = root.path() / "job.bin";
+        WriteFileBytes(job, stream);
+        return job.string();
+    }
+    std::string MonitorValue(const std::string& name)
+    {
+        const auto query = Spool({"reg", "query", kMonitorKey, name});
+        return query.exitCode == 0 ? query.out : "<missing: " + query.err + ">";
+    }
+    bool MonitorRegistered(const std::string& name)
+    {
+        return Spool({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + name}).exitCode == 0;
+    }
+    std::size_t QueuedJobs()
+    {
+        std::vector<SpoolJob> jobs;
+        EXPECT_EQ(ListSpoolJobs(u"Office", jobs), static_cast<DWORD>(ERROR_SUCCESS));
+        return jobs.size();
+    }
+    // A failed job: where it stopped, then the monitor's own lines with the reason.
+    void ExpectMonitorReason(const ProcessResult& sent, const std::string& reason)
+    {
+        EXPECT_EQ(sent.exitCode, 1);
+        EXPECT_EQ(sent.err.find("zqspool: send-raw: QP1: WritePort failed at byte "), 0u) << sent.err;
+        EXPECT_NE(sent.err.find("its log says:\nzqspool: send-raw: QP1: monitor: "), std::string::npos) << sent.err;
+        EXPECT_NE(sent.err.find(reason), std::string::npos) << sent.err;
+        EXPECT_EQ(sent.err.find("error 31"), std::string::npos) << sent.err;
+        EXPECT_EQ(QueuedJobs(), 0u);
+    }
+
+    static constexpr char kMonitorKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon";
     ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
     ScopedEnv admin{"ZQ_USER", "root"};
     ScopedSystemRoot root;
@@ -92,6 +139,147 @@ TEST_F(ZqspoolMonitorTest, DeletedPortIsGone)
     EXPECT_NE(query.exitCode, 0);
     // The name is free again.
     EXPECT_EQ(Spool({"add-port", "QP9", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()}).exitCode, 0);
+}
+
+TEST_F(ZqspoolMonitorTest, AddMonitorInstallsTheDataFolderTheUiLibraryAndTheErrorLog)
+{
+    EXPECT_TRUE(std::filesystem::is_directory(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon"));
+    const auto installed = root.path() / "c" / "Windows" / "System32" / "libzqcpui.so";
+    ASSERT_TRUE(std::filesystem::is_regular_file(installed));
+    EXPECT_EQ(ReadFileBytes(installed), ReadFileBytes(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so"));
+    EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t1"), std::string::npos) << MonitorValue("Log");
+    // A log switch of the administrator's own stays as it is.
+    ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "7"}).exitCode, 0);
+    const auto again = Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t7"), std::string::npos) << MonitorValue("Log");
+}
+
+TEST_F(ZqspoolMonitorTest, AFailedInstallationLeavesNothingRegistered)
+{
+    ScopedTempDir alone;
+    const auto monitorCopy = alone.path() / "libzqcpmon.so";
+    std::filesystem::copy_file(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so", monitorCopy);
+    const auto text = alone.path() / "notes.txt";
+    WriteFileBytes(text, "not a library");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"add-monitor", "Broken", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so"},
+         "no print monitor library: it has no InitializePrintMonitor2"},
+        {{"add-monitor", "Broken", "--library", text.string()}, "cannot load"},
+        {{"add-monitor", "Broken", "--library", monitorCopy.string()}, "zqcpui.dll is not beside"},
+        {{"add-monitor", "Broken", "--library", monitorCopy.string(), "--ui-library", (alone.path() / "x.so").string()},
+         "no UI library file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto added = Spool(c.args);
+        EXPECT_EQ(added.exitCode, 1);
+        EXPECT_NE(added.err.find(c.message), std::string::npos) << added.err;
+        EXPECT_FALSE(MonitorRegistered("Broken"));
+    }
+    // With its UI library named, the lone copy installs.
+    const auto named = Spool({"add-monitor", "Copied", "--library", monitorCopy.string(), "--ui-library",
+                              std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so"});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_TRUE(MonitorRegistered("Copied"));
+}
+
+TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
+{
+    AddPortAndPrinter(UnusedServerUrl());
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ExpectMonitorReason(sent, "Login: Failed to connect");
+}
+
+TEST_F(ZqspoolMonitorTest, WithItsLogSwitchedOffTheMonitorsSilenceIsSaid)
+{
+    ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "0"}).exitCode, 0);
+    AddPortAndPrinter(UnusedServerUrl());
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    EXPECT_EQ(sent.exitCode, 1);
+    EXPECT_EQ(sent.err, "zqspool: send-raw: QP1: WritePort failed at byte 0: the port monitor or device failed the job "
+                        "(error 31); the monitor logged no reason (its log is on when the value Log of its registry "
+                        "key is 1 or more)\n");
+}
+
+TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)
+{
+    ServerProcess limited({"--page-size", "1"});
+    AddPortAndPrinter(limited.serverUrl());
+    const auto sent =
+        Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(2200000)).bytes())});
+    ExpectMonitorReason(sent, "Invalid range (Page-size).");
+    EXPECT_EQ(limited.RequestNames().back(), "Logout");
+}
+
+TEST_F(ZqspoolMonitorTest, AServerKilledInTheMiddleOfAJobIsNamedAsTheReason)
+{
+    ServerProcess dying({"--delay", "PostData=30"});
+    AddPortAndPrinter(dying.serverUrl());
+    ChildProcess sending(ZQ_SPOOL_PATH, {"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ASSERT_TRUE(dying.WaitForRequest("PostData", std::chrono::seconds(20)));
+    dying.Kill();
+    const auto sent = sending.Wait();
+    ExpectMonitorReason(sent, "PostData: Failed to read HTTP status line (");
+    EXPECT_EQ(sent.err.find("Login:"), std::string::npos) << sent.err;
+}
+
+// Waits out the monitor's 60-second time-out.
+TEST_F(ZqspoolMonitorTest, AServerThatDoesNotAnswerIsNamedAsTheReasonAtTheTimeOut)
+{
+    ServerProcess hung({"--delay", "Login=65"});
+    AddPortAndPrinter(hung.serverUrl());
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ExpectMonitorReason(sent, "Login: Failed to read HTTP status line (Connection timed out)");
+}
+
+TEST_F(ZqspoolMonitorTest, AStreamThatStopsEarlyIsNotReportedSent)
+{
+    AddPortAndPrinter(server.serverUrl());
+    const std::string whole = RecordStream().OnePageJob(FakePng(3000)).bytes();
+    struct Case {
+        std::string stream;
+        const char* message;
+    };
+    const Case cases[] = {
+        {whole.substr(0, whole.size() - 2), "the job ended inside a record"},
+        {whole.substr(0, 2070), "the job ended inside a record"},
+        {RecordStream().StartJob().StartPage().Png(FakePng(3000)).EndPage().bytes(),
+         "the job ended without its end (no EndJob record)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto sent = Spool({"send-raw", "QP1", WriteJob(c.stream)});
+        EXPECT_EQ(sent.exitCode, 1);
+        EXPECT_NE(sent.err.find(c.message), std::string::npos) << sent.err;
+        EXPECT_EQ(QueuedJobs(), 0u);
+    }
+    EXPECT_EQ(Spool({"send-raw", "QP1", WriteJob(whole)}).exitCode, 0);
+}
+
+TEST_F(ZqspoolMonitorTest, ErrorCodesComeWithTheirMeaning)
+{
+    AddPortAndPrinter(server.serverUrl());
+    // A port name longer than the monitor takes.
+    const auto longName = Spool({"add-port", std::string(248, 'P'), "--monitor", "Orvix_Quillon", "--url",
+                                 server.serverUrl()});
+    EXPECT_EQ(longName.exitCode, 1);
+    EXPECT_NE(longName.err.find("the name is not valid (too long, or with characters a file name cannot hold) "
+                                "(error 123)"),
+              std::string::npos)
+        << longName.err;
+    // A spool folder that cannot hold the job's file.
+    const auto folder = SpoolFilePath(u"Office", 1).parent_path();
+    std::filesystem::remove_all(folder);
+    WriteFileBytes(folder, "in the way");
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    EXPECT_EQ(sent.exitCode, 1);
+    EXPECT_EQ(sent.err, "zqspool: send-raw: spooling on Office: a folder or file of the spool cannot be created "
+                        "(error 82)\n");
 }
 
 } // namespace

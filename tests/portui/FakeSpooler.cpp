@@ -2,8 +2,8 @@
 
 #include "platform/ErrorText.h"
 #include "platform/Memory.h"
-#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 #include <gtest/gtest.h>
 

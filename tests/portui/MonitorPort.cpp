@@ -1,10 +1,10 @@
 #include "tests/portui/MonitorPort.h"
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 
 #include <filesystem>
 #include <vector>

@@ -3,7 +3,7 @@
 // the platform's Xcv calls.
 #pragma once
 
-#include "platform/Monitor.h"
+#include "platform/spooler/Monitor.h"
 
 #include <memory>
 #include <optional>

@@ -7,7 +7,7 @@
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/WinError.h"
 #include "platform/WideString.h"
 #include "platform/ui/UiDriver.h"

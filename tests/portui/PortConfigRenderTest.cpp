@@ -2,7 +2,7 @@
 // dialog's size and shows the texts the initialisation set.
 #include "tests/portui/FakeSpooler.h"
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/UiDriver.h"

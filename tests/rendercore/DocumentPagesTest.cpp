@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "standins/rendercore/DocumentPages.h"
-#include "tests/rendercore/PngTestImage.h"
+#include "tests/fixtures/PngTestImage.h"
 
 namespace {
 
@@ -133,4 +133,21 @@ TEST(DocumentPagesTest, AByteOrderMarkBeforeTheTextPrintsNothing) {
     }
 }
 
+TEST(DocumentPagesTest, FilesOverTheLimitOfTheirKindAreRefusedBeforeAnythingIsLaidOut) {
+    EXPECT_EQ(FileLimitFor("\x89PNG\r\n\x1A\n"), kMaxImageFileBytes);
+    EXPECT_EQ(FileLimitFor("\xFF\xD8\xFF\xE0"), kMaxImageFileBytes);
+    EXPECT_EQ(FileLimitFor("plain text"), kMaxTextFileBytes);
+    EXPECT_EQ(FileLimitFor(""), kMaxTextFileBytes);
+
+    const PageGeometry a4 = GeometryOf(*FindPaper("A4"), 300);
+    TextLayout text;
+    std::vector<PageContent> pages;
+    std::string error;
+    const std::string tooLong(kMaxTextFileBytes + 1, 'a');
+    EXPECT_FALSE(AppendFilePages(tooLong, a4, text, pages, error));
+    EXPECT_EQ(error, "a text file of more than 4 MiB is not printed");
+    EXPECT_TRUE(pages.empty());
+}
+
 } // namespace
+

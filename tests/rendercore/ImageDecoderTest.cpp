@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "standins/rendercore/ImageDecoder.h"
-#include "tests/rendercore/PngTestImage.h"
+#include "tests/fixtures/PngTestImage.h"
 
 namespace {
 
 using zq::rendercore::DecodeImage;
 using zq::rendercore::RgbImage;
+using zq::test::EncodeJpeg;
 using zq::test::Rgb;
 
 Rgb PixelOf(const RgbImage& image, std::uint32_t x, std::uint32_t y) {
@@ -21,33 +22,6 @@ Rgb PixelOf(const RgbImage& image, std::uint32_t x, std::uint32_t y) {
 
 bool Near(const Rgb& a, const Rgb& b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-// A baseline JPEG of the pixels (3 components RGB, or 1 grey).
-std::string EncodeJpeg(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& pixels, int components) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < height) {
-        auto* row = const_cast<std::uint8_t*>(pixels.data()) + static_cast<std::size_t>(info.next_scanline) * width * components;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
 }
 
 TEST(ImageDecoderTest, PngPixelsArriveUnchanged) {
@@ -145,6 +119,23 @@ TEST(ImageDecoderTest, BrokenOrOversizedImagesAreRefusedWithAReason) {
         EXPECT_FALSE(DecodeImage(c.bytes, image, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+TEST(ImageDecoderTest, AJpegCutShortDecodesWithAWarningAndAWholeOneWithout) {
+    std::vector<std::uint8_t> pixels(64 * 64 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string whole = EncodeJpeg(64, 64, pixels, 3);
+    RgbImage image;
+    std::string error, warning;
+    ASSERT_TRUE(DecodeImage(whole, image, error, &warning)) << error;
+    EXPECT_EQ(warning, "");
+
+    ASSERT_TRUE(DecodeImage(whole.substr(0, whole.size() / 2), image, error, &warning)) << error;
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_NE(warning.find("damaged or incomplete"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("Premature end of JPEG file"), std::string::npos) << warning;
+    // Without a place for it the warning is simply not told.
+    EXPECT_TRUE(DecodeImage(whole.substr(0, whole.size() / 2), image, error));
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "platform/Ini.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "standins/rendercore/RenderCore.h"
-#include "tests/rendercore/PngTestImage.h"
-#include "tests/pngout/DriverFixture.h"
+#include "tests/fixtures/DriverFixture.h"
+#include "tests/fixtures/PngTestImage.h"
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/TestSupport.h"
 
@@ -110,6 +110,21 @@ TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem) {
         // Nothing else on the page carries ink: 12 + 6 dots.
         EXPECT_EQ(page.InkIn(0, 0, page.width, page.height), 18u);
     }
+}
+
+// A band drawn on again by a later page starts white: the earlier page's dots
+// do not show through, and a band no page draws on stays white.
+TEST_F(PrintedPagesTest, EachPageStartsWhiteWhereItDraws) {
+    PageContent first, second, third;
+    first.glyphs.push_back({20, 30, StripedMask()});
+    second.glyphs.push_back({150, 40, StripedMask()});
+    ASSERT_TRUE(core_.PrintPages(Setup(), {first, second, third}));
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1].InkIn(0, 0, pages[1].width, pages[1].height), 18u);
+    EXPECT_EQ(pages[1].InkIn(20, 30, 32, 33), 0u) << "the first page's glyph";
+    EXPECT_EQ(pages[1].At(150, 40), (zq::test::Rgb{0, 0, 0}));
+    EXPECT_EQ(pages[2].InkIn(0, 0, pages[2].width, pages[2].height), 0u);
 }
 
 TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {

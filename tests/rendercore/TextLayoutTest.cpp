@@ -198,3 +198,53 @@ TEST_F(TextLayoutTest, APageTooSmallForALineIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::u32string> Pieces(const std::u32string& line, std::size_t columns) {
+    std::vector<std::u32string> pieces;
+    for (std::u32string_view piece : zq::rendercore::WrapLine(line, columns)) pieces.emplace_back(piece);
+    return pieces;
+}
+
+TEST(WrapLineTest, BreaksAtTheLastSpaceAfterSomeTextElseCutsTheLine) {
+    struct Case {
+        const char32_t* line;
+        std::vector<std::u32string> pieces;
+    };
+    const Case cases[] = {
+        {U"", {U""}},
+        {U"abcd", {U"abcd"}},
+        {U"abcdefghij", {U"abcd", U"efgh", U"ij"}},
+        {U"ab cd ef", {U"ab", U"cd", U"ef"}},
+        // A space right after a full piece breaks there and is dropped.
+        {U"abcd efgh", {U"abcd", U"efgh"}},
+        // A piece keeps the spaces before its break, the next one starts after them.
+        {U"ab   cdefgh", {U"ab  ", U"cdef", U"gh"}},
+        // Indentation is no break: the indented word is cut.
+        {U"   abcdef", {U"   a", U"bcde", U"f"}},
+        {U"        x", {U"    ", U"x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char32_t>::length(c.line)));
+        EXPECT_EQ(Pieces(c.line, 4), c.pieces);
+    }
+}
+
+TEST(WrapLineTest, AnUnbrokenLineOfTenMebibytesWrapsPieceByPiece) {
+    // Searching back to the line's start for every piece made this take hours.
+    const std::size_t columns = 80;
+    std::u32string line(10u << 20, U'x');
+    line[line.size() / 2] = U' ';
+    const auto pieces = zq::rendercore::WrapLine(line, columns);
+    ASSERT_EQ(pieces.size(), (line.size() + columns - 1) / columns);
+    std::size_t total = 0;
+    for (const auto piece : pieces) {
+        EXPECT_LE(piece.size(), columns);
+        total += piece.size();
+    }
+    // The one space broke its piece and went.
+    EXPECT_EQ(total, line.size() - 1);
+}
+
+} // namespace

@@ -1,8 +1,8 @@
 #include "services/ZQMSBIDI.h"
 
-#include "platform/Printers.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"

@@ -1,10 +1,10 @@
 #include "services/ExtModuleAPI.h"
 
 #include "platform/Identity.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/ClientSidePrinter.h"
 #include "services/JobInfo.h"
 #include "tests/services/TestPrinter.h"

@@ -4,11 +4,11 @@
 
 #include "platform/FileApi.h"
 #include "platform/Identity.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "services/LightFilePathManager.h"
 #include "tests/services/TestPrinter.h"
@@ -162,8 +162,11 @@ TEST_F(InstallSetupTest, StoredFoldersAreCheckedBeforeUse)
         bool safe;
     };
     for (const Row& row : {Row{u"C:\\Spool", true}, Row{u"C:\\Spool\\..\\Windows", false}, Row{u"Spool", false},
-                           Row{u"C:\\Missing", false}, Row{u"\\\\server\\share", false}, Row{nullptr, false}})
-        EXPECT_EQ(row.safe, CommuUtil::CRegTempPath::IsSafeStoredFolder(row.folder));
+                           Row{u"C:\\Missing", false}, Row{u"\\\\server\\share", false}, Row{nullptr, false},
+                           Row{u"C:", true}, Row{u"C:Spool", false}, Row{u"1:\\Spool", false}}) {
+        EXPECT_EQ(row.safe, CommuUtil::CRegTempPath::IsSafeStoredFolder(row.folder))
+            << (row.folder != nullptr ? zq::WideToUtf8(row.folder) : std::string("null"));
+    }
 }
 
 TEST_F(InstallSetupTest, ElevationPolicyRegistration)

@@ -2,14 +2,17 @@
 
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -45,6 +48,38 @@ TEST_F(PerfLogTest, SwitchIsThePrinterDataValueItself)
                                   reinterpret_cast<LPBYTE>(&value), sizeof(value)));
         EXPECT_EQ(value, IsPerformanceLogEnabled(printer_));
     }
+}
+
+// Every entry point asks, so the value is kept while the registry database
+// is as it was read; a change of the value takes effect at the next call.
+TEST_F(PerfLogTest, ChangedSwitchTakesEffectAtTheNextCall)
+{
+    const auto set = [this](DWORD value) {
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+                  SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ZQPerformanceLog"), REG_DWORD,
+                                  reinterpret_cast<LPBYTE>(&value), sizeof(value)));
+    };
+    // Files written long ago, so that the value is kept after one read.
+    const auto age = [] {
+        const std::filesystem::path machine = zq::ConfiguredSystemRoot() / ".machine";
+        for (const char* name : {"registry.db", "registry.db-wal"}) {
+            std::error_code ec;
+            std::filesystem::last_write_time(
+                machine / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
+        }
+    };
+    set(7);
+    age();
+    EXPECT_EQ(7u, IsPerformanceLogEnabled(printer_));
+    EXPECT_EQ(7u, IsPerformanceLogEnabled(printer_));
+    set(0);
+    EXPECT_EQ(0u, IsPerformanceLogEnabled(printer_));
+    age();
+    EXPECT_EQ(0u, IsPerformanceLogEnabled(printer_));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"ZQPerformanceLog")));
+    set(2);
+    EXPECT_EQ(2u, IsPerformanceLogEnabled(printer_));
 }
 
 TEST_F(PerfLogTest, LineFormatAndCut)

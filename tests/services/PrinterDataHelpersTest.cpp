@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "services/PrinterDataHelpers.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "services/RawJobWriter.h"
 #include "services/RemoteCmd.h"
 
-#include "platform/Printers.h"
 #include "platform/Time.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/Bitness.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/STMCtrlManager.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"

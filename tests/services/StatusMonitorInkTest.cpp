@@ -177,22 +177,77 @@ TEST_F(StatusMonitorInkTest, LaunchStartsTheProgramByItsPathWithTheBuiltLine)
               zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(journal[1].argv[3]))));
 }
 
-TEST_F(StatusMonitorInkTest, MonitorIdentifierWithAQuoteIsRefused)
+TEST_F(StatusMonitorInkTest, MonitorIdentifierWithAQuoteIsRefusedWhereItIsQuoted)
 {
-    // The spooler refuses such printer names; the identifier comes from the
-    // outside information library and must not add switches either.
+    // The identifier comes from the outside information library and must not
+    // add switches; the actions that do not quote it still work.
     std::string record = InkRecord(1);
     record.replace(0, std::string("ZQ Monitor ID").size(), "ID\" /FU \"C:\\x");
     PutInfo("kind3", record);
     CSTMCtrlInk ink;
     ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
-    for (int action : {0, 1, 2, 12}) {
+    const struct {
+        int action;
+        bool built;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {6, true}, {12, true}, {20, true}, {14, true}};
+    for (const auto& c : cases) {
         WCHAR program[384] = {};
         WCHAR arguments[384] = {};
-        EXPECT_FALSE(ink.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, nullptr)) << action;
-        EXPECT_FALSE(ink.LaunchMonitor(action, printer_, nullptr, TRUE)) << action;
+        const BOOL built = ink.BuildMonitorCommandLine(program, 384, arguments, 384, c.action, printer_, nullptr);
+        EXPECT_EQ(c.built, built != FALSE) << c.action;
+        if (!c.built) {
+            EXPECT_FALSE(ink.LaunchMonitor(c.action, printer_, nullptr, TRUE)) << c.action;
+        }
     }
     EXPECT_TRUE(zq::LaunchJournal().empty());
+
+    // The communication library is still found for the usage read.
+    fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstmusage.so", zq::MapWindowsPath(folder_) / "libZQSTMCOM.so");
+    const fs::path answers = zq::SystemRoot() / "stmusage";
+    fs::create_directories(answers);
+    zq::test::WriteFileBytes(answers / "count", "1");
+    zq::test::WriteFileBytes(answers / "size", "16");
+    zq::test::WriteFileBytes(answers / "value", "4321");
+    DWORD usage = 0;
+    EXPECT_TRUE(ink.GetPrinterUsage(printer_, u"Office", &usage));
+    EXPECT_EQ(4321u, usage);
+}
+
+TEST_F(StatusMonitorInkTest, FileNamesThatLeaveTheDriverFolderStartAndLoadNothing)
+{
+    // Pointers 2 (main program, action 12) and 8 (communication library,
+    // action 6) of a record that names files elsewhere.
+    const auto record = [](const std::string& program, const std::string& library) {
+        return "ZQ Monitor ID\n" + program + "\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\n" +
+               library + "\n";
+    };
+    const struct {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {"..\\ZQSTMMAIN", false},       {"sub\\ZQSTMMAIN", false}, {"sub/ZQSTMMAIN", false},
+        {"C:\\Windows\\ZQSTMMAIN", false}, {"C:ZQSTMMAIN", false},  {"..", false},
+        {"\\\\server\\ZQSTMMAIN", false}, {"ZQSTMMAIN", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutInfo("kind3", record(c.name, c.name));
+        CSTMCtrlInk ink;
+        ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
+        for (int action : {12, 6}) {
+            WCHAR program[384] = {};
+            WCHAR arguments[384] = {};
+            const BOOL built = ink.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, nullptr);
+            EXPECT_EQ(c.kept, built != FALSE) << action;
+            if (c.kept) {
+                EXPECT_EQ(Program(zq::Utf8ToWide(c.name).c_str()), std::u16string(program)) << action;
+            }
+        }
+        EXPECT_EQ(c.kept, ink.LaunchMonitor(12, printer_, nullptr, FALSE) != FALSE);
+    }
+    const auto journal = zq::LaunchJournal();
+    ASSERT_EQ(1u, journal.size()) << "only the program of the driver folder started";
+    EXPECT_EQ(folder_ + u"\\ZQSTMMAIN", journal[0].program);
 }
 
 TEST_F(StatusMonitorInkTest, SubmitStampPacksTheSubmittedTime)

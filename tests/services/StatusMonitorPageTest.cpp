@@ -115,6 +115,64 @@ TEST_F(StatusMonitorPageTest, ActionsThatBuildNothing)
     EXPECT_TRUE(zq::LaunchJournal().empty());
 }
 
+TEST_F(StatusMonitorPageTest, NameWithAQuoteIsRefusedOnlyWhereItIsQuoted)
+{
+    const struct {
+        const char* what;
+        std::string record;
+        std::vector<int> refused;
+        std::vector<int> built;
+    } cases[] = {
+        {"identifier", "PG\" /X\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ 9000\nunused\nC:\\ZQMon\n1\n",
+         {3, 4}, {0, 1, 2, 6, 7}},
+        {"model", "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ\" /X\nunused\nC:\\ZQMon\n1\n",
+         {0, 1, 6, 7, 8}, {2, 3, 4}},
+    };
+    const DWORD jobId = StartJob();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutInfo("kind4", c.record);
+        CSTMCtrlPage page;
+        ASSERT_TRUE(page.LoadMonitorInfo(printer_));
+        ASSERT_EQ(1, page.InfoResult());
+        for (const auto& [actions, built] : {std::pair{&c.refused, false}, std::pair{&c.built, true}}) {
+            for (int action : *actions) {
+                WCHAR program[384] = {};
+                WCHAR arguments[384] = {};
+                const BOOL result =
+                    page.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, &jobId);
+                EXPECT_EQ(built, result != FALSE) << action;
+            }
+        }
+    }
+}
+
+TEST_F(StatusMonitorPageTest, ProgramBesideTheIniFileStaysBelowItsFolder)
+{
+    const struct {
+        std::string name;
+        bool built;
+    } cases[] = {
+        {"Monitor\\PSET.EXE", true},   {"PSET.EXE", true},        {"..\\PSET.EXE", false},
+        {"Monitor\\..\\..\\PSET.EXE", false}, {"C:\\Windows\\PSET.EXE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutInfo("kind4", "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\n" + c.name + "\nZQ 9000\nunused\nC:\\ZQMon\n1\n");
+        CSTMCtrlPage page;
+        ASSERT_TRUE(page.LoadMonitorInfo(printer_));
+        for (int action : {3, 4}) {
+            WCHAR program[384] = {};
+            WCHAR arguments[384] = {};
+            const BOOL built = page.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, nullptr);
+            EXPECT_EQ(c.built, built != FALSE) << action;
+            if (c.built) {
+                EXPECT_EQ(folder_ + u"\\" + zq::Utf8ToWide(c.name), std::u16string(program)) << action;
+            }
+        }
+    }
+}
+
 TEST_F(StatusMonitorPageTest, MissingInformationLoadsButBuildsNothing)
 {
     const struct {

@@ -3,8 +3,8 @@
 // and DEVMODE items, launch flags, model inks and a language the test sets.
 #pragma once
 
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "services/DataManagerAccess.h"
 
@@ -62,6 +62,10 @@ public:
     std::vector<DWORD> inkIds;  // model ink list: id per slot
 
     DWORD GetLaunchFlags() override { return launchFlags; }
+    DWORD GetPrinterType() const override { return 0; }
+    DWORD GetPrinterCapsCommon() const override { return launchFlags; }
+    DWORD GetLineCaps1() const override { return 0; }
+    DWORD GetLineCaps2() const override { return 0; }
     BOOL GetInkEntry(DWORD slot, DWORD* id, DWORD* value, LPWSTR name, DWORD nameChars) override
     {
         if (slot >= inkIds.size() || id == nullptr || value == nullptr)

@@ -1,7 +1,7 @@
 // A driver and one printer of it installed on the test's system root.
 #pragma once
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 
 #include <gtest/gtest.h>
 

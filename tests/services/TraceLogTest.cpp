@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -77,6 +78,34 @@ TEST_F(TraceLogTest, TraceModeBits)
     ASSERT_EQ(ERROR_SUCCESS, other.CreateKey(u"SOFTWARE\\ORVIX\\OTHER", key, created));
     zq::test::WriteFileBytes(Folder() / "ZQAUDL02.AUD", std::string(other.Bytes().begin(), other.Bytes().end()));
     EXPECT_EQ(0u, GetTraceMode());
+}
+
+// Every traced call asks, so the value is kept while the data file is as it
+// was read; a changed file is read again at the next call.
+TEST_F(TraceLogTest, ChangedStoreFileTakesEffectAtTheNextCall)
+{
+    const fs::path store = Folder() / "ZQAUDL02.AUD";
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    SetTraceMode(1);
+    fs::last_write_time(store, hourAgo);
+    EXPECT_EQ(1u, GetTraceMode());
+    EXPECT_EQ(1u, GetTraceMode()) << "kept while the file stays as it was";
+
+    // The same size, and a time that is no later than before.
+    SetTraceMode(3);
+    fs::last_write_time(store, hourAgo - std::chrono::minutes(5));
+    EXPECT_EQ(3u, GetTraceMode());
+    EXPECT_FALSE(IsTraceDumpEnabled());
+
+    // Rewritten within the same tick of the file clock: the young file is
+    // not trusted and is read again.
+    SetTraceMode(1);
+    EXPECT_EQ(1u, GetTraceMode());
+    SetTraceMode(0);
+    EXPECT_EQ(0u, GetTraceMode());
+
+    fs::remove(store);
+    EXPECT_EQ(0u, GetTraceMode()) << "a removed file is no answer kept";
 }
 
 TEST_F(TraceLogTest, EntriesAreAppendedBackToBack)

@@ -7,9 +7,9 @@
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "services/UCFileManager.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,11 +2,11 @@
 
 #include "platform/FileApi.h"
 #include "platform/KnownFolders.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
 
 namespace zq::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
 #include "tests/services/TestPrinter.h"

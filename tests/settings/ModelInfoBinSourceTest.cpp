@@ -3,6 +3,7 @@
 // written into a user image.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/WideString.h"
@@ -12,6 +13,7 @@
 #include "settings/ModelInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
+#include "tests/settings/SettingsTestData.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -49,6 +51,19 @@ std::vector<std::pair<DWORD, std::vector<DWORD>>> Describe(IModelInfoHandler& so
         out.emplace_back(fid, eids);
     }
     return out;
+}
+
+// One run-time paper element as the user data writes it.
+NodeList BannerElement()
+{
+    NodeList list;
+    auto custom = std::make_unique<CCoreItemInfo>();
+    custom->SetKind(NodeKind::Element);
+    custom->SetAttributeInt(kSelfKind, NodeAttr::Eid, 10003);
+    custom->SetAttributeBool(NodeAttr::UserDef, Keyword::True);
+    custom->SetText(NodeKind::String, u"Banner");
+    list.push_back(std::move(custom));
+    return list;
 }
 
 } // namespace
@@ -111,14 +126,7 @@ TEST(ModelInfoBinSourceTest, UserImageTakesRunTimeElementsAndLayersAfterSave)
     const std::u16string userPath = zq::Utf8ToWide((dir.path() / "user.bin").string());
     {
         CModelInfoBinHandler user; // no image yet
-        NodeList list;
-        auto custom = std::make_unique<CCoreItemInfo>();
-        custom->SetKind(NodeKind::Element);
-        custom->SetAttributeInt(kSelfKind, NodeAttr::Eid, 10003);
-        custom->SetAttributeBool(NodeAttr::UserDef, Keyword::True);
-        custom->SetText(NodeKind::String, u"Banner");
-        list.push_back(std::move(custom));
-        ASSERT_EQ(user.WriteElements(16, list, 3, 0), 1);
+        ASSERT_EQ(user.WriteElements(16, BannerElement(), 3, 0), 1);
         ASSERT_EQ(user.SaveFile(userPath.c_str()), 1);
     }
     auto user = std::make_unique<CModelInfoBinHandler>();
@@ -133,4 +141,47 @@ TEST(ModelInfoBinSourceTest, UserImageTakesRunTimeElementsAndLayersAfterSave)
     ASSERT_EQ(banner->GetStringChildText(&text), 1);
     EXPECT_EQ(text, u"Banner");
     EXPECT_EQ(map[16]->Elements().size(), 5u);
+}
+
+// A refused user image must not lend its header to the image written in its
+// place, or every later load refuses the user's elements again.
+TEST(ModelInfoBinSourceTest, RefusedUserImageIsReplacedByAReadableOne)
+{
+    struct Case {
+        const char* label;
+        uint32_t magic;
+        uint16_t formatVersion;
+    };
+    const Case cases[] = {
+        {"format version 2", 0x10101010u, 2},
+        {"foreign magic", 0xDEADBEEFu, 1},
+    };
+    for (const Case& c : cases) {
+        zq::test::ScopedTempDir dir;
+        const std::filesystem::path file = dir.path() / "user.bin";
+        std::string bad(64, '\0');
+        std::memcpy(bad.data(), &c.magic, 4);
+        std::memcpy(bad.data() + 6, &c.formatVersion, 2);
+        zq::test::WriteFileBytes(file, bad);
+        const std::u16string path = zq::test::WidePath(file);
+
+        CModelInfoBinHandler user;
+        ASSERT_EQ(user.LoadFile(path.c_str(), 0), S_FALSE) << c.label;
+        ASSERT_EQ(user.WriteElements(16, BannerElement(), 3, 0), 1) << c.label;
+        ASSERT_EQ(user.SaveFile(path.c_str()), 1) << c.label;
+
+        const std::string saved = zq::test::ReadFileBytes(file);
+        ASSERT_GE(saved.size(), 64u) << c.label;
+        uint32_t magic = 0;
+        uint16_t formatVersion = 0;
+        std::memcpy(&magic, saved.data(), 4);
+        std::memcpy(&formatVersion, saved.data() + 6, 2);
+        EXPECT_EQ(magic, 0x10101010u) << c.label;
+        EXPECT_EQ(formatVersion, 1) << c.label;
+
+        CModelInfoBinHandler again;
+        ASSERT_EQ(again.LoadFile(path.c_str(), 0), S_OK) << c.label;
+        std::unique_ptr<CCoreItemInfo> banner(again.GetElement(16, 10003));
+        EXPECT_NE(banner, nullptr) << c.label;
+    }
 }

@@ -290,3 +290,48 @@ TEST_F(ModelDeltaTest, UnreadableOrMalformedDeltaLeavesTheDocument)
     EXPECT_EQ(empty.ApplyDeltaFile(WidePath(dir_.path() / "delta.xml").c_str()), 0);
 }
 
+
+// A delta file's edits look their entries up as the selections of the single
+// editors would find them, also after edits that change what they are found by.
+TEST_F(ModelDeltaTest, DeltaEditsFindEntriesAsTheSelectionsDo)
+{
+    Load(R"(<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="1"><i><l><PC v="0"/></l></i>
+<f><F f="5" t="0"><E e="1"/></F><F f="5" t="0"><E e="2"/></F><F f="7" t="0"><E e="1"/></F></f>
+<p><P F="1"><E f="5" e="1"/></P></p></c>)");
+    ASSERT_EQ(Apply(R"(T="1">
+  <FS><F f="5" st="3"/></FS>
+  <ES><F f="5"><E e="2" st="3"/></F></ES>
+  <AP><P m="9"><E f="80" e="1"/></P></AP>
+  <DP><P><E f="80" e="1"/></P></DP>
+  <FA><F f="7" i="10" v="70"/></FA>
+  <EA><E f="70" e="1" i="115" v="4"/></EA>
+</z>)"),
+              1);
+    EXPECT_EQ(Attr(u"//f/F[0]", u"S"), u"f") << "the first entry of a fid is the function's";
+    EXPECT_EQ(Attr(u"//f/F[1]", u"S"), std::nullopt);
+    EXPECT_EQ(Attr(u"//f/F[1]/E", u"S"), u"f") << "an eid only a later entry has is found there";
+    EXPECT_EQ(Count(u"//p/P"), 1u) << "a rule added by the file can be deleted by it";
+    EXPECT_EQ(Attr(u"//f/F[2]", u"f"), u"70");
+    EXPECT_EQ(Attr(u"//f/F[2]/E", u"ie"), u"4") << "an entry is found by the fid an earlier edit gave it";
+
+    // An item named like the rule section comes first in the document, and
+    // the rule added after it goes there, as "//p" then finds it first.
+    Load(R"(<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="1"><i><l/></i><f><F f="1"/></f>
+<p><P F="1"><E f="5" e="1"/></P></p></c>)");
+    ASSERT_EQ(Apply(R"(T="1"><LD><l i="32" T="3" v="x"/></LD><AP><P><E f="2" e="2"/></P></AP></z>)"), 1);
+    EXPECT_EQ(Count(u"//i/l/p/P"), 1u);
+    EXPECT_EQ(Count(u"/c/p/P"), 1u);
+}
+
+TEST_F(ModelDeltaTest, NestedEntriesAreEditedInDocumentOrder)
+{
+    // An entry inside another's subtree: the whole document decides the order
+    // (positions count from 0).
+    Load(R"(<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="1">
+<f><F f="1"><f><F f="2"><E e="3"><V>1</V></E></F></f><E e="3"><V>2</V></E></F><F f="2"><E e="3"/></F></f></c>)");
+    ASSERT_EQ(Apply(R"(T="1"><FS><F f="2" st="3"/></FS><ES><F f="2"><E e="3" st="2"/></F></ES></z>)"), 1);
+    EXPECT_EQ(Attr(u"//F[@f='1']/f/F", u"S"), u"f");
+    EXPECT_EQ(Attr(u"/c/f/F[0]/f/F/E", u"E"), u"f");
+    EXPECT_EQ(Attr(u"/c/f/F[1]", u"S"), std::nullopt);
+    EXPECT_EQ(Attr(u"/c/f/F[1]/E", u"E"), std::nullopt);
+}

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/UICore.h"
+#include "stamp/StampDataValue.h"
 #include "tests/settings/EngineFixture.h"
 
 namespace zq::test {

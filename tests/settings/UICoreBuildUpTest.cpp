@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "platform/Identity.h"
 #include "platform/SystemRoot.h"
 #include "services/FilePathManagerInk.h"

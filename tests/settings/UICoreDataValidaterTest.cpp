@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/EngineNodeUtil.h"
 #include "settings/UICoreDataValidater.h"
 #include "stamp/StampDataValue.h"

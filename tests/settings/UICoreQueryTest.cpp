@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/EngineNodeUtil.h"
 #include "settings/UICore.h"
 #include "tests/settings/EngineFixture.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/UICore.h"
 #include "tests/settings/SetValuesFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "datamgr/CoreStamp.h"
+#include "formats/CoreStamp.h"
 #include "settings/UICore.h"
 #include "tests/settings/EngineFixture.h"
 
@@ -191,4 +191,25 @@ TEST_F(SnapshotsTest, RestoreBringsTheLockBackWithFunction170)
     Select(170, 0);
     ASSERT_EQ(engine->RestoreSnapshot(kDialogKey), 1);
     EXPECT_EQ(engine->IsLocked(), 1u);
+}
+
+TEST_F(SnapshotsTest, FunctionWithoutAStoredCopyHasNoCurrentElementAfterTheRestore)
+{
+    // Function 27 has no elements when the snapshot is taken, so the
+    // snapshot holds no copy of it; it gets the elements of 26 afterwards.
+    ASSERT_EQ(OpenSections(R"(
+      <f>
+        <F f="26" t="0"><E e="1" D="t"/><E e="2"/></F>
+        <F f="27" t="0"/>
+      </f>
+      <y><F f="26"/><F f="27"/></y>)"),
+              S_OK);
+    ASSERT_EQ(engine->SaveSnapshot(kDialogKey, 0), 1);
+    ASSERT_EQ(engine->ShareElements(26, 27, 0), 1);
+    Select(27, 2);
+    Select(26, 2);
+    ASSERT_EQ(engine->RestoreSnapshot(kDialogKey), 1);
+    EXPECT_EQ(CurrentEid(26), 1u);
+    EXPECT_EQ(CurrentEid(27), 0xFFFFFFFFu) << "no current element, as when the snapshot was taken";
+    EXPECT_EQ(engine->GetCurrentSnapshot()->GetSlot(27), nullptr);
 }

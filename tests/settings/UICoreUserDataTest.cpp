@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/KnownFolders.h"
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "services/UCFileManager.h"
 #include "settings/UICore.h"
 #include "tests/services/TestPrinter.h"

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/WideString.h"
+#include "settings/ConfigVocabulary.h"
 #include "settings/CoreBaseInfo.h"
 #include "settings/USTInfo.h"
 #include "settings/USTInfoBinHandler.h"
 #include "settings/USTInfoXmlHandler.h"
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/settings/FolderPaths.h"
@@ -141,12 +142,12 @@ TEST_F(StyleFixture, SectionsFromXmlAndFromImage)
         int xmlResult;
         std::vector<std::u16string> xmlNames;
         int imageResult;
-        std::vector<std::u16string> imageNames;
+        std::vector<SHORT> imageKinds;
     };
     const Case cases[] = {
-        {"document sheets", &IUSTInfoHandler::GetDocumentSheetsInfo, 1, {u"PS", u"PS", u"DG"}, 1, {u"PS", u"PS"}},
-        {"device sheets", &IUSTInfoHandler::GetDeviceSheetsInfo, 1, {u"PS"}, 1, {u"PS"}},
-        {"dialogs", &IUSTInfoHandler::GetDialogInfo, 1, {u"DG"}, 1, {u"DG"}},
+        {"document sheets", &IUSTInfoHandler::GetDocumentSheetsInfo, 1, {u"PS", u"PS", u"DG"}, 1, {530, 530}},
+        {"device sheets", &IUSTInfoHandler::GetDeviceSheetsInfo, 1, {u"PS"}, 1, {530}},
+        {"dialogs", &IUSTInfoHandler::GetDialogInfo, 1, {u"DG"}, 1, {531}},
         {"messages", &IUSTInfoHandler::GetMessageInfo, 0, {}, 0, {}},
     };
     WriteText(paths.File("style.xml"), StyleText(4));
@@ -160,8 +161,14 @@ TEST_F(StyleFixture, SectionsFromXmlAndFromImage)
         int result = -1;
         EXPECT_EQ(Names(*fromXml.StyleSource(), c.query, &result), c.xmlNames) << c.what;
         EXPECT_EQ(result, c.xmlResult) << c.what;
-        EXPECT_EQ(Names(*fromImage.StyleSource(), c.query, &result), c.imageNames) << c.what;
-        EXPECT_EQ(result, c.imageResult) << c.what;
+        NodeList fromRecords;
+        EXPECT_EQ((fromImage.StyleSource()->*c.query)(&fromRecords), c.imageResult) << c.what;
+        std::vector<SHORT> kinds;
+        for (const auto& node : fromRecords) {
+            kinds.push_back(node->Kind());
+            EXPECT_EQ(node->Name(), u"") << c.what << ": a node of the vocabulary is known by its kind alone";
+        }
+        EXPECT_EQ(kinds, c.imageKinds) << c.what;
     }
     NodeList dialogs;
     ASSERT_EQ(fromImage.GetDialogInfo(&dialogs), 1);
@@ -221,4 +228,31 @@ TEST_F(StyleFixture, ImageCompiledAgainAnswersFromTheNewImage)
     NodeList none;
     EXPECT_EQ(image.GetDialogInfo(&none), 0);
     EXPECT_TRUE(none.empty());
+}
+
+// The image hands out the section its index chose (the later of two of one
+// kind), and an element outside the vocabulary keeps its name as kind 9.
+TEST_F(StyleFixture, ImageNodesComeFromTheIndexedSectionRecords)
+{
+    WriteText(paths.File("two.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+              "<s xmlns=\"http://schemas.orvix.example/vestra/business/v150\" z=\"3\" ctmver=\"4\" pc=\"1\">"
+              "<DI><DG i=\"20\" r=\"200\"/></DI>"
+              "<DI><DG i=\"30\" r=\"300\"><Frame r=\"301\"/></DG></DI>"
+              "</s>");
+    CUSTInfoXmlHandler xml;
+    ASSERT_EQ(xml.LoadFile(zq::Utf8ToWide(paths.File("two.xml").string()).c_str()), S_OK);
+    CUSTInfoBinHandler image;
+    ASSERT_EQ(image.BuildFromXml(&xml), S_OK);
+
+    NodeList dialogs;
+    ASSERT_EQ(image.GetDialogInfo(&dialogs), 1);
+    ASSERT_EQ(dialogs.size(), 1u);
+    LONG rscid = 0;
+    EXPECT_TRUE(dialogs.front()->GetAttribute(kSelfKind, 13, &rscid));
+    EXPECT_EQ(rscid, 300) << "the later DI section, as indexed";
+    ASSERT_EQ(dialogs.front()->Children().size(), 1u);
+    const CCoreBaseInfo* frame = dialogs.front()->Children().front().get();
+    EXPECT_EQ(frame->Kind(), kVocabularyCustomId);
+    EXPECT_EQ(frame->Name(), u"Frame");
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/Identity.h"
@@ -147,14 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{{{AF_INET, "10.1.2.3"}, {AF_INET6, "fe80::1"}}, false, true, u"fe80::1"},
                       AddressCase{{}, true, true, u""}));
 
-TEST(StampEnvironment, LocalAddressLookupRuns)
+// The lookup answers one of the numeric addresses this host's name resolves
+// to (or nothing usable), never the name itself or a stale text.
+TEST(StampEnvironment, LocalAddressIsANumericAddressOfThisHost)
 {
+    char host[1026] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    addrinfo hints{};
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0)
+        GTEST_SKIP() << "the host name does not resolve here";
+    std::set<std::string> own;
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        char text[66] = {};
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0)
+            own.insert(text);
+    }
+    freeaddrinfo(list);
+
     std::u16string address = u"unchanged";
-    const int ran = GetLocalIpAddress(address);
-    if (ran)
-        EXPECT_NE(address, u"unchanged");
-    else
-        EXPECT_TRUE(address.empty());
+    ASSERT_EQ(GetLocalIpAddress(address), 1);
+    if (!address.empty()) {
+        EXPECT_EQ(own.count(zq::WideToUtf8(address)), 1u) << zq::WideToUtf8(address);
+    }
 }
 
 } // namespace

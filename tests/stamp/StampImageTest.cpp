@@ -265,6 +265,35 @@ TEST_F(StampRender, PrintImageKeepsTheFilePaletteInMonochrome)
     EXPECT_EQ(table[0].rgbGreen, 128);
 }
 
+// The final bitmap of a print image takes the depth the caller asked for; its
+// density pass must lighten the picture in that depth, whatever the file's.
+TEST_F(StampRender, PrintImageInMonochromeAtEveryRequestedDepthAndDensity)
+{
+    zq::test::ScopedTempDir dir;
+    const auto file = dir.path() / "logo.bmp";
+    zq::test::WriteFileBytes(file, stamptest::Bmp8(40, 20, {0, 128, 0, 0}, {0, 0, 0, 0}));
+    struct Case {
+        SHORT requested;
+        LONG density;
+        int bitCount;
+    };
+    const Case cases[] = {
+        {0, 100, 8}, {0, 50, 8}, {8, 50, 8}, {24, 100, 24}, {24, 50, 24}, {1, 100, 24}, {1, 50, 24},
+    };
+    for (const Case& c : cases) {
+        SStampSet s = ImageStamp(file);
+        s.density = c.density;
+        CStampImage image(&s, sizeof(s), kPrintMode, c.requested);
+        image.SetOutputSize(400, 400);
+        HBITMAP out = nullptr;
+        ASSERT_EQ(image.RenderToBitmap(out, dc, TRUE), 1) << c.requested << " bits, density " << c.density;
+        const auto ink = InkOf(out);
+        EXPECT_EQ(ink.bitCount, c.bitCount) << c.requested << " bits, density " << c.density;
+        EXPECT_EQ(ink.width, 200) << c.requested << " bits, density " << c.density;
+        EXPECT_GT(ink.count, 0) << c.requested << " bits, density " << c.density;
+    }
+}
+
 TEST_F(StampRender, UnloadablePictureDrawsNothing)
 {
     zq::test::ScopedTempDir dir;
@@ -425,6 +454,27 @@ TEST_F(PatternRender, KeepsSixteenLinesOfSixtyThreeCharacters)
     const SStampSet longLine = TextStamp(std::u16string(100, u'x'), 2);
     CStampImage single(&longLine, sizeof(longLine), kDisplayMode, 0);
     EXPECT_EQ(single.GetItem(Text).GetText().size(), 63u);
+
+    // Sixteen narrow lines and a wide seventeenth, well inside 63
+    // characters: the page looks as if the seventeenth were not there.
+    auto pixelsOf = [&](const std::u16string& lines) {
+        SStampSet pattern = TextStamp(lines, 2);
+        pattern.category = 2;
+        pattern.scale = 0;
+        CStampImage page(&pattern, sizeof(pattern), kPrintMode, 24);
+        page.SetPageSize(6000, 800);
+        page.SetOutputSize(6000, 800);
+        zq::PixelBuffer px;
+        EXPECT_TRUE(zq::BitmapToPixels(Render(page), px));
+        return px.rgba;
+    };
+    std::u16string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += u"I\n";
+    const auto capped = pixelsOf(sixteen);
+    ASSERT_FALSE(capped.empty());
+    EXPECT_TRUE(capped == pixelsOf(sixteen + u"WWWWWWWWWWWW")) << "the seventeenth line is drawn";
+    EXPECT_FALSE(capped == pixelsOf(u"WWWWWWWWWWWW\n" + sixteen)) << "a wide line among the sixteen shows";
 }
 
 TEST_F(PatternRender, CategoryOneStyleThreeIsAPattern)
@@ -454,6 +504,31 @@ TEST_F(PatternRender, PrintTileWithPageSizedOutputIsOneTile)
     EXPECT_EQ(ink.width, 2048);
     EXPECT_EQ(ink.height, 2048);
     EXPECT_GT(ink.count, 1000);
+}
+
+// A scale above 100 asks for more than the tile holds: the search for a
+// smaller font must also set the font the text is centred and drawn with.
+TEST_F(PatternRender, PrintTileTextStaysInsideTheTileAtAnyScale)
+{
+    for (SHORT scale : {SHORT(100), SHORT(200)}) {
+        for (SHORT angle : {SHORT(0), SHORT(-450)}) {
+            SStampSet s = TextStamp(u"TILES", 3);
+            s.category = 2;
+            s.sizeLevel = 1;
+            s.scale = scale;
+            s.angle = angle;
+            CStampImage image(&s, sizeof(s), kPrintMode, 0);
+            image.SetPageSize(2048, 2048);
+            image.SetOutputSize(2048, 2048);
+            const auto ink = InkOf(Render(image));
+            ASSERT_EQ(ink.width, 2048) << "scale " << scale << ", angle " << angle;
+            EXPECT_GT(ink.count, 1000) << "scale " << scale << ", angle " << angle;
+            EXPECT_GT(ink.box.left, 0) << "scale " << scale << ", angle " << angle;
+            EXPECT_GT(ink.box.top, 0) << "scale " << scale << ", angle " << angle;
+            EXPECT_LT(ink.box.right, 2048) << "scale " << scale << ", angle " << angle;
+            EXPECT_LT(ink.box.bottom, 2048) << "scale " << scale << ", angle " << angle;
+        }
+    }
 }
 
 TEST_F(PatternRender, TileNeedsAPageSize)

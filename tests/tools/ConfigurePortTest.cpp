@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Monitor.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Monitor.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -26,11 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
-        // The spooler finds the monitor's UI library in the system folder.
-        const auto system = root.path() / "c" / "Windows" / "System32";
-        std::filesystem::create_directories(system);
-        std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / "libzqcpui.so", system / "libzqcpui.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        // The installation puts the monitor's UI library into the system folder.
         auto added = Zqspool({"add-monitor", kMonitor, "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
         ASSERT_EQ(added.exitCode, 0) << added.err;
         added = Zqspool({"add-port", "QP1", "--monitor", kMonitor, "--url", kStoredUrl, "--domain", "corp.example",
@@ -125,6 +121,15 @@ TEST_F(ConfigurePortTest, FailuresBeforeTheDialogAreOneLineErrors)
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
     }
+    ExpectUnchanged();
+}
+
+TEST_F(ConfigurePortTest, AMissingUiLibraryIsSaidInWords)
+{
+    std::filesystem::remove(root.path() / "c" / "Windows" / "System32" / "libzqcpui.so");
+    const auto r = Zqspool({"configure-port", "QP1", "--domain", "other.example"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, "zqspool: configure-port: QP1: cannot load zqcpui.dll: the library is not installed (error 126)\n");
     ExpectUnchanged();
 }
 

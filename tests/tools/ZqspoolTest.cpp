@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -71,6 +74,16 @@ TEST_F(ZqspoolTest, PrinterDataRoundTrip)
 TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
 {
     AddPrinter("Demo");
+    zq::test::ScopedTempDir dir;
+    const std::string shortDevmode = (dir.path() / "short.dev").string();
+    zq::test::WriteFileBytes(shortDevmode, std::string(219, '\0'));
+    // A public DEVMODE only: the version and size words of a DEVMODEW.
+    std::string publicOnly(220, '\0');
+    publicOnly[64] = '\x01';
+    publicOnly[65] = '\x04';
+    publicOnly[68] = '\xdc';
+    const std::string foreignDevmode = (dir.path() / "foreign.dev").string();
+    zq::test::WriteFileBytes(foreignDevmode, publicOnly);
     struct Case {
         std::vector<std::string> args;
         std::string fragment;
@@ -91,6 +104,10 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"reg", "frob", "HKLM\\SOFTWARE"}, "unknown action"},
         {{"jobs", "Missing"}, "no such printer"},
         {{"job-data", "Demo", "77"}, "not found"},
+        {{"devmode", "show", "/no/such/file"}, "cannot read"},
+        {{"devmode", "show", shortDevmode}, "fewer than the 220"},
+        {{"devmode", "show", foreignDevmode}, "not a private DEVMODE"},
+        {{"devmode", "frob", "x"}, "unknown action"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -172,6 +189,168 @@ TEST(ZqspoolRootTest, CorruptRegistryIsReportedNotReplaced)
     ExpectOneLineError(Zqspool({"list"}), "corrupt");
     ExpectOneLineError(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\X"}), "corrupt");
     EXPECT_EQ(zq::test::ReadFileBytes(db), garbage);
+}
+
+// zqspool says what went wrong in words, reads numbers the way people write
+// them, refuses a machine it cannot use, and removes a job on request.
+
+// Queues a job on the printer as the calling user; its id.
+DWORD QueueJob(const std::u16string& printer, const std::string& bytes)
+{
+    HANDLE h = nullptr;
+    std::u16string name = printer;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"queued.txt"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    DWORD written = 0;
+    EXPECT_TRUE(WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written));
+    EXPECT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+    return id;
+}
+
+class ZqspoolWordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto added = Zqspool({"add-printer", "Demo", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    ScopedSystemRoot root;
+};
+
+TEST_F(ZqspoolWordsTest, NumbersAreDecimalOrHexadecimalAfter0x)
+{
+    struct Case {
+        const char* given;
+        const char* shown;  // null: refused
+    };
+    const Case cases[] = {{"010", "10\n"}, {"08", "8\n"}, {"0", "0\n"},  {"0x10", "16\n"}, {"0XfF", "255\n"},
+                          {"4294967295", "4294967295\n"}, {"0x", nullptr}, {"0x1g", nullptr}, {"-1", nullptr},
+                          {"+1", nullptr}, {"1e3", nullptr}, {" 1", nullptr}, {"0x100000000", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const auto set = Zqspool({"set-data", "Demo", "Value", "--dword", c.given});
+        if (!c.shown) {
+            ExpectOneLineError(set, "not a 32-bit");
+            continue;
+        }
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        EXPECT_EQ(Zqspool({"get-data", "Demo", "Value"}).out, c.shown);
+    }
+    const auto help = Zqspool({"help"});
+    EXPECT_NE(help.out.find("N decimal, or hexadecimal after 0x"), std::string::npos) << help.out;
+}
+
+TEST_F(ZqspoolWordsTest, CancelJobRemovesTheJobAndItsSpoolFile)
+{
+    const DWORD first = QueueJob(u"Demo", "first job");
+    const DWORD second = QueueJob(u"Demo", "second job");
+    ASSERT_NE(first, 0u);
+    const auto spoolFile = zq::SpoolFilePath(u"Demo", first);
+    ASSERT_TRUE(std::filesystem::exists(spoolFile));
+
+    const auto cancelled = Zqspool({"cancel-job", "Demo", std::to_string(first)});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    std::vector<zq::SpoolJob> jobs;
+    ASSERT_EQ(zq::ListSpoolJobs(u"Demo", jobs), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, second);
+    EXPECT_FALSE(std::filesystem::exists(spoolFile));
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"cancel-job", "Demo", std::to_string(first)}, "the printer has no such job"},
+        {{"cancel-job", "Nobody", "1"}, "no such printer"},
+        {{"cancel-job", "Demo"}, "usage: cancel-job PRINTER JOBID"},
+        {{"cancel-job", "Demo", "first"}, "usage: cancel-job PRINTER JOBID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ExpectOneLineError(Zqspool(c.args), c.message);
+    }
+    // Another user's job is its owner's (or an administrator's) to cancel.
+    ScopedEnv user("ZQ_USER", "mallory");
+    ExpectOneLineError(Zqspool({"cancel-job", "Demo", std::to_string(second)}), "only the job's owner");
+    std::vector<zq::SpoolJob> left;
+    ASSERT_EQ(zq::ListSpoolJobs(u"Demo", left), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(left.size(), 1u);
+}
+
+TEST(ZqspoolInitTest, ABrokenRootIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* name;
+        void (*breakRoot)(const std::filesystem::path& root);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"state folder is a file",
+         [](const std::filesystem::path& root) { zq::test::WriteFileBytes(root / ".machine", "x"); },
+         "cannot be written"},
+        {"registry database is garbage",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / ".machine");
+             zq::test::WriteFileBytes(root / ".machine" / "registry.db", std::string(4096, 'x'));
+         },
+         "the registry database is corrupt"},
+        {"registry database is a folder",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / ".machine" / "registry.db");
+         },
+         "cannot be used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zq::test::ScopedTempDir dir;
+        const auto root = dir.path() / "machine";
+        std::filesystem::create_directories(root);
+        c.breakRoot(root);
+        ScopedEnv env("ZQ_SYSTEM_ROOT", root.string());
+        const auto init = Zqspool({"init"});
+        ExpectOneLineError(init, c.message);
+        EXPECT_EQ(init.out, "");
+    }
+}
+
+// A read-only file is no matter of rights on the machine: the messages say
+// which file it is, not that an administrator is needed.
+TEST(ZqspoolInitTest, AReadOnlyRootOrDatabaseIsNamed)
+{
+    // The superuser writes read-only files, so as root the case runs as an
+    // unprivileged user (nobody) on a folder that user owns.
+    namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    auto run = [&](const std::vector<std::string>& args) {
+        if (!asRoot)
+            return Zqspool(args);
+        std::vector<std::string> wrapped{"--reuid=65534", "--regid=65534", "--clear-groups", "--", ZQSPOOL_PATH};
+        wrapped.insert(wrapped.end(), args.begin(), args.end());
+        return zq::test::RunProgram("/usr/bin/setpriv", wrapped);
+    };
+    zq::test::ScopedTempDir dir;
+    if (asRoot) {
+        ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    }
+    const auto root = dir.path() / "machine";
+    ScopedEnv env("ZQ_SYSTEM_ROOT", root.string());
+    ScopedEnv user("ZQ_USER", "alice");
+    const auto init = run({"init"});
+    if (asRoot && (init.exitCode == 126 || init.exitCode == 127 || !fs::exists("/usr/bin/setpriv")))
+        GTEST_SKIP() << "zqspool cannot be run as an unprivileged user here: " << init.err;
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    const auto database = root / ".machine" / "registry.db";
+    fs::permissions(database, fs::perms::owner_read);
+    ExpectOneLineError(run({"init"}), "the registry database " + database.string() + " is read-only");
+    ExpectOneLineError(run({"reg", "add", "HKCU\\Software\\X", "V", "--dword", "1"}), "registry database");
+    fs::permissions(database, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(root / ".machine", fs::perms::owner_read | fs::perms::owner_exec);
+    ExpectOneLineError(run({"init"}), "cannot be written");
+    fs::permissions(root / ".machine", fs::perms::owner_all);
 }
 
 } // namespace

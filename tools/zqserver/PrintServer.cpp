@@ -1,284 +1,386 @@
 #include "tools/zqserver/PrintServer.h"
 
-#include <cpprest/http_listener.h>
-#include <cpprest/json.h>
+#include <sys/resource.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
+#include <utility> // before Boost.Asio, whose headers use std::exchange
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
 #include <thread>
+#include <type_traits>
+
+#include "tools/zqserver/HttpExchange.h"
+#include "tools/zqserver/PrintService.h"
 
 namespace zq::server {
 namespace {
 
-using web::http::http_request;
-using web::http::status_code;
-using web::http::status_codes;
-using web::json::value;
-namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using TlsStream = asio::ssl::stream<tcp::socket>;
+using Clock = std::chrono::steady_clock;
 
-constexpr char kUploadPath[] = "/QuillonWeb/upload";
-constexpr char kVersionMarker[] = "/v1/";
+constexpr std::size_t kReadChunk = 16 * 1024;
+// After a refusal whose body was not read, what the client still sends is
+// read and dropped for a while, so that it gets to read the answer.
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr auto kWriteTimeout = std::chrono::seconds(60);
+constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
+// Files the server opens besides its connections (store files, the log).
+constexpr rlim_t kReservedFiles = 32;
+constexpr std::size_t kMaxConnections = 4096;
 
-struct Session {
-    std::string user;
-};
-
-struct ServerJob {
-    std::string token;
-    fs::path folder;
-    int pages = 0;
-    std::uint64_t bytes = 0;
-    int updates = 0;
-    bool ended = false;
-};
-
-value ErrorBody(const std::string& code, const std::string& message)
+std::size_t ConnectionLimit()
 {
-    value error;
-    error["Code"] = value::string(code);
-    error["Message"] = value::string(message);
-    error["Detail"] = value::string("");
-    value body;
-    body["Error"] = error;
-    return body;
-}
-
-value ResultBody(value result)
-{
-    value body;
-    body["Result"] = std::move(result);
-    return body;
-}
-
-std::string QueryValue(const std::map<std::string, std::string>& query, const std::string& key)
-{
-    const auto found = query.find(key);
-    return found == query.end() ? std::string() : found->second;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxConnections;
+    const rlim_t usable = limit.rlim_cur > 2 * kReservedFiles ? limit.rlim_cur - kReservedFiles : limit.rlim_cur / 2;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(usable), 1, kMaxConnections);
 }
 
 } // namespace
 
-class PrintServer::Impl {
+// What the server knows of a connection.
+class Connection {
 public:
-    explicit Impl(ServerOptions options) : options_(std::move(options)) {}
+    virtual ~Connection() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    // Waiting for a request head, and since when (the connections that may be
+    // closed to make room).
+    virtual bool WaitingForHead(Clock::time_point& since) const = 0;
+};
+
+// What a connection knows of the server.
+class ConnectionHost {
+public:
+    virtual ~ConnectionHost() = default;
+    virtual const ServerOptions& options() const = 0;
+    virtual PrintService& service() = 0;
+    // The connection has ended.
+    virtual void Forget(const std::shared_ptr<Connection>& connection) = 0;
+};
+
+class PrintServer::Impl : public ConnectionHost {
+public:
+    explicit Impl(ServerOptions options) : options_(std::move(options)), service_(options_) {}
+
+    ~Impl() { Close(); }
 
     void Open()
     {
-        fs::create_directories(options_.store);
-        web::http::experimental::listener::http_listener_config config;
-        if (Secure()) {
-            config.set_ssl_context_callback([this](boost::asio::ssl::context& context) {
-                context.set_options(boost::asio::ssl::context::default_workarounds |
-                                    boost::asio::ssl::context::no_sslv2 | boost::asio::ssl::context::no_sslv3);
-                context.use_certificate_chain_file(options_.tlsCert);
-                context.use_private_key_file(options_.tlsKey, boost::asio::ssl::context::pem);
-            });
+        const tcp::endpoint endpoint(asio::ip::make_address(options_.host), static_cast<unsigned short>(options_.port));
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(tcp::acceptor::reuse_address(true));
+        acceptor_.bind(endpoint);
+        acceptor_.listen();
+        if (!options_.tlsCert.empty()) {
+            tls_.emplace(asio::ssl::context::tls_server);
+            tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                              asio::ssl::context::no_sslv3);
+            tls_->use_certificate_chain_file(options_.tlsCert);
+            tls_->use_private_key_file(options_.tlsKey, asio::ssl::context::pem);
         }
-        listener_ = std::make_unique<web::http::experimental::listener::http_listener>(web::uri(BaseUri()), config);
-        listener_->support([this](http_request request) { Handle(std::move(request)); });
-        listener_->open().wait();
+        maxConnections_ = ConnectionLimit();
+        Accept();
+        thread_ = std::thread([this] { io_.run(); });
     }
 
     void Close()
     {
-        if (listener_)
-            listener_->close().wait();
+        if (!thread_.joinable())
+            return;
+        io_.stop();
+        thread_.join();
+        closing_ = true;
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+        for (const auto& connection : std::vector<std::shared_ptr<Connection>>(connections_.begin(),
+                                                                               connections_.end()))
+            connection->Stop();
     }
 
-    std::string BaseUri() const
+    std::string BaseUri() const { return BaseUriOf(options_); }
+
+    const ServerOptions& options() const override { return options_; }
+    PrintService& service() override { return service_; }
+
+    void Forget(const std::shared_ptr<Connection>& connection) override
     {
-        return std::string(Secure() ? "https" : "http") + "://" + options_.host + ":" + std::to_string(options_.port);
+        connections_.erase(connection);
+        if (acceptPaused_ && !closing_) {
+            acceptPaused_ = false;
+            Accept();
+        }
     }
 
 private:
-    bool Secure() const { return !options_.tlsCert.empty(); }
-
-    void Handle(http_request request)
+    // Accepts the next connection. At the limit, a new one takes the place of
+    // the one that has waited longest for its head; with none waiting,
+    // accepting pauses until a connection ends.
+    void Accept()
     {
-        const std::string path = request.relative_uri().path();
-        const auto query = web::uri::split_query(request.relative_uri().query());
-        std::string name = "PostData";
-        if (path != kUploadPath) {
-            const auto marker = path.rfind(kVersionMarker);
-            name = marker == std::string::npos ? path : path.substr(marker + std::strlen(kVersionMarker));
-        }
-        std::vector<unsigned char> body = request.extract_vector().get();
-        LogRequest(request, name, body);
-        if (auto delay = TakeFault(options_.delays, name))
-            std::this_thread::sleep_for(std::chrono::duration<double>(delay->delaySeconds));
-        if (auto failure = TakeFault(options_.failures, name)) {
-            request.reply(failure->status, ErrorBody("E" + std::to_string(failure->status), "injected fault"));
+        if (connections_.size() >= maxConnections_ && !LongestWaiting()) {
+            acceptPaused_ = true;
             return;
         }
-        std::lock_guard lock(mutex_);
-        const auto [status, answer] = Dispatch(request, name, query, body);
-        request.reply(status, answer);
+        acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted || closing_)
+                return;
+            if (error) {
+                // Out of files (or another passing failure): make room and try
+                // again shortly instead of spinning on the same error.
+                if (auto oldest = LongestWaiting())
+                    oldest->Stop();
+                retry_.expires_after(kAcceptRetry);
+                retry_.async_wait([this](const boost::system::error_code& e) {
+                    if (!e)
+                        Accept();
+                });
+                return;
+            }
+            if (connections_.size() >= maxConnections_) {
+                if (auto oldest = LongestWaiting())
+                    oldest->Stop();
+            }
+            Serve(std::move(socket));
+            Accept();
+        });
     }
 
-    std::optional<Fault> TakeFault(std::map<std::string, Fault>& faults, const std::string& name)
-    {
-        std::lock_guard lock(mutex_);
-        const auto found = faults.find(name);
-        if (found == faults.end() || found->second.times == 0)
-            return std::nullopt;
-        if (found->second.times > 0)
-            --found->second.times;
-        return found->second;
-    }
+    void Serve(tcp::socket socket);
 
-    void LogRequest(const http_request& request, const std::string& name, const std::vector<unsigned char>& body)
+    std::shared_ptr<Connection> LongestWaiting() const
     {
-        value line;
-        line["request"] = value::string(name);
-        line["method"] = value::string(request.method());
-        line["path"] = value::string(request.relative_uri().path());
-        line["query"] = value::string(request.relative_uri().query());
-        line["contentType"] = value::string(request.headers().content_type());
-        if (name == "PostData")
-            line["bytes"] = value::number(static_cast<std::uint64_t>(body.size()));
-        else
-            line["body"] = value::string(std::string(body.begin(), body.end()));
-        std::lock_guard lock(mutex_);
-        std::ofstream out(fs::path(options_.store) / "requests.log", std::ios::app);
-        out << line.serialize() << "\n";
-    }
-
-    using Answer = std::pair<status_code, value>;
-
-    Answer Dispatch(const http_request& request, const std::string& name,
-                    const std::map<std::string, std::string>& query, const std::vector<unsigned char>& body)
-    {
-        if (name == "Login")
-            return Login(body);
-        const std::string token = QueryValue(query, "token");
-        if (name == "Logout")
-            return Logout(body);
-        if (sessions_.find(token) == sessions_.end())
-            return {status_codes::Unauthorized, ErrorBody("E401", "not logged in")};
-        if (name == "StartPrint")
-            return StartPrint(token, body);
-        ServerJob* job = FindJob(token, QueryValue(query, "jobid"));
-        if (!job)
-            return {status_codes::NotFound, ErrorBody("E404", "unknown job")};
-        if (name == "GetPrintDataCapability" && request.method() == web::http::methods::GET)
-            return Capability();
-        if (name == "PostData")
-            return Upload(request, *job, body);
-        if (name == "UpdatePrint")
-            return Update(*job, body);
-        if (name == "EndPrint") {
-            job->ended = true;
-            std::ofstream(job->folder / "ended") << job->pages << "\n";
-            return {status_codes::OK, ResultBody(value::boolean(true))};
+        std::shared_ptr<Connection> oldest;
+        Clock::time_point oldestSince = Clock::time_point::max();
+        for (const auto& connection : connections_) {
+            Clock::time_point since;
+            if (connection->WaitingForHead(since) && since < oldestSince) {
+                oldest = connection;
+                oldestSince = since;
+            }
         }
-        if (name == "SendErrorLog") {
-            std::ofstream(job->folder / "errors.log", std::ios::app) << std::string(body.begin(), body.end()) << "\n";
-            return {status_codes::OK, ResultBody(value::boolean(true))};
-        }
-        return {status_codes::NotFound, ErrorBody("E404", "unknown request")};
-    }
-
-    static std::optional<value> ParamOf(const std::vector<unsigned char>& body)
-    {
-        std::error_code ec;
-        value parsed = value::parse(std::string(body.begin(), body.end()), ec);
-        if (ec || !parsed.is_object() || !parsed.has_object_field("Param") || !parsed.at("Param").is_object())
-            return std::nullopt;
-        return parsed.at("Param");
-    }
-
-    Answer Login(const std::vector<unsigned char>& body)
-    {
-        const auto param = ParamOf(body);
-        if (!param || !param->has_string_field("UserId") || param->at("UserId").as_string().empty())
-            return {status_codes::BadRequest, ErrorBody("E400", "no user")};
-        const std::string token = "tok" + std::to_string(++counter_);
-        sessions_[token] = Session{param->at("UserId").as_string()};
-        return {status_codes::OK, ResultBody(value::string(token))};
-    }
-
-    Answer Logout(const std::vector<unsigned char>& body)
-    {
-        const auto param = ParamOf(body);
-        if (!param || !param->has_string_field("AccessToken") ||
-            sessions_.erase(param->at("AccessToken").as_string()) == 0)
-            return {status_codes::Unauthorized, ErrorBody("E401", "not logged in")};
-        return {status_codes::OK, ResultBody(value::boolean(true))};
-    }
-
-    Answer StartPrint(const std::string& token, const std::vector<unsigned char>& body)
-    {
-        const auto param = ParamOf(body);
-        if (!param || !param->has_object_field("PrintSettings"))
-            return {status_codes::BadRequest, ErrorBody("E400", "no settings")};
-        const std::string jobId = "job" + std::to_string(++counter_);
-        ServerJob job;
-        job.token = token;
-        job.folder = fs::path(options_.store) / jobId;
-        fs::create_directories(job.folder);
-        std::ofstream(job.folder / "settings.json") << param->serialize();
-        jobs_[jobId] = job;
-        value result;
-        result["JobId"] = value::string(jobId);
-        result["UploadUri"] = value::string(BaseUri() + kUploadPath);
-        return {status_codes::OK, ResultBody(result)};
-    }
-
-    ServerJob* FindJob(const std::string& token, const std::string& jobId)
-    {
-        const auto found = jobs_.find(jobId);
-        if (found == jobs_.end() || found->second.token != token || found->second.ended)
-            return nullptr;
-        return &found->second;
-    }
-
-    Answer Capability() const
-    {
-        value limits;
-        limits["Pages"] = value::number(options_.pages);
-        limits["PageSize"] = value::number(options_.pageSizeMiB);
-        limits["TotalSize"] = value::number(options_.totalSizeMiB);
-        value result;
-        result["Capability"] = limits;
-        return {status_codes::OK, ResultBody(result)};
-    }
-
-    Answer Upload(const http_request& request, ServerJob& job, const std::vector<unsigned char>& body)
-    {
-        if (request.headers().content_type() != "image/png")
-            return {status_codes::UnsupportedMediaType, ErrorBody("E415", "PNG only")};
-        const std::uint64_t total = job.bytes + body.size();
-        if (job.pages + 1 > options_.pages || (body.size() >> 20) > static_cast<std::uint64_t>(options_.pageSizeMiB) ||
-            (total >> 20) > static_cast<std::uint64_t>(options_.totalSizeMiB))
-            return {status_codes::RequestEntityTooLarge, ErrorBody("E413", "over the upload limits")};
-        ++job.pages;
-        job.bytes = total;
-        char name[32];
-        std::snprintf(name, sizeof(name), "page-%03d.png", job.pages);
-        std::ofstream(job.folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-        return {status_codes::OK, value()};
-    }
-
-    Answer Update(ServerJob& job, const std::vector<unsigned char>& body)
-    {
-        const auto param = ParamOf(body);
-        if (!param || !param->has_object_field("PrintSettings"))
-            return {status_codes::BadRequest, ErrorBody("E400", "no settings")};
-        std::ofstream(job.folder / ("update-" + std::to_string(++job.updates) + ".json")) << param->serialize();
-        return {status_codes::OK, ResultBody(value::boolean(true))};
+        return oldest;
     }
 
     ServerOptions options_;
-    std::unique_ptr<web::http::experimental::listener::http_listener> listener_;
-    std::mutex mutex_;
-    std::map<std::string, Session> sessions_;
-    std::map<std::string, ServerJob> jobs_;
-    int counter_ = 0;
+    PrintService service_;
+    std::optional<asio::ssl::context> tls_;
+    asio::io_context io_;
+    // Keeps the loop running while it has nothing to wait for (accepting paused).
+    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
+    tcp::acceptor acceptor_{io_};
+    asio::steady_timer retry_{io_};
+    std::set<std::shared_ptr<Connection>> connections_;
+    std::size_t maxConnections_ = kMaxConnections;
+    bool acceptPaused_ = false;
+    bool closing_ = false;
+    std::thread thread_;
 };
+
+namespace {
+
+// One connection: reads when bytes arrive, feeds them to its exchange, writes
+// the answers and keeps the time limits.
+template <typename Stream>
+class StreamConnection : public Connection, public std::enable_shared_from_this<StreamConnection<Stream>> {
+public:
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
+    StreamConnection(ConnectionHost& server, Stream stream)
+        : server_(server), stream_(std::move(stream)), deadline_(stream_.get_executor()),
+          delay_(stream_.get_executor()), exchange_(server.service())
+    {
+    }
+
+    void Start() override
+    {
+        WaitForHead();
+        if constexpr (kTls) {
+            stream_.async_handshake(asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](const boost::system::error_code& error) {
+                                        if (error)
+                                            self->Stop();
+                                        else
+                                            self->Read();
+                                    });
+        } else {
+            Read();
+        }
+    }
+
+    void Stop() override
+    {
+        if (stopped_)
+            return;
+        stopped_ = true;
+        deadline_.cancel();
+        delay_.cancel();
+        boost::system::error_code ignored;
+        stream_.lowest_layer().close(ignored);
+        server_.Forget(this->shared_from_this());
+    }
+
+    bool WaitingForHead(Clock::time_point& since) const override
+    {
+        since = headSince_;
+        return !stopped_ && !lingering_ && exchange_.phase() == HttpExchange::Phase::Head;
+    }
+
+private:
+    void Read()
+    {
+        stream_.async_read_some(asio::buffer(buffer_),
+                                [self = this->shared_from_this()](const boost::system::error_code& error,
+                                                                  std::size_t size) { self->OnRead(error, size); });
+    }
+
+    void OnRead(const boost::system::error_code& error, std::size_t size)
+    {
+        if (stopped_)
+            return;
+        if (error) {
+            Stop();
+            return;
+        }
+        auto output = exchange_.Take(std::string_view(buffer_.data(), size));
+        KeepTimeLimit();
+        if (output)
+            Send(std::move(*output));
+        else
+            Read();
+    }
+
+    // Arms the time limit of the phase the exchange has just entered.
+    void KeepTimeLimit()
+    {
+        const auto phase = exchange_.phase();
+        if (phase == limitFor_)
+            return;
+        if (phase == HttpExchange::Phase::Head)
+            WaitForHead();
+        else if (phase == HttpExchange::Phase::Body)
+            Arm(server_.options().bodyTimeout, phase);
+    }
+
+    void WaitForHead()
+    {
+        headSince_ = Clock::now();
+        Arm(server_.options().headTimeout, HttpExchange::Phase::Head);
+    }
+
+    void Arm(Clock::duration limit, HttpExchange::Phase phase)
+    {
+        limitFor_ = phase;
+        deadline_.expires_after(limit);
+        deadline_.async_wait([self = this->shared_from_this()](const boost::system::error_code& error) {
+            if (!error)
+                self->Stop();
+        });
+    }
+
+    void Send(HttpExchange::Output output)
+    {
+        // The answer's own time: its delay, then the time to write it.
+        Arm(output.delay + kWriteTimeout, HttpExchange::Phase::Answering);
+        if (output.delay.count() <= 0) {
+            Write(std::move(output));
+            return;
+        }
+        delay_.expires_after(output.delay);
+        delay_.async_wait([self = this->shared_from_this(),
+                           output = std::move(output)](const boost::system::error_code& error) mutable {
+            if (!error && !self->stopped_)
+                self->Write(std::move(output));
+        });
+    }
+
+    void Write(HttpExchange::Output output)
+    {
+        out_ = output.bytes();
+        asio::async_write(stream_, asio::buffer(out_),
+                          [self = this->shared_from_this(), close = output.close](
+                              const boost::system::error_code& error, std::size_t) { self->OnWritten(error, close); });
+    }
+
+    void OnWritten(const boost::system::error_code& error, bool close)
+    {
+        if (stopped_)
+            return;
+        if (error) {
+            Stop();
+            return;
+        }
+        if (close) {
+            Linger();
+            return;
+        }
+        auto next = exchange_.Resume();
+        KeepTimeLimit();
+        if (next)
+            Send(std::move(*next));
+        else
+            Read();
+    }
+
+    // The answer is out and the connection ends: what the client still sends
+    // is dropped until it closes or the linger time is over.
+    void Linger()
+    {
+        lingering_ = true;
+        if constexpr (!kTls) {
+            boost::system::error_code ignored;
+            stream_.shutdown(tcp::socket::shutdown_send, ignored);
+        }
+        Arm(kLinger, HttpExchange::Phase::Finished);
+        Drain();
+    }
+
+    void Drain()
+    {
+        stream_.async_read_some(asio::buffer(buffer_),
+                                [self = this->shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                                    if (self->stopped_)
+                                        return;
+                                    if (error)
+                                        self->Stop();
+                                    else
+                                        self->Drain();
+                                });
+    }
+
+    ConnectionHost& server_;
+    Stream stream_;
+    asio::steady_timer deadline_;
+    asio::steady_timer delay_;
+    HttpExchange exchange_;
+    std::array<char, kReadChunk> buffer_{};
+    std::string out_;
+    HttpExchange::Phase limitFor_ = HttpExchange::Phase::Head;
+    Clock::time_point headSince_ = Clock::now();
+    bool lingering_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace
+
+void PrintServer::Impl::Serve(tcp::socket socket)
+{
+    std::shared_ptr<Connection> connection;
+    if (tls_)
+        connection = std::make_shared<StreamConnection<TlsStream>>(*this, TlsStream(std::move(socket), *tls_));
+    else
+        connection = std::make_shared<StreamConnection<tcp::socket>>(*this, std::move(socket));
+    connections_.insert(connection);
+    connection->Start();
+}
 
 PrintServer::PrintServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 PrintServer::~PrintServer() = default;

@@ -1,6 +1,13 @@
-// The print-management server: logins, server jobs with their settings and
-// pages stored in a folder, upload limits and injected faults. Every request
-// is appended to <store>/requests.log as one JSON line.
+// The reference print-management server on a loopback address, HTTP or HTTPS.
+//
+// One thread serves every connection: sockets are read only when bytes have
+// arrived, so a client that sends a head and then nothing holds no worker.
+// Every request has a time limit for its head (from the connection's start or
+// the end of the previous answer) and for its body; a connection that misses
+// one is closed. At most as many connections as the open-file limit allows
+// are kept: beyond that the one that has waited longest for a head is closed,
+// and failed accepts are retried after a pause instead of at once. The
+// protocol itself is PrintService's.
 #pragma once
 
 #include <memory>
@@ -17,7 +24,9 @@ public:
     PrintServer(const PrintServer&) = delete;
     PrintServer& operator=(const PrintServer&) = delete;
 
+    // Binds the address and starts serving; throws when that is not possible.
     void Open();
+    // Stops serving and closes every connection; pending answers are dropped.
     void Close();
     std::string BaseUri() const;
 

@@ -72,6 +72,12 @@ std::optional<std::string> ParseFault(const std::string& text, bool isDelay, std
 
 } // namespace
 
+std::string BaseUriOf(const ServerOptions& options)
+{
+    return std::string(options.tlsCert.empty() ? "http" : "https") + "://" + options.host + ":" +
+           std::to_string(options.port);
+}
+
 std::optional<std::string> ParseServerOptions(const std::vector<std::string>& args, ServerOptions* options)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {

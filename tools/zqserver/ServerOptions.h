@@ -1,6 +1,7 @@
 // Command line of the reference print-management server.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,7 +27,15 @@ struct ServerOptions {
     std::string tlsKey;
     std::map<std::string, Fault> failures;
     std::map<std::string, Fault> delays;
+    // Time limits of a request: its head from the connection's start (or the
+    // end of the previous answer), its body from the end of its head. Set by
+    // the program, not from the command line.
+    std::chrono::milliseconds headTimeout{10000};
+    std::chrono::milliseconds bodyTimeout{60000};
 };
+
+// "http://HOST:PORT" or "https://HOST:PORT".
+std::string BaseUriOf(const ServerOptions& options);
 
 // Parses the arguments; answers an error text for bad ones.
 std::optional<std::string> ParseServerOptions(const std::vector<std::string>& args, ServerOptions* options);

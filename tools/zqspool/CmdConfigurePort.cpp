@@ -8,21 +8,21 @@
 
 #include "platform/LastError.h"
 #include "platform/Module.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "portui/MonitorUi.h"
 #include "portui/PortUiStrings.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/MonitorUi.h"
 
 namespace {
 
 using namespace zq::spool;
 
 using namespace zq::portui;
-constexpr DWORD kLibraryNameUnits = 260;
 
 struct UrlParts {
     int schemeIndex;
@@ -85,29 +85,6 @@ std::string FillAndConfirm(HWND dialog, const FieldValues& values)
     }
     zq::ui::ClickButton(GetDlgItem(dialog, kIdOk));
     return {};
-}
-
-// The monitor's answer to "MonitorUI": the name of its UI library.
-std::optional<std::u16string> MonitorUiLibrary(const std::u16string& monitor, DWORD& error)
-{
-    std::u16string name = u",XcvMonitor " + monitor;
-    HANDLE xcv = nullptr;
-    if (!OpenPrinterW(name.data(), &xcv, nullptr)) {
-        error = GetLastError();
-        return std::nullopt;
-    }
-    std::vector<char16_t> output(kLibraryNameUnits + 1, 0);
-    DWORD input = 0;
-    DWORD needed = 0;
-    DWORD status = 0;
-    const BOOL ok = XcvDataW(xcv, u"MonitorUI", reinterpret_cast<PBYTE>(&input), 0,
-                             reinterpret_cast<PBYTE>(output.data()), kLibraryNameUnits * sizeof(char16_t), &needed,
-                             &status);
-    error = ok ? status : GetLastError();
-    ClosePrinter(xcv);
-    if (error != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::u16string(output.data());
 }
 
 std::string OneLine(std::u16string text)

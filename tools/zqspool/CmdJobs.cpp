@@ -1,7 +1,9 @@
-// zqspool job commands: jobs, job-data.
+// zqspool job commands: jobs, job-data, cancel-job.
 #include <cstdio>
 
-#include "platform/Printers.h"
+#include "platform/LastError.h"
+#include "platform/spooler/Printers.h"
+#include "platform/WinError.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
@@ -34,9 +36,35 @@ int RunJobData(const Args& args)
     return std::fflush(stdout) == 0 ? 0 : Fail("job-data", "cannot write to standard output");
 }
 
+// Cancels a job as the spooler's SetJob does: it leaves the queue with its
+// spool file. Its owner or an administrator may do so.
+int RunCancelJob(const Args& args)
+{
+    DWORD id = 0;
+    if (args.size() != 2 || !ParseDword(args[1], id) || id == 0)
+        return Fail("cancel-job", "usage: cancel-job PRINTER JOBID");
+    const std::string what = "cancel-job: " + args[0] + " job " + args[1];
+    std::u16string name = Wide(args[0]);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &printer, &defaults))
+        return FailCode(what, GetLastError());
+    const BOOL cancelled = SetJobW(printer, id, 0, nullptr, JOB_CONTROL_CANCEL);
+    const DWORD error = GetLastError();
+    ClosePrinter(printer);
+    if (cancelled)
+        return 0;
+    if (error == ERROR_INVALID_PARAMETER)
+        return Fail(what, "the printer has no such job");
+    if (error == ERROR_ACCESS_DENIED)
+        return Fail(what, "only the job's owner or an administrator may cancel it");
+    return FailCode(what, error);
+}
+
 const GroupRegistrar kJobs("jobs", {
     {"jobs", "jobs PRINTER", "lists the spool jobs of a printer", RunJobs},
     {"job-data", "job-data PRINTER JOBID", "writes a job's bytes to standard output", RunJobData},
+    {"cancel-job", "cancel-job PRINTER JOBID", "cancels a job: it leaves the queue with its spool file", RunCancelJob},
 });
 
 } // namespace

@@ -1,4 +1,7 @@
-// zqspool monitor commands: add-monitor, add-port, delete-port, send-raw.
+// zqspool monitor commands: add-monitor, add-port, delete-port, send-raw. add-monitor is
+// the monitor's installation: it registers the library, creates the data
+// folder, switches the error log on and puts the port UI library where the
+// spooler loads it.
 // Ports are added and configured through the monitor's Xcv commands, as the
 // port configuration dialog would; the values the installation owns
 // (AllowChangeURL, LoginMode, LoginID) are written beside them.
@@ -6,14 +9,24 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
+#include "platform/Module.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "formats/JobRecords.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/Despool.h"
+#include "tools/zqspool/InputFile.h"
+#include "tools/zqspool/JobInterruption.h"
+#include "tools/zqspool/MonitorLog.h"
+#include "tools/zqspool/MonitorUi.h"
 
 namespace {
 
@@ -104,21 +117,191 @@ DWORD WritePortValue(const std::u16string& monitor, const std::u16string& port, 
     return static_cast<DWORD>(status);
 }
 
+// A monitor registered by add-monitor: taken back, with what the command set
+// up for it, unless the installation completes.
+class PendingMonitor {
+public:
+    explicit PendingMonitor(const std::u16string& name) : key_(MonitorKeyPath(name))
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return;
+        existed_ = true;
+        previousDriver_ = ReadString(key, u"Driver");
+        RegCloseKey(key);
+    }
+    ~PendingMonitor()
+    {
+        if (!committed_)
+            RollBack();
+    }
+    PendingMonitor(const PendingMonitor&) = delete;
+    PendingMonitor& operator=(const PendingMonitor&) = delete;
+
+    // Writes the log switch (1: errors) unless the monitor has one.
+    DWORD EnsureLogValue()
+    {
+        HKEY key = nullptr;
+        LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+        if (status != ERROR_SUCCESS)
+            return static_cast<DWORD>(status);
+        if (RegQueryValueExW(key, kLogValue, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            const DWORD errorsOnly = 1;
+            status = RegSetValueExW(key, kLogValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&errorsOnly),
+                                    sizeof(errorsOnly));
+            addedLog_ = status == ERROR_SUCCESS;
+        }
+        RegCloseKey(key);
+        return static_cast<DWORD>(status);
+    }
+    // Creates the monitor's data folder (log and page cache) unless it is there.
+    bool EnsureDataFolder(std::string& error)
+    {
+        const auto folder = zq::MapWindowsPath(std::u16string_view(kMonitorDataFolder));
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec))
+            return true;
+        createdFolder_ = folder;
+        if (std::filesystem::create_directories(folder, ec) || std::filesystem::is_directory(folder))
+            return true;
+        error = "cannot create the monitor's data folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    void Commit() { committed_ = true; }
+
+private:
+    static std::u16string MonitorKeyPath(const std::u16string& name)
+    {
+        return std::u16string(zq::kMonitorsKey) + u"\\" + name;
+    }
+    static std::optional<std::u16string> ReadString(HKEY key, const char16_t* name)
+    {
+        DWORD bytes = 0;
+        DWORD type = 0;
+        if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
+            return std::nullopt;
+        std::vector<char16_t> buffer(bytes / sizeof(char16_t) + 1, 0);
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) !=
+            ERROR_SUCCESS)
+            return std::nullopt;
+        return std::u16string(buffer.data());
+    }
+    void RollBack()
+    {
+        if (!existed_) {
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, key_.c_str());
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, key_.c_str());
+        } else {
+            HKEY key = nullptr;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+                if (previousDriver_)
+                    RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(previousDriver_->c_str()),
+                                   static_cast<DWORD>((previousDriver_->size() + 1) * sizeof(char16_t)));
+                if (addedLog_)
+                    RegDeleteValueW(key, kLogValue);
+                RegCloseKey(key);
+            }
+        }
+        std::error_code ec;
+        if (!createdFolder_.empty() && std::filesystem::is_empty(createdFolder_, ec))
+            std::filesystem::remove(createdFolder_, ec);
+    }
+
+    static constexpr char16_t kLogValue[] = u"Log";
+    std::u16string key_;
+    bool existed_ = false;
+    std::optional<std::u16string> previousDriver_;
+    bool addedLog_ = false;
+    std::filesystem::path createdFolder_;
+    bool committed_ = false;
+};
+
+// Whether the file is a library with the entry a print monitor exports.
+bool IsMonitorLibrary(const std::filesystem::path& library, std::string& error)
+{
+    HMODULE module = LoadLibraryExW(Wide(library.string()).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!module) {
+        error = "cannot load " + library.string() + ": " + ErrorText(GetLastError());
+        return false;
+    }
+    InitializePrintMonitor2Fn initialize = nullptr;
+    const bool found = zq::BindProc(module, "InitializePrintMonitor2", initialize);
+    FreeLibrary(module);
+    if (!found)
+        error = library.string() + " is no print monitor library: it has no InitializePrintMonitor2";
+    return found;
+}
+
+// Copies the UI library the monitor names into the system folder, where the
+// spooler loads it from.
+bool InstallUiLibrary(const std::u16string& monitorName, const std::filesystem::path& library,
+                      const std::string* uiLibrary, std::string& error)
+{
+    DWORD status = 0;
+    const auto name = MonitorUiLibrary(monitorName, status);
+    if (!name) {
+        error = "the monitor names no UI library: " + ErrorText(status);
+        return false;
+    }
+    std::optional<std::filesystem::path> source;
+    if (uiLibrary)
+        source = std::filesystem::absolute(*uiLibrary);
+    else
+        source = UiLibraryBeside(library, *name);
+    std::error_code ec;
+    if (!source || !std::filesystem::is_regular_file(*source, ec)) {
+        error = uiLibrary ? "no UI library file " + *uiLibrary
+                          : "the monitor's UI library " + Narrow(*name) + " is not beside " + library.string() +
+                                " (give it with --ui-library FILE)";
+        return false;
+    }
+    const std::filesystem::path target = InstalledUiLibraryPath(*name);
+    std::filesystem::create_directories(target.parent_path(), ec);
+    // A copy beside the loaded one, put in place in one rename.
+    const std::filesystem::path partial = target.string() + ".new";
+    std::filesystem::copy_file(*source, partial, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec)
+        std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        error = "cannot install the UI library as " + target.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 int RunAddMonitor(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--library"}, options, bad) || options.positional.size() != 1 || !options.Find("--library"))
-        return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH" : bad);
-    const std::u16string name = Wide(options.positional[0]);
+    if (!ParseOptions(args, {"--library", "--ui-library"}, options, bad) || options.positional.size() != 1 ||
+        !options.Find("--library"))
+        return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH [--ui-library FILE]" : bad);
+    const std::string& nameText = options.positional[0];
+    const std::u16string name = Wide(nameText);
     std::error_code ec;
     const auto library = std::filesystem::absolute(*options.Find("--library"), ec);
     if (ec || !std::filesystem::is_regular_file(library))
         return Fail("add-monitor", "no library file " + *options.Find("--library"));
+    std::string error;
+    if (!IsMonitorLibrary(library, error))
+        return Fail("add-monitor: " + nameText, error);
+
+    PendingMonitor pending(name);
     if (DWORD rc = zq::AddPrintMonitor(name, Wide(library.string())); rc != ERROR_SUCCESS)
-        return FailCode("add-monitor: " + options.positional[0], rc);
+        return FailCode("add-monitor: " + nameText, rc);
+    if (DWORD rc = pending.EnsureLogValue(); rc != ERROR_SUCCESS)
+        return FailCode("add-monitor: " + nameText + ": writing its Log value", rc);
+    if (!pending.EnsureDataFolder(error))
+        return Fail("add-monitor: " + nameText, error);
     int rc = 0;
-    return LoadMonitor("add-monitor", name, rc) ? 0 : rc;
+    auto monitor = LoadMonitor("add-monitor: " + nameText, name, rc);
+    if (!monitor)
+        return rc;
+    if (!InstallUiLibrary(name, library, options.Find("--ui-library"), error))
+        return Fail("add-monitor: " + nameText, error);
+    pending.Commit();
+    return 0;
 }
 
 int RunAddPort(const Args& args)
@@ -213,8 +396,10 @@ bool PrinterOnPort(const std::u16string& port, std::u16string& printer)
     return false;
 }
 
-// Spools the bytes as a job of the printer; 0 when that failed.
-DWORD SpoolJob(const std::u16string& printer, const std::u16string& document, const std::vector<BYTE>& bytes)
+// Spools the bytes as a job of the printer, held for the interruption; 0
+// when that failed.
+DWORD SpoolJob(const std::u16string& printer, const std::u16string& document, const std::vector<BYTE>& bytes,
+               JobInterruption& interruption)
 {
     std::u16string name = printer;
     HANDLE handle = nullptr;
@@ -223,18 +408,55 @@ DWORD SpoolJob(const std::u16string& printer, const std::u16string& document, co
     std::u16string doc = document;
     std::u16string datatype = u"RAW";
     DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
-    const DWORD jobId = StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info));
+    DWORD jobId = 0;
+    {
+        auto lock = interruption.Lock();
+        jobId = StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info));
+        if (jobId != 0)
+            interruption.Hold(printer, jobId);
+    }
     DWORD written = 0;
     const bool ok = jobId != 0 &&
                     (bytes.empty() || WritePrinter(handle, const_cast<BYTE*>(bytes.data()),
                                                    static_cast<DWORD>(bytes.size()), &written)) &&
                     EndDocPrinter(handle);
+    const DWORD error = GetLastError();
+    if (!ok && jobId != 0) {
+        AbortPrinter(handle);
+        interruption.Release();
+    }
     ClosePrinter(handle);
+    SetLastError(error);
     return ok ? jobId : 0;
+}
+
+enum class StreamEnd { Complete, InsideRecord, WithoutEndJob };
+
+// How a job record stream ends: complete with its EndJob record, cut inside a
+// record, or after a whole record that is not the EndJob.
+StreamEnd EndOfStream(const std::vector<BYTE>& bytes)
+{
+    using namespace zq::jobrecords;
+    std::uint64_t offset = 0;
+    std::uint32_t lastType = kStartJob;
+    bool any = false;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < kHeaderSize)
+            return StreamEnd::InsideRecord;
+        _SDataHeader header{};
+        std::memcpy(&header, bytes.data() + offset, sizeof header);
+        if (bytes.size() - offset - kHeaderSize < header.size)
+            return StreamEnd::InsideRecord;
+        offset += kHeaderSize + header.size;
+        lastType = header.dataType;
+        any = true;
+    }
+    return any && lastType == kEndJob ? StreamEnd::Complete : StreamEnd::WithoutEndJob;
 }
 
 int RunSendRaw(const Args& args)
 {
+    JobInterruption interruption;
     Options options;
     std::string bad;
     if (!ParseOptions(args, {"--user", "--machine", "--document", "--chunk"}, options, bad) ||
@@ -247,15 +469,17 @@ int RunSendRaw(const Args& args)
         return Fail("send-raw", "--chunk must be a positive number of bytes");
     const std::string& file = options.positional[1];
     std::vector<BYTE> bytes;
-    if (!ReadFileBytes(file, bytes))
-        return Fail("send-raw", "cannot read " + file);
-    const std::u16string port = Wide(options.positional[0]);
+    std::string error;
+    if (!ReadInputFile(file, [](std::string_view) { return kMaxJobFileBytes; }, bytes, error))
+        return Fail("send-raw", error);
+    const std::string& portText = options.positional[0];
+    const std::u16string port = Wide(portText);
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
-        return FailCode("send-raw: " + options.positional[0], ERROR_UNKNOWN_PORT);
+        return FailCode("send-raw: " + portText, ERROR_UNKNOWN_PORT);
     std::u16string printer;
     if (!PrinterOnPort(port, printer))
-        return Fail("send-raw", "no printer prints to port " + options.positional[0]);
+        return Fail("send-raw", "no printer prints to port " + portText);
     const std::u16string document = Wide(options.Find("--document") ? *options.Find("--document") : file);
     if (const auto* machine = options.Find("--machine"))
         setenv("ZQ_COMPUTER_NAME", machine->c_str(), 1);
@@ -264,24 +488,32 @@ int RunSendRaw(const Args& args)
         std::optional<zq::ScopedThreadUser> user;
         if (const auto* name = options.Find("--user"))
             user.emplace(Wide(*name));
-        jobId = SpoolJob(printer, document, bytes);
+        jobId = SpoolJob(printer, document, bytes, interruption);
     }
+    if (interruption.Requested())
+        return interruption.Finish("send-raw");
     if (jobId == 0)
         return FailCode("send-raw: spooling on " + Narrow(printer), GetLastError());
-    int rc = 0;
-    auto monitor = LoadMonitor("send-raw", monitorName, rc);
-    if (!monitor)
+    const DespoolRequest request{"send-raw: " + portText, monitorName, port, printer, jobId, document, chunk};
+    if (int rc = DespoolJob(request, bytes, interruption); rc != 0)
         return rc;
-    std::string error;
-    const DWORD status = monitor->Despool(port, printer, jobId, document, bytes, chunk, error);
-    zq::DeleteSpoolJob(printer, jobId);
-    if (status != ERROR_SUCCESS)
-        return Fail("send-raw: " + options.positional[0], error + ": " + ErrorText(status));
+    // The monitor takes a stream that stops early without complaint: the
+    // server's job was never ended, which the user must know.
+    switch (EndOfStream(bytes)) {
+    case StreamEnd::InsideRecord:
+        return Fail("send-raw: " + portText, "the job ended inside a record, so the monitor dropped it unfinished");
+    case StreamEnd::WithoutEndJob:
+        return Fail("send-raw: " + portText,
+                    "the job ended without its end (no EndJob record), so the monitor dropped it unfinished");
+    case StreamEnd::Complete:
+        break;
+    }
     return 0;
 }
 
 const GroupRegistrar kMonitor("monitor", {
-    {"add-monitor", "add-monitor NAME --library PATH", "registers a print monitor library", RunAddMonitor},
+    {"add-monitor", "add-monitor NAME --library PATH [--ui-library FILE]",
+     "installs a print monitor library and the port UI library it names", RunAddMonitor},
     {"add-port",
      "add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] [--login-mode 0|1] [--login-id ID]",
      "adds and configures a port of a print monitor", RunAddPort},

@@ -3,6 +3,7 @@
 // driver data file names, which writes the job record stream into the
 // printer's spool job; when the printer's port belongs to a print monitor the
 // job is then despooled through that port.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,16 @@
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Monitor.h"
-#include "platform/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "standins/rendercore/DocumentPages.h"
+#include "standins/rendercore/ImageDecoder.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/Despool.h"
+#include "tools/zqspool/InputFile.h"
+#include "tools/zqspool/JobInterruption.h"
 
 namespace {
 
@@ -100,8 +105,40 @@ bool ReadSettings(const Options& options, JobSettings& settings, std::string& er
     return true;
 }
 
+// The image kind a file's name announces ("PNG", "JPEG"), or null.
+const char* NamedImageKind(const std::string& file)
+{
+    struct Row {
+        const char* extension;
+        const char* kind;
+    };
+    static constexpr Row kRows[] = {{".png", "PNG"}, {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".jpe", "JPEG"},
+                                    {".jfif", "JPEG"}};
+    std::string extension = std::filesystem::path(file).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Row& row : kRows)
+        if (extension == row.extension)
+            return row.kind;
+    return nullptr;
+}
+
+// Why the content cannot be what the file claims to be; empty when it can.
+std::string ContentMismatch(const std::string& file, std::string_view content)
+{
+    if (content.empty())
+        return file + " is empty: there is nothing to print";
+    const char* kind = NamedImageKind(file);
+    if (!kind)
+        return {};
+    const bool matches = std::string_view(kind) == "PNG" ? zq::rendercore::IsPngData(content)
+                                                          : zq::rendercore::IsJpegData(content);
+    return matches ? std::string() : file + " is named as a " + kind + " image but does not hold one";
+}
+
 // The pages of every file, in order; false after reporting the first file
-// that cannot be printed.
+// that cannot be printed. What is wrong with a file that still prints is
+// said on standard error.
 bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::PageGeometry& page,
                std::vector<PageContent>& pages, int& rc)
 {
@@ -109,15 +146,22 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
     std::string error;
     for (const std::string& file : files) {
         std::vector<BYTE> bytes;
-        if (!ReadFileBytes(file, bytes)) {
-            rc = Fail("print", "cannot read " + file);
+        if (!ReadInputFile(file, zq::rendercore::FileLimitFor, bytes, error)) {
+            rc = Fail("print", error);
             return false;
         }
         const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!zq::rendercore::AppendFilePages(content, page, text, pages, error)) {
+        if (const std::string mismatch = ContentMismatch(file, content); !mismatch.empty()) {
+            rc = Fail("print", mismatch);
+            return false;
+        }
+        std::string warning;
+        if (!zq::rendercore::AppendFilePages(content, page, text, pages, error, &warning)) {
             rc = Fail("print: " + file, error);
             return false;
         }
+        if (!warning.empty())
+            std::fprintf(stderr, "zqspool: print: %s: warning: %s\n", file.c_str(), warning.c_str());
     }
     return true;
 }
@@ -184,29 +228,42 @@ bool WriteCopy(const std::string& path, const std::vector<BYTE>& bytes)
 }
 
 // Renders the pages into a new spool job of the printer; the job id, or 0
-// after the job was abandoned.
-DWORD SpoolPages(HANDLE printer, const std::u16string& document, const DocumentSetup& setup,
-                 zq::rendercore::RenderCore& core, const std::vector<PageContent>& pages, std::string& error)
+// after the job was abandoned (or interrupted).
+DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u16string& document,
+                 const DocumentSetup& setup, zq::rendercore::RenderCore& core, const std::vector<PageContent>& pages,
+                 JobInterruption& interruption, std::string& error)
 {
     std::u16string doc = document;
     std::u16string datatype = u"RAW";
     DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
-    const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    DWORD jobId = 0;
+    {
+        auto lock = interruption.Lock();
+        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+        if (jobId != 0)
+            interruption.Hold(printerName, jobId);
+    }
     if (jobId == 0) {
         error = "cannot start a spool job: " + ErrorText(GetLastError());
         return 0;
     }
     const bool progress = pages.size() > kQuietPages;
-    const bool rendered = core.PrintPages(setup, pages, [progress](std::size_t done, std::size_t total) {
-        if (progress)
-            std::fprintf(stderr, "zqspool: print: page %zu of %zu\n", done, total);
-    });
+    const bool rendered = core.PrintPages(
+        setup, pages,
+        [progress](std::size_t done, std::size_t total) {
+            if (progress)
+                std::fprintf(stderr, "zqspool: print: page %zu of %zu\n", done, total);
+        },
+        [&interruption] { return interruption.Requested(); });
     if (!rendered) {
         AbortPrinter(printer);
+        interruption.Release();
         error = "the PNG job output module failed to render the job";
         return 0;
     }
     if (!EndDocPrinter(printer)) {
+        zq::DeleteSpoolJob(printerName, jobId);
+        interruption.Release();
         error = "cannot finish the spool job: " + ErrorText(GetLastError());
         return 0;
     }
@@ -233,24 +290,30 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     return setup;
 }
 
+// The print monitor that takes the port's jobs; empty for the spooler's own
+// ports, where a job stays queued.
+std::u16string DespoolingMonitor(const PrintTarget& target)
+{
+    const std::u16string monitorName = zq::PortMonitorName(target.port);
+    return zq::WideEqualsNoCase(monitorName, kLocalPortMonitor) ? std::u16string() : monitorName;
+}
+
 // Hands the spooled job on: through the port's monitor when it has one (the
 // job then leaves the queue whatever the monitor answered), else it stays queued.
 int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& document, const std::vector<BYTE>& stream,
-            std::size_t pageCount)
+            std::size_t pageCount, JobInterruption& interruption)
 {
-    const std::u16string monitorName = zq::PortMonitorName(target.port);
-    if (monitorName.empty() || zq::WideEqualsNoCase(monitorName, kLocalPortMonitor)) {
+    const std::u16string monitorName = DespoolingMonitor(target);
+    if (monitorName.empty()) {
+        interruption.Release();
         std::printf("spooled %zu page(s) on %s as job %u; port %s has no print monitor to take it\n", pageCount,
                     Narrow(target.name).c_str(), jobId, Narrow(target.port).c_str());
         return 0;
     }
-    std::string error;
-    auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
-    const DWORD status = monitor ? monitor->Despool(target.port, target.name, jobId, document, stream, kDespoolChunk, error)
-                                 : ERROR_INVALID_PRINT_MONITOR;
-    zq::DeleteSpoolJob(target.name, jobId);
-    if (status != ERROR_SUCCESS)
-        return Fail("print: " + Narrow(target.port), error + ": " + ErrorText(status));
+    const DespoolRequest request{"print: " + Narrow(target.port), monitorName, target.port, target.name, jobId,
+                                 document, kDespoolChunk};
+    if (int rc = DespoolJob(request, stream, interruption); rc != 0)
+        return rc;
     std::printf("printed %zu page(s) on %s through port %s (job %u)\n", pageCount, Narrow(target.name).c_str(),
                 Narrow(target.port).c_str(), jobId);
     return 0;
@@ -258,6 +321,7 @@ int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& docume
 
 int RunPrint(const Args& args)
 {
+    JobInterruption interruption;
     Options options;
     std::string bad;
     if (!ParseOptions(args, {"--keep-spool", "--paper", "--color", "--quality", "--copies", "--duplex"}, options,
@@ -284,23 +348,35 @@ int RunPrint(const Args& args)
     std::vector<PageContent> pages;
     if (!LoadPages(files, page, pages, rc))
         return rc;
+    if (interruption.Requested())
+        return interruption.Finish("print");
 
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
-    const DWORD jobId = SpoolPages(target.printer.h, document, SetupFor(settings, page, target), core, pages, error);
+    const DWORD jobId = SpoolPages(target.printer.h, target.name, document, SetupFor(settings, page, target), core,
+                                   pages, interruption, error);
+    if (interruption.Requested())
+        return interruption.Finish("print");
     if (jobId == 0)
         return Fail("print: " + printerArg, error);
+    // The job's bytes are read back only for a copy or a monitor: a queued
+    // job of a few pages at high quality holds tens of megabytes.
+    const auto* keep = options.Find("--keep-spool");
     std::vector<BYTE> stream;
-    if (DWORD status = zq::ReadSpoolJobBytes(target.name, jobId, stream); status != ERROR_SUCCESS) {
+    DWORD status = ERROR_SUCCESS;
+    if ((keep || !DespoolingMonitor(target).empty()) &&
+        (status = zq::ReadSpoolJobBytes(target.name, jobId, stream)) != ERROR_SUCCESS) {
         zq::DeleteSpoolJob(target.name, jobId);
+        interruption.Release();
         return FailCode("print: reading spool job " + std::to_string(jobId), status);
     }
-    if (const auto* keep = options.Find("--keep-spool"); keep && !WriteCopy(*keep, stream)) {
+    if (keep && !WriteCopy(*keep, stream)) {
         // Nothing goes on to the printer that the caller asked to keep and could not.
         zq::DeleteSpoolJob(target.name, jobId);
+        interruption.Release();
         return Fail("print", "cannot write " + *keep);
     }
-    return Deliver(target, jobId, document, stream, pages.size());
+    return Deliver(target, jobId, document, stream, pages.size(), interruption);
 }
 
 const GroupRegistrar kPrint("print", {

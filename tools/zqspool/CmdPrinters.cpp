@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
@@ -125,7 +125,7 @@ int RunSetData(const Args& args)
     if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
         return Fail("set-data", bad);
     if (options.positional.size() != 2)
-        return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F)");
+        return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F); N is decimal, or hexadecimal after 0x");
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!ValueFromOptions(options, type, data, bad))
@@ -165,8 +165,8 @@ const GroupRegistrar kPrinters("printers", {
      RunAddPrinter},
     {"delete-printer", "delete-printer NAME", "deletes a printer and its jobs", RunDeletePrinter},
     {"list", "list", "lists the printers", RunList},
-    {"set-data", "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)", "sets printer data",
-     RunSetData},
+    {"set-data", "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)",
+     "sets printer data (N decimal, or hexadecimal after 0x)", RunSetData},
     {"get-data", "get-data PRINTER VALUE", "prints printer data", RunGetData},
 });
 

@@ -178,7 +178,8 @@ int RunStore(const Args& args)
 }
 
 const GroupRegistrar kStore("store", {
-    {"store", kUsage, "reads and changes the driver's settings store", RunStore},
+    {"store", kUsage, "reads and changes the driver's settings store (N decimal, or hexadecimal after 0x)",
+     RunStore},
 });
 
 } // namespace

@@ -1,10 +1,60 @@
-// zqspool init: creates and lays out the system root.
-#include <cstdio>
+// zqspool init: creates and lays out the system root, and makes sure the
+// machine in it can be written: a root on a read-only file system, or with a
+// registry database that is damaged, is refused with its reason instead of
+// reported ready.
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
+
+using namespace zq::spool;
+
+// Every user may write their own hive, which lives in the same database.
+constexpr char16_t kProbeKey[] = u"Software";
+constexpr char16_t kProbeValue[] = u"zqspool init probe";
+
+// Why a file cannot be written in the root's state folder; empty when it can.
+std::string WriteProbe(const std::filesystem::path& root)
+{
+    const std::filesystem::path probe = root / ".machine" / ("init-probe." + std::to_string(::getpid()));
+    errno = 0;
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "probe";
+        out.close();
+        if (!out) {
+            const int error = errno;
+            return error ? std::strerror(error) : "cannot create a file there";
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return ec ? ec.message() : std::string();
+}
+
+// The registry database's answer to a value written and taken away again: 0
+// when it takes writes.
+DWORD RegistryProbe()
+{
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kProbeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS)
+        return static_cast<DWORD>(status);
+    const DWORD probe = 1;
+    status = RegSetValueExW(key, kProbeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&probe), sizeof(probe));
+    if (status == ERROR_SUCCESS)
+        status = RegDeleteValueW(key, kProbeValue);
+    RegCloseKey(key);
+    return static_cast<DWORD>(status);
+}
 
 int RunInit(const zq::spool::Args& args)
 {
@@ -14,6 +64,11 @@ int RunInit(const zq::spool::Args& args)
     std::string error;
     if (!zq::InitSystemRoot(root, error))
         return zq::spool::Fail("init", error);
+    if (const std::string reason = WriteProbe(root); !reason.empty())
+        return zq::spool::Fail("init", "the system root " + root.string() + " cannot be written: " + reason);
+    if (const DWORD status = RegistryProbe(); status != ERROR_SUCCESS)
+        return zq::spool::Fail("init", "the registry of the system root " + root.string() +
+                                           " cannot be used: " + ErrorText(status));
     std::printf("system root ready: %s\n", root.c_str());
     return 0;
 }

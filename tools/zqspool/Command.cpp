@@ -1,6 +1,10 @@
 #include "tools/zqspool/Command.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +12,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 
 #include "platform/WinError.h"
 #include "platform/WideString.h"
@@ -32,7 +38,12 @@ struct ErrorRow {
 constexpr ErrorRow kErrorTexts[] = {
     {ERROR_FILE_NOT_FOUND, "not found"},
     {ERROR_PATH_NOT_FOUND, "the system root is missing"},
-    {ERROR_ACCESS_DENIED, "access denied (an administrator of the machine is needed)"},
+    {ERROR_GEN_FAILURE, "the port monitor or device failed the job"},
+    {ERROR_CANNOT_MAKE, "a folder or file of the spool cannot be created"},
+    {ERROR_INVALID_NAME, "the name is not valid (too long, or with characters a file name cannot hold)"},
+    {ERROR_MOD_NOT_FOUND, "the library is not installed"},
+    {ERROR_BAD_EXE_FORMAT, "the file is not a library this machine can load"},
+    {ERROR_CANCELLED, "the job was stopped"},
     {ERROR_INVALID_HANDLE, "invalid handle"},
     {ERROR_NOT_ENOUGH_MEMORY, "out of memory"},
     {ERROR_INVALID_DATA, "invalid data"},
@@ -51,7 +62,31 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_UNKNOWN_PORT, "unknown port"},
     {ERROR_INVALID_ENVIRONMENT, "invalid environment"},
     {ERROR_PRINT_CANCELLED, "the job was cancelled"},
+    {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
+    {ERROR_NO_UNICODE_TRANSLATION, "the name is not valid UTF-8 text"},
 };
+
+// The length of the UTF-8 sequence at text[at], or 0 when none starts there.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    // Overlong forms, surrogates and code points above U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
 
 } // namespace
 
@@ -68,8 +103,30 @@ int Fail(const std::string& what, const std::string& reason)
     return 1;
 }
 
+namespace {
+
+// Why access was denied: a read-only registry database refuses everyone, an
+// administrator is refused by the files of the machine, anyone else by its rules.
+std::string AccessDeniedText()
+{
+    std::filesystem::path root;
+    std::string error;
+    if (zq::TrySystemRoot(root, error)) {
+        const std::filesystem::path database = root / ".machine" / "registry.db";
+        if (std::filesystem::exists(database) && ::access(database.c_str(), W_OK) != 0)
+            return "access denied: the registry database " + database.string() + " is read-only";
+    }
+    if (zq::IsCurrentUserAdministrator())
+        return "access denied: a file or folder of the system root cannot be written (is it read-only?)";
+    return "access denied (an administrator of the machine is needed)";
+}
+
+} // namespace
+
 std::string ErrorText(DWORD code)
 {
+    if (code == ERROR_ACCESS_DENIED)
+        return AccessDeniedText() + " (error " + std::to_string(code) + ")";
     for (const auto& row : kErrorTexts)
         if (row.code == code)
             return std::string(row.text) + " (error " + std::to_string(code) + ")";
@@ -80,18 +137,40 @@ int FailCode(const std::string& what, DWORD code) { return Fail(what, ErrorText(
 
 bool ParseDword(const std::string& text, DWORD& value)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
+    // Decimal, leading zeros included ("010" is ten), or hexadecimal after 0x.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos)
         return false;
     errno = 0;
     char* end = nullptr;
-    unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+    const unsigned long long parsed = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || parsed > 0xFFFFFFFFull)
         return false;
     value = static_cast<DWORD>(parsed);
     return true;
 }
 
-std::u16string Wide(const std::string& utf8) { return zq::Utf8ToWide(utf8); }
+std::u16string Wide(const std::string& utf8)
+{
+    // A byte that is not part of UTF-8 becomes a lone surrogate (U+DC80 to
+    // U+DCFF) rather than U+FFFD: the platform refuses names holding one,
+    // where a rewritten name could meet another printer's or key's.
+    std::u16string wide;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t length = Utf8SequenceLength(utf8, at);
+        if (length == 0) {
+            wide.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(utf8[at])));
+            ++at;
+            continue;
+        }
+        wide += zq::Utf8ToWide(std::string_view(utf8).substr(at, length));
+        at += length;
+    }
+    return wide;
+}
 std::string Narrow(const std::u16string& wide) { return zq::WideToUtf8(wide); }
 
 const std::string* Options::Find(const std::string& name) const
@@ -200,6 +279,50 @@ bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes)
     return !in.bad();
 }
 
+namespace {
+
+// The data of --binary-file: a regular file of at most a registry value's
+// size, read within that size (never a cut or narrowed copy of a larger one).
+bool ReadValueFile(const std::string& file, std::vector<BYTE>& bytes, std::string& error)
+{
+    constexpr std::uint64_t kLimit = zq::kMaxRegistryValueBytes;
+    constexpr std::size_t kPiece = 1024 * 1024;
+    const std::string tooLarge =
+        file + " is larger than a registry value may be (at most " + std::to_string(kLimit) + " bytes, 64 MiB)";
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        error = "cannot read " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = file + " is not a regular file";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > kLimit) {
+        error = tooLarge;
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    bytes.clear();
+    while (in && bytes.size() <= kLimit) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kPiece);
+        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kPiece));
+        bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.is_open() || in.bad()) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (bytes.size() > kLimit) { // it grew meanwhile
+        error = tooLarge;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count)
 {
     DWORD needed = 0;
@@ -238,10 +361,8 @@ bool ValueFromOptions(const Options& options, DWORD& type, std::vector<BYTE>& da
         std::memcpy(data.data(), wide.c_str(), data.size());
         return true;
     }
-    if (!ReadFileBytes(*file, data)) {
-        error = "cannot read " + *file;
+    if (!ReadValueFile(*file, data, error))
         return false;
-    }
     type = REG_BINARY;
     return true;
 }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 
 int main(int argc, char** argv)
 {

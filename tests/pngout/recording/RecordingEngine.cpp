@@ -1,9 +1,9 @@
 // A rasterising engine for tests that records the calls it receives, one
 // line each ("1305 0 255,0,0"), so that tests can check what the module
 // sends and what it leaves out. Pages come back white.
+#include "formats/EngineRecords.h"
 #include "platform/ModuleExports.h"
 #include "platform/WinTypes.h"
-#include "pngout/EngineRecords.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printers.h"
+#include "platform/spooler/Printers.h"
 #include "tests/ddi/DdiTestPrinter.h"
-#include "tests/portmon/PortmonTestSupport.h"
-#include "tests/rendercore/PngTestImage.h"
+#include "tests/fixtures/PngTestImage.h"
+#include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {
@@ -66,12 +66,12 @@ std::string PrintSampleWith(const Build& build)
     WriteFileBytes(driver / "zqdrv.ini", "[CommonDrvInfo]\nPNGUMRModule=" + build.pngModule +
                                              "\nIMMDModule=libzqrasterengine.so\n"
                                              "[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n");
-    const auto added = RunProgram(build.spool, {"add-printer", kPrinter, "--driver", "ORVIX Test", "--port", "FILE:",
-                                                "--data-file", "C:\\Driver\\zqdrv.ini"});
+    const auto added = RunProgram(build.spool, {"add-printer", kPrinter, "--driver", "ORVIX Test", "--port",
+                                                "FILE:", "--data-file", "C:\\Driver\\zqdrv.ini"});
     EXPECT_EQ(added.exitCode, 0) << build.name << ": " << added.err;
     const fs::path spool = files.path() / "job.bin";
-    const auto printed = RunProgram(build.spool, {"print", kPrinter, kSampleText, kSampleImage, "--keep-spool",
-                                                  spool.string()});
+    const auto printed = RunProgram(build.spool,
+                                    {"print", kPrinter, kSampleText, kSampleImage, "--keep-spool", spool.string()});
     EXPECT_EQ(printed.exitCode, 0) << build.name << ": " << printed.err;
     EXPECT_NE(printed.out.find("spooled 4 page(s)"), std::string::npos) << build.name << ": " << printed.out;
     return ReadFileBytes(spool);
@@ -105,15 +105,15 @@ ServerView DespoolThroughTheX64Monitor(const std::string& stream)
     ServerProcess server;
     const auto registered = RegisterMonitorWithZqspool(kX64.spool, root.path());
     EXPECT_EQ(registered.exitCode, 0) << registered.err;
-    const auto port = RunProgram(kX64.spool, {"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url",
-                                              server.serverUrl()});
+    const auto port = RunProgram(kX64.spool,
+                                 {"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()});
     EXPECT_EQ(port.exitCode, 0) << port.err;
     const auto added = RunProgram(kX64.spool, {"add-printer", kPrinter, "--driver", "ORVIX Test", "--port", "QP1"});
     EXPECT_EQ(added.exitCode, 0) << added.err;
     const fs::path job = files.path() / "job.bin";
     WriteFileBytes(job, stream);
-    const auto sent = RunProgram(kX64.spool, {"send-raw", "QP1", job.string(), "--user", "alice", "--document",
-                                              kDocumentName});
+    const auto sent = RunProgram(kX64.spool,
+                                 {"send-raw", "QP1", job.string(), "--user", "alice", "--document", kDocumentName});
     EXPECT_EQ(sent.exitCode, 0) << sent.err;
 
     ServerView view{server.Requests(), {}, {}};

@@ -1,0 +1,243 @@
+/* The driver's exported API families as outside programs see them: the
+ * configuration API (ZQ_CFGX*), its caller records and its result codes.
+ * Plain C, so that a program written in C can include it; every integer is
+ * little-endian and every record is an array element of the size asserted
+ * below, the same in 32-bit and 64-bit programs. Texts are UTF-16. */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+#define ZQ_API_LAYOUT_ASSERT(condition, text) static_assert(condition, text)
+extern "C" {
+#else
+#define ZQ_API_LAYOUT_ASSERT(condition, text) _Static_assert(condition, text)
+#endif
+
+/* ---- Configuration API (ZQ_CFGX*) ---- */
+
+/* An open configuration handle; opaque to the caller. */
+typedef void* ZQCFGXHANDLE;
+
+/* Result codes. Operations that report a state, a length or a size answer that
+ * number instead of ZQ_CFGX_OK. */
+enum {
+    ZQ_CFGX_OK = 0,
+    /* AddProhibitData: the rule exists; DeleteProhibitData: no such rule;
+     * DeleteRecommendData: element missing or without child nodes; attribute
+     * reads: the node lacks the attribute (the value reads 0). */
+    ZQ_CFGX_NOTHING_TO_DO = 1,
+    ZQ_CFGX_ERR_NO_FOLDER = -1,     /* the folder named does not exist or is not a folder */
+    ZQ_CFGX_ERR_NO_FUNCTION = -2,   /* the settings model has no such function */
+    ZQ_CFGX_ERR_NOT_READY = -3,     /* handle not initialised, or an exception escaped */
+    ZQ_CFGX_ERR_VALUE_TYPE = -4,    /* the function's value type does not match the type given */
+    ZQ_CFGX_ERR_STATE_TARGET = -5,  /* the state is not allowed for the target (a disabled page) */
+    ZQ_CFGX_ERR_TEXT_TOO_LONG = -6, /* the text is too long */
+    ZQ_CFGX_ERR_PRINTER = -8,       /* the printer could not be opened */
+    ZQ_CFGX_ERR_REFUSED = -101,     /* the settings engine refused the value in strict mode */
+    ZQ_CFGX_ERR_ARGUMENT = -1001,   /* bad argument */
+    ZQ_CFGX_ERR_NO_MEMORY = -1002,  /* out of memory */
+    ZQ_CFGX_ERR_FAILED = -2000      /* node not found, a document, file, printer-data or engine operation failed */
+};
+
+/* States of functions, elements, controls and pages as the caller gives and
+ * reads them. */
+enum {
+    ZQ_CFGX_STATE_SHOWN = 1,    /* shown and enabled */
+    ZQ_CFGX_STATE_DISABLED = 2, /* shown but disabled; not for a whole property-sheet page */
+    ZQ_CFGX_STATE_HIDDEN = 3
+};
+
+/* Element arguments that address something other than an element. */
+enum {
+    ZQ_CFGX_ELEMENT_FUNCTION = -1, /* the function itself (ids 501-799: the UI item) */
+    ZQ_CFGX_ELEMENT_VALUE = -2     /* the value node of an integer function (attribute exports only) */
+};
+
+/* ZQ_CFGXInitEx modes. Any other value opens the printer's own product line. */
+enum { ZQ_CFGX_MODE_INK = 1, ZQ_CFGX_MODE_PAGE = 2, ZQ_CFGX_MODE_UNIVLIJ = 3, ZQ_CFGX_MODE_ADMINISTRATOR = 10 };
+
+/* ZQ_CFGXSetDefault value types. */
+enum {
+    ZQ_CFGX_VALUE_NUMBER = 1, /* an element id of a list function or an integer */
+    ZQ_CFGX_VALUE_TEXT = 2    /* a pointer to a UTF-16 text */
+};
+
+/* ZQ_CFGXUpdateREGData modes. */
+enum {
+    ZQ_CFGX_UPDATE_DIFFERENCE = 0,     /* no record */
+    ZQ_CFGX_UPDATE_ITEMS = 1,          /* SCfgXItemValue array */
+    ZQ_CFGX_UPDATE_DEVICE = 10,        /* one device configuration record */
+    ZQ_CFGX_UPDATE_DEVICE_MARKED = 11, /* with the unit and base marks, the record's product line */
+    ZQ_CFGX_UPDATE_DEVICE_ONLY = 12,   /* no difference, no default DEVMODE */
+    ZQ_CFGX_UPDATE_DEVICE_ONLY_MARKED = 13
+};
+
+/* One Element entry of a prohibition rule. */
+typedef struct SCfgXProhibitEntry {
+    int32_t functionId;
+    int32_t elementId;
+    int32_t inversion; /* non-zero: the rule holds while the element is NOT current */
+    int32_t reserved;  /* not read */
+} SCfgXProhibitEntry;
+
+/* One Element of the Condition of a recommendation: the layout of a
+ * prohibition entry. */
+typedef struct SCfgXConditionEntry {
+    int32_t functionId;
+    int32_t elementId;
+    int32_t inversion;
+    int32_t reserved;
+} SCfgXConditionEntry;
+
+/* Kinds of a recommendation entry. */
+enum {
+    ZQ_CFGX_RECOMMEND_VALUE = 0, /* any kind other than the two below */
+    ZQ_CFGX_RECOMMEND_SET_DEFAULT = 1,
+    ZQ_CFGX_RECOMMEND_SET_CURRENT = 2
+};
+
+/* One Element of a recommendation. */
+typedef struct SCfgXRecommendEntry {
+    int32_t functionId;
+    int32_t value; /* element id of a list function or integer value (value entries only) */
+    int32_t kind;
+    int32_t reserved; /* not read */
+} SCfgXRecommendEntry;
+
+/* One device-property item of ZQ_CFGXUpdateREGData mode 1. */
+typedef struct SCfgXItemValue {
+    uint32_t functionId;
+    uint32_t value; /* element id of a list function or integer value */
+} SCfgXItemValue;
+
+/* The device configuration record of ZQ_CFGXUpdateREGData modes 10 to 13 is
+ * read only at these byte offsets; bytes not listed are not read. The paper
+ * source entries from the eleventh on overlap the unit flags, so the record
+ * is no C structure. */
+enum {
+    ZQ_CFGX_DEVCONFIG_FIELD_MASK = 8,          /* u64 */
+    ZQ_CFGX_DEVCONFIG_MODEL_NAME = 24,         /* UTF-16, terminated within ZQ_CFGX_DEVCONFIG_MODEL_NAME_CHARS */
+    ZQ_CFGX_DEVCONFIG_PRODUCT_FLAGS = 152,     /* u32 */
+    ZQ_CFGX_DEVCONFIG_SOURCE_KIND_FLAGS = 160, /* u32 */
+    ZQ_CFGX_DEVCONFIG_VALUE_160 = 164,         /* u32 */
+    ZQ_CFGX_DEVCONFIG_VALUE_161 = 168,         /* u32 */
+    ZQ_CFGX_DEVCONFIG_OPTION_FLAGS = 172,      /* u32 */
+    ZQ_CFGX_DEVCONFIG_VALUE_151 = 176,         /* u32 */
+    ZQ_CFGX_DEVCONFIG_SOURCE_COUNT = 180,      /* i32, at most ZQ_CFGX_DEVCONFIG_MAX_SOURCES */
+    ZQ_CFGX_DEVCONFIG_SOURCES = 184,           /* SCfgXPaperSourceEntry array */
+    ZQ_CFGX_DEVCONFIG_UNIT_FLAGS = 352,        /* u32 */
+    ZQ_CFGX_DEVCONFIG_MODEL_NAME_CHARS = 64,
+    ZQ_CFGX_DEVCONFIG_MAX_SOURCES = 16,
+    /* The documented extent: the full paper-source table. */
+    ZQ_CFGX_DEVCONFIG_SIZE = 440
+};
+
+/* Bits of the field mask. */
+#define ZQ_CFGX_FIELD_PRODUCT_FLAGS (UINT64_C(1) << 1)
+#define ZQ_CFGX_FIELD_OPTION_FLAGS (UINT64_C(1) << 3)
+#define ZQ_CFGX_FIELD_PAPER_SOURCES (UINT64_C(1) << 4)
+#define ZQ_CFGX_FIELD_VALUE_151 (UINT64_C(1) << 6)
+#define ZQ_CFGX_FIELD_SOURCE_KIND_FLAGS (UINT64_C(1) << 9)
+#define ZQ_CFGX_FIELD_VALUE_160 (UINT64_C(1) << 10)
+#define ZQ_CFGX_FIELD_VALUE_161 (UINT64_C(1) << 30)
+#define ZQ_CFGX_FIELD_OPTION_FLAGS_FIRST (UINT64_C(7) << 32)
+#define ZQ_CFGX_FIELD_OPTION_FLAGS_SECOND (UINT64_C(1) << 35)
+
+/* One paper-source entry of the device configuration record. */
+typedef struct SCfgXPaperSourceEntry {
+    uint16_t word0;
+    uint16_t word2;
+    uint8_t byte4;
+    uint8_t unread5[3];
+    uint16_t elementId; /* element of function 7 the entry describes (ink line) */
+    uint16_t word10;
+    uint16_t word12;
+    uint8_t unread14[2];
+} SCfgXPaperSourceEntry;
+
+ZQ_API_LAYOUT_ASSERT(sizeof(SCfgXProhibitEntry) == 16, "SCfgXProhibitEntry is 16 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXProhibitEntry, inversion) == 8, "inversion at byte 8");
+ZQ_API_LAYOUT_ASSERT(sizeof(SCfgXConditionEntry) == sizeof(SCfgXProhibitEntry), "a condition is a prohibition entry");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXConditionEntry, inversion) == offsetof(SCfgXProhibitEntry, inversion),
+                     "a condition is a prohibition entry");
+ZQ_API_LAYOUT_ASSERT(sizeof(SCfgXRecommendEntry) == 16, "SCfgXRecommendEntry is 16 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXRecommendEntry, kind) == 8, "kind at byte 8");
+ZQ_API_LAYOUT_ASSERT(sizeof(SCfgXItemValue) == 8, "SCfgXItemValue is 8 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXItemValue, value) == 4, "value at byte 4");
+ZQ_API_LAYOUT_ASSERT(sizeof(SCfgXPaperSourceEntry) == 16, "SCfgXPaperSourceEntry is 16 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXPaperSourceEntry, byte4) == 4, "byte at 4");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXPaperSourceEntry, elementId) == 8, "element id at byte 8");
+ZQ_API_LAYOUT_ASSERT(offsetof(SCfgXPaperSourceEntry, word12) == 12, "word at byte 12");
+ZQ_API_LAYOUT_ASSERT(ZQ_CFGX_DEVCONFIG_MODEL_NAME + 2 * ZQ_CFGX_DEVCONFIG_MODEL_NAME_CHARS ==
+                         ZQ_CFGX_DEVCONFIG_PRODUCT_FLAGS,
+                     "the model name ends where the product flags begin");
+ZQ_API_LAYOUT_ASSERT(ZQ_CFGX_DEVCONFIG_SOURCES + ZQ_CFGX_DEVCONFIG_MAX_SOURCES * 16 == ZQ_CFGX_DEVCONFIG_SIZE,
+                     "the record ends with the full paper-source table");
+ZQ_API_LAYOUT_ASSERT(ZQ_CFGX_DEVCONFIG_UNIT_FLAGS + 4 <= ZQ_CFGX_DEVCONFIG_SIZE,
+                     "the unit flags lie inside the record");
+
+struct DEVMODEW;
+
+/* The family's exports; the handle comes first wherever there is one. */
+int32_t ZQ_CFGXInit(ZQCFGXHANDLE* handle, const char16_t* dataFile, const char16_t* configurationFolder);
+int32_t ZQ_CFGXInitEx(ZQCFGXHANDLE* handle, const char16_t* dataFile, const char16_t* configurationFolder,
+                      const char16_t* printerName, int32_t mode);
+void ZQ_CFGXExit(ZQCFGXHANDLE handle);
+
+int32_t ZQ_CFGXGetControlState(ZQCFGXHANDLE handle, int32_t dialogId, int32_t controlId);
+int32_t ZQ_CFGXSetControlState(ZQCFGXHANDLE handle, int32_t dialogId, int32_t controlId, int32_t state);
+int32_t ZQ_CFGXSetControlStateOnly(ZQCFGXHANDLE handle, int32_t dialogId, int32_t controlId, int32_t state);
+int32_t ZQ_CFGXSetFunctionState(ZQCFGXHANDLE handle, int32_t dialogId, int32_t controlId, int32_t state);
+
+int32_t ZQ_CFGXGetFunctionStatus(ZQCFGXHANDLE handle, int32_t functionId);
+int32_t ZQ_CFGXGetFunctionElementStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId);
+int32_t ZQ_CFGXSetFunctionStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t state);
+int32_t ZQ_CFGXSetFunctionElementStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId, int32_t state);
+
+int32_t ZQ_CFGXGetFunctionAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t* value);
+int32_t ZQ_CFGXGetFunctionElementAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
+                                           int32_t attributeId, int32_t* value);
+int32_t ZQ_CFGXGetFunctionValueAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t* value);
+int32_t ZQ_CFGXSetFunctionAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t value);
+int32_t ZQ_CFGXSetFunctionElementAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
+                                           int32_t attributeId, int32_t value);
+int32_t ZQ_CFGXSetFunctionValueAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t value);
+
+int32_t ZQ_CFGXGetVersionString(ZQCFGXHANDLE handle, char16_t* buffer, int32_t size, int32_t unused);
+int32_t ZQ_CFGXSetVersionString(ZQCFGXHANDLE handle, const char16_t* text, int32_t unused);
+int32_t ZQ_CFGXGetCustomVersion(ZQCFGXHANDLE handle, uint32_t* version);
+int32_t ZQ_CFGXSetCustomVersion(ZQCFGXHANDLE handle, uint32_t version);
+int32_t ZQ_CFGXSetCustomVersionAuto(ZQCFGXHANDLE handle, void* printer);
+
+int32_t ZQ_CFGXAddCustomElement(ZQCFGXHANDLE handle, int32_t functionId, int32_t newElementId, int32_t baseElementId);
+int32_t ZQ_CFGXSetFunctionNameString(ZQCFGXHANDLE handle, int32_t functionId, const char16_t* text, int32_t languageId);
+int32_t ZQ_CFGXSetFunctionElementNameString(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
+                                            const char16_t* text, int32_t languageId);
+int32_t ZQ_CFGXGetLogPrinterData(ZQCFGXHANDLE handle, int32_t itemId, int32_t* value);
+int32_t ZQ_CFGXSetLogPrinterData(ZQCFGXHANDLE handle, int32_t itemId, int32_t value);
+
+int32_t ZQ_CFGXAddProhibitData(ZQCFGXHANDLE handle, const SCfgXProhibitEntry* entries, int32_t count,
+                               int32_t messageId);
+int32_t ZQ_CFGXDeleteProhibitData(ZQCFGXHANDLE handle, const SCfgXProhibitEntry* entries, int32_t count);
+int32_t ZQ_CFGXAddRecommendData(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
+                                const SCfgXRecommendEntry* entries, int32_t count,
+                                const SCfgXConditionEntry* conditions, int32_t conditionCount);
+int32_t ZQ_CFGXDeleteRecommendData(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId);
+
+int32_t ZQ_CFGXSetDefault(ZQCFGXHANDLE handle, int32_t functionId, intptr_t value, int32_t valueType,
+                          int32_t textLength, int32_t strict, int32_t engineOption);
+int32_t ZQ_CFGXSetDefaultByDevmode(ZQCFGXHANDLE handle, const char16_t* printerName, const struct DEVMODEW* devmode);
+int32_t ZQ_CFGXGetDefaultDevmode(ZQCFGXHANDLE handle, const char16_t* printerName, void* buffer, int32_t* size);
+int32_t ZQ_CFGXMergeDeltaCfgXFile(ZQCFGXHANDLE handle, const char16_t* path);
+int32_t ZQ_CFGXSave(ZQCFGXHANDLE handle, const char16_t* folder);
+int32_t ZQ_CFGXUpdateREGData(ZQCFGXHANDLE handle, void* printer, int32_t mode, const void* record, int32_t count);
+int32_t ZQ_CFGXDeleteBinFiles(void* printer);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs the five speed benchmarks of the README's performance table, each
+# program once with several repetitions, and prints every figure from the
+# medians of that run:
+#   bash bench/ratios.sh [REPETITIONS]      (default 5; the build in build/)
+# Each ratio compares two benchmarks of one program run, so that the load of
+# a shared machine weighs on both sides alike.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bench=${ZQ_BUILD_DIR:-$top/build}/bench
+reps=${1:-5}
+
+# The medians of one program as "name<TAB>real_time<TAB>unit<TAB>counters...".
+medians() {
+  "$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+              --benchmark_report_aggregates_only=true --benchmark_format=csv "${@:2}" 2>/dev/null |
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) { name = $i; gsub(/"/, "", name); column[name] = i }; next }
+             $1 ~ /_median"$/ {
+               name = $1; gsub(/"/, "", name); sub(/\/iterations:[0-9]+/, "", name)
+               sub(/\/manual_time/, "", name); sub(/_median$/, "", name)
+               line = name "\t" $column["real_time"] "\t" $column["time_unit"]
+               for (c in column) if (c ~ /MiB$|^cpu_s$/ && $column[c] != "") line = line "\t" c "=" $column[c]
+               print line
+             }'
+}
+
+# The median time of one benchmark in a program's medians.
+time_of() { awk -F'\t' -v n="$2" '$1 == n { print $2 }' <<<"$1"; }
+# One counter of one benchmark ("name=value" fields after the time).
+counter_of() {
+  awk -F'\t' -v n="$2" -v c="$3" '$1 == n { for (i = 4; i <= NF; ++i) if (index($i, c "=") == 1) print substr($i, length(c) + 2) }' <<<"$1"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+print=$(medians bench_print_path)
+model=$(medians bench_settings_model)
+entry=$(medians bench_entry_frame)
+monitor=$(medians portmon_bench --benchmark_filter='JobThroughMonitor|PlainHttpPosts')
+
+for dpi in 0:300 1:600; do
+  arg=${dpi%%:*}
+  job=$(time_of "$print" "BM_PrintJob/$arg")
+  floor=$(time_of "$print" "BM_CompressRasters/$arg")
+  cpu=$(ratio "$(counter_of "$print" "BM_PrintJob/$arg" cpu_s)" "$(counter_of "$print" "BM_CompressRasters/$arg" cpu_s)")
+  memory=""
+  for c in peak_MiB base_MiB raster_MiB band_MiB; do memory="$memory $c=$(counter_of "$print" "BM_PrintJob/$arg" $c)"; done
+  echo "print path at ${dpi#*:} dpi: $(ratio "$job" "$floor")x its floor ($job ms / $floor ms; CPU time ${cpu}x);$memory"
+done
+cache=$(time_of "$model" BM_BuildModelFromCache)
+xml=$(time_of "$model" BM_BuildModelFromXml)
+echo "model from cache: $(ratio "$xml" "$cache")x faster than from XML ($cache ms / $xml ms)"
+delta=$(time_of "$model" BM_BuildModelFromXmlWithDifferenceAndDelta)
+difference=$(time_of "$model" BM_BuildModelFromXmlWithDifference)
+echo "delta applied: $(ratio "$delta" "$difference")x the stored difference alone ($delta ms / $difference ms)"
+echo "entry frame: $(time_of "$entry" BM_TracedDeviceCapabilities) us a traced call"
+job=$(time_of "$monitor" BM_JobThroughMonitor)
+plain=$(time_of "$monitor" BM_PlainHttpPosts)
+echo "port monitor: $(ratio "$job" "$plain")x the plain client ($job ms / $plain ms)"

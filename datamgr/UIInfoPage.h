@@ -1,0 +1,17 @@
+// The UI information of the page line: the common information, loaded when bound.
+#pragma once
+
+#include "datamgr/UIInfoCommon.h"
+
+namespace DataMgr {
+
+class CUIInfoPage : public CUIInfoCommon {
+public:
+    CUIInfoPage() = default;
+    ~CUIInfoPage() override = default;
+
+    int BindAndLoad(UICore::CUICore* engine) override { return BindThenLoad(engine); }
+    int Load() override { return CUIInfoCommon::Load() != 0 ? 1 : 0; }
+};
+
+} // namespace DataMgr

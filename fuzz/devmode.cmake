@@ -1,0 +1,8 @@
+# DEVMODEs from outside: any bytes and sizes merged and loaded through the
+# converters of both driver models, on a driver installed in a private system
+# root (the driver fixture's sources are compiled in: the fuzz tree has no
+# test tree). The settings store is the built-in one.
+zq_fuzz_target(devmode_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/devmode_fuzz.cpp LIBS zqdatamgr)
+target_sources(devmode_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
+               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
+target_compile_definitions(devmode_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data")

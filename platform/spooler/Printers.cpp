@@ -1,0 +1,1369 @@
+#include "platform/spooler/Printers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/Identity.h"
+#include "platform/LastError.h"
+#include "platform/RegistryDatabase.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+#include "platform/spooler/SpoolerInternal.h"
+
+namespace zq::spooler {
+
+PrinterHandle::~PrinterHandle()
+{
+    if (job)
+        AbandonOpenJob(*this);
+    for (auto& entry : dataKeys_)
+        RegCloseKey(entry.second);
+}
+
+HKEY PrinterHandle::CachedDataKey(const std::u16string& keyName)
+{
+    std::lock_guard<std::mutex> lock(keysMutex_);
+    for (const auto& entry : dataKeys_)
+        if (WideEqualsNoCase(entry.first, keyName))
+            return entry.second;
+    return nullptr;
+}
+
+void PrinterHandle::CacheDataKey(const std::u16string& keyName, HKEY key)
+{
+    std::lock_guard<std::mutex> lock(keysMutex_);
+    dataKeys_.emplace_back(keyName, key);
+}
+
+std::shared_ptr<PrinterHandle> FindPrinterHandle(HANDLE handle) { return LookupHandleAs<PrinterHandle>(handle); }
+
+std::u16string PrinterKeyPath(const std::u16string& printer) { return std::u16string(kPrintersKey) + u"\\" + printer; }
+
+std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16string& keyName)
+{
+    return PrinterKeyPath(printer) + u"\\" + keyName;
+}
+
+RecordPacker::RecordPacker(BYTE* buffer, std::size_t recordBytes)
+    : buffer_(buffer), used_(recordBytes)
+{
+}
+
+LPWSTR RecordPacker::String(const std::u16string& text)
+{
+    used_ = (used_ + 1) & ~std::size_t(1);
+    std::size_t bytes = (text.size() + 1) * sizeof(WCHAR);
+    LPWSTR at = Writing() ? reinterpret_cast<LPWSTR>(buffer_ + used_) : nullptr;
+    if (Writing())
+        std::memcpy(at, text.c_str(), bytes);
+    used_ += bytes;
+    return at;
+}
+
+LPBYTE RecordPacker::Bytes(const std::vector<BYTE>& bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    used_ = (used_ + 7) & ~std::size_t(7);
+    LPBYTE at = Writing() ? buffer_ + used_ : nullptr;
+    if (Writing())
+        std::memcpy(at, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return at;
+}
+
+} // namespace zq::spooler
+
+namespace {
+
+using namespace zq::spooler;
+
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+constexpr char16_t kPortsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Ports";
+constexpr char16_t kEnvironment[] = u"Windows x64";
+constexpr char16_t kFilePort[] = u"FILE:";
+constexpr char16_t kLocalPortMonitor[] = u"Local Port";
+constexpr char16_t kXcvMonitorPrefix[] = u",XcvMonitor ";
+constexpr char16_t kXcvPortPrefix[] = u",XcvPort ";
+constexpr char16_t kDevModePerUserKey[] = u"Printers\\DevModePerUser";
+constexpr DWORD kDriverVersion = 3;
+constexpr std::size_t kDevModeSizeOffset = 68;
+constexpr std::size_t kDevModeMinimum = 72;
+
+struct Key {
+    HKEY h = nullptr;
+    bool borrowed = false;
+    Key() = default;
+    Key(const Key&) = delete;
+    ~Key()
+    {
+        if (h && !borrowed)
+            RegCloseKey(h);
+    }
+};
+
+// The spooler's own reads and writes of its keys: the caller's access to the
+// printer was checked on its handle.
+LSTATUS OpenMachineKey(const std::u16string& path, bool create, Key& key)
+{
+    zq::ScopedRegistrySystemAccess system;
+    if (create)
+        return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h,
+                               nullptr);
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key.h);
+}
+
+// A missing value reads as empty; any other failure of a read (a damaged
+// database) is kept in *failure, when given, as the first one.
+bool Noted(LSTATUS rc, LSTATUS* failure)
+{
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_MORE_DATA && failure &&
+        *failure == ERROR_SUCCESS)
+        *failure = rc;
+    return rc == ERROR_SUCCESS;
+}
+
+std::u16string ReadString(HKEY key, const char16_t* name, LSTATUS* failure = nullptr)
+{
+    DWORD size = 0;
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size), failure) || size < 2)
+        return {};
+    std::u16string text(size / 2, u'\0');
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size), failure))
+        return {};
+    text.resize(zq::WideLengthBounded(text.c_str(), text.size()));
+    return text;
+}
+
+DWORD ReadDword(HKEY key, const char16_t* name, DWORD fallback = 0, LSTATUS* failure = nullptr)
+{
+    DWORD value = 0, size = sizeof value;
+    DWORD type = 0;
+    if (!Noted(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), failure) ||
+        type != REG_DWORD)
+        return fallback;
+    return value;
+}
+
+std::vector<BYTE> ReadBinary(HKEY key, const char16_t* name, LSTATUS* failure = nullptr)
+{
+    DWORD size = 0;
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size), failure) || size == 0)
+        return {};
+    std::vector<BYTE> bytes(size);
+    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size), failure))
+        return {};
+    return bytes;
+}
+
+LSTATUS WriteString(HKEY key, const char16_t* name, const std::u16string& text, DWORD type = REG_SZ)
+{
+    return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+}
+
+LSTATUS WriteDword(HKEY key, const char16_t* name, DWORD value)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+LSTATUS WriteBinary(HKEY key, const char16_t* name, const std::vector<BYTE>& bytes)
+{
+    return RegSetValueExW(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
+
+// The bytes of a device mode record: its public size plus its private part.
+std::vector<BYTE> DevModeBytes(const DEVMODEW* devMode)
+{
+    if (!devMode)
+        return {};
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(devMode);
+    WORD size = 0, extra = 0;
+    std::memcpy(&size, bytes + kDevModeSizeOffset, sizeof size);
+    std::memcpy(&extra, bytes + kDevModeSizeOffset + 2, sizeof extra);
+    if (size < kDevModeMinimum)
+        return {};
+    return std::vector<BYTE>(bytes, bytes + size + extra);
+}
+
+struct PrinterRecord {
+    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype, parameters;
+    DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
+    std::vector<BYTE> devMode;
+};
+
+// The table of a printer's registry values and the record fields they hold.
+struct StringField {
+    const char16_t* value;
+    std::u16string PrinterRecord::*field;
+};
+constexpr StringField kStringFields[] = {
+    {u"Name", &PrinterRecord::name},
+    {u"Share Name", &PrinterRecord::share},
+    {u"Port", &PrinterRecord::port},
+    {u"Printer Driver", &PrinterRecord::driver},
+    {u"Description", &PrinterRecord::comment},
+    {u"Location", &PrinterRecord::location},
+    {u"Separator File", &PrinterRecord::sepFile},
+    {u"Print Processor", &PrinterRecord::printProcessor},
+    {u"Datatype", &PrinterRecord::datatype},
+    {u"Parameters", &PrinterRecord::parameters},
+};
+struct DwordField {
+    const char16_t* value;
+    DWORD PrinterRecord::*field;
+};
+constexpr DwordField kDwordFields[] = {
+    {u"Attributes", &PrinterRecord::attributes},   {u"Priority", &PrinterRecord::priority},
+    {u"Default Priority", &PrinterRecord::defaultPriority}, {u"StartTime", &PrinterRecord::startTime},
+    {u"UntilTime", &PrinterRecord::untilTime},     {u"Status", &PrinterRecord::status},
+};
+constexpr char16_t kDevModeValue[] = u"Default DevMode";
+
+// ERROR_SUCCESS, ERROR_INVALID_PRINTER_NAME for a printer that is not there,
+// or the reason its values cannot be read.
+DWORD LoadPrinter(const std::u16string& name, PrinterRecord& record)
+{
+    Key key;
+    if (LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    LSTATUS failure = ERROR_SUCCESS;
+    for (const auto& f : kStringFields)
+        record.*(f.field) = ReadString(key.h, f.value, &failure);
+    for (const auto& f : kDwordFields)
+        record.*(f.field) = ReadDword(key.h, f.value, 0, &failure);
+    record.devMode = ReadBinary(key.h, kDevModeValue, &failure);
+    if (record.name.empty())
+        record.name = name;
+    return static_cast<DWORD>(failure);
+}
+
+LSTATUS StorePrinter(HKEY key, const PrinterRecord& record)
+{
+    for (const auto& f : kStringFields)
+        if (LSTATUS rc = WriteString(key, f.value, record.*(f.field)); rc != ERROR_SUCCESS)
+            return rc;
+    for (const auto& f : kDwordFields)
+        if (LSTATUS rc = WriteDword(key, f.value, record.*(f.field)); rc != ERROR_SUCCESS)
+            return rc;
+    if (!record.devMode.empty())
+        return WriteBinary(key, kDevModeValue, record.devMode);
+    return ERROR_SUCCESS;
+}
+
+std::vector<BYTE> PerUserDevMode(const std::u16string& printer)
+{
+    Key key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kDevModePerUserKey, 0, KEY_READ, &key.h) != ERROR_SUCCESS)
+        return {};
+    return ReadBinary(key.h, printer.c_str());
+}
+
+LSTATUS StorePerUserDevMode(const std::u16string& printer, const std::vector<BYTE>& devMode)
+{
+    Key key;
+    if (LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kDevModePerUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                     &key.h, nullptr);
+        rc != ERROR_SUCCESS)
+        return rc;
+    if (devMode.empty()) {
+        LSTATUS rc = RegDeleteValueW(key.h, printer.c_str());
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    }
+    return WriteBinary(key.h, printer.c_str(), devMode);
+}
+
+// The subkeys of a machine key; a missing key has none.
+LSTATUS SubkeyNames(const std::u16string& path, std::vector<std::u16string>& names)
+{
+    Key key;
+    LSTATUS rc = OpenMachineKey(path, false, key);
+    if (rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    WCHAR name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        rc = RegEnumKeyExW(key.h, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc != ERROR_SUCCESS)
+            return rc == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : rc;
+        names.emplace_back(name, length);
+    }
+}
+
+// ---- Record layouts -------------------------------------------------------
+
+void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const PrinterRecord& r, DWORD jobs,
+                     const std::vector<BYTE>& devMode)
+{
+    switch (level) {
+    case 1: {
+        PRINTER_INFO_1W info{};
+        info.Flags = PRINTER_ENUM_LOCAL;
+        info.pDescription = p.String(r.name + u"," + r.driver + u"," + r.location);
+        info.pName = p.String(r.name);
+        info.pComment = p.String(r.comment);
+        p.Store(offset, info);
+        return;
+    }
+    case 2: {
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = p.String(r.name);
+        info.pShareName = p.String(r.share);
+        info.pPortName = p.String(r.port);
+        info.pDriverName = p.String(r.driver);
+        info.pComment = p.String(r.comment);
+        info.pLocation = p.String(r.location);
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Bytes(devMode));
+        info.pSepFile = p.String(r.sepFile);
+        info.pPrintProcessor = p.String(r.printProcessor);
+        info.pDatatype = p.String(r.datatype);
+        info.pParameters = p.String(r.parameters);
+        info.Attributes = r.attributes;
+        info.Priority = r.priority;
+        info.DefaultPriority = r.defaultPriority;
+        info.StartTime = r.startTime;
+        info.UntilTime = r.untilTime;
+        info.Status = r.status;
+        info.cJobs = jobs;
+        p.Store(offset, info);
+        return;
+    }
+    case 4: {
+        PRINTER_INFO_4W info{};
+        info.pPrinterName = p.String(r.name);
+        info.Attributes = r.attributes;
+        p.Store(offset, info);
+        return;
+    }
+    case 5: {
+        PRINTER_INFO_5W info{};
+        info.pPrinterName = p.String(r.name);
+        info.pPortName = p.String(r.port);
+        info.Attributes = r.attributes;
+        p.Store(offset, info);
+        return;
+    }
+    case 7: {
+        PRINTER_INFO_7W info{};
+        info.dwAction = (r.attributes & PRINTER_ATTRIBUTE_PUBLISHED) ? DSPRINT_PUBLISH : DSPRINT_UNPUBLISH;
+        p.Store(offset, info);
+        return;
+    }
+    default: { // 8 and 9
+        PRINTER_INFO_8W info{};
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Bytes(devMode));
+        p.Store(offset, info);
+        return;
+    }
+    }
+}
+
+std::size_t PrinterInfoSize(DWORD level)
+{
+    switch (level) {
+    case 1:
+        return sizeof(PRINTER_INFO_1W);
+    case 2:
+        return sizeof(PRINTER_INFO_2W);
+    case 4:
+        return sizeof(PRINTER_INFO_4W);
+    case 5:
+        return sizeof(PRINTER_INFO_5W);
+    case 7:
+        return sizeof(PRINTER_INFO_7W);
+    case 8:
+    case 9:
+        return sizeof(PRINTER_INFO_8W);
+    default:
+        return 0;
+    }
+}
+
+// ---- Handles ----------------------------------------------------------------
+
+bool IsLocalServer(std::u16string_view server)
+{
+    return zq::WideEqualsNoCase(server, zq::ComputerName()) || zq::WideEqualsNoCase(server, u"localhost") ||
+           server == u"127.0.0.1" || server == u"::1";
+}
+
+struct ParsedName {
+    HandleKind kind = HandleKind::Server;
+    std::u16string object;
+    zq::XcvTarget target = zq::XcvTarget::Monitor;
+};
+
+// "", "\\server", "\\server\printer", "printer", and the Xcv forms
+// ",XcvMonitor M" / ",XcvPort P" with or without "\\server\" before them.
+DWORD ParsePrinterName(LPCWSTR raw, ParsedName& parsed)
+{
+    std::u16string name = Text(raw);
+    if (name.size() >= 2 && name[0] == u'\\' && name[1] == u'\\') {
+        std::size_t cut = name.find(u'\\', 2);
+        std::u16string server = name.substr(2, cut == std::u16string::npos ? std::u16string::npos : cut - 2);
+        if (server.empty() || !IsLocalServer(server))
+            return ERROR_INVALID_PRINTER_NAME;
+        name = cut == std::u16string::npos ? std::u16string() : name.substr(cut + 1);
+    }
+    if (name.empty()) {
+        parsed.kind = HandleKind::Server;
+        return ERROR_SUCCESS;
+    }
+    auto startsWith = [&](const char16_t* prefix) { return name.rfind(prefix, 0) == 0; };
+    if (startsWith(kXcvMonitorPrefix) || startsWith(kXcvPortPrefix)) {
+        bool monitor = startsWith(kXcvMonitorPrefix);
+        parsed.kind = HandleKind::Xcv;
+        parsed.target = monitor ? zq::XcvTarget::Monitor : zq::XcvTarget::Port;
+        parsed.object = name.substr(std::char_traits<char16_t>::length(monitor ? kXcvMonitorPrefix : kXcvPortPrefix));
+        return parsed.object.empty() ? ERROR_INVALID_PRINTER_NAME : ERROR_SUCCESS;
+    }
+    if (name.find(u'\\') != std::u16string::npos)
+        return ERROR_INVALID_PRINTER_NAME;
+    parsed.kind = HandleKind::Printer;
+    parsed.object = name;
+    return ERROR_SUCCESS;
+}
+
+constexpr ACCESS_MASK kAdministerRights =
+    PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER | DELETE | WRITE_DAC | WRITE_OWNER;
+
+ACCESS_MASK GrantedAccess(const PRINTER_DEFAULTSW* defaults, HandleKind kind)
+{
+    ACCESS_MASK use = kind == HandleKind::Server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
+    ACCESS_MASK all = kind == HandleKind::Server ? SERVER_ALL_ACCESS : PRINTER_ALL_ACCESS;
+    ACCESS_MASK desired = defaults ? defaults->DesiredAccess : 0;
+    if (desired == 0)
+        return use;
+    ACCESS_MASK granted = desired & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
+    if (desired & (GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE))
+        granted |= use;
+    if (desired & GENERIC_ALL)
+        granted |= all;
+    if (desired & MAXIMUM_ALLOWED)
+        granted |= zq::IsCurrentUserAdministrator() ? all : use;
+    return granted;
+}
+
+std::mutex gXcvMutex;
+std::map<std::u16string, zq::XcvProvider>& XcvProviders()
+{
+    static auto* providers = new std::map<std::u16string, zq::XcvProvider>();
+    return *providers;
+}
+
+zq::XcvProvider FindXcvProvider(const std::u16string& monitor)
+{
+    std::lock_guard<std::mutex> lock(gXcvMutex);
+    for (const auto& [name, provider] : XcvProviders())
+        if (zq::WideEqualsNoCase(name, monitor))
+            return provider;
+    return {};
+}
+
+std::shared_ptr<PrinterHandle> PrinterOf(HANDLE handle, DWORD& error)
+{
+    auto found = FindPrinterHandle(handle);
+    if (!found || found->kind != HandleKind::Printer) {
+        error = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    return found;
+}
+
+bool CanAdminister(const PrinterHandle& h) { return (h.granted & PRINTER_ACCESS_ADMINISTER) != 0; }
+
+DWORD CheckNewPrinterName(const std::u16string& name)
+{
+    if (name.size() > zq::kMaxPrinterNameChars)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (name.empty() || name == u"." || name == u"..")
+        return ERROR_INVALID_PRINTER_NAME;
+    // The name is one registry key and one folder of the spool: no separators
+    // (and no comma, which marks the spool folders of long names).
+    const bool plain = std::none_of(name.begin(), name.end(),
+                                    [](char16_t c) { return c == u'\\' || c == u',' || c == u'/' || c < 0x20; });
+    return plain ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
+}
+
+bool DriverExists(const std::u16string& driver)
+{
+    Key key;
+    return !driver.empty() &&
+           OpenMachineKey(std::u16string(kDriversKey) + u"\\" + driver, false, key) == ERROR_SUCCESS;
+}
+
+std::u16string InDriverFolder(const std::u16string& file)
+{
+    if (file.empty() || file.find(u'\\') != std::u16string::npos)
+        return file;
+    return std::u16string(zq::kDriverPath) + u"\\" + file;
+}
+
+struct DriverRecord {
+    std::u16string name, driverPath, dataFile, configFile, helpFile, monitor, datatype;
+    std::vector<std::u16string> dependentFiles;
+    DWORD version = kDriverVersion;
+};
+
+std::u16string JoinMultiSz(const std::vector<std::u16string>& items)
+{
+    std::u16string joined;
+    for (const auto& item : items)
+        joined += item + u'\0';
+    return joined;
+}
+
+bool LoadDriver(const std::u16string& name, DriverRecord& d)
+{
+    Key key;
+    if (name.empty() || OpenMachineKey(std::u16string(kDriversKey) + u"\\" + name, false, key) != ERROR_SUCCESS)
+        return false;
+    WCHAR stored[256];
+    DWORD length = 256;
+    // The key's own spelling of the name.
+    Key parent;
+    d.name = name;
+    if (OpenMachineKey(kDriversKey, false, parent) == ERROR_SUCCESS) {
+        for (DWORD i = 0; RegEnumKeyExW(parent.h, i, stored, &length, nullptr, nullptr, nullptr, nullptr) ==
+                          ERROR_SUCCESS;
+             ++i, length = 256)
+            if (zq::WideEqualsNoCase(std::u16string_view(stored, length), name))
+                d.name.assign(stored, length);
+    }
+    d.driverPath = ReadString(key.h, u"Driver");
+    d.dataFile = ReadString(key.h, u"Data File");
+    d.configFile = ReadString(key.h, u"Configuration File");
+    d.helpFile = ReadString(key.h, u"Help File");
+    d.monitor = ReadString(key.h, u"Monitor");
+    d.datatype = ReadString(key.h, u"Datatype");
+    d.version = ReadDword(key.h, u"Version", kDriverVersion);
+    std::vector<BYTE> deps = ReadBinary(key.h, u"Dependent Files");
+    std::u16string all(deps.size() / 2, u'\0');
+    if (!all.empty())
+        std::memcpy(all.data(), deps.data(), all.size() * 2);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find(u'\0', start);
+        if (end == start || end == std::u16string::npos)
+            break;
+        d.dependentFiles.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+void FillDriverInfo(RecordPacker& p, DWORD level, const DriverRecord& d)
+{
+    if (level == 1) {
+        DRIVER_INFO_1W info{p.String(d.name)};
+        p.Store(0, info);
+        return;
+    }
+    DRIVER_INFO_3W info{};
+    info.cVersion = d.version;
+    info.pName = p.String(d.name);
+    info.pEnvironment = p.String(kEnvironment);
+    info.pDriverPath = p.String(d.driverPath);
+    info.pDataFile = p.String(d.dataFile);
+    info.pConfigFile = p.String(d.configFile);
+    if (level == 3) {
+        info.pHelpFile = p.String(d.helpFile);
+        std::u16string deps = JoinMultiSz(d.dependentFiles);
+        info.pDependentFiles = p.String(deps); // the packer adds the final terminator
+        info.pMonitorName = p.OptionalString(d.monitor);
+        info.pDefaultDataType = p.OptionalString(d.datatype);
+    }
+    p.Store(0, info, level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
+}
+
+struct PortEntry {
+    std::u16string name;
+    std::u16string monitor;
+};
+
+// The machine's ports; "FILE:" is always there.
+LSTATUS ListPorts(std::vector<PortEntry>& ports)
+{
+    Key key;
+    LSTATUS rc = OpenMachineKey(kPortsKey, false, key);
+    if (rc == ERROR_SUCCESS) {
+        WCHAR name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            DWORD size = 0;
+            rc = RegEnumValueW(key.h, i, name, &length, nullptr, nullptr, nullptr, &size);
+            if (rc != ERROR_SUCCESS)
+                break;
+            std::u16string portName(name, length);
+            ports.push_back({portName, ReadString(key.h, portName.c_str())});
+        }
+    }
+    if (rc != ERROR_SUCCESS && rc != ERROR_NO_MORE_ITEMS && rc != ERROR_FILE_NOT_FOUND)
+        return rc;
+    bool hasFile = std::any_of(ports.begin(), ports.end(),
+                               [](const PortEntry& e) { return zq::WideEqualsNoCase(e.name, kFilePort); });
+    if (!hasFile)
+        ports.insert(ports.begin(), {kFilePort, kLocalPortMonitor});
+    return ERROR_SUCCESS;
+}
+
+DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
+{
+    DWORD error = ERROR_SUCCESS;
+    auto h = PrinterOf(printer, error);
+    if (!h)
+        return error;
+    if (!keyName || !*keyName)
+        return ERROR_INVALID_PARAMETER;
+    if (forWrite && !CanAdminister(*h))
+        return ERROR_ACCESS_DENIED;
+    if (HKEY cached = h->CachedDataKey(keyName)) {
+        key.h = cached;
+        key.borrowed = true;
+        return ERROR_SUCCESS;
+    }
+    std::u16string path = PrinterDataKeyPath(h->name, keyName);
+    LSTATUS rc = OpenMachineKey(path, forWrite, key);
+    if (rc == ERROR_SUCCESS) {
+        h->CacheDataKey(keyName, key.h);
+        key.borrowed = true;
+    }
+    return static_cast<DWORD>(rc);
+}
+
+// Copies value bytes out the way GetPrinterData answers: ERROR_MORE_DATA with
+// the needed size when the buffer is missing or small.
+DWORD AnswerData(DWORD valueType, const std::vector<BYTE>& bytes, LPDWORD type, LPBYTE data, DWORD size,
+                 LPDWORD needed)
+{
+    *needed = static_cast<DWORD>(bytes.size());
+    if (type)
+        *type = valueType;
+    if (!bytes.empty() && (!data || size < bytes.size()))
+        return ERROR_MORE_DATA;
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+// Values the spooler itself answers for a server handle.
+constexpr char16_t kSpoolFolder[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
+struct ServerValue {
+    const char16_t* name;
+    const char16_t* text;
+};
+constexpr ServerValue kServerValues[] = {
+    {u"DefaultSpoolDirectory", kSpoolFolder},
+};
+
+bool ServerData(LPCWSTR valueName, std::vector<BYTE>& bytes)
+{
+    for (const auto& v : kServerValues) {
+        if (!valueName || !zq::WideEqualsNoCase(valueName, v.name))
+            continue;
+        std::error_code ec;
+        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(v.text)), ec);
+        std::u16string text(v.text);
+        const BYTE* begin = reinterpret_cast<const BYTE*>(text.c_str());
+        bytes.assign(begin, begin + (text.size() + 1) * sizeof(WCHAR));
+        return true;
+    }
+    return false;
+}
+
+DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+              LPDWORD needed)
+{
+    if (!needed)
+        return ERROR_INVALID_PARAMETER;
+    *needed = 0;
+    std::vector<BYTE> serverBytes;
+    auto h = FindPrinterHandle(printer);
+    if (h && h->kind == HandleKind::Server) {
+        if (!ServerData(valueName, serverBytes))
+            return ERROR_FILE_NOT_FOUND;
+        return AnswerData(REG_SZ, serverBytes, type, data, size, needed);
+    }
+    Key key;
+    if (DWORD rc = OpenDataKey(printer, keyName, false, key); rc != ERROR_SUCCESS)
+        return rc;
+    DWORD cb = size;
+    LSTATUS rc = RegQueryValueExW(key.h, valueName ? valueName : u"", nullptr, type, data, &cb);
+    *needed = cb;
+    if (rc == ERROR_SUCCESS && !data && cb > 0)
+        return ERROR_MORE_DATA;
+    return static_cast<DWORD>(rc);
+}
+
+DWORD SetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data, DWORD size)
+{
+    if (!data && size)
+        return ERROR_INVALID_PARAMETER;
+    Key key;
+    if (DWORD rc = OpenDataKey(printer, keyName, true, key); rc != ERROR_SUCCESS)
+        return rc;
+    return static_cast<DWORD>(RegSetValueExW(key.h, valueName ? valueName : u"", 0, type, data, size));
+}
+
+DWORD DeleteData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName)
+{
+    DWORD error = ERROR_SUCCESS;
+    auto h = PrinterOf(printer, error);
+    if (!h)
+        return error;
+    if (!CanAdminister(*h))
+        return ERROR_ACCESS_DENIED;
+    Key key;
+    if (DWORD rc = OpenDataKey(printer, keyName, false, key); rc != ERROR_SUCCESS)
+        return rc;
+    return static_cast<DWORD>(RegDeleteValueW(key.h, valueName ? valueName : u""));
+}
+
+template <typename Body>
+DWORD GuardedCode(Body body)
+{
+    try {
+        return body();
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+} // namespace
+
+namespace zq::spooler {
+
+DWORD LookupPrinter(const std::u16string& name, std::u16string& storedName)
+{
+    if (name.size() > kMaxPrinterNameChars)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (name.empty() || name.find(u'\\') != std::u16string::npos)
+        return ERROR_INVALID_PRINTER_NAME;
+    Key key;
+    if (LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    LSTATUS failure = ERROR_SUCCESS;
+    storedName = ReadString(key.h, u"Name", &failure);
+    if (storedName.empty())
+        storedName = name;
+    return static_cast<DWORD>(failure);
+}
+
+std::vector<BYTE> JobDevMode(const PrinterHandle& handle)
+{
+    if (!handle.devMode.empty())
+        return handle.devMode;
+    if (std::vector<BYTE> own = PerUserDevMode(handle.name); !own.empty())
+        return own;
+    PrinterRecord record;
+    return LoadPrinter(handle.name, record) == ERROR_SUCCESS ? record.devMode : std::vector<BYTE>();
+}
+
+} // namespace zq::spooler
+
+BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defaults)
+{
+    return Guarded([&]() -> BOOL {
+        if (!printer)
+            return Fail(ERROR_INVALID_PARAMETER);
+        *printer = nullptr;
+        ParsedName parsed;
+        if (DWORD rc = ParsePrinterName(printerName, parsed); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        auto handle = std::make_shared<PrinterHandle>();
+        handle->kind = parsed.kind;
+        if (defaults)
+            handle->devMode = DevModeBytes(defaults->pDevMode);
+        handle->granted = GrantedAccess(defaults, parsed.kind == HandleKind::Server ? HandleKind::Server
+                                                                                     : HandleKind::Printer);
+        if ((handle->granted & kAdministerRights) && !zq::IsCurrentUserAdministrator())
+            return Fail(ERROR_ACCESS_DENIED);
+        if (parsed.kind == HandleKind::Printer) {
+            if (DWORD rc = LookupPrinter(parsed.object, handle->name); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        }
+        if (parsed.kind == HandleKind::Xcv) {
+            std::u16string monitor =
+                parsed.target == zq::XcvTarget::Monitor ? parsed.object : zq::PortMonitorName(parsed.object);
+            if (monitor.empty())
+                return Fail(ERROR_UNKNOWN_PORT);
+            zq::XcvProvider provider = FindXcvProvider(monitor);
+            if (!provider)
+                return Fail(ERROR_INVALID_PRINTER_NAME);
+            handle->xcv = provider(parsed.target, parsed.object, handle->granted);
+            if (!handle->xcv)
+                return Fail(GetLastError() ? GetLastError() : ERROR_INVALID_PRINTER_NAME);
+            handle->name = parsed.object;
+        }
+        *printer = zq::RegisterHandle(handle);
+        return TRUE;
+    });
+}
+
+BOOL ClosePrinter(HANDLE printer)
+{
+    if (!FindPrinterHandle(printer))
+        return Fail(ERROR_INVALID_HANDLE);
+    return CloseHandle(printer);
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    return Guarded([&]() -> BOOL {
+        DWORD error = ERROR_SUCCESS;
+        auto h = PrinterOf(printer, error);
+        if (!h)
+            return Fail(error);
+        if (!needed)
+            return Fail(ERROR_INVALID_PARAMETER);
+        std::size_t recordSize = PrinterInfoSize(level);
+        if (recordSize == 0)
+            return Fail(ERROR_INVALID_LEVEL);
+        PrinterRecord record;
+        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        std::vector<BYTE> devMode = level == 9 ? PerUserDevMode(record.name) : record.devMode;
+        DWORD jobs = 0;
+        if (level == 2) {
+            if (DWORD rc = CountJobs(record.name, jobs); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        }
+        return PackRecords(buffer, size, needed, recordSize,
+                           [&](RecordPacker& p) { FillPrinterInfo(p, 0, level, record, jobs, devMode); });
+    });
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
+{
+    return Guarded([&]() -> BOOL {
+        DWORD error = ERROR_SUCCESS;
+        auto h = PrinterOf(printer, error);
+        if (!h)
+            return Fail(error);
+        if (level != 9 && !CanAdminister(*h))
+            return Fail(ERROR_ACCESS_DENIED);
+        if (level != 0 && !info)
+            return Fail(ERROR_INVALID_PARAMETER);
+        PrinterRecord record;
+        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        switch (level) {
+        case 0:
+            if (command == PRINTER_CONTROL_PAUSE)
+                record.status |= PRINTER_STATUS_PAUSED;
+            else if (command == PRINTER_CONTROL_RESUME)
+                record.status &= ~static_cast<DWORD>(PRINTER_STATUS_PAUSED);
+            else if (command == PRINTER_CONTROL_PURGE)
+                DeleteAllJobs(record.name);
+            else
+                return Fail(ERROR_INVALID_PRINTER_COMMAND);
+            break;
+        case 2: {
+            auto* in = reinterpret_cast<PRINTER_INFO_2W*>(info);
+            if (in->pPortName && zq::PortMonitorName(in->pPortName).empty())
+                return Fail(ERROR_UNKNOWN_PORT);
+            if (in->pDriverName && !DriverExists(in->pDriverName))
+                return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+            auto setIf = [](std::u16string& field, LPWSTR value) {
+                if (value)
+                    field = value;
+            };
+            setIf(record.share, in->pShareName);
+            setIf(record.port, in->pPortName);
+            setIf(record.driver, in->pDriverName);
+            setIf(record.comment, in->pComment);
+            setIf(record.location, in->pLocation);
+            setIf(record.sepFile, in->pSepFile);
+            setIf(record.printProcessor, in->pPrintProcessor);
+            setIf(record.datatype, in->pDatatype);
+            setIf(record.parameters, in->pParameters);
+            record.attributes = in->Attributes | PRINTER_ATTRIBUTE_LOCAL;
+            record.priority = in->Priority;
+            record.defaultPriority = in->DefaultPriority;
+            record.startTime = in->StartTime;
+            record.untilTime = in->UntilTime;
+            if (in->pDevMode)
+                record.devMode = DevModeBytes(in->pDevMode);
+            break;
+        }
+        case 4:
+            record.attributes = reinterpret_cast<PRINTER_INFO_4W*>(info)->Attributes | PRINTER_ATTRIBUTE_LOCAL;
+            break;
+        case 5: {
+            auto* in = reinterpret_cast<PRINTER_INFO_5W*>(info);
+            if (in->pPortName) {
+                if (zq::PortMonitorName(in->pPortName).empty())
+                    return Fail(ERROR_UNKNOWN_PORT);
+                record.port = in->pPortName;
+            }
+            record.attributes = in->Attributes | PRINTER_ATTRIBUTE_LOCAL;
+            break;
+        }
+        case 7: {
+            // No directory service here: publishing is accepted and remembered
+            // only as the printer's published attribute.
+            DWORD action = reinterpret_cast<PRINTER_INFO_7W*>(info)->dwAction;
+            if (action & (DSPRINT_PUBLISH | DSPRINT_UPDATE | DSPRINT_REPUBLISH))
+                record.attributes |= PRINTER_ATTRIBUTE_PUBLISHED;
+            else if (action & DSPRINT_UNPUBLISH)
+                record.attributes &= ~static_cast<DWORD>(PRINTER_ATTRIBUTE_PUBLISHED);
+            else
+                return Fail(ERROR_INVALID_PARAMETER);
+            break;
+        }
+        case 8:
+            record.devMode = DevModeBytes(reinterpret_cast<PRINTER_INFO_8W*>(info)->pDevMode);
+            break;
+        case 9: {
+            LSTATUS rc = StorePerUserDevMode(record.name,
+                                             DevModeBytes(reinterpret_cast<PRINTER_INFO_9W*>(info)->pDevMode));
+            return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+        }
+        default:
+            return Fail(ERROR_INVALID_LEVEL);
+        }
+        Key key;
+        zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+        LSTATUS rc = OpenMachineKey(PrinterKeyPath(record.name), false, key);
+        if (rc == ERROR_SUCCESS)
+            rc = StorePrinter(key.h, record);
+        if (rc == ERROR_SUCCESS)
+            rc = transaction.Commit();
+        return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+    });
+}
+
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    return Guarded([&]() -> BOOL {
+        DWORD error = ERROR_SUCCESS;
+        auto h = PrinterOf(printer, error);
+        if (!h)
+            return Fail(error);
+        if (!needed)
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (environment && *environment && !zq::WideEqualsNoCase(environment, kEnvironment))
+            return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+        if (level < 1 || level > 3)
+            return Fail(ERROR_INVALID_LEVEL);
+        PrinterRecord record;
+        DriverRecord driver;
+        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+            return Fail(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_UNKNOWN_PRINTER_DRIVER : rc);
+        if (!LoadDriver(record.driver, driver))
+            return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+        std::size_t recordSize = level == 1 ? sizeof(DRIVER_INFO_1W)
+                                            : level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+        return PackRecords(buffer, size, needed, recordSize,
+                           [&](RecordPacker& p) { FillDriverInfo(p, level, driver); });
+    });
+}
+
+BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
+{
+    return Guarded([&]() -> BOOL {
+        if (level != 2 && level != 3)
+            return Fail(ERROR_INVALID_LEVEL);
+        if (!driverInfo)
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (!zq::IsCurrentUserAdministrator())
+            return Fail(ERROR_ACCESS_DENIED);
+        auto* in = reinterpret_cast<DRIVER_INFO_3W*>(driverInfo);
+        if (!in->pName || !*in->pName || zq::WideLength(in->pName) > 255 || Text(in->pName).find(u'\\') != std::u16string::npos)
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (in->pEnvironment && *in->pEnvironment && !zq::WideEqualsNoCase(in->pEnvironment, kEnvironment))
+            return Fail(ERROR_INVALID_ENVIRONMENT);
+        zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+        Key key;
+        LSTATUS rc = OpenMachineKey(std::u16string(kDriversKey) + u"\\" + in->pName, true, key);
+        struct Row {
+            const char16_t* value;
+            std::u16string text;
+        } rows[] = {
+            {u"Driver", InDriverFolder(Text(in->pDriverPath))},
+            {u"Data File", InDriverFolder(Text(in->pDataFile))},
+            {u"Configuration File", InDriverFolder(Text(in->pConfigFile))},
+            {u"Help File", level == 3 ? InDriverFolder(Text(in->pHelpFile)) : std::u16string()},
+            {u"Monitor", level == 3 ? Text(in->pMonitorName) : std::u16string()},
+            {u"Datatype", level == 3 ? Text(in->pDefaultDataType) : std::u16string()},
+        };
+        for (const Row& row : rows)
+            if (rc == ERROR_SUCCESS)
+                rc = WriteString(key.h, row.value, row.text);
+        std::u16string deps;
+        if (level == 3 && in->pDependentFiles)
+            for (const WCHAR* p = in->pDependentFiles; *p; p += zq::WideLength(p) + 1)
+                deps += InDriverFolder(p) + u'\0';
+        deps += u'\0';
+        if (rc == ERROR_SUCCESS)
+            rc = WriteString(key.h, u"Dependent Files", deps, REG_MULTI_SZ);
+        if (rc == ERROR_SUCCESS)
+            rc = WriteDword(key.h, u"Version", in->cVersion ? in->cVersion : kDriverVersion);
+        if (rc == ERROR_SUCCESS)
+            rc = transaction.Commit();
+        return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+    });
+}
+
+namespace {
+
+PrinterRecord NewPrinterRecord(const PRINTER_INFO_2W& in, const std::u16string& name, const std::u16string& driver)
+{
+    PrinterRecord record;
+    record.name = name;
+    record.driver = driver;
+    record.port = in.pPortName;
+    record.share = Text(in.pShareName);
+    record.comment = Text(in.pComment);
+    record.location = Text(in.pLocation);
+    record.sepFile = Text(in.pSepFile);
+    record.printProcessor = in.pPrintProcessor ? Text(in.pPrintProcessor) : u"winprint";
+    record.datatype = in.pDatatype ? Text(in.pDatatype) : u"RAW";
+    record.parameters = Text(in.pParameters);
+    record.attributes = in.Attributes | PRINTER_ATTRIBUTE_LOCAL;
+    record.priority = in.Priority ? in.Priority : 1;
+    record.defaultPriority = in.DefaultPriority;
+    record.startTime = in.StartTime;
+    record.untilTime = in.UntilTime;
+    record.devMode = DevModeBytes(in.pDevMode);
+    return record;
+}
+
+// Checks and stores a new printer in one write transaction, so that of the
+// callers that add one name at once (in any process) exactly one succeeds and
+// the others find it there.
+DWORD CreatePrinter(const PRINTER_INFO_2W& in, const std::u16string& name)
+{
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    // A refusal that a failed read led to reports the failure instead.
+    auto refuse = [&](DWORD code) { return transaction.Status() != ERROR_SUCCESS ? transaction.Status() : code; };
+    if (transaction.Status() != ERROR_SUCCESS)
+        return transaction.Status();
+    std::u16string existing;
+    if (DWORD rc = LookupPrinter(name, existing); rc != ERROR_INVALID_PRINTER_NAME)
+        return rc == ERROR_SUCCESS ? ERROR_PRINTER_ALREADY_EXISTS : rc;
+    DriverRecord driver;
+    if (!LoadDriver(in.pDriverName, driver))
+        return refuse(ERROR_UNKNOWN_PRINTER_DRIVER);
+    if (zq::PortMonitorName(in.pPortName).empty())
+        return refuse(ERROR_UNKNOWN_PORT);
+    const PrinterRecord record = NewPrinterRecord(in, name, driver.name);
+    Key key, data;
+    LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), true, key);
+    if (rc == ERROR_SUCCESS)
+        rc = StorePrinter(key.h, record);
+    if (rc == ERROR_SUCCESS)
+        rc = OpenMachineKey(PrinterDataKeyPath(name, kPrinterDataKey), true, data);
+    if (rc == ERROR_SUCCESS)
+        rc = transaction.Commit();
+    return static_cast<DWORD>(rc);
+}
+
+} // namespace
+
+HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
+{
+    try {
+        if (level != 2)
+            return zq::platform::FailWith<HANDLE>(ERROR_INVALID_LEVEL, nullptr);
+        auto* in = reinterpret_cast<PRINTER_INFO_2W*>(printerInfo);
+        if (!in || !in->pPrinterName || !in->pDriverName || !in->pPortName)
+            return zq::platform::FailWith<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
+        if (!zq::IsCurrentUserAdministrator())
+            return zq::platform::FailWith<HANDLE>(ERROR_ACCESS_DENIED, nullptr);
+        std::u16string name = in->pPrinterName;
+        if (DWORD rc = CheckNewPrinterName(name); rc != ERROR_SUCCESS)
+            return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        if (DWORD rc = CreatePrinter(*in, name); rc != ERROR_SUCCESS)
+            return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        HANDLE handle = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(name.data(), &handle, &all))
+            return nullptr;
+        return handle;
+    } catch (...) {
+        return zq::platform::FailWith<HANDLE>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    }
+}
+
+BOOL DeletePrinter(HANDLE printer)
+{
+    return Guarded([&]() -> BOOL {
+        DWORD error = ERROR_SUCCESS;
+        auto h = PrinterOf(printer, error);
+        if (!h)
+            return Fail(error);
+        if (!CanAdminister(*h) && !(h->granted & DELETE))
+            return Fail(ERROR_ACCESS_DENIED);
+        DeleteAllJobs(h->name);
+        zq::ScopedRegistrySystemAccess system;
+        LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(h->name).c_str());
+        if (rc != ERROR_SUCCESS)
+            return Fail(rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc));
+        std::error_code ec;
+        std::filesystem::remove_all(zq::SpoolFilePath(h->name, 0).parent_path(), ec);
+        return TRUE;
+    });
+}
+
+BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned)
+{
+    return Guarded([&]() -> BOOL {
+        if (!needed || !returned)
+            return Fail(ERROR_INVALID_PARAMETER);
+        *returned = 0;
+        std::size_t recordSize = PrinterInfoSize(level);
+        if (recordSize == 0 || level > 5)
+            return Fail(ERROR_INVALID_LEVEL);
+        if (name && *name) {
+            ParsedName parsed;
+            if (ParsePrinterName(name, parsed) != ERROR_SUCCESS || parsed.kind != HandleKind::Server)
+                return Fail(ERROR_INVALID_NAME);
+        }
+        std::vector<PrinterRecord> printers;
+        if (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NAME)) {
+            std::vector<std::u16string> names;
+            if (LSTATUS rc = SubkeyNames(kPrintersKey, names); rc != ERROR_SUCCESS)
+                return Fail(static_cast<DWORD>(rc));
+            for (const auto& printerName : names) {
+                PrinterRecord record;
+                DWORD rc = LoadPrinter(printerName, record);
+                if (rc == ERROR_SUCCESS)
+                    printers.push_back(std::move(record));
+                else if (rc != ERROR_INVALID_PRINTER_NAME) // not one that went meanwhile
+                    return Fail(rc);
+            }
+        }
+        std::vector<DWORD> jobs(printers.size(), 0);
+        for (std::size_t i = 0; level == 2 && i < printers.size(); ++i) {
+            if (DWORD rc = CountJobs(printers[i].name, jobs[i]); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        }
+        BOOL ok = PackRecords(buffer, size, needed, recordSize * printers.size(), [&](RecordPacker& p) {
+            for (std::size_t i = 0; i < printers.size(); ++i)
+                FillPrinterInfo(p, i * recordSize, level, printers[i], jobs[i], printers[i].devMode);
+        });
+        if (ok)
+            *returned = static_cast<DWORD>(printers.size());
+        return ok;
+    });
+}
+
+BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    return Guarded([&]() -> BOOL {
+        if (!needed || !returned)
+            return Fail(ERROR_INVALID_PARAMETER);
+        *returned = 0;
+        if (level != 1 && level != 2)
+            return Fail(ERROR_INVALID_LEVEL);
+        std::vector<PortEntry> ports;
+        if (LSTATUS rc = ListPorts(ports); rc != ERROR_SUCCESS)
+            return Fail(static_cast<DWORD>(rc));
+        std::size_t recordSize = level == 1 ? sizeof(PORT_INFO_1W) : sizeof(PORT_INFO_2W);
+        BOOL ok = PackRecords(buffer, size, needed, recordSize * ports.size(), [&](RecordPacker& p) {
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                PORT_INFO_2W info{};
+                info.pPortName = p.String(ports[i].name);
+                if (level == 2) {
+                    info.pMonitorName = p.String(ports[i].monitor);
+                    info.pDescription = p.String(ports[i].monitor);
+                    info.fPortType = PORT_TYPE_WRITE;
+                }
+                p.Store(i * recordSize, info, recordSize);
+            }
+        });
+        if (ok)
+            *returned = static_cast<DWORD>(ports.size());
+        return ok;
+    });
+}
+
+DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed)
+{
+    return GuardedCode([&] { return GetData(printer, kPrinterDataKey, valueName, type, data, size, needed); });
+}
+
+DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                        LPDWORD needed)
+{
+    return GuardedCode([&] { return GetData(printer, keyName, valueName, type, data, size, needed); });
+}
+
+DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size)
+{
+    return GuardedCode([&] { return SetData(printer, kPrinterDataKey, valueName, type, data, size); });
+}
+
+DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data, DWORD size)
+{
+    return GuardedCode([&] { return SetData(printer, keyName, valueName, type, data, size); });
+}
+
+DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName)
+{
+    return GuardedCode([&] { return DeleteData(printer, kPrinterDataKey, valueName); });
+}
+
+DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName)
+{
+    return GuardedCode([&] { return DeleteData(printer, keyName, valueName); });
+}
+
+DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DWORD valueNameSize, LPDWORD valueNameNeeded,
+                       LPDWORD type, LPBYTE data, DWORD dataSize, LPDWORD dataNeeded)
+{
+    return GuardedCode([&]() -> DWORD {
+        if (!valueNameNeeded || !dataNeeded)
+            return ERROR_INVALID_PARAMETER;
+        Key key;
+        if (DWORD rc = OpenDataKey(printer, kPrinterDataKey, false, key); rc != ERROR_SUCCESS)
+            return rc;
+        WCHAR name[16384];
+        DWORD length = 16384;
+        DWORD cb = 0;
+        DWORD valueType = 0;
+        LSTATUS rc = RegEnumValueW(key.h, index, name, &length, nullptr, &valueType, nullptr, &cb);
+        if (rc != ERROR_SUCCESS)
+            return static_cast<DWORD>(rc);
+        DWORD nameBytes = (length + 1) * sizeof(WCHAR);
+        *valueNameNeeded = nameBytes;
+        *dataNeeded = cb;
+        if (!valueName || valueNameSize < nameBytes || (cb > 0 && (!data || dataSize < cb)))
+            return ERROR_MORE_DATA;
+        std::memcpy(valueName, name, nameBytes);
+        if (type)
+            *type = valueType;
+        DWORD capacity = dataSize;
+        length = 16384;
+        return static_cast<DWORD>(RegEnumValueW(key.h, index, name, &length, nullptr, nullptr, data, &capacity));
+    });
+}
+
+DWORD EnumPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPBYTE buffer, DWORD size, LPDWORD needed,
+                         LPDWORD returned)
+{
+    return GuardedCode([&]() -> DWORD {
+        if (!needed || !returned)
+            return ERROR_INVALID_PARAMETER;
+        *needed = 0;
+        *returned = 0;
+        Key key;
+        if (DWORD rc = OpenDataKey(printer, keyName, false, key); rc != ERROR_SUCCESS)
+            return rc;
+        struct Entry {
+            std::u16string name;
+            DWORD type;
+            std::vector<BYTE> data;
+        };
+        std::vector<Entry> entries;
+        WCHAR name[16384];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 16384, type = 0, cb = 0;
+            if (RegEnumValueW(key.h, i, name, &length, nullptr, &type, nullptr, &cb) != ERROR_SUCCESS)
+                break;
+            Entry e{std::u16string(name, length), type, std::vector<BYTE>(cb)};
+            length = 16384;
+            RegEnumValueW(key.h, i, name, &length, nullptr, nullptr, e.data.data(), &cb);
+            entries.push_back(std::move(e));
+        }
+        std::size_t recordSize = sizeof(PRINTER_ENUM_VALUESW);
+        BOOL ok = PackRecords(buffer, size, needed, recordSize * entries.size(), [&](RecordPacker& p) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                PRINTER_ENUM_VALUESW v{};
+                v.pValueName = p.String(entries[i].name);
+                v.cbValueName = static_cast<DWORD>((entries[i].name.size() + 1) * sizeof(WCHAR));
+                v.dwType = entries[i].type;
+                v.pData = p.Bytes(entries[i].data);
+                v.cbData = static_cast<DWORD>(entries[i].data.size());
+                p.Store(i * recordSize, v);
+            }
+        });
+        if (!ok)
+            return ERROR_MORE_DATA;
+        *returned = static_cast<DWORD>(entries.size());
+        return ERROR_SUCCESS;
+    });
+}
+
+BOOL XcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+              PDWORD outputNeeded, PDWORD status)
+{
+    return Guarded([&]() -> BOOL {
+        auto h = FindPrinterHandle(xcv);
+        if (!h || h->kind != HandleKind::Xcv || !h->xcv)
+            return Fail(ERROR_INVALID_HANDLE);
+        if (!dataName || !outputNeeded || !status)
+            return Fail(ERROR_INVALID_PARAMETER);
+        *status = h->xcv->XcvData(dataName, input, inputSize, output, outputSize, outputNeeded);
+        return TRUE;
+    });
+}
+
+namespace zq {
+
+void RegisterXcvProvider(const std::u16string& monitorName, XcvProvider provider)
+{
+    std::lock_guard<std::mutex> lock(gXcvMutex);
+    auto& providers = XcvProviders();
+    for (auto it = providers.begin(); it != providers.end(); ++it) {
+        if (WideEqualsNoCase(it->first, monitorName)) {
+            providers.erase(it);
+            break;
+        }
+    }
+    if (provider)
+        providers.emplace(monitorName, std::move(provider));
+}
+
+DWORD AddPortEntry(const std::u16string& portName, const std::u16string& monitorName)
+{
+    if (portName.empty() || monitorName.empty() || portName.size() > 255)
+        return ERROR_INVALID_PARAMETER;
+    if (!IsCurrentUserAdministrator())
+        return ERROR_ACCESS_DENIED;
+    if (!PortMonitorName(portName).empty())
+        return ERROR_ALREADY_EXISTS;
+    Key key;
+    if (LSTATUS rc = OpenMachineKey(kPortsKey, true, key); rc != ERROR_SUCCESS)
+        return static_cast<DWORD>(rc);
+    return static_cast<DWORD>(WriteString(key.h, portName.c_str(), monitorName));
+}
+
+DWORD DeletePortEntry(const std::u16string& portName)
+{
+    if (!IsCurrentUserAdministrator())
+        return ERROR_ACCESS_DENIED;
+    Key key;
+    if (LSTATUS rc = OpenMachineKey(kPortsKey, false, key); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PORT : static_cast<DWORD>(rc);
+    LSTATUS rc = RegDeleteValueW(key.h, portName.c_str());
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PORT : static_cast<DWORD>(rc);
+}
+
+std::u16string PortMonitorName(const std::u16string& portName)
+{
+    std::vector<PortEntry> ports;
+    ListPorts(ports);
+    for (const auto& port : ports)
+        if (WideEqualsNoCase(port.name, portName))
+            return port.monitor;
+    return {};
+}
+
+bool PrinterNameOfHandle(HANDLE printer, std::u16string& name)
+{
+    auto h = spooler::FindPrinterHandle(printer);
+    if (!h || h->kind != spooler::HandleKind::Printer)
+        return false;
+    name = h->name;
+    return true;
+}
+
+} // namespace zq

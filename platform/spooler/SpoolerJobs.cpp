@@ -1,0 +1,695 @@
+// Spool jobs: a database row per job (shared by every process of the root)
+// and the job's bytes in an owner-only spool file.
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "platform/Clock.h"
+#include "platform/Identity.h"
+#include "platform/LastError.h"
+#include "platform/spooler/Printers.h"
+#include "platform/RegistryDatabase.h"
+#include "platform/Time.h"
+#include "platform/spooler/SpoolerInternal.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
+
+namespace {
+
+using namespace zq::spooler;
+using zq::regdb::Database;
+using zq::regdb::Session;
+
+constexpr char16_t kPrintProcessor[] = u"winprint";
+constexpr DWORD kDefaultJobPriority = 1;
+constexpr DWORD kSpoolerOwnedBits = JOB_STATUS_SPOOLING | JOB_STATUS_DELETING | JOB_STATUS_DELETED;
+constexpr mode_t kSpoolFolderMode = 0700;
+constexpr mode_t kSpoolFileMode = 0600;
+// A file name holds at most 255 bytes; a spool folder of a longer printer name
+// keeps this much of it, then a comma and 64 hexadecimal digits.
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr std::size_t kKeptNameBytes = 160;
+
+constexpr const char* kJobColumns =
+    "SELECT id, document, user, machine, datatype, output, status, size, pages, priority, submitted, printed, "
+    "status_text, notify, devmode FROM jobs ";
+
+std::string Folded(const std::u16string& printer) { return zq::WideToUtf8(zq::WideLower(printer)); }
+
+struct JobRow {
+    zq::SpoolJob job;
+    std::u16string statusText;
+    std::u16string notify;
+    std::vector<BYTE> devMode;
+};
+
+JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer)
+{
+    JobRow r;
+    r.job.id = static_cast<DWORD>(row.Int(0));
+    r.job.printer = printer;
+    r.job.document = zq::Utf8ToWide(row.Text(1));
+    r.job.user = zq::Utf8ToWide(row.Text(2));
+    r.job.machine = zq::Utf8ToWide(row.Text(3));
+    r.job.datatype = zq::Utf8ToWide(row.Text(4));
+    r.job.outputFile = zq::Utf8ToWide(row.Text(5));
+    r.job.status = static_cast<DWORD>(row.Int(6));
+    r.job.size = static_cast<DWORD>(row.Int(7));
+    r.job.pages = static_cast<DWORD>(row.Int(8));
+    r.job.priority = static_cast<DWORD>(row.Int(9));
+    r.job.submitted = zq::UnixMsToSystemTime(row.Int(10));
+    r.job.pagesPrinted = static_cast<DWORD>(row.Int(11));
+    r.statusText = zq::Utf8ToWide(row.Text(12));
+    r.notify = zq::Utf8ToWide(row.Text(13));
+    r.devMode = row.Blob(14);
+    return r;
+}
+
+DWORD LoadJobs(const std::u16string& printer, std::vector<JobRow>& rows)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    static const std::string sql = std::string(kJobColumns) + "WHERE printer = ?1 ORDER BY id";
+    auto stmt = s.Prepare(sql.c_str());
+    stmt.Bind(1, Folded(printer));
+    while (stmt.Step())
+        rows.push_back(ReadJobRow(stmt, printer));
+    return stmt.Error();
+}
+
+DWORD LoadJob(const std::u16string& printer, DWORD jobId, JobRow& row)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    static const std::string sql = std::string(kJobColumns) + "WHERE printer = ?1 AND id = ?2";
+    auto stmt = s.Prepare(sql.c_str());
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId);
+    if (stmt.Step()) {
+        row = ReadJobRow(stmt, printer);
+        return ERROR_SUCCESS;
+    }
+    return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
+}
+
+// Only the status of a job, for the checks made on every write.
+DWORD LoadJobStatus(const std::u16string& printer, DWORD jobId, DWORD& status)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("SELECT status FROM jobs WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId);
+    if (stmt.Step()) {
+        status = static_cast<DWORD>(stmt.Int(0));
+        return ERROR_SUCCESS;
+    }
+    return stmt.Error() ? stmt.Error() : ERROR_INVALID_PARAMETER;
+}
+
+DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("DELETE FROM jobs WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId);
+    if (!stmt.Run())
+        return stmt.Error();
+    bool existed = s.Changes() > 0;
+    if (DWORD rc = s.Commit(); rc != ERROR_SUCCESS)
+        return rc;
+    std::error_code ec;
+    std::filesystem::remove(zq::SpoolFilePath(printer, jobId), ec);
+    return existed ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+DWORD UpdateJob(const std::u16string& printer, DWORD jobId, const zq::SpoolJob& job, const std::u16string& statusText,
+                const std::u16string& notify)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare(
+        "UPDATE jobs SET document = ?3, datatype = ?4, status = ?5, size = ?6, pages = ?7, priority = ?8, "
+        "printed = ?9, status_text = ?10, notify = ?11 WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId).Bind(3, zq::WideToUtf8(job.document));
+    stmt.Bind(4, zq::WideToUtf8(job.datatype)).Bind(5, job.status).Bind(6, job.size).Bind(7, job.pages);
+    stmt.Bind(8, job.priority).Bind(9, job.pagesPrinted).Bind(10, zq::WideToUtf8(statusText));
+    stmt.Bind(11, zq::WideToUtf8(notify));
+    if (!stmt.Run())
+        return stmt.Error();
+    if (s.Changes() == 0)
+        return ERROR_INVALID_PARAMETER;
+    return s.Commit();
+}
+
+// Reads a job, changes it and writes it back in one write transaction, so
+// that what another process changed meanwhile (a cancel, a status) is not
+// overwritten with an older copy.
+template <typename Change>
+DWORD ChangeJob(const std::u16string& printer, DWORD jobId, Change change)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    JobRow row;
+    if (DWORD rc = LoadJob(printer, jobId, row); rc != ERROR_SUCCESS)
+        return rc;
+    change(row);
+    if (DWORD rc = UpdateJob(printer, jobId, row.job, row.statusText, row.notify); rc != ERROR_SUCCESS)
+        return rc;
+    return s.Commit();
+}
+
+// Records what a handle has written so far.
+DWORD SaveProgress(const PrinterHandle& h, DWORD clearBits)
+{
+    DWORD rc = ChangeJob(h.name, h.job->id, [&](JobRow& row) {
+        row.job.size = h.job->size;
+        row.job.pages = h.job->pages;
+        row.job.status &= ~clearBits;
+    });
+    return rc == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : rc;
+}
+
+std::shared_ptr<PrinterHandle> PrinterOf(HANDLE handle)
+{
+    auto h = FindPrinterHandle(handle);
+    return h && h->kind == HandleKind::Printer ? h : nullptr;
+}
+
+// The body of a call that works on the job a handle is writing.
+template <typename Body>
+BOOL WithOpenJob(HANDLE printer, Body body)
+{
+    return Guarded([&]() -> BOOL {
+        auto h = PrinterOf(printer);
+        if (!h)
+            return Fail(ERROR_INVALID_HANDLE);
+        if (!h->job)
+            return Fail(ERROR_SPL_NO_STARTDOC);
+        return body(*h);
+    });
+}
+
+void CloseJobFile(OpenJob& job)
+{
+    if (job.fd >= 0)
+        ::close(job.fd);
+    job.fd = -1;
+}
+
+bool WriteAll(int fd, const BYTE* data, DWORD size)
+{
+    DWORD done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<DWORD>(n);
+    }
+    return true;
+}
+
+void FillJobInfo(RecordPacker& p, std::size_t offset, DWORD level, const JobRow& r, DWORD position,
+                 const std::u16string& driver)
+{
+    const zq::SpoolJob& j = r.job;
+    if (level == 1) {
+        JOB_INFO_1W info{};
+        info.JobId = j.id;
+        info.pPrinterName = p.String(j.printer);
+        info.pMachineName = p.String(j.machine);
+        info.pUserName = p.String(j.user);
+        info.pDocument = p.String(j.document);
+        info.pDatatype = p.String(j.datatype);
+        info.pStatus = p.OptionalString(r.statusText);
+        info.Status = j.status;
+        info.Priority = j.priority;
+        info.Position = position;
+        info.TotalPages = j.pages;
+        info.PagesPrinted = j.pagesPrinted;
+        info.Submitted = j.submitted;
+        p.Store(offset, info);
+        return;
+    }
+    JOB_INFO_2W info{};
+    info.JobId = j.id;
+    info.pPrinterName = p.String(j.printer);
+    info.pMachineName = p.String(j.machine);
+    info.pUserName = p.String(j.user);
+    info.pDocument = p.String(j.document);
+    info.pNotifyName = p.String(r.notify);
+    info.pDatatype = p.String(j.datatype);
+    info.pPrintProcessor = p.String(kPrintProcessor);
+    info.pParameters = p.String(u"");
+    info.pDriverName = p.String(driver);
+    info.pDevMode = r.devMode.empty() ? nullptr : reinterpret_cast<LPDEVMODEW>(p.Bytes(r.devMode));
+    info.pStatus = p.OptionalString(r.statusText);
+    info.Status = j.status;
+    info.Priority = j.priority;
+    info.Position = position;
+    info.TotalPages = j.pages;
+    info.Size = j.size;
+    info.Submitted = j.submitted;
+    info.PagesPrinted = j.pagesPrinted;
+    p.Store(offset, info);
+}
+
+// A printer's folder of the spool (see SpoolFilePath).
+std::string SpoolFolderName(const std::u16string& printer)
+{
+    std::string name = zq::WideToUtf8(printer);
+    if (name.size() <= kMaxFileNameBytes)
+        return name;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(name.data(), name.size(), digest, &size, EVP_sha256(), nullptr);
+    std::size_t cut = kKeptNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut; // never inside a character
+    name.resize(cut);
+    name += ',';
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < size; ++i) {
+        name += kHex[digest[i] >> 4];
+        name += kHex[digest[i] & 15];
+    }
+    return name;
+}
+
+std::size_t JobInfoSize(DWORD level)
+{
+    return level == 1 ? sizeof(JOB_INFO_1W) : level == 2 ? sizeof(JOB_INFO_2W) : 0;
+}
+
+std::u16string DriverOf(const std::u16string& printer)
+{
+    std::vector<BYTE> buffer;
+    HKEY key = nullptr;
+    zq::ScopedRegistrySystemAccess system;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKeyPath(printer).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    WCHAR name[256] = {};
+    DWORD size = sizeof name - sizeof(WCHAR);
+    RegQueryValueExW(key, u"Printer Driver", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
+    RegCloseKey(key);
+    return name;
+}
+
+// A live size for the job this handle is still writing.
+void ApplyLiveProgress(const PrinterHandle& h, JobRow& row)
+{
+    if (h.job && h.job->id == row.job.id) {
+        row.job.size = h.job->size;
+        row.job.pages = h.job->pages;
+    }
+}
+
+bool MayControlJob(const PrinterHandle& h, const JobRow& row)
+{
+    return (h.granted & PRINTER_ACCESS_ADMINISTER) || zq::WideEqualsNoCase(row.job.user, zq::CurrentUserName());
+}
+
+DWORD ApplyJobCommand(const PrinterHandle& h, JobRow& row, DWORD command)
+{
+    zq::SpoolJob& j = row.job;
+    switch (command) {
+    case JOB_CONTROL_PAUSE:
+        j.status |= JOB_STATUS_PAUSED;
+        return ERROR_SUCCESS;
+    case JOB_CONTROL_RESUME:
+        j.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
+        return ERROR_SUCCESS;
+    case JOB_CONTROL_RESTART:
+        j.status = (j.status & ~static_cast<DWORD>(JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_ERROR |
+                                                   JOB_STATUS_COMPLETE)) |
+                   JOB_STATUS_RESTART;
+        j.pagesPrinted = 0;
+        return ERROR_SUCCESS;
+    case JOB_CONTROL_SENT_TO_PRINTER:
+    case JOB_CONTROL_LAST_PAGE_EJECTED:
+        j.status = (j.status & ~static_cast<DWORD>(JOB_STATUS_PRINTING)) | JOB_STATUS_PRINTED;
+        return ERROR_SUCCESS;
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+}
+
+} // namespace
+
+namespace zq::spooler {
+
+DWORD CountJobs(const std::u16string& printer, DWORD& count)
+{
+    count = 0;
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("SELECT count(*) FROM jobs WHERE printer = ?1");
+    stmt.Bind(1, Folded(printer));
+    if (!stmt.Step())
+        return stmt.Error() != ERROR_SUCCESS ? stmt.Error() : ERROR_REGISTRY_IO_FAILED;
+    count = static_cast<DWORD>(stmt.Int(0));
+    return ERROR_SUCCESS;
+}
+
+void DeleteAllJobs(const std::u16string& printer)
+{
+    std::vector<JobRow> rows;
+    LoadJobs(printer, rows);
+    for (const auto& row : rows)
+        RemoveJob(printer, row.job.id);
+}
+
+void AbandonOpenJob(PrinterHandle& handle)
+{
+    if (!handle.job)
+        return;
+    CloseJobFile(*handle.job);
+    RemoveJob(handle.name, handle.job->id);
+    handle.job.reset();
+}
+
+} // namespace zq::spooler
+
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
+{
+    try {
+        auto h = PrinterOf(printer);
+        if (!h)
+            return zq::platform::FailWith<DWORD>(ERROR_INVALID_HANDLE, 0);
+        if (level != 1)
+            return zq::platform::FailWith<DWORD>(ERROR_INVALID_LEVEL, 0);
+        if (!docInfo)
+            return zq::platform::FailWith<DWORD>(ERROR_INVALID_PARAMETER, 0);
+        if (h->job)
+            return zq::platform::FailWith<DWORD>(ERROR_INVALID_PRINTER_STATE, 0);
+        auto* doc = reinterpret_cast<DOC_INFO_1W*>(docInfo);
+        std::filesystem::path folder = zq::SpoolFilePath(h->name, 0).parent_path();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        ::chmod(folder.parent_path().c_str(), kSpoolFolderMode);
+        ::chmod(folder.c_str(), kSpoolFolderMode);
+
+        // Read before the write transaction: it looks up registry values.
+        const std::vector<BYTE> devMode = JobDevMode(*h);
+        auto job = std::make_unique<OpenJob>();
+        {
+            Session s(Database::Instance(), true);
+            if (s.Status() != ERROR_SUCCESS)
+                return zq::platform::FailWith<DWORD>(s.Status(), 0);
+            auto stmt = s.Prepare(
+                "INSERT INTO jobs(printer, document, user, machine, datatype, output, status, size, pages, priority, "
+                "submitted, notify, devmode) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?3, ?10)");
+            std::u16string user = zq::CurrentUserName();
+            stmt.Bind(1, Folded(h->name)).Bind(2, zq::WideToUtf8(doc->pDocName ? doc->pDocName : u""));
+            stmt.Bind(3, zq::WideToUtf8(user)).Bind(4, zq::WideToUtf8(u"\\\\" + zq::ComputerName()));
+            stmt.Bind(5, zq::WideToUtf8(doc->pDatatype ? doc->pDatatype : u"RAW"));
+            stmt.Bind(6, zq::WideToUtf8(doc->pOutputFile ? doc->pOutputFile : u""));
+            stmt.Bind(7, JOB_STATUS_SPOOLING).Bind(8, kDefaultJobPriority).Bind(9, zq::NowUnixMs());
+            if (devMode.empty())
+                stmt.BindNull(10);
+            else
+                stmt.BindBlob(10, devMode.data(), devMode.size());
+            if (!stmt.Run())
+                return zq::platform::FailWith<DWORD>(stmt.Error(), 0);
+            job->id = static_cast<DWORD>(s.LastInsertId());
+            if (DWORD rc = s.Commit(); rc != ERROR_SUCCESS)
+                return zq::platform::FailWith<DWORD>(rc, 0);
+        }
+        std::filesystem::path file = zq::SpoolFilePath(h->name, job->id);
+        job->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kSpoolFileMode);
+        if (job->fd < 0) {
+            RemoveJob(h->name, job->id);
+            return zq::platform::FailWith<DWORD>(ERROR_CANNOT_MAKE, 0);
+        }
+        DWORD id = job->id;
+        h->job = std::move(job);
+        return id;
+    } catch (...) {
+        return zq::platform::FailWith<DWORD>(ERROR_NOT_ENOUGH_MEMORY, 0);
+    }
+}
+
+BOOL StartPagePrinter(HANDLE printer)
+{
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        h.job->pageOpen = true;
+        return TRUE;
+    });
+}
+
+BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
+{
+    if (written)
+        *written = 0;
+    return WithOpenJob(printer, [&](PrinterHandle& h) -> BOOL {
+        if (!data && size)
+            return Fail(ERROR_INVALID_PARAMETER);
+        // A job cancelled meanwhile (by any process) takes no more bytes.
+        DWORD status = 0;
+        DWORD rc = LoadJobStatus(h.name, h.job->id, status);
+        if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (status & JOB_STATUS_DELETING)))
+            return Fail(ERROR_PRINT_CANCELLED);
+        if (rc != ERROR_SUCCESS)
+            return Fail(rc);
+        if (!WriteAll(h.job->fd, static_cast<const BYTE*>(data), size))
+            return Fail(ERROR_WRITE_FAULT);
+        h.job->size += size;
+        if (written)
+            *written = size;
+        return TRUE;
+    });
+}
+
+BOOL EndPagePrinter(HANDLE printer)
+{
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        h.job->pageOpen = false;
+        ++h.job->pages;
+        DWORD rc = SaveProgress(h, 0);
+        return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+    });
+}
+
+BOOL EndDocPrinter(HANDLE printer)
+{
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        bool synced = ::fsync(h.job->fd) == 0;
+        CloseJobFile(*h.job);
+        DWORD rc = synced ? SaveProgress(h, JOB_STATUS_SPOOLING) : ERROR_WRITE_FAULT;
+        if (rc != ERROR_SUCCESS) {
+            AbandonOpenJob(h);
+            return Fail(rc);
+        }
+        h.job.reset();
+        return TRUE;
+    });
+}
+
+BOOL AbortPrinter(HANDLE printer)
+{
+    return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
+        AbandonOpenJob(h);
+        return TRUE;
+    });
+}
+
+BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    return Guarded([&]() -> BOOL {
+        auto h = PrinterOf(printer);
+        if (!h)
+            return Fail(ERROR_INVALID_HANDLE);
+        if (!needed)
+            return Fail(ERROR_INVALID_PARAMETER);
+        std::size_t recordSize = JobInfoSize(level);
+        if (recordSize == 0)
+            return Fail(ERROR_INVALID_LEVEL);
+        std::vector<JobRow> rows;
+        if (DWORD rc = LoadJobs(h->name, rows); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].job.id != jobId)
+                continue;
+            ApplyLiveProgress(*h, rows[i]);
+            std::u16string driver = level == 2 ? DriverOf(h->name) : std::u16string();
+            return PackRecords(buffer, size, needed, recordSize, [&](RecordPacker& p) {
+                FillJobInfo(p, 0, level, rows[i], static_cast<DWORD>(i + 1), driver);
+            });
+        }
+        return Fail(ERROR_INVALID_PARAMETER);
+    });
+}
+
+BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command)
+{
+    return Guarded([&]() -> BOOL {
+        auto h = PrinterOf(printer);
+        if (!h)
+            return Fail(ERROR_INVALID_HANDLE);
+        if (level > 2)
+            return Fail(ERROR_INVALID_LEVEL);
+        if (level != 0 && !info)
+            return Fail(ERROR_INVALID_PARAMETER);
+        JobRow row;
+        if (DWORD rc = LoadJob(h->name, jobId, row); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        if (!MayControlJob(*h, row))
+            return Fail(ERROR_ACCESS_DENIED);
+        if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) {
+            DWORD rc = RemoveJob(h->name, jobId);
+            return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+        }
+        auto takeStatus = [&](DWORD requested) {
+            row.job.status = (row.job.status & kSpoolerOwnedBits) | (requested & ~kSpoolerOwnedBits);
+        };
+        auto takeText = [](std::u16string& field, LPWSTR text) {
+            if (text)
+                field = text;
+        };
+        if (level == 1) {
+            auto* in = reinterpret_cast<JOB_INFO_1W*>(info);
+            takeText(row.job.document, in->pDocument);
+            takeText(row.job.datatype, in->pDatatype);
+            takeText(row.statusText, in->pStatus);
+            row.job.priority = in->Priority ? in->Priority : row.job.priority;
+            takeStatus(in->Status);
+        } else if (level == 2) {
+            auto* in = reinterpret_cast<JOB_INFO_2W*>(info);
+            takeText(row.job.document, in->pDocument);
+            takeText(row.job.datatype, in->pDatatype);
+            takeText(row.statusText, in->pStatus);
+            takeText(row.notify, in->pNotifyName);
+            row.job.priority = in->Priority ? in->Priority : row.job.priority;
+            takeStatus(in->Status);
+        }
+        if (command != 0) {
+            if (DWORD rc = ApplyJobCommand(*h, row, command); rc != ERROR_SUCCESS)
+                return Fail(rc);
+        } else if (level == 0) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        ApplyLiveProgress(*h, row);
+        DWORD rc = UpdateJob(h->name, jobId, row.job, row.statusText, row.notify);
+        return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+    });
+}
+
+BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+               LPDWORD returned)
+{
+    return Guarded([&]() -> BOOL {
+        auto h = PrinterOf(printer);
+        if (!h)
+            return Fail(ERROR_INVALID_HANDLE);
+        if (!needed || !returned)
+            return Fail(ERROR_INVALID_PARAMETER);
+        *returned = 0;
+        std::size_t recordSize = JobInfoSize(level);
+        if (recordSize == 0)
+            return Fail(ERROR_INVALID_LEVEL);
+        std::vector<JobRow> rows;
+        if (DWORD rc = LoadJobs(h->name, rows); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        std::size_t begin = std::min<std::size_t>(firstJob, rows.size());
+        std::size_t end = std::min<std::size_t>(rows.size(), begin + count);
+        std::u16string driver = level == 2 ? DriverOf(h->name) : std::u16string();
+        BOOL ok = PackRecords(buffer, size, needed, recordSize * (end - begin), [&](RecordPacker& p) {
+            for (std::size_t i = begin; i < end; ++i) {
+                ApplyLiveProgress(*h, rows[i]);
+                FillJobInfo(p, (i - begin) * recordSize, level, rows[i], static_cast<DWORD>(i + 1), driver);
+            }
+        });
+        if (ok)
+            *returned = static_cast<DWORD>(end - begin);
+        return ok;
+    });
+}
+
+namespace zq {
+
+std::filesystem::path SpoolFilePath(const std::u16string& printer, DWORD jobId)
+{
+    return MachineStatePath("spool") / SpoolFolderName(printer) / (std::to_string(jobId) + ".spl");
+}
+
+DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs)
+{
+    std::u16string stored;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
+    std::vector<JobRow> rows;
+    DWORD rc = LoadJobs(stored, rows);
+    for (auto& row : rows)
+        jobs.push_back(std::move(row.job));
+    return rc;
+}
+
+DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job)
+{
+    std::u16string stored;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
+    JobRow row;
+    DWORD rc = LoadJob(stored, jobId, row);
+    if (rc == ERROR_SUCCESS)
+        job = row.job;
+    return rc;
+}
+
+DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes)
+{
+    std::u16string stored;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
+    JobRow row;
+    if (DWORD rc = LoadJob(stored, jobId, row); rc != ERROR_SUCCESS)
+        return rc;
+    std::ifstream in(SpoolFilePath(stored, jobId), std::ios::binary | std::ios::ate);
+    if (!in)
+        return ERROR_FILE_NOT_FOUND;
+    // Read in one piece: a job holds every page's PNG, and a byte-wise read
+    // of it costs as much as writing it did.
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return ERROR_READ_FAULT;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
+}
+
+DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted)
+{
+    std::u16string stored;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
+    return ChangeJob(stored, jobId, [&](JobRow& row) {
+        row.job.status = status;
+        row.job.pagesPrinted = pagesPrinted;
+    });
+}
+
+DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)
+{
+    std::u16string stored;
+    if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
+        return rc;
+    return RemoveJob(stored, jobId);
+}
+
+} // namespace zq

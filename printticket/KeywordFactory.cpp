@@ -1,0 +1,94 @@
+#include "printticket/KeywordFactory.h"
+
+#include <string_view>
+
+#include "platform/WinError.h"
+#include "printticket/JobAPPrinterUtilityPathCommon.h"
+#include "printticket/JobBPECalibrationDueCommon.h"
+#include "printticket/JobBPELastCalibrationCommon.h"
+#include "printticket/JobCopiesAllDocumentsCommon.h"
+#include "printticket/JobUserNameCommon.h"
+#include "printticket/PTNamespaces.h"
+#include "printticket/PageDevmodeSnapshotCommon.h"
+
+namespace PTProvider {
+
+namespace {
+
+using KeywordMaker = std::unique_ptr<IKeywordRoot> (*)(CPTDataManagerCommon* holder);
+
+template <class Keyword>
+std::unique_ptr<IKeywordRoot> Make(CPTDataManagerCommon* holder)
+{
+    return std::make_unique<Keyword>(holder);
+}
+
+struct KeywordClassRow {
+    const WCHAR* name;
+    const WCHAR* uri;
+    // Null for a keyword whose class the module does not have yet: its pair
+    // fails as an unknown one does.
+    KeywordMaker make;
+};
+
+constexpr KeywordClassRow kKeywordClasses[] = {
+    {u"PageOrientation", kKeywordsNamespace, nullptr},
+    {u"PageInputBin", kKeywordsNamespace, nullptr},
+    {u"PageMediaSize", kKeywordsNamespace, nullptr},
+    {u"PageMediaType", kKeywordsNamespace, nullptr},
+    {u"DocumentCollate", kKeywordsNamespace, nullptr},
+    {u"JobDuplexAllDocumentsContiguously", kKeywordsNamespace, nullptr},
+    {u"PageColorManagement", kKeywordsNamespace, nullptr},
+    {u"PageICMRenderingIntent", kKeywordsNamespace, nullptr},
+    {u"PageOutputColor", kKeywordsNamespace, nullptr},
+    {u"JobCopiesAllDocuments", kKeywordsNamespace, &Make<CJobCopiesAllDocumentsCommon>},
+    {u"PageDevmodeSnapshot", kPrivateNamespace, &Make<CPageDevmodeSnapshotCommon>},
+    {u"PageImageableSize", kKeywordsNamespace, nullptr},
+    {u"PageBorderless", kKeywordsNamespace, nullptr},
+    {u"PageResolution", kKeywordsNamespace, nullptr},
+    {u"PageOutputQuality", kKeywordsNamespace, nullptr},
+    {u"PageFixRedEye", kPrivateNamespace, nullptr},
+    {u"PageDestinationColorProfile", kKeywordsNamespace, nullptr},
+    {u"JobNUpAllDocumentsContiguously", kKeywordsNamespace, nullptr},
+    {u"JobBindAllDocuments", kKeywordsNamespace, nullptr},
+    {u"JobStapleAllDocuments", kKeywordsNamespace, nullptr},
+    {u"JobHolePunch", kKeywordsNamespace, nullptr},
+    {u"JobSorting", kPrivateNamespace, nullptr},
+    {u"JobUserName", kPrivateNamespace, &Make<CJobUserNameCommon>},
+    {u"JobBPECalibrationDue", kBpeNamespace, &Make<CJobBPECalibrationDueCommon>},
+    {u"JobBPELastCalibration", kBpeNamespace, &Make<CJobBPELastCalibrationCommon>},
+    {u"JobAPPrinterUtilityPath", kBpeNamespace, &Make<CJobAPPrinterUtilityPathCommon>},
+};
+
+const KeywordClassRow* FindClass(const WCHAR* name, const WCHAR* uri)
+{
+    if (!name || !uri)
+        return nullptr;
+    for (const KeywordClassRow& row : kKeywordClasses) {
+        if (std::u16string_view(row.name) == name && std::u16string_view(row.uri) == uri)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HRESULT CreateKeyword(const WCHAR* name, const WCHAR* uri, CPTDataManagerCommon* holder,
+                      std::unique_ptr<IKeywordRoot>* keyword)
+{
+    if (!keyword)
+        return E_INVALIDARG;
+    keyword->reset();
+    const KeywordClassRow* row = FindClass(name, uri);
+    if (!row || !row->make)
+        return E_FAIL;
+    try {
+        *keyword = row->make(holder);
+    } catch (...) {
+        keyword->reset();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+} // namespace PTProvider

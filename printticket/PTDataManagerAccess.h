@@ -1,0 +1,63 @@
+// What the PrintTicket data holder uses of a printer's data manager (the
+// per-printer hub DataMgr::CDataManagerUniv) and of its DEVMODE converter.
+// The hub implements it; the holder owns one per provider operation, and
+// the users receive plain pointers and never free what the getters return.
+// A getter answers null (or 0) when its member cannot be made.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/DevMode.h"
+#include "platform/spooler/Printers.h"
+#include "platform/WinTypes.h"
+#include "services/AUDFCtrl.h"
+#include "ui/resources/UIResource.h"
+
+namespace UICore {
+class CUICore;
+}
+
+namespace PTProvider {
+
+// The converter operations the provider calls (ConvDev::IConvDev).
+class IPTConvDev {
+public:
+    virtual ~IPTConvDev() = default;
+    // Loads a DEVMODE (the default one when it is missing or not a valid
+    // private record) into the settings engine and, unless skipValidation is
+    // set, resolves prohibitions; nonzero on success.
+    virtual int SetDEVMODEtoUICore(const DEVMODEW* record, DWORD size, const std::vector<DWORD>* functions,
+                                   int listMode, int skipValidation) = 0;
+    // Writes the engine's current settings as a complete private DEVMODE;
+    // nonzero on success.
+    virtual int GetDEVMODE(DEVMODEW* record, DWORD size) = 0;
+};
+
+class IPTDataManagerAccess {
+public:
+    virtual ~IPTDataManagerAccess() = default;
+    virtual HANDLE GetPrinterHandle() = 0;
+    // Fetched once and kept.
+    virtual const PRINTER_INFO_2W* GetPrinterInfo2() = 0;
+    virtual IAUDFCtrl* GetAUDFController() = 0;
+    // The validating settings engine, loaded on first use.
+    virtual UICore::CUICore* GetUICore() = 0;
+    virtual IUIResource* GetLightUIResource() = 0;
+    virtual IPTConvDev* GetConvDev() = 0;
+    // The first value of the model's UI information: the integer attribute
+    // 21 of the UIInfoData item of kind 70; 0 without.
+    virtual DWORD GetUIInfoFirstValue() = 0;
+    // The driver INI value PTUserName of section OpenPlatform; 1 when absent.
+    virtual BOOL IsPTUserNameEnabled() = 0;
+    // The current integer value (a list function's current element id).
+    virtual LONG GetItemValue(DWORD functionId) = 0;
+};
+
+// Makes and initialises the data manager of a printer for a product line
+// (1 ink, 2 page, 3 the third line) with the flag word 4; null when that
+// fails.
+using PTDataManagerMaker = std::function<std::unique_ptr<IPTDataManagerAccess>(HANDLE printer, int productLine)>;
+
+} // namespace PTProvider

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks C++ sources against the house style in .clang-format: the files given,
+# or every tracked source of the tree. Names each file that is not formatted
+# and fails; --fix formats them in place instead.
+#
+#   scripts/check-format.sh [--fix] [FILE...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+clang_format=${CLANG_FORMAT:-clang-format}
+fix=0
+if [ "${1:-}" = "--fix" ]; then
+    fix=1
+    shift
+fi
+
+if ! command -v "$clang_format" > /dev/null; then
+    echo "check-format: $clang_format not found (Debian package clang-format; scripts/setup.sh installs it)" >&2
+    exit 2
+fi
+version=$("$clang_format" --version | grep -o 'version [0-9]*' | grep -o '[0-9]*$' || true)
+if [ "$version" != "14" ]; then
+    echo "check-format: the style is written for clang-format 14, this is ${version:-unknown}; results may differ" >&2
+fi
+
+if [ $# -gt 0 ]; then
+    files=("$@")
+else
+    cd "$top"
+    mapfile -t files < <(git ls-files -- '*.h' '*.hpp' '*.c' '*.cc' '*.cpp')
+fi
+[ ${#files[@]} -eq 0 ] && exit 0
+for f in "${files[@]}"; do
+    if [ ! -f "$f" ]; then
+        echo "check-format: no such file: $f" >&2
+        exit 2
+    fi
+done
+style="--style=file:$top/.clang-format"
+
+if [ "$fix" -eq 1 ]; then
+    printf '%s\0' "${files[@]}" | xargs -0 -n 100 "$clang_format" -i "$style"
+    exit 0
+fi
+
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+status=0
+printf '%s\0' "${files[@]}" | xargs -0 -n 100 "$clang_format" --dry-run --Werror "$style" 2> "$report" || status=$?
+# Each place that differs is reported as "file:line:col: error: ..."; name each file once.
+mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' "$report" | uniq)
+if [ ${#unformatted[@]} -gt 0 ]; then
+    printf 'not formatted: %s\n' "${unformatted[@]}"
+    echo "check-format: ${#unformatted[@]} of ${#files[@]} files differ from .clang-format" \
+         "(scripts/check-format.sh --fix formats them)" >&2
+    exit 1
+fi
+if [ "$status" -ne 0 ]; then
+    cat "$report" >&2
+    echo "check-format: clang-format failed" >&2
+    exit 2
+fi
+echo "check-format: ${#files[@]} files formatted"

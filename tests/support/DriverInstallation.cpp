@@ -1,0 +1,125 @@
+#include "tests/support/DriverInstallation.h"
+
+#include <system_error>
+#include <string_view>
+
+#include "platform/spooler/Printers.h"
+#include "platform/SystemRoot.h"
+
+namespace zq::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kDataFile[] = u"ZQDRV.INI";
+constexpr char16_t kDriverLibrary[] = u"ZQUnivDDI64.dll";
+constexpr char16_t kPort[] = u"FILE:";
+// The files of tests/data/driver that the data file names.
+const char* const kDriverFiles[] = {"ZQDRV.INI", "ZQCFGXI.XML", "ZQCFGXP.XML", "ZQLMW.DAT"};
+const char* const kModelFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML"};
+// The data folder of the driver: the common application data, ORVIX and the
+// data file's DriverNameForInstall.
+constexpr char16_t kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
+
+bool CopyInto(const fs::path& from, const fs::path& folder, const char* name, std::string& error)
+{
+    std::error_code code;
+    fs::create_directories(folder, code);
+    fs::copy_file(from / name, folder / name, fs::copy_options::overwrite_existing, code);
+    if (code) {
+        error = "cannot install " + std::string(name) + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DriverInstallation::DriverInstallation(const fs::path& dataDir)
+{
+    if (!CopyDriverFiles(dataDir) || !AddDriver()) {
+        return;
+    }
+    ink_ = AddLinePrinter(DriverLine::Ink);
+    page_ = AddLinePrinter(DriverLine::Page);
+}
+
+DriverInstallation::~DriverInstallation()
+{
+    for (HANDLE printer : {ink_, page_}) {
+        if (printer != nullptr) {
+            ClosePrinter(printer);
+        }
+    }
+}
+
+fs::path DriverInstallation::DriverFolder()
+{
+    return zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
+}
+
+std::u16string DriverInstallation::IniPath()
+{
+    return std::u16string(zq::kDriverPath) + u"\\" + kDataFile;
+}
+
+const char16_t* DriverInstallation::PrinterName(DriverLine line)
+{
+    return line == DriverLine::Ink ? kInkPrinterName : kPagePrinterName;
+}
+
+HANDLE DriverInstallation::Printer(DriverLine line) const
+{
+    return line == DriverLine::Ink ? ink_ : page_;
+}
+
+fs::path DriverInstallation::DataFolder()
+{
+    return zq::MapWindowsPath(std::u16string_view(kDataFolder));
+}
+
+bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
+{
+    for (const char* name : kDriverFiles) {
+        if (!CopyInto(dataDir, DriverFolder(), name, error_)) {
+            return false;
+        }
+    }
+    for (const char* name : kModelFiles) {
+        if (!CopyInto(dataDir, DataFolder(), name, error_)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DriverInstallation::AddDriver()
+{
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(kDriverName);
+    driver.pDriverPath = const_cast<LPWSTR>(kDriverLibrary);
+    driver.pDataFile = const_cast<LPWSTR>(kDataFile);
+    driver.pConfigFile = const_cast<LPWSTR>(kDriverLibrary);
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) {
+        error_ = "the driver cannot be registered";
+        return false;
+    }
+    return true;
+}
+
+HANDLE DriverInstallation::AddLinePrinter(DriverLine line)
+{
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(PrinterName(line));
+    info.pDriverName = const_cast<LPWSTR>(kDriverName);
+    info.pPortName = const_cast<LPWSTR>(kPort);
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (printer == nullptr) {
+        error_ = "the printer of a line cannot be added";
+    }
+    return printer;
+}
+
+} // namespace zq::test

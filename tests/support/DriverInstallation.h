@@ -1,0 +1,54 @@
+// The driver installed on a test's system root: its data file ZQDRV.INI and
+// the files it names (the models of the ink and page lines, the language
+// data) copied from tests/data/driver into the driver folder, the models also
+// into the driver's data folder (where an installed queue's engine reads its
+// configuration), the driver registered with the spooler and one printer
+// added for each product line. Needs a system root (ScopedSystemRoot) for its
+// whole life.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/WinTypes.h"
+
+namespace zq::test {
+
+inline constexpr char16_t kDriverName[] = u"ORVIX Universal Driver";
+inline constexpr char16_t kInkPrinterName[] = u"Ink Printer";
+inline constexpr char16_t kPagePrinterName[] = u"Page Printer";
+
+enum class DriverLine { Ink, Page };
+
+class DriverInstallation {
+public:
+    // dataDir holds the driver's files (normally ZQ_TEST_DATA_DIR "/driver").
+    explicit DriverInstallation(const std::filesystem::path& dataDir);
+    ~DriverInstallation();
+    DriverInstallation(const DriverInstallation&) = delete;
+    DriverInstallation& operator=(const DriverInstallation&) = delete;
+
+    // False when a step failed (the reason is in Error()).
+    bool Ready() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+    // An open handle of the line's printer, owned by the installation.
+    HANDLE Printer(DriverLine line) const;
+    static const char16_t* PrinterName(DriverLine line);
+    // The driver's data file as a Windows path.
+    static std::u16string IniPath();
+    // The driver folder and the driver's data folder on the host.
+    static std::filesystem::path DriverFolder();
+    static std::filesystem::path DataFolder();
+
+private:
+    bool CopyDriverFiles(const std::filesystem::path& dataDir);
+    bool AddDriver();
+    HANDLE AddLinePrinter(DriverLine line);
+
+    std::string error_;
+    HANDLE ink_ = nullptr;
+    HANDLE page_ = nullptr;
+};
+
+} // namespace zq::test

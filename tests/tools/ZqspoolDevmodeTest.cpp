@@ -1,0 +1,132 @@
+// zqspool devmode show on records written byte by byte from the layout.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+class DevmodeRecord {
+public:
+    DevmodeRecord() : bytes_(4080, '\0')
+    {
+        const struct {
+            std::size_t offset;
+            int width;
+            std::uint32_t value;
+        } frame[] = {
+            {64, 2, 0x401}, {66, 2, 0x200}, {68, 2, 220}, {70, 2, 3860}, {72, 4, 0x0380BF0F},
+            {220, 4, 3860}, {224, 4, 0x01010101}, {228, 4, 0x200}, {232, 4, 12},
+            {244, 4, 56}, {248, 4, 3456}, {252, 4, 3512}, {256, 4, 64}, {260, 4, 3576}, {264, 4, 284},
+            {352, 2, 600}, {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888}, {4076, 4, 0x10101010},
+        };
+        for (const auto& f : frame) {
+            Put(f.offset, f.width, f.value);
+        }
+    }
+    void Put(std::size_t offset, int width, std::uint32_t value)
+    {
+        for (int i = 0; i < width; ++i) {
+            bytes_[offset + i] = static_cast<char>(value >> (8 * i));
+        }
+    }
+    void PutText(std::size_t offset, const std::u16string& text, std::uint16_t mask = 0)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            Put(offset + 2 * i, 2, static_cast<std::uint16_t>(text[i] ^ mask));
+        }
+    }
+    std::string Write(const std::filesystem::path& folder) const
+    {
+        const std::string file = (folder / "record.dev").string();
+        zq::test::WriteFileBytes(file, bytes_);
+        return file;
+    }
+
+private:
+    std::string bytes_;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
+TEST(ZqspoolDevmode, ShowsTheCheckTheHeaderAndEverySetting)
+{
+    zq::test::ScopedTempDir dir;
+    DevmodeRecord record;
+    record.Put(2410, 2, 5);                      // function 14
+    record.Put(1536, 2, 9);                      // function 20: 5 pages per sheet ...
+    record.Put(1508, 4, 0x100);                  // ... with its bit
+    record.Put(2408, 2, 500);                    // function 144, read as at most 360
+    record.PutText(464, u"Office.icm");          // function 101
+    record.PutText(3212, u"alice", 0xFFFF);      // function 444, scrambled (mode 2 inverts)
+    record.Put(2316, 4, 0x20000);                //   ... as the state bit says
+    record.PutText(3308, u"topsecret", 0x1234);  // function 452: never shown
+    record.Put(2392, 1, 0x30);                   // function 812: blue, green, red
+    record.Put(2393, 1, 0x20);
+    record.Put(2394, 1, 0x10);
+    const ProcessResult shown = Zqspool({"devmode", "show", record.Write(dir.path())});
+    ASSERT_EQ(0, shown.exitCode) << shown.err;
+    const std::vector<std::string> lines = Lines(shown.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("check=3", lines.front());
+    for (const char* line : {"dmSize=220", "dmDriverExtra=3860", "dmFields=0x0380bf0f", "productCode=12",
+                             "sections=56,3456 3512,64 3576,284", "14=5", "20=5", "144=360", "101=Office.icm",
+                             "444=alice", "452=**", "451=**", "446=**", "812=0x102030"}) {
+        EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << shown.out;
+    }
+    EXPECT_EQ(std::string::npos, shown.out.find("topsecret"));
+    // The settings come in id order.
+    int last = -1;
+    for (const std::string& line : lines) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || line.find_first_not_of("0123456789") != equals) {
+            continue;
+        }
+        const int id = std::stoi(line.substr(0, equals));
+        EXPECT_LT(last, id) << line;
+        last = id;
+    }
+    EXPECT_EQ(855, last);
+}
+
+TEST(ZqspoolDevmode, ADamagedRecordIsShownAndAForeignOneRefused)
+{
+    zq::test::ScopedTempDir dir;
+    DevmodeRecord damaged;
+    damaged.Put(352, 2, 0); // no base resolution
+    const ProcessResult shown = Zqspool({"devmode", "show", damaged.Write(dir.path())});
+    ASSERT_EQ(0, shown.exitCode) << shown.err;
+    EXPECT_EQ(0u, shown.out.rfind("check=2\n", 0));
+    EXPECT_NE(std::string::npos, shown.out.find("\n14=0\n"));
+
+    DevmodeRecord foreign;
+    foreign.Put(66, 2, 0x300); // another driver's version
+    const ProcessResult refused = Zqspool({"devmode", "show", foreign.Write(dir.path())});
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ("check=1\n", refused.out);
+    EXPECT_NE(std::string::npos, refused.err.find("not a private DEVMODE")) << refused.err;
+}

@@ -1,0 +1,139 @@
+// zqspool at the limits of names and values: values too large for the
+// registry (sparse files of 2 GiB and more), input that is no regular file, a
+// damaged registry, names too long and names that are not UTF-8.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/spooler/Printers.h"
+#include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+using zq::test::ScopedSystemRoot;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+void ExpectError(const ProcessResult& r, const std::string& fragment)
+{
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.err.find(fragment), std::string::npos) << r.err;
+}
+
+// A file of `size` bytes that holds "ABCDEFGH" and then a hole; false when the
+// file system cannot hold a file that large.
+bool MakeSparseFile(const fs::path& file, std::uint64_t size)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const bool made = ::write(fd, "ABCDEFGH", 8) == 8 && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    ::close(fd);
+    return made && fs::file_size(file) == size;
+}
+
+class ZqspoolLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto r = Zqspool({"add-printer", "Demo", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    ScopedSystemRoot root;
+    zq::test::ScopedTempDir files;
+};
+
+TEST_F(ZqspoolLimitsTest, BinaryFileLargerThanAValueIsRefusedNotCut)
+{
+    const std::uint64_t sizes[] = {std::uint64_t(zq::kMaxRegistryValueBytes) + 1, 2ull << 30, (4ull << 30) + 16};
+    for (std::uint64_t size : sizes) {
+        const fs::path big = files.path() / ("big-" + std::to_string(size));
+        if (!MakeSparseFile(big, size))
+            GTEST_SKIP() << "the file system of " << files.path() << " cannot hold a file of " << size << " bytes";
+        const std::vector<std::vector<std::string>> commands = {
+            {"reg", "add", "HKLM\\SOFTWARE\\Big", "Blob", "--binary-file", big.string()},
+            {"set-data", "Demo", "Blob", "--binary-file", big.string()},
+        };
+        for (const auto& command : commands) {
+            ExpectError(Zqspool(command), "larger than a registry value may be");
+        }
+        ExpectError(Zqspool({"reg", "query", "HKLM\\SOFTWARE\\Big", "Blob"}), "not found");
+        ExpectError(Zqspool({"get-data", "Demo", "Blob"}), "not found");
+        fs::remove(big);
+    }
+}
+
+TEST_F(ZqspoolLimitsTest, BinaryFileMustBeARegularFile)
+{
+    for (const std::string& source : {std::string("/dev/null"), files.path().string()}) {
+        ExpectError(Zqspool({"set-data", "Demo", "Blob", "--binary-file", source}), "not a regular file");
+    }
+    ExpectError(Zqspool({"set-data", "Demo", "Blob", "--binary-file", (files.path() / "missing").string()}),
+                "cannot read");
+}
+
+TEST_F(ZqspoolLimitsTest, PrinterNameBeyondTheLimitIsTooLong)
+{
+    const std::string tooLong(zq::kMaxPrinterNameChars + 1, 'x');
+    ExpectError(Zqspool({"add-printer", tooLong, "--driver", "ORVIX Universal Driver", "--port", "FILE:"}),
+                "too long");
+    ExpectError(Zqspool({"get-data", std::string(10000, 'x'), "Value"}), "too long");
+    // A name of 200 accented letters (400 bytes of UTF-8) is a valid name.
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xC3\xA9";
+    auto added = Zqspool({"add-printer", accents, "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+}
+
+TEST_F(ZqspoolLimitsTest, NamesThatAreNotUtf8AreRefused)
+{
+    ASSERT_EQ(Zqspool({"add-printer", "caf\xC3\xA9", "--driver", "ORVIX Universal Driver", "--port", "FILE:"}).exitCode,
+              0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"add-printer", "caf\xC3", "--driver", "ORVIX Universal Driver", "--port", "FILE:"},
+        {"add-printer", "caf\xC4", "--driver", "ORVIX Universal Driver", "--port", "FILE:"},
+        {"get-data", "caf\xC4", "Value"},
+        {"set-data", "caf\xC3", "Value", "--dword", "1"},
+        {"reg", "add", "HKLM\\SOFTWARE\\caf\xC4"},
+        {"reg", "add", "HKLM\\SOFTWARE\\Names", "caf\xE9", "--dword", "1"},
+    };
+    for (const auto& command : commands) {
+        ExpectError(Zqspool(command), "not valid UTF-8");
+    }
+    auto list = Zqspool({"list"});
+    EXPECT_EQ(list.out.find("caf\xEF\xBF\xBD"), std::string::npos) << list.out;
+}
+
+TEST(ZqspoolDamageTest, DamagedRegistryIsReportedByReads)
+{
+    ScopedSystemRoot root;
+    auto added = Zqspool({"add-printer", "Demo", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const fs::path db = zq::MachineStatePath("registry.db");
+    constexpr std::size_t kPage = 4096;
+    const auto size = fs::file_size(db);
+    ASSERT_GT(size, kPage);
+    {
+        std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(kPage));
+        const std::string garbage(static_cast<std::size_t>(size) - kPage, '\x5A');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    ExpectError(Zqspool({"list"}), "the registry database is corrupt");
+    ExpectError(Zqspool({"get-data", "Demo", "Value"}), "the registry database is corrupt");
+    ExpectError(Zqspool({"reg", "query", "HKLM\\SOFTWARE"}), "the registry database is corrupt");
+}
+
+} // namespace

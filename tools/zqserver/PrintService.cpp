@@ -1,0 +1,295 @@
+#include "tools/zqserver/PrintService.h"
+
+#include <openssl/evp.h>
+
+#include <cpprest/json.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace zq::server {
+namespace {
+
+using web::json::value;
+namespace fs = std::filesystem;
+
+constexpr char kUploadPath[] = "/QuillonWeb/upload";
+constexpr char kVersionMarker[] = "/v1/";
+constexpr char kUploadName[] = "PostData";
+constexpr char kPageType[] = "image/png";
+
+Reply ResultReply(value result)
+{
+    value body;
+    body["Result"] = std::move(result);
+    return {200, body.serialize()};
+}
+
+std::string QueryValue(const std::map<std::string, std::string>& query, const std::string& key)
+{
+    const auto found = query.find(key);
+    return found == query.end() ? std::string() : found->second;
+}
+
+// "a=1&b=2" as it was sent: no decoding (the tokens and job ids are plain).
+std::map<std::string, std::string> SplitQuery(const std::string& query)
+{
+    std::map<std::string, std::string> pairs;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string item = query.substr(start, end - start);
+        const auto eq = item.find('=');
+        if (!item.empty() && eq != 0)
+            pairs.emplace(item.substr(0, eq), eq == std::string::npos ? std::string() : item.substr(eq + 1));
+        start = end + 1;
+    }
+    return pairs;
+}
+
+// The request name: "PostData" for the upload address, else the part after "/v1/".
+std::string RequestName(const std::string& path)
+{
+    if (path == kUploadPath)
+        return kUploadName;
+    const auto marker = path.rfind(kVersionMarker);
+    return marker == std::string::npos ? path : path.substr(marker + std::strlen(kVersionMarker));
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+        return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 15];
+    }
+    return text;
+}
+
+std::optional<value> ParamOf(const std::string& body)
+{
+    std::error_code ec;
+    value parsed = value::parse(body, ec);
+    if (ec || !parsed.is_object() || !parsed.has_object_field("Param") || !parsed.at("Param").is_object())
+        return std::nullopt;
+    return parsed.at("Param");
+}
+
+} // namespace
+
+PrintService::PrintService(ServerOptions options) : options_(std::move(options))
+{
+    fs::create_directories(options_.store);
+}
+
+std::optional<Reply> PrintService::Admit(const RequestHead& head, std::uint64_t& bodyLimit)
+{
+    const std::string name = RequestName(head.path);
+    const std::uint64_t announced = head.contentLength.value_or(0);
+    std::optional<Reply> refusal;
+    if (name == kUploadName) {
+        refusal = AdmitUpload(head);
+        bodyLimit = announced;
+    } else {
+        bodyLimit = kJsonBodyLimit;
+        if (announced > kJsonBodyLimit)
+            refusal = ErrorReply(413, "a request body holds at most " + std::to_string(kJsonBodyLimit) + " bytes");
+    }
+    if (refusal)
+        Log(head, name, nullptr, refusal->status);
+    return refusal;
+}
+
+// The checks of an upload that its head already answers, so that a page the
+// server would refuse is never read.
+std::optional<Reply> PrintService::AdmitUpload(const RequestHead& head)
+{
+    const auto query = SplitQuery(head.query);
+    const std::string token = QueryValue(query, "token");
+    if (sessions_.find(token) == sessions_.end())
+        return ErrorReply(401, "not logged in");
+    const ServerJob* job = FindJob(token, QueryValue(query, "jobid"));
+    if (!job)
+        return ErrorReply(404, "unknown job");
+    return UploadRefusal(*job, head.contentType, head.contentLength.value_or(0));
+}
+
+Answer PrintService::Handle(const RequestHead& head, std::string body)
+{
+    const std::string name = RequestName(head.path);
+    Log(head, name, &body, std::nullopt);
+    Answer answer;
+    if (auto delay = TakeFault(options_.delays, name))
+        answer.delay = std::chrono::milliseconds(static_cast<std::int64_t>(delay->delaySeconds * 1000));
+    answer.reply = [this, head, name, body = std::move(body)] { return Respond(head, name, body); };
+    return answer;
+}
+
+Reply PrintService::Respond(const RequestHead& head, const std::string& name, const std::string& body)
+{
+    if (auto failure = TakeFault(options_.failures, name))
+        return ErrorReply(failure->status, "injected fault");
+    return Dispatch(head, name, body);
+}
+
+std::optional<Fault> PrintService::TakeFault(std::map<std::string, Fault>& faults, const std::string& name)
+{
+    const auto found = faults.find(name);
+    if (found == faults.end() || found->second.times == 0)
+        return std::nullopt;
+    if (found->second.times > 0)
+        --found->second.times;
+    return found->second;
+}
+
+void PrintService::Log(const RequestHead& head, const std::string& name, const std::string* body,
+                       std::optional<int> status)
+{
+    value line;
+    line["request"] = value::string(name);
+    line["method"] = value::string(head.method);
+    line["path"] = value::string(head.path);
+    line["query"] = value::string(head.query);
+    line["contentType"] = value::string(head.contentType);
+    line["bytes"] = value::number(body ? static_cast<std::uint64_t>(body->size()) : head.contentLength.value_or(0));
+    if (body) {
+        line["sha256"] = value::string(Sha256Hex(*body));
+        if (name != kUploadName)
+            line["body"] = value::string(*body);
+    }
+    if (status)
+        line["status"] = value::number(*status);
+    std::ofstream out(fs::path(options_.store) / "requests.log", std::ios::app);
+    out << line.serialize() << "\n";
+}
+
+Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, const std::string& body)
+{
+    if (name == "Login")
+        return Login(body);
+    const auto query = SplitQuery(head.query);
+    const std::string token = QueryValue(query, "token");
+    if (name == "Logout")
+        return Logout(body);
+    if (sessions_.find(token) == sessions_.end())
+        return ErrorReply(401, "not logged in");
+    if (name == "StartPrint")
+        return StartPrint(token, body);
+    ServerJob* job = FindJob(token, QueryValue(query, "jobid"));
+    if (!job)
+        return ErrorReply(404, "unknown job");
+    if (name == "GetPrintDataCapability" && head.method == "GET")
+        return Capability();
+    if (name == kUploadName)
+        return Upload(head, *job, body);
+    if (name == "UpdatePrint")
+        return Update(*job, body);
+    if (name == "EndPrint") {
+        job->ended = true;
+        std::ofstream(job->folder / "ended") << job->pages << "\n";
+        return ResultReply(value::boolean(true));
+    }
+    if (name == "SendErrorLog") {
+        std::ofstream(job->folder / "errors.log", std::ios::app) << body << "\n";
+        return ResultReply(value::boolean(true));
+    }
+    return ErrorReply(404, "unknown request");
+}
+
+Reply PrintService::Login(const std::string& body)
+{
+    const auto param = ParamOf(body);
+    if (!param || !param->has_string_field("UserId") || param->at("UserId").as_string().empty())
+        return ErrorReply(400, "no user");
+    const std::string token = "tok" + std::to_string(++counter_);
+    sessions_[token] = Session{param->at("UserId").as_string()};
+    return ResultReply(value::string(token));
+}
+
+Reply PrintService::Logout(const std::string& body)
+{
+    const auto param = ParamOf(body);
+    if (!param || !param->has_string_field("AccessToken") || sessions_.erase(param->at("AccessToken").as_string()) == 0)
+        return ErrorReply(401, "not logged in");
+    return ResultReply(value::boolean(true));
+}
+
+Reply PrintService::StartPrint(const std::string& token, const std::string& body)
+{
+    const auto param = ParamOf(body);
+    if (!param || !param->has_object_field("PrintSettings"))
+        return ErrorReply(400, "no settings");
+    const std::string jobId = "job" + std::to_string(++counter_);
+    ServerJob job;
+    job.token = token;
+    job.folder = fs::path(options_.store) / jobId;
+    fs::create_directories(job.folder);
+    std::ofstream(job.folder / "settings.json") << param->serialize();
+    jobs_[jobId] = job;
+    value result;
+    result["JobId"] = value::string(jobId);
+    result["UploadUri"] = value::string(BaseUriOf(options_) + kUploadPath);
+    return ResultReply(result);
+}
+
+PrintService::ServerJob* PrintService::FindJob(const std::string& token, const std::string& jobId)
+{
+    const auto found = jobs_.find(jobId);
+    if (found == jobs_.end() || found->second.token != token || found->second.ended)
+        return nullptr;
+    return &found->second;
+}
+
+Reply PrintService::Capability() const
+{
+    value limits;
+    limits["Pages"] = value::number(options_.pages);
+    limits["PageSize"] = value::number(options_.pageSizeMiB);
+    limits["TotalSize"] = value::number(options_.totalSizeMiB);
+    value result;
+    result["Capability"] = limits;
+    return ResultReply(result);
+}
+
+std::optional<Reply> PrintService::UploadRefusal(const ServerJob& job, const std::string& contentType,
+                                                 std::uint64_t size) const
+{
+    if (contentType != kPageType)
+        return ErrorReply(415, "PNG only");
+    const std::uint64_t total = job.bytes + size;
+    if (job.pages + 1 > options_.pages || (size >> 20) > static_cast<std::uint64_t>(options_.pageSizeMiB) ||
+        (total >> 20) > static_cast<std::uint64_t>(options_.totalSizeMiB))
+        return ErrorReply(413, "over the upload limits");
+    return std::nullopt;
+}
+
+Reply PrintService::Upload(const RequestHead& head, ServerJob& job, const std::string& body)
+{
+    if (auto refusal = UploadRefusal(job, head.contentType, body.size()))
+        return *refusal;
+    ++job.pages;
+    job.bytes += body.size();
+    char name[32];
+    std::snprintf(name, sizeof(name), "page-%03d.png", job.pages);
+    std::ofstream(job.folder / name, std::ios::binary).write(body.data(), static_cast<std::streamsize>(body.size()));
+    return {200, value().serialize()};
+}
+
+Reply PrintService::Update(ServerJob& job, const std::string& body)
+{
+    const auto param = ParamOf(body);
+    if (!param || !param->has_object_field("PrintSettings"))
+        return ErrorReply(400, "no settings");
+    std::ofstream(job.folder / ("update-" + std::to_string(++job.updates) + ".json")) << param->serialize();
+    return ResultReply(value::boolean(true));
+}
+
+} // namespace zq::server

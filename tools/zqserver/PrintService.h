@@ -1,0 +1,74 @@
+// The print-management protocol of the reference server: logins, server jobs
+// with their settings and pages stored in a folder, upload limits and
+// injected faults.
+//
+// Bodies are limited by request: a JSON request takes at most kJsonBodyLimit
+// bytes, a page upload at most the server's page-size limit (and what is left
+// of the job's page count and total size), decided from Content-Length before
+// any byte of the body is read; beyond that the answer is 413.
+//
+// Every request is appended to <store>/requests.log as one JSON line: its name,
+// method, path, query, content type, body size ("bytes") and the body's SHA-256
+// ("sha256"). The text of a JSON body (small, and what tests of the protocol
+// look at) is logged as "body"; pages and refused bodies never are. A request
+// refused before its body was read is logged with the announced size and the
+// answer's "status".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tools/zqserver/HttpMessage.h"
+#include "tools/zqserver/ServerOptions.h"
+
+namespace zq::server {
+
+inline constexpr std::uint64_t kJsonBodyLimit = 64 * 1024;
+
+class PrintService : public RequestHandler {
+public:
+    explicit PrintService(ServerOptions options);
+
+    std::optional<Reply> Admit(const RequestHead& head, std::uint64_t& bodyLimit) override;
+    Answer Handle(const RequestHead& head, std::string body) override;
+
+private:
+    struct Session {
+        std::string user;
+    };
+    struct ServerJob {
+        std::string token;
+        std::filesystem::path folder;
+        int pages = 0;
+        std::uint64_t bytes = 0;
+        int updates = 0;
+        bool ended = false;
+    };
+    using Query = std::map<std::string, std::string>;
+
+    std::optional<Reply> AdmitUpload(const RequestHead& head);
+    Reply Respond(const RequestHead& head, const std::string& name, const std::string& body);
+    Reply Dispatch(const RequestHead& head, const std::string& name, const std::string& body);
+    std::optional<Fault> TakeFault(std::map<std::string, Fault>& faults, const std::string& name);
+    void Log(const RequestHead& head, const std::string& name, const std::string* body, std::optional<int> status);
+
+    Reply Login(const std::string& body);
+    Reply Logout(const std::string& body);
+    Reply StartPrint(const std::string& token, const std::string& body);
+    ServerJob* FindJob(const std::string& token, const std::string& jobId);
+    Reply Capability() const;
+    std::optional<Reply> UploadRefusal(const ServerJob& job, const std::string& contentType,
+                                       std::uint64_t size) const;
+    Reply Upload(const RequestHead& head, ServerJob& job, const std::string& body);
+    Reply Update(ServerJob& job, const std::string& body);
+
+    ServerOptions options_;
+    std::map<std::string, Session> sessions_;
+    std::map<std::string, ServerJob> jobs_;
+    int counter_ = 0;
+};
+
+} // namespace zq::server

@@ -1,0 +1,41 @@
+#include "tools/zqspool/Despool.h"
+
+#include <cstdio>
+
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
+#include "platform/WinError.h"
+#include "tools/zqspool/Command.h"
+#include "tools/zqspool/MonitorLog.h"
+
+namespace zq::spool {
+
+int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, JobInterruption& interruption)
+{
+    MonitorLogWatch log;
+    std::string error;
+    auto monitor = zq::LoadedPrintMonitor::Load(request.monitor, error);
+    DWORD status = ERROR_INVALID_PRINT_MONITOR;
+    if (monitor)
+        status = monitor->Despool(request.port, request.printer, request.jobId, request.document, bytes, request.chunk,
+                                  error, [&interruption] { return interruption.Requested(); });
+    zq::DeleteSpoolJob(request.printer, request.jobId);
+    interruption.Release();
+    if (interruption.Requested())
+        return interruption.Finish(request.what);
+    if (status == ERROR_SUCCESS)
+        return 0;
+    if (!monitor)
+        return Fail(request.what, error);
+    const std::vector<std::string> lines = log.NewErrorLines();
+    if (lines.empty())
+        return Fail(request.what, error + ": " + ErrorText(status) +
+                                      "; the monitor logged no reason (its log is on when the value Log of its "
+                                      "registry key is 1 or more)");
+    Fail(request.what, error + ": the port monitor failed the job; its log says:");
+    for (const std::string& line : lines)
+        std::fprintf(stderr, "zqspool: %s: monitor: %s\n", request.what.c_str(), line.c_str());
+    return 1;
+}
+
+} // namespace zq::spool

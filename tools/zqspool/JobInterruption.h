@@ -1,0 +1,51 @@
+// Ctrl-C (SIGINT) or SIGTERM while a command holds a spool job ends that job
+// instead of leaving it queued with its spool file. The command looks at
+// Requested() between pages and between the pieces it despools and ends the
+// job itself; should it not manage within a grace period (it may be waiting
+// for a server), or should a second signal come, the job is removed for it
+// and the program ends. The exit code is 128 + the signal's number.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/WinTypes.h"
+
+namespace zq::spool {
+
+class JobInterruption {
+public:
+    // Blocks both signals in this thread, and so in the threads it starts
+    // later, and waits for them on a thread of its own. Make it before the
+    // command starts any thread.
+    JobInterruption();
+    ~JobInterruption();
+    JobInterruption(const JobInterruption&) = delete;
+    JobInterruption& operator=(const JobInterruption&) = delete;
+
+    bool Requested() const { return signal_.load() != 0; }
+    // The job the command holds from now on (call with Lock() held), and the
+    // end of that.
+    void Hold(const std::u16string& printer, DWORD jobId);
+    void Release();
+    // Serialises starting a job with removing it: the job id is known to the
+    // watcher as soon as the spooler gave it.
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+    // Tells the user that the command stopped and answers the exit code.
+    int Finish(const std::string& what) const;
+
+private:
+    void Watch();
+    void RemoveHeldJobLocked();
+
+    std::atomic<int> signal_{0};
+    std::mutex mutex_;
+    std::optional<std::pair<std::u16string, DWORD>> held_;
+    bool stopping_ = false;
+    std::thread watcher_;
+};
+
+} // namespace zq::spool
