@@ -3,6 +3,55 @@
 
 set(ZQ_ROOT ${CMAKE_SOURCE_DIR})
 
+# The build's bitness: 64 in the main tree, 32 in the x86 twin tree
+# (cmake/i386-linux-gnu.cmake). The two modules carry it in their names;
+# platform/Bitness.h gives it to the sources.
+math(EXPR ZQ_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+set(ZQ_DDI_MODULE_BASE ZQUnivDDI)
+set(ZQ_PNG_MODULE_BASE ZQUmrPng)
+set(ZQ_DDI_MODULE ${ZQ_DDI_MODULE_BASE}${ZQ_BITS})
+set(ZQ_PNG_MODULE ${ZQ_PNG_MODULE_BASE}${ZQ_BITS})
+
+# What the x86 twin tree leaves out, as folders below the top: the port
+# monitor, its UI and the server live in the 64-bit spooler's world only, and
+# benchmarks measure the x64 build (ZQ_X64_ONLY); the PrintTicket provider, the
+# configuration API and the dialogs are not linked into either twin yet, so
+# building them for i386 would prove nothing about the twins and only cost CI
+# time (ZQ_NOT_IN_TWINS; scripts/check-records-m32.sh still holds their record
+# headers to 32-bit layouts). Of the test folders the twin tree builds only
+# ZQ_TWIN_TESTS: the record and print-path tests of the twins' subsystems and
+# the fixtures they share. The platform layer's and the driver services' own
+# test programs stay x64 only: with them a cold twin tree cost about 19 minutes
+# on two cores, without them about 14 (the CI run's budget); their record
+# headers still meet the 32-bit compiler in the libraries the twins link.
+set(ZQ_X64_ONLY portmon portui tools/zqserver bench)
+set(ZQ_NOT_IN_TWINS printticket api ui/pages ui/dialogs ui/productline)
+set(ZQ_TWIN_TESTS settings stamp datamgr ddi pngout rendercore x86 fixtures)
+
+# The x86 twin tree the x64 tree's cross-bitness tests compare with (empty:
+# those tests are not built).
+set(ZQ_TWIN_BUILD_DIR "" CACHE PATH "The x86 twin tree (build32/) for the cross-bitness tests")
+
+# How this machine starts an i386 program: nothing when the kernel runs it,
+# else the emulator (cmake/ZqI386Emulator.cmake decides). Both trees know it:
+# the 32-bit one for its own programs, the 64-bit one for the cross-bitness
+# tests that run the twin tree's programs.
+include(ZqI386Emulator)
+
+# zq_add_folder(DIR)
+#   add_subdirectory, unless this is the twin tree and DIR is not for it.
+function(zq_add_folder dir)
+  get_filename_component(abs ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH rel ${ZQ_ROOT} ${abs})
+  if(ZQ_BITS EQUAL 32 AND (rel IN_LIST ZQ_X64_ONLY OR rel IN_LIST ZQ_NOT_IN_TWINS))
+    return()
+  endif()
+  if(ZQ_BITS EQUAL 32 AND rel MATCHES "^tests/([^/]+)$" AND NOT CMAKE_MATCH_1 IN_LIST ZQ_TWIN_TESTS)
+    return()
+  endif()
+  add_subdirectory(${abs})
+endfunction()
+
 # zq_folder_library(NAME [DEPS target...])
 #   A static library of every *.cpp in the calling folder (not subfolders).
 function(zq_folder_library name)
@@ -79,9 +128,19 @@ function(zq_test_folder name)
   target_compile_definitions(test_${name} PRIVATE
     ZQ_TEST_HELPER_DIR="${helper_dir}"
     ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-    ZQ_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib")
+    ZQ_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
+    ZQ_DDI_MODULE_NAME="${ZQ_DDI_MODULE}" ZQ_DDI_MODULE_FILE="lib${ZQ_DDI_MODULE}.so"
+    ZQ_PNG_MODULE_NAME="${ZQ_PNG_MODULE}" ZQ_PNG_MODULE_FILE="lib${ZQ_PNG_MODULE}.so")
   if(helper_targets)
     add_dependencies(test_${name} ${helper_targets})
+  endif()
+  if(ZQ_BITS EQUAL 32)
+    # Under the emulator every process start is dear: the twin tree runs each
+    # test program once, all of its tests in that one process (ctest puts the
+    # emulator in front), where the x64 tree gives every test a process.
+    add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    return()
   endif()
   include(GoogleTest)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -23,6 +23,7 @@
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Memory.h"
+#include "platform/ProgramEmulator.h"
 #include "platform/Synch.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
@@ -223,11 +224,14 @@ struct SpawnRequest {
     std::optional<fs::path> workingFolder;
 };
 
-// Starts the program; the pid, or an error code.
+// Starts the program (an i386 one through the emulator where the kernel needs
+// one); the pid, or an error code.
 DWORD Spawn(const SpawnRequest& req, pid_t& pid)
 {
+    std::vector<std::string> args = zq::EmulatorCommandFor(req.program);
+    const std::string program = args.empty() ? req.program.string() : args.front();
+    args.insert(args.end(), req.argv.begin(), req.argv.end());
     std::vector<char*> argv;
-    std::vector<std::string> args = req.argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -235,7 +239,7 @@ DWORD Spawn(const SpawnRequest& req, pid_t& pid)
     posix_spawn_file_actions_init(&actions);
     if (req.workingFolder)
         posix_spawn_file_actions_addchdir_np(&actions, req.workingFolder->c_str());
-    int rc = posix_spawn(&pid, req.program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? ERROR_SUCCESS : ErrorFromSpawn(rc);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/Bitness.h"
 #include "platform/Ini.h"
 #include "platform/WideString.h"
 #include "services/LightFilePathManager.h"
@@ -14,7 +15,7 @@ constexpr char16_t kCommon[] = u"CommonDrvInfo";
 constexpr char16_t kDepend[] = u"DependDrvInfo";
 constexpr char16_t kPrinterData[] = u"PrinterDriverData";
 constexpr char16_t kUtility[] = u"Utility";
-constexpr const char16_t* kStatusModule = sizeof(void*) == 8 ? u"STMModule64" : u"STMModule32";
+constexpr const char16_t* kStatusModule = zq::ForBuild(u"STMModule32", u"STMModule64");
 
 struct IniKeyRow {
     int number;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/Bitness.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/Ini.h"
@@ -31,7 +32,7 @@ constexpr DWORD kStoreOverridesOn = 1u << 2;
 constexpr std::uint32_t kKeptHeaderFlags = (1u << 1) | (1u << 2);
 
 constexpr char16_t kDriverKeyRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
-constexpr std::string_view kVifNameTag = sizeof(void*) == 8 ? "*%VIFNAME64:" : "*%VIFNAME32:";
+constexpr std::string_view kVifNameTag = zq::ForBuild<std::string_view>("*%VIFNAME32:", "*%VIFNAME64:");
 constexpr std::size_t kVifNameTagChars = kVifNameTag.size();
 
 // Record types whose records start with their u16 id.

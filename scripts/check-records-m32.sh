@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The x86 twins are built from the same sources: every header that pins a
-# record layout with static_assert must also hold in a 32-bit build.
+# record layout with static_assert must also hold in a 32-bit build. The twin
+# tree (build32/) compiles the headers of what the twins link; this check also
+# holds the others (the PrintTicket provider, the configuration API, the port
+# monitor and its UI) to it, in seconds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Checks the include rules, builds everything and runs every test: the
-# GoogleTest programs and the check scripts' own tests through ctest, the x86
-# layout check of the binary records, and a short run of each fuzz target.
+# GoogleTest programs and the check scripts' own tests through ctest in the x64
+# tree and in the x86 twin tree (the twins' own test programs, the record and
+# print-path tests, under the emulator where the kernel needs one), the x86
+# layout check of the record headers the twin tree does not compile, and a
+# short run of each fuzz target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
+build32=${ZQ_BUILD32_DIR:-$top/build32}
 python3 "$top/scripts/check-includes.py"
-"$top/scripts/build.sh"
+"$top/scripts/build32.sh"
+ZQ_TWIN_BUILD_DIR=$build32 "$top/scripts/build.sh"
 "$top/scripts/check-records-m32.sh"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+(cd "$build32" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 "$top/scripts/fuzz.sh" "${ZQ_FUZZ_SECONDS:-20}"

@@ -9,6 +9,7 @@
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
 #include "services/DllModule.h"
+#include "services/FilePath.h"
 #include "services/InkStatusExports.h"
 #include "services/LaunchChecks.h"
 #include "services/STMWrapper.h"
@@ -22,7 +23,7 @@ namespace CommuUtil {
 
 namespace {
 
-constexpr FileUtil::FilePathId kKXLibraryPathId = sizeof(void*) == 8 ? 200 : 201;
+constexpr FileUtil::FilePathId kKXLibraryPathId = FilePathIds::BidiLibrary;
 constexpr DWORD kPathChars = 384;
 constexpr DWORD kAnsiNameBytes = 260;
 constexpr DWORD kModelInkId9 = 9;

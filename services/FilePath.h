@@ -3,6 +3,7 @@
 // operation answers 1 for done and 0 for failed.
 #pragma once
 
+#include "platform/Bitness.h"
 #include "platform/WinTypes.h"
 #include "services/FilePathTable.h"
 
@@ -17,6 +18,10 @@ inline constexpr FileUtil::FilePathId SettingsStoreLibrary = 9;
 inline constexpr FileUtil::FilePathId PreviewEditor = 12;
 inline constexpr FileUtil::FilePathId JobArranger = 29;
 inline constexpr FileUtil::FilePathId DriverNameForInstall = 43;
+// The three pairs that serve the two builds: each build asks its own id.
+inline constexpr FileUtil::FilePathId MonitorInfoLibrary = zq::ForBuild<FileUtil::FilePathId>(10, 11);
+inline constexpr FileUtil::FilePathId DIModule = zq::ForBuild<FileUtil::FilePathId>(40, 41);
+inline constexpr FileUtil::FilePathId BidiLibrary = zq::ForBuild<FileUtil::FilePathId>(201, 200);
 } // namespace FilePathIds
 
 class IFilePath {

@@ -5,6 +5,7 @@
 #include "platform/Handles.h"
 #include "platform/Module.h"
 #include "services/DllModule.h"
+#include "services/FilePath.h"
 
 #include <cstring>
 #include <new>
@@ -15,7 +16,7 @@ namespace CommuUtil {
 namespace {
 
 constexpr size_t kPtr = sizeof(void*);
-constexpr FileUtil::FilePathId kMonitorInfoLibraryId = sizeof(void*) == 8 ? 11 : 10;
+constexpr FileUtil::FilePathId kMonitorInfoLibraryId = FilePathIds::MonitorInfoLibrary;
 
 using QueryInfoFn = int (*)(LPCWSTR printer, LPCWSTR driver, DWORD kind, BYTE* buffer, DWORD size, DWORD* needed);
 

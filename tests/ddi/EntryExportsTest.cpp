@@ -18,7 +18,7 @@ namespace {
 
 using zq::test::ScopedSystemRoot;
 
-constexpr char kLibraryPath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
+constexpr char kLibraryPath[] = ZQ_BUILD_LIB_DIR "/" ZQ_DDI_MODULE_FILE;
 constexpr DWORD kSentinelError = 0x1234;
 
 class EntryExportsTest : public ::testing::Test {

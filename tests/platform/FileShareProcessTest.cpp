@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -15,7 +14,6 @@
 #include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 using namespace zq;
 
@@ -28,12 +26,7 @@ public:
     {
         std::vector<std::string> args = {test::HelperPath(ZQ_TEST_HELPER_DIR, "file_holder"), file.string(), access,
                                          share, marker.string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
+        pid_ = test::SpawnProgram(args);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (pid_ > 0 && test::ReadFileBytes(marker).empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

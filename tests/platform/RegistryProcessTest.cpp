@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +12,6 @@
 #include "platform/Registry.h"
 #include "tests/support/TestSupport.h"
 
-extern char** environ;
-
 namespace {
 
 using zq::test::ScopedSystemRoot;
@@ -23,17 +20,9 @@ const std::string kWriter = zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "registry_w
 
 pid_t Spawn(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    std::string program = kWriter;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    std::vector<std::string> commandLine{kWriter};
+    commandLine.insert(commandLine.end(), args.begin(), args.end());
+    return zq::test::SpawnProgram(commandLine);
 }
 
 int WaitExit(pid_t pid)

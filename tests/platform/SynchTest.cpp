@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 using namespace zq;
 
@@ -35,12 +33,8 @@ pid_t StartHolder(const std::string& name, const fs::path& marker, std::vector<s
 {
     std::vector<std::string> args = {test::HelperPath(ZQ_TEST_HELPER_DIR, "mutex_holder"), name, marker.string()};
     args.insert(args.end(), mode.begin(), mode.end());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = test::SpawnProgram(args);
+    if (pid < 0)
         return -1;
     auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!fs::exists(marker) && Clock::now() < deadline)

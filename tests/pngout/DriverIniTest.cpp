@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitness.h"
 #include "platform/WideString.h"
 #include "pngout/DriverIni.h"
 #include "tests/fixtures/DriverFixture.h"
@@ -35,7 +36,7 @@ TEST_F(DriverIniTest, NumbersNameTheirSectionAndKey) {
         {0, u"CommonDrvInfo", u"ModelName"},         {7, u"CommonDrvInfo", u"HelpFile"},
         {8, u"CommonDrvInfo", u"IMMDModule"},        {9, u"CommonDrvInfo", u"IMMDPreviewModule"},
         {13, u"DependDrvInfo", u"OutputModule"},     {16, u"CommonDrvInfo", u"UILResModule"},
-        {24, u"CommonDrvInfo", sizeof(void*) == 8 ? u"STMModule64" : u"STMModule32"},
+        {24, u"CommonDrvInfo", zq::ForBuild(u"STMModule32", u"STMModule64")},
         {27, u"PrinterDriverData", u"KXAPIB6Name"},  {30, u"CommonDrvInfo", u"ZQAUDF01"},
         {39, u"CommonDrvInfo", u"IMMDModule"},       {49, u"Utility", u"PanelCancelExe"},
         {51, u"CommonDrvInfo", u"PNGUMRModule"},     {53, u"DependDrvInfo", u"TintPattern2"},

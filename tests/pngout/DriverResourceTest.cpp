@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Bitness.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
@@ -121,8 +122,11 @@ TEST_F(DriverResourceTest, PpdDataFileLeadsToTheIniNamedInTheRegistry) {
 TEST_F(DriverResourceTest, PpdDataFileNamesItsIniInALine) {
     SetIni(u"DependDrvInfo", u"BinaryResFileID000", u"FROMPPD.BIN", u"PPDNAMED.INI");
     WriteDriverFile(u"FROMPPD.BIN", ResourceWithPaper(32));
-    WriteDriverFile(u"MODEL.PPD", std::string("*PPD-Adobe: \"4.3\"\n*%VIFNAME32:WRONG.INI\n*%VIFNAME64:PPDNAMED.INI\r\n"
-                                              "*%VIFNAME64:LATER.INI\n"));
+    // The line of this build's tag names the INI; the other build's tag is no name.
+    const std::string tag = zq::ForBuild<std::string>("*%VIFNAME32:", "*%VIFNAME64:");
+    const std::string otherTag = zq::ForBuild<std::string>("*%VIFNAME64:", "*%VIFNAME32:");
+    WriteDriverFile(u"MODEL.PPD", "*PPD-Adobe: \"4.3\"\n" + otherTag + "WRONG.INI\n" + tag + "PPDNAMED.INI\r\n" + tag +
+                                      "LATER.INI\n");
     Install(u"MODEL.PPD");
     ResourceFile file;
     ASSERT_TRUE(file.LoadResourceFile(printer_, 0));
@@ -132,8 +136,8 @@ TEST_F(DriverResourceTest, PpdDataFileNamesItsIniInALine) {
 
 TEST_F(DriverResourceTest, PpdWithoutUsableNameIsReadAsTheIni) {
     // The PPD itself then carries the key (an INI reader finds the section in it).
-    WriteDriverFile(u"MODEL.ppd", std::string("*%VIFNAME64:..\\..\\OUTSIDE.INI\r\n[DependDrvInfo]\r\n"
-                                              "BinaryResFileID000=SELF.BIN\r\n"));
+    WriteDriverFile(u"MODEL.ppd", zq::ForBuild<std::string>("*%VIFNAME32:", "*%VIFNAME64:") +
+                                      "..\\..\\OUTSIDE.INI\r\n[DependDrvInfo]\r\nBinaryResFileID000=SELF.BIN\r\n");
     WriteDriverFile(u"SELF.BIN", ResourceWithPaper(33));
     Install(u"MODEL.ppd");
     ResourceFile file;

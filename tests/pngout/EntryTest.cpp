@@ -106,7 +106,7 @@ TEST_F(EntryTest, TraceFollowsTheDebugWord) {
 }
 
 TEST(ModuleLibraryTest, ExportsOnlyDsplStartDoc) {
-    void* module = dlopen(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so", RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     EXPECT_NE(dlsym(module, "DsplStartDoc"), nullptr);
     EXPECT_EQ(dlsym(module, "DsplEndDoc"), nullptr);

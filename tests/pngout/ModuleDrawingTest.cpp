@@ -54,7 +54,7 @@ protected:
         std::memcpy(static_cast<BYTE*>(core.ctx()) + kCtxDriverDataPath, kIni, sizeof(kIni));
         WriteAt<std::int32_t>(core.ctx(), kCtxPageWidth, kWidth);
         WriteAt<std::int32_t>(core.ctx(), kCtxPageHeight, kHeight);
-        module_ = dlopen(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so", RTLD_NOW | RTLD_LOCAL);
+        module_ = dlopen(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module_, nullptr);
         startDoc_ = reinterpret_cast<StartDocFn>(dlsym(module_, "DsplStartDoc"));
         ASSERT_NE(startDoc_, nullptr);

@@ -45,9 +45,9 @@ class RenderedPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
-        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
-        SetIni(u"PNGUMRModule", u"libZQUmrPng64.so");
+        SetIni(u"PNGUMRModule", u"" ZQ_PNG_MODULE_FILE);
         SetIni(u"IMMDModule", u"libzqrasterengine.so");
         printer_ = zq::pngout::test::AddTestPrinter(kPrinter);
         ASSERT_NE(printer_, nullptr);

@@ -25,9 +25,9 @@ constexpr char16_t kPrinter[] = u"CorePrinter";
 class PrintedPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"libZQUmrPng64.so", kIni));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"" ZQ_PNG_MODULE_FILE, kIni));
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
         printer_ = zq::pngout::test::AddDriverPrinter(kPrinter, u"Drv", nullptr);
         ASSERT_NE(printer_, nullptr);

@@ -17,10 +17,10 @@ constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
 class RenderCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
-        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Modules", "libZQUmrPng64.so");
-        zq::pngout::test::LinkDriverLibrary(u"C:\\Other", "libZQUmrPng64.so");
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Modules", ZQ_PNG_MODULE_FILE);
+        zq::pngout::test::LinkDriverLibrary(u"C:\\Other", ZQ_PNG_MODULE_FILE);
     }
     void SetModule(const std::u16string& name) {
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", name.c_str(), kIni));
@@ -38,16 +38,16 @@ TEST_F(RenderCoreTest, LoadReportsWhyTheModuleIsUnusable) {
         {"no key", u"", static_cast<DWORD>(ERROR_NOT_FOUND)},
         {"missing file", u"absent.dll", static_cast<DWORD>(ERROR_MOD_NOT_FOUND)},
         {"library without the export", u"libzqrasterengine.so", static_cast<DWORD>(ERROR_PROC_NOT_FOUND)},
-        {"the PNG job output module", u"libZQUmrPng64.so", static_cast<DWORD>(ERROR_SUCCESS)},
-        {"the module's name without its host form", u"ZQUmrPng64.dll", static_cast<DWORD>(ERROR_SUCCESS)},
-        {"in a folder below the driver folder", u"Modules\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_SUCCESS)},
+        {"the PNG job output module", u"" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_SUCCESS)},
+        {"the module's name without its host form", u"" ZQ_PNG_MODULE_NAME ".dll", static_cast<DWORD>(ERROR_SUCCESS)},
+        {"in a folder below the driver folder", u"Modules\\" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_SUCCESS)},
         // Each of these names a module that exists, outside the driver folder.
-        {"climbing out of the folder", u"..\\Other\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_BAD_PATHNAME)},
-        {"climbing out from a subfolder", u"Modules\\..\\..\\Other\\libZQUmrPng64.so",
+        {"climbing out of the folder", u"..\\Other\\" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"climbing out from a subfolder", u"Modules\\..\\..\\Other\\" ZQ_PNG_MODULE_FILE,
          static_cast<DWORD>(ERROR_BAD_PATHNAME)},
-        {"a drive path", u"C:\\Other\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_BAD_PATHNAME)},
-        {"a rooted path", u"\\Other\\libZQUmrPng64.so", static_cast<DWORD>(ERROR_BAD_PATHNAME)},
-        {"a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/libZQUmrPng64.so"), static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a drive path", u"C:\\Other\\" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a rooted path", u"\\Other\\" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE), static_cast<DWORD>(ERROR_BAD_PATHNAME)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "services/BidiInk.h"
 
+#include "platform/Bitness.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/SystemRoot.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr char16_t kPrinter[] = u"Office";
 constexpr std::int64_t kNowMs = 1797242400000;  // 2026-12-14 10:00 UTC
 constexpr std::int64_t kMinuteMs = 60000;
-constexpr FileUtil::FilePathId kKXPathId = sizeof(void*) == 8 ? 200 : 201;
+constexpr FileUtil::FilePathId kKXPathId = zq::ForBuild<FileUtil::FilePathId>(201, 200);
 
 struct Field {
     BYTE type;

@@ -2,6 +2,7 @@
 // monitor-information stand-in and monitor programs that only start.
 #pragma once
 
+#include "platform/Bitness.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
@@ -65,7 +66,9 @@ protected:
         fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", fs::copy_options::overwrite_existing);
         fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", fs::copy_options::overwrite_existing);
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", host / "libZQLMW.so");
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstminfo.so", host / "libZQSTM64.so");
+        // Under the name the INI gives this build's monitor-information library.
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstminfo.so",
+                      host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"));
         // The monitor programs only have to start; the journal records how.
         for (const char* program : {"ZQSTMMAIN", "ZQSTMSET", "ZQSTMMON", "ZQSTMID"})
             fs::copy_file("/bin/true", host / program);

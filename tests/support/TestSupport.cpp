@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/ProgramEmulator.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -77,6 +79,22 @@ ScopedEnv::~ScopedEnv()
         unsetenv(name_.c_str());
 }
 
+pid_t SpawnProgram(const std::vector<std::string>& commandLine, const posix_spawn_file_actions_t* actions)
+{
+    if (commandLine.empty())
+        return -1;
+    std::vector<std::string> words = zq::EmulatorCommandFor(commandLine.front());
+    words.insert(words.end(), commandLine.begin(), commandLine.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args)
 {
     int outPipe[2], errPipe[2];
@@ -88,18 +106,14 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> commandLine{program};
+    commandLine.insert(commandLine.end(), args.begin(), args.end());
+    const pid_t pid = SpawnProgram(commandLine, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
     ProcessResult result;
-    if (rc != 0) {
+    if (pid < 0) {
         close(outPipe[0]);
         close(errPipe[0]);
         result.err = "cannot start " + program;

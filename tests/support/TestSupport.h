@@ -1,6 +1,9 @@
 // Shared test support: a fresh system root per test and helper-program launch.
 #pragma once
 
+#include <spawn.h>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +48,11 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
+
+// Starts a program (commandLine[0]) with arguments and the given file actions,
+// an i386 one through the machine's emulator where the kernel needs one; the
+// pid, or -1.
+pid_t SpawnProgram(const std::vector<std::string>& commandLine, const posix_spawn_file_actions_t* actions = nullptr);
 
 // Runs a program with arguments, waits for it and collects its output.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);

@@ -1,0 +1,26 @@
+# How this machine starts an i386 program, decided here for both trees:
+#   ZQ_I386_RUNNABLE  true when i386 programs can run at all
+#   ZQ_I386_EMULATOR  the command that runs one (a list; empty when the kernel
+#                     runs them itself)
+# Some kernels are built or booted without 32-bit support and refuse such a
+# program ("Exec format error"); qemu-user's qemu-i386 then runs it with the
+# loader and libraries of the i386 multiarch install (-L /).
+#
+# The i386 loader is itself an i386 program: whether it runs answers the
+# question without compiling anything.
+set(ZQ_I386_LOADER /lib/ld-linux.so.2)
+set(ZQ_I386_RUNNABLE FALSE)
+set(ZQ_I386_EMULATOR "")
+if(EXISTS ${ZQ_I386_LOADER})
+  execute_process(COMMAND ${ZQ_I386_LOADER} --version RESULT_VARIABLE zq_loader_result
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(zq_loader_result EQUAL 0)
+    set(ZQ_I386_RUNNABLE TRUE)
+  else()
+    find_program(ZQ_QEMU_I386 qemu-i386)
+    if(ZQ_QEMU_I386)
+      set(ZQ_I386_RUNNABLE TRUE)
+      set(ZQ_I386_EMULATOR ${ZQ_QEMU_I386} -L /)
+    endif()
+  endif()
+endif()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures and builds the x86 twin tree into build32/: the same sources built
+# for i386 (cmake/i386-linux-gnu.cmake), holding libZQUnivDDI32.so,
+# libZQUmrPng32.so, what they run on and are tested with, and zqspool. ccache
+# is shared with the x64 tree.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZQ_BUILD32_DIR:-$top/build32}
+export CCACHE_BASEDIR=$top
+export CCACHE_NOHASHDIR=1
+# Optimised as the x64 tree, without its debug information: the tree exists to
+# prove the twins, and its whole build is paid for in CI time.
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        --toolchain "$top/cmake/i386-linux-gnu.cmake" \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+fi
+cmake --build "$build" -- -k 0 "$@"

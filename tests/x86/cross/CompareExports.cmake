@@ -1,0 +1,33 @@
+# cmake -DNM=nm -DPAIRS="a.so|b.so;c.so|d.so" -P CompareExports.cmake
+# Fails unless the two libraries of each pair define the same dynamic symbols
+# (and define some).
+function(exported_names library out)
+  execute_process(COMMAND ${NM} -D --defined-only ${library}
+                  OUTPUT_VARIABLE text RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cannot list the exports of ${library}: ${error}")
+  endif()
+  string(REGEX MATCHALL "[^ \n]+\n" lines "${text}")
+  set(names "")
+  foreach(line ${lines})
+    string(STRIP "${line}" name)
+    list(APPEND names ${name})
+  endforeach()
+  list(SORT names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+foreach(pair ${PAIRS})
+  string(REPLACE "|" ";" libraries "${pair}")
+  list(GET libraries 0 first)
+  list(GET libraries 1 second)
+  exported_names(${first} first_names)
+  exported_names(${second} second_names)
+  if(NOT first_names)
+    message(FATAL_ERROR "${first} exports nothing")
+  endif()
+  if(NOT first_names STREQUAL second_names)
+    message(FATAL_ERROR "the exports differ:\n  ${first}: ${first_names}\n  ${second}: ${second_names}")
+  endif()
+  message(STATUS "${first} and ${second} export: ${first_names}")
+endforeach()
