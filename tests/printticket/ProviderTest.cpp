@@ -215,6 +215,23 @@ TEST_F(ProviderTest, TicketOfADevModeConvertsBackToTheSameSettings)
     CoTaskMemFree(output);
 }
 
+TEST_F(ProviderTest, TicketConversionTellsTheConverterItsPurpose)
+{
+    OpenModel(zq::test::IntFunction(118, 0, 4, 0));
+    ASSERT_EQ(Bind(1), S_OK);
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(u""));
+    std::vector<BYTE> record = zq::test::TestRecord(2);
+    ULONG size = 0;
+    DEVMODEW* output = nullptr;
+    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), ConvDev::kDevModeSize,
+                                                    reinterpret_cast<DEVMODEW*>(record.data()), &size, &output),
+              S_OK);
+    CoTaskMemFree(output);
+    LONG purpose = -1;
+    ASSERT_EQ(engine->GetIntValue(118, &purpose, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(purpose, 4);
+}
+
 TEST_F(ProviderTest, FailingDevModeWriteEmptiesTheOutput)
 {
     ASSERT_EQ(Bind(1), S_OK);
