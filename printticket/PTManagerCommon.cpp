@@ -1,18 +1,16 @@
 #include "printticket/PTManagerCommon.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/Com.h"
-#include "platform/LastError.h"
 #include "platform/WinError.h"
-#include "platform/spooler/Printers.h"
 #include "printticket/KeywordTable.h"
 #include "printticket/PTKeywordManagerBase.h"
 #include "printticket/PTNamespaces.h"
 #include "printticket/PrintCapabilitiesKeyword.h"
 #include "printticket/PrintTicketKeyword.h"
 #include "printticket/PrintTicketLog.h"
+#include "printticket/PrinterDevMode.h"
 #include "settings/UICore.h"
 
 namespace PTProvider {
@@ -38,11 +36,6 @@ constexpr ConversionDumpNames kConversionDumps[] = {
     {u"FromPrintCap_ConvertPrintTicketToDevMode_inPT.xml", u"FromPrintCap_ConvertPrintTicketToDevMode_inDev.dev",
      u"FromPrintCap_ConvertPrintTicketToDevMode_outDev.dev"},
 };
-
-DWORD RecordSize(const DEVMODEW* devMode)
-{
-    return devMode ? static_cast<DWORD>(devMode->dmSize) + devMode->dmDriverExtra : 0;
-}
 
 } // namespace
 
@@ -258,31 +251,6 @@ HRESULT CPTManagerCommon::WriteTicketPass(IXMLDOMDocument2* ticket)
     return S_OK;
 }
 
-HRESULT CPTManagerCommon::GetPrinterDevMode(std::vector<BYTE>& record)
-{
-    DWORD needed = 0;
-    if (GetPrinterW(printer_, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-        return E_FAIL;
-    std::vector<BYTE> info;
-    try {
-        info.resize(needed);
-    } catch (const std::bad_alloc&) {
-        return E_FAIL;
-    }
-    if (!GetPrinterW(printer_, 2, info.data(), needed, &needed))
-        return E_FAIL;
-    const DEVMODEW* devMode = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-    const DWORD size = RecordSize(devMode);
-    if (size == 0)
-        return E_FAIL;
-    try {
-        record.assign(reinterpret_cast<const BYTE*>(devMode), reinterpret_cast<const BYTE*>(devMode) + size);
-    } catch (const std::bad_alloc&) {
-        return E_FAIL;
-    }
-    return S_OK;
-}
-
 HRESULT CPTManagerCommon::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities)
 {
     if (!capabilities)
@@ -292,7 +260,7 @@ HRESULT CPTManagerCommon::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOM
     DEVMODEW* converted = nullptr;
     if (ticket) {
         std::vector<BYTE> printerRecord;
-        if (FAILED(GetPrinterDevMode(printerRecord)))
+        if (FAILED(ReadPrinterDevMode(printer_, printerRecord)))
             return E_FAIL;
         const HRESULT result = ConvertPrintTicketToDevMode(ticket, static_cast<ULONG>(printerRecord.size()),
                                                            reinterpret_cast<const DEVMODEW*>(printerRecord.data()),

@@ -69,8 +69,6 @@ private:
     HRESULT ValidateTicketPass(IXMLDOMDocument2* ticket);
     // The objects of the table's rows that the map holds, in table order.
     std::vector<IKeywordRoot*> KeywordsInTableOrder();
-    // A copy of the printer's current DEVMODE (dmSize + dmDriverExtra bytes).
-    HRESULT GetPrinterDevMode(std::vector<BYTE>& record);
     void DumpTicket(IXMLDOMDocument2* document, const WCHAR* name, DWORD level);
     void DumpDevMode(const DEVMODEW* devMode, DWORD size, const WCHAR* name, DWORD level);
     DWORD LogLevel();

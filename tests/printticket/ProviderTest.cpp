@@ -47,6 +47,25 @@ protected:
         CoTaskMemFree(namespaces);
         return result;
     }
+    // The provider's DEVMODE of the ticket over the input; empty when the
+    // conversion fails.
+    std::vector<BYTE> ToDevMode(IXMLDOMDocument2* ticket, std::vector<BYTE> input)
+    {
+        ULONG size = 0;
+        DEVMODEW* output = nullptr;
+        const HRESULT result = provider->ConvertPrintTicketToDevMode(
+            ticket, static_cast<ULONG>(input.size()), reinterpret_cast<DEVMODEW*>(input.data()), &size, &output);
+        std::vector<BYTE> record;
+        if (output)
+            record.assign(reinterpret_cast<const BYTE*>(output), reinterpret_cast<const BYTE*>(output) + size);
+        CoTaskMemFree(output);
+        EXPECT_EQ(result == S_OK, output != nullptr) << "a DEVMODE comes with success only";
+        return record;
+    }
+    static SHORT CopiesOf(const std::vector<BYTE>& record)
+    {
+        return record.size() >= sizeof(DEVMODEW) ? reinterpret_cast<const DEVMODEW*>(record.data())->dmCopies : -1;
+    }
     LONG Copies()
     {
         LONG value = -1;
@@ -194,25 +213,14 @@ TEST_F(ProviderTest, TicketOfADevModeConvertsBackToTheSameSettings)
     ASSERT_EQ(provider->ConvertDevModeToPrintTicket(ConvDev::kDevModeSize, reinterpret_cast<DEVMODEW*>(five.data()),
                                                     ticket.get()),
               S_OK);
-    std::vector<BYTE> one = zq::test::TestRecord(1);
-    ULONG size = 0;
-    DEVMODEW* output = nullptr;
-    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), ConvDev::kDevModeSize,
-                                                    reinterpret_cast<DEVMODEW*>(one.data()), &size, &output),
-              S_OK);
-    ASSERT_NE(output, nullptr);
-    EXPECT_EQ(size, ConvDev::kDevModeSize);
-    EXPECT_EQ(output->dmCopies, 5);
-    CoTaskMemFree(output);
+    const std::vector<BYTE> one = zq::test::TestRecord(1);
+    const std::vector<BYTE> back = ToDevMode(ticket.get(), one);
+    EXPECT_EQ(back.size(), ConvDev::kDevModeSize);
+    EXPECT_EQ(CopiesOf(back), 5);
 
     // A ticket that names no keyword: the input's settings come back.
     ComPtr<IXMLDOMDocument2> foreign = zq::test::LoadDocument(zq::test::Ticket(kForeignFeature));
-    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(foreign.get(), ConvDev::kDevModeSize,
-                                                    reinterpret_cast<DEVMODEW*>(one.data()), &size, &output),
-              S_OK);
-    ASSERT_NE(output, nullptr);
-    EXPECT_EQ(output->dmCopies, 1);
-    CoTaskMemFree(output);
+    EXPECT_EQ(CopiesOf(ToDevMode(foreign.get(), one)), 1);
 }
 
 TEST_F(ProviderTest, TicketConversionTellsTheConverterItsPurpose)
@@ -220,13 +228,7 @@ TEST_F(ProviderTest, TicketConversionTellsTheConverterItsPurpose)
     OpenModel(zq::test::IntFunction(118, 0, 4, 0));
     ASSERT_EQ(Bind(1), S_OK);
     ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(u""));
-    std::vector<BYTE> record = zq::test::TestRecord(2);
-    ULONG size = 0;
-    DEVMODEW* output = nullptr;
-    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), ConvDev::kDevModeSize,
-                                                    reinterpret_cast<DEVMODEW*>(record.data()), &size, &output),
-              S_OK);
-    CoTaskMemFree(output);
+    ASSERT_EQ(ToDevMode(ticket.get(), zq::test::TestRecord(2)).size(), ConvDev::kDevModeSize);
     LONG purpose = -1;
     ASSERT_EQ(engine->GetIntValue(118, &purpose, nullptr, nullptr, 0), S_OK);
     EXPECT_EQ(purpose, 4);
@@ -328,13 +330,7 @@ TEST_F(ProviderTest, DumpLevelOneWritesOnlyTickets)
     SetStoreValue(kPrintTicketLogValue, 1);
     SetStoreValue(kPrintTicketLogCounterValue, 0);
     ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(u""));
-    std::vector<BYTE> record = zq::test::TestRecord(4);
-    ULONG size = 0;
-    DEVMODEW* output = nullptr;
-    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), ConvDev::kDevModeSize,
-                                                    reinterpret_cast<DEVMODEW*>(record.data()), &size, &output),
-              S_OK);
-    CoTaskMemFree(output);
+    ASSERT_EQ(ToDevMode(ticket.get(), zq::test::TestRecord(4)).size(), ConvDev::kDevModeSize);
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(TempFolder()))
         files.push_back(entry.path().filename().string());
