@@ -30,20 +30,25 @@ protected:
         ASSERT_TRUE(printers.Ready());
         printer = printers.Printer(GetParam());
         provider = new IPTProviderUniv(printers.Maker());
-        SHIMOPTS options = PTSHIM_NOSNAPSHOT;
         DWORD flags = 0;
-        INT count = 0;
-        BSTR* namespaces = nullptr;
-        ASSERT_EQ(provider->BindPrinter(printer, 1, &options, &flags, &count, &namespaces), S_OK);
-        for (INT i = 0; i < count; ++i)
-            SysFreeString(namespaces[i]);
-        CoTaskMemFree(namespaces);
+        ASSERT_EQ(Bind(&flags), S_OK);
         auto manager = printers.Open(printer);
         ASSERT_TRUE(manager);
         defaults.assign(ConvDev::kDevModeSize, 0);
-        ASSERT_NE(
-            manager->Converter().GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(defaults.data()), ConvDev::kDevModeSize, 0),
-            0);
+        ASSERT_NE(manager->Converter().GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(defaults.data()),
+                                                         ConvDev::kDevModeSize, 0),
+                  0);
+    }
+    HRESULT Bind(DWORD* flags)
+    {
+        SHIMOPTS options = PTSHIM_NOSNAPSHOT;
+        INT count = 0;
+        BSTR* namespaces = nullptr;
+        const HRESULT result = provider->BindPrinter(printer, 1, &options, flags, &count, &namespaces);
+        for (INT i = 0; namespaces && i < count; ++i)
+            SysFreeString(namespaces[i]);
+        CoTaskMemFree(namespaces);
+        return result;
     }
     void TearDown() override
     {
@@ -103,14 +108,8 @@ TEST_P(RoundTripTest, BindingAnswersTheModelsDevModeFlags)
 {
     auto manager = printers.Open(printer);
     ASSERT_TRUE(manager);
-    SHIMOPTS options = PTSHIM_NOSNAPSHOT;
     DWORD flags = 0xFFFFFFFF;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    ASSERT_EQ(provider->BindPrinter(printer, 1, &options, &flags, &count, &namespaces), S_OK);
-    for (INT i = 0; i < count; ++i)
-        SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
+    ASSERT_EQ(Bind(&flags), S_OK);
     EXPECT_EQ(flags, manager->GetUIInfoFirstValue());
     EXPECT_NE(flags, 0u) << "the sample models name their DEVMODE fields";
 }
