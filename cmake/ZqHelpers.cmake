@@ -25,7 +25,7 @@ set(ZQ_PNG_MODULE ${ZQ_PNG_MODULE_BASE}${ZQ_BITS})
 # on two cores, without them about 14 (the CI run's budget); their record
 # headers still meet the 32-bit compiler in the libraries the twins link.
 set(ZQ_X64_ONLY portmon portui tools/zqserver bench)
-set(ZQ_NOT_IN_TWINS printticket api ui/pages ui/dialogs ui/productline)
+set(ZQ_NOT_IN_TWINS ui/pages ui/dialogs ui/productline)
 set(ZQ_TWIN_TESTS settings stamp datamgr ddi pngout rendercore x86 fixtures)
 
 # The x86 twin tree the x64 tree's cross-bitness tests compare with (empty:

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ddi/ModuleProvider.h"
 #include "platform/WinError.h"
 
 namespace DDI {
@@ -34,9 +35,7 @@ extern "C" {
 HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
 {
     try {
-        // The provider object is not part of the module yet, so the factory
-        // has no maker and answers E_OUTOFMEMORY to CreateInstance.
-        return DDI::GetClassObject(clsid, riid, object, nullptr);
+        return DDI::GetClassObject(clsid, riid, object, &DDI::MakeModuleProvider);
     } catch (...) {
         return E_UNEXPECTED;
     }

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "ddi/ZQUnivClassFactory.h"
+#include "formats/PrintTicketClass.h"
 #include "platform/Com.h"
 
 namespace DDI {
 
-// {46AC151B-8490-4531-96CC-55BF2BF19E11}
-inline constexpr CLSID kPrintTicketProviderClsid = {
-    0x46AC151B, 0x8490, 0x4531, {0x96, 0xCC, 0x55, 0xBF, 0x2B, 0xF1, 0x9E, 0x11}};
+inline constexpr CLSID kPrintTicketProviderClsid = zq::formats::kPrintTicketProviderClsid;
 
 // The work of DllGetClassObject with the provider maker the factory uses.
 HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object, ProviderMaker maker);

@@ -11,6 +11,7 @@
 #include "platform/WinError.h"
 #include "printticket/DeviceProductLine.h"
 #include "printticket/PrintTicketLog.h"
+#include "printticket/PrinterDevMode.h"
 #include "settings/UICore.h"
 
 namespace PTProvider {
@@ -85,28 +86,14 @@ HRESULT CPTDataManagerCommon::CopyPrinterDevMode(DWORD* size, DEVMODEW** copy)
         return E_INVALIDARG;
     *size = 0;
     *copy = nullptr;
-    HANDLE printer = dataManager_ ? dataManager_->GetPrinterHandle() : nullptr;
-    if (!dataManager_)
+    std::vector<BYTE> record;
+    if (!dataManager_ || FAILED(ReadPrinterDevMode(dataManager_->GetPrinterHandle(), record)))
         return E_FAIL;
-    DWORD needed = 0;
-    if (GetPrinterW(printer, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-        return E_FAIL;
-    std::vector<BYTE> info;
-    try {
-        info.resize(needed);
-    } catch (const std::bad_alloc&) {
-        return E_FAIL;
-    }
-    if (!GetPrinterW(printer, 2, info.data(), needed, &needed))
-        return E_FAIL;
-    const DEVMODEW* printerDevMode = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-    const DWORD bytes = RecordSize(printerDevMode);
-    if (bytes == 0)
-        return E_FAIL;
+    const auto bytes = static_cast<DWORD>(record.size());
     auto* block = static_cast<DEVMODEW*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
     if (!block)
         return E_FAIL;
-    std::memcpy(block, printerDevMode, bytes);
+    std::memcpy(block, record.data(), bytes);
     *size = bytes;
     *copy = block;
     return S_OK;

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PrintTicketProvider.h"
 #include "platform/WinError.h"
+#include "printticket/PTNamespaces.h"
 
 using namespace DDI;
 
@@ -222,14 +224,32 @@ TEST_F(ClassFactory, CreateInstanceFailuresLeaveNothingAlive)
     }
 }
 
-TEST_F(ClassFactory, ExportedFactoryCannotMakeAProviderYet)
+TEST_F(ClassFactory, ExportedFactoryMakesThePrintTicketProvider)
 {
     void* object = nullptr;
     ASSERT_EQ(DllGetClassObject(kPrintTicketProviderClsid, IID_IClassFactory, &object), S_OK);
     auto* factory = static_cast<IClassFactory*>(object);
-    void* provider = reinterpret_cast<void*>(0x1234);
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &provider), E_OUTOFMEMORY);
+    void* made = reinterpret_cast<void*>(0x1234);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintTicketProvider, &made), S_OK);
     factory->Release();
+    auto* provider = static_cast<IPrintTicketProvider*>(made);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+
+    BSTR deviceNamespace = nullptr;
+    ASSERT_EQ(provider->QueryDeviceNamespace(&deviceNamespace), S_OK);
+    EXPECT_EQ(std::u16string(deviceNamespace), PTProvider::kPrivateNamespace);
+    SysFreeString(deviceNamespace);
+    // The module has no product-line data manager: binding cannot read the
+    // printer and leaves the provider unbound.
+    SHIMOPTS options = PTSHIM_NOSNAPSHOT;
+    DWORD flags = 0;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    EXPECT_EQ(provider->BindPrinter(reinterpret_cast<HANDLE>(0x10), 1, &options, &flags, &count, &namespaces), E_FAIL);
+    EXPECT_EQ(provider->ValidatePrintTicket(nullptr), E_FAIL);
+
+    EXPECT_EQ(provider->Release(), 0u);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
 TEST_F(ClassFactory, CountsHoldUnderConcurrentCalls)

@@ -84,6 +84,11 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
     publicOnly[68] = '\xdc';
     const std::string foreignDevmode = (dir.path() / "foreign.dev").string();
     zq::test::WriteFileBytes(foreignDevmode, publicOnly);
+    const std::string badTicket = (dir.path() / "bad.xml").string();
+    zq::test::WriteFileBytes(badTicket, "<psf:PrintTicket");
+    const std::string goodTicket = (dir.path() / "good.xml").string();
+    zq::test::WriteFileBytes(goodTicket, "<psf:PrintTicket xmlns:psf=\"urn:x\" version=\"1\"/>");
+    const std::string output = (dir.path() / "out").string();
     struct Case {
         std::vector<std::string> args;
         std::string fragment;
@@ -108,11 +113,41 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"devmode", "show", shortDevmode}, "fewer than the 220"},
         {{"devmode", "show", foreignDevmode}, "not a private DEVMODE"},
         {{"devmode", "frob", "x"}, "unknown action"},
+        {{"ticket"}, "needs an action"},
+        {{"ticket", "frob"}, "unknown action"},
+        {{"ticket", "caps", "Demo"}, "usage: zqspool ticket caps"},
+        {{"ticket", "validate", "Demo"}, "usage: zqspool ticket validate"},
+        {{"ticket", "caps", "Demo", "--out", output, "--colour", "x"}, "unknown option --colour"},
+        {{"ticket", "caps", "Missing", "--out", output}, "no such printer"},
+        {{"ticket", "caps", "Demo", "--out", output}, "has no PrintTicket provider"},
+        {{"ticket", "validate", "Demo", "/no/such/file"}, "cannot read"},
+        {{"ticket", "validate", "Demo", badTicket}, "not an XML document that parses"},
+        {{"ticket", "caps", "Demo", "--ticket", badTicket, "--out", output}, "not an XML document that parses"},
+        {{"ticket", "to-devmode", "Demo", goodTicket, "--out", output}, "the printer has no DEVMODE"},
+        {{"ticket", "to-devmode", "Demo", goodTicket, "--out", output, "--devmode", "/no/such/file"}, "cannot read"},
+        {{"ticket", "from-devmode", "Demo", "--out", output, "--devmode", goodTicket}, "shorter than a DEVMODE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
         ExpectOneLineError(Zqspool(c.args), c.fragment);
     }
+    EXPECT_FALSE(std::filesystem::exists(output)) << "a failed ticket command writes nothing";
+}
+
+TEST_F(ZqspoolTest, TicketFailureOfTheProviderIsPrintedWithItsText)
+{
+    // The driver's own module, without a product-line data manager, makes the
+    // provider but cannot bind it to a printer.
+    AddPrinter("Demo");
+    const std::filesystem::path driverFolder = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
+    std::filesystem::create_directories(driverFolder);
+    std::filesystem::copy_file(std::string(ZQ_BUILD_LIB_DIR) + "/libZQUnivDDI64.so",
+                               driverFolder / "libZQUnivDDI64.so");
+    zq::test::ScopedTempDir dir;
+    const std::string output = (dir.path() / "caps.xml").string();
+    const ProcessResult r = Zqspool({"ticket", "caps", "Demo", "--out", output});
+    ExpectOneLineError(r, "binding the PrintTicket provider failed: the provider could not do it (0x80004005)");
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(ZqspoolTest, RegistryCommands)

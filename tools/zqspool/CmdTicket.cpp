@@ -1,0 +1,415 @@
+// ticket: asks a printer's driver module for its PrintTicket provider as the
+// PrintTicket service does (DllGetClassObject, CreateInstance, BindPrinter
+// with version 1) and runs one provider operation on files: PrintCapabilities
+// of the printer, a ticket into a DEVMODE, a DEVMODE into a ticket, or the
+// validation of a ticket. The DEVMODE is the printer's own unless a file is
+// given. Outputs are written beside their target and renamed into place, so
+// a failure never leaves part of one.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/PrintTicketClass.h"
+#include "platform/BstrString.h"
+#include "platform/Com.h"
+#include "platform/ComPtr.h"
+#include "platform/LastError.h"
+#include "platform/Module.h"
+#include "platform/PrintTicketProvider.h"
+#include "platform/Stream.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
+#include "platform/xml/MsXml.h"
+#include "tools/zqspool/Command.h"
+#include "tools/zqspool/InputFile.h"
+
+namespace {
+
+using zq::ComPtr;
+using zq::spool::Args;
+using zq::spool::Fail;
+using zq::spool::Narrow;
+using zq::spool::Options;
+using zq::spool::Wide;
+
+// Tickets and DEVMODE records are small; anything larger is not one.
+constexpr std::uint64_t kMaxTicketBytes = 16ull * 1024 * 1024;
+constexpr std::uint64_t kMaxDevModeBytes = 64ull * 1024;
+constexpr INT kTicketVersion = 1;
+// The published Print Schema framework namespace of an empty ticket's root.
+constexpr char16_t kFrameworkNamespace[] =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+
+using GetClassObjectFn = HRESULT(STDMETHODCALLTYPE*)(REFCLSID, REFIID, LPVOID*);
+
+struct HresultRow {
+    HRESULT code;
+    const char* text;
+};
+constexpr HresultRow kHresultTexts[] = {
+    {E_FAIL, "the provider could not do it"},
+    {E_INVALIDARG, "an argument was refused"},
+    {E_OUTOFMEMORY, "out of memory"},
+    {E_POINTER, "a missing pointer"},
+    {E_NOINTERFACE, "the interface is not offered"},
+    {E_VERSION_NOT_SUPPORTED, "the PrintTicket version is not supported"},
+    {CLASS_E_CLASSNOTAVAILABLE, "the module serves no PrintTicket provider"},
+    {CLASS_E_NOAGGREGATION, "aggregation is not supported"},
+    {E_UNEXPECTED, "an unexpected failure"},
+};
+
+std::string HresultText(HRESULT code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%08X", static_cast<unsigned>(code));
+    for (const auto& row : kHresultTexts)
+        if (row.code == code)
+            return std::string(row.text) + " (" + hex + ")";
+    return std::string("failure ") + hex;
+}
+
+// What one run holds, released in the reverse order of making: the provider
+// and documents before the module that made them, the module before COM.
+struct Session {
+    struct ComScope {
+        ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+        ~ComScope() { CoUninitialize(); }
+    } com;
+    struct PrinterScope {
+        HANDLE h = nullptr;
+        ~PrinterScope()
+        {
+            if (h)
+                ClosePrinter(h);
+        }
+    } printer;
+    struct ModuleScope {
+        HMODULE h = nullptr;
+        ~ModuleScope()
+        {
+            if (h)
+                FreeLibrary(h);
+        }
+    } module;
+    std::string printerName;
+    ComPtr<IPrintTicketProvider> provider;
+};
+
+// The driver module's path of the printer; empty when it cannot be read.
+std::u16string DriverModulePath(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    if (needed < sizeof(DRIVER_INFO_2W))
+        return {};
+    std::vector<BYTE> buffer(needed, 0);
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return info->pDriverPath ? info->pDriverPath : u"";
+}
+
+bool OpenTarget(const std::string& what, const std::string& printerName, Session& session, int& rc)
+{
+    std::u16string name = Wide(printerName);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &session.printer.h, &defaults)) {
+        rc = zq::spool::FailCode(what + ": " + printerName, GetLastError());
+        return false;
+    }
+    session.printerName = printerName;
+    return true;
+}
+
+bool OpenProvider(const std::string& what, Session& session, int& rc)
+{
+    const std::string& printerName = session.printerName;
+    const std::u16string modulePath = DriverModulePath(session.printer.h);
+    session.module.h = modulePath.empty() ? nullptr : LoadLibraryW(modulePath.c_str());
+    auto getClassObject = session.module.h ? reinterpret_cast<GetClassObjectFn>(
+                                                 GetProcAddress(session.module.h, "DllGetClassObject"))
+                                           : nullptr;
+    if (!getClassObject) {
+        rc = Fail(what + ": " + printerName, "the printer's driver has no PrintTicket provider");
+        return false;
+    }
+    ComPtr<IClassFactory> factory;
+    HRESULT result = getClassObject(zq::formats::kPrintTicketProviderClsid, IID_IClassFactory, factory.putVoid());
+    if (SUCCEEDED(result))
+        result = factory->CreateInstance(nullptr, IID_IPrintTicketProvider, session.provider.putVoid());
+    if (FAILED(result)) {
+        rc = Fail(what + ": " + printerName, "the PrintTicket provider cannot be made: " + HresultText(result));
+        return false;
+    }
+    SHIMOPTS options = PTSHIM_DEFAULT;
+    DWORD flags = 0;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    result = session.provider->BindPrinter(session.printer.h, kTicketVersion, &options, &flags, &count, &namespaces);
+    for (INT i = 0; namespaces && i < count; ++i)
+        SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+    if (FAILED(result)) {
+        rc = Fail(what + ": " + printerName, "binding the PrintTicket provider failed: " + HresultText(result));
+        return false;
+    }
+    return true;
+}
+
+ComPtr<IXMLDOMDocument2> NewDocument()
+{
+    ComPtr<IXMLDOMDocument2> document;
+    CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2, document.putVoid());
+    return document;
+}
+
+bool LoadDocumentText(IXMLDOMDocument2* document, const std::u16string& text)
+{
+    zq::BstrString xml(text);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    return document && SUCCEEDED(document->loadXML(xml.get(), &loaded)) && loaded == VARIANT_TRUE;
+}
+
+bool ReadTicket(const std::string& what, const std::string& file, ComPtr<IXMLDOMDocument2>& ticket, int& rc)
+{
+    std::vector<BYTE> bytes;
+    std::string error;
+    if (!zq::spool::ReadInputFile(
+            file, [](std::string_view) { return kMaxTicketBytes; }, bytes, error)) {
+        rc = Fail(what, error);
+        return false;
+    }
+    ticket = NewDocument();
+    if (!LoadDocumentText(ticket.get(), Wide(std::string(bytes.begin(), bytes.end())))) {
+        rc = Fail(what, file + ": not an XML document that parses");
+        return false;
+    }
+    return true;
+}
+
+// A ticket with only its root, for a DEVMODE converted without one.
+ComPtr<IXMLDOMDocument2> EmptyTicket()
+{
+    ComPtr<IXMLDOMDocument2> ticket = NewDocument();
+    const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintTicket xmlns:psf=\"" +
+                                std::u16string(kFrameworkNamespace) + u"\" version=\"1\"/>";
+    return LoadDocumentText(ticket.get(), text) ? ticket : ComPtr<IXMLDOMDocument2>();
+}
+
+// The DEVMODE of a file, or the printer's own.
+bool ReadDevMode(const std::string& what, const std::string* file, HANDLE printer, std::vector<BYTE>& record, int& rc)
+{
+    if (file) {
+        std::string error;
+        if (!zq::spool::ReadInputFile(
+                *file, [](std::string_view) { return kMaxDevModeBytes; }, record, error)) {
+            rc = Fail(what, error);
+            return false;
+        }
+        if (record.size() < sizeof(DEVMODEW)) {
+            rc = Fail(what, *file + ": shorter than a DEVMODE (" + std::to_string(record.size()) + " bytes)");
+            return false;
+        }
+        return true;
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed, 0);
+    const DEVMODEW* devMode = nullptr;
+    if (needed >= sizeof(PRINTER_INFO_2W) && GetPrinterW(printer, 2, info.data(), needed, &needed))
+        devMode = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    if (!devMode) {
+        rc = Fail(what, "the printer has no DEVMODE (give one with --devmode FILE)");
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+    record.assign(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
+    return true;
+}
+
+// Writes the bytes beside the target and renames them into place.
+bool WriteWhole(const std::string& what, const std::string& target, const std::string& bytes, int& rc)
+{
+    const std::string partial = target + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            rc = Fail(what, "cannot write " + target);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        rc = Fail(what, "cannot write " + target + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+// The document's text as its stream gives it: UTF-8 with the declaration.
+bool DocumentText(IXMLDOMDocument2* document, std::string& text)
+{
+    ComPtr<IStream> stream;
+    if (FAILED(document->QueryInterface(IID_IStream, stream.putVoid())))
+        return false;
+    char chunk[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0)
+        text.append(chunk, read);
+    return true;
+}
+
+bool WriteDocument(const std::string& what, IXMLDOMDocument2* document, const std::string* target, int& rc)
+{
+    std::string text;
+    if (!DocumentText(document, text)) {
+        rc = Fail(what, "the document cannot be written out");
+        return false;
+    }
+    if (!target) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return true;
+    }
+    return WriteWhole(what, *target, text, rc);
+}
+
+int ProviderFailure(const std::string& what, const char* operation, HRESULT result)
+{
+    return Fail(what, std::string(operation) + " failed: " + HresultText(result));
+}
+
+int RunCaps(const Options& options, Session& session, const std::string& what)
+{
+    int rc = 0;
+    ComPtr<IXMLDOMDocument2> ticket;
+    if (const std::string* file = options.Find("--ticket"); file && !ReadTicket(what, *file, ticket, rc))
+        return rc;
+    if (!OpenProvider(what, session, rc))
+        return rc;
+    ComPtr<IXMLDOMDocument2> capabilities;
+    const HRESULT result = session.provider->GetPrintCapabilities(ticket.get(), capabilities.put());
+    if (FAILED(result) || !capabilities)
+        return ProviderFailure(what, "GetPrintCapabilities", result);
+    return WriteDocument(what, capabilities.get(), options.Find("--out"), rc) ? 0 : rc;
+}
+
+int RunToDevMode(const Options& options, Session& session, const std::string& what)
+{
+    int rc = 0;
+    ComPtr<IXMLDOMDocument2> ticket;
+    std::vector<BYTE> input;
+    if (!ReadTicket(what, options.positional[2], ticket, rc) ||
+        !ReadDevMode(what, options.Find("--devmode"), session.printer.h, input, rc) || !OpenProvider(what, session, rc))
+        return rc;
+    ULONG size = 0;
+    DEVMODEW* output = nullptr;
+    const HRESULT result = session.provider->ConvertPrintTicketToDevMode(
+        ticket.get(), static_cast<ULONG>(input.size()), reinterpret_cast<DEVMODEW*>(input.data()), &size, &output);
+    if (FAILED(result) || !output)
+        return ProviderFailure(what, "ConvertPrintTicketToDevMode", result);
+    const std::string bytes(reinterpret_cast<const char*>(output), size);
+    CoTaskMemFree(output);
+    return WriteWhole(what, *options.Find("--out"), bytes, rc) ? 0 : rc;
+}
+
+int RunFromDevMode(const Options& options, Session& session, const std::string& what)
+{
+    int rc = 0;
+    ComPtr<IXMLDOMDocument2> ticket;
+    std::vector<BYTE> input;
+    if (const std::string* file = options.Find("--ticket"); file ? !ReadTicket(what, *file, ticket, rc) : false)
+        return rc;
+    if (!ticket && !(ticket = EmptyTicket()))
+        return Fail(what, "an empty ticket cannot be made");
+    if (!ReadDevMode(what, options.Find("--devmode"), session.printer.h, input, rc) || !OpenProvider(what, session, rc))
+        return rc;
+    const HRESULT result = session.provider->ConvertDevModeToPrintTicket(
+        static_cast<ULONG>(input.size()), reinterpret_cast<DEVMODEW*>(input.data()), ticket.get());
+    if (FAILED(result))
+        return ProviderFailure(what, "ConvertDevModeToPrintTicket", result);
+    return WriteDocument(what, ticket.get(), options.Find("--out"), rc) ? 0 : rc;
+}
+
+int RunValidate(const Options& options, Session& session, const std::string& what)
+{
+    int rc = 0;
+    ComPtr<IXMLDOMDocument2> ticket;
+    if (!ReadTicket(what, options.positional[2], ticket, rc) || !OpenProvider(what, session, rc))
+        return rc;
+    const HRESULT result = session.provider->ValidatePrintTicket(ticket.get());
+    if (FAILED(result))
+        return ProviderFailure(what, "ValidatePrintTicket", result);
+    return WriteDocument(what, ticket.get(), options.Find("--out"), rc) ? 0 : rc;
+}
+
+struct Action {
+    const char* name;
+    // The words after "ticket", the action's own included.
+    std::size_t positional;
+    std::vector<std::string> options;
+    const char* required;
+    int (*run)(const Options&, Session&, const std::string&);
+    const char* usage;
+};
+
+const Action kActions[] = {
+    {"caps", 2, {"--ticket", "--out"}, "--out", RunCaps, "caps PRINTER [--ticket FILE] --out FILE"},
+    {"to-devmode",
+     3,
+     {"--out", "--devmode"},
+     "--out",
+     RunToDevMode,
+     "to-devmode PRINTER TICKET --out FILE [--devmode FILE]"},
+    {"from-devmode",
+     2,
+     {"--out", "--devmode", "--ticket"},
+     "--out",
+     RunFromDevMode,
+     "from-devmode PRINTER --out FILE [--devmode FILE] [--ticket FILE]"},
+    {"validate", 3, {"--out"}, nullptr, RunValidate, "validate PRINTER TICKET [--out FILE]"},
+};
+
+int RunTicket(const Args& args)
+{
+    const Action* action = nullptr;
+    for (const Action& row : kActions)
+        if (!args.empty() && args[0] == row.name)
+            action = &row;
+    if (!action)
+        return Fail("ticket", args.empty() ? "needs an action: caps, to-devmode, from-devmode or validate"
+                                           : "unknown action " + args[0]);
+    const std::string what = std::string("ticket ") + action->name;
+    Options options;
+    std::string bad;
+    if (!zq::spool::ParseOptions(args, action->options, options, bad))
+        return Fail(what, bad);
+    if (options.positional.size() != action->positional || (action->required && !options.Find(action->required)))
+        return Fail(what, std::string("usage: zqspool ticket ") + action->usage);
+    Session session;
+    int rc = 0;
+    // The printer first (its DEVMODE is the default input), then the input
+    // files, then the provider.
+    if (!OpenTarget(what, options.positional[1], session, rc))
+        return rc;
+    return action->run(options, session, what);
+}
+
+const zq::spool::GroupRegistrar kGroup(
+    "ticket", {
+                  {"ticket", "ticket caps|to-devmode|from-devmode|validate PRINTER ...",
+                   "PrintCapabilities, ticket and DEVMODE conversions and validation through the printer's "
+                   "PrintTicket provider",
+                   RunTicket},
+              });
+
+} // namespace
