@@ -1,0 +1,279 @@
+// The configuration-API handle on the installed sample driver: opening with
+// its modes, the work folder, saving, the device configuration and the
+// printer-data operations, over the test data managers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "api/ZQDriverAPI.h"
+#include "api/cfgx/ConfigCustomAPICommon.h"
+#include "api/cfgx/ConfigCustomAPIFactory.h"
+#include "api/cfgx/ConfigCustomAPIInk.h"
+#include "api/cfgx/ConfigCustomAPIPage.h"
+#include "api/cfgx/ConfigHandleTable.h"
+#include "api/cfgx/ConfigPathText.h"
+#include "datamgr/PrivateRecords.h"
+#include "platform/FileApi.h"
+#include "platform/Registry.h"
+#include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
+#include "tests/api_cfgx/CfgXTestHandle.h"
+#include "tests/api_cfgx/TestCfgXDataManager.h"
+#include "tests/support/DriverInstallation.h"
+
+namespace zq::test {
+namespace {
+
+using CFGXAPI::CConfigCustomAPICommon;
+using CFGXAPI::CConfigHandleTable;
+
+constexpr char16_t kMissingFolder[] = u"C:\\NoSuchFolder";
+
+std::vector<std::filesystem::path> WorkFolders()
+{
+    std::vector<std::filesystem::path> found;
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path host = HostPathOf(temp);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(host, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.rfind("CAT", 0) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+class ConfigCustomAPITest : public CfgXHandleFixture {
+protected:
+    void SetUp() override
+    {
+        CfgXHandleFixture::SetUp();
+        ASSERT_TRUE(driver.Ready()) << driver.Error();
+        WriteConfigFile(kCfgXName, DriverDataFile("ZQCFGXI.XML"));
+        WriteConfigFile(kUstXName, DriverDataFile("ZQUSTX.XML"));
+        WriteConfigFile(u"ZQCFGXP.XML", DriverDataFile("ZQCFGXP.XML"));
+        SetPrinterLine(DriverLine::Ink, 1);
+    }
+    void TearDown() override
+    {
+        for (ZQCFGXHANDLE handle : opened)
+            CFGXAPI::DestroyConfigCustomAPI(handle);
+    }
+
+    void SetPrinterLine(DriverLine line, WORD productLine)
+    {
+        std::vector<BYTE> record(ConvDev::kPropertySize);
+        ConvDev::WriteRecordU16(record.data(), ConvDev::PropOffset::kProductLine, productLine);
+        ASSERT_EQ(SetPrinterDataW(driver.Printer(line), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
+                                  record.data(), static_cast<DWORD>(record.size())),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+    }
+
+    LONG Open(LONG mode = 0, const char16_t* folder = kConfigFolder, const char16_t* printer = kInkPrinterName)
+    {
+        ZQCFGXHANDLE handle = nullptr;
+        const LONG result = CFGXAPI::CreateConfigCustomAPI(&handle, nullptr, folder, printer, mode);
+        if (result == ZQ_CFGX_OK)
+            opened.push_back(handle);
+        return result;
+    }
+    CConfigCustomAPICommon& Last() { return *CConfigHandleTable::Find(opened.back()); }
+
+    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    ScopedTestDataManagers dataManagers;
+    std::vector<ZQCFGXHANDLE> opened;
+};
+
+TEST_F(ConfigCustomAPITest, OpensTheInkLineOfThePrinterInTheApiLocationMode)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    EXPECT_NE(dynamic_cast<CFGXAPI::CConfigCustomAPIInk*>(&Last()), nullptr);
+    EXPECT_EQ(Last().GetProductLine(), 1);
+    EXPECT_EQ(DataManagerLog().madeLines, std::vector<int>{1});
+    EXPECT_EQ(DataManagerLog().locationModes, std::vector<int>{CFGXAPI::LocationMode::Api});
+    EXPECT_EQ(std::u16string(Last().GetConfigurationFolder()), kConfigFolder);
+    EXPECT_EQ(Last().IsAdministratorMode(), 0);
+}
+
+TEST_F(ConfigCustomAPITest, ModeTwoOnAnInkPrinterGivesAPageHandle)
+{
+    ASSERT_EQ(Open(ZQ_CFGX_MODE_PAGE), ZQ_CFGX_OK);
+    EXPECT_NE(dynamic_cast<CFGXAPI::CConfigCustomAPIPage*>(&Last()), nullptr);
+    EXPECT_EQ(DataManagerLog().madeLines, std::vector<int>{2});
+}
+
+TEST_F(ConfigCustomAPITest, APrinterWithoutDevicePropertyOpensThePageClasses)
+{
+    ASSERT_EQ(DeletePrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQDeviceProperty")),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    EXPECT_NE(dynamic_cast<CFGXAPI::CConfigCustomAPIPage*>(&Last()), nullptr);
+    EXPECT_EQ(DataManagerLog().madeLines, std::vector<int>{0});
+}
+
+TEST_F(ConfigCustomAPITest, BadOpeningsAnswerTheirCodesAndLeaveNoHandleOrFolder)
+{
+    struct Case {
+        const char16_t* printer;
+        const char16_t* folder;
+        LONG expected;
+    };
+    const Case cases[] = {{u"", kConfigFolder, ZQ_CFGX_ERR_ARGUMENT},
+                          {nullptr, kConfigFolder, ZQ_CFGX_ERR_ARGUMENT},
+                          {u"No Such Printer", kConfigFolder, ZQ_CFGX_ERR_PRINTER},
+                          {kInkPrinterName, kMissingFolder, ZQ_CFGX_ERR_NO_FOLDER}};
+    for (const Case& c : cases) {
+        ZQCFGXHANDLE handle = reinterpret_cast<ZQCFGXHANDLE>(0x1234);
+        EXPECT_EQ(CFGXAPI::CreateConfigCustomAPI(&handle, nullptr, c.folder, c.printer, 0), c.expected);
+        EXPECT_EQ(handle, reinterpret_cast<ZQCFGXHANDLE>(0x1234));
+        EXPECT_TRUE(WorkFolders().empty());
+    }
+    ZQCFGXHANDLE unchanged = nullptr;
+    EXPECT_EQ(CFGXAPI::CreateConfigCustomAPI(nullptr, nullptr, kConfigFolder, kInkPrinterName, 0),
+              ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(unchanged, nullptr);
+}
+
+TEST_F(ConfigCustomAPITest, WithoutAFactoryNoDataManagerOpens)
+{
+    CFGXAPI::SetCfgXDataManagerFactory(nullptr);
+    EXPECT_EQ(Open(), ZQ_CFGX_ERR_FAILED);
+    EXPECT_TRUE(WorkFolders().empty());
+}
+
+TEST_F(ConfigCustomAPITest, EachHandleHasAnOwnerOnlyWorkFolderRemovedWithIt)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    const std::u16string first = CConfigHandleTable::Find(opened[0])->WorkFolder();
+    const std::u16string second = CConfigHandleTable::Find(opened[1])->WorkFolder();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(WideToUtf8(CFGXAPI::FileNamePart(first)).rfind("CAT", 0), 0u);
+    struct stat info {};
+    ASSERT_EQ(::stat(HostPathOf(first.c_str()).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(WorkFolders().size(), 2u);
+    CFGXAPI::DestroyConfigCustomAPI(opened[0]);
+    CFGXAPI::DestroyConfigCustomAPI(opened[1]);
+    opened.clear();
+    EXPECT_TRUE(WorkFolders().empty());
+}
+
+TEST_F(ConfigCustomAPITest, OnlyOpenHandlesAreFound)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    ZQCFGXHANDLE handle = opened.back();
+    EXPECT_NE(CConfigHandleTable::Find(handle), nullptr);
+    int stray = 0;
+    EXPECT_EQ(CConfigHandleTable::Find(&stray), nullptr);
+    CFGXAPI::DestroyConfigCustomAPI(handle);
+    opened.clear();
+    EXPECT_EQ(CConfigHandleTable::Find(handle), nullptr);
+    CFGXAPI::DestroyConfigCustomAPI(handle); // a second exit does nothing
+}
+
+TEST_F(ConfigCustomAPITest, SaveWritesTheEditedCfgXIntoTheFolderAndLeavesTheWorkFolderEmpty)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    ASSERT_EQ(Last().Operations().SetStatus(9, ZQ_CFGX_ELEMENT_FUNCTION, ZQ_CFGX_STATE_HIDDEN), ZQ_CFGX_OK);
+    std::filesystem::create_directories(HostPathOf(u"C:\\Saved"));
+    ASSERT_EQ(Last().Save(u"C:\\Saved"), ZQ_CFGX_OK);
+    const std::string saved = ReadFileBytes(HostPathOf(u"C:\\Saved\\ZQCFGXI.XML"));
+    EXPECT_NE(saved.find("f=\"9\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(HostPathOf(Last().WorkFolder().c_str())));
+    EXPECT_EQ(Last().Save(kMissingFolder), ZQ_CFGX_ERR_NO_FOLDER);
+    EXPECT_EQ(Last().Save(u""), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_FALSE(std::filesystem::exists(HostPathOf(kMissingFolder)));
+}
+
+TEST_F(ConfigCustomAPITest, UpdateREGDataChecksItsArgumentsByMode)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    auto& second = *Last().DataManager();
+    const BYTE record[ZQ_CFGX_DEVCONFIG_SIZE] = {};
+    const SCfgXItemValue item{9, 1};
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_DIFFERENCE, record, 0, second), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_ITEMS, &item, 0, second), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_DEVICE, record, 2, second), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(Last().UpdateREGData(5, nullptr, 0, second), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_TRUE(DataManagerLog().differences.empty());
+}
+
+TEST_F(ConfigCustomAPITest, ModeZeroStoresTheWrittenConfigurationAsTheDifference)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    ASSERT_EQ(Last().Operations().SetStatus(9, ZQ_CFGX_ELEMENT_FUNCTION, ZQ_CFGX_STATE_HIDDEN), ZQ_CFGX_OK);
+    // Without a DEVMODE converter the default DEVMODE cannot be stored.
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_DIFFERENCE, nullptr, 0, *Last().DataManager()), ZQ_CFGX_ERR_FAILED);
+    ASSERT_EQ(DataManagerLog().differences.size(), 1u);
+    const StoredDifference& stored = DataManagerLog().differences[0];
+    EXPECT_EQ(stored.dataValue, u"ZQCFGXFileData");
+    EXPECT_EQ(stored.infoValue, u"ZQCFGXFileInfo");
+    EXPECT_EQ(stored.configPath, Last().WorkFolder() + u"\\ZQCFGXI.XML");
+    EXPECT_NE(stored.configText.find("f=\"9\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(HostPathOf(Last().WorkFolder().c_str())));
+}
+
+TEST_F(ConfigCustomAPITest, AFailedStoreOfTheDifferenceIsReported)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    DataManagerLog().storeResult = 0;
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_DIFFERENCE, nullptr, 0, *Last().DataManager()), ZQ_CFGX_ERR_FAILED);
+    EXPECT_EQ(DataManagerLog().differences.size(), 1u);
+}
+
+TEST_F(ConfigCustomAPITest, AnEmptyDeviceConfigurationHasNoItemAfterTheDifferenceWasStored)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    BYTE record[ZQ_CFGX_DEVCONFIG_SIZE] = {};
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_DEVICE_ONLY, record, 1, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_TRUE(DataManagerLog().differences.empty());
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_DEVICE, record, 1, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(DataManagerLog().differences.size(), 1u);
+}
+
+TEST_F(ConfigCustomAPITest, TheDefaultDevmodeNeedsAConverter)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    LONG size = 0;
+    EXPECT_EQ(Last().GetDefaultDevmode(nullptr, &size, *Last().DataManager()), ZQ_CFGX_ERR_FAILED);
+    EXPECT_EQ(Last().GetDefaultDevmode(nullptr, nullptr, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+}
+
+TEST_F(ConfigCustomAPITest, CompiledImagesAreDeletedOnlyForAWellFormedQueueIdentifier)
+{
+    HANDLE printer = driver.Printer(DriverLine::Ink);
+    CFGXAPI::DataManagerRequest request;
+    request.printer = printer;
+    request.apiFlag = false;
+    std::unique_ptr<CFGXAPI::ICfgXDataManager> installed;
+    ASSERT_EQ(CFGXAPI::OpenCfgXDataManager(request, &installed), ZQ_CFGX_OK);
+    EXPECT_EQ(DataManagerLog().locationModes.back(), CFGXAPI::LocationMode::Installed);
+    auto setQueue = [&](const std::u16string& id) {
+        SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
+                        reinterpret_cast<LPBYTE>(const_cast<char16_t*>(id.c_str())),
+                        static_cast<DWORD>((id.size() + 1) * 2));
+    };
+    setQueue(u"..\\..\\Windows");
+    EXPECT_EQ(CConfigCustomAPICommon::DeleteBinFiles(*installed, nullptr, true), ZQ_CFGX_ERR_FAILED);
+    setQueue(u"{6B29FC40-CA47-1067-B31D-00DD010662DA}");
+    CFGXAPI::PathRequest image;
+    image.image = true;
+    std::u16string path;
+    ASSERT_EQ(CConfigCustomAPICommon::ResolveConfigurationPath(*installed, image, &path), ZQ_CFGX_OK);
+    EXPECT_NE(path.find(u"{6B29FC40-CA47-1067-B31D-00DD010662DA}"), std::u16string::npos);
+    std::filesystem::create_directories(HostPathOf(path.c_str()).parent_path());
+    WriteFileBytes(HostPathOf(path.c_str()), "image");
+    EXPECT_EQ(CConfigCustomAPICommon::DeleteBinFiles(*installed, nullptr, true), ZQ_CFGX_OK);
+    EXPECT_FALSE(std::filesystem::exists(HostPathOf(path.c_str())));
+}
+
+} // namespace
+} // namespace zq::test
