@@ -3,7 +3,9 @@
 // printer-data operations, over the test data managers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "tests/api_cfgx/CfgXTestHandle.h"
+#include "tests/api_cfgx/FakeConverter.h"
 #include "tests/api_cfgx/TestCfgXDataManager.h"
 #include "tests/support/DriverInstallation.h"
 
@@ -273,6 +276,163 @@ TEST_F(ConfigCustomAPITest, CompiledImagesAreDeletedOnlyForAWellFormedQueueIdent
     WriteFileBytes(HostPathOf(path.c_str()), "image");
     EXPECT_EQ(CConfigCustomAPICommon::DeleteBinFiles(*installed, nullptr, true), ZQ_CFGX_OK);
     EXPECT_FALSE(std::filesystem::exists(HostPathOf(path.c_str())));
+}
+
+class ConfigPrinterDataTest : public ConfigCustomAPITest {
+protected:
+    void SetUp() override
+    {
+        ConfigCustomAPITest::SetUp();
+        DataManagerLog().converter = &converter;
+        DataManagerLog().properties = &converter;
+        ASSERT_EQ(Open(), ZQ_CFGX_OK);
+        // As ZQ_CFGXUpdateREGData does: on the caller's printer handle, which
+        // the installation opened for administration.
+        CFGXAPI::DataManagerRequest request;
+        request.printer = Printer();
+        request.productLine = Last().GetProductLine();
+        request.configurationFolder = Last().GetConfigurationFolder();
+        ASSERT_EQ(CFGXAPI::OpenCfgXDataManager(request, &second), ZQ_CFGX_OK);
+    }
+    HANDLE Printer() { return driver.Printer(DriverLine::Ink); }
+    bool HasValue(const char16_t* name)
+    {
+        DWORD type = 0, needed = 0;
+        BYTE probe[4] = {};
+        const DWORD error = GetPrinterDataW(Printer(), const_cast<LPWSTR>(name), &type, probe, 0, &needed);
+        return error != ERROR_FILE_NOT_FOUND;
+    }
+    std::vector<BYTE> DeviceProperty()
+    {
+        std::vector<BYTE> record(ConvDev::kPropertySize);
+        DWORD type = 0, needed = 0;
+        GetPrinterDataW(Printer(), const_cast<LPWSTR>(u"ZQDeviceProperty"), &type, record.data(),
+                        static_cast<DWORD>(record.size()), &needed);
+        return record;
+    }
+    LONG Update(LONG mode, const void* record, LONG count)
+    {
+        return Last().UpdateREGData(mode, record, count, *second);
+    }
+
+    FakeConverter converter;
+    std::unique_ptr<CFGXAPI::ICfgXDataManager> second;
+};
+
+TEST_F(ConfigPrinterDataTest, TheDefaultDevmodeAnswersItsSizeFirst)
+{
+    LONG size = 0;
+    ASSERT_EQ(Last().GetDefaultDevmode(nullptr, &size, *Last().DataManager()), ZQ_CFGX_OK);
+    EXPECT_EQ(size, 4080);
+    std::vector<BYTE> buffer(4080);
+    size = 4079;
+    EXPECT_EQ(Last().GetDefaultDevmode(buffer.data(), &size, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(size, 4079);
+    EXPECT_EQ(buffer[0], 0);
+    size = 4080;
+    ASSERT_EQ(Last().GetDefaultDevmode(buffer.data(), &size, *Last().DataManager()), ZQ_CFGX_OK);
+    EXPECT_EQ(buffer[4079], FakeConverter::kDevmodeMarker);
+}
+
+TEST_F(ConfigPrinterDataTest, ADevmodeThatFailsThePrivateRecordCheckIsRefused)
+{
+    std::vector<BYTE> record(4080, 0);
+    DEVMODEW* devmode = reinterpret_cast<DEVMODEW*>(record.data());
+    devmode->dmSize = 220;
+    devmode->dmDriverExtra = 3860;
+    EXPECT_EQ(Last().SetDefaultByDevmode(devmode, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+    devmode->dmDriverExtra = 60000;
+    EXPECT_EQ(Last().SetDefaultByDevmode(devmode, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_EQ(Last().SetDefaultByDevmode(nullptr, *Last().DataManager()), ZQ_CFGX_ERR_ARGUMENT);
+}
+
+TEST_F(ConfigPrinterDataTest, ItemsAreValidatedThroughTheModelAndStoredWithTheDefaultDevmode)
+{
+    const SCfgXItemValue items[] = {{152, 1}, {152, 2}, {155, 12}, {7, 99}};
+    ASSERT_EQ(Update(ZQ_CFGX_UPDATE_ITEMS, items, 4), ZQ_CFGX_OK);
+    const std::map<DWORD, LONG> stored = FakeConverter::Items(DeviceProperty().data());
+    // The last value of a function wins; an element the model lacks is skipped.
+    EXPECT_EQ(stored, (std::map<DWORD, LONG>{{152, 2}, {155, 12}}));
+    EXPECT_EQ(converter.storedDefaults, 1);
+    EXPECT_EQ(converter.lastReset, 1);
+    EXPECT_EQ(DataManagerLog().differences.size(), 1u);
+}
+
+TEST_F(ConfigPrinterDataTest, SeventeenPaperSourcesWriteNoDeviceProperty)
+{
+    DeletePrinterDataW(Printer(), const_cast<LPWSTR>(u"ZQDeviceProperty"));
+    BYTE record[ZQ_CFGX_DEVCONFIG_SIZE] = {};
+    const unsigned long long mask = ZQ_CFGX_FIELD_PAPER_SOURCES | ZQ_CFGX_FIELD_PRODUCT_FLAGS;
+    std::memcpy(record + ZQ_CFGX_DEVCONFIG_FIELD_MASK, &mask, sizeof mask);
+    const DWORD count = 17;
+    std::memcpy(record + ZQ_CFGX_DEVCONFIG_SOURCE_COUNT, &count, sizeof count);
+    EXPECT_EQ(Update(ZQ_CFGX_UPDATE_DEVICE_ONLY, record, 1), ZQ_CFGX_ERR_FAILED);
+    EXPECT_FALSE(HasValue(u"ZQDeviceProperty"));
+    EXPECT_FALSE(HasValue(u"ZQMDLNAME"));
+}
+
+TEST_F(ConfigPrinterDataTest, AnUnterminatedModelNameWritesNothing)
+{
+    DeletePrinterDataW(Printer(), const_cast<LPWSTR>(u"ZQDeviceProperty"));
+    BYTE record[ZQ_CFGX_DEVCONFIG_SIZE] = {};
+    std::memset(record + ZQ_CFGX_DEVCONFIG_MODEL_NAME, 'M', 2 * ZQ_CFGX_DEVCONFIG_MODEL_NAME_CHARS);
+    const unsigned long long mask = ZQ_CFGX_FIELD_PRODUCT_FLAGS;
+    std::memcpy(record + ZQ_CFGX_DEVCONFIG_FIELD_MASK, &mask, sizeof mask);
+    EXPECT_EQ(Update(ZQ_CFGX_UPDATE_DEVICE_ONLY, record, 1), ZQ_CFGX_ERR_ARGUMENT);
+    EXPECT_FALSE(HasValue(u"ZQDeviceProperty"));
+    EXPECT_FALSE(HasValue(u"ZQMDLNAME"));
+}
+
+TEST_F(ConfigPrinterDataTest, ModeElevenMarksTheRecordAndKeepsTheLineOfTheRecord)
+{
+    BYTE record[ZQ_CFGX_DEVCONFIG_SIZE] = {};
+    const std::u16string name = u"Model X";
+    std::memcpy(record + ZQ_CFGX_DEVCONFIG_MODEL_NAME, name.data(), 2 * name.size());
+    const DWORD product = 0x20; // the third line
+    std::memcpy(record + ZQ_CFGX_DEVCONFIG_PRODUCT_FLAGS, &product, sizeof product);
+    ASSERT_EQ(Update(ZQ_CFGX_UPDATE_DEVICE_MARKED, record, 1), ZQ_CFGX_OK);
+    DWORD flags = 0;
+    std::memcpy(&flags, DeviceProperty().data() + FakeConverter::kFlagsOffset, 4);
+    EXPECT_EQ(flags & 0x10, 0x10u);
+    EXPECT_EQ(FakeConverter::Items(DeviceProperty().data()).at(152), 1);
+    EXPECT_EQ(DataManagerLog().cfgxLines, std::vector<int>{3});
+    EXPECT_EQ(converter.lastReset, 0);
+    WCHAR stored[80] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(Printer(), const_cast<LPWSTR>(u"ZQMDLNAME"), &type, reinterpret_cast<LPBYTE>(stored),
+                              sizeof stored, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(std::u16string(stored), name);
+}
+
+TEST_F(ConfigPrinterDataTest, ModeTwelveStoresNeitherDifferenceNorDefaultDevmode)
+{
+    BYTE record[ZQ_CFGX_DEVCONFIG_SIZE] = {};
+    const DWORD units = 0x1 | 0x2;
+    std::memcpy(record + ZQ_CFGX_DEVCONFIG_UNIT_FLAGS, &units, sizeof units);
+    ASSERT_EQ(Update(ZQ_CFGX_UPDATE_DEVICE_ONLY, record, 1), ZQ_CFGX_OK);
+    EXPECT_EQ(FakeConverter::Items(DeviceProperty().data()).at(152), 1);
+    EXPECT_TRUE(DataManagerLog().differences.empty());
+    EXPECT_EQ(converter.storedDefaults, 0);
+}
+
+TEST_F(ConfigPrinterDataTest, AUserWhoIsNoAdministratorChangesNoPrinterData)
+{
+    const std::vector<BYTE> before = DeviceProperty();
+    ScopedEnv user("ZQ_USER", "visitor");
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kInkPrinterName), &printer, nullptr));
+    CFGXAPI::DataManagerRequest request;
+    request.printer = printer;
+    request.productLine = Last().GetProductLine();
+    std::unique_ptr<CFGXAPI::ICfgXDataManager> visitor;
+    ASSERT_EQ(CFGXAPI::OpenCfgXDataManager(request, &visitor), ZQ_CFGX_OK);
+    const SCfgXItemValue items[] = {{152, 1}};
+    EXPECT_EQ(Last().UpdateREGData(ZQ_CFGX_UPDATE_ITEMS, items, 1, *visitor), ZQ_CFGX_ERR_FAILED);
+    visitor.reset();
+    ClosePrinter(printer);
+    EXPECT_EQ(DeviceProperty(), before);
+    EXPECT_FALSE(HasValue(u"ZQMDLNAME"));
 }
 
 } // namespace
