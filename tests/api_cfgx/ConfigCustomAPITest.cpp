@@ -278,6 +278,26 @@ TEST_F(ConfigCustomAPITest, CompiledImagesAreDeletedOnlyForAWellFormedQueueIdent
     EXPECT_FALSE(std::filesystem::exists(HostPathOf(path.c_str())));
 }
 
+std::string Delta(const std::string& sections)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<z xmlns=\"http://schemas.orvix.example/vestra/business/v150\" "
+           "T=\"1\" ctmver=\"2\">" +
+           sections + "</z>\n";
+}
+
+TEST_F(ConfigCustomAPITest, AMergeAppliesWhatItCanAndReportsWhatFailed)
+{
+    ASSERT_EQ(Open(), ZQ_CFGX_OK);
+    WriteConfigFile(u"good.xml", Delta("<FS><F f=\"9\" st=\"3\"/></FS>"));
+    WriteConfigFile(u"partly.xml", Delta("<FS><F f=\"152\" st=\"3\"/><F f=\"499\" st=\"3\"/></FS>"));
+    ASSERT_EQ(Last().MergeDeltaCfgXFile(ConfigPath(u"good.xml").c_str()), ZQ_CFGX_OK);
+    EXPECT_EQ(Last().Operations().GetStatus(9, ZQ_CFGX_ELEMENT_FUNCTION), ZQ_CFGX_STATE_HIDDEN);
+    EXPECT_EQ(Last().MergeDeltaCfgXFile(ConfigPath(u"partly.xml").c_str()), ZQ_CFGX_ERR_FAILED);
+    EXPECT_EQ(Last().Operations().GetStatus(152, ZQ_CFGX_ELEMENT_FUNCTION), ZQ_CFGX_STATE_HIDDEN);
+    EXPECT_EQ(Last().MergeDeltaCfgXFile(ConfigPath(u"missing.xml").c_str()), ZQ_CFGX_ERR_FAILED);
+    EXPECT_EQ(Last().MergeDeltaCfgXFile(nullptr), ZQ_CFGX_ERR_ARGUMENT);
+}
+
 class ConfigPrinterDataTest : public ConfigCustomAPITest {
 protected:
     void SetUp() override
