@@ -278,6 +278,39 @@ TEST_F(ConfigCustomAPITest, CompiledImagesAreDeletedOnlyForAWellFormedQueueIdent
     EXPECT_FALSE(std::filesystem::exists(HostPathOf(path.c_str())));
 }
 
+TEST_F(ConfigCustomAPITest, AdministratorModeMarksTheDocumentAndLocksTheInstallation)
+{
+    std::string cfgx = DriverDataFile("ZQCFGXI.XML");
+    const std::string anchor = "<J i=\"3\" S=\"f\" E=\"f\" F=\"4\"/>";
+    ASSERT_NE(cfgx.find(anchor), std::string::npos);
+    cfgx.insert(cfgx.find(anchor) + anchor.size(), "<J i=\"508\"/><J i=\"509\"/>");
+    WriteConfigFile(kCfgXName, cfgx);
+    const std::u16string model = u"Site Model";
+    ASSERT_EQ(SetPrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQMDLNAME"), REG_SZ,
+                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(model.c_str())),
+                              static_cast<DWORD>((model.size() + 1) * 2)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(Open(ZQ_CFGX_MODE_ADMINISTRATOR), ZQ_CFGX_OK);
+    EXPECT_EQ(Last().IsAdministratorMode(), 1);
+    EXPECT_EQ(DataManagerLog().locationModes, std::vector<int>{CFGXAPI::LocationMode::ApiAdmin});
+    EXPECT_EQ(Last().Operations().GetStatus(508, ZQ_CFGX_ELEMENT_FUNCTION), ZQ_CFGX_STATE_HIDDEN);
+    EXPECT_EQ(Last().Operations().GetStatus(509, ZQ_CFGX_ELEMENT_FUNCTION), ZQ_CFGX_STATE_HIDDEN);
+    LONG info = 0;
+    ASSERT_EQ(Last().GetDataHandler()->GetItemValue(CFGXAPI::ItemSection::UIInfoData,
+                                                    CFGXAPI::VocabularyId::CustomDriverInfo, &info),
+              CFGXAPI::AttributeRead::Value);
+    EXPECT_EQ(info, 5 | 0x100);
+    // Function 153's element 1 is locked: the same rule cannot be added again.
+    const SCfgXProhibitEntry lock{153, 1, 1, 0};
+    EXPECT_EQ(Last().Operations().AddProhibitData(&lock, 1, 0), ZQ_CFGX_NOTHING_TO_DO);
+}
+
+TEST_F(ConfigCustomAPITest, AdministratorModeFailsWithoutTheItemsItHides)
+{
+    EXPECT_EQ(Open(ZQ_CFGX_MODE_ADMINISTRATOR), ZQ_CFGX_ERR_FAILED);
+    EXPECT_TRUE(WorkFolders().empty());
+}
+
 std::string Delta(const std::string& sections)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<z xmlns=\"http://schemas.orvix.example/vestra/business/v150\" "
