@@ -488,5 +488,18 @@ TEST_F(ConfigPrinterDataTest, AUserWhoIsNoAdministratorChangesNoPrinterData)
     EXPECT_FALSE(HasValue(u"ZQMDLNAME"));
 }
 
+TEST_F(ConfigPrinterDataTest, AValidDevmodeBecomesTheDefaultOfEveryFunction)
+{
+    std::vector<BYTE> record(ConvDev::kDevModeSize, 0);
+    ConvDev::SHeaderBuildInput input;
+    input.driverName = kDriverName;
+    ASSERT_EQ(ConvDev::BuildDEVMODEHeader(record.data(), ConvDev::kBuildFresh, ConvDev::ProductLine::Ink, input), 1);
+    ASSERT_EQ(ConvDev::CheckDEVMODE(record.data(), record.size()), ConvDev::kCheckValid);
+    EXPECT_FALSE(Last().Defaults().IsChanged(152));
+    ASSERT_EQ(Last().SetDefaultByDevmode(reinterpret_cast<const DEVMODEW*>(record.data()), *second), ZQ_CFGX_OK);
+    EXPECT_TRUE(Last().Defaults().IsChanged(152));
+    EXPECT_TRUE(Last().Defaults().IsChanged(9));
+}
+
 } // namespace
 } // namespace zq::test
