@@ -80,7 +80,7 @@ TEST(CfgXExportsTest, ACProgramEditsAndSavesTheInkPrintersConfiguration)
     WriteFileBytes(HostPathOf(ConfigPath(kCfgXName).c_str()), DriverDataFile("ZQCFGXI.XML"));
     WriteFileBytes(HostPathOf(ConfigPath(kUstXName).c_str()), DriverDataFile("ZQUSTX.XML"));
     const CommandRun run = RunCommand(Client() + " " + kModulePath + " scenario \"" + WideToUtf8(kInkPrinterName) +
-                               "\" 'C:\\Config' 'C:\\Saved'");
+                                      "\" 'C:\\Config' 'C:\\Saved'");
     if (run.output.find("ZQ_CFGXInitEx: -2000") != std::string::npos)
         GTEST_SKIP() << "the module registers no product-line data manager yet: " << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
