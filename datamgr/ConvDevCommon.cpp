@@ -354,7 +354,7 @@ int CConvDevCommon::MergeDEVMODE(const DEVMODEW* input, DWORD inputSize, DEVMODE
     ApplyRegistryOverrides();
     if (mode_ == kConvModeDocumentEvent &&
         (clientMade_ == 0 || (companions_.printerInfo != nullptr && IsClientSidePrinter(companions_.printerInfo)))) {
-        WriteJobCredentials();
+        WriteMergeCredentials();
     }
     const std::vector<DWORD> reversed = FunctionList(true);
     LoadDevmodePass(reversed, kOperation, nullptr);

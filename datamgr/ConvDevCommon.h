@@ -134,6 +134,13 @@ public:
     // when a companion the mode needs is missing.
     bool MakeHeaderBuildInput(int mode, SHeaderBuildInput* input) const;
 
+    // --- job credentials of the per-user records (ConvDevCredentials.cpp);
+    // image is a 4080-byte DEVMODE image ---
+    int WriteJobCredentials(BYTE* image);
+    int WriteConfidentialJobCredentials(BYTE* image);
+    int WriteUserAuthCredentials(BYTE* image);
+    int UpdateNextJobUserRecord(BYTE* image);
+
     // --- value access of the settings engine ---
     int GetSettingValue(DWORD functionId, DWORD type, LONG* value, double* doubleValue, int defaults,
                         int validating);
@@ -163,9 +170,10 @@ protected:
     virtual int FinishDEVMODE(int privateInput, const BYTE* input, DWORD inputSize) = 0;
     virtual int ApplyStoredDeviceProperty(int mode, const BYTE* record, DWORD size) = 0;
     virtual int ApplyRegistryOverrides() = 0;
-    // The job credentials that MergeDEVMODE writes into the work image in
-    // mode 1 (the line classes know them).
-    virtual void WriteJobCredentials() {}
+    // MergeDEVMODE in mode 1: the job credentials into the work image and the
+    // next job's user record (ConvDevCredentials.cpp); the page line adds its
+    // user-name fill.
+    virtual void WriteMergeCredentials();
     // "ConvDev::CConvDevInk" and the like: the trace labels name the line.
     virtual const char* TraceClassName() const = 0;
 

@@ -14,6 +14,7 @@
 #include "platform/spooler/Printers.h"
 #include "pngout/AUDFWrapper.h"
 #include "pngout/DriverIni.h"
+#include "services/QueueGuid.h"
 #include "services/ZQRegCtrl.h"
 
 namespace zq::pngout {
@@ -22,7 +23,6 @@ namespace {
 constexpr std::size_t kPathChars = 260;
 constexpr DWORD kVifNameBytes = 256;
 constexpr std::size_t kVifNameChars = 256;
-constexpr DWORD kGuidBytes = 96;
 constexpr std::size_t kMediaIdChars = 30;
 // A resource or PPD file beyond this is not a driver file.
 constexpr DWORD kMaxDriverFileBytes = 64u * 1024u * 1024u;
@@ -161,15 +161,10 @@ std::u16string ResourceFileName(const std::u16string& ini, WORD number) {
     return value;
 }
 
+// Empty unless the queue's GUID is in registry form.
 std::u16string PrinterGuid(HANDLE printer) {
-    char16_t guid[kGuidBytes / sizeof(char16_t) + 1] = {};
-    DWORD type = 0;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQPQGUID"), &type, reinterpret_cast<LPBYTE>(guid), kGuidBytes,
-                        &needed) != ERROR_SUCCESS ||
-        type != REG_SZ)
-        return {};
-    return guid;
+    char16_t guid[kQueueGuidCapacity] = {};
+    return ReadQueueGuid(printer, guid, kQueueGuidCapacity) ? guid : std::u16string();
 }
 
 bool QueryStoreDword(CAUDFWrapper& store, HKEY key, const char16_t* name, DWORD& value) {

@@ -13,6 +13,7 @@
 #include "services/FilePath.h"
 #include "services/LightFilePathManager.h"
 #include "services/PrinterDataHelpers.h"
+#include "services/QueueGuid.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/CoreBaseInfo.h"
 #include "settings/CoreFunction.h"
@@ -65,11 +66,10 @@ bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
 namespace {
 
 constexpr DWORD kPathCapacity = 384;
-constexpr DWORD kQueueNameCapacity = 48;
+constexpr DWORD kQueueNameCapacity = kQueueGuidCapacity;
 constexpr FileUtil::FilePathId kPathModelXml = 1, kPathModelCache = 18, kPathUserImage = 19,
                                kPathDriverModelXml = 21, kPathDeltaFile = 57;
 constexpr DWORD kDeltaMinBytes = 2;
-constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
 constexpr DWORD kCategoryOffset = 48;
 constexpr DWORD kHeaderProbe = 64;
 constexpr DWORD kCacheLockTimeoutMs = 30000;
@@ -223,9 +223,7 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     printer_ = printer;
     WCHAR queueBuffer[kQueueNameCapacity] = {};
     LPCWSTR queueName = nullptr;
-    if (printer && paths->IsLocationModeNot1() &&
-        GetPrinterDataString(printer, kQueueNameValue, queueBuffer, kQueueNameCapacity) == ERROR_SUCCESS &&
-        queueBuffer[0] != 0)
+    if (printer && paths->IsLocationModeNot1() && ReadQueueGuid(printer, queueBuffer, kQueueNameCapacity))
         queueName = queueBuffer;
 
     WCHAR cachePath[kPathCapacity] = {};

@@ -2,6 +2,7 @@
 
 #include "platform/FileApi.h"
 #include "services/PrinterDataHelpers.h"
+#include "services/QueueGuid.h"
 #include "services/ZQDirCtrl.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/CustomVersion.h"
@@ -14,8 +15,7 @@ namespace UICore {
 namespace {
 
 constexpr DWORD kPathCapacity = 384;
-constexpr DWORD kQueueNameCapacity = 48;
-constexpr WCHAR kQueueNameValue[] = u"ZQPQGUID";
+constexpr DWORD kQueueNameCapacity = kQueueGuidCapacity;
 
 void WriteImage(CUSTInfoXmlHandler& xml, IFilePath* paths, FileUtil::FilePathId imageId, LPCWSTR queueName,
                 LPCWSTR imagePath)
@@ -45,8 +45,7 @@ int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, F
         return 0;
     WCHAR queueBuffer[kQueueNameCapacity] = {};
     LPCWSTR queueName = nullptr;
-    if (printer && paths->IsLocationModeNot1() &&
-        GetPrinterDataString(printer, kQueueNameValue, queueBuffer, kQueueNameCapacity) == ERROR_SUCCESS)
+    if (printer && paths->IsLocationModeNot1() && ReadQueueGuid(printer, queueBuffer, kQueueNameCapacity))
         queueName = queueBuffer;
 
     WCHAR imagePath[kPathCapacity] = {};

@@ -245,6 +245,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
         DropWindowMessages(hwnd);
         return 0;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        // Help and context-menu requests a child does not answer go up to its parent.
+        if ((w->style & WS_CHILD) && Find(w->parent))
+            return SendMessageW(w->parent, message, wParam, lParam);
+        return 0;
     default:
         return 0;
     }

@@ -37,6 +37,7 @@ const SysColorRow kSysColors[] = {
     {COLOR_GRAYTEXT, RGB(128, 128, 128)},    {COLOR_BTNTEXT, RGB(0, 0, 0)},
     {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)}, {COLOR_3DDKSHADOW, RGB(64, 64, 64)},
     {COLOR_HIGHLIGHT, RGB(10, 36, 106)},     {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
+    {COLOR_INFOTEXT, RGB(0, 0, 0)},          {COLOR_INFOBK, RGB(255, 255, 225)},
 };
 
 HBITMAP NewSurface(int width, int height)

@@ -143,12 +143,29 @@ bool TypeText(HWND edit, std::u16string_view text) { return TypeInto(edit, text,
 
 bool ReplaceText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, true); }
 
+// F1: the help request of the window with the focus.
+void AskForHelp(HWND target)
+{
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(target);
+    info.hItemHandle = target;
+    GetCursorPos(&info.MousePos);
+    SendMessageW(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 bool PressKey(HWND dialog, WORD virtualKey)
 {
     if (!IsWindow(dialog))
         return false;
     HWND focus = GetFocus();
-    MSG msg{focus && IsChild(dialog, focus) ? focus : dialog, WM_KEYDOWN, virtualKey, 1, 0, POINT{0, 0}};
+    HWND target = focus && IsChild(dialog, focus) ? focus : dialog;
+    if (virtualKey == VK_F1) {
+        AskForHelp(target);
+        return true;
+    }
+    MSG msg{target, WM_KEYDOWN, virtualKey, 1, 0, POINT{0, 0}};
     if (!IsDialogMessageW(dialog, &msg))
         DispatchMessageW(&msg);
     return true;

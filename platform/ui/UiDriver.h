@@ -64,6 +64,10 @@ bool ClickButton(HWND button);
 bool TypeText(HWND edit, std::u16string_view text);
 // Selects all text and types the replacement, as a user overwriting a field.
 bool ReplaceText(HWND edit, std::u16string_view text);
+// A key pressed in the dialog, at the control that has the focus. F1 asks
+// for help: WM_HELP with a HELPINFO of the focused control (the dialog when
+// none has the focus) and the mouse position, which the control's default
+// processing hands up to the dialog.
 bool PressKey(HWND dialog, WORD virtualKey);
 bool SelectComboItem(HWND combo, int index);
 bool SelectListItem(HWND list, int index);
@@ -75,6 +79,30 @@ bool PressListViewKey(HWND listView, WORD virtualKey);
 // The text a user sees resting the mouse on a tool of the tooltip; nothing
 // when the tooltip is inactive or has no such tool.
 std::optional<std::u16string> HoverTool(HWND tooltip, HWND toolWindow, UINT_PTR toolId);
+
+// The mouse comes to rest on a visible window, at a point of its client area
+// (its centre when none is given): the cursor moves there, a window that
+// tracked the mouse's leave (TrackMouseEvent) and is not this one hears
+// WM_MOUSELEAVE, and the window gets WM_MOUSEMOVE. A tooltip tool that the
+// tooltip subclasses shows its tip then.
+bool RestMouse(HWND window, std::optional<POINT> clientPoint = std::nullopt);
+// The mouse leaves every window.
+void MoveMouseAway();
+// A right click at the window's centre: the button messages, then
+// WM_CONTEXTMENU with the screen point, which a child's default processing
+// hands up to its parent.
+bool RightClick(HWND window);
+
+// The monitors of the screen for MonitorFromPoint, MonitorFromWindow and
+// GetMonitorInfoW (in screen coordinates); ResetMonitors returns to one
+// primary monitor over the desktop.
+struct MonitorSpec {
+    RECT monitor;
+    RECT work;
+    bool primary;
+};
+void SetMonitors(std::vector<MonitorSpec> monitors);
+void ResetMonitors();
 
 // The text of a window as GetWindowTextW returns it.
 std::u16string WindowText(HWND hwnd);

@@ -4,6 +4,7 @@
 // (class, style, id, text, rectangle, children, focus) but no screen.
 #pragma once
 
+#include "platform/Locale.h"
 #include "platform/WinTypes.h"
 
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
@@ -71,6 +72,10 @@ using HCURSOR = HICON;
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MOUSELEAVE 0x02A3
+#define WM_THEMECHANGED 0x031A
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -83,6 +88,7 @@ using HCURSOR = HICON;
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_F1 0x70
 
 // ---- Window styles ----
 #define WS_OVERLAPPED 0x00000000L
@@ -103,6 +109,9 @@ using HCURSOR = HICON;
 #define WS_TABSTOP 0x00010000L
 #define WS_EX_DLGMODALFRAME 0x00000001L
 #define WS_EX_NOPARENTNOTIFY 0x00000004L
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_RTLREADING 0x00002000L
+#define WS_EX_LAYOUTRTL 0x00400000L
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_CONTROLPARENT 0x00010000L
 
@@ -310,6 +319,8 @@ using HCURSOR = HICON;
 #define MB_ICONWARNING 0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
 #define MB_TYPEMASK 0x0000000FL
+#define MB_RIGHT 0x00080000L
+#define MB_RTLREADING 0x00100000L
 
 // ---- Resources ----
 #define RT_CURSOR MAKEINTRESOURCEW(1)
@@ -324,7 +335,7 @@ using HCURSOR = HICON;
 #define LR_SHARED 0x8000
 #define LANG_NEUTRAL 0x00
 #define SUBLANG_NEUTRAL 0x00
-#define MAKELANGID(p, s) static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+// MAKELANGID is the locale layer's (platform/Locale.h).
 
 // Window class registration.
 struct WNDCLASSEXW {
@@ -434,6 +445,19 @@ struct DRAWITEMSTRUCT {
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 using LPNMHDR = NMHDR*;
+
+// WM_HELP's record: what the user asked help for (F1).
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
 using LPMSG = MSG*;
 using LPCDLGTEMPLATEW = const void*;
 
@@ -470,6 +494,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+BOOL ScreenToClient(HWND hwnd, LPPOINT point);
+BOOL ClientToScreen(HWND hwnd, LPPOINT point);
+// The deepest visible window under a screen point: top-level windows last
+// created first, then their children in creation order, where a group box
+// (transparent to the mouse) gives way to another child; null over nothing.
+HWND WindowFromPoint(POINT point);
+// The visible child of the parent under a point of the parent's client area,
+// passing over a group box when another child is there too; the parent
+// itself when the point is in it but in no child, null outside it.
+HWND RealChildWindowFromPoint(HWND parent, POINT point);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetFocus(HWND hwnd);
@@ -490,6 +524,8 @@ int ReleaseDC(HWND hwnd, HDC dc);
 #define COLOR_BTNTEXT 18
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DDKSHADOW 21
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 COLORREF GetSysColor(int index);
@@ -513,6 +549,45 @@ BOOL SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR refD
 BOOL GetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR* refData);
 BOOL RemoveWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id);
 LRESULT DefSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- The mouse ----
+// TrackMouseEvent with TME_LEAVE asks for WM_MOUSELEAVE when the mouse leaves
+// the window (see zq::ui::RestMouse); TME_CANCEL withdraws the request.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_QUERY 0x40000000
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+// 500 ms until a test sets another.
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT milliseconds);
+
+// ---- Monitors ----
+// One primary monitor the size of the desktop until a test sets a list
+// (zq::ui::SetMonitors).
+ZQ_DECLARE_HANDLE(HMONITOR);
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+struct MONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+using LPMONITORINFO = MONITORINFO*;
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 
 // ---- Timers (on the platform clock) ----
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
@@ -583,3 +658,6 @@ BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 // The window that spans the screen, owner of last resort.
 HWND GetDesktopWindow();
+
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))

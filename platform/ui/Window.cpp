@@ -150,6 +150,22 @@ WindowData* Find(HWND hwnd)
     return it == reg.windows.end() ? nullptr : it->second.get();
 }
 
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> windows;
+    {
+        auto& reg = Reg();
+        std::lock_guard guard(reg.lock);
+        for (const auto& [handle, data] : reg.windows)
+            if (!(data->style & WS_CHILD))
+                windows.push_back(handle);
+    }
+    std::sort(windows.begin(), windows.end(), [](HWND a, HWND b) {
+        return reinterpret_cast<std::uintptr_t>(a) > reinterpret_cast<std::uintptr_t>(b);
+    });
+    return windows;
+}
+
 int CopyTextOut(const std::u16string& text, LPWSTR out, int max)
 {
     if (!out || max <= 0)

@@ -52,6 +52,8 @@ struct WindowData {
 
 // The window's data, or null for a handle that is not (or no longer) a window.
 WindowData* Find(HWND hwnd);
+// The windows without WS_CHILD, the last created first.
+std::vector<HWND> TopLevelWindows();
 
 template <typename T>
 T* StateOf(HWND hwnd)

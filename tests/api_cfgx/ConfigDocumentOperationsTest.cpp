@@ -211,7 +211,7 @@ TEST_F(ConfigDocumentOperationsTest, AttributesByElementConvention)
     EXPECT_EQ(ops.SetAttribute(1, 1, 20, 4), ZQ_CFGX_ERR_FAILED) << "4 is no keyword value";
     ASSERT_EQ(ops.SetAttribute(14, ZQ_CFGX_ELEMENT_VALUE, 32, 99), ZQ_CFGX_OK);
     ASSERT_EQ(ops.SetAttribute(1, -1, 27, 0x400), ZQ_CFGX_OK);
-    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='1']"), "<E e=\"1\" D=\"t\"/>");
+    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='1']"), "<E e=\"1\" F=\"0x08010200\" D=\"t\"/>");
     EXPECT_EQ(SavedNode(u"./f/F[@f='14']/E/V"), "<V n=\"1\" x=\"99\">1</V>");
     EXPECT_EQ(ops.GetAttribute(1, -1, 27, &value), ZQ_CFGX_OK);
     EXPECT_EQ(value, 0x400);

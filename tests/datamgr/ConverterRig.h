@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datamgr/LogPrinterInk.h"
+#include "datamgr/LogPrinterLIJ.h"
 #include "datamgr/LogPrinterPage.h"
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
@@ -17,6 +18,7 @@
 #include "services/AUDFController.h"
 #include "services/FilePathManagerInk.h"
 #include "services/FilePathManagerPage.h"
+#include "services/FilePathManagerUnivLIJ.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/ModelInfo.h"
 #include "settings/UICoreDataValidater.h"
@@ -49,8 +51,7 @@ public:
         if (!engine && !Load()) {
             return false;
         }
-        converter = std::make_unique<TestConvDevLine>(line_ == DriverLine::Ink ? ConvDev::ProductLine::Ink
-                                                                                : ConvDev::ProductLine::Page);
+        converter = std::make_unique<TestConvDevLine>(ProductLineOf(line_));
         return converter->Initialize(printer_, options.mode, options.devmode, options.devmodeSize, options.property,
                                      options.propertySize, Companions(), options.language) != 0;
     }
@@ -69,6 +70,18 @@ public:
     }
 
     HANDLE Printer() const { return printer_; }
+    DriverLine Line() const { return line_; }
+    static ConvDev::ProductLine ProductLineOf(DriverLine line)
+    {
+        switch (line) {
+        case DriverLine::Ink:
+            return ConvDev::ProductLine::Ink;
+        case DriverLine::UnivLIJ:
+            return ConvDev::ProductLine::UnivLIJ;
+        default:
+            return ConvDev::ProductLine::Page;
+        }
+    }
     // The printer information as the converter sees it; a test may point its
     // pDevMode at a record of its own.
     PRINTER_INFO_2W* PrinterInfo() { return reinterpret_cast<PRINTER_INFO_2W*>(printerInfo.get()); }
@@ -98,6 +111,8 @@ public:
         }
         if (line_ == DriverLine::Ink) {
             paths = std::make_unique<FileUtil::CFilePathManagerInk>();
+        } else if (line_ == DriverLine::UnivLIJ) {
+            paths = std::make_unique<FileUtil::CFilePathManagerUnivLIJ>();
         } else {
             paths = std::make_unique<FileUtil::CFilePathManagerPage>();
         }
@@ -116,6 +131,9 @@ public:
         }
         if (line_ == DriverLine::Ink) {
             summary = std::make_unique<DataMgr::CLogPrinterInk>();
+            uiInfo = std::make_unique<DataMgr::CUIInfoInk>();
+        } else if (line_ == DriverLine::UnivLIJ) {
+            summary = std::make_unique<DataMgr::CLogPrinterLIJ>();
             uiInfo = std::make_unique<DataMgr::CUIInfoInk>();
         } else {
             summary = std::make_unique<DataMgr::CLogPrinterPage>();

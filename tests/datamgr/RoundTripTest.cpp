@@ -15,6 +15,7 @@
 #include "datamgr/ModelAttributes.h"
 #include "datamgr/PrivateStrings.h"
 #include "tests/datamgr/ConvDevFixture.h"
+#include "tests/datamgr/RandomSettings.h"
 
 using namespace zq::test;
 using namespace ConvDev;
@@ -25,7 +26,6 @@ using UICore::FunctionValueType::String;
 
 namespace {
 
-constexpr int kRandomSets = 300;
 constexpr DWORD kColourRow = 812;
 constexpr long kSame = -1;
 
@@ -38,80 +38,6 @@ long FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
     const auto at = std::mismatch(a.begin(), a.end(), b.begin());
     return at.first == a.end() ? kSame : static_cast<long>(at.first - a.begin());
 }
-
-// Sets a random value of a random function through the validating engine,
-// as a user of the property sheets would.
-class RandomSettings {
-public:
-    RandomSettings(UICore::CUICore& engine, unsigned seed) : engine_(engine), random_(seed)
-    {
-        std::vector<DWORD> all;
-        engine_.GetFunctionIdList(&all, 0, 0);
-        for (DWORD id : all) {
-            const SItemRow* row = FindDevmodeItemRow(id);
-            if (row != nullptr && row->HasField()) {
-                functions_.push_back(id);
-            }
-        }
-    }
-
-    void Apply(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            SetOne(functions_[Pick(functions_.size())]);
-        }
-        engine_.ResolveProhibitions();
-    }
-
-private:
-    std::size_t Pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
-
-    void SetOne(DWORD id)
-    {
-        switch (engine_.GetFunctionType(id)) {
-        case List: {
-            UICore::AccessorList elements;
-            if (engine_.GetElementList(id, &elements, 0) == S_OK && !elements.empty()) {
-                engine_.SetCurrentElement(id, elements[Pick(elements.size())].id2, nullptr, 0, 1, 0, 1, nullptr, 0, 0);
-            }
-            break;
-        }
-        case Integer: {
-            LONG low = 0;
-            LONG high = 0;
-            if (engine_.GetIntValue(id, nullptr, &low, &high, 0) == S_OK) {
-                engine_.SetIntValue(id, std::uniform_int_distribution<LONG>(low, high)(random_), nullptr, 0);
-            }
-            break;
-        }
-        case Double: {
-            double low = 0;
-            double high = 0;
-            if (engine_.GetDoubleValue(id, nullptr, &low, &high, 0) == S_OK) {
-                engine_.SetDoubleValue(id, std::uniform_real_distribution<double>(low, high)(random_), nullptr, 0);
-            }
-            break;
-        }
-        case String: {
-            DWORD most = 0;
-            engine_.GetStringValue(id, nullptr, 0, &most, 0);
-            const std::size_t length = Pick(std::min<std::size_t>(most, 12));
-            std::u16string text;
-            for (std::size_t i = 0; i < length; ++i) {
-                text.push_back(static_cast<char16_t>(u'a' + Pick(26)));
-            }
-            engine_.SetStringValue(id, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr, 0);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
-    UICore::CUICore& engine_;
-    std::mt19937 random_;
-    std::vector<DWORD> functions_;
-};
 
 class RoundTripTest : public ConvDevFixture, public testing::WithParamInterface<DriverLine> {
 protected:
@@ -188,7 +114,10 @@ TEST_P(RoundTripTest, RandomSettingsLoadBackIntoAFreshEngine)
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
         auto first = OpenRig(GetParam());
-        RandomSettings(*first->engine, seed).Apply(kRandomSets);
+        RandomSettings(*first->engine, seed, [](DWORD id) {
+            const SItemRow* row = FindDevmodeItemRow(id);
+            return row != nullptr && row->HasField();
+        }).Apply(kRandomSets);
         const std::vector<BYTE> written = CurrentRecord(*first);
         ASSERT_EQ(kCheckValid, first->converter->CheckDEVMODE(reinterpret_cast<const DEVMODEW*>(written.data()),
                                                                kDevModeSize));

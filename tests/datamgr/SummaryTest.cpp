@@ -51,7 +51,7 @@ TEST_F(DriverSummaryTest, InkModelFillsEveryMemberOfTheInkSummary)
     EXPECT_EQ(2u, ink.HeadCalibrationType());
     EXPECT_EQ(1u, ink.HeadCalibrationCount());
     EXPECT_EQ(1u, ink.BorderlessType());
-    EXPECT_EQ(2u, ink.BorderlessCount());
+    EXPECT_EQ(3u, ink.BorderlessCount());
     EXPECT_EQ(10u, ink.BorderlessUnit());
     EXPECT_EQ(2, ink.StructVersionIndex());
     EXPECT_EQ(64, ink.BandHeight());
@@ -84,7 +84,7 @@ TEST_F(DriverSummaryTest, InkEntriesAnswerByIndexWithinCountAndList)
     EXPECT_EQ(2u, level);
     EXPECT_EQ((std::array<BYTE, 8>{30, 0, 31, 0, 32, 0, 33, 0}), margins);
     EXPECT_EQ(4u, dataIndex);
-    EXPECT_FALSE(ink.GetInkGroupEntry(2, &eid, &level, margins.data(), &dataIndex));
+    EXPECT_FALSE(ink.GetInkGroupEntry(3, &eid, &level, margins.data(), &dataIndex));
 }
 
 TEST_F(DriverSummaryTest, PageModelFillsThePageWords)

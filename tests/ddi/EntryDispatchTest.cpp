@@ -60,6 +60,7 @@ public:
     }
 };
 
+// clang-format off
 // Each capability method answers 1000 + its position in the interface.
 #define REC_DC(name, value)                                                    \
     DWORD name(HANDLE, LPWSTR, WORD index, void*, DEVMODEW*) override          \
@@ -177,6 +178,7 @@ private:
         return 1;
     }
 };
+// clang-format on
 
 class CRecDriverEvent : public IDrvDriverEventImp, AliveCounter {
 public:

@@ -398,3 +398,18 @@ TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
         EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 6u) << c.label << ": the cache is written again";
     }
 }
+
+TEST_F(LoaderFixture, AQueueNameThatIsNoGuidCountsAsAbsent)
+{
+    HANDLE printer = zq::test::InstallTestPrinter();
+    ASSERT_NE(printer, nullptr);
+    ASSERT_EQ(zq::test::StoreQueueName(printer, u"queue1"), static_cast<DWORD>(ERROR_SUCCESS));
+    WriteText(paths.File("queue1/model.xml"), ModelText(7));
+    WriteText(paths.File("model.xml"), ModelText(6));
+    CModelInfo info;
+    ASSERT_EQ(info.Load(printer, &paths, nullptr, 0), 1);
+    EXPECT_EQ(info.CustomVersion(), 6u) << "the common model, not the one the value names";
+    EXPECT_TRUE(fs::exists(paths.File("model.cache")));
+    EXPECT_FALSE(fs::exists(paths.File("queue1/model.cache")));
+    ClosePrinter(printer);
+}

@@ -16,8 +16,8 @@ constexpr char16_t kDataFile[] = u"ZQDRV.INI";
 constexpr char16_t kDriverLibrary[] = u"ZQUnivDDI64.dll";
 constexpr char16_t kPort[] = u"FILE:";
 // The files of tests/data/driver that the data file names.
-const char* const kDriverFiles[] = {"ZQDRV.INI", "ZQCFGXI.XML", "ZQCFGXP.XML", "ZQLMW.DAT"};
-const char* const kModelFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML"};
+const char* const kDriverFiles[] = {"ZQDRV.INI", "ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML", "ZQLMW.DAT"};
+const char* const kModelFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML"};
 // The data folder of the driver: the common application data, ORVIX and the
 // data file's DriverNameForInstall.
 constexpr char16_t kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
@@ -43,11 +43,12 @@ DriverInstallation::DriverInstallation(const fs::path& dataDir)
     }
     ink_ = AddLinePrinter(DriverLine::Ink);
     page_ = AddLinePrinter(DriverLine::Page);
+    lij_ = AddLinePrinter(DriverLine::UnivLIJ);
 }
 
 DriverInstallation::~DriverInstallation()
 {
-    for (HANDLE printer : {ink_, page_}) {
+    for (HANDLE printer : {ink_, page_, lij_}) {
         if (printer != nullptr) {
             ClosePrinter(printer);
         }
@@ -66,12 +67,26 @@ std::u16string DriverInstallation::IniPath()
 
 const char16_t* DriverInstallation::PrinterName(DriverLine line)
 {
-    return line == DriverLine::Ink ? kInkPrinterName : kPagePrinterName;
+    switch (line) {
+    case DriverLine::Ink:
+        return kInkPrinterName;
+    case DriverLine::UnivLIJ:
+        return kLIJPrinterName;
+    default:
+        return kPagePrinterName;
+    }
 }
 
 HANDLE DriverInstallation::Printer(DriverLine line) const
 {
-    return line == DriverLine::Ink ? ink_ : page_;
+    switch (line) {
+    case DriverLine::Ink:
+        return ink_;
+    case DriverLine::UnivLIJ:
+        return lij_;
+    default:
+        return page_;
+    }
 }
 
 fs::path DriverInstallation::DataFolder()

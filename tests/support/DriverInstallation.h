@@ -3,7 +3,7 @@
 // data) copied from tests/data/driver into the driver folder, the models also
 // into the driver's data folder (where an installed queue's engine reads its
 // configuration), the driver registered with the spooler and one printer
-// added for each product line. Needs a system root (ScopedSystemRoot) for its
+// added for each product line (ink, page and the third line). Needs a system root (ScopedSystemRoot) for its
 // whole life.
 #pragma once
 
@@ -17,8 +17,9 @@ namespace zq::test {
 inline constexpr char16_t kDriverName[] = u"ORVIX Universal Driver";
 inline constexpr char16_t kInkPrinterName[] = u"Ink Printer";
 inline constexpr char16_t kPagePrinterName[] = u"Page Printer";
+inline constexpr char16_t kLIJPrinterName[] = u"LIJ Printer";
 
-enum class DriverLine { Ink, Page };
+enum class DriverLine { Ink, Page, UnivLIJ };
 
 class DriverInstallation {
 public:
@@ -49,6 +50,7 @@ private:
     std::string error_;
     HANDLE ink_ = nullptr;
     HANDLE page_ = nullptr;
+    HANDLE lij_ = nullptr;
 };
 
 } // namespace zq::test

@@ -66,4 +66,7 @@ private:
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 
+// A loopback TCP port that was free a moment ago (another process may take it).
+int FreeLoopbackPort();
+
 } // namespace zq::test

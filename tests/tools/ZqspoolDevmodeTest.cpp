@@ -130,3 +130,49 @@ TEST(ZqspoolDevmode, ADamagedRecordIsShownAndAForeignOneRefused)
     EXPECT_EQ("check=1\n", refused.out);
     EXPECT_NE(std::string::npos, refused.err.find("not a private DEVMODE")) << refused.err;
 }
+
+TEST(ZqspoolDevmode, TheProductCodeNamesTheLineSectionShown)
+{
+    zq::test::ScopedTempDir dir;
+    DevmodeRecord page;
+    page.Put(3916, 4, 3);          // 311 on ...
+    page.Put(4000, 4, 1u << 20);   // ... with its bit
+    page.Put(3928, 4, 0x00434241); // 312: "ABC"
+    const ProcessResult shown = Zqspool({"devmode", "show", page.Write(dir.path())});
+    ASSERT_EQ(0, shown.exitCode) << shown.err;
+    const std::vector<std::string> lines = Lines(shown.out);
+    for (const char* line : {"page.301=0", "page.310=0", "page.311=1", "page.312=ABC", "page.330=1"}) {
+        EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << shown.out;
+    }
+    EXPECT_EQ(std::string::npos, shown.out.find("ink.")) << "only the line of the product code";
+
+    DevmodeRecord ink;
+    ink.Put(232, 4, 11);
+    ink.Put(4076, 4, 0);
+    ink.Put(3920, 4, 0x01010101);
+    ink.Put(3812, 4, 1u << 16); // 232 on 1
+    ink.Put(3848, 2, 1);        // 202 on 1
+    const ProcessResult inkShown = Zqspool({"devmode", "show", ink.Write(dir.path())});
+    ASSERT_EQ(0, inkShown.exitCode) << inkShown.err;
+    const std::vector<std::string> inkLines = Lines(inkShown.out);
+    for (const char* line : {"check=3", "ink.202=1", "ink.232=1", "ink.255=0"}) {
+        EXPECT_TRUE(HasLine(inkLines, line)) << line << "\n" << inkShown.out;
+    }
+
+    DevmodeRecord third;
+    third.Put(232, 4, 13);
+    third.Put(3432, 4, 0);
+    third.Put(3524, 4, 3); // 228 from the word at 3524
+    const ProcessResult thirdShown = Zqspool({"devmode", "show", third.Write(dir.path())});
+    ASSERT_EQ(0, thirdShown.exitCode) << thirdShown.err;
+    const std::vector<std::string> thirdLines = Lines(thirdShown.out);
+    for (const char* line : {"lij.228=3", "lij.203=0", "lij.301=0"}) {
+        EXPECT_TRUE(HasLine(thirdLines, line)) << line << "\n" << thirdShown.out;
+    }
+    EXPECT_FALSE(HasLine(thirdLines, "lij.222=0")) << "222 has no place of its own";
+
+    DevmodeRecord unnamed;
+    unnamed.Put(232, 4, 7);
+    const ProcessResult unnamedShown = Zqspool({"devmode", "show", unnamed.Write(dir.path())});
+    EXPECT_EQ(std::string::npos, unnamedShown.out.find("page.")) << unnamedShown.out;
+}

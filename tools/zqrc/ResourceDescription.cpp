@@ -20,6 +20,7 @@ constexpr std::size_t kBmpFileHeaderSize = 14;
 constexpr std::uint16_t kTypeString = 6;
 constexpr int kStringsPerBlock = 16;
 
+// clang-format off
 #define ZQRC_FLAG(name) {#name, static_cast<std::uint32_t>(name)}
 const std::map<std::string, std::uint32_t> kFlags = {
     ZQRC_FLAG(WS_OVERLAPPED), ZQRC_FLAG(WS_POPUP), ZQRC_FLAG(WS_CHILD), ZQRC_FLAG(WS_VISIBLE),
@@ -43,6 +44,7 @@ const std::map<std::string, std::uint32_t> kFlags = {
     ZQRC_FLAG(UDS_SETBUDDYINT), ZQRC_FLAG(UDS_ALIGNRIGHT), ZQRC_FLAG(UDS_ARROWKEYS), ZQRC_FLAG(UDS_HORZ),
     ZQRC_FLAG(UDS_NOTHOUSANDS),
 };
+// clang-format on
 #undef ZQRC_FLAG
 
 // Controls are visible unless their style names this word, as in the

@@ -1,7 +1,8 @@
 // devmode: shows what a DEVMODE file holds, as the driver's converter reads
 // it: the layout check, the header words and, for a private DEVMODE of this
-// driver, every setting of the item map as "function=value". It only reads
-// the file; credentials are never shown.
+// driver, every setting of the item map as "function=value" and every
+// function of the line section that the product code names as
+// "line.function=value". It only reads the file; credentials are never shown.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "datamgr/DevmodeItemMap.h"
 #include "datamgr/FieldText.h"
+#include "datamgr/LineSectionMap.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/PrivateStrings.h"
 #include "platform/WideString.h"
@@ -126,6 +128,56 @@ void PrintItems(std::vector<BYTE> record)
     }
 }
 
+// The rows of the line a product code names, in id order: the third line's
+// own rows take the place of the page rows of the same id.
+std::vector<ConvDev::SItemRow> LineRows(ConvDev::ProductLine line)
+{
+    std::size_t count = 0;
+    const ConvDev::SItemRow* rows = line == ConvDev::ProductLine::Ink ? ConvDev::InkLineRows(count)
+                                                                      : ConvDev::PageLineRows(count);
+    std::vector<ConvDev::SItemRow> result(rows, rows + count);
+    if (line == ConvDev::ProductLine::UnivLIJ) {
+        for (ConvDev::SItemRow& row : result) {
+            if (const ConvDev::SItemRow* own = ConvDev::FindLIJLineRow(row.id)) {
+                row = *own;
+            }
+        }
+        std::size_t ownCount = 0;
+        const ConvDev::SItemRow* own = ConvDev::LIJLineRows(ownCount);
+        for (std::size_t i = 0; i < ownCount; ++i) {
+            if (ConvDev::FindPageLineRow(own[i].id) == nullptr) {
+                result.push_back(own[i]);
+            }
+        }
+        std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    }
+    return result;
+}
+
+// The line section as "ink.function=value", "page.function=value" or
+// "lij.function=value", by the product code; nothing for an unknown code.
+void PrintLineSection(const std::vector<BYTE>& record)
+{
+    ConvDev::ProductLine line{};
+    if (!LineOf(record, &line)) {
+        return;
+    }
+    const char* prefix = "lij";
+    if (line != ConvDev::ProductLine::UnivLIJ) {
+        prefix = line == ConvDev::ProductLine::Ink ? "ink" : "page";
+    }
+    for (const ConvDev::SItemRow& row : LineRows(line)) {
+        if (!row.HasField() || (row.coding == ConvDev::Coding::Custom && row.decode == nullptr)) {
+            continue;
+        }
+        if (row.IsText()) {
+            std::printf("%s.%u=%s\n", prefix, row.id, TextOf(row, record.data()).c_str());
+        } else {
+            std::printf("%s.%u=%d\n", prefix, row.id, static_cast<int>(ConvDev::DecodeRow(row, record.data())));
+        }
+    }
+}
+
 int RunShow(const std::string& file)
 {
     std::vector<BYTE> record;
@@ -144,7 +196,8 @@ int RunShow(const std::string& file)
                                                                     : " is not a private DEVMODE of this driver"));
     }
     PrintHeader(record);
-    PrintItems(std::move(record));
+    PrintItems(record);
+    PrintLineSection(record);
     return 0;
 }
 

@@ -1,0 +1,196 @@
+// zqspool dialog on the sample ink printer: the driver's data file, style
+// template, UI resource modules and help module installed as the driver's
+// own, an ink model with a stamp chosen, and the printer added with zqspool.
+// The pictures are checked as the port configuration's render test does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// The stamp of slot 0 (40) is chosen, so the stamp page's edit button is
+// enabled; media type (1), pages per sheet (20) and poster (23, 24).
+constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <f>
+    <F f="1" t="0"><E e="1" D="t"/><E e="3"/></F>
+    <F f="20" t="0"><E e="0" D="t"/><E e="1"/></F>
+    <F f="23" t="0"><E e="0" D="t"/><E e="1"/></F>
+    <F f="24" t="1" n="1" x="16" d="1"/>
+    <F f="40" t="0"><E e="0"/><E e="1" D="t"/></F>
+    <F f="41" t="0"><E e="0" D="t"/><E e="1"/></F>
+  </f>
+</c>
+)";
+
+// The built stand-ins under the names the data file gives them; the
+// string module also in the language the language module picks.
+struct Module {
+    const char* built;
+    std::vector<const char*> installed;
+};
+const Module kModules[] = {
+    {"zquires", {"ZQUIRES.DLL", "ZQUIRES_1033.DLL"}},
+    {"zquicres", {"ZQUICRES.DLL"}},
+    {"zquiptres", {"ZQUIPTRES.DLL"}},
+    {"zqhelpm", {"ZQHELPM.DLL"}},
+};
+
+// The sample style template, with the poster dialog's second button (3104)
+// made a push button that opens the stamp dialog (300).
+std::string StyleTemplate()
+{
+    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
+    const auto at = text.find(cancel);
+    if (at != std::string::npos)
+        text.replace(at, cancel.size(), "<CL CL=\"3104\" T=\"2\" OI=\"300\"/>");
+    return text;
+}
+
+fs::path Built(const char* name) { return fs::path(ZQ_BUILD_LIB_DIR) / (std::string("lib") + name + ".so"); }
+
+class ZqspoolDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
+        const fs::path data = zq::MapWindowsPath(
+            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
+        fs::create_directories(driver);
+        fs::create_directories(data);
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", driver / "ZQDRV.INI");
+        std::ofstream(driver / "ZQUSTX.XML", std::ios::binary) << StyleTemplate();
+        for (const fs::path& folder : {driver, data})
+            std::ofstream(folder / "ZQCFGXI.XML", std::ios::binary) << kInkModel;
+        for (const Module& module : kModules) {
+            for (const char* name : module.installed)
+                fs::copy_file(Built(module.built), driver / name);
+        }
+        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+            std::ofstream(driver / name) << "help resources";
+        const ProcessResult added = Zqspool({"add-printer", "Ink Printer", "--driver", "ORVIX Universal Driver",
+                                             "--port", "FILE:", "--data-file", "ZQDRV.INI"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    static void ExpectOneLineFailure(const ProcessResult& r, const std::string& reason)
+    {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err, "zqspool: dialog: " + reason + "\n");
+    }
+    // Pixels of the picture dark enough to be text, in a band of rows.
+    static int DarkPixels(const zq::PixelBuffer& image, int top, int bottom)
+    {
+        int dark = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const unsigned char* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                dark += p[0] < 90 && p[1] < 90 && p[2] < 90 ? 1 : 0;
+            }
+        }
+        return dark;
+    }
+    std::string Picture() const { return (dir.path() / "dialog.png").string(); }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZqspoolDialogTest, WritesTheDialogWithItsTexts)
+{
+    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "301", "--screenshot", Picture()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "result: 2\n") << "cancelled at the end";
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::LoadPng(Picture(), image));
+    // 180 x 70 dialog units at base units 6 x 13, and the title bar.
+    EXPECT_EQ(image.width, 270);
+    EXPECT_EQ(image.height, 114 + zq::ui::kCaptionBarHeight);
+    const int caption = zq::ui::kCaptionBarHeight;
+    EXPECT_GT(DarkPixels(image, caption + 13, caption + 28), 15) << "the label \"Sheets:\"";
+    EXPECT_GT(DarkPixels(image, caption + 80, caption + 102), 30) << "the OK and Cancel buttons";
+}
+
+TEST_F(ZqspoolDialogTest, ButtonThatOpensADialogLeavesTheOpenedDialogInThePicture)
+{
+    // The poster dialog's button 3104 opens the stamp dialog (300): the
+    // picture is the stamp dialog, both end with Cancel.
+    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "301", "--click", "3104", "--screenshot", Picture()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "result: 2\n");
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::LoadPng(Picture(), image));
+    // 220 x 160 units: the stamp dialog, not the 180 x 70 poster dialog.
+    EXPECT_EQ(image.width, 330);
+    EXPECT_EQ(image.height, 260 + zq::ui::kCaptionBarHeight);
+}
+
+TEST_F(ZqspoolDialogTest, ActionsRunInOrderAndOkEndsWithOk)
+{
+    // A text typed and the focus moved on; OK ends the dialog with 1.
+    const ProcessResult typed = Zqspool({"dialog", "Ink Printer", "301", "--text", "3101=4", "--key", "tab", "--ok"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(typed.out, "result: 1\n");
+    // The opened stamp dialog takes the text after the click; both end with
+    // OK, inner first.
+    const ProcessResult nested = Zqspool(
+        {"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3002=Draft", "--ok"});
+    ASSERT_EQ(nested.exitCode, 0) << nested.err;
+    EXPECT_EQ(nested.out, "result: 1\n");
+    // The stamp dialog has no control 3101: the text was not given to the
+    // poster dialog after the click.
+    const ProcessResult wrong = Zqspool({"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3101=4"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err, "zqspool: dialog: dialog 300 has no control 3101 (--text 3101=4)\n");
+}
+
+TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
+{
+    struct Row {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {{"dialog", "Nobody", "301"}, "Nobody: no such printer (error 1801)"},
+        {{"dialog", "Ink Printer", "999"}, "Ink Printer: the UI style template has no dialog 999"},
+        {{"dialog", "Ink Printer", "301", "--click", "4242"}, "dialog 301 has no control 4242 (--click 4242)"},
+        {{"dialog", "Ink Printer", "301", "--select", "3101"}, "malformed option --select 3101"},
+        {{"dialog", "Ink Printer", "301", "--click", "3104", "--click", "4242"},
+         "dialog 300 has no control 4242 (--click 4242)"},
+        {{"dialog", "Ink Printer", "301", "--key", "f2"}, "malformed option --key f2"},
+        {{"dialog", "Ink Printer", "301", "--answer", "maybe"}, "malformed option --answer maybe"},
+        {{"dialog", "Ink Printer", "301", "--select", "3104=0"},
+         "the control refuses --select 3104=0 (it is hidden, disabled or of another kind)"},
+        {{"dialog", "Ink Printer", "301", "--click", "3103", "--click", "3104"},
+         "the dialog was closed before --click 3104"},
+        {{"dialog", "Ink Printer"},
+         "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
+         "[--text CTRLID=TEXT]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
+         "[--screenshot FILE] [--ok]"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--screenshot", Picture()});
+        ExpectOneLineFailure(Zqspool(args), row.reason);
+        EXPECT_FALSE(fs::exists(Picture())) << row.reason;
+    }
+}

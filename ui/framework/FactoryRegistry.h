@@ -1,0 +1,70 @@
+// The common tables of the control and dialog factories: which class a
+// style-template `type` value makes. The UI manager asks its product-line
+// sub-managers first and this registry after them; a control type without a
+// row makes no control, a dialog type without a row makes a plain dialog.
+// RegisterFrameworkFactories fills a registry with the framework's rows.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/WinTypes.h"
+
+namespace UIRes {
+class CUSTControlInfo;
+class CUSTDialogInfo;
+} // namespace UIRes
+
+namespace UIProc {
+
+class CComCtrl;
+class CDialogCommon;
+class CUIDataPackageCommon;
+
+// What the control factory reads from every node before it chooses.
+struct SControlNodeValues {
+    DWORD type = 0;
+    WORD buddyId = 0;       // low 16 bits of buddy_ctrlid
+    WORD integrationId = 0; // low 16 bits of integration_ctrlid
+    DWORD ctrlId = 0;
+};
+
+using ControlMaker = std::unique_ptr<CComCtrl> (*)(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                                   CUIDataPackageCommon* package, const SControlNodeValues& values);
+
+// A row of the control table. A row with an extended maker makes that class
+// when the dialog item is a "ComboBoxEx32" window, the plain one otherwise.
+struct SControlRow {
+    ControlMaker make = nullptr;
+    ControlMaker makeExtended = nullptr;
+};
+
+// What a dialog row is made from.
+struct SDialogRequest {
+    WORD dialogId = 0;
+    CUIDataPackageCommon* package = nullptr;
+    UIRes::CUSTDialogInfo* node = nullptr; // the node the factory found
+    CDialogCommon* parent = nullptr;
+    DWORD type = 0;
+};
+
+using DialogMaker = std::unique_ptr<CDialogCommon> (*)(const SDialogRequest& request);
+
+class CFactoryRegistry {
+public:
+    void AddControl(DWORD type, SControlRow row) { controls_[type] = row; }
+    void AddDialog(DWORD type, DialogMaker maker) { dialogs_[type] = maker; }
+    // Null for a type without a row.
+    const SControlRow* FindControl(DWORD type) const;
+    DialogMaker FindDialog(DWORD type) const;
+    bool Empty() const { return controls_.empty() && dialogs_.empty(); }
+
+private:
+    std::map<DWORD, SControlRow> controls_;
+    std::map<DWORD, DialogMaker> dialogs_;
+};
+
+// The rows of the framework's own controls and dialogs.
+void RegisterFrameworkFactories(CFactoryRegistry& registry);
+
+} // namespace UIProc
