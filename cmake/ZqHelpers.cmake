@@ -102,7 +102,7 @@ endfunction()
 
 # zq_test_folder(NAME LIBS target...)
 #   One GoogleTest program of every *.cpp in the calling folder. Programs under
-#   helpers/ (one .cpp each) are built beside it; tests find them through
+#   helpers/ (one .cpp or .c each) are built beside it; tests find them through
 #   ZQ_TEST_HELPER_DIR. Fixtures live in tests/data (ZQ_TEST_DATA_DIR).
 function(zq_test_folder name)
   if(ZQ_FUZZ)
@@ -121,6 +121,18 @@ function(zq_test_folder name)
     add_executable(${name}_${hn} ${h})
     set_target_properties(${name}_${hn} PROPERTIES OUTPUT_NAME ${hn} RUNTIME_OUTPUT_DIRECTORY ${helper_dir})
     target_link_libraries(${name}_${hn} PRIVATE zqtestsupport ${ARG_LIBS})
+    list(APPEND helper_targets ${name}_${hn})
+  endforeach()
+  # Programs written in C stand for outside callers: they link nothing of the
+  # project and load what they use with dlopen.
+  file(GLOB c_helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers/*.c)
+  foreach(h ${c_helpers})
+    get_filename_component(hn ${h} NAME_WE)
+    add_executable(${name}_${hn} ${h})
+    set_target_properties(${name}_${hn} PROPERTIES OUTPUT_NAME ${hn} RUNTIME_OUTPUT_DIRECTORY ${helper_dir}
+                                                   C_STANDARD 11 C_STANDARD_REQUIRED ON)
+    target_include_directories(${name}_${hn} PRIVATE ${ZQ_ROOT})
+    target_link_libraries(${name}_${hn} PRIVATE ${CMAKE_DL_LIBS})
     list(APPEND helper_targets ${name}_${hn})
   endforeach()
   add_executable(test_${name} ${srcs})

@@ -1091,7 +1091,10 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     PSECURITY_DESCRIPTOR descriptor = security ? security->lpSecurityDescriptor : nullptr;
     if (descriptor && !IsValidSecurityDescriptor(descriptor))
         return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
-    if (::mkdir(host.c_str(), 0777) != 0) {
+    // An owner-only list is kept by the host's own rights as well, from the
+    // moment the folder exists.
+    const mode_t mode = zq::GrantsOwnerOnly(descriptor) ? 0700 : 0777;
+    if (::mkdir(host.c_str(), mode) != 0) {
         DWORD err = errno == ENOENT ? ERROR_PATH_NOT_FOUND : errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno);
         return FailWith(err, FALSE);
     }

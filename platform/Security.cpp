@@ -46,6 +46,8 @@ private:
 constexpr DWORD kInteractiveSession = 1;
 constexpr BYTE kNtAuthority[6] = {0, 0, 0, 0, 0, 5};
 constexpr BYTE kWorldAuthority[6] = {0, 0, 0, 0, 0, 1};
+constexpr BYTE kCreatorAuthority[6] = {0, 0, 0, 0, 0, 3};
+constexpr DWORD kCreatorOwnerRid = 0;
 constexpr DWORD kDomainRid = 21;
 constexpr DWORD kFirstUserRid = 1000;
 
@@ -1079,6 +1081,32 @@ DWORD KeepCreationSecurity(const fs::path& target, PSECURITY_DESCRIPTOR sd)
     if (DWORD error = MakeStored(TRUE, DaclOf(sd), control, stored))
         return error;
     return GuardedWin32([&] { return SaveDacl(target, stored); });
+}
+
+bool GrantsOwnerOnly(PSECURITY_DESCRIPTOR sd)
+{
+    if (!sd || !IsValidSecurityDescriptor(sd))
+        return false;
+    PACL dacl = DaclOf(sd);
+    if (!dacl || dacl->AceCount == 0)
+        return false;
+    const std::vector<BYTE> user = UserSid(CurrentUserName());
+    std::vector<BYTE> creatorOwner = MakeSid(kCreatorAuthority, {kCreatorOwnerRid});
+    PSID owner = OwnerOf(sd);
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        LPVOID entry = nullptr;
+        if (!GetAce(dacl, index, &entry))
+            return false;
+        auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;  // a denial grants nobody anything
+        PSID sid = &ace->SidStart;
+        const bool mine = EqualSid(sid, const_cast<BYTE*>(user.data())) ||
+                          EqualSid(sid, creatorOwner.data()) || (owner && EqualSid(sid, owner));
+        if (!mine)
+            return false;
+    }
+    return true;
 }
 
 void MoveStoredSecurity(const fs::path& from, const fs::path& to)

@@ -241,6 +241,10 @@ DWORD CheckStoredAccess(const std::filesystem::path& target, ACCESS_MASK desired
 // Keeps the DACL of the descriptor a new file or folder was created with;
 // NO_ERROR when there is none to keep.
 DWORD KeepCreationSecurity(const std::filesystem::path& target, PSECURITY_DESCRIPTOR sd);
+// True when the descriptor's DACL grants access to nobody but the calling
+// user (or the descriptor's owner, or CREATOR OWNER): a folder created with
+// it gets the host mode 0700.
+bool GrantsOwnerOnly(PSECURITY_DESCRIPTOR sd);
 // A moved file keeps its list, a replaced or deleted one loses it.
 void MoveStoredSecurity(const std::filesystem::path& from, const std::filesystem::path& to);
 void ForgetStoredSecurity(const std::filesystem::path& target);

@@ -1,0 +1,241 @@
+// cfgx: customises a printer's configuration through the configuration API
+// of its driver module, as an outside tool does: the module named by the
+// printer's driver information is loaded and its ZQ_CFGX* exports are called
+// on the configuration folder given. Every step prints its code; the first
+// step that fails ends the command (the handle is always closed, which
+// removes its work folder).
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/ZQDriverAPI.h"
+#include "platform/Module.h"
+#include "platform/spooler/Printers.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using zq::spool::Args;
+
+constexpr const char* kWhat = "cfgx";
+constexpr char kStoreFlag[] = "--store";
+
+struct Request {
+    std::string printer;
+    std::string config;
+    std::vector<int32_t> hidden;
+    std::vector<std::pair<int32_t, int32_t>> defaults;
+    std::vector<std::vector<SCfgXProhibitEntry>> prohibitions;
+    std::optional<std::string> saveFolder;
+    bool store = false;
+};
+
+// One line on standard error in the family's form, exit status 1.
+int FailStep(const std::string& step, int32_t code)
+{
+    return zq::spool::Fail(kWhat, step + ": " + std::to_string(code));
+}
+
+std::optional<int32_t> Number(const std::string& text)
+{
+    DWORD value = 0;
+    if (text.empty() || !zq::spool::ParseDword(text, value) || value > 0x7FFFFFFF)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+// "FID" SEPARATOR "VALUE".
+std::optional<std::pair<int32_t, int32_t>> Pair(const std::string& text, char separator)
+{
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto first = Number(text.substr(0, at));
+    const auto second = Number(text.substr(at + 1));
+    if (!first || !second)
+        return std::nullopt;
+    return std::make_pair(*first, *second);
+}
+
+std::optional<std::vector<SCfgXProhibitEntry>> Rule(const std::string& text)
+{
+    std::vector<SCfgXProhibitEntry> entries;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find(',', start);
+        const auto pair = Pair(text.substr(start, end == std::string::npos ? std::string::npos : end - start), ':');
+        if (!pair)
+            return std::nullopt;
+        entries.push_back({pair->first, pair->second, 0, 0});
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return entries;
+}
+
+// Reads the request; a word that is not understood is reported as its step
+// with ZQ_CFGX_ERR_ARGUMENT before anything is opened.
+int ReadRequest(const Args& args, Request& request)
+{
+    Args words;
+    for (const std::string& word : args) {
+        if (word == kStoreFlag)
+            request.store = true;
+        else
+            words.push_back(word);
+    }
+    zq::spool::Options options;
+    std::string bad;
+    if (!zq::spool::ParseOptions(words, {"--config", "--hide", "--default", "--prohibit", "--save"}, options, bad))
+        return zq::spool::Fail(kWhat, bad);
+    if (options.positional.size() != 1)
+        return zq::spool::Fail(kWhat, "usage: cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]... "
+                                      "[--prohibit FID:EID,FID:EID]... [--save DIR] [--store]");
+    request.printer = options.positional[0];
+    for (const auto& [name, value] : options.named) {
+        const std::string step = name.substr(2) + " " + value;
+        if (name == "--config") {
+            request.config = value;
+        } else if (name == "--save") {
+            request.saveFolder = value;
+        } else if (name == "--hide") {
+            const auto id = Number(value);
+            if (!id)
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT);
+            request.hidden.push_back(*id);
+        } else if (name == "--default") {
+            const auto pair = Pair(value, '=');
+            if (!pair)
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT);
+            request.defaults.push_back(*pair);
+        } else {
+            const auto rule = Rule(value);
+            if (!rule)
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT);
+            request.prohibitions.push_back(*rule);
+        }
+    }
+    if (request.config.empty())
+        return FailStep("config", ZQ_CFGX_ERR_ARGUMENT);
+    return 0;
+}
+
+// The exports the command calls, bound from the loaded module.
+struct Exports {
+    decltype(&ZQ_CFGXInitEx) initEx = nullptr;
+    decltype(&ZQ_CFGXExit) exit = nullptr;
+    decltype(&ZQ_CFGXSetFunctionStatus) setFunctionStatus = nullptr;
+    decltype(&ZQ_CFGXSetDefault) setDefault = nullptr;
+    decltype(&ZQ_CFGXAddProhibitData) addProhibitData = nullptr;
+    decltype(&ZQ_CFGXSave) save = nullptr;
+    decltype(&ZQ_CFGXUpdateREGData) updateREGData = nullptr;
+
+    bool Bind(HMODULE module)
+    {
+        return zq::BindProc(module, "ZQ_CFGXInitEx", initEx) && zq::BindProc(module, "ZQ_CFGXExit", exit) &&
+               zq::BindProc(module, "ZQ_CFGXSetFunctionStatus", setFunctionStatus) &&
+               zq::BindProc(module, "ZQ_CFGXSetDefault", setDefault) &&
+               zq::BindProc(module, "ZQ_CFGXAddProhibitData", addProhibitData) &&
+               zq::BindProc(module, "ZQ_CFGXSave", save) && zq::BindProc(module, "ZQ_CFGXUpdateREGData", updateREGData);
+    }
+};
+
+struct PrinterCloser {
+    void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+struct ModuleFreer {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
+using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+// The driver module of the printer, by its driver information.
+ModuleHandle LoadDriverModule(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return nullptr;
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return ModuleHandle(driver->pDriverPath != nullptr ? LoadLibraryW(driver->pDriverPath) : nullptr);
+}
+
+// Prints the step; true when the code lets the command go on.
+bool Step(const std::string& step, int32_t code, std::string& failed, int32_t& failedCode)
+{
+    std::printf("%s: %d\n", step.c_str(), static_cast<int>(code));
+    if (code >= 0)
+        return true;
+    failed = step;
+    failedCode = code;
+    return false;
+}
+
+// The edits, the save and the store on an open handle; stops at the first
+// step below 0.
+bool RunEdits(const Exports& api, ZQCFGXHANDLE handle, HANDLE printer, const Request& request, std::string& failed,
+              int32_t& code)
+{
+    for (int32_t id : request.hidden) {
+        if (!Step("hide " + std::to_string(id), api.setFunctionStatus(handle, id, ZQ_CFGX_STATE_HIDDEN), failed, code))
+            return false;
+    }
+    for (const auto& [id, value] : request.defaults) {
+        const std::string step = "default " + std::to_string(id) + "=" + std::to_string(value);
+        if (!Step(step, api.setDefault(handle, id, value, ZQ_CFGX_VALUE_NUMBER, 0, 0, 0), failed, code))
+            return false;
+    }
+    for (const auto& rule : request.prohibitions) {
+        std::string step = "prohibit";
+        for (const SCfgXProhibitEntry& entry : rule)
+            step += " " + std::to_string(entry.functionId) + ":" + std::to_string(entry.elementId);
+        if (!Step(step, api.addProhibitData(handle, rule.data(), static_cast<int32_t>(rule.size()), 0), failed, code))
+            return false;
+    }
+    if (request.saveFolder &&
+        !Step("save", api.save(handle, zq::spool::Wide(*request.saveFolder).c_str()), failed, code))
+        return false;
+    return !request.store ||
+           Step("store", api.updateREGData(handle, printer, ZQ_CFGX_UPDATE_DIFFERENCE, nullptr, 0), failed, code);
+}
+
+int RunCfgX(const Args& args)
+{
+    Request request;
+    if (const int bad = ReadRequest(args, request); bad != 0)
+        return bad;
+    const std::u16string printerName = zq::spool::Wide(request.printer);
+    HANDLE opened = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, &access))
+        return FailStep("printer", ZQ_CFGX_ERR_PRINTER);
+    PrinterHandle printer(opened);
+    ModuleHandle module = LoadDriverModule(printer.get());
+    Exports api;
+    if (!module || !api.Bind(module.get()))
+        return zq::spool::Fail(kWhat, "the driver of " + request.printer + " offers no configuration API");
+    std::string failed;
+    int32_t code = 0;
+    ZQCFGXHANDLE handle = nullptr;
+    const std::u16string folder = zq::spool::Wide(request.config);
+    if (!Step("init", api.initEx(&handle, nullptr, folder.c_str(), printerName.c_str(), 0), failed, code))
+        return FailStep(failed, code);
+    const bool done = RunEdits(api, handle, printer.get(), request, failed, code);
+    api.exit(handle);
+    return done ? 0 : FailStep(failed, code);
+}
+
+const zq::spool::GroupRegistrar kGroup(
+    "configuration API",
+    {
+        {"cfgx", "cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]...",
+         "edits the configuration in DIR through the driver's API ([--prohibit FID:EID,...]... [--save DIR] "
+         "[--store])",
+         RunCfgX},
+    });
+
+} // namespace
