@@ -193,7 +193,7 @@ struct DEVMODEW;
 /* The family's exports; the handle comes first wherever there is one. */
 ZQ_CFGX_API int32_t ZQ_CFGXInit(ZQCFGXHANDLE* handle, const char16_t* dataFile, const char16_t* configurationFolder);
 ZQ_CFGX_API int32_t ZQ_CFGXInitEx(ZQCFGXHANDLE* handle, const char16_t* dataFile, const char16_t* configurationFolder,
-                      const char16_t* printerName, int32_t mode);
+                                  const char16_t* printerName, int32_t mode);
 ZQ_CFGX_API void ZQ_CFGXExit(ZQCFGXHANDLE handle);
 
 ZQ_CFGX_API int32_t ZQ_CFGXGetControlState(ZQCFGXHANDLE handle, int32_t dialogId, int32_t controlId);
@@ -204,16 +204,21 @@ ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionState(ZQCFGXHANDLE handle, int32_t dialogI
 ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionStatus(ZQCFGXHANDLE handle, int32_t functionId);
 ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionElementStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId);
 ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t state);
-ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionElementStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId, int32_t state);
+ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionElementStatus(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
+                                                    int32_t state);
 
-ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t* value);
+ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId,
+                                                int32_t* value);
 ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionElementAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
-                                           int32_t attributeId, int32_t* value);
-ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionValueAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t* value);
-ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t value);
+                                                       int32_t attributeId, int32_t* value);
+ZQ_CFGX_API int32_t ZQ_CFGXGetFunctionValueAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId,
+                                                     int32_t* value);
+ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId,
+                                                int32_t value);
 ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionElementAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
-                                           int32_t attributeId, int32_t value);
-ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionValueAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId, int32_t value);
+                                                       int32_t attributeId, int32_t value);
+ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionValueAttribute(ZQCFGXHANDLE handle, int32_t functionId, int32_t attributeId,
+                                                     int32_t value);
 
 ZQ_CFGX_API int32_t ZQ_CFGXGetVersionString(ZQCFGXHANDLE handle, char16_t* buffer, int32_t size, int32_t unused);
 ZQ_CFGX_API int32_t ZQ_CFGXSetVersionString(ZQCFGXHANDLE handle, const char16_t* text, int32_t unused);
@@ -221,28 +226,33 @@ ZQ_CFGX_API int32_t ZQ_CFGXGetCustomVersion(ZQCFGXHANDLE handle, uint32_t* versi
 ZQ_CFGX_API int32_t ZQ_CFGXSetCustomVersion(ZQCFGXHANDLE handle, uint32_t version);
 ZQ_CFGX_API int32_t ZQ_CFGXSetCustomVersionAuto(ZQCFGXHANDLE handle, void* printer);
 
-ZQ_CFGX_API int32_t ZQ_CFGXAddCustomElement(ZQCFGXHANDLE handle, int32_t functionId, int32_t newElementId, int32_t baseElementId);
-ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionNameString(ZQCFGXHANDLE handle, int32_t functionId, const char16_t* text, int32_t languageId);
+ZQ_CFGX_API int32_t ZQ_CFGXAddCustomElement(ZQCFGXHANDLE handle, int32_t functionId, int32_t newElementId,
+                                            int32_t baseElementId);
+ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionNameString(ZQCFGXHANDLE handle, int32_t functionId, const char16_t* text,
+                                                 int32_t languageId);
 ZQ_CFGX_API int32_t ZQ_CFGXSetFunctionElementNameString(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
-                                            const char16_t* text, int32_t languageId);
+                                                        const char16_t* text, int32_t languageId);
 ZQ_CFGX_API int32_t ZQ_CFGXGetLogPrinterData(ZQCFGXHANDLE handle, int32_t itemId, int32_t* value);
 ZQ_CFGX_API int32_t ZQ_CFGXSetLogPrinterData(ZQCFGXHANDLE handle, int32_t itemId, int32_t value);
 
 ZQ_CFGX_API int32_t ZQ_CFGXAddProhibitData(ZQCFGXHANDLE handle, const SCfgXProhibitEntry* entries, int32_t count,
-                               int32_t messageId);
+                                           int32_t messageId);
 ZQ_CFGX_API int32_t ZQ_CFGXDeleteProhibitData(ZQCFGXHANDLE handle, const SCfgXProhibitEntry* entries, int32_t count);
 ZQ_CFGX_API int32_t ZQ_CFGXAddRecommendData(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId,
-                                const SCfgXRecommendEntry* entries, int32_t count,
-                                const SCfgXConditionEntry* conditions, int32_t conditionCount);
+                                            const SCfgXRecommendEntry* entries, int32_t count,
+                                            const SCfgXConditionEntry* conditions, int32_t conditionCount);
 ZQ_CFGX_API int32_t ZQ_CFGXDeleteRecommendData(ZQCFGXHANDLE handle, int32_t functionId, int32_t elementId);
 
 ZQ_CFGX_API int32_t ZQ_CFGXSetDefault(ZQCFGXHANDLE handle, int32_t functionId, intptr_t value, int32_t valueType,
-                          int32_t textLength, int32_t strict, int32_t engineOption);
-ZQ_CFGX_API int32_t ZQ_CFGXSetDefaultByDevmode(ZQCFGXHANDLE handle, const char16_t* printerName, const struct DEVMODEW* devmode);
-ZQ_CFGX_API int32_t ZQ_CFGXGetDefaultDevmode(ZQCFGXHANDLE handle, const char16_t* printerName, void* buffer, int32_t* size);
+                                      int32_t textLength, int32_t strict, int32_t engineOption);
+ZQ_CFGX_API int32_t ZQ_CFGXSetDefaultByDevmode(ZQCFGXHANDLE handle, const char16_t* printerName,
+                                               const struct DEVMODEW* devmode);
+ZQ_CFGX_API int32_t ZQ_CFGXGetDefaultDevmode(ZQCFGXHANDLE handle, const char16_t* printerName, void* buffer,
+                                             int32_t* size);
 ZQ_CFGX_API int32_t ZQ_CFGXMergeDeltaCfgXFile(ZQCFGXHANDLE handle, const char16_t* path);
 ZQ_CFGX_API int32_t ZQ_CFGXSave(ZQCFGXHANDLE handle, const char16_t* folder);
-ZQ_CFGX_API int32_t ZQ_CFGXUpdateREGData(ZQCFGXHANDLE handle, void* printer, int32_t mode, const void* record, int32_t count);
+ZQ_CFGX_API int32_t ZQ_CFGXUpdateREGData(ZQCFGXHANDLE handle, void* printer, int32_t mode, const void* record,
+                                         int32_t count);
 ZQ_CFGX_API int32_t ZQ_CFGXDeleteBinFiles(void* printer);
 
 #ifdef __cplusplus

@@ -33,14 +33,15 @@ std::string ModelOf(int count)
     for (int fid = 1; fid <= count; ++fid) {
         functions += "<F f=\"" + std::to_string(fid) + "\" t=\"0\">";
         for (int eid = 1; eid <= kElementsPerFunction; ++eid)
-            functions += "<E e=\"" + std::to_string(eid) + "\"" + (eid == 1 ? " D=\"t\"" : "") + "><N li=\"1033\">Choice " +
-                         std::to_string(eid) + "</N></E>";
+            functions += "<E e=\"" + std::to_string(eid) + "\"" + (eid == 1 ? " D=\"t\"" : "") +
+                         "><N li=\"1033\">Choice " + std::to_string(eid) + "</N></E>";
         functions += "</F>\n";
         priority += "<F f=\"" + std::to_string(fid) + "\"/>";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<c xmlns=\"http://schemas.orvix.example/vestra/business/v150\" z=\"3\" ctmver=\"1\" pc=\"1\">"
-           "<f>" + functions + "</f><y>" + priority + "</y></c>\n";
+           "<f>" +
+           functions + "</f><y>" + priority + "</y></c>\n";
 }
 
 struct ModelFolder {

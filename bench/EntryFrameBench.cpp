@@ -14,11 +14,11 @@
 #include <string>
 
 #include "bench/LargeStore.h"
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "services/TraceLog.h"
 #include "tests/support/TestSupport.h"
 
@@ -52,9 +52,8 @@ void AgeMachineFiles()
 {
     const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     const std::filesystem::path machine = zq::ConfiguredSystemRoot() / ".machine";
-    for (const std::filesystem::path& file :
-         {zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"), machine / "registry.db",
-          machine / "registry.db-wal"}) {
+    for (const std::filesystem::path& file : {zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"),
+                                              machine / "registry.db", machine / "registry.db-wal"}) {
         std::error_code ec;
         std::filesystem::last_write_time(file, hourAgo, ec);
     }
@@ -63,8 +62,8 @@ void AgeMachineFiles()
 // The module as the spooler loads it, with its own copies of the services.
 struct Module {
     void* handle = dlopen(ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so", RTLD_NOW | RTLD_LOCAL);
-    CapabilitiesFn capabilities =
-        handle ? reinterpret_cast<CapabilitiesFn>(dlsym(handle, "DrvDeviceCapabilities")) : nullptr;
+    CapabilitiesFn capabilities = handle ? reinterpret_cast<CapabilitiesFn>(dlsym(handle, "DrvDeviceCapabilities"))
+                                         : nullptr;
     ~Module()
     {
         if (handle)

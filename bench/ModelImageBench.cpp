@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -38,8 +38,10 @@ std::string SyntheticModel()
     }
     xml += "</f>\n<p>\n";
     for (int r = 0; r < kRules; ++r) {
-        xml += "  <P m=\"" + std::to_string(r) + "\"><E f=\"" + std::to_string(r % kFunctions + 1) + "\" e=\"2\"/>"
-               "<E f=\"" + std::to_string((r * 7) % kFunctions + 1) + "\" e=\"3\" I=\"t\"/></P>\n";
+        xml += "  <P m=\"" + std::to_string(r) + "\"><E f=\"" + std::to_string(r % kFunctions + 1) +
+               "\" e=\"2\"/>"
+               "<E f=\"" +
+               std::to_string((r * 7) % kFunctions + 1) + "\" e=\"3\" I=\"t\"/></P>\n";
     }
     xml += "</p>\n<y>\n";
     for (int f = kFunctions; f >= 1; --f)

@@ -5,8 +5,8 @@
 // every function's element list.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -34,7 +34,8 @@ std::string PrinterModelXml(int customVersion = 9, int extraChoices = 0)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<c xmlns=\"" +
                       zq::WideToUtf8(UICore::kConfigNamespaceUri) + "\" z=\"3\" ctmver=\"" +
-                      std::to_string(customVersion) + "\" pc=\"1\">\n<i><l><PC v=\"0x100\"/></l><u><I v=\"0\"/></u></i>\n<f>\n";
+                      std::to_string(customVersion) +
+                      "\" pc=\"1\">\n<i><l><PC v=\"0x100\"/></l><u><I v=\"0\"/></u></i>\n<f>\n";
     for (int fid = 1; fid <= kFunctionCount; ++fid) {
         out += "<F f=\"" + std::to_string(fid) + "\" t=\"0\"><N li=\"1033\">Setting " + std::to_string(fid) + "</N>";
         const int choices = kChoicesPerFunction + (fid % 10 == 0 ? extraChoices : 0);
@@ -99,10 +100,7 @@ struct SystemRootFolder {
     }
 };
 
-void SystemRoot()
-{
-    static SystemRootFolder root;
-}
+void SystemRoot() { static SystemRootFolder root; }
 
 struct BenchFolder {
     fs::path path = fs::temp_directory_path() / ("zq-model-load-bench-" + std::to_string(::getpid()));
@@ -220,7 +218,6 @@ HANDLE PrinterWithDifference(const fs::path& folder)
     return printer;
 }
 
-
 // A settings delta of the size a product variant brings: log items, defaults,
 // statuses, rules added and deleted, function and element attributes.
 std::string SettingsDeltaXml()
@@ -277,16 +274,10 @@ void RunWithDifference(benchmark::State& state, bool withDelta)
     ClosePrinter(printer);
 }
 
-void BM_BuildModelFromXmlWithDifference(benchmark::State& state)
-{
-    RunWithDifference(state, false);
-}
+void BM_BuildModelFromXmlWithDifference(benchmark::State& state) { RunWithDifference(state, false); }
 BENCHMARK(BM_BuildModelFromXmlWithDifference)->Unit(benchmark::kMillisecond);
 
-void BM_BuildModelFromXmlWithDifferenceAndDelta(benchmark::State& state)
-{
-    RunWithDifference(state, true);
-}
+void BM_BuildModelFromXmlWithDifferenceAndDelta(benchmark::State& state) { RunWithDifference(state, true); }
 BENCHMARK(BM_BuildModelFromXmlWithDifferenceAndDelta)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,10 +57,7 @@ BOOL CountBytes(void* user, const BYTE*, size_t size)
     return TRUE;
 }
 
-void CountPngBytes(png_structp png, png_bytep, size_t size)
-{
-    *static_cast<size_t*>(png_get_io_ptr(png)) += size;
-}
+void CountPngBytes(png_structp png, png_bytep, size_t size) { *static_cast<size_t*>(png_get_io_ptr(png)) += size; }
 
 void BM_PageWriterA4At600(benchmark::State& state)
 {
@@ -127,7 +124,7 @@ void BM_LibpngAloneA4At600(benchmark::State& state)
     state.counters["png_bytes"] = double(bytes);
 }
 
-constexpr std::int32_t kImageSide = 2400;  // 4 x 4 inches at 600 dpi
+constexpr std::int32_t kImageSide = 2400; // 4 x 4 inches at 600 dpi
 
 // A bottom-up 24-bit bitmap record, blue first, with a colour gradient.
 std::vector<BYTE> MakePhotograph()
@@ -171,7 +168,8 @@ std::vector<BYTE> MakeRunLengthRows()
                 x += 40;
             } else {
                 data.insert(data.end(), {0, 20});
-                for (int i = 0; i < 20; ++i) data.push_back(BYTE(x + i));
+                for (int i = 0; i < 20; ++i)
+                    data.push_back(BYTE(x + i));
                 x += 20;
             }
         }
@@ -194,7 +192,7 @@ void BM_DecodeRunLengthImage(benchmark::State& state)
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_CutPhotographForTheEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeRunLengthImage)->Unit(benchmark::kMillisecond);

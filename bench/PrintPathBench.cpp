@@ -9,14 +9,14 @@
 // (ru_maxrss) beside one page raster of the rasterising engine and one band.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <zlib.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <csetjmp>
@@ -57,10 +57,7 @@ struct Run {
     long maxRssKiB = 0;
 };
 
-double Seconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 Run SpawnAndWait(const std::vector<std::string>& args)
 {
@@ -200,9 +197,9 @@ void MustRun(const std::vector<std::string>& args)
 // Lines of words, each page ending in a form feed.
 std::string Document()
 {
-    static constexpr const char* kWords[] = {"the",    "quick", "brown",  "fox",    "jumps", "over",
-                                             "lazy",   "dog",   "print",  "page",   "driver", "raster",
-                                             "band",   "spool", "monitor", "server", "job",   "queue"};
+    static constexpr const char* kWords[] = {"the",  "quick", "brown",   "fox",    "jumps",  "over",
+                                             "lazy", "dog",   "print",   "page",   "driver", "raster",
+                                             "band", "spool", "monitor", "server", "job",    "queue"};
     std::uint32_t seed = 1;
     std::string text;
     for (int page = 0; page < kPages; ++page) {
@@ -258,8 +255,8 @@ struct PrintMachine {
         std::ofstream(driver / "ZQUnivDDI.ini") << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
                                                    "IMMDModule=libzqrasterengine.so\n[DependDrvInfo]\n"
                                                    "BinaryResFileID000=ZQDemo.res\n";
-        MustRun({ZQ_SPOOL_PATH, "add-printer", kPrinter, "--driver", "ORVIX Universal Driver", "--port", "FILE:",
-                 "--data-file", "C:\\ORVIX\\Driver\\ZQUnivDDI.ini"});
+        MustRun({ZQ_SPOOL_PATH, "add-printer", kPrinter, "--driver", "ORVIX Universal Driver", "--port",
+                 "FILE:", "--data-file", "C:\\ORVIX\\Driver\\ZQUnivDDI.ini"});
         std::ofstream(document, std::ios::binary) << Document();
         for (int quality = 0; quality < 2; ++quality) {
             const fs::path kept = work.path() / "job.bin";
@@ -307,8 +304,8 @@ void BM_PrintJob(benchmark::State& state)
     long peak = 0;
     double cpu = 0;
     for (auto _ : state) {
-        const Run run = machine.spawner.Start({ZQ_SPOOL_PATH, "print", kPrinter, machine.document.string(), "--quality",
-                               kQualities[quality]});
+        const Run run = machine.spawner.Start(
+            {ZQ_SPOOL_PATH, "print", kPrinter, machine.document.string(), "--quality", kQualities[quality]});
         if (run.status != 0) {
             state.SkipWithError("zqspool print failed");
             return;

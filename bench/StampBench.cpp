@@ -54,20 +54,11 @@ void RenderA4(benchmark::State& state, SHORT style, BOOL monochrome)
     DeleteDC(dc);
 }
 
-void BM_TurnedTextStampA4(benchmark::State& state)
-{
-    RenderA4(state, 1, FALSE);
-}
+void BM_TurnedTextStampA4(benchmark::State& state) { RenderA4(state, 1, FALSE); }
 
-void BM_TurnedTextStampA4Monochrome(benchmark::State& state)
-{
-    RenderA4(state, 1, TRUE);
-}
+void BM_TurnedTextStampA4Monochrome(benchmark::State& state) { RenderA4(state, 1, TRUE); }
 
-void BM_RepeatedPatternA4(benchmark::State& state)
-{
-    RenderA4(state, 2, FALSE);
-}
+void BM_RepeatedPatternA4(benchmark::State& state) { RenderA4(state, 2, FALSE); }
 
 } // namespace
 

@@ -23,15 +23,9 @@ constexpr DWORD kLockFunction = 170;
 constexpr DWORD kLockOffElement = 0;
 constexpr std::size_t kTraceTextChars = 260;
 
-const BYTE* Bytes(const DEVMODEW* record)
-{
-    return reinterpret_cast<const BYTE*>(record);
-}
+const BYTE* Bytes(const DEVMODEW* record) { return reinterpret_cast<const BYTE*>(record); }
 
-BYTE* Bytes(DEVMODEW* record)
-{
-    return reinterpret_cast<BYTE*>(record);
-}
+BYTE* Bytes(DEVMODEW* record) { return reinterpret_cast<BYTE*>(record); }
 
 // The private part of a caller's record of this driver's layout.
 void CopyPrivatePart(const BYTE* record, BYTE* image)
@@ -64,10 +58,7 @@ private:
     IConvStamp* stamps_;
 };
 
-bool InList(const std::vector<DWORD>& list, DWORD id)
-{
-    return std::find(list.begin(), list.end(), id) != list.end();
-}
+bool InList(const std::vector<DWORD>& list, DWORD id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
 // The functions of a load pass that the caller's list and its mode choose.
 std::vector<DWORD> ChosenFunctions(const std::vector<DWORD>& all, const std::vector<DWORD>* list, int listMode)
@@ -86,16 +77,13 @@ std::vector<DWORD> ChosenFunctions(const std::vector<DWORD>& all, const std::vec
 
 } // namespace
 
-CConvDevCommon::CConvDevCommon() : devmodeImage_(kDevModeSize, 0), propertyImage_(kPropertySize, 0)
-{
-}
+CConvDevCommon::CConvDevCommon() : devmodeImage_(kDevModeSize, 0), propertyImage_(kPropertySize, 0) {}
 
 CConvDevCommon::~CConvDevCommon() = default;
 
 // --- tracing ------------------------------------------------------------------
 
-CConvDevCommon::CTraceScope::CTraceScope(const CConvDevCommon& converter, const char* operation)
-    : converter_(converter)
+CConvDevCommon::CTraceScope::CTraceScope(const CConvDevCommon& converter, const char* operation) : converter_(converter)
 {
     // Initialize reads the switch; the operations of the converter that
     // follow use that reading (a converter serves one call, sheet or handle,
@@ -108,10 +96,7 @@ CConvDevCommon::CTraceScope::CTraceScope(const CConvDevCommon& converter, const 
     }
 }
 
-CConvDevCommon::CTraceScope::~CTraceScope()
-{
-    --converter_.traceDepth_;
-}
+CConvDevCommon::CTraceScope::~CTraceScope() { --converter_.traceDepth_; }
 
 void CConvDevCommon::Trace(const char* operation, const char* text, DWORD functionId) const
 {
@@ -149,10 +134,7 @@ std::vector<DWORD> CConvDevCommon::FunctionList(bool reversed) const
     return list;
 }
 
-bool CConvDevCommon::CanConvert() const
-{
-    return initialized_ != 0 && Engine() != nullptr && convStamp_ != nullptr;
-}
+bool CConvDevCommon::CanConvert() const { return initialized_ != 0 && Engine() != nullptr && convStamp_ != nullptr; }
 
 int CConvDevCommon::WriteDevmodePass(const std::vector<DWORD>& functions, int defaults, const char* operation,
                                      const char* failureText)
@@ -249,8 +231,8 @@ int CConvDevCommon::TakeCallerDEVMODE(const BYTE* record, int check, bool* priva
         CopyPrivatePart(record, DevmodeImage());
         *privateInput = true;
     }
-    if (check != kCheckInvalid &&
-        MergePublicDEVMODE(reinterpret_cast<const DEVMODEW*>(record), reinterpret_cast<DEVMODEW*>(DevmodeImage())) == 0) {
+    if (check != kCheckInvalid && MergePublicDEVMODE(reinterpret_cast<const DEVMODEW*>(record),
+                                                     reinterpret_cast<DEVMODEW*>(DevmodeImage())) == 0) {
         return 0;
     }
     if ((ReadRecordU32(DevmodeImage(), DevOffset::kStateWord) & kStateClientSide) != 0) {
@@ -291,8 +273,8 @@ int CConvDevCommon::GetDEVMODE(DEVMODEW* record, DWORD size)
     if (GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(DevmodeImage()), kDevModeSize, 0) == 0) {
         return 0;
     }
-    const int converted =
-        WriteDevmodePass(FunctionList(false), 0, kOperation, "failed to ConvertUICoreToZQDEVMODE(%d).");
+    const int converted = WriteDevmodePass(FunctionList(false), 0, kOperation,
+                                           "failed to ConvertUICoreToZQDEVMODE(%d).");
     FinishDEVMODE(0, nullptr, 0);
     if (size < kDevModeSize) {
         return 0;
@@ -378,15 +360,9 @@ int CConvDevCommon::MergeDEVMODE(const DEVMODEW* input, DWORD inputSize, DEVMODE
     return CopyCachedDEVMODE(Bytes(output));
 }
 
-DWORD CConvDevCommon::GetDEVMODESizeForVersion(DWORD)
-{
-    return kDevModeSize;
-}
+DWORD CConvDevCommon::GetDEVMODESizeForVersion(DWORD) { return kDevModeSize; }
 
-DWORD CConvDevCommon::GetDEVMODESize()
-{
-    return kDevModeSize;
-}
+DWORD CConvDevCommon::GetDEVMODESize() { return kDevModeSize; }
 
 int CConvDevCommon::CheckDEVMODE(const DEVMODEW* record, DWORD size)
 {
@@ -511,10 +487,7 @@ int CConvDevCommon::Initialize(HANDLE printer, int mode, const DEVMODEW* devmode
 
 namespace {
 
-bool CanAccessItems(const void* record, DWORD size)
-{
-    return record != nullptr && size >= kItemAccessMinSize;
-}
+bool CanAccessItems(const void* record, DWORD size) { return record != nullptr && size >= kItemAccessMinSize; }
 
 int ReadWord(const DEVMODEW* record, DWORD size, std::size_t offset, DWORD* value)
 {
@@ -566,9 +539,7 @@ int CConvDevCommon::SetDEVMODEItem(DEVMODEW* record, DWORD size, DWORD functionI
     }
     BYTE* image = Bytes(record);
     switch (functionId) {
-    case kItemPrintQuality:
-        SetBits(image, ItemPlace::Flags1512, Bit(1), value != 0);
-        return 1;
+    case kItemPrintQuality: SetBits(image, ItemPlace::Flags1512, Bit(1), value != 0); return 1;
     case kItemJobKind443:
         SetBits(image, ItemPlace::Flags2448, Bit(8), value != 0);
         if (value == 1) {
@@ -583,15 +554,11 @@ int CConvDevCommon::SetDEVMODEItem(DEVMODEW* record, DWORD size, DWORD functionI
         WriteRecordU16(image, ItemPlace::ResolutionV, static_cast<WORD>(value));
         WriteRecordU16(image, PublicField::YResolution, static_cast<WORD>(value));
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-int CConvDevCommon::GetInkSpecialValue(const DEVMODEW*, DWORD, DWORD*)
-{
-    return 0;
-}
+int CConvDevCommon::GetInkSpecialValue(const DEVMODEW*, DWORD, DWORD*) { return 0; }
 
 int CConvDevCommon::GetDEVMODEStateFlags(const DEVMODEW* record, DWORD size, DWORD* flags)
 {
@@ -735,15 +702,9 @@ int CConvDevCommon::SetPROPERTYtoUICore(const BYTE* record, DWORD size)
     return converted ? 1 : 0;
 }
 
-DWORD CConvDevCommon::GetPROPERTYSize()
-{
-    return kPropertySize;
-}
+DWORD CConvDevCommon::GetPROPERTYSize() { return kPropertySize; }
 
-int CConvDevCommon::CheckPROPERTY(const BYTE* record, DWORD size)
-{
-    return ConvDev::CheckPROPERTY(record, size);
-}
+int CConvDevCommon::CheckPROPERTY(const BYTE* record, DWORD size) { return ConvDev::CheckPROPERTY(record, size); }
 
 int CConvDevCommon::GetPROPERTYItems(DWORD mask, BYTE* record, DWORD size)
 {

@@ -22,8 +22,8 @@
 #include "datamgr/ConvStamp.h"
 #include "datamgr/ModelDefaults.h"
 #include "datamgr/PrivateRecords.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 
 class IAUDFCtrl;
 class IFilePath;
@@ -92,9 +92,8 @@ public:
     int MergePublicDEVMODE(const DEVMODEW* source, DEVMODEW* destination) override;
 
     // --- added by the common class ---
-    virtual int Initialize(HANDLE printer, int mode, const DEVMODEW* devmode, DWORD devmodeSize,
-                           const BYTE* property, DWORD propertySize, const SConvDevCompanions& companions,
-                           LanguageCallback language);
+    virtual int Initialize(HANDLE printer, int mode, const DEVMODEW* devmode, DWORD devmodeSize, const BYTE* property,
+                           DWORD propertySize, const SConvDevCompanions& companions, LanguageCallback language);
     virtual int GetDEVMODEPrinterFlags(const DEVMODEW* record, DWORD size, DWORD* flags);
     virtual int GetDEVMODEJobFlags(const DEVMODEW* record, DWORD size, DWORD* flags);
     virtual int SetDEVMODEJobFlags(DEVMODEW* record, DWORD size, DWORD flags);
@@ -127,8 +126,7 @@ public:
     int ConvertPropertyExtraAreaItemToUICore(const BYTE* record, DWORD functionId, int reset);
     // The common half of the final pass; input is the operation's input
     // DEVMODE when it was a private DEVMODE of this driver.
-    int FinishCommonFields(BYTE* image, const BYTE* property, int privateInput, const BYTE* input,
-                           DWORD inputSize);
+    int FinishCommonFields(BYTE* image, const BYTE* property, int privateInput, const BYTE* input, DWORD inputSize);
     int FoldDeviceProperty(BYTE* image, BYTE* property, int givenRecord, const BYTE* record, DWORD size);
     // What the header build reads of the companions and the model; false
     // when a companion the mode needs is missing.
@@ -142,8 +140,7 @@ public:
     int UpdateNextJobUserRecord(BYTE* image);
 
     // --- value access of the settings engine ---
-    int GetSettingValue(DWORD functionId, DWORD type, LONG* value, double* doubleValue, int defaults,
-                        int validating);
+    int GetSettingValue(DWORD functionId, DWORD type, LONG* value, double* doubleValue, int defaults, int validating);
     int SetSettingValue(DWORD functionId, DWORD type, LONG value, double doubleValue, int reset, int dependency);
     int GetSettingString(DWORD functionId, DWORD type, WCHAR* buffer, DWORD chars, int defaults);
     int SetSettingString(DWORD functionId, DWORD type, const WCHAR* text, DWORD chars, int restore);

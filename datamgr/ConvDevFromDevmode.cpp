@@ -52,20 +52,11 @@ constexpr LONG kUserPaper = 256;
 constexpr LONG kFirstUserPreset = 10000;
 constexpr DWORD kPresetFunction = 111;
 
-LONG Public(const BYTE* image, WORD field)
-{
-    return ReadField(image, field, FieldWidth::I16);
-}
+LONG Public(const BYTE* image, WORD field) { return ReadField(image, field, FieldWidth::I16); }
 
-DWORD PublicFields(const BYTE* image)
-{
-    return ReadRecordU32(image, PublicField::Fields);
-}
+DWORD PublicFields(const BYTE* image) { return ReadRecordU32(image, PublicField::Fields); }
 
-bool HasPublic(const BYTE* image, DWORD bit)
-{
-    return (PublicFields(image) & bit) != 0;
-}
+bool HasPublic(const BYTE* image, DWORD bit) { return (PublicFields(image) & bit) != 0; }
 
 // 0.1 mm into 0.01 inch, rounded to the nearest.
 LONG TenthsMmToHundredthsInch(LONG value)
@@ -97,10 +88,7 @@ LONG PagesPerSheetCode(const BYTE* image)
 
 } // namespace
 
-bool CConvDevCommon::Locked() const
-{
-    return Engine()->IsLocked() != 0;
-}
+bool CConvDevCommon::Locked() const { return Engine()->IsLocked() != 0; }
 
 bool CConvDevCommon::DuplexDisagrees(const BYTE* image) const
 {
@@ -213,41 +201,25 @@ int CConvDevCommon::ApplyTextItem(const BYTE* image, const SItemRow& row, DWORD 
 int CConvDevCommon::ApplyRuleItem(BYTE* image, const SItemRow& row, DWORD type)
 {
     switch (row.id) {
-    case 3:
-        return Apply(row.id, type, ReadPrintQuality(image));
-    case 5:
-        return Apply(row.id, type, ReadResolution(image));
-    case 6:
-        return Apply(row.id, type, ReadColour(image));
-    case 7:
-        return Apply(row.id, type, ReadPaperSource(image));
-    case 9:
-        return Apply(row.id, type, ReadPaperSize(image));
+    case 3: return Apply(row.id, type, ReadPrintQuality(image));
+    case 5: return Apply(row.id, type, ReadResolution(image));
+    case 6: return Apply(row.id, type, ReadColour(image));
+    case 7: return Apply(row.id, type, ReadPaperSource(image));
+    case 9: return Apply(row.id, type, ReadPaperSize(image));
     case 10:
     case 11:
     case 12:
-    case 13:
-        return Apply(row.id, type, ReadUserPaperSize(image, row.id));
-    case 15:
-        return Apply(row.id, type, ReadCollate(image));
-    case 16:
-        return Apply(row.id, type, ReadOrientation(image));
-    case 26:
-        return Apply(row.id, type, ReadDuplex(image));
-    case 27:
-        return Apply(row.id, type, ReadFunction27(image));
-    case 28:
-        return Apply(row.id, type, ReadAfterDuplexCheck(image, row, 0));
-    case 150:
-        return Apply(row.id, type, ReadAfterDuplexCheck(image, row, 1));
-    case 35:
-        return Apply(row.id, type, ReadSecondPaperSize(image));
-    case 812:
-        return ApplyColour812(image);
-    case 843:
-        return Apply(row.id, type, ReadFunction843(image));
-    default:
-        return Apply(row.id, type, SApply::Plain(DecodeRow(row, image)));
+    case 13: return Apply(row.id, type, ReadUserPaperSize(image, row.id));
+    case 15: return Apply(row.id, type, ReadCollate(image));
+    case 16: return Apply(row.id, type, ReadOrientation(image));
+    case 26: return Apply(row.id, type, ReadDuplex(image));
+    case 27: return Apply(row.id, type, ReadFunction27(image));
+    case 28: return Apply(row.id, type, ReadAfterDuplexCheck(image, row, 0));
+    case 150: return Apply(row.id, type, ReadAfterDuplexCheck(image, row, 1));
+    case 35: return Apply(row.id, type, ReadSecondPaperSize(image));
+    case 812: return ApplyColour812(image);
+    case 843: return Apply(row.id, type, ReadFunction843(image));
+    default: return Apply(row.id, type, SApply::Plain(DecodeRow(row, image)));
     }
 }
 
@@ -403,7 +375,7 @@ CConvDevCommon::SApply CConvDevCommon::ReadOrientation(const BYTE* image)
     const LONG shown = Public(image, PublicField::Orientation);
     const bool differs = (shown == 1 && landscape) || (shown == 2 && !landscape);
     return HasPublic(image, DM_ORIENTATION) && differs && !Locked() ? SApply::WithDependencies(shown)
-                                                                     : SApply::Plain(stored);
+                                                                    : SApply::Plain(stored);
 }
 
 CConvDevCommon::SApply CConvDevCommon::ReadDuplex(const BYTE* image)
@@ -432,15 +404,14 @@ CConvDevCommon::SApply CConvDevCommon::ReadFunction27(BYTE* image)
     if ((companions_.summary->PrinterCapsCommon() & kCapsLayoutKept) != 0) {
         return SApply::Plain(stored);
     }
-    const DWORD element = Engine()->IsSpecialMediaMode(
-        static_cast<DWORD>(duplex), static_cast<DWORD>(stored), static_cast<DWORD>(PagesPerSheetCode(image)),
-        static_cast<DWORD>(Public(image, PublicField::Orientation)),
-        static_cast<DWORD>(Public(image, PublicField::PaperSize)));
+    const DWORD element = Engine()->IsSpecialMediaMode(static_cast<DWORD>(duplex), static_cast<DWORD>(stored),
+                                                       static_cast<DWORD>(PagesPerSheetCode(image)),
+                                                       static_cast<DWORD>(Public(image, PublicField::Orientation)),
+                                                       static_cast<DWORD>(Public(image, PublicField::PaperSize)));
     return SApply::Plain(static_cast<LONG>(element));
 }
 
-CConvDevCommon::SApply CConvDevCommon::ReadAfterDuplexCheck(const BYTE* image, const SItemRow& row,
-                                                           LONG onDisagreement)
+CConvDevCommon::SApply CConvDevCommon::ReadAfterDuplexCheck(const BYTE* image, const SItemRow& row, LONG onDisagreement)
 {
     return SApply::Plain(DuplexDisagrees(image) ? onDisagreement : DecodeRow(row, image));
 }
@@ -472,16 +443,11 @@ constexpr DWORD kResolutionFunction = 5;
 LONG QualityOfPreset(LONG shown, bool nine)
 {
     switch (shown) {
-    case DMRES_HIGH:
-        return 4;
-    case DMRES_LOW:
-        return 2;
-    case DMRES_DRAFT:
-        return 1;
-    case DMRES_MEDIUM:
-        return nine ? 9 : 3;
-    default:
-        return 0;
+    case DMRES_HIGH: return 4;
+    case DMRES_LOW: return 2;
+    case DMRES_DRAFT: return 1;
+    case DMRES_MEDIUM: return nine ? 9 : 3;
+    default: return 0;
     }
 }
 
@@ -493,8 +459,7 @@ bool CConvDevCommon::ElementMatchesResolution(DWORD functionId, DWORD eid, LONG 
     LONG h = 0;
     LONG v = 0;
     return model.Element(functionId, static_cast<LONG>(eid), ModelAttr::ResH, &h) &&
-           model.Element(functionId, static_cast<LONG>(eid), ModelAttr::ResV, &v) && h == horizontal &&
-           v == vertical;
+           model.Element(functionId, static_cast<LONG>(eid), ModelAttr::ResV, &v) && h == horizontal && v == vertical;
 }
 
 // The quality element that is selectable and recommends a resolution element

@@ -24,10 +24,7 @@ using UICore::FunctionValueType::Integer;
 using UICore::FunctionValueType::List;
 using UICore::FunctionValueType::String;
 
-bool CanAccessItems(const BYTE* record, DWORD size)
-{
-    return record != nullptr && size >= kPropertyMinSize;
-}
+bool CanAccessItems(const BYTE* record, DWORD size) { return record != nullptr && size >= kPropertyMinSize; }
 
 // --- the job user record that item 195 reads ---
 constexpr WCHAR kJobUserValue[] = u"Data002";
@@ -64,14 +61,10 @@ LONG LastOffsetOf(DWORD type)
 {
     switch (type) {
     case List:
-    case Integer:
-        return kLastWordOffset;
-    case Double:
-        return kLastDoubleOffset;
-    case String:
-        return kLastTextOffset;
-    default:
-        return -1;
+    case Integer: return kLastWordOffset;
+    case Double: return kLastDoubleOffset;
+    case String: return kLastTextOffset;
+    default: return -1;
     }
 }
 
@@ -129,8 +122,7 @@ int CConvDevCommon::ConvertZQPROPERTYItemToUICore(const BYTE* record, DWORD func
     return SetSettingValue(functionId, type, value, static_cast<double>(value), 0, 0);
 }
 
-int CConvDevCommon::FoldDeviceProperty(BYTE* image, BYTE* property, int givenRecord, const BYTE* record,
-                                       DWORD size)
+int CConvDevCommon::FoldDeviceProperty(BYTE* image, BYTE* property, int givenRecord, const BYTE* record, DWORD size)
 {
     constexpr DWORD kCopies = 14;
     constexpr LONG kDefaultMostCopies = 999;
@@ -244,8 +236,7 @@ int CConvDevCommon::ConvertUICoreItemToPropertyExtraArea(BYTE* record, DWORD fun
 
 int CConvDevCommon::ConvertPropertyExtraAreaItemToUICore(const BYTE* record, DWORD functionId, int reset)
 {
-    return record != nullptr ? ReadExtraArea(record + PropertyPlace::Extra, functionId, reset, kPropertyExtraType)
-                             : 0;
+    return record != nullptr ? ReadExtraArea(record + PropertyPlace::Extra, functionId, reset, kPropertyExtraType) : 0;
 }
 
 // The place of a function in an extra area: 1 with the offset when the model
@@ -261,8 +252,7 @@ int CConvDevCommon::ExtraAreaPlace(DWORD functionId, LONG wantedType, DWORD type
     if (!model.Function(functionId, ModelAttr::AfdataType, &placedIn) || placedIn != wantedType) {
         return 0;
     }
-    if (!model.Function(functionId, ModelAttr::AfdataOffset, offset) || *offset < 0 ||
-        *offset > LastOffsetOf(type)) {
+    if (!model.Function(functionId, ModelAttr::AfdataOffset, offset) || *offset < 0 || *offset > LastOffsetOf(type)) {
         return -1;
     }
     return 1;

@@ -34,25 +34,16 @@ constexpr LONG kLargestPublicSize = 32767;
 constexpr DWORD kPaperSizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
 // Functions whose values are read through the validating engine.
-bool ReadsValidated(DWORD id)
-{
-    return (id >= 10 && id <= 13) || id == 132;
-}
+bool ReadsValidated(DWORD id) { return (id >= 10 && id <= 13) || id == 132; }
 
-bool IsPresetQuality(LONG element)
-{
-    return (element >= 1 && element <= 4) || element == 9;
-}
+bool IsPresetQuality(LONG element) { return (element >= 1 && element <= 4) || element == 9; }
 
 // The public DEVMODE quality word of a quality element: DMRES_DRAFT (-1) to
 // DMRES_HIGH (-4); element 9 is medium quality with its own state bit.
 constexpr LONG kQualityNine = 9;
 constexpr SHORT kQualityNinePublic = DMRES_MEDIUM;
 
-void WritePublicShort(BYTE* image, WORD field, LONG value)
-{
-    WriteRecordU16(image, field, static_cast<WORD>(value));
-}
+void WritePublicShort(BYTE* image, WORD field, LONG value) { WriteRecordU16(image, field, static_cast<WORD>(value)); }
 
 // floor(level / 10^position) - 10 * floor(level / 10^(position + 1)).
 LONG DecimalDigit(LONG level, DWORD position)
@@ -151,14 +142,14 @@ int CConvDevCommon::WriteRuleItem(BYTE* image, DWORD functionId, LONG value)
         DWORD id;
         Rule rule;
     } kRules[] = {
-        {3, &CConvDevCommon::WritePrintQuality},     {5, &CConvDevCommon::WriteResolution},
-        {6, &CConvDevCommon::WriteColour},           {7, &CConvDevCommon::WritePaperSource},
-        {9, &CConvDevCommon::WritePaperSize},        {24, &CConvDevCommon::WriteFunction24},
-        {25, &CConvDevCommon::WriteFunction25},      {35, &CConvDevCommon::WriteSecondPaperSize},
-        {36, &CConvDevCommon::WriteFunction36},      {78, &CConvDevCommon::WriteFunction78},
-        {145, &CConvDevCommon::WriteFunction145},    {443, &CConvDevCommon::WriteFunction443},
-        {804, &CConvDevCommon::WriteFunction804},    {812, &CConvDevCommon::WriteColour812},
-        {843, &CConvDevCommon::WriteFunction843},    {850, &CConvDevCommon::WriteFunction850},
+        {3, &CConvDevCommon::WritePrintQuality},  {5, &CConvDevCommon::WriteResolution},
+        {6, &CConvDevCommon::WriteColour},        {7, &CConvDevCommon::WritePaperSource},
+        {9, &CConvDevCommon::WritePaperSize},     {24, &CConvDevCommon::WriteFunction24},
+        {25, &CConvDevCommon::WriteFunction25},   {35, &CConvDevCommon::WriteSecondPaperSize},
+        {36, &CConvDevCommon::WriteFunction36},   {78, &CConvDevCommon::WriteFunction78},
+        {145, &CConvDevCommon::WriteFunction145}, {443, &CConvDevCommon::WriteFunction443},
+        {804, &CConvDevCommon::WriteFunction804}, {812, &CConvDevCommon::WriteColour812},
+        {843, &CConvDevCommon::WriteFunction843}, {850, &CConvDevCommon::WriteFunction850},
     };
     for (const auto& entry : kRules) {
         if (entry.id == functionId) {
@@ -347,8 +338,8 @@ int CConvDevCommon::WriteFunction78(BYTE* image, LONG value)
     if (mode_ == kConvModeDocumentEvent) {
         return 1;
     }
-    const LONG state =
-        Engine()->GetElementState(UICore::CNodeDataAccessor::Element(kColour, kColourElement2), 0, nullptr);
+    const LONG state = Engine()->GetElementState(UICore::CNodeDataAccessor::Element(kColour, kColourElement2), 0,
+                                                 nullptr);
     LONG colour = 0;
     if ((state == UICore::NodeState::Hidden || state == UICore::NodeState::NotFound) &&
         GetSettingValue(kColour, List, &colour, nullptr, 0, 0) != 0 && colour == kMonoWhenColourHidden) {
@@ -506,8 +497,7 @@ constexpr SMarginSet kSecondExpansionMargins = {ModelAttr::MarginEx2Left, ModelA
 } // namespace
 
 // Margins and margin indexes of the paper of function 9 or 35.
-void CConvDevCommon::FinishMargins(BYTE* image, DWORD functionId, WORD elementPlace, WORD marginPlace,
-                                   WORD indexPlace)
+void CConvDevCommon::FinishMargins(BYTE* image, DWORD functionId, WORD elementPlace, WORD marginPlace, WORD indexPlace)
 {
     UICore::CUICore& engine = *Engine();
     CModelAttributes model(engine);
@@ -519,8 +509,8 @@ void CConvDevCommon::FinishMargins(BYTE* image, DWORD functionId, WORD elementPl
         element = kUserPaper;
     }
     const LONG flag = model.ElementOr(functionId, element, ModelAttr::Flag, 0);
-    const bool secondExpansion =
-        TestBits(image, PrinterFlags, kSecondExpansion) && (flag & kSecondExpansionElement) != 0;
+    const bool secondExpansion = TestBits(image, PrinterFlags, kSecondExpansion) &&
+                                 (flag & kSecondExpansionElement) != 0;
 
     LONG fallback = normal;
     const SMarginSet* set = &kNormalMargins;
@@ -588,9 +578,9 @@ int CConvDevCommon::FinishCommonFields(BYTE* image, const BYTE* property, int pr
     WriteRecordU32(image, SkipProhibit,
                    static_cast<DWORD>(model.ElementOr(skipFunction, kUserPaper, ModelAttr::SkipProhibitCase, 0)));
 
-    const bool anyFinishing = ((ReadRecordU16(image, Words2412) | ReadRecordU16(image, Words2416) |
-                                ReadRecordU16(image, Words2418)) &
-                               1) != 0;
+    const bool anyFinishing =
+        ((ReadRecordU16(image, Words2412) | ReadRecordU16(image, Words2416) | ReadRecordU16(image, Words2418)) & 1) !=
+        0;
     SetBits(image, Flags2308, Bit(4), anyFinishing);
     if (TestBits(image, PrinterFlags, Bit(24))) {
         SetBits(image, Flags2308, Bit(13), true);
@@ -650,9 +640,8 @@ void CConvDevCommon::FinishModeOne(BYTE* image)
     constexpr std::u16string_view kColourSuffix = u"'col'";
     UICore::CUICore& engine = *Engine();
     const bool scrambled = TestBits(image, StateWord, kStateStringsScrambled);
-    if (dynamic_cast<UICore::CUICoreDataValidater*>(&engine) != nullptr &&
-        TestBits(image, Flags1508, kStampOn) && TestBits(image, Flags1508, kStampSpecial) &&
-        engine.IsAnySpecialModeOn() != 0) {
+    if (dynamic_cast<UICore::CUICoreDataValidater*>(&engine) != nullptr && TestBits(image, Flags1508, kStampOn) &&
+        TestBits(image, Flags1508, kStampSpecial) && engine.IsAnySpecialModeOn() != 0) {
         std::u16string text = ReadWideField(image, StampText0, kStampTextChars);
         if (scrambled) {
             UnscrambleStringW(text.data(), zq::services::kScrambleReverseInvert);

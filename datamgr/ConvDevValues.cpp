@@ -14,8 +14,8 @@
 #include "datamgr/FieldText.h"
 #include "services/PrinterDataHelpers.h"
 #include "settings/EngineNodeUtil.h"
-#include "settings/ValueContent.h"
 #include "settings/UICore.h"
+#include "settings/ValueContent.h"
 
 namespace ConvDev {
 
@@ -35,10 +35,7 @@ constexpr DWORD kResolveAfterPass = 0;
 
 // The engine answers 1 when it had nothing to change (an element the
 // function lacks, a value it refuses): that is not a failure of a load.
-bool SetSucceeded(HRESULT result)
-{
-    return result == S_OK || result == UICore::kNotAvailable;
-}
+bool SetSucceeded(HRESULT result) { return result == S_OK || result == UICore::kNotAvailable; }
 
 // The number of the Value child of the function's current node.
 template <typename T>
@@ -106,8 +103,7 @@ int CConvDevCommon::GetSettingValue(DWORD functionId, DWORD type, LONG* value, d
                               : ReadCurrentNumber(*engine, functionId, doubleValue))
                    ? 1
                    : 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -133,8 +129,7 @@ bool CConvDevCommon::HoldsAlready(DWORD functionId, DWORD type, LONG value, doub
         return engine->GetFunctionType(functionId) == Double && ReadCurrentNumber(*engine, functionId, &current) &&
                current == doubleValue;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -165,8 +160,7 @@ int CConvDevCommon::SetSettingValue(DWORD functionId, DWORD type, LONG value, do
     case Double:
         result = engine->UICore::CUICore::SetDoubleValue(functionId, doubleValue, nullptr, static_cast<DWORD>(reset));
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     return SetSucceeded(result) ? 1 : 0;
 }
@@ -218,8 +212,7 @@ bool CConvDevCommon::HoldsText(DWORD functionId, const WCHAR* text, DWORD chars)
            stored->TextContent() == CallerText(text, chars);
 }
 
-int CConvDevCommon::GetSettingStringBytes(DWORD functionId, DWORD type, BYTE* field, DWORD size, int defaults,
-                                          int utf8)
+int CConvDevCommon::GetSettingStringBytes(DWORD functionId, DWORD type, BYTE* field, DWORD size, int defaults, int utf8)
 {
     if (field == nullptr || Engine() == nullptr || size == 0 || type != String) {
         return 0;
@@ -248,7 +241,8 @@ int CConvDevCommon::SetSettingStringBytes(DWORD functionId, DWORD type, const BY
 int CConvDevCommon::GetPaperSourceCamouflageId(DWORD eid, LONG* value)
 {
     UICore::CUICore* engine = Engine();
-    if (engine == nullptr || value == nullptr || (engine->GetFunctionFlags2(kPaperSourceFunction) & kCamouflageFlag2) == 0) {
+    if (engine == nullptr || value == nullptr ||
+        (engine->GetFunctionFlags2(kPaperSourceFunction) & kCamouflageFlag2) == 0) {
         return 0;
     }
     LONG id = 0;
@@ -268,17 +262,10 @@ namespace {
 void RestoreDefault(UICore::CUICore& engine, DWORD functionId)
 {
     switch (engine.GetFunctionType(functionId)) {
-    case List:
-        engine.SetCurrentElement(functionId, 0, nullptr, 1, 1, 0, 1, nullptr, 0, 0);
-        break;
-    case Integer:
-        engine.SetIntValue(functionId, 0, nullptr, 1);
-        break;
-    case Double:
-        engine.SetDoubleValue(functionId, 0.0, nullptr, 1);
-        break;
-    default:
-        break;
+    case List: engine.SetCurrentElement(functionId, 0, nullptr, 1, 1, 0, 1, nullptr, 0, 0); break;
+    case Integer: engine.SetIntValue(functionId, 0, nullptr, 1); break;
+    case Double: engine.SetDoubleValue(functionId, 0.0, nullptr, 1); break;
+    default: break;
     }
 }
 
@@ -323,7 +310,8 @@ int CConvDevCommon::StoreDefaultDEVMODE(int reset)
     if (GetDEVMODE(devmode, static_cast<DWORD>(record.size())) == 0) {
         return 0;
     }
-    if (!StoreAtLevel(Printer(), kGlobalDefaultLevel, devmode) || !StoreAtLevel(Printer(), kUserDefaultLevel, devmode)) {
+    if (!StoreAtLevel(Printer(), kGlobalDefaultLevel, devmode) ||
+        !StoreAtLevel(Printer(), kUserDefaultLevel, devmode)) {
         return 0;
     }
     return 1;

@@ -122,10 +122,7 @@ private:
 
 } // namespace
 
-CCoreStampCommon::CCoreStampCommon(DWORD converterMode) : converterMode_(converterMode)
-{
-    ClearItemMap();
-}
+CCoreStampCommon::CCoreStampCommon(DWORD converterMode) : converterMode_(converterMode) { ClearItemMap(); }
 
 CCoreStampCommon::~CCoreStampCommon() = default;
 
@@ -312,8 +309,8 @@ int CCoreStampCommon::MarkStampEdited(int* switched, int changedItem, int slot, 
     if (changedItem == Stamp::Id)
         return 1;
     if (editedIdOffered_[slot] == 0) {
-        const LONG state =
-            engine_->GetElementState(UICore::CNodeDataAccessor::Element(idFunction, kEditedStampEid), 0, nullptr);
+        const LONG state = engine_->GetElementState(UICore::CNodeDataAccessor::Element(idFunction, kEditedStampEid), 0,
+                                                    nullptr);
         const bool offered = state != UICore::NodeState::NotFound && state != UICore::NodeState::Hidden;
         editedIdOffered_[slot] = offered ? 2 : 1;
     }
@@ -380,8 +377,7 @@ int CCoreStampCommon::PutValueToSettings(const Stamp::CStampDataValue& value, DW
     }
 }
 
-int CCoreStampCommon::PutValueToStamp(const Stamp::CStampDataValue& value, DWORD functionId,
-                                      Stamp::IStampData* record)
+int CCoreStampCommon::PutValueToStamp(const Stamp::CStampDataValue& value, DWORD functionId, Stamp::IStampData* record)
 {
     try {
         if (!record)
@@ -484,15 +480,9 @@ int CCoreStampCommon::PullSettingToStamp(Stamp::IStampData* record, DWORD functi
     }
 }
 
-int CCoreStampCommon::ConfirmConversion(DWORD, int, PendingItems&, const Stamp::CStampDataValue&)
-{
-    return 1;
-}
+int CCoreStampCommon::ConfirmConversion(DWORD, int, PendingItems&, const Stamp::CStampDataValue&) { return 1; }
 
-int CCoreStampCommon::BeginUpdate(DWORD)
-{
-    return 1;
-}
+int CCoreStampCommon::BeginUpdate(DWORD) { return 1; }
 
 int CCoreStampCommon::IsFunctionSkipped(int* skip, DWORD, Stamp::IStampData*, DWORD)
 {
@@ -500,9 +490,6 @@ int CCoreStampCommon::IsFunctionSkipped(int* skip, DWORD, Stamp::IStampData*, DW
     return 1;
 }
 
-int CCoreStampCommon::EndUpdate(DWORD)
-{
-    return 1;
-}
+int CCoreStampCommon::EndUpdate(DWORD) { return 1; }
 
 } // namespace ConvDev

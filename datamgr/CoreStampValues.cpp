@@ -42,7 +42,7 @@ constexpr LONG kSecondPatternEid = 51;
 constexpr ValuePair kTypeTable[] = {{1, 1}, {2, 2}, {3, 3}};
 constexpr ValuePair kOnOffTable[] = {{1, 1}, {0, 0}};
 constexpr ValuePair kLevelTable[] = {{1, 0}, {2, 1}, {3, 2}};
-constexpr ValuePair kPositionTable[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},  {5, 5},
+constexpr ValuePair kPositionTable[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
                                         {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
 
 // The fixed colours of the colour functions, as COLORREFs (red low).
@@ -62,10 +62,7 @@ constexpr FixedColor kFixedColors[] = {
     {6, 0x00FFFF, false}, // yellow
 };
 
-bool Listed(const FixedColor& color, int slot)
-{
-    return slot == 0 || color.slot1;
-}
+bool Listed(const FixedColor& color, int slot) { return slot == 0 || color.slot1; }
 
 LONG ColorRefOfEid(int slot, LONG eid)
 {
@@ -85,10 +82,7 @@ LONG EidOfColorRef(int slot, LONG colorRef)
     return 0;
 }
 
-bool IsTextStampType(LONG type)
-{
-    return type == Stamp::kTypeBuiltInText || type == Stamp::kTypeUserText;
-}
+bool IsTextStampType(LONG type) { return type == Stamp::kTypeBuiltInText || type == Stamp::kTypeUserText; }
 
 bool IsTextStyle2Or3(const Stamp::IStampData& record)
 {
@@ -105,9 +99,8 @@ CStampDataValue TextValue(const std::u16string& text)
 
 } // namespace
 
-CStampDataValue CCoreStampCommon::MapValueIn(const ValuePair* table, std::size_t count,
-                                             const CStampDataValue& value, LONG stampDefault,
-                                             LONG settingsDefault, Direction direction)
+CStampDataValue CCoreStampCommon::MapValueIn(const ValuePair* table, std::size_t count, const CStampDataValue& value,
+                                             LONG stampDefault, LONG settingsDefault, Direction direction)
 {
     const LONG key = value.GetInt();
     for (std::size_t i = 0; i < count; ++i) {
@@ -119,45 +112,31 @@ CStampDataValue CCoreStampCommon::MapValueIn(const ValuePair* table, std::size_t
     return CStampDataValue::FromInt(direction == Direction::ToStamp ? stampDefault : settingsDefault);
 }
 
-int CCoreStampCommon::ConvertValue(DWORD functionId, int item, Stamp::CStampDataValue& value,
-                                   Stamp::IStampData* record, PendingItems* pending)
+int CCoreStampCommon::ConvertValue(DWORD functionId, int item, Stamp::CStampDataValue& value, Stamp::IStampData* record,
+                                   PendingItems* pending)
 {
     if (!record || GetItemOfFunction(functionId) < 0)
         return 0;
     const int slot = GetStampSlotOfFunction(functionId);
     const Direction direction = pending ? Direction::ToStamp : Direction::ToSettings;
     switch (item) {
-    case Stamp::Text:
-        return ConvertText(slot, value, *record, pending);
-    case Stamp::ImagePath:
-        return ConvertImagePath(slot, value, *record, pending);
-    case Stamp::Type:
-        value = MapValue(kTypeTable, value, 1, 1, direction);
-        return 1;
-    case Stamp::Position:
-        return ConvertPosition(slot, value, *record, pending);
-    case Stamp::Angle:
-        ConvertAngle(value, pending != nullptr);
-        return 1;
-    case Stamp::Color:
-        ConvertColor(slot, value, pending != nullptr);
-        return 1;
+    case Stamp::Text: return ConvertText(slot, value, *record, pending);
+    case Stamp::ImagePath: return ConvertImagePath(slot, value, *record, pending);
+    case Stamp::Type: value = MapValue(kTypeTable, value, 1, 1, direction); return 1;
+    case Stamp::Position: return ConvertPosition(slot, value, *record, pending);
+    case Stamp::Angle: ConvertAngle(value, pending != nullptr); return 1;
+    case Stamp::Color: ConvertColor(slot, value, pending != nullptr); return 1;
     case Stamp::Bold:
     case Stamp::Italic:
     case Stamp::Underline:
     case Stamp::CircleFrame:
     case Stamp::BoxFrame:
-    case Stamp::Flag39:
-        value = MapValue(kOnOffTable, value, 0, 0, direction);
-        return 1;
+    case Stamp::Flag39: value = MapValue(kOnOffTable, value, 0, 0, direction); return 1;
     case Stamp::Level38:
         value = MapValue(kLevelTable, value, slot == 0 ? 2 : 1, slot == 0 ? 1 : 0, direction);
         return 1;
-    case Stamp::Flag40:
-        value = MapValue(kOnOffTable, value, 1, 1, direction);
-        return 1;
-    default:
-        return 1;
+    case Stamp::Flag40: value = MapValue(kOnOffTable, value, 1, 1, direction); return 1;
+    default: return 1;
     }
 }
 
@@ -279,18 +258,15 @@ CStampDataValue CCoreStampCommon::ReadSetting(DWORD functionId, DWORD useDefault
     if (!engine_ || engine_->HasFunction(functionId) != 1)
         return {};
     switch (engine_->GetFunctionType(functionId)) {
-    case UICore::FunctionValueType::List:
-        return ReadListSetting(functionId, useDefaults);
+    case UICore::FunctionValueType::List: return ReadListSetting(functionId, useDefaults);
     case UICore::FunctionValueType::Integer: {
         LONG value = 0;
         if (engine_->GetIntValue(functionId, &value, nullptr, nullptr, useDefaults) != S_OK)
             return {};
         return CStampDataValue::FromInt(value);
     }
-    case UICore::FunctionValueType::String:
-        return ReadStringSetting(functionId, useDefaults);
-    default:
-        return {};
+    case UICore::FunctionValueType::String: return ReadStringSetting(functionId, useDefaults);
+    default: return {};
     }
 }
 
@@ -346,10 +322,8 @@ int CCoreStampCommon::WriteSetting(const Stamp::CStampDataValue& value, DWORD fu
                                           nullptr, 0, 0) == S_OK;
     case UICore::FunctionValueType::Integer:
         return engine_->SetIntValue(functionId, converted.GetInt(), nullptr, reset) == S_OK;
-    case UICore::FunctionValueType::String:
-        return WriteStringSetting(converted, functionId, reset);
-    default:
-        return 0;
+    case UICore::FunctionValueType::String: return WriteStringSetting(converted, functionId, reset);
+    default: return 0;
     }
 }
 

@@ -45,9 +45,8 @@ constexpr DWORD kPosterOn = Bit(10);
 template <std::size_t N>
 void EncodeCodedField(BYTE* image, WORD field, DWORD enableBit, const SFieldCode (&codes)[N], LONG value)
 {
-    const auto found = std::find_if(std::begin(codes), std::end(codes), [value](const SFieldCode& c) {
-        return c.value == value;
-    });
+    const auto found = std::find_if(std::begin(codes), std::end(codes),
+                                    [value](const SFieldCode& c) { return c.value == value; });
     const bool known = found != std::end(codes);
     WriteRecordU16(image, field, static_cast<WORD>(known ? found->code : 0));
     SetBits(image, Flags1508, enableBit, known);
@@ -60,9 +59,8 @@ LONG DecodeCodedField(const BYTE* image, WORD field, FieldWidth width, DWORD ena
         return 0;
     }
     const LONG stored = ReadField(image, field, width);
-    const auto found = std::find_if(std::begin(codes), std::end(codes), [stored](const SFieldCode& c) {
-        return c.code == stored;
-    });
+    const auto found = std::find_if(std::begin(codes), std::end(codes),
+                                    [stored](const SFieldCode& c) { return c.code == stored; });
     return found != std::end(codes) ? found->value : 0;
 }
 
@@ -76,21 +74,12 @@ LONG Decode20(const BYTE* image)
     return DecodeCodedField(image, PagesPerSheet, FW::U16, kPagesPerSheetOn, kPagesPerSheetCodes);
 }
 
-void Encode23(BYTE* image, LONG value)
-{
-    EncodeCodedField(image, Poster, kPosterOn, kPosterCodes, value);
-}
+void Encode23(BYTE* image, LONG value) { EncodeCodedField(image, Poster, kPosterOn, kPosterCodes, value); }
 
-LONG Decode23(const BYTE* image)
-{
-    return DecodeCodedField(image, Poster, FW::I16, kPosterOn, kPosterCodes);
-}
+LONG Decode23(const BYTE* image) { return DecodeCodedField(image, Poster, FW::I16, kPosterOn, kPosterCodes); }
 
 // 24 is kept as the 16-bit complement of the value.
-LONG Decode24(const BYTE* image)
-{
-    return static_cast<LONG>(static_cast<WORD>(~ReadRecordU16(image, Function24)));
-}
+LONG Decode24(const BYTE* image) { return static_cast<LONG>(static_cast<WORD>(~ReadRecordU16(image, Function24))); }
 
 constexpr LONG kLastFunction27Value = 3;
 
@@ -102,15 +91,9 @@ void Encode27(BYTE* image, LONG value)
 
 constexpr WORD kField37 = 1534;
 
-void Encode37(BYTE* image, LONG value)
-{
-    WriteRecordU16(image, kField37, value == 1 ? 1 : 0);
-}
+void Encode37(BYTE* image, LONG value) { WriteRecordU16(image, kField37, value == 1 ? 1 : 0); }
 
-LONG Decode37(const BYTE* image)
-{
-    return ReadRecordU16(image, kField37) == 1 ? 1 : 0;
-}
+LONG Decode37(const BYTE* image) { return ReadRecordU16(image, kField37) == 1 ? 1 : 0; }
 
 // 73 and 134 share bit 10 of the word at 2308.
 constexpr DWORD kShared73And134 = Bit(10);
@@ -142,9 +125,8 @@ constexpr STwoWordCode k76Codes[] = {
 void EncodeTwoWords(BYTE* image, WORD firstWord, DWORD firstMask, WORD secondWord, DWORD secondMask,
                     const STwoWordCode* codes, std::size_t count, LONG value, const STwoWordCode& other)
 {
-    const STwoWordCode* code = std::find_if(codes, codes + count, [value](const STwoWordCode& c) {
-        return c.value == value;
-    });
+    const STwoWordCode* code = std::find_if(codes, codes + count,
+                                            [value](const STwoWordCode& c) { return c.value == value; });
     if (code == codes + count) {
         code = &other;
     }
@@ -156,8 +138,7 @@ void EncodeTwoWords(BYTE* image, WORD firstWord, DWORD firstMask, WORD secondWor
 
 void Encode76(BYTE* image, LONG value)
 {
-    EncodeTwoWords(image, Flags2308, k76First, Flags3432, k76Second, k76Codes, std::size(k76Codes), value,
-                   {0, 0, 0});
+    EncodeTwoWords(image, Flags2308, k76First, Flags3432, k76Second, k76Codes, std::size(k76Codes), value, {0, 0, 0});
 }
 
 LONG Decode76(const BYTE* image)
@@ -238,10 +219,7 @@ void Encode441(BYTE* image, LONG value)
     }
 }
 
-LONG Decode441(const BYTE* image)
-{
-    return TestBits(image, Flags2448, kJobKindOn) && !JobKindIsSpecial(image) ? 1 : 0;
-}
+LONG Decode441(const BYTE* image) { return TestBits(image, Flags2448, kJobKindOn) && !JobKindIsSpecial(image) ? 1 : 0; }
 
 void Encode442(BYTE* image, LONG value)
 {
@@ -278,15 +256,9 @@ SItemRow Public(SItemRow row, WORD field, FieldWidth width, DWORD bit, DWORD wri
     return WithPublic(WithRules(row, RowRule::PublicWins), field, width, bit, writeBit);
 }
 
-SItemRow Rules(SItemRow row, BYTE rules)
-{
-    return WithRules(row, rules);
-}
+SItemRow Rules(SItemRow row, BYTE rules) { return WithRules(row, rules); }
 
-SItemRow Coders(SItemRow row, EncodeFn encode, DecodeFn decode)
-{
-    return WithCoders(row, encode, decode);
-}
+SItemRow Coders(SItemRow row, EncodeFn encode, DecodeFn decode) { return WithCoders(row, encode, decode); }
 
 constexpr DWORD kBoth = Bit(12) | Bit(13);
 
@@ -445,8 +417,8 @@ std::vector<SItemRow> BuildItemMap()
         FieldRow(459, 2440, FW::U16),
         BitRow(460, Flags2308, 29),
         BitRow(461, Flags2308, 30),
-        CodedRow(462, Flags2308, Bit(29) | Bit(30) | Bit(31), {{0, Bit(29)}, {1, Bit(31) | Bit(30)}},
-                 Bit(31) | Bit(29), {{Bit(31), Bit(31), 1}}, 0),
+        CodedRow(462, Flags2308, Bit(29) | Bit(30) | Bit(31), {{0, Bit(29)}, {1, Bit(31) | Bit(30)}}, Bit(31) | Bit(29),
+                 {{Bit(31), Bit(31), 1}}, 0),
         FieldRow(463, 3440, FW::U16),
         FieldRow(464, 3442, FW::U16),
         BitRow(465, Flags3432, 5),
@@ -524,8 +496,8 @@ std::vector<SItemRow> BuildItemMap()
 // rows here are those it reads otherwise or that the map does not hold.
 std::vector<SItemRow> BuildAccessRows()
 {
-    constexpr DWORD kAsInTheMap[] = {20,  22,  26,  28,  29,  30,  31,  82,  83,  112, 113, 114, 117, 121, 122,
-                                     123, 124, 125, 126, 127, 128, 129, 131, 150, 443, 450, 470, 850};
+    constexpr DWORD kAsInTheMap[] = {20,  22,  26,  28,  29,  30,  31,  82,  83,  112, 113, 114, 117, 121,
+                                     122, 123, 124, 125, 126, 127, 128, 129, 131, 150, 443, 450, 470, 850};
     std::vector<SItemRow> rows = {
         FieldRow(14, PublicField::Copies, FW::I16),
         CodedRow(17, Flags1508, Bit(1), {}, 0, {{Bit(1), Bit(1), 2}}, 0),
@@ -560,9 +532,8 @@ const std::vector<SItemRow>& AccessRows()
 
 const SItemRow* FindIn(const std::vector<SItemRow>& rows, DWORD id)
 {
-    const auto found = std::lower_bound(rows.begin(), rows.end(), id, [](const SItemRow& row, DWORD wanted) {
-        return row.id < wanted;
-    });
+    const auto found = std::lower_bound(rows.begin(), rows.end(), id,
+                                        [](const SItemRow& row, DWORD wanted) { return row.id < wanted; });
     return found != rows.end() && found->id == id ? &*found : nullptr;
 }
 
@@ -597,15 +568,9 @@ constexpr LONG kUserPaper = 256;
 
 } // namespace
 
-bool IsPropertyFunction(DWORD id)
-{
-    return id >= kFirstPropertyId && id <= kLastPropertyId;
-}
+bool IsPropertyFunction(DWORD id) { return id >= kFirstPropertyId && id <= kLastPropertyId; }
 
-bool IsExtraAreaFunction(DWORD id)
-{
-    return id >= kFirstExtraId && id <= kLastExtraId;
-}
+bool IsExtraAreaFunction(DWORD id) { return id >= kFirstExtraId && id <= kLastExtraId; }
 
 int StampSlotOf(DWORD id)
 {
@@ -618,10 +583,7 @@ int StampSlotOf(DWORD id)
     return -1;
 }
 
-const SItemRow* FindDevmodeItemRow(DWORD id)
-{
-    return FindIn(ItemMap(), id);
-}
+const SItemRow* FindDevmodeItemRow(DWORD id) { return FindIn(ItemMap(), id); }
 
 const SItemRow* DevmodeItemRows(std::size_t& count)
 {
@@ -629,10 +591,7 @@ const SItemRow* DevmodeItemRows(std::size_t& count)
     return ItemMap().data();
 }
 
-const SItemRow* FindDevmodeAccessRow(DWORD id)
-{
-    return FindIn(AccessRows(), id);
-}
+const SItemRow* FindDevmodeAccessRow(DWORD id) { return FindIn(AccessRows(), id); }
 
 const SItemRow* DevmodeAccessRows(std::size_t& count)
 {

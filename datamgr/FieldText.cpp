@@ -10,10 +10,7 @@ namespace ConvDev {
 
 namespace {
 
-UINT CodePage(bool utf8)
-{
-    return utf8 ? CP_UTF8 : CP_ACP;
-}
+UINT CodePage(bool utf8) { return utf8 ? CP_UTF8 : CP_ACP; }
 
 } // namespace
 
@@ -84,9 +81,8 @@ bool LoadTextBytes(const BYTE* field, std::size_t size, bool utf8, std::u16strin
         return false;
     }
     std::vector<WCHAR> wide(size + 1, 0);
-    if (bytes[0] != 0 &&
-        MultiByteToWideChar(CodePage(utf8), 0, bytes, static_cast<int>(size), wide.data(), static_cast<int>(size)) <=
-            0) {
+    if (bytes[0] != 0 && MultiByteToWideChar(CodePage(utf8), 0, bytes, static_cast<int>(size), wide.data(),
+                                             static_cast<int>(size)) <= 0) {
         return false;
     }
     *text = std::u16string(wide.data());

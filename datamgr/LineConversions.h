@@ -77,14 +77,10 @@ int ConvertLineToDevmode(CConvDevCommon& converter, ProductLine line, BYTE* imag
                          LineSection lineSection)
 {
     switch (DevmodeRouteOf(line, functionId)) {
-    case LineRoute::CommonItem:
-        return converter.ConvertUICoreItemToZQDEVMODE(image, functionId, defaults);
-    case LineRoute::ExtraArea:
-        return converter.ConvertUICoreItemToExtraArea(image, functionId, defaults);
-    case LineRoute::LineSection:
-        return lineSection();
-    default:
-        return 1;
+    case LineRoute::CommonItem: return converter.ConvertUICoreItemToZQDEVMODE(image, functionId, defaults);
+    case LineRoute::ExtraArea: return converter.ConvertUICoreItemToExtraArea(image, functionId, defaults);
+    case LineRoute::LineSection: return lineSection();
+    default: return 1;
     }
 }
 
@@ -93,14 +89,10 @@ int ConvertLineFromDevmode(CConvDevCommon& converter, ProductLine line, BYTE* im
                            LineSection lineSection)
 {
     switch (DevmodeRouteOf(line, functionId)) {
-    case LineRoute::CommonItem:
-        return converter.ConvertZQDEVMODEItemToUICore(image, functionId, defaults);
-    case LineRoute::ExtraArea:
-        return converter.ConvertExtraAreaItemToUICore(image, functionId, defaults);
-    case LineRoute::LineSection:
-        return lineSection();
-    default:
-        return 1;
+    case LineRoute::CommonItem: return converter.ConvertZQDEVMODEItemToUICore(image, functionId, defaults);
+    case LineRoute::ExtraArea: return converter.ConvertExtraAreaItemToUICore(image, functionId, defaults);
+    case LineRoute::LineSection: return lineSection();
+    default: return 1;
     }
 }
 

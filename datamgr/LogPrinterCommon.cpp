@@ -14,10 +14,7 @@ int CLogPrinterCommon::Bind(UICore::CUICore* engine)
     return 1;
 }
 
-int CLogPrinterCommon::BindAndLoad(UICore::CUICore* engine)
-{
-    return Bind(engine);
-}
+int CLogPrinterCommon::BindAndLoad(UICore::CUICore* engine) { return Bind(engine); }
 
 int CLogPrinterCommon::BindThenLoad(UICore::CUICore* engine)
 {
@@ -28,10 +25,7 @@ int CLogPrinterCommon::BindThenLoad(UICore::CUICore* engine)
     return loaded_;
 }
 
-int CLogPrinterCommon::IsReady(const void* pointer) const
-{
-    return pointer != nullptr && loaded_ != 0 ? 1 : 0;
-}
+int CLogPrinterCommon::IsReady(const void* pointer) const { return pointer != nullptr && loaded_ != 0 ? 1 : 0; }
 
 void CLogPrinterCommon::ClearNumbers()
 {
@@ -73,16 +67,14 @@ int CLogPrinterCommon::Load()
         ReadLogItemAttribute(*engine_, item.kind, SummaryAttr::Value, item.member);
     }
     customDriverVersion_.clear();
-    hasCustomDriverVersion_ = ReadItemAttributeText(*engine_, UICore::CNodeDataAccessor::LogItem(Item::CustomDriverVersion),
+    hasCustomDriverVersion_ = ReadItemAttributeText(*engine_,
+                                                    UICore::CNodeDataAccessor::LogItem(Item::CustomDriverVersion),
                                                     SummaryAttr::StrData, kSummaryTextChars, &customDriverVersion_)
                                   ? 1
                                   : 0;
     return 1;
 }
 
-BOOL CLogPrinterCommon::GetInkEntry(DWORD, DWORD*, DWORD*, LPWSTR, DWORD)
-{
-    return FALSE;
-}
+BOOL CLogPrinterCommon::GetInkEntry(DWORD, DWORD*, DWORD*, LPWSTR, DWORD) { return FALSE; }
 
 } // namespace DataMgr

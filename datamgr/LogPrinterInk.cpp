@@ -37,10 +37,7 @@ bool OutsideList(DWORD count, DWORD index, std::size_t listLength)
 
 } // namespace
 
-int CLogPrinterInk::BindAndLoad(UICore::CUICore* engine)
-{
-    return BindThenLoad(engine);
-}
+int CLogPrinterInk::BindAndLoad(UICore::CUICore* engine) { return BindThenLoad(engine); }
 
 void CLogPrinterInk::ClearInk()
 {

@@ -4,10 +4,7 @@
 
 namespace DataMgr {
 
-int CLogPrinterPage::BindAndLoad(UICore::CUICore* engine)
-{
-    return BindThenLoad(engine);
-}
+int CLogPrinterPage::BindAndLoad(UICore::CUICore* engine) { return BindThenLoad(engine); }
 
 int CLogPrinterPage::Load()
 {
@@ -20,8 +17,9 @@ int CLogPrinterPage::Load()
         DWORD kind;
         DWORD* member;
     } words[] = {
-        {Item::PrinterCapsPage1, &capsPage1_}, {Item::PrinterCapsPage2, &capsPage2_}, {Item::PrinterCapsPage3, &capsPage3_},
-        {Item::PrinterCapsPage4, &capsPage4_}, {Item::PrinterCapsPage5, &capsPage5_}, {Item::PrinterPanel, &panel_},
+        {Item::PrinterCapsPage1, &capsPage1_}, {Item::PrinterCapsPage2, &capsPage2_},
+        {Item::PrinterCapsPage3, &capsPage3_}, {Item::PrinterCapsPage4, &capsPage4_},
+        {Item::PrinterCapsPage5, &capsPage5_}, {Item::PrinterPanel, &panel_},
     };
     for (const auto& word : words) {
         *word.member = 0;

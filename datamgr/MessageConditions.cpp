@@ -18,10 +18,7 @@ bool IsFunctionId(DWORD id)
     return (id >= 1 && id <= kLastLowFunction) || (id >= kFirstHighFunction && id <= kLastHighFunction);
 }
 
-int Answer(bool match, DWORD inversion)
-{
-    return (inversion ? !match : match) ? 1 : 0;
-}
+int Answer(bool match, DWORD inversion) { return (inversion ? !match : match) ? 1 : 0; }
 
 // A test of the printer: its type, else the first capability mask given.
 int EvaluatePrinterTest(IMessageDataSource& dataManager, const SUSTConditionEntry& entry)

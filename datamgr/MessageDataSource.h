@@ -3,8 +3,8 @@
 // every getter answers null when its companion cannot be made.
 #pragma once
 
-#include "platform/spooler/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 #include "services/LogPrinterSummary.h"
 
 class IUIResource;

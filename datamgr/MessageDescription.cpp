@@ -127,11 +127,9 @@ int BuildUSTMessageDescription(IMessageDataSource* dataManager, DWORD messageId,
     message->GetAttribute(UIRes::USTAttr::Flag, &flag);
     message->GetAttribute(UIRes::USTAttr::IconId, &iconId);
     const UIRes::USTConditionList& hide = ListOf(*message, message->HideList(), UIRes::USTKind::Hide);
-    const UIRes::USTConditionList& append =
-        ListOf(*message, message->AppendList(), UIRes::USTKind::AppendFunctionInfo);
+    const UIRes::USTConditionList& append = ListOf(*message, message->AppendList(), UIRes::USTKind::AppendFunctionInfo);
 
-    description->title =
-        Title(*dataManager, *resources, static_cast<LONG>(captionId), titleFunctionId, titleEid);
+    description->title = Title(*dataManager, *resources, static_cast<LONG>(captionId), titleFunctionId, titleEid);
     resources->LoadString(textId, description->text);
     std::u16string appended;
     if (!append.empty() && BuildAppendedFunctionText(dataManager, append, &appended))

@@ -17,11 +17,11 @@ class IMessageDataSource;
 struct MessageDescription {
     std::u16string title;
     std::u16string text;
-    DWORD custom = 0;      // bit 0 of the node's flag: the custom message dialog
-    DWORD style = 0;       // message-box style of a standard box
-    DWORD buttonType = 0;  // kept for a custom box only
-    DWORD iconId = 0;      // kept for a custom box only
-    DWORD secondFlag = 0;  // bit 1 of the node's flag
+    DWORD custom = 0;     // bit 0 of the node's flag: the custom message dialog
+    DWORD style = 0;      // message-box style of a standard box
+    DWORD buttonType = 0; // kept for a custom box only
+    DWORD iconId = 0;     // kept for a custom box only
+    DWORD secondFlag = 0; // bit 1 of the node's flag
     DWORD messageId = 0;
 };
 

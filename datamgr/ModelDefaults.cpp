@@ -30,8 +30,8 @@ const CModelDefaults::SEntry& CModelDefaults::Entry(UICore::CUICore& engine, DWO
             entry.hasText = true;
             entry.text = text->TextContent();
         }
-        entry.hasMaxLength =
-            node->GetAttribute(UICore::NodeKind::String, UICore::EngineAttr::MaxLength, &entry.maxLength) != 0;
+        entry.hasMaxLength = node->GetAttribute(UICore::NodeKind::String, UICore::EngineAttr::MaxLength,
+                                                &entry.maxLength) != 0;
     }
     return entries_.emplace(functionId, std::move(entry)).first->second;
 }

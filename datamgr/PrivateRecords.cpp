@@ -101,16 +101,14 @@ void WriteFreshCommonMarkers(BYTE* image, const SHeaderBuildInput& input)
 
 void RefreshSummaryWords(BYTE* image, const SHeaderBuildInput& input)
 {
-    const WORD resolution =
-        input.logItem63 == 0 ? kDefaultBaseResolution : static_cast<WORD>(input.logItem63);
+    const WORD resolution = input.logItem63 == 0 ? kDefaultBaseResolution : static_cast<WORD>(input.logItem63);
     WriteRecordU16(image, DevOffset::kBaseResolution, resolution);
     WriteRecordU16(image, DevOffset::kBaseResolutionCopy, resolution);
     WriteRecordU32(image, DevOffset::kLogItem64, input.logItem64);
     WriteRecordU32(image, DevOffset::kLogItem80, input.logItem80);
 
     DWORD fields = ReadRecordU32(image, DevOffset::kFields);
-    const bool duplexOff =
-        !input.hasFunction26 || (input.hasFunction164 && input.function164Element == 0);
+    const bool duplexOff = !input.hasFunction26 || (input.hasFunction164 && input.function164Element == 0);
     fields = duplexOff ? (fields & ~static_cast<DWORD>(DM_DUPLEX)) : (fields | DM_DUPLEX);
     WriteRecordU32(image, DevOffset::kFields, fields);
 
@@ -181,10 +179,7 @@ void WriteRecordU32(BYTE* image, std::size_t offset, DWORD value)
     }
 }
 
-int CheckDEVMODE(const BYTE* record, std::size_t size)
-{
-    return CheckCommonFrame(record, size);
-}
+int CheckDEVMODE(const BYTE* record, std::size_t size) { return CheckCommonFrame(record, size); }
 
 int CheckDEVMODEForLine(const BYTE* record, std::size_t size, ProductLine line)
 {

@@ -210,8 +210,8 @@ int CheckPROPERTY(const BYTE* record, std::size_t size);
 // What the header build reads from the logical-printer summary, the UI
 // information, the model, the printer information and the path manager.
 struct SHeaderBuildInput {
-    DWORD uiInfoFields = 0;  // UIInfoData item 70
-    DWORD logItem63 = 0;     // base resolution
+    DWORD uiInfoFields = 0; // UIInfoData item 70
+    DWORD logItem63 = 0;    // base resolution
     DWORD logItem64 = 0;
     DWORD logItem80 = 0;
     std::u16string driverName;

@@ -29,8 +29,10 @@ constexpr std::size_t kJobUserNameOffset = 3536;
 constexpr std::size_t kJobUserNameBytes = 84;
 
 constexpr SPrivateStringField kFields[] = {
-    {DevOffset::kStampSlot0 + kStampTextOffset, true, 1, Stamp::kTextAreaUnits, DevOffset::kStampSlot0 + kStampTypeOffset},
-    {DevOffset::kStampSlot1 + kStampTextOffset, true, 1, Stamp::kTextAreaUnits, DevOffset::kStampSlot1 + kStampTypeOffset},
+    {DevOffset::kStampSlot0 + kStampTextOffset, true, 1, Stamp::kTextAreaUnits,
+     DevOffset::kStampSlot0 + kStampTypeOffset},
+    {DevOffset::kStampSlot1 + kStampTextOffset, true, 1, Stamp::kTextAreaUnits,
+     DevOffset::kStampSlot1 + kStampTypeOffset},
     {3212, true, 2, 16, 0},  // confidential-job user name
     {3244, true, 2, 16, 0},  // confidential-job name
     {3196, true, 2, 8, 0},   // confidential-job password
@@ -207,15 +209,9 @@ const SPrivateStringField* PrivateStringFields(std::size_t& count)
     return kFields;
 }
 
-int ScramblePrivateStrings(BYTE* image)
-{
-    return SwitchPrivateStrings(image, true);
-}
+int ScramblePrivateStrings(BYTE* image) { return SwitchPrivateStrings(image, true); }
 
-int UnscramblePrivateStrings(BYTE* image)
-{
-    return SwitchPrivateStrings(image, false);
-}
+int UnscramblePrivateStrings(BYTE* image) { return SwitchPrivateStrings(image, false); }
 
 void CopyJobUserName(BYTE* image, const BYTE* jobUserRecord)
 {
@@ -295,9 +291,8 @@ void MaskCredentialFields(BYTE* record, std::size_t size)
     }
 }
 
-HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> counter,
-                             std::u16string_view printerName, std::u16string_view dumpName, const BYTE* record,
-                             std::size_t size)
+HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> counter, std::u16string_view printerName,
+                             std::u16string_view dumpName, const BYTE* record, std::size_t size)
 {
     if (record == nullptr || size == 0) {
         return E_INVALIDARG;
@@ -325,7 +320,7 @@ HRESULT WriteDumpFile(std::u16string_view folder, std::optional<DWORD> counter, 
     }
     windowsPath += fileName;
     return WriteOwnerOnlyFile(zq::MapWindowsPath(windowsPath), std::vector<BYTE>(record, record + size)) ? S_OK
-                                                                                                        : E_FAIL;
+                                                                                                         : E_FAIL;
 }
 
 } // namespace ConvDev

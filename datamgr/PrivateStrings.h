@@ -62,9 +62,8 @@ std::u16string DevModeDumpFileName(std::optional<DWORD> counter, std::u16string_
 // Writes the raw record into folder (a Windows path) under that name, created
 // anew and readable by its owner only, with the credential fields of a record
 // of this driver's layout cleared. S_OK, E_INVALIDARG or E_FAIL.
-HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> counter,
-                             std::u16string_view printerName, std::u16string_view dumpName, const BYTE* record,
-                             std::size_t size);
+HRESULT WriteDevModeDumpFile(std::u16string_view folder, std::optional<DWORD> counter, std::u16string_view printerName,
+                             std::u16string_view dumpName, const BYTE* record, std::size_t size);
 // The same for bytes that are no DEVMODE record (nothing is cleared).
 HRESULT WriteDumpFile(std::u16string_view folder, std::optional<DWORD> counter, std::u16string_view printerName,
                       std::u16string_view dumpName, const BYTE* data, std::size_t size);

@@ -20,15 +20,9 @@ constexpr WORD kW1340 = 1340;
 constexpr WORD kItem151 = 60;
 constexpr int kItem151Shift = 10;
 
-void Encode151(BYTE* image, LONG value)
-{
-    WriteRecordU32(image, kItem151, static_cast<DWORD>(value) << kItem151Shift);
-}
+void Encode151(BYTE* image, LONG value) { WriteRecordU32(image, kItem151, static_cast<DWORD>(value) << kItem151Shift); }
 
-LONG Decode151(const BYTE* image)
-{
-    return static_cast<LONG>(ReadRecordU32(image, kItem151) >> kItem151Shift);
-}
+LONG Decode151(const BYTE* image) { return static_cast<LONG>(ReadRecordU32(image, kItem151) >> kItem151Shift); }
 
 std::vector<SItemRow> BuildRows()
 {

@@ -8,10 +8,7 @@ namespace ConvDev {
 
 namespace {
 
-DWORD BitsWord(const SItemRow& row, const BYTE* image)
-{
-    return ReadRecordU32(image, row.offset);
-}
+DWORD BitsWord(const SItemRow& row, const BYTE* image) { return ReadRecordU32(image, row.offset); }
 
 LONG DecodeBits(const SItemRow& row, const BYTE* image)
 {
@@ -50,13 +47,10 @@ LONG Limited(const SItemRow& row, LONG value)
 std::size_t WidthBytes(FieldWidth width)
 {
     switch (width) {
-    case FieldWidth::U8:
-        return 1;
+    case FieldWidth::U8: return 1;
     case FieldWidth::U16:
-    case FieldWidth::I16:
-        return 2;
-    case FieldWidth::U32:
-        return 4;
+    case FieldWidth::I16: return 2;
+    case FieldWidth::U32: return 4;
     }
     return 0;
 }
@@ -64,14 +58,10 @@ std::size_t WidthBytes(FieldWidth width)
 LONG ReadField(const BYTE* image, std::size_t offset, FieldWidth width)
 {
     switch (width) {
-    case FieldWidth::U8:
-        return image[offset];
-    case FieldWidth::U16:
-        return ReadRecordU16(image, offset);
-    case FieldWidth::I16:
-        return static_cast<SHORT>(ReadRecordU16(image, offset));
-    case FieldWidth::U32:
-        return static_cast<LONG>(ReadRecordU32(image, offset));
+    case FieldWidth::U8: return image[offset];
+    case FieldWidth::U16: return ReadRecordU16(image, offset);
+    case FieldWidth::I16: return static_cast<SHORT>(ReadRecordU16(image, offset));
+    case FieldWidth::U32: return static_cast<LONG>(ReadRecordU32(image, offset));
     }
     return 0;
 }
@@ -79,23 +69,14 @@ LONG ReadField(const BYTE* image, std::size_t offset, FieldWidth width)
 void WriteField(BYTE* image, std::size_t offset, FieldWidth width, LONG value)
 {
     switch (width) {
-    case FieldWidth::U8:
-        image[offset] = static_cast<BYTE>(value);
-        break;
+    case FieldWidth::U8: image[offset] = static_cast<BYTE>(value); break;
     case FieldWidth::U16:
-    case FieldWidth::I16:
-        WriteRecordU16(image, offset, static_cast<WORD>(value));
-        break;
-    case FieldWidth::U32:
-        WriteRecordU32(image, offset, static_cast<DWORD>(value));
-        break;
+    case FieldWidth::I16: WriteRecordU16(image, offset, static_cast<WORD>(value)); break;
+    case FieldWidth::U32: WriteRecordU32(image, offset, static_cast<DWORD>(value)); break;
     }
 }
 
-bool TestBits(const BYTE* image, std::size_t word, DWORD mask)
-{
-    return (ReadRecordU32(image, word) & mask) != 0;
-}
+bool TestBits(const BYTE* image, std::size_t word, DWORD mask) { return (ReadRecordU32(image, word) & mask) != 0; }
 
 void SetBits(BYTE* image, std::size_t word, DWORD mask, bool on)
 {
@@ -106,18 +87,13 @@ void SetBits(BYTE* image, std::size_t word, DWORD mask, bool on)
 std::size_t SItemRow::FieldBytes() const
 {
     switch (coding) {
-    case Coding::Field:
-        return WidthBytes(width);
-    case Coding::Bits:
-        return 4;
-    case Coding::Text:
-        return static_cast<std::size_t>(limit) * 2;
+    case Coding::Field: return WidthBytes(width);
+    case Coding::Bits: return 4;
+    case Coding::Text: return static_cast<std::size_t>(limit) * 2;
     case Coding::Utf8Text:
-    case Coding::AnsiText:
-        return limit;
+    case Coding::AnsiText: return limit;
     case Coding::None:
-    case Coding::Custom:
-        break;
+    case Coding::Custom: break;
     }
     return 0;
 }
@@ -238,12 +214,9 @@ LONG DecodeRow(const SItemRow& row, const BYTE* image)
         return row.decode(image);
     }
     switch (row.coding) {
-    case Coding::Field:
-        return Limited(row, ReadField(image, row.offset, row.width));
-    case Coding::Bits:
-        return DecodeBits(row, image);
-    default:
-        return 0;
+    case Coding::Field: return Limited(row, ReadField(image, row.offset, row.width));
+    case Coding::Bits: return DecodeBits(row, image);
+    default: return 0;
     }
 }
 
@@ -254,14 +227,9 @@ void EncodeRow(const SItemRow& row, BYTE* image, LONG value)
         return;
     }
     switch (row.coding) {
-    case Coding::Field:
-        WriteField(image, row.offset, row.width, Limited(row, value));
-        break;
-    case Coding::Bits:
-        EncodeBits(row, image, value);
-        break;
-    default:
-        break;
+    case Coding::Field: WriteField(image, row.offset, row.width, Limited(row, value)); break;
+    case Coding::Bits: EncodeBits(row, image, value); break;
+    default: break;
     }
 }
 

@@ -46,10 +46,10 @@ using DecodeFn = LONG (*)(const BYTE* image);
 // How the converter treats a row beyond its coding.
 namespace RowRule {
 inline constexpr BYTE None = 0;
-inline constexpr BYTE WriteRule = 0x1;   // the settings-to-record direction has a rule of its own
-inline constexpr BYTE ReadRule = 0x2;    // the record-to-settings direction has a rule of its own
-inline constexpr BYTE ZeroOnRead = 0x4;  // no field: the record-to-settings direction applies 0
-inline constexpr BYTE PublicWins = 0x8;  // the public field wins over the private copy when it differs
+inline constexpr BYTE WriteRule = 0x1;  // the settings-to-record direction has a rule of its own
+inline constexpr BYTE ReadRule = 0x2;   // the record-to-settings direction has a rule of its own
+inline constexpr BYTE ZeroOnRead = 0x4; // no field: the record-to-settings direction applies 0
+inline constexpr BYTE PublicWins = 0x8; // the public field wins over the private copy when it differs
 } // namespace RowRule
 
 inline constexpr std::size_t kMaxBitCodes = 6;
@@ -105,8 +105,7 @@ SItemRow CustomRow(DWORD id, EncodeFn encode, DecodeFn decode);
 // The same row with rule flags added.
 SItemRow WithRules(SItemRow row, BYTE rules);
 // The same row mirrored by a public field.
-SItemRow WithPublic(SItemRow row, WORD publicOffset, FieldWidth publicWidth, DWORD publicBit,
-                    DWORD publicWriteBit = 0);
+SItemRow WithPublic(SItemRow row, WORD publicOffset, FieldWidth publicWidth, DWORD publicBit, DWORD publicWriteBit = 0);
 SItemRow WithKeepBit(SItemRow row, WORD word, int bit);
 // The same row with its own encoder or decoder (null keeps the general one).
 SItemRow WithCoders(SItemRow row, EncodeFn encode, DecodeFn decode);
@@ -122,9 +121,6 @@ std::size_t WidthBytes(FieldWidth width);
 // Flag bits (a mask) of a 32-bit word.
 bool TestBits(const BYTE* image, std::size_t word, DWORD mask);
 void SetBits(BYTE* image, std::size_t word, DWORD mask, bool on);
-inline constexpr DWORD Bit(int number)
-{
-    return DWORD{1} << number;
-}
+inline constexpr DWORD Bit(int number) { return DWORD{1} << number; }
 
 } // namespace ConvDev

@@ -6,8 +6,7 @@
 
 namespace DataMgr {
 
-bool ReadItemAttribute(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute,
-                       DWORD* value)
+bool ReadItemAttribute(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute, DWORD* value)
 {
     DWORD read = 0;
     if (engine.GetAttribute(item, attribute, &read) != S_OK) {
@@ -22,8 +21,8 @@ bool ReadLogItemAttribute(UICore::CUICore& engine, DWORD kind, SHORT attribute, 
     return ReadItemAttribute(engine, UICore::CNodeDataAccessor::LogItem(kind), attribute, value);
 }
 
-bool ReadItemAttributeText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute,
-                           DWORD chars, std::u16string* text)
+bool ReadItemAttributeText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute, DWORD chars,
+                           std::u16string* text)
 {
     std::vector<WCHAR> buffer(chars + 1, 0);
     DWORD length = chars;
@@ -34,8 +33,7 @@ bool ReadItemAttributeText(UICore::CUICore& engine, const UICore::CNodeDataAcces
     return true;
 }
 
-bool ReadItemText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, DWORD chars,
-                  std::u16string* text)
+bool ReadItemText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, DWORD chars, std::u16string* text)
 {
     std::vector<WCHAR> buffer(chars + 1, 0);
     DWORD capacity = chars;

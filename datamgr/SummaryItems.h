@@ -45,13 +45,11 @@ inline constexpr DWORD kInkNameChars = 32;
 // An integer attribute of the first LogPrinterData item of a kind, or of the
 // item addressed by the accessor.
 bool ReadLogItemAttribute(UICore::CUICore& engine, DWORD kind, SHORT attribute, DWORD* value);
-bool ReadItemAttribute(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute,
-                       DWORD* value);
+bool ReadItemAttribute(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute, DWORD* value);
 // A text attribute of an item, read with a buffer of `chars` characters.
-bool ReadItemAttributeText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute,
-                           DWORD chars, std::u16string* text);
+bool ReadItemAttributeText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, SHORT attribute, DWORD chars,
+                           std::u16string* text);
 // The node text of an item, read with a buffer of `chars` characters.
-bool ReadItemText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, DWORD chars,
-                  std::u16string* text);
+bool ReadItemText(UICore::CUICore& engine, const UICore::CNodeDataAccessor& item, DWORD chars, std::u16string* text);
 
 } // namespace DataMgr

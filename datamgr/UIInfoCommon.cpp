@@ -39,10 +39,7 @@ int CUIInfoCommon::Bind(UICore::CUICore* engine)
     return 1;
 }
 
-int CUIInfoCommon::BindAndLoad(UICore::CUICore* engine)
-{
-    return Bind(engine);
-}
+int CUIInfoCommon::BindAndLoad(UICore::CUICore* engine) { return Bind(engine); }
 
 int CUIInfoCommon::BindThenLoad(UICore::CUICore* engine)
 {
@@ -53,10 +50,7 @@ int CUIInfoCommon::BindThenLoad(UICore::CUICore* engine)
     return loaded_;
 }
 
-int CUIInfoCommon::IsReady(const void* pointer) const
-{
-    return pointer != nullptr && loaded_ != 0 ? 1 : 0;
-}
+int CUIInfoCommon::IsReady(const void* pointer) const { return pointer != nullptr && loaded_ != 0 ? 1 : 0; }
 
 int CUIInfoCommon::Load()
 {
@@ -65,11 +59,13 @@ int CUIInfoCommon::Load()
     }
     namespace Item = SummaryItem;
     installDMFields_ = 0;
-    ReadItemAttribute(*engine_, CNodeDataAccessor::UIItem(Item::InstallDMFields), SummaryAttr::Value, &installDMFields_);
+    ReadItemAttribute(*engine_, CNodeDataAccessor::UIItem(Item::InstallDMFields), SummaryAttr::Value,
+                      &installDMFields_);
     ReadSubFunctions();
     hasCfgxApiVersion_ = ReadNonEmptyText(*engine_, Item::CfgXAPIVerString, &cfgxApiVersion_);
     customDriverInfo_ = 0;
-    ReadItemAttribute(*engine_, CNodeDataAccessor::UIItem(Item::CustomDriverInfo), SummaryAttr::Value, &customDriverInfo_);
+    ReadItemAttribute(*engine_, CNodeDataAccessor::UIItem(Item::CustomDriverInfo), SummaryAttr::Value,
+                      &customDriverInfo_);
     hasCustomModelName_ = ReadNonEmptyText(*engine_, Item::CustomModelName, &customModelName_);
     return 1;
 }

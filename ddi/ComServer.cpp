@@ -23,10 +23,7 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object, ProviderMaker
     return result;
 }
 
-HRESULT CanUnloadNow()
-{
-    return ModuleObjectCount() == 0 ? S_OK : S_FALSE;
-}
+HRESULT CanUnloadNow() { return ModuleObjectCount() == 0 ? S_OK : S_FALSE; }
 
 } // namespace DDI
 
@@ -41,9 +38,6 @@ HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID*
     }
 }
 
-HRESULT STDMETHODCALLTYPE DllCanUnloadNow()
-{
-    return DDI::CanUnloadNow();
-}
+HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return DDI::CanUnloadNow(); }
 
 } // extern "C"

@@ -21,8 +21,7 @@ public:
 class IOptionalPrinterInterfaceDLL {
 public:
     virtual ~IOptionalPrinterInterfaceDLL() = default;
-    virtual INT DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, void* in, ULONG outSize,
-                              void* out) = 0;
+    virtual INT DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, void* in, ULONG outSize, void* out) = 0;
     virtual BOOL DriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam) = 0;
     virtual BOOL QueryColorProfile(HANDLE printer, DEVMODEW* devMode, ULONG queryMode, void* profile,
                                    ULONG* profileSize, ULONG* profileFlags) = 0;
@@ -35,8 +34,8 @@ public:
     virtual ~IOldPrinterInterfaceDLL() = default;
     virtual LONG AdvancedDocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in,
                                             PFNPROPSHEETUI sheet) = 0;
-    virtual LONG DocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in,
-                                    DWORD mode, PFNPROPSHEETUI sheet) = 0;
+    virtual LONG DocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode,
+                                    PFNPROPSHEETUI sheet) = 0;
     virtual BOOL PrinterProperties(HWND owner, HANDLE printer, PFNPROPSHEETUI sheet) = 0;
 };
 

@@ -18,10 +18,7 @@ HRESULT STDMETHODCALLTYPE IZQCommonClassFactory::QueryInterface(REFIID riid, voi
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE IZQCommonClassFactory::AddRef()
-{
-    return m_references.fetch_add(1) + 1;
-}
+ULONG STDMETHODCALLTYPE IZQCommonClassFactory::AddRef() { return m_references.fetch_add(1) + 1; }
 
 ULONG STDMETHODCALLTYPE IZQCommonClassFactory::Release()
 {

@@ -120,18 +120,12 @@ template <class Header, class Sheets>
 LONG DispatchSheetReason(Sheets& sheets, PPROPSHEETUI_INFO info, Header* header, LPARAM lParam)
 {
     switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-        return sheets.Init(info, header);
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        return sheets.GetInfoHeader(info, header, lParam);
-    case PROPSHEETUI_REASON_DESTROY:
-        return sheets.Destroy(info, header, lParam);
-    case PROPSHEETUI_REASON_SET_RESULT:
-        return sheets.SetResult(info, header, lParam);
-    case PROPSHEETUI_REASON_GET_ICON:
-        return sheets.GetIcon(info, header, lParam);
-    default:
-        return kSheetFailure;
+    case PROPSHEETUI_REASON_INIT: return sheets.Init(info, header);
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: return sheets.GetInfoHeader(info, header, lParam);
+    case PROPSHEETUI_REASON_DESTROY: return sheets.Destroy(info, header, lParam);
+    case PROPSHEETUI_REASON_SET_RESULT: return sheets.SetResult(info, header, lParam);
+    case PROPSHEETUI_REASON_GET_ICON: return sheets.GetIcon(info, header, lParam);
+    default: return kSheetFailure;
     }
 }
 
@@ -142,18 +136,12 @@ INT DispatchDocumentEvent(IDrvDocumentEventImp& events, HANDLE printer, INT esca
         if (row.escape == escape)
             return (events.*row.method)(printer);
     switch (escape) {
-    case DOCUMENTEVENT_CREATEDCPRE:
-        return events.CreateDCPre(printer, inSize, in, out);
-    case DOCUMENTEVENT_CREATEDCPOST:
-        return events.CreateDCPost(printer, inSize, in);
-    case DOCUMENTEVENT_RESETDCPRE:
-        return events.ResetDCPre(printer, inSize, in, out);
-    case DOCUMENTEVENT_RESETDCPOST:
-        return events.ResetDCPost(printer, inSize, in);
-    case DOCUMENTEVENT_STARTDOCPRE:
-        return events.StartDocPre(printer, inSize, in);
-    case DOCUMENTEVENT_ESCAPE:
-        return events.Escape(printer, inSize, in, outSize, out);
+    case DOCUMENTEVENT_CREATEDCPRE: return events.CreateDCPre(printer, inSize, in, out);
+    case DOCUMENTEVENT_CREATEDCPOST: return events.CreateDCPost(printer, inSize, in);
+    case DOCUMENTEVENT_RESETDCPRE: return events.ResetDCPre(printer, inSize, in, out);
+    case DOCUMENTEVENT_RESETDCPOST: return events.ResetDCPost(printer, inSize, in);
+    case DOCUMENTEVENT_STARTDOCPRE: return events.StartDocPre(printer, inSize, in);
+    case DOCUMENTEVENT_ESCAPE: return events.Escape(printer, inSize, in, outSize, out);
     case DOCUMENTEVENT_STARTDOCPOST:
         // The spooler passes the job id there; without it, or in a buffer
         // too short to hold it, there is no job to report on.
@@ -162,16 +150,15 @@ INT DispatchDocumentEvent(IDrvDocumentEventImp& events, HANDLE printer, INT esca
             return DOCUMENTEVENT_FAILURE;
         }
         return events.StartDocPost(printer, inSize, *static_cast<const DWORD*>(in));
-    case DOCUMENTEVENT_QUERYFILTER:
-        return events.QueryFilter(printer, inSize, in, outSize, out);
-    default:
-        return DOCUMENTEVENT_UNSUPPORTED;
+    case DOCUMENTEVENT_QUERYFILTER: return events.QueryFilter(printer, inSize, in, outSize, out);
+    default: return DOCUMENTEVENT_UNSUPPORTED;
     }
 }
 
 } // namespace
 
-template <class Interface> std::unique_ptr<Interface> CZQCommonDDI::MakeImplementObject(int type)
+template <class Interface>
+std::unique_ptr<Interface> CZQCommonDDI::MakeImplementObject(int type)
 {
     IImplementObject* object = nullptr;
     if (CreateImplementObject(type, &object) < 0 || !object)
@@ -186,7 +173,7 @@ template <class Interface> std::unique_ptr<Interface> CZQCommonDDI::MakeImplemen
 
 template <class Interface, class Result, class Call>
 Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
-                                            Result creationFailure, Call&& call)
+                                             Result creationFailure, Call&& call)
 {
     WritePerformanceLine(printer, startLine);
     Result result = creationFailure;
@@ -203,8 +190,8 @@ Result CZQCommonDDI::RunWithPerformanceLines(HANDLE printer, int type, const WCH
 }
 
 template <class Interface, class Call>
-LONG CZQCommonDDI::RunSheetsWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine,
-                                                 const WCHAR* endLine, Call&& call)
+LONG CZQCommonDDI::RunSheetsWithPerformanceLines(HANDLE printer, int type, const WCHAR* startLine, const WCHAR* endLine,
+                                                 Call&& call)
 {
     LONG result = kSheetFailure;
     {
@@ -402,8 +389,8 @@ LONG CZQCommonDDI::ShowDocumentProperties(HWND owner, HANDLE printer, LPWSTR dev
     return impl ? impl->SimpleDocumentProperties(&header) : 0;
 }
 
-LONG CZQCommonDDI::AdvancedDocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out,
-                                              DEVMODEW* in, PFNPROPSHEETUI sheet)
+LONG CZQCommonDDI::AdvancedDocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in,
+                                              PFNPROPSHEETUI sheet)
 {
     DWORD size = 0;
     if (GetPrivateDevModeSize(&size) < 0)

@@ -25,8 +25,7 @@ public:
     DWORD SplDeviceCaps(HANDLE printer, LPWSTR device, WORD capability, void* output, DWORD outputChars,
                         DEVMODEW* devMode) override;
 
-    INT DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, void* in, ULONG outSize,
-                      void* out) override;
+    INT DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, void* in, ULONG outSize, void* out) override;
     BOOL DriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam) override;
     BOOL QueryColorProfile(HANDLE printer, DEVMODEW* devMode, ULONG queryMode, void* profile, ULONG* profileSize,
                            ULONG* profileFlags) override;
@@ -55,7 +54,8 @@ private:
     LONG CallCommonPropertySheetUI(HWND owner, PFNPROPSHEETUI sheet, LPARAM lParam, DWORD* result);
     LONG ShowDocumentProperties(HWND owner, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode,
                                 PFNPROPSHEETUI sheet);
-    template <class Interface> std::unique_ptr<Interface> MakeImplementObject(int type);
+    template <class Interface>
+    std::unique_ptr<Interface> MakeImplementObject(int type);
     // Start line, one method of a new implementation object, end line; when
     // the object cannot be made, the end line tells so and the entry answers
     // its creation-failure value.

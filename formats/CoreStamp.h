@@ -10,7 +10,7 @@
 namespace Stamp {
 class CStampDataValue;
 class CStampManager;
-}
+} // namespace Stamp
 
 namespace UICore {
 class CUICore;

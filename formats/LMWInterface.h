@@ -14,9 +14,9 @@ namespace ZQLMW {
 struct LMWInitRecord {
     const WCHAR* driverName;
     const WCHAR* iniPath;
-    WORD languageId;      // kLMWNoLanguage when none is given
+    WORD languageId; // kLMWNoLanguage when none is given
     WORD reserved;
-    DWORD extended;       // 1 with the printer fields (kind 2)
+    DWORD extended; // 1 with the printer fields (kind 2)
     const WCHAR* printerName;
     HANDLE printer;
 };
@@ -32,7 +32,7 @@ inline constexpr int kLMWInitExtended = 2;
 
 // Result codes of the module.
 inline constexpr int kLMWOk = 1;
-inline constexpr int kLMWMissing = -1;      // entry point or context missing (binder's own)
+inline constexpr int kLMWMissing = -1; // entry point or context missing (binder's own)
 inline constexpr int kLMWOutOfMemory = -3;
 inline constexpr int kLMWInvalidArg = -4;
 inline constexpr int kLMWSizeOrNothing = -6;

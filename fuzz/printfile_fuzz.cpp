@@ -23,23 +23,28 @@ zq::rendercore::TextLayout* text = nullptr;
 // fontconfig leaves a block of its one-time set-up unreachable at exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     static zq::rendercore::TextLayout layout;
     std::string error;
-    if (!layout.Open(error)) __builtin_trap();
+    if (!layout.Open(error))
+        __builtin_trap();
     text = &layout;
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     std::vector<zq::rendercore::PageContent> pages;
     std::string error;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (!zq::rendercore::AppendFilePages(bytes, kPage, *text, pages, error)) {
-        if (error.empty()) __builtin_trap();
+        if (error.empty())
+            __builtin_trap();
         return 0;
     }
-    if (pages.empty()) __builtin_trap();
+    if (pages.empty())
+        __builtin_trap();
     for (const auto& page : pages) {
         for (const auto& glyph : page.glyphs) {
             const auto& mask = *glyph.mask;
@@ -48,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
         for (const auto& image : page.images) {
-            if (!image.encoded || image.right <= image.left || image.bottom <= image.top) __builtin_trap();
+            if (!image.encoded || image.right <= image.left || image.bottom <= image.top)
+                __builtin_trap();
         }
     }
     return 0;

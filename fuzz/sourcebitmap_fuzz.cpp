@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::uint32_t kMaxSide = 256;
 
-void DecodeRuns(const std::uint8_t* data, std::size_t size) {
+void DecodeRuns(const std::uint8_t* data, std::size_t size)
+{
     const std::uint32_t width = 1 + data[0] % kMaxSide;
     const std::uint32_t rows = 1 + data[1] % kMaxSide;
     const bool fourBit = (data[2] & 1) != 0;
@@ -29,7 +30,8 @@ void DecodeRuns(const std::uint8_t* data, std::size_t size) {
 
 // The record's own sizes are trimmed to the input, as the core would have
 // allocated it, and the bitmap is made a run-length one.
-void ExtractRunLengthSource(const std::uint8_t* data, std::size_t size) {
+void ExtractRunLengthSource(const std::uint8_t* data, std::size_t size)
+{
     std::vector<BYTE> record(data, data + size);
     zq::pngout::BitmapRecord32 header{};
     std::memcpy(&header, record.data(), sizeof(header));

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string written = document->xmlUtf8();
     zq::xml::XmlDocument reread;
     if (!reread.loadBytes(written.data(), written.size()))
-        __builtin_trap();  // what the writer makes must read back
+        __builtin_trap(); // what the writer makes must read back
 
     UICore::CModelInfoXmlHandler handler;
     handler.SetDocument(std::move(document));

@@ -13,8 +13,7 @@ class BstrString {
 public:
     BstrString() = default;
     // Null when the text cannot be copied (memory).
-    explicit BstrString(std::u16string_view text)
-        : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+    explicit BstrString(std::u16string_view text) : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
     {
     }
     BstrString(const BstrString&) = delete;

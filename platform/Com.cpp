@@ -69,7 +69,7 @@ private:
 
 ClassTable& Classes()
 {
-    static ClassTable* table = new ClassTable;  // objects may be revoked during static destruction
+    static ClassTable* table = new ClassTable; // objects may be revoked during static destruction
     return *table;
 }
 

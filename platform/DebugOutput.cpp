@@ -48,7 +48,8 @@ private:
     {
         if (fd_ < 0 || path != path_)
             return false;
-        struct stat named {}, open {};
+        struct stat named {
+        }, open{};
         return ::stat(path.c_str(), &named) == 0 && ::fstat(fd_, &open) == 0 && named.st_dev == open.st_dev &&
                named.st_ino == open.st_ino;
     }
@@ -68,7 +69,7 @@ private:
 
 void AppendToLog(const std::string& text)
 {
-    static LogFile* log = new LogFile;  // lives until process exit
+    static LogFile* log = new LogFile; // lives until process exit
     log->Append(text);
 }
 

@@ -34,7 +34,7 @@ struct DEVMODEW {
     DWORD dmBitsPerPel;
     DWORD dmPelsWidth;
     DWORD dmPelsHeight;
-    DWORD dmNup;  // dmDisplayFlags on displays
+    DWORD dmNup; // dmDisplayFlags on displays
     DWORD dmDisplayFrequency;
     DWORD dmICMMethod;
     DWORD dmICMIntent;

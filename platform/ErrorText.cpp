@@ -67,7 +67,8 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {ERROR_NO_MORE_ITEMS, u"No more data is available."},
     {ERROR_DIRECTORY, u"The directory name is invalid."},
     {ERROR_INVALID_ADDRESS, u"Attempt to access invalid address."},
-    {ERROR_OPERATION_ABORTED, u"The I/O operation has been aborted because of either a thread exit or an application request."},
+    {ERROR_OPERATION_ABORTED,
+     u"The I/O operation has been aborted because of either a thread exit or an application request."},
     {ERROR_NOACCESS, u"Invalid access to memory location."},
     {ERROR_INVALID_FLAGS, u"Invalid flags."},
     {ERROR_CANTOPEN, u"The configuration registry key could not be opened."},
@@ -105,7 +106,8 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {ERROR_PRINT_MONITOR_ALREADY_INSTALLED, u"The specified print monitor has already been installed."},
     {ERROR_INVALID_PRINT_MONITOR, u"The specified print monitor does not have the required functions."},
     {ERROR_PRINT_MONITOR_IN_USE, u"The specified print monitor is currently in use."},
-    {ERROR_PRINTER_HAS_JOBS_QUEUED, u"The requested operation is not allowed when there are jobs queued to the printer."},
+    {ERROR_PRINTER_HAS_JOBS_QUEUED,
+     u"The requested operation is not allowed when there are jobs queued to the printer."},
 };
 
 constexpr char16_t kLineEnd[] = u"\r\n";

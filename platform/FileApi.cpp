@@ -21,8 +21,8 @@
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
 #include "platform/Time.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 namespace fs = std::filesystem;
 using zq::platform::FailWith;
@@ -32,8 +32,8 @@ namespace {
 constexpr char kAttributesXattr[] = "user.zq.attributes";
 constexpr char kCreationXattr[] = "user.zq.creation";
 constexpr DWORD kStoredAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY |
-                                    FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_COMPRESSED |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr std::int64_t kTicksPerSecond = 10000000LL;
 constexpr DWORD ERROR_NOT_SAME_DEVICE_ = 17;
 
@@ -42,7 +42,8 @@ timespec UnixFromFileTime(const FILETIME& time)
     std::uint64_t ticks = zq::FileTimeToUint64(time);
     std::int64_t sinceEpoch = static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(zq::kFileTimeUnixEpoch);
     timespec ts{};
-    ts.tv_sec = static_cast<time_t>(sinceEpoch >= 0 ? sinceEpoch / kTicksPerSecond : -((-sinceEpoch + kTicksPerSecond - 1) / kTicksPerSecond));
+    ts.tv_sec = static_cast<time_t>(sinceEpoch >= 0 ? sinceEpoch / kTicksPerSecond
+                                                    : -((-sinceEpoch + kTicksPerSecond - 1) / kTicksPerSecond));
     ts.tv_nsec = static_cast<long>((sinceEpoch - static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond) * 100);
     return ts;
 }
@@ -202,7 +203,7 @@ struct ShareTable {
 
 ShareTable& Shares()
 {
-    static ShareTable* table = new ShareTable;  // lives until process exit
+    static ShareTable* table = new ShareTable; // lives until process exit
     return *table;
 }
 
@@ -211,8 +212,8 @@ bool Conflicts(const OpenRecord& existing, const AccessRights& wanted, DWORD sha
     // Handles without data access (attributes only) take no part in sharing.
     if (!existing.rights.any() || !wanted.any())
         return false;
-    if ((wanted.read && !(existing.share & FILE_SHARE_READ)) || (wanted.write && !(existing.share & FILE_SHARE_WRITE)) ||
-        (wanted.del && !(existing.share & FILE_SHARE_DELETE)))
+    if ((wanted.read && !(existing.share & FILE_SHARE_READ)) ||
+        (wanted.write && !(existing.share & FILE_SHARE_WRITE)) || (wanted.del && !(existing.share & FILE_SHARE_DELETE)))
         return true;
     const auto& held = existing.rights;
     return (held.read && !(share & FILE_SHARE_READ)) || (held.write && !(share & FILE_SHARE_WRITE)) ||
@@ -411,11 +412,8 @@ DWORD CheckDisposition(const OpenRequest& req, bool exists, bool& create, bool& 
         create = !exists;
         truncate = exists;
         return ERROR_SUCCESS;
-    case OPEN_EXISTING:
-        return exists ? ERROR_SUCCESS : MissingPathError(req.host);
-    case OPEN_ALWAYS:
-        create = !exists;
-        return ERROR_SUCCESS;
+    case OPEN_EXISTING: return exists ? ERROR_SUCCESS : MissingPathError(req.host);
+    case OPEN_ALWAYS: create = !exists; return ERROR_SUCCESS;
     case TRUNCATE_EXISTING:
         if (!req.rights.write)
             return ERROR_INVALID_PARAMETER;
@@ -423,8 +421,7 @@ DWORD CheckDisposition(const OpenRequest& req, bool exists, bool& create, bool& 
             return MissingPathError(req.host);
         truncate = true;
         return ERROR_SUCCESS;
-    default:
-        return ERROR_INVALID_PARAMETER;
+    default: return ERROR_INVALID_PARAMETER;
     }
 }
 
@@ -622,7 +619,7 @@ private:
     {
         struct stat st {};
         if (!StatPath(e.host, st))
-            return false;  // vanished since the listing
+            return false; // vanished since the listing
         std::memset(&data, 0, sizeof data);
         FillStandardInfo(e.host, st, data);
         zq::WideCopyBounded(data.cFileName, MAX_PATH, e.name);
@@ -774,8 +771,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (IsEmptyPath(fileName))
         return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     try {
-        OpenRequest req{zq::HostPathOf(fileName), RightsOf(desiredAccess), shareMode, creationDisposition,
-                        flagsAndAttributes & 0x0000FFFFu, flagsAndAttributes & 0xFFFF0000u, desiredAccess,
+        OpenRequest req{zq::HostPathOf(fileName),
+                        RightsOf(desiredAccess),
+                        shareMode,
+                        creationDisposition,
+                        flagsAndAttributes & 0x0000FFFFu,
+                        flagsAndAttributes & 0xFFFF0000u,
+                        desiredAccess,
                         security ? security->lpSecurityDescriptor : nullptr};
         if (req.flags & FILE_FLAG_DELETE_ON_CLOSE) {
             req.rights.del = true;
@@ -848,7 +850,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveM
     else if (result.QuadPart > 0xFFFFFFFFLL)
         return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
     if (result.u.LowPart == INVALID_SET_FILE_POINTER)
-        SetLastError(ERROR_SUCCESS);  // lets the caller tell this position from a failure
+        SetLastError(ERROR_SUCCESS); // lets the caller tell this position from a failure
     return result.u.LowPart;
 }
 
@@ -1095,7 +1097,9 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     // moment the folder exists.
     const mode_t mode = zq::GrantsOwnerOnly(descriptor) ? 0700 : 0777;
     if (::mkdir(host.c_str(), mode) != 0) {
-        DWORD err = errno == ENOENT ? ERROR_PATH_NOT_FOUND : errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno);
+        DWORD err = errno == ENOENT   ? ERROR_PATH_NOT_FOUND
+                    : errno == EEXIST ? ERROR_ALREADY_EXISTS
+                                      : ErrorFromErrno(errno);
         return FailWith(err, FALSE);
     }
     zq::KeepCreationSecurity(host, descriptor);
@@ -1191,8 +1195,8 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFile
         zq::WideCopyBounded(tempFileName, MAX_PATH, name);
         return unique;
     }
-    static std::atomic<UINT> counter{static_cast<UINT>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^ static_cast<UINT>(::getpid()))};
+    static std::atomic<UINT> counter{
+        static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count() ^ static_cast<UINT>(::getpid()))};
     for (UINT attempt = 0; attempt < 0xFFFF; ++attempt) {
         UINT number = (counter++ % 0xFFFF) + 1;
         std::u16string name = nameFor(number);
@@ -1257,7 +1261,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
         if (filePart && buffer && n == result.size()) {
             size_t cut = result.find_last_of(u"\\/");
             *filePart = (trailing || cut == std::u16string::npos || cut + 1 == result.size()) ? nullptr
-                                                                                            : buffer + cut + 1;
+                                                                                              : buffer + cut + 1;
         }
         return n;
     } catch (const std::exception&) {

@@ -167,7 +167,7 @@ using FILEOP_FLAGS = WORD;
 struct SHFILEOPSTRUCTW {
     HWND hwnd;
     UINT wFunc;
-    PCWSTR pFrom;  // list of paths, each terminated, ended by an empty one
+    PCWSTR pFrom; // list of paths, each terminated, ended by an empty one
     PCWSTR pTo;
     FILEOP_FLAGS fFlags;
     BOOL fAnyOperationsAborted;

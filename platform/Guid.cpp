@@ -110,8 +110,8 @@ HRESULT CoCreateGuid(GUID* guid)
     GUID g{};
     if (RAND_bytes(reinterpret_cast<unsigned char*>(&g), sizeof g) != 1)
         return E_FAIL;
-    g.Data3 = static_cast<WORD>((g.Data3 & 0x0FFF) | 0x4000);     // version 4
-    g.Data4[0] = static_cast<BYTE>((g.Data4[0] & 0x3F) | 0x80);   // RFC 4122 variant
+    g.Data3 = static_cast<WORD>((g.Data3 & 0x0FFF) | 0x4000);   // version 4
+    g.Data4[0] = static_cast<BYTE>((g.Data4[0] & 0x3F) | 0x80); // RFC 4122 variant
     *guid = g;
     return S_OK;
 }
@@ -179,7 +179,7 @@ RPC_STATUS UuidFromStringW(RPC_WSTR text, UUID* uuid)
 RPC_STATUS RpcStringFreeW(RPC_WSTR* text)
 {
     if (text) {
-        delete[] *text;
+        delete[] * text;
         *text = nullptr;
     }
     return RPC_S_OK;

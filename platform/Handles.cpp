@@ -20,7 +20,7 @@ struct HandleTable {
 
 HandleTable& Table()
 {
-    static HandleTable* table = new HandleTable;  // lives until process exit
+    static HandleTable* table = new HandleTable; // lives until process exit
     return *table;
 }
 
@@ -31,7 +31,7 @@ HANDLE RegisterHandle(std::shared_ptr<KernelObject> object)
     auto& t = Table();
     std::lock_guard lock(t.mutex);
     ULONG_PTR value = t.next;
-    t.next += 4;  // handle values are multiples of four, as on the real platform
+    t.next += 4; // handle values are multiples of four, as on the real platform
     t.objects.emplace(value, std::move(object));
     return reinterpret_cast<HANDLE>(value);
 }
@@ -48,7 +48,7 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle)
 
 BOOL CloseHandle(HANDLE handle)
 {
-    std::shared_ptr<zq::KernelObject> doomed;  // destroyed outside the lock
+    std::shared_ptr<zq::KernelObject> doomed; // destroyed outside the lock
     {
         auto& t = zq::Table();
         std::lock_guard lock(t.mutex);
@@ -63,8 +63,8 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
-                     DWORD desiredAccess, BOOL inheritHandle, DWORD options)
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD desiredAccess,
+                     BOOL inheritHandle, DWORD options)
 {
     bool sameProcess = (sourceProcess == zq::kCurrentProcessPseudoHandle || sourceProcess == GetCurrentProcess()) &&
                        (targetProcess == zq::kCurrentProcessPseudoHandle || targetProcess == GetCurrentProcess());

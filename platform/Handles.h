@@ -44,8 +44,8 @@ BOOL CloseHandle(HANDLE handle);
 
 // Duplicates a handle within the current process (the only process whose
 // handles this platform can reach); the new handle refers to the same object.
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
-                     DWORD desiredAccess, BOOL inheritHandle, DWORD options);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD desiredAccess,
+                     BOOL inheritHandle, DWORD options);
 
 HANDLE GetCurrentProcess();
 HANDLE GetCurrentThread();

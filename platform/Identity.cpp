@@ -3,11 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -15,8 +15,8 @@
 #include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 namespace zq {
 namespace {
@@ -165,16 +165,14 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size
 {
     switch (format) {
     case ComputerNameNetBIOS:
-    case ComputerNamePhysicalNetBIOS:
-        return GetComputerNameW(buffer, size);
+    case ComputerNamePhysicalNetBIOS: return GetComputerNameW(buffer, size);
     case ComputerNameDnsHostname:
     case ComputerNamePhysicalDnsHostname:
     case ComputerNameDnsFullyQualified:
     case ComputerNamePhysicalDnsFullyQualified:
         return ReturnNameAs(zq::WideLower(zq::ComputerName()), buffer, size, ERROR_MORE_DATA, false);
     case ComputerNameDnsDomain:
-    case ComputerNamePhysicalDnsDomain:
-        return ReturnNameAs(std::u16string(), buffer, size, ERROR_MORE_DATA, false);
+    case ComputerNamePhysicalDnsDomain: return ReturnNameAs(std::u16string(), buffer, size, ERROR_MORE_DATA, false);
     }
     return zq::platform::FailWith(ERROR_INVALID_PARAMETER, FALSE);
 }

@@ -33,10 +33,7 @@ std::u16string ComputerName();
 // Sets the thread's effective user for the lifetime of the object.
 class ScopedThreadUser {
 public:
-    explicit ScopedThreadUser(std::u16string user) : previous_(ThreadUserOverride())
-    {
-        SetThreadUser(std::move(user));
-    }
+    explicit ScopedThreadUser(std::u16string user) : previous_(ThreadUserOverride()) { SetThreadUser(std::move(user)); }
     ~ScopedThreadUser() { SetThreadUser(previous_); }
     ScopedThreadUser(const ScopedThreadUser&) = delete;
     ScopedThreadUser& operator=(const ScopedThreadUser&) = delete;

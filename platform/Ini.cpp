@@ -12,16 +12,16 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileApi.h"
 #include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 namespace fs = std::filesystem;
 using zq::platform::FailWith;
@@ -34,24 +34,24 @@ constexpr char kUtf16Bom[] = "\xFF\xFE";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 struct IniEntry {
-    std::u16string key;    // trimmed; empty for a line without '='
-    std::u16string value;  // trimmed, quotes not yet stripped
-    std::u16string line;   // trimmed whole line
+    std::u16string key;   // trimmed; empty for a line without '='
+    std::u16string value; // trimmed, quotes not yet stripped
+    std::u16string line;  // trimmed whole line
 };
 
 struct IniSection {
     std::u16string name;
-    size_t headerLine = 0;  // index in IniDocument::lines
-    size_t endLine = 0;     // one past the section's last line
+    size_t headerLine = 0; // index in IniDocument::lines
+    size_t endLine = 0;    // one past the section's last line
     std::vector<IniEntry> entries;
-    std::unordered_map<std::u16string, size_t> keyIndex;  // lower-case key -> its first entry
+    std::unordered_map<std::u16string, size_t> keyIndex; // lower-case key -> its first entry
 };
 
 struct IniDocument {
     IniEncoding encoding = IniEncoding::Ansi;
-    std::vector<std::u16string> lines;  // as in the file, without line ends
+    std::vector<std::u16string> lines; // as in the file, without line ends
     std::vector<IniSection> sections;
-    std::unordered_map<std::u16string, size_t> sectionIndex;  // lower-case name -> its first section
+    std::unordered_map<std::u16string, size_t> sectionIndex; // lower-case name -> its first section
 };
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -139,7 +139,8 @@ void IndexSections(IniDocument& doc)
                 doc.sections.back().endLine = i;
             size_t close = line.find(u']');
             IniSection s;
-            s.name = Trim(std::u16string_view(line).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
+            s.name = Trim(
+                std::u16string_view(line).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
             s.headerLine = i;
             doc.sections.push_back(std::move(s));
             continue;
@@ -195,7 +196,7 @@ struct PathCache {
 
 PathCache& MappedPaths()
 {
-    static PathCache* cache = new PathCache;  // lives until process exit
+    static PathCache* cache = new PathCache; // lives until process exit
     return *cache;
 }
 
@@ -237,7 +238,7 @@ struct IniCache {
 
 IniCache& Cache()
 {
-    static IniCache* cache = new IniCache;  // lives until process exit
+    static IniCache* cache = new IniCache; // lives until process exit
     return *cache;
 }
 
@@ -572,14 +573,14 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
                 return FailWith(ERROR_ACCESS_DENIED, FALSE);
             doc = ParseDocument(bytes);
         } else if (!key || !value) {
-            return TRUE;  // nothing to remove from a file that does not exist
+            return TRUE; // nothing to remove from a file that does not exist
         }
         if (!ApplyWrite(doc, section, key, value))
-            return TRUE;  // what was to be removed is not there
+            return TRUE; // what was to be removed is not there
         if (!ReplaceFile(host, EncodeText(JoinLines(doc.lines), doc.encoding)))
             return FailWith(ERROR_ACCESS_DENIED, FALSE);
         if (attributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(hostName.c_str(), attributes);  // the replacement is a new file
+            SetFileAttributesW(hostName.c_str(), attributes); // the replacement is a new file
         return TRUE;
     } catch (const std::exception&) {
         return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);

@@ -8,8 +8,8 @@
 #include "platform/LastError.h"
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 using zq::platform::FailWith;
 
@@ -20,7 +20,7 @@ enum class Owner { Machine, User };
 struct FolderRow {
     int csidl;
     Owner owner;
-    const char16_t* path;  // machine folders: the whole path; user folders: below the profile
+    const char16_t* path; // machine folders: the whole path; user folders: below the profile
 };
 
 constexpr FolderRow kFolders[] = {

@@ -16,12 +16,12 @@ using zq::platform::FailWith;
 namespace {
 
 struct LocaleRow {
-    const char* name;       // "en-US"
+    const char* name; // "en-US"
     LANGID lang;
-    const char* country;    // LOCALE_ICOUNTRY
-    bool metric;            // LOCALE_IMEASURE 0
-    int paper;              // LOCALE_IPAPERSIZE: 1 letter, 9 A4
-    const char* language;   // English language name
+    const char* country;  // LOCALE_ICOUNTRY
+    bool metric;          // LOCALE_IMEASURE 0
+    int paper;            // LOCALE_IPAPERSIZE: 1 letter, 9 A4
+    const char* language; // English language name
     const char* countryName;
     int ansiCodePage;
     int oemCodePage;
@@ -44,8 +44,8 @@ constexpr std::array<LocaleRow, 14> kLocales = {{
      "dd MMMM yyyy", "HH:mm:ss", "AM", "PM"},
     {"en-CA", 0x1009, "2", true, 1, "English", "Canada", 1252, 850, ".", ",", ",", "yyyy-MM-dd", "MMMM d, yyyy",
      "h:mm:ss tt", "a.m.", "p.m."},
-    {"en-AU", 0x0C09, "61", true, 9, "English", "Australia", 1252, 850, ".", ",", ",", "d/MM/yyyy",
-     "dddd, d MMMM yyyy", "h:mm:ss tt", "AM", "PM"},
+    {"en-AU", 0x0C09, "61", true, 9, "English", "Australia", 1252, 850, ".", ",", ",", "d/MM/yyyy", "dddd, d MMMM yyyy",
+     "h:mm:ss tt", "AM", "PM"},
     {"ja-JP", 0x0411, "81", true, 9, "Japanese", "Japan", 932, 932, ".", ",", ",", "yyyy/MM/dd", "yyyy/MM/dd",
      "H:mm:ss", "AM", "PM"},
     {"de-DE", 0x0407, "49", true, 9, "German", "Germany", 1252, 850, ",", ".", ";", "dd.MM.yyyy", "dd.MM.yyyy",
@@ -94,12 +94,9 @@ const LocaleRow* FindLocale(LCID locale)
     case LOCALE_SYSTEM_DEFAULT:
     case LOCALE_CUSTOM_DEFAULT:
     case LOCALE_CUSTOM_UI_DEFAULT:
-    case LOCALE_NEUTRAL:
-        return &MachineLocale();
-    case LOCALE_INVARIANT:
-        return &kDefaultLocale;
-    default:
-        break;
+    case LOCALE_NEUTRAL: return &MachineLocale();
+    case LOCALE_INVARIANT: return &kDefaultLocale;
+    default: break;
     }
     for (const auto& row : kLocales)
         if (row.lang == lang)
@@ -122,10 +119,8 @@ bool IsNumericItem(LCTYPE item)
     case LOCALE_IDEFAULTCOUNTRY:
     case LOCALE_IDIGITS:
     case LOCALE_ILZERO:
-    case LOCALE_INEGNUMBER:
-        return true;
-    default:
-        return false;
+    case LOCALE_INEGNUMBER: return true;
+    default: return false;
     }
 }
 
@@ -244,10 +239,8 @@ std::string DatePart(char16_t letter, std::size_t run, const SYSTEMTIME& t)
         if (run <= 2)
             return Padded(t.wYear % 100, static_cast<int>(run));
         return Padded(t.wYear, 4);
-    case u'g':
-        return "A.D.";
-    default:
-        return {};
+    case u'g': return "A.D.";
+    default: return {};
     }
 }
 
@@ -267,20 +260,16 @@ std::string TimePart(char16_t letter, std::size_t run, const SYSTEMTIME& t, cons
         if (options.force24)
             return Padded(t.wHour, width);
         return Padded(t.wHour % 12 == 0 ? 12 : t.wHour % 12, width);
-    case u'H':
-        return Padded(t.wHour, width);
-    case u'm':
-        return options.noMinutes ? std::string() : Padded(t.wMinute, width);
-    case u's':
-        return (options.noSeconds || options.noMinutes) ? std::string() : Padded(t.wSecond, width);
+    case u'H': return Padded(t.wHour, width);
+    case u'm': return options.noMinutes ? std::string() : Padded(t.wMinute, width);
+    case u's': return (options.noSeconds || options.noMinutes) ? std::string() : Padded(t.wSecond, width);
     case u't': {
         if (options.noMarker || options.force24)
             return {};
         const std::string marker = t.wHour < 12 ? row.am : row.pm;
         return run == 1 ? marker.substr(0, 1) : marker;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -363,17 +352,14 @@ SYSTEMTIME CurrentLocalTime()
     return t;
 }
 
-bool IsValidDate(const SYSTEMTIME& t)
-{
-    return t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31;
-}
+bool IsValidDate(const SYSTEMTIME& t) { return t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31; }
 
 bool IsValidTime(const SYSTEMTIME& t) { return t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60; }
 
 struct DecimalText {
     bool negative = false;
-    std::string integer;   // digits, no leading zeros ("" for zero)
-    std::string fraction;  // digits
+    std::string integer;  // digits, no leading zeros ("" for zero)
+    std::string fraction; // digits
 };
 
 bool ParseDecimal(std::u16string_view text, DecimalText& out)
@@ -546,10 +532,10 @@ int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR for
     const SYSTEMTIME t = date ? *date : CurrentLocalTime();
     if (!IsValidDate(t))
         return FailWith(ERROR_INVALID_PARAMETER, 0);
-    const std::u16string picture =
-        format ? std::u16string(format) : zq::Utf8ToWide((flags & DATE_LONGDATE) ? row->longDate : row->shortDate);
-    const std::u16string text =
-        Expand(picture, true, [&t](char16_t letter, std::size_t run) { return DatePart(letter, run, t); });
+    const std::u16string picture = format ? std::u16string(format)
+                                          : zq::Utf8ToWide((flags & DATE_LONGDATE) ? row->longDate : row->shortDate);
+    const std::u16string text = Expand(picture, true,
+                                       [&t](char16_t letter, std::size_t run) { return DatePart(letter, run, t); });
     return ReturnText(text, data, capacity);
 }
 
@@ -566,11 +552,10 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
     options.noMarker = (flags & TIME_NOTIMEMARKER) != 0;
     options.noSeconds = (flags & TIME_NOSECONDS) != 0;
     options.noMinutes = (flags & TIME_NOMINUTESORSECONDS) != 0;
-    const std::u16string picture =
-        TrimTimePicture(format ? std::u16string(format) : zq::Utf8ToWide(row->timeFormat), options);
-    const std::u16string text = Expand(picture, false, [&](char16_t letter, std::size_t run) {
-        return TimePart(letter, run, t, *row, options);
-    });
+    const std::u16string picture = TrimTimePicture(format ? std::u16string(format) : zq::Utf8ToWide(row->timeFormat),
+                                                   options);
+    const std::u16string text = Expand(
+        picture, false, [&](char16_t letter, std::size_t run) { return TimePart(letter, run, t, *row, options); });
     return ReturnText(text, data, capacity);
 }
 
@@ -582,9 +567,10 @@ int GetNumberFormatW(LCID locale, DWORD, LPCWSTR value, const NUMBERFMTW* format
         return FailWith(ERROR_INVALID_PARAMETER, 0);
     const std::u16string localeDecimal = zq::Utf8ToWide(row->decimal);
     const std::u16string localeThousand = zq::Utf8ToWide(row->thousand);
-    NUMBERFMTW fmt = format ? *format
-                            : NUMBERFMTW{2, 1, 3, const_cast<LPWSTR>(localeDecimal.c_str()),
-                                         const_cast<LPWSTR>(localeThousand.c_str()), 1};
+    NUMBERFMTW fmt =
+        format ? *format
+               : NUMBERFMTW{
+                     2, 1, 3, const_cast<LPWSTR>(localeDecimal.c_str()), const_cast<LPWSTR>(localeThousand.c_str()), 1};
     if (!fmt.lpDecimalSep || !fmt.lpThousandSep || fmt.NumDigits > 9 || fmt.NegativeOrder > 4)
         return FailWith(ERROR_INVALID_PARAMETER, 0);
     RoundDecimal(number, fmt.NumDigits);

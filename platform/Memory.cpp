@@ -100,7 +100,7 @@ private:
 
 Heap& TheHeap()
 {
-    static Heap* heap = new Heap;  // outlives every static destructor that may free
+    static Heap* heap = new Heap; // outlives every static destructor that may free
     return *heap;
 }
 

@@ -14,8 +14,7 @@ constexpr ULONGLONG kMaxStreamSize = std::numeric_limits<std::ptrdiff_t>::max() 
 
 } // namespace
 
-CMemoryStream::CMemoryStream(std::vector<BYTE> data, ULONGLONG position)
-    : data_(std::move(data)), position_(position)
+CMemoryStream::CMemoryStream(std::vector<BYTE> data, ULONGLONG position) : data_(std::move(data)), position_(position)
 {
 }
 
@@ -101,15 +100,9 @@ HRESULT STDMETHODCALLTYPE CMemoryStream::CopyTo(IStream* target, ULARGE_INTEGER 
     return FAILED(result) ? result : S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CMemoryStream::Commit(DWORD)
-{
-    return S_OK;
-}
+HRESULT STDMETHODCALLTYPE CMemoryStream::Commit(DWORD) { return S_OK; }
 
-HRESULT STDMETHODCALLTYPE CMemoryStream::Revert()
-{
-    return S_OK;
-}
+HRESULT STDMETHODCALLTYPE CMemoryStream::Revert() { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE CMemoryStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
 {

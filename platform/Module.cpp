@@ -6,9 +6,9 @@
 
 #include <array>
 #include <map>
-#include <set>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@
 #include "platform/LastError.h"
 #include "platform/ModuleExports.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 namespace fs = std::filesystem;
 using zq::platform::FailWith;
@@ -27,11 +27,11 @@ namespace {
 // The visual-styles library is not among them: the platform has no theme
 // exports, so a file in the system folder (a test's stand-in) decides.
 constexpr std::array<const char16_t*, 31> kSystemLibraries = {
-    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",    u"user32.dll",   u"gdi32.dll",    u"advapi32.dll",
-    u"wtsapi32.dll", u"winspool.drv",   u"compstui.dll", u"shell32.dll",  u"shlwapi.dll",  u"ole32.dll",
-    u"oleaut32.dll", u"userenv.dll",    u"version.dll",  u"mscms.dll",    u"comctl32.dll", u"comdlg32.dll",
-    u"ws2_32.dll",   u"crypt32.dll",    u"secur32.dll",  u"msxml6.dll",   u"rpcrt4.dll",   u"setupapi.dll",
-    u"winhttp.dll",  u"wininet.dll",    u"spoolss.dll",  u"imm32.dll",    u"msvcrt.dll",   u"bcrypt.dll",
+    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",    u"user32.dll",  u"gdi32.dll",    u"advapi32.dll",
+    u"wtsapi32.dll", u"winspool.drv",   u"compstui.dll", u"shell32.dll", u"shlwapi.dll",  u"ole32.dll",
+    u"oleaut32.dll", u"userenv.dll",    u"version.dll",  u"mscms.dll",   u"comctl32.dll", u"comdlg32.dll",
+    u"ws2_32.dll",   u"crypt32.dll",    u"secur32.dll",  u"msxml6.dll",  u"rpcrt4.dll",   u"setupapi.dll",
+    u"winhttp.dll",  u"wininet.dll",    u"spoolss.dll",  u"imm32.dll",   u"msvcrt.dll",   u"bcrypt.dll",
     u"winmm.dll"};
 
 // Modules handed out by LoadLibrary, with the loads not yet freed, so that a
@@ -39,13 +39,13 @@ constexpr std::array<const char16_t*, 31> kSystemLibraries = {
 struct ModuleTable {
     std::mutex mutex;
     std::map<void*, unsigned> loads;
-    std::set<void*> known;     // also the modules reached through GetModuleHandle
-    std::set<void*> attached;  // modules whose DllMain heard process attach
+    std::set<void*> known;    // also the modules reached through GetModuleHandle
+    std::set<void*> attached; // modules whose DllMain heard process attach
 };
 
 ModuleTable& Modules()
 {
-    static ModuleTable* table = new ModuleTable;  // lives until process exit
+    static ModuleTable* table = new ModuleTable; // lives until process exit
     return *table;
 }
 
@@ -312,7 +312,7 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
                 handle = ::dlopen(file->c_str(), RTLD_LAZY | RTLD_NOLOAD);
             }
             if (handle)
-                ::dlclose(handle);  // the platform hands out no reference here
+                ::dlclose(handle); // the platform hands out no reference here
         }
         if (!handle)
             return FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});

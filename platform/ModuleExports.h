@@ -20,11 +20,11 @@ struct ZqOrdinalExport {
 };
 
 struct ZqResourceEntry {
-    const WCHAR* type;  // MAKEINTRESOURCEW(id) or a text
-    const WCHAR* name;  // MAKEINTRESOURCEW(id) or a text
-    WORD language;      // 0 for neutral
+    const WCHAR* type; // MAKEINTRESOURCEW(id) or a text
+    const WCHAR* name; // MAKEINTRESOURCEW(id) or a text
+    WORD language;     // 0 for neutral
     const void* data;
-    DWORD size;         // bytes
+    DWORD size; // bytes
 };
 
 #define ZQ_ORDINAL_EXPORTS_SYMBOL "zq_ordinal_exports"

@@ -18,8 +18,8 @@ using PSHIMOPTS = SHIMOPTS*;
 
 struct IPrintTicketProvider : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetSupportedVersions(HANDLE printer, INT* versions[], INT* count) = 0;
-    virtual HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, PSHIMOPTS options,
-                                                  DWORD* devModeFlags, INT* namespaceCount, BSTR** namespaces) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, PSHIMOPTS options, DWORD* devModeFlags,
+                                                  INT* namespaceCount, BSTR** namespaces) = 0;
     virtual HRESULT STDMETHODCALLTYPE QueryDeviceNamespace(BSTR* deviceNamespace) = 0;
     virtual HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inputSize,
                                                                   DEVMODEW* input, ULONG* outputSize,

@@ -1,8 +1,8 @@
 #include "platform/Process.h"
 
+#include "platform/Clock.h"
 #include "platform/JournalText.h"
 #include "platform/Time.h"
-#include "platform/Clock.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,8 +26,8 @@
 #include "platform/ProgramEmulator.h"
 #include "platform/Synch.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 extern char** environ;
 
@@ -37,7 +37,7 @@ using zq::platform::FailWith;
 namespace {
 
 constexpr auto kExitPollInterval = std::chrono::milliseconds(2);
-constexpr DWORD kSignalExitBase = 128;  // a child ended by a signal reports 128 + signal, as shells do
+constexpr DWORD kSignalExitBase = 128; // a child ended by a signal reports 128 + signal, as shells do
 constexpr char16_t kCreateProcessName[] = u"CreateProcessW";
 constexpr char16_t kShellExecuteName[] = u"ShellExecuteExW";
 
@@ -77,7 +77,7 @@ public:
             exitCode_ = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
                                           : kSignalExitBase + static_cast<DWORD>(WTERMSIG(status));
         } else if (r < 0 && errno == ECHILD) {
-            reaped_ = true;  // reaped elsewhere: the code is lost
+            reaped_ = true; // reaped elsewhere: the code is lost
         }
         return reaped_;
     }
@@ -134,8 +134,8 @@ std::string NowIso()
 {
     const SYSTEMTIME t = zq::UnixMsToSystemTime(zq::NowUnixMs());
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond, t.wMilliseconds);
     return buf;
 }
 
@@ -220,7 +220,7 @@ DWORD ErrorFromSpawn(int err)
 
 struct SpawnRequest {
     fs::path program;
-    std::vector<std::string> argv;  // argv[0] is the program
+    std::vector<std::string> argv; // argv[0] is the program
     std::optional<fs::path> workingFolder;
 };
 
@@ -248,7 +248,7 @@ struct Launch {
     zq::LaunchRecord record;
     std::optional<fs::path> program;
     std::optional<fs::path> workingFolder;
-    std::vector<std::u16string> childArgs;  // after argv[0]
+    std::vector<std::u16string> childArgs; // after argv[0]
 };
 
 // Starts the launch and journals it; the child, or null with the last error set.
@@ -298,7 +298,7 @@ int ShellErrorOf(DWORD error)
 
 HINSTANCE ShellResult(int code) { return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code)); }
 
-constexpr int kShellSuccess = 42;  // any value above 32 means success
+constexpr int kShellSuccess = 42; // any value above 32 means success
 
 } // namespace
 
@@ -482,8 +482,7 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
     }
 }
 
-HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
-                        INT show)
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show)
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;

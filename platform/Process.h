@@ -119,8 +119,7 @@ DWORD GetProcessId(HANDLE process);
 // The verb "open" (or none) of an executable; the platform has no file
 // associations, so anything else fails with SE_ERR_NOASSOC.
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
-HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
-                        INT show);
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
 
 // Splits a command line; the array is one LocalAlloc block freed with LocalFree.
 LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count);
@@ -141,7 +140,7 @@ struct LaunchRecord {
     std::u16string program;           // the program as resolved (Windows form), else as asked
     std::u16string workingFolder;     // Windows form; empty: the caller's
     DWORD error = 0;                  // 0 when the program was started
-    std::vector<std::u16string> argv;  // the command line as split
+    std::vector<std::u16string> argv; // the command line as split
 };
 
 // Every launch of the machine so far, oldest first.

@@ -137,8 +137,8 @@ bool CanWriteAt(const KeyLocation& where)
 
 ACCESS_MASK NormalizeAccess(REGSAM desired, const KeyLocation& where)
 {
-    ACCESS_MASK access = desired & ~(KEY_WOW64_RES | MAXIMUM_ALLOWED | GENERIC_READ | GENERIC_WRITE |
-                                     GENERIC_EXECUTE | GENERIC_ALL);
+    ACCESS_MASK access = desired & ~(KEY_WOW64_RES | MAXIMUM_ALLOWED | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE |
+                                     GENERIC_ALL);
     if (desired & (GENERIC_READ | GENERIC_EXECUTE))
         access |= KEY_READ;
     if (desired & GENERIC_WRITE)
@@ -492,22 +492,14 @@ bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ |
 DWORD TypeFlag(DWORD type)
 {
     switch (type) {
-    case REG_NONE:
-        return RRF_RT_REG_NONE;
-    case REG_SZ:
-        return RRF_RT_REG_SZ;
-    case REG_EXPAND_SZ:
-        return RRF_RT_REG_EXPAND_SZ;
-    case REG_BINARY:
-        return RRF_RT_REG_BINARY;
-    case REG_DWORD:
-        return RRF_RT_REG_DWORD;
-    case REG_MULTI_SZ:
-        return RRF_RT_REG_MULTI_SZ;
-    case REG_QWORD:
-        return RRF_RT_REG_QWORD;
-    default:
-        return 0;
+    case REG_NONE: return RRF_RT_REG_NONE;
+    case REG_SZ: return RRF_RT_REG_SZ;
+    case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
+    case REG_BINARY: return RRF_RT_REG_BINARY;
+    case REG_DWORD: return RRF_RT_REG_DWORD;
+    case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
+    case REG_QWORD: return RRF_RT_REG_QWORD;
+    default: return 0;
     }
 }
 
@@ -611,9 +603,7 @@ ScopedRegistrySystemAccess::~ScopedRegistrySystemAccess() { tSystemAccess = prev
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result)
 {
-    return Guard([&]() -> LSTATUS {
-        return OpenOrCreate(key, subKey, desired, false, result, nullptr);
-    });
+    return Guard([&]() -> LSTATUS { return OpenOrCreate(key, subKey, desired, false, result, nullptr); });
 }
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM desired,
@@ -621,9 +611,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClas
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    return Guard([&]() -> LSTATUS {
-        return OpenOrCreate(key, subKey, desired, true, result, disposition);
-    });
+    return Guard([&]() -> LSTATUS { return OpenOrCreate(key, subKey, desired, true, result, disposition); });
 }
 
 LSTATUS RegCloseKey(HKEY key)
@@ -669,9 +657,8 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
         if (!KeyExists(s, where.id))
             return Or(s, ERROR_KEY_DELETED);
         std::u16string_view name = ValueName(valueName);
-        auto stmt = s.Prepare(
-            "INSERT INTO vals(key, lname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
+        auto stmt = s.Prepare("INSERT INTO vals(key, lname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                              "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
         stmt.Bind(1, where.id).Bind(2, Fold(name)).Bind(3, zq::WideToUtf8(name)).Bind(4, type);
         stmt.BindBlob(5, data, dataSize);
         if (!stmt.Run())
@@ -703,16 +690,12 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
 
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 {
-    return Guard([&]() -> LSTATUS {
-        return DeleteKey(key, subKey, 0);
-    });
+    return Guard([&]() -> LSTATUS { return DeleteKey(key, subKey, 0); });
 }
 
 LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM view, DWORD reserved)
 {
-    return Guard([&]() -> LSTATUS {
-        return DeleteKey(key, subKey, view);
-    });
+    return Guard([&]() -> LSTATUS { return DeleteKey(key, subKey, view); });
 }
 
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
@@ -771,8 +754,8 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
     });
 }
 
-LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
-                      LPDWORD type, LPBYTE data, LPDWORD dataSize)
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize)
 {
     return Guard([&]() -> LSTATUS {
         if (!valueName || !valueNameLength || (data && !dataSize))
@@ -848,8 +831,7 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
     });
 }
 
-LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data,
-                     LPDWORD dataSize)
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize)
 {
     return Guard([&]() -> LSTATUS {
         if ((data && !dataSize) || !(flags & RRF_RT_ANY))

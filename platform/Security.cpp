@@ -97,7 +97,10 @@ std::vector<BYTE> AdministratorsSidBytes()
 {
     return MakeSid(kNtAuthority, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
 }
-std::vector<BYTE> UsersSidBytes() { return MakeSid(kNtAuthority, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}); }
+std::vector<BYTE> UsersSidBytes()
+{
+    return MakeSid(kNtAuthority, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS});
+}
 std::vector<BYTE> SystemSidBytes() { return MakeSid(kNtAuthority, {SECURITY_LOCAL_SYSTEM_RID}); }
 
 std::u16string SidToString(const void* sidPtr)
@@ -117,8 +120,7 @@ std::u16string SidToString(const void* sidPtr)
     return Utf8ToWide(text);
 }
 
-HANDLE CreateUserToken(const std::u16string& user, DWORD sessionId, TOKEN_TYPE type,
-                       SECURITY_IMPERSONATION_LEVEL level)
+HANDLE CreateUserToken(const std::u16string& user, DWORD sessionId, TOKEN_TYPE type, SECURITY_IMPERSONATION_LEVEL level)
 {
     return RegisterHandle(std::make_shared<AccessToken>(user, sessionId, type, level));
 }
@@ -139,10 +141,7 @@ bool TokenUserName(HANDLE token, std::u16string& user)
 
 namespace {
 
-bool IsCurrentThread(HANDLE thread)
-{
-    return thread == GetCurrentThread() || thread == zq::kCurrentThreadPseudoHandle;
-}
+bool IsCurrentThread(HANDLE thread) { return thread == GetCurrentThread() || thread == zq::kCurrentThreadPseudoHandle; }
 
 std::shared_ptr<zq::AccessToken> TokenOf(HANDLE token) { return zq::LookupHandleAs<zq::AccessToken>(token); }
 
@@ -175,8 +174,8 @@ BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token)
     const auto user = zq::ThreadUserOverride();
     if (!user)
         return FailWith(ERROR_NO_TOKEN, FALSE);
-    return StoreHandle(token, zq::CreateUserToken(*user, zq::kInteractiveSession, TokenImpersonation,
-                                                  SecurityImpersonation));
+    return StoreHandle(token,
+                       zq::CreateUserToken(*user, zq::kInteractiveSession, TokenImpersonation, SecurityImpersonation));
 }
 
 BOOL DuplicateTokenEx(HANDLE existing, DWORD, LPSECURITY_ATTRIBUTES, SECURITY_IMPERSONATION_LEVEL level,
@@ -255,22 +254,15 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID
         std::memcpy(data.data() + sizeof(TOKEN_USER), sid.data(), sid.size());
         break;
     }
-    case TokenType:
-        putDword(static_cast<DWORD>(object->Type()));
-        break;
+    case TokenType: putDword(static_cast<DWORD>(object->Type())); break;
     case TokenImpersonationLevel:
         if (object->Type() != TokenImpersonation)
             return FailWith(ERROR_INVALID_PARAMETER, FALSE);
         putDword(static_cast<DWORD>(object->Level()));
         break;
-    case TokenSessionId:
-        putDword(object->Session());
-        break;
-    case TokenElevation:
-        putDword(zq::IsAdministrator(object->User()) ? 1u : 0u);
-        break;
-    default:
-        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    case TokenSessionId: putDword(object->Session()); break;
+    case TokenElevation: putDword(zq::IsAdministrator(object->User()) ? 1u : 0u); break;
+    default: return FailWith(ERROR_INVALID_PARAMETER, FALSE);
     }
     *returnLength = static_cast<DWORD>(data.size());
     if (!info || length < data.size())
@@ -372,8 +364,7 @@ BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid)
         return FailWith(ERROR_INVALID_SID, FALSE);
     std::vector<std::uint64_t> numbers;
     for (std::size_t i = 2; i < parts.size(); ++i) {
-        if (parts[i].empty() || parts[i].find_first_not_of("0123456789") != std::string::npos ||
-            parts[i].size() > 15)
+        if (parts[i].empty() || parts[i].find_first_not_of("0123456789") != std::string::npos || parts[i].size() > 15)
             return FailWith(ERROR_INVALID_SID, FALSE);
         numbers.push_back(std::stoull(parts[i]));
     }
@@ -571,8 +562,7 @@ SECURITY_DESCRIPTOR_CONTROL& ControlOf(PSECURITY_DESCRIPTOR sd)
 // A part of either form: its offset in the self-relative form, its pointer
 // in the absolute one; null when absent.
 template <typename Part>
-Part* PartOf(PSECURITY_DESCRIPTOR sd, DWORD SECURITY_DESCRIPTOR_RELATIVE::*offset,
-             Part* SECURITY_DESCRIPTOR::*pointer)
+Part* PartOf(PSECURITY_DESCRIPTOR sd, DWORD SECURITY_DESCRIPTOR_RELATIVE::*offset, Part* SECURITY_DESCRIPTOR::*pointer)
 {
     if (IsSelfRelative(sd)) {
         SECURITY_DESCRIPTOR_RELATIVE relative;
@@ -610,13 +600,13 @@ PSID GroupOf(PSECURITY_DESCRIPTOR sd)
 
 // What the machine keeps of a file's security: the DACL and its control bits.
 struct StoredDacl {
-    SECURITY_DESCRIPTOR_CONTROL control = 0;  // SE_DACL_* bits
+    SECURITY_DESCRIPTOR_CONTROL control = 0; // SE_DACL_* bits
     bool present = false;
-    std::vector<BYTE> acl;                    // empty with present: a null DACL
+    std::vector<BYTE> acl; // empty with present: a null DACL
 };
 
-constexpr SECURITY_DESCRIPTOR_CONTROL kKeptDaclBits =
-    SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED | SE_DACL_DEFAULTED;
+constexpr SECURITY_DESCRIPTOR_CONTROL kKeptDaclBits = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED |
+                                                      SE_DACL_DEFAULTED;
 
 std::vector<BYTE> ToSelfRelative(const StoredDacl& stored, bool withDacl)
 {
@@ -702,17 +692,15 @@ std::optional<StoredDacl> StoredDaclOf(const fs::path& target)
     return stored;
 }
 
-StoredDacl LoadDacl(const fs::path& target)
-{
-    return StoredDaclOf(target).value_or(DefaultDacl());
-}
+StoredDacl LoadDacl(const fs::path& target) { return StoredDaclOf(target).value_or(DefaultDacl()); }
 
 DWORD SaveDacl(const fs::path& target, const StoredDacl& stored)
 {
     const fs::path file = StoreFileFor(target);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    const fs::path temp = file.string() + ".tmp." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetCurrentThreadId());
+    const fs::path temp = file.string() + ".tmp." + std::to_string(GetCurrentProcessId()) + "." +
+                          std::to_string(GetCurrentThreadId());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -775,8 +763,8 @@ BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR sd, DWORD revision)
 {
     if (!sd || revision != SECURITY_DESCRIPTOR_REVISION)
         return FailWith(ERROR_INVALID_PARAMETER, FALSE);
-    *static_cast<SECURITY_DESCRIPTOR*>(sd) = SECURITY_DESCRIPTOR{SECURITY_DESCRIPTOR_REVISION, 0, 0, nullptr,
-                                                                 nullptr, nullptr, nullptr};
+    *static_cast<SECURITY_DESCRIPTOR*>(sd) = SECURITY_DESCRIPTOR{
+        SECURITY_DESCRIPTOR_REVISION, 0, 0, nullptr, nullptr, nullptr, nullptr};
     return TRUE;
 }
 
@@ -838,7 +826,8 @@ BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, BOOL present, PACL dacl,
     if (IsSelfRelative(sd))
         return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
     auto* absolute = static_cast<SECURITY_DESCRIPTOR*>(sd);
-    absolute->Control = static_cast<SECURITY_DESCRIPTOR_CONTROL>(absolute->Control & ~(SE_DACL_PRESENT | SE_DACL_DEFAULTED));
+    absolute->Control = static_cast<SECURITY_DESCRIPTOR_CONTROL>(absolute->Control &
+                                                                 ~(SE_DACL_PRESENT | SE_DACL_DEFAULTED));
     absolute->Dacl = present ? dacl : nullptr;
     if (present)
         absolute->Control |= SE_DACL_PRESENT;
@@ -888,7 +877,7 @@ BOOL SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIP
     if (!sd || !IsValidSecurityDescriptor(sd))
         return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
     if (!(info & DACL_SECURITY_INFORMATION))
-        return TRUE;  // only the DACL is kept
+        return TRUE; // only the DACL is kept
     return AsBool(GuardedWin32([&]() -> DWORD {
         fs::path target;
         if (DWORD error = ResolveExisting(path, target))
@@ -1099,10 +1088,10 @@ bool GrantsOwnerOnly(PSECURITY_DESCRIPTOR sd)
             return false;
         auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
         if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
-            continue;  // a denial grants nobody anything
+            continue; // a denial grants nobody anything
         PSID sid = &ace->SidStart;
-        const bool mine = EqualSid(sid, const_cast<BYTE*>(user.data())) ||
-                          EqualSid(sid, creatorOwner.data()) || (owner && EqualSid(sid, owner));
+        const bool mine = EqualSid(sid, const_cast<BYTE*>(user.data())) || EqualSid(sid, creatorOwner.data()) ||
+                          (owner && EqualSid(sid, owner));
         if (!mine)
             return false;
     }

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/AccessRights.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/AccessRights.h"
 #include "platform/WinTypes.h"
 
 using PSID = void*;
@@ -161,7 +161,12 @@ enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1, SE_REGISTR
 #define SYSTEM_MANDATORY_LABEL_NO_WRITE_UP 0x1
 #define SYSTEM_MANDATORY_LABEL_NO_READ_UP 0x2
 #define SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP 0x4
-#define SECURITY_MANDATORY_LABEL_AUTHORITY {{0, 0, 0, 0, 0, 16}}
+#define SECURITY_MANDATORY_LABEL_AUTHORITY \
+    {                                      \
+        {                                  \
+            0, 0, 0, 0, 0, 16              \
+        }                                  \
+    }
 #define SECURITY_MANDATORY_LOW_RID 0x00001000
 #define OBJECT_INHERIT_ACE 0x01
 #define CONTAINER_INHERIT_ACE 0x02
@@ -320,8 +325,7 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD re
 // Files and folders: only DACL_SECURITY_INFORMATION is kept. GetFileSecurityW
 // answers a self-relative descriptor (two-call size protocol with
 // ERROR_INSUFFICIENT_BUFFER); SetFileSecurityW takes either form.
-BOOL GetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd, DWORD length,
-                      LPDWORD needed);
+BOOL GetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd, DWORD length, LPDWORD needed);
 BOOL SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd);
 // Win32 error results. The descriptor is LocalAlloc'd (free with LocalFree) and
 // the DACL pointer points into it.

@@ -72,6 +72,7 @@ constexpr Token kRights[] = {
     {"NX", SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP},
 };
 
+// clang-format off
 constexpr Token kAceFlags[] = {
     {"OI", OBJECT_INHERIT_ACE},
     {"CI", CONTAINER_INHERIT_ACE},
@@ -79,6 +80,7 @@ constexpr Token kAceFlags[] = {
     {"IO", INHERIT_ONLY_ACE},
     {"ID", INHERITED_ACE},
 };
+// clang-format on
 
 enum class ListKind { Dacl, Sacl };
 
@@ -230,7 +232,7 @@ void AppendAce(std::string_view ace, ListKind list, std::vector<BYTE>& acl, WORD
 
 struct ParsedList {
     bool present = false;
-    bool null = false;  // NO_ACCESS_CONTROL: present without a list
+    bool null = false; // NO_ACCESS_CONTROL: present without a list
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     std::vector<BYTE> acl;
 };

@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,8 +19,8 @@
 #include "platform/LastError.h"
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 namespace fs = std::filesystem;
 using zq::platform::FailWith;
@@ -77,7 +77,7 @@ public:
     ~MutexObject() override
     {
         if (lockFd_ >= 0)
-            ::close(lockFd_);  // an owner that goes away leaves its id: the next waiter sees it abandoned
+            ::close(lockFd_); // an owner that goes away leaves its id: the next waiter sees it abandoned
         if (presenceFd_ >= 0)
             ::close(presenceFd_);
     }
@@ -103,7 +103,7 @@ public:
         recursion_ = 1;
         if (lockFd_ < 0)
             return WAIT_OBJECT_0;
-        lock.unlock();  // other threads of the process wait on owned_ meanwhile
+        lock.unlock(); // other threads of the process wait on owned_ meanwhile
         std::optional<DWORD> result = LockAcrossProcesses(deadline);
         lock.lock();
         if (!result) {
@@ -173,7 +173,7 @@ struct MutexRegistry {
 
 MutexRegistry& Registry()
 {
-    static MutexRegistry* registry = new MutexRegistry;  // lives until process exit
+    static MutexRegistry* registry = new MutexRegistry; // lives until process exit
     return *registry;
 }
 

@@ -9,10 +9,10 @@
 // A mutex without a name excludes the threads of the process.
 #pragma once
 
+#include "platform/AccessRights.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "platform/WinError.h"
-#include "platform/AccessRights.h"
 #include "platform/WinTypes.h"
 
 // INFINITE and the WAIT_* results are in platform/WinError.h.

@@ -46,10 +46,7 @@ extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info)
     return TRUE;
 }
 
-extern "C" LONG RtlGetVersion(PRTL_OSVERSIONINFOW info)
-{
-    return FillVersion(info) ? 0 : kStatusInvalidParameter;
-}
+extern "C" LONG RtlGetVersion(PRTL_OSVERSIONINFOW info) { return FillVersion(info) ? 0 : kStatusInvalidParameter; }
 
 namespace {
 
@@ -153,8 +150,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
         {
             auto& overrides = Overrides();
             std::lock_guard lock(overrides.mutex);
-            overrides.values[zq::WideUpper(name)] =
-                value ? std::optional<std::u16string>(value) : std::nullopt;
+            overrides.values[zq::WideUpper(name)] = value ? std::optional<std::u16string>(value) : std::nullopt;
         }
         if (value)
             ::setenv(hostName.c_str(), zq::WideToUtf8(value).c_str(), 1);

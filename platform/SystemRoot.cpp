@@ -13,8 +13,7 @@ namespace {
 
 // Folders every machine has; created when a root is set up.
 const char16_t* const kSkeleton[] = {
-    kProgramDataPath, kWindowsPath, kSystemPath, kWindowsTempPath,
-    kDriverPath,      kColorPath,   kUsersPath,
+    kProgramDataPath, kWindowsPath, kSystemPath, kWindowsTempPath, kDriverPath, kColorPath, kUsersPath,
 };
 
 bool IsEmptyDirectory(const fs::path& p)

@@ -16,10 +16,8 @@ bool IsKnownKind(VARTYPE vt)
     case VT_UNKNOWN:
     case VT_UI4:
     case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
+    case VT_UINT: return true;
+    default: return false;
     }
 }
 

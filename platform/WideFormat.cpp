@@ -20,7 +20,10 @@ struct Spec {
 };
 
 template <typename Ch>
-bool IsDigit(Ch c) { return c >= '0' && c <= '9'; }
+bool IsDigit(Ch c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Parses one conversion after '%'; advances p. Returns false for an unknown one.
 template <typename Ch>
@@ -136,8 +139,7 @@ std::string FormatInteger(const Spec& spec, va_list& args)
         if (isSigned)
             std::snprintf(buf, sizeof buf, NumberFormat(spec, "", spec.conversion).c_str(), v);
         else
-            std::snprintf(buf, sizeof buf, NumberFormat(spec, "", spec.conversion).c_str(),
-                          static_cast<unsigned>(v));
+            std::snprintf(buf, sizeof buf, NumberFormat(spec, "", spec.conversion).c_str(), static_cast<unsigned>(v));
         break;
     }
     }
@@ -147,7 +149,7 @@ std::string FormatInteger(const Spec& spec, va_list& args)
 std::string FormatFloat(const Spec& spec, va_list& args)
 {
     double v = spec.length == Length::LongDouble ? static_cast<double>(va_arg(args, long double))
-                                                  : va_arg(args, double);
+                                                 : va_arg(args, double);
     int n = std::snprintf(nullptr, 0, NumberFormat(spec, "", spec.conversion).c_str(), v);
     std::string out(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');
     std::snprintf(out.data(), out.size(), NumberFormat(spec, "", spec.conversion).c_str(), v);
@@ -213,12 +215,20 @@ std::basic_string<Ch> FormatImpl(const Ch* format, va_list args)
         if (!ParseSpec(p, ap, spec))
             break;
         switch (spec.conversion) {
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
-            out += fromNarrow(FormatInteger(spec, ap));
-            break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            out += fromNarrow(FormatFloat(spec, ap));
-            break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': out += fromNarrow(FormatInteger(spec, ap)); break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': out += fromNarrow(FormatFloat(spec, ap)); break;
         case 'p': {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(sizeof(void*) * 2),
@@ -226,7 +236,8 @@ std::basic_string<Ch> FormatImpl(const Ch* format, va_list args)
             out += fromNarrow(buf);
             break;
         }
-        case 'c': case 'C': {
+        case 'c':
+        case 'C': {
             int v = va_arg(ap, int);
             bool wideChar = (spec.conversion == 'c') == kWide;
             if (spec.length == Length::Short)
@@ -241,7 +252,8 @@ std::basic_string<Ch> FormatImpl(const Ch* format, va_list args)
             out += Pad(one, Spec{spec.flags, spec.width, -1, spec.length, 'c'});
             break;
         }
-        case 's': case 'S': {
+        case 's':
+        case 'S': {
             bool wideText = (spec.conversion == 's') == kWide;
             if (spec.length == Length::Short)
                 wideText = false;
@@ -261,9 +273,7 @@ std::basic_string<Ch> FormatImpl(const Ch* format, va_list args)
         case 'n':
             (void)va_arg(ap, int*); // never written: a format text must not write memory
             break;
-        default:
-            va_end(ap);
-            return out;
+        default: va_end(ap); return out;
         }
     }
     va_end(ap);
@@ -417,20 +427,11 @@ HRESULT StringCbCopyW(LPWSTR dest, std::size_t cb, LPCWSTR src)
     return StringCchCopyW(dest, cb / sizeof(WCHAR), src);
 }
 
-HRESULT StringCchCatW(LPWSTR dest, std::size_t cch, LPCWSTR src)
-{
-    return zq::CatBounded(dest, cch, src);
-}
+HRESULT StringCchCatW(LPWSTR dest, std::size_t cch, LPCWSTR src) { return zq::CatBounded(dest, cch, src); }
 
-HRESULT StringCchCatA(LPSTR dest, std::size_t cch, LPCSTR src)
-{
-    return zq::CatBounded(dest, cch, src);
-}
+HRESULT StringCchCatA(LPSTR dest, std::size_t cch, LPCSTR src) { return zq::CatBounded(dest, cch, src); }
 
-HRESULT StringCbCatW(LPWSTR dest, std::size_t cb, LPCWSTR src)
-{
-    return StringCchCatW(dest, cb / sizeof(WCHAR), src);
-}
+HRESULT StringCbCatW(LPWSTR dest, std::size_t cb, LPCWSTR src) { return StringCchCatW(dest, cb / sizeof(WCHAR), src); }
 
 HRESULT StringCchLengthW(LPCWSTR s, std::size_t cchMax, std::size_t* length)
 {

@@ -11,10 +11,10 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five undefined bytes, which map
 // to the C1 control of the same value as the platform does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char16_t AnsiByteToWide(unsigned char b)
 {
@@ -131,10 +131,7 @@ std::string EncodeUtf8(std::u16string_view w, bool* invalid)
 }
 
 bool IsUtf8CodePage(UINT cp) { return cp == CP_UTF8; }
-bool IsAnsiCodePage(UINT cp)
-{
-    return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP || cp == CP_1252;
-}
+bool IsAnsiCodePage(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP || cp == CP_1252; }
 
 } // namespace
 
@@ -285,8 +282,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
     return static_cast<int>(out.size());
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar)
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen, LPCSTR defaultChar,
+                        LPBOOL usedDefaultChar)
 {
     if (!src || srcLen == 0 || dstLen < 0 || (dst == nullptr && dstLen != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -343,10 +340,7 @@ int lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 
 int lstrcmpW(LPCWSTR a, LPCWSTR b) { return wcscmp16(a ? a : u"", b ? b : u""); }
 
-int lstrcmpiW(LPCWSTR a, LPCWSTR b)
-{
-    return WideCompareNoCase(a ? a : u"", b ? b : u"");
-}
+int lstrcmpiW(LPCWSTR a, LPCWSTR b) { return WideCompareNoCase(a ? a : u"", b ? b : u""); }
 
 LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int max)
 {

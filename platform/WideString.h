@@ -49,8 +49,8 @@ bool WideCopyBounded(WCHAR* dest, std::size_t capacity, std::u16string_view text
 // Win32 conversion calls with their two-call size protocol. Code pages:
 // CP_ACP/CP_THREAD_ACP/CP_OEMCP/1252 are Windows-1252, CP_UTF8 is UTF-8.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen, LPCSTR defaultChar,
+                        LPBOOL usedDefaultChar);
 UINT GetACP();
 
 int lstrlenW(LPCWSTR s);

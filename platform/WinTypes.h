@@ -73,7 +73,11 @@ using PCWSTR = const WCHAR*;
 #define MAX_PATH 260
 
 // Handles are opaque pointer-sized values. Each kind is a distinct type.
-#define ZQ_DECLARE_HANDLE(name) struct name##__ { int unused; }; using name = name##__*
+#define ZQ_DECLARE_HANDLE(name) \
+    struct name##__ {           \
+        int unused;             \
+    };                          \
+    using name = name##__*
 using HANDLE = void*;
 using PHANDLE = HANDLE*;
 using LPHANDLE = HANDLE*;

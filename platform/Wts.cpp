@@ -39,10 +39,7 @@ std::u16string SessionUser(DWORD session) { return session == kConsoleSession ? 
 
 std::u16string StationName(DWORD session) { return session == kConsoleSession ? u"Console" : u"Services"; }
 
-WTS_CONNECTSTATE_CLASS SessionState(DWORD session)
-{
-    return session == kConsoleSession ? WTSActive : WTSDisconnected;
-}
+WTS_CONNECTSTATE_CLASS SessionState(DWORD session) { return session == kConsoleSession ? WTSActive : WTSDisconnected; }
 
 bool IsLocalServer(HANDLE server) { return server == WTS_CURRENT_SERVER_HANDLE; }
 
@@ -168,26 +165,19 @@ BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS 
     if (!session)
         return FailWith(ERROR_FILE_NOT_FOUND, FALSE);
     switch (infoClass) {
-    case WTSUserName:
-        return ReturnWideText(SessionUser(*session), buffer, bytesReturned);
+    case WTSUserName: return ReturnWideText(SessionUser(*session), buffer, bytesReturned);
     case WTSDomainName:
         return ReturnWideText(*session == kConsoleSession ? zq::ComputerName() : u"", buffer, bytesReturned);
-    case WTSWinStationName:
-        return ReturnWideText(StationName(*session), buffer, bytesReturned);
-    case WTSSessionId:
-        return ReturnValue<DWORD>(*session, buffer, bytesReturned);
-    case WTSConnectState:
-        return ReturnValue<DWORD>(SessionState(*session), buffer, bytesReturned);
-    case WTSClientProtocolType:
-        return ReturnValue<USHORT>(0, buffer, bytesReturned);  // the console itself
+    case WTSWinStationName: return ReturnWideText(StationName(*session), buffer, bytesReturned);
+    case WTSSessionId: return ReturnValue<DWORD>(*session, buffer, bytesReturned);
+    case WTSConnectState: return ReturnValue<DWORD>(SessionState(*session), buffer, bytesReturned);
+    case WTSClientProtocolType: return ReturnValue<USHORT>(0, buffer, bytesReturned); // the console itself
     case WTSInitialProgram:
     case WTSApplicationName:
     case WTSWorkingDirectory:
     case WTSClientName:
-    case WTSClientDirectory:
-        return ReturnWideText(u"", buffer, bytesReturned);
-    default:
-        return FailWith(ERROR_NOT_SUPPORTED, FALSE);
+    case WTSClientDirectory: return ReturnWideText(u"", buffer, bytesReturned);
+    default: return FailWith(ERROR_NOT_SUPPORTED, FALSE);
     }
 }
 

@@ -79,8 +79,7 @@ DWORD WTSGetActiveConsoleSessionId();
 BOOL WTSQueryUserToken(ULONG sessionId, PHANDLE token);
 BOOL WTSSendMessageW(HANDLE server, DWORD sessionId, LPWSTR title, DWORD titleLength, LPWSTR message,
                      DWORD messageLength, DWORD style, DWORD timeoutSeconds, DWORD* response, BOOL wait);
-BOOL WTSEnumerateSessionsW(HANDLE server, DWORD reserved, DWORD version, PWTS_SESSION_INFOW* sessions,
-                           DWORD* count);
+BOOL WTSEnumerateSessionsW(HANDLE server, DWORD reserved, DWORD version, PWTS_SESSION_INFOW* sessions, DWORD* count);
 BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS infoClass, LPWSTR* buffer,
                                  DWORD* bytesReturned);
 void WTSFreeMemory(PVOID memory);

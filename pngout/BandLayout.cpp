@@ -2,12 +2,9 @@
 
 namespace {
 
-UINT CeilBands(int32_t rows)
-{
-    return rows <= 0 ? 0 : static_cast<UINT>((rows + kBandRows - 1) / kBandRows);
-}
+UINT CeilBands(int32_t rows) { return rows <= 0 ? 0 : static_cast<UINT>((rows + kBandRows - 1) / kBandRows); }
 
-}  // namespace
+} // namespace
 
 StripPlan PlanStrips(UINT width, UINT height)
 {
@@ -30,8 +27,9 @@ PageTransform MakePageTransform(bool portrait, bool turned180, int32_t width, in
 {
     const int32_t m = margin;
     if (portrait) {
-        return turned180 ? PageTransform{{-1, 0, 0, -1, m + width - 1, m + height - 1}, PageOrientationCode::PortraitTurned}
-                         : PageTransform{{1, 0, 0, 1, m, m}, PageOrientationCode::Portrait};
+        return turned180
+                   ? PageTransform{{-1, 0, 0, -1, m + width - 1, m + height - 1}, PageOrientationCode::PortraitTurned}
+                   : PageTransform{{1, 0, 0, 1, m, m}, PageOrientationCode::Portrait};
     }
     return turned180 ? PageTransform{{0, 1, -1, 0, m + width - 1, m}, PageOrientationCode::LandscapeTurned}
                      : PageTransform{{0, -1, 1, 0, m, m + height - 1}, PageOrientationCode::Landscape};

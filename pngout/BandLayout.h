@@ -20,7 +20,7 @@ struct StripPlan {
 StripPlan PlanStrips(UINT width, UINT height);
 
 struct PageRows {
-    UINT stripRows;      // rows of one strip, a multiple of the band height
+    UINT stripRows; // rows of one strip, a multiple of the band height
     UINT bandsPerStrip;
 };
 
@@ -30,7 +30,7 @@ PageRows PlanPageRows(UINT height, UINT margin, UINT stripCount);
 enum class PageOrientationCode : int { Portrait = 1, PortraitTurned = 2, LandscapeTurned = 3, Landscape = 4 };
 
 struct PageTransform {
-    std::array<int32_t, 6> values;  // m11, m12, m21, m22, dx, dy
+    std::array<int32_t, 6> values; // m11, m12, m21, m22, dx, dy
     PageOrientationCode code;
 };
 

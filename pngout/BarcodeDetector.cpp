@@ -32,7 +32,7 @@ constexpr ParameterRow kParameterRows[] = {
     {u"ThreshEdge", &BarcodeParameters::threshEdge},
 };
 
-}  // namespace
+} // namespace
 
 BarcodeParameters BarcodeParameters::ReadFor(LPCWSTR printerName)
 {
@@ -115,7 +115,7 @@ BarcodeDetector::BarcodeDetector(const BarcodeImage& image, const BarcodeParamet
 bool BarcodeDetector::Light(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= static_cast<int32_t>(image_.width) || y >= static_cast<int32_t>(image_.height)) {
-        return true;  // the image edges count as light
+        return true; // the image edges count as light
     }
     return (lightMap_[static_cast<size_t>(y) * image_.width + x] & kLightBit) != 0;
 }
@@ -161,7 +161,7 @@ INT BarcodeDetector::DetectLines(int direction)
         int32_t u = 0;
         while (u < axis.alongSize - minLength) {
             int pattern = PatternAt(axis, u, v);
-            if (pattern <= 0) {  // light, or dark with no light neighbour: no edge
+            if (pattern <= 0) { // light, or dark with no light neighbour: no edge
                 previousProbe = u;
                 u += step;
                 continue;
@@ -330,8 +330,8 @@ INT BarcodeDetector::DetectRects(int direction)
                     const BarcodeLine& firstLine = *runBegin;
                     const BarcodeLine& lastLine = *it;
                     const BarcodeLine& shorter = axis.Length(lastLine) < axis.Length(firstLine) ? lastLine : firstLine;
-                    BarcodeRect candidate =
-                        axis.Rect(axis.U(shorter), axis.V(firstLine), axis.UEnd(shorter), axis.V(lastLine));
+                    BarcodeRect candidate = axis.Rect(axis.U(shorter), axis.V(firstLine), axis.UEnd(shorter),
+                                                      axis.V(lastLine));
                     if (rects_.size() >= parameters_.detectRectsLimit) {
                         return kBarcodeRectLimit;
                     }

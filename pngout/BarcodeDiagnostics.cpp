@@ -54,7 +54,7 @@ std::u16string DefaultFolder(const char16_t* printerName)
     return zq::FormatWide(u"%ls\\ORVIX\\%ls\\BarcodeLog", common, AsFolderName(printerName).c_str());
 }
 
-}  // namespace
+} // namespace
 
 BarcodeDiagnostics BarcodeDiagnostics::ReadFor(LPCWSTR printerName)
 {
@@ -150,7 +150,7 @@ std::vector<BYTE> BarcodeDiagnostics::EncodeBmp(UINT width, UINT height, UINT bi
     PutLe(file, 10, static_cast<uint32_t>(offset), 4);
     PutLe(file, 14, kInfoHeaderBytes, 4);
     PutLe(file, 18, width, 4);
-    PutLe(file, 22, static_cast<uint32_t>(-static_cast<int32_t>(height)), 4);  // top-down rows
+    PutLe(file, 22, static_cast<uint32_t>(-static_cast<int32_t>(height)), 4); // top-down rows
     PutLe(file, 26, 1, 2);
     PutLe(file, 28, bitsPerPixel, 2);
     PutLe(file, 34, static_cast<uint32_t>(paddedRow * height), 4);
@@ -211,7 +211,7 @@ std::vector<BYTE> PageWithLines(const BarcodeImage& image, const std::vector<Bar
     return bgr;
 }
 
-}  // namespace
+} // namespace
 
 void BarcodeDiagnostics::WriteOutputs(const BarcodeImage& image, const std::vector<BYTE>& lightMap,
                                       const std::vector<BarcodeLine>& horizontal,

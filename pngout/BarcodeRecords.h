@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct BarcodeImage {
-    BYTE* pixels;  // red, green, blue, attribute
+    BYTE* pixels; // red, green, blue, attribute
     UINT width;
     UINT height;
     UINT bytesPerPixel;
@@ -21,5 +21,5 @@ struct BarcodeLine {
 
 struct BarcodeRect {
     int32_t left, top, right, bottom;
-    BYTE direction;  // 0 from horizontal lines, 1 from vertical ones
+    BYTE direction; // 0 from horizontal lines, 1 from vertical ones
 };

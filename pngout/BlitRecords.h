@@ -14,27 +14,27 @@
 namespace zq::pngout {
 
 enum BitmapFormat : WORD {
-    kBitmapMono = 0,        // 1 bit per dot, 2-entry palette
-    kBitmapIndexed4 = 1,    // 4 bits per dot, 16-entry palette
-    kBitmapIndexed8 = 2,    // 8 bits per dot, 256-entry palette
-    kBitmapGrey8 = 3,       // 8 bits per dot, the grey value itself
-    kBitmapBgr24 = 5,       // 3 bytes per dot: blue, green, red
-    kBitmapRgb24 = 6,       // 3 bytes per dot: red, green, blue
-    kBitmapRgbx32 = 7,      // 4 bytes per dot: blue, green, red, unused (pattern brushes only)
+    kBitmapMono = 0,     // 1 bit per dot, 2-entry palette
+    kBitmapIndexed4 = 1, // 4 bits per dot, 16-entry palette
+    kBitmapIndexed8 = 2, // 8 bits per dot, 256-entry palette
+    kBitmapGrey8 = 3,    // 8 bits per dot, the grey value itself
+    kBitmapBgr24 = 5,    // 3 bytes per dot: blue, green, red
+    kBitmapRgb24 = 6,    // 3 bytes per dot: red, green, blue
+    kBitmapRgbx32 = 7,   // 4 bytes per dot: blue, green, red, unused (pattern brushes only)
 };
 
 enum BitmapCompression : WORD {
     kBitmapUncompressed = 0,
-    kBitmapRunLength8 = 1,  // run-length encoded 8-bit data (format 2 only)
-    kBitmapRunLength4 = 2,  // run-length encoded 4-bit data (format 1 only)
+    kBitmapRunLength8 = 1, // run-length encoded 8-bit data (format 2 only)
+    kBitmapRunLength4 = 2, // run-length encoded 4-bit data (format 1 only)
 };
 
 #pragma pack(push, 1)
 struct BlitRecord32 {
     BYTE reserved0[2];
-    BYTE rop;              // ternary raster operation
-    BYTE secondRop;        // 0xAA: the brush is transparent
-    std::int32_t left, top, right, bottom;  // destination
+    BYTE rop;                              // ternary raster operation
+    BYTE secondRop;                        // 0xAA: the brush is transparent
+    std::int32_t left, top, right, bottom; // destination
 };
 struct BlitRecord16 {
     BYTE reserved0[2];
@@ -49,7 +49,7 @@ struct BitmapRecord32 {
     std::int32_t height;
     std::uint32_t stride;
     std::uint32_t paletteBytes;
-    std::uint32_t compressedBytes;  // length of run-length data
+    std::uint32_t compressedBytes; // length of run-length data
     std::uint32_t reserved;
     // palette, then the bits
 };

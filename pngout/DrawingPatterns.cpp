@@ -23,7 +23,8 @@ enum HatchStyle : BYTE { kHorizontal, kVertical, kDownDiagonal, kUpDiagonal, kCr
 
 // Whether dot (x, y) of an n x n hatch cell lies on a line of the style; lines
 // are `thickness` dots thick and run through the middle of the cell.
-bool OnHatch(BYTE style, std::uint32_t x, std::uint32_t y, std::uint32_t n, std::uint32_t thickness) {
+bool OnHatch(BYTE style, std::uint32_t x, std::uint32_t y, std::uint32_t n, std::uint32_t thickness)
+{
     const std::uint32_t first = (n - thickness) / 2;
     const auto across = [&](std::uint32_t v) { return v >= first && v < first + thickness; };
     // Diagonals through the cell's middle, wrapping so that the cells join.
@@ -39,12 +40,15 @@ bool OnHatch(BYTE style, std::uint32_t x, std::uint32_t y, std::uint32_t n, std:
     }
 }
 
-std::uint32_t ScaleOf(WORD resolution, bool unscaled) {
+std::uint32_t ScaleOf(WORD resolution, bool unscaled)
+{
     return unscaled ? 1 : std::max<std::uint32_t>(1, resolution / kHatchBaseResolution);
 }
 
-DWORD PaletteColour(const BYTE* palette, std::uint32_t paletteBytes, std::size_t index) {
-    if ((index + 1) * kPaletteEntryBytes > paletteBytes) return 0;
+DWORD PaletteColour(const BYTE* palette, std::uint32_t paletteBytes, std::size_t index)
+{
+    if ((index + 1) * kPaletteEntryBytes > paletteBytes)
+        return 0;
     const BYTE* e = palette + index * kPaletteEntryBytes;
     return DWORD{e[2]} | (DWORD{e[1]} << 8) | (DWORD{e[0]} << 16);
 }
@@ -60,7 +64,8 @@ struct PatternSource {
     const BYTE* bits;
 };
 
-std::uint32_t SourceBitsPerDot(WORD format) {
+std::uint32_t SourceBitsPerDot(WORD format)
+{
     switch (format) {
     case kBitmapMono: return 1;
     case kBitmapIndexed4: return 4;
@@ -73,15 +78,19 @@ std::uint32_t SourceBitsPerDot(WORD format) {
     }
 }
 
-const BYTE* SourceRow(const PatternSource& s, std::uint32_t y) {
+const BYTE* SourceRow(const PatternSource& s, std::uint32_t y)
+{
     return s.bits + std::size_t{s.bottomUp ? s.rows - 1 - y : y} * s.stride;
 }
 
 // One cell of red, green, blue, 0 from dot x of a source row.
-void CellOf(const PatternSource& s, const BYTE* row, std::uint32_t x, BYTE* cell) {
+void CellOf(const PatternSource& s, const BYTE* row, std::uint32_t x, BYTE* cell)
+{
     DWORD colour = 0;
     switch (s.format) {
-    case kBitmapIndexed4: colour = PaletteColour(s.palette, s.paletteBytes, x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F); break;
+    case kBitmapIndexed4:
+        colour = PaletteColour(s.palette, s.paletteBytes, x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+        break;
     case kBitmapIndexed8: colour = PaletteColour(s.palette, s.paletteBytes, row[x]); break;
     case kBitmapBgr24: colour = DWORD{row[x * 3 + 2]} | (DWORD{row[x * 3 + 1]} << 8) | (DWORD{row[x * 3]} << 16); break;
     case kBitmapRgb24: colour = DWORD{row[x * 3]} | (DWORD{row[x * 3 + 1]} << 8) | (DWORD{row[x * 3 + 2]} << 16); break;
@@ -95,8 +104,10 @@ void CellOf(const PatternSource& s, const BYTE* row, std::uint32_t x, BYTE* cell
 
 } // namespace
 
-bool BuildHatch(BYTE style, WORD xResolution, WORD yResolution, bool unscaled, PatternImage* out) {
-    if (style >= kHatchStyles || out == nullptr) return false;
+bool BuildHatch(BYTE style, WORD xResolution, WORD yResolution, bool unscaled, PatternImage* out)
+{
+    if (style >= kHatchStyles || out == nullptr)
+        return false;
     const bool fine = xResolution == kFineHatchResolution && yResolution == kFineHatchResolution;
     const std::uint32_t n = fine ? kFineHatchSize : kHatchSize;
     const std::uint32_t thickness = fine ? 3 : 2;
@@ -118,24 +129,29 @@ bool BuildHatch(BYTE style, WORD xResolution, WORD yResolution, bool unscaled, P
     return true;
 }
 
-bool BuildPatternBrush(const BYTE* record, std::size_t size, PatternImage* out) {
-    if (record == nullptr || out == nullptr || size < sizeof(BitmapRecord32)) return false;
+bool BuildPatternBrush(const BYTE* record, std::size_t size, PatternImage* out)
+{
+    if (record == nullptr || out == nullptr || size < sizeof(BitmapRecord32))
+        return false;
     const auto header = ReadAt<BitmapRecord32>(record, 0);
     const std::uint32_t bitsPerDot = SourceBitsPerDot(header.format);
     if (bitsPerDot == 0 || header.compression != kBitmapUncompressed || header.width <= 0 || header.height == 0) {
         return false;
     }
-    PatternSource s{header.format,
-                    static_cast<std::uint32_t>(header.width),
-                    static_cast<std::uint32_t>(header.height < 0 ? -static_cast<std::int64_t>(header.height) : header.height),
-                    header.height > 0,
-                    header.stride,
-                    record + sizeof(BitmapRecord32),
-                    header.paletteBytes,
-                    nullptr};
+    PatternSource s{
+        header.format,
+        static_cast<std::uint32_t>(header.width),
+        static_cast<std::uint32_t>(header.height < 0 ? -static_cast<std::int64_t>(header.height) : header.height),
+        header.height > 0,
+        header.stride,
+        record + sizeof(BitmapRecord32),
+        header.paletteBytes,
+        nullptr};
     const std::uint64_t rowBytes = (std::uint64_t{s.width} * bitsPerDot + 7) / 8;
-    const std::uint64_t needed = sizeof(BitmapRecord32) + std::uint64_t{s.paletteBytes} + std::uint64_t{s.stride} * s.rows;
-    if (rowBytes > s.stride || needed > size) return false;
+    const std::uint64_t needed = sizeof(BitmapRecord32) + std::uint64_t{s.paletteBytes} +
+                                 std::uint64_t{s.stride} * s.rows;
+    if (rowBytes > s.stride || needed > size)
+        return false;
     s.bits = s.palette + s.paletteBytes;
 
     out->width = s.width;
@@ -165,7 +181,8 @@ bool BuildPatternBrush(const BYTE* record, std::size_t size, PatternImage* out) 
     return true;
 }
 
-std::vector<UINT> StandardDashes(UINT kind, UINT unit, UINT width) {
+std::vector<UINT> StandardDashes(UINT kind, UINT unit, UINT width)
+{
     const UINT dash = unit / 8 + width;
     const UINT gap = unit / 24 + width;
     switch (kind) {

@@ -83,21 +83,26 @@ constexpr IniKeyRow kIniKeys[] = {
 
 } // namespace
 
-bool DriverIniKeyOf(int number, const char16_t** section, const char16_t** key) {
+bool DriverIniKeyOf(int number, const char16_t** section, const char16_t** key)
+{
     const auto row = std::find_if(std::begin(kIniKeys), std::end(kIniKeys),
                                   [number](const IniKeyRow& r) { return r.number == number; });
-    if (row == std::end(kIniKeys)) return false;
+    if (row == std::end(kIniKeys))
+        return false;
     *section = row->section;
     *key = row->key;
     return true;
 }
 
-bool GetDriverIniValue(int number, const char16_t* iniPath, char16_t* value) {
-    if (iniPath == nullptr || value == nullptr) return false;
+bool GetDriverIniValue(int number, const char16_t* iniPath, char16_t* value)
+{
+    if (iniPath == nullptr || value == nullptr)
+        return false;
     value[0] = u'\0';
     const char16_t* section = nullptr;
     const char16_t* key = nullptr;
-    if (!DriverIniKeyOf(number, &section, &key)) return false;
+    if (!DriverIniKeyOf(number, &section, &key))
+        return false;
     GetPrivateProfileStringW(section, key, kDriverIniMissing, value, kDriverIniChars, iniPath);
     if (std::u16string_view(value) == kDriverIniMissing) {
         value[0] = u'\0';
@@ -106,25 +111,33 @@ bool GetDriverIniValue(int number, const char16_t* iniPath, char16_t* value) {
     return true;
 }
 
-std::u16string FolderOfPath(std::u16string_view path) {
+std::u16string FolderOfPath(std::u16string_view path)
+{
     const auto slash = path.rfind(u'\\');
     return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash + 1));
 }
 
-bool IsNameInsideFolder(std::u16string_view name) {
-    if (name.empty() || name.front() == u'\\' || name.front() == u'/') return false;
-    if (name.find(u':') != std::u16string_view::npos) return false;
+bool IsNameInsideFolder(std::u16string_view name)
+{
+    if (name.empty() || name.front() == u'\\' || name.front() == u'/')
+        return false;
+    if (name.find(u':') != std::u16string_view::npos)
+        return false;
     const std::u16string text(name);
     return !FileUtil::HasParentComponent(text.c_str());
 }
 
-bool GetDriverModulePath(int number, char16_t* path, const char16_t* iniPath) {
-    if (path == nullptr) return false;
+bool GetDriverModulePath(int number, char16_t* path, const char16_t* iniPath)
+{
+    if (path == nullptr)
+        return false;
     path[0] = u'\0';
     char16_t value[kDriverIniChars] = {};
-    if (!GetDriverIniValue(number, iniPath, value) || !IsNameInsideFolder(value)) return false;
+    if (!GetDriverIniValue(number, iniPath, value) || !IsNameInsideFolder(value))
+        return false;
     const std::u16string full = FolderOfPath(iniPath) + value;
-    if (full.size() >= kDriverIniChars) return false;
+    if (full.size() >= kDriverIniChars)
+        return false;
     return zq::WideCopyBounded(path, kDriverIniChars, full);
 }
 

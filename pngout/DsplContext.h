@@ -68,8 +68,8 @@ inline constexpr std::size_t kTempNameChars = 260;
 inline constexpr DWORD kTempHeaderBytes = 556;
 inline constexpr DWORD kTempHeaderNameOffset = 36;
 inline constexpr DWORD kTempFileLimit = 64u * 1024u * 1024u;
-inline constexpr std::size_t kOutProgress = 1992;   // a..i, nine i32
-inline constexpr std::size_t kOutProgressJ = 2032;  // j, k, l
+inline constexpr std::size_t kOutProgress = 1992;  // a..i, nine i32
+inline constexpr std::size_t kOutProgressJ = 2032; // j, k, l
 inline constexpr std::size_t kOutJobId = 2044;
 inline constexpr std::size_t kSpoolOutputSize = 2048;
 
@@ -95,24 +95,28 @@ inline constexpr std::uint32_t kOutPrinterPath = 1u << 30;
 inline constexpr std::uint32_t kOutTempPath = 1u << 31;
 
 template <class T>
-T ReadAt(const void* base, std::size_t offset) {
+T ReadAt(const void* base, std::size_t offset)
+{
     T value;
     std::memcpy(&value, static_cast<const unsigned char*>(base) + offset, sizeof(T));
     return value;
 }
 
 template <class T>
-void WriteAt(void* base, std::size_t offset, T value) {
+void WriteAt(void* base, std::size_t offset, T value)
+{
     std::memcpy(static_cast<unsigned char*>(base) + offset, &value, sizeof(T));
 }
 
 template <class T>
-T* ReadPointerAt(const void* base, std::size_t offset) {
+T* ReadPointerAt(const void* base, std::size_t offset)
+{
     return reinterpret_cast<T*>(static_cast<std::uintptr_t>(ReadAt<std::uint64_t>(base, offset)));
 }
 
 template <class T>
-void WritePointerAt(void* base, std::size_t offset, T* pointer) {
+void WritePointerAt(void* base, std::size_t offset, T* pointer)
+{
     WriteAt<std::uint64_t>(base, offset, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)));
 }
 
@@ -127,10 +131,19 @@ public:
 // Holds a core lock for a scope; a missing lock is no lock.
 class DsplLockHold {
 public:
-    explicit DsplLockHold(DsplLock* lock) : lock_(lock) { if (lock_) lock_->Acquire(); }
-    ~DsplLockHold() { if (lock_) lock_->Release(); }
+    explicit DsplLockHold(DsplLock* lock) : lock_(lock)
+    {
+        if (lock_)
+            lock_->Acquire();
+    }
+    ~DsplLockHold()
+    {
+        if (lock_)
+            lock_->Release();
+    }
     DsplLockHold(const DsplLockHold&) = delete;
     DsplLockHold& operator=(const DsplLockHold&) = delete;
+
 private:
     DsplLock* lock_;
 };
@@ -165,12 +178,31 @@ inline constexpr std::size_t kTableOriginScale = 224;
 inline constexpr std::size_t kTableProcessor = 232;
 
 enum EntrySlot : std::size_t {
-    kSlotStartDoc = 0, kSlotEndDoc = 8, kSlotAbortDoc = 16, kSlotStartPage = 24, kSlotEndPage = 32,
-    kSlotNextBand = 40, kSlotBeginPath = 48, kSlotEndPath = 56, kSlotTextOut16 = 64, kSlotTextOut32 = 72,
-    kSlotDrawGlyphBmp16 = 80, kSlotDrawGlyphBmp32 = 88, kSlotClearGlyphBmp = 96, kSlotOutput = 104,
-    kSlotBitBlt16 = 112, kSlotBitBlt32 = 120, kSlotSetOrigin = 128, kSlotSetClip = 136, kSlotSetPen = 144,
-    kSlotSetBrush = 152, kSlotSetTextColor = 160, kSlotSetRop2Mix = 168, kSlotUnused176 = 176,
-    kSlotResetDevice = 184, kSlotUnused192 = 192,
+    kSlotStartDoc = 0,
+    kSlotEndDoc = 8,
+    kSlotAbortDoc = 16,
+    kSlotStartPage = 24,
+    kSlotEndPage = 32,
+    kSlotNextBand = 40,
+    kSlotBeginPath = 48,
+    kSlotEndPath = 56,
+    kSlotTextOut16 = 64,
+    kSlotTextOut32 = 72,
+    kSlotDrawGlyphBmp16 = 80,
+    kSlotDrawGlyphBmp32 = 88,
+    kSlotClearGlyphBmp = 96,
+    kSlotOutput = 104,
+    kSlotBitBlt16 = 112,
+    kSlotBitBlt32 = 120,
+    kSlotSetOrigin = 128,
+    kSlotSetClip = 136,
+    kSlotSetPen = 144,
+    kSlotSetBrush = 152,
+    kSlotSetTextColor = 160,
+    kSlotSetRop2Mix = 168,
+    kSlotUnused176 = 176,
+    kSlotResetDevice = 184,
+    kSlotUnused192 = 192,
 };
 
 // Context accessors used across the module.
@@ -178,11 +210,13 @@ inline void* ContextSpoolOutput(const void* ctx) { return ReadPointerAt<void>(ct
 inline void* ContextEntryTable(const void* ctx) { return ReadPointerAt<void>(ctx, kCtxEntryTable); }
 inline void* ContextDriverData(const void* ctx) { return ReadPointerAt<void>(ctx, kCtxDriverData); }
 inline std::uint32_t ContextDocumentFlags(const void* ctx) { return ReadAt<std::uint32_t>(ctx, kCtxDocumentFlags); }
-inline bool IsCategoryMode(const void* ctx) {
+inline bool IsCategoryMode(const void* ctx)
+{
     const auto category = ReadAt<std::int32_t>(ctx, kCtxDriverCategory);
     return category == 1 || category == 11;
 }
-inline bool IsTraceOn(const void* ctx) {
+inline bool IsTraceOn(const void* ctx)
+{
     const auto debug = ReadAt<std::uint32_t>(ctx, kCtxDebugWord);
     return (debug & kDebugTraceOn) != 0 && (debug & kDebugTraceOff) == 0;
 }

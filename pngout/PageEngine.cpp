@@ -2,7 +2,8 @@
 
 namespace zq::pngout {
 namespace {
-PageEngineFactory& Factory() {
+PageEngineFactory& Factory()
+{
     static PageEngineFactory factory;
     return factory;
 }
@@ -10,8 +11,6 @@ PageEngineFactory& Factory() {
 
 void SetPageEngineFactory(PageEngineFactory factory) { Factory() = std::move(factory); }
 
-std::unique_ptr<PageEngine> CreatePageEngine() {
-    return Factory() ? Factory()() : nullptr;
-}
+std::unique_ptr<PageEngine> CreatePageEngine() { return Factory() ? Factory()() : nullptr; }
 
 } // namespace zq::pngout

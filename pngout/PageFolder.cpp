@@ -37,62 +37,76 @@ constexpr DWORD kPageFileAccess = 0x1F01FF;
 
 bool FitsFolder(const std::u16string& path) { return !path.empty() && path.size() < kFolderChars; }
 
-std::u16string SpoolerFolder(HANDLE printer) {
-    if (printer == nullptr || printer == INVALID_HANDLE_VALUE) return {};
+std::u16string SpoolerFolder(HANDLE printer)
+{
+    if (printer == nullptr || printer == INVALID_HANDLE_VALUE)
+        return {};
     char16_t buffer[kStorePathBytes / sizeof(char16_t) + 1] = {};
     DWORD type = 0;
     DWORD needed = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
-                        reinterpret_cast<LPBYTE>(buffer), kStorePathBytes, &needed) != ERROR_SUCCESS)
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type, reinterpret_cast<LPBYTE>(buffer),
+                        kStorePathBytes, &needed) != ERROR_SUCCESS)
         return {};
     return buffer;
 }
 
-std::u16string SpecialFolder(int csidl) {
+std::u16string SpecialFolder(int csidl)
+{
     char16_t buffer[kFolderChars] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE)) return {};
+    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE))
+        return {};
     return buffer;
 }
 
-std::u16string ProcessTempFolder() {
+std::u16string ProcessTempFolder()
+{
     char16_t buffer[kFolderChars + 1] = {};
     const DWORD n = GetTempPathW(kFolderChars, buffer);
     return (n == 0 || n > kFolderChars) ? std::u16string() : std::u16string(buffer);
 }
 
-std::u16string WindowsFolder() {
+std::u16string WindowsFolder()
+{
     char16_t buffer[kFolderChars] = {};
     const UINT n = GetWindowsDirectoryW(buffer, kFolderChars);
     return (n == 0 || n >= kFolderChars) ? std::u16string() : std::u16string(buffer);
 }
 
-std::u16string SystemFolder() {
+std::u16string SystemFolder()
+{
     char16_t buffer[kFolderChars] = {};
     const UINT n = GetSystemDirectoryW(buffer, kFolderChars);
     return (n == 0 || n >= kFolderChars) ? std::u16string() : std::u16string(buffer);
 }
 
-std::u16string WithComponent(std::u16string folder, std::u16string_view component) {
-    if (folder.empty()) return {};
-    if (folder.back() != u'\\') folder += u'\\';
+std::u16string WithComponent(std::u16string folder, std::u16string_view component)
+{
+    if (folder.empty())
+        return {};
+    if (folder.back() != u'\\')
+        folder += u'\\';
     return folder + std::u16string(component);
 }
 
-std::u16string CommonAppData(std::u16string_view tail) {
+std::u16string CommonAppData(std::u16string_view tail)
+{
     const std::u16string common = SpecialFolder(CSIDL_COMMON_APPDATA);
     return common.empty() ? std::u16string() : common + std::u16string(tail);
 }
 
 // The printer key's last component; "" when the path has no backslash or the
 // component would not stay one folder name.
-std::u16string LastComponent(const std::u16string& keyPath) {
+std::u16string LastComponent(const std::u16string& keyPath)
+{
     const auto slash = keyPath.rfind(u'\\');
-    if (slash == std::u16string::npos) return {};
+    if (slash == std::u16string::npos)
+        return {};
     const std::u16string component = keyPath.substr(slash + 1);
     return IsNameInsideFolder(component) ? component : std::u16string();
 }
 
-std::u16string ProgramFilesFolder() {
+std::u16string ProgramFilesFolder()
+{
     CZQRegCtrl reg;
     if (reg.Open(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_READ, false)) {
         char16_t buffer[kFolderChars + 1] = {};
@@ -107,7 +121,8 @@ std::u16string ProgramFilesFolder() {
 using Candidate = std::function<std::u16string()>;
 
 std::vector<Candidate> Candidates(const std::u16string& keyPath, const StoreFunctions& store,
-                                  const std::u16string& user, HANDLE printer, bool skipProcessTemp) {
+                                  const std::u16string& user, HANDLE printer, bool skipProcessTemp)
+{
     std::vector<Candidate> chain;
     chain.emplace_back([printer] { return SpoolerFolder(printer); });
     if (store.AllPresent()) {
@@ -117,10 +132,12 @@ std::vector<Candidate> Candidates(const std::u16string& keyPath, const StoreFunc
         chain.emplace_back([&] { return ReadStorePath(keyPath, store, u"TempFilePath", nullptr); });
         chain.emplace_back([&] { return ReadStorePath(keyPath, store, u"TempFilePathUser", nullptr); });
     }
-    if (!skipProcessTemp) chain.emplace_back(ProcessTempFolder);
+    if (!skipProcessTemp)
+        chain.emplace_back(ProcessTempFolder);
     chain.emplace_back([] { return CommonAppData(u"\\ORVIX\\PRINTER"); });
     const std::u16string component = keyPath.empty() ? std::u16string() : LastComponent(keyPath);
-    if (!component.empty()) chain.emplace_back([component] { return CommonAppData(u"\\ORVIX\\" + component); });
+    if (!component.empty())
+        chain.emplace_back([component] { return CommonAppData(u"\\ORVIX\\" + component); });
     chain.emplace_back([] { return SpecialFolder(CSIDL_LOCAL_APPDATA); });
     chain.emplace_back([] {
         const std::u16string local = SpecialFolder(CSIDL_LOCAL_APPDATA);
@@ -134,23 +151,28 @@ std::vector<Candidate> Candidates(const std::u16string& keyPath, const StoreFunc
     chain.emplace_back(WindowsFolder);
     chain.emplace_back(SystemFolder);
     if (!component.empty())
-        chain.emplace_back([component] { return WithComponent(WithComponent(ProgramFilesFolder(), u"ORVIX"), component); });
+        chain.emplace_back(
+            [component] { return WithComponent(WithComponent(ProgramFilesFolder(), u"ORVIX"), component); });
     return chain;
 }
 
 // Session folders hold the user's printed pages: the folder must be the
 // process owner's and is kept closed to everyone else.
-bool KeepOwnerOnly(const std::u16string& folder) {
+bool KeepOwnerOnly(const std::u16string& folder)
+{
     const auto host = zq::HostPathOf(folder.c_str());
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
     return ::chmod(host.c_str(), S_IRWXU) == 0;
 }
 
 // The id of the job user's first active session.
-bool FindUserSession(const std::u16string& user, DWORD& sessionId) {
+bool FindUserSession(const std::u16string& user, DWORD& sessionId)
+{
     HMODULE wts = LoadLibraryW(u"wtsapi32.dll");
-    if (wts == nullptr) return false;
+    if (wts == nullptr)
+        return false;
     decltype(&WTSEnumerateSessionsW) enumerate = nullptr;
     decltype(&WTSQuerySessionInformationW) query = nullptr;
     decltype(&WTSFreeMemory) freeMemory = nullptr;
@@ -161,10 +183,12 @@ bool FindUserSession(const std::u16string& user, DWORD& sessionId) {
         DWORD count = 0;
         if (enumerate(WTS_CURRENT_SERVER_HANDLE, 0, 1, &sessions, &count)) {
             for (DWORD i = 0; i < count && !found; ++i) {
-                if (sessions[i].State != WTSActive) continue;
+                if (sessions[i].State != WTSActive)
+                    continue;
                 LPWSTR name = nullptr;
                 DWORD bytes = 0;
-                if (!query(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSUserName, &name, &bytes)) continue;
+                if (!query(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSUserName, &name, &bytes))
+                    continue;
                 if (name != nullptr && lstrcmpW(name, user.c_str()) == 0) {
                     sessionId = sessions[i].SessionId;
                     found = true;
@@ -181,9 +205,11 @@ bool FindUserSession(const std::u16string& user, DWORD& sessionId) {
 // One ACE for the page file's owner, with the access the page file needs.
 class OwnerOnlyDescriptor {
 public:
-    OwnerOnlyDescriptor() {
+    OwnerOnlyDescriptor()
+    {
         sid_ = zq::UserSid(zq::CurrentUserName());
-        if (sid_.empty()) return;
+        if (sid_.empty())
+            return;
         acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sid_.size());
         auto* acl = reinterpret_cast<PACL>(acl_.data());
         ready_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
@@ -200,7 +226,8 @@ private:
     bool ready_ = false;
 };
 
-void RestrictToOwner(const std::u16string& name) {
+void RestrictToOwner(const std::u16string& name)
+{
     std::error_code ec;
     std::filesystem::permissions(zq::HostPathOf(name.c_str()),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
@@ -209,7 +236,8 @@ void RestrictToOwner(const std::u16string& name) {
 
 } // namespace
 
-StoreFunctions StoreFunctionsOf(const void* ctx) {
+StoreFunctions StoreFunctionsOf(const void* ctx)
+{
     using zq::dspl::ReadAt;
     const std::size_t base = zq::dspl::kCtxStoreFunctions;
     StoreFunctions store;
@@ -222,37 +250,47 @@ StoreFunctions StoreFunctionsOf(const void* ctx) {
     return store;
 }
 
-bool IsFolderWritable(const std::u16string& folder) {
-    if (!FitsFolder(folder)) return false;
+bool IsFolderWritable(const std::u16string& folder)
+{
+    if (!FitsFolder(folder))
+        return false;
     std::u16string path = folder;
-    if (path.size() == 2 && path[1] == u':') path += u'\\';
+    if (path.size() == 2 && path[1] == u':')
+        path += u'\\';
     char16_t name[kFolderChars + 16] = {};
-    if (GetTempFileNameW(path.c_str(), u"", 0, name) == 0) return false;
+    if (GetTempFileNameW(path.c_str(), u"", 0, name) == 0)
+        return false;
     DeleteFileW(name);
     return true;
 }
 
 std::u16string ReadStorePath(const std::u16string& keyPath, const StoreFunctions& store, const char16_t* valueName,
-                             const char16_t* subKey) {
-    if (!store.AllPresent() || valueName == nullptr) return {};
+                             const char16_t* subKey)
+{
+    if (!store.AllPresent() || valueName == nullptr)
+        return {};
     const std::u16string key = subKey != nullptr ? keyPath + u"\\" + subKey : keyPath;
-    if (key.size() >= kFolderChars) return {};
+    if (key.size() >= kFolderChars)
+        return {};
     HKEY handle = nullptr;
-    if (store.openKey(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return {};
+    if (store.openKey(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return {};
     char16_t buffer[kStorePathBytes / sizeof(char16_t) + 1] = {};
     DWORD type = 0;
     DWORD bytes = kStorePathBytes;
-    const bool read =
-        store.queryValue(handle, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &bytes) == ERROR_SUCCESS;
+    const bool read = store.queryValue(handle, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &bytes) ==
+                      ERROR_SUCCESS;
     store.closeKey(handle);
-    if (!read) return {};
+    if (!read)
+        return {};
     const std::u16string path = buffer;
     return CommuUtil::CRegTempPath::IsSafeStoredFolder(path.c_str()) && IsFolderWritable(path) ? path
                                                                                                : std::u16string();
 }
 
 int ChooseTempFolder(const std::u16string& printerKeyPath, std::u16string& folder, const StoreFunctions& store,
-                     const std::u16string& userName, HANDLE printer, bool skipProcessTemp) {
+                     const std::u16string& userName, HANDLE printer, bool skipProcessTemp)
+{
     folder.clear();
     for (const auto& candidate : Candidates(printerKeyPath, store, userName, printer, skipProcessTemp)) {
         std::u16string path = candidate();
@@ -264,29 +302,40 @@ int ChooseTempFolder(const std::u16string& printerKeyPath, std::u16string& folde
     return 0;
 }
 
-std::u16string SessionFolderName(DWORD sessionId) {
+std::u16string SessionFolderName(DWORD sessionId)
+{
     char16_t text[16] = {};
     StringCchPrintfW(text, std::size(text), u"%x", sessionId);
     return text;
 }
 
-int CreateSessionFolder(const void* ctx, const std::u16string& userName, std::u16string& folder) {
-    if (ctx == nullptr || userName.empty() || folder.empty()) return 0;
-    if (zq::dspl::ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceNoSessionFolder) return 0;
+int CreateSessionFolder(const void* ctx, const std::u16string& userName, std::u16string& folder)
+{
+    if (ctx == nullptr || userName.empty() || folder.empty())
+        return 0;
+    if (zq::dspl::ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceNoSessionFolder)
+        return 0;
     DWORD session = 0;
-    if (!FindUserSession(userName, session)) return 0;
+    if (!FindUserSession(userName, session))
+        return 0;
     const std::u16string sessionFolder = WithComponent(folder, SessionFolderName(session));
-    if (!FitsFolder(sessionFolder)) return 0;
-    if (!CreateDirectoryW(sessionFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return 0;
-    if (!KeepOwnerOnly(sessionFolder) || !IsFolderWritable(sessionFolder)) return 0;
+    if (!FitsFolder(sessionFolder))
+        return 0;
+    if (!CreateDirectoryW(sessionFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return 0;
+    if (!KeepOwnerOnly(sessionFolder) || !IsFolderWritable(sessionFolder))
+        return 0;
     folder = sessionFolder;
     return 1;
 }
 
-std::u16string MakePageFileName(const std::u16string& folder, const char16_t* prefix) {
-    if (!FitsFolder(folder)) return {};
+std::u16string MakePageFileName(const std::u16string& folder, const char16_t* prefix)
+{
+    if (!FitsFolder(folder))
+        return {};
     std::u16string path = folder;
-    if (path.back() == u':') path += u'\\';
+    if (path.back() == u':')
+        path += u'\\';
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         char16_t name[kFolderChars + 16] = {};
         if (GetTempFileNameW(path.c_str(), prefix, 0, name) != 0) {
@@ -298,11 +347,14 @@ std::u16string MakePageFileName(const std::u16string& folder, const char16_t* pr
     return {};
 }
 
-HANDLE CreatePageFile(const std::u16string& name) {
-    if (name.empty()) return INVALID_HANDLE_VALUE;
+HANDLE CreatePageFile(const std::u16string& name)
+{
+    if (name.empty())
+        return INVALID_HANDLE_VALUE;
     OwnerOnlyDescriptor descriptor;
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor.Get(), FALSE};
-    if (descriptor.Get() != nullptr) SetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION, descriptor.Get());
+    if (descriptor.Get() != nullptr)
+        SetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION, descriptor.Get());
     LPSECURITY_ATTRIBUTES security = descriptor.Get() != nullptr ? &attributes : nullptr;
     RestrictToOwner(name);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, security, CREATE_NEW,
@@ -310,7 +362,8 @@ HANDLE CreatePageFile(const std::u16string& name) {
     if (file == INVALID_HANDLE_VALUE)
         file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, security, TRUNCATE_EXISTING,
                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return file;
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
     RestrictToOwner(name);
     DWORD written = 0;
     if (!WriteFile(file, kPageFileMarker, kPageFileMarkerBytes, &written, nullptr) || written != kPageFileMarkerBytes) {

@@ -15,7 +15,7 @@ void FillWhite(std::vector<BYTE>& pixels)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool PageImageBuffer::Allocate(UINT width, UINT bandRows, UINT bandCount)
 {

@@ -33,10 +33,7 @@ int ColourType(bool grey, bool alpha)
 
 // A libpng error must fail the page, not end the process: leave through the
 // jump buffer that every libpng call site of the writer has set.
-[[noreturn]] void OnPngError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
@@ -73,14 +70,11 @@ bool ConvertPixels(const BYTE* pixel, UINT count, BYTE* target, bool watchWhite)
     return watchWhite;
 }
 
-}  // namespace
+} // namespace
 
 PngPageWriter::PngPageWriter(PngOutputCallback output, void* user) : output_(output), user_(user) {}
 
-PngPageWriter::~PngPageWriter()
-{
-    DestroyPngState();
-}
+PngPageWriter::~PngPageWriter() { DestroyPngState(); }
 
 BOOL PngPageWriter::WriteToFileHandle(void* user, const BYTE* data, size_t size)
 {
@@ -194,10 +188,7 @@ INT PngPageWriter::BeginPngPage(BOOL grey, UINT width, UINT height, UINT cropOff
     return 1;
 }
 
-bool PngPageWriter::WriteHeldRows(UINT count)
-{
-    return WriteRows(rowPointers_.data(), count);
-}
+bool PngPageWriter::WriteHeldRows(UINT count) { return WriteRows(rowPointers_.data(), count); }
 
 // Rows converted or made white are held in a buffer of kRowsHeld rows, made
 // when first needed: a page whose engine rows all go to libpng as they are
@@ -283,7 +274,8 @@ bool PngPageWriter::WriteEngineRows(const RowSpan& span)
     while (row < span.end) {
         UINT count = std::min(span.end - row, kRowsHeld);
         for (UINT i = 0; i < count; ++i) {
-            engineRows_[i] = const_cast<BYTE*>(span.rows + static_cast<size_t>(row + i - span.first) * span.stride) + crop;
+            engineRows_[i] = const_cast<BYTE*>(span.rows + static_cast<size_t>(row + i - span.first) * span.stride) +
+                             crop;
             if (blank_) {
                 WatchWhite(engineRows_[i]);
             }
@@ -337,7 +329,7 @@ INT PngPageWriter::WriteBand(const BYTE* rows, size_t rowStride, const PngBandRe
     // Rows already written (an overlapping band) are not written twice.
     RowSpan span{rows, rowStride, top, std::max({top, cropOffset_, rowsDone_}), std::min(bottom, ImageEnd())};
     if (span.begin < span.end && !WriteConvertedRows(span)) {
-        DestroyPngState();  // libpng cannot go on after an error: the page is lost
+        DestroyPngState(); // libpng cannot go on after an error: the page is lost
         return 0;
     }
     rowsDone_ = std::max(rowsDone_, bottom);

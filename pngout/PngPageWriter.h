@@ -47,8 +47,8 @@ private:
     struct RowSpan {
         const BYTE* rows;
         size_t stride;
-        UINT first;  // rendered index of rows[0]
-        UINT begin;  // rendered rows [begin, end) to write
+        UINT first; // rendered index of rows[0]
+        UINT begin; // rendered rows [begin, end) to write
         UINT end;
     };
 

@@ -9,12 +9,12 @@
 namespace zq::pngout {
 namespace {
 
-using zq::dspl::ReadAt;
 using zq::dspl::kCtxCategoryFlags;
 using zq::dspl::kCtxCorrectionKind;
 using zq::dspl::kCtxCorrectionMode;
 using zq::dspl::kCtxDeviceFlags;
 using zq::dspl::kCtxPrintFlags;
+using zq::dspl::ReadAt;
 
 // Context fields read only by this builder.
 constexpr std::size_t kFallbackPaperSource = 1308;
@@ -74,45 +74,58 @@ std::int32_t Flag(std::uint32_t word, int bit) { return Bit(word, bit) ? 1 : 0; 
 bool IsPagesPerSheet(WORD n) { return n == 2 || n == 4 || n == 6 || n == 8 || n == 9 || n == 16; }
 bool IsGamma(WORD g) { return g == 15 || g == 16 || g == 18 || g == 20 || g == 22 || g == 24; }
 
-std::int32_t OutsideUserDots(WORD tenths, std::int32_t dpi) {
+std::int32_t OutsideUserDots(WORD tenths, std::int32_t dpi)
+{
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(dpi) * tenths + 127) / 254);
 }
 
-std::int32_t UserDots(WORD tenths, std::int32_t dpi, bool category) {
+std::int32_t UserDots(WORD tenths, std::int32_t dpi, bool category)
+{
     return category ? CategoryTenthsMmToDots(tenths, dpi) : OutsideUserDots(tenths, dpi);
 }
 
 WORD PaperLookupId(WORD paper) { return paper >= kFirstCustomPaperId ? kUserDefinedPaper : paper; }
 
 // A server media id from a record: its text in category mode, else its number.
-std::int32_t MediaIdOf(ResourceRecord record, bool category, std::size_t textAt, std::size_t numberAt) {
-    if (record.empty()) return 0;
+std::int32_t MediaIdOf(ResourceRecord record, bool category, std::size_t textAt, std::size_t numberAt)
+{
+    if (record.empty())
+        return 0;
     return category ? MediaIdFromText(RecordTail(record, textAt)) : RecordU16(record, numberAt);
 }
 
-std::int32_t MediaSizeIdOf(const ResourceFile* resources, WORD paper, bool category) {
-    if (resources == nullptr) return 0;
+std::int32_t MediaSizeIdOf(const ResourceFile* resources, WORD paper, bool category)
+{
+    if (resources == nullptr)
+        return 0;
     return MediaIdOf(resources->FindResourceRecord(kResPaperSizes, PaperLookupId(paper)), category, kPaperMediaIdText,
                      kPaperMediaId);
 }
 
-std::int32_t MediaTypeIdOf(const void* ctx, const ResourceFile* resources, bool category) {
-    if (resources == nullptr) return 0;
+std::int32_t MediaTypeIdOf(const void* ctx, const ResourceFile* resources, bool category)
+{
+    if (resources == nullptr)
+        return 0;
     return MediaIdOf(resources->FindResourceRecord(kResMediaTypes, ReadAt<WORD>(ctx, kMediaType)), category,
                      kMediaTypeIdText, kMediaTypeId);
 }
 
-std::int32_t PaperSourceOf(const void* ctx, const ResourceFile* resources, bool category) {
-    if (resources == nullptr) return kNoPaperSource;
+std::int32_t PaperSourceOf(const void* ctx, const ResourceFile* resources, bool category)
+{
+    if (resources == nullptr)
+        return kNoPaperSource;
     ResourceRecord record = resources->FindResourceRecord(kResPaperSources, ReadAt<WORD>(ctx, kPaperSource));
     if (record.empty())
         record = resources->FindResourceRecord(kResPaperSources, ReadAt<WORD>(ctx, kFallbackPaperSource));
-    if (record.empty()) return kNoPaperSource;
+    if (record.empty())
+        return kNoPaperSource;
     return RecordU16(record, kPaperSourceCode) + (category ? 0 : kPaperSourceBase);
 }
 
-std::uint8_t ColorIntentOf(const void* ctx, WORD colourState) {
-    if (colourState == 1) return 10;
+std::uint8_t ColorIntentOf(const void* ctx, WORD colourState)
+{
+    if (colourState == 1)
+        return 10;
     switch (ReadAt<WORD>(ctx, kCtxCorrectionMode)) {
     case 1: return 6;
     case 2: return 7;
@@ -121,37 +134,53 @@ std::uint8_t ColorIntentOf(const void* ctx, WORD colourState) {
     default: break;
     }
     switch (ReadAt<WORD>(ctx, kCtxCorrectionKind)) {
-    case 0: case 53: return 3;
-    case 1: case 4: case 51: return 1;
-    case 2: case 7: case 14: case 15: case 16: case 52: return 2;
-    case 5: case 54: return 4;
+    case 0:
+    case 53: return 3;
+    case 1:
+    case 4:
+    case 51: return 1;
+    case 2:
+    case 7:
+    case 14:
+    case 15:
+    case 16:
+    case 52: return 2;
+    case 5:
+    case 54: return 4;
     case 8: return 6;
     case 10: return 5;
     default: return 8;
     }
 }
 
-void FillColourAdjustment(const void* ctx, WORD colourState, _SPrintSettingsParameter& p) {
+void FillColourAdjustment(const void* ctx, WORD colourState, _SPrintSettingsParameter& p)
+{
     const WORD mode = ReadAt<WORD>(ctx, kColourAdjustMode);
-    if (mode != 1 && mode != 2) return;
+    if (mode != 1 && mode != 2)
+        return;
     const WORD correction = ReadAt<WORD>(ctx, kCtxCorrectionMode);
     const WORD kind = ReadAt<WORD>(ctx, kCtxCorrectionKind);
     p.ColorIntent = ColorIntentOf(ctx, colourState);
     const WORD gamma = ReadAt<WORD>(ctx, kGammaCode);
-    p.Gamma = (correction == 2 || correction == 4) ? 0 : static_cast<std::uint8_t>(IsGamma(gamma) ? gamma : kDefaultGamma);
-    if (correction != 0 || kind == 8) return;
+    p.Gamma = (correction == 2 || correction == 4) ? 0
+                                                   : static_cast<std::uint8_t>(IsGamma(gamma) ? gamma : kDefaultGamma);
+    if (correction != 0 || kind == 8)
+        return;
     p.Brightness = ReadAt<std::int8_t>(ctx, kBrightness);
     p.Contrast = ReadAt<std::int8_t>(ctx, kContrast);
-    if (p.ColorMode != 0 || kind == 3 || kind == 50) return;
+    if (p.ColorMode != 0 || kind == 3 || kind == 50)
+        return;
     p.Saturation = ReadAt<std::int8_t>(ctx, kSaturation);
     p.RedStrength = static_cast<std::int8_t>(-ReadAt<std::int8_t>(ctx, kRed));
     p.GreenStrength = static_cast<std::int8_t>(-ReadAt<std::int8_t>(ctx, kGreen));
     p.BlueStrength = static_cast<std::int8_t>(-ReadAt<std::int8_t>(ctx, kBlue));
 }
 
-void FillDuplex(const void* ctx, std::int32_t dpi, _SPrintSettingsParameter& p) {
+void FillDuplex(const void* ctx, std::int32_t dpi, _SPrintSettingsParameter& p)
+{
     const auto print = ReadAt<std::uint32_t>(ctx, kCtxPrintFlags);
-    if (!Bit(print, 12)) return;
+    if (!Bit(print, 12))
+        return;
     p.TwoSidePrinting = ReadAt<WORD>(ctx, kDuplexKind) == 2 ? 1 : 2;
     if (Bit(print, 16))
         p.TwoSidePrinting = ReadAt<WORD>(ctx, kOutputHeight) < ReadAt<WORD>(ctx, kOutputWidth) ? 1 : 2;
@@ -163,7 +192,8 @@ void FillDuplex(const void* ctx, std::int32_t dpi, _SPrintSettingsParameter& p) 
 }
 
 void FillScaling(const void* ctx, bool category, std::int32_t dpi, const ResourceFile* resources,
-                 _SPrintSettingsParameter& p) {
+                 _SPrintSettingsParameter& p)
+{
     const auto layout = ReadAt<std::uint32_t>(ctx, kLayoutFlags);
     if (Bit(layout, 6)) {
         const WORD output = PaperLookupId(ReadAt<WORD>(ctx, kOutputPaper));
@@ -185,16 +215,21 @@ void FillScaling(const void* ctx, bool category, std::int32_t dpi, const Resourc
     }
 }
 
-std::int32_t PrintMarginOf(const void* ctx, bool category, std::int32_t dpi) {
+std::int32_t PrintMarginOf(const void* ctx, bool category, std::int32_t dpi)
+{
     const bool at300 = dpi == 300;
-    if (category) return at300 ? 35 : 70;
+    if (category)
+        return at300 ? 35 : 70;
     const auto margin = ReadAt<std::uint32_t>(ctx, kMarginFlags);
-    if (Bit(margin, 2) && Bit(margin, 3)) return at300 ? 47 : 94;
-    if (Bit(margin, 2)) return at300 ? 50 : 100;
+    if (Bit(margin, 2) && Bit(margin, 3))
+        return at300 ? 47 : 94;
+    if (Bit(margin, 2))
+        return at300 ? 50 : 100;
     return at300 ? 60 : 120;
 }
 
-std::int32_t OutputUnitOf(WORD code) {
+std::int32_t OutputUnitOf(WORD code)
+{
     switch (code) {
     case 401: return 1;
     case 403: return 3;
@@ -203,7 +238,8 @@ std::int32_t OutputUnitOf(WORD code) {
     }
 }
 
-void FillFinishing(const void* ctx, _SPrintSettingsParameter& p) {
+void FillFinishing(const void* ctx, _SPrintSettingsParameter& p)
+{
     const auto layout = ReadAt<std::uint32_t>(ctx, kLayoutFlags);
     p.AutoPrintOrder = Flag(layout, 27);
     p.OutputUnit = OutputUnitOf(ReadAt<WORD>(ctx, kOutputUnit));
@@ -223,8 +259,10 @@ void FillFinishing(const void* ctx, _SPrintSettingsParameter& p) {
 
 } // namespace
 
-std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi) {
-    if (tenths == 0 || dpi <= 0) return 0;
+std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi)
+{
+    if (tenths == 0 || dpi <= 0)
+        return 0;
     const std::int64_t base = dpi % 300 == 0 ? 300 : 360;
     const std::int64_t n = base * std::llabs(tenths) / 254;
     const std::int64_t dots = dpi < base ? n / (base / dpi) : (dpi / base) * n;
@@ -232,7 +270,8 @@ std::int32_t CategoryTenthsMmToDots(std::int32_t tenths, std::int32_t dpi) {
 }
 
 void BuildPrintSettingsBlock(const void* ctx, bool category, WORD colourState, const ResourceFile* resources,
-                             _SPrintSettingsBlock* block) {
+                             _SPrintSettingsBlock* block)
+{
     *block = {};
     block->layout = kLayoutValue;
     auto& p = block->parameter;

@@ -28,17 +28,11 @@ constexpr std::array<WORD, RasterEngineBinding::kEntryCount> kOrdinals = BuildOr
 // Entry() searches the table by halves.
 static_assert(std::is_sorted(kOrdinals.begin(), kOrdinals.end()));
 
-}  // namespace
+} // namespace
 
-const std::array<WORD, RasterEngineBinding::kEntryCount>& RasterEngineBinding::Ordinals()
-{
-    return kOrdinals;
-}
+const std::array<WORD, RasterEngineBinding::kEntryCount>& RasterEngineBinding::Ordinals() { return kOrdinals; }
 
-RasterEngineBinding::~RasterEngineBinding()
-{
-    entries_.fill(nullptr);
-}
+RasterEngineBinding::~RasterEngineBinding() { entries_.fill(nullptr); }
 
 bool RasterEngineBinding::LoadAndBind(LPCWSTR path)
 {

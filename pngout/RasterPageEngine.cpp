@@ -5,15 +5,15 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/spooler/Printers.h"
+#include "formats/EngineRecords.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "pngout/BlitRecords.h"
+#include "platform/spooler/Printers.h"
 #include "pngout/BarcodeDetector.h"
+#include "pngout/BlitRecords.h"
 #include "pngout/DrawingPatterns.h"
 #include "pngout/DriverIni.h"
 #include "pngout/DsplContext.h"
-#include "formats/EngineRecords.h"
 #include "pngout/PrintSettingsBuilder.h"
 #include "pngout/ResourceFile.h"
 #include "pngout/UMRProcPNGDatZQAManager.h"
@@ -21,11 +21,11 @@
 namespace zq::pngout {
 namespace {
 
-using zq::dspl::ReadAt;
 using zq::dspl::kCtxCategoryFlags;
 using zq::dspl::kCtxCorrectionKind;
 using zq::dspl::kCtxCorrectionMode;
 using zq::dspl::kCtxPrintFlags;
+using zq::dspl::ReadAt;
 
 constexpr WORD kCreate = 1000;
 constexpr WORD kRelease = 1001;
@@ -180,8 +180,6 @@ constexpr DWORD kDeviceSet = 0x80000;
 constexpr DWORD kLineClear = 0x80;
 constexpr DWORD kLineSet = 0x1000;
 
-
-
 // Colour-processing parameters by colour-correction kind; kinds not listed
 // take kOtherKindColour.
 struct ColourKindRow {
@@ -191,9 +189,9 @@ struct ColourKindRow {
 constexpr std::array<WORD, 4> kCorrectedColour = {0, 131, 129, 129};
 constexpr std::array<WORD, 4> kOtherKindColour = {0, 131, 193, 193};
 constexpr ColourKindRow kColourByKind[] = {
-    {0, {0, 195, 193, 193}},   {53, {0, 195, 193, 193}},  {1, kCorrectedColour},       {3, kCorrectedColour},
-    {4, kCorrectedColour},     {8, kCorrectedColour},     {10, kCorrectedColour},      {50, kCorrectedColour},
-    {51, kCorrectedColour},    {2, {64, 195, 193, 193}},  {7, {64, 195, 193, 193}},    {14, {64, 195, 193, 193}},
+    {0, {0, 195, 193, 193}},   {53, {0, 195, 193, 193}},  {1, kCorrectedColour},     {3, kCorrectedColour},
+    {4, kCorrectedColour},     {8, kCorrectedColour},     {10, kCorrectedColour},    {50, kCorrectedColour},
+    {51, kCorrectedColour},    {2, {64, 195, 193, 193}},  {7, {64, 195, 193, 193}},  {14, {64, 195, 193, 193}},
     {15, {64, 195, 193, 193}}, {16, {64, 195, 193, 193}}, {52, {64, 195, 193, 193}},
 };
 constexpr WORD kFirstCorrectionMode = 1;
@@ -220,18 +218,21 @@ bool IsPortrait(const void* ctx) { return ReadAt<WORD>(ctx, zq::dspl::kCtxOrient
 
 // The preview engine wins over the plain one; either lives in the driver
 // folder beside the data file.
-std::u16string EngineModulePath(const void* ctx) {
+std::u16string EngineModulePath(const void* ctx)
+{
     WCHAR ini[kDriverIniChars] = {};
     std::memcpy(ini, static_cast<const BYTE*>(ctx) + zq::dspl::kCtxDriverDataPath, sizeof(ini) - sizeof(WCHAR));
     for (const int key : {kIniEnginePreviewModule, kIniEngineModule}) {
         WCHAR path[kDriverIniChars] = {};
-        if (GetDriverModulePath(key, path, ini)) return path;
+        if (GetDriverModulePath(key, path, ini))
+            return path;
     }
     return {};
 }
 
 // The printer's own hairline width, when it has one of four bytes.
-std::optional<WORD> PrinterHairlineWidth(const void* ctx, HANDLE printer) {
+std::optional<WORD> PrinterHairlineWidth(const void* ctx, HANDLE printer)
+{
     const void* driverData = zq::dspl::ContextDriverData(ctx);
     zq::dspl::DsplLockHold hold(
         driverData != nullptr ? zq::dspl::ReadPointerAt<zq::dspl::DsplLock>(driverData, zq::dspl::kDrvLock) : nullptr);
@@ -244,23 +245,28 @@ std::optional<WORD> PrinterHairlineWidth(const void* ctx, HANDLE printer) {
     return static_cast<WORD>(value);
 }
 
-WORD ResolutionClass(WORD resolution) {
+WORD ResolutionClass(WORD resolution)
+{
     for (const ResolutionClassRow& row : kResolutionClasses) {
-        if (row.resolution == resolution) return row.resolutionClass;
+        if (row.resolution == resolution)
+            return row.resolutionClass;
     }
     return kNoResolutionClass;
 }
 
 // Category mode: the driver's hairline table, by resolution class; 0 when the
 // driver has no resource file, no such table or no record of the class.
-WORD TableHairlineWidth(const void* ctx, HANDLE printer, const void* out) {
-    if (printer == nullptr) return 0;
+WORD TableHairlineWidth(const void* ctx, HANDLE printer, const void* out)
+{
+    if (printer == nullptr)
+        return 0;
     ResourceFile resources;
     {
         // Loading reads printer data, which the core guards with the spool
         // output's lock.
         zq::dspl::DsplLockHold hold(zq::dspl::OutputGuard(out));
-        if (!resources.LoadResourceFile(printer, ReadAt<WORD>(ctx, kCtxResourceNumber))) return 0;
+        if (!resources.LoadResourceFile(printer, ReadAt<WORD>(ctx, kCtxResourceNumber)))
+            return 0;
     }
     const WORD resolutionClass = ResolutionClass(ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionX));
     return RecordU16(resources.FindResourceRecord(kResHairlineWidths, resolutionClass), kHairlineWidthOffset);
@@ -273,58 +279,74 @@ RasterPageEngine::RasterPageEngine() = default;
 RasterPageEngine::~RasterPageEngine() { ReleaseDocument(); }
 
 template <typename... Args>
-bool RasterPageEngine::Call(WORD ordinal, Args... args) {
-    if (!binding_ || instance_ == nullptr) return false;
+bool RasterPageEngine::Call(WORD ordinal, Args... args)
+{
+    if (!binding_ || instance_ == nullptr)
+        return false;
     auto entry = binding_->EntryAs<WORD (*)(Args..., void*)>(ordinal);
     return entry != nullptr && entry(args..., instance_) == 0;
 }
 
-DWORD RasterPageEngine::ConfigurationFlags(const void* ctx) {
+DWORD RasterPageEngine::ConfigurationFlags(const void* ctx)
+{
     DWORD flags = kBaseFlags;
     if (ReadAt<std::uint32_t>(ctx, kCtxPlainRender) != 0) {
         flags = (flags & ~kPlainClear) | kPlainSet;
     } else if (!zq::dspl::IsCategoryMode(ctx) && (ReadAt<BYTE>(ctx, kCtxDeviceByte) & 0x80) == 0) {
         flags |= kDeviceSet;
     }
-    if (ReadAt<BYTE>(ctx, kCtxLineByte) & 1) flags = (flags & ~kLineClear) | kLineSet;
+    if (ReadAt<BYTE>(ctx, kCtxLineByte) & 1)
+        flags = (flags & ~kLineClear) | kLineSet;
     return flags;
 }
 
-std::array<WORD, 4> RasterPageEngine::ColourParameters(const void* ctx) {
+std::array<WORD, 4> RasterPageEngine::ColourParameters(const void* ctx)
+{
     const WORD mode = ReadAt<WORD>(ctx, kCtxCorrectionMode);
-    if (mode >= kFirstCorrectionMode && mode <= kLastCorrectionMode) return kCorrectedColour;
+    if (mode >= kFirstCorrectionMode && mode <= kLastCorrectionMode)
+        return kCorrectedColour;
     const WORD kind = ReadAt<WORD>(ctx, kCtxCorrectionKind);
     for (const ColourKindRow& row : kColourByKind) {
-        if (row.kind == kind) return row.parameters;
+        if (row.kind == kind)
+            return row.parameters;
     }
     return kOtherKindColour;
 }
 
 // The printer's own hairline width wins; otherwise the device line decides,
 // from the driver's table in category mode and by resolution outside it.
-WORD RasterPageEngine::HairlineWidth(const void* ctx) {
+WORD RasterPageEngine::HairlineWidth(const void* ctx)
+{
     const void* out = zq::dspl::ContextSpoolOutput(ctx);
     HANDLE printer = out != nullptr ? zq::dspl::OutputPrinter(out) : nullptr;
     if (printer != nullptr) {
-        if (const auto width = PrinterHairlineWidth(ctx, printer)) return *width;
+        if (const auto width = PrinterHairlineWidth(ctx, printer))
+            return *width;
     }
-    if ((ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceHairline) == 0) return 0;
-    if (zq::dspl::IsCategoryMode(ctx)) return TableHairlineWidth(ctx, printer, out);
+    if ((ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxDeviceFlags) & kDeviceHairline) == 0)
+        return 0;
+    if (zq::dspl::IsCategoryMode(ctx))
+        return TableHairlineWidth(ctx, printer, out);
     const WORD resolution = ReadAt<WORD>(ctx, zq::dspl::kCtxResolutionX);
     for (const HairlineRow& row : kHairlineByResolution) {
-        if (row.resolution == resolution) return row.width;
+        if (row.resolution == resolution)
+            return row.width;
     }
     return 0;
 }
 
-UINT RasterPageEngine::PageMode(const void* ctx) {
-    if (ReadAt<std::uint32_t>(ctx, kCtxPlainRender) != 0) return kPlainPageMode;
-    if ((ReadAt<WORD>(ctx, kCtxFirstWord) & kFirstWordPageModeThree) == 0) return kDefaultPageMode;
+UINT RasterPageEngine::PageMode(const void* ctx)
+{
+    if (ReadAt<std::uint32_t>(ctx, kCtxPlainRender) != 0)
+        return kPlainPageMode;
+    if ((ReadAt<WORD>(ctx, kCtxFirstWord) & kFirstWordPageModeThree) == 0)
+        return kDefaultPageMode;
     return (ReadAt<std::uint32_t>(ctx, zq::dspl::kCtxColourControl) & kColourControlPageModeTwo) != 0 ? kPlainPageMode
-                                                                                                         : kPageModeThree;
+                                                                                                      : kPageModeThree;
 }
 
-void RasterPageEngine::TakeGeometry(const void* ctx) {
+void RasterPageEngine::TakeGeometry(const void* ctx)
+{
     const auto x = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageWidth);
     const auto y = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight);
     const bool portrait = IsPortrait(ctx);
@@ -340,23 +362,29 @@ void RasterPageEngine::TakeGeometry(const void* ctx) {
     stripCount_ = PlanStrips(width_, height_).stripCount;
 }
 
-INT RasterPageEngine::StartDoc(void* ctx) {
-    if (ctx == nullptr) return 0;
+INT RasterPageEngine::StartDoc(void* ctx)
+{
+    if (ctx == nullptr)
+        return 0;
     const auto x = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageWidth);
     const auto y = ReadAt<std::int32_t>(ctx, zq::dspl::kCtxPageHeight);
-    if (x <= 0 || y <= 0) return 0;
+    if (x <= 0 || y <= 0)
+        return 0;
     TakeGeometry(ctx);
     const std::u16string name = EngineModulePath(ctx);
-    if (name.empty()) return 0;
+    if (name.empty())
+        return 0;
     auto binding = std::make_unique<RasterEngineBinding>();
-    if (!binding->LoadAndBind(name.c_str())) return 0;
+    if (!binding->LoadAndBind(name.c_str()))
+        return 0;
     binding_ = std::move(binding);
     WritePrintMode(ctx);
     return 1;
 }
 
 // The core reads back the print mode the document's flags call for.
-void RasterPageEngine::WritePrintMode(void* ctx) {
+void RasterPageEngine::WritePrintMode(void* ctx)
+{
     const std::uint32_t flags = zq::dspl::ContextDocumentFlags(ctx);
     if ((flags & kDocPrintModeOne) != 0) {
         zq::dspl::WriteAt<WORD>(ctx, zq::dspl::kCtxPrintMode, 1);
@@ -365,10 +393,12 @@ void RasterPageEngine::WritePrintMode(void* ctx) {
     }
 }
 
-bool RasterPageEngine::CreateInstance(const void* ctx) {
+bool RasterPageEngine::CreateInstance(const void* ctx)
+{
     auto create = binding_ ? binding_->EntryAs<void* (*)(const EngineConfiguration*, const EngineSize*)>(kCreate)
                            : nullptr;
-    if (create == nullptr) return false;
+    if (create == nullptr)
+        return false;
     EngineConfiguration configuration{};
     configuration.callback = &RasterPageEngine::OnBand;
     configuration.renderContext = this;
@@ -380,7 +410,8 @@ bool RasterPageEngine::CreateInstance(const void* ctx) {
     return instance_ != nullptr;
 }
 
-INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, INT* bandsPerStrip) {
+INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, INT* bandsPerStrip)
+{
     if (ctx == nullptr || pageFile == nullptr || bandHeight == nullptr || bandsPerStrip == nullptr || !binding_) {
         return 0;
     }
@@ -391,29 +422,36 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     }
     const bool category = zq::dspl::IsCategoryMode(ctx);
     const bool barcode = category && (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBarcode) != 0;
-    if (barcode && !PreparePageImage()) return 0;
+    if (barcode && !PreparePageImage())
+        return 0;
     const UINT pageMode = PageMode(ctx);
-    if (!Call(kStartPage, pageMode)) return 0;
+    if (!Call(kStartPage, pageMode))
+        return 0;
     pageOpen_ = true;
     if (!category && !Call(kColourParameters, UINT{colourParameters_[0]}, UINT{colourParameters_[1]},
                            UINT{colourParameters_[2]}, UINT{colourParameters_[3]})) {
         return 0;
     }
-    if (!Call(kPageStep, UINT{0})) return 0;
+    if (!Call(kPageStep, UINT{0}))
+        return 0;
     const bool turned = (ReadAt<WORD>(ctx, kCtxTurnedWord) & 1) != 0;
-    transform_ = MakePageTransform(IsPortrait(ctx), turned, static_cast<int32_t>(width_),
-                                   static_cast<int32_t>(height_), static_cast<int32_t>(margin_));
-    if (!Call(kSetTransform, static_cast<const int32_t*>(transform_.values.data()))) return 0;
+    transform_ = MakePageTransform(IsPortrait(ctx), turned, static_cast<int32_t>(width_), static_cast<int32_t>(height_),
+                                   static_cast<int32_t>(margin_));
+    if (!Call(kSetTransform, static_cast<const int32_t*>(transform_.values.data())))
+        return 0;
 
-    if (!writer_) writer_ = std::make_unique<PngPageWriter>(&PngPageWriter::WriteToFileHandle, pageFile);
+    if (!writer_)
+        writer_ = std::make_unique<PngPageWriter>(&PngPageWriter::WriteToFileHandle, pageFile);
     const BOOL grey = CUMRProcPNGDatZQAManager::ColourStateOf(ctx) == CUMRProcPNGDatZQAManager::kColourMono;
     const BOOL blankCheck = category ? (ReadAt<std::uint32_t>(ctx, kCtxCategoryFlags) & kCategoryBlankOff) == 0 &&
                                            (ReadAt<std::uint32_t>(ctx, kCtxPrintFlags) & kPrintDuplex) == 0
                                      : (ReadAt<WORD>(ctx, kCtxBlankWord) & kBlankCheckBit) != 0;
     const BOOL alpha = category ? barcode : TRUE;
-    if (!writer_->BeginPngPage(grey, width_, height_, margin_, blankCheck, alpha)) return 0;
+    if (!writer_->BeginPngPage(grey, width_, height_, margin_, blankCheck, alpha))
+        return 0;
     collectPage_ = barcode;
-    if (barcode) CopyBarcodeControl(ctx);
+    if (barcode)
+        CopyBarcodeControl(ctx);
     attributes_ = Attributes{};
     cache_ = EngineCache{};
     pathDepth_ = 0;
@@ -433,14 +471,18 @@ INT RasterPageEngine::StartPage(void* ctx, HANDLE* pageFile, INT* bandHeight, IN
     return static_cast<INT>(stripCount_);
 }
 
-INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands) {
-    if (ctx == nullptr || bandRect == nullptr || bands < 0 || !pageOpen_) return 0;
-    if (!PopClipLevels()) return 0;
+INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands)
+{
+    if (ctx == nullptr || bandRect == nullptr || bands < 0 || !pageOpen_)
+        return 0;
+    if (!PopClipLevels())
+        return 0;
     BandRect rect{};
     UINT bandCount = 0;
     const int result = walker_.Next(static_cast<UINT>(bands), &rect, &bandCount);
     std::memcpy(bandRect, &rect, sizeof(rect));
-    if (!Call(kNextBand, bandCount)) return 0;
+    if (!Call(kNextBand, bandCount))
+        return 0;
     cache_ = EngineCache{};
     pathDepth_ = 0;
     figurePoints_ = 0;
@@ -448,7 +490,8 @@ INT RasterPageEngine::NextBand(void* ctx, void* bandRect, INT bands) {
 }
 
 // The whole page is held for barcode detection, in 64-row bands.
-bool RasterPageEngine::PreparePageImage() {
+bool RasterPageEngine::PreparePageImage()
+{
     const UINT rows = height_ + 2 * margin_;
     // A device reset may change the page size; a buffer of the old one would
     // cut the new page.
@@ -457,12 +500,14 @@ bool RasterPageEngine::PreparePageImage() {
         return true;
     }
     auto image = std::make_unique<PageImageBuffer>();
-    if (!image->Allocate(width_ + 2 * margin_, kBandRows, (rows + kBandRows - 1) / kBandRows)) return false;
+    if (!image->Allocate(width_ + 2 * margin_, kBandRows, (rows + kBandRows - 1) / kBandRows))
+        return false;
     pageImage_ = std::move(image);
     return true;
 }
 
-void RasterPageEngine::CopyBarcodeControl(const void* ctx) {
+void RasterPageEngine::CopyBarcodeControl(const void* ctx)
+{
     const auto* name = reinterpret_cast<const char16_t*>(static_cast<const BYTE*>(ctx) + kCtxPrinterName);
     printerName_.assign(name, zq::WideLengthBounded(name, kPrinterNameChars));
     normalAttribute_ = ReadAt<BYTE>(ctx, kCtxNormalAttribute);
@@ -471,32 +516,38 @@ void RasterPageEngine::CopyBarcodeControl(const void* ctx) {
 
 // Marks the barcodes of the held page and hands it to the writer band by
 // band; a failed detection still leaves a page to write.
-bool RasterPageEngine::WriteHeldPage() {
+bool RasterPageEngine::WriteHeldPage()
+{
     size_t stored = 0;
     BYTE* pixels = pageImage_->GetImage(&stored);
     const UINT width = width_ + 2 * margin_;
     const UINT rows = pageImage_->RowsHeld();
-    if (pixels == nullptr) return false;
+    if (pixels == nullptr)
+        return false;
     const BarcodeImage image{pixels, width, height_ + 2 * margin_, 4, resolutionX_, resolutionY_};
     const BarcodeControl control{printerName_.c_str(), normalAttribute_, barcodeAttribute_, kBarcodeModeDetectAndFill};
     DetectBarcodes(image, control);
     bool written = true;
     for (UINT top = 0; top < rows && written; top += kBandRows) {
         const PngBandRect band{0, static_cast<LONG>(top), static_cast<LONG>(width), static_cast<LONG>(top + kBandRows)};
-        written = writer_->WriteBand(pixels + std::size_t{top} * pageImage_->RowBytes(), pageImage_->RowBytes(), band) != 0;
+        written = writer_->WriteBand(pixels + std::size_t{top} * pageImage_->RowBytes(), pageImage_->RowBytes(),
+                                     band) != 0;
     }
     pageImage_->Clear();
     return written;
 }
 
-WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext, UINT) {
+WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthCode, void* renderContext, UINT)
+{
     auto* self = static_cast<RasterPageEngine*>(renderContext);
-    if (rows == nullptr || self == nullptr || !self->writer_) return 0;
+    if (rows == nullptr || self == nullptr || !self->writer_)
+        return 0;
     const size_t stride = static_cast<size_t>((rowLengthCode >> 8) & 0xFFFF) * 4;
     if (self->collectPage_ && self->pageImage_) {
         // Rows of another length than the held page's would be read past
         // their end.
-        if (stride != self->pageImage_->RowBytes()) return 0;
+        if (stride != self->pageImage_->RowBytes())
+            return 0;
         return self->pageImage_->StoreBand(rows, kBandRows, kBandRows * bandIndex) ? 1 : 0;
     }
     const LONG top = static_cast<LONG>(kBandRows * bandIndex);
@@ -505,78 +556,103 @@ WORD RasterPageEngine::OnBand(void*, UINT bandIndex, BYTE* rows, UINT rowLengthC
     return static_cast<WORD>(self->writer_->WriteBand(rows, stride, band) != 0 ? 1 : 0);
 }
 
-INT RasterPageEngine::EndPage(void* ctx, INT) {
-    if (ctx == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::EndPage(void* ctx, INT)
+{
+    if (ctx == nullptr || !pageOpen_)
+        return 0;
     const bool rendered = PopClipLevels() && Call(kEndPage);
     pageOpen_ = false;
     ResetAttributes(true);
     const bool held = collectPage_;
     collectPage_ = false;
-    if (!rendered || !writer_) return 0;
-    if (held && !WriteHeldPage()) return 0;
+    if (!rendered || !writer_)
+        return 0;
+    if (held && !WriteHeldPage())
+        return 0;
     return writer_->EndPngPage();
 }
 
-bool RasterPageEngine::ReleaseInstance() {
-    if (instance_ == nullptr) return true;
-    if (!Call(kRelease)) return false;
+bool RasterPageEngine::ReleaseInstance()
+{
+    if (instance_ == nullptr)
+        return true;
+    if (!Call(kRelease))
+        return false;
     instance_ = nullptr;
     return true;
 }
 
-void RasterPageEngine::ReleaseDocument() {
-    if (pageOpen_) Call(kAbortPage);
+void RasterPageEngine::ReleaseDocument()
+{
+    if (pageOpen_)
+        Call(kAbortPage);
     pageOpen_ = false;
     ReleaseInstance();
     instance_ = nullptr;
     binding_.reset();
 }
 
-INT RasterPageEngine::EndDoc(void*) {
-    if (!ReleaseInstance()) return 0;
+INT RasterPageEngine::EndDoc(void*)
+{
+    if (!ReleaseInstance())
+        return 0;
     binding_.reset();
     return 1;
 }
 
-INT RasterPageEngine::AbortDoc(void* ctx) {
+INT RasterPageEngine::AbortDoc(void* ctx)
+{
     if (pageOpen_) {
-        if (!Call(kAbortPage)) return 0;
+        if (!Call(kAbortPage))
+            return 0;
         pageOpen_ = false;
     }
     return EndDoc(ctx);
 }
 
-INT RasterPageEngine::ResetDevice(void* newCtx, void* oldCtx) {
-    if (newCtx == nullptr || oldCtx == nullptr || !binding_) return 0;
-    if (!ReleaseInstance()) return 0;
+INT RasterPageEngine::ResetDevice(void* newCtx, void* oldCtx)
+{
+    if (newCtx == nullptr || oldCtx == nullptr || !binding_)
+        return 0;
+    if (!ReleaseInstance())
+        return 0;
     TakeGeometry(newCtx);
     return 1;
 }
 
-BOOL RasterPageEngine::GetPngDataSize(DWORD* size) const {
-    if (size == nullptr || !writer_) return FALSE;
+BOOL RasterPageEngine::GetPngDataSize(DWORD* size) const
+{
+    if (size == nullptr || !writer_)
+        return FALSE;
     *size = static_cast<DWORD>(writer_->PngDataSize());
     return TRUE;
 }
 
 BOOL RasterPageEngine::IsPageBlank() const { return writer_ ? writer_->IsPageBlank() : FALSE; }
 
-BYTE RasterPageEngine::EngineRop(BYTE mixByte) {
+BYTE RasterPageEngine::EngineRop(BYTE mixByte)
+{
     return mixByte < std::size(kRopByMix) ? kRopByMix[mixByte] : kRopCopyPattern;
 }
 
-bool RasterPageEngine::SendColour(UINT index, DWORD colour, long long& cached) {
-    if (cached == static_cast<long long>(colour)) return true;
+bool RasterPageEngine::SendColour(UINT index, DWORD colour, long long& cached)
+{
+    if (cached == static_cast<long long>(colour))
+        return true;
     const BYTE rgb[3] = {static_cast<BYTE>(colour & 0xFF), static_cast<BYTE>((colour >> 8) & 0xFF),
                          static_cast<BYTE>((colour >> 16) & 0xFF)};
-    if (!Call(kSetColour, static_cast<const BYTE*>(rgb), index)) return false;
+    if (!Call(kSetColour, static_cast<const BYTE*>(rgb), index))
+        return false;
     cached = colour;
     return true;
 }
 
-bool RasterPageEngine::SendRop(BYTE rop) {
-    if (cache_.rop == rop) return true;
-    if (!Call(kRasterOp, UINT{rop})) return false;
+bool RasterPageEngine::SendRop(BYTE rop)
+{
+    if (cache_.rop == rop)
+        return true;
+    if (!Call(kRasterOp, UINT{rop}))
+        return false;
     cache_.rop = rop;
     return true;
 }
@@ -591,14 +667,16 @@ public:
     const void* At(size_t i) const { return bytes_ + i * (wide_ ? 8 : 4); }
 
 private:
-    int32_t Coordinate(size_t index) const {
+    int32_t Coordinate(size_t index) const
+    {
         return wide_ ? zq::dspl::ReadAt<int32_t>(bytes_, index * 4) : zq::dspl::ReadAt<int16_t>(bytes_, index * 2);
     }
     const BYTE* bytes_;
     bool wide_;
 };
 
-void RasterPageEngine::ResetAttributes(bool keepMix) {
+void RasterPageEngine::ResetAttributes(bool keepMix)
+{
     const WORD mix = attributes_.mix;
     attributes_ = Attributes{};
     if (keepMix) {
@@ -610,7 +688,8 @@ void RasterPageEngine::ResetAttributes(bool keepMix) {
 
 // Builds and sends the brush's pattern; a 1-bit pattern brush brings its own
 // colours, which then replace the brush colours.
-bool RasterPageEngine::SendBrushPattern(bool opaque, bool* ownColours) {
+bool RasterPageEngine::SendBrushPattern(bool opaque, bool* ownColours)
+{
     PatternImage pattern;
     bool havePattern = false;
     if (attributes_.brushKind == kBrushHatched) {
@@ -620,7 +699,8 @@ bool RasterPageEngine::SendBrushPattern(bool opaque, bool* ownColours) {
             return false;
         }
         havePattern = true;
-        if (pattern.ownColours) opaque = true;
+        if (pattern.ownColours)
+            opaque = true;
     }
     *ownColours = havePattern && pattern.ownColours;
     if (*ownColours) {
@@ -629,42 +709,54 @@ bool RasterPageEngine::SendBrushPattern(bool opaque, bool* ownColours) {
     }
     const EngineImage image{pattern.bits.data(), pattern.width, pattern.height, pattern.stride, pattern.bitsPerDot};
     const EngineImage* sent = havePattern ? &image : nullptr;
-    if (!Call(kBrushPattern, sent, UINT(opaque ? 1 : 0))) return false;
+    if (!Call(kBrushPattern, sent, UINT(opaque ? 1 : 0)))
+        return false;
     cache_.brushKind = havePattern ? attributes_.brushKind : kBrushSolid;
     cache_.brushOpaque = opaque ? 1 : 0;
     cache_.hatch = attributes_.hatch;
     return true;
 }
 
-RasterPageEngine::BrushSetup RasterPageEngine::SetUpBrush(bool opaque) {
+RasterPageEngine::BrushSetup RasterPageEngine::SetUpBrush(bool opaque)
+{
     const BYTE kind = attributes_.brushKind;
-    if (kind == kBrushNull) return BrushSetup::NothingToFill;
+    if (kind == kBrushNull)
+        return BrushSetup::NothingToFill;
     const bool changed = cache_.brushKind != kind || cache_.brushOpaque != (opaque ? 1 : 0) ||
                          (kind == kBrushHatched && cache_.hatch != attributes_.hatch) || kind == kBrushPatterned;
     bool ownColours = false;
-    if (changed && !SendBrushPattern(opaque, &ownColours)) return BrushSetup::Failed;
-    if (ownColours) opaque = true;
-    if (!SendColour(0, attributes_.brushColour, cache_.colour0)) return BrushSetup::Failed;
-    if (opaque && !SendColour(1, attributes_.brushBackground, cache_.colour1)) return BrushSetup::Failed;
+    if (changed && !SendBrushPattern(opaque, &ownColours))
+        return BrushSetup::Failed;
+    if (ownColours)
+        opaque = true;
+    if (!SendColour(0, attributes_.brushColour, cache_.colour0))
+        return BrushSetup::Failed;
+    if (opaque && !SendColour(1, attributes_.brushBackground, cache_.colour1))
+        return BrushSetup::Failed;
     return BrushSetup::Ready;
 }
 
-bool RasterPageEngine::ResetNonSolidBrush() {
-    if (EngineBrushIsSolid()) return true;
-    if (!Call(kBrushPattern, static_cast<const void*>(nullptr), UINT{1})) return false;
+bool RasterPageEngine::ResetNonSolidBrush()
+{
+    if (EngineBrushIsSolid())
+        return true;
+    if (!Call(kBrushPattern, static_cast<const void*>(nullptr), UINT{1}))
+        return false;
     cache_.brushKind = kBrushSolid;
     cache_.brushOpaque = 1;
     return true;
 }
 
-bool RasterPageEngine::FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop) {
+bool RasterPageEngine::FillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, BYTE rop)
+{
     return Call(kRectangle, left, top, right - left, bottom - top) && SendRop(rop) &&
            Call(kFillPath, kFillModeAlternate);
 }
 
 // The dash pattern of the pen; the gap pass, and styles with opaque gaps,
 // frame it with empty entries so that the engine strokes what lies between.
-std::vector<UINT> RasterPageEngine::DashPattern(bool gapPass) const {
+std::vector<UINT> RasterPageEngine::DashPattern(bool gapPass) const
+{
     const Pen& pen = attributes_.pen;
     const UINT kind = pen.style & kPenKindMask;
     std::vector<UINT> dashes;
@@ -684,58 +776,72 @@ std::vector<UINT> RasterPageEngine::DashPattern(bool gapPass) const {
 
 // The pattern itself is what the engine is known to hold: pens of one kind
 // but another width have other dash lengths.
-bool RasterPageEngine::SendDashes(bool gapPass) {
+bool RasterPageEngine::SendDashes(bool gapPass)
+{
     std::vector<UINT> dashes = DashPattern(gapPass);
-    if (cache_.dashesKnown && cache_.dashes == dashes) return true;
+    if (cache_.dashesKnown && cache_.dashes == dashes)
+        return true;
     const bool sent = dashes.empty() ? Call(kDashPattern, static_cast<const UINT*>(nullptr), UINT{0}, UINT{0})
                                      : Call(kDashPattern, static_cast<const UINT*>(dashes.data()),
                                             static_cast<UINT>(dashes.size()), UINT{0});
-    if (!sent) return false;
+    if (!sent)
+        return false;
     cache_.dashesKnown = true;
     cache_.dashes = std::move(dashes);
     return true;
 }
 
-bool RasterPageEngine::SendLineAttributes() {
+bool RasterPageEngine::SendLineAttributes()
+{
     const Pen& pen = attributes_.pen;
     const UINT width = std::max<UINT>(pen.width, hairline_);
     const UINT sentWidth = width == 1 ? 0 : width;
     if (cache_.lineWidth != sentWidth) {
-        if (!Call(kLineWidth, sentWidth)) return false;
+        if (!Call(kLineWidth, sentWidth))
+            return false;
         cache_.lineWidth = sentWidth;
     }
     const WORD capBits = pen.style & kPenCapMask;
     const int cap = capBits == kPenCapRound ? 1 : capBits == kPenCapSquare ? 2 : 0;
     if (cache_.cap != cap) {
-        if (!Call(kLineCap, UINT(cap))) return false;
+        if (!Call(kLineCap, UINT(cap)))
+            return false;
         cache_.cap = cap;
     }
     const WORD joinBits = pen.style & kPenJoinMask;
     const int join = joinBits == kPenJoinBevel ? 1 : joinBits == kPenJoinMiter ? 2 : 0;
     if (cache_.join != join) {
-        if (!Call(kLineJoin, UINT(join))) return false;
+        if (!Call(kLineJoin, UINT(join)))
+            return false;
         cache_.join = join;
     }
     if (join == 2 && pen.miterLimit != 0 && cache_.miterLimit != pen.miterLimit) {
-        if (!Call(kMiterLimit, UINT{pen.miterLimit})) return false;
+        if (!Call(kMiterLimit, UINT{pen.miterLimit}))
+            return false;
         cache_.miterLimit = pen.miterLimit;
     }
     return true;
 }
 
-RasterPageEngine::PenSetup RasterPageEngine::SetUpPen(bool gapPass) {
+RasterPageEngine::PenSetup RasterPageEngine::SetUpPen(bool gapPass)
+{
     const Pen& pen = attributes_.pen;
     const UINT kind = pen.style & kPenKindMask;
-    if (!SendDashes(gapPass)) return PenSetup::Failed;
-    if (kind == kPenNull) return PenSetup::NothingToStroke;
-    if (!ResetNonSolidBrush() || !SendLineAttributes()) return PenSetup::Failed;
-    if (!SendColour(0, gapPass ? pen.gapColour : pen.colour, cache_.colour0)) return PenSetup::Failed;
+    if (!SendDashes(gapPass))
+        return PenSetup::Failed;
+    if (kind == kPenNull)
+        return PenSetup::NothingToStroke;
+    if (!ResetNonSolidBrush() || !SendLineAttributes())
+        return PenSetup::Failed;
+    if (!SendColour(0, gapPass ? pen.gapColour : pen.colour, cache_.colour0))
+        return PenSetup::Failed;
     return PenSetup::Ready;
 }
 
 // Strokes the current path with the pen: first the gaps of a dashed pen over
 // an opaque background, then the pen itself (with the brush when asked).
-bool RasterPageEngine::StrokePath(BYTE flags) {
+bool RasterPageEngine::StrokePath(BYTE flags)
+{
     const UINT kind = attributes_.pen.style & kPenKindMask;
     const bool withBrush = (flags & kPaintWithBrush) != 0;
     if (!withBrush && attributes_.backgroundOp != kRopKeepDestination && kind >= kPenDash && kind <= kPenDashDotDot) {
@@ -745,45 +851,58 @@ bool RasterPageEngine::StrokePath(BYTE flags) {
         }
     }
     const PenSetup pen = SetUpPen(false);
-    if (pen == PenSetup::Failed) return false;
-    if (pen == PenSetup::NothingToStroke) return Call(kDiscardPath);
+    if (pen == PenSetup::Failed)
+        return false;
+    if (pen == PenSetup::NothingToStroke)
+        return Call(kDiscardPath);
     if (withBrush) {
         const BrushSetup brush = SetUpBrush(attributes_.foregroundOp == attributes_.backgroundOp);
-        if (brush == BrushSetup::Failed) return false;
-        if (brush == BrushSetup::NothingToFill) return Call(kDiscardPath);
+        if (brush == BrushSetup::Failed)
+            return false;
+        if (brush == BrushSetup::NothingToFill)
+            return Call(kDiscardPath);
     }
     return SendRop(attributes_.foregroundOp) && Call(kStrokePath);
 }
 
-INT RasterPageEngine::PaintPath(BYTE flags, UINT fillMode) {
+INT RasterPageEngine::PaintPath(BYTE flags, UINT fillMode)
+{
     const bool penStrokes = (flags & kOutputStroke) != 0 && (attributes_.pen.style & kPenKindMask) != kPenNull;
     const bool strokes = penStrokes || (flags & kPaintWithBrush) != 0;
     bool filled = false;
     if ((flags & kOutputFill) != 0) {
         const BrushSetup brush = SetUpBrush(attributes_.foregroundOp == attributes_.backgroundOp);
-        if (brush == BrushSetup::Failed) return 0;
+        if (brush == BrushSetup::Failed)
+            return 0;
         if (brush == BrushSetup::Ready) {
-            if (penStrokes && !Call(kKeepPath)) return 0;
-            if (!SendRop(attributes_.foregroundOp) || !Call(kFillPath, fillMode)) return 0;
+            if (penStrokes && !Call(kKeepPath))
+                return 0;
+            if (!SendRop(attributes_.foregroundOp) || !Call(kFillPath, fillMode))
+                return 0;
             filled = true;
         } else if (!strokes) {
             return Call(kDiscardPath) ? 1 : 0;
         }
     }
-    if (strokes) return StrokePath(flags) ? 1 : 0;
-    if (!filled) return Call(kDiscardPath) ? 1 : 0;
+    if (strokes)
+        return StrokePath(flags) ? 1 : 0;
+    if (!filled)
+        return Call(kDiscardPath) ? 1 : 0;
     return 1;
 }
 
-bool RasterPageEngine::IsCurrentPoint(int32_t x, int32_t y) const {
+bool RasterPageEngine::IsCurrentPoint(int32_t x, int32_t y) const
+{
     return cache_.havePoint && cache_.pointX == x && cache_.pointY == y;
 }
 
-bool RasterPageEngine::MoveTo(const Points& points, size_t index) {
+bool RasterPageEngine::MoveTo(const Points& points, size_t index)
+{
     const int32_t x = points.X(index), y = points.Y(index);
     const bool sent = points.Wide() ? Call(kMoveTo32, x, y)
                                     : Call(kMoveTo16, static_cast<int16_t>(x), static_cast<int16_t>(y));
-    if (!sent) return false;
+    if (!sent)
+        return false;
     cache_.havePoint = true;
     cache_.pointX = x;
     cache_.pointY = y;
@@ -791,10 +910,13 @@ bool RasterPageEngine::MoveTo(const Points& points, size_t index) {
     return true;
 }
 
-bool RasterPageEngine::LinesTo(const Points& points, size_t first, size_t count) {
-    if (count == 0) return true;
+bool RasterPageEngine::LinesTo(const Points& points, size_t first, size_t count)
+{
+    if (count == 0)
+        return true;
     const UINT n = static_cast<UINT>(count);
-    if (!(points.Wide() ? Call(kLinesTo32, points.At(first), n) : Call(kLinesTo16, points.At(first), n))) return false;
+    if (!(points.Wide() ? Call(kLinesTo32, points.At(first), n) : Call(kLinesTo16, points.At(first), n)))
+        return false;
     cache_.havePoint = true;
     cache_.pointX = points.X(first + count - 1);
     cache_.pointY = points.Y(first + count - 1);
@@ -802,10 +924,13 @@ bool RasterPageEngine::LinesTo(const Points& points, size_t first, size_t count)
     return true;
 }
 
-bool RasterPageEngine::CurvesTo(const Points& points, size_t first, size_t count) {
-    if (count == 0) return true;
+bool RasterPageEngine::CurvesTo(const Points& points, size_t first, size_t count)
+{
+    if (count == 0)
+        return true;
     const UINT n = static_cast<UINT>(count);
-    if (!(points.Wide() ? Call(kCurvesTo32, points.At(first), n) : Call(kCurvesTo16, points.At(first), n))) return false;
+    if (!(points.Wide() ? Call(kCurvesTo32, points.At(first), n) : Call(kCurvesTo16, points.At(first), n)))
+        return false;
     cache_.havePoint = true;
     cache_.pointX = points.X(first + count - 1);
     cache_.pointY = points.Y(first + count - 1);
@@ -815,67 +940,83 @@ bool RasterPageEngine::CurvesTo(const Points& points, size_t first, size_t count
 
 // Outside a path the figure is painted at once; inside one, the end flag
 // closes the figure when asked.
-INT RasterPageEngine::FinishFigure(BYTE flags, WORD kind, UINT fillMode) {
+INT RasterPageEngine::FinishFigure(BYTE flags, WORD kind, UINT fillMode)
+{
     cache_.lastFigure = kind;
     if (pathDepth_ == 0) {
         figurePoints_ = 0;
         return PaintPath(flags, fillMode);
     }
     if ((flags & kFigureEnd) != 0) {
-        if ((flags & kFigureClose) != 0 && !Call(kCloseFigure)) return 0;
+        if ((flags & kFigureClose) != 0 && !Call(kCloseFigure))
+            return 0;
         figurePoints_ = 0;
         cache_.lastFigure = -1;
     }
     return 1;
 }
 
-INT RasterPageEngine::OutputCurves(BYTE flags, WORD kind, const Points& points, size_t count) {
+INT RasterPageEngine::OutputCurves(BYTE flags, WORD kind, const Points& points, size_t count)
+{
     size_t next = 0;
     if (!IsFigureOpen(flags)) {
-        if (!MoveTo(points, 0)) return 0;
+        if (!MoveTo(points, 0))
+            return 0;
         next = 1;
     } else if (count % 3 != 0) {
-        if (!ContinuesAtCurrentPoint(points) && !LinesTo(points, 0, 1)) return 0;
+        if (!ContinuesAtCurrentPoint(points) && !LinesTo(points, 0, 1))
+            return 0;
         next = 1;
     }
     const size_t remaining = count - next;
     const size_t curves = remaining - remaining % 3;
-    if (!CurvesTo(points, next, curves)) return 0;
+    if (!CurvesTo(points, next, curves))
+        return 0;
     next += curves;
-    if (next < count && IsCurrentPoint(points.X(next), points.Y(next))) ++next;
-    if (!LinesTo(points, next, count - next)) return 0;
+    if (next < count && IsCurrentPoint(points.X(next), points.Y(next)))
+        ++next;
+    if (!LinesTo(points, next, count - next))
+        return 0;
     return FinishFigure(flags, kind, kFillModeAlternate);
 }
 
-bool RasterPageEngine::IsFigureOpen(BYTE flags) const {
+bool RasterPageEngine::IsFigureOpen(BYTE flags) const
+{
     return pathDepth_ != 0 && figurePoints_ != 0 && (flags & kFigureStart) == 0;
 }
 
 // A figure that goes on from where the last line or curve figure ended needs
 // no line back to its first point.
-bool RasterPageEngine::ContinuesAtCurrentPoint(const Points& points) const {
+bool RasterPageEngine::ContinuesAtCurrentPoint(const Points& points) const
+{
     const bool afterLines = cache_.lastFigure == kOutputBezier || cache_.lastFigure == kOutputPolyline;
     return afterLines && IsCurrentPoint(points.X(0), points.Y(0));
 }
 
-INT RasterPageEngine::OutputPolyline(BYTE flags, WORD kind, const Points& points, size_t count) {
+INT RasterPageEngine::OutputPolyline(BYTE flags, WORD kind, const Points& points, size_t count)
+{
     size_t next = 1;
     if (!IsFigureOpen(flags)) {
-        if (!MoveTo(points, 0)) return 0;
+        if (!MoveTo(points, 0))
+            return 0;
     } else if (!ContinuesAtCurrentPoint(points)) {
         next = 0;
     }
-    if (!LinesTo(points, next, count - next)) return 0;
+    if (!LinesTo(points, next, count - next))
+        return 0;
     return FinishFigure(flags, kind, kFillModeAlternate);
 }
 
-INT RasterPageEngine::OutputPolygon(BYTE flags, WORD kind, const Points& points, size_t count) {
-    if (!MoveTo(points, 0) || !LinesTo(points, 1, count - 1) || !Call(kCloseFigure)) return 0;
+INT RasterPageEngine::OutputPolygon(BYTE flags, WORD kind, const Points& points, size_t count)
+{
+    if (!MoveTo(points, 0) || !LinesTo(points, 1, count - 1) || !Call(kCloseFigure))
+        return 0;
     return FinishFigure(flags, kind, kind == kOutputPolygonWinding ? kFillModeWinding : kFillModeAlternate);
 }
 
 // Several polygons: their count, one u32 point count each, then the points.
-INT RasterPageEngine::OutputPolygons(BYTE flags, WORD kind, const void* data) {
+INT RasterPageEngine::OutputPolygons(BYTE flags, WORD kind, const void* data)
+{
     const auto* bytes = static_cast<const BYTE*>(data);
     const auto polygons = zq::dspl::ReadAt<std::uint32_t>(bytes, 0);
     std::size_t offset = sizeof(std::uint32_t) * (1 + std::size_t{polygons});
@@ -883,16 +1024,20 @@ INT RasterPageEngine::OutputPolygons(BYTE flags, WORD kind, const void* data) {
     size_t first = 0;
     for (std::uint32_t i = 0; i < polygons; ++i) {
         const auto n = zq::dspl::ReadAt<std::uint32_t>(bytes, sizeof(std::uint32_t) * (1 + i));
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         const Points polygon(points.At(first), points.Wide());
-        if (!MoveTo(polygon, 0) || !LinesTo(polygon, 1, n - 1)) return 0;
+        if (!MoveTo(polygon, 0) || !LinesTo(polygon, 1, n - 1))
+            return 0;
         first += n;
     }
-    if (polygons != 0 && !Call(kCloseFigure)) return 0;
+    if (polygons != 0 && !Call(kCloseFigure))
+        return 0;
     return FinishFigure(flags, kind, kind == kOutputPolygonsWinding ? kFillModeWinding : kFillModeAlternate);
 }
 
-INT RasterPageEngine::OutputRectangles(BYTE flags, UINT count, const Points& points) {
+INT RasterPageEngine::OutputRectangles(BYTE flags, UINT count, const Points& points)
+{
     const bool inPath = pathDepth_ != 0;
     for (UINT rect = 0; rect + 1 < count; rect += 2) {
         const int32_t left = points.X(rect), top = points.Y(rect);
@@ -903,7 +1048,8 @@ INT RasterPageEngine::OutputRectangles(BYTE flags, UINT count, const Points& poi
             // A rectangle without width or height is the line along it.
             const int32_t ends[4] = {left, top, right, bottom};
             const Points segment(ends, true);
-            if (!MoveTo(segment, 0) || !LinesTo(segment, 0, 2)) return 0;
+            if (!MoveTo(segment, 0) || !LinesTo(segment, 0, 2))
+                return 0;
         } else if (width <= 0 || height <= 0) {
             continue;
         } else {
@@ -911,29 +1057,36 @@ INT RasterPageEngine::OutputRectangles(BYTE flags, UINT count, const Points& poi
                 width = std::max<int32_t>(width, hairline_);
                 height = std::max<int32_t>(height, hairline_);
             }
-            if (!Call(kRectangle, left, top, width, height)) return 0;
+            if (!Call(kRectangle, left, top, width, height))
+                return 0;
         }
-        if (!inPath && FinishFigure(flags, kOutputRectangles, kFillModeAlternate) == 0) return 0;
+        if (!inPath && FinishFigure(flags, kOutputRectangles, kFillModeAlternate) == 0)
+            return 0;
     }
-    if (inPath) return FinishFigure(flags, kOutputRectangles, kFillModeAlternate);
+    if (inPath)
+        return FinishFigure(flags, kOutputRectangles, kFillModeAlternate);
     cache_.lastFigure = kOutputRectangles;
     return 1;
 }
 
-INT RasterPageEngine::OutputRoundRectangle(BYTE flags, const Points& points) {
+INT RasterPageEngine::OutputRoundRectangle(BYTE flags, const Points& points)
+{
     const int32_t left = points.X(0), top = points.Y(0);
     const int32_t width = points.X(1) - left, height = points.Y(1) - top;
-    if (width <= 0 || height <= 0) return 1;
+    if (width <= 0 || height <= 0)
+        return 1;
     const int32_t rx = std::min(width / 2, points.X(2) / 2);
     const int32_t ry = std::min(height / 2, points.Y(2) / 2);
     const bool sent = rx <= 0 || ry <= 0 ? Call(kRectangle, left, top, width, height)
                                          : Call(kRoundRectangle, left, top, width, height, rx, ry);
-    if (!sent) return 0;
+    if (!sent)
+        return 0;
     return FinishFigure(flags, kOutputRoundRectangle, kFillModeAlternate);
 }
 
 // Ellipses, arcs, chords and pies: their points widened to 32 bits.
-INT RasterPageEngine::OutputBoxFigure(BYTE flags, WORD kind, const Points& points) {
+INT RasterPageEngine::OutputBoxFigure(BYTE flags, WORD kind, const Points& points)
+{
     const size_t count = kind == kOutputEllipse ? 2 : 5;
     std::array<int32_t, 10> wide{};
     for (size_t i = 0; i < count; ++i) {
@@ -941,15 +1094,21 @@ INT RasterPageEngine::OutputBoxFigure(BYTE flags, WORD kind, const Points& point
         wide[2 * i + 1] = points.Y(i);
     }
     WORD ordinal = kArcFigure;
-    if (kind == kOutputEllipse) ordinal = kEllipseFigure;
-    if (kind == kOutputChord) ordinal = kChordFigure;
-    if (kind == kOutputPie) ordinal = kPieFigure;
-    if (!Call(ordinal, static_cast<const int32_t*>(wide.data()))) return 0;
+    if (kind == kOutputEllipse)
+        ordinal = kEllipseFigure;
+    if (kind == kOutputChord)
+        ordinal = kChordFigure;
+    if (kind == kOutputPie)
+        ordinal = kPieFigure;
+    if (!Call(ordinal, static_cast<const int32_t*>(wide.data())))
+        return 0;
     return FinishFigure(flags, kind, kFillModeAlternate);
 }
 
-INT RasterPageEngine::OutputPixel(BYTE flags, const void* points) {
-    if (pathDepth_ != 0) return 1;
+INT RasterPageEngine::OutputPixel(BYTE flags, const void* points)
+{
+    if (pathDepth_ != 0)
+        return 1;
     const bool wide = (flags & kOutputWide) != 0;
     const auto* bytes = static_cast<const BYTE*>(points);
     const int32_t x = wide ? zq::dspl::ReadAt<int32_t>(bytes, 0) : zq::dspl::ReadAt<int16_t>(bytes, 0);
@@ -961,7 +1120,8 @@ INT RasterPageEngine::OutputPixel(BYTE flags, const void* points) {
 
 // Point-list groups: rows of spans collected between an opening and a
 // closing command and painted together.
-INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const void* data) {
+INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const void* data)
+{
     if (kind == kOutputListOpen) {
         pointListGroup_ = flags;
         pointListFilled_ = false;
@@ -972,11 +1132,14 @@ INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const v
         const bool received = pointListFilled_;
         pointListGroup_ = -1;
         pointListFilled_ = false;
-        if (group < 0 || !received) return Call(kDiscardPath) ? 1 : 0;
+        if (group < 0 || !received)
+            return Call(kDiscardPath) ? 1 : 0;
         if ((group & kOutputFill) != 0) {
             const BrushSetup brush = SetUpBrush(attributes_.foregroundOp == attributes_.backgroundOp);
-            if (brush == BrushSetup::Failed) return 0;
-            if (brush == BrushSetup::NothingToFill) return Call(kDiscardPath) ? 1 : 0;
+            if (brush == BrushSetup::Failed)
+                return 0;
+            if (brush == BrushSetup::NothingToFill)
+                return Call(kDiscardPath) ? 1 : 0;
             const bool drawn = Call(kDashPattern, static_cast<const UINT*>(nullptr), UINT{0}, UINT{0}) &&
                                Call(kLineWidth, UINT{0}) && SendRop(attributes_.foregroundOp) && Call(kStrokePath);
             cache_.dashesKnown = true;
@@ -984,16 +1147,19 @@ INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const v
             cache_.lineWidth = 0;
             return drawn ? 1 : 0;
         }
-        if ((group & kOutputStroke) != 0) return StrokePath(kOutputStroke) ? 1 : 0;
+        if ((group & kOutputStroke) != 0)
+            return StrokePath(kOutputStroke) ? 1 : 0;
         return Call(kDiscardPath) ? 1 : 0;
     }
-    if (count == 0) return 1;
+    if (count == 0)
+        return 1;
     const auto* bytes = static_cast<const BYTE*>(data);
     const bool wide = (flags & kOutputWide) != 0;
     if (kind == kOutputList) {
         const Points points(data, wide);
         const UINT row = static_cast<UINT>(static_cast<int16_t>(points.Y(0)));
-        const bool sent = wide ? Call(kSpans32, points.At(1), count - 1, row) : Call(kSpans16, points.At(1), count - 1, row);
+        const bool sent = wide ? Call(kSpans32, points.At(1), count - 1, row)
+                               : Call(kSpans16, points.At(1), count - 1, row);
         pointListFilled_ = pointListFilled_ || (sent && count > 1);
         return sent ? 1 : 0;
     }
@@ -1009,7 +1175,8 @@ INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const v
         }
         const void* spans = bytes + offset + 6;
         for (int32_t row = firstRow; row < endRow; ++row) {
-            if (!Call(kSpans16, spans, pairs, static_cast<UINT>(row))) return 0;
+            if (!Call(kSpans16, spans, pairs, static_cast<UINT>(row)))
+                return 0;
             pointListFilled_ = true;
         }
         offset += 6 + std::size_t{pairs} * 4 + 2;
@@ -1017,7 +1184,8 @@ INT RasterPageEngine::OutputPointList(BYTE flags, WORD kind, UINT count, const v
     return 1;
 }
 
-DWORD RasterPageEngine::FixedPointCount(WORD kind) {
+DWORD RasterPageEngine::FixedPointCount(WORD kind)
+{
     switch (kind) {
     case kOutputEllipse: return 2;
     case kOutputRoundRectangle: return 3;
@@ -1028,17 +1196,21 @@ DWORD RasterPageEngine::FixedPointCount(WORD kind) {
     }
 }
 
-INT RasterPageEngine::Output(void* ctx, const void* command, const void* points) {
-    if (ctx == nullptr || command == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::Output(void* ctx, const void* command, const void* points)
+{
+    if (ctx == nullptr || command == nullptr || !pageOpen_)
+        return 0;
     const BYTE flags = zq::dspl::ReadAt<BYTE>(command, 1);
     const WORD kind = zq::dspl::ReadAt<WORD>(command, 2);
     const DWORD count = zq::dspl::ReadAt<DWORD>(command, 4);
     const bool needsPoints = kind != kOutputListOpen && kind != kOutputListClose;
     // Data read whatever the count (a pixel, the polygon table) needs to be there.
     const bool readsData = kind == kOutputPixel || kind == kOutputPolygonsWinding || kind == kOutputPolygonsAlternate;
-    if (points == nullptr && needsPoints && (count != 0 || readsData)) return 0;
+    if (points == nullptr && needsPoints && (count != 0 || readsData))
+        return 0;
     // Figures of a fixed number of points read no further than the count.
-    if (count < FixedPointCount(kind)) return 0;
+    if (count < FixedPointCount(kind))
+        return 0;
     const Points view(points, (flags & kOutputWide) != 0);
     switch (kind) {
     case kOutputBezier: return count == 0 ? 1 : OutputCurves(flags, kind, view, count);
@@ -1058,12 +1230,14 @@ INT RasterPageEngine::Output(void* ctx, const void* command, const void* points)
     case kOutputRowList:
     case kOutputListOpen:
     case kOutputListClose: return OutputPointList(flags, kind, count, points);
-    default: return 1;  // no geometry
+    default: return 1; // no geometry
     }
 }
 
-INT RasterPageEngine::FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour) {
-    if (right <= left || bottom <= top) return 1;
+INT RasterPageEngine::FillTextBackground(int32_t left, int32_t top, int32_t right, int32_t bottom, DWORD colour)
+{
+    if (right <= left || bottom <= top)
+        return 1;
     return ResetNonSolidBrush() && SendColour(0, colour, cache_.colour0) &&
                    FillRectangle(left, top, right, bottom, kRopCopyPattern)
                ? 1
@@ -1071,26 +1245,34 @@ INT RasterPageEngine::FillTextBackground(int32_t left, int32_t top, int32_t righ
 }
 
 INT RasterPageEngine::DrawGlyphMask(bool empty, int32_t x, int32_t y, DWORD byteSize, DWORD width, DWORD height,
-                                    const BYTE* bits) {
-    if (!ResetNonSolidBrush() || !SendColour(0, attributes_.textColour, cache_.colour0)) return 0;
-    if (empty || width == 0 || height == 0) return 1;
+                                    const BYTE* bits)
+{
+    if (!ResetNonSolidBrush() || !SendColour(0, attributes_.textColour, cache_.colour0))
+        return 0;
+    if (empty || width == 0 || height == 0)
+        return 1;
     const DWORD bytesPerRow = byteSize / height;
     // A mask whose rows are shorter than its width would be read past its end.
-    if (bytesPerRow == 0 || static_cast<unsigned long long>(bytesPerRow) * 8 < width) return 0;
+    if (bytesPerRow == 0 || static_cast<unsigned long long>(bytesPerRow) * 8 < width)
+        return 0;
     const EngineImage glyph{bits, width, height, bytesPerRow, 1};
     return Call(kGlyphMask, static_cast<const EngineImage*>(&glyph), x, y, UINT{0}) ? 1 : 0;
 }
 
-INT RasterPageEngine::DrawGlyphBmp32(void* ctx, const void* position, const void* glyph) {
-    if (ctx == nullptr || position == nullptr || glyph == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::DrawGlyphBmp32(void* ctx, const void* position, const void* glyph)
+{
+    if (ctx == nullptr || position == nullptr || glyph == nullptr || !pageOpen_)
+        return 0;
     return DrawGlyphMask(zq::dspl::ReadAt<DWORD>(glyph, 0) != 0, zq::dspl::ReadAt<int32_t>(position, 8),
                          zq::dspl::ReadAt<int32_t>(position, 12), zq::dspl::ReadAt<DWORD>(glyph, 4),
                          zq::dspl::ReadAt<DWORD>(glyph, 8), zq::dspl::ReadAt<DWORD>(glyph, 12),
                          static_cast<const BYTE*>(glyph) + 16);
 }
 
-INT RasterPageEngine::DrawGlyphBmp16(void* ctx, const void* position, const void* glyph) {
-    if (ctx == nullptr || position == nullptr || glyph == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::DrawGlyphBmp16(void* ctx, const void* position, const void* glyph)
+{
+    if (ctx == nullptr || position == nullptr || glyph == nullptr || !pageOpen_)
+        return 0;
     return DrawGlyphMask(zq::dspl::ReadAt<WORD>(glyph, 0) != 0, zq::dspl::ReadAt<int16_t>(position, 4),
                          zq::dspl::ReadAt<int16_t>(position, 6), zq::dspl::ReadAt<WORD>(glyph, 2),
                          zq::dspl::ReadAt<WORD>(glyph, 4), zq::dspl::ReadAt<WORD>(glyph, 6),
@@ -1098,35 +1280,49 @@ INT RasterPageEngine::DrawGlyphBmp16(void* ctx, const void* position, const void
 }
 
 // The glyphs of a text run arrive separately; here only its background.
-INT RasterPageEngine::TextOut32(void* ctx, const void* text, INT, const void* rect, INT) {
-    if (ctx == nullptr || text == nullptr || !pageOpen_) return 0;
-    if ((zq::dspl::ReadAt<BYTE>(text, 1) & kTextNoBackground) != 0) return 1;
-    if (rect == nullptr) return 0;
+INT RasterPageEngine::TextOut32(void* ctx, const void* text, INT, const void* rect, INT)
+{
+    if (ctx == nullptr || text == nullptr || !pageOpen_)
+        return 0;
+    if ((zq::dspl::ReadAt<BYTE>(text, 1) & kTextNoBackground) != 0)
+        return 1;
+    if (rect == nullptr)
+        return 0;
     return FillTextBackground(zq::dspl::ReadAt<int32_t>(rect, 0), zq::dspl::ReadAt<int32_t>(rect, 4),
                               zq::dspl::ReadAt<int32_t>(rect, 8), zq::dspl::ReadAt<int32_t>(rect, 12),
                               zq::dspl::ReadAt<DWORD>(rect, 16));
 }
 
-INT RasterPageEngine::TextOut16(void* ctx, const void* text, INT, const void* rect, INT) {
-    if (ctx == nullptr || text == nullptr || !pageOpen_) return 0;
-    if ((zq::dspl::ReadAt<BYTE>(text, 1) & kTextNoBackground) != 0) return 1;
-    if (rect == nullptr) return 0;
+INT RasterPageEngine::TextOut16(void* ctx, const void* text, INT, const void* rect, INT)
+{
+    if (ctx == nullptr || text == nullptr || !pageOpen_)
+        return 0;
+    if ((zq::dspl::ReadAt<BYTE>(text, 1) & kTextNoBackground) != 0)
+        return 1;
+    if (rect == nullptr)
+        return 0;
     return FillTextBackground(zq::dspl::ReadAt<int16_t>(rect, 0), zq::dspl::ReadAt<int16_t>(rect, 2),
                               zq::dspl::ReadAt<int16_t>(rect, 4), zq::dspl::ReadAt<int16_t>(rect, 6),
                               zq::dspl::ReadAt<DWORD>(rect, 8));
 }
 
-INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, const void* rect, INT, INT) {
-    if (ctx == nullptr || blit == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::BitBlt32(void* ctx, const void* blit, const void* source, const void* rect, INT, INT)
+{
+    if (ctx == nullptr || blit == nullptr || !pageOpen_)
+        return 0;
     const auto record = zq::dspl::ReadAt<BlitRecord32>(blit, 0);
-    if (source == nullptr) return FillBlock(record);
-    if (rect == nullptr) return 0;
+    if (source == nullptr)
+        return FillBlock(record);
+    if (rect == nullptr)
+        return 0;
     const SourceBitmap bitmap = SourceBitmap::From32(source);
     return DrawSource(record, bitmap, zq::dspl::ReadAt<SourceRect32>(rect, 0));
 }
 
-INT RasterPageEngine::BitBlt16(void* ctx, const void* blit, const void* source, const void* rect, INT, INT) {
-    if (ctx == nullptr || blit == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::BitBlt16(void* ctx, const void* blit, const void* source, const void* rect, INT, INT)
+{
+    if (ctx == nullptr || blit == nullptr || !pageOpen_)
+        return 0;
     const auto narrow = zq::dspl::ReadAt<BlitRecord16>(blit, 0);
     BlitRecord32 record{};
     record.rop = narrow.rop;
@@ -1135,18 +1331,23 @@ INT RasterPageEngine::BitBlt16(void* ctx, const void* blit, const void* source, 
     record.top = narrow.top;
     record.right = narrow.right;
     record.bottom = narrow.bottom;
-    if (source == nullptr) return FillBlock(record);
-    if (rect == nullptr) return 0;
+    if (source == nullptr)
+        return FillBlock(record);
+    if (rect == nullptr)
+        return 0;
     const auto r = zq::dspl::ReadAt<SourceRect16>(rect, 0);
     return DrawSource(record, SourceBitmap::From16(source), SourceRect32{r.left, r.top, r.right, r.bottom});
 }
 
-INT RasterPageEngine::FillBlock(const BlitRecord32& record) {
+INT RasterPageEngine::FillBlock(const BlitRecord32& record)
+{
     const bool opaque = record.secondRop != kRopKeepDestination;
     const bool usesBrush = record.rop != kRopBlack && record.rop != kRopWhite;
     const BrushSetup brush = usesBrush ? SetUpBrush(opaque) : BrushSetup::Ready;
-    if (brush == BrushSetup::Failed) return 0;
-    if (brush == BrushSetup::NothingToFill || record.right <= record.left || record.bottom <= record.top) return 1;
+    if (brush == BrushSetup::Failed)
+        return 0;
+    if (brush == BrushSetup::NothingToFill || record.right <= record.left || record.bottom <= record.top)
+        return 1;
     int32_t right = record.right, bottom = record.bottom;
     // Thin solid blocks are drawn at least as wide as a hairline.
     if (record.rop == kRopCopyPattern && EngineBrushIsSolid()) {
@@ -1159,21 +1360,26 @@ INT RasterPageEngine::FillBlock(const BlitRecord32& record) {
 // The source rectangle is cut out of the bitmap into an image of its own and
 // drawn over the destination rectangle; the brush stays the pattern of the
 // raster operation.
-INT RasterPageEngine::DrawSource(const BlitRecord32& record, const SourceBitmap& bitmap, const SourceRect32& rect) {
+INT RasterPageEngine::DrawSource(const BlitRecord32& record, const SourceBitmap& bitmap, const SourceRect32& rect)
+{
     // An operation whose result does not depend on the brush (a plain copy,
     // say) needs no brush, and must not fail for one that cannot be built.
     const bool usesBrush = ((record.rop >> 4) ^ record.rop) & 0x0F;
-    if (usesBrush && SetUpBrush(record.secondRop != kRopKeepDestination) == BrushSetup::Failed) return 0;
+    if (usesBrush && SetUpBrush(record.secondRop != kRopKeepDestination) == BrushSetup::Failed)
+        return 0;
     if (record.right <= record.left || record.bottom <= record.top || rect.right == rect.left ||
         rect.bottom == rect.top) {
         return 1;
     }
     BlitImage image;
-    if (!bitmap.Extract(rect, &image)) return 0;
-    if (image.tableEntries != 0 && !Call(kColourTable, image.tableEntries, static_cast<const BYTE*>(image.colourTable.data()))) {
+    if (!bitmap.Extract(rect, &image))
+        return 0;
+    if (image.tableEntries != 0 &&
+        !Call(kColourTable, image.tableEntries, static_cast<const BYTE*>(image.colourTable.data()))) {
         return 0;
     }
-    if (!SendRop(record.rop)) return 0;
+    if (!SendRop(record.rop))
+        return 0;
     const EngineImage engineImage{image.pixels.data(), image.width, image.height, image.stride, image.bitsPerDot};
     return Call(kDrawImage, static_cast<const EngineImage*>(&engineImage), record.left, record.top,
                 record.right - record.left, record.bottom - record.top)
@@ -1183,19 +1389,24 @@ INT RasterPageEngine::DrawSource(const BlitRecord32& record, const SourceBitmap&
 
 // The core gives the origin in page coordinates; the engine moves by the
 // difference in its own, scaled when the table carries a scale factor.
-INT RasterPageEngine::SetOrigin(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr || !pageOpen_) return 0;
-    if (!PopClipLevels()) return 0;
+INT RasterPageEngine::SetOrigin(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr || !pageOpen_)
+        return 0;
+    if (!PopClipLevels())
+        return 0;
     const int32_t x = zq::dspl::ReadAt<int32_t>(record, 0);
     const int32_t y = zq::dspl::ReadAt<int32_t>(record, 4);
     const auto& t = transform_.values;
     const int32_t dx = t[0] * x + t[2] * y - originX_;
     const int32_t dy = t[1] * x + t[3] * y - originY_;
     float scale = 0.0f;
-    if (const void* table = zq::dspl::ContextEntryTable(ctx)) scale = zq::dspl::ReadAt<float>(table, zq::dspl::kTableOriginScale);
+    if (const void* table = zq::dspl::ContextEntryTable(ctx))
+        scale = zq::dspl::ReadAt<float>(table, zq::dspl::kTableOriginScale);
     const int32_t sentX = scale != 0.0f ? static_cast<int32_t>(static_cast<float>(dx) * scale) : dx;
     const int32_t sentY = scale != 0.0f ? static_cast<int32_t>(static_cast<float>(dy) * scale) : dy;
-    if (!Call(kMoveOrigin, sentX, sentY)) return 0;
+    if (!Call(kMoveOrigin, sentX, sentY))
+        return 0;
     originX_ += dx;
     originY_ += dy;
     ResetAttributes(false);
@@ -1203,35 +1414,46 @@ INT RasterPageEngine::SetOrigin(void* ctx, const void* record) {
     return 1;
 }
 
-bool RasterPageEngine::PopClipLevels() {
+bool RasterPageEngine::PopClipLevels()
+{
     for (; clipLevels_ > 0; --clipLevels_) {
-        if (!Call(kPopClip)) return false;
+        if (!Call(kPopClip))
+            return false;
     }
     return true;
 }
 
 // The level is pushed behind the clip it keeps: popping it gives back what
 // was in force before that clip.
-bool RasterPageEngine::PushClipLevel() {
-    if (!Call(kPushClip)) return false;
+bool RasterPageEngine::PushClipLevel()
+{
+    if (!Call(kPushClip))
+        return false;
     ++clipLevels_;
     return true;
 }
 
-bool RasterPageEngine::ClipToCurrentPath(UINT fillMode, int kind) {
-    if (!Call(kClipToPath, fillMode, UINT{0})) return false;
+bool RasterPageEngine::ClipToCurrentPath(UINT fillMode, int kind)
+{
+    if (!Call(kClipToPath, fillMode, UINT{0}))
+        return false;
     cache_.clipKind = kind;
     return true;
 }
 
-INT RasterPageEngine::SetClip(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::SetClip(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr || !pageOpen_)
+        return 0;
     const BYTE flags = zq::dspl::ReadAt<BYTE>(record, 1);
     if ((flags & kClipSet) == 0) {
-        if (clipLevels_ == 0) return 1;
-        if (!Call(kPopClip)) return 0;
+        if (clipLevels_ == 0)
+            return 1;
+        if (!Call(kPopClip))
+            return 0;
         --clipLevels_;
-        if (!PushClipLevel()) return 0;
+        if (!PushClipLevel())
+            return 0;
         cache_.clipKind = kClipReleased;
         return 1;
     }
@@ -1240,35 +1462,44 @@ INT RasterPageEngine::SetClip(void* ctx, const void* record) {
         clip[i] = (flags & kClipWide) != 0 ? zq::dspl::ReadAt<int32_t>(record, 4 + 4 * i)
                                            : zq::dspl::ReadAt<int16_t>(record, 4 + 2 * i);
     }
-    if (clip == std::array<int32_t, 4>{}) return 1;
-    if (cache_.clipKind == kClipRectangle && clip == cache_.clip) return 1;
+    if (clip == std::array<int32_t, 4>{})
+        return 1;
+    if (cache_.clipKind == kClipRectangle && clip == cache_.clip)
+        return 1;
     const int32_t width = clip[2] - clip[0], height = clip[3] - clip[1];
-    if (width < 0 || height < 0) return 0;
+    if (width < 0 || height < 0)
+        return 0;
     if (width == 0 || height == 0) {
         // A clip without area leaves nothing to draw: a one-point figure
         // covers no dot.
         const int32_t point[4] = {clip[0], clip[1], clip[0], clip[1]};
         const Points corner(point, true);
-        if (!MoveTo(corner, 0) || !LinesTo(corner, 1, 1) || !Call(kCloseFigure)) return 0;
+        if (!MoveTo(corner, 0) || !LinesTo(corner, 1, 1) || !Call(kCloseFigure))
+            return 0;
     } else if (!Call(kRectangle, clip[0], clip[1], width, height)) {
         return 0;
     }
     figurePoints_ = 0;
-    if (!ClipToCurrentPath(kFillModeAlternate, kClipRectangle)) return 0;
+    if (!ClipToCurrentPath(kFillModeAlternate, kClipRectangle))
+        return 0;
     // A clip set while no level is open could never be released again: it
     // gets a level, as a path clip does.
-    if (clipLevels_ == 0 && !PushClipLevel()) return 0;
+    if (clipLevels_ == 0 && !PushClipLevel())
+        return 0;
     cache_.clip = clip;
     return 1;
 }
 
-INT RasterPageEngine::SetBrush(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr) return 0;
+INT RasterPageEngine::SetBrush(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr)
+        return 0;
     const BYTE kind = zq::dspl::ReadAt<BYTE>(record, 2);
     std::vector<BYTE> pattern;
     if (kind == kBrushPatterned) {
         const auto size = zq::dspl::ReadAt<std::uint32_t>(record, 12);
-        if (size > kMaxPatternRecord) return 0;
+        if (size > kMaxPatternRecord)
+            return 0;
         const auto* bytes = static_cast<const BYTE*>(record) + 16;
         pattern.assign(bytes, bytes + size);
     }
@@ -1280,23 +1511,29 @@ INT RasterPageEngine::SetBrush(void* ctx, const void* record) {
     return 1;
 }
 
-INT RasterPageEngine::SetTextColor(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr) return 0;
+INT RasterPageEngine::SetTextColor(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr)
+        return 0;
     const auto* bytes = static_cast<const BYTE*>(record);
     attributes_.textColour = DWORD{bytes[1]} | (DWORD{bytes[2]} << 8) | (DWORD{bytes[3]} << 16);
     return 1;
 }
 
-INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr) return 0;
+INT RasterPageEngine::SetRop2Mix(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr)
+        return 0;
     attributes_.mix = zq::dspl::ReadAt<WORD>(record, 2);
     attributes_.foregroundOp = EngineRop(static_cast<BYTE>(attributes_.mix & 0xFF));
     attributes_.backgroundOp = EngineRop(static_cast<BYTE>(attributes_.mix >> 8));
     return 1;
 }
 
-INT RasterPageEngine::SetPen(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr) return 0;
+INT RasterPageEngine::SetPen(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr)
+        return 0;
     Pen pen;
     pen.style = zq::dspl::ReadAt<WORD>(record, 2);
     pen.miterLimit = zq::dspl::ReadAt<WORD>(record, 4);
@@ -1305,7 +1542,8 @@ INT RasterPageEngine::SetPen(void* ctx, const void* record) {
     pen.gapColour = zq::dspl::ReadAt<DWORD>(record, 12);
     if ((pen.style & kPenKindMask) == kPenUserDashes) {
         const auto count = zq::dspl::ReadAt<std::uint32_t>(record, 16);
-        if (count > kMaxUserDashes) return 0;
+        if (count > kMaxUserDashes)
+            return 0;
         const bool inDots = (pen.style & kPenDashesInDots) != 0;
         const UINT scale = resolutionX_ / kPointsPerInch;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -1317,28 +1555,34 @@ INT RasterPageEngine::SetPen(void* ctx, const void* record) {
     return 1;
 }
 
-INT RasterPageEngine::BeginPath(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::BeginPath(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr || !pageOpen_)
+        return 0;
     const BYTE flags = zq::dspl::ReadAt<BYTE>(record, 1);
     if ((flags & kForgetFigure) != 0) {
         cache_.lastFigure = -1;
         cache_.clipKind = 0;
         cache_.havePoint = false;
     }
-    if (pathDepth_ != 0 && !Call(kDiscardPath)) return 0;
+    if (pathDepth_ != 0 && !Call(kDiscardPath))
+        return 0;
     ++pathDepth_;
     figurePoints_ = 0;
     return 1;
 }
 
 // A painted path is filled or stroked; any other becomes the clip.
-INT RasterPageEngine::EndPath(void* ctx, const void* record) {
-    if (ctx == nullptr || record == nullptr || !pageOpen_) return 0;
+INT RasterPageEngine::EndPath(void* ctx, const void* record)
+{
+    if (ctx == nullptr || record == nullptr || !pageOpen_)
+        return 0;
     const BYTE flags = zq::dspl::ReadAt<BYTE>(record, 1);
     const UINT fillMode = (flags & kPathFillModeBit) == 0 ? kFillModeWinding : kFillModeAlternate;
     pathDepth_ = 0;
     figurePoints_ = 0;
-    if ((flags & (kOutputStroke | kOutputFill | kPaintWithBrush)) != 0) return PaintPath(flags, fillMode);
+    if ((flags & (kOutputStroke | kOutputFill | kPaintWithBrush)) != 0)
+        return PaintPath(flags, fillMode);
     return PopClipLevels() && ClipToCurrentPath(fillMode, kClipPath) && PushClipLevel() ? 1 : 0;
 }
 

@@ -12,8 +12,8 @@
 #include "pngout/BandLayout.h"
 #include "pngout/BlitRecords.h"
 #include "pngout/DrawingPatterns.h"
-#include "pngout/PageImageBuffer.h"
 #include "pngout/PageEngine.h"
+#include "pngout/PageImageBuffer.h"
 #include "pngout/PngPageWriter.h"
 #include "pngout/RasterEngineBinding.h"
 #include "pngout/SourceBitmap.h"
@@ -69,7 +69,7 @@ private:
         WORD width = 1;
         DWORD colour = 0;
         DWORD gapColour = 0xFFFFFF;
-        std::vector<UINT> userDashes;  // in dots
+        std::vector<UINT> userDashes; // in dots
     };
     struct Attributes {
         Pen pen;
@@ -77,7 +77,7 @@ private:
         BYTE hatch = 0;
         DWORD brushColour = 0;
         DWORD brushBackground = 0xFFFFFF;
-        std::vector<BYTE> brushPattern;  // copy of a pattern brush's bitmap record
+        std::vector<BYTE> brushPattern; // copy of a pattern brush's bitmap record
         DWORD textColour = 0;
         WORD mix = 0x0D0D;
         BYTE foregroundOp = 0xF0;
@@ -97,7 +97,7 @@ private:
         int cap = -1;
         int join = -1;
         long long miterLimit = -1;
-        int clipKind = 0;  // 1 rectangle, 2 path, 3 released
+        int clipKind = 0; // 1 rectangle, 2 path, 3 released
         std::array<int32_t, 4> clip{};
         bool havePoint = false;
         int32_t pointX = 0;
@@ -178,7 +178,7 @@ private:
     Attributes attributes_;
     EngineCache cache_;
     WORD resolutionY_ = 0;
-    WORD dashUnit_ = 0;        // context value at 1572
+    WORD dashUnit_ = 0; // context value at 1572
     bool unscaledHatch_ = false;
     WORD hairline_ = 0;
     std::array<WORD, 4> colourParameters_{};

@@ -50,6 +50,7 @@ struct WidenRow {
     bool isSigned;
 };
 
+// clang-format off
 constexpr WidenRow kPaperWidening[] = {
     {0, 2, 0, 2, false},   {2, 2, 2, 4, false},   {4, 2, 6, 4, false},   {6, 2, 10, 4, false},
     {8, 2, 14, 4, false},  {10, 8, 18, 8, false}, {18, 2, 26, 4, false}, {20, 2, 30, 4, false},
@@ -58,8 +59,10 @@ constexpr WidenRow kPaperWidening[] = {
     {56, 24, 72, 24, false}, {80, 4, 96, 4, false}, {84, 2, 100, 2, true}, {86, 2, 102, 2, true},
     {88, 2, 104, 2, true}, {90, 2, 106, 2, true},
 };
+// clang-format on
 
-void WidenField(const BYTE* old, BYTE* wide, const WidenRow& row) {
+void WidenField(const BYTE* old, BYTE* wide, const WidenRow& row)
+{
     if (row.from == row.to) {
         std::memcpy(wide + row.into, old + row.at, row.from);
         return;
@@ -71,64 +74,79 @@ void WidenField(const BYTE* old, BYTE* wide, const WidenRow& row) {
 }
 
 // DRIVER_INFO_2 through the two-call protocol; empty on failure.
-std::vector<BYTE> GetDriverInfo2(HANDLE printer) {
-    if (printer == nullptr) return {};
+std::vector<BYTE> GetDriverInfo2(HANDLE printer)
+{
+    if (printer == nullptr)
+        return {};
     DWORD needed = 0;
     if (GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
         needed < sizeof(DRIVER_INFO_2W))
         return {};
     std::vector<BYTE> info(needed);
-    if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) return {};
+    if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed))
+        return {};
     return info;
 }
 
-std::u16string BoundedText(const char16_t* text) {
-    if (text == nullptr) return {};
+std::u16string BoundedText(const char16_t* text)
+{
+    if (text == nullptr)
+        return {};
     const std::size_t length = zq::WideLengthBounded(text, kPathChars);
     return length < kPathChars ? std::u16string(text, length) : std::u16string();
 }
 
 // The whole content of a file opened for shared reading; empty when it cannot
 // be read or is larger than any driver file.
-std::vector<BYTE> ReadWholeFile(const std::u16string& path) {
+std::vector<BYTE> ReadWholeFile(const std::u16string& path)
+{
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
     std::vector<BYTE> bytes;
     const DWORD size = GetFileSize(file, nullptr);
     if (size != INVALID_FILE_SIZE && size != 0 && size <= kMaxDriverFileBytes) {
         bytes.resize(size);
         DWORD read = 0;
-        if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size) bytes.clear();
+        if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size)
+            bytes.clear();
     }
     CloseHandle(file);
     return bytes;
 }
 
-bool HasPpdExtension(std::u16string_view path) {
+bool HasPpdExtension(std::u16string_view path)
+{
     constexpr std::u16string_view kPpd = u".PPD";
     return path.size() >= kPpd.size() && zq::WideEqualsNoCase(path.substr(path.size() - kPpd.size()), kPpd);
 }
 
-std::u16string VifNameFromRegistry(const std::u16string& driver) {
+std::u16string VifNameFromRegistry(const std::u16string& driver)
+{
     const std::u16string key = kDriverKeyRoot + driver;
     CZQRegCtrl reg;
-    if (!reg.Open(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, false)) return {};
+    if (!reg.Open(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, false))
+        return {};
     char16_t name[kVifNameBytes / sizeof(char16_t) + 1] = {};
     DWORD bytes = kVifNameBytes;
-    if (!reg.QueryValue(u"VIFNAME", reinterpret_cast<BYTE*>(name), &bytes)) return {};
+    if (!reg.QueryValue(u"VIFNAME", reinterpret_cast<BYTE*>(name), &bytes))
+        return {};
     return name;
 }
 
-std::u16string VifNameFromPpd(const std::u16string& ppdPath) {
+std::u16string VifNameFromPpd(const std::u16string& ppdPath)
+{
     const auto bytes = ReadWholeFile(ppdPath);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         const auto tag = line.find(kVifNameTag);
         if (tag != std::string_view::npos) {
             const auto name = line.substr(tag + kVifNameTagChars, kVifNameChars);
@@ -141,16 +159,21 @@ std::u16string VifNameFromPpd(const std::u16string& ppdPath) {
 
 // The INI file a PPD data file stands for, in the PPD's folder; the PPD itself
 // when no name is found or the name would lead out of the folder.
-std::u16string IniPathOf(const std::u16string& dataFile, const std::u16string& driver) {
-    if (!HasPpdExtension(dataFile)) return dataFile;
+std::u16string IniPathOf(const std::u16string& dataFile, const std::u16string& driver)
+{
+    if (!HasPpdExtension(dataFile))
+        return dataFile;
     std::u16string name = VifNameFromRegistry(driver);
-    if (name.empty()) name = VifNameFromPpd(dataFile);
-    if (name.empty() || !IsNameInsideFolder(name)) return dataFile;
+    if (name.empty())
+        name = VifNameFromPpd(dataFile);
+    if (name.empty() || !IsNameInsideFolder(name))
+        return dataFile;
     const std::u16string ini = FolderOfPath(dataFile) + name;
     return ini.size() < kPathChars ? ini : dataFile;
 }
 
-std::u16string ResourceFileName(const std::u16string& ini, WORD number) {
+std::u16string ResourceFileName(const std::u16string& ini, WORD number)
+{
     char16_t key[32] = {};
     char16_t value[kPathChars] = {};
     StringCchPrintfW(key, std::size(key), u"%s%03d", u"BinaryResFileID", static_cast<int>(number));
@@ -163,23 +186,28 @@ std::u16string ResourceFileName(const std::u16string& ini, WORD number) {
 }
 
 // Empty unless the queue's GUID is in registry form.
-std::u16string PrinterGuid(HANDLE printer) {
+std::u16string PrinterGuid(HANDLE printer)
+{
     char16_t guid[kQueueGuidCapacity] = {};
     return ReadQueueGuid(printer, guid, kQueueGuidCapacity) ? guid : std::u16string();
 }
 
-bool QueryStoreDword(CAUDFWrapper& store, HKEY key, const char16_t* name, DWORD& value) {
+bool QueryStoreDword(CAUDFWrapper& store, HKEY key, const char16_t* name, DWORD& value)
+{
     DWORD size = sizeof(value);
     DWORD type = 0;
     return store.QueryValue(key, name, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
            size == sizeof(value);
 }
 
-std::vector<PaperSizeOverride> QueryOverrides(CAUDFWrapper& store, HKEY key) {
+std::vector<PaperSizeOverride> QueryOverrides(CAUDFWrapper& store, HKEY key)
+{
     DWORD storeFlag = 0;
-    if (!QueryStoreDword(store, key, u"BIStoreFlag", storeFlag) || !(storeFlag & kStoreOverridesOn)) return {};
+    if (!QueryStoreDword(store, key, u"BIStoreFlag", storeFlag) || !(storeFlag & kStoreOverridesOn))
+        return {};
     DWORD count = 0;
-    if (!QueryStoreDword(store, key, u"BIPaperSizeNum", count) || count == 0) return {};
+    if (!QueryStoreDword(store, key, u"BIPaperSizeNum", count) || count == 0)
+        return {};
     count = std::min(count, kMaxOverrides);
     std::vector<PaperSizeOverride> overrides(count);
     DWORD size = count * sizeof(PaperSizeOverride);
@@ -193,14 +221,18 @@ std::vector<PaperSizeOverride> QueryOverrides(CAUDFWrapper& store, HKEY key) {
 }
 
 std::vector<PaperSizeOverride> ReadPaperOverrides(HANDLE printer, const std::u16string& driver,
-                                                  const std::u16string& ini) {
+                                                  const std::u16string& ini)
+{
     const std::u16string guid = PrinterGuid(printer);
     CAUDFWrapper store(ini.c_str());
-    if (!store.IsBound()) return {};
+    if (!store.IsBound())
+        return {};
     const std::u16string keyPath = kDriverKeyRoot + driver + u"\\" + guid;
-    if (keyPath.size() >= kPathChars) return {};
+    if (keyPath.size() >= kPathChars)
+        return {};
     HKEY key = nullptr;
-    if (store.OpenKey(HKEY_LOCAL_MACHINE, keyPath.c_str(), KEY_READ, &key) != ERROR_SUCCESS) return {};
+    if (store.OpenKey(HKEY_LOCAL_MACHINE, keyPath.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
     auto overrides = QueryOverrides(store, key);
     store.CloseKey(key);
     return overrides;
@@ -208,7 +240,8 @@ std::vector<PaperSizeOverride> ReadPaperOverrides(HANDLE printer, const std::u16
 
 } // namespace
 
-void ResourceFile::Clear() {
+void ResourceFile::Clear()
+{
     bytes_.clear();
     widenedPapers_.clear();
     tables_.clear();
@@ -218,29 +251,37 @@ void ResourceFile::Clear() {
     value_ = 0;
 }
 
-bool ResourceFile::LoadResourceFile(HANDLE printer, WORD resourceNumber) {
+bool ResourceFile::LoadResourceFile(HANDLE printer, WORD resourceNumber)
+{
     Clear();
     iniPath_.clear();
     const auto info = GetDriverInfo2(printer);
-    if (info.empty()) return false;
+    if (info.empty())
+        return false;
     const auto* driverInfo = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
     const std::u16string dataFile = BoundedText(driverInfo->pDataFile);
     const std::u16string driver = BoundedText(driverInfo->pName);
-    if (dataFile.empty() || driver.empty()) return false;
+    if (dataFile.empty() || driver.empty())
+        return false;
     const std::u16string ini = IniPathOf(dataFile, driver);
     const std::u16string name = ResourceFileName(ini, resourceNumber);
-    if (name.empty() || !IsNameInsideFolder(name)) return false;
+    if (name.empty() || !IsNameInsideFolder(name))
+        return false;
     const std::u16string path = FolderOfPath(ini) + name;
-    if (path.size() >= kPathChars) return false;
-    if (!LoadBytes(ReadWholeFile(path))) return false;
+    if (path.size() >= kPathChars)
+        return false;
+    if (!LoadBytes(ReadWholeFile(path)))
+        return false;
     iniPath_ = ini;
     ApplyPaperOverrides(ReadPaperOverrides(printer, driver, ini));
     return true;
 }
 
-bool ResourceFile::LoadBytes(std::vector<BYTE> bytes) {
+bool ResourceFile::LoadBytes(std::vector<BYTE> bytes)
+{
     Clear();
-    if (bytes.size() < sizeof(ResourceFileHeader)) return false;
+    if (bytes.size() < sizeof(ResourceFileHeader))
+        return false;
     bytes_ = std::move(bytes);
     if (!ReadTables()) {
         Clear();
@@ -248,7 +289,8 @@ bool ResourceFile::LoadBytes(std::vector<BYTE> bytes) {
     }
     ResourceFileHeader header{};
     std::memcpy(&header, bytes_.data(), sizeof(header));
-    if (header.paperLayout == 0) WidenOldPaperRecords();
+    if (header.paperLayout == 0)
+        WidenOldPaperRecords();
     format_ = header.format;
     flags_ = header.flags & kKeptHeaderFlags;
     value_ = header.value;
@@ -256,20 +298,23 @@ bool ResourceFile::LoadBytes(std::vector<BYTE> bytes) {
     return true;
 }
 
-bool ResourceFile::ReadTables() {
+bool ResourceFile::ReadTables()
+{
     ResourceFileHeader header{};
     std::memcpy(&header, bytes_.data(), sizeof(header));
-    const std::uint64_t directoryEnd =
-        sizeof(ResourceFileHeader) + std::uint64_t{header.tableCount} * sizeof(ResourceTableEntry);
-    if (directoryEnd > bytes_.size()) return false;
+    const std::uint64_t directoryEnd = sizeof(ResourceFileHeader) +
+                                       std::uint64_t{header.tableCount} * sizeof(ResourceTableEntry);
+    if (directoryEnd > bytes_.size())
+        return false;
     for (std::size_t i = 0; i < header.tableCount; ++i) {
         Table table{};
         std::memcpy(&table.entry, bytes_.data() + sizeof(ResourceFileHeader) + i * sizeof(ResourceTableEntry),
                     sizeof(ResourceTableEntry));
-        const std::uint64_t end =
-            std::uint64_t{table.entry.offset} + std::uint64_t{table.entry.recordCount} * table.entry.recordSize;
+        const std::uint64_t end = std::uint64_t{table.entry.offset} +
+                                  std::uint64_t{table.entry.recordCount} * table.entry.recordSize;
         const bool idsFit = !HasIdPrefix(table.entry.type) || table.entry.recordSize >= sizeof(WORD);
-        if (table.entry.recordSize == 0 || end > bytes_.size() || !idsFit) continue;
+        if (table.entry.recordSize == 0 || end > bytes_.size() || !idsFit)
+            continue;
         table.first = bytes_.data() + table.entry.offset;
         tables_.push_back(table);
     }
@@ -278,10 +323,12 @@ bool ResourceFile::ReadTables() {
 
 // Older files keep shorter paper records; they are widened once so that every
 // reader sees the 128-byte layout.
-void ResourceFile::WidenOldPaperRecords() {
+void ResourceFile::WidenOldPaperRecords()
+{
     const auto table = std::find_if(tables_.begin(), tables_.end(),
                                     [](const Table& t) { return t.entry.type == kResPaperSizes; });
-    if (table == tables_.end()) return;
+    if (table == tables_.end())
+        return;
     const DWORD count = table->entry.recordCount;
     widenedPapers_.assign(std::size_t{count} * kPaperRecordBytes, 0);
     for (DWORD i = 0; i < count; ++i) {
@@ -289,71 +336,91 @@ void ResourceFile::WidenOldPaperRecords() {
         std::memcpy(old, table->first + std::size_t{i} * table->entry.recordSize,
                     std::min<std::size_t>(table->entry.recordSize, kOldPaperRecordBytes));
         BYTE* wide = widenedPapers_.data() + std::size_t{i} * kPaperRecordBytes;
-        for (const auto& row : kPaperWidening) WidenField(old, wide, row);
+        for (const auto& row : kPaperWidening)
+            WidenField(old, wide, row);
     }
     table->entry.recordSize = kPaperRecordBytes;
     table->first = widenedPapers_.data();
 }
 
-void ResourceFile::ApplyPaperOverrides(std::span<const PaperSizeOverride> overrides) {
+void ResourceFile::ApplyPaperOverrides(std::span<const PaperSizeOverride> overrides)
+{
     const Table* papers = TableOf(kResPaperSizes);
-    if (papers == nullptr || overrides.empty() || papers->entry.recordSize < kPaperOverrideValueOffset + 2) return;
+    if (papers == nullptr || overrides.empty() || papers->entry.recordSize < kPaperOverrideValueOffset + 2)
+        return;
     for (DWORD i = 0; i < papers->entry.recordCount; ++i) {
         BYTE* record = MutableRecord(*papers, i);
         WORD id = 0;
         std::memcpy(&id, record, sizeof(id));
         const auto match = std::find_if(overrides.begin(), overrides.end(),
                                         [id](const PaperSizeOverride& o) { return o.paperId == id; });
-        if (match == overrides.end()) continue;
-        if (match->flag <= 1) std::memcpy(record + kPaperOverrideFlagOffset, &match->flag, sizeof(match->flag));
+        if (match == overrides.end())
+            continue;
+        if (match->flag <= 1)
+            std::memcpy(record + kPaperOverrideFlagOffset, &match->flag, sizeof(match->flag));
         std::memcpy(record + kPaperOverrideValueOffset, &match->value, sizeof(match->value));
     }
 }
 
-const ResourceFile::Table* ResourceFile::TableOf(DWORD type) const {
-    const auto table = std::find_if(tables_.begin(), tables_.end(), [type](const Table& t) { return t.entry.type == type; });
+const ResourceFile::Table* ResourceFile::TableOf(DWORD type) const
+{
+    const auto table = std::find_if(tables_.begin(), tables_.end(),
+                                    [type](const Table& t) { return t.entry.type == type; });
     return table == tables_.end() ? nullptr : &*table;
 }
 
-BYTE* ResourceFile::MutableRecord(const Table& table, DWORD index) const {
+BYTE* ResourceFile::MutableRecord(const Table& table, DWORD index) const
+{
     return table.first + std::size_t{index} * table.entry.recordSize;
 }
 
-ResourceRecord ResourceFile::GetResourceRecord(DWORD type, DWORD index, ResourceTableEntry* entry) const {
+ResourceRecord ResourceFile::GetResourceRecord(DWORD type, DWORD index, ResourceTableEntry* entry) const
+{
     const Table* table = TableOf(type);
-    if (table == nullptr || index >= table->entry.recordCount) return {};
-    if (entry != nullptr) *entry = table->entry;
+    if (table == nullptr || index >= table->entry.recordCount)
+        return {};
+    if (entry != nullptr)
+        *entry = table->entry;
     return ResourceRecord(MutableRecord(*table, index), table->entry.recordSize);
 }
 
-ResourceRecord ResourceFile::FindResourceRecord(DWORD type, WORD id) const {
+ResourceRecord ResourceFile::FindResourceRecord(DWORD type, WORD id) const
+{
     const Table* table = TableOf(type);
-    if (table == nullptr || table->entry.recordSize < sizeof(WORD)) return {};
+    if (table == nullptr || table->entry.recordSize < sizeof(WORD))
+        return {};
     for (DWORD i = 0; i < table->entry.recordCount; ++i) {
         const ResourceRecord record(MutableRecord(*table, i), table->entry.recordSize);
-        if (RecordU16(record, 0) == id) return record;
+        if (RecordU16(record, 0) == id)
+            return record;
     }
     return {};
 }
 
-WORD RecordU16(ResourceRecord record, std::size_t offset) {
-    if (offset > record.size() || record.size() - offset < sizeof(WORD)) return 0;
+WORD RecordU16(ResourceRecord record, std::size_t offset)
+{
+    if (offset > record.size() || record.size() - offset < sizeof(WORD))
+        return 0;
     WORD value = 0;
     std::memcpy(&value, record.data() + offset, sizeof(value));
     return value;
 }
 
-std::int16_t RecordI16(ResourceRecord record, std::size_t offset) {
+std::int16_t RecordI16(ResourceRecord record, std::size_t offset)
+{
     return static_cast<std::int16_t>(RecordU16(record, offset));
 }
 
-std::span<const BYTE> RecordTail(ResourceRecord record, std::size_t offset) {
+std::span<const BYTE> RecordTail(ResourceRecord record, std::size_t offset)
+{
     return offset >= record.size() ? std::span<const BYTE>() : record.subspan(offset);
 }
 
-std::int32_t MediaIdFromText(std::span<const BYTE> text) {
+std::int32_t MediaIdFromText(std::span<const BYTE> text)
+{
     std::size_t length = 0;
-    while (length < text.size() && length < kMediaIdChars && text[length] != 0) ++length;
+    while (length < text.size() && length < kMediaIdChars && text[length] != 0)
+        ++length;
     const std::string_view s(reinterpret_cast<const char*>(text.data()), length);
     std::size_t pos = 0;
     int base = 10;
@@ -370,13 +437,18 @@ std::int32_t MediaIdFromText(std::span<const BYTE> text) {
     for (; pos < s.size(); ++pos) {
         const char c = s[pos];
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) break;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
         value = std::min(value * base + digit, kLimit);
     }
-    if (negative) return static_cast<std::int32_t>(-value);
+    if (negative)
+        return static_cast<std::int32_t>(-value);
     return static_cast<std::int32_t>(std::min(value, kLimit - 1));
 }
 

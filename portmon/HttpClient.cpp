@@ -59,10 +59,9 @@ bool BypassesProxy(const std::string& host)
             entry.erase(entry.begin());
         if (entry == "*")
             return true;
-        if (!entry.empty() && (host == entry ||
-                               (host.size() > entry.size() &&
-                                host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
-                                host[host.size() - entry.size() - 1] == '.')))
+        if (!entry.empty() && (host == entry || (host.size() > entry.size() &&
+                                                 host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
+                                                 host[host.size() - entry.size() - 1] == '.')))
             return true;
         start = end + 1;
     }
@@ -127,8 +126,7 @@ struct JsonAnswer {
 JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, const web::http::method& method,
                         const std::string& query, const std::optional<value>& body)
 {
-    web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName),
-                                          CreateClientConfig(url));
+    web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName), CreateClientConfig(url));
     auto response = body ? client.request(method, query, *body) : client.request(method, query);
     response.wait();
     JsonAnswer answer;
@@ -152,10 +150,7 @@ const value* FindResult(const value& body)
 
 value StringValue(const std::u16string& text) { return value::string(Utf8(text)); }
 
-std::u16string TextUpToNul(const std::string& text)
-{
-    return Wide(text.substr(0, text.find('\0')));
-}
+std::u16string TextUpToNul(const std::string& text) { return Wide(text.substr(0, text.find('\0'))); }
 
 } // namespace
 
@@ -315,9 +310,9 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
         web::http::client::http_client client(web::uri(Utf8(request.Url)), CreateClientConfig(request.Url));
         // The page buffer outlives the exchange: the call waits for the answer.
         auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());
-        auto response = client.request(web::http::methods::POST,
-                                       TokenJobQuery(request.AccessToken, request.JobId), stream,
-                                       request.ContentLength, Utf8(MimeContentTypeStringValue(request.ContentType)));
+        auto response = client.request(web::http::methods::POST, TokenJobQuery(request.AccessToken, request.JobId),
+                                       stream, request.ContentLength,
+                                       Utf8(MimeContentTypeStringValue(request.ContentType)));
         response.wait();
         const auto status = response.get().status_code();
         if (status == web::http::status_codes::OK)
@@ -351,8 +346,7 @@ REQUEST_ERROR_TYPE CHttpClient::UpdatePrint(_SUpdatePrintRequest request)
     return Guarded(u"UpdatePrint", REQUEST_INCOMPLETE, [&] {
         value body;
         body[U("Param")][U("PrintSettings")] = CreatePrintDataJson(request.PrintSettings);
-        return ResultOnlyExchange(request.Url, "UpdatePrint", TokenJobQuery(request.AccessToken, request.JobId),
-                                  body);
+        return ResultOnlyExchange(request.Url, "UpdatePrint", TokenJobQuery(request.AccessToken, request.JobId), body);
     });
 }
 
@@ -381,8 +375,7 @@ REQUEST_ERROR_TYPE CHttpClient::SendErrorLog(_SSendErrorLogRequest request)
     return Guarded(u"SendErrorLog", REQUEST_FAILED, [&] {
         value body;
         body[U("Param")][U("MessageId")] = StringValue(request.MessageId);
-        return ResultOnlyExchange(request.Url, "SendErrorLog", TokenJobQuery(request.AccessToken, request.JobId),
-                                  body);
+        return ResultOnlyExchange(request.Url, "SendErrorLog", TokenJobQuery(request.AccessToken, request.JobId), body);
     });
 }
 

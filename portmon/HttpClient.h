@@ -11,8 +11,12 @@
 #include "formats/JobRecords.h"
 #include "platform/WinTypes.h"
 
-namespace web::json { class value; }
-namespace web::http { class http_exception; }
+namespace web::json {
+class value;
+}
+namespace web::http {
+class http_exception;
+}
 
 namespace Zqcp {
 

@@ -135,7 +135,7 @@ std::u16string CHttpClient::PrintQualityStringValue(int v)
 std::u16string CHttpClient::PaperSourceStringValue(int v)
 {
     static const std::pair<int, const char16_t*> t[] = {
-        {-1, u""},        {256, u"MP"},     {257, u"Front1"}, {258, u"Front2"},           {259, u"Front3"},
+        {-1, u""},        {256, u"MP"},     {257, u"Front1"},           {258, u"Front2"}, {259, u"Front3"},
         {260, u"Front4"}, {261, u"Front5"}, {507, u"HighCapacityTray"}, {511, u"Auto"}};
     return Lookup(t, v, u"Auto");
 }
@@ -186,16 +186,16 @@ std::u16string CHttpClient::OutputUnitStringValue(int v)
 
 std::u16string CHttpClient::StapleStringValue(int v)
 {
-    static const std::pair<int, const char16_t*> t[] = {
-        {0, u"None"},     {1, u"LeftTop"},     {2, u"LeftBottom"}, {3, u"Left"},
-        {4, u"RightTop"}, {5, u"RightBottom"}, {6, u"Right"},      {7, u"Top"}};
+    static const std::pair<int, const char16_t*> t[] = {{0, u"None"},  {1, u"LeftTop"},  {2, u"LeftBottom"},
+                                                        {3, u"Left"},  {4, u"RightTop"}, {5, u"RightBottom"},
+                                                        {6, u"Right"}, {7, u"Top"}};
     return Lookup(t, v);
 }
 
 std::u16string CHttpClient::PunchStringValue(unsigned char v)
 {
     static const std::pair<unsigned char, const char16_t*> t[] = {
-        {0, u"None"}, {1, u"Left2"}, {2, u"Left3"}, {3, u"Left4"},   {4, u"Top2"},
+        {0, u"None"}, {1, u"Left2"}, {2, u"Left3"},  {3, u"Left4"},  {4, u"Top2"},
         {5, u"Top3"}, {6, u"Top4"},  {7, u"Right2"}, {8, u"Right3"}, {9, u"Right4"}};
     return Lookup(t, v);
 }

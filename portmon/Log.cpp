@@ -84,12 +84,11 @@ void WriteLog(DWORD level, const std::u16string& text)
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     const std::string line = zq::FormatNarrow(
-        "%04d/%02d/%02d %02d:%02d:%02d.%03d [%d] [%d] [%s] %s\r\n", utc.tm_year + 1900, utc.tm_mon + 1,
-        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(nowMs % 1000),
-        static_cast<int>(GetCurrentProcessId()), static_cast<int>(GetCurrentThreadId()), LevelName(level),
-        zq::WideToUtf8(text).c_str());
-    const std::string fileName =
-        zq::FormatNarrow("zqcpmon.dll.%02d%02d%02d.log", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+        "%04d/%02d/%02d %02d:%02d:%02d.%03d [%d] [%d] [%s] %s\r\n", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+        utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(nowMs % 1000), static_cast<int>(GetCurrentProcessId()),
+        static_cast<int>(GetCurrentThreadId()), LevelName(level), zq::WideToUtf8(text).c_str());
+    const std::string fileName = zq::FormatNarrow("zqcpmon.dll.%02d%02d%02d.log", utc.tm_year + 1900, utc.tm_mon + 1,
+                                                  utc.tm_mday);
     const std::filesystem::path folderPath(zq::WideToUtf8(folder));
     if (!std::filesystem::is_directory(folderPath))
         return;
@@ -110,8 +109,7 @@ void LoadLogLevel(const MONITORINIT* init)
         DWORD value = 0;
         DWORD bytes = sizeof(value);
         const LONG status = init->pMonitorReg->fpQueryValue(init->hckRegistryRoot, u"Log", &type,
-                                                            reinterpret_cast<BYTE*>(&value), &bytes,
-                                                            init->hSpooler);
+                                                            reinterpret_cast<BYTE*>(&value), &bytes, init->hSpooler);
         if (status == 0 && type == REG_DWORD && bytes == sizeof(value))
             mask = value;
     }

@@ -183,13 +183,9 @@ BOOL CPortMonitor::WritePort(const BYTE* buffer, DWORD size, DWORD* written)
             const _SDataHeader* header = nullptr;
             CSpoolDataConverter converter;
             switch (converter.GetDataHeader(buffer, size, header, carry)) {
-            case SPOOL_DATA_CONVERT_MORE_DATA:
-                *written = size;
-                return TRUE;
-            case SPOOL_DATA_CONVERT_INVALID:
-                throw std::runtime_error(ZQCP_ERROR_TEXT(u"GetDataHeader() failed."));
-            case SPOOL_DATA_CONVERT_SUCCEEDED:
-                break;
+            case SPOOL_DATA_CONVERT_MORE_DATA: *written = size; return TRUE;
+            case SPOOL_DATA_CONVERT_INVALID: throw std::runtime_error(ZQCP_ERROR_TEXT(u"GetDataHeader() failed."));
+            case SPOOL_DATA_CONVERT_SUCCEEDED: break;
             }
             if (held != 0) {
                 data = carry.GetBuffer();

@@ -59,8 +59,7 @@ private:
 
     bool GetLoginRequest(const BYTE* data, unsigned long available, int size, _SLoginRequest* request);
     bool GetClientInfo(std::u16string* clientInfo);
-    bool GetStartPrintRequest(const BYTE* data, unsigned long available, int size,
-                              _SStartPrintRequest* request);
+    bool GetStartPrintRequest(const BYTE* data, unsigned long available, int size, _SStartPrintRequest* request);
     bool HasSession() const;
     bool ReadJobInfo(zq::portmon::SpoolerJobInfo* job);
 

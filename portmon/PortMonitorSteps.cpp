@@ -137,7 +137,7 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
         return false;
     }
     const std::pair<const char16_t*, std::u16string*> required[] = {{REG_ENTRY_URL1, &request->Url},
-                                                                     {REG_ENTRY_DOMAIN_NAME, &request->DomainName}};
+                                                                    {REG_ENTRY_DOMAIN_NAME, &request->DomainName}};
     for (const auto& [name, target] : required) {
         if (GetRegistryValue(name, target) != 0) {
             ZQCP_LOG(LOG_ERROR, u"GetRegistryValue() failed.");
@@ -335,8 +335,8 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         ++pages;
     pageBytes += taken;
     jobBytes += taken;
-    ZQCP_LOG(LOG_TRACE, zq::FormatWide(u"dwPageSize=%d, dwWritten=%d", static_cast<int>(pageBytes),
-                                       static_cast<int>(taken)));
+    ZQCP_LOG(LOG_TRACE,
+             zq::FormatWide(u"dwPageSize=%d, dwWritten=%d", static_cast<int>(pageBytes), static_cast<int>(taken)));
 
     const char16_t* overLimit = nullptr;
     if (static_cast<std::int32_t>(pages) > static_cast<std::int32_t>(port_->pageLimit))

@@ -27,18 +27,11 @@ BOOL MakeView(const BYTE* data, DWORD available, int payloadSize, DWORD minimum,
 
 namespace Zqcp {
 
-CSpoolDataConverter::CSpoolDataConverter()
-{
-    ZQCP_TRACE_SCOPE(u"Zqcp::CSpoolDataConverter::CSpoolDataConverter");
-}
+CSpoolDataConverter::CSpoolDataConverter() { ZQCP_TRACE_SCOPE(u"Zqcp::CSpoolDataConverter::CSpoolDataConverter"); }
 
-CSpoolDataConverter::~CSpoolDataConverter()
-{
-    ZQCP_TRACE_SCOPE(u"Zqcp::CSpoolDataConverter::~CSpoolDataConverter");
-}
+CSpoolDataConverter::~CSpoolDataConverter() { ZQCP_TRACE_SCOPE(u"Zqcp::CSpoolDataConverter::~CSpoolDataConverter"); }
 
-SPOOL_DATA_CONVERT_RESULT CSpoolDataConverter::GetDataHeader(const BYTE* data, DWORD count,
-                                                             const _SDataHeader*& header,
+SPOOL_DATA_CONVERT_RESULT CSpoolDataConverter::GetDataHeader(const BYTE* data, DWORD count, const _SDataHeader*& header,
                                                              CPrintDataBuffer& carry)
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CSpoolDataConverter::GetDataHeader");

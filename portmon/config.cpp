@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "platform/LastError.h"
-#include "platform/ui/WinUser.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/ui/WinUser.h"
 #include "portmon/Log.h"
 #include "portmon/Monitor.h"
 #include "portmon/PortValues.h"
-#include "portmon/SpoolerJobs.h"
 #include "portmon/SplMemory.h"
+#include "portmon/SpoolerJobs.h"
 
 namespace {
 

@@ -19,10 +19,9 @@ BOOL InvalidParameter(int line)
 }
 
 MONITOR2 g_monitor2 = {
-    sizeof(MONITOR2), LcmEnumPorts, LcmOpenPort,     nullptr,        LcmStartDocPort, LcmWritePort,
-    LcmReadPort,      LcmEndDocPort, LcmClosePort,   nullptr,        nullptr,         nullptr,
-    nullptr,          nullptr,       nullptr,        LcmXcvOpenPort, LcmXcvDataPort,  LcmXcvClosePort,
-    LcmShutdown,      nullptr,       nullptr,        nullptr,        nullptr,
+    sizeof(MONITOR2), LcmEnumPorts,    LcmOpenPort, nullptr, LcmStartDocPort, LcmWritePort, LcmReadPort, LcmEndDocPort,
+    LcmClosePort,     nullptr,         nullptr,     nullptr, nullptr,         nullptr,      nullptr,     LcmXcvOpenPort,
+    LcmXcvDataPort,   LcmXcvClosePort, LcmShutdown, nullptr, nullptr,         nullptr,      nullptr,
 };
 
 } // namespace

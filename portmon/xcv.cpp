@@ -6,9 +6,9 @@
 #include "platform/WinError.h"
 #include "portmon/Log.h"
 #include "portmon/Monitor.h"
-#include "portmon/SplMemory.h"
 #include "portmon/PortMonitor.h"
 #include "portmon/PortValues.h"
+#include "portmon/SplMemory.h"
 
 namespace {
 
@@ -79,10 +79,9 @@ DWORD SetValueOrReport(LCMINIPORT* port, const char16_t* valueName, const std::u
                        int line)
 {
     const MONITORINIT* init = zq::portmon::MonitorInit();
-    const LONG status = init->pMonitorReg->fpSetValue(port->portKey, valueName, REG_SZ,
-                                                      reinterpret_cast<const BYTE*>(text.c_str()),
-                                                      static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)),
-                                                      init->hSpooler);
+    const LONG status = init->pMonitorReg->fpSetValue(
+        port->portKey, valueName, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+        static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)), init->hSpooler);
     if (status != 0)
         LogMessage(LOG_ERROR, std::u16string(what) + u" ::fpSetValue() failed.", kLogTag, line);
     return static_cast<DWORD>(status);
@@ -131,8 +130,7 @@ DWORD DoAddPort(const XcvCall& call)
         return ERROR_ACCESS_DENIED;
     }
     std::u16string name;
-    if (!ReadNameInput(call, &name) || name.empty() ||
-        call.inputBytes != (name.size() + 1) * sizeof(char16_t)) {
+    if (!ReadNameInput(call, &name) || name.empty() || call.inputBytes != (name.size() + 1) * sizeof(char16_t)) {
         ZQCP_LOG(LOG_ERROR, u"Invalid parameter.");
         return ERROR_INVALID_PARAMETER;
     }

@@ -67,13 +67,14 @@ struct DialogTexts {
 bool SetConfigDialogTexts(HWND dialog, const DialogTexts& texts)
 {
     struct Row {
-        int control;  // 0: the dialog's caption
+        int control; // 0: the dialog's caption
         UINT string;
         bool colon;
     };
     const Row rows[] = {
-        {0, kStrDialogCaption, false}, {kIdUseDomain, kStrSpecifyDomain, false}, {kIdDomainLabel, kStrDomain, false},
-        {kIdOk, kStrOk, false},        {kIdCancel, kStrCancel, false},           {kIdUrlLabel, kStrServerUrl, true},
+        {0, kStrDialogCaption, false},          {kIdUseDomain, kStrSpecifyDomain, false},
+        {kIdDomainLabel, kStrDomain, false},    {kIdOk, kStrOk, false},
+        {kIdCancel, kStrCancel, false},         {kIdUrlLabel, kStrServerUrl, true},
         {kIdAddressLabel, kStrIpAddress, true}, {kIdUserLabel, texts.userLabel, false},
     };
     std::vector<std::pair<const Row*, std::u16string>> loaded;
@@ -262,17 +263,10 @@ INT_PTR ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     if (message != WM_COMMAND)
         return FALSE;
     switch (LOWORD(wParam)) {
-    case kIdCancel:
-        EndDialog(dialog, ERROR_CANCELLED);
-        return TRUE;
-    case kIdOk:
-        OnConfigOK(dialog);
-        return TRUE;
-    case kIdUseDomain:
-        UpdateDomainControls(dialog);
-        return TRUE;
-    default:
-        return FALSE;
+    case kIdCancel: EndDialog(dialog, ERROR_CANCELLED); return TRUE;
+    case kIdOk: OnConfigOK(dialog); return TRUE;
+    case kIdUseDomain: UpdateDomainControls(dialog); return TRUE;
+    default: return FALSE;
     }
 }
 

@@ -12,8 +12,8 @@ constexpr std::size_t kMaxDomainLength = 255;
 inline constexpr char16_t kFixedServerPath[] = u"/QuillonWeb";
 
 struct ServerUrlParts {
-    std::u16string scheme;  // "http://" or "https://"
-    std::u16string host;    // with an optional colon and port number
+    std::u16string scheme; // "http://" or "https://"
+    std::u16string host;   // with an optional colon and port number
 };
 
 // A stored server URL split into scheme and host; nothing when it is not of

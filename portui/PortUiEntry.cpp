@@ -1,13 +1,13 @@
 // Entry points of the port monitor UI library: the MONITORUI table and its
 // three functions.
 #include "platform/LastError.h"
-#include "platform/WinError.h"
 #include "platform/WideFormat.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "platform/ui/CommCtrl.h"
 #include "portui/ConfigDialog.h"
-#include "portui/PortUiModule.h"
-#include "platform/spooler/Printers.h"
 #include "portui/MonitorUi.h"
+#include "portui/PortUiModule.h"
 
 #include <string>
 
@@ -106,10 +106,7 @@ MONITORUI gMonitorUi{sizeof(MONITORUI), AddPortUI, ConfigurePortUI, DeletePortUI
 } // namespace
 } // namespace zq::portui
 
-ZQ_EXTERN_C ZQ_EXPORT PMONITORUI InitializePrintMonitorUI()
-{
-    return &zq::portui::gMonitorUi;
-}
+ZQ_EXTERN_C ZQ_EXPORT PMONITORUI InitializePrintMonitorUI() { return &zq::portui::gMonitorUi; }
 
 ZQ_EXTERN_C ZQ_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {

@@ -1,10 +1,10 @@
 #include "portui/PortUiModule.h"
 
+#include "platform/ErrorText.h"
 #include "platform/LastError.h"
+#include "platform/Memory.h"
 #include "platform/WideFormat.h"
 #include "portui/PortUiStrings.h"
-#include "platform/ErrorText.h"
-#include "platform/Memory.h"
 
 #include <dlfcn.h>
 

@@ -49,8 +49,7 @@ HRESULT CBPEKeywordCommon::ValidateTicket(IXMLDOMDocument2* ticket)
     return S_OK;
 }
 
-HRESULT CBPEKeywordCommon::WriteFeatureOption(IXMLDOMDocument2* ticket, zq::ComPtr<IXMLDOMElement>& option,
-                                              LONG* value)
+HRESULT CBPEKeywordCommon::WriteFeatureOption(IXMLDOMDocument2* ticket, zq::ComPtr<IXMLDOMElement>& option, LONG* value)
 {
     const HRESULT result = WriteFeature(ticket, option.put());
     if (result != S_OK)

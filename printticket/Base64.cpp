@@ -21,10 +21,7 @@ constexpr std::array<int, 128> MakeDecodeTable()
 
 constexpr std::array<int, 128> kDecodeTable = MakeDecodeTable();
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 } // namespace
 
@@ -69,9 +66,6 @@ bool Base64Decode(std::u16string_view text, std::vector<BYTE>& data, bool skipBl
     return true;
 }
 
-std::size_t Base64DecodedCapacity(std::size_t length)
-{
-    return length / 4 * 3 + (length % 4) * 3 / 4;
-}
+std::size_t Base64DecodedCapacity(std::size_t length) { return length / 4 * 3 + (length % 4) * 3 / 4; }
 
 } // namespace PTProvider

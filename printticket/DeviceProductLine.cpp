@@ -3,8 +3,8 @@
 #include <array>
 
 #include "datamgr/PrivateRecords.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 namespace PTProvider {
 

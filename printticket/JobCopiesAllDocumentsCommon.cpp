@@ -14,8 +14,8 @@ constexpr DWORD kModelDefault = 1;
 } // namespace
 
 CJobCopiesAllDocumentsCommon::CJobCopiesAllDocumentsCommon(CPTDataManagerCommon* holder)
-    : CParameterKeywordBase(u"JobCopiesAllDocuments", kKeywordsNamespace, kCopiesFunction, kDataTypeInteger,
-                            u"copies", u"Unconditional")
+    : CParameterKeywordBase(u"JobCopiesAllDocuments", kKeywordsNamespace, kCopiesFunction, kDataTypeInteger, u"copies",
+                            u"Unconditional")
 {
     Initialize(holder, 0);
 }
@@ -39,10 +39,7 @@ HRESULT CJobCopiesAllDocumentsCommon::SetValue(LONG value, const KeywordExtra*)
     return SetSettingValue(value, nullptr, 0);
 }
 
-HRESULT CJobCopiesAllDocumentsCommon::GetValue(LONG* value, KeywordExtra*)
-{
-    return GetSettingValue(value);
-}
+HRESULT CJobCopiesAllDocumentsCommon::GetValue(LONG* value, KeywordExtra*) { return GetSettingValue(value); }
 
 HRESULT CJobCopiesAllDocumentsCommon::GetIntegerLimits(IntegerLimits* record)
 {

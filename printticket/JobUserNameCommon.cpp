@@ -42,10 +42,7 @@ HRESULT CJobUserNameCommon::WriteToCapabilities(IXMLDOMDocument2* document)
     return IsAvailable() ? CParameterKeywordBase::WriteToCapabilities(document) : S_OK;
 }
 
-HRESULT CJobUserNameCommon::ReadFromTicket()
-{
-    return IsAvailable() ? CParameterKeywordBase::ReadFromTicket() : S_OK;
-}
+HRESULT CJobUserNameCommon::ReadFromTicket() { return IsAvailable() ? CParameterKeywordBase::ReadFromTicket() : S_OK; }
 
 HRESULT CJobUserNameCommon::WriteToTicket(IXMLDOMDocument2* ticket)
 {
@@ -90,8 +87,8 @@ HRESULT CJobUserNameCommon::GetValue(LONG* value, KeywordExtra* extra)
     if (value)
         *value = 0;
     std::array<WCHAR, kUserNameBufferChars> buffer{};
-    const HRESULT result =
-        engine->GetStringValue(kUserNameFunction, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, 0);
+    const HRESULT result = engine->GetStringValue(kUserNameFunction, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                  nullptr, 0);
     if (result == S_OK)
         extra->text = buffer.data();
     return result;

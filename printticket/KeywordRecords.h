@@ -27,7 +27,7 @@ enum SelectionType : LONG {
 struct OptionRecord {
     LONG value = 0;
     LONG constraint = kConstraintNone;
-    std::u16string displayName;  // empty: none
+    std::u16string displayName; // empty: none
 };
 
 // An option record with two words its class fills.
@@ -59,10 +59,10 @@ struct KeywordExtra {
 
 #pragma pack(push, 1)
 struct MappingEntry {
-    WORD value;          // the keyword value
-    WORD publicNameId;   // string of the keywords-namespace option name; 0: private name only
-    WORD privateNameId;  // string of the private-namespace option name
-    WORD displayNameId;  // string of the display name (module of path id 6); 0: the element's name
+    WORD value;         // the keyword value
+    WORD publicNameId;  // string of the keywords-namespace option name; 0: private name only
+    WORD privateNameId; // string of the private-namespace option name
+    WORD displayNameId; // string of the display name (module of path id 6); 0: the element's name
 };
 #pragma pack(pop)
 static_assert(sizeof(MappingEntry) == 8);

@@ -73,34 +73,19 @@ HRESULT GetKeywordList(KeywordList* list)
     return S_OK;
 }
 
-int GetVersionCount()
-{
-    return static_cast<int>(std::size(kVersions));
-}
+int GetVersionCount() { return static_cast<int>(std::size(kVersions)); }
 
-int GetVersion(int index)
-{
-    return index >= 0 && index < GetVersionCount() ? kVersions[index] : -1;
-}
+int GetVersion(int index) { return index >= 0 && index < GetVersionCount() ? kVersions[index] : -1; }
 
-int GetMaxVersion()
-{
-    return GetVersion(0);
-}
+int GetMaxVersion() { return GetVersion(0); }
 
-int GetNamespaceCount()
-{
-    return static_cast<int>(std::size(kNamespaces));
-}
+int GetNamespaceCount() { return static_cast<int>(std::size(kNamespaces)); }
 
 const WCHAR* GetNamespace(int index)
 {
     return index >= 0 && index < GetNamespaceCount() ? kNamespaces[index] : nullptr;
 }
 
-const WCHAR* GetDeviceNamespace()
-{
-    return kPrivateNamespace;
-}
+const WCHAR* GetDeviceNamespace() { return kPrivateNamespace; }
 
 } // namespace PTProvider

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/DevMode.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WinTypes.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFCtrl.h"
 #include "ui/resources/UIResource.h"
 

@@ -7,8 +7,8 @@
 #include "datamgr/PrivateRecords.h"
 #include "platform/Heap.h"
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "printticket/DeviceProductLine.h"
 #include "printticket/PrintTicketLog.h"
 #include "printticket/PrinterDevMode.h"
@@ -67,10 +67,7 @@ BOOL CPTDataManagerCommon::AttachTicket(IXMLDOMDocument2* ticket, DWORD size, co
     return converter->SetDEVMODEtoUICore(devMode, size, nullptr, 0, 0) ? TRUE : FALSE;
 }
 
-DWORD CPTDataManagerCommon::GetDevModeSize()
-{
-    return ConvDev::kDevModeSize;
-}
+DWORD CPTDataManagerCommon::GetDevModeSize() { return ConvDev::kDevModeSize; }
 
 HRESULT CPTDataManagerCommon::GetDevMode(DWORD size, DEVMODEW* buffer)
 {
@@ -107,25 +104,13 @@ HRESULT CPTDataManagerCommon::SetDevMode(const DEVMODEW* devMode)
     return converter->SetDEVMODEtoUICore(devMode, RecordSize(devMode), nullptr, 0, 0) ? S_OK : E_FAIL;
 }
 
-DWORD CPTDataManagerCommon::GetDevModeFlags()
-{
-    return dataManager_ ? dataManager_->GetUIInfoFirstValue() : 0;
-}
+DWORD CPTDataManagerCommon::GetDevModeFlags() { return dataManager_ ? dataManager_->GetUIInfoFirstValue() : 0; }
 
-DWORD CPTDataManagerCommon::GetShimOptions()
-{
-    return 0;
-}
+DWORD CPTDataManagerCommon::GetShimOptions() { return 0; }
 
-UINT CPTDataManagerCommon::GetColorProfileNameId()
-{
-    return kColorProfileNameStringId;
-}
+UINT CPTDataManagerCommon::GetColorProfileNameId() { return kColorProfileNameStringId; }
 
-UICore::CUICore* CPTDataManagerCommon::Engine() const
-{
-    return dataManager_ ? dataManager_->GetUICore() : nullptr;
-}
+UICore::CUICore* CPTDataManagerCommon::Engine() const { return dataManager_ ? dataManager_->GetUICore() : nullptr; }
 
 void CPTDataManagerCommon::EntryOption(DWORD functionId, DWORD flags, const MappingEntry& entry, KeywordName& option)
 {
@@ -141,7 +126,7 @@ void CPTDataManagerCommon::EntryOption(DWORD functionId, DWORD flags, const Mapp
     option.uri = privateName ? kPrivateNamespace : kKeywordsNamespace;
     // A name that cannot be loaded stays empty; the entry still answers.
     dataManager_->GetLightUIResource()->GetPTString(privateName ? entry.privateNameId : entry.publicNameId,
-                                                     option.name);
+                                                    option.name);
 }
 
 HRESULT CPTDataManagerCommon::GetOptionFromValue(DWORD functionId, const MappingEntry* table, DWORD count, LONG value,

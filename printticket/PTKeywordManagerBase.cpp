@@ -53,10 +53,7 @@ HRESULT LookupNamedValue(const NamedNumber (&table)[N], LONG number, KeywordName
     return E_FAIL;
 }
 
-WORD ReadLittleEndian16(const BYTE* bytes)
-{
-    return static_cast<WORD>(bytes[0] | (bytes[1] << 8));
-}
+WORD ReadLittleEndian16(const BYTE* bytes) { return static_cast<WORD>(bytes[0] | (bytes[1] << 8)); }
 
 // The current value of the keyword's function: an integer function's value,
 // else the current element id.
@@ -131,15 +128,9 @@ IUIResource* CPTKeywordManagerBase::Resources() const
     return dataManager ? dataManager->GetLightUIResource() : nullptr;
 }
 
-UICore::CUICore* CPTKeywordManagerBase::Engine() const
-{
-    return holder_ ? holder_->Engine() : nullptr;
-}
+UICore::CUICore* CPTKeywordManagerBase::Engine() const { return holder_ ? holder_->Engine() : nullptr; }
 
-HRESULT CPTKeywordManagerBase::CheckReady() const
-{
-    return initialized_ && xml_ ? S_OK : E_FAIL;
-}
+HRESULT CPTKeywordManagerBase::CheckReady() const { return initialized_ && xml_ ? S_OK : E_FAIL; }
 
 HRESULT CPTKeywordManagerBase::GetDisplayName(std::u16string* text)
 {

@@ -36,8 +36,7 @@ HRESULT CPTKeywordManagerBase::AttachForValidation(IXMLDOMDocument2* ticket)
     return xml_->Attach(ticket);
 }
 
-HRESULT CPTKeywordManagerBase::AddOptionNamed(IXMLDOMNode* parent, const KeywordName& option,
-                                              IXMLDOMElement** element)
+HRESULT CPTKeywordManagerBase::AddOptionNamed(IXMLDOMNode* parent, const KeywordName& option, IXMLDOMElement** element)
 {
     // An empty name writes an Option without name; a name is qualified only
     // when it has a namespace.
@@ -208,8 +207,7 @@ HRESULT CPTKeywordManagerBase::WriteIntegerParameterInit(IXMLDOMNode* parent, co
     if (FAILED(CheckReady()) || !parent || !name)
         return E_FAIL;
     zq::ComPtr<IXMLDOMElement> init;
-    if (FAILED(xml_->AddNamedElement(u"ParameterInit", name, kKeywordsNamespace, init.put(), nullptr,
-                                     kLeaveDetached)))
+    if (FAILED(xml_->AddNamedElement(u"ParameterInit", name, kKeywordsNamespace, init.put(), nullptr, kLeaveDetached)))
         return E_FAIL;
     zq::ComPtr<IXMLDOMElement> existing;
     const HRESULT found = xml_->FindParameterInit(name, kKeywordsNamespace, existing.put());

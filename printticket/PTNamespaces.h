@@ -28,7 +28,7 @@ struct NamespaceEntry {
 // Declared on every document the provider makes, and added to a ticket's
 // root where the ticket does not declare the namespace itself, in this order.
 inline constexpr NamespaceEntry PresetNamespaceTable[] = {
-    {u"psf", kFrameworkNamespace}, {u"xsi", kXsiNamespace},      {u"xsd", kXsdNamespace},
+    {u"psf", kFrameworkNamespace},  {u"xsi", kXsiNamespace},      {u"xsd", kXsdNamespace},
     {u"ns0000", kPrivateNamespace}, {u"psk", kKeywordsNamespace}, {u"bpe", kBpeNamespace},
 };
 inline constexpr DWORD kPresetNamespaceCount = sizeof(PresetNamespaceTable) / sizeof(PresetNamespaceTable[0]);

@@ -196,7 +196,7 @@ HRESULT CPTXmlHandler::DeclareNamespace(const WCHAR* prefix, const WCHAR* uri)
     // that binding; the preset namespace gets a prefix that is still free.
     std::u16string bound;
     const std::u16string chosen = namespaces_->FindUri(prefix, bound) == S_OK && bound != uri ? FreePrefix(prefix)
-                                                                                             : std::u16string(prefix);
+                                                                                              : std::u16string(prefix);
     HRESULT result = namespaces_->AddNamespace(chosen.c_str(), uri, 0);
     if (FAILED(result))
         return result;

@@ -46,14 +46,13 @@ public:
 
     // Creating nodes in the bound document.
     HRESULT CreateFrameworkElement(const WCHAR* localName, IXMLDOMElement** element);
-    HRESULT AddNamedElement(const WCHAR* elementName, const WCHAR* name, const WCHAR* nameUri,
-                            IXMLDOMElement** element, IXMLDOMNode* parent, int appendMode);
+    HRESULT AddNamedElement(const WCHAR* elementName, const WCHAR* name, const WCHAR* nameUri, IXMLDOMElement** element,
+                            IXMLDOMNode* parent, int appendMode);
     HRESULT AddFeature(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri, IXMLDOMElement** element,
                        int appendMode);
     HRESULT AddProperty(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri, IXMLDOMElement** element);
     HRESULT AddOption(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri, IXMLDOMElement** element);
-    HRESULT AddScoredProperty(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri,
-                              IXMLDOMElement** element);
+    HRESULT AddScoredProperty(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri, IXMLDOMElement** element);
     HRESULT AddParameterRef(IXMLDOMNode* parent, const WCHAR* name);
     HRESULT AddValue(IXMLDOMNode* parent, const WCHAR* type, IXMLDOMElement** element);
     HRESULT AppendQNameText(IXMLDOMNode* element, const WCHAR* text, const WCHAR* uri);
@@ -74,8 +73,8 @@ public:
                             const WCHAR* expectedUri) const;
     static HRESULT GetNodeText(IXMLDOMNode* node, std::u16string& text);
     HRESULT GetElementsByName(IXMLDOMElement* element, const WCHAR* localName, IXMLDOMNodeList** list) const;
-    HRESULT FindNamedElement(IXMLDOMElement* parent, const WCHAR* elementName, const WCHAR* name,
-                             const WCHAR* nameUri, IXMLDOMElement** element) const;
+    HRESULT FindNamedElement(IXMLDOMElement* parent, const WCHAR* elementName, const WCHAR* name, const WCHAR* nameUri,
+                             IXMLDOMElement** element) const;
     HRESULT FindParameterInit(const WCHAR* name, const WCHAR* uri, IXMLDOMElement** element) const;
     HRESULT FindOption(IXMLDOMElement* parent, const WCHAR* name, const WCHAR* uri, IXMLDOMElement** element) const;
     HRESULT FindScoredProperty(IXMLDOMElement* parent, const WCHAR* name, IXMLDOMElement** element) const;

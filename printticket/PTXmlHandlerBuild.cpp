@@ -22,10 +22,7 @@ VARIANT NodeKind(DOMNodeType type)
 }
 
 // Positive answers of the DOM where a node was required count as failures.
-HRESULT Required(HRESULT result)
-{
-    return result == S_OK ? S_OK : (FAILED(result) ? result : E_FAIL);
-}
+HRESULT Required(HRESULT result) { return result == S_OK ? S_OK : (FAILED(result) ? result : E_FAIL); }
 
 } // namespace
 
@@ -124,8 +121,7 @@ HRESULT CPTXmlHandler::AddProperty(IXMLDOMNode* parent, const WCHAR* name, const
     return AddNamedElement(u"Property", name, nameUri, element, parent, kAppendToParent);
 }
 
-HRESULT CPTXmlHandler::AddOption(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri,
-                                 IXMLDOMElement** element)
+HRESULT CPTXmlHandler::AddOption(IXMLDOMNode* parent, const WCHAR* name, const WCHAR* nameUri, IXMLDOMElement** element)
 {
     return AddNamedElement(u"Option", name, nameUri, element, parent, kAppendToParent);
 }
@@ -236,8 +232,7 @@ HRESULT CPTXmlHandler::SetConstrained(IXMLDOMElement* option, const WCHAR* local
     return SetAttribute(option, u"constrained", nullptr, (prefix + u":" + localName).c_str());
 }
 
-HRESULT CPTXmlHandler::SetAttribute(IXMLDOMElement* element, const WCHAR* name, const WCHAR* uri,
-                                    const WCHAR* value)
+HRESULT CPTXmlHandler::SetAttribute(IXMLDOMElement* element, const WCHAR* name, const WCHAR* uri, const WCHAR* value)
 {
     if (!element || !name || !value)
         return E_INVALIDARG;

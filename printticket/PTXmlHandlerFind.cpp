@@ -10,10 +10,7 @@ namespace PTProvider {
 
 namespace {
 
-bool IsBlank(WCHAR c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // Optional blanks, then ParseDecimalPrefix (0 when there are no digits).
 LONG ParseDecimal(const std::u16string& text)
@@ -87,8 +84,7 @@ HRESULT CPTXmlHandler::GetNodeText(IXMLDOMNode* node, std::u16string& text)
     return text.empty() ? S_FALSE : S_OK;
 }
 
-HRESULT CPTXmlHandler::GetElementsByName(IXMLDOMElement* element, const WCHAR* localName,
-                                         IXMLDOMNodeList** list) const
+HRESULT CPTXmlHandler::GetElementsByName(IXMLDOMElement* element, const WCHAR* localName, IXMLDOMNodeList** list) const
 {
     if (!element || !localName || !list)
         return E_INVALIDARG;

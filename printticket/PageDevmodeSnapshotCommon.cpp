@@ -30,8 +30,7 @@ bool IsWholeRecord(const std::vector<BYTE>& record)
 } // namespace
 
 CPageDevmodeSnapshotCommon::CPageDevmodeSnapshotCommon(CPTDataManagerCommon* holder)
-    : CParameterKeywordBase(u"PageDevmodeSnapshot", kPrivateNamespace, 0, kDataTypeString, u"base64",
-                            u"Optional")
+    : CParameterKeywordBase(u"PageDevmodeSnapshot", kPrivateNamespace, 0, kDataTypeString, u"base64", u"Optional")
 {
     Initialize(holder, 0);
 }

@@ -13,15 +13,9 @@ HRESULT CParameterKeywordBase::WriteToCapabilities(IXMLDOMDocument2* document)
     return WriteParameterDef(document, dataType_, unitType_, mandatory_);
 }
 
-HRESULT CParameterKeywordBase::ReadFromTicket()
-{
-    return ReadParameterInit(dataType_);
-}
+HRESULT CParameterKeywordBase::ReadFromTicket() { return ReadParameterInit(dataType_); }
 
-HRESULT CParameterKeywordBase::WriteToTicket(IXMLDOMDocument2* ticket)
-{
-    return WriteParameterInit(ticket, dataType_);
-}
+HRESULT CParameterKeywordBase::WriteToTicket(IXMLDOMDocument2* ticket) { return WriteParameterInit(ticket, dataType_); }
 
 HRESULT CParameterKeywordBase::ValidateTicket(IXMLDOMDocument2* ticket)
 {

@@ -126,8 +126,8 @@ HRESULT DumpPrintTicketLogXml(IAUDFCtrl* store, const WCHAR* driverName, const W
     return WriteStreamToTempFile(document, printerName, dumpName, ReadCounter(store, driverName));
 }
 
-HRESULT DumpPrintTicketLogStream(IAUDFCtrl* store, const WCHAR* driverName, const WCHAR* printerName,
-                                 const BYTE* data, DWORD size, const WCHAR* dumpName)
+HRESULT DumpPrintTicketLogStream(IAUDFCtrl* store, const WCHAR* driverName, const WCHAR* printerName, const BYTE* data,
+                                 DWORD size, const WCHAR* dumpName)
 {
     if (!store || !driverName || !printerName || !data || !dumpName)
         return E_INVALIDARG;

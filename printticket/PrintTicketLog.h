@@ -34,8 +34,8 @@ int ReadPrintTicketLogValue(IAUDFCtrl* store, const WCHAR* driverName, const WCH
 // E_INVALIDARG for a missing argument, E_FAIL without temporary folder.
 HRESULT DumpPrintTicketLogXml(IAUDFCtrl* store, const WCHAR* driverName, const WCHAR* printerName,
                               IXMLDOMDocument2* document, const WCHAR* dumpName);
-HRESULT DumpPrintTicketLogStream(IAUDFCtrl* store, const WCHAR* driverName, const WCHAR* printerName,
-                                 const BYTE* data, DWORD size, const WCHAR* dumpName);
+HRESULT DumpPrintTicketLogStream(IAUDFCtrl* store, const WCHAR* driverName, const WCHAR* printerName, const BYTE* data,
+                                 DWORD size, const WCHAR* dumpName);
 
 HRESULT WriteStreamToTempFile(IXMLDOMDocument2* document, const WCHAR* printerName, const WCHAR* dumpName,
                               std::optional<DWORD> counter);

@@ -1,12 +1,12 @@
 #include "services/AUDFController.h"
 #include "services/PrinterDataHelpers.h"
 
+#include "platform/Handles.h"
+#include "platform/Module.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AudFileStore.h"
-#include "platform/Module.h"
-#include "platform/Handles.h"
 
 #include <vector>
 
@@ -23,10 +23,7 @@ void Bind(HMODULE library, WORD ordinal, T& entry)
     zq::BindProc(library, MAKEINTRESOURCEA(ordinal), entry);
 }
 
-AudStoreHandle* BuiltInHandle(HKEY key)
-{
-    return reinterpret_cast<AudStoreHandle*>(key);
-}
+AudStoreHandle* BuiltInHandle(HKEY key) { return reinterpret_cast<AudStoreHandle*>(key); }
 
 } // namespace
 
@@ -65,10 +62,7 @@ HRESULT CAUDFController::Initialize(int mode, HANDLE printer, LPCWSTR libraryPat
     return S_OK;
 }
 
-bool CAUDFController::LibraryReady() const
-{
-    return mode_ == kAUDFModeLibrary && library_ != nullptr;
-}
+bool CAUDFController::LibraryReady() const { return mode_ == kAUDFModeLibrary && library_ != nullptr; }
 
 LONG CAUDFController::OpenKey(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
@@ -110,27 +104,26 @@ LONG CAUDFController::DeleteKey(HKEY root, LPCWSTR subKey)
     return entries_.deleteKey(root, subKey);
 }
 
-LONG CAUDFController::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
-                              LPWSTR keyClass, LPDWORD classLength, LPFILETIME lastWrite)
+LONG CAUDFController::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
+                              LPDWORD classLength, LPFILETIME lastWrite)
 {
     if (key == nullptr || !LibraryReady() || entries_.enumKey == nullptr)
         return ERROR_INVALID_DATA;
     return entries_.enumKey(key, index, name, nameLength, reserved, keyClass, classLength, lastWrite);
 }
 
-LONG CAUDFController::QueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved,
-                                   LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                                   LPDWORD maxValueNameLength, LPDWORD maxValueLength,
-                                   LPDWORD securityDescriptorLength, LPFILETIME lastWrite)
+LONG CAUDFController::QueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                                   LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                                   LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorLength,
+                                   LPFILETIME lastWrite)
 {
     if (key == nullptr || !LibraryReady() || entries_.queryInfoKey == nullptr)
         return ERROR_INVALID_DATA;
-    return entries_.queryInfoKey(key, keyClass, classLength, reserved, subKeys, maxSubKeyLength, maxClassLength,
-                                 values, maxValueNameLength, maxValueLength, securityDescriptorLength, lastWrite);
+    return entries_.queryInfoKey(key, keyClass, classLength, reserved, subKeys, maxSubKeyLength, maxClassLength, values,
+                                 maxValueNameLength, maxValueLength, securityDescriptorLength, lastWrite);
 }
 
-LONG CAUDFController::QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                 LPDWORD size)
+LONG CAUDFController::QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     if (key == nullptr)
         return ERROR_INVALID_DATA;
@@ -149,14 +142,12 @@ LONG CAUDFController::DeleteValue(HKEY key, LPCWSTR valueName)
     return entries_.deleteValue(key, valueName);
 }
 
-LONG CAUDFController::SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                               DWORD size)
+LONG CAUDFController::SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     if (key == nullptr)
         return ERROR_INVALID_DATA;
     if (LibraryReady())
-        return entries_.setValue ? entries_.setValue(key, valueName, reserved, type, data, size)
-                                 : ERROR_INVALID_DATA;
+        return entries_.setValue ? entries_.setValue(key, valueName, reserved, type, data, size) : ERROR_INVALID_DATA;
     if (!builtIn_)
         return ERROR_INVALID_DATA;
     return AUDF::SetValue(BuiltInHandle(key), valueName, reserved, type, data, size);
@@ -305,8 +296,8 @@ BOOL CAUDFController::QueryDWORDAt(LPCWSTR keyPath, LPCWSTR valueName, LPDWORD v
     return TRUE;
 }
 
-BOOL CAUDFController::QueryStringValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName,
-                                       LPWSTR buffer, LPDWORD length)
+BOOL CAUDFController::QueryStringValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPWSTR buffer,
+                                       LPDWORD length)
 {
     WCHAR path[kKeyPathChars] = {};
     if (!LibraryReady() || root == nullptr || name == nullptr || valueName == nullptr || length == nullptr ||
@@ -315,8 +306,8 @@ BOOL CAUDFController::QueryStringValue(LPCWSTR root, LPCWSTR name, LPCWSTR subNa
     return QueryStringAt(path, valueName, buffer, length);
 }
 
-BOOL CAUDFController::QueryBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName,
-                                       LPBYTE buffer, LPDWORD size)
+BOOL CAUDFController::QueryBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPBYTE buffer,
+                                       LPDWORD size)
 {
     WCHAR path[kKeyPathChars] = {};
     if (!LibraryReady() || root == nullptr || name == nullptr || valueName == nullptr || size == nullptr ||
@@ -325,8 +316,7 @@ BOOL CAUDFController::QueryBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subNa
     return QueryBinaryAt(path, valueName, buffer, size);
 }
 
-BOOL CAUDFController::QueryDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName,
-                                      LPDWORD value)
+BOOL CAUDFController::QueryDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPDWORD value)
 {
     WCHAR path[kKeyPathChars] = {};
     if (!LibraryReady() || root == nullptr || name == nullptr || valueName == nullptr || value == nullptr ||
@@ -366,8 +356,8 @@ BOOL CAUDFController::SetStringValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName
     return SetStringAt(path, valueName, text, length);
 }
 
-BOOL CAUDFController::SetBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName,
-                                     const BYTE* data, DWORD size)
+BOOL CAUDFController::SetBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, const BYTE* data,
+                                     DWORD size)
 {
     WCHAR path[kKeyPathChars] = {};
     if (!LibraryReady() || root == nullptr || name == nullptr || valueName == nullptr || data == nullptr ||

@@ -9,6 +9,7 @@
 namespace AUDF {
 
 // Entry points of the settings-store library, by ordinal.
+// clang-format off
 struct AUDFLibraryEntries {
     LONG (*createKey)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD) = nullptr;
     LONG (*openKey)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY) = nullptr;
@@ -19,11 +20,12 @@ struct AUDFLibraryEntries {
     LONG (*deleteValue)(HKEY, LPCWSTR) = nullptr;
     LONG (*setValue)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) = nullptr;
     LONG (*enumValue)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD) = nullptr;
-    LONG (*queryInfoKey)(HKEY, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
-                         LPDWORD, LPFILETIME) = nullptr;
+    LONG (*queryInfoKey)(HKEY, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
+            LPFILETIME) = nullptr;
     LONG (*probeDataFile)(REGSAM, HANDLE*, LPDWORD) = nullptr;
     void (*clean)() = nullptr;
 };
+// clang-format on
 
 // Ordinals of the settings-store library's exports.
 namespace AUDFOrdinal {
@@ -58,12 +60,11 @@ public:
     LONG QueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                       LPDWORD maxValueLength, LPDWORD securityDescriptorLength, LPFILETIME lastWrite) override;
-    LONG QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                    LPDWORD size) override;
+    LONG QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) override;
     LONG DeleteValue(HKEY key, LPCWSTR valueName) override;
     LONG SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size) override;
-    LONG EnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
-                   LPDWORD type, LPBYTE data, LPDWORD dataSize) override;
+    LONG EnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved, LPDWORD type,
+                   LPBYTE data, LPDWORD dataSize) override;
     LONG ProbeDataFile(REGSAM access, HANDLE* file, LPDWORD size) override;
     LONG CleanVirtualStore() override;
     BOOL QueryStringAt(LPCWSTR keyPath, LPCWSTR valueName, LPWSTR buffer, LPDWORD length) override;
@@ -99,7 +100,7 @@ private:
     HANDLE printer_ = nullptr;
     HMODULE library_ = nullptr;
     AUDFLibraryEntries entries_;
-    bool builtIn_ = false;  // Initialize chose the built-in data file
+    bool builtIn_ = false; // Initialize chose the built-in data file
 };
 
 } // namespace AUDF

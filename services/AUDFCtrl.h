@@ -22,20 +22,18 @@ public:
     virtual ~IAUDFCtrl() = default;
     virtual LONG OpenKey(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) = 0;
     virtual LONG CloseKey(HKEY key) = 0;
-    virtual LONG CreateKey(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
-                           REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) = 0;
+    virtual LONG CreateKey(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+                           LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) = 0;
     virtual LONG DeleteKey(HKEY root, LPCWSTR subKey) = 0;
-    virtual LONG EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
-                         LPWSTR keyClass, LPDWORD classLength, LPFILETIME lastWrite) = 0;
-    virtual LONG QueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved,
-                              LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                              LPDWORD maxValueNameLength, LPDWORD maxValueLength,
-                              LPDWORD securityDescriptorLength, LPFILETIME lastWrite) = 0;
-    virtual LONG QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                            LPDWORD size) = 0;
+    virtual LONG EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
+                         LPDWORD classLength, LPFILETIME lastWrite) = 0;
+    virtual LONG QueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                              LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                              LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorLength,
+                              LPFILETIME lastWrite) = 0;
+    virtual LONG QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) = 0;
     virtual LONG DeleteValue(HKEY key, LPCWSTR valueName) = 0;
-    virtual LONG SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                          DWORD size) = 0;
+    virtual LONG SetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size) = 0;
     virtual LONG EnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                            LPDWORD type, LPBYTE data, LPDWORD dataSize) = 0;
     virtual LONG ProbeDataFile(REGSAM access, HANDLE* file, LPDWORD size) = 0;
@@ -47,15 +45,14 @@ public:
                                   LPDWORD length) = 0;
     virtual BOOL QueryBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPBYTE buffer,
                                   LPDWORD size) = 0;
-    virtual BOOL QueryDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName,
-                                 LPDWORD value) = 0;
+    virtual BOOL QueryDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPDWORD value) = 0;
     virtual BOOL SetStringAt(LPCWSTR keyPath, LPCWSTR valueName, LPCWSTR text, DWORD length) = 0;
     virtual BOOL SetBinaryAt(LPCWSTR keyPath, LPCWSTR valueName, const BYTE* data, DWORD size) = 0;
     virtual BOOL SetDWORDAt(LPCWSTR keyPath, LPCWSTR valueName, DWORD value) = 0;
     virtual BOOL SetStringValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPCWSTR text,
                                 DWORD length) = 0;
-    virtual BOOL SetBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName,
-                                const BYTE* data, DWORD size) = 0;
+    virtual BOOL SetBinaryValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, const BYTE* data,
+                                DWORD size) = 0;
     virtual BOOL SetDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, DWORD value) = 0;
     virtual BOOL DeleteValueOf(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName) = 0;
     virtual BOOL DeleteKeyTree(HKEY root, LPCWSTR keyPath) = 0;

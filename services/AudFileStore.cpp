@@ -2,14 +2,14 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
+#include "platform/Ini.h"
+#include "platform/KnownFolders.h"
 #include "platform/LastError.h"
+#include "platform/Synch.h"
+#include "platform/Time.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
-#include "platform/Ini.h"
-#include "platform/Synch.h"
-#include "platform/KnownFolders.h"
-#include "platform/Time.h"
 #include "services/AudSecurityAttributes.h"
 #include "services/FileHandle.h"
 
@@ -41,8 +41,8 @@ constexpr WCHAR kLogCounterKey[] = u"CurrentNum";
 
 bool IsPredefinedRoot(HKEY root)
 {
-    return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE ||
-           root == HKEY_USERS || root == kCurrentConfigRoot;
+    return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE || root == HKEY_USERS ||
+           root == kCurrentConfigRoot;
 }
 
 bool IsValidTime(const SYSTEMTIME& t)
@@ -109,10 +109,7 @@ void WriteDailyGuard()
     RegCloseKey(key);
 }
 
-bool Append(LPWSTR path, LPCWSTR tail)
-{
-    return SUCCEEDED(StringCchCatW(path, MAX_PATH, tail));
-}
+bool Append(LPWSTR path, LPCWSTR tail) { return SUCCEEDED(StringCchCatW(path, MAX_PATH, tail)); }
 
 // Builds "<common app data>\ORVIX\PRINTER\<file>", making the folders (the
 // PRINTER folder with the store's security). Logs the step that failed.
@@ -192,8 +189,8 @@ HANDLE TryOpenFile(LPCWSTR path, bool readWrite, bool& created, LPSECURITY_ATTRI
 {
     const DWORD existed = GetFileAttributesW(path);
     const DWORD desired = readWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE file = CreateFileW(path, desired, FILE_SHARE_READ, security,
-                              readWrite ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file = CreateFileW(path, desired, FILE_SHARE_READ, security, readWrite ? OPEN_ALWAYS : OPEN_EXISTING,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
     created = file != INVALID_HANDLE_VALUE && existed == INVALID_FILE_ATTRIBUTES;
     return file;
 }
@@ -406,8 +403,8 @@ LONG WriteDataFile(const CAudStoreData& data, LPCWSTR dataPath, LPSECURITY_ATTRI
         return ERROR_CANTWRITE;
     }
     DWORD written = 0;
-    const BOOL ok = data.Empty() || WriteFile(file, data.Bytes().data(), static_cast<DWORD>(data.Size()), &written,
-                                              nullptr);
+    const BOOL ok = data.Empty() ||
+                    WriteFile(file, data.Bytes().data(), static_cast<DWORD>(data.Size()), &written, nullptr);
     const BOOL flushed = ok && FlushFileBuffers(file);
     CloseHandle(file);
     if (!ok) {
@@ -471,8 +468,7 @@ LONG OpenKey(HKEY root, LPCWSTR subKey, REGSAM access, AudStoreHandle** result)
     return ERROR_SUCCESS;
 }
 
-LONG QueryValue(AudStoreHandle* handle, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                LPDWORD size)
+LONG QueryValue(AudStoreHandle* handle, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     if (!IsUsableHandle(handle) || valueName == nullptr || (handle->flags & kAudFlagCleaned) != 0)
         return ERROR_INVALID_DATA;
@@ -549,8 +545,8 @@ void WriteStoreLog(LPCWSTR message)
         return;
     DWORD enabled = 0;
     DWORD size = sizeof(enabled);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kAudControlKey, kLogSwitchValue, RRF_RT_REG_DWORD, nullptr, &enabled,
-                     &size) != ERROR_SUCCESS ||
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kAudControlKey, kLogSwitchValue, RRF_RT_REG_DWORD, nullptr, &enabled, &size) !=
+            ERROR_SUCCESS ||
         enabled == 0)
         return;
     SYSTEMTIME now{};

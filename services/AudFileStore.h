@@ -33,10 +33,8 @@ struct AudStoreHandle {
 // Results are Win32 codes: 0, 2 not found, 13 unusable, 234 buffer too small,
 // 267 no folder, 1013 the file could not be written.
 LONG OpenKey(HKEY root, LPCWSTR subKey, REGSAM access, AudStoreHandle** result);
-LONG QueryValue(AudStoreHandle* handle, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                LPDWORD size);
-LONG SetValue(AudStoreHandle* handle, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-              DWORD size);
+LONG QueryValue(AudStoreHandle* handle, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG SetValue(AudStoreHandle* handle, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 // Frees the handle in every case.
 LONG CloseKey(AudStoreHandle* handle);
 

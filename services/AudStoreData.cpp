@@ -10,10 +10,7 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 16;
 
-char16_t FoldAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
+char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 template <typename T>
 void StoreAt(std::vector<BYTE>& bytes, std::size_t offset, const T& value)
@@ -252,8 +249,7 @@ LONG CAudStoreData::DeleteValue(std::size_t keyOffset, std::u16string_view name)
     return ERROR_SUCCESS;
 }
 
-LONG CAudStoreData::SetValue(std::size_t keyOffset, std::u16string_view name, DWORD type, const BYTE* data,
-                             DWORD size)
+LONG CAudStoreData::SetValue(std::size_t keyOffset, std::u16string_view name, DWORD type, const BYTE* data, DWORD size)
 {
     if (KeyRecordEnd(keyOffset) == kAudNoKey || (data == nullptr && size != 0))
         return ERROR_INVALID_DATA;

@@ -15,15 +15,15 @@ namespace AUDF {
 
 #pragma pack(push, 1)
 struct AudKeyRecordHeader {
-    DWORD level;       // 0 for a top-level key, parent's level + 1 below
-    DWORD nameSize;    // bytes of the UTF-16LE name, no terminator, at least 2
+    DWORD level;    // 0 for a top-level key, parent's level + 1 below
+    DWORD nameSize; // bytes of the UTF-16LE name, no terminator, at least 2
     DWORD valueCount;
-    DWORD valueBytes;  // total size of this key's value records
+    DWORD valueBytes; // total size of this key's value records
 };
 struct AudValueRecordHeader {
-    DWORD marker;      // kAudValueMarker
+    DWORD marker; // kAudValueMarker
     DWORD type;
-    DWORD nameSize;    // bytes of the UTF-16LE name, no terminator
+    DWORD nameSize; // bytes of the UTF-16LE name, no terminator
     DWORD dataSize;
 };
 #pragma pack(pop)
@@ -38,10 +38,10 @@ inline constexpr std::size_t kAudNoKey = static_cast<std::size_t>(-1);
 // Summary of one key for the key-information query.
 struct AudKeyInfo {
     DWORD subkeyCount = 0;
-    DWORD longestSubkeyName = 0;   // characters
+    DWORD longestSubkeyName = 0; // characters
     DWORD valueCount = 0;
-    DWORD longestValueName = 0;    // characters
-    DWORD longestValueData = 0;    // bytes
+    DWORD longestValueName = 0; // characters
+    DWORD longestValueData = 0; // bytes
 };
 
 class CAudStoreData {
@@ -68,10 +68,8 @@ public:
     LONG SearchKey(const WCHAR* path, std::size_t& keyOffset) const;
 
     // Values of the key at keyOffset. Results are Win32 codes.
-    LONG QueryValue(std::size_t keyOffset, std::u16string_view name, DWORD* type, BYTE* data,
-                    DWORD* size) const;
-    LONG SetValue(std::size_t keyOffset, std::u16string_view name, DWORD type, const BYTE* data,
-                  DWORD size);
+    LONG QueryValue(std::size_t keyOffset, std::u16string_view name, DWORD* type, BYTE* data, DWORD* size) const;
+    LONG SetValue(std::size_t keyOffset, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG DeleteValue(std::size_t keyOffset, std::u16string_view name);
     LONG EnumValue(std::size_t keyOffset, DWORD index, std::u16string& name, DWORD& type,
                    std::vector<BYTE>& data) const;
@@ -91,14 +89,14 @@ public:
 private:
     bool ReadKey(std::size_t offset, AudKeyRecordHeader& key) const;
     bool ReadValue(std::size_t offset, std::size_t limit, AudValueRecordHeader& value) const;
-    std::size_t KeyRecordEnd(std::size_t offset) const;      // kAudNoKey when it does not fit
-    std::size_t SubtreeEnd(std::size_t offset) const;        // end of the key and its descendants
+    std::size_t KeyRecordEnd(std::size_t offset) const; // kAudNoKey when it does not fit
+    std::size_t SubtreeEnd(std::size_t offset) const;   // end of the key and its descendants
     std::size_t FirstValueOffset(std::size_t keyOffset) const;
     std::u16string NameAt(std::size_t offset, DWORD nameSize) const;
     std::size_t FindValue(std::size_t keyOffset, std::u16string_view name) const;
     void AdjustKey(std::size_t keyOffset, LONG countDelta, LONG bytesDelta);
-    LONG FindOrCreateChild(std::size_t parentOffset, DWORD level, std::u16string_view name,
-                           std::size_t& childOffset, bool& created);
+    LONG FindOrCreateChild(std::size_t parentOffset, DWORD level, std::u16string_view name, std::size_t& childOffset,
+                           bool& created);
 
     std::vector<BYTE> bytes_;
 };

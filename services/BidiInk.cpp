@@ -35,8 +35,8 @@ void CopyName(WCHAR (&destination)[kStmNameChars], LPCWSTR source)
 
 } // namespace
 
-CBidiInk::CBidiInk(HANDLE printer, DataMgr::IDataManagerAccess* dataManager, LPCWSTR driverName,
-                   LPCWSTR printerName, const ModelInkRecord* modelInks)
+CBidiInk::CBidiInk(HANDLE printer, DataMgr::IDataManagerAccess* dataManager, LPCWSTR driverName, LPCWSTR printerName,
+                   const ModelInkRecord* modelInks)
 {
     try {
         if (dataManager == nullptr || driverName == nullptr || printerName == nullptr)
@@ -87,8 +87,7 @@ BOOL CBidiInk::WriteStatusFlag(DWORD value)
 {
     const BYTE bytes[sizeof(DWORD)] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
                                        static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
-    return store_->SetBinaryValue(kAUDFPrinterRoot, driverName_, printerName_, kStatusFlagValue, bytes,
-                                  sizeof(bytes));
+    return store_->SetBinaryValue(kAUDFPrinterRoot, driverName_, printerName_, kStatusFlagValue, bytes, sizeof(bytes));
 }
 
 int CBidiInk::ReadStatusFlag()
@@ -138,15 +137,10 @@ int CBidiInk::RefreshStatus()
         if (flag == -1 || !IsCachedStatusFresh(kStatusFreshMinutes))
             return requestRefresh();
         switch (static_cast<DWORD>(flag)) {
-        case kStatusFlagReplyReady:
-            LoadCachedStatus();
-            return kRefreshCacheParsed;
-        case kStatusFlagRequested:
-            return kRefreshUnderWay;
-        case kStatusFlagNoMonitor:
-            return requestRefresh();
-        default:
-            return kRefreshUnderWay;
+        case kStatusFlagReplyReady: LoadCachedStatus(); return kRefreshCacheParsed;
+        case kStatusFlagRequested: return kRefreshUnderWay;
+        case kStatusFlagNoMonitor: return requestRefresh();
+        default: return kRefreshUnderWay;
         }
     } catch (...) {
         return kRefreshNotStarted;

@@ -84,7 +84,7 @@ private:
     std::unique_ptr<AUDF::CAUDFController> store_;
     std::unique_ptr<CSTMCtrlInk> monitor_;
     int monitorKind_ = -1;
-    std::vector<BYTE> replyBytes_;  // the reply and its terminator; empty without a reply
+    std::vector<BYTE> replyBytes_; // the reply and its terminator; empty without a reply
     DWORD interfaceFlag_ = 0;
     DWORD extraValue_ = 0;
     CInkStatusReply reply_;

@@ -1,8 +1,8 @@
 #include "services/CommonHelpers.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -181,10 +181,7 @@ HRESULT FormatStringWHr(WCHAR* buffer, std::size_t capacity, const WCHAR* format
     return hr;
 }
 
-HRESULT AppendStringW(WCHAR* buffer, const WCHAR* text)
-{
-    return StringCchCatW(buffer, kPathFieldChars, text);
-}
+HRESULT AppendStringW(WCHAR* buffer, const WCHAR* text) { return StringCchCatW(buffer, kPathFieldChars, text); }
 
 std::size_t StringLengthA(const char* text, std::size_t capacity) { return BoundedLength(text, capacity); }
 
@@ -316,8 +313,7 @@ bool IsWindowsVersion6OrLater(DWORD minMinor)
     if (!GetVersionExW(&info))
         return false;
     constexpr DWORD kVistaMajor = 6;
-    return info.dwMajorVersion > kVistaMajor ||
-           (info.dwMajorVersion == kVistaMajor && info.dwMinorVersion >= minMinor);
+    return info.dwMajorVersion > kVistaMajor || (info.dwMajorVersion == kVistaMajor && info.dwMinorVersion >= minMinor);
 }
 
 int HundredthsInchToTenthsMm(int value)

@@ -29,8 +29,8 @@ struct SExtModuleAPI {
     ExtSetDWORDFn SetDWORDValue = nullptr;
     ExtSetStringFn SetStringValueW = nullptr;
     ExtSetStructFn SetStructValue = nullptr;
-    ExtContextFn PrintJobsExists = nullptr;   // may be missing
-    ExtContextFn DeletePrintJobs = nullptr;   // may be missing
+    ExtContextFn PrintJobsExists = nullptr; // may be missing
+    ExtContextFn DeletePrintJobs = nullptr; // may be missing
 };
 
 // Loads the library at `libraryPath` (a full path), takes its exports and

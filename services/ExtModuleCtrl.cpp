@@ -137,8 +137,7 @@ BOOL CExtModuleCtrl::Initialize(HANDLE printer, INT jobId)
             return FALSE;
         if (languageId_ == 0) {
             WORD language = 0;
-            languageId_ = dataManager_->GetLanguageId(&language) >= 0 && language != 0 ? language
-                                                                                      : kExtDefaultLanguage;
+            languageId_ = dataManager_->GetLanguageId(&language) >= 0 && language != 0 ? language : kExtDefaultLanguage;
         }
         initialised_ = 1;
         return TRUE;
@@ -207,15 +206,11 @@ bool CExtModuleCtrl::LaunchFlags(DWORD* flags) const
     return true;
 }
 
-bool CExtModuleCtrl::LaunchRuleAllows(DWORD flags, DWORD bit) const
-{
-    return (flags & bit) == 0 || IsOldWindowsNT();
-}
+bool CExtModuleCtrl::LaunchRuleAllows(DWORD flags, DWORD bit) const { return (flags & bit) == 0 || IsOldWindowsNT(); }
 
 bool CExtModuleCtrl::GetPath(int id, LPWSTR buffer) const
 {
-    return paths_ != nullptr && paths_->GetPath(id, buffer, kExtLaunchBufferChars, nullptr) != 0 &&
-           buffer[0] != u'\0';
+    return paths_ != nullptr && paths_->GetPath(id, buffer, kExtLaunchBufferChars, nullptr) != 0 && buffer[0] != u'\0';
 }
 
 BOOL CExtModuleCtrl::Launch(int type)
@@ -225,16 +220,12 @@ BOOL CExtModuleCtrl::Launch(int type)
         if (!initialised_ || dataManager_ == nullptr || !LaunchFlags(&flags))
             return FALSE;
         switch (type) {
-        case kExtProgramPreview:
-            return LaunchPreview(flags);
+        case kExtProgramPreview: return LaunchPreview(flags);
         case kExtProgramArranger:
-        case kExtProgramArrangerAlways:
-            return LaunchArranger(type, flags);
+        case kExtProgramArrangerAlways: return LaunchArranger(type, flags);
         case kExtProgramDeviceOp:
-        case kExtProgramDeviceOpNoDialog:
-            return LaunchDeviceOperation(type);
-        default:
-            return FALSE;
+        case kExtProgramDeviceOpNoDialog: return LaunchDeviceOperation(type);
+        default: return FALSE;
         }
     } catch (...) {
         return FALSE;
@@ -243,8 +234,7 @@ BOOL CExtModuleCtrl::Launch(int type)
 
 BOOL CExtModuleCtrl::LaunchPreview(DWORD flags)
 {
-    if (!previewAllowed_ || previewSwitch_ != 1 ||
-        !LaunchRuleAllows(flags, DataMgr::kLaunchFlagPreviewOldWindowsOnly))
+    if (!previewAllowed_ || previewSwitch_ != 1 || !LaunchRuleAllows(flags, DataMgr::kLaunchFlagPreviewOldWindowsOnly))
         return FALSE;
     WCHAR program[kExtLaunchBufferChars] = {};
     WCHAR iniFile[kExtLaunchBufferChars] = {};
@@ -253,10 +243,9 @@ BOOL CExtModuleCtrl::LaunchPreview(DWORD flags)
     const std::u16string printerName(printerInfo_->pPrinterName != nullptr ? printerInfo_->pPrinterName : u"");
     if (!FitsPreviewField(iniFile) || !FitsPreviewField(printerName))
         return FALSE;
-    const std::u16string token =
-        zq::FormatWide(u"ORVIXPPEXESMNAME%u,%s,%s,%d,%d,%d,%d", static_cast<unsigned>(jobId_), iniFile,
-                       printerName.c_str(), kPreviewCallerKind, kPreviewOpenMode, static_cast<int>(languageId_),
-                       static_cast<int>(inkDevmode_));
+    const std::u16string token = zq::FormatWide(u"ORVIXPPEXESMNAME%u,%s,%s,%d,%d,%d,%d", static_cast<unsigned>(jobId_),
+                                                iniFile, printerName.c_str(), kPreviewCallerKind, kPreviewOpenMode,
+                                                static_cast<int>(languageId_), static_cast<int>(inkDevmode_));
     const std::u16string command = u" " + AsOneArgument(token);
     // The editor's own failure to start is not the launcher's to report.
     StartProgram(program, command.c_str(), SW_HIDE);

@@ -17,9 +17,7 @@ constexpr DWORD kJobMonitorMode1 = 1;
 
 } // namespace
 
-CExtModuleCtrlInk::CExtModuleCtrlInk(DataManagerMaker makeDataManager) : makeDataManager_(std::move(makeDataManager))
-{
-}
+CExtModuleCtrlInk::CExtModuleCtrlInk(DataManagerMaker makeDataManager) : makeDataManager_(std::move(makeDataManager)) {}
 
 BOOL CExtModuleCtrlInk::Open(HANDLE printer, INT jobId)
 {
@@ -64,14 +62,10 @@ INT CExtModuleCtrlInk::Run(int type)
         if (!LaunchFlags(&flags))
             return launched;
         switch (type) {
-        case kExtRunJobMonitor:
-            return RunJobMonitor(flags) ? TRUE : launched;
-        case kExtRunMonitorCacheRefresh:
-            return LaunchMonitorAction(kActionCacheRefreshTimed, FALSE);
-        case kExtRunMonitorPanel:
-            return LaunchMonitorAction(kActionPanel, TRUE);
-        default:
-            return launched;
+        case kExtRunJobMonitor: return RunJobMonitor(flags) ? TRUE : launched;
+        case kExtRunMonitorCacheRefresh: return LaunchMonitorAction(kActionCacheRefreshTimed, FALSE);
+        case kExtRunMonitorPanel: return LaunchMonitorAction(kActionPanel, TRUE);
+        default: return launched;
         }
     } catch (...) {
         return FALSE;

@@ -4,7 +4,6 @@
 
 #include "services/ExtModuleCtrl.h"
 
-
 namespace CommuUtil {
 
 inline constexpr int kExtRunJobMonitor = kExtProgramStatusJob;

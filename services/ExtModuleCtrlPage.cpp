@@ -10,8 +10,7 @@ constexpr int kPageActionJobMonitor = 8;
 
 } // namespace
 
-CExtModuleCtrlPage::CExtModuleCtrlPage(DataManagerMaker makeDataManager)
-    : makeDataManager_(std::move(makeDataManager))
+CExtModuleCtrlPage::CExtModuleCtrlPage(DataManagerMaker makeDataManager) : makeDataManager_(std::move(makeDataManager))
 {
 }
 

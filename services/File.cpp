@@ -50,7 +50,8 @@ FileOpenParameters MapFileOpenFlags(DWORD flags, bool honourTruncate)
     p.access = Collect(flags, kAccessRows, GENERIC_READ);
     p.share = Collect(flags, kShareRows, FILE_SHARE_READ);
     p.attributes = Collect(flags, kAttributeRows, FILE_ATTRIBUTE_NORMAL);
-    constexpr DWORD kDispositionBits = FileOpenFlags::CreateNew | FileOpenFlags::CreateAlways | FileOpenFlags::OpenExisting;
+    constexpr DWORD kDispositionBits = FileOpenFlags::CreateNew | FileOpenFlags::CreateAlways |
+                                       FileOpenFlags::OpenExisting;
     if (flags & FileOpenFlags::CreateNew)
         p.disposition = CREATE_NEW;
     else if (flags & FileOpenFlags::CreateAlways)

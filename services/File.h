@@ -48,7 +48,7 @@ struct FileInfoRecord {
     FILETIME creationTime;
     FILETIME lastAccessTime;
     FILETIME lastWriteTime;
-    DWORD size;        // low 32 bits
+    DWORD size; // low 32 bits
     DWORD attributes;
 };
 

@@ -24,16 +24,27 @@ enum class Composition { DataFolder, ConvBin, Language, Colour, IniFolder };
 Composition CompositionOf(FilePathId id)
 {
     switch (id) {
-    case 1: case 2: case 3: case 19: case 25: case 42: case 54: case 55: case 56: case 100:
-        return Composition::DataFolder;
-    case 18: case 20: case 23: case 24:
-        return Composition::ConvBin;
-    case 4: case 6: case 30: case 31: case 46:
-        return Composition::Language;
-    case 15:
-        return Composition::Colour;
-    default:
-        return Composition::IniFolder;
+    case 1:
+    case 2:
+    case 3:
+    case 19:
+    case 25:
+    case 42:
+    case 54:
+    case 55:
+    case 56:
+    case 100: return Composition::DataFolder;
+    case 18:
+    case 20:
+    case 23:
+    case 24: return Composition::ConvBin;
+    case 4:
+    case 6:
+    case 30:
+    case 31:
+    case 46: return Composition::Language;
+    case 15: return Composition::Colour;
+    default: return Composition::IniFolder;
     }
 }
 
@@ -69,10 +80,7 @@ int CopyResult(const std::u16string& text, LPWSTR buffer, DWORD capacity)
 
 } // namespace
 
-CFilePathManager::~CFilePathManager()
-{
-    DropLanguageManager();
-}
+CFilePathManager::~CFilePathManager() { DropLanguageManager(); }
 
 void CFilePathManager::DropLanguageManager()
 {
@@ -135,8 +143,8 @@ int CFilePathManager::Initialize(LPCWSTR languageName, LPCWSTR iniPath, LPCWSTR 
     return 1;
 }
 
-int CFilePathManager::InitializeWithMLManager(ZQLMW::CZQMLManager* languageManager, LPCWSTR iniPath,
-                                              LPCWSTR workFolder, int locationMode)
+int CFilePathManager::InitializeWithMLManager(ZQLMW::CZQMLManager* languageManager, LPCWSTR iniPath, LPCWSTR workFolder,
+                                              int locationMode)
 {
     if (languageManager == nullptr || iniPath == nullptr || !CommonInitialize(iniPath, workFolder, locationMode))
         return 0;
@@ -145,8 +153,8 @@ int CFilePathManager::InitializeWithMLManager(ZQLMW::CZQMLManager* languageManag
     return 1;
 }
 
-int CFilePathManager::GetIniKeyOf(PathTableKind kind, FilePathId id, LPWSTR section, DWORD sectionCapacity,
-                                  LPWSTR key, DWORD keyCapacity)
+int CFilePathManager::GetIniKeyOf(PathTableKind kind, FilePathId id, LPWSTR section, DWORD sectionCapacity, LPWSTR key,
+                                  DWORD keyCapacity)
 {
     PathTableEntry entry{};
     if (section == nullptr || key == nullptr || !LookupPathTable(id, kind, entry))
@@ -181,8 +189,7 @@ int CFilePathManager::GetFolder(FilePathId id, LPWSTR buffer, DWORD capacity, LP
     return FolderOfPath(buffer, capacity, subFolder);
 }
 
-int CFilePathManager::ComposeInData(LPCWSTR middle, LPCWSTR value, LPCWSTR subFolder, LPWSTR buffer,
-                                    DWORD capacity)
+int CFilePathManager::ComposeInData(LPCWSTR middle, LPCWSTR value, LPCWSTR subFolder, LPWSTR buffer, DWORD capacity)
 {
     if (dataFolder_ == nullptr || ClimbsOut(value) || ClimbsOut(subFolder))
         return 0;
@@ -218,10 +225,8 @@ int CFilePathManager::ComposePath(FilePathId id, LPWSTR buffer, DWORD capacity, 
     if (!GetIniKey(id, section, MAX_PATH, key, MAX_PATH) || !GetIniString(id, value, kValueChars))
         return 0;
     switch (CompositionOf(id)) {
-    case Composition::DataFolder:
-        return ComposeInData(nullptr, value, subFolder, buffer, capacity);
-    case Composition::ConvBin:
-        return ComposeInData(kConvBinFolder, value, subFolder, buffer, capacity);
+    case Composition::DataFolder: return ComposeInData(nullptr, value, subFolder, buffer, capacity);
+    case Composition::ConvBin: return ComposeInData(kConvBinFolder, value, subFolder, buffer, capacity);
     case Composition::Language:
         if (languageManager_ != nullptr) {
             DWORD size = capacity;
@@ -235,8 +240,7 @@ int CFilePathManager::ComposePath(FilePathId id, LPWSTR buffer, DWORD capacity, 
             return 0;
         return CopyResult(std::u16string(folder) + u"\\" + value, buffer, capacity);
     }
-    case Composition::IniFolder:
-        break;
+    case Composition::IniFolder: break;
     }
     return CopyResult(std::u16string(iniFolder_.get()) + value, buffer, capacity);
 }
@@ -247,8 +251,10 @@ int CFilePathManager::ReplaceFileName(LPWSTR buffer, DWORD capacity)
     WCHAR key[MAX_PATH] = {};
     if (!GetIniKey(21, section, MAX_PATH, key, MAX_PATH)) {
         StringCchCopyW(section, MAX_PATH, u"CommonDrvInfo");
-        StringCchCopyW(key, MAX_PATH, productLine_ == 2 ? u"CFGXFileP" : productLine_ == 3 ? u"CFGXFileL"
-                                                                                           : u"CFGXFileI");
+        StringCchCopyW(key, MAX_PATH,
+                       productLine_ == 2   ? u"CFGXFileP"
+                       : productLine_ == 3 ? u"CFGXFileL"
+                                           : u"CFGXFileI");
     }
     std::vector<WCHAR> answer(capacity, u'\0');
     DWORD size = capacity;

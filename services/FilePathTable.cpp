@@ -140,14 +140,10 @@ constexpr Row kRows[] = {
 const WCHAR* LineConfigKey(PathTableKind kind)
 {
     switch (kind) {
-    case PathTableKind::Ink:
-        return u"CFGXFileI";
-    case PathTableKind::Page:
-        return u"CFGXFileP";
-    case PathTableKind::UnivLIJ:
-        return u"CFGXFileL";
-    case PathTableKind::Light:
-        break;
+    case PathTableKind::Ink: return u"CFGXFileI";
+    case PathTableKind::Page: return u"CFGXFileP";
+    case PathTableKind::UnivLIJ: return u"CFGXFileL";
+    case PathTableKind::Light: break;
     }
     return u"CFGXFile";
 }
@@ -155,12 +151,9 @@ const WCHAR* LineConfigKey(PathTableKind kind)
 bool ScopeAllows(Scope scope, PathTableKind kind)
 {
     switch (scope) {
-    case Scope::All:
-        return true;
-    case Scope::Full:
-        return kind != PathTableKind::Light;
-    case Scope::Ink:
-        return kind == PathTableKind::Ink || kind == PathTableKind::UnivLIJ;
+    case Scope::All: return true;
+    case Scope::Full: return kind != PathTableKind::Light;
+    case Scope::Ink: return kind == PathTableKind::Ink || kind == PathTableKind::UnivLIJ;
     }
     return false;
 }

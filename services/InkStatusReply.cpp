@@ -113,8 +113,8 @@ bool CInkStatusReply::Handle(BYTE type, const BYTE* data, size_t length, const M
             timer_ = {};
             timer_.first = data[0];
             if (data[0] == kTimerDetailed && length >= kTimerBytes)
-                timer_ = {data[0], BigEndian16(data + 1), data[3], data[4], BigEndian16(data + 5),
-                          data[7], data[8], data[9]};
+                timer_ = {data[0], BigEndian16(data + 1), data[3], data[4], BigEndian16(data + 5), data[7], data[8],
+                          data[9]};
         }
         return true;
     case 11: {
@@ -144,12 +144,8 @@ bool CInkStatusReply::Handle(BYTE type, const BYTE* data, size_t length, const M
         values24_ = std::move(values);
         return true;
     }
-    case 18:
-        sheetText_ = "SB:" + std::string(reinterpret_cast<const char*>(data), length);
-        return true;
-    case 31:
-        serial_ = std::string(reinterpret_cast<const char*>(data), length);
-        return true;
+    case 18: sheetText_ = "SB:" + std::string(reinterpret_cast<const char*>(data), length); return true;
+    case 31: serial_ = std::string(reinterpret_cast<const char*>(data), length); return true;
     case 32: {
         std::vector<BYTE> copy{type, static_cast<BYTE>(length)};
         copy.insert(copy.end(), data, data + length);
@@ -172,8 +168,7 @@ bool CInkStatusReply::Handle(BYTE type, const BYTE* data, size_t length, const M
         if (length >= 1)
             supportAd_ = data[0] >= 2;
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -219,10 +214,7 @@ std::optional<BYTE> CInkStatusReply::Byte(BYTE type) const { return bytes_[type]
 
 const std::optional<std::vector<BYTE>>& CInkStatusReply::List(BYTE type) const { return lists_[type]; }
 
-bool CInkStatusReply::InGroupA(size_t slot) const
-{
-    return slot < inks_.size() && (inks_[slot].code & 0xFF) == 0;
-}
+bool CInkStatusReply::InGroupA(size_t slot) const { return slot < inks_.size() && (inks_[slot].code & 0xFF) == 0; }
 
 uint32_t CInkStatusReply::GetInkErrorBits() const
 {

@@ -38,14 +38,14 @@ struct InkEntry {
     uint32_t state;
 };
 
-struct InkLevels {  // field 11
+struct InkLevels { // field 11
     BYTE first = 0;
     std::vector<BYTE> levels;
     bool hasTrailing = false;
     BYTE trailing = 0xFF;
 };
 
-struct PaperTimer {  // field 10
+struct PaperTimer { // field 10
     BYTE first = 0;
     uint16_t value12 = 0;
     BYTE b3 = 0, b4 = 0;
@@ -78,11 +78,11 @@ public:
     BYTE Field6Second() const { return field6_[1]; }
     const std::optional<std::vector<uint32_t>>& Values24() const { return values24_; }
     const std::optional<std::vector<uint32_t>>& Values54() const { return values54_; }
-    const std::optional<std::string>& SheetText() const { return sheetText_; }   // field 18
-    const std::optional<std::string>& SerialNumber() const { return serial_; }   // field 31
+    const std::optional<std::string>& SheetText() const { return sheetText_; } // field 18
+    const std::optional<std::string>& SerialNumber() const { return serial_; } // field 31
     const std::optional<std::vector<BYTE>>& Field32() const { return field32_; }
     std::optional<uint32_t> Field40() const { return field40_; }
-    std::optional<bool> SupportAd() const { return supportAd_; }                 // field 72
+    std::optional<bool> SupportAd() const { return supportAd_; } // field 72
     // True for an ink slot of the reply whose code has a zero low byte.
     bool InGroupA(size_t slot) const;
 
@@ -91,7 +91,7 @@ private:
     bool Handle(BYTE type, const BYTE* data, size_t length, const ModelInkRecord* model);
     void ReadInkList(const BYTE* data, size_t length);
 
-    std::vector<BYTE> binary_;  // from the u16 total on
+    std::vector<BYTE> binary_; // from the u16 total on
     std::optional<BYTE> bytes_[256];
     std::optional<std::vector<BYTE>> lists_[256];
     bool hasInkList_ = false;

@@ -2,12 +2,12 @@
 
 #include "platform/FileApi.h"
 #include "platform/Ini.h"
-#include "platform/WinError.h"
+#include "platform/KnownFolders.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "services/CommonHelpers.h"
 #include "services/ZQSecurity.h"
-#include "platform/KnownFolders.h"
 
 #include <string>
 
@@ -20,15 +20,9 @@ constexpr DWORD kDriverNameChars = MAX_PATH;
 constexpr DWORD kDataFolderChars = 384;
 constexpr WCHAR kConvBinFolder[] = u"ConvBinData";
 
-bool HasTerminatorWithin(LPCWSTR text, std::size_t max)
-{
-    return zq::WideLengthBounded(text, max) < max;
-}
+bool HasTerminatorWithin(LPCWSTR text, std::size_t max) { return zq::WideLengthBounded(text, max) < max; }
 
-bool EnsureFolder(LPCWSTR path)
-{
-    return zq::IsExistingFolder(path) || CreateDirectoryW(path, nullptr);
-}
+bool EnsureFolder(LPCWSTR path) { return zq::IsExistingFolder(path) || CreateDirectoryW(path, nullptr); }
 
 // A folder name from the INI file must name one folder below ORVIX: a value
 // with separators or dot components would move the data folder (and the access
@@ -48,10 +42,16 @@ bool IsPlainFolderName(LPCWSTR name)
 bool IsDataFolderId(FilePathId id)
 {
     switch (id) {
-    case 1: case 2: case 3: case 19: case 42: case 54: case 55: case 56: case 100:
-        return true;
-    default:
-        return false;
+    case 1:
+    case 2:
+    case 3:
+    case 19:
+    case 42:
+    case 54:
+    case 55:
+    case 56:
+    case 100: return true;
+    default: return false;
     }
 }
 bool IsConvBinId(FilePathId id) { return id == 18 || id == 20; }

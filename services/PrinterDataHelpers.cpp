@@ -81,8 +81,8 @@ DWORD GetPrinterDataFixed(HANDLE printer, const WCHAR* valueName, void* buffer, 
     if (expectedSize != stored)
         return kPrinterDataSizeMismatch;
     DWORD type = 0, got = 0;
-    DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(valueName), &type, static_cast<LPBYTE>(buffer),
-                               expectedSize, &got);
+    DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(valueName), &type, static_cast<LPBYTE>(buffer), expectedSize,
+                               &got);
     if (outSize)
         *outSize = got;
     return rc;
@@ -147,8 +147,8 @@ DWORD ResolveClusterPrinterName(HANDLE printer, const WCHAR* name, WCHAR* buffer
     at += serverChars;
     buffer[at++] = u'\\';
     DWORD got = 0;
-    rc = GetPrinterDataExW(printer, kPublishedNameKey, kPublishedNameValue, &type, reinterpret_cast<LPBYTE>(buffer + at),
-                           published, &got);
+    rc = GetPrinterDataExW(printer, kPublishedNameKey, kPublishedNameValue, &type,
+                           reinterpret_cast<LPBYTE>(buffer + at), published, &got);
     // The needed size keeps one character spare behind the published name.
     buffer[at + published / sizeof(WCHAR)] = 0;
     *size = static_cast<DWORD>(needed);

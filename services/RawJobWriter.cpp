@@ -52,9 +52,9 @@ ByteBlock StatusSheet(DWORD flags)
     ByteBlock out;
     if (flags & kCommandFlagJobHeader)
         Append(out, JobLanguageHeader());
-    for (const auto& block : {RemoteModeEntry(), JobStartCommand(), PrintPatternCommand(), StatusSheetCommand(),
-                              RemoteModeExit(), FormFeed(), ResetBlock(), RemoteModeEntry(), LoadCommand(),
-                              JobEndCommand(), RemoteModeExit()})
+    for (const auto& block :
+         {RemoteModeEntry(), JobStartCommand(), PrintPatternCommand(), StatusSheetCommand(), RemoteModeExit(),
+          FormFeed(), ResetBlock(), RemoteModeEntry(), LoadCommand(), JobEndCommand(), RemoteModeExit()})
         Append(out, block);
     return out;
 }
@@ -109,8 +109,7 @@ BOOL CRawJobWriter::Write(const BYTE* bytes, DWORD count)
     }
 }
 
-BOOL CRawJobWriter::StartJob(LPCWSTR printerName, const BYTE* bytes, DWORD count, bool& docStarted,
-                             bool& pageStarted)
+BOOL CRawJobWriter::StartJob(LPCWSTR printerName, const BYTE* bytes, DWORD count, bool& docStarted, bool& pageStarted)
 {
     std::u16string name(printerName);
     // No defaults: the least access, enough to print.

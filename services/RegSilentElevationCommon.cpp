@@ -22,19 +22,13 @@ constexpr int kLastType = 4;
 FileUtil::FilePathId ProgramIdOf(int type)
 {
     switch (type) {
-    case 1:
-        return FilePathIds::PreviewEditor;
-    case 3:
-        return FilePathIds::JobArranger;
-    default:
-        return 0;
+    case 1: return FilePathIds::PreviewEditor;
+    case 3: return FilePathIds::JobArranger;
+    default: return 0;
     }
 }
 
-std::u16string ValueNameOf(int type)
-{
-    return u"APP" + zq::Utf8ToWide(std::to_string(type));
-}
+std::u16string ValueNameOf(int type) { return u"APP" + zq::Utf8ToWide(std::to_string(type)); }
 
 // A stored GUID names a policy key below the elevation policy only when it
 // has the shape of a GUID; anything else would let the store pick which key
@@ -87,8 +81,7 @@ bool CRegSilentElevationCommon::ReadStoredGuid(const std::u16string& valueName, 
 
 int CRegSilentElevationCommon::Register(int programType, DWORD policy)
 {
-    if (!initialized_ || paths_ == nullptr || store_ == nullptr || programType < kFirstType ||
-        programType > kLastType)
+    if (!initialized_ || paths_ == nullptr || store_ == nullptr || programType < kFirstType || programType > kLastType)
         return 0;
     const FileUtil::FilePathId programId = ProgramIdOf(programType);
     if (programId == 0)

@@ -12,7 +12,8 @@ class IFilePath;
 
 namespace CommuUtil {
 
-inline constexpr WCHAR kElevationPolicyRoot[] = u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\ElevationPolicy\\";
+inline constexpr WCHAR kElevationPolicyRoot[] =
+    u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\ElevationPolicy\\";
 
 class CRegSilentElevationCommon : public CRegSilentElevation {
 public:

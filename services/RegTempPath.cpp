@@ -71,8 +71,8 @@ void CRegTempPath::StoreIfChanged(IAUDFCtrl* store, LPCWSTR driverName, LPCWSTR 
 {
     WCHAR stored[MAX_PATH] = {};
     DWORD length = MAX_PATH;
-    const bool read =
-        store->QueryStringValue(kAUDFPrinterRoot, driverName, userName, valueName, stored, &length) != FALSE;
+    const bool read = store->QueryStringValue(kAUDFPrinterRoot, driverName, userName, valueName, stored, &length) !=
+                      FALSE;
     if (read && zq::WideLengthBounded(stored, MAX_PATH) < MAX_PATH &&
         std::u16string_view(stored) == std::u16string_view(folder))
         return;
@@ -93,10 +93,10 @@ int CRegTempPath::UpdateForDriver(HANDLE printer, LPCWSTR driverName, IAUDFCtrl*
         std::vector<WCHAR> spool(kSpoolDirectoryBytes / sizeof(WCHAR) + 1, u'\0');
         DWORD type = 0;
         DWORD needed = 0;
-        const bool haveSpool =
-            GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
-                            reinterpret_cast<LPBYTE>(spool.data()), kSpoolDirectoryBytes, &needed) == ERROR_SUCCESS &&
-            spool[0] != u'\0' && IsWritableFolder(spool.data());
+        const bool haveSpool = GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), &type,
+                                               reinterpret_cast<LPBYTE>(spool.data()), kSpoolDirectoryBytes,
+                                               &needed) == ERROR_SUCCESS &&
+                               spool[0] != u'\0' && IsWritableFolder(spool.data());
         StoreIfChanged(store, driverName, userName, kTempFilePath, haveSpool ? spool.data() : tempFolder);
     }
     store->CleanVirtualStore();

@@ -35,14 +35,29 @@ struct SettingRow {
 const SettingRow& SettingOf(DWORD command)
 {
     static const SettingRow kRows[] = {
-        {{'O', 'T', 0x04, 0x00, 0x00, 0x01, 0x00, 0x00}, 6, {'O', 'T', 0x02, 0x00, 0x01, 0x01}, "OT:01",
-         {'o', 't', 0x02, 0x00, 0x01, 0x01}, "ot:01"},
-        {{'E', 'X', 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x34, 0x00, 0x00}, 9,
-         {'E', 'X', 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x34}, "EX:00000034:",
-         {'e', 'x', 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x34}, "ex:00000034:"},
-        {{'O', 'N', 0x02, 0x00, 0x00, 0x00}, 5, {'O', 'N', 0x01, 0x00, 0x01}, "ON:", {'o', 'n', 0x01, 0x00, 0x01},
+        {{'O', 'T', 0x04, 0x00, 0x00, 0x01, 0x00, 0x00},
+         6,
+         {'O', 'T', 0x02, 0x00, 0x01, 0x01},
+         "OT:01",
+         {'o', 't', 0x02, 0x00, 0x01, 0x01},
+         "ot:01"},
+        {{'E', 'X', 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x34, 0x00, 0x00},
+         9,
+         {'E', 'X', 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x34},
+         "EX:00000034:",
+         {'e', 'x', 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x34},
+         "ex:00000034:"},
+        {{'O', 'N', 0x02, 0x00, 0x00, 0x00},
+         5,
+         {'O', 'N', 0x01, 0x00, 0x01},
+         "ON:",
+         {'o', 'n', 0x01, 0x00, 0x01},
          "on:"},
-        {{'D', 'O', 0x02, 0x00, 0x00, 0x00}, 5, {'D', 'O', 0x01, 0x00, 0x01}, "DO:", {'d', 'o', 0x01, 0x00, 0x01},
+        {{'D', 'O', 0x02, 0x00, 0x00, 0x00},
+         5,
+         {'D', 'O', 0x01, 0x00, 0x01},
+         "DO:",
+         {'d', 'o', 0x01, 0x00, 0x01},
          "do:"},
     };
     return kRows[command];
@@ -55,8 +70,8 @@ constexpr DWORD kMaxSleepSeconds = kMaxSleepMinutes * kSecondsPerMinute;
 
 std::vector<ByteBlock> CleaningBlocks()
 {
-    return {JobLanguageHeader(), ResetBlock(),      RemoteModeEntry(), RemoteCommand("CH", {0x00, 0x00}),
-            RemoteModeExit(),    ResetBlock(),      RemoteModeEntry(), JobEndCommand(),
+    return {JobLanguageHeader(), ResetBlock(), RemoteModeEntry(), RemoteCommand("CH", {0x00, 0x00}),
+            RemoteModeExit(),    ResetBlock(), RemoteModeEntry(), JobEndCommand(),
             RemoteModeExit()};
 }
 
@@ -180,12 +195,8 @@ BOOL CRemoteCmd::SetValue(DWORD value)
         }
         break;
     }
-    case kRemoteCmdPowerOn:
-        at[0] = value <= 1 ? static_cast<BYTE>(value) : 0;
-        break;
-    default:
-        at[0] = value != 0 ? 1 : 0;
-        break;
+    case kRemoteCmdPowerOn: at[0] = value <= 1 ? static_cast<BYTE>(value) : 0; break;
+    default: at[0] = value != 0 ? 1 : 0; break;
     }
     return TRUE;
 }
@@ -197,9 +208,9 @@ BOOL CRemoteCmd::SendSettingJob(HANDLE printer)
             return FALSE;
         const size_t length = SettingOf(command_).templ.size();
         const ByteBlock setting(setting_, setting_ + length);
-        return SendBlocks(printer, kSettingDocument,
-                          {JobLanguageHeader(), RemoteModeEntry(), LoadCommand(), setting, SaveCommand(),
-                           RemoteModeExit()});
+        return SendBlocks(
+            printer, kSettingDocument,
+            {JobLanguageHeader(), RemoteModeEntry(), LoadCommand(), setting, SaveCommand(), RemoteModeExit()});
     } catch (...) {
         return FALSE;
     }
@@ -279,7 +290,7 @@ BOOL CRemoteCmd::QueryValue(LPCWSTR printerName, LPCWSTR libraryPath, DWORD* val
         BYTE* reply = nullptr;
         DWORD replyLength = 0;
         const INT rc = (remote ? remoteSend : d4Send)(printerName, query_, static_cast<DWORD>(query.size()), &reply,
-                                                    &replyLength);
+                                                      &replyLength);
         if (reply == nullptr)
             return FALSE;
         const size_t prefixLength = (remote ? row.remotePrefix : row.d4Prefix).size();

@@ -18,10 +18,7 @@ ByteBlock Text(const char* text)
 
 } // namespace
 
-void Append(ByteBlock& out, const ByteBlock& block)
-{
-    out.insert(out.end(), block.begin(), block.end());
-}
+void Append(ByteBlock& out, const ByteBlock& block) { out.insert(out.end(), block.begin(), block.end()); }
 
 ByteBlock JobLanguageHeader()
 {
@@ -55,10 +52,10 @@ ByteBlock RemoteCommand(const char (&name)[3], std::initializer_list<BYTE> param
 
 ByteBlock TimeCommand(const SYSTEMTIME& now)
 {
-    return RemoteCommand("TI", {0x00, static_cast<BYTE>(now.wYear >> 8), static_cast<BYTE>(now.wYear & 0xFF),
-                                static_cast<BYTE>(now.wMonth), static_cast<BYTE>(now.wDay),
-                                static_cast<BYTE>(now.wHour), static_cast<BYTE>(now.wMinute),
-                                static_cast<BYTE>(now.wSecond)});
+    return RemoteCommand("TI",
+                         {0x00, static_cast<BYTE>(now.wYear >> 8), static_cast<BYTE>(now.wYear & 0xFF),
+                          static_cast<BYTE>(now.wMonth), static_cast<BYTE>(now.wDay), static_cast<BYTE>(now.wHour),
+                          static_cast<BYTE>(now.wMinute), static_cast<BYTE>(now.wSecond)});
 }
 
 ByteBlock TimeCommandNow()

@@ -24,12 +24,12 @@ ByteBlock TimeCommand(const SYSTEMTIME& now);
 ByteBlock TimeCommandNow();
 
 // The fixed commands of the sheets and maintenance jobs.
-ByteBlock JobStartCommand();        // "JS"
-ByteBlock PrintPatternCommand();    // "PP"
-ByteBlock StatusSheetCommand();     // "SS"
-ByteBlock LoadCommand();            // "LD"
-ByteBlock JobEndCommand();          // "JE"
-ByteBlock SaveCommand();            // "SV"
+ByteBlock JobStartCommand();     // "JS"
+ByteBlock PrintPatternCommand(); // "PP"
+ByteBlock StatusSheetCommand();  // "SS"
+ByteBlock LoadCommand();         // "LD"
+ByteBlock JobEndCommand();       // "JE"
+ByteBlock SaveCommand();         // "SV"
 
 void Append(ByteBlock& out, const ByteBlock& block);
 

@@ -37,10 +37,7 @@ constexpr WCHAR kCrLf[] = u"\r\n";
 
 // Offsets of the pointer entries of the kind-3 record, 1-based as the
 // information library documents them; the u32 variant sits after pointer 6.
-size_t PointerOffset(int index)
-{
-    return index <= 6 ? (index - 1) * kPtr : kVariantOffset + 4 + (index - 7) * kPtr;
-}
+size_t PointerOffset(int index) { return index <= 6 ? (index - 1) * kPtr : kVariantOffset + 4 + (index - 7) * kPtr; }
 constexpr int kPointerCount = 8;
 
 constexpr ArgumentFileKind kInkArgumentFile{u"zqi", kStmArgumentChars, true, false};
@@ -56,10 +53,20 @@ struct QuotedNamesRow {
 };
 
 constexpr QuotedNamesRow kQuotedNames[] = {
-    {0, kQuotesIdentifier}, {1, kQuotesIdentifier},
-    {2, kQuotesPrinter}, {3, kQuotesPrinter}, {7, kQuotesPrinter}, {8, kQuotesPrinter}, {11, kQuotesPrinter},
-    {12, kQuotesPrinter}, {13, kQuotesPrinter}, {20, kQuotesPrinter}, {21, kQuotesPrinter}, {22, kQuotesPrinter},
-    {10, kQuotesPrinter | kQuotesDriver}, {14, kQuotesPrinter | kQuotesDriver},
+    {0, kQuotesIdentifier},
+    {1, kQuotesIdentifier},
+    {2, kQuotesPrinter},
+    {3, kQuotesPrinter},
+    {7, kQuotesPrinter},
+    {8, kQuotesPrinter},
+    {11, kQuotesPrinter},
+    {12, kQuotesPrinter},
+    {13, kQuotesPrinter},
+    {20, kQuotesPrinter},
+    {21, kQuotesPrinter},
+    {22, kQuotesPrinter},
+    {10, kQuotesPrinter | kQuotesDriver},
+    {14, kQuotesPrinter | kQuotesDriver},
 };
 
 unsigned QuotedNames(int action)
@@ -76,10 +83,7 @@ unsigned QuotedNames(int action)
 CSTMCtrlInk::CSTMCtrlInk() = default;
 CSTMCtrlInk::~CSTMCtrlInk() = default;
 
-bool CSTMCtrlInk::EnsureInitialized(HANDLE printer)
-{
-    return IsInitialized() || Initialize(printer);
-}
+bool CSTMCtrlInk::EnsureInitialized(HANDLE printer) { return IsInitialized() || Initialize(printer); }
 
 BOOL CSTMCtrlInk::AdoptMonitorInfo(const BYTE* block, DWORD size, int result)
 {
@@ -115,8 +119,8 @@ BOOL CSTMCtrlInk::LoadMonitorInfo(HANDLE printer, int kind)
         WCHAR library[MAX_PATH] = {};
         if (!MonitorInfoLibraryPath(paths, DataFile(), library, MAX_PATH))
             return FALSE;
-        const MonitorInfoAnswer answer =
-            QueryMonitorInfo(library, PrinterName(), DriverName(), static_cast<DWORD>(kind), kStmMonitorInfoMinBytes);
+        const MonitorInfoAnswer answer = QueryMonitorInfo(library, PrinterName(), DriverName(),
+                                                          static_cast<DWORD>(kind), kStmMonitorInfoMinBytes);
         infoResult_ = answer.firstResult;
         if (!answer.block)
             return FALSE;
@@ -131,12 +135,9 @@ int CSTMCtrlInk::GetMonitorKind() const
     if (infoResult_ == kInfoOk && record_)
         return monitorKind_;
     switch (infoResult_) {
-    case 2:
-        return 2;
-    case -1:
-        return -1;
-    default:
-        return 1;
+    case 2: return 2;
+    case -1: return -1;
+    default: return 1;
     }
 }
 
@@ -145,10 +146,7 @@ LPCWSTR CSTMCtrlInk::Entry(int pointerIndex) const
     return MonitorRecordText(record_.get(), PointerOffset(pointerIndex));
 }
 
-DWORD CSTMCtrlInk::Variant() const
-{
-    return MonitorRecordDword(record_.get(), kVariantOffset);
-}
+DWORD CSTMCtrlInk::Variant() const { return MonitorRecordDword(record_.get(), kVariantOffset); }
 
 BOOL CSTMCtrlInk::GetJobSubmitStamp(HANDLE printer, DWORD jobId, DWORD* stamp)
 {
@@ -168,8 +166,8 @@ BOOL CSTMCtrlInk::GetJobSubmitStamp(HANDLE printer, DWORD jobId, DWORD* stamp)
     }
 }
 
-BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments,
-                                          DWORD argumentChars, int action, HANDLE printer, const JOB_INFO_2W* job)
+BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments, DWORD argumentChars,
+                                          int action, HANDLE printer, const JOB_INFO_2W* job)
 {
     try {
         if ((program == nullptr && arguments == nullptr) || !EnsureInitialized(printer) || infoResult_ != kInfoOk ||
@@ -178,8 +176,8 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
         const std::u16string name(PrinterName());
         const std::u16string identifier(Entry(1) != nullptr ? Entry(1) : u"");
         const unsigned quoted = QuotedNames(action);
-        if (((quoted & kQuotesIdentifier) && !Quotable(identifier)) ||
-            ((quoted & kQuotesPrinter) && !Quotable(name)) || ((quoted & kQuotesDriver) && !Quotable(DriverName())))
+        if (((quoted & kQuotesIdentifier) && !Quotable(identifier)) || ((quoted & kQuotesPrinter) && !Quotable(name)) ||
+            ((quoted & kQuotesDriver) && !Quotable(DriverName())))
             return FALSE;
         std::u16string base(DriverFolder());
         if (base.empty() || base.back() != u'\\')
@@ -208,9 +206,7 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
             path = programOf(5);
             args = u" /I:" + Quoted(identifier) + (action == 1 ? u" /NP" : u"");
             break;
-        case 6:
-            path = programOf(8);
-            break;
+        case 6: path = programOf(8); break;
         case 12:
             path = programOf(2);
             args = u" " + printerSwitch + u" /I";
@@ -268,7 +264,7 @@ BOOL CSTMCtrlInk::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LP
             args = u" /MON";
             fileText = printerSwitch + kCrLf + u"/JI \"1\"";
             break;
-        default:  // action 5 and unknown actions start nothing
+        default: // action 5 and unknown actions start nothing
             return CopyOut(u"", program, programChars) && CopyOut(u"", arguments, argumentChars);
         }
         if (path.empty())
@@ -326,18 +322,15 @@ BOOL WriteDwordData(LPCWSTR printerName, LPCWSTR name, DWORD value)
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults))
         return FALSE;
-    const DWORD status =
-        SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof(value));
+    const DWORD status = SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
+                                         sizeof(value));
     ClosePrinter(printer);
     return status == ERROR_SUCCESS;
 }
 
 } // namespace
 
-BOOL CSTMCtrlInk::GetSTMSetting(HANDLE printer, DWORD* value)
-{
-    return ReadDwordData(printer, kSettingValue, value);
-}
+BOOL CSTMCtrlInk::GetSTMSetting(HANDLE printer, DWORD* value) { return ReadDwordData(printer, kSettingValue, value); }
 
 BOOL CSTMCtrlInk::GetDefaultSTMSetting(HANDLE printer, DWORD* value)
 {

@@ -28,8 +28,8 @@ public:
     // refer to `block`) and stores `result` as the information result.
     BOOL AdoptMonitorInfo(const BYTE* block, DWORD size, int result);
 
-    BOOL BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments, DWORD argumentChars,
-                                 int action, HANDLE printer, const JOB_INFO_2W* job);
+    BOOL BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments, DWORD argumentChars, int action,
+                                 HANDLE printer, const JOB_INFO_2W* job);
     BOOL LaunchMonitor(int action, HANDLE printer, const JOB_INFO_2W* job, BOOL shown);
     BOOL GetJobSubmitStamp(HANDLE printer, DWORD jobId, DWORD* stamp);
 

@@ -51,8 +51,8 @@ BOOL CSTMCtrlManager::Initialize(HANDLE printer)
         if (printer == nullptr)
             return FALSE;
         std::unique_ptr<BYTE[]> printerInfo(GetPrinterInfoAlloc(printer, 2));
-        auto driverInfo =
-            QueryInfo([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(printer, nullptr, 2, b, s, n); });
+        auto driverInfo = QueryInfo(
+            [&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(printer, nullptr, 2, b, s, n); });
         if (!printerInfo || !driverInfo)
             return FALSE;
         const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.get());

@@ -51,14 +51,11 @@ enum QuotedName : unsigned {
 unsigned QuotedNames(int action)
 {
     switch (action) {
-    case 2:
-        return kQuotesPrinter;
+    case 2: return kQuotesPrinter;
     case 3:
-    case 4:
-        return kQuotesIdentifier;
-    case 6:
-        return kQuotesPrinter | kQuotesDriver | kQuotesModel;
-    default:  // 0, 1, 7 and 8
+    case 4: return kQuotesIdentifier;
+    case 6: return kQuotesPrinter | kQuotesDriver | kQuotesModel;
+    default: // 0, 1, 7 and 8
         return kQuotesPrinter | kQuotesDriver | kQuotesPort | kQuotesModel;
     }
 }
@@ -114,10 +111,10 @@ BOOL CSTMCtrlPage::LoadMonitorInfo(HANDLE printer)
         FileUtil::CFilePathManagerPage paths;
         WCHAR library[MAX_PATH] = {};
         if (!MonitorInfoLibraryPath(paths, DataFile(), library, MAX_PATH))
-            return TRUE;  // no monitor: the builder sees the information result
+            return TRUE; // no monitor: the builder sees the information result
         // A record too short for its eight entries and two values is not read.
-        MonitorInfoAnswer answer =
-            QueryMonitorInfo(library, PrinterName(), DriverName(), kMonitorInfoKindPage, kPageRecordMinBytes);
+        MonitorInfoAnswer answer = QueryMonitorInfo(library, PrinterName(), DriverName(), kMonitorInfoKindPage,
+                                                    kPageRecordMinBytes);
         if (!answer.block)
             return TRUE;
         infoResult_ = answer.result;
@@ -171,8 +168,8 @@ BOOL CSTMCtrlPage::CollectJobFields(HANDLE printer, DWORD jobId, JobFields& fiel
     return TRUE;
 }
 
-BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments,
-                                           DWORD argumentChars, int action, HANDLE printer, const DWORD* jobId)
+BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments, DWORD argumentChars,
+                                           int action, HANDLE printer, const DWORD* jobId)
 {
     try {
         if ((program == nullptr && arguments == nullptr) || !IsInitialized() || infoResult_ != kInfoOk || !record_)
@@ -202,19 +199,15 @@ BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, L
         switch (action) {
         case 0:
         case 2:
-        case 7:
-            path = folder + OrEmpty(Entry(2));
-            break;
+        case 7: path = folder + OrEmpty(Entry(2)); break;
         case 1:
-        case 6:
-            path = folder + OrEmpty(Entry(3));
-            break;
+        case 6: path = folder + OrEmpty(Entry(3)); break;
         case 8:
             if (MonitorRecordDword(record_.get(), kJobBlockFlagOffset) != 1)
                 return FALSE;
             path = folder + OrEmpty(Entry(4));
             break;
-        default: {  // 3, 4: beside the INI file, and never above it
+        default: { // 3, 4: beside the INI file, and never above it
             WCHAR iniFolder[MAX_PATH] = {};
             const std::u16string relative = OrEmpty(Entry(5));
             if (FileUtil::ClimbsOut(relative.c_str()) ||
@@ -225,13 +218,9 @@ BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, L
         }
         std::u16string args;
         switch (action) {
-        case 2:
-            args = u" /P " + Quoted(name) + u" /V\n";
-            break;
+        case 2: args = u" /P " + Quoted(name) + u" /V\n"; break;
         case 3:
-        case 4:
-            args = u" /I:" + Quoted(identifier) + u"\n" + (action == 4 ? u"/NP\n" : u"");
-            break;
+        case 4: args = u" /I:" + Quoted(identifier) + u"\n" + (action == 4 ? u"/NP\n" : u""); break;
         case 8: {
             JobFields job;
             if (jobId == nullptr || !CollectJobFields(printer, *jobId, job))
@@ -244,14 +233,13 @@ BOOL CSTMCtrlPage::BuildMonitorCommandLine(LPWSTR program, DWORD programChars, L
                    Quoted(job.document) + u" /BI " + Quoted(job.jobId) + u" /BTM " + Quoted(job.time) + u" /MON";
             break;
         }
-        default: {  // 0, 1, 6, 7 read their arguments from a file
+        default: { // 0, 1, 6, 7 read their arguments from a file
             std::u16string text = u"/P " + Quoted(name) + u"\n/D " + Quoted(driver) + u"\n";
             if (action != 6)
                 text += u"/O " + Quoted(port) + u"\n";
             text += u"/M " + Quoted(model) + u"\n";
-            static constexpr const char16_t* kClosing[] = {u"/DLG\n", u"/E\n", nullptr, nullptr,
-                                                           nullptr,   nullptr, u"/COU\n",
-                                                           u"/I \"TAB02\"\n/SUB \"PAGE01\"\n"};
+            static constexpr const char16_t* kClosing[] = {
+                u"/DLG\n", u"/E\n", nullptr, nullptr, nullptr, nullptr, u"/COU\n", u"/I \"TAB02\"\n/SUB \"PAGE01\"\n"};
             text += kClosing[action];
             const std::u16string file = WriteArgumentFile(text, kPageArgumentFile);
             if (file.empty())

@@ -16,8 +16,8 @@ public:
     ~CSTMCtrlPage() override;
 
     BOOL LoadMonitorInfo(HANDLE printer);
-    BOOL BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments, DWORD argumentChars,
-                                 int action, HANDLE printer, const DWORD* jobId);
+    BOOL BuildMonitorCommandLine(LPWSTR program, DWORD programChars, LPWSTR arguments, DWORD argumentChars, int action,
+                                 HANDLE printer, const DWORD* jobId);
     BOOL LaunchMonitor(int action, DWORD jobId);
     int InfoResult() const { return infoResult_; }
 

@@ -25,10 +25,10 @@ DWORD MonitorRecordDword(const BYTE* record, size_t offset);
 bool MonitorInfoLibraryPath(FileUtil::CFilePathManager& paths, LPCWSTR dataFile, LPWSTR path, DWORD capacity);
 
 struct MonitorInfoAnswer {
-    int firstResult = 0;        // the answer of the size query
-    int result = 0;             // the answer of the call with a buffer
+    int firstResult = 0; // the answer of the size query
+    int result = 0;      // the answer of the call with a buffer
     DWORD size = 0;
-    std::unique_ptr<BYTE[]> block;  // as the library filled it, not yet relocated
+    std::unique_ptr<BYTE[]> block; // as the library filled it, not yet relocated
 };
 
 // Loads the information library for this call only and asks it for the
@@ -39,7 +39,7 @@ MonitorInfoAnswer QueryMonitorInfo(LPCWSTR libraryPath, LPCWSTR printerName, LPC
 struct ArgumentFileKind {
     const WCHAR* prefix;
     DWORD folderChars;
-    bool shared;          // read-write and shared, else write-only and exclusive
+    bool shared; // read-write and shared, else write-only and exclusive
     bool byteOrderMark;
 };
 

@@ -9,9 +9,9 @@ namespace CommuUtil {
 namespace {
 
 constexpr char kStatusMarker[] = "ST2";
-constexpr size_t kLengthOffset = 5;   // u16 area length, counted from the "S"
-constexpr size_t kFieldsOffset = 7;   // first field, counted from the "S"
-constexpr size_t kFieldHeader = 2;    // type byte and length byte
+constexpr size_t kLengthOffset = 5; // u16 area length, counted from the "S"
+constexpr size_t kFieldsOffset = 7; // first field, counted from the "S"
+constexpr size_t kFieldHeader = 2;  // type byte and length byte
 constexpr BYTE kPaperFieldType = 0x3F;
 constexpr size_t kPaperEntryBytes = 9;
 
@@ -88,7 +88,7 @@ const STMPaperInfo* CSTMStatus::ParsePaperInfo()
     const size_t count = (field.length - 1) / kPaperEntryBytes;
     if (count == 0 || count > kPaperInfoMaxFilled)
         return nullptr;
-    const BYTE* entries = reply_.get() + field.data + 1;  // the leading byte carries nothing we use
+    const BYTE* entries = reply_.get() + field.data + 1; // the leading byte carries nothing we use
     for (size_t i = 0; i < count; ++i)
         UnpackEntry(entries + i * kPaperEntryBytes, paperInfo_.entries[i]);
     paperInfo_.count = static_cast<uint32_t>(count);

@@ -10,8 +10,8 @@
 
 namespace CommuUtil {
 
-inline constexpr int kPaperInfoEntries = 9;     // slots in the block
-inline constexpr int kPaperInfoMaxFilled = 8;   // entries a reply may carry
+inline constexpr int kPaperInfoEntries = 9;   // slots in the block
+inline constexpr int kPaperInfoMaxFilled = 8; // entries a reply may carry
 inline constexpr int kPaperInfoWords = 19;
 
 #pragma pack(push, 1)

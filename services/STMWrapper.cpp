@@ -1,6 +1,5 @@
 #include "services/STMWrapper.h"
 
-
 #include <cstring>
 #include <memory>
 #include <new>

@@ -29,7 +29,10 @@ std::uint16_t ReverseBits16(std::uint16_t v)
 std::uint8_t Reverse(std::uint8_t v) { return ReverseBits8(v); }
 std::uint16_t Reverse(std::uint16_t v) { return ReverseBits16(v); }
 
-bool IsKnownMode(int mode) { return mode == kScrambleNone || mode == kScrambleReverseInvert || mode == kScrambleInvert; }
+bool IsKnownMode(int mode)
+{
+    return mode == kScrambleNone || mode == kScrambleReverseInvert || mode == kScrambleInvert;
+}
 
 // Bit reversal and complement commute, so scrambling and unscrambling are the
 // same transform; both directions share this one routine.

@@ -15,10 +15,7 @@ constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 // More printers than this in one process only costs reads.
 constexpr std::size_t kMaxEntries = 64;
 
-bool Exists(const FileStamp& stamp)
-{
-    return !(stamp == FileStamp{});
-}
+bool Exists(const FileStamp& stamp) { return !(stamp == FileStamp{}); }
 
 bool IsSettled(const FileStamp& stamp, std::int64_t nowNs)
 {
@@ -55,8 +52,8 @@ void StampedValueCache::Keep(const std::string& key, std::vector<std::filesystem
     const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    const bool settled =
-        std::all_of(stampsBefore.begin(), stampsBefore.end(), [now](const FileStamp& s) { return IsSettled(s, now); });
+    const bool settled = std::all_of(stampsBefore.begin(), stampsBefore.end(),
+                                     [now](const FileStamp& s) { return IsSettled(s, now); });
     std::lock_guard lock(mutex_);
     if (!settled) {
         entries_.erase(key);

@@ -29,8 +29,8 @@ public:
     std::optional<DWORD> Find(const std::string& key) const;
     // Keeps a value read from the files after stampsBefore was taken of them.
     // Nothing is kept when one of the stamps is too young to be trusted.
-    void Keep(const std::string& key, std::vector<std::filesystem::path> files,
-              std::vector<zq::FileStamp> stampsBefore, DWORD value);
+    void Keep(const std::string& key, std::vector<std::filesystem::path> files, std::vector<zq::FileStamp> stampsBefore,
+              DWORD value);
 
 private:
     struct Entry {

@@ -35,8 +35,7 @@ void AppendEntry(const std::string& entry)
     if (entry.empty())
         return;
     WCHAR path[MAX_PATH] = {};
-    if (!AUDF::GetCommonAppDataFolder(path) ||
-        FAILED(StringCchCatW(path, MAX_PATH, kTraceFileTail)))
+    if (!AUDF::GetCommonAppDataFolder(path) || FAILED(StringCchCatW(path, MAX_PATH, kTraceFileTail)))
         return;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kTraceMutexName);
     if (mutex == nullptr)
@@ -149,8 +148,7 @@ bool ReadTraceMode(DWORD* mode)
         return opened == ERROR_FILE_NOT_FOUND;
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LONG rc = AUDF::QueryValue(handle, kTraceModeValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                                     &size);
+    const LONG rc = AUDF::QueryValue(handle, kTraceModeValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
     AUDF::CloseKey(handle);
     if (rc == ERROR_SUCCESS)
         *mode = value;

@@ -6,15 +6,15 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 namespace FileUtil {
 namespace {
 
-constexpr std::size_t kMaxOpenPath = 520;  // characters, terminator included
+constexpr std::size_t kMaxOpenPath = 520; // characters, terminator included
 constexpr WCHAR kSharedValueName[] = u"UCFShareData";
 
 // The value name as the printer-data calls take it (a mutable text).

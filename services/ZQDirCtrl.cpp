@@ -6,17 +6,17 @@
 
 #include "platform/Handles.h"
 #include "platform/Security.h"
-#include "platform/WinError.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "services/ConsoleUserImpersonation.h"
 
 namespace {
 
-constexpr std::size_t kFolderCapacity = MAX_PATH;  // characters, with the terminator
+constexpr std::size_t kFolderCapacity = MAX_PATH; // characters, with the terminator
 constexpr std::size_t kPatternCapacity = 384;
-constexpr FILEOP_FLAGS kQuietDeleteFlags =
-    FOF_NORECURSION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION | FOF_SILENT;  // 0x1614
+constexpr FILEOP_FLAGS kQuietDeleteFlags = FOF_NORECURSION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION |
+                                           FOF_SILENT; // 0x1614
 
 // The drive and folder of a path, without the file name and without one
 // trailing backslash; nullopt when it does not fit the folder buffer.

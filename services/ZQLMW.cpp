@@ -20,16 +20,11 @@ constexpr WCHAR kModuleDefault[] = u"Error";
 HRESULT LMWResultToHResult(int result)
 {
     switch (result) {
-    case kLMWOk:
-        return S_OK;
-    case kLMWSizeOrNothing:
-        return S_FALSE;
-    case kLMWInvalidArg:
-        return E_INVALIDARG;
-    case kLMWOutOfMemory:
-        return E_OUTOFMEMORY;
-    default:
-        return E_FAIL;
+    case kLMWOk: return S_OK;
+    case kLMWSizeOrNothing: return S_FALSE;
+    case kLMWInvalidArg: return E_INVALIDARG;
+    case kLMWOutOfMemory: return E_OUTOFMEMORY;
+    default: return E_FAIL;
     }
 }
 
@@ -135,10 +130,7 @@ HRESULT CZQLMW::Load()
     return hr;
 }
 
-HRESULT CZQLMW::EnsureLoaded()
-{
-    return loaded_ != 0 ? S_OK : Load();
-}
+HRESULT CZQLMW::EnsureLoaded() { return loaded_ != 0 ? S_OK : Load(); }
 
 HRESULT CZQLMW::InitializeModule(int kind, const LMWInitRecord& record)
 {
@@ -149,8 +141,7 @@ HRESULT CZQLMW::InitializeModule(int kind, const LMWInitRecord& record)
     return LMWResultToHResult(initialize_(kind, &record, &context_));
 }
 
-HRESULT CZQLMW::CallLibraryPath(LMWGetLibraryPathFn entry, LPCWSTR section, LPCWSTR key, LPWSTR buffer,
-                                DWORD* capacity)
+HRESULT CZQLMW::CallLibraryPath(LMWGetLibraryPathFn entry, LPCWSTR section, LPCWSTR key, LPWSTR buffer, DWORD* capacity)
 {
     if (entry == nullptr || context_ == nullptr)
         return E_FAIL;

@@ -44,8 +44,7 @@ protected:
 
 private:
     int ReleaseContext();
-    HRESULT CallLibraryPath(LMWGetLibraryPathFn entry, LPCWSTR section, LPCWSTR key, LPWSTR buffer,
-                            DWORD* capacity);
+    HRESULT CallLibraryPath(LMWGetLibraryPathFn entry, LPCWSTR section, LPCWSTR key, LPWSTR buffer, DWORD* capacity);
 
     HMODULE module_ = nullptr;
     LMWInitializeFn initialize_ = nullptr;

@@ -74,15 +74,13 @@ std::u16string ParentFolder(const std::u16string& path)
 
 bool EndsWithNoCase(const std::u16string& text, std::u16string_view tail)
 {
-    return text.size() >= tail.size() && zq::WideEqualsNoCase(std::u16string_view(text).substr(text.size() - tail.size()), tail);
+    return text.size() >= tail.size() &&
+           zq::WideEqualsNoCase(std::u16string_view(text).substr(text.size() - tail.size()), tail);
 }
 
 } // namespace
 
-std::u16string CZQMLManager::DriverKeyPath() const
-{
-    return std::u16string(kPrinterRoot) + DriverName();
-}
+std::u16string CZQMLManager::DriverKeyPath() const { return std::u16string(kPrinterRoot) + DriverName(); }
 
 HRESULT CZQMLManager::GetLanguageId(WORD* languageId)
 {
@@ -136,7 +134,8 @@ HRESULT CZQMLManager::GetInstalledRegion(std::u16string& region)
         return E_FAIL;
     WCHAR buffer[kInstalledRegionBytes / sizeof(WCHAR) + 1] = {};
     DWORD size = kInstalledRegionBytes;
-    const LSTATUS rc = RegQueryValueExW(key, kInstalledRegion, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+    const LSTATUS rc = RegQueryValueExW(key, kInstalledRegion, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
+                                        &size);
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS)
         return E_FAIL;

@@ -141,8 +141,10 @@ SchemaAnswer AskSchema(IBidiSpl* spooler, IBidiRequest* request, LPCWSTR schema,
     return CopyBidiOutput(output, buffer, length);
 }
 
-std::unique_ptr<WCHAR[]> NewTextBuffer(DWORD chars) { return std::unique_ptr<WCHAR[]>(new (std::nothrow) WCHAR[chars]()); }
-
+std::unique_ptr<WCHAR[]> NewTextBuffer(DWORD chars)
+{
+    return std::unique_ptr<WCHAR[]>(new (std::nothrow) WCHAR[chars]());
+}
 
 } // namespace
 
@@ -262,8 +264,7 @@ void CZQMSBIDI::StoreCaches(HANDLE printer, LPCWSTR buffer, DWORD length)
 {
     // Either cache may refuse the write; the device ID is still the answer.
     if (store_ != nullptr)
-        store_->SetStringValue(kAUDFPrinterRoot, driverName_.get(), printerName_.get(), kDeviceIdValue, buffer,
-                               length);
+        store_->SetStringValue(kAUDFPrinterRoot, driverName_.get(), printerName_.get(), kDeviceIdValue, buffer, length);
     SetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceIdValue), REG_SZ,
                     reinterpret_cast<LPBYTE>(const_cast<LPWSTR>(buffer)), length * sizeof(WCHAR));
 }

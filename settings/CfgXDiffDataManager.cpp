@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "services/CommonHelpers.h"
 #include "settings/CfgXmlHandler.h"
 #include "settings/ConfigNamespace.h"
-#include "services/CommonHelpers.h"
 #include "settings/ZQXmlHandler.h"
 
 using zq::xml::XmlNode;
@@ -63,10 +63,7 @@ std::vector<XmlNode> ChildElements(const XmlNode& node)
     return out;
 }
 
-XmlNodeList ElementList(const XmlNode& node)
-{
-    return XmlNodeList(ChildElements(node));
-}
+XmlNodeList ElementList(const XmlNode& node) { return XmlNodeList(ChildElements(node)); }
 
 std::optional<std::u16string> AttributeText(const XmlNode& node, const WCHAR* name)
 {
@@ -88,10 +85,7 @@ XmlNodeList SelectAll(const XmlNode& context, const std::u16string& expression)
 
 CCfgXDiffDataManager::CCfgXDiffDataManager() = default;
 
-CCfgXDiffDataManager::~CCfgXDiffDataManager()
-{
-    base_.reset();
-}
+CCfgXDiffDataManager::~CCfgXDiffDataManager() { base_.reset(); }
 
 int CCfgXDiffDataManager::Open(LPCWSTR basePath)
 {
@@ -142,10 +136,8 @@ HRESULT CCfgXDiffDataManager::CompareNodes(const XmlNode& a, const XmlNode& b)
         }
         return kFound;
     }
-    case XmlNodeType::Text:
-        return a.nodeValue() == b.nodeValue() ? kFound : kNothing;
-    default:
-        return kNothing;  // comments, instructions and sections always count as changed
+    case XmlNodeType::Text: return a.nodeValue() == b.nodeValue() ? kFound : kNothing;
+    default: return kNothing; // comments, instructions and sections always count as changed
     }
 }
 
@@ -323,8 +315,8 @@ HRESULT DiffItemSections(DifferenceWriter& writer, const XmlNode& baseRoot, cons
 // the additions, entries the compared document lacks into the removals.
 template <typename Find>
 HRESULT DiffEntries(DifferenceWriter& writer, const XmlNode& baseRoot, const XmlNode& comparedRoot,
-                    const XmlNode& additions, const XmlNode& removals, const WCHAR* sectionName,
-                    const WCHAR* entryName, bool compareWhole, Find find)
+                    const XmlNode& additions, const XmlNode& removals, const WCHAR* sectionName, const WCHAR* entryName,
+                    bool compareWhole, Find find)
 {
     XmlNodeList baseEntries = SelectAll(baseRoot, Anywhere(sectionName, entryName));
     XmlNodeList comparedEntries = SelectAll(comparedRoot, Anywhere(sectionName, entryName));
@@ -356,7 +348,8 @@ HRESULT DiffEntries(DifferenceWriter& writer, const XmlNode& baseRoot, const Xml
             HRESULT hr = find(entry, baseEntries, &match);
             if (FAILED(hr))
                 return hr;
-            bool changed = hr == kNothing || (compareWhole && CCfgXDiffDataManager::CompareNodes(entry, match) != kFound);
+            bool changed = hr == kNothing ||
+                           (compareWhole && CCfgXDiffDataManager::CompareNodes(entry, match) != kFound);
             if (changed && !place(addedSection, entry))
                 return E_FAIL;
         }
@@ -402,7 +395,7 @@ bool CopyRootAttribute(CZQXmlHandler& difference, const XmlNode& from, const Xml
 {
     std::optional<std::u16string> text = AttributeText(from, name);
     if (!text)
-        return true;  // left out when the compared document lacks it
+        return true; // left out when the compared document lacks it
     return difference.SetAttributeText(to, name, nullptr, text->c_str()) == S_OK;
 }
 
@@ -449,8 +442,7 @@ bool CCfgXDiffDataManager::BuildDifference(CCfgXmlHandler& compared, CZQXmlHandl
     HRESULT results[] = {
         DiffItemSections(writer, baseRoot, comparedRoot, additions, removals),
         DiffEntries(writer, baseRoot, comparedRoot, additions, removals, kFunctionInfo, kFunction, true, FindFunction),
-        DiffEntries(writer, baseRoot, comparedRoot, additions, removals, kProhibitInfo, kProhibit, false,
-                    FindProhibit),
+        DiffEntries(writer, baseRoot, comparedRoot, additions, removals, kProhibitInfo, kProhibit, false, FindProhibit),
         DiffPriorities(writer, baseRoot, comparedRoot, additions, removals),
     };
     bool anyFound = false;
@@ -532,7 +524,7 @@ HRESULT ApplyItemSections(const XmlNode& additions, const XmlNode& removals, con
             XmlNode source = pass.from.selectSingleNode(Child(kModelInfo, kind));
             XmlNode baseSection = baseRoot.selectSingleNode(Child(kModelInfo, kind));
             if (!source || !baseSection)
-                continue;  // an item whose section the base lacks is dropped
+                continue; // an item whose section the base lacks is dropped
             HRESULT hr = pass.apply(source, baseSection);
             if (FAILED(hr))
                 return hr;

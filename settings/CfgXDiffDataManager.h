@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/WinTypes.h"
-#include "settings/ThreadComInit.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlNodeList.h"
+#include "settings/ThreadComInit.h"
 
 class CZQXmlHandler;
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "services/CommonHelpers.h"
 #include "settings/ConfigNamespace.h"
 #include "settings/ConfigVocabulary.h"
-#include "services/CommonHelpers.h"
 
 using zq::xml::XmlDocument;
 using zq::xml::XmlNode;
@@ -77,7 +77,7 @@ HRESULT CCfgXmlHandler::Load(LPCWSTR path)
     if (!document)
         return E_OUTOFMEMORY;
     if (!document->load(path))
-        return S_FALSE;  // the parse error stays with the discarded document
+        return S_FALSE; // the parse error stays with the discarded document
     XmlNode root = document->documentElement();
     if (!root)
         return E_FAIL;

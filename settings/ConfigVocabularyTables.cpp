@@ -335,6 +335,7 @@ const VocabularyAttributeRow SettingsVocabularyAttributes[kVocabularyAttributeCo
     {217, u"userdef_min2_sizeh", u"uk2", 1},
 };
 
+// clang-format off
 const VocabularyValueRow SettingsVocabularyValues[kVocabularyValueCount] = {
     {0, u"false", u"f"},
     {1, u"true", u"t"},
@@ -350,5 +351,6 @@ const VocabularyValueRow SettingsVocabularyValues[kVocabularyValueCount] = {
     {12, u"true_JP", u"j"},
     {13, u"true_QMR", u"a"},
 };
+// clang-format on
 
 } // namespace UICore

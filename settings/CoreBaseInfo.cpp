@@ -29,8 +29,7 @@ LONG ItemIntegerValue(const CoreAttributeItem& item)
 {
     switch (item.type) {
     case ItemType::Integer:
-    case ItemType::Keyword:
-        return item.intValue;
+    case ItemType::Keyword: return item.intValue;
     case ItemType::Double: {
         // The low 32 bits of the shared place, as a reader of the raw value sees them.
         uint64_t bits = 0;
@@ -38,20 +37,13 @@ LONG ItemIntegerValue(const CoreAttributeItem& item)
         std::memcpy(&bits, &item.doubleValue, sizeof(bits));
         return static_cast<LONG>(static_cast<uint32_t>(bits));
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-bool BitSet(DWORD value, DWORD bit)
-{
-    return bit < 32 && (value >> bit) & 1u;
-}
+bool BitSet(DWORD value, DWORD bit) { return bit < 32 && (value >> bit) & 1u; }
 
-bool UsesHighLane(DWORD e132)
-{
-    return (e132 & 0x8) != 0 || e132 == 17 || (e132 & 0x20) != 0;
-}
+bool UsesHighLane(DWORD e132) { return (e132 & 0x8) != 0 || e132 == 17 || (e132 & 0x20) != 0; }
 
 } // namespace
 
@@ -549,20 +541,13 @@ bool CCoreBaseInfo::IsDefaultElement(DWORD unitSelector, WCHAR region, DWORD e15
     if (!GetAttribute(kSelfKind, NodeAttr::Default, &keyword))
         return false;
     switch (keyword) {
-    case Keyword::True:
-        return true;
-    case Keyword::TrueMili:
-        return unitSelector == 0;
-    case Keyword::TrueInch:
-        return unitSelector == 1;
-    case Keyword::TrueWW:
-        return region == u'W';
-    case Keyword::TrueJP:
-        return region == u'J';
-    case Keyword::TrueQMR:
-        return region == u'A';
-    default:
-        break;
+    case Keyword::True: return true;
+    case Keyword::TrueMili: return unitSelector == 0;
+    case Keyword::TrueInch: return unitSelector == 1;
+    case Keyword::TrueWW: return region == u'W';
+    case Keyword::TrueJP: return region == u'J';
+    case Keyword::TrueQMR: return region == u'A';
+    default: break;
     }
     LONG control = 0;
     if (!GetAttribute(kSelfKind, NodeAttr::DefaultCtrlVal, &control))
@@ -581,10 +566,8 @@ bool CCoreBaseInfo::IsDefaultElement(DWORD unitSelector, WCHAR region, DWORD e15
         if (e155 < 1 || e155 > 8)
             return false;
         return BitSet(bits, (UsesHighLane(e132) ? 8 : 0) + e155 - 1);
-    case Keyword::TrueDupDefDep:
-        return ((bits & 0x2) && e194 == 1) || ((bits & 0x1) && e194 != 1);
-    default:
-        return false;
+    case Keyword::TrueDupDefDep: return ((bits & 0x2) && e194 == 1) || ((bits & 0x1) && e194 != 1);
+    default: return false;
     }
 }
 

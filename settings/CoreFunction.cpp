@@ -11,10 +11,7 @@ constexpr SHORT kAttrAdminLock = 94;
 constexpr SHORT kAttrFtype = 22, kAttrCustomizeFlag = 130;
 } // namespace
 
-CCoreFunction::CCoreFunction()
-{
-    SetKind(NodeKind::Function);
-}
+CCoreFunction::CCoreFunction() { SetKind(NodeKind::Function); }
 
 CCoreFunction::~CCoreFunction() = default;
 

@@ -82,7 +82,7 @@ bool CCoreProhibit::IsSkipped(DWORD functionId, const CCoreBaseInfo* candidate, 
         return false;
     for (const auto& [key, entry] : rule.Entries()) {
         const CCoreBaseInfo* node = key.first == functionId ? candidate
-                                                             : (snapshot_ ? snapshot_->GetSlot(key.first) : nullptr);
+                                                            : (snapshot_ ? snapshot_->GetSlot(key.first) : nullptr);
         LONG caseValue = 0;
         if (!node || !node->GetAttribute(kSelfKind, NodeAttr::SkipProhibitCase, &caseValue))
             continue;

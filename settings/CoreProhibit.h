@@ -27,8 +27,7 @@ public:
 
     // Takes ownership of every rule node.
     int SetRules(std::vector<std::unique_ptr<CCoreProhibitInfo>> rules);
-    int IsProhibited(DWORD functionId, const CCoreBaseInfo* candidate, std::vector<DWORD>* messages,
-                     DWORD* soft) const;
+    int IsProhibited(DWORD functionId, const CCoreBaseInfo* candidate, std::vector<DWORD>* messages, DWORD* soft) const;
     int IsConditionTrue(const CCoreBaseInfo* node, int fallback) const;
     void UpdateCurrent(DWORD functionId, CCoreBaseInfo* node);
 

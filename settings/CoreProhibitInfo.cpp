@@ -2,10 +2,7 @@
 
 namespace UICore {
 
-CCoreProhibitInfo::CCoreProhibitInfo()
-{
-    SetKind(NodeKind::Prohibit);
-}
+CCoreProhibitInfo::CCoreProhibitInfo() { SetKind(NodeKind::Prohibit); }
 
 CCoreProhibitInfo::~CCoreProhibitInfo() = default;
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "services/File.h"
 #include "services/CommonHelpers.h"
+#include "services/File.h"
 #include "settings/ModelImageFormat.h"
 
 namespace UICore {

@@ -79,10 +79,7 @@ public:
     std::u16string Text() const { return valid_ && text_.size() < kExpressionChars ? text_ : std::u16string(); }
 
 private:
-    static std::u16string Decimal(DWORD value)
-    {
-        return zq::Utf8ToWide(std::to_string(static_cast<LONG>(value)));
-    }
+    static std::u16string Decimal(DWORD value) { return zq::Utf8ToWide(std::to_string(static_cast<LONG>(value))); }
     std::u16string text_;
     bool valid_ = true;
 };
@@ -106,10 +103,7 @@ int CopyWithSizeProtocol(const std::u16string& text, WCHAR* buffer, DWORD* size)
     return 1;
 }
 
-bool IsInversionTrue(const std::optional<std::u16string>& text)
-{
-    return text && (*text == u"true" || *text == u"t");
-}
+bool IsInversionTrue(const std::optional<std::u16string>& text) { return text && (*text == u"true" || *text == u"t"); }
 
 } // namespace
 
@@ -133,10 +127,7 @@ std::optional<LONG> ParseDecimalInteger(const std::u16string& text)
 
 CDeltaCfgXDataHandler::CDeltaCfgXDataHandler() = default;
 
-CDeltaCfgXDataHandler::~CDeltaCfgXDataHandler()
-{
-    xml_.reset();
-}
+CDeltaCfgXDataHandler::~CDeltaCfgXDataHandler() { xml_.reset(); }
 
 int CDeltaCfgXDataHandler::Open(LPCWSTR path)
 {
@@ -164,10 +155,7 @@ XmlNodeList CDeltaCfgXDataHandler::Select(const std::u16string& expression) cons
     return nodes;
 }
 
-XmlNode CDeltaCfgXDataHandler::SelectOne(const std::u16string& expression) const
-{
-    return Select(expression).item(0);
-}
+XmlNode CDeltaCfgXDataHandler::SelectOne(const std::u16string& expression) const { return Select(expression).item(0); }
 
 std::optional<std::u16string> CDeltaCfgXDataHandler::Attribute(const XmlNode& node, LPCWSTR name) const
 {
@@ -221,7 +209,8 @@ int CDeltaCfgXDataHandler::HasFunctionElements(LPCWSTR section, DWORD functionId
 {
     if (!opened_ || section == nullptr || elementId == nullptr)
         return 0;
-    XmlNode element = SelectOne(Expression().Step(section).Step(kFunction).Where(kFid, functionId).Step(kElement).Text());
+    XmlNode element = SelectOne(
+        Expression().Step(section).Step(kFunction).Where(kFid, functionId).Step(kElement).Text());
     if (!element)
         return 0;
     if (std::optional<LONG> eid = Number(element, kEid))
@@ -300,8 +289,8 @@ int CDeltaCfgXDataHandler::GetFunctionElementStatusList(DWORD functionId, std::v
     if (!opened_ || list == nullptr)
         return 0;
     list->clear();
-    XmlNodeList elements =
-        Select(Expression().Step(kElementStatus).Step(kFunction).Where(kFid, functionId).Step(kElement).Text());
+    XmlNodeList elements = Select(
+        Expression().Step(kElementStatus).Step(kFunction).Where(kFid, functionId).Step(kElement).Text());
     for (const XmlNode& element : elements) {
         std::optional<LONG> eid = Number(element, kEid);
         std::optional<LONG> status = Number(element, kStatus);
@@ -316,15 +305,9 @@ DWORD CDeltaCfgXDataHandler::ProhibitCount(LPCWSTR section)
     return static_cast<DWORD>(Select(Expression().Step(section).Step(kProhibit).Text()).length());
 }
 
-DWORD CDeltaCfgXDataHandler::GetAddProhibitCount()
-{
-    return ProhibitCount(kAddProhibit);
-}
+DWORD CDeltaCfgXDataHandler::GetAddProhibitCount() { return ProhibitCount(kAddProhibit); }
 
-DWORD CDeltaCfgXDataHandler::GetDeleteProhibitCount()
-{
-    return ProhibitCount(kDeleteProhibit);
-}
+DWORD CDeltaCfgXDataHandler::GetDeleteProhibitCount() { return ProhibitCount(kDeleteProhibit); }
 
 int CDeltaCfgXDataHandler::ProhibitRule(LPCWSTR section, DWORD index, std::vector<DeltaProhibitEntry>* entries,
                                         DWORD* messageId)
@@ -439,8 +422,8 @@ int CDeltaCfgXDataHandler::GetCapabilityFlag(LPCWSTR capability, DWORD* flag)
 {
     if (!opened_ || capability == nullptr || flag == nullptr)
         return 0;
-    std::optional<std::u16string> enable =
-        Attribute(SelectOne(Expression().Step(kCapabilities).Step(capability).Text()), kEnable);
+    std::optional<std::u16string> enable = Attribute(
+        SelectOne(Expression().Step(kCapabilities).Step(capability).Text()), kEnable);
     if (!enable)
         return 0;
     *flag = *enable == u"true" ? 1 : 0;

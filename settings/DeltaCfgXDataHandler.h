@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
-#include "settings/ThreadComInit.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlNodeList.h"
+#include "settings/ThreadComInit.h"
 
 class CZQXmlHandler;
 
@@ -36,17 +36,17 @@ struct DeltaElementAttributeKey {
 struct DeltaProhibitEntry {
     DWORD functionId;
     DWORD elementId;
-    BYTE inversion;  // 1 true
-    DWORD reserved;  // always 0 from this reader
+    BYTE inversion; // 1 true
+    DWORD reserved; // always 0 from this reader
 };
 
 constexpr std::size_t kDeltaLogTextChars = 32;
 
 struct DeltaLogPrinterItem {
     DWORD itemId;
-    DWORD type;    // 0 when the entry has no type
-    LONG value;    // for types other than 3
-    WCHAR text[kDeltaLogTextChars];  // for type 3: at most 31 characters, terminated
+    DWORD type;                     // 0 when the entry has no type
+    LONG value;                     // for types other than 3
+    WCHAR text[kDeltaLogTextChars]; // for type 3: at most 31 characters, terminated
 };
 
 // Delta kinds of the root's type attribute.
@@ -103,7 +103,7 @@ private:
     int DefaultText(DWORD functionId, LPCWSTR child, DWORD* elementId, WCHAR* buffer, DWORD* size);
 
     std::unique_ptr<CZQXmlHandler> xml_;
-    DWORD namingFlag_ = 0;  // 0 short names (the only naming the files use)
+    DWORD namingFlag_ = 0; // 0 short names (the only naming the files use)
     DWORD opened_ = 0;
     ThreadComInit com_;
     bool conversionFailed_ = false;

@@ -214,10 +214,7 @@ XmlNode CEntryIndex::MatchingRule(const DeltaProhibitEntry* given, DWORD count) 
     return XmlNode();
 }
 
-XmlNode CEntryIndex::FirstRuleSection() const
-{
-    return sections_.empty() ? XmlNode() : sections_.front().node;
-}
+XmlNode CEntryIndex::FirstRuleSection() const { return sections_.empty() ? XmlNode() : sections_.front().node; }
 
 void CEntryIndex::RuleAdded(const XmlNode& rule)
 {

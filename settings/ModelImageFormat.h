@@ -17,7 +17,7 @@ constexpr uint16_t kFormatVersion = 1;
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kRecordSize = 12;
 constexpr uint16_t kNone = 0xFFFF;
-constexpr uint32_t kMaxRecords = 0xFFFF;  // an index of 0xFFFF means none
+constexpr uint32_t kMaxRecords = 0xFFFF; // an index of 0xFFFF means none
 
 // Node kinds.
 constexpr uint16_t kNodeElement = 0;
@@ -30,7 +30,7 @@ constexpr uint16_t kNodeText = 5;
 constexpr uint16_t kAttrCount = 0;
 constexpr uint16_t kValueInteger = 1;
 constexpr uint16_t kValueFloat = 2;
-constexpr uint16_t kValueString = 3;  // also the name record of a custom-named element
+constexpr uint16_t kValueString = 3; // also the name record of a custom-named element
 constexpr uint16_t kValueBinary = 4;
 constexpr uint16_t kAttrCustom = 6;
 constexpr uint16_t kAttrInteger = 11;

@@ -15,14 +15,14 @@
 #include "services/PrinterDataHelpers.h"
 #include "services/QueueGuid.h"
 #include "services/ZQFileCtrl.h"
+#include "settings/CfgXDiffDataManager.h"
 #include "settings/CoreBaseInfo.h"
 #include "settings/CoreFunction.h"
-#include "settings/CfgXDiffDataManager.h"
 #include "settings/CustomVersion.h"
+#include "settings/ModelFileProbe.h"
 #include "settings/ModelImageFormat.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
-#include "settings/ModelFileProbe.h"
 #include "settings/ThreadComInit.h"
 
 namespace UICore {
@@ -67,8 +67,8 @@ namespace {
 
 constexpr DWORD kPathCapacity = 384;
 constexpr DWORD kQueueNameCapacity = kQueueGuidCapacity;
-constexpr FileUtil::FilePathId kPathModelXml = 1, kPathModelCache = 18, kPathUserImage = 19,
-                               kPathDriverModelXml = 21, kPathDeltaFile = 57;
+constexpr FileUtil::FilePathId kPathModelXml = 1, kPathModelCache = 18, kPathUserImage = 19, kPathDriverModelXml = 21,
+                               kPathDeltaFile = 57;
 constexpr DWORD kDeltaMinBytes = 2;
 constexpr DWORD kCategoryOffset = 48;
 constexpr DWORD kHeaderProbe = 64;
@@ -78,10 +78,8 @@ struct CategoryFlag {
     DWORD flag;
     DWORD category;
 };
-constexpr std::array<CategoryFlag, 3> kCategoryFlags{{{ModelLoadFlags::CacheCategory1, 1},
-                                                      {ModelLoadFlags::CacheCategory2, 2},
-                                                      {ModelLoadFlags::CacheCategory3, 3}}};
-
+constexpr std::array<CategoryFlag, 3> kCategoryFlags{
+    {{ModelLoadFlags::CacheCategory1, 1}, {ModelLoadFlags::CacheCategory2, 2}, {ModelLoadFlags::CacheCategory3, 3}}};
 
 // A cache of another product line than the caller asks for counts as absent.
 bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
@@ -98,14 +96,14 @@ bool CacheFitsProductLine(CZQFileCtrl& cache, DWORD flags)
     if (read != kHeaderProbe)
         return true;
     const DWORD category = header[kCategoryOffset] | (header[kCategoryOffset + 1] << 8) |
-                           (header[kCategoryOffset + 2] << 16) | (static_cast<DWORD>(header[kCategoryOffset + 3]) << 24);
+                           (header[kCategoryOffset + 2] << 16) |
+                           (static_cast<DWORD>(header[kCategoryOffset + 3]) << 24);
     for (const auto& row : kCategoryFlags) {
         if ((flags & row.flag) && category != row.category)
             return false;
     }
     return true;
 }
-
 
 constexpr FileUtil::FilePathId kPathDifferenceTemp = 42, kPathMergedModel = 23;
 constexpr WCHAR kDifferenceCounterValue[] = u"ZQCFGXFileInfo";

@@ -79,10 +79,7 @@ CModelInfoBinHandler::CModelInfoBinHandler() : tables_(NoTables())
     header_.formatVersion = F::kFormatVersion;
 }
 
-CModelInfoBinHandler::~CModelInfoBinHandler()
-{
-    Clear();
-}
+CModelInfoBinHandler::~CModelInfoBinHandler() { Clear(); }
 
 void CModelInfoBinHandler::Clear()
 {
@@ -167,8 +164,8 @@ HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)
     // Every section the header announces must be inside the image before any
     // of it is taken.
     uint64_t announced = uint64_t{F::kHeaderSize} +
-                         uint64_t{F::kRecordSize} * (uint64_t{header.nodeCount} + header.attrCount +
-                                                     uint64_t{header.stringCount}) +
+                         uint64_t{F::kRecordSize} *
+                             (uint64_t{header.nodeCount} + header.attrCount + uint64_t{header.stringCount}) +
                          header.dataSize;
     if (announced > size)
         return S_FALSE;
@@ -460,7 +457,7 @@ HRESULT CModelInfoBinHandler::GetNodeText(WORD index, WCHAR* buffer, DWORD capac
         return hr;
     const SModelImageString* s = ValueString(index, F::kValueString, F::kStringText);
     if (!s || s->length >= capacity)
-        return S_FALSE;  // no room for the text and its terminator
+        return S_FALSE; // no room for the text and its terminator
     std::memcpy(buffer, tables_->data.data() + s->offset, static_cast<std::size_t>(s->length) * 2);
     buffer[s->length] = 0;
     *length = s->length;
@@ -486,7 +483,6 @@ HRESULT CModelInfoBinHandler::GetNodeBinary(WORD index, BYTE* buffer, DWORD capa
 }
 
 } // namespace UICore
-
 
 // ---- nodes built from records ----
 
@@ -542,8 +538,8 @@ void CModelInfoBinHandler::ForEachFunctionEntry(DWORD fid, Visit visit) const
     }
 }
 
-int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA,
-                                           DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
+int CModelInfoBinHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB,
+                                           WCHAR region, CCoreDevmode** snapshotHolder)
 {
     if (map == nullptr || !loaded_ || functionInfo_ == F::kNone || tables_->attrs.empty())
         return 0;

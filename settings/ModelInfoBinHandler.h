@@ -66,7 +66,10 @@ public:
     CCoreItemInfo* GetElement(DWORD fid, DWORD eid) override;
     // 1 and no rule when loaded with ModelLoadFlags::SkipProhibit.
     int GetProhibitList(ProhibitList* list) override;
-    int GetPriorityList(std::vector<DWORD>* fids) override { return static_cast<const CModelInfoBinHandler*>(this)->GetPriorityList(fids); }
+    int GetPriorityList(std::vector<DWORD>* fids) override
+    {
+        return static_cast<const CModelInfoBinHandler*>(this)->GetPriorityList(fids);
+    }
     CCoreBaseInfo* GetModelInfoNode() override;
     // Rewrites the function's entry through a document made from the image
     // and compiles it again; 0, with the image as it was, when that fails.

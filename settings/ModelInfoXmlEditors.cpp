@@ -93,10 +93,7 @@ std::optional<std::u16string> AttributeName(SHORT id)
     return std::u16string(name, length);
 }
 
-std::u16string Decimal(LONG value)
-{
-    return zq::FormatWide(u"%d", static_cast<int>(value));
-}
+std::u16string Decimal(LONG value) { return zq::FormatWide(u"%d", static_cast<int>(value)); }
 
 bool ReadInt(const XmlNode& node, const std::u16string& attribute, LONG* value)
 {
@@ -117,14 +114,9 @@ bool ApplyStatus(const XmlNode& entry, DWORD status)
         entry.removeAttribute(kShow);
         entry.removeAttribute(kEnable);
         return true;
-    case kStatusShownDisabled:
-        entry.removeAttribute(kShow);
-        return entry.setAttribute(kEnable, kFalse);
-    case kStatusHidden:
-        entry.removeAttribute(kEnable);
-        return entry.setAttribute(kShow, kFalse);
-    default:
-        return true;
+    case kStatusShownDisabled: entry.removeAttribute(kShow); return entry.setAttribute(kEnable, kFalse);
+    case kStatusHidden: entry.removeAttribute(kEnable); return entry.setAttribute(kShow, kFalse);
+    default: return true;
     }
 }
 
@@ -261,8 +253,8 @@ XmlNode CModelInfoXmlHandler::ValueHolder(DWORD fid, const WCHAR* holder)
     const std::u16string id = Decimal(static_cast<LONG>(fid));
     if (index_)
         return index_->Holder(id, zq::WideToUtf8(holder));
-    return SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%s']/%s/%s", kFunctionSection, kFunctionEntry, kFid,
-                                         id.c_str(), kElementEntry, holder));
+    return SelectFromRoot(zq::FormatWide(u"//%s/%s[@%s='%s']/%s/%s", kFunctionSection, kFunctionEntry, kFid, id.c_str(),
+                                         kElementEntry, holder));
 }
 
 // An edit of the attributes the index keys its entries by finds them anew.
@@ -379,8 +371,8 @@ int CModelInfoXmlHandler::EditProhibitRule(DWORD deleteSwitch, const DeltaProhib
     XmlNode matched;
     if (!FindMatchingRule(entries, count, &matched))
         return 0;
-    XmlNode section =
-        index_ ? index_->FirstRuleSection() : Root().selectSingleNode(zq::FormatWide(u"//%s", kProhibitSection));
+    XmlNode section = index_ ? index_->FirstRuleSection()
+                             : Root().selectSingleNode(zq::FormatWide(u"//%s", kProhibitSection));
     if (!section)
         return 0;
     if (deleteSwitch != 0) {

@@ -9,17 +9,17 @@
 
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
+#include "services/CommonHelpers.h"
+#include "settings/ConfigNamespace.h"
+#include "settings/ConfigVocabulary.h"
 #include "settings/CoreFunction.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/CoreProhibitInfo.h"
-#include "settings/ConfigNamespace.h"
-#include "settings/ConfigVocabulary.h"
 #include "settings/ModelImageTables.h"
-#include "services/CommonHelpers.h"
 
 using zq::xml::XmlNode;
 using zq::xml::XmlNodeType;
@@ -37,7 +37,7 @@ enum class TextType { Integer, Float, String, Binary };
 // How the text children of an element are stored.
 struct TextRule {
     TextType type = TextType::String;
-    uint32_t reserved = 0;  // bytes; 0 when the element has no max_length
+    uint32_t reserved = 0; // bytes; 0 when the element has no max_length
 };
 
 TextType TextTypeOf(WORD contentType)
@@ -104,7 +104,7 @@ private:
         if (!ParseSignedIntegerW(&chars, nullptr, text->c_str(), static_cast<int>(text->size() + 1)))
             return E_FAIL;
         if (static_cast<uint64_t>(static_cast<uint32_t>(chars)) * 2 > 0xFFFF)
-            return E_FAIL;  // the slot size is a 16-bit field
+            return E_FAIL; // the slot size is a 16-bit field
         *reserved = static_cast<uint32_t>(chars) * 2;
         return S_OK;
     }
@@ -201,7 +201,7 @@ private:
         std::u16string text = TextOf(node);
         if (rule.reserved > 0) {
             if (rule.type == TextType::String && static_cast<uint64_t>(text.size()) * 2 > rule.reserved)
-                return E_FAIL;  // the text would run into the next slot
+                return E_FAIL; // the text would run into the next slot
             dataSize += rule.reserved;
             return S_OK;
         }
@@ -393,12 +393,8 @@ private:
         value.second = 1;
         std::u16string text = TextOf(node);
         switch (rule.type) {
-        case TextType::Integer:
-            value.type = F::kValueInteger;
-            return PutInteger(text, &value) ? S_OK : E_FAIL;
-        case TextType::Float:
-            value.type = F::kValueFloat;
-            return PutFloat(text, &value) ? S_OK : E_FAIL;
+        case TextType::Integer: value.type = F::kValueInteger; return PutInteger(text, &value) ? S_OK : E_FAIL;
+        case TextType::Float: value.type = F::kValueFloat; return PutFloat(text, &value) ? S_OK : E_FAIL;
         case TextType::Binary:
             value.type = F::kValueBinary;
             value.first32 = static_cast<uint32_t>(stringCount);
@@ -411,7 +407,7 @@ private:
             if (rule.reserved == 0)
                 return PutText(text);
             if (static_cast<uint64_t>(text.size()) * 2 > rule.reserved)
-                return E_FAIL;  // the text would run into the next slot
+                return E_FAIL; // the text would run into the next slot
             return PutString(text, rule.reserved, F::kStringText, true);
         }
         return E_FAIL;
@@ -491,8 +487,8 @@ namespace {
 class DocumentBuilder {
 public:
     DocumentBuilder(CModelInfoXmlHandler& handler, const SModelImageNode* nodes, WORD nodeCount,
-                    const SModelImageAttr* attrs, WORD attrCount, const SModelImageString* strings,
-                    DWORD stringCount, const BYTE* data, DWORD dataSize)
+                    const SModelImageAttr* attrs, WORD attrCount, const SModelImageString* strings, DWORD stringCount,
+                    const BYTE* data, DWORD dataSize)
         : handler_(handler), nodes_(nodes), nodeCount_(nodeCount), attrs_(attrs), attrCount_(attrCount),
           strings_(strings), stringCount_(stringCount), data_(data), dataSize_(dataSize), visited_(nodeCount, false)
     {
@@ -534,7 +530,7 @@ private:
         if (first == ModelImageFormat::kNone || first + static_cast<uint32_t>(record.childCount) > nodeCount_)
             return E_INVALIDARG;
         if (first <= index)
-            return E_FAIL;  // children always follow their parent: anything else is a cycle
+            return E_FAIL; // children always follow their parent: anything else is a cycle
         for (uint32_t i = record.childCount; i-- > 0;)
             pending.emplace_back(first + i, element);
         return S_OK;
@@ -543,7 +539,7 @@ private:
     HRESULT BuildChild(uint32_t index, const XmlNode& parent, std::vector<std::pair<uint32_t, XmlNode>>& pending)
     {
         if (visited_[index])
-            return E_FAIL;  // a node claimed by two parents
+            return E_FAIL; // a node claimed by two parents
         visited_[index] = true;
         const SModelImageNode& record = nodes_[index];
         if (record.kind == ModelImageFormat::kNodeText)
@@ -589,8 +585,7 @@ private:
                 return E_FAIL;
             return S_OK;
         }
-        default:
-            return E_FAIL;
+        default: return E_FAIL;
         }
     }
 
@@ -611,9 +606,7 @@ private:
             return E_FAIL;
         *name = shortName;
         switch (record.type) {
-        case kAttrInteger:
-            *value = SignedText(record.first32, static_cast<int32_t>(record.second32));
-            return S_OK;
+        case kAttrInteger: *value = SignedText(record.first32, static_cast<int32_t>(record.second32)); return S_OK;
         case kAttrFloat: {
             float f = 0.0f;
             std::memcpy(&f, &record.first32, sizeof f);
@@ -622,17 +615,16 @@ private:
             *value = buffer;
             return S_OK;
         }
-        case kAttrText:
-            return Text(record.first32, value) ? S_OK : E_FAIL;
+        case kAttrText: return Text(record.first32, value) ? S_OK : E_FAIL;
         case kAttrKeyword: {
             const WCHAR* keyword = nullptr;
-            if (record.first32 > 0xFFFF || !ValueKeywordNameFromId(static_cast<WORD>(record.first32), &keyword, nullptr))
+            if (record.first32 > 0xFFFF ||
+                !ValueKeywordNameFromId(static_cast<WORD>(record.first32), &keyword, nullptr))
                 return E_FAIL;
             *value = keyword;
             return S_OK;
         }
-        default:
-            return E_FAIL;
+        default: return E_FAIL;
         }
     }
 
@@ -668,15 +660,12 @@ private:
             return E_INVALIDARG;
         std::u16string text;
         switch (value->type) {
-        case kValueInteger:
-            text = SignedText(value->first32, static_cast<int32_t>(value->second32));
-            break;
+        case kValueInteger: text = SignedText(value->first32, static_cast<int32_t>(value->second32)); break;
         case kValueString:
             if (!Text(value->first32, &text))
                 return E_FAIL;
             break;
-        default:
-            return E_INVALIDARG;
+        default: return E_INVALIDARG;
         }
         return handler_.SetNodeText(parent, text.c_str());
     }
@@ -833,18 +822,14 @@ int CModelInfoXmlHandler::NodeFromDom(CCoreBaseInfo* node, const XmlNode& elemen
         case ValueInteger:
             node->SetAttributeInt(kSelfKind, id, static_cast<LONG>(std::strtoll(narrow.c_str(), nullptr, 0)));
             break;
-        case ValueDouble:
-            node->SetAttributeDouble(id, std::strtod(narrow.c_str(), nullptr));
-            break;
+        case ValueDouble: node->SetAttributeDouble(id, std::strtod(narrow.c_str(), nullptr)); break;
         case ValueKeyword: {
             WORD keyword = 0;
             if (ValueKeywordIdFromName(text->c_str(), text->size(), &keyword))
                 node->SetAttributeBool(id, keyword);
             break;
         }
-        default:
-            node->SetAttributeText(id, text->c_str());
-            break;
+        default: node->SetAttributeText(id, text->c_str()); break;
         }
     }
     return 1;
@@ -881,7 +866,8 @@ void CModelInfoXmlHandler::AppendNodeXml(XmlNode parent, const CCoreBaseInfo* no
         } else if (item.type == ItemType::Keyword) {
             const WCHAR* keyword = nullptr;
             std::size_t keywordLength = 0;
-            if (item.intValue < 0 || !ValueKeywordNameFromId(static_cast<WORD>(item.intValue), &keyword, &keywordLength))
+            if (item.intValue < 0 ||
+                !ValueKeywordNameFromId(static_cast<WORD>(item.intValue), &keyword, &keywordLength))
                 continue;
             text.assign(keyword, keywordLength);
         } else {
@@ -904,8 +890,8 @@ void CModelInfoXmlHandler::AppendNodeXml(XmlNode parent, const CCoreBaseInfo* no
         SetNodeText(element, content.c_str());
 }
 
-int CModelInfoXmlHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA,
-                                           DWORD unitB, WCHAR region, CCoreDevmode** snapshotHolder)
+int CModelInfoXmlHandler::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* filter, DWORD unitA, DWORD unitB,
+                                           WCHAR region, CCoreDevmode** snapshotHolder)
 {
     XmlNode section;
     if (map == nullptr || Document() == nullptr || FindSection(kSectionFunctions, &section) != S_OK || !section)

@@ -52,9 +52,8 @@ public:
     // Replaces the handler's document by one built from the tables, every
     // element in the namespace list's default namespace. Every index is
     // checked against its table before use.
-    HRESULT BuildFromBinary(const SModelImageNode* nodes, WORD nodeCount, const SModelImageAttr* attrs,
-                            WORD attrCount, const SModelImageString* strings, DWORD stringCount, const BYTE* data,
-                            DWORD dataSize);
+    HRESULT BuildFromBinary(const SModelImageNode* nodes, WORD nodeCount, const SModelImageAttr* attrs, WORD attrCount,
+                            const SModelImageString* strings, DWORD stringCount, const BYTE* data, DWORD dataSize);
     // Binds the prefix zqnsfx to the configuration namespace and makes that
     // namespace the default one.
     HRESULT EnsureNamespace();

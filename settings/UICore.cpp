@@ -36,10 +36,7 @@ bool IsExplicitlyOff(const CCoreBaseInfo* node, SHORT attributeId)
     return HasAttribute(node, attributeId, &value) && value == 0;
 }
 
-bool ValidCapacity(DWORD capacity)
-{
-    return capacity != 0 && capacity <= kMaxTextCapacity;
-}
+bool ValidCapacity(DWORD capacity) { return capacity != 0 && capacity <= kMaxTextCapacity; }
 
 // Copies a text into a caller's buffer; false when it had to be cut.
 bool CopyText(const std::u16string& text, WCHAR* buffer, DWORD capacity)
@@ -85,17 +82,11 @@ DWORD CUICore::CurrentEidOr(DWORD functionId, DWORD fallback)
     return GetCurrentElementId(functionId, &eid, 0) == S_OK ? eid : fallback;
 }
 
-CModelInfo* CUICore::CreateModelInfo()
-{
-    return new (std::nothrow) CModelInfo();
-}
+CModelInfo* CUICore::CreateModelInfo() { return new (std::nothrow) CModelInfo(); }
 
 // --- functions ------------------------------------------------------------
 
-int CUICore::HasFunction(DWORD functionId) const
-{
-    return FindFunction(functionId) ? 1 : 0;
-}
+int CUICore::HasFunction(DWORD functionId) const { return FindFunction(functionId) ? 1 : 0; }
 
 DWORD CUICore::GetFunctionType(DWORD functionId) const
 {
@@ -450,10 +441,7 @@ std::vector<CCoreBaseInfo*> SortByListOrder(const std::vector<CCoreBaseInfo*>& l
 
 constexpr DWORD kBitsInMask = 32;
 
-bool MaskBit(DWORD mask, std::size_t position)
-{
-    return position < kBitsInMask && (mask & (1u << position)) != 0;
-}
+bool MaskBit(DWORD mask, std::size_t position) { return position < kBitsInMask && (mask & (1u << position)) != 0; }
 
 // A list can be ordered or masked by the position in another list, which
 // the model may make a ring (a function naming itself, or two naming each
@@ -592,8 +580,8 @@ void ListItems(const CCoreBaseInfo& section, SHORT itemKind, WORD accessorKind, 
         LONG iid = 0;
         if (child->Kind() != itemKind || !HasAttribute(child.get(), EngineAttr::Iid, &iid))
             continue;
-        out->push_back({accessorKind, kNoValueType, static_cast<DWORD>(itemKind), static_cast<DWORD>(iid), kUnusedId,
-                        kUnusedId});
+        out->push_back(
+            {accessorKind, kNoValueType, static_cast<DWORD>(itemKind), static_cast<DWORD>(iid), kUnusedId, kUnusedId});
     }
 }
 
@@ -631,12 +619,8 @@ HRESULT CUICore::AddressNode(const CNodeDataAccessor& accessor, const CCoreBaseI
     if (!loaded_ || accessor.kind == AccessorKind::None)
         return kNotAvailable;
     switch (accessor.kind) {
-    case AccessorKind::Function:
-        *node = FindFunction(accessor.id1);
-        return *node ? S_OK : E_FAIL;
-    case AccessorKind::Element:
-        *node = LookupElement(accessor.id1, accessor.id2);
-        return *node ? S_OK : E_FAIL;
+    case AccessorKind::Function: *node = FindFunction(accessor.id1); return *node ? S_OK : E_FAIL;
+    case AccessorKind::Element: *node = LookupElement(accessor.id1, accessor.id2); return *node ? S_OK : E_FAIL;
     case AccessorKind::UIItem:
     case AccessorKind::LogItem: {
         const CCoreBaseInfo* section = ItemSectionFor(accessor.kind);
@@ -660,8 +644,7 @@ HRESULT CUICore::AddressNode(const CNodeDataAccessor& accessor, const CCoreBaseI
     case AccessorKind::RecommendEntry:
         *node = FirstRecommendEntry(FindElementNode(accessor.id3, accessor.id4), accessor.id1, &accessor.id2);
         return *node ? S_OK : kNotAvailable;
-    default:
-        return E_FAIL;
+    default: return E_FAIL;
     }
 }
 
@@ -698,8 +681,7 @@ HRESULT CUICore::GetAttributeDouble(const CNodeDataAccessor& accessor, SHORT att
     return node->GetAttributeDouble(kSelfKind, attributeId, value) ? S_OK : kNotAvailable;
 }
 
-HRESULT CUICore::GetAttributeString(const CNodeDataAccessor& accessor, SHORT attributeId, WCHAR* buffer,
-                                    DWORD* length)
+HRESULT CUICore::GetAttributeString(const CNodeDataAccessor& accessor, SHORT attributeId, WCHAR* buffer, DWORD* length)
 {
     if (!buffer || !length)
         return E_INVALIDARG;
@@ -708,8 +690,8 @@ HRESULT CUICore::GetAttributeString(const CNodeDataAccessor& accessor, SHORT att
     if (hr != S_OK)
         return hr;
     DWORD reported = 0;
-    const int copied =
-        ValidCapacity(*length) && node->GetAttributeText(kSelfKind, attributeId, buffer, *length, &reported);
+    const int copied = ValidCapacity(*length) &&
+                       node->GetAttributeText(kSelfKind, attributeId, buffer, *length, &reported);
     *length = copied ? reported : 0;
     return copied ? S_OK : kNotAvailable;
 }
@@ -780,8 +762,7 @@ HRESULT CUICore::GetNodeText(const CNodeDataAccessor& accessor, WCHAR* buffer, D
             return hr;
         break;
     }
-    default:
-        return E_FAIL;
+    default: return E_FAIL;
     }
     LONG maxLength = 0;
     if (HasAttribute(node, EngineAttr::MaxLength, &maxLength) && maxLength > 0) {
@@ -817,12 +798,8 @@ HRESULT CUICore::GetDisplayName(const CNodeDataAccessor& accessor, WCHAR* buffer
         return kNotAvailable;
     const CCoreBaseInfo* node = nullptr;
     switch (accessor.kind) {
-    case AccessorKind::Function:
-        node = FindFunction(accessor.id1);
-        break;
-    case AccessorKind::Element:
-        node = FindElementNode(accessor.id1, accessor.id2);
-        break;
+    case AccessorKind::Function: node = FindFunction(accessor.id1); break;
+    case AccessorKind::Element: node = FindElementNode(accessor.id1, accessor.id2); break;
     case AccessorKind::UIItem:
     case AccessorKind::LogItem: {
         const HRESULT hr = AddressNode(accessor, &node);
@@ -830,8 +807,7 @@ HRESULT CUICore::GetDisplayName(const CNodeDataAccessor& accessor, WCHAR* buffer
             return kNotAvailable;
         break;
     }
-    default:
-        return E_FAIL;
+    default: return E_FAIL;
     }
     if (!node)
         return E_FAIL;
@@ -921,16 +897,11 @@ HRESULT CUICore::GetValueString(const CNodeDataAccessor& accessor, SHORT childKi
 HRESULT CUICore::ResetFunction(DWORD functionId)
 {
     switch (GetFunctionType(functionId)) {
-    case FunctionValueType::List:
-        return SetCurrentElement(functionId, 0, nullptr, 1, 0, 0, 1, nullptr, 0, 0);
-    case FunctionValueType::Integer:
-        return SetIntValue(functionId, 0, nullptr, 1);
-    case FunctionValueType::Double:
-        return SetDoubleValue(functionId, 0.0, nullptr, 1);
-    case FunctionValueType::String:
-        return SetStringValue(functionId, nullptr, 0, nullptr, 1);
-    default:
-        return kNotAvailable;
+    case FunctionValueType::List: return SetCurrentElement(functionId, 0, nullptr, 1, 0, 0, 1, nullptr, 0, 0);
+    case FunctionValueType::Integer: return SetIntValue(functionId, 0, nullptr, 1);
+    case FunctionValueType::Double: return SetDoubleValue(functionId, 0.0, nullptr, 1);
+    case FunctionValueType::String: return SetStringValue(functionId, nullptr, 0, nullptr, 1);
+    default: return kNotAvailable;
     }
 }
 

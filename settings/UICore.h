@@ -95,7 +95,6 @@ constexpr SHORT ModelInfo = 30, LogPrinterData = 40, UIInfoData = 41, DrvSubFunc
 // Capacity of a display-name buffer.
 constexpr DWORD kDisplayNameCapacity = static_cast<DWORD>(kLocalizedNameCapacity);
 
-
 class CUICore {
 public:
     CUICore();
@@ -105,15 +104,12 @@ public:
     // Virtual slots, in slot order.
     virtual ~CUICore();
     virtual HRESULT Initialize(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager* userFiles,
-                               const std::vector<DWORD>* functionIds, DWORD consoleUser, WCHAR region,
-                               DWORD openFlags);
+                               const std::vector<DWORD>* functionIds, DWORD consoleUser, WCHAR region, DWORD openFlags);
     virtual HRESULT GetNodeList(const CNodeDataAccessor& accessor, AccessorList* out, DWORD mode);
     virtual HRESULT GetElementList(DWORD functionId, AccessorList* out, DWORD mode);
     virtual LONG GetElementState(const CNodeDataAccessor& accessor, DWORD ignoreHidden, DWORD* soft);
-    virtual HRESULT GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity, DWORD* maxLength,
-                                   DWORD defaults);
-    virtual HRESULT GetDoubleValue(DWORD functionId, double* value, double* minimum, double* maximum,
-                                   DWORD defaults);
+    virtual HRESULT GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity, DWORD* maxLength, DWORD defaults);
+    virtual HRESULT GetDoubleValue(DWORD functionId, double* value, double* minimum, double* maximum, DWORD defaults);
     virtual HRESULT GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults);
     virtual HRESULT GetCurrentElementId(DWORD functionId, DWORD* eid, DWORD defaults);
     virtual HRESULT SetStringValue(DWORD functionId, const WCHAR* text, DWORD length, MessageList* messages,
@@ -121,8 +117,8 @@ public:
     virtual HRESULT SetDoubleValue(DWORD functionId, double value, MessageList* messages, DWORD restore);
     virtual HRESULT SetIntValue(DWORD functionId, LONG value, MessageList* messages, DWORD restore);
     virtual HRESULT SetCurrentElement(DWORD functionId, DWORD eid, MessageList* messages, DWORD restore,
-                                      DWORD dependency, DWORD front, DWORD resolve, DWORD* allApplied,
-                                      DWORD reserved, DWORD lockBypass);
+                                      DWORD dependency, DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved,
+                                      DWORD lockBypass);
     virtual HRESULT ResetFunction(DWORD functionId);
     virtual HRESULT ResolveProhibitions();
     virtual CModelInfo* CreateModelInfo();

@@ -27,10 +27,7 @@ constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
 constexpr DWORD kCaps2FinishingChecks = 0x80000;
 
-bool IsRangedBy142(DWORD functionId)
-{
-    return IsOneOf(functionId, {28, 29, 105, 106, 107, 108});
-}
+bool IsRangedBy142(DWORD functionId) { return IsOneOf(functionId, {28, 29, 105, 106, 107, 108}); }
 
 LONG Clamp(LONG value, LONG minimum, LONG maximum)
 {
@@ -57,8 +54,7 @@ HRESULT CUICoreDataValidater::Initialize(HANDLE printer, IFilePath* paths, FileU
                                          DWORD openFlags)
 {
     ClearAddedFields();
-    const HRESULT result =
-        CUICore::Initialize(printer, paths, userFiles, functionIds, consoleUser, region, openFlags);
+    const HRESULT result = CUICore::Initialize(printer, paths, userFiles, functionIds, consoleUser, region, openFlags);
     if (result != S_OK)
         return result;
     auto present = [this](DWORD functionId) -> DWORD { return HasFunction(functionId) ? 1 : 0; };
@@ -146,14 +142,13 @@ HRESULT CUICoreDataValidater::GetDoubleValue(DWORD functionId, double* value, do
     return CUICore::GetDoubleValue(functionId, value, minimum, maximum, defaults);
 }
 
-HRESULT CUICoreDataValidater::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum,
-                                          DWORD defaults)
+HRESULT CUICoreDataValidater::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults)
 {
     return GetIntValue(functionId, value, minimum, maximum, defaults, 0);
 }
 
-HRESULT CUICoreDataValidater::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum,
-                                          DWORD defaults, DWORD ignoreLock)
+HRESULT CUICoreDataValidater::GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults,
+                                          DWORD ignoreLock)
 {
     if (!loaded_)
         return kNotAvailable;
@@ -226,14 +221,14 @@ HRESULT CUICoreDataValidater::GetCurrentElementId(DWORD functionId, DWORD* eid, 
 
 // --- setters --------------------------------------------------------------------
 
-HRESULT CUICoreDataValidater::SetStringValue(DWORD functionId, const WCHAR* text, DWORD length,
-                                             MessageList* messages, DWORD restore)
+HRESULT CUICoreDataValidater::SetStringValue(DWORD functionId, const WCHAR* text, DWORD length, MessageList* messages,
+                                             DWORD restore)
 {
     return SetStringValue(functionId, text, length, messages, restore, 0);
 }
 
-HRESULT CUICoreDataValidater::SetStringValue(DWORD functionId, const WCHAR* text, DWORD length,
-                                             MessageList* messages, DWORD restore, DWORD ignoreLock)
+HRESULT CUICoreDataValidater::SetStringValue(DWORD functionId, const WCHAR* text, DWORD length, MessageList* messages,
+                                             DWORD restore, DWORD ignoreLock)
 {
     if (!loaded_ || LockRefuses(functionId, ignoreLock))
         return kNotAvailable;
@@ -311,8 +306,8 @@ HRESULT CUICoreDataValidater::SetCurrentElement(DWORD functionId, DWORD eid, Mes
         restore = 0;
     }
     DWORD before = 0;
-    const bool watchTwoSided =
-        functionId == kTwoSidedFid && (capabilities_ & kCapTwoSidedReset) && ReadEid(kTwoSidedFid, &before);
+    const bool watchTwoSided = functionId == kTwoSidedFid && (capabilities_ & kCapTwoSidedReset) &&
+                               ReadEid(kTwoSidedFid, &before);
 
     const HRESULT result = CUICore::SetCurrentElement(functionId, eid, messages, restore, dependency, front, resolve,
                                                       allApplied, 0, lockBypass);

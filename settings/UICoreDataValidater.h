@@ -64,17 +64,14 @@ public:
     LONG GetElementState(const CNodeDataAccessor& accessor, DWORD ignoreHidden, DWORD* soft) override;
     // The getters and setters take the ignore-lock flag last; the engine's
     // forms (reached through a plain engine pointer) pass 0.
-    HRESULT GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity, DWORD* maxLength,
-                           DWORD defaults) override;
+    HRESULT GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity, DWORD* maxLength, DWORD defaults) override;
     HRESULT GetStringValue(DWORD functionId, WCHAR* buffer, DWORD capacity, DWORD* maxLength, DWORD defaults,
                            DWORD ignoreLock);
-    HRESULT GetDoubleValue(DWORD functionId, double* value, double* minimum, double* maximum,
-                           DWORD defaults) override;
+    HRESULT GetDoubleValue(DWORD functionId, double* value, double* minimum, double* maximum, DWORD defaults) override;
     HRESULT GetDoubleValue(DWORD functionId, double* value, double* minimum, double* maximum, DWORD defaults,
                            DWORD ignoreLock);
     HRESULT GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults) override;
-    HRESULT GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults,
-                        DWORD ignoreLock);
+    HRESULT GetIntValue(DWORD functionId, LONG* value, LONG* minimum, LONG* maximum, DWORD defaults, DWORD ignoreLock);
     HRESULT GetCurrentElementId(DWORD functionId, DWORD* eid, DWORD defaults) override;
     HRESULT GetCurrentElementId(DWORD functionId, DWORD* eid, DWORD defaults, DWORD ignoreLock);
     HRESULT SetStringValue(DWORD functionId, const WCHAR* text, DWORD length, MessageList* messages,

@@ -28,20 +28,11 @@ constexpr SHORT kOptionalAttribute = 89, kRoundAttribute = 152;
 constexpr DWORD kCapLayoutBySide = 0x400;
 constexpr DWORD kCapTwoSidedReset = 0x8000000;
 
-bool IsTwoSidedOn(DWORD eid)
-{
-    return eid == 1 || eid == 2;
-}
+bool IsTwoSidedOn(DWORD eid) { return eid == 1 || eid == 2; }
 
-bool TouchesTwoSided(DWORD a)
-{
-    return IsOneOf(a, {kTwoSidedFid, kLayoutFid, kBindingEdgeFid, kStapleFid, kPunchFid});
-}
+bool TouchesTwoSided(DWORD a) { return IsOneOf(a, {kTwoSidedFid, kLayoutFid, kBindingEdgeFid, kStapleFid, kPunchFid}); }
 
-bool IsSelectableOrDisabled(LONG state)
-{
-    return state == NodeState::Selectable || state == NodeState::Disabled;
-}
+bool IsSelectableOrDisabled(LONG state) { return state == NodeState::Selectable || state == NodeState::Disabled; }
 
 } // namespace
 
@@ -97,10 +88,7 @@ bool CUICoreDataValidater::ReadIntValue(DWORD functionId, LONG* value)
            CUICore::GetIntValue(functionId, value, nullptr, nullptr, 0) == S_OK;
 }
 
-DWORD CUICoreDataValidater::PriorityAnchor() const
-{
-    return present111_ ? EngineFid::Preset : kModeFid;
-}
+DWORD CUICoreDataValidater::PriorityAnchor() const { return present111_ ? EngineFid::Preset : kModeFid; }
 
 void CUICoreDataValidater::MoveAfterAnchor(DWORD functionId)
 {
@@ -113,10 +101,7 @@ bool CUICoreDataValidater::IsExcludedByLogical(DWORD functionId, DWORD eid)
     return EvaluateLogical(CNodeDataAccessor::Element(functionId, eid)) == 1;
 }
 
-bool CUICoreDataValidater::SwitchesSuspended()
-{
-    return IsOn(kModeFid, 1);
-}
+bool CUICoreDataValidater::SwitchesSuspended() { return IsOn(kModeFid, 1); }
 
 bool CUICoreDataValidater::SwitchActive(DWORD switchFid, HRESULT* idle)
 {
@@ -490,20 +475,11 @@ HRESULT CUICoreDataValidater::ApplyPlainSwitch(DWORD a, DWORD switchFid, DWORD s
     return S_OK;
 }
 
-HRESULT CUICoreDataValidater::ApplySwitch179(DWORD a)
-{
-    return ApplyPlainSwitch(a, 179, 180, 6);
-}
+HRESULT CUICoreDataValidater::ApplySwitch179(DWORD a) { return ApplyPlainSwitch(a, 179, 180, 6); }
 
-HRESULT CUICoreDataValidater::ApplySwitch181(DWORD a)
-{
-    return ApplyPlainSwitch(a, 181, 182, kTwoSidedFid);
-}
+HRESULT CUICoreDataValidater::ApplySwitch181(DWORD a) { return ApplyPlainSwitch(a, 181, 182, kTwoSidedFid); }
 
-HRESULT CUICoreDataValidater::ApplySwitch183(DWORD a)
-{
-    return ApplyPlainSwitch(a, 183, 184, kPagesFid);
-}
+HRESULT CUICoreDataValidater::ApplySwitch183(DWORD a) { return ApplyPlainSwitch(a, 183, 184, kPagesFid); }
 
 HRESULT CUICoreDataValidater::ApplySwitch187(DWORD a)
 {

@@ -64,9 +64,6 @@ constexpr std::array<DWORD, kRuleWords> kRuleTable = BuildTable();
 
 } // namespace
 
-DWORD ValidatorRuleWord(DWORD functionId)
-{
-    return kRuleTable[IndexOf(functionId)];
-}
+DWORD ValidatorRuleWord(DWORD functionId) { return kRuleTable[IndexOf(functionId)]; }
 
 } // namespace UICore

@@ -37,15 +37,9 @@ constexpr DWORD kFinishingRotated = 0x20000000;
 constexpr DWORD kStampTextCharacters = 64;
 constexpr DWORD kStampTextEid = 9999;
 
-bool MeasuresLength(DWORD functionId)
-{
-    return functionId == kUserLengthFid || functionId == kUserLengthInchFid;
-}
+bool MeasuresLength(DWORD functionId) { return functionId == kUserLengthFid || functionId == kUserLengthInchFid; }
 
-bool InInches(DWORD functionId)
-{
-    return functionId == kUserWidthInchFid || functionId == kUserLengthInchFid;
-}
+bool InInches(DWORD functionId) { return functionId == kUserWidthInchFid || functionId == kUserLengthInchFid; }
 
 // The paper size limits an element of function 7 sets, by function and
 // two-sided flag.
@@ -70,14 +64,10 @@ enum class Cell { Selectable, Prohibited, ProhibitedWhenPortrait, ProhibitedWhen
 LONG StateOf(Cell cell, bool portrait)
 {
     switch (cell) {
-    case Cell::Selectable:
-        return NodeState::Selectable;
-    case Cell::Prohibited:
-        return NodeState::Prohibited;
-    case Cell::ProhibitedWhenPortrait:
-        return portrait ? NodeState::Prohibited : NodeState::Selectable;
-    case Cell::ProhibitedWhenLandscape:
-        return portrait ? NodeState::Selectable : NodeState::Prohibited;
+    case Cell::Selectable: return NodeState::Selectable;
+    case Cell::Prohibited: return NodeState::Prohibited;
+    case Cell::ProhibitedWhenPortrait: return portrait ? NodeState::Prohibited : NodeState::Selectable;
+    case Cell::ProhibitedWhenLandscape: return portrait ? NodeState::Selectable : NodeState::Prohibited;
     }
     return NodeState::Selectable;
 }
@@ -93,6 +83,7 @@ struct FinishingRow {
 constexpr Cell S = Cell::Selectable, X = Cell::Prohibited;
 constexpr Cell pP = Cell::ProhibitedWhenPortrait, pL = Cell::ProhibitedWhenLandscape;
 
+// clang-format off
 constexpr FinishingRow kStapleRows[] = {
     {1, 1, {{S, pP, S, X}, {S, pL, pL, X}}},
     {3, 3, {{pL, X, pL, X}, {pP, X, X, X}}},
@@ -100,6 +91,7 @@ constexpr FinishingRow kStapleRows[] = {
     {6, 6, {{X, pL, X, X}, {X, pP, pP, X}}},
     {7, 7, {{pP, pP, pP, X}, {pL, pL, pL, X}}},
 };
+// clang-format on
 
 constexpr FinishingRow kPunchRows[] = {
     {1, 3, {{pL, X, pL, X}, {pP, X, X, X}}},
@@ -251,8 +243,7 @@ HRESULT CUICore::GetDefaultFromFunction474(DWORD functionId, LONG* value)
 HRESULT CUICore::GetRangeFromFunction474(DWORD functionId, LONG* minimum, LONG* maximum)
 {
     DWORD source = 0;
-    if (functionId != kRangedFid33 || CUICore::GetCurrentElementId(kRangeSource474, &source, 0) != S_OK ||
-        source == 0)
+    if (functionId != kRangedFid33 || CUICore::GetCurrentElementId(kRangeSource474, &source, 0) != S_OK || source == 0)
         return kNotAvailable;
     const CCoreBaseInfo* element = FindElementNode(kRangeSource474, source);
     LONG low = 0;
@@ -363,8 +354,7 @@ int CUICore::ApplyRecommendedInputBin(DWORD functionId, DWORD eid)
     AccessorList bins;
     if (GetElementList(kPaperRangeFid, &bins, 0) != S_OK)
         return 0;
-    if (!(cases & kCaseByListPosition) &&
-        AttrOr(*element, kAttrNumber, -1) == static_cast<LONG>(bins.size()))
+    if (!(cases & kCaseByListPosition) && AttrOr(*element, kAttrNumber, -1) == static_cast<LONG>(bins.size()))
         cases &= ~static_cast<DWORD>(AttrOr(*element, kAttrPrtParam1, 0));
     for (std::size_t position = 0; position < bins.size(); ++position) {
         if (bins[position].id2 != current)

@@ -97,8 +97,9 @@ Compare CompareList(CUICore& engine, CCoreFunction& function, const CCoreBaseInf
             return Compare::Match;
     }
     if (fid == kOptionDependentFid)
-        return engine.CurrentEidOr(kOptionFid, 0) == 4 && engine.CurrentEidOr(kModeDependentFid, 0) == 1 ? Compare::Mismatch
-                                                                                                    : Compare::Skip;
+        return engine.CurrentEidOr(kOptionFid, 0) == 4 && engine.CurrentEidOr(kModeDependentFid, 0) == 1
+                   ? Compare::Mismatch
+                   : Compare::Skip;
     return Compare::Mismatch;
 }
 
@@ -144,16 +145,11 @@ Compare CompareString(const CCoreBaseInfo* current, const CCoreBaseInfo& target)
 Compare CompareFunction(CUICore& engine, CCoreFunction& function, const CCoreBaseInfo& target)
 {
     switch (function.ValueType()) {
-    case FunctionValueType::List:
-        return CompareList(engine, function, target);
-    case FunctionValueType::Integer:
-        return CompareInteger(function.GetCurrentElement(), target);
-    case FunctionValueType::Double:
-        return CompareDouble(function.GetCurrentElement(), target);
-    case FunctionValueType::String:
-        return CompareString(function.GetCurrentElement(), target);
-    default:
-        return Compare::Skip;
+    case FunctionValueType::List: return CompareList(engine, function, target);
+    case FunctionValueType::Integer: return CompareInteger(function.GetCurrentElement(), target);
+    case FunctionValueType::Double: return CompareDouble(function.GetCurrentElement(), target);
+    case FunctionValueType::String: return CompareString(function.GetCurrentElement(), target);
+    default: return Compare::Skip;
     }
 }
 

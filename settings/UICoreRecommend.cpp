@@ -16,15 +16,9 @@ namespace {
 constexpr DWORD kLogicalFid155 = 155, kLogicalFid132 = 132, kLogicalFid154 = 154;
 constexpr DWORD kDefault154 = 1;
 
-bool IsEntry(const CCoreBaseInfo& node)
-{
-    return node.Kind() == NodeKind::Element;
-}
+bool IsEntry(const CCoreBaseInfo& node) { return node.Kind() == NodeKind::Element; }
 
-DWORD EntryFid(const CCoreBaseInfo& entry)
-{
-    return static_cast<DWORD>(AttrOr(entry, NodeAttr::Fid, 0));
-}
+DWORD EntryFid(const CCoreBaseInfo& entry) { return static_cast<DWORD>(AttrOr(entry, NodeAttr::Fid, 0)); }
 
 CCoreBaseInfo* FirstRecommend(const CCoreBaseInfo& element)
 {
@@ -262,7 +256,8 @@ HRESULT CUICore::SetRecommendFromCurrent(const CNodeDataAccessor& element, const
         }
         std::vector<CCoreBaseInfo*> stale;
         for (const auto& child : recommend->Children()) {
-            if (IsEntry(*child) && std::find(functionIds.begin(), functionIds.end(), EntryFid(*child)) != functionIds.end())
+            if (IsEntry(*child) &&
+                std::find(functionIds.begin(), functionIds.end(), EntryFid(*child)) != functionIds.end())
                 stale.push_back(child.get());
         }
         for (CCoreBaseInfo* entry : stale)

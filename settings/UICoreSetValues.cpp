@@ -182,8 +182,7 @@ private:
         } else {
             target->source = &entry;
             LONG mainEid = 0;
-            if (!HasAttribute(&entry, NodeAttr::Eid, nullptr) &&
-                function.ValueType() == FunctionValueType::List &&
+            if (!HasAttribute(&entry, NodeAttr::Eid, nullptr) && function.ValueType() == FunctionValueType::List &&
                 HasAttribute(&entry, EngineAttr::SetGroupMainEid, &mainEid)) {
                 target->eid = static_cast<DWORD>(mainEid);
                 return !SameGroup(function.GetCurrentElement(), function.FindElement(target->eid));
@@ -263,8 +262,7 @@ private:
                 TellStampText(binding, text, functionId, 1);
             return;
         }
-        default:
-            return;
+        default: return;
         }
     }
 
@@ -366,9 +364,8 @@ std::u16string CallerText(const WCHAR* text, DWORD length)
 
 // --- list functions ---------------------------------------------------------
 
-HRESULT CUICore::SetCurrentElement(DWORD functionId, DWORD eid, MessageList* messages, DWORD restore,
-                                   DWORD dependency, DWORD front, DWORD resolve, DWORD* allApplied, DWORD,
-                                   DWORD lockBypass)
+HRESULT CUICore::SetCurrentElement(DWORD functionId, DWORD eid, MessageList* messages, DWORD restore, DWORD dependency,
+                                   DWORD front, DWORD resolve, DWORD* allApplied, DWORD, DWORD lockBypass)
 {
     if (!loaded_ || !FindFunction(functionId) || GetFunctionType(functionId) != FunctionValueType::List)
         return kNotAvailable;
@@ -539,8 +536,7 @@ HRESULT CUICore::SetDoubleValue(DWORD functionId, double value, MessageList* mes
     return S_OK;
 }
 
-HRESULT CUICore::SetStringValue(DWORD functionId, const WCHAR* text, DWORD length, MessageList* messages,
-                                DWORD restore)
+HRESULT CUICore::SetStringValue(DWORD functionId, const WCHAR* text, DWORD length, MessageList* messages, DWORD restore)
 {
     if (!loaded_)
         return kNotAvailable;

@@ -50,10 +50,7 @@ int CUICore::RestoreSnapshot(DWORD key)
     return 1;
 }
 
-int CUICore::DeleteSnapshot(DWORD key)
-{
-    return snapshots_.erase(key) == 1 ? 1 : 0;
-}
+int CUICore::DeleteSnapshot(DWORD key) { return snapshots_.erase(key) == 1 ? 1 : 0; }
 
 void CUICore::RenewCurrentSnapshot()
 {

@@ -23,7 +23,7 @@ void WriteImage(CUSTInfoXmlHandler& xml, IFilePath* paths, FileUtil::FilePathId 
     WCHAR folder[kPathCapacity] = {};
     if (imagePath[0] == 0 || !paths->GetFolder(imageId, folder, kPathCapacity, queueName))
         return;
-    CZQDirCtrl().CreateDirectoryAsConsoleUser(imagePath);  // takes the folder part of the path
+    CZQDirCtrl().CreateDirectoryAsConsoleUser(imagePath); // takes the folder part of the path
     CUSTInfoBinHandler compiled;
     if (compiled.BuildFromXml(&xml) == S_OK)
         compiled.SaveFile(imagePath);
@@ -31,10 +31,7 @@ void WriteImage(CUSTInfoXmlHandler& xml, IFilePath* paths, FileUtil::FilePathId 
 
 } // namespace
 
-CUSTInfo::~CUSTInfo()
-{
-    style_.reset();
-}
+CUSTInfo::~CUSTInfo() { style_.reset(); }
 
 int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, FileUtil::FilePathId xmlId,
                    FileUtil::FilePathId fallbackXmlId, FileUtil::FilePathId imageId)
@@ -94,24 +91,12 @@ int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, F
     return 1;
 }
 
-int CUSTInfo::GetDocumentSheetsInfo(NodeList* list)
-{
-    return style_ ? style_->GetDocumentSheetsInfo(list) : 0;
-}
+int CUSTInfo::GetDocumentSheetsInfo(NodeList* list) { return style_ ? style_->GetDocumentSheetsInfo(list) : 0; }
 
-int CUSTInfo::GetDeviceSheetsInfo(NodeList* list)
-{
-    return style_ ? style_->GetDeviceSheetsInfo(list) : 0;
-}
+int CUSTInfo::GetDeviceSheetsInfo(NodeList* list) { return style_ ? style_->GetDeviceSheetsInfo(list) : 0; }
 
-int CUSTInfo::GetDialogInfo(NodeList* list)
-{
-    return style_ ? style_->GetDialogInfo(list) : 0;
-}
+int CUSTInfo::GetDialogInfo(NodeList* list) { return style_ ? style_->GetDialogInfo(list) : 0; }
 
-int CUSTInfo::GetMessageInfo(NodeList* list)
-{
-    return style_ ? style_->GetMessageInfo(list) : 0;
-}
+int CUSTInfo::GetMessageInfo(NodeList* list) { return style_ ? style_->GetMessageInfo(list) : 0; }
 
 } // namespace UICore

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "services/FilePath.h"
 #include "settings/IUSTInfoHandler.h"
 #include "settings/ModelInfo.h"
 #include "settings/ThreadComInit.h"
-#include "services/FilePath.h"
 
 namespace UICore {
 

@@ -16,10 +16,7 @@ constexpr SHORT kPropertySheet = 530, kDialog = 531, kMessage = 533;
 
 } // namespace
 
-CUSTInfoBinHandler::~CUSTInfoBinHandler()
-{
-    sections_.fill(F::kNone);
-}
+CUSTInfoBinHandler::~CUSTInfoBinHandler() { sections_.fill(F::kNone); }
 
 HRESULT CUSTInfoBinHandler::IndexSections()
 {
@@ -79,14 +76,8 @@ int CUSTInfoBinHandler::GetDeviceSheetsInfo(NodeList* list)
     return GetSectionNodes(DeviceSheets, kPropertySheet, list);
 }
 
-int CUSTInfoBinHandler::GetDialogInfo(NodeList* list)
-{
-    return GetSectionNodes(Dialogs, kDialog, list);
-}
+int CUSTInfoBinHandler::GetDialogInfo(NodeList* list) { return GetSectionNodes(Dialogs, kDialog, list); }
 
-int CUSTInfoBinHandler::GetMessageInfo(NodeList* list)
-{
-    return GetSectionNodes(Messages, kMessage, list);
-}
+int CUSTInfoBinHandler::GetMessageInfo(NodeList* list) { return GetSectionNodes(Messages, kMessage, list); }
 
 } // namespace UICore

@@ -28,8 +28,8 @@ public:
     WORD SectionIndex(Section section) const { return sections_[section]; }
 
 private:
-    std::array<WORD, SectionCount> sections_{ModelImageFormat::kNone, ModelImageFormat::kNone,
-                                             ModelImageFormat::kNone, ModelImageFormat::kNone};
+    std::array<WORD, SectionCount> sections_{ModelImageFormat::kNone, ModelImageFormat::kNone, ModelImageFormat::kNone,
+                                             ModelImageFormat::kNone};
 };
 
 } // namespace UICore

@@ -25,24 +25,12 @@ int CUSTInfoXmlHandler::GetSectionNodes(LPCWSTR section, NodeList* list)
     return 1;
 }
 
-int CUSTInfoXmlHandler::GetDocumentSheetsInfo(NodeList* list)
-{
-    return GetSectionNodes(u"DO", list);
-}
+int CUSTInfoXmlHandler::GetDocumentSheetsInfo(NodeList* list) { return GetSectionNodes(u"DO", list); }
 
-int CUSTInfoXmlHandler::GetDeviceSheetsInfo(NodeList* list)
-{
-    return GetSectionNodes(u"DE", list);
-}
+int CUSTInfoXmlHandler::GetDeviceSheetsInfo(NodeList* list) { return GetSectionNodes(u"DE", list); }
 
-int CUSTInfoXmlHandler::GetDialogInfo(NodeList* list)
-{
-    return GetSectionNodes(u"DI", list);
-}
+int CUSTInfoXmlHandler::GetDialogInfo(NodeList* list) { return GetSectionNodes(u"DI", list); }
 
-int CUSTInfoXmlHandler::GetMessageInfo(NodeList* list)
-{
-    return GetSectionNodes(u"MI", list);
-}
+int CUSTInfoXmlHandler::GetMessageInfo(NodeList* list) { return GetSectionNodes(u"MI", list); }
 
 } // namespace UICore

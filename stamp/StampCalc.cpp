@@ -18,10 +18,7 @@ const PaperClass kPaperClasses[] = {
     {4480, 2240, 2340, 3256, 3356}, {4480, 2236, 2333, 3241, 3351}, {4480, 2235, 2370, 3208, 3380},
 };
 
-bool InRange(LONG v, LONG low, LONG high)
-{
-    return v >= low && v <= high;
-}
+bool InRange(LONG v, LONG low, LONG high) { return v >= low && v <= high; }
 
 constexpr double kLandscapePaperClassShift = 0.25;
 
@@ -30,24 +27,18 @@ struct AnchorRow {
     LONG position;
     double pageX, stampX; // centre x = pageX * W + stampX * w
     double pageY, stampY;
-    double refX, refY;    // reference = (refX * W, refY * H)
+    double refX, refY; // reference = (refX * W, refY * H)
 };
 
 const AnchorRow kAnchors[] = {
-    {2, 0.5, 0, 0.5, 0, 0.5, 0.5},     {3, 0, 0.5, 0, 0.5, 0, 0},        {4, 0, 0.5, 1, -0.5, 0, 1},
-    {5, 1, -0.5, 0, 0.5, 1, 0},        {6, 1, -0.5, 1, -0.5, 1, 1},      {7, 0.5, 0, 0, 0.5, 0.5, 0},
-    {8, 0, 0.5, 0.5, 0, 0, 0.5},       {9, 1, -0.5, 0.5, 0, 1, 0.5},     {10, 0.5, 0, 1, -0.5, 0.5, 1},
+    {2, 0.5, 0, 0.5, 0, 0.5, 0.5}, {3, 0, 0.5, 0, 0.5, 0, 0},    {4, 0, 0.5, 1, -0.5, 0, 1},
+    {5, 1, -0.5, 0, 0.5, 1, 0},    {6, 1, -0.5, 1, -0.5, 1, 1},  {7, 0.5, 0, 0, 0.5, 0.5, 0},
+    {8, 0, 0.5, 0.5, 0, 0, 0.5},   {9, 1, -0.5, 0.5, 0, 1, 0.5}, {10, 0.5, 0, 1, -0.5, 0.5, 1},
 };
 
-LONG Low(LONGLONG v)
-{
-    return static_cast<LONG>(static_cast<ULONGLONG>(v) & 0xFFFFFFFFu);
-}
+LONG Low(LONGLONG v) { return static_cast<LONG>(static_cast<ULONGLONG>(v) & 0xFFFFFFFFu); }
 
-LONG High(LONGLONG v)
-{
-    return static_cast<LONG>(static_cast<ULONGLONG>(v) >> 32);
-}
+LONG High(LONGLONG v) { return static_cast<LONG>(static_cast<ULONGLONG>(v) >> 32); }
 
 double Distance(const POINT& a, const POINT& b)
 {
@@ -130,13 +121,12 @@ bool CStampCalc::ComputeAnchorOffset(const StampPlacement& placement, LONG posit
     if (!GetAnchor(placement.box.right - placement.box.left, placement.box.bottom - placement.box.top, position,
                    anchor))
         return false;
-    return PageToPercent({static_cast<double>(RoundHalfUp(anchor.centre.x)),
-                          static_cast<double>(RoundHalfUp(anchor.centre.y))},
-                         out);
+    return PageToPercent(
+        {static_cast<double>(RoundHalfUp(anchor.centre.x)), static_cast<double>(RoundHalfUp(anchor.centre.y))}, out);
 }
 
-bool CStampCalc::FitToPage(double radians, double scaleFactor, SIZE extent, DWORD flags,
-                           std::optional<double> limit, DoubleQuad& quad, DoubleRect& box) const
+bool CStampCalc::FitToPage(double radians, double scaleFactor, SIZE extent, DWORD flags, std::optional<double> limit,
+                           DoubleQuad& quad, DoubleRect& box) const
 {
     const DoubleQuad q = RectQuad(extent.cx, extent.cy);
     const DoubleQuad r = RotatePoints(q, radians, {0, 0});
@@ -186,8 +176,7 @@ DWORD CStampCalc::LayoutFlags() const
     return flags;
 }
 
-bool CStampCalc::Layout(StampPlacement& placement, LONG tenths, LONG percent, SIZE textExtent,
-                        SIZE frameExtent) const
+bool CStampCalc::Layout(StampPlacement& placement, LONG tenths, LONG percent, SIZE textExtent, SIZE frameExtent) const
 {
     if (placement.placed)
         return true;

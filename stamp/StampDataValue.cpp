@@ -43,10 +43,7 @@ CStampDataValue CStampDataValue::FromText(const WCHAR* text)
     return v;
 }
 
-void CStampDataValue::AssignText(const WCHAR* text)
-{
-    AssignString(text ? std::u16string(text) : std::u16string());
-}
+void CStampDataValue::AssignText(const WCHAR* text) { AssignString(text ? std::u16string(text) : std::u16string()); }
 
 void CStampDataValue::AssignString(const std::u16string& text)
 {
@@ -77,10 +74,7 @@ DWORD CStampDataValue::GetColor() const
     return 0;
 }
 
-std::u16string CStampDataValue::GetText() const
-{
-    return type_ == Text ? text_ : std::u16string();
-}
+std::u16string CStampDataValue::GetText() const { return type_ == Text ? text_ : std::u16string(); }
 
 LONGLONG CStampDataValue::GetInt64() const
 {

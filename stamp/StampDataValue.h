@@ -44,9 +44,6 @@ private:
 };
 
 // Swaps the red and blue bytes of a 24-bit colour (COLORREF <-> RGBQUAD order).
-constexpr DWORD SwapRedBlue(DWORD c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr DWORD SwapRedBlue(DWORD c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 } // namespace Stamp

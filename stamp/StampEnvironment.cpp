@@ -38,10 +38,7 @@ bool FormatWith(Format format, LCID locale, const SYSTEMTIME& time, std::u16stri
     return true;
 }
 
-bool IsLoopbackInterface(const ifaddrs* a)
-{
-    return a->ifa_flags & IFF_LOOPBACK;
-}
+bool IsLoopbackInterface(const ifaddrs* a) { return a->ifa_flags & IFF_LOOPBACK; }
 
 // Whether IPv4 and IPv6 are bound to an adapter of this host.
 bool QueryBindingState(bool& ipv4, bool& ipv6)

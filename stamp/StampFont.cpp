@@ -36,10 +36,7 @@ void CopyFace(WCHAR (&dest)[LF_FACESIZE], const WCHAR* src)
     zq::WideCopyBounded(dest, LF_FACESIZE, std::u16string_view(src, zq::WideLengthBounded(src, LF_FACESIZE - 1)));
 }
 
-LONG Diagonal(SIZE box)
-{
-    return RoundHalfUp(DiagonalLength(box.cx, box.cy));
-}
+LONG Diagonal(SIZE box) { return RoundHalfUp(DiagonalLength(box.cx, box.cy)); }
 
 } // namespace
 
@@ -204,8 +201,7 @@ int CStampFont::Draw(const std::u16string& text, HDC dc)
     const LONG pen = m.extent.cy * kPenPercent / 100;
     StampQuad outer, inner;
     GetFrameQuads(outer, inner, m.box, angle, pen);
-    const StampQuad reference =
-        GetInt(CircleFrame) ? QuadOfRect({0, 0, m.diagonal, m.diagonal}) : outer;
+    const StampQuad reference = GetInt(CircleFrame) ? QuadOfRect({0, 0, m.diagonal, m.diagonal}) : outer;
     CGdiObjectSelector font(dc, true);
     if (!font.Select(CreateFontIndirectW(&lf)))
         return 0;
@@ -216,8 +212,7 @@ int CStampFont::Draw(const std::u16string& text, HDC dc)
     return DrawFrame(inner, m.diagonal, reference, pen, dc);
 }
 
-int CStampFont::DrawFrame(const StampQuad& inner, LONG diagonal, const StampQuad& reference, LONG pen,
-                          HDC dc) const
+int CStampFont::DrawFrame(const StampQuad& inner, LONG diagonal, const StampQuad& reference, LONG pen, HDC dc) const
 {
     const bool circle = GetInt(CircleFrame);
     const bool box = GetInt(BoxFrame);

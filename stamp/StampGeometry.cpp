@@ -6,22 +6,13 @@
 namespace Stamp {
 namespace {
 
-bool IsEmpty(const DoubleRect& r)
-{
-    return r.left == 0 && r.top == 0 && r.bottom == -1;
-}
+bool IsEmpty(const DoubleRect& r) { return r.left == 0 && r.top == 0 && r.bottom == -1; }
 
 } // namespace
 
-LONG RoundHalfUp(double value)
-{
-    return static_cast<LONG>(std::floor(value + 0.5));
-}
+LONG RoundHalfUp(double value) { return static_cast<LONG>(std::floor(value + 0.5)); }
 
-double TenthsToRadians(LONG tenths)
-{
-    return tenths * kTwoPi / 3600;
-}
+double TenthsToRadians(LONG tenths) { return tenths * kTwoPi / 3600; }
 
 DoubleQuad QuadToPoints(const StampQuad& quad)
 {
@@ -119,9 +110,6 @@ DoubleQuad RectQuad(double width, double height)
     return q;
 }
 
-DoubleRect BoundsOf(const DoubleQuad& quad)
-{
-    return ExtendBounds(DoubleRect{}, quad);
-}
+DoubleRect BoundsOf(const DoubleQuad& quad) { return ExtendBounds(DoubleRect{}, quad); }
 
 } // namespace Stamp

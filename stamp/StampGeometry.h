@@ -37,10 +37,7 @@ inline constexpr double kTwoPi = 6.283185307179586;
 // floor(value + 0.5): halves go up.
 LONG RoundHalfUp(double value);
 // Length of the diagonal of a width x height rectangle.
-inline double DiagonalLength(double width, double height)
-{
-    return std::sqrt(width * width + height * height);
-}
+inline double DiagonalLength(double width, double height) { return std::sqrt(width * width + height * height); }
 double TenthsToRadians(LONG tenths);
 
 DoubleQuad QuadToPoints(const StampQuad& quad);

@@ -25,10 +25,7 @@ constexpr LONG kHimetricPerInch = 2540;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-BYTE Lighten(BYTE c, LONG percent)
-{
-    return static_cast<BYTE>(255 - ((255 - c) * percent + 50) / 100);
-}
+BYTE Lighten(BYTE c, LONG percent) { return static_cast<BYTE>(255 - ((255 - c) * percent + 50) / 100); }
 
 // An image path of the record: a Windows path maps into the system root.
 std::filesystem::path HostPath(const std::u16string& path)
@@ -58,10 +55,7 @@ private:
     DWORD saved_;
 };
 
-SIZE SizeOf(const RECT& r)
-{
-    return {r.right - r.left, r.bottom - r.top};
-}
+SIZE SizeOf(const RECT& r) { return {r.right - r.left, r.bottom - r.top}; }
 
 // Draws a loaded picture stretched over the target rectangle of the context.
 int StretchPicture(HDC dc, HBITMAP picture, const RECT& target)
@@ -74,8 +68,8 @@ int StretchPicture(HDC dc, HBITMAP picture, const RECT& target)
     CGdiObjectSelector selected(memory.get(), false);
     if (!selected.Select(picture))
         return 0;
-    return StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
-                      memory.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY)
+    return StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory.get(),
+                      0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY)
                ? 1
                : 0;
 }
@@ -226,10 +220,7 @@ CStampImage::CStampImage(const SStampSet* record, std::size_t size, LONG mode, S
     valid_ = copied ? 1 : 0;
 }
 
-CStampImage::~CStampImage()
-{
-    DeleteBitmaps();
-}
+CStampImage::~CStampImage() { DeleteBitmaps(); }
 
 void CStampImage::DeleteBitmaps()
 {
@@ -258,8 +249,8 @@ void CStampImage::InvalidateForItem(int item)
         return std::find(items.begin(), items.end(), item) != items.end();
     };
     if (IsTextStyle2Or3()) {
-        if (in({Text, Style, Scale, Density, Angle, FaceName, Color, Bold, Italic, Underline, Number25, Number26,
-                Number27, Number28, Number29, Number30, Number31, Stamp::Block, Flag40, SizeLevel}))
+        if (in({Text,     Style,    Scale,    Density,  Angle,    FaceName, Color,    Bold,         Italic, Underline,
+                Number25, Number26, Number27, Number28, Number29, Number30, Number31, Stamp::Block, Flag40, SizeLevel}))
             Invalidate(kStageNone);
         else if (in({DensityAlias, Number32, Category, Flag37, Level38, Flag39, Flag41}))
             Invalidate(kStageColorPass);
@@ -408,7 +399,8 @@ int CStampImage::CreateStageBitmap(HDC dc, LONG width, LONG height, void** bits,
     }
     const LONG colorCount = imageInfo_->colorCount;
     BITMAPINFO* info = nullptr;
-    const int table = BuildBitmapInfo(&info, nullptr, nullptr, width, height, bitCount, colorCount >= 0 ? colorCount : 0);
+    const int table = BuildBitmapInfo(&info, nullptr, nullptr, width, height, bitCount,
+                                      colorCount >= 0 ? colorCount : 0);
     if (table < 0)
         return 0;
     std::unique_ptr<BYTE[]> owner(reinterpret_cast<BYTE*>(info));
@@ -625,7 +617,8 @@ int CStampImage::LightenImage(void* bits, HDC dc, LONG percent)
         RGBQUAD table[256];
         for (LONG i = 0; i < imageInfo_->colorCount; ++i) {
             const RGBQUAD& c = imageInfo_->colors[i];
-            table[i] = RGBQUAD{Lighten(c.rgbBlue, percent), Lighten(c.rgbGreen, percent), Lighten(c.rgbRed, percent), 0};
+            table[i] = RGBQUAD{Lighten(c.rgbBlue, percent), Lighten(c.rgbGreen, percent), Lighten(c.rgbRed, percent),
+                               0};
         }
         const UINT n = static_cast<UINT>(imageInfo_->colorCount);
         return SetDIBColorTable(dc, 0, n, table) == n ? 1 : 0;
@@ -636,8 +629,8 @@ int CStampImage::LightenImage(void* bits, HDC dc, LONG percent)
         return 0;
     BYTE* base = static_cast<BYTE*>(bits ? bits : ds.dsBm.bmBits);
     const LONG bpp = ds.dsBm.bmBitsPixel;
-    const std::size_t stride =
-        zq::DibStride(static_cast<std::size_t>(bpp) * ds.dsBm.bmPlanes, static_cast<std::size_t>(ds.dsBm.bmWidth));
+    const std::size_t stride = zq::DibStride(static_cast<std::size_t>(bpp) * ds.dsBm.bmPlanes,
+                                             static_cast<std::size_t>(ds.dsBm.bmWidth));
     for (LONG y = 0; y < ds.dsBm.bmHeight; ++y) {
         BYTE* row = base + stride * y;
         for (LONG x = 0; x < ds.dsBm.bmWidth; ++x) {

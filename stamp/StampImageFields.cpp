@@ -13,7 +13,7 @@ constexpr WCHAR kDefaultCount[] = u"1";
 constexpr int kLastJobField = FieldCount;
 
 const std::pair<int, const char16_t*> kPlaceholders[] = {
-    {FieldUser, u"'user'"}, {FieldComputer, u"'pc'"},   {FieldIpAddress, u"'ip'"}, {FieldDate, u"'date'"},
+    {FieldUser, u"'user'"}, {FieldComputer, u"'pc'"},  {FieldIpAddress, u"'ip'"}, {FieldDate, u"'date'"},
     {FieldTime, u"'time'"}, {FieldDocument, u"'doc'"}, {FieldCount, u"'col'"},
 };
 
@@ -56,10 +56,7 @@ int CStampImage::GetSecurityString(std::u16string& out, int field, const SYSTEMT
     }
 }
 
-std::u16string CStampImage::SourceText() const
-{
-    return previewText_.empty() ? GetItem(Text).GetText() : previewText_;
-}
+std::u16string CStampImage::SourceText() const { return previewText_.empty() ? GetItem(Text).GetText() : previewText_; }
 
 void CStampImage::BuildSearchMap(StampFieldMap& search) const
 {

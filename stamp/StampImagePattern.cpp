@@ -22,10 +22,7 @@ constexpr int kDisplayPercent = 10;
 constexpr int kBisectionRounds = 10;
 constexpr long kMaxPatternDraws = 2000000; // guards a degenerate layout from running forever
 
-LONG Trunc(double v)
-{
-    return static_cast<LONG>(v);
-}
+LONG Trunc(double v) { return static_cast<LONG>(v); }
 
 std::vector<std::u16string> SplitLines(const std::u16string& text, std::size_t maxLines)
 {
@@ -148,8 +145,7 @@ void CStampImage::BuildPatternLogFont(LOGFONTW& lf) const
     zq::WideCopyBounded(lf.lfFaceName, LF_FACESIZE, face);
 }
 
-int CStampImage::OpenPatternSurface(HDC reference, LONG width, LONG height, int scale, HDC& surfaceDc,
-                                    HBITMAP& surface)
+int CStampImage::OpenPatternSurface(HDC reference, LONG width, LONG height, int scale, HDC& surfaceDc, HBITMAP& surface)
 {
     surfaceDc = nullptr;
     surface = nullptr;
@@ -356,14 +352,13 @@ int CStampImage::LayoutPattern(HDC dc)
 namespace {
 
 struct TileGeometry {
-    double a;      // folded
+    double a; // folded
     bool mirrored;
     double c, s, t;
     LONG T, T2, h, h2, g;
 };
 
-void TwoOrThreeLinePoints(const TileGeometry& G, const POINT& p1, LONG L, LONG L1i, double e,
-                          std::array<POINT, 2>& pts)
+void TwoOrThreeLinePoints(const TileGeometry& G, const POINT& p1, LONG L, LONG L1i, double e, std::array<POINT, 2>& pts)
 {
     const double a = G.a, c = G.c, s = G.s;
     const LONG T = G.T, h = G.h;

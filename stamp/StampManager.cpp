@@ -38,10 +38,7 @@ int CStampManager::CreateImage(std::unique_ptr<CStampImage>& image)
     }
 }
 
-int CStampManager::EnsureImage()
-{
-    return image_ ? 1 : CreateImage(image_);
-}
+int CStampManager::EnsureImage() { return image_ ? 1 : CreateImage(image_); }
 
 int CStampManager::SetItemAndMirror(const CStampDataValue& value, int item)
 {

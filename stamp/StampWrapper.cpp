@@ -11,12 +11,26 @@ constexpr LONG kUserStampIdFloor = 10000;
 constexpr LONG kFullTurn = 3600;
 constexpr LONG kHalfTurn = 1800;
 
-enum class Field { Int16, UInt16, UInt32, Int32, ResourceId, TextArea, FaceName, Kind, Offset, Block, Color, Bit, Level };
+enum class Field {
+    Int16,
+    UInt16,
+    UInt32,
+    Int32,
+    ResourceId,
+    TextArea,
+    FaceName,
+    Kind,
+    Offset,
+    Block,
+    Color,
+    Bit,
+    Level
+};
 
 struct ItemRow {
     Field field;
-    std::size_t offset;     // byte offset of the field in the record
-    DWORD bit = 0;          // bit items: the mask
+    std::size_t offset;       // byte offset of the field in the record
+    DWORD bit = 0;            // bit items: the mask
     std::size_t writeCap = 0; // text items: units kept including the terminator
 };
 
@@ -234,10 +248,7 @@ bool CStampWrapper::IsTextStamp() const
     return type == kTypeBuiltInText || type == kTypeUserText;
 }
 
-bool CStampWrapper::IsImageStamp() const
-{
-    return GetInt(Type) == kTypeImage;
-}
+bool CStampWrapper::IsImageStamp() const { return GetInt(Type) == kTypeImage; }
 
 bool CStampWrapper::IsTextStyle2Or3() const
 {
@@ -252,9 +263,6 @@ bool CStampWrapper::IsInvisible() const
     return GetInt(Scale) == 0 || GetInt(Density) == 0;
 }
 
-LONG CStampWrapper::GetTextAngle() const
-{
-    return IsTextStamp() ? NormalizeStampAngle(GetInt(Angle)) : 0;
-}
+LONG CStampWrapper::GetTextAngle() const { return IsTextStamp() ? NormalizeStampAngle(GetInt(Angle)) : 0; }
 
 } // namespace Stamp

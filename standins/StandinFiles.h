@@ -13,10 +13,7 @@
 
 namespace zq::standin {
 
-inline std::filesystem::path DataFile(const char* folder, const char* name)
-{
-    return zq::SystemRoot() / folder / name;
-}
+inline std::filesystem::path DataFile(const char* folder, const char* name) { return zq::SystemRoot() / folder / name; }
 
 inline bool ReadAll(const char* folder, const char* name, std::string& bytes)
 {

@@ -10,7 +10,8 @@ namespace {
 
 // Runs one entry operation on a fresh entry object; the object is deleted on
 // every path, and any exception becomes the export's failure value.
-template <class Result, class Operation> Result RunEntry(Result failure, Operation&& operation)
+template <class Result, class Operation>
+Result RunEntry(Result failure, Operation&& operation)
 {
     try {
         // A new entry object has not read the performance-log switch yet.
@@ -34,12 +35,14 @@ ZQ_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 ZQ_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode)
 {
-    return RunEntry<BOOL>(FALSE, [&](DDI::CZQUnivDDI& e) { return e.ConvertDevMode(printerName, in, out, needed, mode); });
+    return RunEntry<BOOL>(FALSE,
+                          [&](DDI::CZQUnivDDI& e) { return e.ConvertDevMode(printerName, in, out, needed, mode); });
 }
 
 ZQ_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD index, void* output, DEVMODEW* devMode)
 {
-    return RunEntry<DWORD>(0, [&](DDI::CZQUnivDDI& e) { return e.DeviceCapabilities(printer, device, index, output, devMode); });
+    return RunEntry<DWORD>(
+        0, [&](DDI::CZQUnivDDI& e) { return e.DeviceCapabilities(printer, device, index, output, devMode); });
 }
 
 ZQ_EXPORT LONG DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
@@ -64,7 +67,8 @@ ZQ_EXPORT BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info)
 
 ZQ_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, void* in, ULONG outSize, void* out)
 {
-    return RunEntry<INT>(0, [&](DDI::CZQUnivDDI& e) { return e.DocumentEvent(printer, dc, escape, inSize, in, outSize, out); });
+    return RunEntry<INT>(
+        0, [&](DDI::CZQUnivDDI& e) { return e.DocumentEvent(printer, dc, escape, inSize, in, outSize, out); });
 }
 
 ZQ_EXPORT BOOL DrvDriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam)
@@ -82,7 +86,8 @@ ZQ_EXPORT BOOL DrvQueryColorProfile(HANDLE printer, DEVMODEW* devMode, ULONG que
 
 ZQ_EXPORT BOOL DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devMode, DWORD level, LPBYTE info)
 {
-    return RunEntry<BOOL>(FALSE, [&](DDI::CZQUnivDDI& e) { return e.QueryJobAttributes(printer, devMode, level, info); });
+    return RunEntry<BOOL>(FALSE,
+                          [&](DDI::CZQUnivDDI& e) { return e.QueryJobAttributes(printer, devMode, level, info); });
 }
 
 ZQ_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info)

@@ -43,15 +43,9 @@ bool IsSupportedDepth(int bitCount)
 
 } // namespace
 
-COLORREF RgbOf(const RGBQUAD& q)
-{
-    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
+COLORREF RgbOf(const RGBQUAD& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 
-RGBQUAD QuadOf(COLORREF c)
-{
-    return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
-}
+RGBQUAD QuadOf(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
 
 std::vector<RGBQUAD> DefaultColorTable(int bitCount)
 {

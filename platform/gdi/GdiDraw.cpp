@@ -73,24 +73,14 @@ namespace {
 
 COLORREF PenColor(const DeviceContext& d)
 {
-    return d.state.pen && d.state.pen.get() == Stock(DC_PEN).get() ? d.state.dcPenColor
-                                                                    : d.state.pen->logPen.lopnColor;
+    return d.state.pen && d.state.pen.get() == Stock(DC_PEN).get() ? d.state.dcPenColor : d.state.pen->logPen.lopnColor;
 }
 
-bool HasPen(const DeviceContext& d)
-{
-    return d.state.pen && d.state.pen->logPen.lopnStyle != PS_NULL;
-}
+bool HasPen(const DeviceContext& d) { return d.state.pen && d.state.pen->logPen.lopnStyle != PS_NULL; }
 
-bool HasBrush(const DeviceContext& d)
-{
-    return d.state.brush && d.state.brush->logBrush.lbStyle != BS_NULL;
-}
+bool HasBrush(const DeviceContext& d) { return d.state.brush && d.state.brush->logBrush.lbStyle != BS_NULL; }
 
-int PenWidth(const DeviceContext& d)
-{
-    return std::max<int>(1, d.state.pen->logPen.lopnWidth.x);
-}
+int PenWidth(const DeviceContext& d) { return std::max<int>(1, d.state.pen->logPen.lopnWidth.x); }
 
 void SetPenDashes(cairo_t* cr, UINT style, double width)
 {
@@ -245,10 +235,13 @@ BOOL LineTo(HDC dc, int x, int y)
     const POINT b = d->toDevice(x, y);
     d->state.position = {x, y};
     const RECT bounds = BoundsOf({a, b});
-    return StrokeWithPen(*d, bounds, [&](cairo_t* cr) {
-        cairo_move_to(cr, a.x + 0.5, a.y + 0.5);
-        cairo_line_to(cr, b.x + 0.5, b.y + 0.5);
-    }) ? TRUE : FALSE;
+    return StrokeWithPen(*d, bounds,
+                         [&](cairo_t* cr) {
+                             cairo_move_to(cr, a.x + 0.5, a.y + 0.5);
+                             cairo_line_to(cr, b.x + 0.5, b.y + 0.5);
+                         })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Polyline(HDC dc, const POINT* points, int count)
@@ -258,11 +251,14 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
     if (!d || !points || count < 2)
         return FALSE;
     const auto pts = ToDevice(*d, points, count);
-    return StrokeWithPen(*d, BoundsOf(pts), [&](cairo_t* cr) {
-        cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
-    }) ? TRUE : FALSE;
+    return StrokeWithPen(*d, BoundsOf(pts),
+                         [&](cairo_t* cr) {
+                             cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
+                             for (std::size_t i = 1; i < pts.size(); ++i)
+                                 cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
+                         })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
@@ -276,9 +272,12 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
         FillBox(*d, r, d->brushColor(*d->state.brush));
     if (r.right - r.left < 1 || r.bottom - r.top < 1)
         return TRUE;
-    return StrokeWithPen(*d, r, [&](cairo_t* cr) {
-        cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
-    }) ? TRUE : FALSE;
+    return StrokeWithPen(*d, r,
+                         [&](cairo_t* cr) {
+                             cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
+                         })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
@@ -445,10 +444,10 @@ struct DestWriter {
 };
 
 struct Span {
-    int destStart;    // first destination pixel (device)
-    int destCount;    // pixels written
-    double srcStart;  // source coordinate of destination pixel 0's leading edge
-    double srcStep;   // source pixels per destination pixel (negative when mirrored)
+    int destStart;   // first destination pixel (device)
+    int destCount;   // pixels written
+    double srcStart; // source coordinate of destination pixel 0's leading edge
+    double srcStep;  // source pixels per destination pixel (negative when mirrored)
 };
 
 Span MakeSpan(int dest, int destExtent, int src, int srcExtent)
@@ -475,10 +474,7 @@ void SourceRange(const Span& s, int i, int& first, int& last)
     last = std::max(first, static_cast<int>(std::ceil(hi - 1e-9)) - 1);
 }
 
-int CentreSample(const Span& s, int i)
-{
-    return static_cast<int>(std::floor(s.srcStart + s.srcStep * (i + 0.5)));
-}
+int CentreSample(const Span& s, int i) { return static_cast<int>(std::floor(s.srcStart + s.srcStep * (i + 0.5))); }
 
 COLORREF CombinedSource(const SourceReader& src, const Span& sx, const Span& sy, int i, int j, int mode)
 {
@@ -584,8 +580,9 @@ bool RasterOp(DeviceContext& dest, int xd, int yd, int wd, int hd, const Bitmap*
     out.bitmap = dest.state.bitmap.get();
     out.monoDevice = out.bitmap->bitCount == 1 && !out.bitmap->dibSection && srcBitmap && srcBitmap->bitCount != 1;
     out.sourceBk = srcBk;
-    const COLORREF pattern =
-        dest.state.brush && dest.state.brush->logBrush.lbStyle != BS_NULL ? dest.brushColor(*dest.state.brush) : 0;
+    const COLORREF pattern = dest.state.brush && dest.state.brush->logBrush.lbStyle != BS_NULL
+                                 ? dest.brushColor(*dest.state.brush)
+                                 : 0;
     const bool plainCopy = rop == SRCCOPY;
     const bool shrinking = std::abs(sx.srcStep) > 1.0 || std::abs(sy.srcStep) > 1.0;
     const int mode = dest.state.stretchMode;

@@ -70,8 +70,8 @@ void BuildStock(Table& t)
     t.stock[WHITE_PEN] = MakeStockPen(PS_SOLID, RGB(255, 255, 255));
     t.stock[BLACK_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0));
     t.stock[NULL_PEN] = MakeStockPen(PS_NULL, 0);
-    for (int f : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                  SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT})
+    for (int f : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT,
+                  DEFAULT_GUI_FONT})
         t.stock[f] = MakeStockFont(f == DEFAULT_GUI_FONT ? -11 : 16);
     t.stock[DC_BRUSH] = MakeStockBrush(BS_SOLID, RGB(255, 255, 255), true);
     t.stock[DC_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0));
@@ -111,10 +111,7 @@ HDC NewDc(DcKind kind)
     return handle;
 }
 
-bool IsDisplayName(LPCWSTR driver)
-{
-    return driver && std::u16string_view(driver) == u"DISPLAY";
-}
+bool IsDisplayName(LPCWSTR driver) { return driver && std::u16string_view(driver) == u"DISPLAY"; }
 
 } // namespace
 
@@ -138,10 +135,7 @@ std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle)
     return it == t.objects.end() ? nullptr : it->second;
 }
 
-HGDIOBJ HandleOf(const GdiObject* object)
-{
-    return const_cast<GdiObject*>(object);
-}
+HGDIOBJ HandleOf(const GdiObject* object) { return const_cast<GdiObject*>(object); }
 
 DeviceContext* LookupDc(HDC dc)
 {
@@ -150,10 +144,7 @@ DeviceContext* LookupDc(HDC dc)
     return it == t.dcs.end() ? nullptr : it->second.get();
 }
 
-std::shared_ptr<Bitmap> StockBitmap()
-{
-    return Objects().stockBitmap;
-}
+std::shared_ptr<Bitmap> StockBitmap() { return Objects().stockBitmap; }
 
 std::shared_ptr<GdiObject> Stock(int index)
 {
@@ -173,8 +164,7 @@ RECT DeviceContext::drawableBox() const
 
 RECT IntersectBox(const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < r.top)
@@ -182,10 +172,7 @@ RECT IntersectBox(const RECT& a, const RECT& b)
     return r;
 }
 
-bool IsEmptyBox(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
+bool IsEmptyBox(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 COLORREF ApplyRop(DWORD rop, COLORREF pattern, COLORREF source, COLORREF dest)
 {
@@ -500,20 +487,62 @@ T Read(HDC dc, T failure, Get member)
 
 } // namespace
 
-COLORREF SetTextColor(HDC dc, COLORREF c) { return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.textColor; }); }
-COLORREF GetTextColor(HDC dc) { return Read<COLORREF>(dc, CLR_INVALID, [](DcState& s) { return s.textColor; }); }
-COLORREF SetBkColor(HDC dc, COLORREF c) { return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.bkColor; }); }
-COLORREF GetBkColor(HDC dc) { return Read<COLORREF>(dc, CLR_INVALID, [](DcState& s) { return s.bkColor; }); }
-COLORREF SetDCBrushColor(HDC dc, COLORREF c) { return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.dcBrushColor; }); }
-COLORREF SetDCPenColor(HDC dc, COLORREF c) { return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.dcPenColor; }); }
-UINT SetTextAlign(HDC dc, UINT a) { return Exchange<UINT>(dc, a, GDI_ERROR, [](DcState& s) -> UINT& { return s.textAlign; }); }
-UINT GetTextAlign(HDC dc) { return Read<UINT>(dc, GDI_ERROR, [](DcState& s) { return s.textAlign; }); }
-int GetBkMode(HDC dc) { return Read<int>(dc, 0, [](DcState& s) { return s.bkMode; }); }
-int GetStretchBltMode(HDC dc) { return Read<int>(dc, 0, [](DcState& s) { return s.stretchMode; }); }
-int GetGraphicsMode(HDC dc) { return Read<int>(dc, 0, [](DcState& s) { return s.graphicsMode; }); }
-int GetMapMode(HDC dc) { return Read<int>(dc, 0, [](DcState& s) { return s.mapMode; }); }
-DWORD SetLayout(HDC dc, DWORD l) { return Exchange<DWORD>(dc, l, GDI_ERROR, [](DcState& s) -> DWORD& { return s.layout; }); }
-DWORD GetLayout(HDC dc) { return Read<DWORD>(dc, GDI_ERROR, [](DcState& s) { return s.layout; }); }
+COLORREF SetTextColor(HDC dc, COLORREF c)
+{
+    return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.textColor; });
+}
+COLORREF GetTextColor(HDC dc)
+{
+    return Read<COLORREF>(dc, CLR_INVALID, [](DcState& s) { return s.textColor; });
+}
+COLORREF SetBkColor(HDC dc, COLORREF c)
+{
+    return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.bkColor; });
+}
+COLORREF GetBkColor(HDC dc)
+{
+    return Read<COLORREF>(dc, CLR_INVALID, [](DcState& s) { return s.bkColor; });
+}
+COLORREF SetDCBrushColor(HDC dc, COLORREF c)
+{
+    return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.dcBrushColor; });
+}
+COLORREF SetDCPenColor(HDC dc, COLORREF c)
+{
+    return Exchange<COLORREF>(dc, c & 0x00FFFFFF, CLR_INVALID, [](DcState& s) -> COLORREF& { return s.dcPenColor; });
+}
+UINT SetTextAlign(HDC dc, UINT a)
+{
+    return Exchange<UINT>(dc, a, GDI_ERROR, [](DcState& s) -> UINT& { return s.textAlign; });
+}
+UINT GetTextAlign(HDC dc)
+{
+    return Read<UINT>(dc, GDI_ERROR, [](DcState& s) { return s.textAlign; });
+}
+int GetBkMode(HDC dc)
+{
+    return Read<int>(dc, 0, [](DcState& s) { return s.bkMode; });
+}
+int GetStretchBltMode(HDC dc)
+{
+    return Read<int>(dc, 0, [](DcState& s) { return s.stretchMode; });
+}
+int GetGraphicsMode(HDC dc)
+{
+    return Read<int>(dc, 0, [](DcState& s) { return s.graphicsMode; });
+}
+int GetMapMode(HDC dc)
+{
+    return Read<int>(dc, 0, [](DcState& s) { return s.mapMode; });
+}
+DWORD SetLayout(HDC dc, DWORD l)
+{
+    return Exchange<DWORD>(dc, l, GDI_ERROR, [](DcState& s) -> DWORD& { return s.layout; });
+}
+DWORD GetLayout(HDC dc)
+{
+    return Read<DWORD>(dc, GDI_ERROR, [](DcState& s) { return s.layout; });
+}
 
 int SetBkMode(HDC dc, int mode)
 {
@@ -570,9 +599,15 @@ BOOL GetOrigin(HDC dc, LPPOINT out, POINT DcState::*member)
 
 } // namespace
 
-BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) { return SetOrigin(dc, {x, y}, previous, &DcState::windowOrg); }
+BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous)
+{
+    return SetOrigin(dc, {x, y}, previous, &DcState::windowOrg);
+}
 BOOL GetWindowOrgEx(HDC dc, LPPOINT origin) { return GetOrigin(dc, origin, &DcState::windowOrg); }
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) { return SetOrigin(dc, {x, y}, previous, &DcState::viewportOrg); }
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous)
+{
+    return SetOrigin(dc, {x, y}, previous, &DcState::viewportOrg);
+}
 BOOL GetViewportOrgEx(HDC dc, LPPOINT origin) { return GetOrigin(dc, origin, &DcState::viewportOrg); }
 
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous)
@@ -620,7 +655,4 @@ int MulDiv(int number, int numerator, int denominator)
     return static_cast<int>(q);
 }
 
-BOOL GdiFlush()
-{
-    return TRUE;
-}
+BOOL GdiFlush() { return TRUE; }

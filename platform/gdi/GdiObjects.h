@@ -42,7 +42,10 @@ public:
     std::array<DWORD, 3> masks{}; // 16/32-bit channel masks (red, green, blue)
     std::vector<RGBQUAD> colors;  // colour table of depths up to 8
     std::unique_ptr<BYTE[]> bits;
-    std::size_t stride() const { return DibStride(static_cast<std::size_t>(bitCount), static_cast<std::size_t>(width)); }
+    std::size_t stride() const
+    {
+        return DibStride(static_cast<std::size_t>(bitCount), static_cast<std::size_t>(width));
+    }
     std::size_t imageSize() const { return stride() * static_cast<std::size_t>(height); }
     BYTE* row(int y) { return bits.get() + stride() * static_cast<std::size_t>(topDown ? y : height - 1 - y); }
     const BYTE* row(int y) const

@@ -28,7 +28,7 @@ struct Face {
     cairo_font_face_t* cairo = nullptr;
     std::string family;
     double unitsPerEm = 2048;
-    double ascent = 0;  // font units, as the platform's cell metrics count them
+    double ascent = 0; // font units, as the platform's cell metrics count them
     double descent = 0;
     double avgWidth = 0;
     double maxAdvance = 0;
@@ -325,8 +325,7 @@ std::u16string_view TextOf(LPCWSTR text, int count)
     return count < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<std::size_t>(count));
 }
 
-bool OutputText(DeviceContext& d, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
-                const INT* dx)
+bool OutputText(DeviceContext& d, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const INT* dx)
 {
     ResolvedFont font;
     if (!ResolveSelected(d, font))
@@ -369,9 +368,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont)
     return static_cast<HFONT>(RegisterObject(std::move(f)));
 }
 
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName)
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName)
 {
     LOGFONTW lf{};
     lf.lfHeight = height;

@@ -457,9 +457,9 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
 // ---- fonts and text ---------------------------------------------------------
 
 HFONT CreateFontIndirectW(const LOGFONTW* logFont);
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName);
 BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
@@ -475,10 +475,7 @@ int MulDiv(int number, int numerator, int denominator);
 namespace zq {
 
 // Bytes of one DIB row: bitCount * width bits padded to whole DWORDs.
-constexpr std::size_t DibStride(std::size_t bitCount, std::size_t width)
-{
-    return (bitCount * width + 31) / 32 * 4;
-}
+constexpr std::size_t DibStride(std::size_t bitCount, std::size_t width) { return (bitCount * width + 31) / 32 * 4; }
 
 // Top-down 8-bit RGBA rows without padding: the form screenshots and image
 // files are exchanged in.

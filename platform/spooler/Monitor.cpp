@@ -114,8 +114,8 @@ LONG MonQueryValue(HANDLE key, LPCWSTR value, DWORD* type, BYTE* data, DWORD* by
 }
 
 const MONITORREG kSpoolerRegistry = {
-    sizeof(MONITORREG), MonCreateKey,  MonOpenKey,     MonCloseKey,  MonDeleteKey, MonEnumKey,
-    MonQueryInfoKey,    MonSetValue,   MonDeleteValue, MonEnumValue, MonQueryValue,
+    sizeof(MONITORREG), MonCreateKey, MonOpenKey,     MonCloseKey,  MonDeleteKey,  MonEnumKey,
+    MonQueryInfoKey,    MonSetValue,  MonDeleteValue, MonEnumValue, MonQueryValue,
 };
 
 // One open Xcv handle of a monitor; the spooler keeps its port list in step
@@ -132,9 +132,8 @@ public:
                   DWORD* outputNeeded) override
     {
         BYTE none[4] = {};
-        const DWORD status = table_->pfnXcvDataPort(xcv_, dataName, const_cast<BYTE*>(input ? input : none),
-                                                    inputSize, output ? output : none, output ? outputSize : 0,
-                                                    outputNeeded);
+        const DWORD status = table_->pfnXcvDataPort(xcv_, dataName, const_cast<BYTE*>(input ? input : none), inputSize,
+                                                    output ? output : none, output ? outputSize : 0, outputNeeded);
         if (status == ERROR_SUCCESS && input && inputSize >= sizeof(WCHAR))
             FollowPortChange(dataName, input, inputSize);
         return status;
@@ -245,14 +244,15 @@ std::unique_ptr<LoadedPrintMonitor> LoadedPrintMonitor::Load(const std::u16strin
     }
     const MONITOR2* table = loaded->table_;
     HANDLE monitor = loaded->monitor_;
-    RegisterXcvProvider(name, [table, monitor, name](XcvTarget target, const std::u16string& object,
-                                                     ACCESS_MASK granted) -> std::unique_ptr<XcvSession> {
-        const std::u16string objectName = target == XcvTarget::Port ? object : std::u16string();
-        HANDLE xcv = nullptr;
-        if (!table->pfnXcvOpenPort(monitor, objectName.c_str(), granted, &xcv))
-            return nullptr;
-        return std::make_unique<MonitorXcvSession>(table, xcv, name);
-    });
+    RegisterXcvProvider(name,
+                        [table, monitor, name](XcvTarget target, const std::u16string& object,
+                                               ACCESS_MASK granted) -> std::unique_ptr<XcvSession> {
+                            const std::u16string objectName = target == XcvTarget::Port ? object : std::u16string();
+                            HANDLE xcv = nullptr;
+                            if (!table->pfnXcvOpenPort(monitor, objectName.c_str(), granted, &xcv))
+                                return nullptr;
+                            return std::make_unique<MonitorXcvSession>(table, xcv, name);
+                        });
     return loaded;
 }
 

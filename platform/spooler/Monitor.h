@@ -14,26 +14,24 @@
 
 // Registry access the spooler lends a monitor; every call carries the
 // spooler handle of MONITORINIT and answers a Win32 status.
+// clang-format off
 struct MONITORREG {
     DWORD cbSize;
-    LONG (*fpCreateKey)(HANDLE hcKey, LPCWSTR subKey, DWORD options, REGSAM access, void* security,
-                        HANDLE* result, DWORD* disposition, HANDLE spooler);
+    LONG (*fpCreateKey)(HANDLE hcKey, LPCWSTR subKey, DWORD options, REGSAM access, void* security, HANDLE* result,
+            DWORD* disposition, HANDLE spooler);
     LONG (*fpOpenKey)(HANDLE hcKey, LPCWSTR subKey, REGSAM access, HANDLE* result, HANDLE spooler);
     LONG (*fpCloseKey)(HANDLE hcKey, HANDLE spooler);
     LONG (*fpDeleteKey)(HANDLE hcKey, LPCWSTR subKey, HANDLE spooler);
-    LONG (*fpEnumKey)(HANDLE hcKey, DWORD index, LPWSTR name, DWORD* nameChars, FILETIME* lastWrite,
-                      HANDLE spooler);
-    LONG (*fpQueryInfoKey)(HANDLE hcKey, DWORD* subKeys, DWORD* maxSubKeyChars, DWORD* values,
-                           DWORD* maxValueNameChars, DWORD* maxValueBytes, DWORD* securityBytes,
-                           FILETIME* lastWrite, HANDLE spooler);
-    LONG (*fpSetValue)(HANDLE hcKey, LPCWSTR value, DWORD type, const BYTE* data, DWORD bytes,
-                       HANDLE spooler);
+    LONG (*fpEnumKey)(HANDLE hcKey, DWORD index, LPWSTR name, DWORD* nameChars, FILETIME* lastWrite, HANDLE spooler);
+    LONG (*fpQueryInfoKey)(HANDLE hcKey, DWORD* subKeys, DWORD* maxSubKeyChars, DWORD* values, DWORD* maxValueNameChars,
+            DWORD* maxValueBytes, DWORD* securityBytes, FILETIME* lastWrite, HANDLE spooler);
+    LONG (*fpSetValue)(HANDLE hcKey, LPCWSTR value, DWORD type, const BYTE* data, DWORD bytes, HANDLE spooler);
     LONG (*fpDeleteValue)(HANDLE hcKey, LPCWSTR value, HANDLE spooler);
-    LONG (*fpEnumValue)(HANDLE hcKey, DWORD index, LPWSTR value, DWORD* valueChars, DWORD* type,
-                        BYTE* data, DWORD* bytes, HANDLE spooler);
-    LONG (*fpQueryValue)(HANDLE hcKey, LPCWSTR value, DWORD* type, BYTE* data, DWORD* bytes,
-                         HANDLE spooler);
+    LONG (*fpEnumValue)(HANDLE hcKey, DWORD index, LPWSTR value, DWORD* valueChars, DWORD* type, BYTE* data,
+            DWORD* bytes, HANDLE spooler);
+    LONG (*fpQueryValue)(HANDLE hcKey, LPCWSTR value, DWORD* type, BYTE* data, DWORD* bytes, HANDLE spooler);
 };
+// clang-format on
 
 struct MONITORINIT {
     DWORD cbSize;
@@ -46,10 +44,11 @@ struct MONITORINIT {
 
 using MonitorUnusedEntry = void (*)();
 
+// clang-format off
 struct MONITOR2 {
     DWORD cbSize;
-    BOOL (*pfnEnumPorts)(HANDLE hMonitor, LPWSTR name, DWORD level, LPBYTE ports, DWORD cbBuf,
-                         LPDWORD needed, LPDWORD returned);
+    BOOL (*pfnEnumPorts)(HANDLE hMonitor, LPWSTR name, DWORD level, LPBYTE ports, DWORD cbBuf, LPDWORD needed,
+            LPDWORD returned);
     BOOL (*pfnOpenPort)(HANDLE hMonitor, LPWSTR name, PHANDLE port);
     MonitorUnusedEntry pfnOpenPortEx;
     BOOL (*pfnStartDocPort)(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo);
@@ -65,7 +64,7 @@ struct MONITOR2 {
     MonitorUnusedEntry pfnSetPortTimeOuts;
     BOOL (*pfnXcvOpenPort)(HANDLE hMonitor, LPCWSTR object, ACCESS_MASK granted, PHANDLE xcv);
     DWORD (*pfnXcvDataPort)(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputBytes, PBYTE output,
-                            DWORD outputBytes, PDWORD needed);
+            DWORD outputBytes, PDWORD needed);
     BOOL (*pfnXcvClosePort)(HANDLE xcv);
     void (*pfnShutdown)(HANDLE hMonitor);
     MonitorUnusedEntry pfnSendRecvBidiDataFromPort;
@@ -73,6 +72,7 @@ struct MONITOR2 {
     MonitorUnusedEntry pfnNotifyUnusedPorts;
     MonitorUnusedEntry pfnPowerEvent;
 };
+// clang-format on
 static_assert(sizeof(MONITOR2) == sizeof(DWORD_PTR) * 23);
 
 using InitializePrintMonitor2Fn = MONITOR2* (*)(MONITORINIT* init, PHANDLE monitor);

@@ -46,10 +46,7 @@ std::u16string PrinterDataKeyPath(const std::u16string& printer, const std::u16s
     return PrinterKeyPath(printer) + u"\\" + keyName;
 }
 
-RecordPacker::RecordPacker(BYTE* buffer, std::size_t recordBytes)
-    : buffer_(buffer), used_(recordBytes)
-{
-}
+RecordPacker::RecordPacker(BYTE* buffer, std::size_t recordBytes) : buffer_(buffer), used_(recordBytes) {}
 
 LPWSTR RecordPacker::String(const std::u16string& text)
 {
@@ -219,9 +216,12 @@ struct DwordField {
     DWORD PrinterRecord::*field;
 };
 constexpr DwordField kDwordFields[] = {
-    {u"Attributes", &PrinterRecord::attributes},   {u"Priority", &PrinterRecord::priority},
-    {u"Default Priority", &PrinterRecord::defaultPriority}, {u"StartTime", &PrinterRecord::startTime},
-    {u"UntilTime", &PrinterRecord::untilTime},     {u"Status", &PrinterRecord::status},
+    {u"Attributes", &PrinterRecord::attributes},
+    {u"Priority", &PrinterRecord::priority},
+    {u"Default Priority", &PrinterRecord::defaultPriority},
+    {u"StartTime", &PrinterRecord::startTime},
+    {u"UntilTime", &PrinterRecord::untilTime},
+    {u"Status", &PrinterRecord::status},
 };
 constexpr char16_t kDevModeValue[] = u"Default DevMode";
 
@@ -366,21 +366,14 @@ void FillPrinterInfo(RecordPacker& p, std::size_t offset, DWORD level, const Pri
 std::size_t PrinterInfoSize(DWORD level)
 {
     switch (level) {
-    case 1:
-        return sizeof(PRINTER_INFO_1W);
-    case 2:
-        return sizeof(PRINTER_INFO_2W);
-    case 4:
-        return sizeof(PRINTER_INFO_4W);
-    case 5:
-        return sizeof(PRINTER_INFO_5W);
-    case 7:
-        return sizeof(PRINTER_INFO_7W);
+    case 1: return sizeof(PRINTER_INFO_1W);
+    case 2: return sizeof(PRINTER_INFO_2W);
+    case 4: return sizeof(PRINTER_INFO_4W);
+    case 5: return sizeof(PRINTER_INFO_5W);
+    case 7: return sizeof(PRINTER_INFO_7W);
     case 8:
-    case 9:
-        return sizeof(PRINTER_INFO_8W);
-    default:
-        return 0;
+    case 9: return sizeof(PRINTER_INFO_8W);
+    default: return 0;
     }
 }
 
@@ -429,8 +422,8 @@ DWORD ParsePrinterName(LPCWSTR raw, ParsedName& parsed)
     return ERROR_SUCCESS;
 }
 
-constexpr ACCESS_MASK kAdministerRights =
-    PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER | DELETE | WRITE_DAC | WRITE_OWNER;
+constexpr ACCESS_MASK kAdministerRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER | DELETE | WRITE_DAC |
+                                          WRITE_OWNER;
 
 ACCESS_MASK GrantedAccess(const PRINTER_DEFAULTSW* defaults, HandleKind kind)
 {
@@ -493,8 +486,7 @@ DWORD CheckNewPrinterName(const std::u16string& name)
 bool DriverExists(const std::u16string& driver)
 {
     Key key;
-    return !driver.empty() &&
-           OpenMachineKey(std::u16string(kDriversKey) + u"\\" + driver, false, key) == ERROR_SUCCESS;
+    return !driver.empty() && OpenMachineKey(std::u16string(kDriversKey) + u"\\" + driver, false, key) == ERROR_SUCCESS;
 }
 
 std::u16string InDriverFolder(const std::u16string& file)
@@ -529,8 +521,8 @@ bool LoadDriver(const std::u16string& name, DriverRecord& d)
     Key parent;
     d.name = name;
     if (OpenMachineKey(kDriversKey, false, parent) == ERROR_SUCCESS) {
-        for (DWORD i = 0; RegEnumKeyExW(parent.h, i, stored, &length, nullptr, nullptr, nullptr, nullptr) ==
-                          ERROR_SUCCESS;
+        for (DWORD i = 0;
+             RegEnumKeyExW(parent.h, i, stored, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
              ++i, length = 256)
             if (zq::WideEqualsNoCase(std::u16string_view(stored, length), name))
                 d.name.assign(stored, length);
@@ -638,8 +630,7 @@ DWORD OpenDataKey(HANDLE printer, LPCWSTR keyName, bool forWrite, Key& key)
 
 // Copies value bytes out the way GetPrinterData answers: ERROR_MORE_DATA with
 // the needed size when the buffer is missing or small.
-DWORD AnswerData(DWORD valueType, const std::vector<BYTE>& bytes, LPDWORD type, LPBYTE data, DWORD size,
-                 LPDWORD needed)
+DWORD AnswerData(DWORD valueType, const std::vector<BYTE>& bytes, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed)
 {
     *needed = static_cast<DWORD>(bytes.size());
     if (type)
@@ -676,8 +667,7 @@ bool ServerData(LPCWSTR valueName, std::vector<BYTE>& bytes)
     return false;
 }
 
-DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
-              LPDWORD needed)
+DWORD GetData(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed)
 {
     if (!needed)
         return ERROR_INVALID_PARAMETER;
@@ -779,8 +769,8 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
         handle->kind = parsed.kind;
         if (defaults)
             handle->devMode = DevModeBytes(defaults->pDevMode);
-        handle->granted = GrantedAccess(defaults, parsed.kind == HandleKind::Server ? HandleKind::Server
-                                                                                     : HandleKind::Printer);
+        handle->granted = GrantedAccess(defaults,
+                                        parsed.kind == HandleKind::Server ? HandleKind::Server : HandleKind::Printer);
         if ((handle->granted & kAdministerRights) && !zq::IsCurrentUserAdministrator())
             return Fail(ERROR_ACCESS_DENIED);
         if (parsed.kind == HandleKind::Printer) {
@@ -788,8 +778,8 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
                 return Fail(rc);
         }
         if (parsed.kind == HandleKind::Xcv) {
-            std::u16string monitor =
-                parsed.target == zq::XcvTarget::Monitor ? parsed.object : zq::PortMonitorName(parsed.object);
+            std::u16string monitor = parsed.target == zq::XcvTarget::Monitor ? parsed.object
+                                                                             : zq::PortMonitorName(parsed.object);
             if (monitor.empty())
                 return Fail(ERROR_UNKNOWN_PORT);
             zq::XcvProvider provider = FindXcvProvider(monitor);
@@ -916,16 +906,13 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
                 return Fail(ERROR_INVALID_PARAMETER);
             break;
         }
-        case 8:
-            record.devMode = DevModeBytes(reinterpret_cast<PRINTER_INFO_8W*>(info)->pDevMode);
-            break;
+        case 8: record.devMode = DevModeBytes(reinterpret_cast<PRINTER_INFO_8W*>(info)->pDevMode); break;
         case 9: {
             LSTATUS rc = StorePerUserDevMode(record.name,
                                              DevModeBytes(reinterpret_cast<PRINTER_INFO_9W*>(info)->pDevMode));
             return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
         }
-        default:
-            return Fail(ERROR_INVALID_LEVEL);
+        default: return Fail(ERROR_INVALID_LEVEL);
         }
         Key key;
         zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
@@ -957,8 +944,9 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
             return Fail(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_UNKNOWN_PRINTER_DRIVER : rc);
         if (!LoadDriver(record.driver, driver))
             return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-        std::size_t recordSize = level == 1 ? sizeof(DRIVER_INFO_1W)
-                                            : level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+        std::size_t recordSize = level == 1   ? sizeof(DRIVER_INFO_1W)
+                                 : level == 2 ? sizeof(DRIVER_INFO_2W)
+                                              : sizeof(DRIVER_INFO_3W);
         return PackRecords(buffer, size, needed, recordSize,
                            [&](RecordPacker& p) { FillDriverInfo(p, level, driver); });
     });
@@ -974,7 +962,8 @@ BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
         if (!zq::IsCurrentUserAdministrator())
             return Fail(ERROR_ACCESS_DENIED);
         auto* in = reinterpret_cast<DRIVER_INFO_3W*>(driverInfo);
-        if (!in->pName || !*in->pName || zq::WideLength(in->pName) > 255 || Text(in->pName).find(u'\\') != std::u16string::npos)
+        if (!in->pName || !*in->pName || zq::WideLength(in->pName) > 255 ||
+            Text(in->pName).find(u'\\') != std::u16string::npos)
             return Fail(ERROR_INVALID_PARAMETER);
         if (in->pEnvironment && *in->pEnvironment && !zq::WideEqualsNoCase(in->pEnvironment, kEnvironment))
             return Fail(ERROR_INVALID_ENVIRONMENT);
@@ -1111,8 +1100,7 @@ BOOL DeletePrinter(HANDLE printer)
     });
 }
 
-BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
-                   LPDWORD returned)
+BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
 {
     return Guarded([&]() -> BOOL {
         if (!needed || !returned)
@@ -1246,8 +1234,7 @@ DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DWORD valu
     });
 }
 
-DWORD EnumPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPBYTE buffer, DWORD size, LPDWORD needed,
-                         LPDWORD returned)
+DWORD EnumPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
 {
     return GuardedCode([&]() -> DWORD {
         if (!needed || !returned)

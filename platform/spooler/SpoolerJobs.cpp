@@ -14,12 +14,12 @@
 #include "platform/Clock.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
 #include "platform/RegistryDatabase.h"
-#include "platform/Time.h"
-#include "platform/spooler/SpoolerInternal.h"
 #include "platform/SystemRoot.h"
+#include "platform/Time.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
 
 namespace {
 
@@ -289,10 +289,7 @@ std::string SpoolFolderName(const std::u16string& printer)
     return name;
 }
 
-std::size_t JobInfoSize(DWORD level)
-{
-    return level == 1 ? sizeof(JOB_INFO_1W) : level == 2 ? sizeof(JOB_INFO_2W) : 0;
-}
+std::size_t JobInfoSize(DWORD level) { return level == 1 ? sizeof(JOB_INFO_1W) : level == 2 ? sizeof(JOB_INFO_2W) : 0; }
 
 std::u16string DriverOf(const std::u16string& printer)
 {
@@ -326,12 +323,8 @@ DWORD ApplyJobCommand(const PrinterHandle& h, JobRow& row, DWORD command)
 {
     zq::SpoolJob& j = row.job;
     switch (command) {
-    case JOB_CONTROL_PAUSE:
-        j.status |= JOB_STATUS_PAUSED;
-        return ERROR_SUCCESS;
-    case JOB_CONTROL_RESUME:
-        j.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
-        return ERROR_SUCCESS;
+    case JOB_CONTROL_PAUSE: j.status |= JOB_STATUS_PAUSED; return ERROR_SUCCESS;
+    case JOB_CONTROL_RESUME: j.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED); return ERROR_SUCCESS;
     case JOB_CONTROL_RESTART:
         j.status = (j.status & ~static_cast<DWORD>(JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_ERROR |
                                                    JOB_STATUS_COMPLETE)) |
@@ -342,8 +335,7 @@ DWORD ApplyJobCommand(const PrinterHandle& h, JobRow& row, DWORD command)
     case JOB_CONTROL_LAST_PAGE_EJECTED:
         j.status = (j.status & ~static_cast<DWORD>(JOB_STATUS_PRINTING)) | JOB_STATUS_PRINTED;
         return ERROR_SUCCESS;
-    default:
-        return ERROR_INVALID_PARAMETER;
+    default: return ERROR_INVALID_PARAMETER;
     }
 }
 

@@ -47,20 +47,15 @@ void ClickAction(HWND hwnd)
 {
     ButtonState* s = StateOf<ButtonState>(hwnd);
     switch (TypeOf(hwnd)) {
-    case BS_AUTOCHECKBOX:
-        s->check = s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-        break;
-    case BS_AUTO3STATE:
-        s->check = (s->check + 1) % 3;
-        break;
+    case BS_AUTOCHECKBOX: s->check = s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED; break;
+    case BS_AUTO3STATE: s->check = (s->check + 1) % 3; break;
     case BS_AUTORADIOBUTTON:
         for (HWND other : RadioGroup(hwnd))
             if (other != hwnd && IsAutoRadio(other))
                 SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
         s->check = BST_CHECKED;
         break;
-    default:
-        break;
+    default: break;
     }
     NotifyParentCommand(hwnd, BN_CLICKED);
 }
@@ -73,19 +68,15 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!s)
         return 0;
     switch (message) {
-    case BM_GETCHECK:
-        return s->check;
+    case BM_GETCHECK: return s->check;
     case BM_SETCHECK: {
         UINT type = TypeOf(hwnd);
         bool threeState = type == BS_3STATE || type == BS_AUTO3STATE;
         s->check = (wParam == BST_INDETERMINATE && !threeState) ? BST_CHECKED : static_cast<UINT>(wParam) & 3;
         return 0;
     }
-    case BM_GETSTATE:
-        return s->check | (s->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-        s->pushed = wParam != 0;
-        return 0;
+    case BM_GETSTATE: return s->check | (s->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
+    case BM_SETSTATE: s->pushed = wParam != 0; return 0;
     case BM_SETSTYLE: {
         WindowData* w = Find(hwnd);
         w->style = (w->style & 0xFFFF0000u) | static_cast<WORD>(wParam);
@@ -114,10 +105,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         s->pushed = false;
         ClickAction(hwnd);
         return 0;
-    case WM_GETDLGCODE:
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -359,11 +359,16 @@ struct PainterRow {
     void (*paint)(HWND, HDC);
 };
 const PainterRow kPainters[] = {
-    {u"Button", PaintButton},          {u"Edit", PaintEdit},
-    {u"Static", PaintStatic},          {u"ComboBox", PaintComboBox},
-    {u"ComboBoxEx32", PaintComboBox},  {u"ListBox", PaintListBox},
-    {u"msctls_trackbar32", PaintTrackbar}, {u"msctls_updown32", PaintUpDown},
-    {u"SysListView32", PaintListView}, {u"#32770", PaintBackground},
+    {u"Button", PaintButton},
+    {u"Edit", PaintEdit},
+    {u"Static", PaintStatic},
+    {u"ComboBox", PaintComboBox},
+    {u"ComboBoxEx32", PaintComboBox},
+    {u"ListBox", PaintListBox},
+    {u"msctls_trackbar32", PaintTrackbar},
+    {u"msctls_updown32", PaintUpDown},
+    {u"SysListView32", PaintListView},
+    {u"#32770", PaintBackground},
     {u"ZqPropertySheet", PaintBackground},
 };
 

@@ -34,7 +34,7 @@ LONG_PTR SheetCallback(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lPar
         if (!page || it != sheet->pages.end())
             return 0;
         sheet->pages.push_back(page);
-        return lParam1;  // the page's handle in this sheet is its page handle
+        return lParam1; // the page's handle in this sheet is its page handle
     case CPSFUNC_SET_HSTARTPAGE:
         if (it == sheet->pages.end())
             return 0;
@@ -44,8 +44,7 @@ LONG_PTR SheetCallback(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lPar
         SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, reinterpret_cast<HANDLE>(lParam1), lParam2};
         return CallFunction(*sheet, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&result));
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -30,15 +30,12 @@ struct ListMessages {
     LRESULT err;
     DWORD sortStyle;
 };
-constexpr ListMessages kComboMessages{CB_ADDSTRING,   CB_INSERTSTRING,    CB_DELETESTRING,
-                                      CB_RESETCONTENT, CB_SETCURSEL,      CB_GETCURSEL,
-                                      CB_GETLBTEXT,    CB_GETLBTEXTLEN,   CB_GETCOUNT,
-                                      CB_GETITEMDATA,  CB_SETITEMDATA,    CB_FINDSTRINGEXACT,
-                                      CB_ERR,          CBS_SORT};
-constexpr ListMessages kListMessages{LB_ADDSTRING,   LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
-                                     LB_SETCURSEL,   LB_GETCURSEL,    LB_GETTEXT,      LB_GETTEXTLEN,
-                                     LB_GETCOUNT,    LB_GETITEMDATA,  LB_SETITEMDATA,  LB_FINDSTRINGEXACT,
-                                     LB_ERR,         LBS_SORT};
+constexpr ListMessages kComboMessages{
+    CB_ADDSTRING,    CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_SETCURSEL,       CB_GETCURSEL, CB_GETLBTEXT,
+    CB_GETLBTEXTLEN, CB_GETCOUNT,     CB_GETITEMDATA,  CB_SETITEMDATA,  CB_FINDSTRINGEXACT, CB_ERR,       CBS_SORT};
+constexpr ListMessages kListMessages{
+    LB_ADDSTRING,  LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL,       LB_GETCURSEL, LB_GETTEXT,
+    LB_GETTEXTLEN, LB_GETCOUNT,     LB_GETITEMDATA,  LB_SETITEMDATA,  LB_FINDSTRINGEXACT, LB_ERR,       LBS_SORT};
 
 // Answers true and the result when the message is one of the shared list messages.
 bool HandleListMessage(HWND hwnd, ListControlState& s, const ListMessages& m, UINT message, WPARAM wParam,
@@ -106,10 +103,7 @@ std::u16string SelectedText(ListControlState& s)
     return s.items.Valid(s.selection) ? s.items.At(s.selection).text : std::u16string{};
 }
 
-bool IsDropDownList(HWND hwnd)
-{
-    return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & 3) == CBS_DROPDOWNLIST;
-}
+bool IsDropDownList(HWND hwnd) { return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & 3) == CBS_DROPDOWNLIST; }
 
 } // namespace
 
@@ -146,26 +140,18 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             NotifyParentCommand(hwnd, s->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
         }
         return TRUE;
-    case CB_GETDROPPEDSTATE:
-        return s->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
     case CB_LIMITTEXT:
-    case CB_SETDROPPEDWIDTH:
-        return TRUE;
-    case CB_GETITEMHEIGHT:
-        return kItemHeight;
+    case CB_SETDROPPEDWIDTH: return TRUE;
+    case CB_GETITEMHEIGHT: return kItemHeight;
     case WM_SETTEXT:
         if (IsDropDownList(hwnd))
             return CB_ERR;
         w->text = TextFrom(reinterpret_cast<LPCWSTR>(lParam));
         return TRUE;
-    case WM_SETFOCUS:
-        NotifyParentCommand(hwnd, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        NotifyParentCommand(hwnd, CBN_KILLFOCUS);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS: NotifyParentCommand(hwnd, CBN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: NotifyParentCommand(hwnd, CBN_KILLFOCUS); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -203,7 +189,8 @@ LRESULT ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case CBEM_INSERTITEMW: {
         if (!item)
             return -1;
-        int at = s->items.Insert(static_cast<int>(item->iItem), TextFrom((item->mask & CBEIF_TEXT) ? item->pszText : nullptr), false);
+        int at = s->items.Insert(static_cast<int>(item->iItem),
+                                 TextFrom((item->mask & CBEIF_TEXT) ? item->pszText : nullptr), false);
         if (at < 0)
             return -1;
         ReadExItem(*item, s->items.At(at));
@@ -245,17 +232,15 @@ LRESULT ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case CBEM_SETIMAGELIST:
         return reinterpret_cast<LRESULT>(std::exchange(s->images, reinterpret_cast<HIMAGELIST_>(lParam)));
-    case CBEM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(s->images);
-    default:
-        return ComboBoxProc(hwnd, message, wParam, lParam);
+    case CBEM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
+    default: return ComboBoxProc(hwnd, message, wParam, lParam);
     }
 }
 
 namespace {
 
 struct ListBoxState : ListControlState {
-    std::set<int> selected;  // multiple-selection list boxes
+    std::set<int> selected; // multiple-selection list boxes
 };
 
 bool MultipleSelection(HWND hwnd)
@@ -289,11 +274,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         return MultipleSelection(hwnd) ? (s->selected.count(item) ? 1 : 0) : (s->selection == item ? 1 : 0);
     }
-    case LB_SETHORIZONTALEXTENT:
-        return 0;
-    case LB_RESETCONTENT:
-        s->selected.clear();
-        break;
+    case LB_SETHORIZONTALEXTENT: return 0;
+    case LB_RESETCONTENT: s->selected.clear(); break;
     case LB_DELETESTRING: {
         std::set<int> kept;
         int removed = static_cast<int>(static_cast<INT_PTR>(wParam));
@@ -304,8 +286,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             s->selected = std::move(kept);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     LRESULT result = 0;
     if (HandleListMessage(hwnd, *s, kListMessages, message, wParam, lParam, result))

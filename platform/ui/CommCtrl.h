@@ -166,7 +166,7 @@ using LPCPROPSHEETHEADERW = const PROPSHEETHEADERW*;
 
 struct PSHNOTIFY {
     NMHDR hdr;
-    LPARAM lParam;  // TRUE for PSN_APPLY when the sheet closes with OK
+    LPARAM lParam; // TRUE for PSN_APPLY when the sheet closes with OK
 };
 using LPPSHNOTIFY = PSHNOTIFY*;
 
@@ -390,4 +390,3 @@ struct COMBOBOXEXITEMW {
     LPARAM lParam;
 };
 using PCOMBOBOXEXITEMW = COMBOBOXEXITEMW*;
-

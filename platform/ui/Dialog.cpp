@@ -2,13 +2,13 @@
 // procedure, modal loops (scripted in this headless system), dialog item
 // helpers and keyboard handling of IsDialogMessageW.
 #include "platform/gdi/WinGdi.h"
-#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DialogManager.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/WindowSystem.h"
 
 #include "platform/LastError.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 #include <algorithm>
 
@@ -62,8 +62,8 @@ bool CreateItems(HWND dialog, const DialogTemplate& t, HINSTANCE instance)
         std::u16string title = item.title.isOrdinal ? std::u16string{} : item.title.text;
         LPVOID creation = item.creationData.empty() ? nullptr : const_cast<BYTE*>(item.creationData.data());
         HWND control = CreateWindowExW(item.exStyle, ClassArgument(item.className, u"Static"), title.c_str(),
-                                       item.style | WS_CHILD, ToPixelsX(item.x), ToPixelsY(item.y),
-                                       ToPixelsX(item.cx), ToPixelsY(item.cy), dialog,
+                                       item.style | WS_CHILD, ToPixelsX(item.x), ToPixelsY(item.y), ToPixelsX(item.cx),
+                                       ToPixelsY(item.cy), dialog,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, creation);
         if (!control)
             return false;
@@ -85,8 +85,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
         return zq::platform::FailWith<HWND>(ERROR_INVALID_DATA, nullptr);
     DWORD style = t->style & ~static_cast<DWORD>(WS_VISIBLE);
     HWND dialog = CreateWindowExW(t->exStyle, ClassArgument(t->className, u"#32770"), t->title.c_str(), style,
-                                  ToPixelsX(t->x), ToPixelsY(t->y), ToPixelsX(t->cx), ToPixelsY(t->cy), parent,
-                                  nullptr, instance, nullptr);
+                                  ToPixelsX(t->x), ToPixelsY(t->y), ToPixelsX(t->cx), ToPixelsY(t->cy), parent, nullptr,
+                                  instance, nullptr);
     if (!dialog)
         return nullptr;
     WindowData* w = Find(dialog);
@@ -189,10 +189,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case WM_INITDIALOG:
-        return 0;
-    default:
-        return DefWindowProcW(dialog, message, wParam, lParam);
+    case WM_INITDIALOG: return 0;
+    default: return DefWindowProcW(dialog, message, wParam, lParam);
     }
 }
 
@@ -384,21 +382,17 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
         return TRUE;
     }
     switch (msg->wParam) {
-    case VK_ESCAPE:
-        SendCommandFor(dialog, IDCANCEL);
-        return TRUE;
+    case VK_ESCAPE: SendCommandFor(dialog, IDCANCEL); return TRUE;
     case VK_RETURN: {
         LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
-        SendCommandFor(dialog, HIWORD(static_cast<DWORD_PTR>(def)) == DC_HASDEFID ? LOWORD(static_cast<DWORD_PTR>(def))
-                                                                                 : IDOK);
+        SendCommandFor(dialog,
+                       HIWORD(static_cast<DWORD_PTR>(def)) == DC_HASDEFID ? LOWORD(static_cast<DWORD_PTR>(def)) : IDOK);
         return TRUE;
     }
     case VK_TAB:
         if (HWND next = NextTabStop(dialog, GetFocus(), false))
             SetFocus(next);
         return TRUE;
-    default:
-        DispatchMessageW(msg);
-        return TRUE;
+    default: DispatchMessageW(msg); return TRUE;
     }
 }

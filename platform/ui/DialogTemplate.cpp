@@ -115,7 +115,7 @@ std::optional<DialogTemplate> ParseDialogTemplate(const void* data, std::size_t 
         t.pointSize = r.Read<WORD>();
         t.weight = r.Read<WORD>();
         t.italic = r.Read<BYTE>() != 0;
-        r.Read<BYTE>();  // character set
+        r.Read<BYTE>(); // character set
         t.typeface = r.ReadString();
     }
     for (WORD i = 0; i < h.cDlgItems && r.ok(); ++i)

@@ -104,14 +104,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         NotifyChanged(hwnd);
         return TRUE;
     }
-    case WM_CHAR:
-        OnChar(hwnd, *s, static_cast<WCHAR>(wParam));
-        return 0;
-    case EM_LIMITTEXT:
-        s->limit = wParam ? static_cast<std::size_t>(wParam) : 0x7FFFFFFE;
-        return 0;
-    case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(s->limit);
+    case WM_CHAR: OnChar(hwnd, *s, static_cast<WCHAR>(wParam)); return 0;
+    case EM_LIMITTEXT: s->limit = wParam ? static_cast<std::size_t>(wParam) : 0x7FFFFFFE; return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
     case EM_SETSEL: {
         auto size = w->text.size();
         auto start = static_cast<INT_PTR>(wParam);
@@ -120,7 +115,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             s->selStart = s->selEnd = std::min(s->selEnd, size);
             return 0;
         }
-        auto clamp = [size](INT_PTR v) { return v < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(v), size); };
+        auto clamp = [size](INT_PTR v) {
+            return v < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(v), size);
+        };
         s->selStart = clamp(start);
         s->selEnd = clamp(end);
         if (s->selStart > s->selEnd)
@@ -133,27 +130,16 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam)
             *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(s->selEnd);
         return MAKELONG(static_cast<WORD>(s->selStart), static_cast<WORD>(s->selEnd));
-    case EM_REPLACESEL:
-        ReplaceSelection(hwnd, *s, TextFrom(reinterpret_cast<LPCWSTR>(lParam)));
-        return 0;
+    case EM_REPLACESEL: ReplaceSelection(hwnd, *s, TextFrom(reinterpret_cast<LPCWSTR>(lParam))); return 0;
     case EM_SETREADONLY:
         w->style = wParam ? (w->style | ES_READONLY) : (w->style & ~static_cast<DWORD>(ES_READONLY));
         return TRUE;
-    case WM_SETFOCUS:
-        NotifyParentCommand(hwnd, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        NotifyParentCommand(hwnd, EN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS;
-    case EM_SCROLLCARET:
-        return TRUE;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS: NotifyParentCommand(hwnd, EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: NotifyParentCommand(hwnd, EN_KILLFOCUS); return 0;
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTCHARS;
+    case EM_SCROLLCARET: return TRUE;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -90,9 +90,8 @@ HWND HelpWindow(const std::u16string& typeName)
     const auto set = s.setTypes.find(key);
     const HelpWindowType type = set != s.setTypes.end() ? set->second : HelpWindowType{};
     const RECT& r = type.position;
-    HWND window = CreateWindowExW(type.exStyles, kHelpWindowClass, type.caption.c_str(), WS_POPUP | WS_VISIBLE,
-                                  r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window = CreateWindowExW(type.exStyles, kHelpWindowClass, type.caption.c_str(), WS_POPUP | WS_VISIBLE, r.left,
+                                  r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
     s.windows[key] = window;
     return window;
 }
@@ -122,7 +121,7 @@ void SetHelpFileWindowType(const std::u16string& file, const HelpWindowType& typ
     r.fNotExpanded = type.notExpanded;
     r.curNavType = type.navType;
     std::copy(type.tabOrder.begin(), type.tabOrder.end(), r.tabOrder);
-    const std::u16string* texts[6] = {&stored->type.name, &stored->type.caption, &stored->type.toc,
+    const std::u16string* texts[6] = {&stored->type.name,  &stored->type.caption, &stored->type.toc,
                                       &stored->type.index, &stored->type.file,    &stored->type.home};
     LPCWSTR* fields[6] = {&r.pszType, &r.pszCaption, &r.pszToc, &r.pszIndex, &r.pszFile, &r.pszHome};
     for (int i = 0; i < 6; ++i) {
@@ -159,9 +158,7 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
     const std::u16string text = file ? detail::TextFrom(file) : std::u16string();
     HtmlHelpCall call{caller, text, command, {}, nullptr};
     switch (command) {
-    case HH_DISPLAY_TOPIC:
-        call.answer = HelpWindow(TypeOfTopic(text));
-        break;
+    case HH_DISPLAY_TOPIC: call.answer = HelpWindow(TypeOfTopic(text)); break;
     case HH_GET_WIN_TYPE: {
         const auto found = s.fileTypes.find(zq::WideLower(text));
         auto** out = reinterpret_cast<HH_WINTYPEW**>(data);
@@ -180,8 +177,7 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
             s.setTypes[zq::WideLower(call.type.name)] = call.type;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     s.calls.push_back(call);
     return call.answer;

@@ -6,8 +6,8 @@
 
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 #include <cstring>
 #include <memory>

@@ -12,7 +12,7 @@ namespace zq::ui::detail {
 struct ListItem {
     std::u16string text;
     LPARAM data = 0;
-    int image = -1;          // extended combo boxes
+    int image = -1; // extended combo boxes
     int selectedImage = -1;
     int indent = 0;
 };

@@ -10,7 +10,7 @@ namespace zq::ui::detail {
 namespace {
 
 struct ListViewItem {
-    std::vector<std::u16string> texts;  // index = sub-item
+    std::vector<std::u16string> texts; // index = sub-item
     LPARAM param = 0;
     UINT state = 0;
     int image = -1;
@@ -59,7 +59,8 @@ bool ChangeState(HWND hwnd, int index, UINT state, UINT mask)
     if (!s || !ValidItem(*s, index))
         return false;
     s->items[static_cast<std::size_t>(index)].state = newState;
-    NotifyItem(hwnd, LVN_ITEMCHANGED, index, newState, oldState, LVIF_STATE, s->items[static_cast<std::size_t>(index)].param);
+    NotifyItem(hwnd, LVN_ITEMCHANGED, index, newState, oldState, LVIF_STATE,
+               s->items[static_cast<std::size_t>(index)].param);
     return true;
 }
 
@@ -196,7 +197,8 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // A parent answering TRUE to LVN_DELETEALLITEMS wants no LVN_DELETEITEM per item.
         bool quiet = NotifyItem(hwnd, LVN_DELETEALLITEMS, -1, 0, 0, 0, 0) != 0;
         for (int i = static_cast<int>(StateOf<ListViewState>(hwnd)->items.size()) - 1; !quiet && i >= 0; --i)
-            NotifyItem(hwnd, LVN_DELETEITEM, i, 0, 0, 0, StateOf<ListViewState>(hwnd)->items[static_cast<std::size_t>(i)].param);
+            NotifyItem(hwnd, LVN_DELETEITEM, i, 0, 0, 0,
+                       StateOf<ListViewState>(hwnd)->items[static_cast<std::size_t>(i)].param);
         StateOf<ListViewState>(hwnd)->items.clear();
         return TRUE;
     }
@@ -205,10 +207,12 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return in && SetItemState(hwnd, index, in->state, in->stateMask) ? TRUE : FALSE;
     }
     case LVM_GETITEMSTATE:
-        return ValidItem(*s, index) ? static_cast<LRESULT>(s->items[static_cast<std::size_t>(index)].state & lParam) : 0;
+        return ValidItem(*s, index) ? static_cast<LRESULT>(s->items[static_cast<std::size_t>(index)].state & lParam)
+                                    : 0;
     case LVM_GETNEXTITEM: return NextItem(*s, index, static_cast<UINT>(lParam));
     case LVM_GETSELECTEDCOUNT:
-        return std::count_if(s->items.begin(), s->items.end(), [](const ListViewItem& i) { return i.state & LVIS_SELECTED; });
+        return std::count_if(s->items.begin(), s->items.end(),
+                             [](const ListViewItem& i) { return i.state & LVIS_SELECTED; });
     case LVM_INSERTCOLUMNW: {
         auto* in = reinterpret_cast<const LVCOLUMNW*>(lParam);
         if (!in || index < 0)
@@ -254,10 +258,8 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_UPDATE:
-    case LVM_ENSUREVISIBLE:
-        return ValidItem(*s, index) ? TRUE : FALSE;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case LVM_ENSUREVISIBLE: return ValidItem(*s, index) ? TRUE : FALSE;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

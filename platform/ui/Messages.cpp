@@ -20,7 +20,7 @@ namespace {
 // DefSubclassProc knows which procedure comes next.
 struct ChainFrame {
     HWND hwnd;
-    std::size_t level;  // subclass entries still below the running one
+    std::size_t level; // subclass entries still below the running one
 };
 thread_local std::vector<ChainFrame> tChain;
 
@@ -220,39 +220,23 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!w)
         return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_SETTEXT:
-        w->text = TextFrom(reinterpret_cast<LPCWSTR>(lParam));
-        return TRUE;
-    case WM_GETTEXT:
-        return CopyTextOut(w->text, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
-    case WM_SETFONT:
-        w->font = reinterpret_cast<HFONT>(wParam);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(w->font);
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_PAINT:
-        PaintClassic(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return EraseClassicBackground(hwnd, reinterpret_cast<HDC>(wParam)) ? TRUE : FALSE;
-    case WM_NCDESTROY:
-        DropWindowMessages(hwnd);
-        return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_SETTEXT: w->text = TextFrom(reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
+    case WM_GETTEXT: return CopyTextOut(w->text, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: PaintClassic(hwnd); return 0;
+    case WM_ERASEBKGND: return EraseClassicBackground(hwnd, reinterpret_cast<HDC>(wParam)) ? TRUE : FALSE;
+    case WM_NCDESTROY: DropWindowMessages(hwnd); return 0;
     case WM_HELP:
     case WM_CONTEXTMENU:
         // Help and context-menu requests a child does not answer go up to its parent.
         if ((w->style & WS_CHILD) && Find(w->parent))
             return SendMessageW(w->parent, message, wParam, lParam);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

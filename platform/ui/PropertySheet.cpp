@@ -67,11 +67,12 @@ bool CreatePageWindow(HWND sheet, SheetPage& p)
         data = LockResource(LoadResource(psp->hInstance, res));
         size = SizeofResource(psp->hInstance, res);
     }
-    p.hwnd = CreateDialogFromTemplate(psp->hInstance, data, size, sheet, psp->pfnDlgProc, reinterpret_cast<LPARAM>(psp));
+    p.hwnd = CreateDialogFromTemplate(psp->hInstance, data, size, sheet, psp->pfnDlgProc,
+                                      reinterpret_cast<LPARAM>(psp));
     if (!p.hwnd)
         return false;
-    SetWindowLongPtrW(p.hwnd, GWL_STYLE, (GetWindowLongPtrW(p.hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_POPUP)) |
-                                             WS_CHILD);
+    SetWindowLongPtrW(p.hwnd, GWL_STYLE,
+                      (GetWindowLongPtrW(p.hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
     return true;
 }
 
@@ -158,14 +159,9 @@ void PressButton(HWND sheet, int button)
         if (ApplyPages(sheet, true))
             EndDialog(sheet, 1);
         break;
-    case PSBTN_APPLYNOW:
-        ApplyPages(sheet, false);
-        break;
-    case PSBTN_CANCEL:
-        CancelSheet(sheet);
-        break;
-    default:
-        break;
+    case PSBTN_APPLYNOW: ApplyPages(sheet, false); break;
+    case PSBTN_CANCEL: CancelSheet(sheet); break;
+    default: break;
     }
 }
 
@@ -176,7 +172,8 @@ void AddButtons(HWND sheet, int width, int height, bool withApply)
         const char16_t* text;
         DWORD style;
     };
-    const Row rows[] = {{IDOK, u"OK", BS_DEFPUSHBUTTON}, {IDCANCEL, u"Cancel", BS_PUSHBUTTON},
+    const Row rows[] = {{IDOK, u"OK", BS_DEFPUSHBUTTON},
+                        {IDCANCEL, u"Cancel", BS_PUSHBUTTON},
                         {IDC_PS_APPLY, u"Apply", BS_PUSHBUTTON | WS_DISABLED}};
     int count = withApply ? 3 : 2;
     int x = width - count * (kSheetButtonWidth + kSheetMargin);
@@ -225,29 +222,19 @@ LRESULT PropertySheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         else if (LOWORD(wParam) == IDC_PS_APPLY)
             PressButton(hwnd, PSBTN_APPLYNOW);
         return 0;
-    case PSM_CHANGED:
-        EnableWindow(GetDlgItem(hwnd, IDC_PS_APPLY), TRUE);
-        return 0;
-    case PSM_UNCHANGED:
-        EnableWindow(GetDlgItem(hwnd, IDC_PS_APPLY), FALSE);
-        return 0;
-    case PSM_SETCURSEL:
-        return Activate(hwnd, static_cast<int>(wParam)) ? TRUE : FALSE;
-    case PSM_GETCURRENTPAGEHWND:
-        return reinterpret_cast<LRESULT>(CurrentPage(hwnd));
-    case PSM_PRESSBUTTON:
-        PressButton(hwnd, static_cast<int>(wParam));
-        return 0;
-    case PSM_APPLY:
-        return ApplyPages(hwnd, false) ? TRUE : FALSE;
+    case PSM_CHANGED: EnableWindow(GetDlgItem(hwnd, IDC_PS_APPLY), TRUE); return 0;
+    case PSM_UNCHANGED: EnableWindow(GetDlgItem(hwnd, IDC_PS_APPLY), FALSE); return 0;
+    case PSM_SETCURSEL: return Activate(hwnd, static_cast<int>(wParam)) ? TRUE : FALSE;
+    case PSM_GETCURRENTPAGEHWND: return reinterpret_cast<LRESULT>(CurrentPage(hwnd));
+    case PSM_PRESSBUTTON: PressButton(hwnd, static_cast<int>(wParam)); return 0;
+    case PSM_APPLY: return ApplyPages(hwnd, false) ? TRUE : FALSE;
     case PSM_INDEXTOPAGE: {
         SheetState* s = Sheet(hwnd);
         if (!s || wParam >= s->pages.size())
             return 0;
         return reinterpret_cast<LRESULT>(s->pages[wParam].page);
     }
-    default:
-        return DefDlgProcW(hwnd, message, wParam, lParam);
+    default: return DefDlgProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -295,8 +282,8 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
     constexpr int kWidth = 420;
     constexpr int kHeight = 440;
     HWND sheet = CreateWindowExW(0, u"ZqPropertySheet", header->pszCaption ? header->pszCaption : u"",
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, kWidth, kHeight, header->hwndParent,
-                                 nullptr, header->hInstance, nullptr);
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, kWidth, kHeight, header->hwndParent, nullptr,
+                                 header->hInstance, nullptr);
     if (!sheet)
         return -1;
     SheetState* s = StateOf<SheetState>(sheet);

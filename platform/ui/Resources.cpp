@@ -5,8 +5,8 @@
 
 #include "platform/LastError.h"
 #include "platform/ModuleExports.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 #include <dlfcn.h>
 
@@ -76,8 +76,8 @@ const ZqResourceEntry* FindEntry(HMODULE module, LPCWSTR type, LPCWSTR name, con
         if (!anyLanguage)
             anyLanguage = e;
         for (std::size_t rank = 0; rank < bestRank; ++rank)
-            if (languages[rank] == e->language ||
-                (languages[rank] == PrimaryLanguage(languages[rank]) && PrimaryLanguage(e->language) == languages[rank])) {
+            if (languages[rank] == e->language || (languages[rank] == PrimaryLanguage(languages[rank]) &&
+                                                   PrimaryLanguage(e->language) == languages[rank])) {
                 bestRank = rank;
                 best = e;
                 break;

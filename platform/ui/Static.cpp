@@ -21,10 +21,8 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETICON:
-    case STM_GETIMAGE:
-        return reinterpret_cast<LRESULT>(s->image);
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case STM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -163,7 +163,8 @@ LRESULT TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         t.callback = info->lpszText == LPSTR_TEXTCALLBACKW;
         if (!t.callback && info->lpszText && IS_INTRESOURCE(info->lpszText)) {
             WCHAR buffer[512];
-            int n = LoadStringW(info->hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info->lpszText)), buffer, 512);
+            int n = LoadStringW(info->hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info->lpszText)), buffer,
+                                512);
             t.text.assign(buffer, static_cast<std::size_t>(std::max(n, 0)));
         } else if (!t.callback) {
             t.text = TextFrom(info->lpszText);

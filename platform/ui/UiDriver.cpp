@@ -35,10 +35,7 @@ bool IsClass(HWND hwnd, std::u16string_view className)
 }
 
 // A user can reach a control only when it and its parents are visible and enabled.
-bool Reachable(HWND hwnd)
-{
-    return IsWindow(hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
-}
+bool Reachable(HWND hwnd) { return IsWindow(hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
 
 int DefaultAnswer(UINT type)
 {

@@ -10,7 +10,7 @@
 namespace zq::ui::detail {
 namespace {
 struct UpDownState : ControlState {
-    int min = 100;  // the real control's odd default: 100 down to 0
+    int min = 100; // the real control's odd default: 100 down to 0
     int max = 0;
     int pos = 0;
     HWND buddy = nullptr;
@@ -57,10 +57,8 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ShowInBuddy(hwnd, *s);
         return reinterpret_cast<LRESULT>(old);
     }
-    case UDM_GETBUDDY:
-        return reinterpret_cast<LRESULT>(s->buddy);
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(s->buddy);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

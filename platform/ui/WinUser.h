@@ -387,8 +387,8 @@ struct NMHDR {
 // The fixed part of an extended dialog template; the variable part (menu,
 // class, title, font, then the DWORD-aligned items) follows it.
 struct DLGTEMPLATEEX_HEADER {
-    WORD dlgVer;      // 1
-    WORD signature;   // 0xFFFF
+    WORD dlgVer;    // 1
+    WORD signature; // 0xFFFF
     DWORD helpID;
     DWORD exStyle;
     DWORD style;

@@ -5,8 +5,8 @@
 #include "platform/gdi/WinGdi.h"
 
 #include "platform/LastError.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 #include <algorithm>
 #include <mutex>
@@ -30,6 +30,7 @@ struct BuiltInClass {
 };
 
 // The control classes every process has without registering them.
+// clang-format off
 const BuiltInClass kBuiltInClasses[] = {
     {u"Button", ButtonProc, 0},
     {u"Edit", EditProc, 0},
@@ -44,6 +45,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {u"#32770", DialogClassProc, 64},
     {u"ZqPropertySheet", PropertySheetProc, 64},
 };
+// clang-format on
 
 // Built-in classes named by ordinal in dialog templates.
 struct OrdinalClass {
@@ -56,7 +58,7 @@ const OrdinalClass kOrdinalClasses[] = {
 
 struct Registry {
     std::recursive_mutex lock;
-    std::unordered_map<std::u16string, ClassInfo> classes;  // by lower-case name
+    std::unordered_map<std::u16string, ClassInfo> classes; // by lower-case name
     std::unordered_map<HWND, std::unique_ptr<WindowData>> windows;
     std::uintptr_t nextHandle = 0x10000;
     HWND focus = nullptr;
@@ -160,9 +162,8 @@ std::vector<HWND> TopLevelWindows()
             if (!(data->style & WS_CHILD))
                 windows.push_back(handle);
     }
-    std::sort(windows.begin(), windows.end(), [](HWND a, HWND b) {
-        return reinterpret_cast<std::uintptr_t>(a) > reinterpret_cast<std::uintptr_t>(b);
-    });
+    std::sort(windows.begin(), windows.end(),
+              [](HWND a, HWND b) { return reinterpret_cast<std::uintptr_t>(a) > reinterpret_cast<std::uintptr_t>(b); });
     return windows;
 }
 
@@ -286,8 +287,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (WindowData* p = Find(parent))
         p->children.push_back(hwnd);
 
-    CREATESTRUCTW cs{param, instance, menuOrId, parent, cy, cx, y, x, static_cast<LONG>(style), windowName, className,
-                     exStyle};
+    CREATESTRUCTW cs{param,      instance,  menuOrId, parent, cy, cx, y, x, static_cast<LONG>(style),
+                     windowName, className, exStyle};
     if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyTree(hwnd);

@@ -34,12 +34,12 @@ struct WindowData {
     HWND parent = nullptr;
     std::vector<HWND> children;
     std::u16string text;
-    RECT rect{};  // in the parent's client coordinates (screen for top-level windows)
+    RECT rect{}; // in the parent's client coordinates (screen for top-level windows)
     std::map<std::u16string, HANDLE> props;
     LONG_PTR userData = 0;
-    std::vector<LONG_PTR> extraBytes;  // cbWndExtra, addressed by byte offset in 8-byte slots
+    std::vector<LONG_PTR> extraBytes; // cbWndExtra, addressed by byte offset in 8-byte slots
     HFONT font = nullptr;
-    HFONT ownedFont = nullptr;  // the font a dialog made from its template
+    HFONT ownedFont = nullptr; // the font a dialog made from its template
     std::vector<SubclassEntry> subclasses;
     std::unique_ptr<ControlState> control;
     bool destroying = false;

@@ -11,19 +11,10 @@ void* CDomAttribute::InterfaceFor(REFIID riid)
     return CDomNode::InterfaceFor(riid);
 }
 
-HRESULT STDMETHODCALLTYPE CDomAttribute::get_name(BSTR* name)
-{
-    return NewBstr(node_.nodeName(), name);
-}
+HRESULT STDMETHODCALLTYPE CDomAttribute::get_name(BSTR* name) { return NewBstr(node_.nodeName(), name); }
 
-HRESULT STDMETHODCALLTYPE CDomAttribute::get_value(VARIANT* value)
-{
-    return DoNodeValue(value);
-}
+HRESULT STDMETHODCALLTYPE CDomAttribute::get_value(VARIANT* value) { return DoNodeValue(value); }
 
-HRESULT STDMETHODCALLTYPE CDomAttribute::put_value(VARIANT value)
-{
-    return DoPutNodeValue(value);
-}
+HRESULT STDMETHODCALLTYPE CDomAttribute::put_value(VARIANT value) { return DoPutNodeValue(value); }
 
 } // namespace zq::xml

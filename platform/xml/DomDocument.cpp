@@ -23,6 +23,7 @@ struct NodeKindName {
     XmlNodeType type;
 };
 
+// clang-format off
 constexpr NodeKindName kNodeKindNames[] = {
     {u"element", XmlNodeType::Element},
     {u"attribute", XmlNodeType::Attribute},
@@ -30,6 +31,7 @@ constexpr NodeKindName kNodeKindNames[] = {
     {u"processinginstruction", XmlNodeType::ProcessingInstruction},
     {u"comment", XmlNodeType::Comment},
 };
+// clang-format on
 
 // The node kind createNode is asked for; Invalid for anything else.
 XmlNodeType RequestedKind(const VARIANT& type)
@@ -62,7 +64,7 @@ struct PropertyDefault {
 };
 
 constexpr PropertyDefault kProperties[] = {
-    {u"SelectionLanguage", u"XPath"}, {u"SelectionNamespaces", u""}, {u"ProhibitDTD", u"true"},
+    {u"SelectionLanguage", u"XPath"},     {u"SelectionNamespaces", u""},  {u"ProhibitDTD", u"true"},
     {u"AllowDocumentFunction", u"false"}, {u"AllowXsltScript", u"false"}, {u"NewParser", u"false"},
     {u"MaxElementDepth", u"256"},
 };

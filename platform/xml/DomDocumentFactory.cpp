@@ -30,9 +30,6 @@ HRESULT STDMETHODCALLTYPE CDomDocumentFactory::LockServer(BOOL)
     return S_OK;
 }
 
-IUnknown* CreateDomDocumentFactory()
-{
-    return new (std::nothrow) CDomDocumentFactory();
-}
+IUnknown* CreateDomDocumentFactory() { return new (std::nothrow) CDomDocumentFactory(); }
 
 } // namespace zq::xml

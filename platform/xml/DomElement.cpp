@@ -11,10 +11,7 @@ void* CDomElement::InterfaceFor(REFIID riid)
     return CDomNode::InterfaceFor(riid);
 }
 
-HRESULT STDMETHODCALLTYPE CDomElement::get_tagName(BSTR* name)
-{
-    return NewBstr(node_.nodeName(), name);
-}
+HRESULT STDMETHODCALLTYPE CDomElement::get_tagName(BSTR* name) { return NewBstr(node_.nodeName(), name); }
 
 HRESULT STDMETHODCALLTYPE CDomElement::getAttribute(BSTR name, VARIANT* value)
 {

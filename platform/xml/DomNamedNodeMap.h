@@ -24,7 +24,7 @@ public:
 private:
     ~CDomNamedNodeMap() override;
 
-    CDomDocument* owner_;  // one reference held
+    CDomDocument* owner_; // one reference held
     std::shared_ptr<DomCore> core_;
     XmlNamedNodeMap attributes_;
     long next_ = 0;

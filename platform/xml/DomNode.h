@@ -23,10 +23,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_childNodes(IXMLDOMNodeList** children) override { return DoChildNodes(children); }
     HRESULT STDMETHODCALLTYPE get_firstChild(IXMLDOMNode** child) override { return DoFirstChild(child); }
     HRESULT STDMETHODCALLTYPE get_lastChild(IXMLDOMNode** child) override { return DoLastChild(child); }
-    HRESULT STDMETHODCALLTYPE get_previousSibling(IXMLDOMNode** sibling) override
-    {
-        return DoPreviousSibling(sibling);
-    }
+    HRESULT STDMETHODCALLTYPE get_previousSibling(IXMLDOMNode** sibling) override { return DoPreviousSibling(sibling); }
     HRESULT STDMETHODCALLTYPE get_nextSibling(IXMLDOMNode** sibling) override { return DoNextSibling(sibling); }
     HRESULT STDMETHODCALLTYPE get_attributes(IXMLDOMNamedNodeMap** attributes) override
     {

@@ -162,10 +162,7 @@ bool CDomNodeBase::TreeNodeOf(IUnknown* object, XmlNode& node)
     return true;
 }
 
-HRESULT CDomNodeBase::DoNodeName(BSTR* name)
-{
-    return NewBstr(node_.nodeName(), name);
-}
+HRESULT CDomNodeBase::DoNodeName(BSTR* name) { return NewBstr(node_.nodeName(), name); }
 
 HRESULT CDomNodeBase::DoNodeValue(VARIANT* value)
 {
@@ -199,10 +196,7 @@ HRESULT CDomNodeBase::DoNodeType(DOMNodeType* type)
     return S_OK;
 }
 
-HRESULT CDomNodeBase::DoParentNode(IXMLDOMNode** parent)
-{
-    return WrapNode(node_.parentNode(), parent);
-}
+HRESULT CDomNodeBase::DoParentNode(IXMLDOMNode** parent) { return WrapNode(node_.parentNode(), parent); }
 
 HRESULT CDomNodeBase::NewList(XmlNodeList nodes, IXMLDOMNodeList** out)
 {
@@ -217,10 +211,7 @@ HRESULT CDomNodeBase::NewList(XmlNodeList nodes, IXMLDOMNodeList** out)
     return S_OK;
 }
 
-HRESULT CDomNodeBase::DoChildNodes(IXMLDOMNodeList** children)
-{
-    return NewList(node_.childNodes(), children);
-}
+HRESULT CDomNodeBase::DoChildNodes(IXMLDOMNodeList** children) { return NewList(node_.childNodes(), children); }
 
 HRESULT CDomNodeBase::DoElementsByTagName(BSTR name, IXMLDOMNodeList** nodes)
 {
@@ -232,25 +223,13 @@ HRESULT CDomNodeBase::DoElementsByTagName(BSTR name, IXMLDOMNodeList** nodes)
     return NewList(node_.getElementsByTagName(BstrText(name)), nodes);
 }
 
-HRESULT CDomNodeBase::DoFirstChild(IXMLDOMNode** child)
-{
-    return WrapNode(node_.firstChild(), child);
-}
+HRESULT CDomNodeBase::DoFirstChild(IXMLDOMNode** child) { return WrapNode(node_.firstChild(), child); }
 
-HRESULT CDomNodeBase::DoLastChild(IXMLDOMNode** child)
-{
-    return WrapNode(node_.lastChild(), child);
-}
+HRESULT CDomNodeBase::DoLastChild(IXMLDOMNode** child) { return WrapNode(node_.lastChild(), child); }
 
-HRESULT CDomNodeBase::DoPreviousSibling(IXMLDOMNode** sibling)
-{
-    return WrapNode(node_.previousSibling(), sibling);
-}
+HRESULT CDomNodeBase::DoPreviousSibling(IXMLDOMNode** sibling) { return WrapNode(node_.previousSibling(), sibling); }
 
-HRESULT CDomNodeBase::DoNextSibling(IXMLDOMNode** sibling)
-{
-    return WrapNode(node_.nextSibling(), sibling);
-}
+HRESULT CDomNodeBase::DoNextSibling(IXMLDOMNode** sibling) { return WrapNode(node_.nextSibling(), sibling); }
 
 HRESULT CDomNodeBase::DoAttributes(IXMLDOMNamedNodeMap** attributes)
 {
@@ -338,10 +317,7 @@ HRESULT CDomNodeBase::DoOwnerDocument(IXMLDOMDocument** document)
     return owner_->QueryInterface(IID_IXMLDOMDocument, reinterpret_cast<void**>(document));
 }
 
-HRESULT CDomNodeBase::DoText(BSTR* text)
-{
-    return NewBstr(node_.text(), text);
-}
+HRESULT CDomNodeBase::DoText(BSTR* text) { return NewBstr(node_.text(), text); }
 
 HRESULT CDomNodeBase::DoPutText(BSTR text)
 {
@@ -355,10 +331,7 @@ HRESULT CDomNodeBase::DoPutText(BSTR text)
     return node_.appendChild(textNode) ? S_OK : E_FAIL;
 }
 
-HRESULT CDomNodeBase::DoXml(BSTR* xml)
-{
-    return NewBstr(node_.xml(), xml);
-}
+HRESULT CDomNodeBase::DoXml(BSTR* xml) { return NewBstr(node_.xml(), xml); }
 
 HRESULT CDomNodeBase::DoSelectNodes(BSTR expression, IXMLDOMNodeList** nodes)
 {
@@ -380,19 +353,10 @@ HRESULT CDomNodeBase::DoSelectSingleNode(BSTR expression, IXMLDOMNode** node)
     return WrapNode(node_.selectSingleNode(BstrText(expression)), node);
 }
 
-HRESULT CDomNodeBase::DoNamespaceURI(BSTR* uri)
-{
-    return NewBstr(node_.namespaceURI(), uri);
-}
+HRESULT CDomNodeBase::DoNamespaceURI(BSTR* uri) { return NewBstr(node_.namespaceURI(), uri); }
 
-HRESULT CDomNodeBase::DoPrefix(BSTR* prefix)
-{
-    return NewBstr(node_.prefix(), prefix);
-}
+HRESULT CDomNodeBase::DoPrefix(BSTR* prefix) { return NewBstr(node_.prefix(), prefix); }
 
-HRESULT CDomNodeBase::DoBaseName(BSTR* name)
-{
-    return NewBstr(node_.baseName(), name);
-}
+HRESULT CDomNodeBase::DoBaseName(BSTR* name) { return NewBstr(node_.baseName(), name); }
 
 } // namespace zq::xml

@@ -100,7 +100,7 @@ private:
     void Register();
     void Unregister();
 
-    CDomDocument* owner_;  // one reference held; null for the document itself
+    CDomDocument* owner_; // one reference held; null for the document itself
     std::atomic<ULONG> refs_{1};
 };
 

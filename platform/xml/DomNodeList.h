@@ -24,7 +24,7 @@ public:
 private:
     ~CDomNodeList() override;
 
-    CDomDocument* owner_;  // one reference held
+    CDomDocument* owner_; // one reference held
     std::shared_ptr<DomCore> core_;
     XmlNodeList nodes_;
     long next_ = 0;

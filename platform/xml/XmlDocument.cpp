@@ -47,10 +47,7 @@ bool NestedTooDeep(pugi::xml_node top)
     return false;
 }
 
-bool LooksLikeUrl(std::u16string_view path)
-{
-    return path.find(u"://") != std::u16string_view::npos;
-}
+bool LooksLikeUrl(std::u16string_view path) { return path.find(u"://") != std::u16string_view::npos; }
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -83,10 +80,7 @@ struct XmlDocument::Impl {
     void addHolder() { holder = doc.append_child(kDetachedHolderName); }
 };
 
-XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>())
-{
-    impl_->addHolder();
-}
+XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) { impl_->addHolder(); }
 
 XmlDocument::~XmlDocument() = default;
 
@@ -148,8 +142,8 @@ bool XmlDocument::loadBytes(const void* data, std::size_t size)
 bool XmlDocument::parse(const void* data, std::size_t size, bool utf8)
 {
     auto fresh = std::make_unique<Impl>();
-    pugi::xml_parse_result result =
-        fresh->doc.load_buffer(data, size, kParseOptions, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
+    pugi::xml_parse_result result = fresh->doc.load_buffer(data, size, kParseOptions,
+                                                           utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
     std::string_view bytes(static_cast<const char*>(data), size);
     if (!result) {
         parseError_.errorCode = kErrorParse;
@@ -177,14 +171,12 @@ bool XmlDocument::parse(const void* data, std::size_t size, bool utf8)
     return true;
 }
 
-XmlNode XmlDocument::documentNode()
-{
-    return XmlNode(this, impl_->doc.internal_object());
-}
+XmlNode XmlDocument::documentNode() { return XmlNode(this, impl_->doc.internal_object()); }
 
 XmlNode XmlDocument::documentElement()
 {
-    for (pugi::xml_node child = impl_->doc.first_child(); child && child != impl_->holder; child = child.next_sibling()) {
+    for (pugi::xml_node child = impl_->doc.first_child(); child && child != impl_->holder;
+         child = child.next_sibling()) {
         if (child.type() == pugi::node_element)
             return XmlNode(this, child.internal_object());
     }
@@ -214,14 +206,12 @@ bool XmlDocument::isDetached(const pugi::xml_node_struct* node) const
 pugi::xml_node_struct* XmlDocument::detach(pugi::xml_node_struct* node)
 {
     pugi::xml_node n(node);
-    pugi::xml_node moved = n.type() == pugi::node_declaration ? impl_->doc.append_move(n) : impl_->holder.append_move(n);
+    pugi::xml_node moved = n.type() == pugi::node_declaration ? impl_->doc.append_move(n)
+                                                              : impl_->holder.append_move(n);
     return moved.internal_object();
 }
 
-pugi::xml_node_struct* XmlDocument::detachedHolder()
-{
-    return impl_->holder.internal_object();
-}
+pugi::xml_node_struct* XmlDocument::detachedHolder() { return impl_->holder.internal_object(); }
 
 const std::u16string* XmlDocument::createdNamespace(const void* key) const
 {
@@ -229,10 +219,7 @@ const std::u16string* XmlDocument::createdNamespace(const void* key) const
     return it == impl_->created.end() ? nullptr : &it->second;
 }
 
-void XmlDocument::setCreatedNamespace(const void* key, std::u16string uri)
-{
-    impl_->created[key] = std::move(uri);
-}
+void XmlDocument::setCreatedNamespace(const void* key, std::u16string uri) { impl_->created[key] = std::move(uri); }
 
 XmlNode XmlDocument::createElement(std::u16string_view qualifiedName)
 {
@@ -291,7 +278,7 @@ XmlNode XmlDocument::createProcessingInstruction(std::u16string_view target, std
         return XmlNode();
     if (target == u"xml") {
         // A declaration may only sit at the top: detached ones wait after the holder.
-    pugi::xml_node decl = impl_->doc.append_child(pugi::node_declaration);
+        pugi::xml_node decl = impl_->doc.append_child(pugi::node_declaration);
         for (const auto& [name, value] : ParsePseudoAttributes(data))
             decl.append_attribute(WideToUtf8(name).c_str()).set_value(WideToUtf8(value).c_str());
         return XmlNode(this, decl.internal_object());
@@ -363,10 +350,7 @@ std::string XmlDocument::xmlUtf8()
     return out;
 }
 
-std::u16string XmlDocument::xml()
-{
-    return Utf8ToWide(xmlUtf8());
-}
+std::u16string XmlDocument::xml() { return Utf8ToWide(xmlUtf8()); }
 
 bool XmlDocument::save(std::u16string_view path)
 {

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xml/XmlNamedNodeMap.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlNodeList.h"
-#include "platform/xml/XmlNamedNodeMap.h"
 #include "platform/xml/XmlParseError.h"
 
 namespace zq::xml {

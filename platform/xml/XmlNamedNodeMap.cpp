@@ -11,7 +11,8 @@ long XmlNamedNodeMap::length() const
     if (!element_)
         return 0;
     long count = 0;
-    for (pugi::xml_attribute attr = pugi::xml_node(element_.raw()).first_attribute(); attr; attr = attr.next_attribute())
+    for (pugi::xml_attribute attr = pugi::xml_node(element_.raw()).first_attribute(); attr;
+         attr = attr.next_attribute())
         ++count;
     return count;
 }

@@ -13,8 +13,8 @@ public:
     explicit XmlNamedNodeMap(XmlNode element) : element_(element) {}
 
     long length() const;
-    XmlNode item(long index) const;                        // null outside the range
-    XmlNode getNamedItem(std::u16string_view name) const;  // matched as written
+    XmlNode item(long index) const;                       // null outside the range
+    XmlNode getNamedItem(std::u16string_view name) const; // matched as written
 
 private:
     XmlNode element_;

@@ -12,12 +12,30 @@ namespace {
 bool IsNameChar(char16_t c)
 {
     switch (c) {
-    case u' ': case u'\t': case u'\r': case u'\n': case u'<': case u'>': case u'&':
-    case u'"': case u'\'': case u'/': case u'=': case u'[': case u']': case u'(': case u')':
-    case u'@': case u'!': case u'?': case u',': case u'|': case u'$': case u'*': case u'#':
-        return false;
-    default:
-        return c >= 0x20;
+    case u' ':
+    case u'\t':
+    case u'\r':
+    case u'\n':
+    case u'<':
+    case u'>':
+    case u'&':
+    case u'"':
+    case u'\'':
+    case u'/':
+    case u'=':
+    case u'[':
+    case u']':
+    case u'(':
+    case u')':
+    case u'@':
+    case u'!':
+    case u'?':
+    case u',':
+    case u'|':
+    case u'$':
+    case u'*':
+    case u'#': return false;
+    default: return c >= 0x20;
     }
 }
 

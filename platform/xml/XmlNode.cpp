@@ -11,15 +11,9 @@ namespace zq::xml {
 
 namespace {
 
-std::u16string Wide(const char* text)
-{
-    return Utf8ToWide(text ? text : "");
-}
+std::u16string Wide(const char* text) { return Utf8ToWide(text ? text : ""); }
 
-std::string Narrow(std::u16string_view text)
-{
-    return WideToUtf8(text);
-}
+std::string Narrow(std::u16string_view text) { return WideToUtf8(text); }
 
 // The declaration's value as a processing instruction shows it.
 std::u16string DeclarationData(pugi::xml_node decl)
@@ -241,10 +235,7 @@ XmlNodeList XmlNode::childNodes() const
     return XmlNodeList(std::move(nodes));
 }
 
-XmlNamedNodeMap XmlNode::attributes() const
-{
-    return isElement() ? XmlNamedNodeMap(*this) : XmlNamedNodeMap();
-}
+XmlNamedNodeMap XmlNode::attributes() const { return isElement() ? XmlNamedNodeMap(*this) : XmlNamedNodeMap(); }
 
 std::optional<std::u16string> XmlNode::getAttribute(std::u16string_view name) const
 {
@@ -354,10 +345,7 @@ XmlNode XmlNode::insertBefore(XmlNode child, XmlNode reference) const
     return XmlNode(doc_, copy.internal_object());
 }
 
-XmlNode XmlNode::appendChild(XmlNode child) const
-{
-    return insertBefore(child, XmlNode());
-}
+XmlNode XmlNode::appendChild(XmlNode child) const { return insertBefore(child, XmlNode()); }
 
 XmlNode XmlNode::replaceChild(XmlNode newChild, XmlNode oldChild) const
 {

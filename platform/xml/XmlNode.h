@@ -34,7 +34,9 @@ class XmlNode {
 public:
     XmlNode() = default;
     XmlNode(XmlDocument* doc, pugi::xml_node_struct* node, pugi::xml_attribute_struct* attr = nullptr)
-        : doc_(doc), node_(node), attr_(attr) {}
+        : doc_(doc), node_(node), attr_(attr)
+    {
+    }
 
     explicit operator bool() const { return doc_ != nullptr && node_ != nullptr; }
     bool operator==(const XmlNode& other) const { return node_ == other.node_ && attr_ == other.attr_; }
@@ -49,8 +51,8 @@ public:
     // Compares the name of an element or attribute with a UTF-8 name without
     // converting it, for walks that test every node of a document.
     bool hasName(std::string_view utf8Name) const;
-    std::u16string prefix() const;     // before the colon of the name; empty when none
-    std::u16string baseName() const;   // the name without its prefix
+    std::u16string prefix() const;   // before the colon of the name; empty when none
+    std::u16string baseName() const; // the name without its prefix
     std::u16string namespaceURI() const;
 
     // Text, comment, processing-instruction and attribute nodes have a value;
@@ -101,8 +103,8 @@ public:
 
 private:
     XmlDocument* doc_ = nullptr;
-    pugi::xml_node_struct* node_ = nullptr;       // the element that owns an attribute
-    pugi::xml_attribute_struct* attr_ = nullptr;  // set for attribute nodes only
+    pugi::xml_node_struct* node_ = nullptr;      // the element that owns an attribute
+    pugi::xml_attribute_struct* attr_ = nullptr; // set for attribute nodes only
 };
 
 } // namespace zq::xml

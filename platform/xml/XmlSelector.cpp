@@ -30,7 +30,7 @@ struct Condition {
 };
 
 struct Predicate {
-    std::vector<Condition> all;  // joined by "and"
+    std::vector<Condition> all; // joined by "and"
 };
 
 struct Step {
@@ -62,7 +62,7 @@ public:
             path.absolute = true;
             ++pos_;
             if (atEnd())
-                return true;  // the document itself
+                return true; // the document itself
             return steps(path, Axis::Child);
         }
         return steps(path, Axis::Child);
@@ -240,12 +240,25 @@ private:
     static bool isNameChar(char16_t c)
     {
         switch (c) {
-        case u'/': case u'[': case u']': case u'@': case u'=': case u'!': case u'\'': case u'"':
-        case u'(': case u')': case u' ': case u'\t': case u'\r': case u'\n': case u'*': case u'|':
-        case u'<': case u'>':
-            return false;
-        default:
-            return true;
+        case u'/':
+        case u'[':
+        case u']':
+        case u'@':
+        case u'=':
+        case u'!':
+        case u'\'':
+        case u'"':
+        case u'(':
+        case u')':
+        case u' ':
+        case u'\t':
+        case u'\r':
+        case u'\n':
+        case u'*':
+        case u'|':
+        case u'<':
+        case u'>': return false;
+        default: return true;
         }
     }
 
@@ -315,18 +328,15 @@ bool Compare(const std::optional<std::u16string>& value, const Condition& c)
 bool Holds(const XmlNode& node, const Condition& c)
 {
     switch (c.kind) {
-    case Condition::Kind::Attribute:
-        return Compare(node.getAttribute(c.name), c);
-    case Condition::Kind::Text:
-        return Compare(node.text(), c);
+    case Condition::Kind::Attribute: return Compare(node.getAttribute(c.name), c);
+    case Condition::Kind::Text: return Compare(node.text(), c);
     case Condition::Kind::Child:
         for (XmlNode child = node.firstChild(); child; child = child.nextSibling()) {
             if (child.isElement() && child.nodeName() == c.name && Compare(child.text(), c))
                 return true;
         }
         return false;
-    case Condition::Kind::Position:
-        return false;
+    case Condition::Kind::Position: return false;
     }
     return false;
 }
@@ -382,9 +392,7 @@ std::vector<XmlNode> Candidates(const XmlNode& context, const Step& step)
 {
     std::vector<XmlNode> out;
     switch (step.axis) {
-    case Axis::Self:
-        out.push_back(context);
-        break;
+    case Axis::Self: out.push_back(context); break;
     case Axis::Parent:
         if (XmlNode parent = context.parentNode())
             out.push_back(parent);

@@ -118,8 +118,8 @@ LONG AudfCloseKey(HKEY key)
     return Guarded([&]() -> LONG { return IsStoreHandle(key) ? AUDF::CloseKey(HandleOf(key)) : ERROR_INVALID_DATA; });
 }
 
-LONG AudfEnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR keyClass,
-                 LPDWORD classLength, LPFILETIME lastWrite)
+LONG AudfEnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR keyClass, LPDWORD classLength,
+                 LPFILETIME lastWrite)
 {
     return Guarded([&]() -> LONG {
         if (!IsStoreHandle(key) || HandleOf(key)->keyOffset == AUDF::kAudNoKey)
@@ -166,8 +166,8 @@ LONG AudfSetValue(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const
     });
 }
 
-LONG AudfEnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
-                   LPBYTE data, LPDWORD dataSize)
+LONG AudfEnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize)
 {
     return Guarded([&]() -> LONG {
         if (!IsStoreHandle(key) || HandleOf(key)->keyOffset == AUDF::kAudNoKey)
@@ -198,9 +198,9 @@ void Store(LPDWORD out, DWORD value)
         *out = value;
 }
 
-LONG AudfQueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
-                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                      LPDWORD maxValueLength, LPDWORD securityDescriptorLength, LPFILETIME lastWrite)
+LONG AudfQueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
+                      LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+                      LPDWORD securityDescriptorLength, LPFILETIME lastWrite)
 {
     return Guarded([&]() -> LONG {
         if (!IsStoreHandle(key) || HandleOf(key)->keyOffset == AUDF::kAudNoKey)

@@ -92,8 +92,7 @@ public:
         *result = answered_ ? S_OK : E_FAIL;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetOutputData(DWORD index, LPWSTR* schema, DWORD* type, BYTE** data,
-                                            ULONG* size) override
+    HRESULT STDMETHODCALLTYPE GetOutputData(DWORD index, LPWSTR* schema, DWORD* type, BYTE** data, ULONG* size) override
     {
         if (schema == nullptr || type == nullptr || data == nullptr || size == nullptr)
             return E_POINTER;

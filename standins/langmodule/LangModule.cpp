@@ -31,7 +31,7 @@ constexpr int kSize = ZQLMW::kLMWSizeOrNothing;
 constexpr DWORD kValueChars = 512;
 
 struct Context {
-    std::u16string folder;  // the driver INI file's folder, with its backslash
+    std::u16string folder; // the driver INI file's folder, with its backslash
     WORD language = 0;
 };
 
@@ -158,17 +158,10 @@ ZQ_EXPORT int LMWGetInformation(HANDLE context, int kind, const void* input, DWO
         DWORD dword = 0;
         switch (selector) {
         case ZQLMW::kLMWSelectChoice:
-        case ZQLMW::kLMWSelectCurrent:
-            word = c->language;
-            break;
-        case ZQLMW::kLMWSelectInstallDefault:
-            word = ReadLanguage(*c, u"InstallDefault");
-            break;
-        case ZQLMW::kLMWSelectHasAuto:
-            dword = ReadLanguage(*c, u"Auto");
-            break;
-        default:
-            return kInvalid;
+        case ZQLMW::kLMWSelectCurrent: word = c->language; break;
+        case ZQLMW::kLMWSelectInstallDefault: word = ReadLanguage(*c, u"InstallDefault"); break;
+        case ZQLMW::kLMWSelectHasAuto: dword = ReadLanguage(*c, u"Auto"); break;
+        default: return kInvalid;
         }
         const bool wide = selector == ZQLMW::kLMWSelectHasAuto;
         const DWORD bytes = wide ? sizeof(DWORD) : sizeof(WORD);
@@ -214,10 +207,7 @@ ZQ_EXPORT int LMWCreateRegionInformation(HANDLE context, LPCWSTR region)
     return list.find(u"," + std::u16string(region) + u",") != std::u16string::npos ? kOk : kInvalid;
 }
 
-ZQ_EXPORT int LMWDestroyLangInfomation(HANDLE context)
-{
-    return context != nullptr ? kOk : kInvalid;
-}
+ZQ_EXPORT int LMWDestroyLangInfomation(HANDLE context) { return context != nullptr ? kOk : kInvalid; }
 
 ZQ_EXPORT int LMWChangeLanguage(HANDLE context, WORD language)
 {

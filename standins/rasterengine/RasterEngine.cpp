@@ -45,7 +45,7 @@ constexpr double kHalfDot = 0.5;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Rect {
-    int32_t left, top, right, bottom;  // right and bottom exclusive
+    int32_t left, top, right, bottom; // right and bottom exclusive
 };
 
 enum class Segment { Move, Line, Curve, Close };
@@ -66,7 +66,8 @@ struct Clip {
         if (x < bounds.left || y < bounds.top || x >= bounds.right || y >= bounds.bottom) {
             return false;
         }
-        return mask.empty() || mask[size_t(y - bounds.top) * size_t(bounds.right - bounds.left) + (x - bounds.left)] != 0;
+        return mask.empty() ||
+               mask[size_t(y - bounds.top) * size_t(bounds.right - bounds.left) + (x - bounds.left)] != 0;
     }
 };
 
@@ -142,12 +143,12 @@ struct Instance {
     double miterLimit = 10;
     std::unique_ptr<Pattern> pattern;
     bool opaque = true;
-    std::vector<Clip> clips;  // innermost last; the first is the whole page
+    std::vector<Clip> clips; // innermost last; the first is the whole page
     // A clip set since the last push or pop: it replaces the innermost level
     // until a push keeps it as a level of its own or a pop drops it.
     std::optional<Clip> pending;
     UINT colourParameters[4] = {0, 0, 0, 0};
-    std::vector<BYTE> table;  // colour table of indexed images: red, green, blue, 0
+    std::vector<BYTE> table; // colour table of indexed images: red, green, blue, 0
 
     void Map(double x, double y, double* outX, double* outY) const
     {
@@ -247,7 +248,8 @@ struct Instance {
         }
         BYTE* p = Row(y) + size_t(x) * 4;
         for (int channel = 0; channel < 3; ++channel) {
-            p[channel] = CombineBits(rop, brush[channel], source != nullptr ? source[channel] : brush[channel], p[channel]);
+            p[channel] = CombineBits(rop, brush[channel], source != nullptr ? source[channel] : brush[channel],
+                                     p[channel]);
         }
     }
 
@@ -340,10 +342,7 @@ struct Instance {
     }
 };
 
-Instance* From(void* handle)
-{
-    return static_cast<Instance*>(handle);
-}
+Instance* From(void* handle) { return static_cast<Instance*>(handle); }
 
 // The device dots a path may touch: its points, widened by what a stroke
 // adds around them, within the page.
@@ -428,7 +427,8 @@ bool Coverage(const Instance& instance, bool stroke, UINT fillMode, Clip* out)
     out->mask.assign(size_t(width) * size_t(height), 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            out->mask[size_t(y) * size_t(width) + size_t(x)] = data[size_t(y) * size_t(stride) + size_t(x)] != 0 ? 1 : 0;
+            out->mask[size_t(y) * size_t(width) + size_t(x)] = data[size_t(y) * size_t(stride) + size_t(x)] != 0 ? 1
+                                                                                                                 : 0;
         }
     }
     cairo_destroy(cr);
@@ -542,15 +542,9 @@ WORD AbortPage(void* handle)
     return kOk;
 }
 
-WORD NextBand(UINT, void* handle)
-{
-    return From(handle) != nullptr ? kOk : kFailed;
-}
+WORD NextBand(UINT, void* handle) { return From(handle) != nullptr ? kOk : kFailed; }
 
-WORD PageStep(UINT, void* handle)
-{
-    return From(handle) != nullptr ? kOk : kFailed;
-}
+WORD PageStep(UINT, void* handle) { return From(handle) != nullptr ? kOk : kFailed; }
 
 WORD DiscardPath(void* handle)
 {
@@ -572,10 +566,7 @@ WORD MoveTo32(int32_t x, int32_t y, void* handle)
     return kOk;
 }
 
-WORD MoveTo16(int16_t x, int16_t y, void* handle)
-{
-    return MoveTo32(x, y, handle);
-}
+WORD MoveTo16(int16_t x, int16_t y, void* handle) { return MoveTo32(x, y, handle); }
 
 template <typename P>
 WORD LinesTo(const P* points, UINT count, void* handle)
@@ -598,9 +589,9 @@ WORD CurvesTo(const P* points, UINT count, void* handle)
         return kFailed;
     }
     for (UINT i = 0; i < count; i += 3) {
-        instance->AddStep(Segment::Curve, {{points[i].x, points[i].y},
-                                           {points[i + 1].x, points[i + 1].y},
-                                           {points[i + 2].x, points[i + 2].y}});
+        instance->AddStep(
+            Segment::Curve,
+            {{points[i].x, points[i].y}, {points[i + 1].x, points[i + 1].y}, {points[i + 2].x, points[i + 2].y}});
     }
     return kOk;
 }
@@ -820,8 +811,7 @@ WORD SetCap(UINT cap, void* handle)
 
 WORD SetJoin(UINT join, void* handle)
 {
-    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL,
-                                                   CAIRO_LINE_JOIN_MITER};
+    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL, CAIRO_LINE_JOIN_MITER};
     Instance* instance = From(handle);
     if (instance == nullptr || join > 2) {
         return kFailed;
@@ -865,7 +855,8 @@ WORD SetBrushPattern(const EngineImage* image, UINT opaque, void* handle)
     }
     const uint32_t cellBits = image->bitsPerDot == 24 ? 32 : image->bitsPerDot;
     if (image->bits == nullptr || image->width == 0 || image->height == 0 ||
-        (cellBits != 1 && cellBits != 8 && cellBits != 32) || uint64_t(image->width) * cellBits > uint64_t(image->bytesPerRow) * 8) {
+        (cellBits != 1 && cellBits != 8 && cellBits != 32) ||
+        uint64_t(image->width) * cellBits > uint64_t(image->bytesPerRow) * 8) {
         return kFailed;
     }
     auto pattern = std::make_unique<Pattern>();
@@ -939,8 +930,8 @@ bool ImageDot(const Instance& instance, const EngineImage& image, uint32_t x, ui
 WORD DrawImage(const EngineImage* image, int32_t x, int32_t y, int32_t width, int32_t height, void* handle)
 {
     Instance* instance = From(handle);
-    if (instance == nullptr || !instance->pageOpen || image == nullptr || image->bits == nullptr ||
-        image->width == 0 || image->height == 0 || width <= 0 || height <= 0) {
+    if (instance == nullptr || !instance->pageOpen || image == nullptr || image->bits == nullptr || image->width == 0 ||
+        image->height == 0 || width <= 0 || height <= 0) {
         return kFailed;
     }
     const uint64_t rowBits = uint64_t(image->width) * (image->bitsPerDot == 24 ? 32 : image->bitsPerDot);
@@ -989,7 +980,8 @@ WORD ClipToPath(UINT fillMode, UINT, void* handle)
     }
     const Clip& outer = instance->clips.front();
     Clip clip{Rect{std::max(outer.bounds.left, shape.bounds.left), std::max(outer.bounds.top, shape.bounds.top),
-                   std::min(outer.bounds.right, shape.bounds.right), std::min(outer.bounds.bottom, shape.bounds.bottom)},
+                   std::min(outer.bounds.right, shape.bounds.right),
+                   std::min(outer.bounds.bottom, shape.bounds.bottom)},
               {}};
     clip.bounds.right = std::max(clip.bounds.right, clip.bounds.left);
     clip.bounds.bottom = std::max(clip.bounds.bottom, clip.bounds.top);
@@ -1063,15 +1055,9 @@ WORD SetTransform(const int32_t* values, void* handle)
     return kOk;
 }
 
-WORD StrokePath(void* handle)
-{
-    return Paint(From(handle), true, 0);
-}
+WORD StrokePath(void* handle) { return Paint(From(handle), true, 0); }
 
-WORD FillPath(UINT fillMode, void* handle)
-{
-    return Paint(From(handle), false, fillMode);
-}
+WORD FillPath(UINT fillMode, void* handle) { return Paint(From(handle), false, fillMode); }
 
 WORD SetPixel(int32_t x, int32_t y, void* handle)
 {
@@ -1085,7 +1071,7 @@ WORD SetPixel(int32_t x, int32_t y, void* handle)
     return kOk;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1000, "Create", reinterpret_cast<void*>(&Create)},

@@ -16,7 +16,7 @@ namespace zq::rendercore {
 // A paper the core prints on; sizes in 0.1 mm, portrait.
 struct PaperSize {
     const char* name;
-    WORD code;  // the platform's paper code
+    WORD code; // the platform's paper code
     std::int32_t width;
     std::int32_t height;
 };

@@ -1,12 +1,12 @@
 #include "standins/rendercore/ImageDecoder.h"
 
-#include <png.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 namespace zq::rendercore {
 namespace {
@@ -14,17 +14,21 @@ namespace {
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr unsigned char kJpegStart[3] = {0xFF, 0xD8, 0xFF};
 
-bool StartsWith(std::string_view bytes, const unsigned char* prefix, std::size_t length) {
+bool StartsWith(std::string_view bytes, const unsigned char* prefix, std::size_t length)
+{
     return bytes.size() >= length && std::memcmp(bytes.data(), prefix, length) == 0;
 }
 
-bool TooLarge(std::uint64_t width, std::uint64_t height, std::string& error) {
-    if (width * height <= kMaxImagePixels) return false;
+bool TooLarge(std::uint64_t width, std::uint64_t height, std::string& error)
+{
+    if (width * height <= kMaxImagePixels)
+        return false;
     error = "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
     return true;
 }
 
-bool DecodePng(std::string_view bytes, RgbImage& image, std::string& error) {
+bool DecodePng(std::string_view bytes, RgbImage& image, std::string& error)
+{
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
@@ -55,7 +59,8 @@ struct JpegErrors {
     char warning[JMSG_LENGTH_MAX] = {};
 };
 
-void OnJpegError(j_common_ptr info) {
+void OnJpegError(j_common_ptr info)
+{
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     info->err->format_message(info, errors->message);
     std::longjmp(errors->back, 1);
@@ -63,18 +68,23 @@ void OnJpegError(j_common_ptr info) {
 
 // Level -1 is libjpeg's warning about damaged or missing data, after which it
 // goes on decoding; the first one is kept. Other levels are trace output.
-void OnJpegMessage(j_common_ptr info, int level) {
+void OnJpegMessage(j_common_ptr info, int level)
+{
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    if (level < 0 && errors->warning[0] == '\0') info->err->format_message(info, errors->warning);
+    if (level < 0 && errors->warning[0] == '\0')
+        info->err->format_message(info, errors->warning);
 }
 
 // Kept free of objects with destructors: a decoding error jumps out of it.
 bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrors* errors, std::string_view bytes, RgbImage* image,
-                  std::string* error) {
-    if (setjmp(errors->back) != 0) return false;
+                  std::string* error)
+{
+    if (setjmp(errors->back) != 0)
+        return false;
     jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(info, TRUE);
-    if (TooLarge(info->image_width, info->image_height, *error)) return false;
+    if (TooLarge(info->image_width, info->image_height, *error))
+        return false;
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);
@@ -87,7 +97,8 @@ bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrors* errors, std::string_
                                 : (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
                                                              info->output_width * 4, 1);
     while (info->output_scanline < info->output_height) {
-        unsigned char* target = image->pixels.data() + static_cast<std::size_t>(info->output_scanline) * image->width * 3;
+        unsigned char* target = image->pixels.data() +
+                                static_cast<std::size_t>(info->output_scanline) * image->width * 3;
         if (direct) {
             jpeg_read_scanlines(info, &target, 1);
             continue;
@@ -97,14 +108,16 @@ bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrors* errors, std::string_
         for (std::size_t x = 0; x < image->width; ++x) {
             // Adobe's CMYK JPEGs store the inks inverted, so each value is what is left of white.
             const unsigned k = source[x * 4 + 3];
-            for (int c = 0; c < 3; ++c) target[x * 3 + c] = static_cast<unsigned char>(source[x * 4 + c] * k / 255);
+            for (int c = 0; c < 3; ++c)
+                target[x * 3 + c] = static_cast<unsigned char>(source[x * 4 + c] * k / 255);
         }
     }
     jpeg_finish_decompress(info);
     return true;
 }
 
-bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning) {
+bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning)
+{
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
@@ -113,7 +126,8 @@ bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error, std
     jpeg_create_decompress(&info);
     const bool ok = ReadJpegRows(&info, &errors, bytes, &image, &error);
     jpeg_destroy_decompress(&info);
-    if (!ok && error.empty()) error = std::string("broken JPEG: ") + errors.message;
+    if (!ok && error.empty())
+        error = std::string("broken JPEG: ") + errors.message;
     if (ok && warning != nullptr && errors.warning[0] != '\0')
         *warning = std::string("the JPEG data is damaged or incomplete (") + errors.warning +
                    "); the picture prints with what could be decoded";
@@ -125,10 +139,13 @@ bool DecodeJpeg(std::string_view bytes, RgbImage& image, std::string& error, std
 bool IsPngData(std::string_view bytes) { return StartsWith(bytes, kPngSignature, sizeof(kPngSignature)); }
 bool IsJpegData(std::string_view bytes) { return StartsWith(bytes, kJpegStart, sizeof(kJpegStart)); }
 
-bool DecodeImage(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning) {
+bool DecodeImage(std::string_view bytes, RgbImage& image, std::string& error, std::string* warning)
+{
     image = RgbImage{};
-    if (IsPngData(bytes)) return DecodePng(bytes, image, error);
-    if (IsJpegData(bytes)) return DecodeJpeg(bytes, image, error, warning);
+    if (IsPngData(bytes))
+        return DecodePng(bytes, image, error);
+    if (IsJpegData(bytes))
+        return DecodeJpeg(bytes, image, error, warning);
     error = "not a PNG or JPEG image";
     return false;
 }

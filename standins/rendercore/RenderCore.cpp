@@ -25,15 +25,40 @@ constexpr int kMaxBandsPerPage = 100000;
 constexpr INT kLastBand = 2;
 
 enum : std::size_t {
-    kPageWidth = 12, kPageHeight = 16, kDriverDataPath = 52, kOrientation = 1296, kColour = 1588,
-    kQualityCode = 1594, kResolutionX = 1596, kResolutionY = 1598, kPaperSize = 1606, kDuplexKind = 3540,
-    kMediaType = 1584, kPaperSource = 1600,
+    kPageWidth = 12,
+    kPageHeight = 16,
+    kDriverDataPath = 52,
+    kOrientation = 1296,
+    kColour = 1588,
+    kQualityCode = 1594,
+    kResolutionX = 1596,
+    kResolutionY = 1598,
+    kPaperSize = 1606,
+    kDuplexKind = 3540,
+    kMediaType = 1584,
+    kPaperSource = 1600,
     kCopies = 3630,
-    kPrintFlags = 5332, kSpoolOutput = 5344, kEntryTable = 5376, kDocumentFlags = 5388, kDriverData = 5424,
-    kJobUser = 1048, kPrinterKey = 2088,
-    kOutPrinter = 0, kOutCapacity = 8, kOutBuffer = 24, kOutFlags = 32,
-    kSlotEndDoc = 8, kSlotAbortDoc = 16, kSlotStartPage = 24, kSlotEndPage = 32, kSlotNextBand = 40,
-    kSlotDrawGlyphBmp32 = 88, kSlotOutput = 104, kSlotBitBlt32 = 120, kSlotSetBrush = 152, kSlotSetTextColor = 160,
+    kPrintFlags = 5332,
+    kSpoolOutput = 5344,
+    kEntryTable = 5376,
+    kDocumentFlags = 5388,
+    kDriverData = 5424,
+    kJobUser = 1048,
+    kPrinterKey = 2088,
+    kOutPrinter = 0,
+    kOutCapacity = 8,
+    kOutBuffer = 24,
+    kOutFlags = 32,
+    kSlotEndDoc = 8,
+    kSlotAbortDoc = 16,
+    kSlotStartPage = 24,
+    kSlotEndPage = 32,
+    kSlotNextBand = 40,
+    kSlotDrawGlyphBmp32 = 88,
+    kSlotOutput = 104,
+    kSlotBitBlt32 = 120,
+    kSlotSetBrush = 152,
+    kSlotSetTextColor = 160,
 };
 constexpr BYTE kFillFigure = 1u << 3;
 constexpr BYTE kWidePoints = 1u << 7;
@@ -41,7 +66,7 @@ constexpr WORD kRectangles = 6;
 constexpr std::size_t kGlyphPositionSize = 16;
 constexpr std::size_t kBlitRecordSize = 20;
 constexpr std::size_t kSourceHeaderSize = 28;
-constexpr WORD kSourceRgb24 = 6;  // 24-bit cells of red, green, blue
+constexpr WORD kSourceRgb24 = 6; // 24-bit cells of red, green, blue
 constexpr BYTE kRopSourceCopy = 0xCC;
 
 using StartDocFn = INT (*)(void*);
@@ -54,33 +79,41 @@ using OutputFn = INT (*)(void*, const void*, const void*);
 using BitBltFn = INT (*)(void*, const void*, const void*, const void*, INT, INT);
 
 template <class T>
-void Put(std::vector<unsigned char>& block, std::size_t offset, T value) {
+void Put(std::vector<unsigned char>& block, std::size_t offset, T value)
+{
     std::memcpy(block.data() + offset, &value, sizeof(T));
 }
 
-void PutPointer(std::vector<unsigned char>& block, std::size_t offset, const void* p) {
+void PutPointer(std::vector<unsigned char>& block, std::size_t offset, const void* p)
+{
     Put<std::uint64_t>(block, offset, reinterpret_cast<std::uintptr_t>(p));
 }
 
-void PutText(std::vector<unsigned char>& block, std::size_t offset, const std::u16string& text, std::size_t maxChars) {
+void PutText(std::vector<unsigned char>& block, std::size_t offset, const std::u16string& text, std::size_t maxChars)
+{
     const std::size_t n = std::min(text.size(), maxChars - 1);
     std::memcpy(block.data() + offset, text.data(), n * sizeof(char16_t));
 }
 
 template <class Fn>
-Fn EntryOf(const void* ctx, std::size_t slot) {
+Fn EntryOf(const void* ctx, std::size_t slot)
+{
     std::uint64_t table = 0;
     std::memcpy(&table, static_cast<const unsigned char*>(ctx) + kEntryTable, sizeof(table));
-    if (table == 0) return nullptr;
+    if (table == 0)
+        return nullptr;
     std::uint64_t entry = 0;
-    std::memcpy(&entry, reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(table)) + slot, sizeof(entry));
+    std::memcpy(&entry, reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(table)) + slot,
+                sizeof(entry));
     return reinterpret_cast<Fn>(static_cast<std::uintptr_t>(entry));
 }
 
-bool SendFills(void* ctx, const std::vector<RectangleFill>& fills) {
+bool SendFills(void* ctx, const std::vector<RectangleFill>& fills)
+{
     auto setBrush = EntryOf<RecordFn>(ctx, kSlotSetBrush);
     auto output = EntryOf<OutputFn>(ctx, kSlotOutput);
-    if (!setBrush || !output) return false;
+    if (!setBrush || !output)
+        return false;
     // Only the brush colour and the points change from one fill to the next.
     std::vector<unsigned char> brush(16), command(8);
     Put<std::uint32_t>(brush, 8, 0xFFFFFF);
@@ -90,33 +123,41 @@ bool SendFills(void* ctx, const std::vector<RectangleFill>& fills) {
     for (const RectangleFill& fill : fills) {
         Put<std::uint32_t>(brush, 4, fill.colour);
         const std::int32_t points[4] = {fill.left, fill.top, fill.right, fill.bottom};
-        if (setBrush(ctx, brush.data()) == 0 || output(ctx, command.data(), points) == 0) return false;
+        if (setBrush(ctx, brush.data()) == 0 || output(ctx, command.data(), points) == 0)
+            return false;
     }
     return true;
 }
 
 // Text is black; the module brings the text colour back to its default at
 // every page start, so it is set again for every page.
-bool SendGlyphs(void* ctx, const std::vector<PlacedGlyph>& glyphs) {
-    if (glyphs.empty()) return true;
+bool SendGlyphs(void* ctx, const std::vector<PlacedGlyph>& glyphs)
+{
+    if (glyphs.empty())
+        return true;
     auto setTextColour = EntryOf<RecordFn>(ctx, kSlotSetTextColor);
     auto drawGlyph = EntryOf<OutputFn>(ctx, kSlotDrawGlyphBmp32);
-    if (!setTextColour || !drawGlyph) return false;
+    if (!setTextColour || !drawGlyph)
+        return false;
     const unsigned char black[4] = {0, 0, 0, 0};
-    if (setTextColour(ctx, black) == 0) return false;
+    if (setTextColour(ctx, black) == 0)
+        return false;
     std::vector<unsigned char> position(kGlyphPositionSize);
     for (const PlacedGlyph& glyph : glyphs) {
-        if (!glyph.mask) return false;
+        if (!glyph.mask)
+            return false;
         Put<std::int32_t>(position, 8, glyph.x);
         Put<std::int32_t>(position, 12, glyph.y);
-        if (drawGlyph(ctx, position.data(), glyph.mask->record.data()) == 0) return false;
+        if (drawGlyph(ctx, position.data(), glyph.mask->record.data()) == 0)
+            return false;
     }
     return true;
 }
 
 // The source bitmap record of a 24-bit image: header, no palette, rows padded
 // to 4 bytes. The height is negative: the rows are stored from the top.
-std::vector<unsigned char> SourceRecord(const RgbImage& image) {
+std::vector<unsigned char> SourceRecord(const RgbImage& image)
+{
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
     const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
     std::vector<unsigned char> record(kSourceHeaderSize + stride * image.height);
@@ -129,21 +170,27 @@ std::vector<unsigned char> SourceRecord(const RgbImage& image) {
     return record;
 }
 
-std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed) {
-    if (placed.image || !placed.encoded) return placed.image;
+std::shared_ptr<const RgbImage> PixelsOf(const PlacedImage& placed)
+{
+    if (placed.image || !placed.encoded)
+        return placed.image;
     auto decoded = std::make_shared<RgbImage>();
     std::string error;
     return DecodeImage(*placed.encoded, *decoded, error) ? decoded : nullptr;
 }
 
 // Images go scaled to their rectangle so that the module copies them dot for dot.
-bool SendImages(void* ctx, const std::vector<PlacedImage>& images) {
-    if (images.empty()) return true;
+bool SendImages(void* ctx, const std::vector<PlacedImage>& images)
+{
+    if (images.empty())
+        return true;
     auto bitBlt = EntryOf<BitBltFn>(ctx, kSlotBitBlt32);
-    if (!bitBlt) return false;
+    if (!bitBlt)
+        return false;
     for (const PlacedImage& placed : images) {
         const std::shared_ptr<const RgbImage> pixels = PixelsOf(placed);
-        if (!pixels || placed.right <= placed.left || placed.bottom <= placed.top) return false;
+        if (!pixels || placed.right <= placed.left || placed.bottom <= placed.top)
+            return false;
         const auto width = static_cast<std::uint32_t>(placed.right - placed.left);
         const auto height = static_cast<std::uint32_t>(placed.bottom - placed.top);
         const std::vector<unsigned char> source = SourceRecord(ScaleImage(*pixels, width, height));
@@ -153,28 +200,36 @@ bool SendImages(void* ctx, const std::vector<PlacedImage>& images) {
         const std::int32_t destination[4] = {placed.left, placed.top, placed.right, placed.bottom};
         std::memcpy(blit.data() + 4, destination, sizeof(destination));
         const std::int32_t sourceRect[4] = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-        if (bitBlt(ctx, blit.data(), source.data(), sourceRect, 0, 0) == 0) return false;
+        if (bitBlt(ctx, blit.data(), source.data(), sourceRect, 0, 0) == 0)
+            return false;
     }
     return true;
 }
 
-bool SendContent(void* ctx, const PageContent& content) {
+bool SendContent(void* ctx, const PageContent& content)
+{
     return SendFills(ctx, content.fills) && SendGlyphs(ctx, content.glyphs) && SendImages(ctx, content.images);
 }
 
-bool RunPage(void* ctx, const PageContent& content) {
+bool RunPage(void* ctx, const PageContent& content)
+{
     auto startPage = EntryOf<StartPageFn>(ctx, kSlotStartPage);
     auto nextBand = EntryOf<NextBandFn>(ctx, kSlotNextBand);
     auto endPage = EntryOf<EndPageFn>(ctx, kSlotEndPage);
-    if (!startPage || !nextBand || !endPage) return false;
+    if (!startPage || !nextBand || !endPage)
+        return false;
     INT bandHeight = 0, bandsPerStrip = 0;
-    if (startPage(ctx, &bandHeight, &bandsPerStrip) == 0) return false;
+    if (startPage(ctx, &bandHeight, &bandsPerStrip) == 0)
+        return false;
     unsigned char band[16] = {};
     for (int i = 0; i < kMaxBandsPerPage; ++i) {
         const INT more = nextBand(ctx, band, 0);
-        if (more == 0) return false;
-        if (i == 0 && !SendContent(ctx, content)) return false;
-        if (more == kLastBand) return endPage(ctx, 0) != 0;
+        if (more == 0)
+            return false;
+        if (i == 0 && !SendContent(ctx, content))
+            return false;
+        if (more == kLastBand)
+            return endPage(ctx, 0) != 0;
     }
     return false; // a page that never reports its last band
 }
@@ -186,7 +241,8 @@ struct CoreBlocks {
     std::vector<unsigned char> out = std::vector<unsigned char>(kSpoolOutputSize);
     std::vector<unsigned char> buffer = std::vector<unsigned char>(kOutputCapacity);
 
-    explicit CoreBlocks(const DocumentSetup& setup) {
+    explicit CoreBlocks(const DocumentSetup& setup)
+    {
         Put<std::int32_t>(ctx, kPageWidth, setup.pageWidth);
         Put<std::int32_t>(ctx, kPageHeight, setup.pageHeight);
         PutText(ctx, kDriverDataPath, setup.driverIni, 260);
@@ -217,76 +273,98 @@ struct CoreBlocks {
 
 // The core installs its modules beside the data file, as the driver's own
 // files do: a name that climbs out of that folder is no module of the driver.
-bool IsFileOfDriverFolder(std::u16string_view name) {
-    if (name.empty() || name.front() == u'\\' || name.front() == u'/') return false;
-    if (name.find(u':') != std::u16string_view::npos) return false;
+bool IsFileOfDriverFolder(std::u16string_view name)
+{
+    if (name.empty() || name.front() == u'\\' || name.front() == u'/')
+        return false;
+    if (name.find(u':') != std::u16string_view::npos)
+        return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of(u"\\/", start);
-        if (end == std::u16string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == u"..") return false;
+        if (end == std::u16string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == u"..")
+            return false;
         start = end + 1;
     }
     return true;
 }
 
-RenderCore::~RenderCore() {
-    if (module_) FreeLibrary(module_);
+RenderCore::~RenderCore()
+{
+    if (module_)
+        FreeLibrary(module_);
 }
 
-std::u16string ModulePathBesideIni(const std::u16string& driverIni, const std::u16string& name) {
-    if (!IsFileOfDriverFolder(name)) return {};
+std::u16string ModulePathBesideIni(const std::u16string& driverIni, const std::u16string& name)
+{
+    if (!IsFileOfDriverFolder(name))
+        return {};
     const auto slash = driverIni.rfind(u'\\');
-    const std::u16string path =
-        (slash == std::u16string::npos ? std::u16string() : driverIni.substr(0, slash + 1)) + name;
+    const std::u16string path = (slash == std::u16string::npos ? std::u16string() : driverIni.substr(0, slash + 1)) +
+                                name;
     return path.size() < MAX_PATH ? path : std::u16string();
 }
 
-DWORD RenderCore::Load(const std::u16string& driverIni) {
+DWORD RenderCore::Load(const std::u16string& driverIni)
+{
     WCHAR name[MAX_PATH] = {};
     GetPrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"", name, MAX_PATH, driverIni.c_str());
-    if (name[0] == 0) return ERROR_NOT_FOUND;
+    if (name[0] == 0)
+        return ERROR_NOT_FOUND;
     const std::u16string path = ModulePathBesideIni(driverIni, name);
-    if (path.empty()) return ERROR_BAD_PATHNAME;
+    if (path.empty())
+        return ERROR_BAD_PATHNAME;
     HMODULE module = LoadLibraryW(path.c_str());
-    if (module == nullptr) return ERROR_MOD_NOT_FOUND;
+    if (module == nullptr)
+        return ERROR_MOD_NOT_FOUND;
     void* startDoc = reinterpret_cast<void*>(GetProcAddress(module, "DsplStartDoc"));
     if (startDoc == nullptr) {
         FreeLibrary(module);
         return ERROR_PROC_NOT_FOUND;
     }
-    if (module_) FreeLibrary(module_);
+    if (module_)
+        FreeLibrary(module_);
     module_ = module;
     startDoc_ = startDoc;
     return ERROR_SUCCESS;
 }
 
-bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages) {
+bool RenderCore::PrintDocument(const DocumentSetup& setup, int pages)
+{
     PageContent content;
     content.fills = setup.fills;
     return PrintPages(setup, std::vector<PageContent>(pages > 0 ? static_cast<std::size_t>(pages) : 0, content));
 }
 
 bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageContent>& pages,
-                            const PageProgress& progress, const StopRequest& stop) {
-    if (startDoc_ == nullptr || setup.printer == nullptr) return false;
+                            const PageProgress& progress, const StopRequest& stop)
+{
+    if (startDoc_ == nullptr || setup.printer == nullptr)
+        return false;
     CoreBlocks blocks(setup);
     void* ctx = blocks.ctx.data();
-    if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0) return false;
+    if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0)
+        return false;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         if ((stop && stop()) || !RunPage(ctx, pages[page])) {
-            if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc)) abortDoc(ctx);
+            if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc))
+                abortDoc(ctx);
             return false;
         }
-        if (progress) progress(page + 1, pages.size());
+        if (progress)
+            progress(page + 1, pages.size());
     }
     auto endDoc = EntryOf<EndDocFn>(ctx, kSlotEndDoc);
     return endDoc != nullptr && endDoc(ctx) != 0;
 }
 
-RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height) {
+RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height)
+{
     RgbImage scaled;
-    if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return scaled;
+    if (source.width == 0 || source.height == 0 || width == 0 || height == 0)
+        return scaled;
     scaled.width = width;
     scaled.height = height;
     scaled.pixels.resize(static_cast<std::size_t>(width) * height * 3);
@@ -297,7 +375,8 @@ RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t h
         const auto sy = static_cast<std::uint32_t>((2ull * y + 1) * source.height / (2ull * height));
         const unsigned char* from = source.pixels.data() + static_cast<std::size_t>(sy) * source.width * 3;
         unsigned char* to = scaled.pixels.data() + static_cast<std::size_t>(y) * width * 3;
-        for (std::uint32_t x = 0; x < width; ++x) std::memcpy(to + x * 3, from + columns[x] * 3, 3);
+        for (std::uint32_t x = 0; x < width; ++x)
+            std::memcpy(to + x * 3, from + columns[x] * 3, 3);
     }
     return scaled;
 }

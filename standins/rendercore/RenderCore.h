@@ -69,24 +69,24 @@ struct PageContent {
 RgbImage ScaleImage(const RgbImage& source, std::uint32_t width, std::uint32_t height);
 
 struct DocumentSetup {
-    HANDLE printer = nullptr;           // an open printer with a started spool job
-    std::u16string driverIni;           // the driver data file (Windows path)
-    std::int32_t pageWidth = 4960;      // dots
+    HANDLE printer = nullptr;      // an open printer with a started spool job
+    std::u16string driverIni;      // the driver data file (Windows path)
+    std::int32_t pageWidth = 4960; // dots
     std::int32_t pageHeight = 7016;
     WORD dpi = 600;
-    WORD colour = 2;                    // 1 monochrome, 2 colour
-    WORD orientation = 1;               // 1 portrait, 2 landscape
+    WORD colour = 2;      // 1 monochrome, 2 colour
+    WORD orientation = 1; // 1 portrait, 2 landscape
     WORD copies = 1;
-    WORD qualityCode = 0;               // 44 = high
+    WORD qualityCode = 0; // 44 = high
     bool duplex = false;
-    WORD duplexKind = 2;                // 2 long edge
+    WORD duplexKind = 2; // 2 long edge
     bool firstDocument = true;
     std::u16string jobUser;
     std::u16string printerKey;
-    WORD paperSize = 9;                 // the platform's paper code (9 = A4)
-    WORD mediaType = 1;                 // the platform's media code (1 = standard paper)
-    WORD paperSource = 7;               // the platform's paper-bin code (7 = automatic)
-    std::vector<RectangleFill> fills;   // drawn on every page of PrintDocument
+    WORD paperSize = 9;               // the platform's paper code (9 = A4)
+    WORD mediaType = 1;               // the platform's media code (1 = standard paper)
+    WORD paperSource = 7;             // the platform's paper-bin code (7 = automatic)
+    std::vector<RectangleFill> fills; // drawn on every page of PrintDocument
 };
 
 // Told after each finished page: (pages done, pages of the document).

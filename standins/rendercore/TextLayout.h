@@ -56,7 +56,7 @@ private:
     struct Glyph {
         std::int32_t left = 0;
         std::int32_t top = 0;
-        std::shared_ptr<const GlyphMask> mask;  // null for a glyph without ink
+        std::shared_ptr<const GlyphMask> mask; // null for a glyph without ink
     };
     bool SetResolution(std::int32_t dpi, std::string& error);
     const Glyph* GlyphOf(char32_t c);

@@ -56,8 +56,7 @@ INT SendReceive(const char* exportName, LPCWSTR printerName, const BYTE* query, 
 extern "C" {
 
 __attribute__((visibility("default"))) INT PrSendReceiveD4Command(LPCWSTR printerName, const BYTE* query,
-                                                                   DWORD queryLength, BYTE** reply,
-                                                                   DWORD* replyLength)
+                                                                  DWORD queryLength, BYTE** reply, DWORD* replyLength)
 {
     return SendReceive("d4", printerName, query, queryLength, reply, replyLength);
 }
@@ -66,8 +65,8 @@ __attribute__((visibility("default"))) void PrD4ReplyFree(BYTE* reply) { std::fr
 
 #ifndef ZQ_STMCOMM_D4_ONLY
 __attribute__((visibility("default"))) INT PrSendReceiveRemoteCommand(LPCWSTR printerName, const BYTE* query,
-                                                                       DWORD queryLength, BYTE** reply,
-                                                                       DWORD* replyLength)
+                                                                      DWORD queryLength, BYTE** reply,
+                                                                      DWORD* replyLength)
 {
     return SendReceive("remote", printerName, query, queryLength, reply, replyLength);
 }

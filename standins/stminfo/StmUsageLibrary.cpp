@@ -21,8 +21,8 @@ long ReadNumber(const char* name, long fallback) { return zq::standin::ReadNumbe
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) INT PrGetPrinterUsage(LPCWSTR printer, DWORD selector,
-                                                                        DWORD* count, BYTE* buffer, DWORD* size)
+extern "C" __attribute__((visibility("default"))) INT PrGetPrinterUsage(LPCWSTR printer, DWORD selector, DWORD* count,
+                                                                        BYTE* buffer, DWORD* size)
 {
     try {
         std::ofstream(zq::standin::DataFile(kFolder, "printer"), std::ios::trunc)

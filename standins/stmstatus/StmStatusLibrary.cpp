@@ -70,7 +70,7 @@ extern "C" {
 #ifndef ZQ_STMSTATUS_OLD
 #ifndef ZQ_STMSTATUS_NO3
 __attribute__((visibility("default"))) INT PrGetPrinterStatus3(LPCWSTR printerName, BYTE** reply, DWORD* extra,
-                                                                HANDLE printer)
+                                                               HANDLE printer)
 {
     return printer == nullptr ? 0 : NewerStatus("PrGetPrinterStatus3", printerName, reply, extra);
 }

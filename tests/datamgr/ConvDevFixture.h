@@ -27,10 +27,7 @@ protected:
         return rig;
     }
 
-    static std::vector<BYTE> Record(std::size_t size = ConvDev::kDevModeSize)
-    {
-        return std::vector<BYTE>(size, 0);
-    }
+    static std::vector<BYTE> Record(std::size_t size = ConvDev::kDevModeSize) { return std::vector<BYTE>(size, 0); }
     static DEVMODEW* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
 
     // The record the converter writes for the current settings.

@@ -13,8 +13,8 @@
 #include "datamgr/LogPrinterPage.h"
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "services/FilePathManagerInk.h"
 #include "services/FilePathManagerPage.h"
@@ -40,10 +40,7 @@ struct RigOptions {
 
 class ConverterRig {
 public:
-    ConverterRig(const DriverInstallation& driver, DriverLine line)
-        : line_(line), printer_(driver.Printer(line))
-    {
-    }
+    ConverterRig(const DriverInstallation& driver, DriverLine line) : line_(line), printer_(driver.Printer(line)) {}
 
     // Loads the engine and its companions (once) and initialises a new
     // converter over them; false when a step failed.
@@ -75,12 +72,9 @@ public:
     static ConvDev::ProductLine ProductLineOf(DriverLine line)
     {
         switch (line) {
-        case DriverLine::Ink:
-            return ConvDev::ProductLine::Ink;
-        case DriverLine::UnivLIJ:
-            return ConvDev::ProductLine::UnivLIJ;
-        default:
-            return ConvDev::ProductLine::Page;
+        case DriverLine::Ink: return ConvDev::ProductLine::Ink;
+        case DriverLine::UnivLIJ: return ConvDev::ProductLine::UnivLIJ;
+        default: return ConvDev::ProductLine::Page;
         }
     }
     // The printer information as the converter sees it; a test may point its

@@ -110,7 +110,7 @@ TEST_F(StampValuesTest, ListedColoursAndBlackForTheRest)
     };
     const Case cases[] = {
         {418, 3, 0x000000}, // cyan is not a colour of slot 1
-        {51, 3, 0xFFFF00}, {418, 4, 0x0000FF}, {418, 1, 0xFF0000}, {51, 6, 0x00FFFF}, {51, 9, 0x000000},
+        {51, 3, 0xFFFF00},  {418, 4, 0x0000FF}, {418, 1, 0xFF0000}, {51, 6, 0x00FFFF}, {51, 9, 0x000000},
     };
     for (const Case& c : cases) {
         SetItem(Stamp::Color, 0x123456);
@@ -151,8 +151,8 @@ TEST_F(StampValuesTest, AnglesInDegreesAndTenths)
         LONG tenths;
         LONG degrees;
     };
-    for (const Case c : {Case{455, 46}, Case{-455, -46}, Case{1900, -170}, Case{-1900, 170}, Case{3600, 0},
-                         Case{454, 45}}) {
+    for (const Case c :
+         {Case{455, 46}, Case{-455, -46}, Case{1900, -170}, Case{-1900, 170}, Case{3600, 0}, Case{454, 45}}) {
         SetItem(Stamp::Angle, c.tenths);
         ASSERT_EQ(binding->PushItemToSettings(&items, 49, 0), 1);
         EXPECT_EQ(Int(49), c.degrees) << c.tenths << " tenths";
@@ -241,11 +241,11 @@ TEST_F(StampValuesTest, TableRulesBothWays)
         LONG out;
     };
     const Case cases[] = {
-        {67, Stamp::Level38, 2, Direction::ToStamp, 3},     {67, Stamp::Level38, 9, Direction::ToStamp, 2},
-        {434, Stamp::Level38, 9, Direction::ToStamp, 1},    {67, Stamp::Level38, 1, Direction::ToSettings, 0},
-        {67, Stamp::Level38, 7, Direction::ToSettings, 1},  {434, Stamp::Level38, 7, Direction::ToSettings, 0},
-        {52, Stamp::Bold, 1, Direction::ToStamp, 1},        {52, Stamp::Bold, 5, Direction::ToStamp, 0},
-        {43, Stamp::Type, 3, Direction::ToStamp, 3},        {43, Stamp::Type, 8, Direction::ToSettings, 1},
+        {67, Stamp::Level38, 2, Direction::ToStamp, 3},    {67, Stamp::Level38, 9, Direction::ToStamp, 2},
+        {434, Stamp::Level38, 9, Direction::ToStamp, 1},   {67, Stamp::Level38, 1, Direction::ToSettings, 0},
+        {67, Stamp::Level38, 7, Direction::ToSettings, 1}, {434, Stamp::Level38, 7, Direction::ToSettings, 0},
+        {52, Stamp::Bold, 1, Direction::ToStamp, 1},       {52, Stamp::Bold, 5, Direction::ToStamp, 0},
+        {43, Stamp::Type, 3, Direction::ToStamp, 3},       {43, Stamp::Type, 8, Direction::ToSettings, 1},
     };
     for (const Case& c : cases) {
         CStampDataValue value = stamptest::Int(c.in);

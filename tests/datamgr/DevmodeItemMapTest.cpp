@@ -110,6 +110,7 @@ struct SCodedCase {
 
 TEST(DevmodeItemMap, CodedRowsWriteTheirBitsAndReadBack)
 {
+    // clang-format off
     const SCodedCase cases[] = {
         {18, 5, 1508, 0x4, 1},
         {30, 2, 1508, 0, 0},             // bit = value == 1
@@ -135,6 +136,7 @@ TEST(DevmodeItemMap, CodedRowsWriteTheirBitsAndReadBack)
         {852, 2, 3192, 0x10, 2},
         {852, 1, 3192, 0, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " with " << c.value);
         const SItemRow* row = FindDevmodeItemRow(c.id);

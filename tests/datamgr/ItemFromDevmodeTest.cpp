@@ -295,8 +295,8 @@ void StoreUserValue(const std::u16string& name, DWORD type, const std::vector<BY
 {
     HKEY key = nullptr;
     const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriverName;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                             &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())));
     RegCloseKey(key);
 }

@@ -30,11 +30,14 @@ protected:
         ASSERT_EQ(S_OK, rig_->engine->UICore::CUICore::SetCurrentElement(id, eid, nullptr, 0, 0, 0, 1, nullptr, 0, 0))
             << id;
     }
-    void SetInt(DWORD id, LONG value) { ASSERT_EQ(S_OK, rig_->engine->UICore::CUICore::SetIntValue(id, value, nullptr, 0)); }
+    void SetInt(DWORD id, LONG value)
+    {
+        ASSERT_EQ(S_OK, rig_->engine->UICore::CUICore::SetIntValue(id, value, nullptr, 0));
+    }
     void SetText(DWORD id, const std::u16string& text)
     {
         ASSERT_EQ(S_OK, rig_->engine->UICore::CUICore::SetStringValue(id, text.c_str(),
-                                                                       static_cast<DWORD>(text.size() + 1), nullptr, 0));
+                                                                      static_cast<DWORD>(text.size() + 1), nullptr, 0));
     }
     int Write(DWORD id) { return rig_->converter->ConvertUICoreItemToZQDEVMODE(image_.data(), id, 0); }
     DEVMODEW* Public() { return reinterpret_cast<DEVMODEW*>(image_.data()); }

@@ -53,6 +53,7 @@ TEST_F(MessageConditionsTest, PrinterTests)
         SUSTCondition entry;
         int holds;
     };
+    // clang-format off
     const Case cases[] = {
         {PrinterEntry(2, 0, 0, 0), 1},
         {PrinterEntry(3, 0, 0, 0), 0},
@@ -65,6 +66,7 @@ TEST_F(MessageConditionsTest, PrinterTests)
         {PrinterEntry(0, 0, 0, 0), 0},            // a test of nothing never holds
         {PrinterEntry(0, 0, 0, 0, 1), 0},
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Holds(cases[i].entry), cases[i].holds) << "case " << i;
     source.hasLogPrinter = false;
@@ -78,6 +80,7 @@ TEST_F(MessageConditionsTest, FunctionTests)
         SUSTCondition entry;
         int holds;
     };
+    // clang-format off
     const Case cases[] = {
         {FunctionEntry(31, 1, -1), 1},               // the current element
         {FunctionEntry(31, 2, -1), 0},
@@ -97,6 +100,7 @@ TEST_F(MessageConditionsTest, FunctionTests)
         {FunctionEntry(26, 9, 1, 1), 1},             // other elements, eid offered or not
         {FunctionEntry(30, 3, 2), 0},                // no such mode
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Holds(cases[i].entry), cases[i].holds) << "case " << i;
 }

@@ -24,8 +24,7 @@ protected:
     {
         MessageDescription description;
         show = 99;
-        if (!BuildUSTMessageDescription(&source, messageId, &description, &show, functionId, eid, caseKey,
-                                        subCaseKey))
+        if (!BuildUSTMessageDescription(&source, messageId, &description, &show, functionId, eid, caseKey, subCaseKey))
             description.messageId = 0;
         return description;
     }
@@ -77,9 +76,9 @@ TEST_F(MessageDescriptionTest, ButtonAndIconStyles)
         {101, std::nullopt, std::nullopt, 0x31, 3011}, // OK and Cancel, warning
         {101, 1, std::nullopt, 0x31, 3012},
         {101, 1, 2, 0x24, 3014},
-        {101, 2, std::nullopt, 0x40, 3013},            // OK, information
-        {101, 5, std::nullopt, 0x31, 3011},            // no such case: the message itself
-        {102, 7, std::nullopt, 0x10, 3021},            // error icon; reached through its case
+        {101, 2, std::nullopt, 0x40, 3013}, // OK, information
+        {101, 5, std::nullopt, 0x31, 3011}, // no such case: the message itself
+        {102, 7, std::nullopt, 0x10, 3021}, // error icon; reached through its case
     };
     for (const Case& c : cases) {
         const MessageDescription d = Build(c.messageId, c.caseKey, c.subCaseKey);

@@ -44,10 +44,7 @@ public:
     IUIResource* GetLightUIResource() override { return lightUIResource; }
     UIRes::CUIStyleTemplateManager* GetStyleTemplateManager() override { return templates; }
     DataMgr::ILogPrinterSummary* GetLogPrinter() override { return hasLogPrinter ? &logPrinter : nullptr; }
-    DWORD GetItemValue(DWORD id, DWORD) override
-    {
-        return engine ? DataMgr::CurrentItemValue(*engine, id) : 0;
-    }
+    DWORD GetItemValue(DWORD id, DWORD) override { return engine ? DataMgr::CurrentItemValue(*engine, id) : 0; }
     BOOL IsItemAvailable(DWORD id) override { return available.count(id) ? TRUE : FALSE; }
 
     UICore::CUICore* engine = nullptr;
@@ -70,7 +67,8 @@ inline std::string MessageModelSections()
            "<F f=\"6\" t=\"0\" r=\"20006\" b=\"30000\"><E e=\"1\" r=\"1\"/><E e=\"2\" r=\"2\" D=\"t\"/></F>"
            "<F f=\"40\" t=\"0\" r=\"20040\" b=\"30400\"><E e=\"0\" r=\"0\" D=\"t\"/><E e=\"3\" r=\"3\"/>"
            "<E e=\"9999\" r=\"9999\"/></F>"
-           "<F f=\"26\" t=\"0\" r=\"20026\" b=\"30260\"><E e=\"1\" r=\"1\" D=\"t\"/><E e=\"2\" r=\"2\"/><E e=\"3\"/></F>"
+           "<F f=\"26\" t=\"0\" r=\"20026\" b=\"30260\"><E e=\"1\" r=\"1\" D=\"t\"/><E e=\"2\" r=\"2\"/><E "
+           "e=\"3\"/></F>"
            "<F f=\"30\" t=\"0\"><E e=\"1\" E=\"f\"/><E e=\"2\" E=\"f\"/><E e=\"3\" D=\"t\"/></F>"
            "<F f=\"31\" t=\"0\"><E e=\"1\" F=\"0x5\" D=\"t\"/><E e=\"2\" F=\"0x2\"/><E e=\"3\"/></F>" +
            IntFunction(14, 1, 99, 3) + "</f>";
@@ -78,10 +76,7 @@ inline std::string MessageModelSections()
 
 class MessageFixture : public UIResourcesFixture {
 protected:
-    std::unique_ptr<UICore::CUICore> MakeEngine() override
-    {
-        return std::make_unique<UICore::CUICoreDataValidater>();
-    }
+    std::unique_ptr<UICore::CUICore> MakeEngine() override { return std::make_unique<UICore::CUICoreDataValidater>(); }
     void SetUp() override
     {
         UIResourcesFixture::SetUp();

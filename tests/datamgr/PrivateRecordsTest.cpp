@@ -47,10 +47,10 @@ std::vector<BYTE> ValidDevMode(ProductLine line, std::size_t size = 4080)
 {
     std::vector<BYTE> image(size, 0);
     const SField fields[] = {
-        {64, 2, 0x401}, {66, 2, 0x200}, {68, 2, 220}, {70, 2, 3860},
-        {220, 4, 3860}, {224, 4, 0x01010101}, {228, 4, 0x200},
-        {244, 4, 56}, {248, 4, 3456}, {252, 4, 3512}, {256, 4, 64}, {260, 4, 3576}, {264, 4, 284},
-        {352, 2, 600}, {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888},
+        {64, 2, 0x401}, {66, 2, 0x200},       {68, 2, 220},          {70, 2, 3860},
+        {220, 4, 3860}, {224, 4, 0x01010101}, {228, 4, 0x200},       {244, 4, 56},
+        {248, 4, 3456}, {252, 4, 3512},       {256, 4, 64},          {260, 4, 3576},
+        {264, 4, 284},  {352, 2, 600},        {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888},
     };
     for (const auto& f : fields) {
         Put(image, f);
@@ -63,8 +63,8 @@ std::vector<BYTE> ValidProperty(std::size_t size = 1616)
 {
     std::vector<BYTE> image(size, 0);
     const SField fields[] = {
-        {0, 4, 1616}, {4, 4, 0x01010101}, {8, 4, 336}, {12, 4, 11},
-        {24, 4, 56}, {28, 4, 1364}, {32, 4, 1420}, {36, 4, 64}, {40, 4, 1484}, {44, 4, 132},
+        {0, 4, 1616},  {4, 4, 0x01010101}, {8, 4, 336}, {12, 4, 11},   {24, 4, 56},
+        {28, 4, 1364}, {32, 4, 1420},      {36, 4, 64}, {40, 4, 1484}, {44, 4, 132},
     };
     for (const auto& f : fields) {
         Put(image, f);
@@ -241,6 +241,7 @@ std::vector<BYTE> ExpectedFreshImage(ProductLine line, const SHeaderBuildInput& 
     // The model has function 26, so the duplex bit makes the fields non-zero
     // and the line default is not applied.
     const DWORD fields = 0x1000 | 0x2400;
+    // clang-format off
     const SField common[] = {
         {64, 2, 0x401}, {66, 2, 0x200}, {68, 2, 220}, {70, 2, 3860}, {72, 4, fields},
         {84, 2, 100}, {188, 4, 1},
@@ -249,6 +250,7 @@ std::vector<BYTE> ExpectedFreshImage(ProductLine line, const SHeaderBuildInput& 
         {278, 2, 0x411}, {352, 2, 3600}, {2312, 4, 0x104}, {2316, 4, 0x10000}, {2442, 2, 3600},
         {2444, 4, 0xFFFFFFFF}, {2448, 4, 0x2000}, {3528, 4, 0xA5A5}, {3728, 4, 0x88888888},
     };
+    // clang-format on
     for (const auto& f : common) {
         Put(image, f);
     }
@@ -280,10 +282,10 @@ TEST(BuildDEVMODEHeader, FreshBuildClearsOldSettingsButKeepsTheLineSection)
 {
     std::vector<BYTE> image(4080, 0xCC);
     ASSERT_EQ(BuildDEVMODEHeader(image.data(), kBuildFresh, ProductLine::Page, PlainInput()), 1);
-    EXPECT_EQ(image[500], 0);      // common section
-    EXPECT_EQ(image[3740], 0);     // extra area
-    EXPECT_EQ(image[3800], 0xCC);  // line section belongs to the line converter
-    EXPECT_EQ(image[272], 0xCC);   // reserved header bytes are not written
+    EXPECT_EQ(image[500], 0);     // common section
+    EXPECT_EQ(image[3740], 0);    // extra area
+    EXPECT_EQ(image[3800], 0xCC); // line section belongs to the line converter
+    EXPECT_EQ(image[272], 0xCC);  // reserved header bytes are not written
     // Bits of the flag word that belong to settings are cleared with the section.
     EXPECT_EQ(ReadRecordU32(image.data(), 2448), 0x2000u);
 }
@@ -341,11 +343,13 @@ TEST(BuildDEVMODEHeader, LanguageWordFromLangIdText)
         std::optional<std::string> text;
         WORD expected;
     };
+    // clang-format off
     const SCase cases[] = {
         {"1041", 1041}, {"0x409", 0x409}, {"0X40a", 0x40A}, {std::nullopt, 0}, {"", 0},
         {"0x", 0}, {"12ab", 0}, {"-5", 0}, {"65536", 0}, {"65535", 65535},
         {"00000000000001041", 0}, // longer than the 16 characters the INI read yields
     };
+    // clang-format on
     for (const auto& c : cases) {
         SHeaderBuildInput input = PlainInput();
         input.langIdText = c.text;

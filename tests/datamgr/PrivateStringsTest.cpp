@@ -11,10 +11,10 @@
 
 #include "datamgr/PrivateRecords.h"
 #include "platform/SystemRoot.h"
-#include "tests/services/TraceTestSupport.h"
 #include "platform/WinError.h"
 #include "services/AudStoreData.h"
 #include "services/Scramble.h"
+#include "tests/services/TraceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -113,7 +113,7 @@ TEST(PrivateStrings, ScrambleTransformsEachFieldByItsModeAndUnscrambleRestores)
         int mode;
     };
     const SWide wide[] = {
-        {1568, u"CONFIDENTIAL", 1}, {2460, u"C:\\logo.bmp", 1}, {3212, u"alice", 2}, {3244, u"Quarterly", 2},
+        {1568, u"CONFIDENTIAL", 1}, {2460, u"C:\\logo.bmp", 1}, {3212, u"alice", 2},       {3244, u"Quarterly", 2},
         {3196, u"12345", 2},        {3276, u"operator", 1},     {3308, u"s3cret-pass", 1}, {3368, u"account", 1},
         {3460, u"pt-user", 1},      {3644, u"note", 1},
     };
@@ -210,7 +210,8 @@ std::vector<BYTE> JobUserRecord(DWORD flags, DWORD fromUser, const std::string& 
 
 std::string UserIdField(const std::vector<BYTE>& image)
 {
-    return std::string(reinterpret_cast<const char*>(image.data() + 3536), strnlen(reinterpret_cast<const char*>(image.data() + 3536), 84));
+    return std::string(reinterpret_cast<const char*>(image.data() + 3536),
+                       strnlen(reinterpret_cast<const char*>(image.data() + 3536), 84));
 }
 
 } // namespace
@@ -396,12 +397,12 @@ TEST_F(DevModeDumpFile, WritesRawRecordOwnerOnlyWithoutCredentials)
     ScramblePrivateStrings(record.data());
     const fs::path file = Folder() / "3.Office_CreateDCPre_outDev.dev";
     zq::test::WriteFileBytes(file, "stale");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read);
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
-    ASSERT_EQ(WriteDevModeDumpFile(u"C:\\Temp\\", 3u, u"Office", u"CreateDCPre_outDev.dev", record.data(),
-                                   record.size()),
-              S_OK);
+    ASSERT_EQ(
+        WriteDevModeDumpFile(u"C:\\Temp\\", 3u, u"Office", u"CreateDCPre_outDev.dev", record.data(), record.size()),
+        S_OK);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -454,9 +455,9 @@ TEST_F(DevModeDumpFile, RefusesBadArgumentsAndNamesThatLeaveTheFolder)
 TEST_F(DevModeDumpFile, SlashesOfThePrinterNameStayInTheFolder)
 {
     const std::vector<BYTE> record = ValidRecord();
-    ASSERT_EQ(WriteDevModeDumpFile(u"C:\\Temp", 1u, u"../../etc/x", u"CreateDCPre_inDev.dev", record.data(),
-                                   record.size()),
-              S_OK);
+    ASSERT_EQ(
+        WriteDevModeDumpFile(u"C:\\Temp", 1u, u"../../etc/x", u"CreateDCPre_inDev.dev", record.data(), record.size()),
+        S_OK);
     EXPECT_TRUE(fs::exists(Folder() / "1...,..,etc,x_CreateDCPre_inDev.dev"));
 }
 

@@ -30,7 +30,10 @@ protected:
         EXPECT_EQ(1, converter_.GetPROPERTYItem(record_.data(), kPropertySize, id, &value)) << id;
         return value;
     }
-    void Set(DWORD id, LONG value) { ASSERT_EQ(1, converter_.SetPROPERTYItem(record_.data(), kPropertySize, id, value)); }
+    void Set(DWORD id, LONG value)
+    {
+        ASSERT_EQ(1, converter_.SetPROPERTYItem(record_.data(), kPropertySize, id, value));
+    }
 };
 
 } // namespace
@@ -136,8 +139,8 @@ TEST_F(PropertyItemsTest, TheJobUserIdComesFromThePrinterWideRecord)
     char name[] = "alice";
     ScrambleStringA(name, zq::services::kScrambleInvert);
     std::memcpy(user.data() + 12, name, sizeof(name));
-    ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataW(rig->Printer(), const_cast<LPWSTR>(u"Data002"), REG_BINARY,
-                                             user.data(), 96));
+    ASSERT_EQ(ERROR_SUCCESS,
+              SetPrinterDataW(rig->Printer(), const_cast<LPWSTR>(u"Data002"), REG_BINARY, user.data(), 96));
     ASSERT_EQ(1, rig->converter->ConvertZQPROPERTYItemToUICore(record_.data(), 195, 0));
     WCHAR text[100] = {};
     ASSERT_EQ(S_OK, rig->engine->UICore::CUICore::GetStringValue(195, text, 100, nullptr, 0));
@@ -145,8 +148,8 @@ TEST_F(PropertyItemsTest, TheJobUserIdComesFromThePrinterWideRecord)
 
     // A record kept per user only is not used.
     WriteRecordU32(user.data(), 8, 2);
-    ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataW(rig->Printer(), const_cast<LPWSTR>(u"Data002"), REG_BINARY,
-                                             user.data(), 96));
+    ASSERT_EQ(ERROR_SUCCESS,
+              SetPrinterDataW(rig->Printer(), const_cast<LPWSTR>(u"Data002"), REG_BINARY, user.data(), 96));
     ASSERT_EQ(S_OK, rig->engine->UICore::CUICore::SetStringValue(195, u"bob", 4, nullptr, 0));
     ASSERT_EQ(1, rig->converter->ConvertZQPROPERTYItemToUICore(record_.data(), 195, 0));
     ASSERT_EQ(S_OK, rig->engine->UICore::CUICore::GetStringValue(195, text, 100, nullptr, 0));

@@ -119,8 +119,8 @@ TEST_P(RoundTripTest, RandomSettingsLoadBackIntoAFreshEngine)
             return row != nullptr && row->HasField();
         }).Apply(kRandomSets);
         const std::vector<BYTE> written = CurrentRecord(*first);
-        ASSERT_EQ(kCheckValid, first->converter->CheckDEVMODE(reinterpret_cast<const DEVMODEW*>(written.data()),
-                                                               kDevModeSize));
+        ASSERT_EQ(kCheckValid,
+                  first->converter->CheckDEVMODE(reinterpret_cast<const DEVMODEW*>(written.data()), kDevModeSize));
         auto fresh = OpenRig(GetParam());
         std::vector<BYTE> input = written;
         ASSERT_EQ(1, fresh->converter->SetDEVMODEtoUICore(AsDevmode(input), kDevModeSize, nullptr, 0, 0));

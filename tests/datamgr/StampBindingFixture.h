@@ -9,8 +9,8 @@
 
 #include "datamgr/CoreStampPage.h"
 #include "stamp/StampManager.h"
-#include "tests/stamp/StampTestSupport.h"
 #include "tests/settings/ValidatorFixture.h"
+#include "tests/stamp/StampTestSupport.h"
 
 namespace zq::test {
 
@@ -36,12 +36,12 @@ inline std::string StampModelSections()
         ListFunction(52, {0, 1}, 0) + ListFunction(66, {0, 1}, 1) + ListFunction(67, {0, 1, 2}, 1) +
         ListFunction(69, {0, 1}, 0) + ListFunction(70, {0, 1}, 0) + ListFunction(71, {0, 1}, 0) +
         ListFunction(72, {0, 1}, 0);
-    const std::string slot1 =
-        "<F f=\"411\" t=\"0\"><E e=\"0\" D=\"t\"/><E e=\"1\"/><E e=\"9999\" S=\"f\"/></F>"
-        "<F f=\"412\" t=\"4\"><E e=\"0\" D=\"t\"><S g=\"63\">COPY</S></E></F>" +
-        ListFunction(413, {1, 2, 3, 50, 51}, 2) + IntFunction(414, 1, 400, 100) + IntFunction(416, -180, 180, 0) +
-        ListFunction(418, {0, 1, 3, 4}, 0) + ListFunction(434, {0, 1, 2}, 0) + ListFunction(439, {1, 2, 3}, 2) +
-        ListFunction(440, {0, 1}, 0);
+    const std::string slot1 = "<F f=\"411\" t=\"0\"><E e=\"0\" D=\"t\"/><E e=\"1\"/><E e=\"9999\" S=\"f\"/></F>"
+                              "<F f=\"412\" t=\"4\"><E e=\"0\" D=\"t\"><S g=\"63\">COPY</S></E></F>" +
+                              ListFunction(413, {1, 2, 3, 50, 51}, 2) + IntFunction(414, 1, 400, 100) +
+                              IntFunction(416, -180, 180, 0) + ListFunction(418, {0, 1, 3, 4}, 0) +
+                              ListFunction(434, {0, 1, 2}, 0) + ListFunction(439, {1, 2, 3}, 2) +
+                              ListFunction(440, {0, 1}, 0);
     // The dependency pass applies recommendations in priority order.
     return "<f>" + slot0 + slot1 + IntFunction(114, 0, 65535, 1033) + "</f><y><F f=\"2\"/><F f=\"47\"/></y>";
 }

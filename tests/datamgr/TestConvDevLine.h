@@ -40,8 +40,7 @@ class RecordingConvStamp : public ConvDev::IConvStamp {
 public:
     explicit RecordingConvStamp(std::shared_ptr<StampLog> log) : log_(std::move(log)) {}
 
-    int ConvertStampToUICore(UICore::CUICore*, const BYTE* record, DWORD size, DWORD functionId,
-                             int defaults) override
+    int ConvertStampToUICore(UICore::CUICore*, const BYTE* record, DWORD size, DWORD functionId, int defaults) override
     {
         log_->calls.push_back({true, functionId, record, size, defaults});
         return 1;
@@ -95,10 +94,7 @@ public:
     std::vector<DWORD> failingIds;
 
 protected:
-    static bool IsCommonId(DWORD id)
-    {
-        return id <= 200 || (id >= 411 && id <= 480) || (id >= 801 && id <= 1200);
-    }
+    static bool IsCommonId(DWORD id) { return id <= 200 || (id >= 411 && id <= 480) || (id >= 801 && id <= 1200); }
 
     int ConvertUICoreToZQDEVMODE(DWORD id, int defaults) override
     {
@@ -165,8 +161,7 @@ protected:
     {
         std::vector<BYTE> stored(ConvDev::kPropertySize, 0);
         if (mode == 1 && record == nullptr &&
-            GetPrinterDataFixed(Printer(), u"ZQDeviceProperty", stored.data(), ConvDev::kPropertySize, nullptr) ==
-                0 &&
+            GetPrinterDataFixed(Printer(), u"ZQDeviceProperty", stored.data(), ConvDev::kPropertySize, nullptr) == 0 &&
             ConvDev::CheckPROPERTY(stored.data(), stored.size()) == ConvDev::kCheckValid) {
             record = stored.data();
             size = ConvDev::kPropertySize;

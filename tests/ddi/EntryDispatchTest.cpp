@@ -343,23 +343,43 @@ TEST_F(EntryDispatchTest, DeviceCapabilitiesMapsEveryIndex)
         DWORD result;
     };
     const Row rows[] = {
-        {1, "DCFields", 1010},       {2, "DCPapers", 1021},         {3, "DCPaperSize", 1020},
-        {4, "DCMinExtent", 1016},    {5, "DCMaxExtent", 1012},      {6, "DCBins", 1002},
-        {7, "DCDuplex", 1007},       {8, "DCSize", 1027},           {9, "DCExtra", 1009},
-        {10, "DCVersion", 1030},     {11, "DCDriver", 1006},        {12, "DCBinNames", 1001},
-        {13, "DCEnumResolutions", 1008}, {14, "DCFileDependencies", 1011}, {15, "DCTrueType", 1029},
-        {16, "DCPaperNames", 1019},  {17, "DCOrientation", 1018},   {18, "DCCopies", 1005},
-        {19, "DCBinAdjust", 1000},   {22, "DCCollate", 1003},       {25, "DCPersonality", 1022},
-        {26, "DCPrintRate", 1023},   {27, "DCPrintRateUnit", 1025}, {28, "DCPrinterMem", 1026},
-        {29, "DCMediaReady", 1013},  {30, "DCStaple", 1028},        {31, "DCPrintRatePPM", 1024},
-        {32, "DCColorDevice", 1004}, {33, "DCNup", 1017},           {34, "DCMediaTypeNames", 1014},
+        {1, "DCFields", 1010},
+        {2, "DCPapers", 1021},
+        {3, "DCPaperSize", 1020},
+        {4, "DCMinExtent", 1016},
+        {5, "DCMaxExtent", 1012},
+        {6, "DCBins", 1002},
+        {7, "DCDuplex", 1007},
+        {8, "DCSize", 1027},
+        {9, "DCExtra", 1009},
+        {10, "DCVersion", 1030},
+        {11, "DCDriver", 1006},
+        {12, "DCBinNames", 1001},
+        {13, "DCEnumResolutions", 1008},
+        {14, "DCFileDependencies", 1011},
+        {15, "DCTrueType", 1029},
+        {16, "DCPaperNames", 1019},
+        {17, "DCOrientation", 1018},
+        {18, "DCCopies", 1005},
+        {19, "DCBinAdjust", 1000},
+        {22, "DCCollate", 1003},
+        {25, "DCPersonality", 1022},
+        {26, "DCPrintRate", 1023},
+        {27, "DCPrintRateUnit", 1025},
+        {28, "DCPrinterMem", 1026},
+        {29, "DCMediaReady", 1013},
+        {30, "DCStaple", 1028},
+        {31, "DCPrintRatePPM", 1024},
+        {32, "DCColorDevice", 1004},
+        {33, "DCNup", 1017},
+        {34, "DCMediaTypeNames", 1014},
         {35, "DCMediaTypes", 1015},
     };
     for (const auto& row : rows) {
         g_log.calls.clear();
         EXPECT_EQ(entry.DeviceCapabilities(nullptr, nullptr, row.index, nullptr, nullptr), row.result) << row.index;
-        EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 2", std::string(row.method) + " " +
-                                                                          std::to_string(row.index)}));
+        EXPECT_EQ(g_log.calls,
+                  (std::vector<std::string>{"create 2", std::string(row.method) + " " + std::to_string(row.index)}));
     }
 }
 
@@ -390,11 +410,21 @@ TEST_F(EntryDispatchTest, DocumentEventMapsEveryEscapeCode)
         INT result;
     };
     const Row rows[] = {
-        {1, 8, "CreateDCPre 8", 1},      {2, 8, "CreateDCPost 8", 1}, {3, 8, "ResetDCPre 8", 1},
-        {4, 8, "ResetDCPost 8", 1},      {5, 8, "StartDocPre 8", 1},  {6, 8, "StartPage", 1},
-        {7, 8, "EndPage", 1},            {8, 8, "EndDocPre", 1},      {9, 8, "AbortDoc", 1},
-        {10, 8, "DeleteDC", 1},          {11, 8, "Escape 308", 1},    {12, 8, "EndDocPost", 1},
-        {14, 8, "QueryFilter 308", 1},   {0, 8, "", 0},               {15, 8, "", 0},
+        {1, 8, "CreateDCPre 8", 1},
+        {2, 8, "CreateDCPost 8", 1},
+        {3, 8, "ResetDCPre 8", 1},
+        {4, 8, "ResetDCPost 8", 1},
+        {5, 8, "StartDocPre 8", 1},
+        {6, 8, "StartPage", 1},
+        {7, 8, "EndPage", 1},
+        {8, 8, "EndDocPre", 1},
+        {9, 8, "AbortDoc", 1},
+        {10, 8, "DeleteDC", 1},
+        {11, 8, "Escape 308", 1},
+        {12, 8, "EndDocPost", 1},
+        {14, 8, "QueryFilter 308", 1},
+        {0, 8, "", 0},
+        {15, 8, "", 0},
     };
     for (const auto& row : rows) {
         g_log.calls.clear();
@@ -541,10 +571,17 @@ TEST_F(EntryDispatchTest, PrinterEventsMapEveryCode)
         BOOL result;
     };
     const Row rows[] = {
-        {0, "ConfigurationChange 2", 5}, {1, "AddConnection 2", 5},   {2, "DeleteConnection 2", 5},
-        {3, "Initialize 2", 5},          {4, "Delete 2", 5},          {5, "CacheRefresh 2", 5},
-        {6, "CacheDelete 2", 5},         {7, "AttributesChanged 2 77", 5}, {8, "ConfigurationUpdate 2", 5},
-        {9, "", TRUE},                   {-1, "", TRUE},
+        {0, "ConfigurationChange 2", 5},
+        {1, "AddConnection 2", 5},
+        {2, "DeleteConnection 2", 5},
+        {3, "Initialize 2", 5},
+        {4, "Delete 2", 5},
+        {5, "CacheRefresh 2", 5},
+        {6, "CacheDelete 2", 5},
+        {7, "AttributesChanged 2 77", 5},
+        {8, "ConfigurationUpdate 2", 5},
+        {9, "", TRUE},
+        {-1, "", TRUE},
     };
     for (const auto& row : rows) {
         g_log.calls.clear();
@@ -564,9 +601,9 @@ TEST_F(EntryDispatchTest, DriverEventsAndSpoolerCapabilities)
     EXPECT_EQ(entry.SplDeviceCaps(nullptr, nullptr, DC_PAPERNAMES, nullptr, 10, nullptr), 2001u);
     EXPECT_EQ(entry.SplDeviceCaps(nullptr, nullptr, DC_MEDIAREADY, nullptr, 10, nullptr), 2000u);
     EXPECT_EQ(entry.SplDeviceCaps(nullptr, nullptr, DC_PAPERS, nullptr, 10, nullptr), static_cast<DWORD>(-1));
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 12", "Initialize 3", "create 12", "Delete 3 7",
-                                                     "create 12", "create 7", "DCPaperNames 16", "create 7",
-                                                     "DCMediaReady 29", "create 7"}));
+    EXPECT_EQ(g_log.calls,
+              (std::vector<std::string>{"create 12", "Initialize 3", "create 12", "Delete 3 7", "create 12", "create 7",
+                                        "DCPaperNames 16", "create 7", "DCMediaReady 29", "create 7"}));
 }
 
 TEST_F(EntryDispatchTest, QueriesReturnTheMethodResultBetweenTheirLines)
@@ -581,9 +618,9 @@ TEST_F(EntryDispatchTest, QueriesReturnTheMethodResultBetweenTheirLines)
     EXPECT_EQ(entry.QueryJobAttributes(printer, nullptr, 3, nullptr), FALSE);
     EXPECT_EQ(entry.DevQueryPrintEx(&info), 3);
     EXPECT_EQ(entry.UpgradePrinter(2, nullptr), FALSE);
-    EXPECT_EQ(g_log.calls,
-              (std::vector<std::string>{"create 13", "DrvQueryColorProfile 1 12", "create 14", "DrvQueryJobAttributes 3",
-                                        "create 6", "DevQueryPrintEx 64", "create 15", "DrvUpgradePrinter 2"}));
+    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 13", "DrvQueryColorProfile 1 12", "create 14",
+                                                     "DrvQueryJobAttributes 3", "create 6", "DevQueryPrintEx 64",
+                                                     "create 15", "DrvUpgradePrinter 2"}));
     EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
               (std::vector<std::string>{"DrvQueryColorProfile_Start", "DrvQueryColorProfile_End",
                                         "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End"}));

@@ -36,7 +36,8 @@ protected:
             dlclose(library);
     }
 
-    template <class Function> Function* Export(const char* name)
+    template <class Function>
+    Function* Export(const char* name)
     {
         auto* symbol = dlsym(library, name);
         EXPECT_NE(symbol, nullptr) << name;
@@ -50,10 +51,10 @@ protected:
 
 TEST_F(EntryExportsTest, ExportsExactlyTheEntryPoints)
 {
-    for (const char* name : {"DllMain", "DllGetClassObject", "DllCanUnloadNow", "DrvConvertDevMode",
-                             "DrvDeviceCapabilities", "DrvDevicePropertySheets", "DrvDocumentPropertySheets",
-                             "DrvPrinterEvent", "DevQueryPrintEx", "DrvDocumentEvent", "DrvDriverEvent",
-                             "DrvQueryColorProfile", "DrvQueryJobAttributes", "DrvUpgradePrinter"})
+    for (const char* name :
+         {"DllMain", "DllGetClassObject", "DllCanUnloadNow", "DrvConvertDevMode", "DrvDeviceCapabilities",
+          "DrvDevicePropertySheets", "DrvDocumentPropertySheets", "DrvPrinterEvent", "DevQueryPrintEx",
+          "DrvDocumentEvent", "DrvDriverEvent", "DrvQueryColorProfile", "DrvQueryJobAttributes", "DrvUpgradePrinter"})
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     for (const char* name : {"_ZN3DDI12CZQCommonDDI13DocumentEventEPvP5HDC__ijS1_jS1_",
                              "_ZN3DDI10CZQUnivDDI21CreateImplementObjectEiPPNS_16IImplementObjectE",
@@ -67,7 +68,8 @@ TEST_F(EntryExportsTest, DllMainAnswersTrueForEveryReason)
     auto* dllMain = Export<BOOL(HINSTANCE, DWORD, LPVOID)>("DllMain");
     ASSERT_NE(dllMain, nullptr);
     auto instance = reinterpret_cast<HINSTANCE>(library);
-    for (DWORD reason : std::vector<DWORD>{DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH, 77})
+    for (DWORD reason :
+         std::vector<DWORD>{DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH, 77})
         EXPECT_EQ(dllMain(instance, reason, nullptr), TRUE) << reason;
 }
 

@@ -61,10 +61,9 @@ protected:
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         const auto made = MakeResourceFile(kSampleTables, root.path() / "c" / "Driver" / "ZQDemo.res");
         ASSERT_EQ(made.exitCode, 0) << made.err;
-        std::ofstream(root.path() / "c" / "Driver" / "zqdrv.ini")
-            << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
-            << "IMMDModule=libzqrasterengine.so\n"
-            << "[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n";
+        std::ofstream(root.path() / "c" / "Driver" / "zqdrv.ini") << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
+                                                                  << "IMMDModule=libzqrasterengine.so\n"
+                                                                  << "[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n";
         const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server_->serverUrl()});
         ASSERT_EQ(port.exitCode, 0) << port.err;
         AddPrinter(kPrinter, kPort);
@@ -72,8 +71,8 @@ protected:
 
     void AddPrinter(const std::string& name, const std::string& port)
     {
-        const auto added = Spool({"add-printer", name, "--driver", "ORVIX Test", "--port", port, "--data-file",
-                                  "C:\\Driver\\zqdrv.ini"});
+        const auto added = Spool(
+            {"add-printer", name, "--driver", "ORVIX Test", "--port", port, "--data-file", "C:\\Driver\\zqdrv.ini"});
         ASSERT_EQ(added.exitCode, 0) << added.err;
     }
 
@@ -137,6 +136,7 @@ protected:
 };
 
 TEST_F(PrintPathTest, TextAndImagePagesReachTheServerAsTheSpooledPngRecords)
+// clang-format off
 {
     const std::string text = WriteFile("letter.txt", "HELLO PRINT PATH\n\fsecond page\n");
     const std::array<Rgb, 4> fields{Rgb{200, 30, 30}, Rgb{30, 160, 60}, Rgb{40, 60, 210}, Rgb{240, 190, 20}};
@@ -199,6 +199,7 @@ TEST_F(PrintPathTest, TextAndImagePagesReachTheServerAsTheSpooledPngRecords)
     // The despooled job leaves the queue.
     EXPECT_EQ(QueuedJobs(), 0u);
 }
+// clang-format on
 
 TEST_F(PrintPathTest, CommandLineSettingsReachTheServer)
 {
@@ -206,18 +207,24 @@ TEST_F(PrintPathTest, CommandLineSettingsReachTheServer)
     struct Case {
         std::vector<std::string> options;
         std::vector<std::pair<std::string, std::string>> settings;
-        int colourType;  // of the PNG pages
+        int colourType; // of the PNG pages
     };
     const std::vector<Case> cases{
         {{"--copies", "3", "--duplex", "long"},
          {{"Copies", "3"}, {"TwoSidePrinting", "LongEdge"}, {"PrintQuality", "Normal"}, {"Resolution", "300"}},
          6},
         {{"--color", "mono", "--duplex", "short", "--paper", "a5"},
-         {{"ColorMode", "Mono"}, {"PrintJobColorMode", "Mono"}, {"TwoSidePrinting", "ShortEdge"},
-          {"PrintDataWidth", "1748"}, {"PrintDataHeight", "2480"}},
+         {{"ColorMode", "Mono"},
+          {"PrintJobColorMode", "Mono"},
+          {"TwoSidePrinting", "ShortEdge"},
+          {"PrintDataWidth", "1748"},
+          {"PrintDataHeight", "2480"}},
          4},
         {{"--quality", "high", "--paper", "Letter", "--duplex", "none"},
-         {{"PrintQuality", "High"}, {"Resolution", "600"}, {"TwoSidePrinting", "None"}, {"PrintDataWidth", "5100"},
+         {{"PrintQuality", "High"},
+          {"Resolution", "600"},
+          {"TwoSidePrinting", "None"},
+          {"PrintDataWidth", "5100"},
           {"PrintDataHeight", "6600"}},
          6},
     };
@@ -378,8 +385,8 @@ TEST_F(PrintPathTest, ADriverWithoutUsableModulesPrintsNothing)
         const std::string file = std::string(c.driver) + ".ini";
         std::ofstream(root.path() / "c" / "Driver" / file) << c.ini;
         const std::string printer = std::string(c.driver) + " Printer";
-        const auto added = Spool({"add-printer", printer, "--driver", c.driver, "--port", kPort, "--data-file",
-                                  "C:\\Driver\\" + file});
+        const auto added = Spool(
+            {"add-printer", printer, "--driver", c.driver, "--port", kPort, "--data-file", "C:\\Driver\\" + file});
         ASSERT_EQ(added.exitCode, 0) << added.err;
         const auto printed = Spool({"print", printer, text});
         EXPECT_NE(printed.exitCode, 0);
@@ -497,7 +504,8 @@ TEST_F(PrintPathTest, CtrlCWhileRenderingEndsTheJob)
     const std::string text = WriteFile("long.txt", pages);
     ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (printing.ErrorText().find("page 2 of 60") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (printing.ErrorText().find("page 2 of 60") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     printing.Signal(SIGINT);
     const auto ended = printing.Wait();
@@ -562,7 +570,8 @@ TEST(ReadmeTest, TheMonitorCommandsWorkAsWritten)
     const std::filesystem::path build = std::filesystem::path(ZQ_BUILD_LIB_DIR).parent_path();
     std::filesystem::create_directory_symlink(build, top.path() / "build");
     std::filesystem::create_directory_symlink(ZQ_SAMPLES_DIR, top.path() / "samples");
-    const auto ran = RunProgram("/bin/bash", {"-euc", "cd \"$1\"; eval \"$2\"", "readme", top.path().string(), commands});
+    const auto ran = RunProgram("/bin/bash",
+                                {"-euc", "cd \"$1\"; eval \"$2\"", "readme", top.path().string(), commands});
     ASSERT_EQ(ran.exitCode, 0) << ran.out << ran.err;
     EXPECT_NE(ran.out.find("printed 3 page(s) on Office through port QP1"), std::string::npos) << ran.out;
     // print and send-raw each made a server job; configure-port stored its values.

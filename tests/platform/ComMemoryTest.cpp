@@ -92,7 +92,7 @@ TEST(VariantTest, CopiesTextAndInterfacesAndClearFreesThem)
     VariantInit(&held);
     held.vt = VT_UNKNOWN;
     held.punkVal = &object;
-    ASSERT_EQ(VariantCopy(&copy, &held), S_OK);  // frees the text copy first
+    ASSERT_EQ(VariantCopy(&copy, &held), S_OK); // frees the text copy first
     EXPECT_EQ(object.refs, 2u);
     EXPECT_EQ(VariantClear(&copy), S_OK);
     EXPECT_EQ(object.refs, 1u);

@@ -122,7 +122,7 @@ TEST_F(DataProtectionTest, EntropyMustMatch)
 TEST_F(DataProtectionTest, KeyFileIsPrivateAndMachineScopeOpensForAnyone)
 {
     Protect("x");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(zq::DataProtectionKeyPath(u"Alice").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);

@@ -14,7 +14,7 @@ TEST(DebugOutput, LinesGoToTheLogAndToCaptures)
     zq::test::ScopedSystemRoot root;
     zq::CaptureDebugOutput capture;
     OutputDebugStringW(u"UICore, DrvDeviceCapabilities_Start(3), 1200\n");
-    OutputDebugStringA("caf\xE9");  // ANSI text is converted
+    OutputDebugStringA("caf\xE9"); // ANSI text is converted
     std::thread([] { OutputDebugStringW(u"from another thread"); }).join();
     OutputDebugStringW(nullptr);
 

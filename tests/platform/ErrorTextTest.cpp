@@ -11,15 +11,14 @@
 
 namespace {
 
-constexpr DWORD kSystemAllocated =
-    FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+constexpr DWORD kSystemAllocated = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS;
 
 // The allocated form the port dialog uses; nothing when the call fails.
 std::u16string Allocated(DWORD code, DWORD& length, DWORD minimumUnits = 0)
 {
     LPWSTR text = nullptr;
-    length = FormatMessageW(kSystemAllocated, nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), minimumUnits,
-                            nullptr);
+    length = FormatMessageW(kSystemAllocated, nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), minimumUnits, nullptr);
     std::u16string result = text ? std::u16string(text) : std::u16string();
     if (text) {
         EXPECT_GE(LocalSize(text), (result.size() + 1) * sizeof(WCHAR));

@@ -8,8 +8,8 @@
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +24,13 @@ protected:
         SystemRoot();
         ASSERT_TRUE(CreateDirectoryW(u"C:\\work", nullptr));
     }
-    static void Put(const char16_t* path, const std::string& bytes) { test::WriteFileBytes(MapWindowsPath(path), bytes); }
+    static void Put(const char16_t* path, const std::string& bytes)
+    {
+        test::WriteFileBytes(MapWindowsPath(path), bytes);
+    }
     static std::string Get(const char16_t* path) { return test::ReadFileBytes(MapWindowsPath(path)); }
-    static HANDLE Open(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD attrs = FILE_ATTRIBUTE_NORMAL)
+    static HANDLE Open(const char16_t* path, DWORD access, DWORD share, DWORD disposition,
+                       DWORD attrs = FILE_ATTRIBUTE_NORMAL)
     {
         return CreateFileW(path, access, share, nullptr, disposition, attrs, nullptr);
     }
@@ -39,7 +43,7 @@ struct DispositionCase {
     DWORD disposition;
     bool opens;
     DWORD lastError;
-    const char* contentAfter;  // null: the file does not exist afterwards
+    const char* contentAfter; // null: the file does not exist afterwards
 };
 
 TEST_F(FileApi, DispositionsOnExistingAndMissingFiles)
@@ -102,11 +106,11 @@ TEST_F(FileApi, ShareModesBetweenHandles)
         {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
         {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},
         {GENERIC_READ, 0, GENERIC_READ, FILE_SHARE_READ, false},
-        {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},  // the second must share write
+        {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false}, // the second must share write
         {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
         {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_WRITE,
          FILE_SHARE_READ | FILE_SHARE_WRITE, true},
-        {0, 0, GENERIC_READ, FILE_SHARE_READ, true},  // a handle without data access blocks no one
+        {0, 0, GENERIC_READ, FILE_SHARE_READ, true}, // a handle without data access blocks no one
     };
     Put(u"C:\\work\\s.txt", "x");
     for (const auto& c : cases) {
@@ -155,7 +159,7 @@ TEST_F(FileApi, ReadWriteSeekAndSize)
     char buf[16] = {};
     EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
     EXPECT_EQ(std::string(buf, n), "world");
-    EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // end of file: success, nothing read
+    EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr)); // end of file: success, nothing read
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
@@ -252,7 +256,8 @@ TEST_F(FileApi, MoveCopyAndReplace)
     Put(u"C:\\work\\b.txt", "B");
     EXPECT_FALSE(MoveFileExW(u"C:\\work\\a.txt", u"C:\\work\\b.txt", 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_TRUE(MoveFileExW(u"C:\\work\\a.txt", u"C:\\work\\b.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_TRUE(
+        MoveFileExW(u"C:\\work\\a.txt", u"C:\\work\\b.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     EXPECT_EQ(Get(u"C:\\work\\b.txt"), "A");
     EXPECT_FALSE(PathFileExistsW(u"C:\\work\\a.txt"));
     EXPECT_FALSE(MoveFileW(u"C:\\work\\missing", u"C:\\work\\x"));

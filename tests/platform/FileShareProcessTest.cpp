@@ -10,8 +10,8 @@
 #include "platform/Handles.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -75,9 +75,9 @@ TEST_F(FileShareAcrossProcesses, HandlesOfAnotherProcessEnforceTheirShareMode)
 {
     const Case cases[] = {
         {"r", "r", GENERIC_READ, FILE_SHARE_READ, true},
-        {"r", "r", GENERIC_WRITE, FILE_SHARE_READ, false},       // the other refuses to share writing
+        {"r", "r", GENERIC_WRITE, FILE_SHARE_READ, false}, // the other refuses to share writing
         {"r", "rw", GENERIC_WRITE, FILE_SHARE_READ, true},
-        {"w", "rw", GENERIC_READ, FILE_SHARE_READ, false},       // we refuse the other's writing
+        {"w", "rw", GENERIC_READ, FILE_SHARE_READ, false}, // we refuse the other's writing
         {"w", "rw", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
         {"r", "-", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
     };

@@ -42,12 +42,30 @@ TEST_P(DibLayout, RowsArePaddedAndOrderedAsTheHeaderSays)
     const BYTE* row = static_cast<const BYTE*>(s.bits) + memoryRow * c.stride;
     const BYTE* otherRow = static_cast<const BYTE*>(s.bits) + (c.topDown ? 3 : 1) * c.stride;
     switch (c.bitCount) {
-    case 1: EXPECT_EQ(row[0] & 0x40, 0); EXPECT_EQ(row[0] & 0x80, 0x80); break;
-    case 4: EXPECT_EQ(row[0] & 0x0F, 0); EXPECT_NE(row[0] & 0xF0, 0); break;
-    case 8: EXPECT_EQ(row[1], 0); EXPECT_NE(row[0], 0); break;
-    case 16: EXPECT_EQ(row[2] | row[3], 0); EXPECT_EQ(row[0] | (row[1] << 8), 0x7FFF); break;
-    case 24: EXPECT_EQ(row[3] | row[4] | row[5], 0); EXPECT_EQ(row[0], 0xFF); break;
-    case 32: EXPECT_EQ(row[4] | row[5] | row[6], 0); EXPECT_EQ(row[0], 0xFF); break;
+    case 1:
+        EXPECT_EQ(row[0] & 0x40, 0);
+        EXPECT_EQ(row[0] & 0x80, 0x80);
+        break;
+    case 4:
+        EXPECT_EQ(row[0] & 0x0F, 0);
+        EXPECT_NE(row[0] & 0xF0, 0);
+        break;
+    case 8:
+        EXPECT_EQ(row[1], 0);
+        EXPECT_NE(row[0], 0);
+        break;
+    case 16:
+        EXPECT_EQ(row[2] | row[3], 0);
+        EXPECT_EQ(row[0] | (row[1] << 8), 0x7FFF);
+        break;
+    case 24:
+        EXPECT_EQ(row[3] | row[4] | row[5], 0);
+        EXPECT_EQ(row[0], 0xFF);
+        break;
+    case 32:
+        EXPECT_EQ(row[4] | row[5] | row[6], 0);
+        EXPECT_EQ(row[0], 0xFF);
+        break;
     }
     EXPECT_NE(otherRow[0], 0) << "a white row below the pixel";
     EXPECT_EQ(GetPixel(s.dc, 1, 1), RGB(0, 0, 0));

@@ -100,8 +100,8 @@ TEST(GdiText, BoldIsWiderAndInkier)
 
 struct AlignCase {
     UINT align;
-    bool inkLeftOfX;   // the text ends at x
-    bool inkAboveY;    // the text sits on or above y
+    bool inkLeftOfX; // the text ends at x
+    bool inkAboveY;  // the text sits on or above y
 };
 
 class TextAlignment : public ::testing::TestWithParam<AlignCase> {};

@@ -10,7 +10,7 @@ struct Counted : zq::KernelObject {
     ~Counted() override { --*alive_; }
     int* alive_;
 };
-}
+} // namespace
 
 TEST(Handles, ObjectLivesUntilItsLastHandleCloses)
 {

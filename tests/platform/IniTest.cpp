@@ -7,8 +7,8 @@
 #include "platform/Ini.h"
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -16,23 +16,22 @@ using namespace zq;
 
 namespace {
 
-const char kIniText[] =
-    "; driver settings\r\n"
-    "[Paths]\r\n"
-    "Data = C:\\ProgramData\\ZQ \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Empty=\r\n"
-    "Number=  42\r\n"
-    "Hex=0x1F\r\n"
-    "Negative=-7\r\n"
-    "Word=abc\r\n"
-    "\r\n"
-    "[ Second ]\r\n"
-    "K\xe9y=caf\xe9\r\n"
-    "data=second section\r\n"
-    "[paths]\r\n"
-    "Data=duplicate section is ignored\r\n";
+const char kIniText[] = "; driver settings\r\n"
+                        "[Paths]\r\n"
+                        "Data = C:\\ProgramData\\ZQ \r\n"
+                        "Quoted=\"  spaced  \"\r\n"
+                        "Single='x'\r\n"
+                        "Empty=\r\n"
+                        "Number=  42\r\n"
+                        "Hex=0x1F\r\n"
+                        "Negative=-7\r\n"
+                        "Word=abc\r\n"
+                        "\r\n"
+                        "[ Second ]\r\n"
+                        "K\xe9y=caf\xe9\r\n"
+                        "data=second section\r\n"
+                        "[paths]\r\n"
+                        "Data=duplicate section is ignored\r\n";
 
 std::string Utf16File(const std::string& ansi)
 {
@@ -50,7 +49,8 @@ std::u16string DecodeForTest(const std::string& bytes)
     if (bytes.rfind("\xFF\xFE", 0) == 0) {
         std::u16string text;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
         return text;
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
@@ -164,7 +164,7 @@ TEST_P(Ini, WritesKeepTheEncodingAndTheOtherLines)
     ASSERT_TRUE(WritePrivateProfileStringW(u"Third", u"K", u"v", f));
     ASSERT_TRUE(WritePrivateProfileStringW(u"Paths", u"Hex", nullptr, f));
     std::string after = test::ReadFileBytes(MapWindowsPath(f));
-    EXPECT_EQ(after.substr(0, 2), before.substr(0, 2));  // same byte-order mark or none
+    EXPECT_EQ(after.substr(0, 2), before.substr(0, 2)); // same byte-order mark or none
 
     EXPECT_EQ(ReadValue(u"Paths", u"Word", f), u"new \u00e9");
     EXPECT_EQ(ReadValue(u"Second", u"Added", f), u"1");
@@ -208,7 +208,7 @@ TEST_F(IniFiles, ARewrittenFileIsReadAgain)
     fs::path host = MapWindowsPath(u"C:\\Windows\\c.ini");
     test::WriteFileBytes(host, "[S]\r\nK=one\r\n");
     EXPECT_EQ(ReadValue(u"S", u"K", u"c.ini"), u"one");
-    test::WriteFileBytes(host, "[S]\r\nK=two\r\n");  // same size, new content
+    test::WriteFileBytes(host, "[S]\r\nK=two\r\n"); // same size, new content
     EXPECT_EQ(ReadValue(u"S", u"K", u"c.ini"), u"two");
 }
 

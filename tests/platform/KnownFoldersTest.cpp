@@ -8,8 +8,8 @@
 #include "platform/LastError.h"
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -66,8 +66,7 @@ TEST(Locale, ExplicitLocalesBuffersAndNumbers)
     DWORD number = 0;
     ASSERT_EQ(GetLocaleInfoW(0x0411, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2), 2);
     EXPECT_EQ(number, 81u);
-    ASSERT_EQ(GetLocaleInfoW(0x0411, LOCALE_ILANGUAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2),
-              2);
+    ASSERT_EQ(GetLocaleInfoW(0x0411, LOCALE_ILANGUAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2), 2);
     EXPECT_EQ(number, 0x0411u);
     EXPECT_EQ(GetLocaleInfoW(0x0411, LOCALE_SNAME | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2), 0);
 }
@@ -88,11 +87,12 @@ std::u16string Time(LCID locale, DWORD flags, const SYSTEMTIME& t, const char16_
 
 TEST(Locale, DateAndTimeFormatsOfTheLocales)
 {
-    const SYSTEMTIME t{2024, 3, 2, 5, 17, 8, 9, 10};  // Tuesday 5 March 2024, 17:08:09
+    const SYSTEMTIME t{2024, 3, 2, 5, 17, 8, 9, 10}; // Tuesday 5 March 2024, 17:08:09
     struct Case {
         LCID locale;
         DWORD flags;
         const char16_t* date;
+        // clang-format off
     } const dates[] = {
         {0x0409, DATE_SHORTDATE, u"3/5/2024"},
         {0x0409, DATE_LONGDATE, u"Tuesday, March 5, 2024"},
@@ -100,6 +100,7 @@ TEST(Locale, DateAndTimeFormatsOfTheLocales)
         {0x0407, DATE_SHORTDATE, u"05.03.2024"},
         {0x0809, DATE_LONGDATE, u"05 March 2024"},
     };
+    // clang-format on
     for (const auto& c : dates)
         EXPECT_EQ(Date(c.locale, c.flags, t), c.date) << c.locale;
     EXPECT_EQ(Date(0x0409, 0, t, u"yy-MMM-dd 'day' d"), u"24-Mar-05 day 5");
@@ -115,7 +116,7 @@ TEST(Locale, DateAndTimeFormatsOfTheLocales)
         {0x0409, TIME_NOTIMEMARKER, u"5:08:09"},
         {0x0409, TIME_NOMINUTESORSECONDS, u"5 PM"},
         {0x0411, 0, u"17:08:09"},
-        {0x0407 , TIME_NOSECONDS, u"17:08"},
+        {0x0407, TIME_NOSECONDS, u"17:08"},
     };
     for (const auto& c : times)
         EXPECT_EQ(Time(c.locale, c.flags, t), c.time) << c.locale << " flags " << c.flags;
@@ -152,10 +153,10 @@ TEST(Locale, NumberFormatsWithRecordsAndLocales)
     } const cases[] = {
         {u"1234567.891", {2, 1, 3, dot, comma, 1}, u"1,234,567.89"},
         {u"29.7", {1, 1, 3, dot, comma, 1}, u"29.7"},
-        {u"0.25", {1, 1, 3, dot, comma, 1}, u"0.3"},       // half away from zero
+        {u"0.25", {1, 1, 3, dot, comma, 1}, u"0.3"}, // half away from zero
         {u"-0.25", {1, 1, 3, dot, comma, 1}, u"-0.3"},
-        {u"0.5", {2, 0, 3, dot, comma, 1}, u".50"},         // no leading zero
-        {u"9.999", {2, 1, 3, dot, comma, 1}, u"10.00"},     // carry into the integer part
+        {u"0.5", {2, 0, 3, dot, comma, 1}, u".50"},     // no leading zero
+        {u"9.999", {2, 1, 3, dot, comma, 1}, u"10.00"}, // carry into the integer part
         {u"-12", {0, 1, 3, dot, comma, 0}, u"(12)"},
         {u"-12", {0, 1, 3, dot, comma, 2}, u"- 12"},
         {u"-12", {0, 1, 3, dot, comma, 3}, u"12-"},
@@ -178,7 +179,7 @@ TEST(Locale, CharacterClasses)
     const char16_t text[] = u"Ab1 \u05D0\u0627-";
     WORD types[8] = {};
     ASSERT_TRUE(GetStringTypeExW(LOCALE_SYSTEM_DEFAULT, CT_CTYPE2, text, 7, types));
-    const WORD expected2[] = {C2_LEFTTORIGHT, C2_LEFTTORIGHT, C2_EUROPENUMBER, C2_WHITESPACE,
+    const WORD expected2[] = {C2_LEFTTORIGHT, C2_LEFTTORIGHT, C2_EUROPENUMBER,   C2_WHITESPACE,
                               C2_RIGHTTOLEFT, C2_RIGHTTOLEFT, C2_EUROPESEPARATOR};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(types[i], expected2[i]) << i;

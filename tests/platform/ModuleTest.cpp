@@ -7,8 +7,8 @@
 #include "platform/Module.h"
 #include "platform/Synch.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -61,8 +61,8 @@ TEST_F(Module, OrdinalsBindThroughTheExportTable)
 
 TEST_F(Module, SystemLibraryNamesGiveThePlatform)
 {
-    for (const char16_t* name : {u"kernel32.dll", u"KERNEL32", u"wtsapi32.dll", u"winspool.drv",
-                                 u"C:\\Windows\\System32\\user32.dll"}) {
+    for (const char16_t* name :
+         {u"kernel32.dll", u"KERNEL32", u"wtsapi32.dll", u"winspool.drv", u"C:\\Windows\\System32\\user32.dll"}) {
         SCOPED_TRACE(WideToUtf8(name));
         HMODULE module = LoadLibraryW(name);
         ASSERT_NE(module, nullptr);

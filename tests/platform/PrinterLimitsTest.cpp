@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
-#include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -140,7 +140,7 @@ TEST_F(PrinterLimitsTest, OfCallersAddingOneNameAtOnceExactlyOneSucceeds)
 
 TEST_F(PrinterLimitsTest, NameLongerThanAFileNameStillPrints)
 {
-    const std::u16string accents(200, u'\u00E9');                // 400 bytes of UTF-8
+    const std::u16string accents(200, u'\u00E9'); // 400 bytes of UTF-8
     std::u16string faces;
     for (int i = 0; i < 110; ++i)
         faces += u"\xD83D\xDE00"; // 220 units, 440 bytes of UTF-8

@@ -132,8 +132,8 @@ TEST_F(PrinterTest, OpenByNameFormsAndUnknownNames)
 TEST_F(PrinterTest, AdministerAccessRefusedToOrdinaryUser)
 {
     zq::ScopedThreadUser user(u"alice");
-    for (ACCESS_MASK access : {static_cast<ACCESS_MASK>(PRINTER_ALL_ACCESS),
-                               static_cast<ACCESS_MASK>(PRINTER_ACCESS_ADMINISTER)}) {
+    for (ACCESS_MASK access :
+         {static_cast<ACCESS_MASK>(PRINTER_ALL_ACCESS), static_cast<ACCESS_MASK>(PRINTER_ACCESS_ADMINISTER)}) {
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
         Printer p;
         EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, &defaults));
@@ -227,9 +227,9 @@ TEST_F(PrinterTest, PrinterDataExKeysAndEnumeration)
     EXPECT_EQ(GetPrinterDataW(printer.h, const_cast<LPWSTR>(u"printerName"), &type, reinterpret_cast<LPBYTE>(text),
                               sizeof text, &needed),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(GetPrinterDataExW(printer.h, u"PrinterDriverData", u"Plain", &type, reinterpret_cast<LPBYTE>(&one), 4,
-                                &needed),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        GetPrinterDataExW(printer.h, u"PrinterDriverData", u"Plain", &type, reinterpret_cast<LPBYTE>(&one), 4, &needed),
+        ERROR_SUCCESS);
     EXPECT_EQ(one, 2u);
 
     DWORD bytes = 0, count = 0;
@@ -247,13 +247,13 @@ TEST_F(PrinterTest, PrinterDataExKeysAndEnumeration)
     WCHAR valueName[32];
     DWORD nameNeeded = 0, dataNeeded = 0;
     BYTE data[8];
-    ASSERT_EQ(EnumPrinterDataW(printer.h, 0, valueName, sizeof valueName, &nameNeeded, &type, data, sizeof data,
-                               &dataNeeded),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        EnumPrinterDataW(printer.h, 0, valueName, sizeof valueName, &nameNeeded, &type, data, sizeof data, &dataNeeded),
+        ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(valueName), u"Plain");
-    EXPECT_EQ(EnumPrinterDataW(printer.h, 1, valueName, sizeof valueName, &nameNeeded, &type, data, sizeof data,
-                               &dataNeeded),
-              static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(
+        EnumPrinterDataW(printer.h, 1, valueName, sizeof valueName, &nameNeeded, &type, data, sizeof data, &dataNeeded),
+        static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
 }
 
 TEST_F(PrinterTest, EnumPrintersTwoCallProtocol)
@@ -443,7 +443,8 @@ TEST_F(PrinterTest, PortsListAndXcvRouting)
         ASSERT_TRUE(OpenPrinterW(c.name.data(), &xcv.h, nullptr));
         WCHAR out[64];
         DWORD outNeeded = 0, status = 99;
-        ASSERT_TRUE(XcvDataW(xcv.h, u"Ping", nullptr, 0, reinterpret_cast<BYTE*>(out), sizeof out, &outNeeded, &status));
+        ASSERT_TRUE(
+            XcvDataW(xcv.h, u"Ping", nullptr, 0, reinterpret_cast<BYTE*>(out), sizeof out, &outNeeded, &status));
         EXPECT_EQ(status, ERROR_SUCCESS);
         EXPECT_EQ(std::u16string(out), c.reply);
     }

@@ -11,8 +11,8 @@
 #include "platform/Process.h"
 #include "platform/Synch.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -33,12 +33,12 @@ TEST(CommandLine, SplitFollowsThePlatformRules)
         {u"  prog   a\tb  ", {u"", u"prog", u"a", u"b"}},
         {u" /L:0x409 /F:\"My Printer\" /D:1", {u"", u"/L:0x409", u"/F:My Printer", u"/D:1"}},
         {u"\"C:\\Program Files\\x.exe\" \"a b\" c", {u"C:\\Program Files\\x.exe", u"a b", u"c"}},
-        {u"\"C:\\dir\\\\\" next", {u"C:\\dir\\\\", u"next"}},  // first token: backslashes are plain
+        {u"\"C:\\dir\\\\\" next", {u"C:\\dir\\\\", u"next"}}, // first token: backslashes are plain
         {u"p a\\\\b", {u"p", u"a\\\\b"}},                     // backslashes not before a quote stay
         {u"p a\\\\\"b c\"", {u"p", u"a\\b c"}},               // 2n backslashes + quote: n and a delimiter
         {u"p a\\\"b", {u"p", u"a\"b"}},                       // 2n+1 backslashes + quote: n and a literal quote
         {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},
-        {u"p \"a\"\"b\"", {u"p", u"a\"b"}},                   // "" inside quotes is a quote
+        {u"p \"a\"\"b\"", {u"p", u"a\"b"}}, // "" inside quotes is a quote
         {u"p \"\"", {u"p", u""}},
         {u"p \"unterminated arg", {u"p", u"unterminated arg"}},
         {u"\"\" x", {u"", u"x"}},
@@ -98,8 +98,8 @@ TEST_F(Process, StartsTheMappedProgramWithTheSplitArgumentsAndJournalsIt)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 
-    EXPECT_EQ(ProbeLines(), (std::vector<std::string>{MapWindowsPath(u"C:\\Work").string(), "/F:Printer One",
-                                                      "a\\b c", ""}));
+    EXPECT_EQ(ProbeLines(),
+              (std::vector<std::string>{MapWindowsPath(u"C:\\Work").string(), "/F:Printer One", "a\\b c", ""}));
     auto journal = LaunchJournal();
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].via, u"CreateProcessW");

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/RegistryDatabase.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

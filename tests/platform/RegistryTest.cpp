@@ -52,8 +52,8 @@ TEST_F(RegistryTest, CreateReportsDispositionAndValuesRoundTrip)
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     Key again;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\orvix\\TEST", 0, nullptr, 0, KEY_READ, nullptr,
-                              &again.h, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\orvix\\TEST", 0, nullptr, 0, KEY_READ, nullptr, &again.h,
+                              &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
 
@@ -83,8 +83,8 @@ TEST_F(RegistryTest, CreateReportsDispositionAndValuesRoundTrip)
 TEST_F(RegistryTest, NamesKeepTheirFirstCase)
 {
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MixedCase\\Child", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &k.h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MixedCase\\Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k.h, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(SetDword(k.h, u"ValueOne", 1), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(k.h, u"VALUEONE", 2), ERROR_SUCCESS);
@@ -120,15 +120,15 @@ TEST_F(RegistryTest, NameLengthLimits)
     for (const auto& c : cases) {
         Key k;
         std::u16string path = u"SOFTWARE\\" + c.keyPart;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                                  nullptr),
-                  c.expected)
+        EXPECT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+            c.expected)
             << c.keyPart.size();
     }
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Names", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Names", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(SetDword(k.h, Repeat(u'v', 16383).c_str(), 1), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(k.h, Repeat(u'v', 16384).c_str(), 1), ERROR_INVALID_PARAMETER);
     DWORD size = 0;
@@ -163,9 +163,9 @@ TEST_F(RegistryTest, MachineWritesNeedAnAdministrator)
 
     zq::ScopedThreadUser user(u"alice");
     Key k;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                              nullptr),
-              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+        ERROR_ACCESS_DENIED);
     EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Root", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared"), ERROR_ACCESS_DENIED);
     Key reader;
@@ -177,12 +177,11 @@ TEST_F(RegistryTest, MachineWritesNeedAnAdministrator)
 
     // The user's own hive is writable; another user's is not.
     Key mine;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &mine.h,
-                              nullptr),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &mine.h, nullptr),
+        ERROR_SUCCESS);
     Key theirs;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"bob\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &theirs.h,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"bob\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &theirs.h, nullptr),
               ERROR_ACCESS_DENIED);
 }
 
@@ -191,9 +190,9 @@ TEST_F(RegistryTest, CurrentUserFollowsTheThreadUser)
     {
         zq::ScopedThreadUser user(u"alice");
         Key k;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+            ERROR_SUCCESS);
         ASSERT_EQ(SetDword(k.h, u"Who", 1), ERROR_SUCCESS);
     }
     {
@@ -246,9 +245,9 @@ TEST_F(RegistryTest, ThirtyTwoBitViewIsWow6432Node)
 TEST_F(RegistryTest, GetValueFiltersTypesAndTerminatesStrings)
 {
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(SetDword(k.h, u"D", 7), ERROR_SUCCESS);
     // Stored without its terminator, as a careless writer might.
     const char16_t raw[] = u"abc";
@@ -291,8 +290,8 @@ TEST_F(RegistryTest, GetValueFiltersTypesAndTerminatesStrings)
 TEST_F(RegistryTest, DeleteKeyRefusesParentsAndTreeRemovesAll)
 {
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &k.h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(SetDword(k.h, u"v", 1), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A"), ERROR_ACCESS_DENIED);
@@ -309,16 +308,16 @@ TEST_F(RegistryTest, DeleteKeyRefusesParentsAndTreeRemovesAll)
 TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKey)
 {
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &k.h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
               ERROR_SUCCESS);
     Key top;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty", 0, KEY_ALL_ACCESS, &top.h), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(top.h, u"v", 1), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteTreeW(top.h, nullptr), ERROR_SUCCESS);
     DWORD subKeys = 9, values = 9;
-    ASSERT_EQ(RegQueryInfoKeyW(top.h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(top.h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
@@ -327,9 +326,9 @@ TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKey)
 TEST_F(RegistryTest, QueryInfoCountsAndLengths)
 {
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Info", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Info", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+        ERROR_SUCCESS);
     for (const char16_t* sub : {u"a", u"abcdef", u"abc"}) {
         Key child;
         ASSERT_EQ(RegCreateKeyExW(k.h, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child.h, nullptr), ERROR_SUCCESS);
@@ -337,8 +336,8 @@ TEST_F(RegistryTest, QueryInfoCountsAndLengths)
     ASSERT_EQ(SetString(k.h, u"LongerName", u"0123456789"), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(k.h, u"n", 1), ERROR_SUCCESS);
     DWORD subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxValue = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(k.h, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values, &maxName,
-                               &maxValue, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(k.h, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values, &maxName, &maxValue,
+                               nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 3u);
     EXPECT_EQ(maxSub, 6u);
@@ -353,9 +352,9 @@ TEST_F(RegistryTest, UnknownAndStaleHandlesAreInvalid)
     EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(0x12345), u"x", nullptr, nullptr, nullptr, &size),
               ERROR_INVALID_HANDLE);
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stale", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stale", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(k.h), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(k.h), ERROR_INVALID_HANDLE);
     k.h = nullptr;
@@ -397,9 +396,9 @@ TEST_F(RegistryTest, CorruptDatabaseIsReportedAndKept)
 {
     // Create the database, then overwrite it with something that is not one.
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(k.h);
     k.h = nullptr;
     ScopedSystemRoot other; // a fresh root, so the connection is re-opened

@@ -33,8 +33,8 @@ std::vector<Entry> EntriesOf(PACL acl)
         LPVOID ace = nullptr;
         EXPECT_TRUE(GetAce(acl, i, &ace));
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
-        entries.push_back({allowed->Header.AceType, allowed->Header.AceFlags, allowed->Mask,
-                           zq::SidToString(&allowed->SidStart)});
+        entries.push_back(
+            {allowed->Header.AceType, allowed->Header.AceFlags, allowed->Mask, zq::SidToString(&allowed->SidStart)});
     }
     return entries;
 }
@@ -96,16 +96,18 @@ TEST(SddlTest, TheSettingsStoreTextsGiveEveryoneEntriesAndALowLabel)
     EXPECT_EQ(file.Control(), SE_SELF_RELATIVE | SE_DACL_PRESENT | SE_SACL_PRESENT);
     EXPECT_EQ(file.size(), GetSecurityDescriptorLength(file.get()));
     EXPECT_EQ(kDeleteReadWrite, 0x13019Fu);
-    EXPECT_EQ(file.Dacl(), (std::vector<Entry>{{ACCESS_ALLOWED_ACE_TYPE, CONTAINER_INHERIT_ACE, kDeleteReadWrite, kEveryone},
-                                              {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE, kDeleteReadWrite, kEveryone}}));
+    EXPECT_EQ(file.Dacl(),
+              (std::vector<Entry>{{ACCESS_ALLOWED_ACE_TYPE, CONTAINER_INHERIT_ACE, kDeleteReadWrite, kEveryone},
+                                  {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE, kDeleteReadWrite, kEveryone}}));
     EXPECT_EQ(file.Sacl(), (std::vector<Entry>{{SYSTEM_MANDATORY_LABEL_ACE_TYPE, 0, SYSTEM_MANDATORY_LABEL_NO_WRITE_UP,
-                                               u"S-1-16-4096"}}));
+                                                u"S-1-16-4096"}}));
 
     Descriptor mutex(u"D:(A;CI;FA;;;WD)(A;OI;FA;;;WD)");
     ASSERT_TRUE(mutex.ok());
     EXPECT_EQ(mutex.Control(), SE_SELF_RELATIVE | SE_DACL_PRESENT);
-    EXPECT_EQ(mutex.Dacl(), (std::vector<Entry>{{ACCESS_ALLOWED_ACE_TYPE, CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS, kEveryone},
-                                               {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS, kEveryone}}));
+    EXPECT_EQ(mutex.Dacl(),
+              (std::vector<Entry>{{ACCESS_ALLOWED_ACE_TYPE, CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS, kEveryone},
+                                  {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS, kEveryone}}));
     EXPECT_TRUE(mutex.Sacl().empty());
     EXPECT_EQ(mutex.size(), GetSecurityDescriptorLength(mutex.get()));
 }
@@ -119,12 +121,11 @@ TEST(SddlTest, OwnerGroupFlagsNumbersAndSidStrings)
     BOOL defaulted = TRUE;
     ASSERT_TRUE(GetSecurityDescriptorOwner(sd.get(), &owner, &defaulted));
     EXPECT_EQ(zq::SidToString(owner), u"S-1-5-32-544");
-    EXPECT_EQ(sd.Dacl(),
-              (std::vector<Entry>{
-                  {ACCESS_DENIED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERIT_ONLY_ACE, GENERIC_WRITE,
-                   u"S-1-5-32-545"},
-                  {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, 0x1200A9, u"S-1-5-21-1-2-3-1000"},
-                  {ACCESS_ALLOWED_ACE_TYPE, NO_PROPAGATE_INHERIT_ACE, 0x20019, u"S-1-5-11"}}));
+    EXPECT_EQ(sd.Dacl(), (std::vector<Entry>{
+                             {ACCESS_DENIED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERIT_ONLY_ACE,
+                              GENERIC_WRITE, u"S-1-5-32-545"},
+                             {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, 0x1200A9, u"S-1-5-21-1-2-3-1000"},
+                             {ACCESS_ALLOWED_ACE_TYPE, NO_PROPAGATE_INHERIT_ACE, 0x20019, u"S-1-5-11"}}));
     EXPECT_EQ(sd.size(), GetSecurityDescriptorLength(sd.get()));
 
     // An empty DACL is present and grants nothing; NO_ACCESS_CONTROL is present without a list.

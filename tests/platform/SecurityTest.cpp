@@ -55,8 +55,8 @@ TEST_F(SecurityTest, ImpersonationSwitchesOnlyTheCallingThreadAndReverts)
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE, &process));
     HANDLE console = zq::CreateUserToken(u"carol", 1, TokenPrimary, SecurityImpersonation);
     HANDLE impersonation = nullptr;
-    ASSERT_TRUE(DuplicateTokenEx(console, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenImpersonation,
-                                 &impersonation));
+    ASSERT_TRUE(
+        DuplicateTokenEx(console, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenImpersonation, &impersonation));
     // A primary token cannot be set on a thread.
     EXPECT_FALSE(SetThreadToken(nullptr, console));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_TOKEN_TYPE));

@@ -97,7 +97,7 @@ TEST_F(SpoolJobTest, JobBytesAndRecordAreStored)
     std::vector<BYTE> bytes;
     ASSERT_EQ(zq::ReadSpoolJobBytes(kPrinter, id, bytes), ERROR_SUCCESS);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page one;page two");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(zq::SpoolFilePath(kPrinter, id).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -58,7 +58,7 @@ TEST_F(Synch, AnotherProcessMakesUsWaitAndTimeOut)
     auto start = Clock::now();
     EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
-    EXPECT_EQ(WaitForSingleObject(mutex, 20000), WAIT_OBJECT_0);  // after the holder lets go
+    EXPECT_EQ(WaitForSingleObject(mutex, 20000), WAIT_OBJECT_0); // after the holder lets go
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_EQ(WaitChild(holder), 0);
     CloseHandle(mutex);
@@ -103,7 +103,7 @@ TEST_F(Synch, OwnershipIsRecursivePerThread)
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
-    HANDLE second = CreateMutexW(nullptr, TRUE, u"ZqRecursive");  // same object, ownership not taken again
+    HANDLE second = CreateMutexW(nullptr, TRUE, u"ZqRecursive"); // same object, ownership not taken again
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     std::atomic<DWORD> other{0};
     std::thread([&] { other = WaitForSingleObject(second, 30); }).join();
@@ -112,7 +112,7 @@ TEST_F(Synch, OwnershipIsRecursivePerThread)
     EXPECT_EQ(other.load(), static_cast<DWORD>(ERROR_NOT_OWNER));
     EXPECT_TRUE(ReleaseMutex(mutex));
     std::thread([&] { other = WaitForSingleObject(second, 30); }).join();
-    EXPECT_EQ(other.load(), WAIT_TIMEOUT);  // still owned once
+    EXPECT_EQ(other.load(), WAIT_TIMEOUT); // still owned once
     EXPECT_TRUE(ReleaseMutex(second));
     EXPECT_FALSE(ReleaseMutex(mutex));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));

@@ -81,7 +81,8 @@ TEST(SystemInfo, ComputerAndUserNamesFollowTheTwoCallProtocol)
         EXPECT_FALSE(GetUserNameA(narrow, &size));
         EXPECT_EQ(size, 4u);
         ASSERT_TRUE(GetUserNameA(narrow, &size));
-        EXPECT_STREQ(narrow, "b\xF6" "b");
+        EXPECT_STREQ(narrow, "b\xF6"
+                             "b");
         EXPECT_EQ(size, 4u);
     }
     char narrow[16];

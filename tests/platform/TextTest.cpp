@@ -1,5 +1,5 @@
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/LastError.h"
 #include "platform/WideFormat.h"
@@ -10,7 +10,7 @@ using namespace zq;
 
 TEST(WideString, Utf8RoundTripIncludingSurrogatePairs)
 {
-    std::string utf8 = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x96\xA8";  // A é € 🖨
+    std::string utf8 = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x96\xA8"; // A é € 🖨
     std::u16string wide = Utf8ToWide(utf8);
     EXPECT_EQ(wide, std::u16string(u"A\u00E9\u20AC\U0001F5A8"));
     EXPECT_EQ(WideToUtf8(wide), utf8);
@@ -19,7 +19,7 @@ TEST(WideString, Utf8RoundTripIncludingSurrogatePairs)
 TEST(WideString, InvalidUtf8BecomesReplacementAndIsReportedWhenAsked)
 {
     EXPECT_EQ(Utf8ToWide("a\xC3"), std::u16string(u"a\uFFFD"));
-    EXPECT_EQ(Utf8ToWide("\xE0\x80\x80"), std::u16string(u"\uFFFD\uFFFD\uFFFD"));  // overlong
+    EXPECT_EQ(Utf8ToWide("\xE0\x80\x80"), std::u16string(u"\uFFFD\uFFFD\uFFFD")); // overlong
     WCHAR buf[8];
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", 2, buf, 8), 0);
@@ -36,7 +36,7 @@ TEST(WideString, TwoCallSizeProtocol)
 {
     const char* text = "printer";
     int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    EXPECT_EQ(needed, 8);  // terminator included for -1
+    EXPECT_EQ(needed, 8); // terminator included for -1
     WCHAR small[4];
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, small, 4), 0);

@@ -78,19 +78,19 @@ TEST_F(WtsTest, MessagesAreJournaledAndAnsweredAsConfigured)
     EXPECT_EQ(response, static_cast<DWORD>(IDOK));
     {
         zq::test::ScopedEnv answer("ZQ_WTS_RESPONSE", "2");
-        ASSERT_TRUE(WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, 1, title.data(), 6, text.data(), 2, 0, 0, &response,
-                                    TRUE));
+        ASSERT_TRUE(
+            WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, 1, title.data(), 6, text.data(), 2, 0, 0, &response, TRUE));
         EXPECT_EQ(response, static_cast<DWORD>(IDCANCEL));
-        ASSERT_TRUE(WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, 1, title.data(), 6, text.data(), 2, 0, 0, &response,
-                                    FALSE));
+        ASSERT_TRUE(
+            WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, 1, title.data(), 6, text.data(), 2, 0, 0, &response, FALSE));
         EXPECT_EQ(response, static_cast<DWORD>(IDASYNC));
     }
     EXPECT_EQ(ReadJournal(), "1\t48\tPrinter\tPaper out\\ttray\\n2\n"
                              "1\t0\tPri\tP\n"
                              "1\t0\tPri\tP\n");
 
-    EXPECT_FALSE(WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, 5, title.data(), 14, text.data(), 2, 0, 0, &response,
-                                 TRUE));
+    EXPECT_FALSE(
+        WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, 5, title.data(), 14, text.data(), 2, 0, 0, &response, TRUE));
 }
 
 TEST_F(WtsTest, SessionInformation)
@@ -101,8 +101,11 @@ TEST_F(WtsTest, SessionInformation)
         WTS_INFO_CLASS info;
         const char16_t* expected;
     } const cases[] = {
-        {1, WTSUserName, u"dave"}, {1, WTSDomainName, u"PC7"},  {1, WTSWinStationName, u"Console"},
-        {0, WTSUserName, u""},     {WTS_CURRENT_SESSION, WTSUserName, u"dave"},
+        {1, WTSUserName, u"dave"},
+        {1, WTSDomainName, u"PC7"},
+        {1, WTSWinStationName, u"Console"},
+        {0, WTSUserName, u""},
+        {WTS_CURRENT_SESSION, WTSUserName, u"dave"},
     };
     for (const auto& c : cases) {
         LPWSTR buffer = nullptr;

@@ -22,10 +22,7 @@ std::vector<std::u16string> Names(const XmlNodeList& list)
     return out;
 }
 
-std::u16string Attr(const XmlNode& n, std::u16string_view name)
-{
-    return n.getAttribute(name).value_or(u"<none>");
-}
+std::u16string Attr(const XmlNode& n, std::u16string_view name) { return n.getAttribute(name).value_or(u"<none>"); }
 
 } // namespace
 
@@ -82,7 +79,8 @@ TEST(XmlDomTest, RefusesDocumentTypesUrlsAndBrokenInput)
         {"unclosed", u"<c><F></c>"},
         {"empty", u""},
         {"two roots text only", u"just text"},
-        {"nested too deep", [] {
+        {"nested too deep",
+         [] {
              std::u16string deep;
              for (int i = 0; i < 300; ++i)
                  deep += u"<a>";
@@ -105,9 +103,10 @@ TEST(XmlDomTest, RefusesDocumentTypesUrlsAndBrokenInput)
 TEST(XmlDomTest, SelectionShapesMatchNamesAsWrittenAndCountFromZero)
 {
     XmlDocument doc;
-    ASSERT_TRUE(doc.loadXml(u"<z xmlns=\"urn:c\"><AP><P m=\"1\"><E f=\"1\"/><E f=\"2\"/></P><P m=\"2\"><E f=\"3\"/></P></AP>"
-                            u"<FS><F f=\"5\" st=\"2\"/><F f=\"6\" st=\"3\"/></FS>"
-                            u"<i><l><x:F xmlns:x=\"urn:c\" f=\"9\"/></l></i><EA><E f=\"7\" e=\"1\"/><E f=\"7\" e=\"2\"/></EA></z>"));
+    ASSERT_TRUE(doc.loadXml(
+        u"<z xmlns=\"urn:c\"><AP><P m=\"1\"><E f=\"1\"/><E f=\"2\"/></P><P m=\"2\"><E f=\"3\"/></P></AP>"
+        u"<FS><F f=\"5\" st=\"2\"/><F f=\"6\" st=\"3\"/></FS>"
+        u"<i><l><x:F xmlns:x=\"urn:c\" f=\"9\"/></l></i><EA><E f=\"7\" e=\"1\"/><E f=\"7\" e=\"2\"/></EA></z>"));
     XmlNode root = doc.documentElement();
     struct Case {
         std::u16string expr;
@@ -123,7 +122,7 @@ TEST(XmlDomTest, SelectionShapesMatchNamesAsWrittenAndCountFromZero)
         {u"./EA/E[@f='7' and @e='1']", {u"E=7"}},
         {u"//E", {u"E=1", u"E=2", u"E=3", u"E=7", u"E=7"}},
         {u"//AP/P", {u"P=-", u"P=-"}},
-        {u"//F", {u"F=5", u"F=6"}},             // the prefixed x:F is another name as written
+        {u"//F", {u"F=5", u"F=6"}}, // the prefixed x:F is another name as written
         {u"//x:F", {u"x:F=9"}},
         {u"./FS", {u"FS=-"}},
         {u"/z/FS/F[1]", {u"F=6"}},
@@ -155,13 +154,12 @@ TEST(XmlDomTest, CreatedNodesCarryNamespacesAndSaveDeclaresThemOnce)
     EXPECT_EQ(pre.baseName(), u"F");
     EXPECT_EQ(pre.namespaceURI(), u"urn:other");
 
-    ASSERT_TRUE(doc.save(u"C:\\out\\diff.xml") == false);  // the folder does not exist
+    ASSERT_TRUE(doc.save(u"C:\\out\\diff.xml") == false); // the folder does not exist
     std::filesystem::create_directories(root.path() / "c" / "out");
     ASSERT_TRUE(doc.save(u"C:\\out\\diff.xml"));
     std::string saved = zq::test::ReadFileBytes(root.path() / "c" / "out" / "diff.xml");
     EXPECT_EQ(saved, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<z xmlns=\"") +
-                         zq::WideToUtf8(kConfigNs) +
-                         "\" ctmver=\"3\"><AN><q:F xmlns:q=\"urn:other\"/></AN></z>\r\n");
+                         zq::WideToUtf8(kConfigNs) + "\" ctmver=\"3\"><AN><q:F xmlns:q=\"urn:other\"/></AN></z>\r\n");
     XmlDocument back;
     ASSERT_TRUE(back.load(u"C:\\out\\diff.xml"));
     EXPECT_EQ(back.documentElement().namespaceURI(), kConfigNs);
@@ -183,8 +181,8 @@ TEST(XmlDomTest, MovesReplacesAndRemovesAcrossDocumentsKeepingHandlesUsable)
     EXPECT_EQ(Names(f.selectNodes(u"./F")), (std::vector<std::u16string>{u"F=1", u"F=2", u"F=3"}));
     EXPECT_EQ(Attr(f.selectSingleNode(u"./F[1]"), u"t"), u"new");
     EXPECT_EQ(f.selectSingleNode(u"./F[1]/E").text(), u"text");
-    EXPECT_FALSE(other.selectSingleNode(u"//F"));   // moved out of its document
-    EXPECT_FALSE(oldTwo.parentNode());              // detached, still a valid handle
+    EXPECT_FALSE(other.selectSingleNode(u"//F")); // moved out of its document
+    EXPECT_FALSE(oldTwo.parentNode());            // detached, still a valid handle
     EXPECT_EQ(Attr(oldTwo, u"f"), u"2");
 
     XmlNode first = f.firstChild();

@@ -41,8 +41,8 @@ protected:
             return FALSE;
         };
         dialog = OpenControls(rec);
-        list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 200,
-                               100, dialog, reinterpret_cast<HMENU>(80), nullptr, nullptr);
+        list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 200, 100,
+                               dialog, reinterpret_cast<HMENU>(80), nullptr, nullptr);
         ASSERT_NE(list, nullptr);
     }
 

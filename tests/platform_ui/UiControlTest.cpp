@@ -78,6 +78,7 @@ TEST_F(UiControlTest, AutoRadioButtonsUncheckTheOthersOfTheirGroupOnly)
 }
 
 TEST_F(UiControlTest, TypingSendsUpdateAndChangePerCharacter)
+// clang-format off
 {
     HWND dialog = OpenControls(rec);
     HWND edit = GetDlgItem(dialog, 30);
@@ -98,20 +99,21 @@ TEST_F(UiControlTest, TypingSendsUpdateAndChangePerCharacter)
     zq::ui::FocusControl(GetDlgItem(dialog, 31));
     EXPECT_EQ(rec.Commands(), (Commands{{30, EN_KILLFOCUS}, {31, EN_SETFOCUS}}));
 }
+// clang-format on
 
 TEST_F(UiControlTest, EditStylesAndLimitFilterTypedText)
 {
     HWND dialog = OpenControls(rec);
     struct Case {
         int id;
-        int limit;  // 0: none set
+        int limit; // 0: none set
         std::u16string typed;
         std::u16string expected;
     };
     const Case cases[] = {
-        {31, 0, u"12a3-4", u"1234"},      // digits only
-        {32, 0, u"xyz", u"fixed"},        // read-only
-        {30, 7, u"12345", u"start12"},    // limit counts the existing text
+        {31, 0, u"12a3-4", u"1234"},   // digits only
+        {32, 0, u"xyz", u"fixed"},     // read-only
+        {30, 7, u"12345", u"start12"}, // limit counts the existing text
     };
     for (const Case& c : cases) {
         HWND edit = GetDlgItem(dialog, c.id);
@@ -143,6 +145,7 @@ TEST_F(UiControlTest, ReplacingTextAndBackspaceEditTheSelection)
 }
 
 TEST_F(UiControlTest, ComboSelectionByUserNotifiesAndByProgramDoesNot)
+// clang-format off
 {
     HWND dialog = OpenControls(rec);
     HWND combo = GetDlgItem(dialog, 40);
@@ -174,6 +177,7 @@ TEST_F(UiControlTest, ComboSelectionByUserNotifiesAndByProgramDoesNot)
     EnableWindow(combo, FALSE);
     EXPECT_FALSE(zq::ui::SelectComboItem(combo, 0));
 }
+// clang-format on
 
 TEST_F(UiControlTest, ComboListEditsKeepTheSelectionOnItsItem)
 {
@@ -210,7 +214,8 @@ TEST_F(UiControlTest, TrackbarMoveByUserScrollsTheParentAndByProgramIsSilent)
             EXPECT_EQ(reinterpret_cast<HWND>(m.lParam), tb);
             scrolls.emplace_back(LOWORD(m.wParam), HIWORD(m.wParam));
         }
-    EXPECT_EQ(scrolls, (std::vector<std::pair<WORD, WORD>>{{TB_THUMBTRACK, 7}, {TB_THUMBPOSITION, 7}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(scrolls,
+              (std::vector<std::pair<WORD, WORD>>{{TB_THUMBTRACK, 7}, {TB_THUMBPOSITION, 7}, {TB_ENDTRACK, 0}}));
     // Positions outside the range are held at its ends.
     ASSERT_TRUE(zq::ui::MoveTrackbar(tb, 25));
     EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 10);
@@ -232,7 +237,8 @@ TEST_F(UiControlTest, UpDownAsksTheParentAndUpdatesItsBuddy)
     EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 3);
     EXPECT_EQ(zq::ui::WindowText(buddy), u"3");
     ASSERT_FALSE(rec.seen.empty());
-    auto notify = std::find_if(rec.seen.begin(), rec.seen.end(), [](const SeenMessage& m) { return m.message == WM_NOTIFY; });
+    auto notify = std::find_if(rec.seen.begin(), rec.seen.end(),
+                               [](const SeenMessage& m) { return m.message == WM_NOTIFY; });
     ASSERT_NE(notify, rec.seen.end());
     // The position is held at the top of the range.
     ASSERT_TRUE(zq::ui::ClickUpDown(ud, true));
@@ -254,8 +260,8 @@ TEST_F(UiControlTest, ListBoxesSelectOneOrSeveralItems)
     HWND dialog = OpenControls(rec);
     HWND single = Track(CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 50, 50, dialog,
                                         reinterpret_cast<HMENU>(90), nullptr, nullptr));
-    HWND multi = Track(CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_MULTIPLESEL, 0, 0, 50, 50, dialog,
-                                       reinterpret_cast<HMENU>(91), nullptr, nullptr));
+    HWND multi = Track(CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_MULTIPLESEL, 0, 0, 50, 50,
+                                       dialog, reinterpret_cast<HMENU>(91), nullptr, nullptr));
     for (HWND list : {single, multi})
         for (const char16_t* t : {u"a", u"b", u"c"})
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));

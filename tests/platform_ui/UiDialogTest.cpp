@@ -26,7 +26,9 @@ TEST_F(UiDialogTest, StringsFollowTheThreadLanguageWithFallbacks)
         std::u16string text;
     };
     const Case cases[] = {
-        {0x0409, u"English one"},  {0x0407, u"Deutsch eins"}, {0x0807, u"Deutsch eins"},  // Swiss German: German
+        {0x0409, u"English one"},
+        {0x0407, u"Deutsch eins"},
+        {0x0807, u"Deutsch eins"}, // Swiss German: German
         {0x040C, u"Neutral one"},  // no French table: the neutral one
     };
     for (const Case& c : cases) {
@@ -77,7 +79,8 @@ TEST_F(UiDialogTest, CreationSetsTheFontBeforeInitDialogAndLaysOutInDialogUnits)
     ASSERT_NE(dialog, nullptr);
     ASSERT_GE(rec.seen.size(), 2u);
     EXPECT_EQ(rec.seen[0].message, static_cast<UINT>(WM_SETFONT));
-    auto init = std::find_if(rec.seen.begin(), rec.seen.end(), [](const SeenMessage& m) { return m.message == WM_INITDIALOG; });
+    auto init = std::find_if(rec.seen.begin(), rec.seen.end(),
+                             [](const SeenMessage& m) { return m.message == WM_INITDIALOG; });
     ASSERT_NE(init, rec.seen.end());
     EXPECT_EQ(init->lParam, reinterpret_cast<LPARAM>(&rec));
     EXPECT_EQ(reinterpret_cast<HWND>(init->wParam), GetDlgItem(dialog, IDOK)) << "the first tab stop";
@@ -124,10 +127,14 @@ TEST_F(UiDialogTest, DialogItemHelpersReadAndWriteNumbers)
         UINT value;
     };
     const Case cases[] = {
-        {u"42", FALSE, TRUE, 42},          {u"  7", FALSE, TRUE, 7},
-        {u"-5", TRUE, TRUE, static_cast<UINT>(-5)}, {u"-5", FALSE, FALSE, 0},
-        {u"12a", FALSE, FALSE, 0},         {u"", FALSE, FALSE, 0},
-        {u"4294967295", FALSE, TRUE, 4294967295u}, {u"4294967296", FALSE, FALSE, 0},
+        {u"42", FALSE, TRUE, 42},
+        {u"  7", FALSE, TRUE, 7},
+        {u"-5", TRUE, TRUE, static_cast<UINT>(-5)},
+        {u"-5", FALSE, FALSE, 0},
+        {u"12a", FALSE, FALSE, 0},
+        {u"", FALSE, FALSE, 0},
+        {u"4294967295", FALSE, TRUE, 4294967295u},
+        {u"4294967296", FALSE, FALSE, 0},
         {u"2147483648", TRUE, FALSE, 0},
     };
     for (const Case& c : cases) {
@@ -206,7 +213,7 @@ TEST_F(UiDialogTest, ModalDialogsRunTheirScriptsAndNest)
         if (depth == 1) {
             outer = dialog;
             EXPECT_TRUE(IsWindowVisible(dialog));
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 10)));  // opens the nested one
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 10))); // opens the nested one
             EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, 30)), u"1234");
             EXPECT_TRUE(IsWindowEnabled(dialog)) << "enabled again after the nested dialog";
         } else {
@@ -223,8 +230,9 @@ TEST_F(UiDialogTest, ModalDialogsRunTheirScriptsAndNest)
 TEST_F(UiDialogTest, ModalDialogsThatCannotRunAnswerMinusOne)
 {
     EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(999), nullptr, EndOnCommand, 0), -1);
-    EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), reinterpret_cast<HWND>(0x42), EndOnCommand, 0),
-              0) << "an owner that is not a window";
+    EXPECT_EQ(
+        DialogBoxParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), reinterpret_cast<HWND>(0x42), EndOnCommand, 0), 0)
+        << "an owner that is not a window";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     // No script: nobody ends it.
     EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), nullptr, EndOnCommand, 0), -1);
@@ -252,8 +260,8 @@ TEST_F(UiDialogTest, MessageBoxesTakeQueuedAnswersAndAreRecorded)
         UINT type;
         int answer;
     };
-    for (const Case& c : {Case{MB_OK, IDOK}, Case{MB_OKCANCEL, IDCANCEL}, Case{MB_YESNO, IDNO},
-                          Case{MB_YESNOCANCEL, IDCANCEL}})
+    for (const Case& c :
+         {Case{MB_OK, IDOK}, Case{MB_OKCANCEL, IDCANCEL}, Case{MB_YESNO, IDNO}, Case{MB_YESNOCANCEL, IDCANCEL}})
         EXPECT_EQ(MessageBoxW(nullptr, u"t", nullptr, c.type), c.answer) << c.type;
     const auto& boxes = zq::ui::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 5u);
@@ -280,7 +288,8 @@ TEST_F(UiDialogTest, ResourceCompilerRejectsBadDescriptionsWithTheirLine)
     };
     for (const Case& c : cases) {
         WriteFileBytes(dir.path() / "bad.zqrc", c.text);
-        ProcessResult r = RunProgram(ZQ_ZQRC_PATH, {(dir.path() / "bad.zqrc").string(), (dir.path() / "out.cpp").string()});
+        ProcessResult r = RunProgram(ZQ_ZQRC_PATH,
+                                     {(dir.path() / "bad.zqrc").string(), (dir.path() / "out.cpp").string()});
         EXPECT_EQ(r.exitCode, 1) << c.text;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }

@@ -3,14 +3,14 @@
 #include "tests/platform_ui/UiTestFixture.h"
 
 #include "platform/LastError.h"
-#include "platform/ui/ComPropSheet.h"
 #include "platform/WinError.h"
+#include "platform/ui/ComPropSheet.h"
 
 namespace zq::test {
 namespace {
 
 struct PageLog {
-    std::vector<std::pair<int, UINT>> notes;  // (page number, PSN code)
+    std::vector<std::pair<int, UINT>> notes; // (page number, PSN code)
     std::vector<LPARAM> applyParams;
     LONG_PTR answerKillActive = 0;
     LONG_PTR answerApply = PSNRET_NOERROR;
@@ -212,8 +212,8 @@ INT_PTR CALLBACK DriverPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
     INT_PTR handled = PageProc(page, message, wParam, lParam);
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_APPLY) {
         auto* self = reinterpret_cast<TestPage*>(GetWindowLongPtrW(page, DWLP_USER));
-        gDriver->callback(gDriver->sheet, CPSFUNC_SET_RESULT, gDriver->pageHandles[static_cast<std::size_t>(self->number)],
-                          CPSUI_OK);
+        gDriver->callback(gDriver->sheet, CPSFUNC_SET_RESULT,
+                          gDriver->pageHandles[static_cast<std::size_t>(self->number)], CPSUI_OK);
         SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
     }
     return handled;
@@ -235,9 +235,9 @@ LONG DriverSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam)
             page->log = &gDriver->log;
             page->number = number;
             HPROPSHEETPAGE h = CreatePropertySheetPageW(&page->psp);
-            delete page;  // the sheet keeps its own copy of the record
-            gDriver->pageHandles.push_back(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
-                                                                 reinterpret_cast<LPARAM>(h), 0));
+            delete page; // the sheet keeps its own copy of the record
+            gDriver->pageHandles.push_back(
+                info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0));
         }
         info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, gDriver->pageHandles[1], 0);
         return 1;
@@ -248,8 +248,7 @@ LONG DriverSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam)
         gDriver->results.push_back(reinterpret_cast<PSETRESULT_INFO>(lParam)->Result);
         info->Result = 77;
         return 1;
-    default:
-        return 1;
+    default: return 1;
     }
 }
 
@@ -269,9 +268,8 @@ TEST_F(UiPropertySheetTest, CommonPropertySheetUiHostsADriversPages)
     DWORD result = 0;
     EXPECT_EQ(CommonPropertySheetUIW(nullptr, DriverSheetFunction, 5, &result), CPSUI_OK);
     EXPECT_EQ(caption, u"Printer Preferences");
-    EXPECT_EQ(driver.reasons,
-              (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
-                                 PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
+    EXPECT_EQ(driver.reasons, (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                                                 PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
     EXPECT_EQ(driver.results, std::vector<LRESULT>{CPSUI_OK});
     EXPECT_EQ(result, 77u);
     EXPECT_NE(driver.pageHandles[0], 0);

@@ -35,7 +35,8 @@ zq::PixelBuffer Cut(const zq::PixelBuffer& image, HWND dialog, HWND control)
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             Rgb c = PixelAt(image, r.left - origin.x + x, r.top - origin.y + y + zq::ui::kCaptionBarHeight);
-            out.rgba.insert(out.rgba.end(), {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b), 255});
+            out.rgba.insert(out.rgba.end(),
+                            {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b), 255});
         }
     return out;
 }

@@ -37,7 +37,7 @@ struct DialogRecorder {
             SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         auto* self = reinterpret_cast<DialogRecorder*>(GetWindowLongPtrW(hwnd, DWLP_USER));
         if (!self)
-            self = creating;  // messages before WM_INITDIALOG
+            self = creating; // messages before WM_INITDIALOG
         if (!self)
             return FALSE;
         self->seen.push_back({message, wParam, lParam});

@@ -216,8 +216,8 @@ TEST_F(UiWindowTest, EnableAndShowReportThePreviousStateAndNotify)
 
 TEST_F(UiWindowTest, GeometryMapsBetweenWindows)
 {
-    HWND top = Track(Make(nullptr, 0));  // at 10,20 size 100x50
-    HWND child = Make(top, 1);           // at 10,20 inside it
+    HWND top = Track(Make(nullptr, 0)); // at 10,20 size 100x50
+    HWND child = Make(top, 1);          // at 10,20 inside it
     RECT r{};
     ASSERT_TRUE(GetWindowRect(child, &r));
     EXPECT_EQ(r.left, 20);

@@ -11,10 +11,10 @@ TEST(BandLayout, StripsStayWithinTheMemoryBudget)
     struct Case {
         UINT width, height, rows, strips;
     } cases[] = {
-        {4961, 7016, 256, 28},  // 1398101 / 4961 = 281, down to a multiple of 64
-        {30000, 500, 64, 8},    // 46 rows would be below a band: one band
-        {2000, 64, 640, 1},     // 699 -> 640
-        {0, 100, 64, 2},        // no width: one band per strip, no division by zero
+        {4961, 7016, 256, 28}, // 1398101 / 4961 = 281, down to a multiple of 64
+        {30000, 500, 64, 8},   // 46 rows would be below a band: one band
+        {2000, 64, 640, 1},    // 699 -> 640
+        {0, 100, 64, 2},       // no width: one band per strip, no division by zero
     };
     for (const Case& c : cases) {
         StripPlan plan = PlanStrips(c.width, c.height);
@@ -122,4 +122,4 @@ TEST(BandWalker, RequestedBandCountSetsTheStep)
     EXPECT_EQ(4u, bands);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ struct Page {
     }
     BYTE* At(UINT x, UINT y) { return &pixels[(size_t(y) * width + x) * 4]; }
     BYTE Attribute(UINT x, UINT y) { return At(x, y)[3]; }
-    void Darken(UINT left, UINT top, UINT right, UINT bottom)  // inclusive
+    void Darken(UINT left, UINT top, UINT right, UINT bottom) // inclusive
     {
         for (UINT y = top; y <= bottom; ++y) {
             for (UINT x = left; x <= right; ++x) {
@@ -104,7 +104,7 @@ protected:
 TEST_F(BarcodeDetection, PageWithoutDarkAreasGetsTheNormalAttributeEverywhere)
 {
     Page page(120, 90);
-    page.At(5, 5)[0] = 200;  // light enough to stay above the threshold
+    page.At(5, 5)[0] = 200; // light enough to stay above the threshold
     BarcodeDetector detector(page.Image(), BarcodeParameters{});
     EXPECT_EQ(kBarcodeOk, detector.Run(kNormal, kBarcode));
     EXPECT_TRUE(detector.HorizontalLines().empty());
@@ -144,15 +144,14 @@ TEST_P(BarcodeBars, CoveringRectangleGetsTheBarcodeAttribute)
     ExpectAttributes(page, &expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BarcodeBars,
-    ::testing::Values(BarCase{"TwelveHorizontalBars", {true, 12, 100, 3, 4}, true},
-                      BarCase{"TwelveVerticalBars", {false, 12, 100, 3, 4}, true},
-                      BarCase{"FifteenThickBars", {true, 15, 150, 6, 5}, true},
-                      BarCase{"ElevenBarsAreTooFew", {true, 11, 100, 3, 4}, false},
-                      BarCase{"BarsShorterThanMinimum", {true, 12, 30, 3, 4}, false},
-                      BarCase{"BarsTooFarApart", {true, 12, 60, 2, 70}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BarcodeBars,
+                         ::testing::Values(BarCase{"TwelveHorizontalBars", {true, 12, 100, 3, 4}, true},
+                                           BarCase{"TwelveVerticalBars", {false, 12, 100, 3, 4}, true},
+                                           BarCase{"FifteenThickBars", {true, 15, 150, 6, 5}, true},
+                                           BarCase{"ElevenBarsAreTooFew", {true, 11, 100, 3, 4}, false},
+                                           BarCase{"BarsShorterThanMinimum", {true, 12, 30, 3, 4}, false},
+                                           BarCase{"BarsTooFarApart", {true, 12, 60, 2, 70}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BarcodeDetection, BarEdgesBecomeLinesOfTheirFullLength)
 {
@@ -229,7 +228,7 @@ TEST_F(BarcodeDetection, RectangleLimitStopsRecordingButStillFills)
     parameters.detectRectsLimit = 1;
     Page page(520, 520);
     BarcodeRect first = DrawBars(page, {true, 12, 100, 3, 4}, 20);
-    DrawBars(page, {false, 12, 100, 3, 4}, 300);  // a second barcode
+    DrawBars(page, {false, 12, 100, 3, 4}, 300); // a second barcode
     BarcodeDetector detector(page.Image(), parameters);
     EXPECT_EQ(kBarcodeRectLimit, detector.Run(kNormal, kBarcode));
     ASSERT_EQ(1u, detector.Rects().size());
@@ -260,7 +259,7 @@ TEST(PageImageBuffer, StoresBandsAtTheirRowsAndStartsWhite)
     EXPECT_EQ(0, image[3]) << "fresh pixels are white with attribute 0";
 
     std::vector<BYTE> band(12 * 64, 7);
-    ASSERT_TRUE(buffer.StoreBand(band.data(), 64, 64));  // second band first: position moves ahead
+    ASSERT_TRUE(buffer.StoreBand(band.data(), 64, 64)); // second band first: position moves ahead
     image = buffer.GetImage(&stored);
     EXPECT_EQ(12u * 128, stored);
     EXPECT_EQ(255, image[12 * 63]) << "rows before the band stay white";
@@ -279,7 +278,7 @@ TEST(PageImageBuffer, StoresBandsAtTheirRowsAndStartsWhite)
     EXPECT_EQ(0, image[12 * 64 + 3]);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -348,7 +347,7 @@ TEST_F(BarcodeDetection, DiagnosticOutputsGoToTheConfiguredFolder)
     ASSERT_TRUE(settings.Enabled());
     EXPECT_EQ(std::u16string(folder), settings.Folder());
 
-    Page page(261, 261);  // 24-bit rows of 783 bytes need padding
+    Page page(261, 261); // 24-bit rows of 783 bytes need padding
     BarcodeRect expected = DrawBars(page, {true, 12, 100, 3, 4}, 20);
     EXPECT_EQ(kBarcodeOk, Detect(page));
     ExpectAttributes(page, &expected);
@@ -374,7 +373,7 @@ TEST_F(BarcodeDetection, DiagnosticOutputsGoToTheConfiguredFolder)
     EXPECT_TRUE(ReadAll(dir + "/Rects+Edges.bmp").empty()) << "bit 0x40 was not asked for";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -396,4 +395,4 @@ TEST_F(BarcodeDetection, DarkAreaTouchingTheFirstBarKeepsTheCandidateWhenTheFitF
     EXPECT_EQ(kNormal, page.Attribute(12, 17)) << "the block itself is no barcode";
 }
 
-}  // namespace
+} // namespace

@@ -33,20 +33,25 @@ constexpr std::size_t kPaperSize = 1606;
 constexpr std::size_t kMediaType = 1584;
 constexpr std::size_t kPaperSource = 1600;
 
-std::int32_t I32(const std::string& s, std::size_t at) {
+std::int32_t I32(const std::string& s, std::size_t at)
+{
     std::int32_t v = 0;
     std::memcpy(&v, s.data() + at, sizeof(v));
     return v;
 }
 
-LONG StoreOpen(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY key) {
-    if (root != HKEY_LOCAL_MACHINE || std::u16string(subKey) != u"SOFTWARE\\ORVIX\\PRINTER\\Office") return 2;
+LONG StoreOpen(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY key)
+{
+    if (root != HKEY_LOCAL_MACHINE || std::u16string(subKey) != u"SOFTWARE\\ORVIX\\PRINTER\\Office")
+        return 2;
     *key = reinterpret_cast<HKEY>(0x77);
     return 0;
 }
-LONG StoreQuery(HKEY, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+LONG StoreQuery(HKEY, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
+{
     constexpr char16_t kFolder[] = u"C:\\Manual";
-    if (std::u16string(name) != u"TempFilePathManual" || *size < sizeof(kFolder)) return 2;
+    if (std::u16string(name) != u"TempFilePathManual" || *size < sizeof(kFolder))
+        return 2;
     std::memcpy(data, kFolder, sizeof(kFolder));
     *size = sizeof(kFolder);
     *type = REG_SZ;
@@ -54,7 +59,8 @@ LONG StoreQuery(HKEY, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD 
 }
 LONG StoreClose(HKEY) { return 0; }
 
-void PutDriverText(void* ctx, std::size_t offset, const std::u16string& text) {
+void PutDriverText(void* ctx, std::size_t offset, const std::u16string& text)
+{
     auto* record = static_cast<unsigned char*>(ContextDriverData(ctx));
     std::memcpy(record + offset, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
@@ -63,11 +69,13 @@ void PutDriverText(void* ctx, std::size_t offset, const std::u16string& text) {
 // resource file was read while it was held.
 class CountingGuard : public DsplOutputGuard {
 public:
-    void Acquire() override {
+    void Acquire() override
+    {
         ++acquired;
         held = true;
     }
-    void Release() override {
+    void Release() override
+    {
         ++released;
         held = false;
     }
@@ -78,7 +86,8 @@ public:
 
 class DocumentEnvironmentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetPageEngineFactory([this] { return std::make_unique<FakePageEngine>(&log); });
         ASSERT_TRUE(SetDriverIni(u"PNGDRV.INI", u"DependDrvInfo", u"BinaryResFileID007", u"RES7.BIN"));
         WriteDriverFile(u"RES7.BIN", BuildResourceFile({
@@ -94,14 +103,18 @@ protected:
         WriteAt<WORD>(core.ctx(), kMediaType, 3);
         WriteAt<WORD>(core.ctx(), kPaperSource, 7);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetPageEngineFactory(nullptr);
-        if (printer_) ClosePrinter(printer_);
+        if (printer_)
+            ClosePrinter(printer_);
     }
-    INT PrintPage(const std::string& png) {
+    INT PrintPage(const std::string& png)
+    {
         log.pages.push_back({png});
         INT h = 0, n = 0;
-        if (!DsplStartPage(core.ctx(), &h, &n)) return 0;
+        if (!DsplStartPage(core.ctx(), &h, &n))
+            return 0;
         return DsplEndPage(core.ctx(), 0);
     }
 
@@ -111,7 +124,8 @@ protected:
     HANDLE printer_ = nullptr;
 };
 
-TEST_F(DocumentEnvironmentTest, SettingsRecordsCarryTheDriversTableValues) {
+TEST_F(DocumentEnvironmentTest, SettingsRecordsCarryTheDriversTableValues)
+{
     ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(PrintPage("png-1"), 1);
     ASSERT_EQ(DsplEndDoc(core.ctx()), 1);
@@ -135,7 +149,8 @@ TEST_F(DocumentEnvironmentTest, SettingsRecordsCarryTheDriversTableValues) {
     EXPECT_EQ(I32(reset, kPaperSourceAt), 4);
 }
 
-TEST_F(DocumentEnvironmentTest, ResourceFileIsLoadedOnceUnderTheGuard) {
+TEST_F(DocumentEnvironmentTest, ResourceFileIsLoadedOnceUnderTheGuard)
+{
     CountingGuard guard;
     WritePointerAt(core.out(), kOutGuard, &guard);
     ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
@@ -148,7 +163,8 @@ TEST_F(DocumentEnvironmentTest, ResourceFileIsLoadedOnceUnderTheGuard) {
     WritePointerAt<void>(core.out(), kOutGuard, nullptr);
 }
 
-TEST_F(DocumentEnvironmentTest, AnotherResourceNumberWithoutKeyFallsBackToDefaults) {
+TEST_F(DocumentEnvironmentTest, AnotherResourceNumberWithoutKeyFallsBackToDefaults)
+{
     WriteAt<WORD>(core.ctx(), kCtxResourceNumber, 8); // no BinaryResFileID008, no ...000
     ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(DsplEndDoc(core.ctx()), 1);
@@ -158,7 +174,8 @@ TEST_F(DocumentEnvironmentTest, AnotherResourceNumberWithoutKeyFallsBackToDefaul
     EXPECT_EQ(I32(records[0].payload, kPaperSourceAt), 511);
 }
 
-TEST_F(DocumentEnvironmentTest, PagesGoToTheStoreFolderInTheUsersSessionFolder) {
+TEST_F(DocumentEnvironmentTest, PagesGoToTheStoreFolderInTheUsersSessionFolder)
+{
     zq::test::ScopedEnv console("ZQ_CONSOLE_USER", "erin");
     std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Manual")));
     const std::size_t store = kCtxStoreFunctions;

@@ -20,26 +20,34 @@ constexpr char16_t kIni[] = u"PNGDRV.INI";
 class DriverIniTest : public ::testing::Test {
 protected:
     std::u16string IniPath() const { return DriverFolder() + kIni; }
-    void Set(const char16_t* section, const char16_t* key, const char16_t* value) {
+    void Set(const char16_t* section, const char16_t* key, const char16_t* value)
+    {
         ASSERT_TRUE(SetDriverIni(kIni, section, key, value));
     }
     zq::test::ScopedSystemRoot root_;
 };
 
-TEST_F(DriverIniTest, NumbersNameTheirSectionAndKey) {
+TEST_F(DriverIniTest, NumbersNameTheirSectionAndKey)
+{
     struct Case {
         int number;
         const char16_t* section;
         const char16_t* key;
     };
     const std::vector<Case> cases{
-        {0, u"CommonDrvInfo", u"ModelName"},         {7, u"CommonDrvInfo", u"HelpFile"},
-        {8, u"CommonDrvInfo", u"IMMDModule"},        {9, u"CommonDrvInfo", u"IMMDPreviewModule"},
-        {13, u"DependDrvInfo", u"OutputModule"},     {16, u"CommonDrvInfo", u"UILResModule"},
+        {0, u"CommonDrvInfo", u"ModelName"},
+        {7, u"CommonDrvInfo", u"HelpFile"},
+        {8, u"CommonDrvInfo", u"IMMDModule"},
+        {9, u"CommonDrvInfo", u"IMMDPreviewModule"},
+        {13, u"DependDrvInfo", u"OutputModule"},
+        {16, u"CommonDrvInfo", u"UILResModule"},
         {24, u"CommonDrvInfo", zq::ForBuild(u"STMModule32", u"STMModule64")},
-        {27, u"PrinterDriverData", u"KXAPIB6Name"},  {30, u"CommonDrvInfo", u"ZQAUDF01"},
-        {39, u"CommonDrvInfo", u"IMMDModule"},       {49, u"Utility", u"PanelCancelExe"},
-        {51, u"CommonDrvInfo", u"PNGUMRModule"},     {53, u"DependDrvInfo", u"TintPattern2"},
+        {27, u"PrinterDriverData", u"KXAPIB6Name"},
+        {30, u"CommonDrvInfo", u"ZQAUDF01"},
+        {39, u"CommonDrvInfo", u"IMMDModule"},
+        {49, u"Utility", u"PanelCancelExe"},
+        {51, u"CommonDrvInfo", u"PNGUMRModule"},
+        {53, u"DependDrvInfo", u"TintPattern2"},
         {202, u"CommonDrvInfo", u"DrvPageIRModule"},
     };
     for (const auto& c : cases) {
@@ -57,7 +65,8 @@ TEST_F(DriverIniTest, NumbersNameTheirSectionAndKey) {
     }
 }
 
-TEST_F(DriverIniTest, MissingKeys) {
+TEST_F(DriverIniTest, MissingKeys)
+{
     Set(u"CommonDrvInfo", u"ModelName", u"Error");
     Set(u"CommonDrvInfo", u"UIModule", u"ZQUI.DLL");
     char16_t read[kDriverIniChars] = {u'x'};
@@ -77,7 +86,8 @@ TEST_F(DriverIniTest, MissingKeys) {
     EXPECT_FALSE(GetDriverIniValue(2, nullptr, read));
 }
 
-TEST_F(DriverIniTest, ModulePathReplacesTheIniFileName) {
+TEST_F(DriverIniTest, ModulePathReplacesTheIniFileName)
+{
     struct Case {
         std::optional<std::u16string> value; // nullopt: key absent
         std::u16string expected;

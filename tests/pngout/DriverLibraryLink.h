@@ -15,7 +15,8 @@ namespace zq::pngout::test {
 
 // Links ZQ_BUILD_LIB_DIR/<library> into the folder (Windows form) under the
 // same file name, creating the folder; a link already there is replaced.
-inline void LinkDriverLibrary(std::u16string_view driverFolder, const std::string& library) {
+inline void LinkDriverLibrary(std::u16string_view driverFolder, const std::string& library)
+{
     const std::filesystem::path folder = zq::MapWindowsPath(driverFolder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path link = folder / library;

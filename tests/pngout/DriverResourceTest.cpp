@@ -25,7 +25,8 @@ constexpr char16_t kIni[] = u"PNGDRV.INI";
 constexpr char16_t kGuid[] = u"{6A1F0C52-0D7E-4B0B-9E59-3C1E4B7D2A10}";
 
 // A resource file whose paper record 9 carries the given media size id.
-Bytes ResourceWithPaper(WORD mediaId) {
+Bytes ResourceWithPaper(WORD mediaId)
+{
     return BuildResourceFile({{kResPaperSizes, 128, {PaperRecord(9, "0", mediaId), PaperRecord(4, "0", 4)}}});
 }
 
@@ -33,14 +34,18 @@ WORD MediaIdOfPaper9(const ResourceFile& file) { return RecordU16(file.FindResou
 
 class DriverResourceTest : public ::testing::Test {
 protected:
-    void Install(const char16_t* dataFile) {
+    void Install(const char16_t* dataFile)
+    {
         printer_ = AddDriverPrinter(u"Res Printer", kDriver, dataFile);
         ASSERT_NE(printer_, nullptr);
     }
-    void TearDown() override {
-        if (printer_) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_)
+            ClosePrinter(printer_);
     }
-    void SetIni(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* ini = kIni) {
+    void SetIni(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* ini = kIni)
+    {
         ASSERT_TRUE(SetDriverIni(ini, section, key, value));
     }
 
@@ -48,7 +53,8 @@ protected:
     HANDLE printer_ = nullptr;
 };
 
-TEST_F(DriverResourceTest, ResourceNumberChoosesTheKeyWithFallbackToZero) {
+TEST_F(DriverResourceTest, ResourceNumberChoosesTheKeyWithFallbackToZero)
+{
     SetIni(u"DependDrvInfo", u"BinaryResFileID007", u"RES7.BIN");
     SetIni(u"DependDrvInfo", u"BinaryResFileID000", u"RES0.BIN");
     SetIni(u"DependDrvInfo", u"BinaryResFileID012", u"");
@@ -64,10 +70,11 @@ TEST_F(DriverResourceTest, ResourceNumberChoosesTheKeyWithFallbackToZero) {
     }
 }
 
-TEST_F(DriverResourceTest, LoadFailures) {
+TEST_F(DriverResourceTest, LoadFailures)
+{
     struct Case {
         const char* name;
-        const char16_t* value;     // BinaryResFileID000, null for none
+        const char16_t* value; // BinaryResFileID000, null for none
         bool writeFile;
         Bytes content;
     };
@@ -89,7 +96,8 @@ TEST_F(DriverResourceTest, LoadFailures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetIni(u"DependDrvInfo", u"BinaryResFileID000", c.value);
-        if (c.writeFile) WriteDriverFile(c.value, c.content);
+        if (c.writeFile)
+            WriteDriverFile(c.value, c.content);
         ResourceFile file;
         EXPECT_FALSE(file.LoadResourceFile(printer_, 0));
         EXPECT_FALSE(file.IsLoaded());
@@ -99,7 +107,8 @@ TEST_F(DriverResourceTest, LoadFailures) {
     EXPECT_FALSE(file.LoadResourceFile(nullptr, 0));
 }
 
-TEST_F(DriverResourceTest, PpdDataFileLeadsToTheIniNamedInTheRegistry) {
+TEST_F(DriverResourceTest, PpdDataFileLeadsToTheIniNamedInTheRegistry)
+{
     SetIni(u"DependDrvInfo", u"BinaryResFileID000", u"FROMREG.BIN", u"REGNAMED.INI");
     WriteDriverFile(u"FROMREG.BIN", ResourceWithPaper(31));
     WriteDriverFile(u"MODEL.Ppd", std::string("*PPD-Adobe: \"4.3\"\r\n*%VIFNAME64:PPDNAMED.INI\r\n"));
@@ -107,8 +116,9 @@ TEST_F(DriverResourceTest, PpdDataFileLeadsToTheIniNamedInTheRegistry) {
     const std::u16string key = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriver;
     const std::u16string name = u"REGNAMED.INI";
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(handle, u"VIFNAME", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
                              static_cast<DWORD>((name.size() + 1) * sizeof(char16_t))),
               ERROR_SUCCESS);
@@ -119,7 +129,8 @@ TEST_F(DriverResourceTest, PpdDataFileLeadsToTheIniNamedInTheRegistry) {
     EXPECT_EQ(file.IniPath(), DriverFolder() + u"REGNAMED.INI");
 }
 
-TEST_F(DriverResourceTest, PpdDataFileNamesItsIniInALine) {
+TEST_F(DriverResourceTest, PpdDataFileNamesItsIniInALine)
+{
     SetIni(u"DependDrvInfo", u"BinaryResFileID000", u"FROMPPD.BIN", u"PPDNAMED.INI");
     WriteDriverFile(u"FROMPPD.BIN", ResourceWithPaper(32));
     // The line of this build's tag names the INI; the other build's tag is no name.
@@ -134,7 +145,8 @@ TEST_F(DriverResourceTest, PpdDataFileNamesItsIniInALine) {
     EXPECT_EQ(file.IniPath(), DriverFolder() + u"PPDNAMED.INI");
 }
 
-TEST_F(DriverResourceTest, PpdWithoutUsableNameIsReadAsTheIni) {
+TEST_F(DriverResourceTest, PpdWithoutUsableNameIsReadAsTheIni)
+{
     // The PPD itself then carries the key (an INI reader finds the section in it).
     WriteDriverFile(u"MODEL.ppd", zq::ForBuild<std::string>("*%VIFNAME32:", "*%VIFNAME64:") +
                                       "..\\..\\OUTSIDE.INI\r\n[DependDrvInfo]\r\nBinaryResFileID000=SELF.BIN\r\n");
@@ -148,7 +160,8 @@ TEST_F(DriverResourceTest, PpdWithoutUsableNameIsReadAsTheIni) {
 
 class PaperOverrideTest : public DriverResourceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetIni(u"DependDrvInfo", u"BinaryResFileID000", u"RES.BIN");
         SetIni(u"CommonDrvInfo", u"ZQAUDF01", u"ZQAUDF01.DLL");
         WriteDriverFile(u"RES.BIN", ResourceWithPaper(9));
@@ -161,14 +174,16 @@ protected:
         ASSERT_EQ(store_.Initialize(kAUDFModeLibrary, nullptr, (DriverFolder() + u"ZQAUDF01.DLL").c_str()), S_OK);
     }
     std::u16string ModelKey() const { return std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriver + u"\\" + kGuid; }
-    void StoreOverrides(DWORD storeFlag, const std::vector<PaperSizeOverride>& overrides, DWORD count) {
+    void StoreOverrides(DWORD storeFlag, const std::vector<PaperSizeOverride>& overrides, DWORD count)
+    {
         ASSERT_TRUE(store_.SetDWORDAt(ModelKey().c_str(), u"BIStoreFlag", storeFlag));
         ASSERT_TRUE(store_.SetDWORDAt(ModelKey().c_str(), u"BIPaperSizeNum", count));
         ASSERT_TRUE(store_.SetBinaryAt(ModelKey().c_str(), u"BIPaperSizeIDs",
                                        reinterpret_cast<const BYTE*>(overrides.data()),
                                        static_cast<DWORD>(overrides.size() * sizeof(PaperSizeOverride))));
     }
-    std::pair<std::int16_t, std::int16_t> Paper(WORD id) {
+    std::pair<std::int16_t, std::int16_t> Paper(WORD id)
+    {
         ResourceFile file;
         EXPECT_TRUE(file.LoadResourceFile(printer_, 0));
         const auto record = file.FindResourceRecord(kResPaperSizes, id);
@@ -178,19 +193,22 @@ protected:
     AUDF::CAUDFController store_;
 };
 
-TEST_F(PaperOverrideTest, StoreOverridesApplyWhenTheStoreFlagSaysSo) {
+TEST_F(PaperOverrideTest, StoreOverridesApplyWhenTheStoreFlagSaysSo)
+{
     StoreOverrides(4, {{9, 300, 1, 0}, {4, 310, 2, 0}}, 2);
     EXPECT_EQ(Paper(9), std::make_pair(std::int16_t{1}, std::int16_t{300}));
     // A flag of 2 or more leaves byte 102 alone but still sets the value.
     EXPECT_EQ(Paper(4), std::make_pair(std::int16_t{0}, std::int16_t{310}));
 }
 
-TEST_F(PaperOverrideTest, NothingChangesWithoutStoreFlagBit2) {
+TEST_F(PaperOverrideTest, NothingChangesWithoutStoreFlagBit2)
+{
     StoreOverrides(3, {{9, 300, 1, 0}}, 1);
     EXPECT_EQ(Paper(9), std::make_pair(std::int16_t{0}, std::int16_t{0}));
 }
 
-TEST_F(PaperOverrideTest, ValueLongerThanTheCountIsNotRead) {
+TEST_F(PaperOverrideTest, ValueLongerThanTheCountIsNotRead)
+{
     // The value is queried with room for the announced records only.
     StoreOverrides(4, {{4, 11, 1, 0}, {9, 300, 1, 0}}, 1);
     EXPECT_EQ(Paper(4), std::make_pair(std::int16_t{0}, std::int16_t{0}));
@@ -199,12 +217,14 @@ TEST_F(PaperOverrideTest, ValueLongerThanTheCountIsNotRead) {
     EXPECT_EQ(Paper(4), std::make_pair(std::int16_t{1}, std::int16_t{11}));
 }
 
-TEST_F(PaperOverrideTest, CountBeyondTheStoredRecordsUsesOnlyThoseStored) {
+TEST_F(PaperOverrideTest, CountBeyondTheStoredRecordsUsesOnlyThoseStored)
+{
     StoreOverrides(4, {{9, 300, 1, 0}}, 50);
     EXPECT_EQ(Paper(9), std::make_pair(std::int16_t{1}, std::int16_t{300}));
 }
 
-TEST_F(PaperOverrideTest, MissingStoreValuesOrLibraryLeaveThePapersAlone) {
+TEST_F(PaperOverrideTest, MissingStoreValuesOrLibraryLeaveThePapersAlone)
+{
     // No BIPaperSizeNum.
     ASSERT_TRUE(store_.SetDWORDAt(ModelKey().c_str(), u"BIStoreFlag", 4));
     EXPECT_EQ(Paper(9), std::make_pair(std::int16_t{0}, std::int16_t{0}));

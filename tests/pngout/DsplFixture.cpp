@@ -13,14 +13,16 @@ using namespace zq::dspl;
 namespace {
 constexpr DWORD kDefaultCapacity = 4096;
 constexpr std::size_t kEndOfJobObjectSize = 16;
-std::uint32_t U32(const std::string& s, std::size_t at) {
+std::uint32_t U32(const std::string& s, std::size_t at)
+{
     std::uint32_t v = 0;
     std::memcpy(&v, s.data() + at, sizeof(v));
     return v;
 }
 } // namespace
 
-std::vector<Record> ParseRecords(const std::string& stream) {
+std::vector<Record> ParseRecords(const std::string& stream)
+{
     std::vector<Record> records;
     std::size_t pos = 0;
     while (pos < stream.size()) {
@@ -45,16 +47,20 @@ std::vector<Record> ParseRecords(const std::string& stream) {
     return records;
 }
 
-std::vector<std::uint32_t> TypesOf(const std::vector<Record>& records) {
+std::vector<std::uint32_t> TypesOf(const std::vector<Record>& records)
+{
     std::vector<std::uint32_t> types;
-    for (const auto& r : records) types.push_back(r.type);
+    for (const auto& r : records)
+        types.push_back(r.type);
     return types;
 }
 
-HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver) {
+HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver)
+{
     DRIVER_INFO_2W d{};
     d.pName = const_cast<LPWSTR>(driver);
-    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d))) return nullptr;
+    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)))
+        return nullptr;
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(name);
     info.pDriverName = const_cast<LPWSTR>(driver);
@@ -64,7 +70,8 @@ HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver) {
 
 CoreContext::CoreContext()
     : ctx_(kContextSize), driverData_(kDriverDataSize), out_(kSpoolOutputSize), buffer_(kDefaultCapacity),
-      endOfJob_(kEndOfJobObjectSize) {
+      endOfJob_(kEndOfJobObjectSize)
+{
     WritePointerAt(ctx_.data(), kCtxSpoolOutput, out_.data());
     WritePointerAt(ctx_.data(), kCtxDriverData, driverData_.data());
     WriteAt<WORD>(ctx_.data(), kCtxColourSetting, 2);
@@ -85,27 +92,31 @@ CoreContext::CoreContext()
     WritePointerAt(ctx_.data(), kCtxEndOfJobControl, &endOfJobPointer_);
 }
 
-std::string CoreContext::Stream() const {
+std::string CoreContext::Stream() const
+{
     const auto buffered = ReadAt<std::uint32_t>(out_.data(), kOutBuffered);
     return captured_ + std::string(reinterpret_cast<const char*>(buffer_.data()), buffered);
 }
 
 void CoreContext::SetDocumentFlags(std::uint32_t flags) { WriteAt(ctx_.data(), kCtxDocumentFlags, flags); }
 
-void CoreContext::SetColour(WORD setting, std::uint32_t control) {
+void CoreContext::SetColour(WORD setting, std::uint32_t control)
+{
     WriteAt(ctx_.data(), kCtxColourSetting, setting);
     WriteAt(ctx_.data(), kCtxColourControl, control);
 }
 
 void CoreContext::SetCategory(std::int32_t category) { WriteAt(ctx_.data(), kCtxDriverCategory, category); }
 
-void CoreContext::SetSkipEndJob(bool skip) {
+void CoreContext::SetSkipEndJob(bool skip)
+{
     WriteAt<std::uint32_t>(endOfJob_.data(), kEndOfJobWord, skip ? (kSkipEndJob | 1u) : 1u);
 }
 
 std::uint32_t CoreContext::EndOfJobWord() const { return ReadAt<std::uint32_t>(endOfJob_.data(), kEndOfJobWord); }
 
-BOOL CoreContext::Capture(void* userData, const BYTE* bytes, DWORD length, DWORD* written) {
+BOOL CoreContext::Capture(void* userData, const BYTE* bytes, DWORD length, DWORD* written)
+{
     static_cast<std::string*>(userData)->append(reinterpret_cast<const char*>(bytes), length);
     *written = length;
     return TRUE;

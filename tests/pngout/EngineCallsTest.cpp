@@ -3,19 +3,19 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/spooler/Printers.h"
-#include "platform/Registry.h"
-#include "platform/WinError.h"
-#include "pngout/DsplContext.h"
-#include "pngout/RasterPageEngine.h"
 #include "DsplFixture.h"
 #include "RasterPageFixture.h"
+#include "platform/Registry.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
+#include "pngout/DsplContext.h"
+#include "pngout/RasterPageEngine.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ constexpr BYTE kFill = 1u << 3;
 constexpr BYTE kWide = 1u << 7;
 constexpr WORD kFlatCap = 0x0200;
 
-Bytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour) {
+Bytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour)
+{
     Bytes record(20, 0);
     WriteAt<WORD>(record.data(), 2, style);
     WriteAt<WORD>(record.data(), 4, 10);
@@ -46,7 +47,8 @@ Bytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour)
 // loaded so that its record outlives the document.
 class EngineCallsTest : public zq::pngout::test::RasterPageTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RasterPageTest::SetUp();
         UseEngine(kRecordingEngine);
         library_ = dlopen(ZQ_BUILD_LIB_DIR "/libzqrecordingengine.so", RTLD_NOW | RTLD_LOCAL);
@@ -56,19 +58,24 @@ protected:
         ASSERT_NE(clear_, nullptr);
         ASSERT_NE(calls_, nullptr);
     }
-    void TearDown() override {
-        if (library_ != nullptr) dlclose(library_);
+    void TearDown() override
+    {
+        if (library_ != nullptr)
+            dlclose(library_);
     }
     // Renders a page and gives the calls the engine received.
-    Lines Record(const std::function<void(RasterPageEngine&, void*)>& draw) {
+    Lines Record(const std::function<void(RasterPageEngine&, void*)>& draw)
+    {
         clear_();
         EXPECT_TRUE(RenderPage(draw));
         Lines lines;
         std::istringstream in(calls_());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
-    static Lines WithPrefixes(const Lines& lines, const std::vector<std::string>& prefixes) {
+    static Lines WithPrefixes(const Lines& lines, const std::vector<std::string>& prefixes)
+    {
         Lines kept;
         for (const auto& line : lines) {
             for (const auto& prefix : prefixes) {
@@ -81,13 +88,17 @@ protected:
         return kept;
     }
     // The calls after the page's set-up, up to its end.
-    static Lines Drawing(const Lines& lines) {
-        auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("1103", 0) == 0; });
+    static Lines Drawing(const Lines& lines)
+    {
+        auto first = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.rfind("1103", 0) == 0; });
         auto last = std::find(lines.begin(), lines.end(), "1101");
-        if (first == lines.end() || last == lines.end() || last < first) return {};
+        if (first == lines.end() || last == lines.end() || last < first)
+            return {};
         Lines drawn(first + 1, last);
-        drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const std::string& l) { return l.rfind("1103", 0) == 0; }),
-                    drawn.end());
+        drawn.erase(
+            std::remove_if(drawn.begin(), drawn.end(), [](const std::string& l) { return l.rfind("1103", 0) == 0; }),
+            drawn.end());
         return drawn;
     }
 
@@ -96,12 +107,14 @@ protected:
     const char* (*calls_)() = nullptr;
 };
 
-INT Line(RasterPageEngine& e, void* ctx, std::int32_t y) {
+INT Line(RasterPageEngine& e, void* ctx, std::int32_t y)
+{
     const std::int32_t xy[4] = {0, y, 40, y};
     return e.Output(ctx, Command(kStroke | kWide, 18, 2).data(), xy);
 }
 
-TEST_F(EngineCallsTest, PenAttributesReachTheEngineOnlyWhenTheyChange) {
+TEST_F(EngineCallsTest, PenAttributesReachTheEngineOnlyWhenTheyChange)
+{
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         e.SetPen(ctx, Pen(kFlatCap, 1, 0x0000FF, 0xFFFFFF).data());
         Line(e, ctx, 10);
@@ -114,7 +127,8 @@ TEST_F(EngineCallsTest, PenAttributesReachTheEngineOnlyWhenTheyChange) {
     EXPECT_EQ(WithPrefixes(calls, {"1600"}).size(), 3u);
 }
 
-TEST_F(EngineCallsTest, DashLengthsFollowThePenWidth) {
+TEST_F(EngineCallsTest, DashLengthsFollowThePenWidth)
+{
     // 600 dpi over a transparent background: dashes of 600 / 8 + w, gaps of 600 / 24 + w.
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const Bytes mix{0, 0, 13, 11};
@@ -130,7 +144,8 @@ TEST_F(EngineCallsTest, DashLengthsFollowThePenWidth) {
     EXPECT_EQ(WithPrefixes(calls, {"1301"}), (Lines{"1301 76,26", "1301 78,28", "1301 none"}));
 }
 
-TEST_F(EngineCallsTest, PenStyleGivesCapJoinAndMiterLimit) {
+TEST_F(EngineCallsTest, PenStyleGivesCapJoinAndMiterLimit)
+{
     struct Case {
         WORD style;
         WORD miterLimit;
@@ -156,7 +171,8 @@ TEST_F(EngineCallsTest, PenStyleGivesCapJoinAndMiterLimit) {
     }
 }
 
-TEST_F(EngineCallsTest, SixteenBitPointsUseTheSixteenBitEntries) {
+TEST_F(EngineCallsTest, SixteenBitPointsUseTheSixteenBitEntries)
+{
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const std::int16_t curve[8] = {0, 0, 1, 5, 2, 5, 3, 0};
         e.Output(ctx, Command(kStroke, 1, 4).data(), curve);
@@ -166,7 +182,8 @@ TEST_F(EngineCallsTest, SixteenBitPointsUseTheSixteenBitEntries) {
     EXPECT_EQ(WithPrefixes(calls, {"120"}), (Lines{"1202 0,0", "1208 3", "1202 0,9", "1204 2"}));
 }
 
-TEST_F(EngineCallsTest, CurvesContinueAnOpenFigure) {
+TEST_F(EngineCallsTest, CurvesContinueAnOpenFigure)
+{
     struct Case {
         const char* name;
         std::vector<std::int32_t> curve;
@@ -174,7 +191,9 @@ TEST_F(EngineCallsTest, CurvesContinueAnOpenFigure) {
     };
     const std::vector<Case> cases{
         {"from the current point: no line back to it", {10, 0, 12, 4, 14, 4, 16, 0}, {"1201 0,0", "1203 1", "1207 3"}},
-        {"from elsewhere: a line to the first point", {11, 0, 12, 4, 14, 4, 16, 0}, {"1201 0,0", "1203 1", "1203 1", "1207 3"}},
+        {"from elsewhere: a line to the first point",
+         {11, 0, 12, 4, 14, 4, 16, 0},
+         {"1201 0,0", "1203 1", "1203 1", "1207 3"}},
         {"three points: all curve points", {12, 4, 14, 4, 16, 0}, {"1201 0,0", "1203 1", "1207 3"}},
     };
     for (const auto& c : cases) {
@@ -192,7 +211,8 @@ TEST_F(EngineCallsTest, CurvesContinueAnOpenFigure) {
     }
 }
 
-TEST_F(EngineCallsTest, BezierOfSevenPointsIsOneMoveAndTwoCurves) {
+TEST_F(EngineCallsTest, BezierOfSevenPointsIsOneMoveAndTwoCurves)
+{
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const std::int32_t xy[14] = {0, 0, 1, 5, 2, 5, 3, 0, 4, 5, 5, 5, 6, 0};
         e.Output(ctx, Command(kStroke | kWide, 1, 7).data(), xy);
@@ -200,7 +220,8 @@ TEST_F(EngineCallsTest, BezierOfSevenPointsIsOneMoveAndTwoCurves) {
     EXPECT_EQ(WithPrefixes(calls, {"120"}), (Lines{"1201 0,0", "1207 6"}));
 }
 
-TEST_F(EngineCallsTest, DashedPenOverAnOpaqueBackgroundStrokesTheGapsFirst) {
+TEST_F(EngineCallsTest, DashedPenOverAnOpaqueBackgroundStrokesTheGapsFirst)
+{
     // 600 dpi: dashes of 600 / 8 + 1 and gaps of 600 / 24 + 1 dots.
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         e.SetPen(ctx, Pen(kFlatCap | 1, 1, 0x0000FF, 0x00FF00).data());
@@ -211,17 +232,24 @@ TEST_F(EngineCallsTest, DashedPenOverAnOpaqueBackgroundStrokesTheGapsFirst) {
                      "1600"}));
 }
 
-TEST_F(EngineCallsTest, ColourParametersFollowTheCorrectionOutsideCategoryMode) {
+TEST_F(EngineCallsTest, ColourParametersFollowTheCorrectionOutsideCategoryMode)
+{
     struct Case {
         WORD mode;
         WORD kind;
         std::int32_t category;
-        const char* expected;  // null: not sent
+        const char* expected; // null: not sent
     };
     const std::vector<Case> cases{
-        {1, 0, 0, "1318 0,131,129,129"},  {4, 2, 0, "1318 0,131,129,129"},  {0, 0, 0, "1318 0,195,193,193"},
-        {0, 53, 0, "1318 0,195,193,193"}, {0, 10, 0, "1318 0,131,129,129"}, {5, 52, 0, "1318 64,195,193,193"},
-        {0, 7, 0, "1318 64,195,193,193"}, {0, 9, 0, "1318 0,131,193,193"},  {1, 0, 1, nullptr},
+        {1, 0, 0, "1318 0,131,129,129"},
+        {4, 2, 0, "1318 0,131,129,129"},
+        {0, 0, 0, "1318 0,195,193,193"},
+        {0, 53, 0, "1318 0,195,193,193"},
+        {0, 10, 0, "1318 0,131,129,129"},
+        {5, 52, 0, "1318 64,195,193,193"},
+        {0, 7, 0, "1318 64,195,193,193"},
+        {0, 9, 0, "1318 0,131,193,193"},
+        {1, 0, 1, nullptr},
         {0, 2, 11, nullptr},
     };
     for (const auto& c : cases) {
@@ -229,19 +257,21 @@ TEST_F(EngineCallsTest, ColourParametersFollowTheCorrectionOutsideCategoryMode) 
         WriteAt<WORD>(ctx_.data(), 1630, c.mode);
         WriteAt<WORD>(ctx_.data(), 1632, c.kind);
         WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxDriverCategory, c.category);
-        WriteAt<std::uint32_t>(ctx_.data(), 5028, 1u << 5);  // no blank check in category mode
+        WriteAt<std::uint32_t>(ctx_.data(), 5028, 1u << 5); // no blank check in category mode
         const Lines sent = WithPrefixes(Record([](RasterPageEngine&, void*) {}), {"1318"});
         EXPECT_EQ(sent, c.expected != nullptr ? Lines{c.expected} : Lines{});
     }
 }
 
-TEST_F(EngineCallsTest, PageModeComesFromTheContext) {
+TEST_F(EngineCallsTest, PageModeComesFromTheContext)
+{
     struct Case {
-        std::uint32_t plain;    // context 5416
-        WORD firstWord;         // context 0
-        std::uint32_t control;  // context 5384
+        std::uint32_t plain;   // context 5416
+        WORD firstWord;        // context 0
+        std::uint32_t control; // context 5384
         const char* expected;
     };
+    // clang-format off
     const std::vector<Case> cases{
         {0, 0, 0, "1100 0"},
         {0, 1u << 14, 0, "1100 3"},
@@ -249,6 +279,7 @@ TEST_F(EngineCallsTest, PageModeComesFromTheContext) {
         {1, 1u << 14, 0, "1100 2"},
         {0, 0, 1u << 17, "1100 0"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         WriteAt<std::uint32_t>(ctx_.data(), 5416, c.plain);
@@ -258,8 +289,9 @@ TEST_F(EngineCallsTest, PageModeComesFromTheContext) {
     }
 }
 
-TEST_F(EngineCallsTest, HairlineWidthWidensPensAndNarrowRectangles) {
-    WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDeviceFlags, 1u << 12);  // 600 dpi: 3 dots
+TEST_F(EngineCallsTest, HairlineWidthWidensPensAndNarrowRectangles)
+{
+    WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDeviceFlags, 1u << 12); // 600 dpi: 3 dots
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         e.SetPen(ctx, Pen(kFlatCap, 1, 0, 0xFFFFFF).data());
         Line(e, ctx, 10);
@@ -274,8 +306,9 @@ TEST_F(EngineCallsTest, HairlineWidthWidensPensAndNarrowRectangles) {
     EXPECT_EQ(WithPrefixes(calls, {"1300", "1211"}), (Lines{"1300 3", "1211 5,5,3,15", "1211 10,5,1,15"}));
 }
 
-TEST_F(EngineCallsTest, ThinBlockFillsWidenToTheHairlineOnlyWhenCopyingTheBrush) {
-    WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDeviceFlags, 1u << 12);  // 600 dpi: 3 dots
+TEST_F(EngineCallsTest, ThinBlockFillsWidenToTheHairlineOnlyWhenCopyingTheBrush)
+{
+    WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDeviceFlags, 1u << 12); // 600 dpi: 3 dots
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         e.BitBlt32(ctx, zq::pngout::test::Blit(0xF0, 4, 4, 5, 40).data(), nullptr, nullptr, 0, 0);
         e.BitBlt32(ctx, zq::pngout::test::Blit(0xF0, 4, 4, 40, 6).data(), nullptr, nullptr, 0, 0);
@@ -284,7 +317,8 @@ TEST_F(EngineCallsTest, ThinBlockFillsWidenToTheHairlineOnlyWhenCopyingTheBrush)
     EXPECT_EQ(WithPrefixes(calls, {"1211"}), (Lines{"1211 4,4,3,36", "1211 4,4,36,3", "1211 4,4,1,36"}));
 }
 
-Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
     Bytes record(20, 0);
     record[1] = 1u | (1u << 7);
     WriteAt(record.data(), 4, left);
@@ -294,22 +328,23 @@ Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::i
     return record;
 }
 
-TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndKeptOnOneLevel) {
+TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndKeptOnOneLevel)
+{
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());  // no level open yet: one is pushed behind it
-        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data());  // the same again: nothing to send
-        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());    // replaces the first on its level
+        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data()); // no level open yet: one is pushed behind it
+        e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data()); // the same again: nothing to send
+        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());   // replaces the first on its level
         const Bytes release(20, 0);
-        e.SetClip(ctx, release.data());  // pop the level and push it again
+        e.SetClip(ctx, release.data()); // pop the level and push it again
         e.SetClip(ctx, release.data());
     }));
     // The page's end pops the level.
-    EXPECT_EQ(WithPrefixes(calls, {"1211", "15"}),
-              (Lines{"1211 1,2,10,20", "1500 0", "1502", "1211 3,4,2,2", "1500 0", "1503", "1502", "1503", "1502",
-                     "1503"}));
+    EXPECT_EQ(WithPrefixes(calls, {"1211", "15"}), (Lines{"1211 1,2,10,20", "1500 0", "1502", "1211 3,4,2,2", "1500 0",
+                                                          "1503", "1502", "1503", "1502", "1503"}));
 }
 
-TEST_F(EngineCallsTest, PathClipPopsEveryLevelClipsThenPushes) {
+TEST_F(EngineCallsTest, PathClipPopsEveryLevelClipsThenPushes)
+{
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const Bytes begin{0, 0, 0, 0};
         const Bytes clipEnd{0, 0, 0, 0};
@@ -319,21 +354,21 @@ TEST_F(EngineCallsTest, PathClipPopsEveryLevelClipsThenPushes) {
             e.Output(ctx, Command(kWide, 6, 2).data(), square);
             e.EndPath(ctx, clipEnd.data());
         }
-        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());  // a level is open: the rectangle goes on it
+        e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data()); // a level is open: the rectangle goes on it
     }));
-    EXPECT_EQ(WithPrefixes(calls, {"15"}),
-              (Lines{"1500 1", "1502", "1503", "1500 1", "1502", "1500 0", "1503"}));
+    EXPECT_EQ(WithPrefixes(calls, {"15"}), (Lines{"1500 1", "1502", "1503", "1500 1", "1502", "1500 0", "1503"}));
 }
 
-TEST_F(EngineCallsTest, ZeroWidthClipIsAOnePointFigure) {
-    const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        e.SetClip(ctx, ClipRecord(7, 8, 7, 30).data());
-    }));
+TEST_F(EngineCallsTest, ZeroWidthClipIsAOnePointFigure)
+{
+    const Lines calls = Drawing(
+        Record([](RasterPageEngine& e, void* ctx) { e.SetClip(ctx, ClipRecord(7, 8, 7, 30).data()); }));
     // The page's end releases the level.
     EXPECT_EQ(WithPrefixes(calls, {"12", "15"}), (Lines{"1201 7,8", "1203 1", "1210", "1500 0", "1502", "1503"}));
 }
 
-TEST_F(EngineCallsTest, MixOfTwoCopyBytesDrawsWithTheBrushCopy) {
+TEST_F(EngineCallsTest, MixOfTwoCopyBytesDrawsWithTheBrushCopy)
+{
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const Bytes mix{0, 0, 13, 13};
         e.SetRop2Mix(ctx, mix.data());
@@ -346,7 +381,8 @@ TEST_F(EngineCallsTest, MixOfTwoCopyBytesDrawsWithTheBrushCopy) {
     EXPECT_EQ(WithPrefixes(calls, {"1308"}), (Lines{"1308 240", "1308 90"}));
 }
 
-TEST(HairlineWidth, FollowsTheDeviceLineAndResolution) {
+TEST(HairlineWidth, FollowsTheDeviceLineAndResolution)
+{
     struct Case {
         std::uint32_t deviceFlags;
         std::int32_t category;
@@ -354,8 +390,8 @@ TEST(HairlineWidth, FollowsTheDeviceLineAndResolution) {
         WORD expected;
     };
     const std::vector<Case> cases{
-        {1u << 12, 0, 300, 2}, {1u << 12, 0, 600, 3}, {1u << 12, 0, 1200, 4}, {1u << 12, 0, 360, 0},
-        {0, 0, 600, 0},        {1u << 12, 1, 600, 0},
+        {1u << 12, 0, 300, 2}, {1u << 12, 0, 600, 3}, {1u << 12, 0, 1200, 4},
+        {1u << 12, 0, 360, 0}, {0, 0, 600, 0},        {1u << 12, 1, 600, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.resolution);
@@ -367,7 +403,8 @@ TEST(HairlineWidth, FollowsTheDeviceLineAndResolution) {
     }
 }
 
-TEST(HairlineWidth, PrinterValueWinsWhenItIsFourBytes) {
+TEST(HairlineWidth, PrinterValueWinsWhenItIsFourBytes)
+{
     zq::test::ScopedSystemRoot root;
     HANDLE printer = zq::pngout::test::AddTestPrinter(u"HairlinePrinter");
     ASSERT_NE(printer, nullptr);
@@ -393,14 +430,15 @@ TEST(HairlineWidth, PrinterValueWinsWhenItIsFourBytes) {
 
 using CategoryPageTest = zq::pngout::test::RasterPageTest;
 
-TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode) {
+TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode)
+{
     struct Case {
         const char* name;
         std::int32_t category;
-        std::uint32_t categoryFlags;  // context 5028
-        std::uint32_t printFlags;     // context 5332
-        WORD blankWord;               // context 5056
-        BYTE attribute;               // of every dot
+        std::uint32_t categoryFlags; // context 5028
+        std::uint32_t printFlags;    // context 5332
+        WORD blankWord;              // context 5056
+        BYTE attribute;              // of every dot
         BOOL blank;
     };
     const std::vector<Case> cases{
@@ -422,13 +460,15 @@ TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode) {
         ASSERT_TRUE(RenderPage([](RasterPageEngine& e, void* ctx) {
             e.SetBrush(ctx, Brush(0, 0xFF0000).data());
             const std::int32_t xy[4] = {2, 2, 6, 6};
-            if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1) ADD_FAILURE() << "fill";
+            if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1)
+                ADD_FAILURE() << "fill";
         }));
         EXPECT_EQ(lastPageBlank_, FALSE) << "a page with a fill is never blank";
         EXPECT_EQ(WrongPixels({{2, 2, 6, 6, 0xFF0000}}), 0u);
         std::size_t otherAttribute = 0;
         for (std::int32_t y = 0; y < std::int32_t(height_); ++y) {
-            for (std::int32_t x = 0; x < std::int32_t(width_); ++x) otherAttribute += AttributeAt(x, y) != c.attribute;
+            for (std::int32_t x = 0; x < std::int32_t(width_); ++x)
+                otherAttribute += AttributeAt(x, y) != c.attribute;
         }
         EXPECT_EQ(otherAttribute, 0u);
         ASSERT_TRUE(RenderPage([](RasterPageEngine&, void*) {}));
@@ -440,7 +480,8 @@ TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode) {
 
 namespace {
 
-TEST_F(CategoryPageTest, HeldPageFollowsADeviceResetToAWiderPage) {
+TEST_F(CategoryPageTest, HeldPageFollowsADeviceResetToAWiderPage)
+{
     WriteAt(ctx_.data(), zq::dspl::kCtxDriverCategory, std::int32_t{1});
     WriteAt(ctx_.data(), 5028, (1u << 18) | (1u << 5));
     WriteAt<BYTE>(ctx_.data(), 4670, 9);
@@ -449,7 +490,8 @@ TEST_F(CategoryPageTest, HeldPageFollowsADeviceResetToAWiderPage) {
     const auto fill = [](RasterPageEngine& e, void* ctx) {
         e.SetBrush(ctx, Brush(0, 0xFF0000).data());
         const std::int32_t xy[4] = {70, 2, 90, 6};
-        if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1) ADD_FAILURE() << "fill";
+        if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1)
+            ADD_FAILURE() << "fill";
     };
     ASSERT_TRUE(RenderPageOf(engine, [](RasterPageEngine&, void*) {}));
     EXPECT_EQ(width_, 64u);
@@ -463,12 +505,14 @@ TEST_F(CategoryPageTest, HeldPageFollowsADeviceResetToAWiderPage) {
     EXPECT_EQ(WrongPixels({{70, 2, 90, 6, 0xFF0000}}), 0u);
     std::size_t otherAttribute = 0;
     for (std::int32_t y = 0; y < std::int32_t(height_); ++y) {
-        for (std::int32_t x = 0; x < std::int32_t(width_); ++x) otherAttribute += AttributeAt(x, y) != 9;
+        for (std::int32_t x = 0; x < std::int32_t(width_); ++x)
+            otherAttribute += AttributeAt(x, y) != 9;
     }
     EXPECT_EQ(otherAttribute, 0u);
 }
 
-TEST_F(CategoryPageTest, BarsDrawnOnAPageAreMarkedAsABarcode) {
+TEST_F(CategoryPageTest, BarsDrawnOnAPageAreMarkedAsABarcode)
+{
     // Twelve bars 100 dots long at 300 dpi, as the detector's defaults ask.
     WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageWidth, 200);
     WriteAt<std::int32_t>(ctx_.data(), zq::dspl::kCtxPageHeight, 150);
@@ -480,8 +524,10 @@ TEST_F(CategoryPageTest, BarsDrawnOnAPageAreMarkedAsABarcode) {
     WriteAt<BYTE>(ctx_.data(), 4671, 200);
     ASSERT_TRUE(RenderPage([](RasterPageEngine& e, void* ctx) {
         std::vector<std::int32_t> bars;
-        for (std::int32_t i = 0; i < 12; ++i) bars.insert(bars.end(), {20, 20 + 7 * i, 120, 23 + 7 * i});
-        if (e.Output(ctx, Command(kFill | kWide, 6, 24).data(), bars.data()) != 1) ADD_FAILURE() << "bars";
+        for (std::int32_t i = 0; i < 12; ++i)
+            bars.insert(bars.end(), {20, 20 + 7 * i, 120, 23 + 7 * i});
+        if (e.Output(ctx, Command(kFill | kWide, 6, 24).data(), bars.data()) != 1)
+            ADD_FAILURE() << "bars";
     }));
     std::size_t wrong = 0;
     for (std::int32_t y = 0; y < 150; ++y) {

@@ -20,12 +20,14 @@ namespace {
 
 class EntryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetPageEngineFactory([this] { return std::make_unique<FakePageEngine>(&log); });
     }
     void TearDown() override { SetPageEngineFactory(nullptr); }
 
-    std::filesystem::path TraceFile() {
+    std::filesystem::path TraceFile()
+    {
         WCHAR common[MAX_PATH] = {};
         EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE));
         const auto folder = zq::MapWindowsPath(std::u16string_view(std::u16string(common) + u"\\ORVIX\\PRINTER"));
@@ -38,7 +40,8 @@ protected:
     FakeEngineLog log;
 };
 
-TEST_F(EntryTest, NullContextMakesEveryEntryFailWithoutWriting) {
+TEST_F(EntryTest, NullContextMakesEveryEntryFailWithoutWriting)
+{
     INT h = 0, n = 0;
     EXPECT_EQ(DsplStartDocument(nullptr), 0);
     EXPECT_EQ(DsplEndDoc(nullptr), 0);
@@ -53,13 +56,15 @@ TEST_F(EntryTest, NullContextMakesEveryEntryFailWithoutWriting) {
     EXPECT_TRUE(core.Stream().empty());
 }
 
-TEST_F(EntryTest, EntriesWithoutADocumentFail) {
+TEST_F(EntryTest, EntriesWithoutADocumentFail)
+{
     EXPECT_EQ(DsplEndDoc(core.ctx()), 0);
     EXPECT_EQ(DsplEndPage(core.ctx(), 0), 0);
     EXPECT_EQ(DsplSetClip(core.ctx(), nullptr), 0);
 }
 
-TEST_F(EntryTest, StartDocInstallsTheTable) {
+TEST_F(EntryTest, StartDocInstallsTheTable)
+{
     ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
     void* table = ContextEntryTable(core.ctx());
     ASSERT_NE(table, nullptr);
@@ -77,7 +82,8 @@ TEST_F(EntryTest, StartDocInstallsTheTable) {
     EXPECT_EQ(DsplEndDoc(core.ctx()), 1);
 }
 
-TEST_F(EntryTest, ResetDeviceMovesTheDocumentToTheNewContext) {
+TEST_F(EntryTest, ResetDeviceMovesTheDocumentToTheNewContext)
+{
     ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
     CoreContext next;
     next.SetColour(1);
@@ -86,7 +92,8 @@ TEST_F(EntryTest, ResetDeviceMovesTheDocumentToTheNewContext) {
     EXPECT_EQ(DsplEndDoc(next.ctx()), 1);
 }
 
-TEST_F(EntryTest, TraceFollowsTheDebugWord) {
+TEST_F(EntryTest, TraceFollowsTheDebugWord)
+{
     struct Case {
         std::uint32_t debug;
         bool traced;
@@ -105,7 +112,8 @@ TEST_F(EntryTest, TraceFollowsTheDebugWord) {
     }
 }
 
-TEST(ModuleLibraryTest, ExportsOnlyDsplStartDoc) {
+TEST(ModuleLibraryTest, ExportsOnlyDsplStartDoc)
+{
     void* module = dlopen(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     EXPECT_NE(dlsym(module, "DsplStartDoc"), nullptr);

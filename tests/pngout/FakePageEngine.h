@@ -10,10 +10,10 @@
 namespace zq::pngout::test {
 
 struct FakePage {
-    std::string png;           // empty: a blank page
+    std::string png; // empty: a blank page
     INT endPageResult = 1;
-    DWORD claimedExtra = 0;    // reported size beyond what was written
-    INT startPageResult = 1;   // 0: the engine could not be set up for the page
+    DWORD claimedExtra = 0;  // reported size beyond what was written
+    INT startPageResult = 1; // 0: the engine could not be set up for the page
 };
 
 struct FakeEngineLog {
@@ -29,9 +29,21 @@ struct FakeEngineLog {
 class FakePageEngine : public PageEngine {
 public:
     explicit FakePageEngine(FakeEngineLog* log) : log_(log) {}
-    INT StartDoc(void*) override { ++log_->startDocs; return log_->startDocResult; }
-    INT EndDoc(void*) override { ++log_->endDocs; return 1; }
-    INT AbortDoc(void*) override { ++log_->aborts; return 1; }
+    INT StartDoc(void*) override
+    {
+        ++log_->startDocs;
+        return log_->startDocResult;
+    }
+    INT EndDoc(void*) override
+    {
+        ++log_->endDocs;
+        return 1;
+    }
+    INT AbortDoc(void*) override
+    {
+        ++log_->aborts;
+        return 1;
+    }
     INT StartPage(void*, HANDLE* pageFile, INT* bandHeight, INT* bandsPerStrip) override;
     INT EndPage(void*, INT) override;
     INT NextBand(void*, void*, INT) override { return 2; }

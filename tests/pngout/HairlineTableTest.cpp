@@ -24,7 +24,8 @@ constexpr std::uint32_t kDeviceHairline = 1u << 12;
 constexpr WORD kResourceNumber = 4;
 
 // Hairline record: id = resolution class, width at bytes 2-3.
-Bytes HairlineRecord(WORD resolutionClass, WORD width) {
+Bytes HairlineRecord(WORD resolutionClass, WORD width)
+{
     Bytes r(4, 0);
     PutU16(r, 0, resolutionClass);
     PutU16(r, 2, width);
@@ -33,7 +34,8 @@ Bytes HairlineRecord(WORD resolutionClass, WORD width) {
 
 class HairlineTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SetDriverIni(u"HAIRDRV.INI", u"DependDrvInfo", u"BinaryResFileID004", u"HAIR4.BIN"));
         // Class 2 appears twice: the first record counts.
         WriteResources({{kResHairlineWidths,
@@ -48,11 +50,17 @@ protected:
         WriteAt<WORD>(ctx_.data(), kCtxResourceNumber, kResourceNumber);
         Set(kDeviceHairline, 1, 600);
     }
-    void TearDown() override {
-        if (printer_ != nullptr) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_ != nullptr)
+            ClosePrinter(printer_);
     }
-    void WriteResources(const std::vector<TableSpec>& tables) { WriteDriverFile(u"HAIR4.BIN", BuildResourceFile(tables)); }
-    void Set(std::uint32_t deviceFlags, std::int32_t category, WORD resolution) {
+    void WriteResources(const std::vector<TableSpec>& tables)
+    {
+        WriteDriverFile(u"HAIR4.BIN", BuildResourceFile(tables));
+    }
+    void Set(std::uint32_t deviceFlags, std::int32_t category, WORD resolution)
+    {
         WriteAt(ctx_.data(), zq::dspl::kCtxDeviceFlags, deviceFlags);
         WriteAt(ctx_.data(), zq::dspl::kCtxDriverCategory, category);
         WriteAt(ctx_.data(), zq::dspl::kCtxResolutionX, resolution);
@@ -65,17 +73,18 @@ protected:
     std::vector<unsigned char> out_;
 };
 
-TEST_F(HairlineTableTest, CategoryModeTakesTheWidthOfTheResolutionClass) {
+TEST_F(HairlineTableTest, CategoryModeTakesTheWidthOfTheResolutionClass)
+{
     struct Case {
         std::int32_t category;
         WORD resolution;
         WORD expected;
     };
     const std::vector<Case> cases{
-        {1, 180, 3},  {1, 300, 3},  {1, 360, 5}, {1, 600, 5}, {1, 720, 7}, {1, 1200, 7},
-        {11, 600, 5},                      // the other category value
-        {1, 400, 0},  {1, 2400, 0},        // no class: no record of class 0 in the table
-        {0, 600, 3},  {0, 1200, 4},        // outside category mode the table plays no part
+        {1, 180, 3}, {1, 300, 3},  {1, 360, 5},  {1, 600, 5},
+        {1, 720, 7}, {1, 1200, 7}, {11, 600, 5}, // the other category value
+        {1, 400, 0}, {1, 2400, 0},               // no class: no record of class 0 in the table
+        {0, 600, 3}, {0, 1200, 4},               // outside category mode the table plays no part
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "category " << c.category << ", " << c.resolution << " dpi");
@@ -84,7 +93,8 @@ TEST_F(HairlineTableTest, CategoryModeTakesTheWidthOfTheResolutionClass) {
     }
 }
 
-TEST_F(HairlineTableTest, PrinterValueAndDeviceLineComeBeforeTheTable) {
+TEST_F(HairlineTableTest, PrinterValueAndDeviceLineComeBeforeTheTable)
+{
     Set(0, 1, 600);
     EXPECT_EQ(Width(), 0) << "without the device's hairline bit nothing is widened";
     Set(kDeviceHairline, 1, 600);
@@ -97,7 +107,8 @@ TEST_F(HairlineTableTest, PrinterValueAndDeviceLineComeBeforeTheTable) {
     EXPECT_EQ(Width(), 11) << "the printer's value holds whatever the device line says";
 }
 
-TEST_F(HairlineTableTest, MissingTableOrFileGivesNoWidth) {
+TEST_F(HairlineTableTest, MissingTableOrFileGivesNoWidth)
+{
     WriteResources({{kResPaperSources, 32, {PaperSourceRecord(7, 4)}}});
     EXPECT_EQ(Width(), 0) << "resource file without a hairline table";
     ASSERT_TRUE(SetDriverIni(u"HAIRDRV.INI", u"DependDrvInfo", u"BinaryResFileID004", u"ABSENT.BIN"));
@@ -108,7 +119,8 @@ TEST_F(HairlineTableTest, MissingTableOrFileGivesNoWidth) {
     EXPECT_EQ(Width(), 6) << "the driver's common resource file";
 }
 
-TEST_F(HairlineTableTest, ResourceNumberOfTheDocumentChoosesTheFile) {
+TEST_F(HairlineTableTest, ResourceNumberOfTheDocumentChoosesTheFile)
+{
     ASSERT_TRUE(SetDriverIni(u"HAIRDRV.INI", u"DependDrvInfo", u"BinaryResFileID012", u"HAIR12.BIN"));
     WriteDriverFile(u"HAIR12.BIN", BuildResourceFile({{kResHairlineWidths, 4, {HairlineRecord(2, 8)}}}));
     EXPECT_EQ(Width(), 5);

@@ -40,14 +40,16 @@ using OutputFn = INT (*)(void*, const void*, const void*);
 using BitBltFn = INT (*)(void*, const void*, const void*, const void*, INT, INT);
 
 template <typename Fn>
-Fn Slot(void* ctx, std::size_t slot) {
+Fn Slot(void* ctx, std::size_t slot)
+{
     const void* table = ContextEntryTable(ctx);
     return table == nullptr ? nullptr : reinterpret_cast<Fn>(ReadPointerAt<void>(table, slot));
 }
 
 class ModuleDrawingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
@@ -59,23 +61,29 @@ protected:
         startDoc_ = reinterpret_cast<StartDocFn>(dlsym(module_, "DsplStartDoc"));
         ASSERT_NE(startDoc_, nullptr);
     }
-    void TearDown() override {
-        if (module_ != nullptr) dlclose(module_);
+    void TearDown() override
+    {
+        if (module_ != nullptr)
+            dlclose(module_);
     }
 
     // The RGBA dots of the one page of the job.
-    std::vector<png_byte> PageDots() {
+    std::vector<png_byte> PageDots()
+    {
         std::vector<png_byte> rgba;
         for (const auto& record : zq::pngout::test::ParseRecords(core.Stream())) {
-            if (record.type != zq::jobrecords::kPngData) continue;
+            if (record.type != zq::jobrecords::kPngData)
+                continue;
             png_image image{};
             image.version = PNG_IMAGE_VERSION;
-            if (!png_image_begin_read_from_memory(&image, record.payload.data(), record.payload.size())) break;
+            if (!png_image_begin_read_from_memory(&image, record.payload.data(), record.payload.size()))
+                break;
             image.format = PNG_FORMAT_RGBA;
             EXPECT_EQ(image.width, png_uint_32(kWidth));
             EXPECT_EQ(image.height, png_uint_32(kHeight));
             rgba.resize(PNG_IMAGE_SIZE(image));
-            if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
+            if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+                rgba.clear();
         }
         return rgba;
     }
@@ -86,7 +94,8 @@ protected:
     StartDocFn startDoc_ = nullptr;
 };
 
-TEST_F(ModuleDrawingTest, ImageAndLineDrawnThroughTheEntryTableReachThePage) {
+TEST_F(ModuleDrawingTest, ImageAndLineDrawnThroughTheEntryTableReachThePage)
+{
     void* ctx = core.ctx();
     ASSERT_EQ(startDoc_(ctx), 1);
     INT bandHeight = 0, bandsPerStrip = 0;
@@ -112,7 +121,7 @@ TEST_F(ModuleDrawingTest, ImageAndLineDrawnThroughTheEntryTableReachThePage) {
     EXPECT_EQ(Slot<BitBltFn>(ctx, kSlotBitBlt32)(ctx, blit.data(), bitmap.data(), source, 0, 0), 1);
 
     std::vector<unsigned char> pen(20, 0);
-    WriteAt<WORD>(pen.data(), 2, 0x0200);  // solid, flat ends
+    WriteAt<WORD>(pen.data(), 2, 0x0200); // solid, flat ends
     WriteAt<WORD>(pen.data(), 6, 1);
     WriteAt<std::uint32_t>(pen.data(), 8, 0x0000FF);
     EXPECT_EQ(Slot<RecordFn>(ctx, kSlotSetPen)(ctx, pen.data()), 1);
@@ -123,7 +132,8 @@ TEST_F(ModuleDrawingTest, ImageAndLineDrawnThroughTheEntryTableReachThePage) {
     const std::int32_t line[4] = {20, 30, 40, 30};
     EXPECT_EQ(Slot<OutputFn>(ctx, kSlotOutput)(ctx, command.data(), line), 1);
 
-    for (int guard = 0; more == 1 && guard < 100; ++guard) more = Slot<NextBandFn>(ctx, kSlotNextBand)(ctx, band, 0);
+    for (int guard = 0; more == 1 && guard < 100; ++guard)
+        more = Slot<NextBandFn>(ctx, kSlotNextBand)(ctx, band, 0);
     ASSERT_EQ(more, 2);
     ASSERT_EQ(Slot<EndPageFn>(ctx, kSlotEndPage)(ctx, 0), 1);
     ASSERT_EQ(Slot<EndDocFn>(ctx, kSlotEndDoc)(ctx), 1);
@@ -142,7 +152,8 @@ TEST_F(ModuleDrawingTest, ImageAndLineDrawnThroughTheEntryTableReachThePage) {
                 const bool right = x >= 12, lower = y >= 12;
                 expected = lower ? (right ? 0xFFFFFFu : 0xFF0000u) : (right ? 0x00FF00u : 0x0000FFu);
             }
-            if (y == 30 && x >= 20 && x < 40) expected = 0x0000FF;
+            if (y == 30 && x >= 20 && x < 40)
+                expected = 0x0000FF;
             wrong += colour(x, y) != expected;
         }
     }

@@ -19,17 +19,21 @@ namespace {
 
 class PageFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         printer_ = zq::pngout::test::AddTestPrinter(u"Folder Printer");
         ASSERT_NE(printer_, nullptr);
         WritePointerAt(core.out(), kOutPrinter, printer_);
         // The processor needs its table slot set before Init.
         WritePointerAt(core.ctx(), kCtxEntryTable, &table_);
     }
-    void TearDown() override {
-        if (printer_) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_)
+            ClosePrinter(printer_);
     }
-    std::unique_ptr<CUMRProcPNGDatZQAManager> Processor() {
+    std::unique_ptr<CUMRProcPNGDatZQAManager> Processor()
+    {
         return std::make_unique<CUMRProcPNGDatZQAManager>(std::make_unique<FakePageEngine>(&log));
     }
 
@@ -40,7 +44,8 @@ protected:
     unsigned char table_[kEntryTableSize] = {};
 };
 
-TEST_F(PageFolderTest, WritableSpoolerFolderIsUsedFirst) {
+TEST_F(PageFolderTest, WritableSpoolerFolderIsUsedFirst)
+{
     const std::u16string folder = u"C:\\Spool\\Pages";
     std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(folder)));
     ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), REG_SZ,
@@ -53,7 +58,8 @@ TEST_F(PageFolderTest, WritableSpoolerFolderIsUsedFirst) {
     EXPECT_EQ(processor->PageFileName().rfind(folder + u"\\QKV", 0), 0u);
 }
 
-TEST_F(PageFolderTest, ProcessTempIsSkippedWithoutDocumentBit) {
+TEST_F(PageFolderTest, ProcessTempIsSkippedWithoutDocumentBit)
+{
     WCHAR common[MAX_PATH] = {};
     ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE));
     const std::u16string fallback = std::u16string(common) + u"\\ORVIX\\PRINTER";
@@ -72,7 +78,8 @@ TEST_F(PageFolderTest, ProcessTempIsSkippedWithoutDocumentBit) {
     EXPECT_EQ(with->TempFolder(), std::u16string(temp));
 }
 
-TEST_F(PageFolderTest, NoWritableFolderMeansNoDocument) {
+TEST_F(PageFolderTest, NoWritableFolderMeansNoDocument)
+{
     core.SetDocumentFlags(kDocFirstOfJob); // no spooler folder, no process temp, no ORVIX folder
     // Every other candidate lies below one of these; a file in their place
     // leaves no folder to write in.

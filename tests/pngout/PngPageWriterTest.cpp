@@ -18,10 +18,7 @@ BOOL CollectInto(void* user, const BYTE* data, size_t size)
     return TRUE;
 }
 
-BOOL RefuseOutput(void*, const BYTE*, size_t)
-{
-    return FALSE;
-}
+BOOL RefuseOutput(void*, const BYTE*, size_t) { return FALSE; }
 
 uint32_t BigEndian32(const BYTE* p)
 {
@@ -37,7 +34,7 @@ struct DecodedPng {
     int colourType = -1;
     int interlace = -1;
     Bytes zlibStream;
-    Bytes raw;  // filter byte + samples per row
+    Bytes raw; // filter byte + samples per row
     bool endSeen = false;
 
     size_t Channels() const { return colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4; }
@@ -127,7 +124,7 @@ class PngPageWriterModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(PngPageWriterModes, DecodesToTheDrawnPixelsInTheModesColourType)
 {
     const ModeCase& mode = GetParam();
-    EnginePage page(70, 150);  // more than two bands, width not a multiple of 4
+    EnginePage page(70, 150); // more than two bands, width not a multiple of 4
     page.Set(0, 0, 255, 0, 0, 7);
     page.Set(69, 0, 0, 0, 255, 9);
     page.Set(35, 100, 10, 200, 30, 200);
@@ -227,15 +224,15 @@ TEST_P(PngPageWriterBlank, ReportsBlankOnlyForAnAllWhitePageWithTheCheckOn)
     EXPECT_EQ(c.expectBlank, writer.IsPageBlank());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PngPageWriterBlank,
-    ::testing::Values(BlankCase{"WhiteColour", FALSE, TRUE, false, 0, 0, 0, 0, TRUE},
-                      BlankCase{"WhiteGrey", TRUE, TRUE, false, 0, 0, 0, 0, TRUE},
-                      BlankCase{"NearWhiteDotColour", FALSE, TRUE, true, 254, 255, 255, 0, FALSE},
-                      BlankCase{"NearWhiteDotGrey", TRUE, TRUE, true, 254, 255, 255, 0, FALSE},
-                      BlankCase{"AttributeOnlyStaysBlank", FALSE, TRUE, true, 255, 255, 255, 200, TRUE},
-                      BlankCase{"CheckOffWhitePage", FALSE, FALSE, false, 0, 0, 0, 0, FALSE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PngPageWriterBlank,
+                         ::testing::Values(BlankCase{"WhiteColour", FALSE, TRUE, false, 0, 0, 0, 0, TRUE},
+                                           BlankCase{"WhiteGrey", TRUE, TRUE, false, 0, 0, 0, 0, TRUE},
+                                           BlankCase{"NearWhiteDotColour", FALSE, TRUE, true, 254, 255, 255, 0, FALSE},
+                                           BlankCase{"NearWhiteDotGrey", TRUE, TRUE, true, 254, 255, 255, 0, FALSE},
+                                           BlankCase{"AttributeOnlyStaysBlank", FALSE, TRUE, true, 255, 255, 255, 200,
+                                                     TRUE},
+                                           BlankCase{"CheckOffWhitePage", FALSE, FALSE, false, 0, 0, 0, 0, FALSE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngPageWriter, PageWithoutBandsIsValidWhitePageAndBlank)
 {
@@ -363,4 +360,4 @@ TEST(PngPageWriter, SecondPageStartsFresh)
     EXPECT_EQ(0, png.colourType);
 }
 
-}  // namespace
+} // namespace

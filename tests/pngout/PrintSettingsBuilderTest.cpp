@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
+#include "SettingsContext.h"
 #include "formats/JobRecords.h"
 #include "pngout/DsplContext.h"
 #include "pngout/PrintSettingsBuilder.h"
-#include "SettingsContext.h"
 
 using namespace zq::pngout;
 using zq::dspl::WriteAt;
@@ -20,15 +20,20 @@ struct ConversionCase {
     std::int32_t dots;
 };
 
-TEST(PrintSettingsBuilderTest, TenthsMmToDotsRoundsHalfAwayFromZero) {
-    const std::vector<ConversionCase> cases{{100, 300, 118}, {-100, 300, -118}, {0, 300, 0}, {100, 0, 0}, {254, 600, 600}};
-    for (const auto& c : cases) EXPECT_EQ(TenthsMmToDots(c.tenths, c.dpi), c.dots) << c.tenths << "@" << c.dpi;
+TEST(PrintSettingsBuilderTest, TenthsMmToDotsRoundsHalfAwayFromZero)
+{
+    const std::vector<ConversionCase> cases{
+        {100, 300, 118}, {-100, 300, -118}, {0, 300, 0}, {100, 0, 0}, {254, 600, 600}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TenthsMmToDots(c.tenths, c.dpi), c.dots) << c.tenths << "@" << c.dpi;
 }
 
-TEST(PrintSettingsBuilderTest, CategoryDotsScaleFromBaseResolution) {
-    const std::vector<ConversionCase> cases{{2100, 600, 4960}, {2100, 720, 5952}, {2100, 300, 2480}, {2100, 150, 1488},
-                                            {-2100, 600, -4960}};
-    for (const auto& c : cases) EXPECT_EQ(CategoryTenthsMmToDots(c.tenths, c.dpi), c.dots) << c.tenths << "@" << c.dpi;
+TEST(PrintSettingsBuilderTest, CategoryDotsScaleFromBaseResolution)
+{
+    const std::vector<ConversionCase> cases{
+        {2100, 600, 4960}, {2100, 720, 5952}, {2100, 300, 2480}, {2100, 150, 1488}, {-2100, 600, -4960}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CategoryTenthsMmToDots(c.tenths, c.dpi), c.dots) << c.tenths << "@" << c.dpi;
 }
 
 using Context = zq::pngout::test::SettingsContext;
@@ -41,7 +46,8 @@ struct BlockCase {
     std::function<void(const _SPrintSettingsParameter&)> check;
 };
 
-TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext) {
+TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
+{
     const std::vector<BlockCase> cases{
         {"defaults outside category mode", false, 2, [](Context&) {},
          [](const _SPrintSettingsParameter& p) {
@@ -199,7 +205,8 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext) {
         std::memset(&block, 0xAB, sizeof(block));
         BuildPrintSettingsBlock(ctx.data(), c.category, c.colourState, nullptr, &block);
         EXPECT_EQ(block.layout, 2u);
-        for (unsigned char z : block.zero) ASSERT_EQ(z, 0);
+        for (unsigned char z : block.zero)
+            ASSERT_EQ(z, 0);
         c.check(block.parameter);
     }
 }

@@ -29,10 +29,12 @@ constexpr std::size_t kOutputHeight = 2742;
 constexpr std::size_t kOutputPaper = 2752;
 constexpr std::uint32_t kScaleToOutput = 1u << 6;
 
-ResourceFile SampleResources() {
+ResourceFile SampleResources()
+{
     ResourceFile file;
     EXPECT_TRUE(file.LoadBytes(BuildResourceFile({
-        {kResPaperSizes, 128,
+        {kResPaperSizes,
+         128,
          {PaperRecord(9, "0x1B", 26), PaperRecord(256, "+7", 77), PaperRecord(11, "A4", 12), PaperRecord(13, "-5", 0)}},
         {kResMediaTypes, 62, {MediaTypeRecord(3, "-12", 40), MediaTypeRecord(4, "0X10", 41)}},
         {kResPaperSources, 32, {PaperSourceRecord(7, 4), PaperSourceRecord(1, 2)}},
@@ -61,16 +63,19 @@ struct Case {
     Expected expected;
 };
 
-TEST(PrintSettingsResourceTest, FieldsFromTheTables) {
+TEST(PrintSettingsResourceTest, FieldsFromTheTables)
+{
     const std::vector<Case> cases{
-        {"numbers outside category mode", false,
+        {"numbers outside category mode",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 9);
              c.Set<WORD>(kMediaType, 3);
              c.Set<WORD>(kPaperSource, 7);
          },
          {26, 40, 4 + 256, 26}},
-        {"texts in category mode", true,
+        {"texts in category mode",
+         true,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 9);
              c.Set<WORD>(kMediaType, 3);
@@ -80,7 +85,8 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables) {
         {"hexadecimal media type text", true, [](Context& c) { c.Set<WORD>(kMediaType, 4); }, {0, 16, 511, 0}},
         {"text starting with a letter", true, [](Context& c) { c.Set<WORD>(kPaperSize, 11); }, {0, 0, 511, 0}},
         {"negative text", true, [](Context& c) { c.Set<WORD>(kPaperSize, 13); }, {-5, 0, 511, -5}},
-        {"absent records keep their defaults", false,
+        {"absent records keep their defaults",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 50);
              c.Set<WORD>(kMediaType, 50);
@@ -88,39 +94,45 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables) {
              c.Set<WORD>(kFallbackSource, 51);
          },
          {0, 0, 511, 0}},
-        {"fallback paper source", false,
+        {"fallback paper source",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSource, 50);
              c.Set<WORD>(kFallbackSource, 1);
          },
          {0, 0, 2 + 256, 0}},
-        {"paper source found first wins over the fallback", true,
+        {"paper source found first wins over the fallback",
+         true,
          [](Context& c) {
              c.Set<WORD>(kPaperSource, 7);
              c.Set<WORD>(kFallbackSource, 1);
          },
          {0, 0, 4, 0}},
-        {"custom paper id is looked up as user-defined", false,
+        {"custom paper id is looked up as user-defined",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 10003);
              c.Set<WORD>(kUserWidth, 2100);
              c.Set<WORD>(kUserHeight, 2970);
          },
          {77, 0, 511, 77, (600 * 2100 + 127) / 254, (600 * 2970 + 127) / 254}},
-        {"custom paper in category mode", true,
+        {"custom paper in category mode",
+         true,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 10000);
              c.Set<WORD>(kUserWidth, 2100);
          },
          {7, 0, 511, 7, 4960, 0}},
-        {"user size is ignored for a listed paper", false,
+        {"user size is ignored for a listed paper",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 9);
              c.Set<WORD>(kUserWidth, 2100);
              c.Set<WORD>(kUserHeight, 2970);
          },
          {26, 0, 511, 26}},
-        {"scaled to a listed output paper", false,
+        {"scaled to a listed output paper",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 9);
              c.Set<std::uint32_t>(kLayoutFlags, kScaleToOutput);
@@ -128,7 +140,8 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables) {
              c.Set<WORD>(kOutputPaper, 13);
          },
          {26, 0, 511, 0}},
-        {"scaled to a custom output paper", true,
+        {"scaled to a custom output paper",
+         true,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 9);
              c.Set<std::uint32_t>(kLayoutFlags, kScaleToOutput);
@@ -137,7 +150,8 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables) {
              c.Set<WORD>(kOutputHeight, 1000);
          },
          {27, 0, 511, 7, 4960, 2 * (300 * 1000 / 254)}},
-        {"scaled to an unknown output paper", false,
+        {"scaled to an unknown output paper",
+         false,
          [](Context& c) {
              c.Set<WORD>(kPaperSize, 9);
              c.Set<std::uint32_t>(kLayoutFlags, kScaleToOutput);
@@ -162,7 +176,8 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables) {
     }
 }
 
-TEST(PrintSettingsResourceTest, EmptyOrMissingResourcesGiveTheDefaults) {
+TEST(PrintSettingsResourceTest, EmptyOrMissingResourcesGiveTheDefaults)
+{
     Context ctx;
     ctx.Set<WORD>(kPaperSize, 9);
     ctx.Set<WORD>(kMediaType, 3);
@@ -178,7 +193,8 @@ TEST(PrintSettingsResourceTest, EmptyOrMissingResourcesGiveTheDefaults) {
     }
 }
 
-TEST(PrintSettingsResourceTest, ShortRecordsReadAsZero) {
+TEST(PrintSettingsResourceTest, ShortRecordsReadAsZero)
+{
     // Records too short for the fields the block reads.
     ResourceFile file;
     ASSERT_TRUE(file.LoadBytes(BuildResourceFile({

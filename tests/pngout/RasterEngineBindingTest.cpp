@@ -1,5 +1,5 @@
-#include "pngout/PngPageWriter.h"
 #include "pngout/RasterEngineBinding.h"
+#include "pngout/PngPageWriter.h"
 
 #include "platform/ModuleExports.h"
 #include "platform/WideString.h"
@@ -64,7 +64,7 @@ size_t ExportedBoundOrdinals()
 
 struct Render {
     PngPageWriter* writer;
-    UINT width;  // rendered width, margin included
+    UINT width; // rendered width, margin included
 };
 
 WORD OnBand(void*, UINT index, BYTE* rows, UINT code, void* context, UINT)
@@ -131,7 +131,7 @@ TEST(RasterEngineBinding, RenderedPageReachesThePngWithoutItsMargin)
     ASSERT_EQ(1, writer.BeginPngPage(FALSE, kWidth, kHeight, kMargin, TRUE, FALSE));
     const BYTE red[3] = {255, 0, 0};
     ASSERT_EQ(0, engine.EntryAs<ColourFn>(1305)(red, 0, instance));
-    ASSERT_EQ(0, engine.EntryAs<RectFn>(1211)(0, 70, 10, 5, instance));  // page rows 70-74, columns 0-9
+    ASSERT_EQ(0, engine.EntryAs<RectFn>(1211)(0, 70, 10, 5, instance)); // page rows 70-74, columns 0-9
     ASSERT_EQ(0, engine.EntryAs<UintHandleFn>(1601)(0, instance));
     ASSERT_EQ(0, engine.EntryAs<HandleFn>(1101)(instance));
     ASSERT_EQ(1, writer.EndPngPage());
@@ -156,4 +156,4 @@ TEST(RasterEngineBinding, RenderedPageReachesThePngWithoutItsMargin)
     }
 }
 
-}  // namespace
+} // namespace

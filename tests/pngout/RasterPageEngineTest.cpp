@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "RasterPageFixture.h"
 #include "platform/FileApi.h"
 #include "platform/Handles.h"
 #include "pngout/DsplContext.h"
 #include "pngout/RasterPageEngine.h"
-#include "RasterPageFixture.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ using RasterPageEngineTest = zq::pngout::test::RasterPageTest;
 constexpr BYTE kFill = 1u << 3;
 constexpr BYTE kWide = 1u << 7;
 
-TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
+TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
+{
     const std::vector<DrawCase> cases{
         {"text background, 32-bit",
          [](RasterPageEngine& e, void* ctx) {
@@ -42,7 +43,8 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              WriteAt<std::uint32_t>(rect, 16, 0x00FF00);
              return e.TextOut32(ctx, text, 0, rect, 0);
          },
-         1, {{10, 10, 30, 20, 0x00FF00}}},
+         1,
+         {{10, 10, 30, 20, 0x00FF00}}},
         {"text background, 16-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char text[8] = {};
@@ -52,13 +54,15 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              WriteAt<std::uint32_t>(rect, 8, 0x123456);
              return e.TextOut16(ctx, text, 0, rect, 0);
          },
-         1, {{0, 70, 5, 99, 0x123456}}},
+         1,
+         {{0, 70, 5, 99, 0x123456}}},
         {"text without background",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char text[8] = {0, 1u << 4};
              return e.TextOut32(ctx, text, 0, nullptr, 0);
          },
-         1, {}},
+         1,
+         {}},
         {"one pixel, 32-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char points[11] = {};
@@ -67,7 +71,8 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              points[8] = 0x10, points[9] = 0x20, points[10] = 0x30;
              return e.Output(ctx, Command(kWide, 256, 1).data(), points);
          },
-         1, {{5, 7, 6, 8, 0x302010}}},
+         1,
+         {{5, 7, 6, 8, 0x302010}}},
         {"one pixel, 16-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char points[7] = {};
@@ -76,21 +81,24 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              points[4] = 0xFF;
              return e.Output(ctx, Command(0, 256, 1).data(), points);
          },
-         1, {{63, 99, 64, 100, 0x0000FF}}},
+         1,
+         {{63, 99, 64, 100, 0x0000FF}}},
         {"rectangles, 16-bit, the negative one skipped",
          [](RasterPageEngine& e, void* ctx) {
              const std::int16_t points[8] = {2, 3, 12, 9, 40, 40, 30, 50};
              e.SetBrush(ctx, Brush(0, 0xFF0000).data());
              return e.Output(ctx, Command(kFill, 6, 4).data(), points);
          },
-         1, {{2, 3, 12, 9, 0xFF0000}}},
+         1,
+         {{2, 3, 12, 9, 0xFF0000}}},
         {"null brush fills nothing",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {2, 3, 12, 9};
              e.SetBrush(ctx, Brush(1, 0xFF0000).data());
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
-         1, {}},
+         1,
+         {}},
         {"mix black turns a red fill black",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {0, 0, 4, 4};
@@ -100,7 +108,8 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              e.SetBrush(ctx, Brush(0, 0x0000FF).data());
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
-         1, {{0, 0, 4, 4, 0x000000}}},
+         1,
+         {{0, 0, 4, 4, 0x000000}}},
         {"pattern brush whose record is shorter than its bitmap is refused, not painted solid",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {0, 0, 4, 4};
@@ -112,33 +121,39 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              WriteAt<std::int32_t>(brush.data(), 16 + 4, 2);
              WriteAt<std::int32_t>(brush.data(), 16 + 8, 2);
              WriteAt<std::uint32_t>(brush.data(), 16 + 12, 8);
-             if (e.SetBrush(ctx, brush.data()) != 1) return -1;
+             if (e.SetBrush(ctx, brush.data()) != 1)
+                 return -1;
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
-         0, {}},
+         0,
+         {}},
         {"block fill with the brush",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, 0x00FF00).data());
              return e.BitBlt32(ctx, Blit(0xF0, 20, 30, 25, 90).data(), nullptr, nullptr, 0, 0);
          },
-         1, {{20, 30, 25, 90, 0x00FF00}}},
+         1,
+         {{20, 30, 25, 90, 0x00FF00}}},
         {"block blackness needs no brush",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(1, 0x00FF00).data());
              return e.BitBlt32(ctx, Blit(0x00, 0, 0, 3, 2).data(), nullptr, nullptr, 0, 0);
          },
-         1, {{0, 0, 3, 2, 0x000000}}},
+         1,
+         {{0, 0, 3, 2, 0x000000}}},
         {"block fill with a null brush paints nothing",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(1, 0x00FF00).data());
              return e.BitBlt32(ctx, Blit(0xF0, 0, 0, 3, 2).data(), nullptr, nullptr, 0, 0);
          },
-         1, {}},
+         1,
+         {}},
         {"empty block paints nothing",
          [](RasterPageEngine& e, void* ctx) {
              return e.BitBlt32(ctx, Blit(0x00, 10, 10, 10, 20).data(), nullptr, nullptr, 0, 0);
          },
-         1, {}},
+         1,
+         {}},
         {"glyph mask in the text colour, 32-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char colour[4] = {0, 0x11, 0x22, 0x33};
@@ -154,7 +169,8 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              glyph[16] = 0xFF, glyph[17] = 0x00, glyph[18] = 0x00, glyph[19] = 0xC0;
              return e.DrawGlyphBmp32(ctx, position, glyph);
          },
-         1, {{40, 50, 48, 51, 0x332211}, {48, 51, 50, 52, 0x332211}}},
+         1,
+         {{40, 50, 48, 51, 0x332211}, {48, 51, 50, 52, 0x332211}}},
         {"glyph mask, 16-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char position[8] = {};
@@ -167,7 +183,8 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              glyph[8] = 0xA0;
              return e.DrawGlyphBmp16(ctx, position, glyph);
          },
-         1, {{1, 2, 2, 3, 0x000000}, {3, 2, 4, 3, 0x000000}}},
+         1,
+         {{1, 2, 2, 3, 0x000000}, {3, 2, 4, 3, 0x000000}}},
         {"glyph rows shorter than its width are refused",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char position[16] = {};
@@ -178,17 +195,20 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
              glyph[16] = 0xFF;
              return e.DrawGlyphBmp32(ctx, position, glyph);
          },
-         0, {}},
+         0,
+         {}},
         {"origin moves later figures and brings back the default brush",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {0, 0, 4, 4};
              e.SetBrush(ctx, Brush(0, 0x0000FF).data());
              const std::int32_t first[2] = {30, 40};
              const std::int32_t second[2] = {10, 20};
-             if (e.SetOrigin(ctx, first) != 1 || e.SetOrigin(ctx, second) != 1) return 0;
+             if (e.SetOrigin(ctx, first) != 1 || e.SetOrigin(ctx, second) != 1)
+                 return 0;
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
          },
-         1, {{10, 20, 14, 24, 0x000000}}},
+         1,
+         {{10, 20, 14, 24, 0x000000}}},
         {"clip rectangle limits a fill; releasing it unclips",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char clip[20] = {0, 1u | (1u << 7)};
@@ -201,31 +221,37 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe) {
                  return 0;
              }
              unsigned char release[20] = {};
-             if (e.SetClip(ctx, release) != 1) return 0;
+             if (e.SetClip(ctx, release) != 1)
+                 return 0;
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), later);
          },
-         1, {{5, 5, 10, 8, 0x0000FF}, {30, 30, 32, 31, 0x0000FF}}},
+         1,
+         {{5, 5, 10, 8, 0x0000FF}, {30, 30, 32, 31, 0x0000FF}}},
         {"clip rectangle, 16-bit",
          [](RasterPageEngine& e, void* ctx) {
              unsigned char clip[12] = {0, 1u};
              const std::int16_t r[4] = {0, 90, 64, 100};
              std::memcpy(clip + 4, r, sizeof(r));
              const std::int32_t whole[4] = {0, 0, 64, 100};
-             if (e.SetClip(ctx, clip) != 1) return 0;
+             if (e.SetClip(ctx, clip) != 1)
+                 return 0;
              return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole);
          },
-         1, {{0, 90, 64, 100, 0x000000}}},
+         1,
+         {{0, 90, 64, 100, 0x000000}}},
         {"a figure kind without geometry draws nothing and succeeds",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
              return e.Output(ctx, Command(kFill | kWide, 99, 3).data(), points);
          },
-         1, {}},
+         1,
+         {}},
     };
     RunDrawCases(cases);
 }
 
-TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage) {
+TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage)
+{
     RasterPageEngine engine;
     void* ctx = ctx_.data();
     ASSERT_EQ(engine.StartDoc(ctx), 1);
@@ -238,10 +264,11 @@ TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage) {
     EXPECT_EQ(width_, 80u);
 }
 
-TEST_F(RasterPageEngineTest, StartDocWritesThePrintModeBack) {
+TEST_F(RasterPageEngineTest, StartDocWritesThePrintModeBack)
+{
     struct Case {
         std::uint32_t documentFlags;
-        WORD expected;  // 7: left as the core had it
+        WORD expected; // 7: left as the core had it
     };
     const std::vector<Case> cases{
         {0, 7}, {1u << 11, 1}, {1u << 22, 1}, {1u << 16, 2}, {(1u << 16) | (1u << 11), 1}, {1u << 12, 7},
@@ -257,19 +284,21 @@ TEST_F(RasterPageEngineTest, StartDocWritesThePrintModeBack) {
     }
 }
 
-TEST_F(RasterPageEngineTest, BandsAfterTheLastAreEmpty) {
+TEST_F(RasterPageEngineTest, BandsAfterTheLastAreEmpty)
+{
     RasterPageEngine engine;
     void* ctx = ctx_.data();
     ASSERT_EQ(engine.StartDoc(ctx), 1);
-    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     INT bandHeight = 0, bandsPerStrip = 0;
     ASSERT_EQ(engine.StartPage(ctx, &file, &bandHeight, &bandsPerStrip), 1);
     EXPECT_EQ(bandHeight, 64);
     std::int32_t band[4] = {};
     INT more = 1;
-    for (int guard = 0; more == 1 && guard < 100; ++guard) more = engine.NextBand(ctx, band, 0);
+    for (int guard = 0; more == 1 && guard < 100; ++guard)
+        more = engine.NextBand(ctx, band, 0);
     EXPECT_EQ(more, 2);
     EXPECT_EQ(engine.NextBand(ctx, band, 0), 1);
     EXPECT_EQ(band[0], band[2]);

@@ -21,12 +21,14 @@ constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
 constexpr int kBandGuard = 100;
 } // namespace
 
-void RasterPageTest::UseEngine(const char* library) {
+void RasterPageTest::UseEngine(const char* library)
+{
     LinkDriverLibrary(u"C:\\Driver", library);
     ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", zq::Utf8ToWide(library).c_str(), kIni));
 }
 
-void RasterPageTest::SetUp() {
+void RasterPageTest::SetUp()
+{
     std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
     UseEngine("libzqrasterengine.so");
     ctx_.assign(zq::dspl::kContextSize, 0);
@@ -39,32 +41,38 @@ void RasterPageTest::SetUp() {
     std::memcpy(ctx_.data() + zq::dspl::kCtxDriverDataPath, kIni, sizeof(kIni));
 }
 
-bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw) {
+bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw)
+{
     RasterPageEngine engine;
-    if (engine.StartDoc(ctx_.data()) != 1) return false;
+    if (engine.StartDoc(ctx_.data()) != 1)
+        return false;
     const bool ok = RenderPageOf(engine, draw);
     return engine.EndDoc(ctx_.data()) == 1 && ok;
 }
 
-bool RasterPageTest::RenderPageOf(RasterPageEngine& engine,
-                                  const std::function<void(RasterPageEngine&, void*)>& draw) {
+bool RasterPageTest::RenderPageOf(RasterPageEngine& engine, const std::function<void(RasterPageEngine&, void*)>& draw)
+{
     void* ctx = ctx_.data();
-    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     INT bandHeight = 0, bandsPerStrip = 0;
     bool ok = engine.StartPage(ctx, &file, &bandHeight, &bandsPerStrip) > 0;
     unsigned char band[16] = {};
     INT more = ok ? engine.NextBand(ctx, band, 0) : 0;
-    if (more != 0) draw(engine, ctx);
-    for (int guard = 0; more == 1 && guard < kBandGuard; ++guard) more = engine.NextBand(ctx, band, 0);
+    if (more != 0)
+        draw(engine, ctx);
+    for (int guard = 0; more == 1 && guard < kBandGuard; ++guard)
+        more = engine.NextBand(ctx, band, 0);
     ok = ok && more == 2 && engine.EndPage(ctx, 0) == 1;
     lastPageBlank_ = engine.IsPageBlank();
     CloseHandle(file);
     return ok && Decode();
 }
 
-void RasterPageTest::RunDrawCases(const std::vector<DrawCase>& cases) {
+void RasterPageTest::RunDrawCases(const std::vector<DrawCase>& cases)
+{
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         INT result = -1;
@@ -76,28 +84,33 @@ void RasterPageTest::RunDrawCases(const std::vector<DrawCase>& cases) {
     }
 }
 
-bool RasterPageTest::Decode() {
+bool RasterPageTest::Decode()
+{
     const std::string data = zq::test::ReadFileBytes(zq::MapWindowsPath(std::u16string_view(kPageFile)));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
-    image.format = PNG_FORMAT_RGBA;  // the attribute plane is the alpha; colours are compared alone
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
+        return false;
+    image.format = PNG_FORMAT_RGBA; // the attribute plane is the alpha; colours are compared alone
     width_ = image.width;
     height_ = image.height;
     rgb_.assign(PNG_IMAGE_SIZE(image), 0);
     return png_image_finish_read(&image, nullptr, rgb_.data(), 0, nullptr) != 0;
 }
 
-std::uint32_t RasterPageTest::ColourAt(std::int32_t x, std::int32_t y) const {
+std::uint32_t RasterPageTest::ColourAt(std::int32_t x, std::int32_t y) const
+{
     const png_byte* p = &rgb_[(std::size_t(y) * width_ + std::size_t(x)) * 4];
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
 }
 
-BYTE RasterPageTest::AttributeAt(std::int32_t x, std::int32_t y) const {
+BYTE RasterPageTest::AttributeAt(std::int32_t x, std::int32_t y) const
+{
     return rgb_[(std::size_t(y) * width_ + std::size_t(x)) * 4 + 3];
 }
 
-std::size_t RasterPageTest::WrongPixels(const std::vector<Area>& areas) const {
+std::size_t RasterPageTest::WrongPixels(const std::vector<Area>& areas) const
+{
     std::size_t wrong = 0;
     for (png_uint_32 y = 0; y < height_; ++y) {
         for (png_uint_32 x = 0; x < width_; ++x) {
@@ -108,13 +121,15 @@ std::size_t RasterPageTest::WrongPixels(const std::vector<Area>& areas) const {
                     expected = a.colour;
                 }
             }
-            if (ColourAt(std::int32_t(x), std::int32_t(y)) != expected) ++wrong;
+            if (ColourAt(std::int32_t(x), std::int32_t(y)) != expected)
+                ++wrong;
         }
     }
     return wrong;
 }
 
-std::vector<unsigned char> Brush(BYTE kind, std::uint32_t colour) {
+std::vector<unsigned char> Brush(BYTE kind, std::uint32_t colour)
+{
     std::vector<unsigned char> record(16, 0);
     record[2] = kind;
     WriteAt<std::uint32_t>(record.data(), 4, colour);
@@ -122,7 +137,8 @@ std::vector<unsigned char> Brush(BYTE kind, std::uint32_t colour) {
     return record;
 }
 
-std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count) {
+std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count)
+{
     std::vector<unsigned char> record(8, 0);
     record[1] = flags;
     WriteAt<WORD>(record.data(), 2, kind);
@@ -130,8 +146,8 @@ std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count) {
     return record;
 }
 
-std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right,
-                                std::int32_t bottom) {
+std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
     std::vector<unsigned char> record(20, 0);
     record[2] = rop;
     record[3] = 0xAA;

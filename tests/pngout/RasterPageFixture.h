@@ -27,8 +27,8 @@ constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kBlack = 0x000000;
 
 struct Area {
-    std::int32_t left, top, right, bottom;  // right and bottom exclusive
-    std::uint32_t colour;                   // 0x00BBGGRR
+    std::int32_t left, top, right, bottom; // right and bottom exclusive
+    std::uint32_t colour;                  // 0x00BBGGRR
 };
 
 class RasterPageTest : public ::testing::Test {
@@ -64,7 +64,7 @@ protected:
 
     zq::test::ScopedSystemRoot root;
     std::vector<unsigned char> ctx_;
-    BOOL lastPageBlank_ = FALSE;  // as the engine told after the page
+    BOOL lastPageBlank_ = FALSE; // as the engine told after the page
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;
     std::vector<png_byte> rgb_;
@@ -75,7 +75,6 @@ private:
 
 std::vector<unsigned char> Brush(BYTE kind, std::uint32_t colour);
 std::vector<unsigned char> Command(BYTE flags, WORD kind, std::uint32_t count);
-std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right,
-                                std::int32_t bottom);
+std::vector<unsigned char> Blit(BYTE rop, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
 } // namespace zq::pngout::test

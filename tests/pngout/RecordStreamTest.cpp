@@ -19,33 +19,40 @@ using namespace zq::jobrecords;
 
 namespace {
 
-std::string PngOf(std::size_t bytes, char seed) {
+std::string PngOf(std::size_t bytes, char seed)
+{
     std::string png(bytes, '\0');
-    for (std::size_t i = 0; i < bytes; ++i) png[i] = static_cast<char>(seed + i * 7);
+    for (std::size_t i = 0; i < bytes; ++i)
+        png[i] = static_cast<char>(seed + i * 7);
     return png;
 }
 
-std::uint32_t U32(const std::string& s, std::size_t at) {
+std::uint32_t U32(const std::string& s, std::size_t at)
+{
     std::uint32_t v = 0;
     std::memcpy(&v, s.data() + at, sizeof(v));
     return v;
 }
 
-std::int32_t SettingAt(const Record& r, std::size_t blockOffset) {
+std::int32_t SettingAt(const Record& r, std::size_t blockOffset)
+{
     return static_cast<std::int32_t>(U32(r.payload, blockOffset));
 }
 
 class RecordStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetPageEngineFactory([this] { return std::make_unique<FakePageEngine>(&log); });
     }
     void TearDown() override { SetPageEngineFactory(nullptr); }
 
-    INT PrintPage(const FakePage& page) {
+    INT PrintPage(const FakePage& page)
+    {
         log.pages.push_back(page);
         INT h = 0, n = 0;
-        if (!DsplStartPage(core.ctx(), &h, &n)) return 0;
+        if (!DsplStartPage(core.ctx(), &h, &n))
+            return 0;
         return DsplEndPage(core.ctx(), 0);
     }
     std::vector<Record> Records() { return ParseRecords(core.Stream()); }
@@ -55,7 +62,8 @@ protected:
     FakeEngineLog log;
 };
 
-TEST_F(RecordStreamTest, OnePageJobHasExactRecordsAndSizes) {
+TEST_F(RecordStreamTest, OnePageJobHasExactRecordsAndSizes)
+{
     const std::string png = PngOf(1000, 'a');
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(PrintPage({png}), 1);
@@ -79,7 +87,8 @@ TEST_F(RecordStreamTest, OnePageJobHasExactRecordsAndSizes) {
     EXPECT_EQ(ContextDocumentFlags(core.ctx()) & kDocFirstOfJob, 0u);
 }
 
-TEST_F(RecordStreamTest, BlankPageHasFlagAndNoPngRecord) {
+TEST_F(RecordStreamTest, BlankPageHasFlagAndNoPngRecord)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(PrintPage({""}), 1);
     ASSERT_EQ(DsplEndDoc(core.ctx()), 1);
@@ -88,7 +97,8 @@ TEST_F(RecordStreamTest, BlankPageHasFlagAndNoPngRecord) {
     EXPECT_EQ(U32(records[1].payload, 4), 1u);
 }
 
-TEST_F(RecordStreamTest, PngOfAnySizeIsOneRecordWithItsExactLength) {
+TEST_F(RecordStreamTest, PngOfAnySizeIsOneRecordWithItsExactLength)
+{
     for (std::size_t bytes : {std::size_t{1}, std::size_t{32768 - 32}, std::size_t{32768}, std::size_t{100000}}) {
         core.captured().clear();
         core.SetDocumentFlags(kDocFirstOfJob | kDocUseProcessTemp);
@@ -103,7 +113,8 @@ TEST_F(RecordStreamTest, PngOfAnySizeIsOneRecordWithItsExactLength) {
     }
 }
 
-TEST_F(RecordStreamTest, LaterDocumentGetsResetJobBeforeItsFirstPage) {
+TEST_F(RecordStreamTest, LaterDocumentGetsResetJobBeforeItsFirstPage)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(DsplEndDoc(core.ctx()), 1);
     core.captured().clear();
@@ -117,14 +128,16 @@ TEST_F(RecordStreamTest, LaterDocumentGetsResetJobBeforeItsFirstPage) {
                                                               kPngData, kEndPage, kEndJob}));
 }
 
-TEST_F(RecordStreamTest, LaterDocumentWithoutPagesHasNoResetJob) {
+TEST_F(RecordStreamTest, LaterDocumentWithoutPagesHasNoResetJob)
+{
     core.SetDocumentFlags(kDocUseProcessTemp);
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(DsplEndDoc(core.ctx()), 1);
     EXPECT_EQ(TypesOf(Records()), (std::vector<std::uint32_t>{kEndJob}));
 }
 
-TEST_F(RecordStreamTest, LaterDocumentInCategoryModeStartsWithResetJob) {
+TEST_F(RecordStreamTest, LaterDocumentInCategoryModeStartsWithResetJob)
+{
     core.SetCategory(11);
     core.SetDocumentFlags(kDocUseProcessTemp);
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
@@ -133,7 +146,8 @@ TEST_F(RecordStreamTest, LaterDocumentInCategoryModeStartsWithResetJob) {
     EXPECT_EQ(TypesOf(Records()), (std::vector<std::uint32_t>{kResetJob, kStartPage, kPngData, kEndPage, kEndJob}));
 }
 
-TEST_F(RecordStreamTest, ColourChangeBetweenPagesWritesResetJobWithNewState) {
+TEST_F(RecordStreamTest, ColourChangeBetweenPagesWritesResetJobWithNewState)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(PrintPage({PngOf(10, 'p')}), 1);
     core.SetColour(2, kColourForceMono);
@@ -146,7 +160,8 @@ TEST_F(RecordStreamTest, ColourChangeBetweenPagesWritesResetJobWithNewState) {
     EXPECT_EQ(SettingAt(records[4], 24), 1); // monochrome after the change
 }
 
-TEST_F(RecordStreamTest, DeviceResetWritesResetJobNowInCategoryModeElseBeforeNextPage) {
+TEST_F(RecordStreamTest, DeviceResetWritesResetJobNowInCategoryModeElseBeforeNextPage)
+{
     for (const std::int32_t category : {1, 0}) {
         SCOPED_TRACE(category);
         CoreContext first;
@@ -170,7 +185,8 @@ TEST_F(RecordStreamTest, DeviceResetWritesResetJobNowInCategoryModeElseBeforeNex
     }
 }
 
-TEST_F(RecordStreamTest, EndOfJobBitSuppressesEndJobAndIsCleared) {
+TEST_F(RecordStreamTest, EndOfJobBitSuppressesEndJobAndIsCleared)
+{
     core.SetSkipEndJob(true);
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     ASSERT_EQ(PrintPage({PngOf(10, 'p')}), 1);
@@ -179,7 +195,8 @@ TEST_F(RecordStreamTest, EndOfJobBitSuppressesEndJobAndIsCleared) {
     EXPECT_EQ(core.EndOfJobWord(), 1u); // only the skip bit was cleared
 }
 
-TEST_F(RecordStreamTest, AbortAlwaysWritesEndJobAndRemovesPageFile) {
+TEST_F(RecordStreamTest, AbortAlwaysWritesEndJobAndRemovesPageFile)
+{
     core.SetSkipEndJob(true);
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     log.pages.push_back({PngOf(10, 'p')});
@@ -191,7 +208,8 @@ TEST_F(RecordStreamTest, AbortAlwaysWritesEndJobAndRemovesPageFile) {
     EXPECT_EQ(ContextEntryTable(core.ctx()), nullptr);
 }
 
-TEST_F(RecordStreamTest, UnreadablePngFailsPageAndDocumentWithoutBreakingStream) {
+TEST_F(RecordStreamTest, UnreadablePngFailsPageAndDocumentWithoutBreakingStream)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     FakePage page{PngOf(100, 'p')};
     page.claimedExtra = 50; // the writer claims bytes the file does not hold
@@ -200,7 +218,8 @@ TEST_F(RecordStreamTest, UnreadablePngFailsPageAndDocumentWithoutBreakingStream)
     EXPECT_EQ(TypesOf(Records()), (std::vector<std::uint32_t>{kStartJob, kStartPage, kEndPage, kEndJob}));
 }
 
-TEST_F(RecordStreamTest, FailedRenderKeepsPageRecordsWithoutPng) {
+TEST_F(RecordStreamTest, FailedRenderKeepsPageRecordsWithoutPng)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     FakePage page{PngOf(100, 'p')};
     page.endPageResult = 0;
@@ -209,7 +228,8 @@ TEST_F(RecordStreamTest, FailedRenderKeepsPageRecordsWithoutPng) {
     EXPECT_EQ(TypesOf(Records()), (std::vector<std::uint32_t>{kStartJob, kStartPage, kEndPage, kEndJob}));
 }
 
-TEST_F(RecordStreamTest, PageWhoseEngineCannotStartStillEndsTheDocumentCleanly) {
+TEST_F(RecordStreamTest, PageWhoseEngineCannotStartStillEndsTheDocumentCleanly)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     auto* processor = ReadPointerAt<CUMRProcPNGDatZQAManager>(ContextEntryTable(core.ctx()), kTableProcessor);
     ASSERT_NE(processor, nullptr);
@@ -224,7 +244,8 @@ TEST_F(RecordStreamTest, PageWhoseEngineCannotStartStillEndsTheDocumentCleanly) 
     EXPECT_FALSE(std::filesystem::exists(pageFile));
 }
 
-TEST_F(RecordStreamTest, FailedEngineStartKeepsOpeningRecordsAndLeavesNoTable) {
+TEST_F(RecordStreamTest, FailedEngineStartKeepsOpeningRecordsAndLeavesNoTable)
+{
     log.startDocResult = 0;
     EXPECT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 0);
     EXPECT_EQ(ContextEntryTable(core.ctx()), nullptr);
@@ -232,7 +253,8 @@ TEST_F(RecordStreamTest, FailedEngineStartKeepsOpeningRecordsAndLeavesNoTable) {
     EXPECT_EQ(DsplEndDoc(core.ctx()), 0);
 }
 
-TEST_F(RecordStreamTest, WithoutDriverDataNothingStartsOrIsWritten) {
+TEST_F(RecordStreamTest, WithoutDriverDataNothingStartsOrIsWritten)
+{
     WritePointerAt<void>(core.ctx(), kCtxDriverData, nullptr);
     EXPECT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 0);
     EXPECT_EQ(ContextEntryTable(core.ctx()), nullptr);
@@ -240,7 +262,8 @@ TEST_F(RecordStreamTest, WithoutDriverDataNothingStartsOrIsWritten) {
     EXPECT_EQ(log.startDocs, 0);
 }
 
-TEST_F(RecordStreamTest, PageFileIsOwnerOnlyMarkedAndGoneAfterEndDoc) {
+TEST_F(RecordStreamTest, PageFileIsOwnerOnlyMarkedAndGoneAfterEndDoc)
+{
     ASSERT_EQ(zq::pngout::DsplStartDocument(core.ctx()), 1);
     auto* processor = ReadPointerAt<CUMRProcPNGDatZQAManager>(ContextEntryTable(core.ctx()), kTableProcessor);
     ASSERT_NE(processor, nullptr);

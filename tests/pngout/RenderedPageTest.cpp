@@ -30,10 +30,12 @@ struct DecodedPng {
     std::vector<png_byte> rgba;
 };
 
-bool DecodePng(const std::string& data, DecodedPng& out) {
+bool DecodePng(const std::string& data, DecodedPng& out)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
+        return false;
     image.format = PNG_FORMAT_RGBA;
     out.width = image.width;
     out.height = image.height;
@@ -43,7 +45,8 @@ bool DecodePng(const std::string& data, DecodedPng& out) {
 
 class RenderedPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
@@ -53,29 +56,36 @@ protected:
         ASSERT_NE(printer_, nullptr);
         StartJob();
     }
-    void StartJob() {
+    void StartJob()
+    {
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"page"), nullptr, nullptr};
         jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
         ASSERT_NE(jobId_, 0u);
     }
-    void TearDown() override {
-        if (printer_ != nullptr) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_ != nullptr)
+            ClosePrinter(printer_);
     }
-    void SetIni(const char16_t* key, const std::u16string& value) {
+    void SetIni(const char16_t* key, const std::u16string& value)
+    {
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", key, value.c_str(), kIni));
     }
     // Ends the spool job and gives the PNG data records it holds.
-    std::vector<std::string> PngRecordsOfJob() {
+    std::vector<std::string> PngRecordsOfJob()
+    {
         EXPECT_TRUE(EndDocPrinter(printer_));
         std::vector<BYTE> bytes;
         EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
         std::vector<std::string> pngs;
         for (const auto& record : ParseRecords(std::string(bytes.begin(), bytes.end()))) {
-            if (record.type == zq::jobrecords::kPngData) pngs.push_back(record.payload);
+            if (record.type == zq::jobrecords::kPngData)
+                pngs.push_back(record.payload);
         }
         return pngs;
     }
-    zq::rendercore::DocumentSetup Setup(std::int32_t width, std::int32_t height) const {
+    zq::rendercore::DocumentSetup Setup(std::int32_t width, std::int32_t height) const
+    {
         zq::rendercore::DocumentSetup setup;
         setup.printer = printer_;
         setup.driverIni = kIni;
@@ -89,7 +99,8 @@ protected:
     DWORD jobId_ = 0;
 };
 
-TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize) {
+TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize)
+{
     struct Case {
         const char* name;
         WORD orientation;
@@ -108,7 +119,8 @@ TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize) {
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!first) StartJob();
+        if (!first)
+            StartJob();
         first = false;
         zq::rendercore::RenderCore core;
         ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
@@ -125,14 +137,16 @@ TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize) {
             EXPECT_EQ(decoded.height, c.height);
             std::size_t nonWhite = 0;
             for (std::size_t i = 0; i < decoded.rgba.size(); i += 4) {
-                if (decoded.rgba[i] != 255 || decoded.rgba[i + 1] != 255 || decoded.rgba[i + 2] != 255) ++nonWhite;
+                if (decoded.rgba[i] != 255 || decoded.rgba[i + 1] != 255 || decoded.rgba[i + 2] != 255)
+                    ++nonWhite;
             }
             EXPECT_EQ(nonWhite, 0u);
         }
     }
 }
 
-TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine) {
+TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine)
+{
     struct Case {
         const char* name;
         std::u16string engine;
@@ -155,7 +169,8 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine) {
     }
 }
 
-TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound) {
+TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound)
+{
     zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Engines", "libzqrasterengine.so");
     SetIni(u"IMMDModule", u"Engines\\libzqrasterengine.so");
     zq::rendercore::RenderCore core;
@@ -164,7 +179,8 @@ TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound) {
     EXPECT_EQ(PngRecordsOfJob().size(), 1u);
 }
 
-TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred) {
+TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred)
+{
     SetIni(u"IMMDModule", u"absent.so");
     SetIni(u"IMMDPreviewModule", u"libzqrasterengine.so");
     zq::rendercore::RenderCore core;
@@ -178,8 +194,9 @@ TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred) {
     EXPECT_EQ(decoded.height, 80u);
 }
 
-TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels) {
-    constexpr std::uint32_t kRed = 0x0000FF;   // 0x00BBGGRR
+TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels)
+{
+    constexpr std::uint32_t kRed = 0x0000FF; // 0x00BBGGRR
     constexpr std::uint32_t kBlue = 0xFF0000;
     zq::rendercore::RenderCore core;
     ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
@@ -203,9 +220,12 @@ TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels) {
             const std::uint32_t c = colourAt(x, y);
             const bool inRed = x >= 20 && x < 60 && y >= 30 && y < 50;
             const bool inBlue = x >= 100 && x < 150 && y >= 40 && y < 120;
-            if (c == kRed && inRed) ++red;
-            else if (c == kBlue && inBlue) ++blue;
-            else if (c != 0xFFFFFF || inRed || inBlue) ++other;
+            if (c == kRed && inRed)
+                ++red;
+            else if (c == kBlue && inBlue)
+                ++blue;
+            else if (c != 0xFFFFFF || inRed || inBlue)
+                ++other;
         }
     }
     EXPECT_EQ(red, 40u * 20u);
@@ -213,28 +233,30 @@ TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels) {
     EXPECT_EQ(other, 0u);
 }
 
-TEST(RasterPageEngineRop, MixBytesMapToTernaryOperations) {
+TEST(RasterPageEngineRop, MixBytesMapToTernaryOperations)
+{
     struct Case {
         BYTE mix;
         BYTE rop;
     };
     const std::vector<Case> cases{
-        {1, 0x00}, {2, 0x05}, {3, 0x0A}, {4, 0x0F}, {5, 0x50}, {6, 0x55}, {7, 0x5A}, {8, 0x5F}, {9, 0xA0},
-        {10, 0xA5}, {11, 0xAA}, {12, 0xAF}, {13, 0xF0}, {14, 0xF5}, {15, 0xFA}, {16, 0xFF}, {0, 0xF0}, {17, 0xF0},
-        {255, 0xF0},
+        {1, 0x00},  {2, 0x05},  {3, 0x0A},  {4, 0x0F},  {5, 0x50},   {6, 0x55},  {7, 0x5A},
+        {8, 0x5F},  {9, 0xA0},  {10, 0xA5}, {11, 0xAA}, {12, 0xAF},  {13, 0xF0}, {14, 0xF5},
+        {15, 0xFA}, {16, 0xFF}, {0, 0xF0},  {17, 0xF0}, {255, 0xF0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zq::pngout::RasterPageEngine::EngineRop(c.mix), c.rop) << "mix " << int(c.mix);
     }
 }
 
-TEST(RasterPageEngineFlags, ConfigurationFlagsFollowTheContext) {
+TEST(RasterPageEngineFlags, ConfigurationFlagsFollowTheContext)
+{
     struct Case {
         const char* name;
-        std::uint32_t plainRender;  // context 5416
+        std::uint32_t plainRender; // context 5416
         std::int32_t category;
-        BYTE deviceByte;            // context 2732
-        BYTE lineByte;              // context 3668
+        BYTE deviceByte; // context 2732
+        BYTE lineByte;   // context 3668
         DWORD flags;
     };
     const std::vector<Case> cases{

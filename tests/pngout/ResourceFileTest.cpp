@@ -13,7 +13,8 @@ using namespace zq::pngout::test;
 
 namespace {
 
-std::vector<TableSpec> SampleTables() {
+std::vector<TableSpec> SampleTables()
+{
     return {
         {kResPaperSizes, 128, {PaperRecord(9, "0x1A", 26), PaperRecord(256, "77", 77), PaperRecord(9, "5", 5)}},
         {kResMediaTypes, 62, {MediaTypeRecord(3, "-12", 40)}},
@@ -22,13 +23,15 @@ std::vector<TableSpec> SampleTables() {
     };
 }
 
-ResourceFile Loaded(const Bytes& bytes) {
+ResourceFile Loaded(const Bytes& bytes)
+{
     ResourceFile file;
     EXPECT_TRUE(file.LoadBytes(bytes));
     return file;
 }
 
-TEST(ResourceFileTest, RecordsAreFoundByIndexAndById) {
+TEST(ResourceFileTest, RecordsAreFoundByIndexAndById)
+{
     const ResourceFile file = Loaded(BuildResourceFile(SampleTables()));
     ResourceTableEntry entry{};
     const auto second = file.GetResourceRecord(kResPaperSizes, 1, &entry);
@@ -48,7 +51,8 @@ TEST(ResourceFileTest, RecordsAreFoundByIndexAndById) {
     EXPECT_TRUE(file.FindResourceRecord(3061, 1).empty());
 }
 
-TEST(ResourceFileTest, HeaderValuesAreKept) {
+TEST(ResourceFileTest, HeaderValuesAreKept)
+{
     ResourceHeaderSpec header;
     header.format = 5;
     header.flags = 0xFFFFFFFF;
@@ -59,7 +63,8 @@ TEST(ResourceFileTest, HeaderValuesAreKept) {
     EXPECT_EQ(file.HeaderValue(), 0x12345678u);
 }
 
-TEST(ResourceFileTest, DamagedFilesNeverLeadOutsideTheirBytes) {
+TEST(ResourceFileTest, DamagedFilesNeverLeadOutsideTheirBytes)
+{
     const Bytes good = BuildResourceFile(SampleTables());
     struct Case {
         const char* name;
@@ -96,7 +101,8 @@ TEST(ResourceFileTest, DamagedFilesNeverLeadOutsideTheirBytes) {
     EXPECT_FALSE(file.FindResourceRecord(kResPaperSources, 7).empty());
 }
 
-TEST(ResourceFileTest, FieldReadersStayInsideTheRecord) {
+TEST(ResourceFileTest, FieldReadersStayInsideTheRecord)
+{
     const Bytes record{1, 2, 3};
     const ResourceRecord view(record.data(), record.size());
     EXPECT_EQ(RecordU16(view, 0), 0x0201);
@@ -108,12 +114,14 @@ TEST(ResourceFileTest, FieldReadersStayInsideTheRecord) {
     EXPECT_TRUE(RecordTail(view, 50).empty());
 }
 
-TEST(ResourceFileTest, OlderPaperRecordsAreWidened) {
+TEST(ResourceFileTest, OlderPaperRecordsAreWidened)
+{
     Bytes old(kOldPaperRecordBytes, 0);
     PutU16(old, 0, 12);
     PutU16(old, 2, 0xFFFE); // unsigned: stays 65534
     PutU16(old, 8, 400);
-    for (int i = 0; i < 8; ++i) old[10 + i] = static_cast<BYTE>(0xA0 + i);
+    for (int i = 0; i < 8; ++i)
+        old[10 + i] = static_cast<BYTE>(0xA0 + i);
     PutU16(old, 20, 7);
     PutU16(old, 32, 9);
     old[34] = 0x5A;
@@ -136,7 +144,8 @@ TEST(ResourceFileTest, OlderPaperRecordsAreWidened) {
     EXPECT_EQ(GetU16(w, 0), 12);
     EXPECT_EQ(GetI32(w, 2), 65534);
     EXPECT_EQ(GetI32(w, 14), 400);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(w[18 + i], 0xA0 + i);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(w[18 + i], 0xA0 + i);
     EXPECT_EQ(GetI32(w, 30), 7);
     EXPECT_EQ(GetI32(w, 46), 9);
     EXPECT_EQ(w[50], 0x5A);
@@ -148,11 +157,13 @@ TEST(ResourceFileTest, OlderPaperRecordsAreWidened) {
     EXPECT_EQ(GetI32(w, 96), 0x01020304);
     EXPECT_EQ(GetU16(w, 100), 1);
     EXPECT_EQ(static_cast<std::int16_t>(GetU16(w, 106)), -4);
-    for (std::size_t i = 108; i < kPaperRecordBytes; ++i) EXPECT_EQ(w[i], 0) << i;
+    for (std::size_t i = 108; i < kPaperRecordBytes; ++i)
+        EXPECT_EQ(w[i], 0) << i;
     EXPECT_EQ(MediaIdFromText(RecordTail(wide, 72)), 43);
 }
 
-TEST(ResourceFileTest, ShortOlderPaperRecordsWidenWithZeros) {
+TEST(ResourceFileTest, ShortOlderPaperRecordsWidenWithZeros)
+{
     Bytes old(10, 0);
     PutU16(old, 0, 5);
     PutU16(old, 8, 300);
@@ -162,16 +173,28 @@ TEST(ResourceFileTest, ShortOlderPaperRecordsWidenWithZeros) {
     const auto wide = file.GetResourceRecord(kResPaperSizes, 1);
     ASSERT_EQ(wide.size(), kPaperRecordBytes);
     EXPECT_EQ(GetI32(wide.data(), 14), 300);
-    for (std::size_t i = 18; i < kPaperRecordBytes; ++i) ASSERT_EQ(wide[i], 0) << i;
+    for (std::size_t i = 18; i < kPaperRecordBytes; ++i)
+        ASSERT_EQ(wide[i], 0) << i;
 }
 
-TEST(ResourceFileTest, MediaIdText) {
+TEST(ResourceFileTest, MediaIdText)
+{
     const std::vector<std::pair<std::string, std::int32_t>> cases{
-        {"0x1A", 26}, {"0X1f", 31}, {"-12", -12}, {"+7", 7}, {"A12", 0}, {"", 0}, {"12abc", 12}, {"0x", 0},
-        {"-", 0}, {"0x1G", 1}, {"  5", 0},
+        {"0x1A", 26},
+        {"0X1f", 31},
+        {"-12", -12},
+        {"+7", 7},
+        {"A12", 0},
+        {"", 0},
+        {"12abc", 12},
+        {"0x", 0},
+        {"-", 0},
+        {"0x1G", 1},
+        {"  5", 0},
         // At most 30 characters are read.
         {std::string(29, '0') + "12", 1},
-        {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1},
+        {"99999999999999", 2147483647},
+        {"-99999999999999", -2147483647 - 1},
     };
     for (const auto& [text, value] : cases) {
         const Bytes bytes(text.begin(), text.end());
@@ -182,10 +205,10 @@ TEST(ResourceFileTest, MediaIdText) {
     EXPECT_EQ(MediaIdFromText(unterminated), 42);
 }
 
-TEST(ResourceFileTest, PaperOverridesSetFlagAndValue) {
+TEST(ResourceFileTest, PaperOverridesSetFlagAndValue)
+{
     ResourceFile file = Loaded(BuildResourceFile(SampleTables()));
-    const std::vector<PaperSizeOverride> overrides{
-        {9, 500, 1, 0}, {256, 600, 2, 0}, {9, 700, 0, 0}, {42, 800, 0, 0}};
+    const std::vector<PaperSizeOverride> overrides{{9, 500, 1, 0}, {256, 600, 2, 0}, {9, 700, 0, 0}, {42, 800, 0, 0}};
     file.ApplyPaperOverrides(overrides);
     struct Expected {
         DWORD index;

@@ -26,7 +26,8 @@ const std::string kGenerator = ZQ_SAMPLES_DIR "/driver/make-resource-file.sh";
 
 class SampleDriverDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto made = zq::test::RunProgram("/bin/bash", {kGenerator, kSampleTables, Output().string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const std::string content = zq::test::ReadFileBytes(Output());
@@ -39,22 +40,26 @@ protected:
     ResourceFile file;
 };
 
-std::string TextOf(ResourceRecord record, std::size_t at) {
+std::string TextOf(ResourceRecord record, std::size_t at)
+{
     const auto tail = RecordTail(record, at);
     std::string text;
     for (BYTE b : tail) {
-        if (b == 0) break;
+        if (b == 0)
+            break;
         text += static_cast<char>(b);
     }
     return text;
 }
 
-TEST_F(SampleDriverDataTest, EveryPaperThePrintCommandOffersHasARecord) {
+TEST_F(SampleDriverDataTest, EveryPaperThePrintCommandOffersHasARecord)
+{
     std::stringstream names(zq::rendercore::PaperNames());
     std::string name;
     int papers = 0;
     while (std::getline(names, name, ',')) {
-        if (name.front() == ' ') name.erase(0, 1);
+        if (name.front() == ' ')
+            name.erase(0, 1);
         SCOPED_TRACE(name);
         const auto* paper = zq::rendercore::FindPaper(name);
         ASSERT_NE(paper, nullptr);
@@ -69,7 +74,8 @@ TEST_F(SampleDriverDataTest, EveryPaperThePrintCommandOffersHasARecord) {
     EXPECT_EQ(file.Format(), 1);
 }
 
-TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines) {
+TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines)
+{
     struct Case {
         DWORD type;
         WORD id;
@@ -78,11 +84,16 @@ TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines) {
         std::size_t recordSize;
     };
     const std::vector<Case> cases{
-        {kResPaperSizes, 9, kPaperMediaId, 4, 128},       {kResPaperSizes, 1, kPaperMediaId, 101, 128},
-        {kResMediaTypes, 1, 52, 11, 62},                   {kResMediaTypes, 3, 52, 13, 62},
-        {kResPaperSources, 7, kPaperSourceCode, 511, 32},  {kResPaperSources, 4, kPaperSourceCode, 256, 32},
-        {kResPaperSources, 11, kPaperSourceCode, 507, 32}, {kResHairlineWidths, 1, 2, 1, 4},
-        {kResHairlineWidths, 2, 2, 2, 4},                  {kResHairlineWidths, 3, 2, 4, 4},
+        {kResPaperSizes, 9, kPaperMediaId, 4, 128},
+        {kResPaperSizes, 1, kPaperMediaId, 101, 128},
+        {kResMediaTypes, 1, 52, 11, 62},
+        {kResMediaTypes, 3, 52, 13, 62},
+        {kResPaperSources, 7, kPaperSourceCode, 511, 32},
+        {kResPaperSources, 4, kPaperSourceCode, 256, 32},
+        {kResPaperSources, 11, kPaperSourceCode, 507, 32},
+        {kResHairlineWidths, 1, 2, 1, 4},
+        {kResHairlineWidths, 2, 2, 2, 4},
+        {kResHairlineWidths, 3, 2, 4, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "table " << c.type << " id " << c.id);
@@ -94,7 +105,8 @@ TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines) {
     EXPECT_TRUE(file.FindResourceRecord(kResPaperSizes, 256).empty()) << "no user-defined paper in the sample";
 }
 
-TEST_F(SampleDriverDataTest, CategoryModeHairlineComesFromTheSampleTable) {
+TEST_F(SampleDriverDataTest, CategoryModeHairlineComesFromTheSampleTable)
+{
     zq::test::ScopedSystemRoot root;
     ASSERT_TRUE(SetDriverIni(u"ZQDEMO.INI", u"DependDrvInfo", u"BinaryResFileID000", u"ZQDemo.res"));
     WriteDriverFile(u"ZQDemo.res", zq::test::ReadFileBytes(Output()));

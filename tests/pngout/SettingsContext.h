@@ -12,7 +12,8 @@ namespace zq::pngout::test {
 
 class SettingsContext {
 public:
-    explicit SettingsContext(WORD dpi = 300) : bytes_(zq::dspl::kContextSize) {
+    explicit SettingsContext(WORD dpi = 300) : bytes_(zq::dspl::kContextSize)
+    {
         Set<WORD>(zq::dspl::kCtxResolutionX, dpi);
         Set<WORD>(zq::dspl::kCtxOrientation, 1);
         Set<WORD>(zq::dspl::kCtxColourSetting, 2);
@@ -20,7 +21,10 @@ public:
         Set<std::int32_t>(zq::dspl::kCtxPageHeight, 3508);
     }
     template <class T>
-    void Set(std::size_t offset, T value) { zq::dspl::WriteAt(bytes_.data(), offset, value); }
+    void Set(std::size_t offset, T value)
+    {
+        zq::dspl::WriteAt(bytes_.data(), offset, value);
+    }
     const void* data() const { return bytes_.data(); }
 
 private:

@@ -33,7 +33,8 @@ public:
 
 class SpoolOutputPrinterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         printer_ = zq::pngout::test::AddTestPrinter(kPrinter);
         ASSERT_NE(printer_, nullptr);
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, const_cast<LPWSTR>(u"RAW")};
@@ -47,10 +48,13 @@ protected:
         guard_.writeLock = &guard_.lock;
         WritePointerAt(out_.data(), kOutGuard, static_cast<DsplOutputGuard*>(&guard_));
     }
-    void TearDown() override {
-        if (printer_) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_)
+            ClosePrinter(printer_);
     }
-    std::string JobBytes() {
+    std::string JobBytes()
+    {
         EXPECT_TRUE(EndDocPrinter(printer_));
         std::vector<BYTE> bytes;
         EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
@@ -65,7 +69,8 @@ protected:
     CountingGuard guard_;
 };
 
-TEST_F(SpoolOutputPrinterTest, WholeBlocksReachTheJobUnderTheLock) {
+TEST_F(SpoolOutputPrinterTest, WholeBlocksReachTheJobUnderTheLock)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath);
     const std::string big(100, 'Z');
     ASSERT_EQ(SpoolOutputWrite(out_.data(), "head", 4), 1);
@@ -77,7 +82,8 @@ TEST_F(SpoolOutputPrinterTest, WholeBlocksReachTheJobUnderTheLock) {
     EXPECT_EQ(guard_.lock.released, 3);
 }
 
-TEST_F(SpoolOutputPrinterTest, PacketModeSendsPayloadsOnly) {
+TEST_F(SpoolOutputPrinterTest, PacketModeSendsPayloadsOnly)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath | kOutPacketA);
     const BYTE stream[] = {3, 0, 'a', 'b', 'c', 0, 0, 9, 0, 2, 0, 'd', 'e'};
     ASSERT_EQ(SpoolOutputWrite(out_.data(), stream, sizeof(stream)), 1);
@@ -85,11 +91,12 @@ TEST_F(SpoolOutputPrinterTest, PacketModeSendsPayloadsOnly) {
     EXPECT_EQ(JobBytes(), "abcde");
 }
 
-TEST_F(SpoolOutputPrinterTest, HeldPacketCarriesTheProgressByte) {
+TEST_F(SpoolOutputPrinterTest, HeldPacketCarriesTheProgressByte)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath | kOutPacketA);
     WriteAt<std::uint32_t>(out_.data(), kOutJobId, jobId_);
-    WriteAt<std::int32_t>(out_.data(), kOutProgress + 8, 1);    // c
-    WriteAt<std::int32_t>(out_.data(), kOutProgressJ, 42);     // j: no pages yet, so the byte is j - 1
+    WriteAt<std::int32_t>(out_.data(), kOutProgress + 8, 1); // c
+    WriteAt<std::int32_t>(out_.data(), kOutProgressJ, 42);   // j: no pages yet, so the byte is j - 1
     const BYTE stream[] = {0, 0, 13, 0, 2, 0, 'h', '?', 0, 0, 14, 0};
     ASSERT_EQ(SpoolOutputWrite(out_.data(), stream, sizeof(stream)), 1);
     ASSERT_EQ(SpoolOutputFlush(out_.data()), 1);
@@ -98,15 +105,19 @@ TEST_F(SpoolOutputPrinterTest, HeldPacketCarriesTheProgressByte) {
     EXPECT_GE(guard_.lock.acquired, 3); // two job queries and the write
 }
 
-TEST_F(SpoolOutputPrinterTest, PacketModeOffWhenDisabledExplicitly) {
+TEST_F(SpoolOutputPrinterTest, PacketModeOffWhenDisabledExplicitly)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath | kOutPacketA | kOutNoPacket);
     const BYTE stream[] = {1, 0, 'a'};
     ASSERT_EQ(SpoolOutputWrite(out_.data(), stream, sizeof(stream)), 1);
     ASSERT_EQ(SpoolOutputFlush(out_.data()), 1);
-    EXPECT_EQ(JobBytes(), std::string("\x01\x00" "a", 3));
+    EXPECT_EQ(JobBytes(), std::string("\x01\x00"
+                                      "a",
+                                      3));
 }
 
-TEST_F(SpoolOutputPrinterTest, ClosedPrinterFailsTheWriteAndClosesOutput) {
+TEST_F(SpoolOutputPrinterTest, ClosedPrinterFailsTheWriteAndClosesOutput)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutPrinterPath);
     guard_.useAlternate = TRUE;
     guard_.alternatePrinter = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7777)); // not a printer

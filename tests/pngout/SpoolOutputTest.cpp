@@ -16,9 +16,11 @@ struct Sink {
     bool fail = false;
 };
 
-BOOL Collect(void* userData, const BYTE* bytes, DWORD length, DWORD* written) {
+BOOL Collect(void* userData, const BYTE* bytes, DWORD length, DWORD* written)
+{
     auto* sink = static_cast<Sink*>(userData);
-    if (sink->fail) return FALSE;
+    if (sink->fail)
+        return FALSE;
     sink->blocks.emplace_back(reinterpret_cast<const char*>(bytes), length);
     *written = length;
     return TRUE;
@@ -40,13 +42,15 @@ public:
 
 class SpoolOutputTest : public ::testing::Test {
 protected:
-    SpoolOutputTest() : out_(kSpoolOutputSize), buffer_(kCapacity) {
+    SpoolOutputTest() : out_(kSpoolOutputSize), buffer_(kCapacity)
+    {
         WritePointerAt(out(), kOutBuffer, buffer_.data());
         WriteAt<std::uint32_t>(out(), kOutCapacity, kCapacity);
         WriteAt<std::uint32_t>(out(), kOutFlags, kOutOpen);
     }
     void* out() { return out_.data(); }
-    void UseCallback() {
+    void UseCallback()
+    {
         WritePointerAt(out(), kOutCallback, reinterpret_cast<void*>(&Collect));
         WritePointerAt(out(), kOutCallbackData, &sink);
     }
@@ -59,7 +63,8 @@ protected:
     Sink sink;
 };
 
-TEST_F(SpoolOutputTest, SmallWritesStayBufferedUntilFlush) {
+TEST_F(SpoolOutputTest, SmallWritesStayBufferedUntilFlush)
+{
     UseCallback();
     ASSERT_EQ(SpoolOutputWrite(out(), "abcde", 5), 1);
     ASSERT_EQ(SpoolOutputWrite(out(), "fgh", 3), 1);
@@ -70,7 +75,8 @@ TEST_F(SpoolOutputTest, SmallWritesStayBufferedUntilFlush) {
     EXPECT_EQ(Buffered(), 0u);
 }
 
-TEST_F(SpoolOutputTest, BlockOfCapacityIsSentDirectlyAfterFlush) {
+TEST_F(SpoolOutputTest, BlockOfCapacityIsSentDirectlyAfterFlush)
+{
     UseCallback();
     ASSERT_EQ(SpoolOutputWrite(out(), "xy", 2), 1);
     const std::string block(kCapacity, 'B');
@@ -79,7 +85,8 @@ TEST_F(SpoolOutputTest, BlockOfCapacityIsSentDirectlyAfterFlush) {
     EXPECT_EQ(Buffered(), 0u);
 }
 
-TEST_F(SpoolOutputTest, WriteReachingCapacityFlushesThenBuffers) {
+TEST_F(SpoolOutputTest, WriteReachingCapacityFlushesThenBuffers)
+{
     UseCallback();
     ASSERT_EQ(SpoolOutputWrite(out(), "0123456789", 10), 1);
     ASSERT_EQ(SpoolOutputWrite(out(), "abcdef", 6), 1);
@@ -87,7 +94,8 @@ TEST_F(SpoolOutputTest, WriteReachingCapacityFlushesThenBuffers) {
     EXPECT_EQ(Buffered(), 6u);
 }
 
-TEST_F(SpoolOutputTest, RefusedOutputFailsAndClosesTheOutput) {
+TEST_F(SpoolOutputTest, RefusedOutputFailsAndClosesTheOutput)
+{
     UseCallback();
     sink.fail = true;
     const std::string block(kCapacity, 'B');
@@ -96,7 +104,8 @@ TEST_F(SpoolOutputTest, RefusedOutputFailsAndClosesTheOutput) {
     EXPECT_EQ(SpoolOutputWrite(out(), "a", 1), 0);
 }
 
-TEST_F(SpoolOutputTest, MissingOrClosedOutputFails) {
+TEST_F(SpoolOutputTest, MissingOrClosedOutputFails)
+{
     EXPECT_EQ(SpoolOutputWrite(nullptr, "a", 1), 0);
     EXPECT_EQ(SpoolOutputFlush(nullptr), 0);
     WriteAt<std::uint32_t>(out(), kOutFlags, 0);
@@ -104,7 +113,8 @@ TEST_F(SpoolOutputTest, MissingOrClosedOutputFails) {
     EXPECT_EQ(SpoolOutputWrite(out(), "", 0), 1); // nothing to write succeeds at once
 }
 
-TEST_F(SpoolOutputTest, WriteSwitchOffCountsBytesAsWrittenWithoutPrinterOrLock) {
+TEST_F(SpoolOutputTest, WriteSwitchOffCountsBytesAsWrittenWithoutPrinterOrLock)
+{
     CountingLock lock;
     Guard guard;
     guard.writeLock = &lock;
@@ -124,7 +134,8 @@ struct PacketCase {
     DWORD consumed;
 };
 
-TEST_F(SpoolOutputTest, PacketModeConsumesOnlyWholePackets) {
+TEST_F(SpoolOutputTest, PacketModeConsumesOnlyWholePackets)
+{
     Guard guard;
     guard.writeToPrinter = FALSE; // the parse alone is under test here
     WritePointerAt(out(), kOutGuard, static_cast<DsplOutputGuard*>(&guard));
@@ -144,7 +155,8 @@ TEST_F(SpoolOutputTest, PacketModeConsumesOnlyWholePackets) {
     }
 }
 
-TEST_F(SpoolOutputTest, FlushWithoutProgressFailsInsteadOfSpinning) {
+TEST_F(SpoolOutputTest, FlushWithoutProgressFailsInsteadOfSpinning)
+{
     Guard guard;
     guard.writeToPrinter = FALSE;
     WritePointerAt(out(), kOutGuard, static_cast<DsplOutputGuard*>(&guard));
@@ -155,7 +167,8 @@ TEST_F(SpoolOutputTest, FlushWithoutProgressFailsInsteadOfSpinning) {
     EXPECT_EQ(Flags() & kOutOpen, 0u);
 }
 
-TEST_F(SpoolOutputTest, CallbackTakesEverythingOverOtherPaths) {
+TEST_F(SpoolOutputTest, CallbackTakesEverythingOverOtherPaths)
+{
     UseCallback();
     WriteAt<std::uint32_t>(out(), kOutFlags, kOutOpen | kOutPrinterPath | kOutTempPath);
     WriteAt<std::uint64_t>(out(), kOutTempAvailable, 1);
@@ -179,7 +192,8 @@ struct ProgressCase {
     int byte;
 };
 
-TEST(ProgressByteTest, FollowsTheProgressParameters) {
+TEST(ProgressByteTest, FollowsTheProgressParameters)
+{
     //                        a  b  c  d0 e  f   g  h  i  j  k  l
     const std::vector<ProgressCase> cases{
         {"pages times step", {0, 0, 1, 0, 2, 0, 0, 0, 0, 5, 0, 0}, 3, 4, true, (7 * 2 + 5) - 1},

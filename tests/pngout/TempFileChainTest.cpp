@@ -19,9 +19,11 @@ namespace {
 
 class TempFileChainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Spool")));
-        first_ = CreateFileW(u"C:\\Spool\\job.spl", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        first_ = CreateFileW(u"C:\\Spool\\job.spl", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
         ASSERT_NE(first_, INVALID_HANDLE_VALUE);
         std::vector<BYTE> header(kTempHeaderBytes, 0x11); // the core's own header bytes
         std::fill(header.begin() + kTempHeaderNameOffset, header.end(), 0);
@@ -33,19 +35,24 @@ protected:
         WriteAt<std::uint32_t>(out_.data(), kOutFlags, kOutOpen | kOutTempPath);
         SetBaseName(u"C:\\Spool\\job.spl");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         HANDLE current = ReadPointerAt<void>(out_.data(), kOutTempFile);
-        if (current != first_) CloseHandle(current);
+        if (current != first_)
+            CloseHandle(current);
         CloseHandle(first_);
     }
-    void SetBaseName(const std::u16string& name) {
+    void SetBaseName(const std::u16string& name)
+    {
         for (std::size_t i = 0; i < kTempNameChars; ++i)
             WriteAt<char16_t>(out_.data(), kOutTempBaseName + i * 2, i < name.size() ? name[i] : u'\0');
     }
-    static std::string Read(const char16_t* name) {
+    static std::string Read(const char16_t* name)
+    {
         return zq::test::ReadFileBytes(zq::MapWindowsPath(std::u16string_view(name)));
     }
-    static std::u16string NameIn(const std::string& file) {
+    static std::u16string NameIn(const std::string& file)
+    {
         return std::u16string(reinterpret_cast<const char16_t*>(file.data() + kTempHeaderNameOffset));
     }
 
@@ -54,7 +61,8 @@ protected:
     std::vector<unsigned char> out_;
 };
 
-TEST_F(TempFileChainTest, WritesBelowTheLimitStayInTheCurrentFile) {
+TEST_F(TempFileChainTest, WritesBelowTheLimitStayInTheCurrentFile)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutTempWritten, kTempFileLimit - 11);
     DWORD consumed = 0;
     ASSERT_EQ(SpoolOutputSend(out_.data(), reinterpret_cast<const BYTE*>("0123456789"), 10, &consumed), 1);
@@ -63,7 +71,8 @@ TEST_F(TempFileChainTest, WritesBelowTheLimitStayInTheCurrentFile) {
     EXPECT_EQ(Read(u"C:\\Spool\\job.spl").substr(kTempHeaderBytes), "0123456789");
 }
 
-TEST_F(TempFileChainTest, ReachingTheLimitStartsTheNextFileNamedInTheHeader) {
+TEST_F(TempFileChainTest, ReachingTheLimitStartsTheNextFileNamedInTheHeader)
+{
     WriteAt<std::uint32_t>(out_.data(), kOutTempWritten, kTempFileLimit - 10);
     DWORD consumed = 0;
     ASSERT_EQ(SpoolOutputSend(out_.data(), reinterpret_cast<const BYTE*>("0123456789"), 10, &consumed), 1);
@@ -79,7 +88,8 @@ TEST_F(TempFileChainTest, ReachingTheLimitStartsTheNextFileNamedInTheHeader) {
     EXPECT_EQ(next.substr(kTempHeaderBytes), "0123456789");
 }
 
-TEST_F(TempFileChainTest, BaseNameWithoutDotCannotChain) {
+TEST_F(TempFileChainTest, BaseNameWithoutDotCannotChain)
+{
     SetBaseName(u"C:\\Spool\\job");
     WriteAt<std::uint32_t>(out_.data(), kOutTempWritten, kTempFileLimit - 1);
     DWORD consumed = 0;

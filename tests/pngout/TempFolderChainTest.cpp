@@ -36,30 +36,37 @@ struct FakeStore {
     static std::vector<std::u16string> queries;
     static std::vector<std::u16string> keys;
 
-    static LONG Open(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY key) {
-        if (root != HKEY_LOCAL_MACHINE || values.count(subKey) == 0) return ERROR_FILE_NOT_FOUND;
+    static LONG Open(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY key)
+    {
+        if (root != HKEY_LOCAL_MACHINE || values.count(subKey) == 0)
+            return ERROR_FILE_NOT_FOUND;
         keys.emplace_back(subKey);
         *key = reinterpret_cast<HKEY>(keys.size());
         return ERROR_SUCCESS;
     }
-    static LONG Query(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+    static LONG Query(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
+    {
         const auto& keyName = keys.at(reinterpret_cast<std::uintptr_t>(key) - 1);
         queries.push_back(keyName + u"|" + name);
         const auto& entries = values[keyName];
         const auto value = entries.find(name);
-        if (value == entries.end()) return ERROR_FILE_NOT_FOUND;
+        if (value == entries.end())
+            return ERROR_FILE_NOT_FOUND;
         const DWORD bytes = static_cast<DWORD>((value->second.size() + 1) * sizeof(char16_t));
-        if (*size < bytes) return ERROR_MORE_DATA;
+        if (*size < bytes)
+            return ERROR_MORE_DATA;
         std::memcpy(data, value->second.c_str(), bytes);
         *size = bytes;
         *type = REG_SZ;
         return ERROR_SUCCESS;
     }
-    static LONG Close(HKEY key) {
+    static LONG Close(HKEY key)
+    {
         return reinterpret_cast<std::uintptr_t>(key) <= keys.size() ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
     }
     static StoreFunctions Functions() { return {&Open, &Query, &Close}; }
-    static void Reset() {
+    static void Reset()
+    {
         values.clear();
         queries.clear();
         keys.clear();
@@ -69,26 +76,30 @@ std::map<std::u16string, std::map<std::u16string, std::u16string>> FakeStore::va
 std::vector<std::u16string> FakeStore::queries;
 std::vector<std::u16string> FakeStore::keys;
 
-std::u16string MakeFolder(const std::u16string& folder) {
+std::u16string MakeFolder(const std::u16string& folder)
+{
     std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(folder)));
     return folder;
 }
 
 // Puts a file where a folder would be: the candidates below it fail.
-void Block(const std::u16string& folder) {
+void Block(const std::u16string& folder)
+{
     const auto host = zq::MapWindowsPath(std::u16string_view(folder));
     std::filesystem::remove_all(host);
     std::filesystem::create_directories(host.parent_path());
     zq::test::WriteFileBytes(host, "not a folder");
 }
 
-std::u16string Special(int csidl) {
+std::u16string Special(int csidl)
+{
     WCHAR buffer[MAX_PATH] = {};
     EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE));
     return buffer;
 }
 
-std::u16string ProcessTemp() {
+std::u16string ProcessTemp()
+{
     WCHAR buffer[MAX_PATH + 1] = {};
     EXPECT_NE(GetTempPathW(MAX_PATH, buffer), 0u);
     return buffer;
@@ -96,23 +107,28 @@ std::u16string ProcessTemp() {
 
 class TempFolderChainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FakeStore::Reset();
         printer_ = AddTestPrinter(u"Chain Printer");
         ASSERT_NE(printer_, nullptr);
     }
-    void TearDown() override {
-        if (printer_) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_)
+            ClosePrinter(printer_);
         FakeStore::Reset();
     }
-    void SetSpoolDirectory(const std::u16string& folder) {
+    void SetSpoolDirectory(const std::u16string& folder)
+    {
         ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"DefaultSpoolDirectory"), REG_SZ,
                                   reinterpret_cast<LPBYTE>(const_cast<char16_t*>(folder.c_str())),
                                   static_cast<DWORD>((folder.size() + 1) * sizeof(char16_t))),
                   static_cast<DWORD>(ERROR_SUCCESS));
     }
     std::u16string Choose(bool skipTemp = true, StoreFunctions store = FakeStore::Functions(),
-                          const std::u16string& user = u"alice") {
+                          const std::u16string& user = u"alice")
+    {
         std::u16string folder = u"stale";
         const int result = ChooseTempFolder(kKeyPath, folder, store, user, printer_, skipTemp);
         EXPECT_EQ(result, folder.empty() ? 0 : 1);
@@ -124,7 +140,8 @@ protected:
     HANDLE printer_ = nullptr;
 };
 
-TEST_F(TempFolderChainTest, WritableSpoolerFolderWinsWithoutReadingTheStore) {
+TEST_F(TempFolderChainTest, WritableSpoolerFolderWinsWithoutReadingTheStore)
+{
     SetSpoolDirectory(MakeFolder(u"C:\\Spool\\Pages"));
     FakeStore::values[kKeyPath][u"TempFilePathManual"] = MakeFolder(u"C:\\Manual");
     EXPECT_EQ(Choose(), u"C:\\Spool\\Pages");
@@ -132,7 +149,8 @@ TEST_F(TempFolderChainTest, WritableSpoolerFolderWinsWithoutReadingTheStore) {
     EXPECT_TRUE(FakeStore::keys.empty());
 }
 
-TEST_F(TempFolderChainTest, StoreValuesInTheirOrder) {
+TEST_F(TempFolderChainTest, StoreValuesInTheirOrder)
+{
     const std::u16string userKey = std::u16string(kKeyPath) + u"\\alice";
     SetSpoolDirectory(u"C:\\NoSuchSpool");
     struct Case {
@@ -149,19 +167,23 @@ TEST_F(TempFolderChainTest, StoreValuesInTheirOrder) {
          {{userKey + u"|TempFilePath", u"C:\\UserTemp"}, {userKey + u"|TempFilePathUser", u"C:\\UserUser"}},
          u"C:\\UserTemp"},
         {"user key's TempFilePathUser",
-         {{userKey + u"|TempFilePathUser", u"C:\\UserUser"}, {std::u16string(kKeyPath) + u"|TempFilePath", u"C:\\Printer"}},
+         {{userKey + u"|TempFilePathUser", u"C:\\UserUser"},
+          {std::u16string(kKeyPath) + u"|TempFilePath", u"C:\\Printer"}},
          u"C:\\UserUser"},
         {"printer key's TempFilePath",
          {{std::u16string(kKeyPath) + u"|TempFilePath", u"C:\\Printer"},
           {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
          u"C:\\Printer"},
-        {"printer key's TempFilePathUser", {{std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
+        {"printer key's TempFilePathUser",
+         {{std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
          u"C:\\PrinterUser"},
         {"a folder that does not exist is passed over",
          {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"C:\\Missing"},
           {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
          u"C:\\PrinterUser"},
-        {"a bare drive is tested with a backslash", {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"D:"}}, u"D:"},
+        {"a bare drive is tested with a backslash",
+         {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"D:"}},
+         u"D:"},
         {"a folder that climbs out with .. is passed over",
          {{std::u16string(kKeyPath) + u"|TempFilePathManual", u"C:\\Manual\\..\\Windows"},
           {std::u16string(kKeyPath) + u"|TempFilePathUser", u"C:\\PrinterUser"}},
@@ -173,13 +195,15 @@ TEST_F(TempFolderChainTest, StoreValuesInTheirOrder) {
         for (const auto& [where, folder] : c.values) {
             const auto bar = where.find(u'|');
             FakeStore::values[where.substr(0, bar)][where.substr(bar + 1)] = folder;
-            if (folder != u"C:\\Missing") MakeFolder(folder == u"D:" ? u"D:\\" : folder);
+            if (folder != u"C:\\Missing")
+                MakeFolder(folder == u"D:" ? u"D:\\" : folder);
         }
         EXPECT_EQ(Choose(), c.expected);
     }
 }
 
-TEST_F(TempFolderChainTest, StoreIsSkippedWhenAnyFunctionIsMissing) {
+TEST_F(TempFolderChainTest, StoreIsSkippedWhenAnyFunctionIsMissing)
+{
     FakeStore::values[kKeyPath][u"TempFilePathManual"] = MakeFolder(u"C:\\Manual");
     StoreFunctions partial = FakeStore::Functions();
     partial.closeKey = nullptr;
@@ -188,7 +212,8 @@ TEST_F(TempFolderChainTest, StoreIsSkippedWhenAnyFunctionIsMissing) {
     EXPECT_EQ(Choose(true), u"C:\\Manual");
 }
 
-TEST_F(TempFolderChainTest, LaterCandidatesInTheirOrder) {
+TEST_F(TempFolderChainTest, LaterCandidatesInTheirOrder)
+{
     // Without spooler folder and store values: each row blocks what came before
     // the folder it expects.
     struct Case {
@@ -204,15 +229,21 @@ TEST_F(TempFolderChainTest, LaterCandidatesInTheirOrder) {
     const std::vector<Case> cases{
         {"process temp when the document asks for it", false, {Common(u"\\ORVIX\\PRINTER")}, {}, ProcessTemp()},
         {"ORVIX\\PRINTER of the common data", true, {Common(u"\\ORVIX\\PRINTER")}, {}, Common(u"\\ORVIX\\PRINTER")},
-        {"the printer key's last component", true, {Common(u"\\ORVIX\\Office,Pages")}, {},
+        {"the printer key's last component",
+         true,
+         {Common(u"\\ORVIX\\Office,Pages")},
+         {},
          Common(u"\\ORVIX\\Office,Pages")},
         {"local application data", true, {}, {}, local},
         {"roaming application data", true, {}, {local}, roaming},
         {"common ORVIX", true, {Common(u"\\ORVIX")}, {u"C:\\Users"}, Common(u"\\ORVIX")},
         {"common application data", true, {}, {u"C:\\Users"}, common},
         {"Windows folder", true, {u"C:\\Windows"}, {u"C:\\Users", u"C:\\ProgramData"}, u"C:\\Windows"},
-        {"program files without its registry value", true, {u"C:\\Program Files\\ORVIX\\Office,Pages"},
-         {u"C:\\Users", u"C:\\ProgramData", u"C:\\Windows"}, u"C:\\Program Files\\ORVIX\\Office,Pages"},
+        {"program files without its registry value",
+         true,
+         {u"C:\\Program Files\\ORVIX\\Office,Pages"},
+         {u"C:\\Users", u"C:\\ProgramData", u"C:\\Windows"},
+         u"C:\\Program Files\\ORVIX\\Office,Pages"},
         {"nothing writable", true, {}, {u"C:\\Users", u"C:\\ProgramData", u"C:\\Windows", u"C:\\Program Files"}, u""},
     };
     for (const auto& c : cases) {
@@ -220,13 +251,16 @@ TEST_F(TempFolderChainTest, LaterCandidatesInTheirOrder) {
         zq::test::ScopedSystemRoot fresh;
         TearDown();
         SetUp();
-        for (const auto& folder : c.block) Block(folder);
-        for (const auto& folder : c.make) MakeFolder(folder);
+        for (const auto& folder : c.block)
+            Block(folder);
+        for (const auto& folder : c.make)
+            MakeFolder(folder);
         EXPECT_EQ(Choose(c.skipTemp), c.expected);
     }
 }
 
-TEST_F(TempFolderChainTest, ProgramFilesFolderFromTheRegistry) {
+TEST_F(TempFolderChainTest, ProgramFilesFolderFromTheRegistry)
+{
     for (const char16_t* folder : {u"C:\\Users", u"C:\\ProgramData", u"C:\\Windows", u"C:\\Program Files"})
         Block(folder);
     HKEY key = nullptr;
@@ -242,21 +276,24 @@ TEST_F(TempFolderChainTest, ProgramFilesFolderFromTheRegistry) {
     EXPECT_EQ(Choose(), u"C:\\Apps\\ORVIX\\Office,Pages");
 }
 
-TEST_F(TempFolderChainTest, KeyComponentThatClimbsOutIsNotUsed) {
-    for (const char16_t* folder : {u"C:\\Users", u"C:\\Windows"}) Block(folder);
+TEST_F(TempFolderChainTest, KeyComponentThatClimbsOutIsNotUsed)
+{
+    for (const char16_t* folder : {u"C:\\Users", u"C:\\Windows"})
+        Block(folder);
     MakeFolder(Common(u"\\ORVIX"));
     std::u16string folder;
-    ASSERT_EQ(ChooseTempFolder(u"SOFTWARE\\ORVIX\\PRINTER\\..", folder, FakeStore::Functions(), u"alice", printer_,
-                               true),
-              1);
+    ASSERT_EQ(
+        ChooseTempFolder(u"SOFTWARE\\ORVIX\\PRINTER\\..", folder, FakeStore::Functions(), u"alice", printer_, true), 1);
     // ORVIX\.. would be the common data folder itself; the chain goes on to ORVIX.
     EXPECT_EQ(folder, Common(u"\\ORVIX"));
 }
 
-TEST(SessionFolderNameTest, LowerCaseHexadecimal) {
-    const std::vector<std::pair<DWORD, std::u16string>> cases{{0, u"0"}, {1, u"1"}, {26, u"1a"}, {255, u"ff"},
-                                                              {0x1234ABCD, u"1234abcd"}};
-    for (const auto& [id, name] : cases) EXPECT_EQ(SessionFolderName(id), name) << id;
+TEST(SessionFolderNameTest, LowerCaseHexadecimal)
+{
+    const std::vector<std::pair<DWORD, std::u16string>> cases{
+        {0, u"0"}, {1, u"1"}, {26, u"1a"}, {255, u"ff"}, {0x1234ABCD, u"1234abcd"}};
+    for (const auto& [id, name] : cases)
+        EXPECT_EQ(SessionFolderName(id), name) << id;
 }
 
 class SessionFolderTest : public ::testing::Test {
@@ -267,7 +304,8 @@ protected:
     std::vector<unsigned char> ctx_;
 };
 
-TEST_F(SessionFolderTest, ActiveSessionOfTheJobUserGetsItsOwnFolder) {
+TEST_F(SessionFolderTest, ActiveSessionOfTheJobUserGetsItsOwnFolder)
+{
     const std::u16string base = MakeFolder(u"C:\\Pages");
     std::u16string folder = base;
     ASSERT_EQ(CreateSessionFolder(ctx_.data(), u"carol", folder), 1);
@@ -282,7 +320,8 @@ TEST_F(SessionFolderTest, ActiveSessionOfTheJobUserGetsItsOwnFolder) {
     EXPECT_EQ(folder, u"C:\\Pages\\1");
 }
 
-TEST_F(SessionFolderTest, FolderStaysWhenThereIsNoSessionFolder) {
+TEST_F(SessionFolderTest, FolderStaysWhenThereIsNoSessionFolder)
+{
     const std::u16string base = MakeFolder(u"C:\\Pages");
     struct Case {
         const char* name;
@@ -290,6 +329,7 @@ TEST_F(SessionFolderTest, FolderStaysWhenThereIsNoSessionFolder) {
         std::uint32_t deviceFlags;
         bool blockSubfolder;
     };
+    // clang-format off
     const std::vector<Case> cases{
         {"user without a session", u"dave", 0, false},
         {"names compare case-sensitively", u"Carol", 0, false},
@@ -297,9 +337,11 @@ TEST_F(SessionFolderTest, FolderStaysWhenThereIsNoSessionFolder) {
         {"no user", u"", 0, false},
         {"subfolder cannot be made", u"carol", 0, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.blockSubfolder) Block(base + u"\\1");
+        if (c.blockSubfolder)
+            Block(base + u"\\1");
         WriteAt<std::uint32_t>(ctx_.data(), kCtxDeviceFlags, c.deviceFlags);
         std::u16string folder = base;
         EXPECT_EQ(CreateSessionFolder(ctx_.data(), c.user, folder), 0);
@@ -310,7 +352,8 @@ TEST_F(SessionFolderTest, FolderStaysWhenThereIsNoSessionFolder) {
     }
 }
 
-TEST(PageFileNameTest, NamesAreUniqueAndCreated) {
+TEST(PageFileNameTest, NamesAreUniqueAndCreated)
+{
     zq::test::ScopedSystemRoot root;
     const std::u16string folder = MakeFolder(u"C:\\Pages");
     const std::u16string first = MakePageFileName(folder, kPageFilePrefix);
@@ -325,7 +368,8 @@ TEST(PageFileNameTest, NamesAreUniqueAndCreated) {
     EXPECT_EQ(MakePageFileName(u"D:", kPageFilePrefix).rfind(u"D:\\QKV", 0), 0u);
 }
 
-TEST(PageFileTest, PageFileIsMarkedAndOwnerOnly) {
+TEST(PageFileTest, PageFileIsMarkedAndOwnerOnly)
+{
     zq::test::ScopedSystemRoot root;
     const std::u16string name = MakePageFileName(MakeFolder(u"C:\\Pages"), kPageFilePrefix);
     ASSERT_FALSE(name.empty());
@@ -364,7 +408,8 @@ TEST(PageFileTest, PageFileIsMarkedAndOwnerOnly) {
     EXPECT_NE(zq::SidToString(&allowed->SidStart), zq::SidToString(zq::EveryoneSidBytes().data()));
 }
 
-TEST(PageFileTest, MissingFolderGivesNoFile) {
+TEST(PageFileTest, MissingFolderGivesNoFile)
+{
     zq::test::ScopedSystemRoot root;
     EXPECT_EQ(CreatePageFile(u""), INVALID_HANDLE_VALUE);
     EXPECT_EQ(CreatePageFile(u"C:\\NoFolder\\QKV1.TMP"), INVALID_HANDLE_VALUE);

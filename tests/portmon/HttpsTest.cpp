@@ -62,9 +62,8 @@ TEST_F(HttpsTest, CertificateFromTheMachinesTrustedRootsWorks)
     std::filesystem::create_directories(roots);
     std::filesystem::copy_file(certificates.caCert, roots / "portmon-test-ca.pem");
     ASSERT_TRUE(monitor.RunJob(stream));
-    EXPECT_EQ(server.RequestNames(),
-              (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability", "PostData", "EndPrint",
-                                        "Logout"}));
+    EXPECT_EQ(server.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability",
+                                                               "PostData", "EndPrint", "Logout"}));
 }
 
 } // namespace

@@ -82,8 +82,8 @@ TEST_F(JobPipelineTest, AnyBufferSplitGivesTheSameRequests)
 {
     const std::string png = FakePng(3000);
     const std::string stream = RecordStream().OnePageJob(png).bytes();
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{100}, std::size_t{2064},
-                              std::size_t{2065}}) {
+    for (std::size_t chunk :
+         {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{100}, std::size_t{2064}, std::size_t{2065}}) {
         SCOPED_TRACE(chunk);
         server.ClearLog();
         ASSERT_TRUE(monitor.RunJob(stream, chunk));
@@ -168,8 +168,10 @@ TEST_F(JobPipelineTest, ResetJobsBecomeUpdatePrintWithTheNewSettings)
                                    .EndJob()
                                    .bytes();
     ASSERT_TRUE(monitor.RunJob(stream, 333));
-    const Names expected = {"Login",    "StartPrint",  "GetPrintDataCapability", "UpdatePrint", "PostData",
-                            "UpdatePrint", "UpdatePrint", "PostData", "EndPrint", "Logout"};
+    const Names expected = {"Login",       "StartPrint", "GetPrintDataCapability",
+                            "UpdatePrint", "PostData",   "UpdatePrint",
+                            "UpdatePrint", "PostData",   "EndPrint",
+                            "Logout"};
     ASSERT_EQ(server.RequestNames(), expected);
     const auto requests = server.Requests();
     EXPECT_EQ(requests[3].query, "token=tok1&jobid=job2");
@@ -187,7 +189,7 @@ TEST_F(JobPipelineTest, LoginUserFollowsLoginMode)
         const char* expected;
     };
     const Case cases[] = {
-        {u"1", u"", u"bob", "bob"},        {u" 1", u"fixed", u"bob", "bob"}, {u"+1", u"fixed", u"bob", "bob"},
+        {u"1", u"", u"bob", "bob"},         {u" 1", u"fixed", u"bob", "bob"},  {u"+1", u"fixed", u"bob", "bob"},
         {u"1abc", u"fixed", u"bob", "bob"}, {u"0", u"fixed", u"bob", "fixed"}, {u"", u"fixed", u"bob", "fixed"},
         {u"2", u"", u"bob", "alice"},       {u"x1", u"", u"bob", "alice"},
     };
@@ -234,12 +236,15 @@ TEST_F(JobPipelineTest, RecordsOutOfOrderCancelTheJob)
     };
     const Case cases[] = {
         {"StartPage first", RecordStream().StartPage().EndPage().bytes(), {}},
-        {"PNG after StartJob", RecordStream().StartJob().Png(png).bytes(),
+        {"PNG after StartJob",
+         RecordStream().StartJob().Png(png).bytes(),
          {"Login", "StartPrint", "GetPrintDataCapability", "Logout"}},
-        {"EndJob after StartJob", RecordStream().StartJob().EndJob().bytes(),
+        {"EndJob after StartJob",
+         RecordStream().StartJob().EndJob().bytes(),
          {"Login", "StartPrint", "GetPrintDataCapability", "Logout"}},
         {"record after EndJob", RecordStream().OnePageJob(png).StartPage().bytes(), kOnePageRequests},
-        {"invalid type", RecordStream().StartJob().Raw(6, "").bytes(),
+        {"invalid type",
+         RecordStream().StartJob().Raw(6, "").bytes(),
          {"Login", "StartPrint", "GetPrintDataCapability", "Logout"}},
     };
     for (const auto& c : cases) {
@@ -266,10 +271,12 @@ TEST_F(JobPipelineTest, RecordsOutOfOrderCancelTheJob)
 
 TEST_F(JobPipelineTest, SecondStartJobReleasesTheFirstSession)
 {
-    const std::string stream = RecordStream().StartJob().StartJob().StartPage().Png(FakePng(30)).EndPage().EndJob().bytes();
+    const std::string stream =
+        RecordStream().StartJob().StartJob().StartPage().Png(FakePng(30)).EndPage().EndJob().bytes();
     ASSERT_TRUE(monitor.RunJob(stream));
-    const Names expected = {"Login", "StartPrint", "GetPrintDataCapability", "Logout", "Login", "StartPrint",
-                            "GetPrintDataCapability", "PostData", "EndPrint", "Logout"};
+    const Names expected = {"Login",    "StartPrint", "GetPrintDataCapability", "Logout",
+                            "Login",    "StartPrint", "GetPrintDataCapability", "PostData",
+                            "EndPrint", "Logout"};
     ASSERT_EQ(server.RequestNames(), expected);
     const auto requests = server.Requests();
     EXPECT_EQ(JsonAt(requests[3].body, "Param.AccessToken"), "tok1");
@@ -380,14 +387,17 @@ TEST_F(JobPipelineTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
     ASSERT_TRUE(monitor.table->pfnXcvOpenPort(monitor.monitor, u"", SERVER_ACCESS_ADMINISTER, &xcv));
     BYTE out[4] = {};
     DWORD needed = 0;
-    ASSERT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort", reinterpret_cast<BYTE*>(const_cast<char16_t*>(name.c_str())),
+    ASSERT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort",
+                                            reinterpret_cast<BYTE*>(const_cast<char16_t*>(name.c_str())),
                                             static_cast<DWORD>((name.size() + 1) * 2), out, sizeof(out), &needed),
               0u);
     monitor.table->pfnXcvClosePort(xcv);
     const std::u16string key = u"Ports\\" + name;
-    for (const auto& [value, text] : std::vector<std::pair<std::u16string, std::u16string>>{
-             {u"URL1", Utf8ToWide(server.serverUrl())}, {u"DomainName", u"$Local"}, {u"LoginMode", u"0"},
-             {u"LoginID", u""}})
+    for (const auto& [value, text] :
+         std::vector<std::pair<std::u16string, std::u16string>>{{u"URL1", Utf8ToWide(server.serverUrl())},
+                                                                {u"DomainName", u"$Local"},
+                                                                {u"LoginMode", u"0"},
+                                                                {u"LoginID", u""}})
         monitor.registry.SetString(key, value, text);
     const std::string stream = RecordStream().StartJob().StartPage().Png(FakePng(3000)).bytes();
     monitor.port = monitor.OpenPort(name.c_str());

@@ -39,8 +39,11 @@ TEST_F(MonitorLogTest, MaskSelectsLevels)
         DWORD mask;
         bool error, warning, trace;
     };
-    const Case cases[] = {{0, false, false, false}, {1, true, false, false}, {2, false, true, false},
-                          {7, true, true, true},    {8, false, false, false}};
+    const Case cases[] = {{0, false, false, false},
+                          {1, true, false, false},
+                          {2, false, true, false},
+                          {7, true, true, true},
+                          {8, false, false, false}};
     SetFakeClock(1797120000000); // 2026-12-13 00:00:00 UTC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mask);

@@ -50,8 +50,7 @@ protected:
         return status;
     }
 
-    DWORD Configure(HANDLE xcv, const std::u16string& url, const std::u16string& domain,
-                    const std::u16string& address)
+    DWORD Configure(HANDLE xcv, const std::u16string& url, const std::u16string& domain, const std::u16string& address)
     {
         _SConfigCommandData block{};
         std::memcpy(block.serverUrl, url.c_str(), url.size() * 2);

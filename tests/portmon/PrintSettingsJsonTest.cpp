@@ -22,13 +22,26 @@ TEST(PrintSettingsJsonTest, RecordOfZerosGivesTheDefaultWords)
     const std::string json = CHttpClient::PrintSettingsJsonText(zero);
     EXPECT_EQ(JsonKeys(json, "").size(), 63u);
     const std::pair<const char*, const char*> expected[] = {
-        {"MediaSizeId", "0"},        {"Borderless", "false"},         {"PrintQuality", ""},
-        {"PaperSource", "Auto"},     {"ColorMode", "Color"},          {"PrintJobColorMode", "Color"},
-        {"TwoSidePrinting", "None"}, {"BindingPosition", "Left"},     {"BindingStartPage", "Front"},
-        {"MultiPage", "None"},       {"PaperDirection", "Portrait"},  {"PrintDataDirection", "Portrait"},
-        {"OutputUnit", "Auto"},      {"Staple", "None"},              {"Punch", "None"},
-        {"Fold", "None"},            {"AutoPrintOrder", "false"},     {"Calmox", "false"},
-        {"ExpandArea", "0"},         {"PrintOffsetBackLeftUI", "0"},
+        {"MediaSizeId", "0"},
+        {"Borderless", "false"},
+        {"PrintQuality", ""},
+        {"PaperSource", "Auto"},
+        {"ColorMode", "Color"},
+        {"PrintJobColorMode", "Color"},
+        {"TwoSidePrinting", "None"},
+        {"BindingPosition", "Left"},
+        {"BindingStartPage", "Front"},
+        {"MultiPage", "None"},
+        {"PaperDirection", "Portrait"},
+        {"PrintDataDirection", "Portrait"},
+        {"OutputUnit", "Auto"},
+        {"Staple", "None"},
+        {"Punch", "None"},
+        {"Fold", "None"},
+        {"AutoPrintOrder", "false"},
+        {"Calmox", "false"},
+        {"ExpandArea", "0"},
+        {"PrintOffsetBackLeftUI", "0"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(JsonAt(json, key), value) << key;

@@ -93,8 +93,9 @@ private:
             received.append(buffer, static_cast<std::size_t>(n));
         }
         const std::size_t lengthAt = received.find("Content-Length: ");
-        const std::size_t bodyBytes =
-            lengthAt != std::string::npos && lengthAt < end ? std::stoul(received.substr(lengthAt + 16)) : 0;
+        const std::size_t bodyBytes = lengthAt != std::string::npos && lengthAt < end
+                                          ? std::stoul(received.substr(lengthAt + 16))
+                                          : 0;
         while (received.size() < end + 4 + bodyBytes) {
             const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
             if (n <= 0)
@@ -215,8 +216,7 @@ TEST_F(ProxyChoiceTest, SecureServerIsTunnelledThroughTheHttpsProxyOnly)
         if (c.tunnelled) {
             ASSERT_EQ(lines.size(), before + 1);
             const std::string port = server.url().substr(std::string("http://127.0.0.1:").size());
-            EXPECT_EQ(lines.back().rfind("CONNECT localhost:" + port.substr(0, port.find('/')), 0), 0u)
-                << lines.back();
+            EXPECT_EQ(lines.back().rfind("CONNECT localhost:" + port.substr(0, port.find('/')), 0), 0u) << lines.back();
         } else {
             EXPECT_EQ(lines.size(), before);
         }

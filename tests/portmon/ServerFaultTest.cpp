@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "portmon/HttpClient.h"
 #include "portmon/PortEntry.h"
 #include "tests/fixtures/PortmonTestSupport.h"
@@ -51,8 +51,7 @@ TEST_P(ServerFaultTest, FaultCancelsTheJobAndTheNextJobGoesThrough)
 INSTANTIATE_TEST_SUITE_P(
     EveryRequest, ServerFaultTest,
     ::testing::Values(
-        FaultCase{"Login=401/1", {"Login"}},
-        FaultCase{"StartPrint=500/1", {"Login", "StartPrint", "Logout"}},
+        FaultCase{"Login=401/1", {"Login"}}, FaultCase{"StartPrint=500/1", {"Login", "StartPrint", "Logout"}},
         FaultCase{"GetPrintDataCapability=404/1", {"Login", "StartPrint", "GetPrintDataCapability", "Logout"}},
         FaultCase{"PostData=413/1", {"Login", "StartPrint", "GetPrintDataCapability", "PostData", "Logout"}},
         FaultCase{"PostData=500/1", {"Login", "StartPrint", "GetPrintDataCapability", "PostData", "Logout"}},
@@ -60,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Login", "StartPrint", "GetPrintDataCapability", "PostData", "EndPrint", "Logout"}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string name = info.param.fault;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                        '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         return name;
     });
 
@@ -157,12 +156,14 @@ TEST_P(UploadLimitTest, PageOverALimitIsReportedAndCancelled)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, UploadLimitTest,
-    ::testing::Values(
-        LimitCase{"pages", {"--pages", "2"}, {100, 100, 100}, 2, "Invalid range (Pages)."},
-        LimitCase{"nopages", {"--pages", "0"}, {100}, 0, "Invalid range (Pages)."},
-        LimitCase{"pagesize", {"--page-size", "1"}, {2097151, 2097152}, 1, "Invalid range (Page-size)."},
-        LimitCase{"totalsize", {"--page-size", "2", "--total-size", "3"}, {1500000, 1500000, 1500000}, 2,
-                  "Invalid range (Total-size)."}),
+    ::testing::Values(LimitCase{"pages", {"--pages", "2"}, {100, 100, 100}, 2, "Invalid range (Pages)."},
+                      LimitCase{"nopages", {"--pages", "0"}, {100}, 0, "Invalid range (Pages)."},
+                      LimitCase{"pagesize", {"--page-size", "1"}, {2097151, 2097152}, 1, "Invalid range (Page-size)."},
+                      LimitCase{"totalsize",
+                                {"--page-size", "2", "--total-size", "3"},
+                                {1500000, 1500000, 1500000},
+                                2,
+                                "Invalid range (Total-size)."}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 } // namespace

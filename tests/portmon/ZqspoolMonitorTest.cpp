@@ -44,7 +44,8 @@ protected:
     }
     bool MonitorRegistered(const std::string& name)
     {
-        return Spool({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + name}).exitCode == 0;
+        return Spool({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + name}).exitCode ==
+               0;
     }
     std::size_t QueuedJobs()
     {
@@ -135,7 +136,8 @@ TEST_F(ZqspoolMonitorTest, DeletedPortIsGone)
     ASSERT_EQ(Spool({"delete-port", "qp9"}).exitCode, 0);
     const auto again = Spool({"delete-port", "QP9"});
     EXPECT_NE(again.exitCode, 0);
-    const auto query = Spool({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon\\Ports\\QP9"});
+    const auto query = Spool(
+        {"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon\\Ports\\QP9"});
     EXPECT_NE(query.exitCode, 0);
     // The name is free again.
     EXPECT_EQ(Spool({"add-port", "QP9", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()}).exitCode, 0);
@@ -150,7 +152,8 @@ TEST_F(ZqspoolMonitorTest, AddMonitorInstallsTheDataFolderTheUiLibraryAndTheErro
     EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t1"), std::string::npos) << MonitorValue("Log");
     // A log switch of the administrator's own stays as it is.
     ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "7"}).exitCode, 0);
-    const auto again = Spool({"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
+    const auto again = Spool(
+        {"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t7"), std::string::npos) << MonitorValue("Log");
 }
@@ -210,8 +213,7 @@ TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)
 {
     ServerProcess limited({"--page-size", "1"});
     AddPortAndPrinter(limited.serverUrl());
-    const auto sent =
-        Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(2200000)).bytes())});
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(2200000)).bytes())});
     ExpectMonitorReason(sent, "Invalid range (Page-size).");
     EXPECT_EQ(limited.RequestNames().back(), "Logout");
 }
@@ -220,7 +222,8 @@ TEST_F(ZqspoolMonitorTest, AServerKilledInTheMiddleOfAJobIsNamedAsTheReason)
 {
     ServerProcess dying({"--delay", "PostData=30"});
     AddPortAndPrinter(dying.serverUrl());
-    ChildProcess sending(ZQ_SPOOL_PATH, {"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ChildProcess sending(ZQ_SPOOL_PATH,
+                         {"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
     ASSERT_TRUE(dying.WaitForRequest("PostData", std::chrono::seconds(20)));
     dying.Kill();
     const auto sent = sending.Wait();
@@ -265,8 +268,8 @@ TEST_F(ZqspoolMonitorTest, ErrorCodesComeWithTheirMeaning)
 {
     AddPortAndPrinter(server.serverUrl());
     // A port name longer than the monitor takes.
-    const auto longName = Spool({"add-port", std::string(248, 'P'), "--monitor", "Orvix_Quillon", "--url",
-                                 server.serverUrl()});
+    const auto longName = Spool(
+        {"add-port", std::string(248, 'P'), "--monitor", "Orvix_Quillon", "--url", server.serverUrl()});
     EXPECT_EQ(longName.exitCode, 1);
     EXPECT_NE(longName.err.find("the name is not valid (too long, or with characters a file name cannot hold) "
                                 "(error 123)"),

@@ -15,11 +15,13 @@ namespace {
 
 constexpr DWORD kValueBytes = 520;
 
+// clang-format off
 const std::map<std::u16string, std::u16string> kValueQueries = {
     {u"GetDomainName", u"DomainName"},     {u"GetUserID", u"LoginID"},
     {u"GetServerURL", u"URL1"},            {u"GetAllowChangeURL", u"AllowChangeURL"},
     {u"GetLoginMode", u"LoginMode"},       {u"GetDeviceAddress", u"DeviceAddress"},
 };
+// clang-format on
 
 std::u16string Field(const WCHAR* field, std::size_t units)
 {
@@ -115,8 +117,12 @@ void FakeSpooler::Reset() { *this = FakeSpooler{}; }
 void FakeSpooler::SetUpPort(std::u16string url, std::u16string allowChange, std::u16string domain,
                             std::u16string address, std::u16string loginMode, std::u16string loginId)
 {
-    values = {{u"URL1", url},          {u"AllowChangeURL", allowChange}, {u"DomainName", domain},
-              {u"DeviceAddress", address}, {u"LoginMode", loginMode},    {u"LoginID", loginId}};
+    values = {{u"URL1", url},
+              {u"AllowChangeURL", allowChange},
+              {u"DomainName", domain},
+              {u"DeviceAddress", address},
+              {u"LoginMode", loginMode},
+              {u"LoginID", loginId}};
 }
 
 std::u16string SystemText(DWORD code)

@@ -77,9 +77,12 @@ MonitorPort::~MonitorPort() = default;
 DWORD MonitorPort::Write(const PortValues& values)
 {
     const std::pair<const char16_t*, const std::u16string*> rows[] = {
-        {u"URL1", &values.url},          {u"AllowChangeURL", &values.allowChange},
-        {u"DomainName", &values.domain}, {u"DeviceAddress", &values.address},
-        {u"LoginMode", &values.loginMode}, {u"LoginID", &values.loginId},
+        {u"URL1", &values.url},
+        {u"AllowChangeURL", &values.allowChange},
+        {u"DomainName", &values.domain},
+        {u"DeviceAddress", &values.address},
+        {u"LoginMode", &values.loginMode},
+        {u"LoginID", &values.loginId},
     };
     for (const auto& [valueName, text] : rows) {
         if (DWORD rc = WriteValue(port_, valueName, *text); rc != 0)

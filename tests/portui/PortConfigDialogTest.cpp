@@ -7,9 +7,9 @@
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "platform/ui/UiDriver.h"
 #include "tests/support/TestSupport.h"
 
@@ -258,10 +258,10 @@ TEST_F(PortConfigDialogTest, TextsFollowTheThreadLanguage)
         std::u16string caption;
     };
     const Case cases[] = {{0x0407, u"Konfiguration des Orvix Quillon-Anschlusses"},
-                          {0x0C07, u"Konfiguration des Orvix Quillon-Anschlusses"},  // German (Austria)
-                          {0x0804, u"Orvix Quillon 端口配置"},                        // Simplified Chinese
-                          {0x0816, u"Configuração da porta Orvix Quillon"},            // Portuguese (Portugal)
-                          {0x040F, kCaption}};                                          // no table: English
+                          {0x0C07, u"Konfiguration des Orvix Quillon-Anschlusses"}, // German (Austria)
+                          {0x0804, u"Orvix Quillon 端口配置"},                      // Simplified Chinese
+                          {0x0816, u"Configuração da porta Orvix Quillon"},         // Portuguese (Portugal)
+                          {0x040F, kCaption}};                                      // no table: English
     for (const Case& c : cases) {
         SetThreadUILanguage(c.language);
         Configure([&](HWND dialog) {

@@ -5,8 +5,8 @@
 
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 #include "platform/ui/UiDriver.h"
 #include "portui/MonitorUi.h"
 #include "tests/support/TestSupport.h"
@@ -22,8 +22,8 @@ namespace zq::test {
 namespace {
 
 constexpr WORD kDialog = 300;
-constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306, kLoginUser = 1001, kHost = 1002,
-              kScheme = 1003, kUserLabel = 1005, kAddress = 1006;
+constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306, kLoginUser = 1001,
+              kHost = 1002, kScheme = 1003, kUserLabel = 1005, kAddress = 1006;
 const std::u16string kCaption = u"Configuration of Orvix Quillon port";
 const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
 const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";

@@ -9,16 +9,18 @@ using namespace PTProvider;
 
 namespace {
 
-std::vector<BYTE> Bytes(const std::string& text)
-{
-    return std::vector<BYTE>(text.begin(), text.end());
-}
+std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
 
 TEST(Base64Test, Rfc4648Vectors)
 {
     const std::pair<std::string, std::u16string> vectors[] = {
-        {"", u""},         {"f", u"Zg=="},        {"fo", u"Zm8="},        {"foo", u"Zm9v"},
-        {"foob", u"Zm9vYg=="}, {"fooba", u"Zm9vYmE="}, {"foobar", u"Zm9vYmFy"},
+        {"", u""},
+        {"f", u"Zg=="},
+        {"fo", u"Zm8="},
+        {"foo", u"Zm9v"},
+        {"foob", u"Zm9vYg=="},
+        {"fooba", u"Zm9vYmE="},
+        {"foobar", u"Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         const std::vector<BYTE> bytes = Bytes(plain);

@@ -19,10 +19,7 @@ protected:
     }
 };
 
-std::u16string Bpe()
-{
-    return u" xmlns:bpe=\"" + std::u16string(kBpeNamespace) + u"\"";
-}
+std::u16string Bpe() { return u" xmlns:bpe=\"" + std::u16string(kBpeNamespace) + u"\""; }
 
 TEST_F(BpeKeywordTest, CapabilitiesAnnounceTheThreeFeatures)
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Heap.h"
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
+#include "platform/spooler/Printers.h"
 #include "printticket/DeviceProductLine.h"
 #include "tests/printticket/PrintTicketFixture.h"
 
@@ -65,9 +65,9 @@ TEST_F(DataHolderTest, InitializeLoadsTheRecordOrFailsWithoutItsParts)
     converter.loadSucceeds = true;
 
     ComPtr<IXMLDOMDocument2> rootless;
-    ASSERT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                               rootless.putVoid()),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2, rootless.putVoid()),
+        S_OK);
     CPTDataManagerUniv unbound(Maker());
     EXPECT_FALSE(unbound.Initialize(printer, rootless.get(), 0, nullptr, PresetNamespaceTable, kPresetNamespaceCount));
     EXPECT_EQ(unbound.XmlHandler(), nullptr);

@@ -76,9 +76,9 @@ TEST_F(DumpTest, CounterAndServerPrinterNameMakeTheFileNameInTheTemporaryFolder)
 {
     SetStoreValue(kPrintTicketLogCounterValue, 7);
     ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(u""));
-    ASSERT_EQ(DumpPrintTicketLogXml(&store, kTestDriverName, u"\\\\srv\\q", ticket.get(),
-                                    u"ValidatePrintTicket_inPT.xml"),
-              S_OK);
+    ASSERT_EQ(
+        DumpPrintTicketLogXml(&store, kTestDriverName, u"\\\\srv\\q", ticket.get(), u"ValidatePrintTicket_inPT.xml"),
+        S_OK);
     const fs::path file = TempFolder() / "7.,,srv,q_ValidatePrintTicket_inPT.xml";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(StoreValue(kPrintTicketLogCounterValue), 8u);
@@ -104,9 +104,9 @@ TEST_F(DumpTest, WithoutCounterTheNameIsTheBaseNameAndANewDumpReplacesTheOld)
     }
     EXPECT_EQ(zq::test::ReadFileBytes(file), "second");
     EXPECT_EQ(Dumps(), std::vector<fs::path>{file.filename()});
-    EXPECT_EQ(DumpPrintTicketLogStream(&store, kTestDriverName, nullptr, reinterpret_cast<const BYTE*>("x"), 1,
-                                       u"x.dev"),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        DumpPrintTicketLogStream(&store, kTestDriverName, nullptr, reinterpret_cast<const BYTE*>("x"), 1, u"x.dev"),
+        E_INVALIDARG);
 }
 
 TEST_F(DumpTest, DumpsCarryNoPasswordInAnyForm)
@@ -114,9 +114,9 @@ TEST_F(DumpTest, DumpsCarryNoPasswordInAnyForm)
     const std::vector<BYTE> record = zq::test::TestRecord(5);
     ASSERT_TRUE(HoldsPassword(std::string(record.begin(), record.end())));
     const std::u16string snapshot = Base64Encode(record.data(), record.size());
-    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(
-        u"<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>" + snapshot +
-        u"</psf:Value></psf:ParameterInit>"));
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
+        zq::test::Ticket(u"<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>" + snapshot +
+                         u"</psf:Value></psf:ParameterInit>"));
     MakeHolder(ticket.get());
     ASSERT_EQ(holder->DumpTicket(ticket.get(), u"ConvertPrintTicketToDevMode_inPT.xml"), S_OK);
     ASSERT_EQ(holder->DumpDevMode(reinterpret_cast<const DEVMODEW*>(record.data()), static_cast<DWORD>(record.size()),

@@ -17,8 +17,8 @@ protected:
     {
         PrintTicketFixture::SetUp();
         OpenModel("<F f=\"16\" t=\"0\" F=\"0\"><E e=\"1\" D=\"t\"/><E e=\"2\"/><E e=\"3\"/></F>");
-        resources.ptStrings = {{1, u"Portrait"}, {2, u"Landscape"}, {3, u"ZQPortrait"}, {4, u"ZQLandscape"},
-                               {5, u"ZQUnnamed"}};
+        resources.ptStrings = {
+            {1, u"Portrait"}, {2, u"Landscape"}, {3, u"ZQPortrait"}, {4, u"ZQLandscape"}, {5, u"ZQUnnamed"}};
         // Element 3 names no option at all (its private name is missing).
         resources.SetTable(kTable, {{1, 1, 3, 0}, {2, 2, 4, 0}, {3, 0, 99, 0}});
         resources.functionNames = {{kOrientation, u"Orientation"}};
@@ -34,9 +34,9 @@ protected:
 
 TEST_F(ElementTest, AbsentFeatureReadsAsOneAndValidationAppendsItLast)
 {
-    ComPtr<IXMLDOMDocument2> ticket =
-        zq::test::LoadDocument(zq::test::Ticket(u"<psf:Feature name=\"ns0000:Foreign\"><psf:Option name=\"ns0000:X\"/>"
-                                                u"</psf:Feature>"));
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
+        zq::test::Ticket(u"<psf:Feature name=\"ns0000:Foreign\"><psf:Option name=\"ns0000:X\"/>"
+                         u"</psf:Feature>"));
     auto keyword = Bound(ticket);
     Select(kOrientation, 2);
     EXPECT_EQ(keyword->ReadFromTicket(), S_FALSE);
@@ -53,9 +53,9 @@ TEST_F(ElementTest, AbsentFeatureReadsAsOneAndValidationAppendsItLast)
 
 TEST_F(ElementTest, AFeatureIsReadWhereverItIsButWrittenOnlyBelowTheRoot)
 {
-    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(
-        u"<psf:Feature name=\"ns0000:Box\"><psf:Feature name=\"psk:PageOrientation\">"
-        u"<psf:Option name=\"psk:Landscape\"/></psf:Feature></psf:Feature>"));
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
+        zq::test::Ticket(u"<psf:Feature name=\"ns0000:Box\"><psf:Feature name=\"psk:PageOrientation\">"
+                         u"<psf:Option name=\"psk:Landscape\"/></psf:Feature></psf:Feature>"));
     auto keyword = Bound(ticket);
     ASSERT_EQ(keyword->ReadFromTicket(), S_OK);
     EXPECT_EQ(CurrentEid(kOrientation), 2u);
@@ -64,9 +64,9 @@ TEST_F(ElementTest, AFeatureIsReadWhereverItIsButWrittenOnlyBelowTheRoot)
 
 TEST_F(ElementTest, TheFirstNamedOptionDecidesAndAnUnknownOneChangesNothing)
 {
-    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(
-        u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Upside\"/>"
-        u"<psf:Option name=\"psk:Landscape\"/></psf:Feature>"));
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
+        zq::test::Ticket(u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Upside\"/>"
+                         u"<psf:Option name=\"psk:Landscape\"/></psf:Feature>"));
     auto keyword = Bound(ticket);
     EXPECT_EQ(keyword->ReadFromTicket(), E_FAIL);
     EXPECT_EQ(CurrentEid(kOrientation), 1u);
@@ -76,9 +76,9 @@ TEST_F(ElementTest, TheFirstNamedOptionDecidesAndAnUnknownOneChangesNothing)
 
 TEST_F(ElementTest, WritingReplacesTheFeatureInPlaceAndAnEmptyNameWritesAnUnnamedOption)
 {
-    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(
-        u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"
-        u"<psf:ParameterInit name=\"psk:After\"/>"));
+    ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
+        zq::test::Ticket(u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"
+                         u"<psf:ParameterInit name=\"psk:After\"/>"));
     auto keyword = Bound(ticket);
     Select(kOrientation, 3);
     ComPtr<IXMLDOMElement> option;

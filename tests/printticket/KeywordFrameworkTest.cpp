@@ -62,7 +62,7 @@ protected:
     {
         PrintTicketFixture::SetUp();
         OpenModel(kMappingModel);
-        resources.ptStrings = {{100, u"PubOne"}, {101, u"PubTwo"}, {102, u"PubSeven"}, {200, u"PrivOne"},
+        resources.ptStrings = {{100, u"PubOne"},  {101, u"PubTwo"},    {102, u"PubSeven"}, {200, u"PrivOne"},
                                {201, u"PrivTwo"}, {203, u"PrivThree"}, {202, u"PrivSeven"}};
     }
     std::unique_ptr<zq::test::TestFeatureKeyword> Keyword(DWORD functionId)
@@ -91,6 +91,7 @@ TEST_F(KeywordFrameworkTest, CreateKeywordMakesTheKeywordsOfTheModuleAndFailsThe
         const char16_t* uri;
         bool made;
     };
+    // clang-format off
     const Case cases[] = {
         {u"PageDevmodeSnapshot", kPrivateNamespace, true},
         {u"JobCopiesAllDocuments", kKeywordsNamespace, true},
@@ -105,6 +106,7 @@ TEST_F(KeywordFrameworkTest, CreateKeywordMakesTheKeywordsOfTheModuleAndFailsThe
         {u"JobUserName", kKeywordsNamespace, false},
         {u"NoSuchKeyword", kKeywordsNamespace, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::unique_ptr<IKeywordRoot> keyword;
         EXPECT_EQ(CreateKeyword(c.name, c.uri, holder.get(), &keyword), c.made ? S_OK : E_FAIL)

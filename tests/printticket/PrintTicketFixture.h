@@ -188,9 +188,8 @@ public:
     LONG GetItemValue(DWORD functionId) override
     {
         DWORD eid = 0;
-        return parts_.engine && parts_.engine->GetCurrentElementId(functionId, &eid, 0) == S_OK
-                   ? static_cast<LONG>(eid)
-                   : 0;
+        return parts_.engine && parts_.engine->GetCurrentElementId(functionId, &eid, 0) == S_OK ? static_cast<LONG>(eid)
+                                                                                                : 0;
     }
 
 private:
@@ -210,9 +209,9 @@ inline std::string PrintTicketModelSections(const std::string& more = "")
 inline zq::ComPtr<IXMLDOMDocument2> LoadDocument(const std::u16string& xml)
 {
     zq::ComPtr<IXMLDOMDocument2> document;
-    EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                               document.putVoid()),
-              S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2, document.putVoid()),
+        S_OK);
     zq::BstrString text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     EXPECT_EQ(document->loadXML(text.get(), &loaded), S_OK) << WideToUtf8(xml);
@@ -311,9 +310,9 @@ protected:
 inline std::u16string Ticket(const std::u16string& children, const std::u16string& extraDeclarations = u"")
 {
     return u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(PTProvider::kFrameworkNamespace) + u"\" xmlns:psk=\"" +
-           PTProvider::kKeywordsNamespace + u"\" xmlns:ns0000=\"" + PTProvider::kPrivateNamespace +
-           u"\" xmlns:xsi=\"" + PTProvider::kXsiNamespace + u"\" xmlns:xsd=\"" + PTProvider::kXsdNamespace + u"\"" +
-           extraDeclarations + u" version=\"1\">" + children + u"</psf:PrintTicket>";
+           PTProvider::kKeywordsNamespace + u"\" xmlns:ns0000=\"" + PTProvider::kPrivateNamespace + u"\" xmlns:xsi=\"" +
+           PTProvider::kXsiNamespace + u"\" xmlns:xsd=\"" + PTProvider::kXsdNamespace + u"\"" + extraDeclarations +
+           u" version=\"1\">" + children + u"</psf:PrintTicket>";
 }
 
 } // namespace zq::test

@@ -83,9 +83,9 @@ TEST_F(SampleResourcesTest, EveryTableNamesItsOptionsWithStringsOfTheModules)
 TEST_F(SampleResourcesTest, TheModuleIsWhatTheScriptMakesOfTheTable)
 {
     const fs::path out = dir.path() / "made";
-    const zq::test::ProcessResult made =
-        zq::test::RunProgram("/bin/bash", {(kResourceFolder / "make-pt-mappings.sh").string(),
-                                           (kResourceFolder / "ptmappings.table").string(), out.string()});
+    const zq::test::ProcessResult made = zq::test::RunProgram(
+        "/bin/bash", {(kResourceFolder / "make-pt-mappings.sh").string(),
+                      (kResourceFolder / "ptmappings.table").string(), out.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(out)) {

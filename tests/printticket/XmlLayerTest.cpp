@@ -10,10 +10,7 @@ using zq::ComPtr;
 
 namespace {
 
-std::string Narrow(const char16_t* text)
-{
-    return zq::WideToUtf8(text);
-}
+std::string Narrow(const char16_t* text) { return zq::WideToUtf8(text); }
 
 class XmlLayerTest : public ::testing::Test {
 protected:
@@ -75,18 +72,18 @@ TEST_F(XmlLayerTest, NewCapabilitiesDocumentIsExactlyTheDeclarationAndTheRoot)
         text.append(chunk, read);
     EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<psf:PrintCapabilities xmlns:psf=\"" +
                         Narrow(kFrameworkNamespace) + "\" xmlns:xsi=\"" + Narrow(kXsiNamespace) + "\" xmlns:xsd=\"" +
-                        Narrow(kXsdNamespace) + "\" xmlns:ns0000=\"" + Narrow(kPrivateNamespace) +
-                        "\" xmlns:psk=\"" + Narrow(kKeywordsNamespace) + "\" xmlns:bpe=\"" +
-                        Narrow(kBpeNamespace) + "\" version=\"1\"/>\r\n");
+                        Narrow(kXsdNamespace) + "\" xmlns:ns0000=\"" + Narrow(kPrivateNamespace) + "\" xmlns:psk=\"" +
+                        Narrow(kKeywordsNamespace) + "\" xmlns:bpe=\"" + Narrow(kBpeNamespace) +
+                        "\" version=\"1\"/>\r\n");
     EXPECT_EQ(handler.Root() != nullptr, true);
 }
 
 TEST_F(XmlLayerTest, TicketWithItsOwnFrameworkPrefixIsReadAndWrittenWithIt)
 {
-    ComPtr<IXMLDOMDocument2> ticket =
-        Bind(u"<p:PrintTicket xmlns:p=\"" + std::u16string(kFrameworkNamespace) + u"\" xmlns:k=\"" +
-             kKeywordsNamespace + u"\"><p:Feature name=\"k:PageOrientation\"><p:Option name=\"k:Landscape\"/>"
-                                  u"</p:Feature></p:PrintTicket>");
+    ComPtr<IXMLDOMDocument2> ticket = Bind(u"<p:PrintTicket xmlns:p=\"" + std::u16string(kFrameworkNamespace) +
+                                           u"\" xmlns:k=\"" + kKeywordsNamespace +
+                                           u"\"><p:Feature name=\"k:PageOrientation\"><p:Option name=\"k:Landscape\"/>"
+                                           u"</p:Feature></p:PrintTicket>");
     ComPtr<IXMLDOMElement> feature = Find(u"Feature", u"PageOrientation", kKeywordsNamespace);
     ASSERT_TRUE(feature);
     KeywordName option;
@@ -107,8 +104,7 @@ TEST_F(XmlLayerTest, TicketWithoutDeclarationsGetsTheSixInPresetOrder)
     EXPECT_EQ(zq::test::RootXml(ticket.get()),
               "<PrintTicket xmlns:psf=\"" + Narrow(kFrameworkNamespace) + "\" xmlns:xsi=\"" + Narrow(kXsiNamespace) +
                   "\" xmlns:xsd=\"" + Narrow(kXsdNamespace) + "\" xmlns:ns0000=\"" + Narrow(kPrivateNamespace) +
-                  "\" xmlns:psk=\"" + Narrow(kKeywordsNamespace) + "\" xmlns:bpe=\"" + Narrow(kBpeNamespace) +
-                  "\"/>");
+                  "\" xmlns:psk=\"" + Narrow(kKeywordsNamespace) + "\" xmlns:bpe=\"" + Narrow(kBpeNamespace) + "\"/>");
 }
 
 TEST_F(XmlLayerTest, FrameworkElementsInADefaultNamespaceAreNotFound)

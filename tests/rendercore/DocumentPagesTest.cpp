@@ -8,13 +8,14 @@ namespace {
 using namespace zq::rendercore;
 using zq::test::Rgb;
 
-TEST(DocumentPagesTest, PapersAreFoundByNameInAnyCase) {
+TEST(DocumentPagesTest, PapersAreFoundByNameInAnyCase)
+{
     struct Case {
         const char* name;
-        WORD code;  // 0: unknown
+        WORD code; // 0: unknown
     };
-    const Case cases[] = {{"A4", 9}, {"a4", 9}, {"LETTER", 1}, {"Legal", 5}, {"a3", 8}, {"A5", 11}, {"b5", 13},
-                          {"A6", 0}, {"", 0},   {"A4 ", 0}};
+    const Case cases[] = {{"A4", 9},  {"a4", 9},  {"LETTER", 1}, {"Legal", 5}, {"a3", 8},
+                          {"A5", 11}, {"b5", 13}, {"A6", 0},     {"", 0},      {"A4 ", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PaperSize* paper = FindPaper(c.name);
@@ -22,7 +23,8 @@ TEST(DocumentPagesTest, PapersAreFoundByNameInAnyCase) {
     }
 }
 
-TEST(DocumentPagesTest, PagesAreThePaperInDotsWithATenMillimetreBorder) {
+TEST(DocumentPagesTest, PagesAreThePaperInDotsWithATenMillimetreBorder)
+{
     const PageGeometry a4 = GeometryOf(*FindPaper("A4"), 300);
     EXPECT_EQ(a4.width, 2480);
     EXPECT_EQ(a4.height, 3508);
@@ -33,8 +35,9 @@ TEST(DocumentPagesTest, PagesAreThePaperInDotsWithATenMillimetreBorder) {
     EXPECT_EQ(letter.margin, 236);
 }
 
-TEST(DocumentPagesTest, ImagesFitThePrintableAreaKeepingTheirShape) {
-    const PageGeometry a4 = GeometryOf(*FindPaper("A4"), 300);  // printable 2244 x 3272
+TEST(DocumentPagesTest, ImagesFitThePrintableAreaKeepingTheirShape)
+{
+    const PageGeometry a4 = GeometryOf(*FindPaper("A4"), 300); // printable 2244 x 3272
     struct Case {
         const char* name;
         std::uint32_t width, height;
@@ -60,7 +63,8 @@ TEST(DocumentPagesTest, ImagesFitThePrintableAreaKeepingTheirShape) {
     }
 }
 
-TEST(DocumentPagesTest, ScalingTakesThePixelUnderEachCentre) {
+TEST(DocumentPagesTest, ScalingTakesThePixelUnderEachCentre)
+{
     RgbImage source;
     source.width = 2;
     source.height = 2;
@@ -71,26 +75,34 @@ TEST(DocumentPagesTest, ScalingTakesThePixelUnderEachCentre) {
     const std::uint8_t expected[6][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {1, 1, 2, 2},
                                          {3, 3, 4, 4}, {3, 3, 4, 4}, {3, 3, 4, 4}};
     for (std::uint32_t y = 0; y < 6; ++y)
-        for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(at(x, y), expected[y][x]) << x << "," << y;
+        for (std::uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(at(x, y), expected[y][x]) << x << "," << y;
     const RgbImage down = ScaleImage(up, 2, 2);
     EXPECT_EQ(down.pixels, source.pixels);
     EXPECT_TRUE(ScaleImage(source, 0, 3).pixels.empty());
 }
 
-TEST(DocumentPagesTest, FilesBecomeImagePagesOrTextPagesOrAreRefused) {
+TEST(DocumentPagesTest, FilesBecomeImagePagesOrTextPagesOrAreRefused)
+{
     const PageGeometry page = GeometryOf(*FindPaper("A5"), 150);
     TextLayout text;
     struct Case {
         const char* name;
         std::string bytes;
-        std::size_t images;  // pages with an image
+        std::size_t images; // pages with an image
         bool textPage;
-        const char* error;   // empty: accepted
+        const char* error; // empty: accepted
     };
     const std::vector<Case> cases{
         {"PNG", zq::test::QuadrantPng(4, 4, {Rgb{1, 1, 1}, Rgb{}, Rgb{}, Rgb{}}), 1, false, ""},
-        {"UTF-8 text", "Gr\xC3\xBC\xC3\x9F" "e\n", 0, true, ""},
-        {"Latin-1 text", "Gr\xFC\xDF" "e\n", 0, false, "not a PNG or JPEG image nor UTF-8 text"},
+        {"UTF-8 text",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\n",
+         0, true, ""},
+        {"Latin-1 text",
+         "Gr\xFC\xDF"
+         "e\n",
+         0, false, "not a PNG or JPEG image nor UTF-8 text"},
         {"binary with NUL bytes", std::string("ab\0cd", 5), 0, false, "not a PNG or JPEG image nor UTF-8 text"},
         {"broken PNG", std::string("\x89PNG\r\n\x1A\n", 8) + "rest", 0, false, "broken PNG"},
     };
@@ -117,7 +129,8 @@ TEST(DocumentPagesTest, FilesBecomeImagePagesOrTextPagesOrAreRefused) {
     }
 }
 
-TEST(DocumentPagesTest, AByteOrderMarkBeforeTheTextPrintsNothing) {
+TEST(DocumentPagesTest, AByteOrderMarkBeforeTheTextPrintsNothing)
+{
     const PageGeometry page = GeometryOf(*FindPaper("A5"), 150);
     TextLayout text;
     std::vector<PageContent> plain, marked;
@@ -133,7 +146,8 @@ TEST(DocumentPagesTest, AByteOrderMarkBeforeTheTextPrintsNothing) {
     }
 }
 
-TEST(DocumentPagesTest, FilesOverTheLimitOfTheirKindAreRefusedBeforeAnythingIsLaidOut) {
+TEST(DocumentPagesTest, FilesOverTheLimitOfTheirKindAreRefusedBeforeAnythingIsLaidOut)
+{
     EXPECT_EQ(FileLimitFor("\x89PNG\r\n\x1A\n"), kMaxImageFileBytes);
     EXPECT_EQ(FileLimitFor("\xFF\xD8\xFF\xE0"), kMaxImageFileBytes);
     EXPECT_EQ(FileLimitFor("plain text"), kMaxTextFileBytes);
@@ -150,4 +164,3 @@ TEST(DocumentPagesTest, FilesOverTheLimitOfTheirKindAreRefusedBeforeAnythingIsLa
 }
 
 } // namespace
-

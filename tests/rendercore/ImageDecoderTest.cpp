@@ -15,16 +15,19 @@ using zq::rendercore::RgbImage;
 using zq::test::EncodeJpeg;
 using zq::test::Rgb;
 
-Rgb PixelOf(const RgbImage& image, std::uint32_t x, std::uint32_t y) {
+Rgb PixelOf(const RgbImage& image, std::uint32_t x, std::uint32_t y)
+{
     const unsigned char* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
     return {p[0], p[1], p[2]};
 }
 
-bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+bool Near(const Rgb& a, const Rgb& b, int tolerance)
+{
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-TEST(ImageDecoderTest, PngPixelsArriveUnchanged) {
+TEST(ImageDecoderTest, PngPixelsArriveUnchanged)
+{
     const std::array<Rgb, 4> fields{Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}, Rgb{10, 20, 30}};
     RgbImage image;
     std::string error;
@@ -37,7 +40,8 @@ TEST(ImageDecoderTest, PngPixelsArriveUnchanged) {
     EXPECT_EQ(PixelOf(image, 3, 3), fields[3]);
 }
 
-TEST(ImageDecoderTest, TransparencyLeavesWhitePaper) {
+TEST(ImageDecoderTest, TransparencyLeavesWhitePaper)
+{
     // Left pixel fully transparent blue, right pixel opaque blue.
     const std::vector<std::uint8_t> rgba{0, 0, 255, 0, 0, 0, 255, 255};
     RgbImage image;
@@ -47,10 +51,12 @@ TEST(ImageDecoderTest, TransparencyLeavesWhitePaper) {
     EXPECT_EQ(PixelOf(image, 1, 0), (Rgb{0, 0, 255}));
 }
 
-TEST(ImageDecoderTest, JpegColourAndGreyDecodeToRgb) {
+TEST(ImageDecoderTest, JpegColourAndGreyDecodeToRgb)
+{
     std::vector<std::uint8_t> rgb;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x) rgb.insert(rgb.end(), {std::uint8_t(x < 16 ? 200 : 20), 100, std::uint8_t(x < 16 ? 30 : 220)});
+        for (int x = 0; x < 32; ++x)
+            rgb.insert(rgb.end(), {std::uint8_t(x < 16 ? 200 : 20), 100, std::uint8_t(x < 16 ? 30 : 220)});
     RgbImage image;
     std::string error;
     ASSERT_TRUE(DecodeImage(EncodeJpeg(32, 16, rgb, 3), image, error)) << error;
@@ -64,14 +70,17 @@ TEST(ImageDecoderTest, JpegColourAndGreyDecodeToRgb) {
     EXPECT_TRUE(Near(PixelOf(image, 8, 8), Rgb{77, 77, 77}, 2));
 }
 
-TEST(ImageDecoderTest, CmykJpegsStoredInvertedBecomeRgb) {
+TEST(ImageDecoderTest, CmykJpegsStoredInvertedBecomeRgb)
+{
     // Inverted CMYK (255 = no ink): left half only black at half strength,
     // right half full magenta and yellow, which print red.
     std::vector<std::uint8_t> cmyk;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) {
-            if (x < 16) cmyk.insert(cmyk.end(), {255, 255, 255, 128});
-            else cmyk.insert(cmyk.end(), {255, 0, 0, 255});
+            if (x < 16)
+                cmyk.insert(cmyk.end(), {255, 255, 255, 128});
+            else
+                cmyk.insert(cmyk.end(), {255, 0, 0, 255});
         }
     RgbImage image;
     std::string error;
@@ -82,12 +91,13 @@ TEST(ImageDecoderTest, CmykJpegsStoredInvertedBecomeRgb) {
 }
 
 // A valid PNG header claiming the given size, without image data.
-std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
     std::string png = zq::test::QuadrantPng(2, 2, {});
-    const unsigned char size[8] = {static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
-                                   static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
+    const unsigned char size[8] = {static_cast<unsigned char>(width >> 24),  static_cast<unsigned char>(width >> 16),
+                                   static_cast<unsigned char>(width >> 8),   static_cast<unsigned char>(width),
                                    static_cast<unsigned char>(height >> 24), static_cast<unsigned char>(height >> 16),
-                                   static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height)};
+                                   static_cast<unsigned char>(height >> 8),  static_cast<unsigned char>(height)};
     std::memcpy(png.data() + 16, size, sizeof(size));
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
     const unsigned char crcBytes[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
@@ -96,7 +106,8 @@ std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
-TEST(ImageDecoderTest, BrokenOrOversizedImagesAreRefusedWithAReason) {
+TEST(ImageDecoderTest, BrokenOrOversizedImagesAreRefusedWithAReason)
+{
     const std::string png = zq::test::QuadrantPng(64, 64, {Rgb{1, 2, 3}, Rgb{4, 5, 6}, Rgb{7, 8, 9}, Rgb{9, 9, 9}});
     std::vector<std::uint8_t> rgb(64 * 64 * 3, 128);
     const std::string jpeg = EncodeJpeg(64, 64, rgb, 3);
@@ -121,9 +132,11 @@ TEST(ImageDecoderTest, BrokenOrOversizedImagesAreRefusedWithAReason) {
     }
 }
 
-TEST(ImageDecoderTest, AJpegCutShortDecodesWithAWarningAndAWholeOneWithout) {
+TEST(ImageDecoderTest, AJpegCutShortDecodesWithAWarningAndAWholeOneWithout)
+{
     std::vector<std::uint8_t> pixels(64 * 64 * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i * 7);
     const std::string whole = EncodeJpeg(64, 64, pixels, 3);
     RgbImage image;
     std::string error, warning;

@@ -24,7 +24,8 @@ constexpr char16_t kPrinter[] = u"CorePrinter";
 
 class PrintedPagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", u"" ZQ_PNG_MODULE_FILE, kIni));
@@ -36,10 +37,13 @@ protected:
         ASSERT_NE(jobId_, 0u);
         ASSERT_EQ(core_.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
     }
-    void TearDown() override {
-        if (printer_ != nullptr) ClosePrinter(printer_);
+    void TearDown() override
+    {
+        if (printer_ != nullptr)
+            ClosePrinter(printer_);
     }
-    DocumentSetup Setup() const {
+    DocumentSetup Setup() const
+    {
         DocumentSetup setup;
         setup.printer = printer_;
         setup.driverIni = kIni;
@@ -49,7 +53,8 @@ protected:
         return setup;
     }
     // The PNG pages of the ended job, decoded.
-    std::vector<zq::test::RgbaImage> Pages() {
+    std::vector<zq::test::RgbaImage> Pages()
+    {
         EXPECT_TRUE(EndDocPrinter(printer_));
         std::vector<BYTE> bytes;
         EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
@@ -72,26 +77,26 @@ protected:
 };
 
 // A glyph mask of 12 x 3 dots: row 0 all ink, row 1 every other dot, row 2 none.
-std::shared_ptr<GlyphMask> StripedMask() {
+std::shared_ptr<GlyphMask> StripedMask()
+{
     auto mask = std::make_shared<GlyphMask>();
     mask->width = 12;
     mask->height = 3;
     mask->bytesPerRow = 2;
-    mask->record = {0, 0, 0, 0, 6, 0, 0, 0, 12, 0, 0, 0, 3, 0, 0, 0,
-                    0xFF, 0xF0, 0xAA, 0xA0, 0x00, 0x00};
+    mask->record = {0, 0, 0, 0, 6, 0, 0, 0, 12, 0, 0, 0, 3, 0, 0, 0, 0xFF, 0xF0, 0xAA, 0xA0, 0x00, 0x00};
     return mask;
 }
 
-TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem) {
+TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem)
+{
     PageContent first, second;
     first.glyphs.push_back({20, 30, StripedMask()});
     second.glyphs.push_back({100, 200, StripedMask()});
     std::vector<std::size_t> progress;
-    ASSERT_TRUE(core_.PrintPages(Setup(), {first, second},
-                                 [&](std::size_t done, std::size_t total) {
-                                     EXPECT_EQ(total, 2u);
-                                     progress.push_back(done);
-                                 }));
+    ASSERT_TRUE(core_.PrintPages(Setup(), {first, second}, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 2u);
+        progress.push_back(done);
+    }));
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2}));
     const auto pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
@@ -104,7 +109,8 @@ TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem) {
         const auto [x0, y0] = origins[p];
         for (std::uint32_t x = 0; x < 12; ++x) {
             EXPECT_EQ(page.At(x0 + x, y0), (zq::test::Rgb{0, 0, 0})) << x;
-            EXPECT_EQ(page.At(x0 + x, y0 + 1), (x % 2 == 0 ? zq::test::Rgb{0, 0, 0} : zq::test::Rgb{255, 255, 255})) << x;
+            EXPECT_EQ(page.At(x0 + x, y0 + 1), (x % 2 == 0 ? zq::test::Rgb{0, 0, 0} : zq::test::Rgb{255, 255, 255}))
+                << x;
             EXPECT_EQ(page.At(x0 + x, y0 + 2), (zq::test::Rgb{255, 255, 255})) << x;
         }
         // Nothing else on the page carries ink: 12 + 6 dots.
@@ -114,7 +120,8 @@ TEST_F(PrintedPagesTest, GlyphMasksLandDotForDotWhereTheCorePlacesThem) {
 
 // A band drawn on again by a later page starts white: the earlier page's dots
 // do not show through, and a band no page draws on stays white.
-TEST_F(PrintedPagesTest, EachPageStartsWhiteWhereItDraws) {
+TEST_F(PrintedPagesTest, EachPageStartsWhiteWhereItDraws)
+{
     PageContent first, second, third;
     first.glyphs.push_back({20, 30, StripedMask()});
     second.glyphs.push_back({150, 40, StripedMask()});
@@ -127,7 +134,8 @@ TEST_F(PrintedPagesTest, EachPageStartsWhiteWhereItDraws) {
     EXPECT_EQ(pages[2].InkIn(0, 0, pages[2].width, pages[2].height), 0u);
 }
 
-TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {
+TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle)
+{
     // 3 x 2 source: top row red, green, blue; bottom row white, black, grey.
     auto image = std::make_shared<RgbImage>();
     image->width = 3;
@@ -136,9 +144,8 @@ TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {
     // The same image as decoded pixels and as a PNG file decoded while drawn.
     PageContent decoded, encoded;
     decoded.images.push_back({30, 40, 30 + 3 * 20, 40 + 2 * 25, image, nullptr});
-    encoded.images.push_back(
-        {30, 40, 30 + 3 * 20, 40 + 2 * 25, nullptr,
-         std::make_shared<const std::string>(zq::test::EncodePng(3, 2, image->pixels, false))});
+    encoded.images.push_back({30, 40, 30 + 3 * 20, 40 + 2 * 25, nullptr,
+                              std::make_shared<const std::string>(zq::test::EncodePng(3, 2, image->pixels, false))});
     ASSERT_TRUE(core_.PrintPages(Setup(), {decoded, encoded}));
     const auto pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
@@ -160,14 +167,16 @@ TEST_F(PrintedPagesTest, ImagesArriveScaledIntoTheirRectangle) {
     }
 }
 
-TEST_F(PrintedPagesTest, AnImageFileThatNoLongerDecodesFailsItsPage) {
+TEST_F(PrintedPagesTest, AnImageFileThatNoLongerDecodesFailsItsPage)
+{
     PageContent broken;
     broken.images.push_back({0, 0, 10, 10, nullptr, std::make_shared<const std::string>("\x89PNG\r\n\x1A\nxx")});
     EXPECT_FALSE(core_.PrintPages(Setup(), {broken}));
     EXPECT_TRUE(Pages().empty());
 }
 
-TEST_F(PrintedPagesTest, AFailingPageAbortsTheDocumentAndReportsFailure) {
+TEST_F(PrintedPagesTest, AFailingPageAbortsTheDocumentAndReportsFailure)
+{
     PageContent broken;
     broken.glyphs.push_back({10, 10, nullptr});
     std::size_t finished = 0;

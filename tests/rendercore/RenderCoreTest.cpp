@@ -16,19 +16,22 @@ constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
 
 class RenderCoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Modules", ZQ_PNG_MODULE_FILE);
         zq::pngout::test::LinkDriverLibrary(u"C:\\Other", ZQ_PNG_MODULE_FILE);
     }
-    void SetModule(const std::u16string& name) {
+    void SetModule(const std::u16string& name)
+    {
         ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"PNGUMRModule", name.c_str(), kIni));
     }
     zq::test::ScopedSystemRoot root;
 };
 
-TEST_F(RenderCoreTest, LoadReportsWhyTheModuleIsUnusable) {
+TEST_F(RenderCoreTest, LoadReportsWhyTheModuleIsUnusable)
+{
     struct Case {
         const char* name;
         std::u16string module; // empty: key not written
@@ -47,17 +50,20 @@ TEST_F(RenderCoreTest, LoadReportsWhyTheModuleIsUnusable) {
          static_cast<DWORD>(ERROR_BAD_PATHNAME)},
         {"a drive path", u"C:\\Other\\" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_BAD_PATHNAME)},
         {"a rooted path", u"\\Other\\" ZQ_PNG_MODULE_FILE, static_cast<DWORD>(ERROR_BAD_PATHNAME)},
-        {"a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE), static_cast<DWORD>(ERROR_BAD_PATHNAME)},
+        {"a host path", zq::Utf8ToWide(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE),
+         static_cast<DWORD>(ERROR_BAD_PATHNAME)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.module.empty()) SetModule(c.module);
+        if (!c.module.empty())
+            SetModule(c.module);
         zq::rendercore::RenderCore core;
         EXPECT_EQ(core.Load(kIni), c.expected);
     }
 }
 
-TEST_F(RenderCoreTest, NothingPrintsWithoutALoadedModule) {
+TEST_F(RenderCoreTest, NothingPrintsWithoutALoadedModule)
+{
     zq::rendercore::RenderCore core;
     zq::rendercore::DocumentSetup setup;
     setup.printer = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(1));

@@ -14,7 +14,8 @@ using zq::rendercore::PageContent;
 using zq::rendercore::PageGeometry;
 using zq::rendercore::TextLayout;
 
-TEST(DecodeUtf8Test, AcceptsWellFormedTextOnly) {
+TEST(DecodeUtf8Test, AcceptsWellFormedTextOnly)
+{
     struct Case {
         const char* name;
         std::string bytes;
@@ -43,7 +44,8 @@ TEST(DecodeUtf8Test, AcceptsWellFormedTextOnly) {
 
 class TextLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string error;
         ASSERT_TRUE(layout.Open(error)) << error;
         page = zq::rendercore::GeometryOf(*zq::rendercore::FindPaper("A5"), 150);
@@ -51,19 +53,23 @@ protected:
         ASSERT_GT(lineHeight, 0);
         linesPerPage = (page.height - 2 * page.margin) / lineHeight;
     }
-    std::vector<PageContent> Lay(const std::u32string& text) {
+    std::vector<PageContent> Lay(const std::u32string& text)
+    {
         std::vector<PageContent> pages;
         std::string error;
         EXPECT_TRUE(layout.Layout(text, page, pages, error)) << error;
         return pages;
     }
-    static std::u32string Lines(int n) {
+    static std::u32string Lines(int n)
+    {
         std::u32string text;
-        for (int i = 0; i < n; ++i) text += U"line\n";
+        for (int i = 0; i < n; ++i)
+            text += U"line\n";
         return text;
     }
     // The x of the first glyph of the text's first page.
-    std::int32_t FirstX(const std::u32string& text) {
+    std::int32_t FirstX(const std::u32string& text)
+    {
         const auto pages = Lay(text);
         return pages.empty() || pages[0].glyphs.empty() ? -1 : pages[0].glyphs[0].x;
     }
@@ -75,7 +81,8 @@ protected:
     std::int32_t linesPerPage = 0;
 };
 
-TEST_F(TextLayoutTest, PagesHoldAsManyLinesAsFitAndFormFeedsStartPages) {
+TEST_F(TextLayoutTest, PagesHoldAsManyLinesAsFitAndFormFeedsStartPages)
+{
     struct Case {
         const char* name;
         std::u32string text;
@@ -98,9 +105,11 @@ TEST_F(TextLayoutTest, PagesHoldAsManyLinesAsFitAndFormFeedsStartPages) {
     }
 }
 
-TEST_F(TextLayoutTest, GlyphsStayInsideThePrintableArea) {
+TEST_F(TextLayoutTest, GlyphsStayInsideThePrintableArea)
+{
     std::u32string text;
-    for (int i = 0; i < 3 * linesPerPage; ++i) text += U"The quick brown fox jumps over the lazy dog; \u00E9\u00DF\u20AC. ";
+    for (int i = 0; i < 3 * linesPerPage; ++i)
+        text += U"The quick brown fox jumps over the lazy dog; \u00E9\u00DF\u20AC. ";
     const auto pages = Lay(text);
     ASSERT_GE(pages.size(), 2u);
     for (const auto& content : pages) {
@@ -108,23 +117,28 @@ TEST_F(TextLayoutTest, GlyphsStayInsideThePrintableArea) {
         for (const auto& glyph : content.glyphs) {
             ASSERT_TRUE(glyph.mask);
             EXPECT_GE(glyph.x, page.margin - lineHeight / 4);
-            EXPECT_LE(glyph.x + static_cast<std::int32_t>(glyph.mask->width), page.width - page.margin + lineHeight / 4);
+            EXPECT_LE(glyph.x + static_cast<std::int32_t>(glyph.mask->width),
+                      page.width - page.margin + lineHeight / 4);
             EXPECT_GE(glyph.y, page.margin - lineHeight);
             EXPECT_LE(glyph.y + static_cast<std::int32_t>(glyph.mask->height), page.height - page.margin + lineHeight);
         }
     }
 }
 
-std::vector<std::set<std::int32_t>> TextLayoutTest::Rows(const PageContent& content) {
+std::vector<std::set<std::int32_t>> TextLayoutTest::Rows(const PageContent& content)
+{
     // Glyphs of one line share a baseline; 'x' masks all start at the same y.
     std::map<std::int32_t, std::set<std::int32_t>> byY;
-    for (const auto& glyph : content.glyphs) byY[glyph.y].insert(glyph.x);
+    for (const auto& glyph : content.glyphs)
+        byY[glyph.y].insert(glyph.x);
     std::vector<std::set<std::int32_t>> rows;
-    for (auto& [y, xs] : byY) rows.push_back(xs);
+    for (auto& [y, xs] : byY)
+        rows.push_back(xs);
     return rows;
 }
 
-TEST_F(TextLayoutTest, LongLinesWrapAtSpacesAndWordsLongerThanALineAreCut) {
+TEST_F(TextLayoutTest, LongLinesWrapAtSpacesAndWordsLongerThanALineAreCut)
+{
     const auto columnsOf = [&](const std::u32string& line) { return Rows(Lay(line)[0]).at(0).size(); };
     const std::size_t columns = columnsOf(std::u32string(1000, U'x'));
     ASSERT_GT(columns, 10u);
@@ -135,7 +149,8 @@ TEST_F(TextLayoutTest, LongLinesWrapAtSpacesAndWordsLongerThanALineAreCut) {
     EXPECT_EQ(cut[3].size(), 2u);
     // Seven-letter words are never split: every line holds whole words.
     std::u32string words;
-    for (std::size_t i = 0; i < 2 * columns; ++i) words += U"xxxxxxx ";
+    for (std::size_t i = 0; i < 2 * columns; ++i)
+        words += U"xxxxxxx ";
     const auto wrapped = Rows(Lay(words)[0]);
     ASSERT_GT(wrapped.size(), 2u);
     std::size_t total = 0;
@@ -152,7 +167,8 @@ TEST_F(TextLayoutTest, LongLinesWrapAtSpacesAndWordsLongerThanALineAreCut) {
     EXPECT_EQ(indented[1].size(), 7u);
 }
 
-TEST_F(TextLayoutTest, TabsMoveToTheNextMultipleOfEightColumns) {
+TEST_F(TextLayoutTest, TabsMoveToTheNextMultipleOfEightColumns)
+{
     const std::int32_t atStart = FirstX(U"X");
     const std::int32_t advance = FirstX(U" X") - atStart;
     ASSERT_GT(advance, 0);
@@ -164,7 +180,8 @@ TEST_F(TextLayoutTest, TabsMoveToTheNextMultipleOfEightColumns) {
     EXPECT_EQ(Lay(U"abcdefgh\tX")[0].glyphs[8].x, atStart + 16 * advance);
 }
 
-TEST_F(TextLayoutTest, GlyphRecordsDescribeTheirMasks) {
+TEST_F(TextLayoutTest, GlyphRecordsDescribeTheirMasks)
+{
     const auto pages = Lay(U"Ag\u20AC\x01 \x7F");
     ASSERT_EQ(pages.size(), 1u);
     // Control characters and spaces leave no glyph.
@@ -181,7 +198,8 @@ TEST_F(TextLayoutTest, GlyphRecordsDescribeTheirMasks) {
         EXPECT_GE(mask.bytesPerRow * 8, mask.width);
         EXPECT_EQ(mask.record.size(), 16u + header[1]);
         std::size_t ink = 0;
-        for (std::size_t i = 16; i < mask.record.size(); ++i) ink += mask.record[i] != 0;
+        for (std::size_t i = 16; i < mask.record.size(); ++i)
+            ink += mask.record[i] != 0;
         EXPECT_GT(ink, 0u);
     }
     // The same character shares one mask.
@@ -189,7 +207,8 @@ TEST_F(TextLayoutTest, GlyphRecordsDescribeTheirMasks) {
     EXPECT_EQ(twice[0].glyphs[0].mask, twice[0].glyphs[1].mask);
 }
 
-TEST_F(TextLayoutTest, APageTooSmallForALineIsRefused) {
+TEST_F(TextLayoutTest, APageTooSmallForALineIsRefused)
+{
     std::vector<PageContent> pages;
     std::string error;
     const PageGeometry tiny{40, 40, 150, 15};
@@ -201,13 +220,16 @@ TEST_F(TextLayoutTest, APageTooSmallForALineIsRefused) {
 
 namespace {
 
-std::vector<std::u32string> Pieces(const std::u32string& line, std::size_t columns) {
+std::vector<std::u32string> Pieces(const std::u32string& line, std::size_t columns)
+{
     std::vector<std::u32string> pieces;
-    for (std::u32string_view piece : zq::rendercore::WrapLine(line, columns)) pieces.emplace_back(piece);
+    for (std::u32string_view piece : zq::rendercore::WrapLine(line, columns))
+        pieces.emplace_back(piece);
     return pieces;
 }
 
-TEST(WrapLineTest, BreaksAtTheLastSpaceAfterSomeTextElseCutsTheLine) {
+TEST(WrapLineTest, BreaksAtTheLastSpaceAfterSomeTextElseCutsTheLine)
+{
     struct Case {
         const char32_t* line;
         std::vector<std::u32string> pieces;
@@ -231,7 +253,8 @@ TEST(WrapLineTest, BreaksAtTheLastSpaceAfterSomeTextElseCutsTheLine) {
     }
 }
 
-TEST(WrapLineTest, AnUnbrokenLineOfTenMebibytesWrapsPieceByPiece) {
+TEST(WrapLineTest, AnUnbrokenLineOfTenMebibytesWrapsPieceByPiece)
+{
     // Searching back to the line's start for every piece made this take hours.
     const std::size_t columns = 80;
     std::u32string line(10u << 20, U'x');

@@ -4,8 +4,8 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AudFileStore.h"
-#include "tests/support/TestSupport.h"
 #include "tests/services/TestPrinter.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,11 @@ namespace {
 
 constexpr WCHAR kRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
 
-std::u16string LibraryPath()
-{
-    return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
-}
+std::u16string LibraryPath() { return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so"); }
 
 class AUDFControllerTest : public testing::Test {
 protected:
-    void InitLibrary()
-    {
-        ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, nullptr, LibraryPath().c_str()));
-    }
+    void InitLibrary() { ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, nullptr, LibraryPath().c_str())); }
     fs::path DataFile() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"); }
 
     zq::test::ScopedSystemRoot root_;
@@ -56,8 +50,8 @@ TEST_F(AUDFControllerTest, BuiltInModeOffersOnlyTheBasicOperations)
     BYTE buffer[8] = {};
     WCHAR text[8] = {};
     DWORD length = 8;
-    EXPECT_EQ(ERROR_INVALID_DATA, controller_.CreateKey(HKEY_LOCAL_MACHINE, kRoot, 0, nullptr, 0, KEY_WRITE, nullptr,
-                                                        &key, &d));
+    EXPECT_EQ(ERROR_INVALID_DATA,
+              controller_.CreateKey(HKEY_LOCAL_MACHINE, kRoot, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &d));
     EXPECT_EQ(ERROR_INVALID_DATA, controller_.DeleteKey(HKEY_LOCAL_MACHINE, kRoot));
     EXPECT_EQ(ERROR_INVALID_DATA, controller_.EnumKey(key, 0, text, &length, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(ERROR_INVALID_DATA, controller_.QueryInfoKey(key, nullptr, nullptr, nullptr, &d, nullptr, nullptr,
@@ -152,8 +146,8 @@ TEST_F(AUDFControllerTest, ValueSetThroughTheLibraryIsSeenByTheBuiltInStore)
     ASSERT_EQ(ERROR_SUCCESS, builtIn.OpenKey(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ, &key));
     DWORD value = 0;
     DWORD size = sizeof(value);
-    EXPECT_EQ(ERROR_SUCCESS, builtIn.QueryValue(key, u"TraceMode", nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                                                &size));
+    EXPECT_EQ(ERROR_SUCCESS,
+              builtIn.QueryValue(key, u"TraceMode", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
     EXPECT_EQ(ERROR_SUCCESS, builtIn.CloseKey(key));
     EXPECT_EQ(1u, value);
 }

@@ -22,10 +22,7 @@ namespace {
 
 constexpr WCHAR kPrinterKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
 
-std::string Fixture(const char* name)
-{
-    return zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / name);
-}
+std::string Fixture(const char* name) { return zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / name); }
 
 class AudFileStoreTest : public testing::Test {
 protected:
@@ -120,7 +117,8 @@ TEST_F(AudFileStoreTest, ChangedHandleRewritesTheWholeFile)
     AudStoreHandle* handle = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, u"software\\orvix\\printer", KEY_WRITE, &handle));
     const DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, AUDF::SetValue(handle, u"tracemode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4));
+    ASSERT_EQ(ERROR_SUCCESS,
+              AUDF::SetValue(handle, u"tracemode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4));
     ASSERT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
     std::string expected = Fixture("tracemode1.aud");
     expected[expected.size() - 4] = 0;
@@ -143,9 +141,8 @@ TEST_F(AudFileStoreTest, SetValueEdgeCases)
     EXPECT_EQ(ERROR_SUCCESS, AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 0));
     EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(handle, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4));
     EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(handle, u"X", 0, REG_DWORD, nullptr, 4));
-    EXPECT_EQ(ERROR_INVALID_DATA,
-              AUDF::SetValue(reinterpret_cast<AudStoreHandle*>(HKEY_LOCAL_MACHINE), u"X", 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&v), 4));
+    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(reinterpret_cast<AudStoreHandle*>(HKEY_LOCAL_MACHINE), u"X", 0,
+                                                 REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4));
     BYTE small[2] = {};
     DWORD size = sizeof(small);
     EXPECT_EQ(ERROR_MORE_DATA, AUDF::QueryValue(handle, u"TraceMode", nullptr, nullptr, small, &size));
@@ -158,17 +155,17 @@ TEST_F(AudFileStoreTest, SetValueEdgeCases)
 TEST_F(AudFileStoreTest, BrokenFileWithoutBackupIsSetAsideAndStoreIsEmpty)
 {
     std::string broken = Fixture("tracemode1.aud");
-    broken[0] = 1;  // first record at level 1
+    broken[0] = 1; // first record at level 1
     PutData(broken);
     AudStoreHandle* handle = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle));
     ASSERT_NE(nullptr, handle);
     DWORD value = 0;
     DWORD size = 4;
-    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::QueryValue(handle, u"TraceMode", nullptr, nullptr,
-                                                   reinterpret_cast<BYTE*>(&value), &size));
-    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD,
-                                                 reinterpret_cast<const BYTE*>(&value), 4));
+    EXPECT_EQ(ERROR_INVALID_DATA,
+              AUDF::QueryValue(handle, u"TraceMode", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
+    EXPECT_EQ(ERROR_INVALID_DATA,
+              AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4));
     EXPECT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
     EXPECT_FALSE(fs::exists(DataFile()));
     EXPECT_FALSE(fs::exists(BackupFile()));
@@ -193,7 +190,7 @@ TEST_F(AudFileStoreTest, BrokenOrTruncatedFileIsRestoredFromASoundBackup)
 TEST_F(AudFileStoreTest, DailyGuardBlocksForOneDay)
 {
     PutData(Fixture("tracemode1.aud"));
-    const std::int64_t now = 1765700000000;  // a fixed instant
+    const std::int64_t now = 1765700000000; // a fixed instant
     struct Row {
         std::int64_t storedHoursAgo;
         bool blocked;
@@ -207,8 +204,8 @@ TEST_F(AudFileStoreTest, DailyGuardBlocksForOneDay)
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, AUDF::kAudControlKey, 0, nullptr, 0, KEY_WRITE,
                                                  nullptr, &key, nullptr));
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"DFOF", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored),
-                                                sizeof(stored)));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetValueExW(key, u"DFOF", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored), sizeof(stored)));
         RegCloseKey(key);
         LONG rc = 0;
         const DWORD mode = ReadTraceMode(&rc);
@@ -303,7 +300,8 @@ TEST_F(AudFileStoreTest, HandleWithoutPathOnAnEmptyStoreStoresNothing)
     AudStoreHandle* handle = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, nullptr, KEY_WRITE, &handle));
     const DWORD one = 1;
-    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
+    EXPECT_EQ(ERROR_INVALID_DATA,
+              AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, AUDF::QueryValue(handle, u"TraceMode", nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
     EXPECT_EQ(0u, fs::file_size(DataFile()));

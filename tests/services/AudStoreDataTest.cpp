@@ -55,14 +55,8 @@ std::string Dword(DWORD v)
     PutU32(out, v);
     return out;
 }
-CAudStoreData FromString(const std::string& s)
-{
-    return CAudStoreData(std::vector<BYTE>(s.begin(), s.end()));
-}
-std::string ToString(const CAudStoreData& d)
-{
-    return std::string(d.Bytes().begin(), d.Bytes().end());
-}
+CAudStoreData FromString(const std::string& s) { return CAudStoreData(std::vector<BYTE>(s.begin(), s.end())); }
+std::string ToString(const CAudStoreData& d) { return std::string(d.Bytes().begin(), d.Bytes().end()); }
 std::string TraceModeFixture()
 {
     return zq::test::ReadFileBytes(std::filesystem::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud");
@@ -102,7 +96,7 @@ TEST(AudStoreDataTest, KeySearchPaths)
         {u"\\SOFTWARE\\\\ORVIX\\PRINTER\\", ERROR_SUCCESS, 58},
         {u"SOFTWARE", ERROR_SUCCESS, 0},
         {u"SOFTWARE\\ORVIX", ERROR_SUCCESS, 32},
-        {u"ORVIX", ERROR_FILE_NOT_FOUND, AUDF::kAudNoKey},          // level 1 name at level 0
+        {u"ORVIX", ERROR_FILE_NOT_FOUND, AUDF::kAudNoKey},             // level 1 name at level 0
         {u"SOFTWARE\\PRINTER", ERROR_FILE_NOT_FOUND, AUDF::kAudNoKey}, // skips a level
         {u"SOFTWARE\\ORVIX\\PRINTE", ERROR_FILE_NOT_FOUND, AUDF::kAudNoKey},
         {u"SOFTWARE\\ORVIX\\PRINTER\\X", ERROR_FILE_NOT_FOUND, AUDF::kAudNoKey},
@@ -119,8 +113,7 @@ TEST(AudStoreDataTest, KeySearchPaths)
 TEST(AudStoreDataTest, SearchStopsAtALowerLevelRecord)
 {
     // SOFTWARE\A and OTHER\B: B must not be found below SOFTWARE.
-    const CAudStoreData data =
-        FromString(Key(0, "SOFTWARE") + Key(1, "A") + Key(0, "OTHER") + Key(1, "B"));
+    const CAudStoreData data = FromString(Key(0, "SOFTWARE") + Key(1, "A") + Key(0, "OTHER") + Key(1, "B"));
     std::size_t offset = 0;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, data.SearchKey(u"SOFTWARE\\B", offset));
     EXPECT_EQ(ERROR_SUCCESS, data.SearchKey(u"OTHER\\B", offset));
@@ -163,11 +156,10 @@ TEST(AudStoreDataTest, SameSizeSetOverwritesInPlace)
 
 TEST(AudStoreDataTest, OtherSizeSetMovesValueToFirstPlace)
 {
-    CAudStoreData data = FromString(Key(0, "SOFTWARE") + Key(1, "ORVIX") +
-                                    Key(2, "PRINTER",
-                                        Value("Other", kRegSz, Utf16("ab")) + Value("TraceMode", kRegDword, Dword(1)),
-                                        2) +
-                                    Key(2, "NEXT"));
+    CAudStoreData data = FromString(
+        Key(0, "SOFTWARE") + Key(1, "ORVIX") +
+        Key(2, "PRINTER", Value("Other", kRegSz, Utf16("ab")) + Value("TraceMode", kRegDword, Dword(1)), 2) +
+        Key(2, "NEXT"));
     const std::size_t before = data.Size();
     std::size_t key = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"SOFTWARE\\ORVIX\\PRINTER", key));
@@ -176,8 +168,7 @@ TEST(AudStoreDataTest, OtherSizeSetMovesValueToFirstPlace)
               data.SetValue(key, u"TraceMode", kRegBinary, reinterpret_cast<const BYTE*>(eight.data()), 8));
     EXPECT_EQ(before + 4, data.Size());
     EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") +
-                  Key(2, "PRINTER",
-                      Value("TraceMode", kRegBinary, eight) + Value("Other", kRegSz, Utf16("ab")), 2) +
+                  Key(2, "PRINTER", Value("TraceMode", kRegBinary, eight) + Value("Other", kRegSz, Utf16("ab")), 2) +
                   Key(2, "NEXT"),
               ToString(data));
     EXPECT_TRUE(data.IsSound());
@@ -219,8 +210,7 @@ TEST(AudStoreDataTest, ValueWalkStaysInsideItsKey)
 {
     // The key claims two values but holds one; the second "record" would be
     // read from the next key. The walk must stop at the key's end.
-    std::string bytes = Key(0, "A", Value("V", kRegDword, Dword(7)), 2) +
-                        Key(1, "B");
+    std::string bytes = Key(0, "A", Value("V", kRegDword, Dword(7)), 2) + Key(1, "B");
     CAudStoreData data = FromString(bytes);
     ASSERT_TRUE(data.IsSound());
     std::size_t key = 0;
@@ -234,7 +224,7 @@ TEST(AudStoreDataTest, ValueWalkStaysInsideItsKey)
 TEST(AudStoreDataTest, ValueRecordWithoutMarkerEndsTheWalk)
 {
     std::string first = Value("X", kRegDword, Dword(1));
-    first[0] = 0;  // marker destroyed
+    first[0] = 0; // marker destroyed
     CAudStoreData data = FromString(Key(0, "A", first + Value("V", kRegDword, Dword(7)), 2));
     std::size_t key = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"A", key));
@@ -248,8 +238,8 @@ TEST(AudStoreDataTest, CreateKeyAddsMissingComponentsBehindTheParentSubtree)
     bool created = false;
     ASSERT_EQ(ERROR_SUCCESS, data.CreateKey(u"software\\ORVIX\\Driver A\\Printer,1", key, created));
     EXPECT_TRUE(created);
-    EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") + Key(2, "PRINTER") + Key(2, "Driver A") +
-                  Key(3, "Printer,1") + Key(0, "ZZZ"),
+    EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") + Key(2, "PRINTER") + Key(2, "Driver A") + Key(3, "Printer,1") +
+                  Key(0, "ZZZ"),
               ToString(data));
     std::size_t found = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"SOFTWARE\\ORVIX\\Driver A\\Printer,1", found));

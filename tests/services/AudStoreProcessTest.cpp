@@ -25,18 +25,15 @@ protected:
     void SetUp() override
     {
         fs::create_directories(DataFile().parent_path());
-        zq::test::WriteFileBytes(DataFile(), zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" /
-                                                                     "tracemode1.aud"));
+        zq::test::WriteFileBytes(DataFile(),
+                                 zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"));
     }
     fs::path DataFile() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"); }
 
     zq::test::ScopedSystemRoot root_;
 };
 
-pid_t Spawn(const std::vector<std::string>& args)
-{
-    return zq::test::SpawnProgram(args);
-}
+pid_t Spawn(const std::vector<std::string>& args) { return zq::test::SpawnProgram(args); }
 
 int WaitExit(pid_t pid)
 {

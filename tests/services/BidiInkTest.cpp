@@ -25,7 +25,7 @@ using namespace CommuUtil;
 namespace {
 
 constexpr char16_t kPrinter[] = u"Office";
-constexpr std::int64_t kNowMs = 1797242400000;  // 2026-12-14 10:00 UTC
+constexpr std::int64_t kNowMs = 1797242400000; // 2026-12-14 10:00 UTC
 constexpr std::int64_t kMinuteMs = 60000;
 constexpr FileUtil::FilePathId kKXPathId = zq::ForBuild<FileUtil::FilePathId>(201, 200);
 
@@ -65,8 +65,8 @@ std::vector<Field> GoodFields()
 
 std::string InkRecordLines(int variant)
 {
-    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" +
-           std::to_string(variant) + "\nunused\nZQSTMCOM.DLL\n";
+    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
+           "\nunused\nZQSTMCOM.DLL\n";
 }
 
 class BidiInkTest : public zq::test::StatusMonitorFixture {
@@ -341,7 +341,7 @@ TEST_F(BidiInkTest, SupportAdFlagFollowsTheReply)
     const struct {
         const char* name;
         std::optional<BYTE> stored;
-        std::optional<int> reported;  // data byte of field 72
+        std::optional<int> reported; // data byte of field 72
         BOOL answer;
         std::optional<BYTE> storedAfter;
     } cases[] = {

@@ -70,6 +70,7 @@ struct CopyNWCase {
 
 TEST(CommonHelpers, CopyStringNWStopsAtTerminatorOrLimit)
 {
+    // clang-format off
     const CopyNWCase cases[] = {
         {8, u"abcdef", 3, 1, u"abc"},
         {8, u"ab", 5, 1, u"ab"},
@@ -78,6 +79,7 @@ TEST(CommonHelpers, CopyStringNWStopsAtTerminatorOrLimit)
         {8, u"abc", 2147483647u, 0, u""},
         {8, u"abc", kTooLarge, 0, u""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         WCHAR buffer[16];
         std::fill(std::begin(buffer), std::end(buffer), u'Z');
@@ -126,7 +128,7 @@ TEST(CommonHelpers, AppendStringWWithinAPathBuffer)
     EXPECT_EQ(std::u16string(buffer).size(), 259u);
     EXPECT_EQ(std::u16string(buffer).substr(255), u"bcde");
 
-    std::fill(std::begin(buffer), std::end(buffer), u'q');  // no terminator at all
+    std::fill(std::begin(buffer), std::end(buffer), u'q'); // no terminator at all
     EXPECT_EQ(AppendStringW(buffer, u"x"), E_INVALIDARG);
 }
 
@@ -156,12 +158,12 @@ TEST(CommonHelpers, CompareTextWTable)
     const CompareCase cases[] = {
         {u"abc", u"ABC", false, 10, 0},
         {u"abc", u"ABC", true, 10, 1},
-        {u"abcd", u"abce", false, 3, 1},  // equal within N but longer than N
-        {u"abc", u"abc", false, 3, 1},    // terminators lie past N
+        {u"abcd", u"abce", false, 3, 1}, // equal within N but longer than N
+        {u"abc", u"abc", false, 3, 1},   // terminators lie past N
         {u"abc", u"abc", false, 4, 0},
         {u"abc", u"abcd", false, 10, 1},
-        {u"\u00E9", u"\u00C9", false, 5, 1},  // only ASCII letters fold
-        {u"a[", u"A{", false, 5, 1},          // '[' and '{' are not letters
+        {u"\u00E9", u"\u00C9", false, 5, 1}, // only ASCII letters fold
+        {u"a[", u"A{", false, 5, 1},         // '[' and '{' are not letters
         {u"", u"", true, 1, 0},
     };
     for (const auto& c : cases)
@@ -205,12 +207,13 @@ struct NarrowConvCase {
     bool utf8;
     const char16_t* text;
     int count;
-    const char* expected;  // null: no result
+    const char* expected; // null: no result
     int expectedSize;
 };
 
 TEST(CommonHelpers, WideToNarrowAllocTable)
 {
+    // clang-format off
     const NarrowConvCase cases[] = {
         {false, u"Caf\u00E9", 4, "Caf\xE9", 5},
         {true, u"Caf\u00E9", 4, "Caf\xC3\xA9", 6},
@@ -220,6 +223,7 @@ TEST(CommonHelpers, WideToNarrowAllocTable)
         {false, u"abc", 0, nullptr, 0},    // empty result
         {true, u"abc", -1, nullptr, 0},    // negative count
     };
+    // clang-format on
     for (const auto& c : cases) {
         int size = 0;
         Owned<char> out(c.utf8 ? WideToUtf8Alloc(c.text, &size, c.count) : WideToAnsiAlloc(c.text, &size, c.count));
@@ -238,7 +242,7 @@ TEST(CommonHelpers, WideToNarrowAllocTable)
 
 struct IntCase {
     const char16_t* text;
-    int count;  // -1: length + 1
+    int count; // -1: length + 1
     int result;
     int value;
 };
@@ -250,13 +254,14 @@ int CountOf(const char16_t* text, int count)
 
 TEST(CommonHelpers, ParseIntegerWTable)
 {
-    const IntCase cases[] = {
-        {u"0x1F", -1, 1, 31},   {u"0Xff", -1, 1, 255},  {u"-12", -1, 1, -12},     {u"12ab", -1, 1, 12},
-        {u"7", 1, 0, 0},        {u"42", -1, 1, 42},     {u"abc", -1, 1, 0},       {u"0x", -1, 1, 0},
-        {u"12345", 3, 1, 123},  // stops after count characters
-        {u"0x10", 3, 1, 1},     {u"4294967297", -1, 1, 1},  // 32-bit wrap
-        {u"-0x10", -1, 1, 0},   // sign and hex do not combine
-    };
+    const IntCase cases[] =
+        {
+            {u"0x1F", -1, 1, 31}, {u"0Xff", -1, 1, 255},     {u"-12", -1, 1, -12},
+            {u"12ab", -1, 1, 12}, {u"7", 1, 0, 0},           {u"42", -1, 1, 42},
+            {u"abc", -1, 1, 0},   {u"0x", -1, 1, 0},         {u"12345", 3, 1, 123}, // stops after count characters
+            {u"0x10", 3, 1, 1},   {u"4294967297", -1, 1, 1},                        // 32-bit wrap
+            {u"-0x10", -1, 1, 0},                                                   // sign and hex do not combine
+        };
     for (const auto& c : cases) {
         int value = -999;
         EXPECT_EQ(ParseIntegerW(&value, c.text, CountOf(c.text, c.count)), c.result)
@@ -299,9 +304,9 @@ struct FloatCase {
 TEST(CommonHelpers, ParseFloatWTable)
 {
     const FloatCase cases[] = {
-        {u"-2.25", -1, 1, -2.25f}, {u"3.", -1, 1, 3.0f},   {u"+1.5", -1, 1, 1.5f}, {u"0.125", -1, 1, 0.125f},
-        {u"12", -1, 1, 12.0f},     {u"1.75", 3, 1, 1.7f},  // count cuts the fraction after "1.7"
-        {u"1.5", 4, 1, 1.5f},      {u"4", 1, 0, 0.0f},     {u".5", -1, 1, 0.5f},
+        {u"-2.25", -1, 1, -2.25f}, {u"3.", -1, 1, 3.0f},  {u"+1.5", -1, 1, 1.5f},
+        {u"0.125", -1, 1, 0.125f}, {u"12", -1, 1, 12.0f}, {u"1.75", 3, 1, 1.7f}, // count cuts the fraction after "1.7"
+        {u"1.5", 4, 1, 1.5f},      {u"4", 1, 0, 0.0f},    {u".5", -1, 1, 0.5f},
     };
     for (const auto& c : cases) {
         float value = -99.0f;
@@ -345,9 +350,15 @@ TEST(CommonHelpers, UnitConversionsRoundHalvesAwayFromZero)
         int value;
         int dpi;
         int out;
-    } const dots[] = {{254, 600, 600}, {1, 127, 1}, {0, 600, 0}, {254, 0, 0},
-                      {-254, 600, -600}, {2100, 300, 2480}, {1, 126, 0},
-                      {10000000, 600, 23622047}, {-10000000, 600, -23622047}};
+    } const dots[] = {{254, 600, 600},
+                      {1, 127, 1},
+                      {0, 600, 0},
+                      {254, 0, 0},
+                      {-254, 600, -600},
+                      {2100, 300, 2480},
+                      {1, 126, 0},
+                      {10000000, 600, 23622047},
+                      {-10000000, 600, -23622047}};
     for (const auto& c : dots)
         EXPECT_EQ(TenthsMmToDots(c.value, c.dpi), c.out) << c.value << "@" << c.dpi;
 }

@@ -60,8 +60,7 @@ protected:
         const auto library = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
         ASSERT_EQ(S_OK, store_.Initialize(kAUDFModeLibrary, nullptr, library.c_str()));
         ASSERT_TRUE(bidi_.Initialize(printer_, zq::test::kTestDriverName, kPrinter, &store_));
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstmstatus.so",
-                      zq::MapWindowsPath(folder_) / "libZQSTMCOM.so");
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstmstatus.so", zq::MapWindowsPath(folder_) / "libZQSTMCOM.so");
     }
     void TearDown() override
     {

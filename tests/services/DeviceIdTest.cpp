@@ -124,9 +124,9 @@ TEST_F(DeviceIdTest, FidTokenRules)
     } cases[] = {
         {u"MFG:ORVIX;FID:DPN;CMD:X;", true},
         {u"MFG:ORVIX;FID:DPN,RPN,FXN;", true},
-        {u"FID:AAN,DPN", true},                 // no closing semicolon
-        {u"MFG:ORVIX;FID:DPNX,RPN;", false},    // N followed by another letter
-        {u"MFG:ORVIX;FID:DPY,RPN;", false},     // DP not followed by N
+        {u"FID:AAN,DPN", true},              // no closing semicolon
+        {u"MFG:ORVIX;FID:DPNX,RPN;", false}, // N followed by another letter
+        {u"MFG:ORVIX;FID:DPY,RPN;", false},  // DP not followed by N
         {u"MFG:ORVIX;FID:DP;", false},
         {u"MFG:ORVIX;FID:RPN;CMD:DPN;", false}, // only behind the closing semicolon
         {u"MFG:ORVIX;CMD:DPN;", false},         // no FID field

@@ -24,7 +24,7 @@ TEST_F(DllModule, LoadFreeAndBinding)
     FileUtil::CDllModule holder;
     EXPECT_FALSE(holder.IsLoaded());
     EXPECT_EQ(holder.GetHandle(), nullptr);
-    EXPECT_FALSE(holder.Free());  // nothing held: nothing freed
+    EXPECT_FALSE(holder.Free()); // nothing held: nothing freed
 
     ASSERT_TRUE(holder.Load(u"kernel32.dll", false));
     EXPECT_TRUE(holder.IsLoaded());
@@ -54,7 +54,7 @@ TEST_F(DllModule, DataFileLoadAndRelease)
         FileUtil::CDllModule holder;
         ASSERT_TRUE(holder.Load(path.c_str(), true));
         handle = holder.GetHandle();
-        ASSERT_TRUE(holder.Load(path.c_str(), true));  // the first load is freed first
+        ASSERT_TRUE(holder.Load(path.c_str(), true)); // the first load is freed first
         EXPECT_EQ(holder.GetHandle(), handle);
     }
     // The destructor freed the last load.

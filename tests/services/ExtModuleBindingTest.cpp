@@ -36,7 +36,7 @@ TEST(ExtModuleBindingTest, RequiredExportsDecideTheBinding)
         const char* library;
         bool binds;
         bool jobExports;
-        const char* calls;  // what the library saw
+        const char* calls; // what the library saw
     } cases[] = {
         {"zqextmodule", true, true, "init Office 7\nrelease\n"},
         {"zqextmodulenojobs", true, false, "init Office 7\nrelease\n"},
@@ -77,7 +77,7 @@ TEST(ExtModuleBindingTest, NoContextNoPathNoBinding)
     EXPECT_FALSE(BindExtModule(&api, u"Office", 3, Library("zqextmodule").c_str()));
     EXPECT_EQ(nullptr, api.module);
     EXPECT_EQ("init Office 3\n", Calls());
-    ReleaseExtModule(&api);  // an empty binding is left as it is
+    ReleaseExtModule(&api); // an empty binding is left as it is
     EXPECT_EQ("init Office 3\n", Calls());
 }
 

@@ -66,7 +66,7 @@ protected:
 struct Launch {
     std::u16string via;
     std::u16string program;
-    std::vector<std::u16string> args;  // after the program
+    std::vector<std::u16string> args; // after the program
 };
 
 std::vector<Launch> Launches()
@@ -117,7 +117,7 @@ protected:
     void SetPreviewOff(DWORD value)
     {
         ASSERT_TRUE(dm_.GetAUDFController()->SetDWORDValue(kAUDFPrinterRoot, zq::test::kTestDriverName, nullptr,
-                                                            kPreviewOffValue, value));
+                                                           kPreviewOffValue, value));
     }
 
     zq::test::TestDataManager dm_;
@@ -138,8 +138,8 @@ TEST_F(ExtModuleLaunchTest, PreviewEditorCommandLineCarriesTheJobAndItsSettings)
     ASSERT_EQ(1u, launches.size()) << Describe(launches);
     EXPECT_EQ(u"CreateProcessW", launches[0].via);
     EXPECT_EQ(Program(u"PREVIEW.EXE"), launches[0].program);
-    const std::u16string expected =
-        u"ORVIXPPEXESMNAME" + zq::Utf8ToWide(std::to_string(job)) + u"," + Program(u"ZQDRV.INI") + u",Office,2,1,1041,1";
+    const std::u16string expected = u"ORVIXPPEXESMNAME" + zq::Utf8ToWide(std::to_string(job)) + u"," +
+                                    Program(u"ZQDRV.INI") + u",Office,2,1,1041,1";
     EXPECT_EQ(std::vector<std::u16string>{expected}, launches[0].args);
 }
 
@@ -256,7 +256,7 @@ TEST_F(ExtModuleLaunchTest, PrinterNamesCannotAddArguments)
     const struct {
         std::u16string name;
         bool accepted;
-        std::u16string arrangerArg;  // the name as the program receives it
+        std::u16string arrangerArg; // the name as the program receives it
     } cases[] = {
         {u"Front Desk", true, u"Front Desk"},
         {u"A\" /D:9 \"B", false, u""},
@@ -325,7 +325,7 @@ TEST_F(ExtModuleLaunchTest, LaunchFailsWithoutWhatItNeeds)
     dm_.hasLogPrinter = true;
 
     dm_.paths.paths.erase(29);
-    dm_.paths.paths[32] = u"DEVOP.EXE";  // a bare name would be searched for
+    dm_.paths.paths[32] = u"DEVOP.EXE"; // a bare name would be searched for
     CExtModuleCtrlCommon noPaths;
     ASSERT_TRUE(noPaths.Open(printer_, kExtNoJob, &dm_));
     EXPECT_EQ(0, noPaths.Run(kExtProgramArrangerAlways));
@@ -403,8 +403,8 @@ TEST_F(ExtModuleLaunchTest, InkJobMonitorModeChoosesTheAction)
         ASSERT_EQ(before + (c.starts ? 1 : 0), launches.size()) << Describe(launches);
         if (!c.starts)
             continue;
-        const auto file =
-            zq::test::FromUtf16Bytes(zq::test::ReadFileBytes(zq::MapWindowsPath(launches.back().args.at(2))));
+        const auto file = zq::test::FromUtf16Bytes(
+            zq::test::ReadFileBytes(zq::MapWindowsPath(launches.back().args.at(2))));
         // Mode 1 is action 7, any other mode action 8; the monitor record is
         // of variant 1, so neither carries the /ZQM switch.
         EXPECT_EQ(0u, file.find(u"/P \"Office\"\r\n/J \"" + zq::Utf8ToWide(std::to_string(job)) + u"\""))
@@ -468,8 +468,8 @@ TEST_F(ExtModuleLaunchTest, InkMonitorRefreshAndPanelTypes)
     EXPECT_EQ(1, launcher.Run(kExtRunMonitorPanel));
     const auto launches = Launches();
     ASSERT_EQ(2u, launches.size()) << Describe(launches);
-    const std::u16string key =
-        u"\"SOFTWARE\\ORVIX\\PRINTER\\" + std::u16string(zq::test::kTestDriverName) + u"\\Office\"";
+    const std::u16string key = u"\"SOFTWARE\\ORVIX\\PRINTER\\" + std::u16string(zq::test::kTestDriverName) +
+                               u"\\Office\"";
     EXPECT_EQ(Program(u"ZQSTMMAIN"), launches[0].program);
     ASSERT_EQ(2u, launches[0].args.size()) << Describe(launches);
     EXPECT_EQ(u"/BSR \"180\" /P \"Office\" /RP " + key,

@@ -42,7 +42,8 @@ protected:
     static std::u16string Path(CFilePathManager& m, FilePathId id, const WCHAR* sub = nullptr)
     {
         WCHAR buffer[MAX_PATH] = {u'#'};
-        return m.GetPath(id, buffer, MAX_PATH, sub) ? std::u16string(buffer) : u"<failed:" + std::u16string(buffer) + u">";
+        return m.GetPath(id, buffer, MAX_PATH, sub) ? std::u16string(buffer)
+                                                    : u"<failed:" + std::u16string(buffer) + u">";
     }
 
     zq::test::ScopedSystemRoot root_;
@@ -87,13 +88,14 @@ TEST_F(FilePathManagerTest, IdsPerProductLine)
         {&ink, 0, kIni},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(row.expected, Path(*row.manager, row.id)) << "id " << row.id << " line " << row.manager->ProductLine();
+        EXPECT_EQ(row.expected, Path(*row.manager, row.id))
+            << "id " << row.id << " line " << row.manager->ProductLine();
     WCHAR section[MAX_PATH] = {};
     WCHAR key[MAX_PATH] = {};
     ASSERT_EQ(1, page.GetIniKey(21, section, MAX_PATH, key, MAX_PATH));
     EXPECT_EQ(u"CFGXFileP", std::u16string(key));
     EXPECT_EQ(0, page.GetIniKey(1460, section, MAX_PATH, key, MAX_PATH));
-    EXPECT_EQ(0, page.GetIniKey(1, section, 5, key, MAX_PATH));  // does not fit
+    EXPECT_EQ(0, page.GetIniKey(1, section, 5, key, MAX_PATH)); // does not fit
 }
 
 TEST_F(FilePathManagerTest, InitializationNeedsTheStoreLibrary)

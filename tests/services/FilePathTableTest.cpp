@@ -13,7 +13,7 @@ namespace {
 struct Row {
     DWORD id;
     PathTableKind kind;
-    const char16_t* section;  // null: the manager does not know the id
+    const char16_t* section; // null: the manager does not know the id
     const char16_t* key;
 };
 

@@ -58,6 +58,7 @@ TEST(InkStatusTest, TypeOneDecidesAcceptance)
     const struct {
         std::vector<Field> fields;
         int expected;
+        // clang-format off
     } cases[] = {
         {{{1, {0}}}, -1},
         {{{1, {5}}}, 0},
@@ -65,6 +66,7 @@ TEST(InkStatusTest, TypeOneDecidesAcceptance)
         {{{2, {7}}}, -1},
         {{}, -1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         CInkStatusReply r;
         EXPECT_EQ(c.expected, Parse(r, Reply(c.fields)));
@@ -88,14 +90,22 @@ TEST(InkStatusTest, InkStatesAndLevels)
 {
     CInkStatusReply r;
     ASSERT_EQ(0, Parse(r, Reply({{1, {5}},
-                                 InkList({{0x0100, 'w'}, {0x0200, 0x9C}, {0x0301, 50}, {0x0400, 'f'}, {0x0500, 'g'},
-                                          {0x0600, 'n'}, {0x0700, 'r'}, {0x0800, 's'}, {0x0900, 'x'},
-                                          {0x0A00, 101}, {0x0B00, 100}})})));
+                                 InkList({{0x0100, 'w'},
+                                          {0x0200, 0x9C},
+                                          {0x0301, 50},
+                                          {0x0400, 'f'},
+                                          {0x0500, 'g'},
+                                          {0x0600, 'n'},
+                                          {0x0700, 'r'},
+                                          {0x0800, 's'},
+                                          {0x0900, 'x'},
+                                          {0x0A00, 101},
+                                          {0x0B00, 100}})})));
     const struct {
         uint32_t code;
         int level;
         uint32_t state;
-    } expected[] = {{0x0100, 255, 0x02}, {0x0200, 0x9C, 0x10}, {0x0301, 50, 0x10}, {0x0400, 255, 0x40},
+    } expected[] = {{0x0100, 255, 0x02}, {0x0200, 0x9C, 0x10}, {0x0301, 50, 0x10},  {0x0400, 255, 0x40},
                     {0x0500, 255, 0x20}, {0x0600, 255, 0x04},  {0x0700, 255, 0x01}, {0x0800, 255, 0x80},
                     {0x0900, 255, 0x08}, {0x0A00, 255, 0x08},  {0x0B00, 100, 0x10}};
     ASSERT_EQ(std::size(expected), r.Inks().size());
@@ -184,7 +194,7 @@ TEST(InkStatusTest, OtherFieldsAreKept)
 TEST(InkStatusTest, FieldsRunningPastTheReplyAreNotRead)
 {
     Bytes reply = Reply({{1, {5}}, {20, {9}}});
-    reply.pop_back();  // field 20 claims one byte that was not received
+    reply.pop_back(); // field 20 claims one byte that was not received
     CInkStatusReply r;
     ASSERT_EQ(0, Parse(r, reply));
     EXPECT_FALSE(r.Byte(20).has_value());
@@ -227,9 +237,9 @@ TEST(InkStatusTest, InkListStaysInsideItsDestination)
 TEST(InkStatusTest, LevelSummary)
 {
     CInkStatusReply r;
-    ASSERT_EQ(0, Parse(r, Reply({{1, {5}}, {11, {7, 10, 20, 30, 40}}, {6, {0, 1}},
-                                 {10, {3, 0, 0, 0, 0, 0, 0, 0, 0, 42}}}),
-                       &kTwoInksTwoSets));
+    ASSERT_EQ(0,
+              Parse(r, Reply({{1, {5}}, {11, {7, 10, 20, 30, 40}}, {6, {0, 1}}, {10, {3, 0, 0, 0, 0, 0, 0, 0, 0, 42}}}),
+                    &kTwoInksTwoSets));
     uint32_t summary[CommuUtil::kInkSummaryWords];
     r.GetInkLevelSummary(summary, &kTwoInksTwoSets);
     EXPECT_EQ(1u, summary[0]);

@@ -99,7 +99,7 @@ TEST_F(InstallSetupTest, PrinterDriverDataIsCopied)
     DWORD bytes = 0;
     ASSERT_TRUE(PrinterString(u"A", value, &bytes));
     EXPECT_EQ(u"1", value);
-    EXPECT_EQ(4u, bytes);  // with its terminator
+    EXPECT_EQ(4u, bytes); // with its terminator
     ASSERT_TRUE(PrinterString(u"B", value));
     EXPECT_EQ(u"2", value);
     // Not an old system: no module names even though the INI lacks nothing.
@@ -175,7 +175,7 @@ TEST_F(InstallSetupTest, ElevationPolicyRegistration)
     ASSERT_EQ(1, elevation.Initialize(kDriver, &paths_, printer_));
     EXPECT_EQ(0, elevation.Register(2, 3));
     EXPECT_EQ(0, elevation.Register(5, 3));
-    EXPECT_EQ(0, elevation.Register(1, 3));  // PreviewJobEditExe is not in the INI
+    EXPECT_EQ(0, elevation.Register(1, 3)); // PreviewJobEditExe is not in the INI
     // Unregistering what was never registered succeeds without deleting anything.
     EXPECT_EQ(1, elevation.Unregister(1));
 
@@ -191,14 +191,17 @@ TEST_F(InstallSetupTest, ElevationPolicyRegistration)
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &policy));
     WCHAR value[MAX_PATH] = {};
     DWORD size = sizeof(value);
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(policy, u"AppName", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExW(policy, u"AppName", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
     EXPECT_EQ(u"ZQTARVEX.EXE", std::u16string(value));
     size = sizeof(value);
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(policy, u"AppPath", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExW(policy, u"AppPath", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
     EXPECT_EQ(std::u16string(kFolder), std::u16string(value));
     DWORD policyValue = 0;
     size = 4;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(policy, u"Policy", nullptr, nullptr, reinterpret_cast<BYTE*>(&policyValue), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExW(policy, u"Policy", nullptr, nullptr, reinterpret_cast<BYTE*>(&policyValue), &size));
     EXPECT_EQ(3u, policyValue);
     RegCloseKey(policy);
 
@@ -217,8 +220,8 @@ TEST_F(InstallSetupTest, UnregisterDeletesOnlyPolicyKeysNamedByAGuid)
     ASSERT_EQ(1, elevation.Initialize(kDriver, &paths_, printer_));
     HKEY key = nullptr;
     const std::u16string victim = u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\Keep";
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, victim.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                             &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, victim.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegCloseKey(key);
     const std::u16string forged = u"x}\\..\\..\\Keep";
     ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, kDriver, nullptr, u"APP1", forged.c_str(),

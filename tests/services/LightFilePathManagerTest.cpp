@@ -22,10 +22,7 @@ constexpr WCHAR kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver
 
 class LightFilePathManagerTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI"));
-    }
+    void SetUp() override { InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI")); }
     void InstallIni(const std::string& text)
     {
         const fs::path host = zq::MapWindowsPath(kIniPath);
@@ -59,7 +56,7 @@ TEST_F(LightFilePathManagerTest, InitializeFailures)
     WCHAR buffer[MAX_PATH] = {};
     EXPECT_EQ(0, manager_.GetPath(0, buffer, MAX_PATH, nullptr));
     InstallIni("[CommonDrvInfo]\nCFGXFile=A.XML\n");
-    EXPECT_EQ(0, manager_.Initialize(nullptr, kIniPath));  // no DriverNameForInstall
+    EXPECT_EQ(0, manager_.Initialize(nullptr, kIniPath)); // no DriverNameForInstall
     EXPECT_EQ(0, manager_.GetIniString(23, buffer, MAX_PATH));
 }
 
@@ -89,25 +86,25 @@ TEST_F(LightFilePathManagerTest, PathsByIdTable)
         {9, nullptr, ini + u"ZQAUDF01.DLL"},
         {5, u"ignored", ini + u"ZQUI.DLL"},
         {41, nullptr, ini + u"ZQDI64.DLL"},
-        {45, nullptr, u"<failed>"},    // full managers only
-        {60, nullptr, u"<failed>"},    // ink managers only
-        {12, nullptr, u"<failed>"},    // key missing
-        {9999, nullptr, u"<failed>"},  // unknown id
+        {45, nullptr, u"<failed>"},   // full managers only
+        {60, nullptr, u"<failed>"},   // ink managers only
+        {12, nullptr, u"<failed>"},   // key missing
+        {9999, nullptr, u"<failed>"}, // unknown id
         {1, u"..\\..\\Windows", u"<failed>"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.expected, Path(row.id, row.sub)) << "id " << row.id;
-    EXPECT_EQ(u"<failed>", Path(1, nullptr, 10));  // does not fit
+    EXPECT_EQ(u"<failed>", Path(1, nullptr, 10)); // does not fit
 }
 
 TEST_F(LightFilePathManagerTest, IniStringMissingValueRule)
 {
     ASSERT_EQ(1, manager_.Initialize(nullptr, kIniPath));
     WCHAR buffer[64] = {u'x'};
-    EXPECT_EQ(1, manager_.GetIniString(27, buffer, 64));  // present but empty
+    EXPECT_EQ(1, manager_.GetIniString(27, buffer, 64)); // present but empty
     EXPECT_EQ(u"", std::u16string(buffer));
     buffer[0] = u'x';
-    EXPECT_EQ(0, manager_.GetIniString(12, buffer, 64));  // missing key
+    EXPECT_EQ(0, manager_.GetIniString(12, buffer, 64)); // missing key
     EXPECT_EQ(u"", std::u16string(buffer));
     EXPECT_EQ(0, manager_.GetIniString(9999, buffer, 64));
     EXPECT_EQ(1, manager_.GetIniString(16, buffer, 64));

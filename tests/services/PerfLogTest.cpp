@@ -64,8 +64,8 @@ TEST_F(PerfLogTest, ChangedSwitchTakesEffectAtTheNextCall)
         const std::filesystem::path machine = zq::ConfiguredSystemRoot() / ".machine";
         for (const char* name : {"registry.db", "registry.db-wal"}) {
             std::error_code ec;
-            std::filesystem::last_write_time(
-                machine / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
+            std::filesystem::last_write_time(machine / name,
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
         }
     };
     set(7);
@@ -76,8 +76,7 @@ TEST_F(PerfLogTest, ChangedSwitchTakesEffectAtTheNextCall)
     EXPECT_EQ(0u, IsPerformanceLogEnabled(printer_));
     age();
     EXPECT_EQ(0u, IsPerformanceLogEnabled(printer_));
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-              DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"ZQPerformanceLog")));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"ZQPerformanceLog")));
     set(2);
     EXPECT_EQ(2u, IsPerformanceLogEnabled(printer_));
 }

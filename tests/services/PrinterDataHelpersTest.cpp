@@ -32,8 +32,8 @@ protected:
 
     void Set(const char16_t* name, const void* data, DWORD size, DWORD type = REG_BINARY)
     {
-        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(name), type,
-                                  static_cast<LPBYTE>(const_cast<void*>(data)), size),
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(name), type, static_cast<LPBYTE>(const_cast<void*>(data)),
+                                  size),
                   ERROR_SUCCESS);
     }
     void Publish(const std::u16string& name)
@@ -157,6 +157,7 @@ TEST(ReplaceBackslashWithCommaTest, Cases)
         DWORD capacity;
         DWORD expected;
         std::u16string result; // empty: destination untouched
+        // clang-format off
     } cases[] = {
         {u"plain", 64, ERROR_NOT_FOUND, u"plain"},
         {u"", 64, ERROR_NOT_FOUND, u""},
@@ -164,6 +165,7 @@ TEST(ReplaceBackslashWithCommaTest, Cases)
         {u"\\\\s\\p", 11, ERROR_MORE_DATA, u"~"},
         {u"plain", 11, ERROR_NOT_FOUND, u"~"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         WCHAR dest[32] = {u'~', 0};
         DWORD size = c.capacity;
@@ -207,7 +209,8 @@ TEST_F(PrinterDataHelpersTest, BuildPrinterUserKeyPathCases)
     size = 520;
     EXPECT_EQ(BuildPrinterUserKeyPath(printer, u"\\\\s\\p", u"D", nullptr, &size),
               static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(BuildPrinterUserKeyPath(printer, nullptr, u"D", path, &size), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(BuildPrinterUserKeyPath(printer, nullptr, u"D", path, &size),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(BuildPrinterUserKeyPath(printer, u"", u"D", path, &size), static_cast<DWORD>(ERROR_INVALID_DATA));
 }
 
@@ -228,7 +231,8 @@ TEST_F(PrinterDataHelpersTest, BuildPrinterUserKeyPathLimits)
     EXPECT_NE(BuildPrinterUserKeyPath(printer, tooLong.c_str(), u"D", path, &size), ERROR_SUCCESS);
     std::u16string huge(520, u'x');
     size = 520;
-    EXPECT_EQ(BuildPrinterUserKeyPath(printer, huge.c_str(), u"D", path, &size), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(BuildPrinterUserKeyPath(printer, huge.c_str(), u"D", path, &size),
+              static_cast<DWORD>(ERROR_INVALID_DATA));
 }
 
 } // namespace

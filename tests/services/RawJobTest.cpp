@@ -167,8 +167,8 @@ TEST_F(RawJobTest, PrinterIdSheetHoldsTheCommandsTheFlagsSelect)
         Bytes patterns;
         for (int n : c.patterns)
             patterns = Cat({patterns, AI(n)});
-        EXPECT_EQ(Cat({lead, kReset, kPrinterIdLine, kEntry, ti, patterns, kExit, kFormFeed, kReset, kEntry, kLD,
-                       kJE, kExit}),
+        EXPECT_EQ(Cat({lead, kReset, kPrinterIdLine, kEntry, ti, patterns, kExit, kFormFeed, kReset, kEntry, kLD, kJE,
+                       kExit}),
                   bytes);
         zq::DeleteSpoolJob(kPrinter, job.id);
     }
@@ -218,8 +218,8 @@ TEST_F(RawJobTest, NozzleCheckJob)
     const Bytes ex = B({'E', 'X', 8, 0, 0, 0, 0, 0, 0x33, 0xFF, 0x01, 0x00});
     const Bytes nc = B({'N', 'C', 2, 0, 0, 0});
     const Bytes vi = B({'V', 'I', 2, 0, 0, 0});
-    EXPECT_EQ(Cat({kHeader, kReset, kEntry, ti, kJS, kPP, ex, nc, kExit, kLineEnd, kLineEnd, kEntry, vi, kLD, kExit,
-                   kFormFeed, kReset, kEntry, kJE, kExit}),
+    EXPECT_EQ(Cat({kHeader,  kReset, kEntry, ti,  kJS,   kPP,       ex,     nc,     kExit, kLineEnd,
+                   kLineEnd, kEntry, vi,     kLD, kExit, kFormFeed, kReset, kEntry, kJE,   kExit}),
               bytes);
 }
 

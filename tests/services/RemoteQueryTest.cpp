@@ -15,10 +15,7 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Ink One";
 
-std::u16string Library(const char* name)
-{
-    return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/" + name);
-}
+std::u16string Library(const char* name) { return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/" + name); }
 
 class RemoteQueryTest : public testing::Test {
 protected:
@@ -48,17 +45,17 @@ TEST(RemoteReplyTest, ParsesTheValueAfterThePrefix)
         BOOL ok;
         DWORD value;
     } cases[] = {
-        {0, TRUE, "OT:012C01", TRUE, 300},     // 0x012C written low byte first
+        {0, TRUE, "OT:012C01", TRUE, 300}, // 0x012C written low byte first
         {0, FALSE, "ot:012C01;", TRUE, 300},
         {0, TRUE, "OT:01FFFF", TRUE, 0},
-        {0, TRUE, "OT:01EF02", FALSE, 0},      // 751
+        {0, TRUE, "OT:01EF02", FALSE, 0}, // 751
         {0, TRUE, "OT:01EE02", TRUE, 750},
-        {0, TRUE, "OT:012C0", FALSE, 0},       // too few characters
-        {0, TRUE, "ot:012C01", FALSE, 0},      // prefix of the other path
+        {0, TRUE, "OT:012C0", FALSE, 0},  // too few characters
+        {0, TRUE, "ot:012C01", FALSE, 0}, // prefix of the other path
         {0, TRUE, "OT:01zz01", FALSE, 0},
-        {1, TRUE, "EX:00000034:100E", TRUE, 60},   // 0x0E10 seconds
+        {1, TRUE, "EX:00000034:100E", TRUE, 60}, // 0x0E10 seconds
         {1, FALSE, "ex:00000034:C0A8", TRUE, 720},
-        {1, TRUE, "EX:00000034:C1A8", FALSE, 0},   // above 43200 seconds
+        {1, TRUE, "EX:00000034:C1A8", FALSE, 0}, // above 43200 seconds
         {1, TRUE, "EX:00000034:FFFF", TRUE, 0},
         {2, TRUE, "ON:01", TRUE, 1},
         {2, FALSE, "on:00", TRUE, 0},

@@ -59,9 +59,9 @@ TEST_P(ScrambleNarrowChar, TransformsAndEitherRoutineRestores)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrambleNarrowChar,
-                         ::testing::Values(NarrowCase{1, 'A', 0x7D},   // 0x41 -> 0x82 -> 0x7D
-                                           NarrowCase{2, 'A', 0xBE}, NarrowCase{0, 'A', 'A'},
-                                           NarrowCase{1, 0x01, 0x7F}, NarrowCase{2, 0x0F, 0xF0}));
+                         ::testing::Values(NarrowCase{1, 'A', 0x7D}, // 0x41 -> 0x82 -> 0x7D
+                                           NarrowCase{2, 'A', 0xBE}, NarrowCase{0, 'A', 'A'}, NarrowCase{1, 0x01, 0x7F},
+                                           NarrowCase{2, 0x0F, 0xF0}));
 
 TEST(Scramble, EmptyTextStaysEmptyInEveryMode)
 {

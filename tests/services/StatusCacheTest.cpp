@@ -67,8 +67,8 @@ protected:
     {
         static const BYTE kNone = 0;
         const BYTE* data = bytes.empty() ? &kNone : bytes.data();
-        ASSERT_TRUE(store_.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, value, data,
-                                          static_cast<DWORD>(bytes.size())));
+        ASSERT_TRUE(
+            store_.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, value, data, static_cast<DWORD>(bytes.size())));
     }
     std::vector<BYTE> Cached(LPCWSTR value)
     {
@@ -217,10 +217,10 @@ TEST(StatusFreshnessTest, TwoMinutesAcrossAtMostOneHour)
         {At(2026, 3, 4, 10, 59), At(2026, 3, 4, 10, 59), true},
         {At(2026, 3, 4, 10, 20), At(2026, 3, 4, 10, 22), true},
         {At(2026, 3, 4, 10, 20), At(2026, 3, 4, 10, 23), false},
-        {At(2026, 3, 4, 10, 21), At(2026, 3, 4, 10, 20), false},  // in the future
-        {At(2026, 3, 4, 11, 0), At(2026, 3, 4, 10, 59), false},   // in the future, across the hour
-        {At(2026, 3, 4, 9, 59), At(2026, 3, 4, 11, 0), false},    // two hours apart
-        {At(2026, 3, 4, 23, 59), At(2026, 3, 5, 0, 0), false},    // change of day
+        {At(2026, 3, 4, 10, 21), At(2026, 3, 4, 10, 20), false}, // in the future
+        {At(2026, 3, 4, 11, 0), At(2026, 3, 4, 10, 59), false},  // in the future, across the hour
+        {At(2026, 3, 4, 9, 59), At(2026, 3, 4, 11, 0), false},   // two hours apart
+        {At(2026, 3, 4, 23, 59), At(2026, 3, 5, 0, 0), false},   // change of day
         {At(2026, 3, 4, 10, 0), At(2026, 4, 4, 10, 0), false},
         {At(2025, 3, 4, 10, 0), At(2026, 3, 4, 10, 0), false},
     };

@@ -33,8 +33,7 @@ inline constexpr char16_t kNoArgumentFile[] = u"<none>";
 
 // Replaces the quoted file name after `fileSwitch` in the arguments by <F>
 // and answers the file's text; kNoArgumentFile when there is no such switch.
-inline std::u16string TakeArgumentFile(std::u16string& args, std::u16string_view fileSwitch,
-                                       std::u16string_view prefix)
+inline std::u16string TakeArgumentFile(std::u16string& args, std::u16string_view fileSwitch, std::u16string_view prefix)
 {
     const size_t open = args.find(std::u16string(fileSwitch) + u" \"");
     if (open == std::u16string::npos)
@@ -104,6 +103,5 @@ protected:
     HANDLE printer_ = nullptr;
     std::u16string folder_;
 };
-
 
 } // namespace zq::test

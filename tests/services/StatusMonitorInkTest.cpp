@@ -33,8 +33,8 @@ DWORD PackedFields(const SYSTEMTIME& t)
 // Record lines of the information stand-in: pointers 1-6, variant, 7, 8.
 std::string InkRecord(int variant)
 {
-    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" +
-           std::to_string(variant) + "\nunused\nZQSTMCOM.DLL\n";
+    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
+           "\nunused\nZQSTMCOM.DLL\n";
 }
 
 class StatusMonitorInkTest : public zq::test::StatusMonitorFixture {};
@@ -66,10 +66,11 @@ TEST_F(StatusMonitorInkTest, LoadsTheRecordAndAsksForKindThree)
 TEST_F(StatusMonitorInkTest, UnusableInformationLeavesNoMonitor)
 {
     const struct {
-        const char* needed;  // null: the real size
+        const char* needed; // null: the real size
         const char* result;
         bool record;
         int kind;
+        // clang-format off
     } cases[] = {
         {"67", "0", true, 1},  // a record too short for the ink line
         {nullptr, "2", true, 2},
@@ -78,6 +79,7 @@ TEST_F(StatusMonitorInkTest, UnusableInformationLeavesNoMonitor)
         {nullptr, "-2", true, 1},
         {nullptr, "1", false, 1},  // the library knows no monitor
     };
+    // clang-format on
     for (const auto& c : cases) {
         fs::remove_all(InfoDir());
         fs::create_directories(InfoDir());
@@ -104,15 +106,14 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
     job.JobId = jobId;
     const std::u16string id = zq::Utf8ToWide(std::to_string(jobId));
     const std::u16string stamp = zq::Utf8ToWide(std::to_string(PackedFields(Submitted(jobId))));
-    const std::u16string keyPath =
-        std::u16string(kKeyRoot) + zq::test::kTestDriverName + u"\\Office";
+    const std::u16string keyPath = std::u16string(kKeyRoot) + zq::test::kTestDriverName + u"\\Office";
     const std::u16string none = zq::test::kNoArgumentFile;
     const struct {
         int action;
         int variant;
         bool withJob;
         const char16_t* program;  // null: no program
-        std::u16string arguments;  // <F> stands for the argument file
+        std::u16string arguments; // <F> stands for the argument file
         std::u16string fileText;
     } cases[] = {
         {0, 1, false, u"ZQSTMID.EXE", u" /I:\"ZQ Monitor ID\"", none},
@@ -120,7 +121,8 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
         {5, 1, false, nullptr, u"", none},
         {6, 1, false, u"ZQSTMCOM.DLL", u"", none},
         {12, 1, false, u"ZQSTMMAIN.EXE", u" /P \"Office\" /I", none},
-        {20, 2, true, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /J \"" + id + u"\" /ZQM \"1\" /JI \"" + stamp + u"\"", none},
+        {20, 2, true, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /J \"" + id + u"\" /ZQM \"1\" /JI \"" + stamp + u"\"",
+         none},
         {21, 2, false, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /ZQM \"0\"", none},
         {20, 1, true, u"ZQSTMMON.EXE", u" /MON /P \"Office\" /J \"" + id + u"\" /JI \"" + stamp + u"\"", none},
         {2, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"", u"/P \"Office\""},
@@ -134,8 +136,7 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
         {8, 1, true, u"ZQSTMMON.EXE", u" /MON /FU \"<F>\"",
          u"/P \"Office\"\r\n/J \"" + id + u"\"/JI \"" + stamp + u"\""},
         {10, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"", u"/BSR /P \"Office\" /RP \"" + keyPath + u"\""},
-        {14, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"",
-         u"/BSR \"180\" /P \"Office\" /RP \"" + keyPath + u"\""},
+        {14, 1, false, u"ZQSTMMAIN.EXE", u" /FU \"<F>\"", u"/BSR \"180\" /P \"Office\" /RP \"" + keyPath + u"\""},
         {22, 1, false, u"ZQSTMMON.EXE", u" /MON /FU \"<F>\"", u"/P \"Office\"\r\n/JI \"1\""},
         {99, 1, false, nullptr, u"", none},
     };
@@ -146,8 +147,8 @@ TEST_F(StatusMonitorInkTest, CommandLinesAndArgumentFilesOfEveryAction)
         ASSERT_TRUE(ink.LoadMonitorInfo(printer_, 3));
         WCHAR program[384] = {u'#'};
         WCHAR arguments[384] = {u'#'};
-        ASSERT_TRUE(ink.BuildMonitorCommandLine(program, 384, arguments, 384, c.action, printer_,
-                                                c.withJob ? &job : nullptr));
+        ASSERT_TRUE(
+            ink.BuildMonitorCommandLine(program, 384, arguments, 384, c.action, printer_, c.withJob ? &job : nullptr));
         EXPECT_EQ(c.program != nullptr ? Program(c.program) : u"", std::u16string(program));
         std::u16string args(arguments);
         const std::u16string fileText = zq::test::TakeArgumentFile(args, u"/FU", u"zqi");
@@ -225,9 +226,9 @@ TEST_F(StatusMonitorInkTest, FileNamesThatLeaveTheDriverFolderStartAndLoadNothin
         std::string name;
         bool kept;
     } cases[] = {
-        {"..\\ZQSTMMAIN", false},       {"sub\\ZQSTMMAIN", false}, {"sub/ZQSTMMAIN", false},
-        {"C:\\Windows\\ZQSTMMAIN", false}, {"C:ZQSTMMAIN", false},  {"..", false},
-        {"\\\\server\\ZQSTMMAIN", false}, {"ZQSTMMAIN", true},
+        {"..\\ZQSTMMAIN", false},          {"sub\\ZQSTMMAIN", false}, {"sub/ZQSTMMAIN", false},
+        {"C:\\Windows\\ZQSTMMAIN", false}, {"C:ZQSTMMAIN", false},    {"..", false},
+        {"\\\\server\\ZQSTMMAIN", false},  {"ZQSTMMAIN", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,9 +281,8 @@ std::optional<DWORD> PrinterDword(HANDLE printer, const char16_t* name)
 
 void PutPrinterDword(HANDLE printer, const char16_t* name, DWORD value)
 {
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-              SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
-                              sizeof(value)));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD,
+                                                                 reinterpret_cast<LPBYTE>(&value), sizeof(value)));
 }
 
 } // namespace
@@ -390,9 +390,10 @@ TEST_F(StatusMonitorInkTest, PrinterUsageFromTheCommunicationLibrary)
     const struct {
         const char* count;
         const char* size;
-        const char* value;  // null: the read with a buffer fails
+        const char* value; // null: the read with a buffer fails
         BOOL ok;
         DWORD usage;
+        // clang-format off
     } cases[] = {
         {"1", "16", "4321", TRUE, 4321},
         {"3", "64", "7", TRUE, 7},
@@ -400,6 +401,7 @@ TEST_F(StatusMonitorInkTest, PrinterUsageFromTheCommunicationLibrary)
         {"1", "15", "4321", FALSE, 0},   // a record too small
         {"1", "16", nullptr, FALSE, 0},
     };
+    // clang-format on
     PutInfo("kind3", InkRecord(1));
     CSTMCtrlInk ink;
     DWORD usage = 99;

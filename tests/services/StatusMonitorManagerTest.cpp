@@ -84,7 +84,7 @@ TEST_F(StatusMonitorManagerTest, ProgramMustBeAbsoluteAndTheLineWhole)
     CSTMCtrlManager manager;
     EXPECT_FALSE(manager.StartProcess(nullptr, 0, u"C:\\Tools\\ZQSTM.exe /A", 385, SW_HIDE));
     EXPECT_FALSE(manager.StartProcess(u"ZQSTM.exe", 260, u"/A", 385, SW_HIDE));
-    const std::u16string tooLong(384, u'a');  // with the leading blank: 385 characters
+    const std::u16string tooLong(384, u'a'); // with the leading blank: 385 characters
     EXPECT_FALSE(manager.StartProcess(kMonitor, 260, tooLong.c_str(), 1000, SW_HIDE));
     EXPECT_TRUE(zq::LaunchJournal().empty());
     const std::u16string longest(383, u'a');

@@ -123,10 +123,14 @@ TEST_F(StatusMonitorPageTest, NameWithAQuoteIsRefusedOnlyWhereItIsQuoted)
         std::vector<int> refused;
         std::vector<int> built;
     } cases[] = {
-        {"identifier", "PG\" /X\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ 9000\nunused\nC:\\ZQMon\n1\n",
-         {3, 4}, {0, 1, 2, 6, 7}},
-        {"model", "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ\" /X\nunused\nC:\\ZQMon\n1\n",
-         {0, 1, 6, 7, 8}, {2, 3, 4}},
+        {"identifier",
+         "PG\" /X\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ 9000\nunused\nC:\\ZQMon\n1\n",
+         {3, 4},
+         {0, 1, 2, 6, 7}},
+        {"model",
+         "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ\" /X\nunused\nC:\\ZQMon\n1\n",
+         {0, 1, 6, 7, 8},
+         {2, 3, 4}},
     };
     const DWORD jobId = StartJob();
     for (const auto& c : cases) {
@@ -139,8 +143,8 @@ TEST_F(StatusMonitorPageTest, NameWithAQuoteIsRefusedOnlyWhereItIsQuoted)
             for (int action : *actions) {
                 WCHAR program[384] = {};
                 WCHAR arguments[384] = {};
-                const BOOL result =
-                    page.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_, &jobId);
+                const BOOL result = page.BuildMonitorCommandLine(program, 384, arguments, 384, action, printer_,
+                                                                 &jobId);
                 EXPECT_EQ(built, result != FALSE) << action;
             }
         }
@@ -153,8 +157,9 @@ TEST_F(StatusMonitorPageTest, ProgramBesideTheIniFileStaysBelowItsFolder)
         std::string name;
         bool built;
     } cases[] = {
-        {"Monitor\\PSET.EXE", true},   {"PSET.EXE", true},        {"..\\PSET.EXE", false},
-        {"Monitor\\..\\..\\PSET.EXE", false}, {"C:\\Windows\\PSET.EXE", false},
+        {"Monitor\\PSET.EXE", true},      {"PSET.EXE", true},
+        {"..\\PSET.EXE", false},          {"Monitor\\..\\..\\PSET.EXE", false},
+        {"C:\\Windows\\PSET.EXE", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +181,7 @@ TEST_F(StatusMonitorPageTest, ProgramBesideTheIniFileStaysBelowItsFolder)
 TEST_F(StatusMonitorPageTest, MissingInformationLoadsButBuildsNothing)
 {
     const struct {
-        const char* record;  // null: the library has no record
+        const char* record; // null: the library has no record
         const char* result;
     } cases[] = {{nullptr, "1"}, {"yes", "3"}};
     for (const auto& c : cases) {

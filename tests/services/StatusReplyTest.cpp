@@ -42,7 +42,7 @@ Bytes MakeReply(const std::vector<ReplyField>& fields, int areaLength = -1)
 // A paper field with `entries` entries numbered from 1, plus `extra` stray bytes.
 Bytes PaperData(int entries, int extra = 0)
 {
-    Bytes data{0xEE};  // leading byte
+    Bytes data{0xEE}; // leading byte
     for (int i = 1; i <= entries; ++i) {
         const BYTE n = static_cast<BYTE>(i);
         data.insert(data.end(), {0x12, n, static_cast<BYTE>(0x20 + n), static_cast<BYTE>(0x30 + n),
@@ -102,18 +102,18 @@ TEST(StatusReplyTest, UnpacksEveryEntryOfThePaperField)
 struct PaperLengthCase {
     int entries;
     int extra;
-    int expected;  // -1: no block
+    int expected; // -1: no block
 };
 
 TEST(StatusReplyTest, EntryCountFollowsTheFieldLength)
 {
     const PaperLengthCase cases[] = {
-        {1, 0, 1},   // length 10
-        {8, 0, 8},   // length 73
-        {9, 0, -1},  // length 82: more than eight entries
-        {0, 8, -1},  // length 9: no whole entry
-        {1, 8, 1},   // length 18: stray bytes after the last entry
-        {0, 0, -1},  // length 1
+        {1, 0, 1},  // length 10
+        {8, 0, 8},  // length 73
+        {9, 0, -1}, // length 82: more than eight entries
+        {0, 8, -1}, // length 9: no whole entry
+        {1, 8, 1},  // length 18: stray bytes after the last entry
+        {0, 0, -1}, // length 1
     };
     for (const auto& c : cases) {
         CSTMStatus status;
@@ -138,7 +138,7 @@ TEST(StatusReplyTest, ReplyWithoutMarkerGivesNothing)
     CSTMStatus status;
     EXPECT_EQ(nullptr, status.ParsePaperInfo()) << "no reply yet";
     Bytes reply = MakeReply({{0x3F, PaperData(1)}});
-    reply[6] = 'X';  // "ST2" -> "SX2"
+    reply[6] = 'X'; // "ST2" -> "SX2"
     EXPECT_EQ(nullptr, Parse(status, reply));
 }
 

@@ -30,7 +30,8 @@ protected:
     fs::path TraceFile() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\trace.log"); }
     zq::test::ProcessResult TracedOperation()
     {
-        return zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "tracewriter"), {"2", "DDI::CZQUnivDDI::Op", "checked"});
+        return zq::test::RunProgram(zq::test::HelperPath(ZQ_TEST_HELPER_DIR, "tracewriter"),
+                                    {"2", "DDI::CZQUnivDDI::Op", "checked"});
     }
 
     zq::test::ScopedSystemRoot root_;
@@ -91,7 +92,8 @@ TEST_F(StoreCommandTest, BadUseFailsWithOneLine)
         EXPECT_NE(std::string::npos, result.err.find(row.reason)) << result.err;
         EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n'));
     }
-    const auto noLibrary = zq::test::RunProgram(kZqspool, {"store", "get", kPrinterKey, "V", "--library", "/nowhere.so"});
+    const auto noLibrary = zq::test::RunProgram(kZqspool,
+                                                {"store", "get", kPrinterKey, "V", "--library", "/nowhere.so"});
     EXPECT_EQ(1, noLibrary.exitCode);
     EXPECT_NE(std::string::npos, noLibrary.err.find("cannot load"));
 }

@@ -59,7 +59,7 @@ public:
 class FakeLogPrinter : public DataMgr::ILogPrinterSummary {
 public:
     DWORD launchFlags = 0;
-    std::vector<DWORD> inkIds;  // model ink list: id per slot
+    std::vector<DWORD> inkIds; // model ink list: id per slot
 
     DWORD GetLaunchFlags() override { return launchFlags; }
     DWORD GetPrinterType() const override { return 0; }

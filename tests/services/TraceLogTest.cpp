@@ -3,15 +3,15 @@
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
 #include "services/AudStoreData.h"
-#include "tests/support/TestSupport.h"
 #include "tests/services/TraceTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,7 @@ TEST(TraceHexDumpTest, SecretBytesAreMasked)
 
 TEST_F(TraceLogTest, TraceModeBits)
 {
-    EXPECT_EQ(0u, GetTraceMode());  // no data file
+    EXPECT_EQ(0u, GetTraceMode()); // no data file
     EXPECT_FALSE(IsTraceDumpEnabled());
     struct Row {
         DWORD mode;

@@ -17,10 +17,7 @@ namespace zq::test {
 inline std::filesystem::path TraceFolder() { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER"); }
 inline std::filesystem::path TraceFile() { return TraceFolder() / "trace.log"; }
 
-inline std::string TraceText()
-{
-    return std::filesystem::exists(TraceFile()) ? ReadFileBytes(TraceFile()) : "";
-}
+inline std::string TraceText() { return std::filesystem::exists(TraceFile()) ? ReadFileBytes(TraceFile()) : ""; }
 
 // Writes a store file holding only TraceMode under "SOFTWARE\ORVIX\PRINTER".
 inline void SetTraceMode(DWORD mode)

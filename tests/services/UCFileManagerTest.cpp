@@ -36,7 +36,7 @@ TEST_F(UCFileManager, SetLocalFileCreatesAnEmptyFileAndLeavesNoHandle)
     ASSERT_TRUE(storage.SetLocalFile(0, nullptr, path, MAX_PATH));
     EXPECT_TRUE(fs::is_regular_file(MapWindowsPath(path)));
     EXPECT_EQ(fs::file_size(MapWindowsPath(path)), 0u);
-    EXPECT_FALSE(storage.Close());  // no handle was left open
+    EXPECT_FALSE(storage.Close()); // no handle was left open
     EXPECT_EQ(std::u16string(storage.GetPath()), path);
     // Nothing blocks an exclusive open of the file now.
     HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -44,9 +44,9 @@ TEST_F(UCFileManager, SetLocalFileCreatesAnEmptyFileAndLeavesNoHandle)
     CloseHandle(h);
 
     EXPECT_FALSE(storage.SetLocalFile(0, nullptr, nullptr, MAX_PATH));
-    EXPECT_FALSE(storage.SetLocalFile(0, nullptr, u"C:\\ProgramData\\ZQ\\long-name.ucf", 10));  // does not fit
+    EXPECT_FALSE(storage.SetLocalFile(0, nullptr, u"C:\\ProgramData\\ZQ\\long-name.ucf", 10)); // does not fit
     EXPECT_FALSE(storage.SetLocalFile(0, nullptr, u"C:\\NoFolder\\user.ucf", MAX_PATH));
-    EXPECT_EQ(std::u16string(storage.GetPath()), path);  // a failed call keeps the last good path
+    EXPECT_EQ(std::u16string(storage.GetPath()), path); // a failed call keeps the last good path
 }
 
 TEST_F(UCFileManager, DiskModeReadWriteAndDelete)
@@ -65,7 +65,7 @@ TEST_F(UCFileManager, DiskModeReadWriteAndDelete)
     ASSERT_TRUE(storage.GetInfo(info));
     EXPECT_EQ(info.size, 5u);
     EXPECT_TRUE(storage.Close());
-    EXPECT_FALSE(storage.Delete());  // closed: nothing is deleted
+    EXPECT_FALSE(storage.Delete()); // closed: nothing is deleted
     EXPECT_TRUE(PathFileExistsW(path));
     ASSERT_TRUE(storage.Open(path, FileOpenFlags::Read | FileOpenFlags::OpenExisting | FileOpenFlags::ShareDelete));
     EXPECT_TRUE(storage.Delete());
@@ -92,7 +92,7 @@ TEST_F(UCFileManager, OpenRefusesEmptyAndOverlongPaths)
     limit += std::u16string(519 - limit.size(), u'y');
     ASSERT_EQ(limit.size(), 519u);
     EXPECT_TRUE(storage.Open(limit.c_str(), 0));
-    std::u16string tooLong = limit + u"z";  // 520 characters
+    std::u16string tooLong = limit + u"z"; // 520 characters
     EXPECT_FALSE(storage.Open(tooLong.c_str(), 0));
 }
 
@@ -162,22 +162,22 @@ protected:
 TEST_F(UCFileManagerShared, OpenExistingNeedsAValueWithBytes)
 {
     CUCFileManager storage;
-    EXPECT_FALSE(storage.SetLocalFile(1, nullptr, nullptr, 0));  // the shared mode needs a printer
+    EXPECT_FALSE(storage.SetLocalFile(1, nullptr, nullptr, 0)); // the shared mode needs a printer
     ASSERT_TRUE(storage.SetLocalFile(1, printer_, nullptr, 0));
     const char16_t* name = u"C:\\ProgramData\\ZQ\\shared.ucf";
-    EXPECT_FALSE(storage.Open(name, FileOpenFlags::OpenExisting));  // value missing
-    EXPECT_TRUE(storage.Open(name, FileOpenFlags::Read));           // without open-existing: at once
-    EXPECT_FALSE(PathFileExistsW(name));                             // nothing is opened on disk
+    EXPECT_FALSE(storage.Open(name, FileOpenFlags::OpenExisting)); // value missing
+    EXPECT_TRUE(storage.Open(name, FileOpenFlags::Read));          // without open-existing: at once
+    EXPECT_FALSE(PathFileExistsW(name));                           // nothing is opened on disk
     EXPECT_EQ(storage.GetSize(), 0u);
 
     WCHAR valueName[] = u"UCFShareData";
-    ASSERT_EQ(SetPrinterDataW(printer_, valueName, REG_BINARY, nullptr, 0), 0u);  // empty value
+    ASSERT_EQ(SetPrinterDataW(printer_, valueName, REG_BINARY, nullptr, 0), 0u); // empty value
     EXPECT_FALSE(storage.Open(name, FileOpenFlags::OpenExisting));
 
     EXPECT_EQ(storage.Write("image-bytes", 11), 11u);
     EXPECT_EQ(storage.GetSize(), 11u);
     EXPECT_TRUE(storage.Open(name, FileOpenFlags::OpenExisting));
-    EXPECT_FALSE(storage.Close());  // no handle in the shared mode
+    EXPECT_FALSE(storage.Close()); // no handle in the shared mode
     EXPECT_EQ(storage.SeekToBegin(), INVALID_SET_FILE_POINTER);
 }
 
@@ -187,16 +187,16 @@ TEST_F(UCFileManagerShared, ReadTakesTheWholeValueFromItsStart)
     ASSERT_TRUE(storage.SetLocalFile(1, printer_, nullptr, 0));
     ASSERT_EQ(storage.Write("0123456789", 10), 10u);
     char buf[16] = {};
-    EXPECT_EQ(storage.Read(buf, 11), 0u);  // more than the value holds: nothing
+    EXPECT_EQ(storage.Read(buf, 11), 0u); // more than the value holds: nothing
     EXPECT_EQ(buf[0], 0);
     EXPECT_EQ(storage.Read(buf, 4), 4u);
     EXPECT_EQ(std::string(buf, 4), "0123");
-    EXPECT_EQ(storage.Read(buf, 4), 4u);  // no position: again from the first byte
+    EXPECT_EQ(storage.Read(buf, 4), 4u); // no position: again from the first byte
     EXPECT_EQ(std::string(buf, 4), "0123");
 
     ASSERT_TRUE(storage.Delete());
     EXPECT_EQ(StoredValue(), std::vector<BYTE>{0});
-    EXPECT_TRUE(storage.Open(u"C:\\x.ucf", FileOpenFlags::OpenExisting));  // size 1 counts
+    EXPECT_TRUE(storage.Open(u"C:\\x.ucf", FileOpenFlags::OpenExisting)); // size 1 counts
     EXPECT_EQ(storage.GetSize(), 1u);
 }
 

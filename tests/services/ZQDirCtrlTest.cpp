@@ -33,9 +33,9 @@ TEST_F(ZQDirCtrl, CreateDirectoryTreeTakesTheFolderPartOfThePath)
     EXPECT_TRUE(IsFolder(u"C:\\x"));
     EXPECT_FALSE(Exists(u"C:\\x\\y"));
 
-    ASSERT_TRUE(dirs_.CreateDirectoryTree(u"C:\\p\\q\\r\\", nullptr));  // a trailing backslash names the folder
+    ASSERT_TRUE(dirs_.CreateDirectoryTree(u"C:\\p\\q\\r\\", nullptr)); // a trailing backslash names the folder
     EXPECT_TRUE(IsFolder(u"C:\\p\\q\\r"));
-    EXPECT_TRUE(dirs_.CreateDirectoryTree(u"C:\\p\\q\\r\\", nullptr));  // already there
+    EXPECT_TRUE(dirs_.CreateDirectoryTree(u"C:\\p\\q\\r\\", nullptr)); // already there
 
     test::WriteFileBytes(MapWindowsPath(u"C:\\blocker"), "file");
     EXPECT_FALSE(dirs_.CreateDirectoryTree(u"C:\\blocker\\sub\\f.txt", nullptr));
@@ -56,14 +56,14 @@ TEST_F(ZQDirCtrl, DeleteFolderIfEmpty)
     EXPECT_FALSE(Exists(u"C:\\empty"));
 
     ASSERT_TRUE(dirs_.CreateDirectoryTree(u"C:\\nested\\inner\\", nullptr));
-    EXPECT_FALSE(dirs_.DeleteFolderIfEmpty(u"C:\\nested"));  // a subfolder is content too
+    EXPECT_FALSE(dirs_.DeleteFolderIfEmpty(u"C:\\nested")); // a subfolder is content too
     EXPECT_TRUE(IsFolder(u"C:\\nested\\inner"));
 }
 
 TEST_F(ZQDirCtrl, DeletePathNoUIFallsBackToDeletionAtRestart)
 {
     test::WriteFileBytes(MapWindowsPath(u"C:\\f.txt"), "1");
-    EXPECT_TRUE(dirs_.DeletePathNoUI(u"C:\\f.txt"));  // a single terminator is enough
+    EXPECT_TRUE(dirs_.DeletePathNoUI(u"C:\\f.txt")); // a single terminator is enough
     EXPECT_FALSE(Exists(u"C:\\f.txt"));
 
     ASSERT_TRUE(dirs_.CreateDirectoryTree(u"C:\\busy\\", nullptr));

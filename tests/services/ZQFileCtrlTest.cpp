@@ -26,16 +26,21 @@ TEST(FileOpenFlagsMapping, TableOfWords)
         {0, true, {GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL}},
         {0x40011, true, {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL}},
         {0x10022, true, {GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL}},
-        {Read | Write | ShareRead | ShareDelete | CreateAlways | AttrHidden | AttrReadOnly, true,
+        {Read | Write | ShareRead | ShareDelete | CreateAlways | AttrHidden | AttrReadOnly,
+         true,
          {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS,
           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY}},
-        {Execute | AllAccess | AttrSystem | AttrDirectory | AttrArchive | AttrNormal | AttrCompressed, true,
+        {Execute | AllAccess | AttrSystem | AttrDirectory | AttrArchive | AttrNormal | AttrCompressed,
+         true,
          {GENERIC_EXECUTE | GENERIC_ALL, FILE_SHARE_READ, OPEN_ALWAYS,
           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL |
               FILE_ATTRIBUTE_COMPRESSED}},
-        {CreateNew | CreateAlways | OpenExisting, true, {GENERIC_READ, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL}},
+        {CreateNew | CreateAlways | OpenExisting,
+         true,
+         {GENERIC_READ, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL}},
         {CreateAlways | OpenExisting, true, {GENERIC_READ, FILE_SHARE_READ, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL}},
-        {Truncate | Read, true,
+        {Truncate | Read,
+         true,
          {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL}},
         {Truncate | Read, false, {GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL}},
         {Truncate | KeepContents, true, {GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL}},
@@ -73,7 +78,7 @@ TEST_F(ZQFileCtrl, WriteReadSeekAndInfo)
     EXPECT_EQ(file.GetSize(), 10u);
     EXPECT_EQ(file.GetPosition(), 10u);
     char buf[4] = {};
-    EXPECT_EQ(file.Read(buf, 4), 0u);  // opened for writing only
+    EXPECT_EQ(file.Read(buf, 4), 0u); // opened for writing only
     EXPECT_TRUE(file.Close());
 
     ASSERT_TRUE(file.Open(u"C:\\data\\f.bin", 0x40011));
@@ -123,9 +128,9 @@ TEST_F(ZQFileCtrl, TruncateFlagEmptiesAnExistingFile)
 TEST_F(ZQFileCtrl, OpeningAgainReleasesTheFirstHandle)
 {
     CZQFileCtrl file;
-    ASSERT_TRUE(file.Open(u"C:\\data\\x.txt", FileOpenFlags::Write));  // no sharing of writes
+    ASSERT_TRUE(file.Open(u"C:\\data\\x.txt", FileOpenFlags::Write)); // no sharing of writes
     ASSERT_TRUE(file.Open(u"C:\\data\\x.txt", FileOpenFlags::Write));
-    ASSERT_TRUE(file.Open(file.GetPath(), FileOpenFlags::Write));  // its own path as the argument
+    ASSERT_TRUE(file.Open(file.GetPath(), FileOpenFlags::Write)); // its own path as the argument
     EXPECT_EQ(std::u16string(file.GetPath()), u"C:\\data\\x.txt");
     EXPECT_TRUE(file.Close());
     CZQFileCtrl other;
@@ -145,10 +150,10 @@ TEST_F(ZQFileCtrl, CloneHasItsOwnHandleAtTheSamePosition)
     EXPECT_EQ(std::u16string(clone->GetPath()), u"C:\\data\\c.txt");
     EXPECT_EQ(clone->GetPosition(), 1u);
     EXPECT_TRUE(file.Close());
-    ASSERT_EQ(clone->Read(&c, 1), 1u);  // still open after the original closed
+    ASSERT_EQ(clone->Read(&c, 1), 1u); // still open after the original closed
     EXPECT_EQ(c, 'b');
     IFile* raw = clone.release();
-    file.Release(raw);  // frees the clone through any file object
+    file.Release(raw); // frees the clone through any file object
 
     CZQFileCtrl empty;
     std::unique_ptr<IFile> bare(empty.Clone());
@@ -178,7 +183,7 @@ TEST_F(ZQFileCtrl, SetPathAndFailedOpens)
     EXPECT_EQ(std::u16string(file.GetPath()), u"C:\\data\\p");
     EXPECT_FALSE(file.Open(nullptr, 0));
     EXPECT_FALSE(file.Open(u"C:\\data\\missing", FileOpenFlags::OpenExisting));
-    EXPECT_EQ(std::u16string(file.GetPath()), u"C:\\data\\missing");  // the path is kept for the caller
+    EXPECT_EQ(std::u16string(file.GetPath()), u"C:\\data\\missing"); // the path is kept for the caller
     EXPECT_FALSE(file.Close());
     EXPECT_EQ(file.GetSize(), INVALID_FILE_SIZE);
     EXPECT_FALSE(file.Flush());

@@ -144,7 +144,7 @@ TEST_F(ZQMLManagerTest, InstallDefaultLanguageFromRegistryOrModule)
     EXPECT_EQ(E_FAIL, manager_.GetInstallDefaultLanguage(&language));
     EXPECT_EQ(ZQLMW::kLMWNoLanguage, language);
     ASSERT_EQ(S_OK, manager_.ApplyInstallDefaultLanguage());
-    EXPECT_NE(std::string::npos, ModuleLog().find("Initialize 1 1031"));  // the module's selector 6
+    EXPECT_NE(std::string::npos, ModuleLog().find("Initialize 1 1031")); // the module's selector 6
 
     const DWORD registered = 0x10409;
     SetDriverValue(u"InstallDefaultLang", REG_DWORD, &registered, 4);
@@ -163,7 +163,7 @@ TEST_F(ZQMLManagerTest, RegionOfALocalPrinter)
     ASSERT_EQ(S_OK, manager_.ApplyRegion(FALSE));
     EXPECT_EQ(1u, PrinterDword(u"ActiveRegionInfo"));
     std::u16string installed;
-    EXPECT_EQ(E_FAIL, manager_.GetInstalledRegion(installed));  // deleted after success
+    EXPECT_EQ(E_FAIL, manager_.GetInstalledRegion(installed)); // deleted after success
     const std::string log = ModuleLog();
     EXPECT_NE(std::string::npos, log.find("Initialize 2 65535"));
     EXPECT_NE(std::string::npos, log.find("CreateRegionInformation US"));
@@ -220,7 +220,8 @@ TEST_F(ZQMLManagerTest, RemoveShortcutsDeletesLinksAndEmptyFolders)
     const std::u16string root = u"C:\\Users\\Public\\Start Menu";
     const fs::path hostRoot = zq::MapWindowsPath(root);
     fs::create_directories(hostRoot / "ORVIX" / "Tools");
-    for (const char* link : {"ORVIX/Tools/Status Monitor.lnk", "ORVIX/Manual.lnk", "ORVIX/Broken.lnk", "ORVIX/Never.lnk"})
+    for (const char* link :
+         {"ORVIX/Tools/Status Monitor.lnk", "ORVIX/Manual.lnk", "ORVIX/Broken.lnk", "ORVIX/Never.lnk"})
         zq::test::WriteFileBytes(hostRoot / link, "link");
     zq::test::WriteFileBytes(hostRoot / "Other.lnk", "keep");
 
@@ -228,7 +229,7 @@ TEST_F(ZQMLManagerTest, RemoveShortcutsDeletesLinksAndEmptyFolders)
     ASSERT_EQ(S_OK, store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));
     ASSERT_EQ(S_OK, manager_.RemoveShortcuts(&store));
 
-    ASSERT_EQ(2u, manager_.Shortcuts().size());  // the item without CmdLine ends the list
+    ASSERT_EQ(2u, manager_.Shortcuts().size()); // the item without CmdLine ends the list
     EXPECT_EQ(root + u"\\ORVIX\\Tools\\Status Monitor.lnk", manager_.Shortcuts()[0].linkPath);
     EXPECT_EQ(std::u16string(kFolder) + u"\\ZQSTM.EXE", manager_.Shortcuts()[0].appName);
     EXPECT_EQ(u"Monitor", manager_.Shortcuts()[0].itemName);

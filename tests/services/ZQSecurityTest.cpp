@@ -21,9 +21,9 @@ std::vector<AceView> ReadAces(LPCWSTR folder, SECURITY_DESCRIPTOR_CONTROL* contr
 {
     PSECURITY_DESCRIPTOR sd = nullptr;
     PACL dacl = nullptr;
-    EXPECT_EQ(GetNamedSecurityInfoW(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                    nullptr, &sd),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(
+        GetNamedSecurityInfoW(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd),
+        static_cast<DWORD>(ERROR_SUCCESS));
     std::vector<AceView> aces;
     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
         LPVOID ace = nullptr;
@@ -103,8 +103,8 @@ TEST_F(ZQSecurityTest, ExplicitEntriesStayInFrontAndProtectionIsKept)
     ASSERT_TRUE(AddAccessAllowedAceEx(acl, ACL_REVISION, INHERITED_ACE, 0x1200A9, users.data()));
     std::u16string path(kFolder);
     ASSERT_EQ(SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
-                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                    nullptr, acl, nullptr),
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    acl, nullptr),
               static_cast<DWORD>(ERROR_SUCCESS));
 
     PSID everyone = nullptr;

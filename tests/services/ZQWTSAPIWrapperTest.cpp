@@ -45,7 +45,7 @@ TEST(ZQWTSAPIWrapper, BindsTheSessionCallsByNameAndReloads)
     std::u16string text = u"hello";
     DWORD response = 0;
     ASSERT_TRUE(wrapper.SendSessionMessage()(WTS_CURRENT_SERVER_HANDLE, session, text.data(), 10, text.data(), 10, 0, 0,
-                                      &response, TRUE));
+                                             &response, TRUE));
     EXPECT_EQ(response, 1u);
 }
 

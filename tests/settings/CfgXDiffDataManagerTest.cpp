@@ -84,9 +84,9 @@ TEST_F(DiffMergeTest, ExtractedDifferenceMergesBackIntoTheEditedConfiguration)
 
 TEST_F(DiffMergeTest, DifferenceDocumentLayout)
 {
-    ASSERT_EQ(Extract(WidePath(SettingsData("model_base.xml")), WidePath(SettingsData("model_customised.xml")),
-                      "diff.xml"),
-              1);
+    ASSERT_EQ(
+        Extract(WidePath(SettingsData("model_base.xml")), WidePath(SettingsData("model_customised.xml")), "diff.xml"),
+        1);
     std::string diff = Read("diff.xml");
     EXPECT_EQ(diff.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     EXPECT_NE(diff.find("<z xmlns=\"http://schemas.orvix.example/vestra/business/v150\" ctmver=\"9\" z=\"3\" T=\"9\" "
@@ -114,6 +114,7 @@ TEST_F(DiffMergeTest, ExtractRefusesDocumentsThatCannotBeCompared)
         std::string from;
         std::string to;
     };
+    // clang-format off
     const Case cases[] = {
         {"ctmver missing", " ctmver=\"9\"", ""},
         {"ctmver zero", "ctmver=\"9\"", "ctmver=\"0\""},
@@ -122,6 +123,7 @@ TEST_F(DiffMergeTest, ExtractRefusesDocumentsThatCannotBeCompared)
         {"other category", "pc=\"1\"", "pc=\"2\""},
         {"no priority list", "<y>", "<yy>"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string text = Replace(edited, c.from, c.to);
         if (c.from == "<y>")
@@ -148,7 +150,8 @@ TEST_F(DiffMergeTest, AttributeOrderCountsAndChildrenOfItemsDoNot)
     EXPECT_NE(diff.find("<DN/>"), std::string::npos) << "an empty DN is still written";
 
     std::string reordered = Replace(text, "<PT i=\"65\" v=\"2\"/>", "<PT v=\"2\" i=\"65\"/>");
-    reordered = Replace(reordered, "<F t=\"0\" f=\"4\" customAttr=\"kept\">", "<F f=\"4\" t=\"0\" customAttr=\"kept\">");
+    reordered = Replace(reordered, "<F t=\"0\" f=\"4\" customAttr=\"kept\">",
+                        "<F f=\"4\" t=\"0\" customAttr=\"kept\">");
     ASSERT_EQ(Extract(base, Write("c2.xml", reordered), "diff2.xml"), 1);
     EXPECT_NE(Read("diff2.xml").find("<AN><i><l><PT v=\"2\" i=\"65\"/></l></i></AN>"), std::string::npos)
         << Read("diff2.xml");

@@ -11,10 +11,7 @@ using namespace UICore;
 
 namespace {
 
-int ElementId(std::u16string name, SHORT& id)
-{
-    return ElementIdFromName(name.c_str(), name.size(), &id, nullptr);
-}
+int ElementId(std::u16string name, SHORT& id) { return ElementIdFromName(name.c_str(), name.size(), &id, nullptr); }
 
 } // namespace
 
@@ -50,7 +47,7 @@ TEST(ConfigVocabularyTest, ElementLookupsMatchShortNamesWithCaseOnly)
         SHORT id;
     };
     const Case cases[] = {
-        {u"F", 1, 42}, {u"f", 1, 31}, {u"E", 1, 43}, {u"c", 1, 25}, {u"PC2", 1, 80},
+        {u"F", 1, 42},  {u"f", 1, 31},        {u"E", 1, 43},  {u"c", 1, 25},   {u"PC2", 1, 80},
         {u"cm", 1, 68}, {u"Function", 0, -1}, {u"FF", 0, -1}, {u"PC3", 0, -1},
     };
     for (const Case& c : cases) {
@@ -89,8 +86,8 @@ TEST(ConfigVocabularyTest, AttributeAndKeywordLookups)
         WORD type;
     };
     const Case cases[] = {
-        {u"D", 20, ValueKeyword}, {u"S", 16, ValueKeyword}, {u"f", 10, ValueInteger},
-        {u"sd", 136, ValueText}, {u"VSC", 533, ValueInteger}, {u"uk2", 217, ValueInteger},
+        {u"D", 20, ValueKeyword}, {u"S", 16, ValueKeyword},    {u"f", 10, ValueInteger},
+        {u"sd", 136, ValueText},  {u"VSC", 533, ValueInteger}, {u"uk2", 217, ValueInteger},
     };
     for (const Case& c : cases) {
         SHORT id = 0;

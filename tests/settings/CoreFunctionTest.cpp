@@ -135,12 +135,12 @@ std::unique_ptr<CCoreFunction> FunctionWith(DWORD fid, std::initializer_list<Ele
 TEST(CoreFunctionTest, FirstLoadTakesFirstDefaultOrLastElement)
 {
     CModelInfo info;
-    info.AdoptSources(std::make_unique<FakeSource>(
-                          u"model", std::map<DWORD, std::vector<ElementSpec>>{
-                                        {1, {{1}, {2, Keyword::True}, {3, Keyword::True}}},
-                                        {2, {{1}, {2}, {3}}},
-                                        {3, {{1, Keyword::TrueInch}, {2, Keyword::TrueMili}}},
-                                    }),
+    info.AdoptSources(std::make_unique<FakeSource>(u"model",
+                                                   std::map<DWORD, std::vector<ElementSpec>>{
+                                                       {1, {{1}, {2, Keyword::True}, {3, Keyword::True}}},
+                                                       {2, {{1}, {2}, {3}}},
+                                                       {3, {{1, Keyword::TrueInch}, {2, Keyword::TrueMili}}},
+                                                   }),
                       nullptr, nullptr);
     FunctionMap map;
     ASSERT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 1, u'W', nullptr), 1);

@@ -113,11 +113,13 @@ TEST(CoreProhibitTest, UserMadeWildcardAndInversion)
         LONG candidate;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
         {10000, 0, 10000, 1}, {10000, 0, 20001, 1}, {10000, 0, 5, 0},
         {10000, 1, 5, 1},     {10000, 1, 10000, 0}, {3, 1, 4, 1},
         {3, 1, 3, 0},         {3, 0, 3, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Model m;
         m.Rules(One(Rule({{7, c.entryEid, c.inversion}})));
@@ -135,8 +137,8 @@ TEST(CoreProhibitTest, SkipCases)
         int prohibited;
     };
     const Case cases[] = {
-        {0x0102, 0x0100, 0},    {0x0100, 0x0100, 1},  {0x10100, 0x10100, 0},
-        {0x0001, 0xffffff, 1},  {0x0102, 0x0200, 1},  {0x0102, -1, 1},
+        {0x0102, 0x0100, 0},   {0x0100, 0x0100, 1}, {0x10100, 0x10100, 0},
+        {0x0001, 0xffffff, 1}, {0x0102, 0x0200, 1}, {0x0102, -1, 1},
     };
     for (const auto& c : cases) {
         Model m;
@@ -265,13 +267,13 @@ TEST(CoreProhibitTest, SnapshotSlots)
         DWORD fid;
         int slot;
     };
-    for (const Case& c : {Case{1, 0}, Case{499, 498}, Case{500, -1}, Case{800, -1}, Case{801, 500},
-                          Case{1199, 898}, Case{1200, -1}, Case{0, -1}})
+    for (const Case& c : {Case{1, 0}, Case{499, 498}, Case{500, -1}, Case{800, -1}, Case{801, 500}, Case{1199, 898},
+                          Case{1200, -1}, Case{0, -1}})
         EXPECT_EQ(CCoreDevmode::SlotIndex(c.fid), c.slot) << c.fid;
     CCoreDevmode owning(true);
     EXPECT_EQ(owning.SetSlot(900, Element(5).release()), 1);
     EXPECT_EQ(owning.SetSlot(900, Element(6).release()), 1); // the first copy is deleted
-    EXPECT_EQ(GetSnapshotEid(&owning, 900), 0u);               // only ids 1 to 499
+    EXPECT_EQ(GetSnapshotEid(&owning, 900), 0u);             // only ids 1 to 499
     EXPECT_EQ(GetNodeEid(owning.GetSlot(900)), 6u);
     auto orphan = Element(1);
     EXPECT_EQ(owning.SetSlot(600, orphan.get()), 0);

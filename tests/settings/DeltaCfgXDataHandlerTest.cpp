@@ -152,8 +152,10 @@ TEST_F(DeltaReaderTest, CapabilitySectionsAndUnconvertibleNumbers)
         int result;
         DWORD flag;
     };
-    const Case cases[] = {
-        {u"DMFieldsPrintQuality", 1, 1}, {u"MonoPrint2BPP", 1, 0}, {u"FormOverLay", 1, 0}, {u"DuplexBinPosOldSpec", 0, 9}};
+    const Case cases[] = {{u"DMFieldsPrintQuality", 1, 1},
+                          {u"MonoPrint2BPP", 1, 0},
+                          {u"FormOverLay", 1, 0},
+                          {u"DuplexBinPosOldSpec", 0, 9}};
     for (const Case& c : cases) {
         DWORD flag = 9;
         EXPECT_EQ(reader_.GetCapabilityFlag(c.name, &flag), c.result);

@@ -24,8 +24,8 @@ namespace zq::test {
 // The loader's files, all under the fixture's folder.
 inline std::map<FileUtil::FilePathId, std::string> EngineFiles()
 {
-    return {{18, "model.cache"},      {1, "model.xml"},          {21, "driver/model.xml"}, {19, "user.bin"},
-            {42, "difference"},       {23, "merged/model.xml"}, {57, "delta.xml"}};
+    return {{18, "model.cache"}, {1, "model.xml"},         {21, "driver/model.xml"}, {19, "user.bin"},
+            {42, "difference"},  {23, "merged/model.xml"}, {57, "delta.xml"}};
 }
 
 inline std::string SampleModelText(const char* name)
@@ -64,8 +64,8 @@ protected:
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary | std::ios::trunc) << xml;
         engine = MakeEngine();
-        return engine->Initialize(options.printer, &paths, options.userFiles, options.functionIds,
-                                  options.consoleUser, options.region, options.openFlags);
+        return engine->Initialize(options.printer, &paths, options.userFiles, options.functionIds, options.consoleUser,
+                                  options.region, options.openFlags);
     }
     HRESULT OpenSampleModel(const char* name, const EngineOpenOptions& options = {})
     {

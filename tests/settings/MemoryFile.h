@@ -16,7 +16,11 @@ public:
 
     IFile* Clone() override { return new MemoryFile(bytes_); }
     void Release(IFile* file) override { delete file; }
-    bool Open(LPCWSTR, DWORD) override { position_ = 0; return true; }
+    bool Open(LPCWSTR, DWORD) override
+    {
+        position_ = 0;
+        return true;
+    }
     DWORD Read(void* buffer, DWORD count) override
     {
         std::size_t n = std::min<std::size_t>(count, bytes_.size() - std::min(position_, bytes_.size()));

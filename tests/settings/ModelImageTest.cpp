@@ -11,9 +11,9 @@
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
+using zq::test::Compile;
 using zq::test::SettingsData;
 using zq::test::WidePath;
-using zq::test::Compile;
 using zq::test::WithDocument;
 namespace F = ModelImageFormat;
 
@@ -93,10 +93,14 @@ TEST(ModelImageTest, XmlToImageToXmlGivesTheSameDocument)
     std::u16string text = back.Document()->xml();
     const char16_t* expectedParts[] = {
         u"<c xmlns=\"http://schemas.orvix.example/vestra/business/v150\" z=\"3\" ctmver=\"5\" pc=\"1\" T=\"0\">",
-        u"<PC i=\"64\" v=\"256\"/>", u"<CV i=\"69\" sd=\"1.0.0\"/>", u"<CM i=\"74\">Test Model</CM>",
+        u"<PC i=\"64\" v=\"256\"/>",
+        u"<CV i=\"69\" sd=\"1.0.0\"/>",
+        u"<CM i=\"74\">Test Model</CM>",
         u"<F f=\"2\" t=\"2\" F=\"128\" n=\"-7\" x=\"31\"><E e=\"0\"><V>15</V></E></F>",
-        u"<S g=\"30\">abc</S>", u"<F f=\"4\" t=\"0\" customAttr=\"kept\"><E e=\"5\" D=\"i\"/><Note>free text</Note></F>",
-        u"<E f=\"2\" e=\"0\" I=\"t\"/>", u"<y><F f=\"2\"/><F f=\"1\"/><F f=\"4\"/><F f=\"3\"/></y></c>",
+        u"<S g=\"30\">abc</S>",
+        u"<F f=\"4\" t=\"0\" customAttr=\"kept\"><E e=\"5\" D=\"i\"/><Note>free text</Note></F>",
+        u"<E f=\"2\" e=\"0\" I=\"t\"/>",
+        u"<y><F f=\"2\"/><F f=\"1\"/><F f=\"4\"/><F f=\"3\"/></y></c>",
     };
     for (const char16_t* part : expectedParts)
         EXPECT_NE(text.find(part), std::u16string::npos) << zq::WideToUtf8(part) << "\n in " << zq::WideToUtf8(text);
@@ -108,7 +112,7 @@ TEST(ModelImageTest, ValueConversionsAndRecordsOfTheCompiler)
     struct Case {
         const char* label;
         std::u16string body;
-        std::u16string expected;  // the body as it comes back
+        std::u16string expected; // the body as it comes back
     };
     const Case cases[] = {
         {"hex integer", u"<f><F f=\"0x1F\"/></f>", u"<f><F f=\"31\"/></f>"},
@@ -185,7 +189,8 @@ TEST(ModelImageTest, ReservedSlotsCountRecordsAndTextValues)
 TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
 {
     CModelInfoBinHandler good;
-    ASSERT_EQ(Compile(WithDocument(u"<f><F f=\"1\"><E e=\"1\"><S>text</S></E></F></f><y><F f=\"1\"/></y>"), good), S_OK);
+    ASSERT_EQ(Compile(WithDocument(u"<f><F f=\"1\"><E e=\"1\"><S>text</S></E></F></f><y><F f=\"1\"/></y>"), good),
+              S_OK);
     const std::vector<uint8_t> valid = good.ImageBytes();
     const uint16_t nodeCount = At<uint16_t>(valid, 20);
     auto nodeField = [&](std::vector<uint8_t>& b, int node, int field) -> uint16_t* {
@@ -201,11 +206,18 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         {"format version 2", [](auto& b) { b[6] = 2; }, S_FALSE},
         {"wrong magic", [](auto& b) { b[0] = 0x11; }, S_FALSE},
         {"truncated in the string table", [&](auto& b) { b.resize(At<uint32_t>(valid, 28) + 6); }, S_FALSE},
-        {"counts beyond the file", [](auto& b) { b[40] = 0xFF; b[41] = 0xFF; b[42] = 0xFF; }, S_FALSE},
+        {"counts beyond the file",
+         [](auto& b) {
+             b[40] = 0xFF;
+             b[41] = 0xFF;
+             b[42] = 0xFF;
+         },
+         S_FALSE},
         {"child pointing back (cycle)", [&](auto& b) { *nodeField(b, 2, 3) = 1; }, S_FALSE},
         {"child pointing at itself", [&](auto& b) { *nodeField(b, 1, 3) = 1; }, S_FALSE},
         {"child block past the table", [&](auto& b) { *nodeField(b, 1, 4) = nodeCount; }, S_FALSE},
-        {"nested deeper than a document may", [](auto& b) {
+        {"nested deeper than a document may",
+         [](auto& b) {
              // A chain of 300 elements, each the only child of the one before.
              SModelImageHeader h{};
              std::memcpy(&h, b.data(), 64);
@@ -214,17 +226,23 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
              b.assign(64 + 12 * 300, 0);
              std::memcpy(b.data(), &h, 64);
              for (uint16_t i = 0; i < 300; ++i) {
-                 SModelImageNode n{F::kNodeElement, 31, static_cast<uint16_t>(i ? i - 1 : F::kNone),
+                 SModelImageNode n{F::kNodeElement,
+                                   31,
+                                   static_cast<uint16_t>(i ? i - 1 : F::kNone),
                                    static_cast<uint16_t>(i + 1 < 300 ? i + 1 : F::kNone),
-                                   static_cast<uint16_t>(i + 1 < 300 ? 1 : 0), F::kNone};
+                                   static_cast<uint16_t>(i + 1 < 300 ? 1 : 0),
+                                   F::kNone};
                  std::memcpy(b.data() + 64 + 12 * i, &n, 12);
              }
-         }, S_FALSE},
+         },
+         S_FALSE},
         {"extra bytes after the data", [](auto& b) { b.push_back(0xAB); }, S_OK},
-        {"header only with no tables", [](auto& b) {
+        {"header only with no tables",
+         [](auto& b) {
              b.resize(64);
              std::memset(b.data() + 12, 0, 52);
-         }, E_FAIL},
+         },
+         E_FAIL},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = valid;

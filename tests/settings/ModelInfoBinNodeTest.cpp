@@ -38,18 +38,17 @@ const std::u16string kFlagsModel = WithDocument(
     u"<E e=\"1\" D=\"t\"><N li=\"1033\">a</N><D><C><E f=\"2\" e=\"2\"/></C></D><R><E f=\"3\" e=\"1\"/></R></E>"
     u"<E e=\"2\" sd=\"second\"><N li=\"1033\">b</N><V n=\"-5\" x=\"10\">-5</V></E></F>"
     u"<F f=\"2\" t=\"2\"><E e=\"1\"><V>7</V></E><E e=\"2\"><S g=\"10\">abc</S></E></F>"
-    u"<F f=\"3\" t=\"4\"><E e=\"1\" vendor=\"x\"><S>text</S></E><E e=\"2\"><S>" + std::u16string(500, u'L') +
+    u"<F f=\"3\" t=\"4\"><E e=\"1\" vendor=\"x\"><S>text</S></E><E e=\"2\"><S>" +
+    std::u16string(500, u'L') +
     u"</S></E></F>"
     u"</f>"
-    u"<p><P F=\"1\" m=\"3\"><E f=\"1\" e=\"1\"/><E f=\"2\" e=\"2\" I=\"t\"/></P><P m=\"4\"><E f=\"3\" e=\"1\"/><D/></P></p>"
+    u"<p><P F=\"1\" m=\"3\"><E f=\"1\" e=\"1\"/><E f=\"2\" e=\"2\" I=\"t\"/></P><P m=\"4\"><E f=\"3\" "
+    u"e=\"1\"/><D/></P></p>"
     u"<y><F f=\"2\"/><F f=\"1\"/></y>");
 
 using KeepChild = std::function<bool(const CCoreBaseInfo& parent, const CCoreBaseInfo& child)>;
 
-bool KeepAll(const CCoreBaseInfo&, const CCoreBaseInfo&)
-{
-    return true;
-}
+bool KeepAll(const CCoreBaseInfo&, const CCoreBaseInfo&) { return true; }
 
 // What the load options leave out, stated on built nodes.
 KeepChild KeepFor(DWORD options)
@@ -153,8 +152,7 @@ std::string DescribeSource(IModelInfoHandler& source, const KeepChild& keep, boo
 
 std::u16string FixtureText(const char* name)
 {
-    return zq::Utf8ToWide(
-        zq::test::ReadFileBytes(std::filesystem::path(ZQ_TEST_DATA_DIR) / "models" / name));
+    return zq::Utf8ToWide(zq::test::ReadFileBytes(std::filesystem::path(ZQ_TEST_DATA_DIR) / "models" / name));
 }
 
 // The image of a document, loaded back from its bytes with the options.
@@ -350,7 +348,8 @@ TEST(ModelInfoBinNodeTest, ValuesKeepTheFormTheImageStores)
 
 TEST(ModelInfoBinNodeTest, CustomNamesAndLooseTextBecomeTheirOwnNodes)
 {
-    auto image = ImageOf(WithDocument(u"<f><F f=\"4\"><N>four</N>loose<Extra hint=\"1\"><N>inner</N></Extra></F></f>"), 0);
+    auto image = ImageOf(WithDocument(u"<f><F f=\"4\"><N>four</N>loose<Extra hint=\"1\"><N>inner</N></Extra></F></f>"),
+                         0);
     FunctionMap map;
     ASSERT_EQ(image->BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
     const auto& children = map.at(4)->Children();
@@ -409,7 +408,8 @@ TEST(ModelInfoBinNodeTest, DamagedRecordsStopTheBuildInsideTheImage)
 
     // A text attribute whose string lies outside the string table ends the
     // build; the node keeps the eid read before it and is still listed.
-    auto badString = Patched(*image, [&](SModelImageNode*, SModelImageAttr* attrs) { attrs[list + 2].first32 = 0x7FFFFFFF; });
+    auto badString = Patched(*image,
+                             [&](SModelImageNode*, SModelImageAttr* attrs) { attrs[list + 2].first32 = 0x7FFFFFFF; });
     CCoreItemInfo node;
     EXPECT_EQ(badString->BuildNode(&node, element), 0);
     EXPECT_EQ(GetNodeEid(&node), 3u);

@@ -76,7 +76,10 @@ protected:
         return node ? node.text() : u"<no node>";
     }
 
-    std::size_t Count(const char16_t* query) { return static_cast<std::size_t>(model_.Root().selectNodes(query).length()); }
+    std::size_t Count(const char16_t* query)
+    {
+        return static_cast<std::size_t>(model_.Root().selectNodes(query).length());
+    }
 
     zq::test::ScopedSystemRoot root_;
     zq::test::ScopedTempDir dir_;
@@ -92,10 +95,8 @@ TEST_F(ModelDeltaTest, StatusEditsShowAndEnable)
         std::optional<std::u16string> show;
         std::optional<std::u16string> enable;
     };
-    const Case cases[] = {{1, std::nullopt, std::nullopt},
-                          {2, std::nullopt, u"f"},
-                          {3, u"f", std::nullopt},
-                          {9, u"f", u"f"}};
+    const Case cases[] = {
+        {1, std::nullopt, std::nullopt}, {2, std::nullopt, u"f"}, {3, u"f", std::nullopt}, {9, u"f", u"f"}};
     for (const Case& c : cases) {
         Load(kModel);
         EXPECT_EQ(model_.SetFunctionStatus(453, c.status), 1);
@@ -273,7 +274,9 @@ TEST_F(ModelDeltaTest, UnreadableOrMalformedDeltaLeavesTheDocument)
     const std::u16string before = model_.Document()->xml();
     EXPECT_EQ(model_.ApplyDeltaFile(WidePath(dir_.path() / "missing.xml").c_str()), 1);
     EXPECT_EQ(model_.Document()->xml(), before);
-    EXPECT_EQ(Apply(R"(T="1"><FS><F f="453" st="1"/></FS></z>)" "<broken"), 1);
+    EXPECT_EQ(Apply(R"(T="1"><FS><F f="453" st="1"/></FS></z>)"
+                    "<broken"),
+              1);
     EXPECT_EQ(model_.Document()->xml(), before);
 
     // The status edit comes before the attribute whose number is malformed:
@@ -289,7 +292,6 @@ TEST_F(ModelDeltaTest, UnreadableOrMalformedDeltaLeavesTheDocument)
     CModelInfoXmlHandler empty;
     EXPECT_EQ(empty.ApplyDeltaFile(WidePath(dir_.path() / "delta.xml").c_str()), 0);
 }
-
 
 // A delta file's edits look their entries up as the selections of the single
 // editors would find them, also after edits that change what they are found by.

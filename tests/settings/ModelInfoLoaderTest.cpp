@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/Registry.h"
@@ -30,8 +30,8 @@ namespace {
 // Path ids of the loader mapped into one folder.
 std::map<FileUtil::FilePathId, std::string> LoaderFiles()
 {
-    return {{18, "model.cache"},      {1, "model.xml"},  {21, "driver/model.xml"}, {19, "user.bin"},
-            {42, "difference"},       {23, "merged/model.xml"}, {57, "delta.xml"}};
+    return {{18, "model.cache"}, {1, "model.xml"},         {21, "driver/model.xml"}, {19, "user.bin"},
+            {42, "difference"},  {23, "merged/model.xml"}, {57, "delta.xml"}};
 }
 
 std::string ModelText(int customVersion, int category = 1)
@@ -335,7 +335,8 @@ TEST_F(LoaderFixture, DeltaAppliedOnFirstLoadReachesTheCache)
     ASSERT_TRUE(map.count(26));
     LONG show = 0;
     constexpr SHORT kShowAttribute = 16;
-    EXPECT_TRUE(map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "the cached model carries the hidden flag";
+    EXPECT_TRUE(map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show))
+        << "the cached model carries the hidden flag";
     ASSERT_TRUE(map.count(40));
     EXPECT_FALSE(map.at(40)->GetAttribute(kSelfKind, kShowAttribute, &show)) << "functions the delta left alone";
 }
@@ -378,7 +379,11 @@ TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
     };
     const Case cases[] = {
         {"cut inside its tables", [](std::string& b) { b.resize(b.size() / 2); }},
-        {"root pointing at itself", [](std::string& b) { b[64 + 6] = 0; b[64 + 7] = 0; }},
+        {"root pointing at itself",
+         [](std::string& b) {
+             b[64 + 6] = 0;
+             b[64 + 7] = 0;
+         }},
         {"format version 2", [](std::string& b) { b[6] = 2; }},
     };
     for (const Case& c : cases) {

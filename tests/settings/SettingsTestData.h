@@ -13,9 +13,6 @@ inline std::filesystem::path SettingsData(const std::string& name)
     return std::filesystem::path(ZQ_TEST_DATA_DIR) / "settings" / name;
 }
 
-inline std::u16string WidePath(const std::filesystem::path& p)
-{
-    return zq::Utf8ToWide(p.string());
-}
+inline std::u16string WidePath(const std::filesystem::path& p) { return zq::Utf8ToWide(p.string()); }
 
 } // namespace zq::test

@@ -192,8 +192,10 @@ TEST_F(EngineFixture, ShareFidZeroOrNegativeSharesNothing)
     for (const char* source : {"0", "-25"}) {
         const std::string model = std::string(R"(
           <f>
-            <F f="20" t="0" F="0x800000" s=")") + source + R"("><E e="1" D="t"/></F>
-            <F f="21" t="0" F="0x4000000" s=")" + source + R"("><E e="1" D="t"/></F>
+            <F f="20" t="0" F="0x800000" s=")") +
+                                  source + R"("><E e="1" D="t"/></F>
+            <F f="21" t="0" F="0x4000000" s=")" +
+                                  source + R"("><E e="1" D="t"/></F>
             <F f="25" t="0"><E e="7" D="t"/></F>
           </f>)";
         ASSERT_EQ(OpenSections(model), S_OK) << source;
@@ -283,10 +285,18 @@ TEST_F(InstalledDriverTest, EnginesOfBothLinesOpenThroughTheDriverIni)
         DWORD paper; // metric default: A4
     };
     Case cases[] = {
-        {"ink_model.xml", "ZQCFGXI.XML", std::make_unique<FileUtil::CFilePathManagerInk>(),
-         ModelLoadFlags::CacheCategory1, {12, 16, 26, 30, 40, 50, 60, 70}, 1},
-        {"page_model.xml", "ZQCFGXP.XML", std::make_unique<FileUtil::CFilePathManagerPage>(),
-         ModelLoadFlags::CacheCategory2, {16, 30, 40, 50}, 1},
+        {"ink_model.xml",
+         "ZQCFGXI.XML",
+         std::make_unique<FileUtil::CFilePathManagerInk>(),
+         ModelLoadFlags::CacheCategory1,
+         {12, 16, 26, 30, 40, 50, 60, 70},
+         1},
+        {"page_model.xml",
+         "ZQCFGXP.XML",
+         std::make_unique<FileUtil::CFilePathManagerPage>(),
+         ModelLoadFlags::CacheCategory2,
+         {16, 30, 40, 50},
+         1},
     };
     for (Case& c : cases) {
         zq::test::ScopedSystemRoot fresh;

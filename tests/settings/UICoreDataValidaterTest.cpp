@@ -47,8 +47,8 @@ TEST(ValidatorRuleTable, WordsByFunctionId)
         {20, Function21 | Function27 | Functions20And23 | Switch183 | Finishing},
         {26, DuplexGroup | Functions26And202 | Switch181},
         {35, Function21 | DuplexGroup | OutputPaperAndZoom | Function27 | Finishing},
-        {112, OutputPaperAndZoom | Function112Group | Switch185 | Switch171 | Switch183 | Switch181 | Switch179 |
-                  Switch189},
+        {112,
+         OutputPaperAndZoom | Function112Group | Switch185 | Switch171 | Switch183 | Switch181 | Switch179 | Switch189},
         {126, Switch171},
         {142, ClampBy142},
         {463, DuplexGroup | Switch185},
@@ -576,9 +576,7 @@ TEST_F(ValidatorTest, PagesAndBookletGiveWayByPriority)
         const char* priority;
         DWORD pages, booklet;
     };
-    const Case cases[] = {{"<F f=\"23\"/><F f=\"20\"/>", 0, 1},
-                          {"<F f=\"20\"/><F f=\"23\"/>", 1, 0},
-                          {"", 1, 0}};
+    const Case cases[] = {{"<F f=\"23\"/><F f=\"20\"/>", 0, 1}, {"<F f=\"20\"/><F f=\"23\"/>", 1, 0}, {"", 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.priority);
         ASSERT_EQ(OpenSections("<f>" + ListFunction(20, {0, 1}, 0) + ListFunction(23, {0, 1}, 0) +

@@ -89,11 +89,25 @@ TEST(PaperLayoutConversion, TenthsOfMillimetresBecomeHundredthsOfInches)
         LONG expected;
     };
     const Case cases[] = {
-        {0, R::Up, 0},          {0, R::Nearest, 0},        {254, R::Down, 100},     {254, R::Up, 100},
-        {890, R::Up, 351},      {890, R::Down, 350},       {890, R::Nearest, 350},  {3290, R::Down, 1295},
-        {3290, R::Up, 1296},    {2970, R::Nearest, 1169},  {1, R::Up, 1},           {1, R::Down, 0},
-        {1, R::Nearest, 0},     {2, R::Nearest, 1},        {-890, R::Up, -351},     {-890, R::Down, -350},
-        {-2970, R::Nearest, -1169}, {2000000000, R::Down, 787401574}, {-2000000000, R::Up, -787401575},
+        {0, R::Up, 0},
+        {0, R::Nearest, 0},
+        {254, R::Down, 100},
+        {254, R::Up, 100},
+        {890, R::Up, 351},
+        {890, R::Down, 350},
+        {890, R::Nearest, 350},
+        {3290, R::Down, 1295},
+        {3290, R::Up, 1296},
+        {2970, R::Nearest, 1169},
+        {1, R::Up, 1},
+        {1, R::Down, 0},
+        {1, R::Nearest, 0},
+        {2, R::Nearest, 1},
+        {-890, R::Up, -351},
+        {-890, R::Down, -350},
+        {-2970, R::Nearest, -1169},
+        {2000000000, R::Down, 787401574},
+        {-2000000000, R::Up, -787401575},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CUICore::TenthsMmToHundredthsInch(c.value, c.rounding), c.expected)
@@ -108,11 +122,11 @@ TEST_F(PaperLayoutTest, PaperSizeRangesComeFromTheElementOfFunction7)
         LONG minimum, maximum;
     };
     const Case cases[] = {
-        {10, 1, 0, S_OK, 890, 3290},  {11, 1, 0, S_OK, 1480, 4318}, {12, 1, 0, S_OK, 351, 1295},
-        {13, 1, 0, S_OK, 583, 1700},  {10, 1, 1, S_OK, 1000, 2970}, {12, 1, 1, S_OK, 394, 1169},
-        {13, 1, 1, S_OK, 583, 1653},  {10, 3, 0, S_OK, 0, 2000},    {12, 3, 0, S_OK, 0, 787},
-        {10, 2, 0, 1, -7, -7},        {11, 3, 0, 1, -7, -7},        {10, 3, 1, 1, -7, -7},
-        {9, 1, 0, 1, -7, -7},         {14, 1, 0, 1, -7, -7},        {10, 99, 0, 1, -7, -7},
+        {10, 1, 0, S_OK, 890, 3290}, {11, 1, 0, S_OK, 1480, 4318}, {12, 1, 0, S_OK, 351, 1295},
+        {13, 1, 0, S_OK, 583, 1700}, {10, 1, 1, S_OK, 1000, 2970}, {12, 1, 1, S_OK, 394, 1169},
+        {13, 1, 1, S_OK, 583, 1653}, {10, 3, 0, S_OK, 0, 2000},    {12, 3, 0, S_OK, 0, 787},
+        {10, 2, 0, 1, -7, -7},       {11, 3, 0, 1, -7, -7},        {10, 3, 1, 1, -7, -7},
+        {9, 1, 0, 1, -7, -7},        {14, 1, 0, 1, -7, -7},        {10, 99, 0, 1, -7, -7},
     };
     for (const Case& c : cases) {
         LONG minimum = -7;
@@ -160,8 +174,8 @@ TEST_F(PaperLayoutTest, UserPaperDefaultsComeFromTheDefaultPaper)
         HRESULT result;
         LONG value;
     };
-    const Case cases[] = {{10, S_OK, 2100}, {11, S_OK, 2970}, {12, S_OK, 827}, {13, S_OK, 1169},
-                          {9, 1, -7},       {14, 1, -7}};
+    const Case cases[] = {{10, S_OK, 2100}, {11, S_OK, 2970}, {12, S_OK, 827},
+                          {13, S_OK, 1169}, {9, 1, -7},       {14, 1, -7}};
     for (const Case& c : cases) {
         LONG value = -7;
         EXPECT_EQ(engine->GetUserPaperDefault(c.functionId, &value), c.result) << "function " << c.functionId;
@@ -172,8 +186,7 @@ TEST_F(PaperLayoutTest, UserPaperDefaultsComeFromTheDefaultPaper)
 
 TEST_F(PaperLayoutTest, UserPaperDefaultNeedsTheSizeOnTheDefaultPaper)
 {
-    ASSERT_EQ(OpenSections(R"(<f><F f="9" t="0"><E e="1" w="2100" l="2970"/><E e="3" D="t" l="2970"/></F></f>)"),
-              S_OK);
+    ASSERT_EQ(OpenSections(R"(<f><F f="9" t="0"><E e="1" w="2100" l="2970"/><E e="3" D="t" l="2970"/></F></f>)"), S_OK);
     LONG value = -7;
     EXPECT_EQ(engine->GetUserPaperDefault(10, &value), 1) << "the default paper has no width";
     EXPECT_EQ(engine->GetUserPaperDefault(13, &value), S_OK);
@@ -188,11 +201,13 @@ TEST_F(PaperLayoutTest, Function142SetsTheRangeOfItsFunctions)
         HRESULT result;
         LONG minimum, maximum;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 105, 1, -7, -7},     {1, 105, S_OK, -15, 15}, {1, 108, S_OK, -15, 15},
         {1, 28, S_OK, -20, 15},  {1, 29, S_OK, 0, 15},    {2, 105, 1, -7, -7},
         {3, 105, E_FAIL, -7, -7},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Select(142, c.source);
         LONG minimum = -7;
@@ -303,8 +318,8 @@ TEST_F(PaperLayoutTest, LayoutRuleMatchesBindingAgainstTurnedPages)
         int expected;
     };
     const Case cases[] = {
-        {1, 0, 0, 1}, {1, 0, 3, 0}, {1, 1, 1, 0}, {1, 1, 2, 1}, {1, 2, 0, 0}, {1, 2, 4, 1}, {1, 5, 0, 1},
-        {2, 0, 0, 0}, {2, 0, 1, 1}, {2, 2, 0, 1}, {2, 2, 3, 0}, {2, 7, 3, 1},
+        {1, 0, 0, 1}, {1, 0, 3, 0}, {1, 1, 1, 0}, {1, 1, 2, 1}, {1, 2, 0, 0}, {1, 2, 4, 1},
+        {1, 5, 0, 1}, {2, 0, 0, 0}, {2, 0, 1, 1}, {2, 2, 0, 1}, {2, 2, 3, 0}, {2, 7, 3, 1},
     };
     for (const Case& c : cases) {
         Select(16, c.orientation);
@@ -337,8 +352,8 @@ TEST_F(PaperLayoutTest, LayoutElementFollowsTheBindingRule)
     for (const Case& c : cases) {
         SelectAll({{463, c.staple}, {150, c.side}});
         EXPECT_EQ(engine->ComputeLayoutElement(c.mode, c.eid, c.eid20, c.eid16, c.paper), c.expected)
-            << "staple " << c.staple << " side " << c.side << " mode " << c.mode << " r " << c.eid << " 20 "
-            << c.eid20 << " 16 " << c.eid16 << " paper " << c.paper;
+            << "staple " << c.staple << " side " << c.side << " mode " << c.mode << " r " << c.eid << " 20 " << c.eid20
+            << " 16 " << c.eid16 << " paper " << c.paper;
     }
 }
 
@@ -355,15 +370,19 @@ TEST_F(PaperLayoutTest, DuplexDependentsFollowTwoSidedPrinting)
         {2, 0, 2, 0, 1, 3, kUntouched}, // it does not
         {2, 0, 2, 3, 1, 2, kUntouched}, // turned pages make it match
         {0, 0, 0, 0, 1, 1, 1},          // one-sided: kind 1, side from the rule
-        {0, 0, 0, 3, 1, 1, 2},
-        {0, 1, 2, 0, 2, 1, 1},
+        {0, 0, 0, 3, 1, 1, 2},          {0, 1, 2, 0, 2, 1, 1},
     };
     // Two starting states, so that every expected element differs from one.
     const std::pair<DWORD, DWORD> starts[] = {{1, 1}, {3, 2}};
     for (const Case& c : cases) {
         for (const auto& [start117, start150] : starts) {
-            SelectAll({{26, c.duplex}, {31, c.booklet}, {27, c.binding}, {20, c.pages}, {16, c.orientation},
-                       {117, start117}, {150, start150}});
+            SelectAll({{26, c.duplex},
+                       {31, c.booklet},
+                       {27, c.binding},
+                       {20, c.pages},
+                       {16, c.orientation},
+                       {117, start117},
+                       {150, start150}});
             engine->UpdateDuplexDependents();
             const std::string context = "26 on " + std::to_string(c.duplex) + " 31 on " + std::to_string(c.booklet) +
                                         " 27 on " + std::to_string(c.binding) + " 20 on " + std::to_string(c.pages) +
@@ -404,12 +423,12 @@ TEST_F(PaperLayoutTest, Function27FollowsTheDuplexKindAndStapling)
         {1, 1, 0, 1, 0, 1, 1},
     };
     for (const Case& c : cases) {
-        SelectAll({{117, c.kind117}, {150, c.side150}, {463, c.staple}, {27, c.binding}, {20, c.pages},
-                   {16, c.orientation}});
+        SelectAll(
+            {{117, c.kind117}, {150, c.side150}, {463, c.staple}, {27, c.binding}, {20, c.pages}, {16, c.orientation}});
         engine->CorrectFunction27();
         EXPECT_EQ(CurrentEid(27), c.expected27)
-            << "117 on " << c.kind117 << " 150 on " << c.side150 << " 463 on " << c.staple << " 27 on "
-            << c.binding << " 20 on " << c.pages << " 16 on " << c.orientation;
+            << "117 on " << c.kind117 << " 150 on " << c.side150 << " 463 on " << c.staple << " 27 on " << c.binding
+            << " 20 on " << c.pages << " 16 on " << c.orientation;
     }
 }
 
@@ -476,6 +495,7 @@ TEST_F(InputBinTest, RecommendedInputBinIsAppliedUnderFlagAndCaseWord)
         int result;
         DWORD bin; // function 7 afterwards
     };
+    // clang-format off
     const Case cases[] = {
         {9, 2, 1, 1, 3},  // plain recommendation
         {9, 2, 3, 0, 3},  // already there
@@ -494,6 +514,7 @@ TEST_F(InputBinTest, RecommendedInputBinIsAppliedUnderFlagAndCaseWord)
         {35, 2, 1, 1, 2},
         {50, 1, 1, 0, 1}, // no bit for other functions
     };
+    // clang-format on
     for (const Case& c : cases) {
         Select(7, c.startBin);
         EXPECT_EQ(engine->ApplyRecommendedInputBin(c.functionId, c.eid), c.result)
@@ -526,8 +547,7 @@ public:
     Answer answer = Answer::Plain;
 
     HRESULT SetCurrentElement(DWORD functionId, DWORD eid, MessageList* messages, DWORD restore, DWORD dependency,
-                              DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved,
-                              DWORD lockBypass) override
+                              DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved, DWORD lockBypass) override
     {
         if (answer == Answer::Refuse)
             return 1;
@@ -645,6 +665,7 @@ TEST_F(FinishingTest, FinishingTableDecidesByPositionAndLayout)
     };
     // Paper 1 and 4: no rotated finishing; 2 and 5: rotated. Orientation 1
     // is a portrait layout on A4, 2 a landscape one.
+    // clang-format off
     const Case cases[] = {
         {463, 1, 0, 1, 1, 0}, {463, 3, 0, 2, 1, 0}, // table off
         {463, 1, 1, 1, 1, 0}, {463, 1, 2, 1, 1, 2}, {463, 1, 2, 1, 2, 0}, {463, 1, 2, 2, 1, 0},
@@ -657,11 +678,12 @@ TEST_F(FinishingTest, FinishingTableDecidesByPositionAndLayout)
         {473, 8, 2, 1, 1, 0}, {473, 8, 2, 1, 2, 2}, {473, 9, 3, 2, 1, 2}, {473, 7, 1, 2, 1, 2},
         {473, 7, 3, 1, 1, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SelectAll({{464, c.table}, {35, c.paper}, {16, c.orientation}});
         EXPECT_EQ(engine->GetFinishingState(c.functionId, c.choice), c.expected)
-            << "function " << c.functionId << " choice " << c.choice << " table " << c.table << " paper "
-            << c.paper << " orientation " << c.orientation;
+            << "function " << c.functionId << " choice " << c.choice << " table " << c.table << " paper " << c.paper
+            << " orientation " << c.orientation;
     }
 }
 

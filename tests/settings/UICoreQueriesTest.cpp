@@ -18,10 +18,12 @@ namespace {
 // 150 binding side, 463 staple, 473 punch, 26 two-sided (element 1 is
 // prohibited while 40 is on 2), 39 margin mode, 132 options, and the special
 // mode functions 821, 825, 474, 1010.
-std::string QueryModel(const char* capabilities = "0x80", const char* side = R"(<F f="150" t="0"><E e="1" D="t"/><E e="2"/></F>)")
+std::string QueryModel(const char* capabilities = "0x80",
+                       const char* side = R"(<F f="150" t="0"><E e="1" D="t"/><E e="2"/></F>)")
 {
     return std::string(R"(
-  <i><l><PC v=")") + capabilities + R"("/></l></i>
+  <i><l><PC v=")") +
+           capabilities + R"("/></l></i>
   <f>
     <F f="9" t="0" MD="30" M1="40" M2="50" MP="60">
       <E e="1" D="t" w="2100" l="2970" X="50"/>
@@ -34,7 +36,8 @@ std::string QueryModel(const char* capabilities = "0x80", const char* side = R"(
     <F f="11" t="2"><E e="0" D="t"><V n="100" x="6000">2970</V></E></F>
     <F f="34" t="0"><E e="0" D="t"/><E e="1"/><E e="2"/></F>
     <F f="35" t="0"><E e="1" D="t" w="2970" l="2100"/><E e="2" w="2100" l="2970"/></F>
-    )" + side + R"(
+    )" + side +
+           R"(
     <F f="463" t="0"><E e="0" D="t"/><E e="4"/><E e="6"/></F>
     <F f="473" t="0"><E e="0" D="t"/><E e="7"/><E e="9"/></F>
     <F f="40" t="0"><E e="1" D="t"/><E e="2"/></F>
@@ -70,7 +73,7 @@ protected:
 TEST_F(QueriesTest, SpecialMediaModeFollowsTheBindingRule)
 {
     struct Case {
-        DWORD staple, punch, side, paper;        // current elements of 463, 473, 150 and 9
+        DWORD staple, punch, side, paper; // current elements of 463, 473, 150 and 9
         DWORD duplex, stored, pages, orientation, paperArg;
         DWORD expected;
         const char* why;
@@ -122,7 +125,7 @@ TEST_F(QueriesTest, ZoomChoosesTheOutputPaper)
         int portrait;
     };
     const Case cases[] = {
-        {0, 1, 1, 1, 1}, {0, 1, 1, 3, 0}, {0, 1, 1, 4, 1}, {0, 3, 1, 0, 0}, {0, 1, 1, 0, 1},
+        {0, 1, 1, 1, 1}, {0, 1, 1, 3, 0}, {0, 1, 1, 4, 1}, {0, 3, 1, 0, 0},   {0, 1, 1, 0, 1},
         {1, 1, 1, 0, 0}, {2, 1, 2, 0, 1}, {1, 3, 2, 1, 0}, {0, 1, 1, 256, 1},
     };
     for (const Case& c : cases) {

@@ -113,8 +113,8 @@ TEST_F(EngineFixture, FunctionQueriesAndLists)
     AccessorList accessors;
     ASSERT_EQ(engine.GetFunctionAccessorList(&accessors, 0), S_OK);
     ASSERT_EQ(accessors.size(), 8u);
-    EXPECT_EQ(accessors[6], CNodeDataAccessor(AccessorKind::Function, FunctionValueType::String, 60, 0, kUnusedId,
-                                              kUnusedId));
+    EXPECT_EQ(accessors[6],
+              CNodeDataAccessor(AccessorKind::Function, FunctionValueType::String, 60, 0, kUnusedId, kUnusedId));
 }
 
 TEST_F(EngineFixture, PriorityAccessorOfAFunctionTheModelLacksHasValueTypeZero)
@@ -157,7 +157,7 @@ TEST_F(EngineFixture, FunctionStates)
         {12, NodeState::Disabled, NodeState::Disabled}, // its Disable condition holds
         {13, NodeState::Selectable, NodeState::Locked}, // only the first Disable child counts
         {14, NodeState::Selectable, NodeState::Selectable},
-        {15, NodeState::Locked, NodeState::Locked},     // function 26 on element 1 locks it
+        {15, NodeState::Locked, NodeState::Locked}, // function 26 on element 1 locks it
         {16, NodeState::Selectable, NodeState::Selectable},
         {999, NodeState::NotFound, NodeState::NotFound},
     };
@@ -166,11 +166,12 @@ TEST_F(EngineFixture, FunctionStates)
     ForceSelect(*engine, 170, 1);
     ForceSelect(*engine, 27, 1);
     for (const Case& c : cases)
-        EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(c.fid)), c.fid == 16 ? NodeState::Locked
-                                                                                            : c.locked)
+        EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(c.fid)),
+                  c.fid == 16 ? NodeState::Locked : c.locked)
             << c.fid;
     ForceSelect(*engine, 26, 3);
-    EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(12)), NodeState::Locked) << "condition no longer holds";
+    EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(12)), NodeState::Locked)
+        << "condition no longer holds";
     EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Function(15)), NodeState::Locked);
     EXPECT_EQ(engine->GetFunctionState(CNodeDataAccessor::Element(15, 1)), NodeState::NotFound);
 }
@@ -201,6 +202,7 @@ TEST_F(EngineFixture, ElementStates)
     };
     // The soft flag is only written once the prohibition rules are asked.
     constexpr DWORD kUntouched = 0xFEED;
+    // clang-format off
     const Case cases[] = {
         {1, 0, NodeState::Selectable, 0},
         {2, 0, NodeState::Prohibited, 0},
@@ -214,6 +216,7 @@ TEST_F(EngineFixture, ElementStates)
         {81, 0, NodeState::Selectable, 0}, // found by sub id
         {55, 0, NodeState::NotFound, kUntouched},
     };
+    // clang-format on
     for (const Case& c : cases) {
         DWORD soft = kUntouched;
         EXPECT_EQ(engine->GetElementState(CNodeDataAccessor::Element(30, c.eid), c.ignoreHidden, &soft), c.state)
@@ -246,6 +249,7 @@ TEST_F(EngineFixture, ElementListOrders)
         DWORD mode;
         std::vector<DWORD> eids;
     };
+    // clang-format off
     const Case cases[] = {
         {20, 0, {3, 1, 2}},  // keys 10, 30, 10001
         {20, 10, {1, 2, 3}}, // raw order
@@ -258,6 +262,7 @@ TEST_F(EngineFixture, ElementListOrders)
         {25, 2, {1}},
         {20, 1, {}},         // no user-made elements: empty, but a success
     };
+    // clang-format on
     for (const Case& c : cases) {
         AccessorList list{CNodeDataAccessor::Function(1)};
         ASSERT_EQ(engine->GetElementList(c.fid, &list, c.mode), S_OK) << c.fid << " mode " << c.mode;
@@ -414,7 +419,7 @@ TEST_F(EngineFixture, ItemsAndTheirAttributes)
         LONG value;
     };
     const Case cases[] = {
-        {CNodeDataAccessor::LogItem(64), S_OK, 0x10},     // the first item of the kind
+        {CNodeDataAccessor::LogItem(64), S_OK, 0x10}, // the first item of the kind
         {CNodeDataAccessor::LogItem(64, 2), S_OK, 0x20},
         {CNodeDataAccessor::LogItem(65), S_OK, 2},
         {CNodeDataAccessor::LogItem(64, 9), kNotAvailable, 0}, // the section itself, which has no value
@@ -594,8 +599,7 @@ lines</S></E></R></E>
 
 TEST_F(EngineFixture, ElementLookupByIsotopeAndSubIds)
 {
-    ASSERT_EQ(OpenSections(R"(<f><F f="30" t="0"><E e="1" D="t" ie="2"/><E e="2" se="3"/><E e="3"/></F></f>)"),
-              S_OK);
+    ASSERT_EQ(OpenSections(R"(<f><F f="30" t="0"><E e="1" D="t" ie="2"/><E e="2" se="3"/><E e="3"/></F></f>)"), S_OK);
     EXPECT_EQ(GetNodeEid(engine->FindElementNode(30, 2)), 2u);
     EXPECT_EQ(GetNodeEid(engine->FindElementByIsotopeEid(30, 2)), 1u);
     EXPECT_EQ(GetNodeEid(engine->FindElementBySubEid(30, 3)), 2u);
@@ -623,12 +627,12 @@ public:
         DWORD restore;
         bool operator==(const Call&) const = default;
     };
-    HRESULT SetCurrentElement(DWORD fid, DWORD eid, MessageList* messages, DWORD restore, DWORD dependency,
-                              DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved, DWORD bypass) override
+    HRESULT SetCurrentElement(DWORD fid, DWORD eid, MessageList* messages, DWORD restore, DWORD dependency, DWORD front,
+                              DWORD resolve, DWORD* allApplied, DWORD reserved, DWORD bypass) override
     {
         calls.push_back({'e', fid, restore});
-        return CUICore::SetCurrentElement(fid, eid, messages, restore, dependency, front, resolve, allApplied,
-                                          reserved, bypass);
+        return CUICore::SetCurrentElement(fid, eid, messages, restore, dependency, front, resolve, allApplied, reserved,
+                                          bypass);
     }
     HRESULT SetIntValue(DWORD fid, LONG value, MessageList* messages, DWORD restore) override
     {

@@ -378,8 +378,8 @@ std::string ChainModelSections(DWORD count)
     std::string priority = "<y>";
     for (DWORD id = kChainBase + 1; id <= kChainBase + count; ++id) {
         const std::string fid = std::to_string(id);
-        const std::string next =
-            id < kChainBase + count ? "<R><E f=\"" + std::to_string(id + 1) + "\" e=\"2\"/></R>" : "";
+        const std::string next = id < kChainBase + count ? "<R><E f=\"" + std::to_string(id + 1) + "\" e=\"2\"/></R>"
+                                                         : "";
         functions += "<F f=\"" + fid + "\" t=\"0\" F=\"0x2\"><E e=\"1\" D=\"t\"/><E e=\"2\">" + next + "</E></F>";
         priority += "<F f=\"" + fid + "\"/>";
     }
@@ -432,6 +432,7 @@ TEST_F(SetValuesTest, IntegerValuesAreRoundedToTheUnitAndKeptInRange)
         HRESULT result;
         LONG stored;
     };
+    // clang-format off
     const Case cases[] = {
         {70, 13, S_OK, 10},
         {70, 101, kNotAvailable, 10},
@@ -448,6 +449,7 @@ TEST_F(SetValuesTest, IntegerValuesAreRoundedToTheUnitAndKeptInRange)
         {71, 10, kNotAvailable, 9},
         {71, 0, kNotAvailable, 9},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(engine->SetIntValue(c.fid, c.value, nullptr, 0), c.result) << c.fid << " <- " << c.value;
         EXPECT_EQ(IntValue(c.fid), c.stored) << c.fid << " <- " << c.value;
@@ -476,6 +478,7 @@ TEST_F(SetValuesTest, IntegerRestoreTakesTheModelValueAndTellsTheStamp)
 }
 
 TEST_F(SetValuesTest, DoubleValuesStayInRangeAndRestoreTheModelValue)
+// clang-format off
 {
     LoadRules();
     EXPECT_DOUBLE_EQ(DoubleValue(75), 2.5);
@@ -498,6 +501,7 @@ TEST_F(SetValuesTest, DoubleValuesStayInRangeAndRestoreTheModelValue)
     EXPECT_DOUBLE_EQ(DoubleValue(75), 2.5);
     EXPECT_EQ(engine->SetDoubleValue(70, 1.0, nullptr, 0), kNotAvailable) << "an integer function";
 }
+// clang-format on
 
 TEST_F(SetValuesTest, StringValuesRespectTheMaximumLength)
 {

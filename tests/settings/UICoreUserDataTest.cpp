@@ -51,9 +51,9 @@ protected:
         CNodeDataAccessor added;
         ASSERT_EQ(engine->AddCustomElement(kPaper, eid, &added), S_OK);
         ASSERT_EQ(added, CNodeDataAccessor::Element(kPaper, eid));
-        ASSERT_EQ(engine->SetElementString(added, NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size()),
-                                           nullptr),
-                  S_OK);
+        ASSERT_EQ(
+            engine->SetElementString(added, NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size()), nullptr),
+            S_OK);
         ASSERT_EQ(engine->SetAttribute(added, kAttrPaperWidth, width), S_OK);
         ASSERT_EQ(engine->SetAttribute(added, kAttrPaperLength, length), S_OK);
     }
@@ -72,8 +72,8 @@ protected:
     {
         DWORD type = 0;
         DWORD needed = 0;
-        const DWORD status =
-            GetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"), &type, nullptr, 0, &needed);
+        const DWORD status = GetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"), &type, nullptr, 0,
+                                             &needed);
         return status == ERROR_MORE_DATA && needed > 0;
     }
     // The live snapshot must point at the node the function holds as current.

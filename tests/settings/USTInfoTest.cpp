@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Registry.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/CoreBaseInfo.h"
 #include "settings/USTInfo.h"
 #include "settings/USTInfoBinHandler.h"
 #include "settings/USTInfoXmlHandler.h"
-#include "platform/spooler/Printers.h"
-#include "platform/Registry.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/settings/FolderPaths.h"
 #include "tests/support/TestSupport.h"

@@ -19,10 +19,7 @@ inline constexpr DWORD kUnreadableEid = 0xFFFFFFFF;
 
 class ValidatorFixture : public EngineFixture {
 protected:
-    std::unique_ptr<UICore::CUICore> MakeEngine() override
-    {
-        return std::make_unique<UICore::CUICoreDataValidater>();
-    }
+    std::unique_ptr<UICore::CUICore> MakeEngine() override { return std::make_unique<UICore::CUICoreDataValidater>(); }
     UICore::CUICoreDataValidater& Validator() { return static_cast<UICore::CUICoreDataValidater&>(*engine); }
 
     // A user change through the validator: resolve, no dependency pass.
@@ -33,8 +30,7 @@ protected:
     // Arranges a state with the plain engine's setter, without corrections.
     void Arrange(DWORD functionId, DWORD eid)
     {
-        ASSERT_EQ(engine->UICore::CUICore::SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 0, nullptr, 0, 0),
-                  S_OK)
+        ASSERT_EQ(engine->UICore::CUICore::SetCurrentElement(functionId, eid, nullptr, 0, 0, 0, 0, nullptr, 0, 0), S_OK)
             << "function " << functionId << " element " << eid;
     }
     void ArrangeInt(DWORD functionId, LONG value)

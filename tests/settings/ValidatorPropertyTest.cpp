@@ -28,27 +28,23 @@ constexpr int kOperations = 3000;
 // prohibitions between them, so that corrections and resolution meet.
 std::string RulesModel()
 {
-    std::string functions = "<F f=\"7\" t=\"0\"><E e=\"1\" D=\"t\" j=\"890\" J=\"3290\"/><E e=\"2\"/></F>"
-                            "<F f=\"9\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/>"
-                            "<E e=\"2\" w=\"2970\" l=\"2100\"/><E e=\"3\" w=\"1000\" l=\"1400\" L=\"t\"/></F>"
-                            "<F f=\"35\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\" sf=\"0xFF\" pf=\"0xFFFF\"/>"
-                            "<E e=\"2\" w=\"2970\" l=\"2100\" sf=\"0x1\" pf=\"0x0\"/>"
-                            "<E e=\"3\" w=\"1000\" l=\"1400\" L=\"t\"/></F>" +
-                            ListFunction(34, {0, 1, 2}, 0) +
-                            ListFunction(16, {1, 2}, 1) + ListFunction(20, {0, 1, 3, 4}, 0) +
-                            ListFunction(21, {4, 5, 6}, 4) + ListFunction(23, {0, 1}, 0) +
-                            ListFunction(26, {0, 1, 2}, 0) + ListFunction(27, {0, 1, 2}, 0) +
-                            ListFunction(31, {0, 1}, 0) + ListFunction(32, {0, 1}, 0) +
-                            ListFunction(112, {0, 1, 2}, 0) + ListFunction(117, {1, 2, 3}, 1) +
-                            ListFunction(150, {1, 2}, 1) + ListFunction(142, {0, 1, 2}, 0) +
-                            ListFunction(185, {0, 1}, 0) + ListFunction(186, {0, 1, 3}, 0) +
-                            ListFunction(40, {0, 1, 3}, 0) + ListFunction(70, {0, 1}, 0) +
-                            ListFunction(202, {0, 1}, 0) + ListFunction(213, {0, 1}, 0) +
-                            ListFunction(463, {0, 1, 3, 4, 6}, 0) + ListFunction(473, {0, 1, 7}, 0) +
-                            ListFunction(464, {0, 1, 2}, 0) + ListFunction(170, {0, 1}, 0, " F=\"0x40000\"") +
-                            IntFunction(10, 100, 5000, 2100) + IntFunction(11, 100, 5000, 2970) +
-                            IntFunction(28, -50, 50, 0) + IntFunction(29, -50, 50, 0) +
-                            IntFunction(36, 25, 400, 100) + IntFunction(105, -50, 50, 0);
+    std::string functions =
+        "<F f=\"7\" t=\"0\"><E e=\"1\" D=\"t\" j=\"890\" J=\"3290\"/><E e=\"2\"/></F>"
+        "<F f=\"9\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/>"
+        "<E e=\"2\" w=\"2970\" l=\"2100\"/><E e=\"3\" w=\"1000\" l=\"1400\" L=\"t\"/></F>"
+        "<F f=\"35\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\" sf=\"0xFF\" pf=\"0xFFFF\"/>"
+        "<E e=\"2\" w=\"2970\" l=\"2100\" sf=\"0x1\" pf=\"0x0\"/>"
+        "<E e=\"3\" w=\"1000\" l=\"1400\" L=\"t\"/></F>" +
+        ListFunction(34, {0, 1, 2}, 0) + ListFunction(16, {1, 2}, 1) + ListFunction(20, {0, 1, 3, 4}, 0) +
+        ListFunction(21, {4, 5, 6}, 4) + ListFunction(23, {0, 1}, 0) + ListFunction(26, {0, 1, 2}, 0) +
+        ListFunction(27, {0, 1, 2}, 0) + ListFunction(31, {0, 1}, 0) + ListFunction(32, {0, 1}, 0) +
+        ListFunction(112, {0, 1, 2}, 0) + ListFunction(117, {1, 2, 3}, 1) + ListFunction(150, {1, 2}, 1) +
+        ListFunction(142, {0, 1, 2}, 0) + ListFunction(185, {0, 1}, 0) + ListFunction(186, {0, 1, 3}, 0) +
+        ListFunction(40, {0, 1, 3}, 0) + ListFunction(70, {0, 1}, 0) + ListFunction(202, {0, 1}, 0) +
+        ListFunction(213, {0, 1}, 0) + ListFunction(463, {0, 1, 3, 4, 6}, 0) + ListFunction(473, {0, 1, 7}, 0) +
+        ListFunction(464, {0, 1, 2}, 0) + ListFunction(170, {0, 1}, 0, " F=\"0x40000\"") +
+        IntFunction(10, 100, 5000, 2100) + IntFunction(11, 100, 5000, 2970) + IntFunction(28, -50, 50, 0) +
+        IntFunction(29, -50, 50, 0) + IntFunction(36, 25, 400, 100) + IntFunction(105, -50, 50, 0);
     const std::string prohibitions = "<p>"
                                      "<P m=\"501\"><E f=\"26\" e=\"1\"/><E f=\"35\" e=\"3\"/></P>"
                                      "<P m=\"502\"><E f=\"463\" e=\"4\"/><E f=\"16\" e=\"2\"/></P>"
@@ -159,8 +155,8 @@ protected:
                 engine->ResolveProhibitions();
             }
             const std::string problems = ProhibitedCurrent(lists);
-            ASSERT_TRUE(problems.empty()) << model << ", seed " << seed << " (ZQ_PROPERTY_SEED), after step "
-                                          << step << ": " << problems << "\noperations:\n"
+            ASSERT_TRUE(problems.empty()) << model << ", seed " << seed << " (ZQ_PROPERTY_SEED), after step " << step
+                                          << ": " << problems << "\noperations:\n"
                                           << history.str();
         }
         // Most operations must have changed something, or the walk proves little.

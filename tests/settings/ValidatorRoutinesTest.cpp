@@ -182,9 +182,8 @@ TEST_F(RoutinesTest, ArrangementFollowsOrientationAgainstPaperShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation * 10 + c.arrangedBefore);
         ASSERT_EQ(OpenSections("<f><F f=\"9\" t=\"0\"><E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/></F>" +
-                               ListFunction(34, {0, 1}, 0) + ListFunction(16, {1, 2}, 1) +
-                               ListFunction(20, {0, 1}, 0) + ListFunction(21, {4, 5, 6}, 4) + "</f>" +
-                               Priority({20, 16, 21})),
+                               ListFunction(34, {0, 1}, 0) + ListFunction(16, {1, 2}, 1) + ListFunction(20, {0, 1}, 0) +
+                               ListFunction(21, {4, 5, 6}, 4) + "</f>" + Priority({20, 16, 21})),
                   S_OK);
         Arrange(16, c.orientation);
         Arrange(21, c.arrangedBefore);
@@ -332,8 +331,8 @@ TEST_F(RoutinesTest, ResolutionRunsTheCorrectionsOfEveryListedFunction)
 TEST_F(RoutinesTest, FrontSetRestoresThePriorityOrderAfterItsCorrections)
 {
     ASSERT_EQ(OpenSections("<f>" + ListFunction(185, {0, 1}, 0) + ListFunction(186, {0, 3}, 0) +
-                           ListFunction(40, {0, 3}, 0) + ListFunction(70, {0, 1}, 0) +
-                           ListFunction(112, {0, 1}, 0) + "</f>" + Priority({112, 185, 186, 70, 40})),
+                           ListFunction(40, {0, 3}, 0) + ListFunction(70, {0, 1}, 0) + ListFunction(112, {0, 1}, 0) +
+                           "</f>" + Priority({112, 185, 186, 70, 40})),
               S_OK);
     Arrange(186, 3);
     const std::vector<DWORD> before = PriorityOrder();

@@ -48,8 +48,9 @@ TEST_F(XmlHandlersTest, GenericNamespacesPrefixesAndQualifiedNames)
 {
     CZQXmlHandler handler;
     std::string ns = Ns();
-    ASSERT_EQ(handler.Load(Write("d.xml", "<z xmlns=\"" + ns + "\" xmlns:a=\"urn:x\" xmlns:b=\"urn:x\" T=\"2\"/>").c_str()),
-              S_OK);
+    ASSERT_EQ(
+        handler.Load(Write("d.xml", "<z xmlns=\"" + ns + "\" xmlns:a=\"urn:x\" xmlns:b=\"urn:x\" T=\"2\"/>").c_str()),
+        S_OK);
     const CZQXmlNamespaceManager* manager = handler.Namespaces();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->DefaultNamespace(), kConfigNamespaceUri);
@@ -114,8 +115,8 @@ TEST_F(XmlHandlersTest, GenericBuildsAndSavesADifferenceDocument)
     EXPECT_EQ(CZQXmlHandler::AppendChild(rootElement, XmlNode()), E_INVALIDARG);
     std::filesystem::path out = root.path() / "diff.xml";
     ASSERT_TRUE(handler.Document()->save(WidePath(out)));
-    EXPECT_EQ(zq::test::ReadFileBytes(out), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<z xmlns=\"" + Ns() +
-                                                "\" T=\"10\"><AN/></z>\r\n");
+    EXPECT_EQ(zq::test::ReadFileBytes(out),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<z xmlns=\"" + Ns() + "\" T=\"10\"><AN/></z>\r\n");
 }
 
 TEST_F(XmlHandlersTest, GenericCreatedRootIsTheQueryContext)

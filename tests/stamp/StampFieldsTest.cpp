@@ -76,7 +76,9 @@ TEST_F(StampFields, PrintModeTakesTheJobValuesAndKeepsMissingOnes)
 {
     const SStampSet s = TextStamp(u"'user'/'col'/'date'/'doc'");
     CStampImage image(&s, sizeof(s), kPrintMode, 0);
-    ASSERT_EQ(image.SetSecurityStrings({{FieldUser, u""}, {FieldDate, u""}}, {{FieldCount, u"12"}, {FieldDocument, u"Q3.pdf"}}), 1);
+    ASSERT_EQ(image.SetSecurityStrings({{FieldUser, u""}, {FieldDate, u""}},
+                                       {{FieldCount, u"12"}, {FieldDocument, u"Q3.pdf"}}),
+              1);
     EXPECT_EQ(Expand(image), u"'user'/12/'date'/Q3.pdf");
     ASSERT_EQ(image.SetSecurityStrings({{FieldCount, u""}}, {}), 1);
     EXPECT_EQ(Expand(image), u"alice/'col'/3/5/2026/Document Name");
@@ -107,9 +109,9 @@ TEST_F(StampFields, FieldUsageFlags)
         int identity;
         int count;
     };
-    for (const Case& c : {Case{u"'user'", 1, 0}, Case{u"'ip' 'col'", 1, 1}, Case{u"'col'", 0, 1},
-                          Case{u"'date' 'time' 'doc'", 0, 0}, Case{u"no fields", 0, 0},
-                          Case{u"first\r\n'user'", 0, 0}}) {
+    for (const Case& c :
+         {Case{u"'user'", 1, 0}, Case{u"'ip' 'col'", 1, 1}, Case{u"'col'", 0, 1}, Case{u"'date' 'time' 'doc'", 0, 0},
+          Case{u"no fields", 0, 0}, Case{u"first\r\n'user'", 0, 0}}) {
         const SStampSet s = TextStamp(c.text);
         CStampImage image(&s, sizeof(s), kDisplayMode, 0);
         int identity = -1, count = -1;

@@ -15,8 +15,8 @@ namespace {
 
 TEST(StampFont, RightAnglesAreNudgedByATenth)
 {
-    const std::pair<SHORT, LONG> cases[] = {{0, -1}, {900, -901}, {1800, -1801}, {-900, 899}, {450, -450},
-                                            {3600, -1}, {2700, 899}};
+    const std::pair<SHORT, LONG> cases[] = {{0, -1},     {900, -901}, {1800, -1801}, {-900, 899},
+                                            {450, -450}, {3600, -1},  {2700, 899}};
     for (auto [angle, escapement] : cases) {
         SStampSet s = TextStamp(u"A");
         s.angle = angle;
@@ -195,16 +195,24 @@ TEST(StampFontFace, EnumerationPrefersExactThenFallbackThenOutlineThenAny)
 {
     constexpr BYTE jp = SHIFTJIS_CHARSET;
     const char16_t* fallback = u"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
-    EXPECT_EQ(Rank(u"Wanted", jp, {{u"Raster", jp, RASTER_FONTTYPE}, {u"Other", 0, TRUETYPE_FONTTYPE},
-                                   {u"Wanted", 0, TRUETYPE_FONTTYPE}, {fallback, jp, TRUETYPE_FONTTYPE}}),
+    EXPECT_EQ(Rank(u"Wanted", jp,
+                   {{u"Raster", jp, RASTER_FONTTYPE},
+                    {u"Other", 0, TRUETYPE_FONTTYPE},
+                    {u"Wanted", 0, TRUETYPE_FONTTYPE},
+                    {fallback, jp, TRUETYPE_FONTTYPE}}),
               u"Wanted")
         << "the exact name wins even in another character set";
-    EXPECT_EQ(Rank(u"Missing", jp, {{u"Device", jp, DEVICE_FONTTYPE}, {u"Outline", jp, TRUETYPE_FONTTYPE},
-                                    {fallback, jp, TRUETYPE_FONTTYPE}, {u"Later", jp, TRUETYPE_FONTTYPE}}),
+    EXPECT_EQ(Rank(u"Missing", jp,
+                   {{u"Device", jp, DEVICE_FONTTYPE},
+                    {u"Outline", jp, TRUETYPE_FONTTYPE},
+                    {fallback, jp, TRUETYPE_FONTTYPE},
+                    {u"Later", jp, TRUETYPE_FONTTYPE}}),
               fallback);
-    EXPECT_EQ(Rank(u"Missing", jp, {{u"Device", jp, DEVICE_FONTTYPE}, {u"Outline", jp, TRUETYPE_FONTTYPE},
-                                    {u"Later", jp, TRUETYPE_FONTTYPE}}),
-              u"Outline");
+    EXPECT_EQ(
+        Rank(
+            u"Missing", jp,
+            {{u"Device", jp, DEVICE_FONTTYPE}, {u"Outline", jp, TRUETYPE_FONTTYPE}, {u"Later", jp, TRUETYPE_FONTTYPE}}),
+        u"Outline");
     EXPECT_EQ(Rank(u"Missing", jp, {{u"Elsewhere", 0, TRUETYPE_FONTTYPE}, {u"Device", jp, DEVICE_FONTTYPE}}),
               u"Device");
     EXPECT_EQ(Rank(u"Missing", jp, {{u"Raster", 0, RASTER_FONTTYPE}, {u"Elsewhere", 0, TRUETYPE_FONTTYPE}}),

@@ -149,12 +149,10 @@ TEST_P(AnchorOffsets, PutTheBoxAtItsAnchor)
 
 INSTANTIATE_TEST_SUITE_P(Table, AnchorOffsets,
                          ::testing::Values(AnchorCase{4, 3, -40, -47}, // -47.5 rounds up
-                                           AnchorCase{4, 2, 0, 0}, AnchorCase{4, 4, -40, 48},
-                                           AnchorCase{4, 5, 40, -47}, AnchorCase{4, 6, 40, 48},
-                                           AnchorCase{4, 7, 0, -47}, AnchorCase{4, 8, -40, 0},
-                                           AnchorCase{4, 9, 40, 0}, AnchorCase{4, 10, 0, 48},
-                                           AnchorCase{4, 1, 7, -9}, AnchorCase{1, 3, 7, -9},
-                                           AnchorCase{2, 6, 7, -9}));
+                                           AnchorCase{4, 2, 0, 0}, AnchorCase{4, 4, -40, 48}, AnchorCase{4, 5, 40, -47},
+                                           AnchorCase{4, 6, 40, 48}, AnchorCase{4, 7, 0, -47}, AnchorCase{4, 8, -40, 0},
+                                           AnchorCase{4, 9, 40, 0}, AnchorCase{4, 10, 0, 48}, AnchorCase{4, 1, 7, -9},
+                                           AnchorCase{1, 3, 7, -9}, AnchorCase{2, 6, 7, -9}));
 
 TEST(StampPlacement, LandscapePaperClassShiftsAQuarterPercentDown)
 {

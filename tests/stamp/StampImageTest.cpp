@@ -550,7 +550,7 @@ TEST_F(PatternRender, RowShiftMovesEachRowOnByOneLine)
         SStampSet s = TextStamp(u"I\r\nWWWWWWWWWW", 2);
         s.category = 2;
         s.scale = 0;
-        s.numbers[0] = 10; // row spacing 150 at 600 dpi
+        s.numbers[0] = 10;    // row spacing 150 at 600 dpi
         s.numbers[5] = shift; // Number30
         CStampImage image(&s, sizeof(s), kPrintMode, 24);
         image.SetPageSize(2000, 1200);

@@ -25,8 +25,14 @@ protected:
     // A visible user-text stamp, anchored at the given position.
     void MakeAnchored(LONG style, LONG position)
     {
-        for (auto [item, value] : {std::pair{Id, 1}, {Type, 2}, {Style, style}, {Position, position}, {Scale, 40},
-                                   {Density, 100}, {FitMode, 1}, {Category, 1}})
+        for (auto [item, value] : {std::pair{Id, 1},
+                                   {Type, 2},
+                                   {Style, style},
+                                   {Position, position},
+                                   {Scale, 40},
+                                   {Density, 100},
+                                   {FitMode, 1},
+                                   {Category, 1}})
             ASSERT_EQ(manager.SetItem(Int(value), item), 1);
     }
     // What the stamp dialogs do before they sync: an image with a preview size.

@@ -135,19 +135,18 @@ TEST_P(BitItems, SetAndClearOneBit)
     EXPECT_EQ(field, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, BitItems,
-    ::testing::Values(BitCase{Bold, 676, 1}, BitCase{Italic, 676, 2}, BitCase{Underline, 676, 4},
-                      BitCase{CircleFrame, 676, 8}, BitCase{BoxFrame, 676, 16}, BitCase{Flag37, 716, 1},
-                      BitCase{Flag39, 716, 4}, BitCase{Flag40, 716, 8}, BitCase{Flag41, 716, 16},
-                      BitCase{UsesIdentityFields, 720, 1}, BitCase{UsesCountField, 720, 2},
-                      BitCase{Render300Dpi, 720, 8}, BitCase{OwnText, 720, 0x80},
-                      BitCase{ScaleByPaperClass, 720, 0x10000}));
+INSTANTIATE_TEST_SUITE_P(All, BitItems,
+                         ::testing::Values(BitCase{Bold, 676, 1}, BitCase{Italic, 676, 2}, BitCase{Underline, 676, 4},
+                                           BitCase{CircleFrame, 676, 8}, BitCase{BoxFrame, 676, 16},
+                                           BitCase{Flag37, 716, 1}, BitCase{Flag39, 716, 4}, BitCase{Flag40, 716, 8},
+                                           BitCase{Flag41, 716, 16}, BitCase{UsesIdentityFields, 720, 1},
+                                           BitCase{UsesCountField, 720, 2}, BitCase{Render300Dpi, 720, 8},
+                                           BitCase{OwnText, 720, 0x80}, BitCase{ScaleByPaperClass, 720, 0x10000}));
 
 struct LevelCase {
     SHORT category;
-    DWORD flags;      // bits 1, 5, 6 before
-    LONG read;        // -1: none value
+    DWORD flags; // bits 1, 5, 6 before
+    LONG read;   // -1: none value
     LONG write;
     DWORD flagsAfter; // bits 1, 5, 6 after the write
 };
@@ -228,10 +227,7 @@ struct AngleCase {
 
 class AngleFolding : public ::testing::TestWithParam<AngleCase> {};
 
-TEST_P(AngleFolding, FoldsIntoHalfTurns)
-{
-    EXPECT_EQ(NormalizeStampAngle(GetParam().in), GetParam().out);
-}
+TEST_P(AngleFolding, FoldsIntoHalfTurns) { EXPECT_EQ(NormalizeStampAngle(GetParam().in), GetParam().out); }
 
 INSTANTIATE_TEST_SUITE_P(Table, AngleFolding,
                          ::testing::Values(AngleCase{1800, 1800}, AngleCase{-1800, -1800}, AngleCase{1801, -1799},
@@ -250,7 +246,7 @@ TEST(StampRecord, TextAngleOnlyForTextStamps)
 
 TEST(StampRecord, StampKinds)
 {
-    const std::pair<LONG, int> cases[] = {{0, 1}, {9999, 1}, {-1, 1}, {-9999, 1}, {1, 2},
+    const std::pair<LONG, int> cases[] = {{0, 1},    {9999, 1},  {-1, 1},     {-9999, 1}, {1, 2},
                                           {9998, 2}, {10000, 3}, {-10000, 3}, {32000, 3}};
     for (auto [id, kind] : cases)
         EXPECT_EQ(GetStampKind(id), kind) << id;

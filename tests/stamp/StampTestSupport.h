@@ -13,10 +13,7 @@
 
 namespace stamptest {
 
-inline Stamp::CStampDataValue Int(LONG v)
-{
-    return Stamp::CStampDataValue::FromInt(v);
-}
+inline Stamp::CStampDataValue Int(LONG v) { return Stamp::CStampDataValue::FromInt(v); }
 
 inline Stamp::CStampDataValue Text(const std::u16string& t)
 {

@@ -1,10 +1,10 @@
 #include "tests/support/DriverInstallation.h"
 
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
-#include "platform/spooler/Printers.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 
 namespace zq::test {
 
@@ -55,44 +55,29 @@ DriverInstallation::~DriverInstallation()
     }
 }
 
-fs::path DriverInstallation::DriverFolder()
-{
-    return zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
-}
+fs::path DriverInstallation::DriverFolder() { return zq::MapWindowsPath(std::u16string_view(zq::kDriverPath)); }
 
-std::u16string DriverInstallation::IniPath()
-{
-    return std::u16string(zq::kDriverPath) + u"\\" + kDataFile;
-}
+std::u16string DriverInstallation::IniPath() { return std::u16string(zq::kDriverPath) + u"\\" + kDataFile; }
 
 const char16_t* DriverInstallation::PrinterName(DriverLine line)
 {
     switch (line) {
-    case DriverLine::Ink:
-        return kInkPrinterName;
-    case DriverLine::UnivLIJ:
-        return kLIJPrinterName;
-    default:
-        return kPagePrinterName;
+    case DriverLine::Ink: return kInkPrinterName;
+    case DriverLine::UnivLIJ: return kLIJPrinterName;
+    default: return kPagePrinterName;
     }
 }
 
 HANDLE DriverInstallation::Printer(DriverLine line) const
 {
     switch (line) {
-    case DriverLine::Ink:
-        return ink_;
-    case DriverLine::UnivLIJ:
-        return lij_;
-    default:
-        return page_;
+    case DriverLine::Ink: return ink_;
+    case DriverLine::UnivLIJ: return lij_;
+    default: return page_;
     }
 }
 
-fs::path DriverInstallation::DataFolder()
-{
-    return zq::MapWindowsPath(std::u16string_view(kDataFolder));
-}
+fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }
 
 bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
 {

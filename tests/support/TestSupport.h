@@ -43,7 +43,7 @@ private:
 };
 
 struct ProcessResult {
-    int exitCode = -1;   // -1 when killed by a signal
+    int exitCode = -1; // -1 when killed by a signal
     int signal = 0;
     std::string out;
     std::string err;

@@ -129,7 +129,8 @@ TEST_F(ConfigurePortTest, AMissingUiLibraryIsSaidInWords)
     std::filesystem::remove(root.path() / "c" / "Windows" / "System32" / "libzqcpui.so");
     const auto r = Zqspool({"configure-port", "QP1", "--domain", "other.example"});
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(r.err, "zqspool: configure-port: QP1: cannot load zqcpui.dll: the library is not installed (error 126)\n");
+    EXPECT_EQ(r.err,
+              "zqspool: configure-port: QP1: cannot load zqcpui.dll: the library is not installed (error 126)\n");
     ExpectUnchanged();
 }
 

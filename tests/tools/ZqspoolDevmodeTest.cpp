@@ -24,10 +24,10 @@ public:
             int width;
             std::uint32_t value;
         } frame[] = {
-            {64, 2, 0x401}, {66, 2, 0x200}, {68, 2, 220}, {70, 2, 3860}, {72, 4, 0x0380BF0F},
-            {220, 4, 3860}, {224, 4, 0x01010101}, {228, 4, 0x200}, {232, 4, 12},
-            {244, 4, 56}, {248, 4, 3456}, {252, 4, 3512}, {256, 4, 64}, {260, 4, 3576}, {264, 4, 284},
-            {352, 2, 600}, {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888}, {4076, 4, 0x10101010},
+            {64, 2, 0x401}, {66, 2, 0x200},        {68, 2, 220},          {70, 2, 3860},         {72, 4, 0x0380BF0F},
+            {220, 4, 3860}, {224, 4, 0x01010101},  {228, 4, 0x200},       {232, 4, 12},          {244, 4, 56},
+            {248, 4, 3456}, {252, 4, 3512},        {256, 4, 64},          {260, 4, 3576},        {264, 4, 284},
+            {352, 2, 600},  {2444, 4, 0xFFFFFFFF}, {3728, 4, 0x88888888}, {4076, 4, 0x10101010},
         };
         for (const auto& f : frame) {
             Put(f.offset, f.width, f.value);
@@ -77,15 +77,15 @@ TEST(ZqspoolDevmode, ShowsTheCheckTheHeaderAndEverySetting)
 {
     zq::test::ScopedTempDir dir;
     DevmodeRecord record;
-    record.Put(2410, 2, 5);                      // function 14
-    record.Put(1536, 2, 9);                      // function 20: 5 pages per sheet ...
-    record.Put(1508, 4, 0x100);                  // ... with its bit
-    record.Put(2408, 2, 500);                    // function 144, read as at most 360
-    record.PutText(464, u"Office.icm");          // function 101
-    record.PutText(3212, u"alice", 0xFFFF);      // function 444, scrambled (mode 2 inverts)
-    record.Put(2316, 4, 0x20000);                //   ... as the state bit says
-    record.PutText(3308, u"topsecret", 0x1234);  // function 452: never shown
-    record.Put(2392, 1, 0x30);                   // function 812: blue, green, red
+    record.Put(2410, 2, 5);                     // function 14
+    record.Put(1536, 2, 9);                     // function 20: 5 pages per sheet ...
+    record.Put(1508, 4, 0x100);                 // ... with its bit
+    record.Put(2408, 2, 500);                   // function 144, read as at most 360
+    record.PutText(464, u"Office.icm");         // function 101
+    record.PutText(3212, u"alice", 0xFFFF);     // function 444, scrambled (mode 2 inverts)
+    record.Put(2316, 4, 0x20000);               //   ... as the state bit says
+    record.PutText(3308, u"topsecret", 0x1234); // function 452: never shown
+    record.Put(2392, 1, 0x30);                  // function 812: blue, green, red
     record.Put(2393, 1, 0x20);
     record.Put(2394, 1, 0x10);
     const ProcessResult shown = Zqspool({"devmode", "show", record.Write(dir.path())});

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -86,8 +86,7 @@ TEST_F(ZqspoolLimitsTest, BinaryFileMustBeARegularFile)
 TEST_F(ZqspoolLimitsTest, PrinterNameBeyondTheLimitIsTooLong)
 {
     const std::string tooLong(zq::kMaxPrinterNameChars + 1, 'x');
-    ExpectError(Zqspool({"add-printer", tooLong, "--driver", "ORVIX Universal Driver", "--port", "FILE:"}),
-                "too long");
+    ExpectError(Zqspool({"add-printer", tooLong, "--driver", "ORVIX Universal Driver", "--port", "FILE:"}), "too long");
     ExpectError(Zqspool({"get-data", std::string(10000, 'x'), "Value"}), "too long");
     // A name of 200 accented letters (400 bytes of UTF-8) is a valid name.
     std::string accents;

@@ -258,11 +258,13 @@ TEST_F(ZqspoolWordsTest, NumbersAreDecimalOrHexadecimalAfter0x)
 {
     struct Case {
         const char* given;
-        const char* shown;  // null: refused
+        const char* shown; // null: refused
     };
-    const Case cases[] = {{"010", "10\n"}, {"08", "8\n"}, {"0", "0\n"},  {"0x10", "16\n"}, {"0XfF", "255\n"},
-                          {"4294967295", "4294967295\n"}, {"0x", nullptr}, {"0x1g", nullptr}, {"-1", nullptr},
-                          {"+1", nullptr}, {"1e3", nullptr}, {" 1", nullptr}, {"0x100000000", nullptr}};
+    const Case cases[] = {{"010", "10\n"},         {"08", "8\n"},     {"0", "0\n"},
+                          {"0x10", "16\n"},        {"0XfF", "255\n"}, {"4294967295", "4294967295\n"},
+                          {"0x", nullptr},         {"0x1g", nullptr}, {"-1", nullptr},
+                          {"+1", nullptr},         {"1e3", nullptr},  {" 1", nullptr},
+                          {"0x100000000", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         const auto set = Zqspool({"set-data", "Demo", "Value", "--dword", c.given});

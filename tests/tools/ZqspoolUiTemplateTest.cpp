@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
-        const fs::path data =
-            zq::MapWindowsPath(std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
+        const fs::path data = zq::MapWindowsPath(
+            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
         fs::create_directories(driver);
         fs::create_directories(data);
         for (const char* name : {"ZQDRV.INI", "ZQUSTX.XML"})

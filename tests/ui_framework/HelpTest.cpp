@@ -66,7 +66,11 @@ TEST_F(HelpTest, RequestRecordOfAMainWindowTopic)
     help->ShowHelp(nullptr, HelpRequest::MainWindow, 0x0208);
     const std::vector<std::string> expected = {
         "init C:\\Driver\\ZQHELPRES.DAT",
-        "show 1 20000000" "08020000" "01000000" "0000" + std::string(36, '0'),
+        "show 1 20000000"
+        "08020000"
+        "01000000"
+        "0000" +
+            std::string(36, '0'),
     };
     EXPECT_EQ(Journal(), expected);
     EXPECT_TRUE(zq::ui::ShownMenus().empty());
@@ -81,8 +85,16 @@ TEST_F(HelpTest, OtherRequestTypesUseModeOne)
     help->ShowHelp(nullptr, 5, 0x33); // the module decides what another type means
     const std::vector<std::string> journal = Journal();
     ASSERT_EQ(journal.size(), 4u);
-    EXPECT_EQ(journal[1], "show 1 20000000" "31000000" "07000000" "0100" + std::string(36, '0'));
-    EXPECT_EQ(journal[2], "show 1 20000000" "32000000" "07000000" "0100" + std::string(36, '0'));
+    EXPECT_EQ(journal[1], "show 1 20000000"
+                          "31000000"
+                          "07000000"
+                          "0100" +
+                              std::string(36, '0'));
+    EXPECT_EQ(journal[2], "show 1 20000000"
+                          "32000000"
+                          "07000000"
+                          "0100" +
+                              std::string(36, '0'));
     EXPECT_EQ(journal[3].substr(0, 23), "show 1 2000000033000000");
 }
 

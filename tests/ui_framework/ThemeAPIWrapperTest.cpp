@@ -66,8 +66,9 @@ TEST_F(ThemeAPIWrapperTest, CallsReachTheLibraryOfTheSystemFolder)
     EXPECT_EQ(theme.CloseThemeData(handle), S_OK);
     DestroyWindow(button);
     const std::vector<std::string> expected = {
-        "IsThemeActive", "OpenThemeData Button", "IsThemeBackgroundPartiallyTransparent 1 3",
-        "DrawThemeBackground 1 3", "EnableThemeDialogTexture 6", "DrawThemeParentBackground", "CloseThemeData",
+        "IsThemeActive",           "OpenThemeData Button",       "IsThemeBackgroundPartiallyTransparent 1 3",
+        "DrawThemeBackground 1 3", "EnableThemeDialogTexture 6", "DrawThemeParentBackground",
+        "CloseThemeData",
     };
     EXPECT_EQ(Journal(), expected);
 }

@@ -90,12 +90,14 @@ TEST_F(FrameTemplateTest, PagesAndDialogsByDid)
         DWORD did, fid;
         int index; // into the dialog list; -1: none
     };
+    // clang-format off
     const Case cases[] = {
         {500, 20, 2}, {500, 10, 1}, {500, 0, 1}, {500, 99, -1},
         {501, 77, 3},                   // a dialog without fid matches any
         {70000, 0, 4}, {4464, 0, -1},   // dialogs compare the whole did
         {300, 26, 0}, {300, 5, -1}, {999, 0, -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CUSTDialogInfo* expected = c.index < 0 ? nullptr : templates.Dialogs()[c.index].get();
         EXPECT_EQ(templates.FindDialogInfo(c.did, c.fid), expected) << c.did << "/" << c.fid;
@@ -115,11 +117,13 @@ TEST_F(FrameTemplateTest, MessagesAndCases)
         DWORD mid, iid, subIid;
         DWORD textId; // 0: none
     };
+    // clang-format off
     const Case cases[] = {
         {1, 1, 1, 5013}, {1, 1, 2, 5014}, {1, 1, 7, 5012}, {1, 2, 0, 5015},
         {1, 9, 0, 0},    // cases, but none keyed 9
         {2, 3, 0, 5017}, {3, 0, 0, 0}, {4, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CUSTMessageInfo* found = templates.FindMessageCaseInfo(c.mid, c.iid, c.subIid);
         EXPECT_EQ(found ? Attribute(found, USTAttr::TextId) : 0u, c.textId) << c.mid << "/" << c.iid << "/" << c.subIid;

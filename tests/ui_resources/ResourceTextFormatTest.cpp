@@ -23,18 +23,18 @@ TEST(ResourceTextFormatTest, ArgumentsAsTheirOwnTypes)
     };
     const Case cases[] = {
         {u" (%s)", {u"mm"}, 32, u" (mm)"},
-        {u"%s and %s", {u"one"}, 32, u"one and "},           // a conversion beyond the arguments
-        {u"%d", {u"text"}, 32, u"text"},                     // a text whatever the letter says
+        {u"%s and %s", {u"one"}, 32, u"one and "}, // a conversion beyond the arguments
+        {u"%d", {u"text"}, 32, u"text"},           // a text whatever the letter says
         {u"%s of %u", {7, 4294967295u}, 32, u"7 of 4294967295"},
         {u"%x|%08.3ld|%I64d|%ws", {-5, 12, 3, u"w"}, 32, u"-5|12|3|w"},
-        {u"%n%p", {u"a", u"b"}, 32, u"ab"},                  // no conversion writes or reads memory
+        {u"%n%p", {u"a", u"b"}, 32, u"ab"}, // no conversion writes or reads memory
         {u"100%% %s", {u"done"}, 32, u"100% done"},
-        {u"trailing %", {}, 32, u"trailing %"},              // no letter ends it
+        {u"trailing %", {}, 32, u"trailing %"}, // no letter ends it
         {u"%5", {u"x"}, 32, u"%5"},
         {u"no arguments", {u"unused"}, 32, u"no arguments"},
         {u"", {}, 32, u""},
-        {u"(%s)", {u"abcd"}, 7, u"(abcd)"},                  // six characters and the terminator
-        {u"(%s)", {u"abcde"}, 7, u"(abcde"},                 // cut at the buffer
+        {u"(%s)", {u"abcd"}, 7, u"(abcd)"},  // six characters and the terminator
+        {u"(%s)", {u"abcde"}, 7, u"(abcde"}, // cut at the buffer
         {u"%s", {u"abc"}, 1, u""},
         {u"%s", {u"abc"}, 0, u""},
     };

@@ -164,8 +164,8 @@ TEST_F(UIResourceImagesTest, SecondTextsByRegion)
     const Case cases[] = {
         {0, 1, u"For everyday documents"},
         {0, 2, u"Photo"},
-        {u'J', 2, u"Photo (Japan)"},   // the regional sub_rscid
-        {u'W', 2, u"Photo"},           // none for the region: sub_rscid
+        {u'J', 2, u"Photo (Japan)"},     // the regional sub_rscid
+        {u'W', 2, u"Photo"},             // none for the region: sub_rscid
         {0, 3, u"<failed:<untouched>>"}, // its sub_eid names another element
         {0, 9, u"<failed:<untouched>>"},
     };

@@ -192,6 +192,7 @@ TEST_F(UIResourceTest, RegionalElementNames)
         DWORD eid;
         const char16_t* name;
     };
+    // clang-format off
     const Case cases[] = {
         {u'J', 1, 1, u"Letter (Japan)"}, // the regional rscid first
         {u'J', 205, 2, u"Letter (ZT)"},  // no rscid_jp: the OEM variant picks rscid_oemzt
@@ -201,6 +202,7 @@ TEST_F(UIResourceTest, RegionalElementNames)
         {0, 203, 2, u"Letter"},          // the variant's attribute is missing: rscid
         {u'W', 1, 1, u"Letter"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Select(161, c.oemEid);
         auto light = Light(c.region);

@@ -81,6 +81,7 @@ TEST_F(StyleTemplateTest, MessagesByIdAndCase)
         DWORD mid, iid, subIid;
         DWORD textId; // 0: not found
     };
+    // clang-format off
     const Case cases[] = {
         {101, 1, 2, 3014}, // the sub-case
         {101, 1, 9, 3012}, // no such sub-case: the case
@@ -89,6 +90,7 @@ TEST_F(StyleTemplateTest, MessagesByIdAndCase)
         {100, 0, 0, 0},    // a message without cases
         {999, 1, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CUSTMessageInfo* found = templates.FindMessageCaseInfo(c.mid, c.iid, c.subIid);
         EXPECT_EQ(found ? Attribute(found, 503) : 0u, c.textId) << c.mid << "/" << c.iid << "/" << c.subIid;

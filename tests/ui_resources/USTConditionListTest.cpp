@@ -93,11 +93,10 @@ TEST(USTConditionListTest, MalformedListsAreEmpty)
          Node(USTKind::Message, {},
               {Child(USTKind::Hide, {},
                      {Child(USTKind::PrinterType, {{USTAttr::Value, 1}}), Child(USTKind::PrinterCapsInk1, {})})})},
-        {"a last group that failed",
-         Node(USTKind::Message, {},
-              {Child(USTKind::Hide, {},
-                     {Child(USTKind::PrinterType, {{USTAttr::Value, 1}}),
-                      Child(USTKind::Condition, {}, {Child(USTKind::Element, {})})})})},
+        {"a last group that failed", Node(USTKind::Message, {},
+                                          {Child(USTKind::Hide, {},
+                                                 {Child(USTKind::PrinterType, {{USTAttr::Value, 1}}),
+                                                  Child(USTKind::Condition, {}, {Child(USTKind::Element, {})})})})},
     };
     for (const Case& c : cases) {
         int result = -1;
@@ -108,10 +107,11 @@ TEST(USTConditionListTest, MalformedListsAreEmpty)
 
 TEST(USTConditionListTest, AnEarlierFailedGroupStaysEmpty)
 {
-    const auto node = Node(USTKind::Message, {},
-                           {Child(USTKind::Hide, {},
-                                  {Child(USTKind::Condition, {}, {Child(USTKind::Element, {})}),
-                                   Child(USTKind::Condition, {}, {Child(USTKind::PrinterType, {{USTAttr::Value, 3}})})})});
+    const auto node = Node(
+        USTKind::Message, {},
+        {Child(USTKind::Hide, {},
+               {Child(USTKind::Condition, {}, {Child(USTKind::Element, {})}),
+                Child(USTKind::Condition, {}, {Child(USTKind::PrinterType, {{USTAttr::Value, 3}})})})});
     int result = -1;
     const USTConditionList list = ListOf(*node, USTKind::Hide, &result);
     EXPECT_EQ(result, 1);

@@ -95,8 +95,8 @@ TEST(HostileClientTest, HugeBodiesAreRefusedUnreadAndNotLogged)
         const char* path;
         const char* type;
     } targets[] = {
-        {"/QuillonWeb/v1/Login", "application/json"},              // no login needed to send it
-        {"/QuillonWeb/upload?token=x&jobid=y", "image/png"},       // a page, without a login
+        {"/QuillonWeb/v1/Login", "application/json"},        // no login needed to send it
+        {"/QuillonWeb/upload?token=x&jobid=y", "image/png"}, // a page, without a login
     };
     for (const auto& target : targets) {
         RawConnection client(server.port());

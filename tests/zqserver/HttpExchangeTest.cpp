@@ -39,10 +39,7 @@ std::string Request(const std::string& path, const std::string& body, const std:
 
 class HttpExchangeTest : public ::testing::Test {
 protected:
-    std::string Answer(std::optional<HttpExchange::Output> output)
-    {
-        return output ? output->bytes() : std::string();
-    }
+    std::string Answer(std::optional<HttpExchange::Output> output) { return output ? output->bytes() : std::string(); }
     EchoHandler handler;
     HttpExchange exchange{handler};
 };

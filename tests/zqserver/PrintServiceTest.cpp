@@ -21,8 +21,8 @@ namespace {
 std::string Request(const std::string& method, const std::string& target, const std::string& type,
                     const std::string& body)
 {
-    return method + " " + target + " HTTP/1.1\r\nContent-Type: " + type + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+    return method + " " + target + " HTTP/1.1\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string Sha256Hex(const std::string& bytes)
@@ -107,17 +107,21 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
         std::string head;
         int status;
     } cases[] = {
-        {"JSON over its limit", "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Length: " +
-                                    std::to_string(kJsonBodyLimit + 1) + "\r\n\r\n",
+        {"JSON over its limit",
+         "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Length: " + std::to_string(kJsonBodyLimit + 1) + "\r\n\r\n",
          413},
-        {"page over the page size", "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
-                                    "image/png\r\nContent-Length: " + std::to_string(2u << 20) + "\r\n\r\n",
+        {"page over the page size",
+         "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
+         "image/png\r\nContent-Length: " +
+             std::to_string(2u << 20) + "\r\n\r\n",
          413},
-        {"page without a login", "POST /QuillonWeb/upload?token=none&jobid=job2 HTTP/1.1\r\nContent-Type: "
-                                 "image/png\r\nContent-Length: 100\r\n\r\n",
+        {"page without a login",
+         "POST /QuillonWeb/upload?token=none&jobid=job2 HTTP/1.1\r\nContent-Type: "
+         "image/png\r\nContent-Length: 100\r\n\r\n",
          401},
-        {"page of another type", "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
-                                 "image/gif\r\nContent-Length: 100\r\n\r\n",
+        {"page of another type",
+         "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
+         "image/gif\r\nContent-Length: 100\r\n\r\n",
          415},
     };
     for (const auto& c : cases) {

@@ -146,8 +146,7 @@ bool RunServerJob(int port)
         HttpCall(port, "GET", "/QuillonWeb/v1/GetPrintDataCapability" + query, "", "").status,
         HttpCall(port, "POST", "/QuillonWeb/upload" + query, "image/png", page).status,
         HttpCall(port, "POST", "/QuillonWeb/v1/EndPrint" + query, "", "").status,
-        HttpCall(port, "POST", "/QuillonWeb/v1/Logout", json, R"({"Param":{"AccessToken":")" + token + "\"}}")
-            .status,
+        HttpCall(port, "POST", "/QuillonWeb/v1/Logout", json, R"({"Param":{"AccessToken":")" + token + "\"}}").status,
     };
     for (int status : statuses) {
         if (status != 200)

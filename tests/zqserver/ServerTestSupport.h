@@ -15,7 +15,6 @@
 
 namespace zq::test {
 
-
 // A loopback connection that sends what it is told and nothing else.
 class RawConnection {
 public:

@@ -150,7 +150,7 @@ private:
     std::filesystem::path file_;
     int line_ = 0;
     std::uint16_t language_ = 0;
-    std::map<std::pair<std::uint16_t, std::uint16_t>, std::u16string> strings_;  // (language, id)
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::u16string> strings_; // (language, id)
     std::vector<Dialog> dialogs_;
     bool inDialog_ = false;
 };
@@ -283,8 +283,8 @@ Resource Parser::BuildDialog(const Dialog& d)
     b.Put<std::uint16_t>(static_cast<std::uint16_t>(d.controls.size()));
     for (short v : {d.x, d.y, d.cx, d.cy})
         b.Put<short>(v);
-    b.Put<std::uint16_t>(0);  // no menu
-    b.Put<std::uint16_t>(0);  // the standard dialog class
+    b.Put<std::uint16_t>(0); // no menu
+    b.Put<std::uint16_t>(0); // the standard dialog class
     b.PutText(d.caption);
     if (style & (DS_SETFONT | DS_FIXEDSYS)) {
         b.Put<std::uint16_t>(d.pointSize);
@@ -314,14 +314,14 @@ Resource Parser::BuildDialog(const Dialog& d)
         } else {
             b.PutText(c.text);
         }
-        b.Put<std::uint16_t>(0);  // no creation data
+        b.Put<std::uint16_t>(0); // no creation data
     }
     return Resource{kTypeDialog, d.id, d.language, std::move(b.data)};
 }
 
 void Parser::AddStrings(std::vector<Resource>& out) const
 {
-    std::map<std::pair<std::uint16_t, std::uint16_t>, std::vector<std::u16string>> blocks;  // (language, block)
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::vector<std::u16string>> blocks; // (language, block)
     for (const auto& [key, text] : strings_) {
         auto& block = blocks[{key.first, static_cast<std::uint16_t>(key.second / kStringsPerBlock + 1)}];
         block.resize(kStringsPerBlock);
@@ -388,7 +388,8 @@ std::vector<Resource> Parser::Run()
             // A bitmap resource is the DIB without the file's header.
             if (bmp)
                 bytes.erase(bytes.begin(), bytes.begin() + kBmpFileHeaderSize);
-            out.push_back(Resource{t[0] == "icon" ? kTypeGroupIcon : kTypeBitmap, Id(t[1]), language_, std::move(bytes)});
+            out.push_back(
+                Resource{t[0] == "icon" ? kTypeGroupIcon : kTypeBitmap, Id(t[1]), language_, std::move(bytes)});
         } else if (t[0] == "binary") {
             Expect(t, 4, 4, "binary <type> <id> \"<file>\"");
             std::vector<std::uint8_t> bytes = ReadFileNextTo(Text(t[3]));
@@ -407,10 +408,7 @@ std::vector<Resource> Parser::Run()
 
 } // namespace
 
-std::vector<Resource> CompileDescription(const std::filesystem::path& description)
-{
-    return Parser(description).Run();
-}
+std::vector<Resource> CompileDescription(const std::filesystem::path& description) { return Parser(description).Run(); }
 
 std::string EmitTableSource(const std::vector<Resource>& resources)
 {

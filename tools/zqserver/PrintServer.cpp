@@ -101,8 +101,8 @@ public:
         closing_ = true;
         boost::system::error_code ignored;
         acceptor_.close(ignored);
-        for (const auto& connection : std::vector<std::shared_ptr<Connection>>(connections_.begin(),
-                                                                               connections_.end()))
+        for (const auto& connection :
+             std::vector<std::shared_ptr<Connection>>(connections_.begin(), connections_.end()))
             connection->Stop();
     }
 

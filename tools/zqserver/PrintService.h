@@ -60,8 +60,7 @@ private:
     Reply StartPrint(const std::string& token, const std::string& body);
     ServerJob* FindJob(const std::string& token, const std::string& jobId);
     Reply Capability() const;
-    std::optional<Reply> UploadRefusal(const ServerJob& job, const std::string& contentType,
-                                       std::uint64_t size) const;
+    std::optional<Reply> UploadRefusal(const ServerJob& job, const std::string& contentType, std::uint64_t size) const;
     Reply Upload(const RequestHead& head, ServerJob& job, const std::string& body);
     Reply Update(ServerJob& job, const std::string& body);
 

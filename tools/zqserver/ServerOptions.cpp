@@ -7,8 +7,8 @@
 namespace zq::server {
 namespace {
 
-const char* const kRequestNames[] = {"Login",       "StartPrint", "GetPrintDataCapability", "PostData",
-                                     "UpdatePrint", "EndPrint",   "Logout",                 "SendErrorLog"};
+const char* const kRequestNames[] = {
+    "Login", "StartPrint", "GetPrintDataCapability", "PostData", "UpdatePrint", "EndPrint", "Logout", "SendErrorLog"};
 
 bool KnownRequest(const std::string& name)
 {

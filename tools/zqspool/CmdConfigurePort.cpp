@@ -39,7 +39,8 @@ std::optional<UrlParts> SplitUrl(const std::string& url)
         if (url.rfind(prefix, 0) != 0)
             continue;
         std::string host = url.substr(prefix.size());
-        if (host.size() >= kFixedPath.size() && host.compare(host.size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0)
+        if (host.size() >= kFixedPath.size() &&
+            host.compare(host.size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0)
             host.resize(host.size() - kFixedPath.size());
         return UrlParts{index, Wide(host)};
     }
@@ -175,9 +176,11 @@ int RunConfigurePort(const Args& args)
     return Fail(what, "not stored: " + ErrorText(reason));
 }
 
-const GroupRegistrar kGroup("port configuration", {
-    {"configure-port", "configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]",
-     "fills the port's configuration dialog with the values and presses OK", RunConfigurePort},
-});
+const GroupRegistrar kGroup(
+    "port configuration",
+    {
+        {"configure-port", "configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]",
+         "fills the port's configuration dialog with the values and presses OK", RunConfigurePort},
+    });
 
 } // namespace

@@ -37,8 +37,10 @@ bool LineOf(const std::vector<BYTE>& record, ConvDev::ProductLine* line)
         ConvDev::ProductLine line;
     };
     static constexpr SCode kCodes[] = {
-        {1, ConvDev::ProductLine::Ink},  {ConvDev::kProductCodeInk, ConvDev::ProductLine::Ink},
-        {2, ConvDev::ProductLine::Page}, {ConvDev::kProductCodePage, ConvDev::ProductLine::Page},
+        {1, ConvDev::ProductLine::Ink},
+        {ConvDev::kProductCodeInk, ConvDev::ProductLine::Ink},
+        {2, ConvDev::ProductLine::Page},
+        {ConvDev::kProductCodePage, ConvDev::ProductLine::Page},
         {ConvDev::kProductCodeUnivLIJ, ConvDev::ProductLine::UnivLIJ},
     };
     if (record.size() < ConvDev::DevOffset::kProductCode + 4) {
@@ -239,15 +241,15 @@ int RunShow(const std::string& file)
         return Fail(kWhat, "cannot read " + file);
     }
     if (record.size() < ConvDev::kPublicDevModeSize) {
-        return Fail(kWhat, file + " holds " + std::to_string(record.size()) +
-                               " bytes, fewer than the 220 of a DEVMODE");
+        return Fail(kWhat,
+                    file + " holds " + std::to_string(record.size()) + " bytes, fewer than the 220 of a DEVMODE");
     }
     const int check = Check(record);
     std::printf("check=%d\n", check);
     if (check < ConvDev::kCheckDamaged) {
         std::fflush(stdout);
         return Fail(kWhat, file + (check == ConvDev::kCheckInvalid ? " is not a DEVMODE"
-                                                                    : " is not a private DEVMODE of this driver"));
+                                                                   : " is not a private DEVMODE of this driver"));
     }
     PrintHeader(record);
     // The text fields travel scrambled; they are shown as the converter reads them.
@@ -273,7 +275,9 @@ int RunDevmode(const Args& args)
 }
 
 const zq::spool::GroupRegistrar kGroup("devmode", {
-    {"devmode", "devmode show FILE", "shows the check, header and settings of a DEVMODE file", RunDevmode, false},
-});
+                                                      {"devmode", "devmode show FILE",
+                                                       "shows the check, header and settings of a DEVMODE file",
+                                                       RunDevmode, false},
+                                                  });
 
 } // namespace

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 
 namespace {
@@ -30,7 +30,8 @@ int RunJobData(const Args& args)
         return Fail("job-data", "usage: job-data PRINTER JOBID");
     std::vector<BYTE> bytes;
     if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS)
-        return FailCode("job-data: " + args[0] + " job " + args[1], rc == ERROR_INVALID_PARAMETER ? ERROR_FILE_NOT_FOUND : rc);
+        return FailCode("job-data: " + args[0] + " job " + args[1],
+                        rc == ERROR_INVALID_PARAMETER ? ERROR_FILE_NOT_FOUND : rc);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
         return Fail("job-data", "cannot write to standard output");
     return std::fflush(stdout) == 0 ? 0 : Fail("job-data", "cannot write to standard output");
@@ -61,10 +62,12 @@ int RunCancelJob(const Args& args)
     return FailCode(what, error);
 }
 
+// clang-format off
 const GroupRegistrar kJobs("jobs", {
     {"jobs", "jobs PRINTER", "lists the spool jobs of a printer", RunJobs},
     {"job-data", "job-data PRINTER JOBID", "writes a job's bytes to standard output", RunJobData},
     {"cancel-job", "cancel-job PRINTER JOBID", "cancels a job: it leaves the queue with its spool file", RunCancelJob},
 });
+// clang-format on
 
 } // namespace

@@ -12,15 +12,15 @@
 #include <filesystem>
 #include <optional>
 
+#include "formats/JobRecords.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
-#include "platform/spooler/Monitor.h"
-#include "platform/spooler/Printers.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
-#include "formats/JobRecords.h"
+#include "platform/spooler/Monitor.h"
+#include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/Despool.h"
 #include "tools/zqspool/InputFile.h"
@@ -71,8 +71,8 @@ public:
         BYTE output[4] = {};
         DWORD needed = 0;
         DWORD status = 0;
-        if (!XcvDataW(handle_, command, static_cast<PBYTE>(const_cast<void*>(input)), inputSize, output,
-                      sizeof(output), &needed, &status))
+        if (!XcvDataW(handle_, command, static_cast<PBYTE>(const_cast<void*>(input)), inputSize, output, sizeof(output),
+                      &needed, &status))
             return GetLastError();
         return status;
     }
@@ -96,10 +96,7 @@ bool IsIpv4(const std::string& text)
     return inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
-bool IsServerUrl(const std::string& text)
-{
-    return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
-}
+bool IsServerUrl(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
 
 void CopyField(char16_t* field, const std::u16string& text) { std::memcpy(field, text.c_str(), text.size() * 2); }
 
@@ -341,8 +338,9 @@ int RunAddPort(const Args& args)
         return FailCode("add-port: " + options.positional[0], status);
     // The installation's values; the monitor itself never writes them.
     const std::pair<const char16_t*, std::u16string> installed[] = {
-        {u"AllowChangeURL", u"1"}, {u"LoginMode", Wide(loginMode)}, {u"LoginID", Wide(loginId)},
-        {u"DeviceAddress", u""},   {u"DomainName", u""},            {u"URL1", u""}};
+        {u"AllowChangeURL", u"1"},   {u"LoginMode", Wide(loginMode)},
+        {u"LoginID", Wide(loginId)}, {u"DeviceAddress", u""},
+        {u"DomainName", u""},        {u"URL1", u""}};
     for (const auto& [name, value] : installed) {
         if (DWORD status = WritePortValue(monitorName, port, name, value))
             return FailCode("add-port: " + options.positional[0], status);
@@ -470,7 +468,8 @@ int RunSendRaw(const Args& args)
     const std::string& file = options.positional[1];
     std::vector<BYTE> bytes;
     std::string error;
-    if (!ReadInputFile(file, [](std::string_view) { return kMaxJobFileBytes; }, bytes, error))
+    if (!ReadInputFile(
+            file, [](std::string_view) { return kMaxJobFileBytes; }, bytes, error))
         return Fail("send-raw", error);
     const std::string& portText = options.positional[0];
     const std::u16string port = Wide(portText);
@@ -505,21 +504,22 @@ int RunSendRaw(const Args& args)
     case StreamEnd::WithoutEndJob:
         return Fail("send-raw: " + portText,
                     "the job ended without its end (no EndJob record), so the monitor dropped it unfinished");
-    case StreamEnd::Complete:
-        break;
+    case StreamEnd::Complete: break;
     }
     return 0;
 }
 
-const GroupRegistrar kMonitor("monitor", {
-    {"add-monitor", "add-monitor NAME --library PATH [--ui-library FILE]",
-     "installs a print monitor library and the port UI library it names", RunAddMonitor},
-    {"add-port",
-     "add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] [--login-mode 0|1] [--login-id ID]",
-     "adds and configures a port of a print monitor", RunAddPort},
-    {"delete-port", "delete-port PORT", "deletes a port through its print monitor", RunDeletePort},
-    {"send-raw", "send-raw PORT FILE [--user U] [--machine M] [--document NAME] [--chunk BYTES]",
-     "despools the file as one job through the port's monitor", RunSendRaw},
-});
+const GroupRegistrar kMonitor(
+    "monitor", {
+                   {"add-monitor", "add-monitor NAME --library PATH [--ui-library FILE]",
+                    "installs a print monitor library and the port UI library it names", RunAddMonitor},
+                   {"add-port",
+                    "add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] [--login-mode 0|1] "
+                    "[--login-id ID]",
+                    "adds and configures a port of a print monitor", RunAddPort},
+                   {"delete-port", "delete-port PORT", "deletes a port through its print monitor", RunDeletePort},
+                   {"send-raw", "send-raw PORT FILE [--user U] [--machine M] [--document NAME] [--chunk BYTES]",
+                    "despools the file as one job through the port's monitor", RunSendRaw},
+               });
 
 } // namespace

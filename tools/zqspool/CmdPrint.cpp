@@ -112,8 +112,8 @@ const char* NamedImageKind(const std::string& file)
         const char* extension;
         const char* kind;
     };
-    static constexpr Row kRows[] = {{".png", "PNG"}, {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".jpe", "JPEG"},
-                                    {".jfif", "JPEG"}};
+    static constexpr Row kRows[] = {
+        {".png", "PNG"}, {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".jpe", "JPEG"}, {".jfif", "JPEG"}};
     std::string extension = std::filesystem::path(file).extension().string();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -132,7 +132,7 @@ std::string ContentMismatch(const std::string& file, std::string_view content)
     if (!kind)
         return {};
     const bool matches = std::string_view(kind) == "PNG" ? zq::rendercore::IsPngData(content)
-                                                          : zq::rendercore::IsJpegData(content);
+                                                         : zq::rendercore::IsJpegData(content);
     return matches ? std::string() : file + " is named as a " + kind + " image but does not hold one";
 }
 
@@ -270,8 +270,7 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
     return jobId;
 }
 
-DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGeometry& page,
-                       const PrintTarget& target)
+DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGeometry& page, const PrintTarget& target)
 {
     DocumentSetup setup;
     setup.printer = target.printer.h;
@@ -310,8 +309,8 @@ int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& docume
                     Narrow(target.name).c_str(), jobId, Narrow(target.port).c_str());
         return 0;
     }
-    const DespoolRequest request{"print: " + Narrow(target.port), monitorName, target.port, target.name, jobId,
-                                 document, kDespoolChunk};
+    const DespoolRequest request{
+        "print: " + Narrow(target.port), monitorName, target.port, target.name, jobId, document, kDespoolChunk};
     if (int rc = DespoolJob(request, stream, interruption); rc != 0)
         return rc;
     std::printf("printed %zu page(s) on %s through port %s (job %u)\n", pageCount, Narrow(target.name).c_str(),
@@ -342,8 +341,8 @@ int RunPrint(const Args& args)
         return Fail("print: " + printerArg, "the driver data file " + Narrow(target.dataFile) +
                                                 " names no usable PNGUMRModule: " + ErrorText(status));
 
-    const zq::rendercore::PageGeometry page =
-        zq::rendercore::GeometryOf(*settings.paper, settings.high ? kHighDpi : kNormalDpi);
+    const zq::rendercore::PageGeometry page = zq::rendercore::GeometryOf(*settings.paper,
+                                                                         settings.high ? kHighDpi : kNormalDpi);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;
     if (!LoadPages(files, page, pages, rc))
@@ -380,7 +379,8 @@ int RunPrint(const Args& args)
 }
 
 const GroupRegistrar kPrint("print", {
-    {"print", kUsage, "prints PNG, JPEG and UTF-8 text files as one job on the printer", RunPrint},
-});
+                                         {"print", kUsage,
+                                          "prints PNG, JPEG and UTF-8 text files as one job on the printer", RunPrint},
+                                     });
 
 } // namespace

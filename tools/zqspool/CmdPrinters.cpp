@@ -113,8 +113,7 @@ int RunList(const Args& args)
     auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i)
         std::printf("%s\tdriver=%s\tport=%s\tjobs=%u\n", Narrow(printers[i].pPrinterName).c_str(),
-                    Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(),
-                    printers[i].cJobs);
+                    Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(), printers[i].cJobs);
     return 0;
 }
 
@@ -125,7 +124,8 @@ int RunSetData(const Args& args)
     if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
         return Fail("set-data", bad);
     if (options.positional.size() != 2)
-        return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F); N is decimal, or hexadecimal after 0x");
+        return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F); N is "
+                                "decimal, or hexadecimal after 0x");
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!ValueFromOptions(options, type, data, bad))
@@ -160,14 +160,16 @@ int RunGetData(const Args& args)
     return 0;
 }
 
-const GroupRegistrar kPrinters("printers", {
-    {"add-printer", "add-printer NAME --driver DRIVER --port PORT", "adds a printer (installing its driver)",
-     RunAddPrinter},
-    {"delete-printer", "delete-printer NAME", "deletes a printer and its jobs", RunDeletePrinter},
-    {"list", "list", "lists the printers", RunList},
-    {"set-data", "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)",
-     "sets printer data (N decimal, or hexadecimal after 0x)", RunSetData},
-    {"get-data", "get-data PRINTER VALUE", "prints printer data", RunGetData},
-});
+const GroupRegistrar kPrinters("printers",
+                               {
+                                   {"add-printer", "add-printer NAME --driver DRIVER --port PORT",
+                                    "adds a printer (installing its driver)", RunAddPrinter},
+                                   {"delete-printer", "delete-printer NAME", "deletes a printer and its jobs",
+                                    RunDeletePrinter},
+                                   {"list", "list", "lists the printers", RunList},
+                                   {"set-data", "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)",
+                                    "sets printer data (N decimal, or hexadecimal after 0x)", RunSetData},
+                                   {"get-data", "get-data PRINTER VALUE", "prints printer data", RunGetData},
+                               });
 
 } // namespace

@@ -170,8 +170,10 @@ int RunReg(const Args& args)
         return Fail("reg", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
-        return Fail("reg", "usage: reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]; N is decimal, or "
-                           "hexadecimal after 0x");
+        return Fail(
+            "reg",
+            "usage: reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]; N is decimal, or "
+            "hexadecimal after 0x");
     KeyName key;
     if (!ParseKey(words[1], key))
         return Fail("reg", "unknown root in " + words[1] + " (use HKLM, HKCU, HKU or HKCR)");
@@ -186,9 +188,11 @@ int RunReg(const Args& args)
     return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
 }
 
-const GroupRegistrar kRegistry("registry", {
-    {"reg", "reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]",
-     "reads and changes registry values (N decimal, or hexadecimal after 0x)", RunReg},
-});
+const GroupRegistrar kRegistry("registry",
+                               {
+                                   {"reg",
+                                    "reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]",
+                                    "reads and changes registry values (N decimal, or hexadecimal after 0x)", RunReg},
+                               });
 
 } // namespace

@@ -81,8 +81,7 @@ struct StoreKey {
     }
 };
 
-int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path,
-        const std::string& value)
+int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path, const std::string& value)
 {
     StoreKey key{store};
     LONG rc = store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key.h);
@@ -102,8 +101,8 @@ int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
     return 0;
 }
 
-int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path,
-        const std::string& value, const Options& options)
+int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16string& path, const std::string& value,
+        const Options& options)
 {
     DWORD type = 0;
     std::vector<BYTE> data;
@@ -177,9 +176,11 @@ int RunStore(const Args& args)
     return Fail("store", "unknown action " + words[0] + " (use get, set or delete)");
 }
 
-const GroupRegistrar kStore("store", {
-    {"store", kUsage, "reads and changes the driver's settings store (N decimal, or hexadecimal after 0x)",
-     RunStore},
-});
+const GroupRegistrar kStore("store",
+                            {
+                                {"store", kUsage,
+                                 "reads and changes the driver's settings store (N decimal, or hexadecimal after 0x)",
+                                 RunStore},
+                            });
 
 } // namespace

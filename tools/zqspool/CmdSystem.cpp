@@ -74,7 +74,8 @@ int RunInit(const zq::spool::Args& args)
 }
 
 const zq::spool::GroupRegistrar kSystem("machine", {
-    {"init", "init", "creates the system root ($ZQ_SYSTEM_ROOT)", RunInit, false},
-});
+                                                       {"init", "init", "creates the system root ($ZQ_SYSTEM_ROOT)",
+                                                        RunInit, false},
+                                                   });
 
 } // namespace

@@ -72,8 +72,8 @@ void AddNodes(std::string& out, DataMgr::IMessageDataSource& source, const char*
 void AddMessage(std::string& out, DataMgr::IMessageDataSource& source, UIRes::CUSTMessageInfo& message,
                 const std::string& keys)
 {
-    out += "message " + keys + " caption=" + Value(message, USTAttr::CaptionId) + " text=" +
-           Value(message, USTAttr::TextId) + " buttons=" + Value(message, USTAttr::ButtonType) +
+    out += "message " + keys + " caption=" + Value(message, USTAttr::CaptionId) +
+           " text=" + Value(message, USTAttr::TextId) + " buttons=" + Value(message, USTAttr::ButtonType) +
            " icon=" + Value(message, USTAttr::IconId) + " flag=" + HexValue(message, USTAttr::Flag) +
            " hidden=" + Hidden(source, message) + "\n";
 }
@@ -131,8 +131,9 @@ int RunUiTemplate(const Args& args)
 }
 
 const GroupRegistrar kGroup("ui", {
-    {"ui-template", "ui-template PRINTER [--messages]",
-     "lists the pages, dialogs (and messages) of the printer's UI style template", RunUiTemplate},
-});
+                                      {"ui-template", "ui-template PRINTER [--messages]",
+                                       "lists the pages, dialogs (and messages) of the printer's UI style template",
+                                       RunUiTemplate},
+                                  });
 
 } // namespace

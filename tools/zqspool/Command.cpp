@@ -18,8 +18,8 @@
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 
-#include "platform/WinError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
 
 namespace zq::spool {
 namespace {
@@ -72,8 +72,10 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80)
         return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || at + length > text.size())
         return 0;
     for (std::size_t k = 1; k < length; ++k) {
@@ -204,22 +206,14 @@ bool ParseOptions(const Args& args, const std::vector<std::string>& known, Optio
 const char* TypeName(DWORD type)
 {
     switch (type) {
-    case REG_NONE:
-        return "REG_NONE";
-    case REG_SZ:
-        return "REG_SZ";
-    case REG_EXPAND_SZ:
-        return "REG_EXPAND_SZ";
-    case REG_BINARY:
-        return "REG_BINARY";
-    case REG_DWORD:
-        return "REG_DWORD";
-    case REG_MULTI_SZ:
-        return "REG_MULTI_SZ";
-    case REG_QWORD:
-        return "REG_QWORD";
-    default:
-        return "REG_UNKNOWN";
+    case REG_NONE: return "REG_NONE";
+    case REG_SZ: return "REG_SZ";
+    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+    case REG_BINARY: return "REG_BINARY";
+    case REG_DWORD: return "REG_DWORD";
+    case REG_MULTI_SZ: return "REG_MULTI_SZ";
+    case REG_QWORD: return "REG_QWORD";
+    default: return "REG_UNKNOWN";
     }
 }
 
@@ -287,8 +281,8 @@ bool ReadValueFile(const std::string& file, std::vector<BYTE>& bytes, std::strin
 {
     constexpr std::uint64_t kLimit = zq::kMaxRegistryValueBytes;
     constexpr std::size_t kPiece = 1024 * 1024;
-    const std::string tooLarge =
-        file + " is larger than a registry value may be (at most " + std::to_string(kLimit) + " bytes, 64 MiB)";
+    const std::string tooLarge = file + " is larger than a registry value may be (at most " + std::to_string(kLimit) +
+                                 " bytes, 64 MiB)";
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) {
         error = "cannot read " + file + ": " + std::strerror(errno);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/WinError.h"
 #include "platform/spooler/Monitor.h"
 #include "platform/spooler/Printers.h"
-#include "platform/WinError.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/MonitorLog.h"
 

@@ -12,7 +12,7 @@
 namespace zq::spool {
 
 struct DespoolRequest {
-    std::string what;             // the command and port, for messages
+    std::string what; // the command and port, for messages
     std::u16string monitor;
     std::u16string port;
     std::u16string printer;

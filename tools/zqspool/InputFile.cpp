@@ -105,7 +105,8 @@ bool ReadInputFile(const std::string& file, const FileLimit& limit, std::vector<
     // The file may grow while it is read: never more than the limit is taken.
     for (;;) {
         const std::uint64_t room = most + 1 - bytes.size();
-        const ssize_t done = ReadMore(fd.get(), bytes, static_cast<std::size_t>(std::min<std::uint64_t>(room, kReadPiece)));
+        const ssize_t done = ReadMore(fd.get(), bytes,
+                                      static_cast<std::size_t>(std::min<std::uint64_t>(room, kReadPiece)));
         if (done < 0) {
             error = "cannot read " + file + ": " + std::strerror(errno);
             return false;

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 
 namespace zq::spool {
 namespace {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 namespace zq::spool {
 namespace {

@@ -104,10 +104,7 @@ const DRIVER_INFO_2W* PrinterPieces::GetDriverInfo2()
     return driverInfo.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
 }
 
-DWORD PrinterPieces::GetItemValue(DWORD id, DWORD)
-{
-    return DataMgr::CurrentItemValue(*engine, id);
-}
+DWORD PrinterPieces::GetItemValue(DWORD id, DWORD) { return DataMgr::CurrentItemValue(*engine, id); }
 
 BOOL PrinterPieces::IsItemAvailable(DWORD id)
 {

@@ -11,7 +11,7 @@ namespace UIProc {
 #pragma pack(push, 1)
 // What the help module's ShowHelp is handed, little-endian.
 struct SHelpRequest {
-    DWORD size;    // 32
+    DWORD size; // 32
     DWORD topicId;
     DWORD helpType; // given at initialisation
     WORD mode;      // 0 for request type 1, 1 for the others

@@ -24,14 +24,13 @@ constexpr UINT kMenuItemId = 1;
 
 // The window types this form sets on the help file.
 constexpr int kShowRestore = 9;
-constexpr DWORD kMainProperties = 13600;      // tri-pane, auto-sync, search, favourites, change title
+constexpr DWORD kMainProperties = 13600; // tri-pane, auto-sync, search, favourites, change title
 constexpr DWORD kMainValidMembers = 3922;
 constexpr DWORD kOtherValidMembers = 3416;
 constexpr DWORD kToolWindowExStyle = 128;
 constexpr BYTE kNoTab = 255;
-constexpr BYTE kTabOrder[HH_MAX_TABS + 1] = {0,      1,      2,      3,      4,  kNoTab, kNoTab,
-                                             kNoTab, kNoTab, kNoTab, kNoTab, 11, 12,     13,
-                                             14,     15,     16,     17,     18, 19};
+constexpr BYTE kTabOrder[HH_MAX_TABS + 1] = {0,      1,  2,  3,  4,  kNoTab, kNoTab, kNoTab, kNoTab, kNoTab,
+                                             kNoTab, 11, 12, 13, 14, 15,     16,     17,     18,     19};
 // The small window's share of the display.
 constexpr int kOtherShare = 4;
 constexpr int kMainTop = 10;
@@ -65,10 +64,7 @@ struct WindowTypeStrings {
 
 } // namespace
 
-CHelp::CHelp()
-{
-    oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
-}
+CHelp::CHelp() { oleInitialized_ = SUCCEEDED(OleInitialize(nullptr)); }
 
 CHelp::~CHelp()
 {
@@ -93,8 +89,8 @@ bool CHelp::ShowHelpMenu(HWND owner)
         return false;
     POINT cursor{};
     GetCursorPos(&cursor);
-    const BOOL chosen = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x,
-                                       cursor.y, 0, owner ? owner : GetDesktopWindow(), nullptr);
+    const BOOL chosen = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
+                                       0, owner ? owner : GetDesktopWindow(), nullptr);
     return static_cast<UINT>(chosen) == kMenuItemId;
 }
 
@@ -120,8 +116,7 @@ void CHelp::ShowHelp(HWND owner, DWORD requestType, DWORD topicId)
         }
         otherWindow_ = DisplayTopic(owner, topicId, kOtherType);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -22,22 +22,16 @@ bool CLightUIResourceCommon::LoadPTModule()
     return printTicket_.IsLoaded() || printTicket_.LoadFromPath(paths_, kPrintTicketModulePathId);
 }
 
-CSettingNames CLightUIResourceCommon::Names()
-{
-    return CSettingNames(engine_, region_, &strings_, kUnitTextChars);
-}
+CSettingNames CLightUIResourceCommon::Names() { return CSettingNames(engine_, region_, &strings_, kUnitTextChars); }
 
 HMODULE CLightUIResourceCommon::GetModuleByType(LPCWSTR type)
 {
     switch (ResourceTypeNumber(type)) {
     case UIResourceType::String:
     case UIResourceType::LanguageData1:
-    case UIResourceType::LanguageData2:
-        return strings_.GetHandle();
-    case UIResourceType::PrintTicketTable:
-        return LoadPTModule() ? printTicket_.GetHandle() : nullptr;
-    default:
-        return LoadImageModule() ? images_.GetHandle() : nullptr;
+    case UIResourceType::LanguageData2: return strings_.GetHandle();
+    case UIResourceType::PrintTicketTable: return LoadPTModule() ? printTicket_.GetHandle() : nullptr;
+    default: return LoadImageModule() ? images_.GetHandle() : nullptr;
     }
 }
 

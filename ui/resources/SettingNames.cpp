@@ -38,8 +38,8 @@ constexpr DWORD kSubFunctionItemKind = 71;
 
 CNodeDataAccessor CSettingNames::FunctionNode(DWORD functionId)
 {
-    const bool modelFunction =
-        functionId <= kLastLowFunction || (functionId >= kFirstHighFunction && functionId <= kLastHighFunction);
+    const bool modelFunction = functionId <= kLastLowFunction ||
+                               (functionId >= kFirstHighFunction && functionId <= kLastHighFunction);
     return modelFunction ? CNodeDataAccessor::Function(functionId)
                          : CNodeDataAccessor::UIItem(kSubFunctionItemKind, functionId);
 }

@@ -58,10 +58,7 @@ std::optional<COLORREF> ParseColour(std::u16string_view text)
                ColourPart(text.substr(secondComma + 1, close - secondComma - 1)));
 }
 
-LPCWSTR ImageName(UINT id)
-{
-    return MAKEINTRESOURCEW(static_cast<WORD>(id & 0xFFFF));
-}
+LPCWSTR ImageName(UINT id) { return MAKEINTRESOURCEW(static_cast<WORD>(id & 0xFFFF)); }
 
 } // namespace
 
@@ -70,10 +67,7 @@ BOOL CUIResourceBase::GetString(UINT id, LPWSTR buffer, DWORD capacity)
     return strings_.GetText(id, buffer, capacity);
 }
 
-BOOL CUIResourceBase::LoadString(UINT id, std::u16string& text)
-{
-    return strings_.LoadText(id, text);
-}
+BOOL CUIResourceBase::LoadString(UINT id, std::u16string& text) { return strings_.LoadText(id, text); }
 
 BOOL CUIResourceBase::GetFunctionName(DWORD functionId, std::u16string& text)
 {
@@ -150,10 +144,7 @@ DWORD CUIResourceBase::GetResourceItemSize(HRSRC resource, LPCWSTR type)
     return ResourceSizeIn(GetModuleByType(type), resource);
 }
 
-BOOL CUIResourceBase::GetSeparator(std::u16string& text)
-{
-    return LoadString(GetDecimalSeparatorId(), text);
-}
+BOOL CUIResourceBase::GetSeparator(std::u16string& text) { return LoadString(GetDecimalSeparatorId(), text); }
 
 HFONT CUIResourceBase::CreateDefaultUIFont(HDC dc, LONG weight, BYTE underline)
 {

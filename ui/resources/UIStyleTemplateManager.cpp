@@ -11,8 +11,7 @@ using SectionQuery = int (UICore::CUSTInfo::*)(UICore::NodeList*);
 // of the section's kind, in template order. False when the section cannot be
 // read.
 template <typename Record>
-bool BuildList(UICore::CUSTInfo& loader, SectionQuery query, SHORT kind,
-               std::vector<std::unique_ptr<Record>>* list)
+bool BuildList(UICore::CUSTInfo& loader, SectionQuery query, SHORT kind, std::vector<std::unique_ptr<Record>>* list)
 {
     list->clear();
     UICore::NodeList nodes;

@@ -98,7 +98,7 @@ inline constexpr DWORD DialogResizeLayout = 0x2;
 inline constexpr LONG kNoExistenceTest = -1;
 
 struct SUSTConditionEntry {
-    DWORD fid = 0;        // function or item tested; 0 tests the printer
+    DWORD fid = 0; // function or item tested; 0 tests the printer
     DWORD eid = 0;
     DWORD captionId = 0;
     DWORD textId = 0;

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/LastError.h"
-#include "platform/spooler/Printers.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 
 int main(int argc, char** argv)
 {

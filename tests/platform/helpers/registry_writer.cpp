@@ -14,8 +14,8 @@ namespace {
 int WriteValues(const std::string& prefix, long count)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Load", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Load", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return 2;
     for (long i = 0; count < 0 || i < count; ++i) {
         std::u16string name = zq::Utf8ToWide(prefix + std::to_string(i));

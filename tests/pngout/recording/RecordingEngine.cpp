@@ -75,25 +75,81 @@ WORD EndPage(void* h)
     }
     return kOk;
 }
-WORD AbortPage(void*) { Record("1102"); return kOk; }
-WORD NextBand(UINT n, void*) { Record("1103 " + std::to_string(n)); return kOk; }
-WORD PageStep(UINT n, void*) { Record("1104 " + std::to_string(n)); return kOk; }
-WORD Discard(void*) { Record("1200"); return kOk; }
-WORD Move32(int32_t x, int32_t y, void*) { Record("1201 " + Numbers({x, y})); return kOk; }
-WORD Move16(int16_t x, int16_t y, void*) { Record("1202 " + Numbers({x, y})); return kOk; }
-WORD Lines32(const void*, UINT n, void*) { Record("1203 " + std::to_string(n)); return kOk; }
-WORD Lines16(const void*, UINT n, void*) { Record("1204 " + std::to_string(n)); return kOk; }
-WORD Curves32(const void*, UINT n, void*) { Record("1207 " + std::to_string(n)); return kOk; }
-WORD Curves16(const void*, UINT n, void*) { Record("1208 " + std::to_string(n)); return kOk; }
-WORD Close(void*) { Record("1210"); return kOk; }
-WORD Rectangle(int32_t x, int32_t y, int32_t w, int32_t h, void*) { Record("1211 " + Numbers({x, y, w, h})); return kOk; }
+WORD AbortPage(void*)
+{
+    Record("1102");
+    return kOk;
+}
+WORD NextBand(UINT n, void*)
+{
+    Record("1103 " + std::to_string(n));
+    return kOk;
+}
+WORD PageStep(UINT n, void*)
+{
+    Record("1104 " + std::to_string(n));
+    return kOk;
+}
+WORD Discard(void*)
+{
+    Record("1200");
+    return kOk;
+}
+WORD Move32(int32_t x, int32_t y, void*)
+{
+    Record("1201 " + Numbers({x, y}));
+    return kOk;
+}
+WORD Move16(int16_t x, int16_t y, void*)
+{
+    Record("1202 " + Numbers({x, y}));
+    return kOk;
+}
+WORD Lines32(const void*, UINT n, void*)
+{
+    Record("1203 " + std::to_string(n));
+    return kOk;
+}
+WORD Lines16(const void*, UINT n, void*)
+{
+    Record("1204 " + std::to_string(n));
+    return kOk;
+}
+WORD Curves32(const void*, UINT n, void*)
+{
+    Record("1207 " + std::to_string(n));
+    return kOk;
+}
+WORD Curves16(const void*, UINT n, void*)
+{
+    Record("1208 " + std::to_string(n));
+    return kOk;
+}
+WORD Close(void*)
+{
+    Record("1210");
+    return kOk;
+}
+WORD Rectangle(int32_t x, int32_t y, int32_t w, int32_t h, void*)
+{
+    Record("1211 " + Numbers({x, y, w, h}));
+    return kOk;
+}
 WORD RoundRectangle(int32_t x, int32_t y, int32_t w, int32_t h, int32_t cw, int32_t ch, void*)
 {
     Record("1212 " + Numbers({x, y, w, h, cw, ch}));
     return kOk;
 }
-WORD Keep(void*) { Record("1218"); return kOk; }
-WORD LineWidth(UINT w, void*) { Record("1300 " + std::to_string(w)); return kOk; }
+WORD Keep(void*)
+{
+    Record("1218");
+    return kOk;
+}
+WORD LineWidth(UINT w, void*)
+{
+    Record("1300 " + std::to_string(w));
+    return kOk;
+}
 WORD Dash(const UINT* d, UINT n, UINT, void*)
 {
     std::string text = "1301";
@@ -106,9 +162,21 @@ WORD Dash(const UINT* d, UINT n, UINT, void*)
     Record(text);
     return kOk;
 }
-WORD Cap(UINT v, void*) { Record("1302 " + std::to_string(v)); return kOk; }
-WORD Join(UINT v, void*) { Record("1303 " + std::to_string(v)); return kOk; }
-WORD Miter(UINT v, void*) { Record("1304 " + std::to_string(v)); return kOk; }
+WORD Cap(UINT v, void*)
+{
+    Record("1302 " + std::to_string(v));
+    return kOk;
+}
+WORD Join(UINT v, void*)
+{
+    Record("1303 " + std::to_string(v));
+    return kOk;
+}
+WORD Miter(UINT v, void*)
+{
+    Record("1304 " + std::to_string(v));
+    return kOk;
+}
 WORD Colour(const BYTE* rgb, UINT index, void*)
 {
     Record("1305 " + std::to_string(index) + " " + Numbers({rgb[0], rgb[1], rgb[2]}));
@@ -116,39 +184,82 @@ WORD Colour(const BYTE* rgb, UINT index, void*)
 }
 WORD Pattern(const Image* image, UINT opaque, void*)
 {
-    Record("1306 " + (image == nullptr ? std::string("none") : Numbers({image->width, image->height, image->bitsPerDot})) +
-           " " + std::to_string(opaque));
+    Record("1306 " +
+           (image == nullptr ? std::string("none") : Numbers({image->width, image->height, image->bitsPerDot})) + " " +
+           std::to_string(opaque));
     return kOk;
 }
-WORD Rop(UINT rop, void*) { Record("1308 " + std::to_string(rop)); return kOk; }
-WORD ColourParameters(UINT a, UINT b, UINT c, UINT d, void*) { Record("1318 " + Numbers({a, b, c, d})); return kOk; }
-WORD Transform(const int32_t* t, void*) { Record("1400 " + Numbers({t[0], t[1], t[2], t[3], t[4], t[5]})); return kOk; }
-WORD MoveOrigin(int32_t dx, int32_t dy, void*) { Record("1401 " + Numbers({dx, dy})); return kOk; }
-WORD ClipPath(UINT mode, UINT, void*) { Record("1500 " + std::to_string(mode)); return kOk; }
-WORD PushClip(void*) { Record("1502"); return kOk; }
-WORD PopClip(void*) { Record("1503"); return kOk; }
-WORD Stroke(void*) { Record("1600"); return kOk; }
-WORD Fill(UINT mode, void*) { Record("1601 " + std::to_string(mode)); return kOk; }
-WORD Pixel(int32_t x, int32_t y, void*) { Record("1602 " + Numbers({x, y})); return kOk; }
+WORD Rop(UINT rop, void*)
+{
+    Record("1308 " + std::to_string(rop));
+    return kOk;
+}
+WORD ColourParameters(UINT a, UINT b, UINT c, UINT d, void*)
+{
+    Record("1318 " + Numbers({a, b, c, d}));
+    return kOk;
+}
+WORD Transform(const int32_t* t, void*)
+{
+    Record("1400 " + Numbers({t[0], t[1], t[2], t[3], t[4], t[5]}));
+    return kOk;
+}
+WORD MoveOrigin(int32_t dx, int32_t dy, void*)
+{
+    Record("1401 " + Numbers({dx, dy}));
+    return kOk;
+}
+WORD ClipPath(UINT mode, UINT, void*)
+{
+    Record("1500 " + std::to_string(mode));
+    return kOk;
+}
+WORD PushClip(void*)
+{
+    Record("1502");
+    return kOk;
+}
+WORD PopClip(void*)
+{
+    Record("1503");
+    return kOk;
+}
+WORD Stroke(void*)
+{
+    Record("1600");
+    return kOk;
+}
+WORD Fill(UINT mode, void*)
+{
+    Record("1601 " + std::to_string(mode));
+    return kOk;
+}
+WORD Pixel(int32_t x, int32_t y, void*)
+{
+    Record("1602 " + Numbers({x, y}));
+    return kOk;
+}
 WORD DrawImage(const Image* i, int32_t x, int32_t y, int32_t w, int32_t h, void*)
 {
     Record("1700 " + Numbers({i->width, i->height, i->bitsPerDot, x, y, w, h}));
     return kOk;
 }
-WORD Glyph(const Image*, int32_t x, int32_t y, UINT, void*) { Record("1701 " + Numbers({x, y})); return kOk; }
-WORD Table(UINT n, const BYTE*, void*) { Record("1702 " + std::to_string(n)); return kOk; }
-
-}  // namespace
-
-extern "C" ZQ_EXPORT const char* zq_recorded_calls()
+WORD Glyph(const Image*, int32_t x, int32_t y, UINT, void*)
 {
-    return Log().c_str();
+    Record("1701 " + Numbers({x, y}));
+    return kOk;
+}
+WORD Table(UINT n, const BYTE*, void*)
+{
+    Record("1702 " + std::to_string(n));
+    return kOk;
 }
 
-extern "C" ZQ_EXPORT void zq_clear_recorded_calls()
-{
-    Log().clear();
-}
+} // namespace
+
+extern "C" ZQ_EXPORT const char* zq_recorded_calls() { return Log().c_str(); }
+
+extern "C" ZQ_EXPORT void zq_clear_recorded_calls() { Log().clear(); }
 
 extern "C" ZQ_EXPORT const ZqOrdinalExport zq_ordinal_exports[] = {
     {1000, "Create", reinterpret_cast<void*>(&Create)},

@@ -64,7 +64,8 @@ int main(int argc, char** argv)
         DWORD value = 0;
         DWORD size = sizeof(value);
         const std::u16string name(argv[2], argv[2] + std::strlen(argv[2]));
-        const LONG rc = AUDF::QueryValue(handle, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        const LONG rc = AUDF::QueryValue(handle, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                                         &size);
         AUDF::CloseKey(handle);
         if (rc != ERROR_SUCCESS)
             return 4;
