@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the include rules, builds everything and runs every test: the
+# Checks the include rules and the formatting, builds everything and runs every test: the
 # GoogleTest programs and the check scripts' own tests through ctest in the x64
 # tree and in the x86 twin tree (the twins' own test programs, the record and
 # print-path tests, under the emulator where the kernel needs one), the x86
@@ -10,6 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 build32=${ZQ_BUILD32_DIR:-$top/build32}
 python3 "$top/scripts/check-includes.py"
+"$top/scripts/check-format.sh"
 "$top/scripts/build32.sh"
 ZQ_TWIN_BUILD_DIR=$build32 "$top/scripts/build.sh"
 "$top/scripts/check-records-m32.sh"
