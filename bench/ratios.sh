@@ -9,19 +9,36 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bench=${ZQ_BUILD_DIR:-$top/build}/bench
 reps=${1:-5}
+# Medians need at least two repetitions; with one, Google Benchmark reports none.
+if ! [[ "$reps" =~ ^[0-9]+$ ]] || [ "$reps" -lt 2 ]; then
+  echo "ratios: REPETITIONS must be a whole number of at least 2, not '$reps'" >&2
+  exit 2
+fi
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 
-# The medians of one program as "name<TAB>real_time<TAB>unit<TAB>counters...".
+# The medians of one program as "name<TAB>real_time<TAB>unit<TAB>counters...";
+# a program that is missing or fails ends the script with its own error lines.
 medians() {
-  "$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
-              --benchmark_report_aggregates_only=true --benchmark_format=csv "${@:2}" 2>/dev/null |
-    awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) { name = $i; gsub(/"/, "", name); column[name] = i }; next }
+  local csv
+  if [ ! -x "$bench/$1" ]; then
+    echo "ratios: $bench/$1 is not built (scripts/build.sh builds it)" >&2
+    exit 1
+  fi
+  if ! csv=$("$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+                         --benchmark_report_aggregates_only=true --benchmark_format=csv "${@:2}" 2>"$errors"); then
+    echo "ratios: $1 failed:" >&2
+    cat "$errors" >&2
+    exit 1
+  fi
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) { name = $i; gsub(/"/, "", name); column[name] = i }; next }
              $1 ~ /_median"$/ {
                name = $1; gsub(/"/, "", name); sub(/\/iterations:[0-9]+/, "", name)
                sub(/\/manual_time/, "", name); sub(/_median$/, "", name)
                line = name "\t" $column["real_time"] "\t" $column["time_unit"]
                for (c in column) if (c ~ /MiB$|^cpu_s$/ && $column[c] != "") line = line "\t" c "=" $column[c]
                print line
-             }'
+             }' <<<"$csv"
 }
 
 # The median time of one benchmark in a program's medians.
@@ -49,6 +66,9 @@ done
 cache=$(time_of "$model" BM_BuildModelFromCache)
 xml=$(time_of "$model" BM_BuildModelFromXml)
 echo "model from cache: $(ratio "$xml" "$cache")x faster than from XML ($cache ms / $xml ms)"
+cacheWhole=$(time_of "$model" BM_BuildModelFromCacheReadWhole)
+xmlWhole=$(time_of "$model" BM_BuildModelFromXmlReadWhole)
+echo "model from cache, every node read: $(ratio "$xmlWhole" "$cacheWhole")x faster than from XML ($cacheWhole ms / $xmlWhole ms)"
 delta=$(time_of "$model" BM_BuildModelFromXmlWithDifferenceAndDelta)
 difference=$(time_of "$model" BM_BuildModelFromXmlWithDifference)
 echo "delta applied: $(ratio "$delta" "$difference")x the stored difference alone ($delta ms / $difference ms)"

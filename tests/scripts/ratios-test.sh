@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the README's figures script with two repetitions on the built
+# benchmarks (build/ by default) and checks that it prints every figure as a
+# number, and that it refuses a repetition count it cannot take medians of.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+export ZQ_BUILD_DIR=${1:-$top/build}
+
+if out=$(bash "$top/bench/ratios.sh" 1 2>&1); then
+  echo "FAIL: one repetition was accepted: $out"
+  exit 1
+fi
+grep -q "at least 2" <<<"$out" || { echo "FAIL: no reason given for one repetition: $out"; exit 1; }
+
+out=$(bash "$top/bench/ratios.sh" 2)
+echo "$out"
+status=0
+for figure in "print path at 300 dpi: [0-9.]+x" "print path at 600 dpi: [0-9.]+x" \
+              "model from cache: [0-9.]+x" "model from cache, every node read: [0-9.]+x" \
+              "delta applied: [0-9.]+x" "entry frame: [0-9.]+ us" "port monitor: [0-9.]+x"; do
+  if ! grep -Eq "^$figure" <<<"$out"; then
+    echo "FAIL: no figure '$figure'"
+    status=1
+  fi
+done
+exit $status
