@@ -20,25 +20,28 @@ trap 'rm -f "$errors"' EXIT
 # The medians of one program as "name<TAB>real_time<TAB>unit<TAB>counters...";
 # a program that is missing or fails ends the script with its own error lines.
 medians() {
-  local csv
+  local json
   if [ ! -x "$bench/$1" ]; then
     echo "ratios: $bench/$1 is not built (scripts/build.sh builds it)" >&2
     exit 1
   fi
-  if ! csv=$("$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
-                         --benchmark_report_aggregates_only=true --benchmark_format=csv "${@:2}" 2>"$errors"); then
+  if ! json=$("$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+                          --benchmark_report_aggregates_only=true --benchmark_format=json "${@:2}" 2>"$errors"); then
     echo "ratios: $1 failed:" >&2
     cat "$errors" >&2
     exit 1
   fi
-  awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) { name = $i; gsub(/"/, "", name); column[name] = i }; next }
-             $1 ~ /_median"$/ {
-               name = $1; gsub(/"/, "", name); sub(/\/iterations:[0-9]+/, "", name)
-               sub(/\/manual_time/, "", name); sub(/_median$/, "", name)
-               line = name "\t" $column["real_time"] "\t" $column["time_unit"]
-               for (c in column) if (c ~ /MiB$|^cpu_s$/ && $column[c] != "") line = line "\t" c "=" $column[c]
-               print line
-             }' <<<"$csv"
+  # JSON rather than CSV: the CSV reporter aborts when one benchmark has a
+  # counter another lacks.
+  python3 -c '
+import json, re, sys
+for run in json.load(sys.stdin)["benchmarks"]:
+    if run.get("aggregate_name") != "median":
+        continue
+    name = re.sub(r"/iterations:[0-9]+|/manual_time", "", run["run_name"])
+    counters = [f"{k}={v:.4g}" for k, v in run.items() if re.search(r"MiB$|^cpu_s$", k)]
+    print("\t".join([name, format(run["real_time"], ".4g"), run["time_unit"]] + counters))
+' <<<"$json"
 }
 
 # The median time of one benchmark in a program's medians.
