@@ -1,4 +1,7 @@
-#!/usr/bin/env python3
+#!/bin/sh
+# Started by a shell (`bash scripts/check-includes.py`, `sh ...`) the next
+# line hands the file to Python; Python reads it as a string and goes on.
+"exec" "python3" "$0" "$@"
 """Checks the `#include "dir/..."` lines of the tree's sources against the
 include rules table (INCLUDE_RULES at the top of the tree).
 

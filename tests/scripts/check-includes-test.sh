@@ -90,5 +90,22 @@ run_check pngout/JobUserBlock.cpp; rc=$?
 if [ "$rc" -eq 2 ] && grep -q "INCLUDE_RULES:$row: pngout/ allows portmon/" "$work/out"; then ok; else
     fail "a table allowing pngout/ -> portmon/: exit $rc"; cat "$work/out" >&2; fi
 
+# However it is started (by a shell as the tree's other check scripts are, as a
+# program, or by Python), it checks the same and answers the same.
+line=$(scratch_source pngout/JobUserBlock.cpp portmon/JobRecords.h)
+for starter in bash sh exec "$python"; do
+    if [ "$starter" = exec ]; then
+        (cd "$work" && "$top/scripts/check-includes.py" --root "$work/tree" pngout/JobUserBlock.cpp) > "$work/out" 2>&1
+    else
+        "$starter" "$top/scripts/check-includes.py" --root "$work/tree" pngout/JobUserBlock.cpp > "$work/out" 2>&1
+    fi
+    rc=$?
+    if [ "$rc" -eq 1 ] && grep -qF "pngout/JobUserBlock.cpp:$line: #include \"portmon/JobRecords.h\"" "$work/out"; then
+        ok
+    else
+        fail "started with $starter: exit $rc"; cat "$work/out" >&2
+    fi
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
