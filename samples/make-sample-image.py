@@ -1,4 +1,7 @@
-#!/usr/bin/env python3
+#!/bin/sh
+# Started by a shell the next line hands the file to Python; Python reads it
+# as a string and goes on.
+"exec" "python3" "$0" "$@"
 """Writes sample-image.png: a 480 x 320 RGB test card (four colour fields
 over a grey ramp and a ring), with nothing but the standard library."""
 import struct
