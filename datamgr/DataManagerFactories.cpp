@@ -86,8 +86,8 @@ std::unique_ptr<FileUtil::CFilePathManager> NewFilePathManagerUnivLIJ(LPCWSTR dr
                                                                       ZQLMW::CZQMLManager* languageManager,
                                                                       LPCWSTR componentFolder, int locationMode)
 {
-    return NewFilePathManager<FileUtil::CFilePathManagerUnivLIJ>(driverName, dataFile, languageManager,
-                                                                 componentFolder, locationMode);
+    return NewFilePathManager<FileUtil::CFilePathManagerUnivLIJ>(driverName, dataFile, languageManager, componentFolder,
+                                                                 locationMode);
 }
 
 std::unique_ptr<CommuUtil::CExtModuleCtrl> NewExtModuleCtrlInk(HANDLE printer, int makerLine)

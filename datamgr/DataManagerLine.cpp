@@ -53,8 +53,7 @@ std::unique_ptr<IFilePath> CDataManagerLine::CreateFilePathManagerFor(LPCWSTR dr
                                                                       LPCWSTR componentFolder, int locationMode)
 {
     switch (LineOf(GetProductLine())) {
-    case Line::Ink:
-        return NewFilePathManagerInk(driverName, dataFile, languageManager, componentFolder, locationMode);
+    case Line::Ink: return NewFilePathManagerInk(driverName, dataFile, languageManager, componentFolder, locationMode);
     case Line::UnivLIJ:
         return NewFilePathManagerUnivLIJ(driverName, dataFile, languageManager, componentFolder, locationMode);
     default: return NewFilePathManagerPage(driverName, dataFile, languageManager, componentFolder, locationMode);

@@ -63,9 +63,9 @@ int CDataManagerUniv::Initialize(HANDLE printer, int callerKind, LPCWSTR dataFil
                                  int locationMode)
 {
     silentMode_ = 0;
-    const int result =
-        CDataManagerCommon::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode,
-                                       componentFolder, loadFlags | LineLoadBit(GetProductLine()), locationMode);
+    const int result = CDataManagerCommon::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode,
+                                                      componentFolder, loadFlags | LineLoadBit(GetProductLine()),
+                                                      locationMode);
     if (GetProductLine() == kProductLineInk) {
         silentMode_ = ReadSilentMode();
     }

@@ -61,6 +61,7 @@ public:
     using DataMgr::CDataManagerUniv::CDataManagerUniv;
     using DataMgr::CDataManagerUniv::Held;
     using DataMgr::CDataManagerUniv::LoadFlags;
+    using DataMgr::CDataManagerUniv::SHeld;
 };
 
 using Maker = std::function<std::unique_ptr<CDataManagerCommon>()>;
@@ -78,6 +79,18 @@ template <typename T>
 std::type_index TypeOf(T* object)
 {
     return object != nullptr ? std::type_index(typeid(*object)) : std::type_index(typeid(void));
+}
+
+std::vector<BYTE> DefaultRecordOf(CDataManagerCommon& manager)
+{
+    std::vector<BYTE> record(ConvDev::kDevModeSize, 0);
+    ConvDev::IConvDev* converter = manager.GetConvDev();
+    EXPECT_NE(converter, nullptr);
+    if (converter != nullptr) {
+        EXPECT_EQ(1,
+                  converter->GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(record.data()), ConvDev::kDevModeSize, 0));
+    }
+    return record;
 }
 
 class ProductLineDataManagerTest : public HubFixture {
@@ -106,17 +119,6 @@ protected:
         IAUDFCtrl* store = manager->GetAUDFController();
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->SetDWORDValue(kAUDFPrinterRoot, kDriverName, nullptr, u"SilentMode", value));
-    }
-    std::vector<BYTE> DefaultRecord(CDataManagerCommon& manager)
-    {
-        std::vector<BYTE> record(ConvDev::kDevModeSize, 0);
-        ConvDev::IConvDev* converter = manager.GetConvDev();
-        EXPECT_NE(converter, nullptr);
-        if (converter != nullptr) {
-            EXPECT_EQ(1, converter->GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(record.data()),
-                                                      ConvDev::kDevModeSize, 0));
-        }
-        return record;
     }
 };
 
@@ -155,9 +157,9 @@ TEST_F(ProductLineDataManagerTest, EachLineMakesTheCompanionsOfItsLine)
     const Kinds ink{typeid(FileUtil::CFilePathManagerInk), typeid(CommuUtil::CExtModuleCtrlInk),
                     typeid(ConvDev::CCoreStampInk),        typeid(DataMgr::CLogPrinterInk),
                     typeid(DataMgr::CUIInfoInk),           typeid(ConvDev::CConvDevInk)};
-    const Kinds lij{typeid(FileUtil::CFilePathManagerUnivLIJ), typeid(CommuUtil::CExtModuleCtrlInk),
-                    typeid(ConvDev::CCoreStampLIJ),            typeid(DataMgr::CLogPrinterLIJ),
-                    typeid(DataMgr::CUIInfoInk),               typeid(ConvDev::CConvDevLIJ)};
+    const Kinds lij{
+        typeid(FileUtil::CFilePathManagerUnivLIJ), typeid(CommuUtil::CExtModuleCtrlInk), typeid(ConvDev::CCoreStampLIJ),
+        typeid(DataMgr::CLogPrinterLIJ),           typeid(DataMgr::CUIInfoInk),          typeid(ConvDev::CConvDevLIJ)};
     const Kinds page{typeid(FileUtil::CFilePathManagerPage), typeid(CommuUtil::CExtModuleCtrlPage),
                      typeid(ConvDev::CCoreStampPage),        typeid(DataMgr::CLogPrinterPage),
                      typeid(DataMgr::CUIInfoPage),           typeid(ConvDev::CConvDevPage)};
@@ -213,8 +215,8 @@ TEST_F(ProductLineDataManagerTest, ADataManagerWithoutSpoolerInformationUsesTheG
 {
     auto manager = DataMgr::MakeDataManager(DataMgr::kProductLinePage);
     const std::u16string ini = DriverInstallation::IniPath();
-    ASSERT_EQ(1, manager->Initialize(nullptr, DataMgr::kCallerOther, ini.c_str(), nullptr, 0, 0, nullptr,
-                                     NoCacheWrite, 0));
+    ASSERT_EQ(
+        1, manager->Initialize(nullptr, DataMgr::kCallerOther, ini.c_str(), nullptr, 0, 0, nullptr, NoCacheWrite, 0));
     IFilePath* paths = manager->GetFilePathManager();
     ASSERT_NE(paths, nullptr);
     WCHAR model[260] = {};
@@ -365,9 +367,9 @@ TEST_F(ProductLineDataManagerTest, TheInkLineAnswersTheLineFlagOfTheCurrentPaper
 TEST_F(ProductLineDataManagerTest, TheInkConverterFindsAPageRecordDamaged)
 {
     auto page = Open(LineMaker(2), DriverLine::Page);
-    std::vector<BYTE> pageRecord = DefaultRecord(*page);
+    std::vector<BYTE> pageRecord = DefaultRecordOf(*page);
     auto ink = Open(LineMaker(1), DriverLine::Ink);
-    std::vector<BYTE> inkRecord = DefaultRecord(*ink);
+    std::vector<BYTE> inkRecord = DefaultRecordOf(*ink);
     ConvDev::IConvDev* converter = ink->GetConvDev();
     ASSERT_NE(converter, nullptr);
     EXPECT_EQ(ConvDev::kCheckDamaged,
@@ -383,13 +385,16 @@ TEST_F(ProductLineDataManagerTest, TheDefaultRecordOfEachLineWritesAgainByteForB
         Maker make;
         DriverLine printer;
     } rows[] = {
-        {"ink", LineMaker(1), DriverLine::Ink},          {"page", LineMaker(2), DriverLine::Page},
-        {"third line", LineMaker(3), DriverLine::UnivLIJ}, {"run-time 1", UnivMaker(1), DriverLine::Ink},
-        {"run-time 2", UnivMaker(2), DriverLine::Page},  {"run-time 3", UnivMaker(3), DriverLine::UnivLIJ},
+        {"ink", LineMaker(1), DriverLine::Ink},
+        {"page", LineMaker(2), DriverLine::Page},
+        {"third line", LineMaker(3), DriverLine::UnivLIJ},
+        {"run-time 1", UnivMaker(1), DriverLine::Ink},
+        {"run-time 2", UnivMaker(2), DriverLine::Page},
+        {"run-time 3", UnivMaker(3), DriverLine::UnivLIJ},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::vector<BYTE> defaults = DefaultRecord(*Open(row.make, row.printer));
+        const std::vector<BYTE> defaults = DefaultRecordOf(*Open(row.make, row.printer));
         auto fresh = Open(row.make, row.printer);
         ConvDev::IConvDev* converter = fresh->GetConvDev();
         ASSERT_NE(converter, nullptr);
@@ -400,6 +405,154 @@ TEST_F(ProductLineDataManagerTest, TheDefaultRecordOfEachLineWritesAgainByteForB
         ASSERT_EQ(1, converter->GetDEVMODE(reinterpret_cast<DEVMODEW*>(written.data()), ConvDev::kDevModeSize));
         const auto at = std::mismatch(defaults.begin(), defaults.end(), written.begin());
         EXPECT_TRUE(at.first == defaults.end()) << "first difference at byte " << (at.first - defaults.begin());
+    }
+}
+
+// --- the line switch -----------------------------------------------------------------
+
+constexpr DWORD kPathChars = 384;
+constexpr DWORD kProductCodeOffset = 232;
+constexpr DWORD kProductCodeBase = 10;
+constexpr UINT kModelNameString = 10001;
+
+std::u16string PathOf(CDataManagerCommon& manager, DWORD id)
+{
+    WCHAR path[kPathChars] = {};
+    IFilePath* paths = manager.GetFilePathManager();
+    return paths != nullptr && paths->GetPath(id, path, kPathChars, nullptr) != 0 ? std::u16string(path) : u"";
+}
+
+std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.rfind(u'\\')); }
+
+bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteFile(const std::u16string& path)
+{
+    CZQFileCtrl file;
+    ASSERT_TRUE(file.Open(path.c_str(), FileOpenFlags::Write | FileOpenFlags::CreateAlways));
+    const char text[] = "cached";
+    ASSERT_EQ(sizeof(text), file.Write(text, sizeof(text)));
+}
+
+void SetData(HANDLE printer, const char16_t* name, std::vector<BYTE> bytes)
+{
+    ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_BINARY, bytes.data(),
+                                             static_cast<DWORD>(bytes.size())));
+}
+
+// The bytes of a printer-data value; empty when it is missing.
+std::vector<BYTE> DataOf(HANDLE printer, const char16_t* name)
+{
+    DWORD size = 0;
+    if (GetPrinterDataFixed(printer, name, nullptr, 0, &size) != ERROR_MORE_DATA) {
+        return {};
+    }
+    std::vector<BYTE> bytes(size, 0);
+    GetPrinterDataFixed(printer, name, bytes.data(), size, &size);
+    return bytes;
+}
+
+TEST_F(ProductLineDataManagerTest, ASwitchNeedsAPrinter)
+{
+    OpenUniv manager(DataMgr::kProductLineInk);
+    EXPECT_EQ(0, manager.SwitchProductLine(DataMgr::kProductLinePage, 1));
+    EXPECT_EQ(DataMgr::kProductLineInk, manager.GetProductLine());
+}
+
+TEST_F(ProductLineDataManagerTest, ASwitchDeletesTheCompiledCachesAndUnlessKeptTheConfiguration)
+{
+    const std::vector<BYTE> difference{1, 2, 3, 4, 5};
+    const std::vector<BYTE> counter{7, 0, 0, 0};
+    const std::vector<BYTE> none{0, 0, 0, 0};
+    const DWORD compiled[] = {18, 20};
+    const DWORD configuration[] = {55, 56, 100, 3};
+    for (int keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        auto manager = OpenRunTime(DataMgr::kProductLineInk, DriverLine::Ink);
+        HANDLE printer = driver_.Printer(DriverLine::Ink);
+        // The compiled caches live in a folder of their own; the cached
+        // configuration files beside them are the installed models, the
+        // style template is not installed there.
+        CreateDirectoryW(FolderOf(PathOf(*manager, compiled[0])).c_str(), nullptr);
+        for (DWORD id : compiled) {
+            WriteFile(PathOf(*manager, id));
+        }
+        for (DWORD id : configuration) {
+            if (!Exists(PathOf(*manager, id))) {
+                WriteFile(PathOf(*manager, id));
+            }
+        }
+        // Stored data the engine never merges: the counter is written after
+        // the engine of the new line has loaded.
+        SetData(printer, u"ZQCFGXFileData", difference);
+        SetData(printer, u"ZQUSTXFileData", difference);
+        SetData(printer, u"ZQUSTXFileInfo", counter);
+
+        ASSERT_EQ(1, manager->SwitchProductLine(DataMgr::kProductLinePage, keep));
+        for (DWORD id : compiled) {
+            EXPECT_FALSE(Exists(PathOf(*manager, id))) << id;
+        }
+        for (DWORD id : configuration) {
+            EXPECT_EQ(keep == 1, Exists(PathOf(*manager, id))) << id;
+        }
+        EXPECT_EQ(keep == 1 ? difference : std::vector<BYTE>{}, DataOf(printer, u"ZQCFGXFileData"));
+        EXPECT_EQ(keep == 1 ? difference : std::vector<BYTE>{}, DataOf(printer, u"ZQUSTXFileData"));
+        EXPECT_EQ(keep == 1 ? counter : none, DataOf(printer, u"ZQUSTXFileInfo"));
+        if (keep == 1) {
+            EXPECT_TRUE(DataOf(printer, u"ZQCFGXFileInfo").empty()) << "nothing was written";
+        } else {
+            EXPECT_EQ(none, DataOf(printer, u"ZQCFGXFileInfo"));
+        }
+    }
+}
+
+// Every companion in use, then switched through every line: those made over
+// the released objects go and come back of the new line, the others stay.
+TEST_F(ProductLineDataManagerTest, EveryCompanionWorksAfterEachSwitch)
+{
+    auto manager = OpenRunTime(DataMgr::kProductLineInk, DriverLine::Ink);
+    const auto useAll = [&manager](int line) {
+        SCOPED_TRACE(line);
+        ASSERT_NE(manager->GetFilePathManager(), nullptr);
+        ASSERT_NE(manager->GetAUDFController(), nullptr);
+        ASSERT_NE(manager->GetUCFileManager(), nullptr);
+        ASSERT_NE(manager->GetMLManager(), nullptr);
+        ASSERT_NE(manager->GetSTMWrapper(), nullptr);
+        ASSERT_NE(manager->GetLogPrinter(), nullptr);
+        ASSERT_NE(manager->GetUIInfo(), nullptr);
+        UIRes::CUIStyleTemplateManager* templates = manager->GetStyleTemplateManager();
+        ASSERT_NE(templates, nullptr);
+        EXPECT_EQ(templates->GetUICore(), manager->GetUICore());
+        EXPECT_EQ(templates->GetFilePathManager(), manager->GetFilePathManager());
+        for (IUIResource* resources : {manager->GetUIResource(), manager->GetLightUIResource()}) {
+            ASSERT_NE(resources, nullptr);
+            std::u16string text;
+            EXPECT_TRUE(resources->LoadString(kModelNameString, text));
+            EXPECT_EQ(u"ORVIX Universal", text);
+            // The names are looked up in the engine the resources hold (the
+            // sample models carry none); under AddressSanitizer a released
+            // engine shows here.
+            resources->GetFunctionName(kPaperFunction, text);
+            resources->GetElementName(kPaperFunction, 1, text);
+        }
+        std::vector<BYTE> record = DefaultRecordOf(*manager);
+        EXPECT_EQ(kProductCodeBase + static_cast<DWORD>(line), record[kProductCodeOffset]);
+    };
+    useAll(DataMgr::kProductLineInk);
+    for (int line : {DataMgr::kProductLinePage, DataMgr::kProductLineUnivLIJ, DataMgr::kProductLineInk}) {
+        ASSERT_EQ(1, manager->SwitchProductLine(line, 1));
+        EXPECT_EQ(line, manager->GetProductLine());
+        const OpenUniv::SHeld held = manager->Held();
+        EXPECT_FALSE(held.lightUIResource);
+        EXPECT_FALSE(held.stmWrapper);
+        EXPECT_FALSE(held.extModule);
+        EXPECT_TRUE(held.engine);
+        EXPECT_TRUE(held.convDev);
+        EXPECT_TRUE(held.uiResource);
+        EXPECT_TRUE(held.styleTemplates);
+        EXPECT_TRUE(held.store);
+        EXPECT_TRUE(held.mlManager);
+        useAll(line);
     }
 }
 
