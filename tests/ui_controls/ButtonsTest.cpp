@@ -1,0 +1,156 @@
+// Check boxes, radios, push-like radios, the dialog buttons and the two roads
+// of icon buttons, driven through the gallery dialog as a user would.
+#include "platform/gdi/WinGdi.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tests/ui_controls/ControlsFixture.h"
+#include "tests/ui_framework/StandinJournal.h"
+#include "ui/framework/controls/Button.h"
+#include "ui/framework/controls/CheckBox.h"
+#include "ui/framework/controls/IconButton.h"
+#include "ui/framework/controls/PushLikeRadio.h"
+#include "ui/framework/controls/Radio.h"
+
+using namespace zq::test;
+
+namespace {
+
+constexpr DWORD kChangeFlagBits = 0x4;
+constexpr COLORREF kDiscColour = RGB(20, 60, 200);
+
+class ButtonsTest : public ControlsFixture {};
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+} // namespace
+
+TEST_F(ButtonsTest, CheckBoxesStoreTheirElementsAndSetTheChangeBitsEitherWay)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        ASSERT_NE(ControlOf<UIProc::CCheckBox>(dialog, 701), nullptr);
+        EXPECT_FALSE(Checked(dialog, 701));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 701)));
+        EXPECT_EQ(Value(60), 1u);
+        EXPECT_EQ(Value(119) & kChangeFlagBits, kChangeFlagBits);
+        data->SetItemValue(119, 0, 0, nullptr, 0, 0, 0);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 701)));
+        EXPECT_EQ(Value(60), 0u);
+        EXPECT_EQ(Value(119) & kChangeFlagBits, kChangeFlagBits) << "clearing the box sets the bits too";
+
+        // Without On and Off conditions: 1 when checked, 0 when cleared.
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 702)));
+        EXPECT_EQ(Value(61), 1u);
+        EXPECT_TRUE(Checked(dialog, 702));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 702)));
+        EXPECT_EQ(Value(61), 0u);
+    });
+}
+
+TEST_F(ButtonsTest, ARadioAlreadyCheckedCommitsNothingAndTheOtherTakesTheCheck)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        ASSERT_NE(ControlOf<UIProc::CRadio>(dialog, 703), nullptr);
+        EXPECT_TRUE(Checked(dialog, 703));
+        EXPECT_FALSE(Checked(dialog, 704));
+        const int before = data->setCalls;
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 703)));
+        EXPECT_EQ(data->setCalls, before) << "the current element is not stored again";
+
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 704)));
+        EXPECT_EQ(Value(62), 2u);
+        EXPECT_EQ(data->setCalls, before + 1) << "only the radio that gains the check commits";
+        EXPECT_TRUE(Checked(dialog, 704));
+        EXPECT_FALSE(Checked(dialog, 703));
+    });
+}
+
+TEST_F(ButtonsTest, APushLikeRadioStoresItsElementOnceAndShowsTheCheck)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* radio = ControlOf<UIProc::CPushLikeRadio>(dialog, 721);
+        ASSERT_NE(radio, nullptr);
+        EXPECT_FALSE(Checked(dialog, 721));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 721)));
+        EXPECT_EQ(Value(70), 2u);
+        EXPECT_TRUE(Checked(dialog, 721));
+        const int before = data->setCalls;
+        EXPECT_EQ(radio->OnClick(), 0) << "its element is current";
+        EXPECT_EQ(data->setCalls, before);
+    });
+}
+
+TEST_F(ButtonsTest, ResetRestoresTheDefaultsExceptForControlsThatKeepTheirValue)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 701)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 702)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 704)));
+        ASSERT_EQ(Value(60), 1u);
+        ASSERT_EQ(Value(61), 1u);
+        ASSERT_EQ(Value(62), 2u);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 725)));
+        EXPECT_EQ(Value(60), 0u);
+        EXPECT_EQ(Value(62), 1u);
+        EXPECT_EQ(Value(61), 1u) << "the node's flag 0x100000 keeps the plain check box out of the reset";
+        EXPECT_FALSE(Checked(dialog, 701)) << "the dialog shows the defaults";
+        EXPECT_TRUE(Checked(dialog, 703));
+    });
+}
+
+TEST_F(ButtonsTest, TheHelpButtonShowsItsTopicAndCountsTheClick)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        const std::size_t before = StandinJournal("helpmodule").size();
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 726)));
+        const std::vector<std::string> journal = StandinJournal("helpmodule");
+        ASSERT_EQ(journal.size(), before + 1);
+        // Command 1 with the button's help id 6726 (0x1A46), little-endian.
+        EXPECT_EQ(journal.back().rfind("show 1 ", 0), 0u) << journal.back();
+        EXPECT_EQ(journal.back().substr(15, 8), "461a0000") << journal.back();
+    });
+}
+
+// At version 10 the system button shows the icon given with BM_SETIMAGE;
+// at 5.1 the button is subclassed, owner-drawn and paints the icon itself.
+TEST_F(ButtonsTest, IconButtonsTakeTheRoadOfTheWindowsVersion)
+{
+    struct Road {
+        DWORD major;
+        DWORD minor;
+        bool selfDrawn;
+    };
+    for (const Road road : {Road{10, 0, false}, Road{5, 1, true}}) {
+        SCOPED_TRACE(road.major);
+        zq::platform::SetReportedWindowsVersion(road.major, road.minor);
+        package.reset();
+        ASSERT_TRUE(OpenControls());
+        RunWith(700, [&](HWND dialog) {
+            HWND window = GetDlgItem(dialog, 720);
+            auto* button = ControlOf<UIProc::CIconButton>(dialog, 720);
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->GetIcon(), nullptr);
+            const LONG style = GetWindowLongW(window, GWL_STYLE);
+            EXPECT_EQ(button->IsSelfDrawn(), road.selfDrawn);
+            EXPECT_EQ((style & BS_TYPEMASK) == BS_OWNERDRAW, road.selfDrawn);
+            const bool subclassed = GetWindowLongPtrW(window, GWLP_WNDPROC) ==
+                                    reinterpret_cast<LONG_PTR>(&UIProc::CButton::ButtonSubclassProc);
+            EXPECT_EQ(subclassed, road.selfDrawn);
+            const auto given = reinterpret_cast<HICON>(SendMessageW(window, BM_GETIMAGE, IMAGE_ICON, 0));
+            EXPECT_EQ(given == button->GetIcon(), !road.selfDrawn);
+
+            // Either way a screenshot shows the icon in the middle of the face.
+            zq::PixelBuffer picture;
+            ASSERT_TRUE(zq::ui::RenderWindow(window, picture));
+            const std::size_t centre =
+                (static_cast<std::size_t>(picture.height / 2) * picture.width + picture.width / 2) * 4;
+            EXPECT_EQ(RGB(picture.rgba[centre], picture.rgba[centre + 1], picture.rgba[centre + 2]), kDiscColour);
+            EXPECT_EQ(RGB(picture.rgba[4 * 2], picture.rgba[4 * 2 + 1], picture.rgba[4 * 2 + 2]) == kDiscColour,
+                      false)
+                << "the corner shows the face";
+        });
+    }
+}
