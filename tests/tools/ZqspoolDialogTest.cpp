@@ -184,7 +184,8 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
          "the dialog was closed before --click 3104"},
         {{"dialog", "Ink Printer"},
          "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
-         "[--text CTRLID=TEXT]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
+         "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
+         "[--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
          "[--screenshot FILE] [--ok]"},
     };
     for (const Row& row : rows) {

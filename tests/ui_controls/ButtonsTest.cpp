@@ -148,8 +148,7 @@ TEST_F(ButtonsTest, IconButtonsTakeTheRoadOfTheWindowsVersion)
             const std::size_t centre =
                 (static_cast<std::size_t>(picture.height / 2) * picture.width + picture.width / 2) * 4;
             EXPECT_EQ(RGB(picture.rgba[centre], picture.rgba[centre + 1], picture.rgba[centre + 2]), kDiscColour);
-            EXPECT_EQ(RGB(picture.rgba[4 * 2], picture.rgba[4 * 2 + 1], picture.rgba[4 * 2 + 2]) == kDiscColour,
-                      false)
+            EXPECT_EQ(RGB(picture.rgba[4 * 2], picture.rgba[4 * 2 + 1], picture.rgba[4 * 2 + 2]) == kDiscColour, false)
                 << "the corner shows the face";
         });
     }

@@ -81,10 +81,7 @@ public:
             r[2 * i + 1] = static_cast<WORD>(7128 + i);
         }
     }
-    void GetPageOrderIconIds(UIProc::IdRecord r) override
-    {
-        Copy(r, {3203, 3205, 3202, 3204, 3209, 3211, 3208, 3210});
-    }
+    void GetPageOrderIconIds(UIProc::IdRecord r) override { Copy(r, {3203, 3205, 3202, 3204, 3209, 3211, 3208, 3210}); }
     void GetSortIconIds(UIProc::IdRecord r) override { Copy(r, {57472, 57473, 57471}); }
 
     bool fixedQuality = false;

@@ -12,7 +12,10 @@ namespace {
 
 class SlidersTest : public ControlsFixture {
 protected:
-    static LRESULT Ask(HWND dialog, int id, UINT message) { return SendMessageW(GetDlgItem(dialog, id), message, 0, 0); }
+    static LRESULT Ask(HWND dialog, int id, UINT message)
+    {
+        return SendMessageW(GetDlgItem(dialog, id), message, 0, 0);
+    }
     static bool HasStyle(HWND dialog, int id, LONG bits)
     {
         return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & bits) == bits;

@@ -6,6 +6,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/framework/controls/ControlImages.h"
 #include "ui/resources/UIResource.h"
 #include "ui/resources/USTControlInfo.h"
 
@@ -125,16 +126,13 @@ int CButton::DrawItem(const DRAWITEMSTRUCT* item, UINT imageId)
     auto icon = static_cast<HICON>(resources->GetImage(imageId, IMAGE_ICON, 0, 0, 0));
     if (!icon)
         return 0;
-    ICONINFO info{};
-    BITMAP bitmap{};
-    const bool measured = GetIconInfo(icon, &info) && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
+    SIZE size{};
+    const bool measured = MeasureIcon(icon, &size);
     RECT client{};
     if (measured && GetClientRect(GetHwnd(), &client)) {
-        const double scale = CalcPreviewScale(client, bitmap.bmWidth, bitmap.bmHeight);
-        DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, icon, static_cast<int>(bitmap.bmWidth * scale),
-                   static_cast<int>(bitmap.bmHeight * scale), 0, nullptr, DI_NORMAL);
+        const double scale = CalcPreviewScale(client, size.cx, size.cy);
+        DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, icon, static_cast<int>(size.cx * scale),
+                   static_cast<int>(size.cy * scale), 0, nullptr, DI_NORMAL);
     }
     DestroyIcon(icon);
     return measured ? 1 : 0;

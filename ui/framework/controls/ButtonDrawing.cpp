@@ -1,10 +1,9 @@
 // The faces of self-drawn buttons: the themed background, or the classic
 // face with its frames, then the icon centred (greyed when disabled) and
 // the focus frame.
-#include <vector>
-
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/controls/Button.h"
+#include "ui/framework/controls/ControlImages.h"
 
 namespace UIProc {
 namespace {
@@ -106,23 +105,12 @@ void DrawGreyedIcon(HDC dc, int x, int y, HICON icon)
     ICONINFO info{};
     if (!GetIconInfo(icon, &info))
         return;
-    BITMAP bitmap{};
-    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-    const int width = bitmap.bmWidth;
-    const int height = bitmap.bmHeight;
-    BITMAPINFO dib{};
-    dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    dib.bmiHeader.biWidth = width;
-    dib.bmiHeader.biHeight = height;
-    dib.bmiHeader.biPlanes = 1;
-    dib.bmiHeader.biBitCount = 24;
-    dib.bmiHeader.biCompression = BI_RGB;
-    std::vector<BYTE> bits(zq::DibStride(24, static_cast<std::size_t>(width)) * static_cast<std::size_t>(height));
+    SIZE size{};
+    MeasureIcon(icon, &size);
+    const int width = size.cx;
+    const int height = size.cy;
     HDC memory = CreateCompatibleDC(dc);
-    if (!bits.empty() && GetDIBits(memory, info.hbmColor, 0, height, bits.data(), &dib, DIB_RGB_COLORS) == height) {
-        for (BYTE& channel : bits)
-            channel = static_cast<BYTE>((channel + 255) / 2);
-        SetDIBits(memory, info.hbmColor, 0, height, bits.data(), &dib, DIB_RGB_COLORS);
+    if (GreyBitmapBits(memory, info.hbmColor)) {
         HGDIOBJ old = SelectObject(memory, info.hbmMask);
         BitBlt(dc, x, y, width, height, memory, 0, 0, MERGEPAINT);
         SelectObject(memory, info.hbmColor);
@@ -157,8 +145,8 @@ int CButton::DrawThemedBackground(const DRAWITEMSTRUCT* item, bool checked)
     GetClipBox(item->hDC, &clip);
     if (themeWrapper_->IsThemeBackgroundPartiallyTransparent(theme_, kPushButtonPart, state))
         themeWrapper_->DrawThemeParentBackground(item->hwndItem, item->hDC, &clip);
-    const HRESULT drawn =
-        themeWrapper_->DrawThemeBackground(theme_, item->hDC, kPushButtonPart, state, &item->rcItem, &clip);
+    const HRESULT drawn = themeWrapper_->DrawThemeBackground(theme_, item->hDC, kPushButtonPart, state, &item->rcItem,
+                                                             &clip);
     return drawn < 0 ? 0 : 1;
 }
 
@@ -195,18 +183,12 @@ void CButton::DrawPushLikeFace(const DRAWITEMSTRUCT* item, HICON icon, bool chec
 
 void CButton::DrawIconCentered(const DRAWITEMSTRUCT* item, HICON icon, bool themed)
 {
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info))
-        return;
-    BITMAP bitmap{};
-    const bool measured = GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) != 0;
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    if (!measured)
+    SIZE size{};
+    if (!MeasureIcon(icon, &size))
         return;
     const int pressedShift = !themed && (item->itemState & ODS_SELECTED) ? 1 : 0;
-    const int x = (item->rcItem.right - item->rcItem.left - bitmap.bmWidth) / 2 + pressedShift;
-    const int y = (item->rcItem.bottom - item->rcItem.top - bitmap.bmHeight) / 2 + pressedShift;
+    const int x = (item->rcItem.right - item->rcItem.left - size.cx) / 2 + pressedShift;
+    const int y = (item->rcItem.bottom - item->rcItem.top - size.cy) / 2 + pressedShift;
     if (item->itemState & ODS_DISABLED)
         DrawGreyedIcon(item->hDC, item->rcItem.left + x, item->rcItem.top + y, icon);
     else

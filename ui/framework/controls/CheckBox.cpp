@@ -71,8 +71,8 @@ DWORD CCheckBox::GetElementID()
     return checked ? kCheckedWithoutConditions : kClearedWithoutConditions;
 }
 
-int CCheckBox::StoreElement(CComCtrl& control, DWORD mode, std::vector<DWORD>* messages, DWORD optionA,
-                            DWORD optionB, DWORD extra)
+int CCheckBox::StoreElement(CComCtrl& control, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
+                            DWORD extra)
 {
     IUIDataManager* data = control.GetDataManager();
     if (!data)

@@ -22,8 +22,8 @@ public:
 
     // The store shared by the controls that pick one element of a list
     // function (check boxes, radios, combo boxes).
-    static int StoreElement(CComCtrl& control, DWORD mode, std::vector<DWORD>* messages, DWORD optionA,
-                            DWORD optionB, DWORD extra);
+    static int StoreElement(CComCtrl& control, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
+                            DWORD extra);
 
 protected:
     bool IsChecked();

@@ -5,9 +5,9 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/USTControlInfo.h"
 #include "ui/framework/controls/CheckBox.h"
 #include "ui/resources/UIResource.h"
+#include "ui/resources/USTControlInfo.h"
 
 namespace UIProc {
 

@@ -44,8 +44,8 @@ LRESULT CComboEx::ComboExSubclassProc(HWND window, UINT message, WPARAM wParam, 
         return CallWindowProcW(combo->previousProc_, window, message, wParam, lParam);
     auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
     CDialogCommon* dialog = combo->GetDialog();
-    const bool rightToLeft =
-        dialog && (GetWindowLongW(dialog->GetHwnd(), GWL_EXSTYLE) & WS_EX_RTLREADING) && item && item->hDC;
+    const bool rightToLeft = dialog && (GetWindowLongW(dialog->GetHwnd(), GWL_EXSTYLE) & WS_EX_RTLREADING) && item &&
+                             item->hDC;
     if (!rightToLeft)
         return CallWindowProcW(combo->previousProc_, window, message, wParam, lParam);
     const DWORD layout = GetLayout(item->hDC);

@@ -64,14 +64,11 @@ int CDecimalSpinText::OnChange()
 
 void CDecimalSpinText::LoadValue()
 {
-    UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
-    if (!engine)
-        return;
     LONG value = 0;
     LONG minimum = 0;
     LONG maximum = 0;
-    engine->GetIntValue(GetFid(), &value, &minimum, &maximum, 0);
-    SetRange(minimum, maximum);
+    if (!LoadRange(&value, &minimum, &maximum))
+        return;
     SetMaximumLength(static_cast<int>(std::max(Format(minimum).size(), Format(maximum).size())));
     SetPos(value);
     SetText(Format(value).c_str());

@@ -10,8 +10,7 @@ namespace UIProc {
 
 class CDecimalSpinText : public CSpinText {
 public:
-    CDecimalSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, WORD upDownId,
-                     CUIDataPackageCommon* package);
+    CDecimalSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, WORD upDownId, CUIDataPackageCommon* package);
 
     int IsValueChanged() override { return 1; }
     void LoadValue() override;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/controls/ControlImages.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -31,18 +32,15 @@ int CIconButton::LoadIcon(UINT imageId)
     auto natural = static_cast<HICON>(resources->GetImage(imageId, IMAGE_ICON, 0, 0, 0));
     if (!natural)
         return 0;
-    ICONINFO info{};
-    BITMAP bitmap{};
-    const bool measured = GetIconInfo(natural, &info) && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
+    SIZE size{};
+    const bool measured = MeasureIcon(natural, &size);
     DestroyIcon(natural);
     RECT client{};
     if (!measured || !GetClientRect(GetHwnd(), &client))
         return 0;
-    const double scale = CalcPreviewScale(client, bitmap.bmWidth, bitmap.bmHeight);
-    auto icon = static_cast<HICON>(resources->GetImage(imageId, IMAGE_ICON, static_cast<int>(bitmap.bmWidth * scale),
-                                                       static_cast<int>(bitmap.bmHeight * scale), 0));
+    const double scale = CalcPreviewScale(client, size.cx, size.cy);
+    auto icon = static_cast<HICON>(resources->GetImage(imageId, IMAGE_ICON, static_cast<int>(size.cx * scale),
+                                                       static_cast<int>(size.cy * scale), 0));
     if (!icon)
         return 0;
     if (IsWindowsVersion5()) {

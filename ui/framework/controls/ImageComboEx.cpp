@@ -1,11 +1,10 @@
 #include "ui/framework/controls/ImageComboEx.h"
 
-#include <vector>
-
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/controls/ControlImages.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -193,26 +192,6 @@ int CImageComboEx::EndImageStrip(ImageStripContext& context, int ok)
     return ok;
 }
 
-// Every channel halfway to white.
-int CImageComboEx::GreyBitmap(HDC dc, HBITMAP bitmap)
-{
-    BITMAP header{};
-    if (!GetObjectW(bitmap, sizeof header, &header))
-        return 0;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = header.bmWidth;
-    info.bmiHeader.biHeight = header.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    const auto lines = static_cast<UINT>(header.bmHeight);
-    std::vector<BYTE> bits(zq::DibStride(24, static_cast<std::size_t>(header.bmWidth)) * lines);
-    if (bits.empty() || GetDIBits(dc, bitmap, 0, lines, bits.data(), &info, DIB_RGB_COLORS) != header.bmHeight)
-        return 0;
-    for (BYTE& channel : bits)
-        channel = static_cast<BYTE>((channel + 255) / 2);
-    return SetDIBits(dc, bitmap, 0, lines, bits.data(), &info, DIB_RGB_COLORS) == header.bmHeight ? 1 : 0;
-}
+int CImageComboEx::GreyBitmap(HDC dc, HBITMAP bitmap) { return GreyBitmapBits(dc, bitmap); }
 
 } // namespace UIProc

@@ -8,7 +8,10 @@
 namespace UIProc {
 
 int CListBox::GetCount() { return static_cast<int>(Send(LB_GETCOUNT, 0, 0)); }
-DWORD CListBox::GetItemData(int index) { return static_cast<DWORD>(Send(LB_GETITEMDATA, static_cast<WPARAM>(index), 0)); }
+DWORD CListBox::GetItemData(int index)
+{
+    return static_cast<DWORD>(Send(LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
 int CListBox::GetSel(int index) { return static_cast<int>(Send(LB_GETSEL, static_cast<WPARAM>(index), 0)); }
 int CListBox::SetCurSel(int index) { return static_cast<int>(Send(LB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
 

@@ -32,7 +32,10 @@ public:
     void GetItemText(int index, std::u16string& text);
 
 private:
-    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return SendMessageW(GetHwnd(), message, wParam, lParam); }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return SendMessageW(GetHwnd(), message, wParam, lParam);
+    }
 };
 
 } // namespace UIProc

@@ -18,8 +18,7 @@ std::u16string CopyOf(LPCWSTR text, int capacity)
 
 } // namespace
 
-CListView::CListView(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                     DWORD tipsMode)
+CListView::CListView(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, DWORD tipsMode)
     : CComCtrl(dialog, node, package), tipsMode_(tipsMode)
 {
 }

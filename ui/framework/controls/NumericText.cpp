@@ -84,7 +84,8 @@ int CNumericText::IsValueChanged()
     if (!GetUIProcManager() || GetFid() == 0 || !engine || !GetDialog())
         return 1;
     BOOL number = FALSE;
-    const auto typed = static_cast<LONG>(GetDlgItemInt(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()), &number, TRUE));
+    const auto typed = static_cast<LONG>(
+        GetDlgItemInt(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()), &number, TRUE));
     if (!number)
         return 0;
     LONG value = 0;

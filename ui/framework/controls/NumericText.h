@@ -14,8 +14,7 @@ class CSlider;
 
 class CNumericText : public CText {
 public:
-    CNumericText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                 int directWrite);
+    CNumericText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, int directWrite);
     ~CNumericText() override = default;
 
     int IsValueChanged() override;

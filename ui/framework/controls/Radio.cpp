@@ -2,8 +2,8 @@
 
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/USTControlInfo.h"
 #include "ui/framework/controls/CheckBox.h"
+#include "ui/resources/USTControlInfo.h"
 
 namespace UIProc {
 
@@ -13,8 +13,8 @@ void CRadio::LoadValue()
 {
     if (GetFid() == 0)
         return;
-    const bool checked = CurrentValue() == GetElementID() && !(GetUIProcManager() && GetNode() &&
-                                                               GetUIProcManager()->IsFlagged800(GetNode()));
+    const bool checked = CurrentValue() == GetElementID() &&
+                         !(GetUIProcManager() && GetNode() && GetUIProcManager()->IsFlagged800(GetNode()));
     CheckDlgButton(GetParent(GetHwnd()), static_cast<int>(GetCtrlID()), checked ? BST_CHECKED : BST_UNCHECKED);
 }
 

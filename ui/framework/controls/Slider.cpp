@@ -26,8 +26,7 @@ UICore::CUICore* EngineOf(CComCtrl& control)
 
 } // namespace
 
-CSlider::CSlider(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                 int pageMultiplier)
+CSlider::CSlider(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, int pageMultiplier)
     : CComCtrl(dialog, node, package), pageMultiplier_(pageMultiplier),
       noMirror_((NodeAttribute(UIRes::USTAttr::Flag) & kSliderNoMirror) ? 1 : 0)
 {
@@ -80,7 +79,8 @@ int CSlider::OnInit()
         LONG value = 0;
         engine->GetIntValue(fid, &value, &minimum, &maximum, 0);
         DWORD unit = 0;
-        if (engine->GetAttribute(UICore::CNodeDataAccessor::Element(fid, GetElementID()), kUnitAttribute, &unit) == S_OK &&
+        if (engine->GetAttribute(UICore::CNodeDataAccessor::Element(fid, GetElementID()), kUnitAttribute, &unit) ==
+                S_OK &&
             unit != 0)
             step_ = static_cast<int>(unit);
     } else {

@@ -7,8 +7,7 @@
 
 namespace UIProc {
 
-CSpinText::CSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, WORD upDownId,
-                     CUIDataPackageCommon* package)
+CSpinText::CSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, WORD upDownId, CUIDataPackageCommon* package)
     : CNumericText(dialog, node, package, 0), upDownId_(upDownId)
 {
 }
@@ -67,16 +66,23 @@ int CSpinText::OnInit()
     return CText::OnInit();
 }
 
-void CSpinText::LoadValue()
+bool CSpinText::LoadRange(LONG* value, LONG* minimum, LONG* maximum)
 {
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
     if (!engine)
-        return;
+        return false;
+    engine->GetIntValue(GetFid(), value, minimum, maximum, 0);
+    SetRange(*minimum, *maximum);
+    return true;
+}
+
+void CSpinText::LoadValue()
+{
     LONG value = 0;
     LONG minimum = 0;
     LONG maximum = 0;
-    engine->GetIntValue(GetFid(), &value, &minimum, &maximum, 0);
-    SetRange(minimum, maximum);
+    if (!LoadRange(&value, &minimum, &maximum))
+        return;
     SetMaximumLength((maximum < 10 ? 1 : DigitCount(maximum)) + (minimum < 0 ? 1 : 0));
     SetPos(value);
 }

@@ -34,6 +34,9 @@ protected:
     // UDM_SETBUDDY and the digits; the up-down control writes its position
     // into the edit only when buddyInt holds.
     void AttachUpDown(bool buddyInt, LONG* minimum);
+    // The function's value and range, the range handed to the up-down
+    // control; false without a settings engine.
+    bool LoadRange(LONG* value, LONG* minimum, LONG* maximum);
     WORD upDownId_ = 0;
 };
 

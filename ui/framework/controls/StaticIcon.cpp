@@ -7,6 +7,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/framework/controls/ControlImages.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -26,10 +27,7 @@ CStaticIcon::~CStaticIcon()
         DestroyIcon(icon_);
 }
 
-bool CStaticIcon::HasSettings()
-{
-    return GetUIProcManager() && GetDataManager() && GetDataManager()->GetUICore();
-}
+bool CStaticIcon::HasSettings() { return GetUIProcManager() && GetDataManager() && GetDataManager()->GetUICore(); }
 
 DWORD CStaticIcon::Value(DWORD functionId)
 {
@@ -49,13 +47,10 @@ bool CStaticIcon::LoadIconOf(UINT id)
 
 bool CStaticIcon::IconSize(int* width, int* height)
 {
-    ICONINFO info{};
-    BITMAP bitmap{};
-    const bool measured = icon_ && GetIconInfo(icon_, &info) && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    *width = bitmap.bmWidth;
-    *height = bitmap.bmHeight;
+    SIZE size{};
+    const bool measured = MeasureIcon(icon_, &size);
+    *width = size.cx;
+    *height = size.cy;
     return measured;
 }
 
@@ -129,8 +124,8 @@ void CStaticIcon::LoadValue()
         return;
     const DWORD fid = GetFid();
     LONG iconId = -1;
-    if (GetDataManager()->GetUICore()->GetAttribute(UICore::CNodeDataAccessor::Element(fid, Value(fid)), kIconIdAttribute,
-                                                  &iconId) != S_OK)
+    if (GetDataManager()->GetUICore()->GetAttribute(UICore::CNodeDataAccessor::Element(fid, Value(fid)),
+                                                    kIconIdAttribute, &iconId) != S_OK)
         iconId = -1;
     if (iconId < 0 && defaultIconId_ == 0)
         return;

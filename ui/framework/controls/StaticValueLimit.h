@@ -12,8 +12,7 @@ inline constexpr int Minimum = 0, Maximum = 1;
 
 class CStaticValueLimit : public CStatic {
 public:
-    CStaticValueLimit(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, int selector,
-                      CUIDataPackageCommon* package);
+    CStaticValueLimit(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, int selector, CUIDataPackageCommon* package);
 
     void LoadValue() override;
     int GetSelector() const { return selector_; }

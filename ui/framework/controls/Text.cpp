@@ -23,8 +23,7 @@ int ByteCount(UINT codePage, const std::u16string& text)
 {
     if (text.empty())
         return 0;
-    return WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                               nullptr);
+    return WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
 }
 
 } // namespace
@@ -91,8 +90,8 @@ DWORD CText::LengthUnitOfElement()
 {
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
     DWORD unit = 0;
-    if (!engine ||
-        engine->GetAttribute(UICore::CNodeDataAccessor::Element(GetFid(), GetElementID()), kUnitAttribute, &unit) != S_OK)
+    if (!engine || engine->GetAttribute(UICore::CNodeDataAccessor::Element(GetFid(), GetElementID()), kUnitAttribute,
+                                        &unit) != S_OK)
         return LengthUnit::Characters;
     return unit;
 }
@@ -145,8 +144,8 @@ int CText::ReadText(int* accepted, int ignoreLength)
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(GetHwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const bool refused = RangesRefuse(buffer) || ForbiddenRefuses(buffer) ||
-                         (!ignoreLength && LengthRefuses(buffer)) || LinesRefuse(buffer);
+    const bool refused = RangesRefuse(buffer) || ForbiddenRefuses(buffer) || (!ignoreLength && LengthRefuses(buffer)) ||
+                         LinesRefuse(buffer);
     if (refused) {
         // The caret goes back where it stood before the refused keystroke.
         SetText(accepted_.c_str());
@@ -232,8 +231,8 @@ int CText::StoreValue(DWORD, std::vector<DWORD>* messages, DWORD, DWORD, DWORD)
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
     if (!engine)
         return 0;
-    return engine->SetStringValue(GetFid(), accepted_.c_str(), static_cast<DWORD>(accepted_.size() + 1), messages,
-                                  0) == S_OK
+    return engine->SetStringValue(GetFid(), accepted_.c_str(), static_cast<DWORD>(accepted_.size() + 1), messages, 0) ==
+                   S_OK
                ? 1
                : 0;
 }

@@ -1,0 +1,17 @@
+// Small services on icons and bitmaps that several controls share: the size
+// of an icon, and a bitmap turned halfway to white, the greyed form of a
+// disabled picture.
+#pragma once
+
+#include "platform/WinTypes.h"
+#include "platform/ui/WinUser.h"
+
+namespace UIProc {
+
+// The size of the icon's colour bitmap; false when it cannot be read.
+bool MeasureIcon(HICON icon, SIZE* size);
+// Every channel c of the bitmap becomes (c + 255) / 2; 1 when the bits were
+// read and written back.
+int GreyBitmapBits(HDC dc, HBITMAP bitmap);
+
+} // namespace UIProc
