@@ -169,8 +169,7 @@ TEST_F(ZqspoolGalleryTest, TheGalleryIsPaintedWithItsPictures)
 TEST_F(ZqspoolGalleryTest, SlideSpinAndTypeChangeTheValuesShown)
 {
     const zq::PixelBuffer before = Gallery({}, "before.png");
-    const zq::PixelBuffer after =
-        Gallery({"--slide", "710=70", "--spin", "709=up", "--type", "706=X"}, "after.png");
+    const zq::PixelBuffer after = Gallery({"--slide", "710=70", "--spin", "709=up", "--type", "706=X"}, "after.png");
     ASSERT_EQ(before.width, after.width);
     ASSERT_EQ(before.height, after.height);
     EXPECT_TRUE(Differs(before, after, Area(before, 8, 124, 90, 14))) << "the thumb moved";

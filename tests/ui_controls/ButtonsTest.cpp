@@ -1,5 +1,10 @@
 // Check boxes, radios, push-like radios, the dialog buttons and the two roads
 // of icon buttons, driven through the gallery dialog as a user would.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/ui_controls/ControlsFixture.h"
@@ -152,4 +157,82 @@ TEST_F(ButtonsTest, IconButtonsTakeTheRoadOfTheWindowsVersion)
                 << "the corner shows the face";
         });
     }
+}
+
+// At version 5.1 with an active theme the face is the theme's: pressed (3)
+// for the checked push-like radio; the icon button's hover state follows the
+// mouse and the enabled state.
+TEST_F(ButtonsTest, SelfDrawnButtonsAskTheThemeForTheirState)
+{
+    const std::filesystem::path system = zq::MapWindowsPath(std::u16string_view(zq::kSystemPath));
+    std::filesystem::create_directories(system);
+    std::filesystem::copy_file(BuiltModule("zquxtheme"), system / "UxTheme.dll");
+    zq::platform::SetReportedWindowsVersion(5, 1);
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* radio = ControlOf<UIProc::CPushLikeRadio>(dialog, 721);
+        auto* button = ControlOf<UIProc::CIconButton>(dialog, 720);
+        ASSERT_NE(radio, nullptr);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(radio->IsSelfDrawn());
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 721)));
+        EXPECT_EQ(Value(70), 2u);
+        zq::PixelBuffer picture;
+        ASSERT_TRUE(zq::ui::RenderWindow(GetDlgItem(dialog, 721), picture));
+        const std::vector<std::string> calls = StandinJournal("uxtheme");
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "DrawThemeBackground 1 3"), calls.end())
+            << "the checked radio is drawn pressed";
+
+        HWND window = GetDlgItem(dialog, 720);
+        struct Move {
+            UINT message;
+            WPARAM wParam;
+            int state;
+        };
+        const Move moves[] = {{WM_MOUSEMOVE, 0, UIProc::HoverState::Hot},
+                              {WM_MOUSELEAVE, 0, UIProc::HoverState::Normal},
+                              {WM_ENABLE, FALSE, UIProc::HoverState::Disabled},
+                              {WM_ENABLE, TRUE, UIProc::HoverState::Normal}};
+        for (const Move& move : moves) {
+            SendMessageW(window, move.message, move.wParam, 0);
+            EXPECT_EQ(button->GetHoverState(), move.state) << move.message;
+        }
+    });
+}
+
+// Without an active theme the classic face: the checked push-like radio's
+// face alternates white and the face colour, and a disabled icon is drawn
+// halfway to white.
+TEST_F(ButtonsTest, WithoutAThemeSelfDrawnButtonsDrawTheClassicFace)
+{
+    const std::filesystem::path system = zq::MapWindowsPath(std::u16string_view(zq::kSystemPath));
+    std::filesystem::create_directories(system);
+    std::filesystem::copy_file(BuiltModule("zquxtheme"), system / "UxTheme.dll");
+    std::filesystem::create_directories(zq::SystemRoot() / "uxtheme");
+    std::ofstream(zq::SystemRoot() / "uxtheme" / "inactive") << "";
+    zq::platform::SetReportedWindowsVersion(5, 1);
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 721)));
+        zq::PixelBuffer radio;
+        ASSERT_TRUE(zq::ui::RenderWindow(GetDlgItem(dialog, 721), radio));
+        auto at = [](const zq::PixelBuffer& p, int x, int y) {
+            const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
+            return RGB(p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]);
+        };
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const COLORREF white = RGB(255, 255, 255);
+        // Away from the frames and the focus frame (inset 4).
+        EXPECT_TRUE((at(radio, 10, 10) == white && at(radio, 11, 10) == face) ||
+                    (at(radio, 10, 10) == face && at(radio, 11, 10) == white))
+            << "the checked pattern";
+        EXPECT_EQ(at(radio, 10, 10), at(radio, 11, 11));
+
+        HWND button = GetDlgItem(dialog, 720);
+        EnableWindow(button, FALSE);
+        zq::PixelBuffer greyed;
+        ASSERT_TRUE(zq::ui::RenderWindow(button, greyed));
+        EXPECT_EQ(at(greyed, greyed.width / 2, greyed.height / 2), RGB(137, 157, 227));
+        EXPECT_EQ(at(greyed, 5, 5), face) << "the face shows where the icon is transparent";
+    });
 }

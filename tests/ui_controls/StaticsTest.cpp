@@ -4,6 +4,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "tests/ui_controls/ControlsFixture.h"
 #include "ui/framework/controls/ColorIcon.h"
+#include "ui/framework/controls/ControlImages.h"
 #include "ui/framework/controls/StaticBitmap.h"
 #include "ui/framework/controls/StaticFontWeight.h"
 #include "ui/framework/controls/StaticIcon.h"
@@ -142,14 +143,16 @@ struct IndicatorCase {
     std::vector<std::pair<DWORD, DWORD>> values;
     bool fixedQuality;
     int control;
-    LONG side; // the size of the picture chosen, 0 when the module lacks it
+    LONG side; // the width of the picture chosen
 };
 
 class IndicatorsTest : public StaticsTest, public ::testing::WithParamInterface<IndicatorCase> {};
 
 // The quality icon: F(3) = 4 with colour gives entry 1 (6957, 24 pixels),
 // without colour entry 5 (6960, 32), fixed quality entry 8 (6955, 40 x 25).
-// The direction icon: entry 2 (7121, 24) and entry 13 (7134, 32).
+// The direction icon: entry 2 (7121, 24) and entry 13 (7134, 32). The sort
+// icon: 57472, 57473 or 57471 by the sort and group functions. The
+// maker-colour mark: the fixed quality picture.
 TEST_P(IndicatorsTest, TheIndicatorPicksTheEntryOfItsRecord)
 {
     const IndicatorCase& c = GetParam();
@@ -160,8 +163,9 @@ TEST_P(IndicatorsTest, TheIndicatorPicksTheEntryOfItsRecord)
     RunWith(750, [&](HWND dialog) {
         auto* icon = ControlOf<UIProc::CStaticIcon>(dialog, c.control);
         ASSERT_NE(icon, nullptr);
-        ASSERT_NE(icon->GetIcon(), nullptr);
-        EXPECT_EQ(Width(dialog, c.control), c.side);
+        SIZE size{};
+        ASSERT_TRUE(UIProc::MeasureIcon(icon->GetIcon(), &size));
+        EXPECT_EQ(size.cx, c.side);
     });
 }
 
@@ -173,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IndicatorCase{"DirectionEntry2", {{6, 2}, {16, 1}, {18, 1}, {19, 0}}, false, 752, 24},
                       IndicatorCase{"DirectionEntry13", {{6, 1}, {16, 2}, {18, 0}, {19, 1}}, false, 752, 32},
                       IndicatorCase{"PageOrderEntry0", {{15, 0}, {17, 0}}, false, 753, 24},
-                      IndicatorCase{"CollateEntry0", {{15, 0}, {17, 0}}, false, 754, 24}),
+                      IndicatorCase{"CollateEntry0", {{15, 0}, {17, 0}}, false, 754, 24},
+                      IndicatorCase{"SortFirst", {{459, 2}, {465, 1}}, false, 757, 24},
+                      IndicatorCase{"SortSecond", {{459, 1}, {465, 1}}, false, 757, 32},
+                      IndicatorCase{"SortThird", {{459, 1}, {465, 0}}, false, 757, 40},
+                      IndicatorCase{"MakerColourFixed", {{6, 1}}, true, 758, 40}),
     [](const ::testing::TestParamInfo<IndicatorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StaticsTest, ThePageOrderIconOfAMirroredDialogTakesTheRightToLeftHalf)
@@ -201,5 +209,18 @@ TEST_F(StaticsTest, ABitmapIsShownAtTheSharedScale)
                   picture->GetBitmap());
         EXPECT_EQ(Width(dialog, 724), 8) << "the 4 x 2 strip at scale 2";
         EXPECT_EQ(Height(dialog, 724), 4);
+    });
+}
+
+// Without the fixed quality the maker-colour mark names no image (0xFFFF)
+// and so shows none.
+TEST_F(StaticsTest, TheMakerColourMarkIsEmptyUnlessTheQualityIsFixed)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(750, [&](HWND dialog) {
+        auto* mark = ControlOf<UIProc::CStaticIcon>(dialog, 758);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->GetIcon(), nullptr);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 758), STM_GETICON, 0, 0), 0);
     });
 }
