@@ -172,3 +172,20 @@ TEST_F(CombosTest, AColourElementWithoutBlueLeavesTheComboWithoutImages)
         EXPECT_EQ(combo->GetCount(), 2) << "the names are still offered";
     });
 }
+
+// The current element is not selectable: it is not offered, nothing is
+// selected and the control's element is the combo's error value.
+TEST_F(CombosTest, ACurrentValueOutsideTheListLeavesNoSelection)
+{
+    ReplaceInTemplate("<CL f=\"63\" CL=\"705\" T=\"1\"/>", "<CL f=\"84\" CL=\"705\" T=\"1\"/>");
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* combo = ControlOf<UIProc::CCombo>(dialog, 705);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->GetCount(), 2);
+        EXPECT_EQ(combo->GetItemData(0), 2u);
+        EXPECT_EQ(combo->GetCurSel(), CB_ERR);
+        EXPECT_EQ(combo->GetElementID(), static_cast<DWORD>(CB_ERR));
+        EXPECT_EQ(combo->IsValueChanged(), 1);
+    });
+}

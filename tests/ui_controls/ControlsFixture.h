@@ -14,7 +14,7 @@
 
 namespace zq::test {
 
-// Functions 60 to 81 of the gallery and its variants, the indicator functions (3, 6, 15 to
+// Functions 60 to 85 of the gallery and its variants, the indicator functions (3, 6, 15 to
 // 19, 459, 465), the length unit (109), administrator access (110) and the
 // change flags (119).
 inline std::string ControlsModelSections()
@@ -57,6 +57,9 @@ inline std::string ControlsModelSections()
     f += list(79, "<E e=\"1\" D=\"t\" R=\"255\" G=\"0\" B=\"0\"/><E e=\"2\" R=\"0\" G=\"0\" B=\"255\"/>");
     f += list(80, "<E e=\"1\" D=\"t\" R=\"255\" G=\"0\" B=\"0\"/><E e=\"2\" R=\"0\" G=\"255\"/>");
     f += integer(81, -127, 2540, 0);
+    f += "<F f=\"82\" t=\"4\"><E e=\"0\" D=\"t\" d=\"5101\"><S g=\"60\">stored</S></E></F>";
+    f += list(84, "<E e=\"1\" D=\"t\" E=\"f\"/><E e=\"2\"/><E e=\"3\"/>");
+    f += integer(85, -5, 20, 0);
     f += list(459, "<E e=\"1\" D=\"t\"/><E e=\"2\"/>");
     f += list(465, "<E e=\"0\" D=\"t\"/><E e=\"1\"/>");
     f += "<F f=\"110\" t=\"0\"><E e=\"0\"/><E e=\"1\" D=\"t\"/></F>";

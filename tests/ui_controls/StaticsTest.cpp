@@ -224,3 +224,28 @@ TEST_F(StaticsTest, TheMakerColourMarkIsEmptyUnlessTheQualityIsFixed)
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 758), STM_GETICON, 0, 0), 0);
     });
 }
+
+// A right-to-left dialog shows the node's right-to-left image; without one
+// the plain image.
+TEST_F(StaticsTest, ARightToLeftDialogShowsTheRightToLeftImage)
+{
+    struct Case {
+        const char* node;
+        LONG side;
+    };
+    for (const Case c : {Case{"<CL CL=\"745\" T=\"14\" IM=\"7400\" IR=\"7401\"/>", 32},
+                         Case{"<CL CL=\"745\" T=\"14\" IM=\"7400\"/>", 24}}) {
+        SCOPED_TRACE(c.node);
+        package.reset();
+        ReplaceInTemplate("<CL CL=\"745\" T=\"14\" IM=\"7400\" IR=\"7401\"/>", c.node);
+        ASSERT_TRUE(OpenControls());
+        RunWith(740, [&](HWND dialog) {
+            auto* icon = ControlOf<UIProc::CStaticIcon>(dialog, 745);
+            ASSERT_NE(icon, nullptr);
+            SIZE size{};
+            ASSERT_TRUE(UIProc::MeasureIcon(icon->GetIcon(), &size));
+            EXPECT_EQ(size.cx, c.side);
+            EXPECT_EQ(Width(dialog, 745), c.side) << "the control is fitted to it";
+        });
+    }
+}

@@ -205,3 +205,36 @@ TEST_F(TextsTest, ASliderTextWithoutItsSliderStoresItsValueDirectly)
         EXPECT_EQ(Text(dialog, 711), u"100");
     });
 }
+
+// A text whose element names a resource string shows that string; a
+// forbidden character is refused like a character outside the ranges.
+TEST_F(TextsTest, AResourceStringIsShownAndForbiddenCharactersAreRefused)
+{
+    ReplaceInTemplate("<CL f=\"64\" CL=\"706\" T=\"6\"/>", "<CL f=\"82\" CL=\"706\" T=\"6\"/>");
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* text = ControlOf<UIProc::CText>(dialog, 706);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(Text(dialog, 706), u"Print in colour or in black and white.");
+        text->AddForbiddenChar(u'!');
+        HWND edit = GetDlgItem(dialog, 706);
+        ASSERT_TRUE(zq::ui::ReplaceText(edit, u"ab!c"));
+        EXPECT_EQ(Text(dialog, 706), u"abc");
+    });
+}
+
+// A spin text for -5 to 20 takes two digits and a minus sign.
+TEST_F(TextsTest, ASpinTextWithANegativeMinimumAllowsTheMinusSign)
+{
+    ReplaceInTemplate("<CL f=\"66\" CL=\"708\" T=\"8\" BC=\"709\"/>", "<CL f=\"85\" CL=\"708\" T=\"8\" BC=\"709\"/>");
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* spin = ControlOf<UIProc::CSpinText>(dialog, 708);
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->GetMaximumLength(), 3);
+        EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, 708), GWL_STYLE) & ES_NUMBER, 0) << "the minus sign needs it off";
+        ASSERT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, 709), false));
+        EXPECT_EQ(IntValue(85), -1);
+        EXPECT_EQ(Text(dialog, 708), u"-1");
+    });
+}
