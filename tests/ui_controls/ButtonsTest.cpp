@@ -236,3 +236,42 @@ TEST_F(ButtonsTest, WithoutAThemeSelfDrawnButtonsDrawTheClassicFace)
         EXPECT_EQ(at(greyed, 5, 5), face) << "the face shows where the icon is transparent";
     });
 }
+
+namespace {
+
+// A dialog that records what its do-not-show-again box told it.
+class RememberingDialog : public UIProc::CDialogCommon {
+public:
+    using CDialogCommon::CDialogCommon;
+    int SetDoNotShowAgain(DWORD value) override
+    {
+        told.push_back(value);
+        return 1;
+    }
+    std::vector<DWORD> told;
+};
+
+} // namespace
+
+// The do-not-show-again box tells its dialog and stores nothing.
+TEST_F(ButtonsTest, TheDoNotShowAgainBoxTellsItsDialogOnly)
+{
+    ReplaceInTemplate("<CL f=\"61\" CL=\"702\" T=\"5\" F=\"0x100000\"/>", "<CL f=\"61\" CL=\"702\" T=\"448\"/>");
+    indicators->makeDialog = [](DWORD id, UIProc::CUIDataPackageCommon* p, UIRes::CUSTInfoBase*,
+                                UIProc::CDialogCommon*) -> std::unique_ptr<UIProc::CDialogCommon> {
+        if (LOWORD(id) != 700)
+            return nullptr;
+        return std::make_unique<RememberingDialog>(LOWORD(id), p);
+    };
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* remembering = dynamic_cast<RememberingDialog*>(DialogOf(dialog));
+        ASSERT_NE(remembering, nullptr);
+        const int before = data->setCalls;
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 702)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 702)));
+        EXPECT_EQ(remembering->told, (std::vector<DWORD>{1, 0}));
+        EXPECT_EQ(data->setCalls, before) << "nothing is stored in the settings";
+        EXPECT_EQ(Value(61), 0u);
+    });
+}
