@@ -15,13 +15,14 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // The gallery's functions (60 to 72, the length unit 109) and the settings
 // dialog's colour box (40), whose colour conflicts with paper 45 = 1 and
@@ -54,17 +55,11 @@ constexpr char kGalleryModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // The framework tests' resource module stands for the driver's string and
 // image modules.
-struct Module {
-    const char* built;
-    std::vector<const char*> installed;
-};
-const Module kModules[] = {
+const std::vector<zq::test::InstalledModule> kModules = {
     {"zquidialogres", {"ZQUIRES.DLL", "ZQUIRES_1033.DLL", "ZQUICRES.DLL"}},
     {"zquiptres", {"ZQUIPTRES.DLL"}},
     {"zqhelpm", {"ZQHELPM.DLL"}},
 };
-
-fs::path Built(const char* name) { return fs::path(ZQ_BUILD_LIB_DIR) / (std::string("lib") + name + ".so"); }
 
 // The gallery dialog: 280 x 220 dialog units.
 constexpr int kGalleryWidth = 280;
@@ -78,24 +73,9 @@ class ZqspoolGalleryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
-        const fs::path data = zq::MapWindowsPath(
-            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
-        fs::create_directories(driver);
-        fs::create_directories(data);
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", driver / "ZQDRV.INI");
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "ui" / "UIDIALOG.XML", driver / "ZQUSTX.XML");
-        for (const fs::path& folder : {driver, data})
-            std::ofstream(folder / "ZQCFGXI.XML", std::ios::binary) << kGalleryModel;
-        for (const Module& module : kModules) {
-            for (const char* name : module.installed)
-                fs::copy_file(Built(module.built), driver / name);
-        }
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(driver / name) << "help resources";
-        const ProcessResult added = Zqspool({"add-printer", "Gallery", "--driver", "ORVIX Universal Driver", "--port",
-                                             "FILE:", "--data-file", "ZQDRV.INI"});
-        ASSERT_EQ(added.exitCode, 0) << added.err;
+        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "ui" / "UIDIALOG.XML", std::ios::binary);
+        const std::string styleTemplate((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        zq::test::InstallUiPrinter("Gallery", styleTemplate, kGalleryModel, kModules);
     }
 
     // Runs the gallery with the actions and loads its picture.

@@ -1,5 +1,6 @@
 #include "ui/framework/controls/ControlImages.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
@@ -8,6 +9,8 @@ namespace UIProc {
 namespace {
 
 constexpr WORD kGreyBitCount = 24;
+// The share of the client area a fitted picture may fill.
+constexpr double kFitShare = 0.8;
 
 } // namespace
 
@@ -22,6 +25,17 @@ bool MeasureIcon(HICON icon, SIZE* size)
         return false;
     size->cx = bitmap.bmWidth;
     size->cy = bitmap.bmHeight;
+    return true;
+}
+
+bool FitScale(HWND window, int width, int height, double* scale)
+{
+    RECT client{};
+    if (!GetClientRect(window, &client) || width <= 0 || height <= 0)
+        return false;
+    const double fit = kFitShare * std::min(static_cast<double>(client.bottom - client.top) / height,
+                                            static_cast<double>(client.right - client.left) / width);
+    *scale = std::max(fit, 1.0);
     return true;
 }
 

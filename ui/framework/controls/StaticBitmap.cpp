@@ -5,13 +5,13 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/framework/controls/ControlImages.h"
 #include "ui/framework/controls/StaticIcon.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
 namespace {
 
-constexpr double kFitShare = 0.8;
 constexpr UINT kResizeFlags = 0x56;
 
 } // namespace
@@ -57,12 +57,10 @@ void CStaticBitmap::SetBitmap(UINT id)
 
 double CStaticBitmap::CalcFitScale(int width, int height)
 {
-    RECT client{};
-    if (!GetClientRect(GetHwnd(), &client) || width * height == 0)
+    double scale = 1.0;
+    if (!FitScale(GetHwnd(), width, height, &scale))
         return 1.0;
-    const double scale = kFitShare * std::min(static_cast<double>(client.bottom - client.top) / height,
-                                              static_cast<double>(client.right - client.left) / width);
-    ownScale_ = std::max(scale, 1.0);
+    ownScale_ = scale;
     return ownScale_;
 }
 

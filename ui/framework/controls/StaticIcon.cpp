@@ -14,8 +14,6 @@ namespace UIProc {
 namespace {
 
 constexpr SHORT kIconIdAttribute = 33;
-// The share of the template area an icon may fill.
-constexpr double kFitShare = 0.8;
 // SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE
 constexpr UINT kResizeFlags = 0x56;
 
@@ -85,13 +83,11 @@ double CStaticIcon::ComputeOwnScale()
         return ownScale_;
     int width = 0;
     int height = 0;
-    RECT client{};
+    double scale = 1.0;
     if (!GetDataManager() || !GetDataManager()->GetUIResource() || !IconSize(&width, &height) ||
-        !GetClientRect(GetHwnd(), &client) || width * height == 0)
+        !FitScale(GetHwnd(), width, height, &scale))
         return 1.0;
-    const double scale = kFitShare * std::min(static_cast<double>(client.bottom - client.top) / height,
-                                              static_cast<double>(client.right - client.left) / width);
-    ownScale_ = std::max(scale, 1.0);
+    ownScale_ = scale;
     return ownScale_;
 }
 
