@@ -48,8 +48,8 @@ inline void InstallUiPrinter(const std::string& printer, const std::string& styl
     }
     for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
         std::ofstream(driver / name) << "help resources";
-    const ProcessResult added = Zqspool({"add-printer", printer, "--driver", "ORVIX Universal Driver", "--port",
-                                         "FILE:", "--data-file", "ZQDRV.INI"});
+    const ProcessResult added = Zqspool(
+        {"add-printer", printer, "--driver", "ORVIX Universal Driver", "--port", "FILE:", "--data-file", "ZQDRV.INI"});
     ASSERT_EQ(added.exitCode, 0) << added.err;
 }
 

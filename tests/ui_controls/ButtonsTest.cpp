@@ -275,3 +275,46 @@ TEST_F(ButtonsTest, TheDoNotShowAgainBoxTellsItsDialogOnly)
         EXPECT_EQ(Value(61), 0u);
     });
 }
+
+// The drawing service for owner-drawn buttons of other controls: the icon of
+// the image id at the item's corner, scaled to the button; other items and
+// actions draw nothing.
+TEST_F(ButtonsTest, DrawItemPaintsTheIconOfAnImageIdIntoAnOwnerDrawnItem)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* button = ControlOf<UIProc::CButton>(dialog, 720);
+        ASSERT_NE(button, nullptr);
+        HDC dc = GetDC(nullptr);
+        HBITMAP canvas = CreateCompatibleBitmap(dc, 80, 80);
+        HGDIOBJ old = SelectObject(dc, canvas);
+        const RECT whole{0, 0, 80, 80};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &whole, white);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = 720;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hDC = dc;
+        item.rcItem = whole;
+        struct Case {
+            UINT type;
+            UINT id;
+            UINT action;
+            int drawn;
+        };
+        const Case cases[] = {
+            {ODT_BUTTON, 721, ODA_DRAWENTIRE, 0}, {ODT_BUTTON, 720, 0x4, 0}, {ODT_BUTTON, 720, ODA_DRAWENTIRE, 1}};
+        for (const Case& c : cases) {
+            item.CtlType = c.type;
+            item.CtlID = c.id;
+            item.itemAction = c.action;
+            EXPECT_EQ(button->DrawItem(&item, 7401), c.drawn) << c.id << " " << c.action;
+            EXPECT_EQ(GetPixel(dc, 16, 16) == RGB(20, 60, 200), c.drawn == 1) << c.id << " " << c.action;
+        }
+        SelectObject(dc, old);
+        DeleteObject(white);
+        DeleteObject(canvas);
+        ReleaseDC(nullptr, dc);
+    });
+}

@@ -189,3 +189,23 @@ TEST_F(CombosTest, ACurrentValueOutsideTheListLeavesNoSelection)
         EXPECT_EQ(combo->IsValueChanged(), 1);
     });
 }
+
+// An image combo's drop-down also makes room for the image of every item.
+TEST_F(CombosTest, AnImageCombosDropDownMakesRoomForTheImages)
+{
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        auto* icons = ControlOf<UIProc::CIconComboEx>(dialog, 722);
+        ASSERT_NE(icons, nullptr);
+        const std::u16string wide = u"A paper name that is far wider than the box itself";
+        icons->AddString(wide.c_str());
+        ASSERT_EQ(icons->OnNotify(CBN_DROPDOWN), 1);
+        const auto withImages = SendMessageW(GetDlgItem(dialog, 722), CB_GETDROPPEDWIDTH, 0, 0);
+        auto* plain = ControlOf<UIProc::CCombo>(dialog, 705);
+        ASSERT_NE(plain, nullptr);
+        plain->AddString(wide.c_str());
+        ASSERT_EQ(plain->OnNotify(CBN_DROPDOWN), 1);
+        const auto withoutImages = SendMessageW(GetDlgItem(dialog, 705), CB_GETDROPPEDWIDTH, 0, 0);
+        EXPECT_EQ(withImages - withoutImages, 40) << "the icon width at scale 1";
+    });
+}
