@@ -54,7 +54,8 @@ TEST_F(EntryExportsTest, ExportsExactlyTheEntryPoints)
     for (const char* name :
          {"DllMain", "DllGetClassObject", "DllCanUnloadNow", "DrvConvertDevMode", "DrvDeviceCapabilities",
           "DrvDevicePropertySheets", "DrvDocumentPropertySheets", "DrvPrinterEvent", "DevQueryPrintEx",
-          "DrvDocumentEvent", "DrvDriverEvent", "DrvQueryColorProfile", "DrvQueryJobAttributes", "DrvUpgradePrinter"})
+          "DrvDocumentEvent", "DrvDriverEvent", "DrvQueryColorProfile", "DrvQueryJobAttributes", "DrvUpgradePrinter",
+          "CreateStampBitmap", "DeleteStampBitmap"})
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     for (const char* name : {"_ZN3DDI12CZQCommonDDI13DocumentEventEPvP5HDC__ijS1_jS1_",
                              "_ZN3DDI10CZQUnivDDI21CreateImplementObjectEiPPNS_16IImplementObjectE",
@@ -73,19 +74,36 @@ TEST_F(EntryExportsTest, DllMainAnswersTrueForEveryReason)
         EXPECT_EQ(dllMain(instance, reason, nullptr), TRUE) << reason;
 }
 
-TEST_F(EntryExportsTest, ConvertDevModeFailsWithInvalidFunctionForEveryMode)
+TEST_F(EntryExportsTest, ConvertDevModeChecksModeAndBuffersBeforeOpeningThePrinter)
 {
     auto* convert = Export<BOOL(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD)>("DrvConvertDevMode");
     ASSERT_NE(convert, nullptr);
-    for (DWORD mode : std::vector<DWORD>{CDM_CONVERT, CDM_CONVERT351, CDM_DRIVER_DEFAULT, 0}) {
+    const struct {
+        DWORD mode;
+        bool withNeeded;
+        DWORD error;
+        LONG needed;
+    } rows[] = {
+        {CDM_CONVERT, true, ERROR_INVALID_PARAMETER, 0},
+        {CDM_CONVERT351, true, ERROR_INVALID_PARAMETER, 0},
+        {0, true, ERROR_INVALID_PARAMETER, 0},
+        {CDM_CONVERT, false, ERROR_INVALID_PARAMETER, 0},
+        {CDM_DRIVER_DEFAULT, false, ERROR_INVALID_PARAMETER, 0},
+        {CDM_DRIVER_DEFAULT, true, ERROR_INSUFFICIENT_BUFFER, 4080},
+    };
+    for (const auto& row : rows) {
         LONG needed = 0;
         SetLastError(kSentinelError);
-        EXPECT_EQ(convert(const_cast<LPWSTR>(u"Entry Queue"), nullptr, nullptr, &needed, mode), FALSE) << mode;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION)) << mode;
+        EXPECT_EQ(convert(const_cast<LPWSTR>(u"No Such Queue"), nullptr, nullptr, row.withNeeded ? &needed : nullptr,
+                          row.mode),
+                  FALSE)
+            << row.mode;
+        EXPECT_EQ(GetLastError(), row.error) << row.mode;
+        EXPECT_EQ(needed, row.needed) << row.mode;
     }
 }
 
-TEST_F(EntryExportsTest, EntriesAnswerTheirCreationFailureValues)
+TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailureValues)
 {
     printer = zq::test::AddDdiTestPrinter();
     ASSERT_NE(printer, nullptr);
@@ -125,8 +143,8 @@ TEST_F(EntryExportsTest, EntriesAnswerTheirCreationFailureValues)
     EXPECT_EQ(queryPrint(&queryInfo), TRUE);
     EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId, 0, nullptr), 0);
     EXPECT_EQ(driverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0), FALSE);
-    EXPECT_EQ(colorProfile(printer, nullptr, QCP_DEVICEPROFILE, nullptr, &profileSize, &profileFlags), TRUE);
-    EXPECT_EQ(jobAttributes(printer, nullptr, 4, reinterpret_cast<LPBYTE>(&attributes)), TRUE);
+    EXPECT_EQ(colorProfile(printer, nullptr, QCP_DEVICEPROFILE, nullptr, &profileSize, &profileFlags), FALSE);
+    EXPECT_EQ(jobAttributes(printer, nullptr, 4, reinterpret_cast<LPBYTE>(&attributes)), FALSE);
     EXPECT_EQ(upgrade(1, nullptr), TRUE);
     // None of these failures is reported through the last error.
     EXPECT_EQ(GetLastError(), kSentinelError);
@@ -152,7 +170,7 @@ TEST_F(EntryExportsTest, DocumentEventWritesItsPerformanceLinesWhenSwitchedOn)
                                         "DrvDocumentEvent_End(failed to CreateImplementObject)"}));
 }
 
-TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirFailureLines)
+TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirLines)
 {
     printer = zq::test::AddDdiTestPrinter();
     ASSERT_NE(printer, nullptr);
@@ -182,10 +200,9 @@ TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirFailureLines)
     jobAttributes(printer, nullptr, 1, nullptr);
     printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_CACHE_REFRESH, 0, 0);
     EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
-              (std::vector<std::string>{
-                  "DrvDeviceCapabilities_Start(7)", "DrvDeviceCapabilities_End(failed to CreateImplementObject)",
-                  "DrvQueryColorProfile_Start", "DrvQueryColorProfile_End(failed to CreateImplementObject)",
-                  "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End(failed to CreateImplementObject)"}));
+              (std::vector<std::string>{"DrvDeviceCapabilities_Start(7)", "DrvDeviceCapabilities_End",
+                                        "DrvQueryColorProfile_Start", "DrvQueryColorProfile_End",
+                                        "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End"}));
 }
 
 } // namespace
