@@ -83,7 +83,8 @@ bool FitsDib(std::size_t bitCount, LONG width, LONG height)
 {
     if (width <= 0)
         return false;
-    const std::uint64_t stride = (static_cast<std::uint64_t>(bitCount) * static_cast<std::uint64_t>(width) + 31) / 32 * 4;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(bitCount) * static_cast<std::uint64_t>(width) + 31) / 32 *
+                                 4;
     const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
     return rows == 0 || stride <= kLargestDib / rows;
 }
@@ -95,15 +96,11 @@ std::unique_ptr<Stamp::CStampImage> CDrawStamp::CreateStampImage(const Stamp::SS
 {
     if (!record || !request)
         return nullptr;
-    auto image =
-        std::make_unique<Stamp::CStampImage>(record, size, Stamp::kPrintMode, Read<SHORT>(request, kBitCount));
+    auto image = std::make_unique<Stamp::CStampImage>(record, size, Stamp::kPrintMode, Read<SHORT>(request, kBitCount));
     return image->IsValid() ? std::move(image) : nullptr;
 }
 
-void CDrawStamp::ReleaseStampImage(std::unique_ptr<Stamp::CStampImage>& image)
-{
-    image.reset();
-}
+void CDrawStamp::ReleaseStampImage(std::unique_ptr<Stamp::CStampImage>& image) { image.reset(); }
 
 int CDrawStamp::SetSecurityStrings(Stamp::CStampImage& image, const BYTE* jobInfo)
 {

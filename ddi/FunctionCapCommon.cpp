@@ -19,10 +19,7 @@ constexpr DWORD kCamouflageFlag = 0x1;
 using UICore::CNodeDataAccessor;
 namespace NodeState = UICore::NodeState;
 
-bool IsNotHidden(LONG state)
-{
-    return state != NodeState::NotFound && state != NodeState::Hidden;
-}
+bool IsNotHidden(LONG state) { return state != NodeState::NotFound && state != NodeState::Hidden; }
 
 } // namespace
 
@@ -31,8 +28,8 @@ UICore::CUICore* PrepareCapabilityEngine(HANDLE printer, const DEVMODEW* devMode
 {
     if (!printer || !dataManager)
         return nullptr;
-    if (!dataManager->Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
-                                 kCapabilityLoadFlags, 0))
+    if (!dataManager->Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr, kCapabilityLoadFlags,
+                                 0))
         return nullptr;
     ConvDev::IConvDev* converter = dataManager->GetConvDev();
     UICore::CUICore* engine = dataManager->GetUICore();
@@ -103,15 +100,9 @@ int CFunctionCapCommon::IsElementSelectable(DWORD eid)
     return IsReady() && ElementState(functionId_, eid) == NodeState::Selectable ? 1 : 0;
 }
 
-DWORD CFunctionCapCommon::GetFunctionType()
-{
-    return IsReady() ? valueType_ : 0;
-}
+DWORD CFunctionCapCommon::GetFunctionType() { return IsReady() ? valueType_ : 0; }
 
-UICore::CUICore* CFunctionCapCommon::GetUICore()
-{
-    return initialized_ ? engine_ : nullptr;
-}
+UICore::CUICore* CFunctionCapCommon::GetUICore() { return initialized_ ? engine_ : nullptr; }
 
 std::vector<DWORD> CFunctionCapCommon::ListedElements(DWORD functionId, DWORD listMode)
 {

@@ -44,8 +44,7 @@ int CFunctionCapDMFieldsCommon::GetFields(DWORD* mask, DWORD defaultMask)
     }
     *mask |= kDuplexField;
     DWORD unit = 0;
-    if (hasDuplexUnit_ && engine_->GetCurrentElementId(kDuplexUnitFunction, &unit, 0) == S_OK &&
-        unit == kNoDuplexUnit)
+    if (hasDuplexUnit_ && engine_->GetCurrentElementId(kDuplexUnitFunction, &unit, 0) == S_OK && unit == kNoDuplexUnit)
         *mask &= ~kDuplexField;
     return 1;
 }

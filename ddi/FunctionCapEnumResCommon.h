@@ -7,8 +7,7 @@ namespace DDI {
 
 class CFunctionCapEnumResCommon : public CFunctionCapCommon {
 public:
-    virtual int InitializeResolution(HANDLE printer, const DEVMODEW* devMode,
-                                     DataMgr::CDataManagerCommon* dataManager);
+    virtual int InitializeResolution(HANDLE printer, const DEVMODEW* devMode, DataMgr::CDataManagerCommon* dataManager);
     // Two LONGs per entry: horizontal, vertical.
     virtual int GetResolutions(int mode, DWORD* count, LONG* pairs);
 };

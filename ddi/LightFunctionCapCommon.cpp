@@ -12,10 +12,7 @@ constexpr DWORD kCallingUser = 0;
 constexpr DWORD kBinAdjustBit = 0x1;
 constexpr DWORD kBinAdjustAnswer = 0x100;
 
-bool IsShownState(LONG state)
-{
-    return state != UICore::NodeState::NotFound && state != UICore::NodeState::Hidden;
-}
+bool IsShownState(LONG state) { return state != UICore::NodeState::NotFound && state != UICore::NodeState::Hidden; }
 
 } // namespace
 
@@ -37,10 +34,7 @@ DWORD CLightFunctionCapCommon::GetFunctionType()
     return loaded_ ? engine_.GetFunctionType(functionId_) : static_cast<DWORD>(-1);
 }
 
-int CLightFunctionCapCommon::HasFunction()
-{
-    return loaded_ ? engine_.HasFunction(functionId_) : 0;
-}
+int CLightFunctionCapCommon::HasFunction() { return loaded_ ? engine_.HasFunction(functionId_) : 0; }
 
 int CLightFunctionCapCommon::IsFunctionAvailable()
 {
@@ -61,15 +55,9 @@ int CLightFunctionCapCommon::GetIntLimit(LONG* minimum, LONG* maximum)
     return engine_.GetIntValue(functionId_, nullptr, minimum, maximum, 0) == S_OK ? 1 : 0;
 }
 
-int CLightFunctionCapCommon::GetIntMax(LONG* value)
-{
-    return value ? GetIntLimit(nullptr, value) : 0;
-}
+int CLightFunctionCapCommon::GetIntMax(LONG* value) { return value ? GetIntLimit(nullptr, value) : 0; }
 
-int CLightFunctionCapCommon::GetIntMin(LONG* value)
-{
-    return value ? GetIntLimit(value, nullptr) : 0;
-}
+int CLightFunctionCapCommon::GetIntMin(LONG* value) { return value ? GetIntLimit(value, nullptr) : 0; }
 
 int CLightFunctionCapCommon::ReadSummary(LONG (DataMgr::CLogPrinterCommon::*read)() const, LONG* value)
 {
@@ -97,10 +85,7 @@ int CLightFunctionCapCommon::GetPrintRate(LONG* value)
     return ReadSummary(&DataMgr::CLogPrinterCommon::PrintRate, value);
 }
 
-int CLightFunctionCapCommon::GetPersonalities(DWORD*, WCHAR*, DWORD)
-{
-    return 0;
-}
+int CLightFunctionCapCommon::GetPersonalities(DWORD*, WCHAR*, DWORD) { return 0; }
 
 int CLightFunctionCapCommon::GetInstallDMFields(DWORD* value)
 {

@@ -15,10 +15,7 @@ LineDataManagerMaker& Maker()
 
 // The product-line data managers are not part of this module yet: no line
 // can be served.
-std::unique_ptr<DataMgr::CDataManagerCommon> MakeModuleLine(int)
-{
-    return nullptr;
-}
+std::unique_ptr<DataMgr::CDataManagerCommon> MakeModuleLine(int) { return nullptr; }
 
 } // namespace
 
@@ -31,10 +28,7 @@ std::unique_ptr<DataMgr::CDataManagerCommon> CreateLineDataManager(int line)
     }
 }
 
-void SetLineDataManagerMaker(LineDataManagerMaker maker)
-{
-    Maker() = std::move(maker);
-}
+void SetLineDataManagerMaker(LineDataManagerMaker maker) { Maker() = std::move(maker); }
 
 ScopedPrinter OpenPrinterFor(LPCWSTR name, DWORD access)
 {

@@ -40,8 +40,7 @@ std::u16string JobPrinterName(const BYTE* jobInfo)
 int StampLine(HANDLE printer)
 {
     const WORD line = DDI::GetProductLineFromDeviceProperty(printer);
-    return line == DataMgr::kProductLineInk || line == DataMgr::kProductLineUnivLIJ ? line
-                                                                                       : DataMgr::kProductLinePage;
+    return line == DataMgr::kProductLineInk || line == DataMgr::kProductLineUnivLIJ ? line : DataMgr::kProductLinePage;
 }
 
 // The built-in text of the record's resource id, in the record's language
@@ -95,8 +94,8 @@ int PrepareRecord(Stamp::SStampSet& record, const void* source, std::size_t size
 
 } // namespace
 
-int CreateStampBitmap(BITMAPINFO** info, void** bits, const void* record, std::size_t recordSize,
-                      const void* jobInfo, std::size_t jobInfoSize, void* request, std::size_t requestSize)
+int CreateStampBitmap(BITMAPINFO** info, void** bits, const void* record, std::size_t recordSize, const void* jobInfo,
+                      std::size_t jobInfoSize, void* request, std::size_t requestSize)
 {
     if (!info || !bits || !record || !jobInfo || !request || recordSize == 0 || jobInfoSize == 0 || requestSize == 0)
         return 0;

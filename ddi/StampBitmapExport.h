@@ -9,8 +9,8 @@
 
 namespace StampExport {
 
-int CreateStampBitmap(BITMAPINFO** info, void** bits, const void* record, std::size_t recordSize,
-                      const void* jobInfo, std::size_t jobInfoSize, void* request, std::size_t requestSize);
+int CreateStampBitmap(BITMAPINFO** info, void** bits, const void* record, std::size_t recordSize, const void* jobInfo,
+                      std::size_t jobInfoSize, void* request, std::size_t requestSize);
 int DeleteStampBitmap(BITMAPINFO** info, void** bits);
 
 } // namespace StampExport

@@ -13,15 +13,11 @@ namespace {
 constexpr int kConsoleLocale = 1;
 constexpr DWORD kConversionLoadFlags = 5;
 
-DWORD DevModeSize(const DEVMODEW* devMode)
-{
-    return static_cast<DWORD>(devMode->dmSize) + devMode->dmDriverExtra;
-}
+DWORD DevModeSize(const DEVMODEW* devMode) { return static_cast<DWORD>(devMode->dmSize) + devMode->dmDriverExtra; }
 
 } // namespace
 
-int CZQCommonDrvConvertDevModeImp::SetContext(DataMgr::CDataManagerCommon* dataManager, HANDLE printer,
-                                              int privateSize)
+int CZQCommonDrvConvertDevModeImp::SetContext(DataMgr::CDataManagerCommon* dataManager, HANDLE printer, int privateSize)
 {
     dataManager_ = dataManager;
     printer_ = printer;

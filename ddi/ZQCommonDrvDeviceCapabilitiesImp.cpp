@@ -1,5 +1,6 @@
 #include "ddi/ZQCommonDrvDeviceCapabilitiesImp.h"
 
+#include "datamgr/DataManagerHelpers.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/FunctionCapColorDeviceCommon.h"
 #include "ddi/FunctionCapDMFieldsCommon.h"
@@ -11,7 +12,6 @@
 #include "ddi/FunctionCapPaperSizeExtentCommon.h"
 #include "ddi/FunctionCapStapleCommon.h"
 #include "ddi/LightFunctionCapCommon.h"
-#include "datamgr/DataManagerHelpers.h"
 #include "platform/LastError.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
@@ -47,27 +47,28 @@ DWORD InvalidHandle()
     return kCapabilityError;
 }
 
-// The answer of a list: the count, or -1 when the builder failed.
-DWORD CountAnswer(int ok, DWORD count)
+// The answer of a list: the count the builder gave, or -1 when it failed.
+template <class Build>
+DWORD CountAnswer(Build&& build)
 {
-    return ok ? count : kCapabilityError;
+    DWORD count = 0;
+    return build(&count) ? count : kCapabilityError;
 }
 
 // Ids and names of one function's elements (papers, bins, media types).
 DWORD ElementIdsAnswer(CFunctionCapCommon& cap, int mode, void* output, int wide)
 {
-    DWORD count = 0;
     if (!output)
-        return CountAnswer(cap.CountElements(mode, &count), count);
-    return CountAnswer(cap.GetElementIds(mode, &count, output, wide), count);
+        return CountAnswer([&](DWORD* count) { return cap.CountElements(mode, count); });
+    return CountAnswer([&](DWORD* count) { return cap.GetElementIds(mode, count, output, wide); });
 }
 
 DWORD ElementNamesAnswer(CFunctionCapCommon& cap, int mode, void* output, DWORD entryChars)
 {
-    DWORD count = 0;
     if (!output)
-        return CountAnswer(cap.CountElements(mode, &count), count);
-    return CountAnswer(cap.GetElementNames(mode, &count, static_cast<WCHAR*>(output), entryChars), count);
+        return CountAnswer([&](DWORD* count) { return cap.CountElements(mode, count); });
+    return CountAnswer(
+        [&](DWORD* count) { return cap.GetElementNames(mode, count, static_cast<WCHAR*>(output), entryChars); });
 }
 
 // Bins list every bin not hidden, or only the current one when the model
@@ -196,10 +197,10 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCEnumResolutions(HANDLE printer, LPWST
     CFunctionCapEnumResCommon cap;
     if (!dataManager_ || !cap.InitializeResolution(printer, devMode, dataManager_))
         return kCapabilityError;
-    DWORD count = 0;
     if (!output)
-        return CountAnswer(cap.CountElements(kSelectSelectable, &count), count);
-    return CountAnswer(cap.GetResolutions(kSelectSelectable, &count, static_cast<LONG*>(output)), count);
+        return CountAnswer([&](DWORD* count) { return cap.CountElements(kSelectSelectable, count); });
+    return CountAnswer(
+        [&](DWORD* count) { return cap.GetResolutions(kSelectSelectable, count, static_cast<LONG*>(output)); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCExtra(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW*)
@@ -261,14 +262,13 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMediaReady(HANDLE printer, LPWSTR, WO
     CFunctionCapPaperSizeCommon cap;
     if (!dataManager_ || !cap.InitializePaperSize(printer, devMode, dataManager_))
         return kCapabilityError;
-    DWORD count = 0;
     if (!output)
-        return CountAnswer(cap.CountMediaReady(&count), count);
-    return CountAnswer(cap.GetMediaReadyNames(&count, static_cast<WCHAR*>(output), kPaperNameChars), count);
+        return CountAnswer([&](DWORD* count) { return cap.CountMediaReady(count); });
+    return CountAnswer(
+        [&](DWORD* count) { return cap.GetMediaReadyNames(count, static_cast<WCHAR*>(output), kPaperNameChars); });
 }
 
-DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypeNames(HANDLE printer, LPWSTR, WORD, void* output,
-                                                          DEVMODEW* devMode)
+DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypeNames(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
     TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypeNames");
     if (!printer)
@@ -334,10 +334,10 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCPaperSize(HANDLE printer, LPWSTR, WOR
     CFunctionCapPaperSizeCommon cap;
     if (!dataManager_ || !cap.InitializePaperSize(printer, devMode, dataManager_))
         return kCapabilityError;
-    DWORD count = 0;
     if (!output)
-        return CountAnswer(cap.CountElements(kSelectSelectable, &count), count);
-    return CountAnswer(cap.GetPaperSizes(kSelectSelectable, &count, static_cast<POINT*>(output)), count);
+        return CountAnswer([&](DWORD* count) { return cap.CountElements(kSelectSelectable, count); });
+    return CountAnswer(
+        [&](DWORD* count) { return cap.GetPaperSizes(kSelectSelectable, count, static_cast<POINT*>(output)); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCPapers(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)

@@ -14,7 +14,8 @@ inline constexpr DWORD kCapabilityError = static_cast<DWORD>(-1);
 inline constexpr DWORD kCapabilityPrivateSize = 3860;
 inline constexpr DWORD kCapabilityDefaultFields = 0x0380BF0F;
 
-#define ZQ_DC_OVERRIDE(name) DWORD name(HANDLE printer, LPWSTR device, WORD index, void* output, DEVMODEW* devMode) override
+#define ZQ_DC_OVERRIDE(name) \
+    DWORD name(HANDLE printer, LPWSTR device, WORD index, void* output, DEVMODEW* devMode) override
 
 class CZQCommonDrvDeviceCapabilitiesImp : public IDrvDeviceCapabilitiesImp {
 public:

@@ -40,10 +40,7 @@ constexpr DWORD kArrangerDriverOrders = 2;
 // Pages per side of the N-up index (index 0 and unknown indexes: 1).
 constexpr std::array<DWORD, 7> kPagesPerSide = {1, 2, 4, 6, 8, 9, 16};
 
-DWORD PagesPerSide(DWORD index)
-{
-    return index < kPagesPerSide.size() ? kPagesPerSide[index] : 1;
-}
+DWORD PagesPerSide(DWORD index) { return index < kPagesPerSide.size() ? kPagesPerSide[index] : 1; }
 
 JobSettings ReadSettings(ConvDev::CConvDevCommon& converter, const DEVMODEW* devMode)
 {
@@ -133,8 +130,8 @@ BOOL CZQCommonDrvQueryJobAttributesImp::DrvQueryJobAttributes(HANDLE printer, DE
     TraceMethod("DDI::CZQCommonDrvQueryJobAttributesImp::DrvQueryJobAttributes");
     if (!AcceptJobAttributesQuery(printer, devMode, level, info) || !dataManager_)
         return FALSE;
-    if (!dataManager_->Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
-                                  kConversionLoadFlags, 0))
+    if (!dataManager_->Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr, kConversionLoadFlags,
+                                  0))
         return FALSE;
     ConvDev::CConvDevCommon* converter = dataManager_->GetConvDevWithProperty();
     if (!converter)

@@ -37,8 +37,7 @@ DWORD CZQCommonDrvSplDeviceCapsImp::DCPaperNames(HANDLE printer, LPWSTR, WORD, v
     if (!cap.InitializePaperSize(printer, devMode, dataManager_))
         return kCapabilityError;
     DWORD count = 0;
-    const int ok = output ? cap.GetElementNames(kSelectSelectable, &count, static_cast<WCHAR*>(output),
-                                                kPaperNameChars)
+    const int ok = output ? cap.GetElementNames(kSelectSelectable, &count, static_cast<WCHAR*>(output), kPaperNameChars)
                           : cap.CountElements(kSelectSelectable, &count);
     return ok ? count : kCapabilityError;
 }

@@ -1,9 +1,9 @@
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 
+#include "datamgr/PrivateRecords.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/LineDataManager.h"
 #include "ddi/ProductLine.h"
-#include "datamgr/PrivateRecords.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "services/ClientSidePrinter.h"

@@ -36,22 +36,22 @@ DWORD CZQUnivDrvDeviceCapabilitiesImp::RunForLine(const char* label, HANDLE prin
 }
 
 // Each line-dependent answer runs the common answer of the same name.
-#define ZQ_DC_FOR_LINE(name)                                                                                          \
-    DWORD CZQUnivDrvDeviceCapabilitiesImp::name(HANDLE printer, LPWSTR device, WORD index, void* output,              \
-                                                DEVMODEW* devMode)                                                     \
-    {                                                                                                                  \
-        return RunForLine("DDI::CZQUnivDrvDeviceCapabilitiesImp::" #name, printer, [&] {                             \
-            return CZQCommonDrvDeviceCapabilitiesImp::name(printer, device, index, output, devMode);                  \
-        });                                                                                                            \
+#define ZQ_DC_FOR_LINE(name)                                                                             \
+    DWORD CZQUnivDrvDeviceCapabilitiesImp::name(HANDLE printer, LPWSTR device, WORD index, void* output, \
+                                                DEVMODEW* devMode)                                       \
+    {                                                                                                    \
+        return RunForLine("DDI::CZQUnivDrvDeviceCapabilitiesImp::" #name, printer, [&] {                 \
+            return CZQCommonDrvDeviceCapabilitiesImp::name(printer, device, index, output, devMode);     \
+        });                                                                                              \
     }
 
 // The constant answers need no data manager.
-#define ZQ_DC_DIRECT(name)                                                                                            \
-    DWORD CZQUnivDrvDeviceCapabilitiesImp::name(HANDLE printer, LPWSTR device, WORD index, void* output,              \
-                                                DEVMODEW* devMode)                                                     \
-    {                                                                                                                  \
-        TraceMethod("DDI::CZQUnivDrvDeviceCapabilitiesImp::" #name);                                                  \
-        return CZQCommonDrvDeviceCapabilitiesImp::name(printer, device, index, output, devMode);                      \
+#define ZQ_DC_DIRECT(name)                                                                               \
+    DWORD CZQUnivDrvDeviceCapabilitiesImp::name(HANDLE printer, LPWSTR device, WORD index, void* output, \
+                                                DEVMODEW* devMode)                                       \
+    {                                                                                                    \
+        TraceMethod("DDI::CZQUnivDrvDeviceCapabilitiesImp::" #name);                                     \
+        return CZQCommonDrvDeviceCapabilitiesImp::name(printer, device, index, output, devMode);         \
     }
 
 ZQ_DC_FOR_LINE(DCBinAdjust)

@@ -16,9 +16,8 @@ BOOL CZQUnivDrvQueryColorProfileImp::DrvQueryColorProfile(HANDLE printer, DEVMOD
     if (!dataManager)
         return FALSE;
     SetContext(dataManager.get());
-    const BOOL answer =
-        CZQCommonDrvQueryColorProfileImp::DrvQueryColorProfile(printer, devMode, queryMode, profile, profileSize,
-                                                               profileFlags);
+    const BOOL answer = CZQCommonDrvQueryColorProfileImp::DrvQueryColorProfile(printer, devMode, queryMode, profile,
+                                                                               profileSize, profileFlags);
     SetContext(nullptr);
     return answer;
 }

@@ -6,8 +6,7 @@
 
 namespace DDI {
 
-BOOL CZQUnivDrvQueryJobAttributesImp::DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devMode, DWORD level,
-                                                            LPBYTE info)
+BOOL CZQUnivDrvQueryJobAttributesImp::DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devMode, DWORD level, LPBYTE info)
 {
     TraceMethod("DDI::CZQUnivDrvQueryJobAttributesImp::DrvQueryJobAttributes");
     if (!AcceptJobAttributesQuery(printer, devMode, level, info))

@@ -15,8 +15,8 @@ namespace {
 
 using zq::test::AsDevMode;
 using zq::test::DevModeBytes;
-using zq::test::StoreProperty;
 using zq::test::DriverLine;
+using zq::test::StoreProperty;
 
 constexpr LONG kPrivateSize = 4080;
 
@@ -123,11 +123,10 @@ TEST_F(ConvertDevMode, LineOfTheInputDevModeOrOfThePrinter)
         DWORD code;
         int line;
     } rows[] = {
-        {1, 1616, 3704, 12, 2}, // a private DEVMODE of the page line wins over the record
-        {2, 1616, 3703, 11, 2}, // 3923 bytes: not read at byte 232
-        {2, 1616, 3704, 14, 2}, // an unknown code falls through
-        {1, 1616, 3704, 14, 1},
-        {2, 1615, 3704, 14, 1}, // a record of another size counts as missing: ink
+        {1, 1616, 3704, 12, 2},                         // a private DEVMODE of the page line wins over the record
+        {2, 1616, 3703, 11, 2},                         // 3923 bytes: not read at byte 232
+        {2, 1616, 3704, 14, 2},                         // an unknown code falls through
+        {1, 1616, 3704, 14, 1}, {2, 1615, 3704, 14, 1}, // a record of another size counts as missing: ink
         {2, 1617, 0, 0, 1},
     };
     for (const auto& row : rows) {
@@ -137,8 +136,8 @@ TEST_F(ConvertDevMode, LineOfTheInputDevModeOrOfThePrinter)
         auto out = DevModeBytes(220, 3860);
         LONG needed = 0;
         Convert(Name(DriverLine::Ink), AsDevMode(in), AsDevMode(out), &needed);
-        EXPECT_EQ(lines, std::vector<int>{row.line}) << row.recordLine << "/" << row.recordSize << " " << row.extra
-                                                     << " code " << row.code;
+        EXPECT_EQ(lines, std::vector<int>{row.line})
+            << row.recordLine << "/" << row.recordSize << " " << row.extra << " code " << row.code;
     }
 }
 

@@ -6,8 +6,8 @@
 #include "ddi/ProductLine.h"
 #include "ddi/ZQUnivDDI.h"
 #include "platform/WinError.h"
-#include "tests/ddi/DdiTestPrinter.h"
 #include "tests/ddi/DdiLineFixture.h"
+#include "tests/ddi/DdiTestPrinter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,9 +20,9 @@ TEST(ImplementObjects, EveryServedTypeIsMadeAndTheOthersKeepTheirAnswers)
         int type;
         HRESULT result;
     } rows[] = {
-        {1, S_OK},          {2, S_OK},          {6, S_OK},          {7, S_OK},          {13, S_OK},
-        {14, S_OK},         {15, S_OK},         {3, E_NOTIMPL},     {4, E_NOTIMPL},     {5, E_NOTIMPL},
-        {11, E_NOTIMPL},    {12, E_NOTIMPL},    {0, E_INVALIDARG},  {8, E_INVALIDARG},  {9, E_INVALIDARG},
+        {1, S_OK},          {2, S_OK},          {6, S_OK},          {7, S_OK},         {13, S_OK},
+        {14, S_OK},         {15, S_OK},         {3, E_NOTIMPL},     {4, E_NOTIMPL},    {5, E_NOTIMPL},
+        {11, E_NOTIMPL},    {12, E_NOTIMPL},    {0, E_INVALIDARG},  {8, E_INVALIDARG}, {9, E_INVALIDARG},
         {10, E_INVALIDARG}, {16, E_INVALIDARG}, {-1, E_INVALIDARG},
     };
     CZQUnivDDI entry;
@@ -75,8 +75,8 @@ TEST_F(ProductLineProbe, RecordLineAndItsSize)
         int line3;
         int chosen;
     } rows[] = {
-        {1, 1616, 1, 1, 0, 1}, {2, 1616, 2, 0, 0, 2}, {3, 1616, 3, 1, 1, 3}, {7, 1616, 7, 1, 0, 1},
-        {2, 1615, 0, 1, 0, 1}, {2, 1617, 0, 1, 0, 1},
+        {1, 1616, 1, 1, 0, 1}, {2, 1616, 2, 0, 0, 2}, {3, 1616, 3, 1, 1, 3},
+        {7, 1616, 7, 1, 0, 1}, {2, 1615, 0, 1, 0, 1}, {2, 1617, 0, 1, 0, 1},
     };
     for (const auto& row : rows) {
         zq::test::StoreProperty(printer, row.line, row.size);
