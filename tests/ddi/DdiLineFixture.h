@@ -7,9 +7,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddi/LineDataManager.h"
@@ -84,13 +86,18 @@ protected:
         return edited;
     }
 
-    // The printer's private DEVMODE with one setting changed.
+    // The printer's private DEVMODE with some settings changed.
     std::vector<BYTE> DevModeWith(DriverLine line, DWORD functionId, DWORD value)
+    {
+        return DevModeWith(line, {{functionId, value}});
+    }
+    std::vector<BYTE> DevModeWith(DriverLine line, std::initializer_list<std::pair<DWORD, DWORD>> settings)
     {
         auto hub = Open(line);
         // The converter loads the printer's default DEVMODE when it is made.
         ConvDev::IConvDev* converter = hub->GetConvDev();
-        EXPECT_EQ(hub->SetItemValue(functionId, value), 1) << functionId;
+        for (auto [functionId, value] : settings)
+            EXPECT_EQ(hub->SetItemValue(functionId, value), 1) << functionId;
         std::vector<BYTE> record(4080);
         EXPECT_EQ(converter->GetDEVMODE(reinterpret_cast<DEVMODEW*>(record.data()), 4080), 1);
         return record;

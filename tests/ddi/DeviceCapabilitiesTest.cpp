@@ -86,11 +86,16 @@ TEST_F(DeviceCapabilities, NullPrinterHandle)
         DWORD answer;
         DWORD error;
     } rows[] = {
-        {DC_PAPERS, kError, ERROR_INVALID_PARAMETER},      {DC_COPIES, kError, ERROR_INVALID_PARAMETER},
-        {DC_PERSONALITY, kError, ERROR_INVALID_PARAMETER}, {DC_EXTRA, kError, ERROR_INVALID_PARAMETER},
-        {DC_ORIENTATION, kError, ERROR_INVALID_PARAMETER}, {DC_SIZE, kError, kSentinel},
-        {DC_VERSION, kError, kSentinel},                   {DC_DRIVER, kError, kSentinel},
-        {DC_TRUETYPE, 0, kSentinel},                       {DC_FILEDEPENDENCIES, 0, kSentinel},
+        {DC_PAPERS, kError, ERROR_INVALID_PARAMETER},
+        {DC_COPIES, kError, ERROR_INVALID_PARAMETER},
+        {DC_PERSONALITY, kError, ERROR_INVALID_PARAMETER},
+        {DC_EXTRA, kError, ERROR_INVALID_PARAMETER},
+        {DC_ORIENTATION, kError, ERROR_INVALID_PARAMETER},
+        {DC_SIZE, kError, kSentinel},
+        {DC_VERSION, kError, kSentinel},
+        {DC_DRIVER, kError, kSentinel},
+        {DC_TRUETYPE, 0, kSentinel},
+        {DC_FILEDEPENDENCIES, 0, kSentinel},
     };
     for (const auto& row : rows) {
         SetLastError(kSentinel);
@@ -119,7 +124,7 @@ TEST_F(DeviceCapabilities, PaperIdsNamesAndSizesCorrespond)
     ASSERT_EQ(sizes.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(names[i], ElementName(9, ids[i])) << ids[i];
-    const std::vector<std::pair<LONG, LONG>> expected = {{2159, 2794}, {2159, 3556}, {1480, 2100},
+    const std::vector<std::pair<LONG, LONG>> expected = {{2159, 2794},  {2159, 3556}, {1480, 2100},
                                                          {2159, 2794}, // the user size: functions 10 and 11
                                                          {40000, 2100}, {1000, 0}};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -131,7 +136,8 @@ TEST_F(DeviceCapabilities, PaperIdsNamesAndSizesCorrespond)
 TEST_F(DeviceCapabilities, ProhibitedPapersLeaveAllThreeListsAlike)
 {
     // Envelopes (media type 3) prohibit paper 5; media types rank above papers.
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "</p>", "<P F=\"0x0\" m=\"120\"><E f=\"1\" e=\"3\"/><E f=\"9\" e=\"5\"/></P></p>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "</p>",
+                               "<P F=\"0x0\" m=\"120\"><E f=\"1\" e=\"3\"/><E f=\"9\" e=\"5\"/></P></p>"));
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"9\"/>", ""));
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"1\"/>", "<F f=\"1\"/><F f=\"9\"/>"));
     HANDLE printer = Printer(DriverLine::Ink);
@@ -198,7 +204,8 @@ TEST_P(DuplexUnit, FieldsAndDuplexFollowIt)
 {
     const bool fitted = GetParam();
     const std::string unit = fitted ? "<E e=\"0\"/><E e=\"1\" D=\"t\"/>" : "<E e=\"0\" D=\"t\"/><E e=\"1\"/>";
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"151\"", "<F f=\"164\" t=\"0\" F=\"0\">" + unit + "</F><F f=\"151\""));
+    ASSERT_TRUE(
+        EditDriverFile("ZQCFGXI.XML", "<F f=\"151\"", "<F f=\"164\" t=\"0\" F=\"0\">" + unit + "</F><F f=\"151\""));
     HANDLE printer = Printer(DriverLine::Ink);
     EXPECT_EQ(Caps(printer, DC_FIELDS), fitted ? 0x0380BF0Fu : 0x0380BF0Fu & ~0x1000u);
     EXPECT_EQ(Caps(printer, DC_DUPLEX), fitted ? 1u : 0u);
@@ -208,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(DeviceCapabilities, DuplexUnit, ::testing::Bool());
 
 TEST_F(DeviceCapabilities, PagesPerSheetNeverCountMoreThanTheyWrite)
 {
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"6\"/>\n    </F>", "<E e=\"6\"/><E e=\"7\"/><E e=\"8\"/>\n    </F>"));
+    ASSERT_TRUE(
+        EditDriverFile("ZQCFGXI.XML", "<E e=\"6\"/>\n    </F>", "<E e=\"6\"/><E e=\"7\"/><E e=\"8\"/>\n    </F>"));
     const auto entries = List<DWORD>(Printer(DriverLine::Ink), DC_NUP);
     EXPECT_EQ(entries, (std::vector<DWORD>{1, 2, 4, 6, 8, 9, 16}));
 }
