@@ -12,6 +12,7 @@
 #include "platform/WinError.h"
 #include "platform/WinSpoolDriver.h"
 #include "tests/ddi/DdiTestPrinter.h"
+#include "tests/stamp/StampTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -148,6 +149,33 @@ TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailu
     EXPECT_EQ(upgrade(1, nullptr), TRUE);
     // None of these failures is reported through the last error.
     EXPECT_EQ(GetLastError(), kSentinelError);
+}
+
+TEST_F(EntryExportsTest, StampBitmapExportsDrawAndFree)
+{
+    using Create = int(BITMAPINFO**, void**, const void*, std::size_t, const void*, std::size_t, void*, std::size_t);
+    auto* create = Export<Create>("CreateStampBitmap");
+    auto* release = Export<int(BITMAPINFO**, void**)>("DeleteStampBitmap");
+    ASSERT_FALSE(HasFailure());
+    const Stamp::SStampSet record = stamptest::TextStamp(u"EXPORTED");
+    std::vector<BYTE> job(1636);
+    struct {
+        LONG pageWidth = 300, pageHeight = 200;
+        SHORT bitCount = 24, monochrome = 0;
+        LONG left = 0, top = 0, width = 0, height = 0;
+        BYTE reserved[12] = {};
+    } request;
+    BITMAPINFO* info = nullptr;
+    void* bits = nullptr;
+    ASSERT_EQ(create(&info, &bits, &record, sizeof(record), job.data(), job.size(), &request, sizeof(request)), 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->bmiHeader.biWidth, 300);
+    EXPECT_EQ(info->bmiHeader.biHeight, 200);
+    EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+    EXPECT_EQ(release(&info, &bits), 1);
+    EXPECT_EQ(info, nullptr);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(release(nullptr, &bits), 0);
 }
 
 TEST_F(EntryExportsTest, DocumentEventWritesItsPerformanceLinesWhenSwitchedOn)

@@ -76,8 +76,11 @@ TEST_F(Queries, ColorProfileNames)
         BOOL answer;
         std::u16string name;
     } rows[] = {
-        {82, 1, TRUE, kSrgb},         {82, 3, TRUE, kSrgb}, {82, 2, TRUE, u"ZQSTD.ICM"},
-        {82, 4, FALSE, std::u16string()}, {6, 1, FALSE, std::u16string()},
+        {82, 1, TRUE, kSrgb},
+        {82, 3, TRUE, kSrgb},
+        {82, 2, TRUE, u"ZQSTD.ICM"},
+        {82, 4, FALSE, std::u16string()},
+        {6, 1, FALSE, std::u16string()},
     };
     for (const auto& row : rows) {
         auto record = DevModeWith(DriverLine::Ink, row.functionId, row.value);
@@ -140,7 +143,7 @@ TEST_F(Queries, JobAttributesReverseOrderAndNup)
         ScriptedLine::Items items;
         DWORD pages, jobOrder, drvOrder, copies, state;
     } rows[] = {
-        {{{17, 1}, {20, 2}}, 1, 1, 1, 1, 0},           // the driver reverses its own N-up
+        {{{17, 1}, {20, 2}}, 1, 1, 1, 1, 0},          // the driver reverses its own N-up
         {{{17, 1}, {20, 0}, {31, 1}}, 2, 1, 0, 1, 1}, // the print processor reverses two pages a side
         {{{17, 1}}, 1, 1, 0, 1, 1},
         {{{17, 1}, {26, 1}}, 1, 1, 1, 1, 0}, // two-sided, booklet, preview, arranger or the printer:
@@ -239,8 +242,7 @@ TEST_F(Queries, SpoolerCapabilitiesAnswerAsTheDeviceCapabilitiesDo)
                                             AsDevMode(record));
     EXPECT_EQ(ready, names - 1) << "the user size is never ready";
     std::vector<WCHAR> slots(64 * ready);
-    EXPECT_EQ(entry.SplDeviceCaps(Printer(DriverLine::Ink), nullptr, DC_MEDIAREADY, slots.data(), 0,
-                                  AsDevMode(record)),
+    EXPECT_EQ(entry.SplDeviceCaps(Printer(DriverLine::Ink), nullptr, DC_MEDIAREADY, slots.data(), 0, AsDevMode(record)),
               ready);
 }
 
