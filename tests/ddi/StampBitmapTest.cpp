@@ -58,8 +58,8 @@ struct Dib {
     }
 };
 
-void Draw(Dib& dib, const SStampSet& record, std::vector<BYTE> job, Request request,
-          std::size_t jobSize = kJobSize, std::size_t requestSize = kRequestSize)
+void Draw(Dib& dib, const SStampSet& record, std::vector<BYTE> job, Request request, std::size_t jobSize = kJobSize,
+          std::size_t requestSize = kRequestSize)
 {
     dib.result = StampExport::CreateStampBitmap(&dib.info, &dib.bits, &record, sizeof(record), job.data(), jobSize,
                                                 &request, requestSize);
@@ -75,7 +75,8 @@ TEST_F(StampBitmap, RefusesMissingOrShortArgumentsWithoutAllocating)
     BITMAPINFO* info = nullptr;
     void* bits = nullptr;
     const auto create = [&](BITMAPINFO** i, void** b, const void* r, std::size_t rs, const void* j, std::size_t js,
-                            void* q, std::size_t qs) { return StampExport::CreateStampBitmap(i, b, r, rs, j, js, q, qs); };
+                            void* q,
+                            std::size_t qs) { return StampExport::CreateStampBitmap(i, b, r, rs, j, js, q, qs); };
     EXPECT_EQ(create(nullptr, &bits, &record, 736, job.data(), kJobSize, &request, kRequestSize), 0);
     EXPECT_EQ(create(&info, nullptr, &record, 736, job.data(), kJobSize, &request, kRequestSize), 0);
     EXPECT_EQ(create(&info, &bits, nullptr, 736, job.data(), kJobSize, &request, kRequestSize), 0);
@@ -100,7 +101,7 @@ TEST_F(StampBitmap, GeometryOfTheRequest)
         int result;
         LONG dibWidth, dibHeight;
     } rows[] = {
-        {200, 100, 0, 1, 200, 100}, {0, 0, 24, 1, 400, 300}, {0, 100, 24, 0, 0, 0}, {200, -200, 24, 1, 200, -200},
+        {200, 100, 0, 1, 200, 100}, {0, 0, 24, 1, 400, 300}, {0, 100, 24, 0, 0, 0},      {200, -200, 24, 1, 200, -200},
         {200, 100, 2, 0, 0, 0},     {-5, 100, 24, 0, 0, 0},  {200, 100, 1, 1, 200, 100}, {200, 100, 32, 1, 200, 100},
     };
     for (const auto& row : rows) {
@@ -245,19 +246,19 @@ TEST_F(StampBitmap, PalettedPictureInMonochromeAtEveryDepthAndDensity)
     zq::test::ScopedTempDir dir;
     const auto file = dir.path() / "logo.bmp";
     for (WORD fileBits : {1, 4, 8})
-    for (SHORT bitCount : {0, 1, 4, 8, 24, 32})
-        for (SHORT density : {100, 50}) {
-            zq::test::WriteFileBytes(file, PalettedBmp(fileBits, 40, 20));
-            SStampSet record = stamptest::ImageStamp(file);
-            record.density = density;
-            Request request;
-            request.bitCount = bitCount;
-            request.monochrome = 1;
-            Dib dib;
-            Draw(dib, record, JobInfo(), request);
-            EXPECT_EQ(dib.result, 1) << fileBits << "-bit file, " << bitCount << " bits, density " << density;
-            EXPECT_NE(dib.info, nullptr) << fileBits << "-bit file, " << bitCount << " bits, density " << density;
-        }
+        for (SHORT bitCount : {0, 1, 4, 8, 24, 32})
+            for (SHORT density : {100, 50}) {
+                zq::test::WriteFileBytes(file, PalettedBmp(fileBits, 40, 20));
+                SStampSet record = stamptest::ImageStamp(file);
+                record.density = density;
+                Request request;
+                request.bitCount = bitCount;
+                request.monochrome = 1;
+                Dib dib;
+                Draw(dib, record, JobInfo(), request);
+                EXPECT_EQ(dib.result, 1) << fileBits << "-bit file, " << bitCount << " bits, density " << density;
+                EXPECT_NE(dib.info, nullptr) << fileBits << "-bit file, " << bitCount << " bits, density " << density;
+            }
 }
 
 TEST_F(StampBitmap, DeleteNullsBothPointers)
@@ -311,9 +312,8 @@ TEST_F(StampBitmap, JobInformationFillsTheSecurityStrings)
         KeepingDraw draw;
         BITMAPINFO* info = nullptr;
         void* bits = nullptr;
-        ASSERT_EQ(draw.Draw(&info, &bits, &record, job.data(), kJobSize, reinterpret_cast<BYTE*>(&request),
-                            kRequestSize),
-                  1);
+        ASSERT_EQ(
+            draw.Draw(&info, &bits, &record, job.data(), kJobSize, reinterpret_cast<BYTE*>(&request), kRequestSize), 1);
         StampExport::DeleteStampBitmap(&info, &bits);
         EXPECT_EQ(draw.expanded, row.expanded) << row.year;
     }
