@@ -169,7 +169,7 @@ TEST_F(DeviceCapabilities, ModelAnswers)
     EXPECT_EQ(Caps(printer, DC_COPIES, nullptr, AsDevMode(fiveCopies)), 999u) << "the model's maximum";
     EXPECT_EQ(Caps(printer, DC_BINADJUST), 0u);
     EXPECT_EQ(Caps(printer, DC_PRINTRATEPPM), 30u) << "the driver INI";
-    EXPECT_EQ(Caps(printer, DC_PRINTRATE), 25u) << "the model's item";
+    EXPECT_EQ(Caps(printer, DC_PRINTRATE), 30u) << "the driver INI's 0x1E";
     EXPECT_EQ(Caps(printer, DC_PRINTRATEUNIT), 1u);
     EXPECT_EQ(Caps(printer, DC_COLLATE), 1u);
     EXPECT_EQ(Caps(printer, DC_DUPLEX), 1u);
@@ -183,18 +183,27 @@ TEST_F(DeviceCapabilities, ModelAnswers)
 
 TEST_F(DeviceCapabilities, PrintRateFromTheDriverIniNeedsNoModel)
 {
-    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "[PrnterInfo]\n", "[PrnterInfo]\nPrinterRate=0x1E\nPrinterRateUnit=4\n"));
+    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "PrinterRateUnit=1", "PrinterRateUnit=4 pages"));
+    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "PrinterRatePPM=30", "PrinterRatePPM=fast"));
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<f>", "<broken>"));
     HANDLE printer = Printer(DriverLine::Ink);
     EXPECT_EQ(Caps(printer, DC_PRINTRATE), 30u);
-    EXPECT_EQ(Caps(printer, DC_PRINTRATEUNIT), 4u);
+    EXPECT_EQ(Caps(printer, DC_PRINTRATEUNIT), 4u) << "the digits before the text";
+    EXPECT_EQ(Caps(printer, DC_PRINTRATEPPM), 0u) << "no leading digits";
     EXPECT_EQ(Caps(printer, DC_COPIES), kError) << "the model does not load";
 }
 
 TEST_F(DeviceCapabilities, PrintRateOfAModelWithoutTheItem)
 {
+    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "PrinterRate=0x1E\n", ""));
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<PR v=\"25\"/>", ""));
     EXPECT_EQ(Caps(Printer(DriverLine::Ink), DC_PRINTRATE), kError);
+}
+
+TEST_F(DeviceCapabilities, PrintRateWithoutItsIniKeyIsTheModelsItem)
+{
+    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "PrinterRate=0x1E\n", ""));
+    EXPECT_EQ(Caps(Printer(DriverLine::Ink), DC_PRINTRATE), 25u);
 }
 
 // The duplex field follows the duplex unit (function 164) the model defaults to.

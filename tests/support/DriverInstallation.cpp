@@ -13,7 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kDataFile[] = u"ZQDRV.INI";
+// Programs built outside the test tree (the fuzz targets) install no module.
+#ifdef ZQ_DDI_MODULE_NAME
+constexpr char16_t kDriverLibrary[] = u"" ZQ_DDI_MODULE_NAME ".dll";
+#else
 constexpr char16_t kDriverLibrary[] = u"ZQUnivDDI64.dll";
+#endif
 constexpr char16_t kPort[] = u"FILE:";
 // The files of tests/data/driver that the data file names.
 const char* const kDriverFiles[] = {"ZQDRV.INI", "ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML", "ZQLMW.DAT"};
@@ -91,7 +96,12 @@ bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
             return false;
         }
     }
+#ifdef ZQ_DDI_MODULE_FILE
+    // The printer interface module, as the driver's module applications load.
+    return CopyInto(ZQ_BUILD_LIB_DIR, DriverFolder(), ZQ_DDI_MODULE_FILE, error_);
+#else
     return true;
+#endif
 }
 
 bool DriverInstallation::AddDriver()

@@ -1,6 +1,7 @@
 // The driver installed on a test's system root: its data file ZQDRV.INI and
 // the files it names (the models of the ink and page lines, the language
-// data) copied from tests/data/driver into the driver folder, the models also
+// data) copied from tests/data/driver into the driver folder with the built
+// printer interface module as the driver's module, the models also
 // into the driver's data folder (where an installed queue's engine reads its
 // configuration), the driver registered with the spooler and one printer
 // added for each product line (ink, page and the third line). Needs a system root (ScopedSystemRoot) for its

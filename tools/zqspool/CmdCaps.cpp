@@ -77,7 +77,8 @@ bool FindCapability(const std::string& word, Capability& found)
     DWORD number = 0;
     const bool numeric = zq::spool::ParseDword(word, number);
     for (const Capability& c : kCapabilities) {
-        if ((numeric && c.index == number) || (!numeric && zq::WideEqualsNoCase(zq::spool::Wide(word), zq::spool::Wide(c.name)))) {
+        if ((numeric && c.index == number) ||
+            (!numeric && zq::WideEqualsNoCase(zq::spool::Wide(word), zq::spool::Wide(c.name)))) {
             found = c;
             return true;
         }
@@ -103,9 +104,7 @@ void PrintEntry(const Capability& c, const std::vector<BYTE>& buffer, std::size_
     case Format::Words: std::printf("%u\n", At<WORD>(buffer, at)); break;
     case Format::Dwords: std::printf("%u\n", At<DWORD>(buffer, at)); break;
     case Format::Points:
-    case Format::Resolutions:
-        std::printf("%dx%d\n", At<int32_t>(buffer, at), At<int32_t>(buffer, at + 4));
-        break;
+    case Format::Resolutions: std::printf("%dx%d\n", At<int32_t>(buffer, at), At<int32_t>(buffer, at + 4)); break;
     default: {
         std::u16string name;
         for (std::size_t k = 0; k < c.entryBytes / 2; ++k) {
@@ -135,8 +134,8 @@ int RunCaps(const Args& args)
         if (!zq::spool::ReadFileBytes(*file, devMode))
             return Fail(kWhat, "cannot read " + *file);
         if (devMode.size() < 220)
-            return Fail(kWhat, *file + " holds " + std::to_string(devMode.size()) +
-                                   " bytes, fewer than the 220 of a DEVMODE");
+            return Fail(kWhat,
+                        *file + " holds " + std::to_string(devMode.size()) + " bytes, fewer than the 220 of a DEVMODE");
     }
     const std::string& printer = options.positional[0];
     zq::spool::PrinterHandle handle;
@@ -164,8 +163,8 @@ int RunCaps(const Args& args)
     if (filled == kFailed)
         return zq::spool::FailDriver(kWhat, "DrvDeviceCapabilities");
     if (filled != answer)
-        return Fail(kWhat, "the driver counted " + std::to_string(answer) + " entries but wrote " +
-                               std::to_string(filled));
+        return Fail(kWhat,
+                    "the driver counted " + std::to_string(answer) + " entries but wrote " + std::to_string(filled));
     std::printf("%u\n", answer);
     for (std::size_t i = 0; i < answer; ++i)
         PrintEntry(capability, buffer, i);

@@ -96,8 +96,8 @@ std::vector<BYTE> BmpFile(const BITMAPINFO* info, const void* bits)
     const auto& h = info->bmiHeader;
     const int table = h.biBitCount <= 8 ? (h.biClrUsed ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount) : 0;
     const std::size_t infoBytes = sizeof(BITMAPINFOHEADER) + table * sizeof(RGBQUAD);
-    const std::size_t bitsBytes =
-        zq::DibStride(h.biBitCount, static_cast<std::size_t>(h.biWidth)) * static_cast<std::size_t>(std::abs(h.biHeight));
+    const std::size_t bitsBytes = zq::DibStride(h.biBitCount, static_cast<std::size_t>(h.biWidth)) *
+                                  static_cast<std::size_t>(std::abs(h.biHeight));
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = static_cast<DWORD>(sizeof(file) + infoBytes);
