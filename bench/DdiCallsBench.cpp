@@ -41,8 +41,8 @@ struct InkPrinter {
         if (!driver.Ready())
             throw std::runtime_error(driver.Error());
         // The UI resource module the paper names come from.
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzquires.so", DriverInstallation::DriverFolder() / "libZQUIRES.so",
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzquires.so",
+                      DriverInstallation::DriverFolder() / "libZQUIRES.so", fs::copy_options::overwrite_existing);
         DDI::SetLineDataManagerMaker([](int line) -> std::unique_ptr<DataMgr::CDataManagerCommon> {
             auto made = std::make_unique<zq::test::TestDataManagerLine>(
                 line == DataMgr::kProductLinePage ? DriverLine::Page : DriverLine::Ink);

@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "datamgr/DataManagerFactories.h"
+
 namespace DDI {
 
 namespace {
@@ -13,9 +15,7 @@ LineDataManagerMaker& Maker()
     return maker;
 }
 
-// The product-line data managers are not part of this module yet: no line
-// can be served.
-std::unique_ptr<DataMgr::CDataManagerCommon> MakeModuleLine(int) { return nullptr; }
+std::unique_ptr<DataMgr::CDataManagerCommon> MakeModuleLine(int line) { return DataMgr::MakeDataManager(line); }
 
 } // namespace
 

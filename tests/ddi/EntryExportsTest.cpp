@@ -134,8 +134,9 @@ TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailu
     ULONG profileFlags = 0;
     ATTRIBUTE_INFO_4 attributes{};
 
-    SetLastError(kSentinelError);
+    // A driver without a data file has no model to list papers from.
     EXPECT_EQ(caps(printer, nullptr, DC_PAPERS, nullptr, nullptr), static_cast<DWORD>(-1));
+    SetLastError(kSentinelError);
     EXPECT_EQ(deviceSheets(&deviceInfo, 0), -1);
     EXPECT_EQ(deviceSheets(nullptr, 0), -1);
     EXPECT_EQ(documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader)), -1);

@@ -144,6 +144,11 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"stamp-bitmap", "Demo", "--slot", "0", "--out", output}, "usage: zqspool stamp-bitmap"},
         {{"stamp-bitmap", "Demo", "--devmode", foreignDevmode, "--slot", "0", "--out", output, "--size", "0x5"},
          "WIDTHxHEIGHT"},
+        {{"settings"}, "usage: settings PRINTER"},
+        {{"settings", "Demo", "Extra"}, "usage: settings PRINTER"},
+        {{"settings", "Demo", "--colour", "x"}, "unknown option --colour"},
+        {{"settings", "Missing"}, "no such printer"},
+        {{"settings", "Demo"}, "cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
