@@ -8,16 +8,16 @@
 // build, DC_COPIES at most 0.7x of DC_PAPERS, DC_SIZE below 0.01x.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include "ddi/LineDataManager.h"
 #include "ddi/ZQUnivDDI.h"
+#include "platform/SystemRoot.h"
 #include "services/FilePathManagerInk.h"
 #include "settings/UICoreDataValidater.h"
-#include "tests/datamgr/TestDataManagerLine.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,6 +27,19 @@ using zq::test::DriverInstallation;
 using zq::test::DriverLine;
 
 constexpr DWORD kPrivateSize = 4080;
+
+// A machine set up earlier: its store and registry files were written long
+// before the calls measured, as on an installed system.
+void AgeMachineFiles()
+{
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::filesystem::path machine = zq::ConfiguredSystemRoot() / ".machine";
+    for (const std::filesystem::path& file : {zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"),
+                                              machine / "registry.db", machine / "registry.db-wal"}) {
+        std::error_code ignored;
+        std::filesystem::last_write_time(file, hourAgo, ignored);
+    }
+}
 
 struct InkPrinter {
     zq::test::ScopedSystemRoot root;
@@ -40,22 +53,16 @@ struct InkPrinter {
         namespace fs = std::filesystem;
         if (!driver.Ready())
             throw std::runtime_error(driver.Error());
-        // The UI resource module the paper names come from.
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzquires.so",
-                      DriverInstallation::DriverFolder() / "libZQUIRES.so", fs::copy_options::overwrite_existing);
-        DDI::SetLineDataManagerMaker([](int line) -> std::unique_ptr<DataMgr::CDataManagerCommon> {
-            auto made = std::make_unique<zq::test::TestDataManagerLine>(
-                line == DataMgr::kProductLinePage ? DriverLine::Page : DriverLine::Ink);
-            made->builtInStore = true;
-            return made;
-        });
+        // The settings store, language and UI resource modules the data
+        // managers load by path (the paper names come from the latter).
+        if (!driver.InstallDataManagerModules())
+            throw std::runtime_error(driver.Error());
+        AgeMachineFiles();
         LONG needed = kPrivateSize;
         DDI::CZQUnivDDI entry;
         if (!entry.ConvertDevMode(name.data(), nullptr, DevMode(), &needed, CDM_DRIVER_DEFAULT))
             throw std::runtime_error("the ink printer gives no default DEVMODE");
     }
-    ~InkPrinter() { DDI::SetLineDataManagerMaker({}); }
-
     DEVMODEW* DevMode() { return reinterpret_cast<DEVMODEW*>(devMode.data()); }
     HANDLE Printer() const { return driver.Printer(DriverLine::Ink); }
 };
@@ -115,6 +122,7 @@ void BM_DriverDefault(benchmark::State& state)
     std::vector<BYTE> output(kPrivateSize);
     for (auto _ : state) {
         DropModelCache(state);
+        AgeMachineFiles();
         LONG needed = kPrivateSize;
         DDI::CZQUnivDDI entry;
         if (!entry.ConvertDevMode(printer.name.data(), nullptr, reinterpret_cast<DEVMODEW*>(output.data()), &needed,

@@ -32,6 +32,10 @@ constexpr DWORD kMediaNameChars = 64;
 constexpr DWORD kMediaTypeFunction = 1;
 constexpr DWORD kCopiesFunction = 14;
 constexpr DWORD kCollateFunction = 15;
+constexpr DWORD kColorFunction = 6;
+constexpr DWORD kDuplexFunction = 26;
+constexpr DWORD kNupFunction = 20;
+constexpr DWORD kStapleFunction = 167;
 constexpr DWORD kMemoryFunction = 151;
 constexpr DWORD kBinModeFunction = 120;
 constexpr DWORD kBinModeCurrentOnly = 1;
@@ -82,6 +86,21 @@ int BinMode(CFunctionCapCommon& cap)
     return kSelectNotHidden;
 }
 
+// The answers over one builder: the trace entry, the printer handle, the
+// builder set up on the call's data manager, then the answer read from it.
+template <class Builder, class Init, class Answer>
+DWORD OverBuilder(const char* label, HANDLE printer, DataMgr::CDataManagerCommon* dataManager, Init&& init,
+                  Answer&& answer)
+{
+    TraceMethod(label);
+    if (!printer)
+        return InvalidHandle();
+    Builder cap;
+    if (!dataManager || !init(cap))
+        return kCapabilityError;
+    return answer(cap);
+}
+
 } // namespace
 
 int CZQCommonDrvDeviceCapabilitiesImp::Initialize(DataMgr::CDataManagerCommon* dataManager, DWORD privateSize,
@@ -115,46 +134,38 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCBinAdjust(HANDLE printer, LPWSTR, WOR
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCBinNames(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCBinNames");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapInputBinCommon cap;
-    if (!dataManager_ || !cap.InitializeInputBin(printer, devMode, dataManager_))
-        return kCapabilityError;
-    return ElementNamesAnswer(cap, BinMode(cap), output, kBinNameChars);
+    return OverBuilder<CFunctionCapInputBinCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCBinNames", printer, DataManager(),
+        [&](CFunctionCapInputBinCommon& cap) { return cap.InitializeInputBin(printer, devMode, dataManager_); },
+        [&](CFunctionCapInputBinCommon& cap) -> DWORD {
+            return ElementNamesAnswer(cap, BinMode(cap), output, kBinNameChars);
+        });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCBins(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCBins");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapInputBinCommon cap;
-    if (!dataManager_ || !cap.InitializeInputBin(printer, devMode, dataManager_))
-        return kCapabilityError;
-    return ElementIdsAnswer(cap, BinMode(cap), output, 0);
+    return OverBuilder<CFunctionCapInputBinCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCBins", printer, DataManager(),
+        [&](CFunctionCapInputBinCommon& cap) { return cap.InitializeInputBin(printer, devMode, dataManager_); },
+        [&](CFunctionCapInputBinCommon& cap) -> DWORD { return ElementIdsAnswer(cap, BinMode(cap), output, 0); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCCollate(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCCollate");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapCommon cap;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, kCollateFunction, dataManager_))
-        return kCapabilityError;
-    return cap.IsFunctionAvailable() && cap.IsFunctionEnabled() ? 1 : 0;
+    return OverBuilder<CFunctionCapCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCCollate", printer, DataManager(),
+        [&](CFunctionCapCommon& cap) { return cap.Initialize(printer, devMode, kCollateFunction, dataManager_); },
+        [&](CFunctionCapCommon& cap) -> DWORD { return cap.IsFunctionAvailable() && cap.IsFunctionEnabled() ? 1 : 0; });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCColorDevice(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCColorDevice");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapColorDeviceCommon cap;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, 6, dataManager_))
-        return kCapabilityError;
-    return static_cast<DWORD>(cap.IsColorDevice());
+    return OverBuilder<CFunctionCapColorDeviceCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCColorDevice", printer, DataManager(),
+        [&](CFunctionCapColorDeviceCommon& cap) {
+            return cap.Initialize(printer, devMode, kColorFunction, dataManager_);
+        },
+        [&](CFunctionCapColorDeviceCommon& cap) -> DWORD { return static_cast<DWORD>(cap.IsColorDevice()); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCCopies(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW*)
@@ -179,28 +190,24 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCDriver(HANDLE printer, LPWSTR, WORD, 
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCDuplex(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCDuplex");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapDuplexCommon cap;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, 26, dataManager_))
-        return kCapabilityError;
-    return static_cast<DWORD>(cap.IsDuplexDevice());
+    return OverBuilder<CFunctionCapDuplexCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCDuplex", printer, DataManager(),
+        [&](CFunctionCapDuplexCommon& cap) { return cap.Initialize(printer, devMode, kDuplexFunction, dataManager_); },
+        [&](CFunctionCapDuplexCommon& cap) -> DWORD { return static_cast<DWORD>(cap.IsDuplexDevice()); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCEnumResolutions(HANDLE printer, LPWSTR, WORD, void* output,
                                                            DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCEnumResolutions");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapEnumResCommon cap;
-    if (!dataManager_ || !cap.InitializeResolution(printer, devMode, dataManager_))
-        return kCapabilityError;
-    if (!output)
-        return CountAnswer([&](DWORD* count) { return cap.CountElements(kSelectSelectable, count); });
-    return CountAnswer(
-        [&](DWORD* count) { return cap.GetResolutions(kSelectSelectable, count, static_cast<LONG*>(output)); });
+    return OverBuilder<CFunctionCapEnumResCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCEnumResolutions", printer, DataManager(),
+        [&](CFunctionCapEnumResCommon& cap) { return cap.InitializeResolution(printer, devMode, dataManager_); },
+        [&](CFunctionCapEnumResCommon& cap) -> DWORD {
+            if (!output)
+                return CountAnswer([&](DWORD* count) { return cap.CountElements(kSelectSelectable, count); });
+            return CountAnswer(
+                [&](DWORD* count) { return cap.GetResolutions(kSelectSelectable, count, static_cast<LONG*>(output)); });
+        });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCExtra(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW*)
@@ -256,38 +263,34 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMaxExtent(HANDLE printer, LPWSTR, WOR
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMediaReady(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaReady");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapPaperSizeCommon cap;
-    if (!dataManager_ || !cap.InitializePaperSize(printer, devMode, dataManager_))
-        return kCapabilityError;
-    if (!output)
-        return CountAnswer([&](DWORD* count) { return cap.CountMediaReady(count); });
-    return CountAnswer(
-        [&](DWORD* count) { return cap.GetMediaReadyNames(count, static_cast<WCHAR*>(output), kPaperNameChars); });
+    return OverBuilder<CFunctionCapPaperSizeCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaReady", printer, DataManager(),
+        [&](CFunctionCapPaperSizeCommon& cap) { return cap.InitializePaperSize(printer, devMode, dataManager_); },
+        [&](CFunctionCapPaperSizeCommon& cap) -> DWORD {
+            if (!output)
+                return CountAnswer([&](DWORD* count) { return cap.CountMediaReady(count); });
+            return CountAnswer([&](DWORD* count) {
+                return cap.GetMediaReadyNames(count, static_cast<WCHAR*>(output), kPaperNameChars);
+            });
+        });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypeNames(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypeNames");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapCommon cap;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, kMediaTypeFunction, dataManager_))
-        return kCapabilityError;
-    return ElementNamesAnswer(cap, kSelectSelectable, output, kMediaNameChars);
+    return OverBuilder<CFunctionCapCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypeNames", printer, DataManager(),
+        [&](CFunctionCapCommon& cap) { return cap.Initialize(printer, devMode, kMediaTypeFunction, dataManager_); },
+        [&](CFunctionCapCommon& cap) -> DWORD {
+            return ElementNamesAnswer(cap, kSelectSelectable, output, kMediaNameChars);
+        });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypes(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypes");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapCommon cap;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, kMediaTypeFunction, dataManager_))
-        return kCapabilityError;
-    return ElementIdsAnswer(cap, kSelectSelectable, output, 1);
+    return OverBuilder<CFunctionCapCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCMediaTypes", printer, DataManager(),
+        [&](CFunctionCapCommon& cap) { return cap.Initialize(printer, devMode, kMediaTypeFunction, dataManager_); },
+        [&](CFunctionCapCommon& cap) -> DWORD { return ElementIdsAnswer(cap, kSelectSelectable, output, 1); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCMinExtent(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW* devMode)
@@ -309,7 +312,7 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCNup(HANDLE printer, LPWSTR, WORD, voi
         return InvalidHandle();
     CFunctionCapNupCommon cap;
     DWORD count = 0;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, 20, dataManager_) ||
+    if (!dataManager_ || !cap.Initialize(printer, devMode, kNupFunction, dataManager_) ||
         !cap.GetNupList(&count, static_cast<DWORD*>(output)))
         return kCapabilityError;
     return count;
@@ -317,38 +320,33 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCNup(HANDLE printer, LPWSTR, WORD, voi
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCPaperNames(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCPaperNames");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapPaperSizeCommon cap;
-    if (!dataManager_ || !cap.InitializePaperSize(printer, devMode, dataManager_))
-        return kCapabilityError;
-    return ElementNamesAnswer(cap, kSelectSelectable, output, kPaperNameChars);
+    return OverBuilder<CFunctionCapPaperSizeCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCPaperNames", printer, DataManager(),
+        [&](CFunctionCapPaperSizeCommon& cap) { return cap.InitializePaperSize(printer, devMode, dataManager_); },
+        [&](CFunctionCapPaperSizeCommon& cap) -> DWORD {
+            return ElementNamesAnswer(cap, kSelectSelectable, output, kPaperNameChars);
+        });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCPaperSize(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCPaperSize");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapPaperSizeCommon cap;
-    if (!dataManager_ || !cap.InitializePaperSize(printer, devMode, dataManager_))
-        return kCapabilityError;
-    if (!output)
-        return CountAnswer([&](DWORD* count) { return cap.CountElements(kSelectSelectable, count); });
-    return CountAnswer(
-        [&](DWORD* count) { return cap.GetPaperSizes(kSelectSelectable, count, static_cast<POINT*>(output)); });
+    return OverBuilder<CFunctionCapPaperSizeCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCPaperSize", printer, DataManager(),
+        [&](CFunctionCapPaperSizeCommon& cap) { return cap.InitializePaperSize(printer, devMode, dataManager_); },
+        [&](CFunctionCapPaperSizeCommon& cap) -> DWORD {
+            if (!output)
+                return CountAnswer([&](DWORD* count) { return cap.CountElements(kSelectSelectable, count); });
+            return CountAnswer(
+                [&](DWORD* count) { return cap.GetPaperSizes(kSelectSelectable, count, static_cast<POINT*>(output)); });
+        });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCPapers(HANDLE printer, LPWSTR, WORD, void* output, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCPapers");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapPaperSizeCommon cap;
-    if (!dataManager_ || !cap.InitializePaperSize(printer, devMode, dataManager_))
-        return kCapabilityError;
-    return ElementIdsAnswer(cap, kSelectSelectable, output, 0);
+    return OverBuilder<CFunctionCapPaperSizeCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCPapers", printer, DataManager(),
+        [&](CFunctionCapPaperSizeCommon& cap) { return cap.InitializePaperSize(printer, devMode, dataManager_); },
+        [&](CFunctionCapPaperSizeCommon& cap) -> DWORD { return ElementIdsAnswer(cap, kSelectSelectable, output, 0); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::PrintRateAnswer(HANDLE printer, DWORD pathId, RateItem item)
@@ -420,13 +418,10 @@ DWORD CZQCommonDrvDeviceCapabilitiesImp::DCSize(HANDLE printer, LPWSTR, WORD, vo
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCStaple(HANDLE printer, LPWSTR, WORD, void*, DEVMODEW* devMode)
 {
-    TraceMethod("DDI::CZQCommonDrvDeviceCapabilitiesImp::DCStaple");
-    if (!printer)
-        return InvalidHandle();
-    CFunctionCapStapleCommon cap;
-    if (!dataManager_ || !cap.Initialize(printer, devMode, 167, dataManager_))
-        return kCapabilityError;
-    return static_cast<DWORD>(cap.IsStapleDevice());
+    return OverBuilder<CFunctionCapStapleCommon>(
+        "DDI::CZQCommonDrvDeviceCapabilitiesImp::DCStaple", printer, DataManager(),
+        [&](CFunctionCapStapleCommon& cap) { return cap.Initialize(printer, devMode, kStapleFunction, dataManager_); },
+        [&](CFunctionCapStapleCommon& cap) -> DWORD { return static_cast<DWORD>(cap.IsStapleDevice()); });
 }
 
 DWORD CZQCommonDrvDeviceCapabilitiesImp::DCTrueType(HANDLE, LPWSTR, WORD, void*, DEVMODEW*)

@@ -82,6 +82,31 @@ HANDLE DriverInstallation::Printer(DriverLine line) const
     }
 }
 
+bool DriverInstallation::InstallDataManagerModules()
+{
+#ifdef ZQ_BUILD_LIB_DIR
+    const struct {
+        const char* built;
+        const char* installed;
+    } modules[] = {{"libzqaudf.so", "libZQAUDF01.so"},   {"libzqlmw.so", "libZQLMW.so"},
+                   {"libzquires.so", "libZQUIRES.so"},   {"libzquires.so", "libZQUIRES_1033.so"},
+                   {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
+    for (const auto& module : modules) {
+        std::error_code code;
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / module.built, DriverFolder() / module.installed,
+                      fs::copy_options::overwrite_existing, code);
+        if (code) {
+            error_ = "cannot install " + std::string(module.built) + ": " + code.message();
+            return false;
+        }
+    }
+    return true;
+#else
+    error_ = "no built modules to install";
+    return false;
+#endif
+}
+
 fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }
 
 bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)

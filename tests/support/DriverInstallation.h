@@ -37,6 +37,11 @@ public:
     // An open handle of the line's printer, owned by the installation.
     HANDLE Printer(DriverLine line) const;
     static const char16_t* PrinterName(DriverLine line);
+    // Copies the built modules that a data manager loads by path into the
+    // driver folder under the names the data file gives them: the settings
+    // store, the language module and the UI resource modules. False (the
+    // reason in Error()) when one is missing.
+    bool InstallDataManagerModules();
     // The driver's data file as a Windows path.
     static std::u16string IniPath();
     // The driver folder and the driver's data folder on the host.
