@@ -57,11 +57,11 @@ struct InkPrinter {
         // managers load by path (the paper names come from the latter).
         if (!driver.InstallDataManagerModules())
             throw std::runtime_error(driver.Error());
-        AgeMachineFiles();
         LONG needed = kPrivateSize;
         DDI::CZQUnivDDI entry;
         if (!entry.ConvertDevMode(name.data(), nullptr, DevMode(), &needed, CDM_DRIVER_DEFAULT))
             throw std::runtime_error("the ink printer gives no default DEVMODE");
+        AgeMachineFiles();
     }
     DEVMODEW* DevMode() { return reinterpret_cast<DEVMODEW*>(devMode.data()); }
     HANDLE Printer() const { return driver.Printer(DriverLine::Ink); }

@@ -58,8 +58,7 @@ TEST_F(ZqspoolDriverCallsTest, DefaultAndConvertedDevModesOfEachLine)
         const auto shown = Zqspool({"devmode", "show", defaults});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
         EXPECT_NE(shown.out.find("check=3\n"), std::string::npos);
-        EXPECT_NE(shown.out.find(line == DriverLine::Ink ? "productCode=11\n" : "productCode=12\n"),
-                  std::string::npos);
+        EXPECT_NE(shown.out.find(line == DriverLine::Ink ? "productCode=11\n" : "productCode=12\n"), std::string::npos);
 
         const std::string converted = File("converted.dev");
         const auto conversion = Zqspool({"devmode", "convert", Name(line), "--in", defaults, "--out", converted});
@@ -116,8 +115,8 @@ TEST_F(ZqspoolDriverCallsTest, StampBitmapOfTheDefaultDevMode)
     EXPECT_EQ(height, 200);
     EXPECT_EQ(bytes.size(), 54u + 900u * 200u);
 
-    const auto refused = Zqspool({"stamp-bitmap", Name(DriverLine::Ink), "--devmode", defaults, "--slot", "0",
-                                  "--out", File("bad.bmp"), "--bits", "2"});
+    const auto refused = Zqspool({"stamp-bitmap", Name(DriverLine::Ink), "--devmode", defaults, "--slot", "0", "--out",
+                                  File("bad.bmp"), "--bits", "2"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("CreateStampBitmap failed"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(File("bad.bmp")));
