@@ -1,8 +1,8 @@
 // The entry frame's own cost per call: a traced DrvDeviceCapabilities of the
-// printer interface module that answers at once (the implementation object is
-// not made), so that what is measured is the frame: the entry object, the
-// trace check of TraceMode in the settings store and the performance-log
-// switch of the printer. The store holds 10,000 other values, as the store
+// printer interface module that answers a constant at once (DC_SIZE: the
+// implementation object makes no data manager), so that what is measured is
+// the frame: the entry object, the trace check of TraceMode in the settings
+// store and the performance-log switch of the printer. The store holds 10,000 other values, as the store
 // benchmark's does. The goal is at most 20 microseconds a call.
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr WORD kDcFields = 1;
+constexpr WORD kDcSize = 8;
 
 using CapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 
@@ -85,7 +85,7 @@ void BM_TracedDeviceCapabilities(benchmark::State& state)
     }
     WCHAR device[] = u"Entry Bench";
     for (auto _ : state)
-        benchmark::DoNotOptimize(module.capabilities(printer, device, kDcFields, nullptr, nullptr));
+        benchmark::DoNotOptimize(module.capabilities(printer, device, kDcSize, nullptr, nullptr));
     ClosePrinter(printer);
 }
 BENCHMARK(BM_TracedDeviceCapabilities)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
+
+#include "ddi/ZQUnivDevQueryPrintExImp.h"
+#include "ddi/ZQUnivDrvConvertDevModeImp.h"
+#include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
+#include "ddi/ZQUnivDrvQueryColorProfileImp.h"
+#include "ddi/ZQUnivDrvQueryJobAttributesImp.h"
+#include "ddi/ZQUnivDrvSplDeviceCapsImp.h"
+#include "ddi/ZQUnivDrvUpgradePrinterImp.h"
 
 #include "datamgr/PrivateRecords.h"
 #include "platform/WinError.h"
@@ -14,6 +24,29 @@ constexpr std::array kImplementTypes = {
     kImplConvertDevMode, kImplDeviceCapabilities, kImplDevicePropertySheets, kImplDocumentPropertySheets,
     kImplPrinterEvent,   kImplDevQueryPrintEx,    kImplSplDeviceCaps,        kImplDocumentEvent,
     kImplDriverEvent,    kImplQueryColorProfile,  kImplQueryJobAttributes,   kImplUpgradePrinter,
+};
+
+template <class Universal>
+std::unique_ptr<IImplementObject> Make()
+{
+    return std::make_unique<Universal>();
+}
+
+struct ImplementRow {
+    int type;
+    std::unique_ptr<IImplementObject> (*make)();
+};
+
+// The types this module serves; the property sheets (3, 4) and the printer,
+// document and driver events (5, 11, 12) are not served yet.
+constexpr ImplementRow kImplementRows[] = {
+    {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
+    {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
+    {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
+    {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},
+    {kImplQueryColorProfile, &Make<CZQUnivDrvQueryColorProfileImp>},
+    {kImplQueryJobAttributes, &Make<CZQUnivDrvQueryJobAttributesImp>},
+    {kImplUpgradePrinter, &Make<CZQUnivDrvUpgradePrinterImp>},
 };
 
 } // namespace
@@ -35,7 +68,18 @@ HRESULT CZQUnivDDI::CreateImplementObject(int type, IImplementObject** object)
 {
     if (!object || !IsImplementType(type))
         return E_INVALIDARG;
-    return E_NOTIMPL;
+    const auto row = std::find_if(std::begin(kImplementRows), std::end(kImplementRows),
+                                  [type](const ImplementRow& r) { return r.type == type; });
+    if (row == std::end(kImplementRows))
+        return E_NOTIMPL;
+    try {
+        *object = row->make().release();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 } // namespace DDI

@@ -54,27 +54,12 @@ echo "system root:  $ZQ_SYSTEM_ROOT"
 echo "server:       $server_url (pages stored in $store)"
 "$zqspool" init
 
-# The driver's folder holds its data file and, beside it, the PNG job output
-# module and the rasterising engine that the rendering core loads, and the
-# binary resource file with the paper, media, paper-source and hairline tables
-# (made from samples/driver/ZQDemo.tables): the data file names them by file
-# name.
-driver_ini='C:\ORVIX\Driver\ZQUnivDDI.ini'
-driver_dir="$ZQ_SYSTEM_ROOT/c/ORVIX/Driver"
-mkdir -p "$driver_dir"
-cp "$build/lib/libZQUmrPng64.so" "$build/lib/libzqrasterengine.so" "$driver_dir/"
-bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tables" "$driver_dir/ZQDemo.res"
-cat >"$driver_dir/ZQUnivDDI.ini" <<EOF
-[CommonDrvInfo]
-PNGUMRModule=libZQUmrPng64.so
-IMMDModule=libzqrasterengine.so
-[DependDrvInfo]
-BinaryResFileID000=ZQDemo.res
-EOF
-
 "$zqspool" add-monitor Orvix_Quillon --library "$build/lib/libzqcpmon.so"
 "$zqspool" add-port QUILLON1 --monitor Orvix_Quillon --url "$server_url"
-"$zqspool" add-printer "$printer" --driver "ORVIX Universal Driver" --port QUILLON1 --data-file "$driver_ini"
+# The sample driver (its data file, models, modules and the binary resource
+# file with the paper, media, paper-source and hairline tables made from
+# samples/driver/ZQDemo.tables) and the printer on the server's port.
+bash "$top/scripts/add-sample-printer.sh" "$printer" --port QUILLON1
 "$zqspool" list
 echo
 "$zqspool" print "$printer" "$top/samples/sample-document.txt" "$top/samples/sample-image.png" \

@@ -75,7 +75,7 @@ TEST(CfgXExportsTest, ACProgramEditsAndSavesTheInkPrintersConfiguration)
     ScopedSystemRoot root;
     DriverInstallation driver(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver");
     ASSERT_TRUE(driver.Ready()) << driver.Error();
-    ASSERT_TRUE(driver.InstallModules(ZQ_BUILD_LIB_DIR)) << driver.Error();
+    ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
     ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
     std::filesystem::create_directories(HostPathOf(kConfigFolder));
     std::filesystem::create_directories(HostPathOf(u"C:\\Saved"));

@@ -24,18 +24,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver_.Ready()) << driver_.Error();
+        ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
-        const struct {
-            const char* built;
-            const char* installed;
-        } libraries[] = {{"libzqaudf.so", "libZQAUDF01.so"},   {"libzqlmw.so", "libZQLMW.so"},
-                         {"libzquires.so", "libZQUIRES.so"},   {"libzquires.so", "libZQUIRES_1033.so"},
-                         {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
-        for (const auto& library : libraries) {
-            fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
-                          fs::copy_options::overwrite_existing);
-        }
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
     }

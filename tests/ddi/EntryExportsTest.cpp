@@ -12,6 +12,7 @@
 #include "platform/WinError.h"
 #include "platform/WinSpoolDriver.h"
 #include "tests/ddi/DdiTestPrinter.h"
+#include "tests/stamp/StampTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -54,7 +55,8 @@ TEST_F(EntryExportsTest, ExportsExactlyTheEntryPoints)
     for (const char* name :
          {"DllMain", "DllGetClassObject", "DllCanUnloadNow", "DrvConvertDevMode", "DrvDeviceCapabilities",
           "DrvDevicePropertySheets", "DrvDocumentPropertySheets", "DrvPrinterEvent", "DevQueryPrintEx",
-          "DrvDocumentEvent", "DrvDriverEvent", "DrvQueryColorProfile", "DrvQueryJobAttributes", "DrvUpgradePrinter"})
+          "DrvDocumentEvent", "DrvDriverEvent", "DrvQueryColorProfile", "DrvQueryJobAttributes", "DrvUpgradePrinter",
+          "CreateStampBitmap", "DeleteStampBitmap"})
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     for (const char* name : {"_ZN3DDI12CZQCommonDDI13DocumentEventEPvP5HDC__ijS1_jS1_",
                              "_ZN3DDI10CZQUnivDDI21CreateImplementObjectEiPPNS_16IImplementObjectE",
@@ -73,19 +75,36 @@ TEST_F(EntryExportsTest, DllMainAnswersTrueForEveryReason)
         EXPECT_EQ(dllMain(instance, reason, nullptr), TRUE) << reason;
 }
 
-TEST_F(EntryExportsTest, ConvertDevModeFailsWithInvalidFunctionForEveryMode)
+TEST_F(EntryExportsTest, ConvertDevModeChecksModeAndBuffersBeforeOpeningThePrinter)
 {
     auto* convert = Export<BOOL(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD)>("DrvConvertDevMode");
     ASSERT_NE(convert, nullptr);
-    for (DWORD mode : std::vector<DWORD>{CDM_CONVERT, CDM_CONVERT351, CDM_DRIVER_DEFAULT, 0}) {
+    const struct {
+        DWORD mode;
+        bool withNeeded;
+        DWORD error;
+        LONG needed;
+    } rows[] = {
+        {CDM_CONVERT, true, ERROR_INVALID_PARAMETER, 0},
+        {CDM_CONVERT351, true, ERROR_INVALID_PARAMETER, 0},
+        {0, true, ERROR_INVALID_PARAMETER, 0},
+        {CDM_CONVERT, false, ERROR_INVALID_PARAMETER, 0},
+        {CDM_DRIVER_DEFAULT, false, ERROR_INVALID_PARAMETER, 0},
+        {CDM_DRIVER_DEFAULT, true, ERROR_INSUFFICIENT_BUFFER, 4080},
+    };
+    for (const auto& row : rows) {
         LONG needed = 0;
         SetLastError(kSentinelError);
-        EXPECT_EQ(convert(const_cast<LPWSTR>(u"Entry Queue"), nullptr, nullptr, &needed, mode), FALSE) << mode;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION)) << mode;
+        EXPECT_EQ(convert(const_cast<LPWSTR>(u"No Such Queue"), nullptr, nullptr, row.withNeeded ? &needed : nullptr,
+                          row.mode),
+                  FALSE)
+            << row.mode;
+        EXPECT_EQ(GetLastError(), row.error) << row.mode;
+        EXPECT_EQ(needed, row.needed) << row.mode;
     }
 }
 
-TEST_F(EntryExportsTest, EntriesAnswerTheirCreationFailureValues)
+TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailureValues)
 {
     printer = zq::test::AddDdiTestPrinter();
     ASSERT_NE(printer, nullptr);
@@ -115,8 +134,9 @@ TEST_F(EntryExportsTest, EntriesAnswerTheirCreationFailureValues)
     ULONG profileFlags = 0;
     ATTRIBUTE_INFO_4 attributes{};
 
-    SetLastError(kSentinelError);
+    // A driver without a data file has no model to list papers from.
     EXPECT_EQ(caps(printer, nullptr, DC_PAPERS, nullptr, nullptr), static_cast<DWORD>(-1));
+    SetLastError(kSentinelError);
     EXPECT_EQ(deviceSheets(&deviceInfo, 0), -1);
     EXPECT_EQ(deviceSheets(nullptr, 0), -1);
     EXPECT_EQ(documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader)), -1);
@@ -125,11 +145,38 @@ TEST_F(EntryExportsTest, EntriesAnswerTheirCreationFailureValues)
     EXPECT_EQ(queryPrint(&queryInfo), TRUE);
     EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId, 0, nullptr), 0);
     EXPECT_EQ(driverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0), FALSE);
-    EXPECT_EQ(colorProfile(printer, nullptr, QCP_DEVICEPROFILE, nullptr, &profileSize, &profileFlags), TRUE);
-    EXPECT_EQ(jobAttributes(printer, nullptr, 4, reinterpret_cast<LPBYTE>(&attributes)), TRUE);
+    EXPECT_EQ(colorProfile(printer, nullptr, QCP_DEVICEPROFILE, nullptr, &profileSize, &profileFlags), FALSE);
+    EXPECT_EQ(jobAttributes(printer, nullptr, 4, reinterpret_cast<LPBYTE>(&attributes)), FALSE);
     EXPECT_EQ(upgrade(1, nullptr), TRUE);
     // None of these failures is reported through the last error.
     EXPECT_EQ(GetLastError(), kSentinelError);
+}
+
+TEST_F(EntryExportsTest, StampBitmapExportsDrawAndFree)
+{
+    using Create = int(BITMAPINFO**, void**, const void*, std::size_t, const void*, std::size_t, void*, std::size_t);
+    auto* create = Export<Create>("CreateStampBitmap");
+    auto* release = Export<int(BITMAPINFO**, void**)>("DeleteStampBitmap");
+    ASSERT_FALSE(HasFailure());
+    const Stamp::SStampSet record = stamptest::TextStamp(u"EXPORTED");
+    std::vector<BYTE> job(1636);
+    struct {
+        LONG pageWidth = 300, pageHeight = 200;
+        SHORT bitCount = 24, monochrome = 0;
+        LONG left = 0, top = 0, width = 0, height = 0;
+        BYTE reserved[12] = {};
+    } request;
+    BITMAPINFO* info = nullptr;
+    void* bits = nullptr;
+    ASSERT_EQ(create(&info, &bits, &record, sizeof(record), job.data(), job.size(), &request, sizeof(request)), 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->bmiHeader.biWidth, 300);
+    EXPECT_EQ(info->bmiHeader.biHeight, 200);
+    EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+    EXPECT_EQ(release(&info, &bits), 1);
+    EXPECT_EQ(info, nullptr);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(release(nullptr, &bits), 0);
 }
 
 TEST_F(EntryExportsTest, DocumentEventWritesItsPerformanceLinesWhenSwitchedOn)
@@ -152,7 +199,7 @@ TEST_F(EntryExportsTest, DocumentEventWritesItsPerformanceLinesWhenSwitchedOn)
                                         "DrvDocumentEvent_End(failed to CreateImplementObject)"}));
 }
 
-TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirFailureLines)
+TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirLines)
 {
     printer = zq::test::AddDdiTestPrinter();
     ASSERT_NE(printer, nullptr);
@@ -182,10 +229,9 @@ TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirFailureLines)
     jobAttributes(printer, nullptr, 1, nullptr);
     printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_CACHE_REFRESH, 0, 0);
     EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
-              (std::vector<std::string>{
-                  "DrvDeviceCapabilities_Start(7)", "DrvDeviceCapabilities_End(failed to CreateImplementObject)",
-                  "DrvQueryColorProfile_Start", "DrvQueryColorProfile_End(failed to CreateImplementObject)",
-                  "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End(failed to CreateImplementObject)"}));
+              (std::vector<std::string>{"DrvDeviceCapabilities_Start(7)", "DrvDeviceCapabilities_End",
+                                        "DrvQueryColorProfile_Start", "DrvQueryColorProfile_End",
+                                        "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End"}));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallModules(ZQ_BUILD_LIB_DIR)) << driver.Error();
+        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
     }
 
     ScopedSystemRoot root;

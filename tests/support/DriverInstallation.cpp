@@ -16,7 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kDataFile[] = u"ZQDRV.INI";
+// Programs built outside the test tree (the fuzz targets) install no module.
+#ifdef ZQ_DDI_MODULE_NAME
+constexpr char16_t kDriverLibrary[] = u"" ZQ_DDI_MODULE_NAME ".dll";
+#else
 constexpr char16_t kDriverLibrary[] = u"ZQUnivDDI64.dll";
+#endif
 constexpr char16_t kPort[] = u"FILE:";
 // The files of tests/data/driver that the data file names.
 const char* const kDriverFiles[] = {"ZQDRV.INI", "ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML", "ZQLMW.DAT"};
@@ -86,34 +91,32 @@ HANDLE DriverInstallation::Printer(DriverLine line) const
     }
 }
 
-fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }
-
-bool DriverInstallation::InstallModules(const fs::path& builtLibraries)
+bool DriverInstallation::InstallDataManagerModules()
 {
-    // clang-format off
-    static constexpr struct {
+#ifdef ZQ_BUILD_LIB_DIR
+    const struct {
         const char* built;
         const char* installed;
-    } kModules[] = {
-        {"libzqaudf.so",    "libZQAUDF01.so"},
-        {"libzqlmw.so",     "libZQLMW.so"},
-        {"libzquires.so",   "libZQUIRES.so"},
-        {"libzquires.so",   "libZQUIRES_1033.so"},
-        {"libzquicres.so",  "libZQUICRES.so"},
-        {"libzquiptres.so", "libZQUIPTRES.so"},
-    };
-    // clang-format on
-    for (const auto& module : kModules) {
-        std::error_code failed;
-        fs::copy_file(builtLibraries / module.built, DriverFolder() / module.installed,
-                      fs::copy_options::overwrite_existing, failed);
-        if (failed) {
-            error_ = "cannot install " + std::string(module.built) + ": " + failed.message();
+    } modules[] = {{"libzqaudf.so", "libZQAUDF01.so"},   {"libzqlmw.so", "libZQLMW.so"},
+                   {"libzquires.so", "libZQUIRES.so"},   {"libzquires.so", "libZQUIRES_1033.so"},
+                   {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
+    for (const auto& module : modules) {
+        std::error_code code;
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / module.built, DriverFolder() / module.installed,
+                      fs::copy_options::overwrite_existing, code);
+        if (code) {
+            error_ = "cannot install " + std::string(module.built) + ": " + code.message();
             return false;
         }
     }
     return true;
+#else
+    error_ = "no built modules to install";
+    return false;
+#endif
 }
+
+fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }
 
 bool DriverInstallation::StoreProductLine(DriverLine printer, WORD productLine)
 {
@@ -142,7 +145,15 @@ bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
             return false;
         }
     }
-    return CopyInto(dataDir, DriverFolder(), kLanguageBaseConfig[0], error_, kLanguageBaseConfig[1]);
+    if (!CopyInto(dataDir, DriverFolder(), kLanguageBaseConfig[0], error_, kLanguageBaseConfig[1])) {
+        return false;
+    }
+#ifdef ZQ_DDI_MODULE_FILE
+    // The printer interface module, as the driver's module applications load.
+    return CopyInto(ZQ_BUILD_LIB_DIR, DriverFolder(), ZQ_DDI_MODULE_FILE, error_);
+#else
+    return true;
+#endif
 }
 
 bool DriverInstallation::AddDriver()

@@ -1,6 +1,7 @@
 // The driver installed on a test's system root: its data file ZQDRV.INI and
 // the files it names (the models of the ink and page lines, the language
-// data) copied from tests/data/driver into the driver folder, the models also
+// data) copied from tests/data/driver into the driver folder with the built
+// printer interface module as the driver's module, the models also
 // into the driver's data folder (where an installed queue's engine reads its
 // configuration), the driver registered with the spooler and one printer
 // added for each product line (ink, page and the third line). Needs a system root (ScopedSystemRoot) for its
@@ -36,11 +37,11 @@ public:
     // An open handle of the line's printer, owned by the installation.
     HANDLE Printer(DriverLine line) const;
     static const char16_t* PrinterName(DriverLine line);
-    // Installs the modules the driver's data file names beside it (settings
-    // store library, language module, UI resource modules), copied from the
-    // build's library folder; false with the reason in Error() when one is
-    // missing.
-    bool InstallModules(const std::filesystem::path& builtLibraries);
+    // Copies the built modules that a data manager loads by path into the
+    // driver folder under the names the data file gives them: the settings
+    // store, the language module and the UI resource modules. False (the
+    // reason in Error()) when one is missing.
+    bool InstallDataManagerModules();
 
     // Stores the printer's device-property record naming the product line,
     // as the installation of a queue of that line does; false with the

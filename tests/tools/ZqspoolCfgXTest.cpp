@@ -25,11 +25,10 @@ class ZqspoolCfgXTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The installation holds the printer interface module as the driver's module.
         ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallModules(ZQ_BUILD_LIB_DIR)) << driver.Error();
+        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
         ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
-        std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / "libZQUnivDDI64.so",
-                                   DriverInstallation::DriverFolder() / "libZQUnivDDI64.so");
         std::filesystem::create_directories(HostPathOf(u"C:\\Config"));
         std::filesystem::create_directories(HostPathOf(u"C:\\Saved"));
         WriteFileBytes(HostPathOf(u"C:\\Config\\ZQCFGXI.XML"), DataFile("ZQCFGXI.XML"));

@@ -21,10 +21,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallModules(ZQ_BUILD_LIB_DIR)) << driver.Error();
+        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
         ASSERT_TRUE(driver.StoreProductLine(GetParam(), GetParam() == DriverLine::Ink ? 1 : 2)) << driver.Error();
-        std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / "libZQUnivDDI64.so",
-                                   DriverInstallation::DriverFolder() / "libZQUnivDDI64.so");
     }
     std::string Printer() const { return WideToUtf8(DriverInstallation::PrinterName(GetParam())); }
     std::string Out(const char* name) const { return (dir.path() / name).string(); }

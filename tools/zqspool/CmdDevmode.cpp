@@ -3,7 +3,9 @@
 // driver, every setting of the item map as "function=value", every function
 // of the line section that the product code names as "line.function=value"
 // and the two stamp records. It only reads the file; credentials are never
-// shown.
+// shown. "default" and "convert" ask the printer's driver module for its
+// default DEVMODE and for the conversion of a DEVMODE file, as applications
+// do through DrvConvertDevMode.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +17,14 @@
 #include "datamgr/LineSectionMap.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/PrivateStrings.h"
+#include "platform/LastError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "platform/WinSpoolDriver.h"
 #include "stamp/StampSet.h"
 #include "stamp/StampWrapper.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/DriverModule.h"
 
 namespace {
 
@@ -263,20 +269,117 @@ int RunShow(const std::string& file)
     return 0;
 }
 
+using ConvertFn = BOOL(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+
+// The conversion export of the printer's driver module; false after the
+// failure was reported.
+bool BindConvert(const std::string& printer, zq::spool::PrinterHandle& handle, zq::spool::ModuleHandle& module,
+                 ConvertFn*& convert, int& exitCode)
+{
+    std::string reason;
+    if (!zq::spool::OpenDriverModule(printer, handle, module, reason) ||
+        !zq::spool::BindExport(module.get(), "DrvConvertDevMode", convert, reason)) {
+        exitCode = Fail(kWhat, reason);
+        return false;
+    }
+    return true;
+}
+
+int WriteRecord(const std::string& file, const std::vector<BYTE>& record)
+{
+    std::string reason;
+    if (!zq::spool::WriteWholeFile(file, record, reason))
+        return Fail(kWhat, reason);
+    std::printf("%zu bytes written to %s\n", record.size(), file.c_str());
+    return 0;
+}
+
+// devmode default PRINTER --out FILE: the size query first, then the record.
+int RunDefault(const zq::spool::Options& options)
+{
+    const std::string* out = options.Find("--out");
+    if (options.positional.size() != 2 || !out)
+        return Fail(kWhat, "usage: zqspool devmode default PRINTER --out FILE");
+    const std::string& printer = options.positional[1];
+    zq::spool::PrinterHandle handle;
+    zq::spool::ModuleHandle module;
+    ConvertFn* convert = nullptr;
+    int exitCode = 0;
+    if (!BindConvert(printer, handle, module, convert, exitCode))
+        return exitCode;
+    std::u16string name = zq::spool::Wide(printer);
+    LONG needed = 0;
+    if (convert(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT) || needed <= 0)
+        return Fail(kWhat, printer + ": the driver did not tell the size of its DEVMODE");
+    std::vector<BYTE> record(static_cast<std::size_t>(needed));
+    SetLastError(ERROR_SUCCESS);
+    if (!convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(record.data()), &needed, CDM_DRIVER_DEFAULT))
+        return zq::spool::FailDriver(kWhat, "DrvConvertDevMode");
+    return WriteRecord(*out, record);
+}
+
+// devmode convert PRINTER --in FILE --out FILE: the input's dmSize plus
+// dmDriverExtra bytes into a private DEVMODE of the driver's size.
+int RunConvert(const zq::spool::Options& options)
+{
+    const std::string* in = options.Find("--in");
+    const std::string* out = options.Find("--out");
+    if (options.positional.size() != 2 || !in || !out)
+        return Fail(kWhat, "usage: zqspool devmode convert PRINTER --in FILE --out FILE");
+    std::vector<BYTE> input;
+    if (!zq::spool::ReadFileBytes(*in, input))
+        return Fail(kWhat, "cannot read " + *in);
+    if (input.size() < ConvDev::kPublicDevModeSize)
+        return Fail(kWhat, *in + " holds " + std::to_string(input.size()) + " bytes, fewer than the 220 of a DEVMODE");
+    const auto* header = reinterpret_cast<const DEVMODEW*>(input.data());
+    const std::size_t declared = static_cast<std::size_t>(header->dmSize) + header->dmDriverExtra;
+    if (declared > input.size())
+        return Fail(kWhat, *in + " holds " + std::to_string(input.size()) + " bytes, fewer than the " +
+                               std::to_string(declared) + " its dmSize and dmDriverExtra give");
+    const std::string& printer = options.positional[1];
+    zq::spool::PrinterHandle handle;
+    zq::spool::ModuleHandle module;
+    ConvertFn* convert = nullptr;
+    int exitCode = 0;
+    if (!BindConvert(printer, handle, module, convert, exitCode))
+        return exitCode;
+    std::vector<BYTE> record(ConvDev::kDevModeSize);
+    auto* output = reinterpret_cast<DEVMODEW*>(record.data());
+    output->dmSize = static_cast<WORD>(ConvDev::kPublicDevModeSize);
+    output->dmDriverExtra = static_cast<WORD>(ConvDev::kDevModeSize - ConvDev::kPublicDevModeSize);
+    std::u16string name = zq::spool::Wide(printer);
+    LONG needed = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!convert(name.data(), reinterpret_cast<DEVMODEW*>(input.data()), output, &needed, CDM_CONVERT))
+        return zq::spool::FailDriver(kWhat, "DrvConvertDevMode");
+    return WriteRecord(*out, record);
+}
+
 int RunDevmode(const Args& args)
 {
-    if (args.empty() || args[0] != "show") {
-        return Fail(kWhat, args.empty() ? "needs an action (show FILE)" : "unknown action '" + args[0] + "' (show)");
+    const char* const kActions = "(show FILE, default PRINTER --out FILE, convert PRINTER --in FILE --out FILE)";
+    if (args.empty())
+        return Fail(kWhat, std::string("needs an action ") + kActions);
+    if (args[0] == "show") {
+        if (args.size() != 2)
+            return Fail(kWhat, "show needs exactly one FILE");
+        return RunShow(args[1]);
     }
-    if (args.size() != 2) {
-        return Fail(kWhat, "show needs exactly one FILE");
-    }
-    return RunShow(args[1]);
+    if (args[0] != "default" && args[0] != "convert")
+        return Fail(kWhat, "unknown action '" + args[0] + "' " + kActions);
+    zq::spool::Options options;
+    std::string bad;
+    if (!zq::spool::ParseOptions(args, {"--in", "--out"}, options, bad))
+        return Fail(kWhat, bad);
+    return args[0] == "default" ? RunDefault(options) : RunConvert(options);
 }
 
 const zq::spool::GroupRegistrar kGroup("devmode", {
-                                                      {"devmode", "devmode show FILE",
-                                                       "shows the check, header and settings of a DEVMODE file",
+                                                      {"devmode",
+                                                       "devmode show FILE | default PRINTER --out FILE | convert "
+                                                       "PRINTER --in FILE --out FILE",
+                                                       "shows a DEVMODE file; writes the driver's default or "
+                                                       "converted DEVMODE",
                                                        RunDevmode, false},
                                                   });
 

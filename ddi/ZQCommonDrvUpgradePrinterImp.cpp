@@ -1,0 +1,55 @@
+#include "ddi/ZQCommonDrvUpgradePrinterImp.h"
+
+#include <vector>
+
+#include "datamgr/ConvProp.h"
+#include "ddi/DdiTrace.h"
+#include "platform/spooler/Printers.h"
+#include "services/PrinterDataHelpers.h"
+#include "services/RegKXAPICommon.h"
+#include "services/RegTempPath.h"
+
+namespace DDI {
+
+namespace {
+
+constexpr int kValidRecord = 3;
+
+} // namespace
+
+int CZQCommonDrvUpgradePrinterImp::SetContext(DataMgr::CDataManagerCommon* dataManager, HANDLE printer)
+{
+    dataManager_ = dataManager;
+    printer_ = printer;
+    return 1;
+}
+
+BOOL CZQCommonDrvUpgradePrinterImp::DrvUpgradePrinter(DWORD, LPBYTE)
+{
+    TraceMethod("DDI::CZQCommonDrvUpgradePrinterImp::DrvUpgradePrinter");
+    Repair();
+    return TRUE;
+}
+
+void CZQCommonDrvUpgradePrinterImp::Repair()
+{
+    if (!dataManager_ || !printer_)
+        return;
+    if (!dataManager_->Initialize(printer_, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr, 0, 0))
+        return;
+    ConvDev::IConvProp* property = dataManager_->GetConvProp();
+    if (!property)
+        return;
+    const DWORD size = property->GetPROPERTYSize();
+    std::vector<BYTE> record(size);
+    DWORD read = 0;
+    if (GetPrinterDataFixed(printer_, u"ZQDeviceProperty", record.data(), size, &read) == ERROR_SUCCESS &&
+        property->CheckPROPERTY(record.data(), size) == kValidRecord)
+        return;
+    if (property->GetDefaultPROPERTY(record.data(), size, 0))
+        SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY, record.data(), size);
+    CommuUtil::CRegKXAPICommon(dataManager_->GetFilePathManager(), printer_).Apply();
+    CommuUtil::CRegTempPath().UpdateFilesPath(printer_, dataManager_);
+}
+
+} // namespace DDI

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs the sample driver on the system root named by ZQ_SYSTEM_ROOT, as the
+# driver's installation would, and adds one printer of it:
+#   bash scripts/add-sample-printer.sh NAME [--port PORT] [--line ink|page]
+# The driver folder receives the data file ZQDRV.INI with the files it names
+# (the models of the ink, page and third lines, the language data, the UI
+# style template), the printer interface module as the driver's module, the
+# settings-store, language and UI resource modules, the PNG job output module
+# with its rasterising engine, and the binary resource file made from
+# samples/driver/ZQDemo.tables; the models go into the driver's data folder
+# too. The printer is added on PORT (default FILE:) with a device-property
+# record of the product line (default ink). The build in build/ (or
+# ZQ_BUILD_DIR) provides the modules; installing again refreshes the files.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZQ_BUILD_DIR:-$top/build}
+zqspool="$build/tools/zqspool/zqspool"
+
+fail() { echo "add-sample-printer: $*" >&2; exit 1; }
+[ $# -ge 1 ] && [ "${1#--}" = "$1" ] || fail "usage: add-sample-printer.sh NAME [--port PORT] [--line ink|page]"
+name=$1
+shift
+port=FILE:
+line=ink
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) [ $# -ge 2 ] || fail "--port needs a value"; port=$2; shift 2 ;;
+    --line) [ $# -ge 2 ] || fail "--line needs a value"; line=$2; shift 2 ;;
+    *) fail "unknown option $1 (--port PORT, --line ink|page)" ;;
+  esac
+done
+case "$line" in
+  ink) line_code=1 ;;
+  page) line_code=2 ;;
+  *) fail "the line must be ink or page, not '$line'" ;;
+esac
+[ -n "${ZQ_SYSTEM_ROOT:-}" ] || fail "ZQ_SYSTEM_ROOT names no system root (zqspool init makes one)"
+[ -d "$ZQ_SYSTEM_ROOT" ] || fail "system root $ZQ_SYSTEM_ROOT does not exist (run 'zqspool init')"
+[ -x "$zqspool" ] || fail "$zqspool is not built (scripts/build.sh builds it)"
+
+driver_name="ORVIX Universal Driver"
+driver_dir="$ZQ_SYSTEM_ROOT/c/Windows/System32/spool/drivers/x64/3"
+data_dir="$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/$driver_name"
+data_file='C:\Windows\System32\spool\drivers\x64\3\ZQDRV.INI'
+samples="$top/tests/data/driver"
+mkdir -p "$driver_dir" "$data_dir"
+
+# Built library -> the name the data file gives it.
+modules=(
+  "libZQUnivDDI64.so:libZQUnivDDI64.so"
+  "libzqaudf.so:libZQAUDF01.so"
+  "libzqlmw.so:libZQLMW.so"
+  "libzquires.so:libZQUIRES.so"
+  "libzquires.so:libZQUIRES_1033.so"
+  "libzquicres.so:libZQUICRES.so"
+  "libzquiptres.so:libZQUIPTRES.so"
+  "libZQUmrPng64.so:libZQUmrPng64.so"
+  "libzqrasterengine.so:libzqrasterengine.so"
+)
+for pair in "${modules[@]}"; do
+  built="$build/lib/${pair%%:*}"
+  [ -f "$built" ] || fail "$built is not built (scripts/build.sh builds it)"
+  cp "$built" "$driver_dir/${pair#*:}"
+done
+for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
+  cp "$samples/$file" "$driver_dir/"
+done
+for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML; do
+  cp "$samples/$model" "$data_dir/"
+done
+bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tables" "$driver_dir/ZQDemo.res"
+
+# The sample data file, with the names of the rendering modules and of the
+# resource file that the rendering core reads from it.
+{
+  sed '/^\[CommonDrvInfo\]/a PNGUMRModule=libZQUmrPng64.so\nIMMDModule=libzqrasterengine.so' "$samples/ZQDRV.INI"
+  printf '\n[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n'
+} >"$driver_dir/ZQDRV.INI.new"
+mv "$driver_dir/ZQDRV.INI.new" "$driver_dir/ZQDRV.INI"
+
+"$zqspool" add-printer "$name" --driver "$driver_name" --port "$port" --data-file "$data_file" \
+  --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll
+
+# The device-property record names the printer's product line (u16 at byte 70).
+record=$(mktemp)
+trap 'rm -f "$record"' EXIT
+python3 -c 'import sys; r = bytearray(1616); r[70] = int(sys.argv[2]); open(sys.argv[1], "wb").write(r)' \
+  "$record" "$line_code"
+"$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
+echo "sample driver installed in $driver_dir; printer $name ($line line) on $port"

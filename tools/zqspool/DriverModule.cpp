@@ -1,0 +1,72 @@
+#include "tools/zqspool/DriverModule.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/LastError.h"
+#include "platform/WinError.h"
+#include "tools/zqspool/Command.h"
+
+namespace zq::spool {
+
+bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason)
+{
+    handle = OpenPrinterForUse(printer, reason);
+    if (!handle)
+        return false;
+    DWORD needed = 0;
+    GetPrinterDriverW(handle.get(), nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterDriverW(handle.get(), nullptr, 2, buffer.data(), needed, &needed)) {
+        reason = printer + ": the driver's information cannot be read: " + ErrorText(GetLastError());
+        return false;
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    if (!driver->pConfigFile || driver->pConfigFile[0] == u'\0') {
+        reason = printer + ": the driver has no module";
+        return false;
+    }
+    module.reset(LoadLibraryW(driver->pConfigFile));
+    if (!module) {
+        reason = printer + ": the driver's module " + Narrow(driver->pConfigFile) +
+                 " does not load: " + ErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+int FailDriver(const std::string& what, const char* exportName)
+{
+    const DWORD code = GetLastError();
+    if (code == ERROR_SUCCESS)
+        return Fail(what, std::string(exportName) + " failed without giving a reason");
+    return Fail(what, std::string(exportName) + " failed: " + ErrorText(code));
+}
+
+bool WriteWholeFile(const std::string& file, const std::vector<BYTE>& bytes, std::string& reason)
+{
+    const std::string temporary = file + ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            reason = "cannot write " + file;
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(temporary, file, code);
+    if (code) {
+        std::filesystem::remove(temporary, code);
+        reason = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zq::spool
