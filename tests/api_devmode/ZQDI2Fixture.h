@@ -1,0 +1,151 @@
+// A driver installed in a private system root whose ZQDI2 handles open the
+// test data managers of the ink and page lines; the data managers keep what
+// the settings model held for a few items when they are released.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "api/ZQDriverAPI.h"
+#include "api/devmode/DevmodeDataManager.h"
+#include "api/devmode/ZQDI2Exports.h"
+#include "api/devmode/ZQDI2Handle.h"
+#include "datamgr/PrivateRecords.h"
+#include "platform/spooler/Printers.h"
+#include "services/AUDFController.h"
+#include "tests/datamgr/TestDataManagerLine.h"
+#include "tests/support/DriverInstallation.h"
+#include "tests/support/TestSupport.h"
+
+namespace zq::test {
+
+namespace ZQDI2 = DevmodeAPI::ZQDI2;
+
+// The value each watched item had in the model when its data manager went.
+inline std::map<DWORD, DWORD>& ReleasedValues()
+{
+    static std::map<DWORD, DWORD> values;
+    return values;
+}
+
+class WatchedDataManager : public TestDataManagerLine {
+public:
+    using TestDataManagerLine::TestDataManagerLine;
+    ~WatchedDataManager() override
+    {
+        if (GetUICore() == nullptr) {
+            return;
+        }
+        for (DWORD item : {210u, 211u, 222u}) {
+            ReleasedValues()[item] = GetItemValue(item);
+        }
+    }
+};
+
+inline std::unique_ptr<DataMgr::CDataManagerCommon> MakeTestDataManager(int line)
+{
+    auto made = std::make_unique<WatchedDataManager>(line == DataMgr::kProductLineInk ||
+                                                             line == DataMgr::kProductLineUnivLIJ
+                                                         ? DriverLine::Ink
+                                                         : DriverLine::Page);
+    made->builtInStore = true;
+    return made;
+}
+
+class ZQDI2Fixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver_.Ready()) << driver_.Error();
+        DevmodeAPI::SetDataManagerMaker(&MakeTestDataManager);
+        ReleasedValues().clear();
+        SetPrinterLine(DriverLine::Ink, DataMgr::kProductLineInk);
+        SetPrinterLine(DriverLine::Page, DataMgr::kProductLinePage);
+    }
+    void TearDown() override
+    {
+        for (ZQDI2HANDLE handle : open_) {
+            ZQDI2::Close(handle);
+        }
+        DevmodeAPI::SetDataManagerMaker(nullptr);
+    }
+
+    // The product line the printer's device property names.
+    void SetPrinterLine(DriverLine line, WORD productLine)
+    {
+        std::vector<BYTE> record(ConvDev::kPropertySize);
+        ConvDev::WriteRecordU16(record.data(), ConvDev::PropOffset::kProductLine, productLine);
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+                  SetPrinterDataW(driver_.Printer(line), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
+                                  record.data(), static_cast<DWORD>(record.size())));
+    }
+
+    // An open handle of the line's printer, closed at the end of the test.
+    ZQDI2HANDLE Open(DriverLine line, int32_t mode = ZQDI2_MODE_CURRENT)
+    {
+        ZQDI2HANDLE handle = nullptr;
+        const int32_t opened = ZQDI2::OpenW(DriverInstallation::PrinterName(line), u"", mode, &handle);
+        EXPECT_EQ(ZQDI2_OK, opened);
+        if (handle != nullptr) {
+            open_.push_back(handle);
+        }
+        return handle;
+    }
+    void Closed(ZQDI2HANDLE handle) { std::erase(open_, handle); }
+    static const DevmodeAPI::ZQDI2Handle& Record(ZQDI2HANDLE handle)
+    {
+        return *static_cast<const DevmodeAPI::ZQDI2Handle*>(handle);
+    }
+
+    // The current value of a list or integer function.
+    static uint32_t Value(ZQDI2HANDLE handle, uint32_t functionId)
+    {
+        ZQDI2DataRecord record{};
+        uint32_t size = sizeof record;
+        EXPECT_EQ(ZQDI2_OK, ZQDI2::GetData(handle, functionId, &record, &size, 0)) << functionId;
+        return record.value.element;
+    }
+    static int32_t SetValue(ZQDI2HANDLE handle, uint32_t functionId, uint32_t value, uint32_t request = 0)
+    {
+        ZQDI2DataRecord record{};
+        record.valueType = ZQDI2_TYPE_LIST;
+        record.count = 1;
+        record.size = sizeof record;
+        record.value.element = value;
+        return ZQDI2::SetData(handle, functionId, &record, sizeof record, request);
+    }
+    // The offered elements of a list function.
+    static std::vector<uint32_t> Offered(ZQDI2HANDLE handle, uint32_t functionId, uint32_t request = 0)
+    {
+        uint32_t size = 0;
+        EXPECT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetRange(handle, functionId, nullptr, &size, request));
+        std::vector<uint32_t> words(size / 4);
+        auto* record = reinterpret_cast<ZQDI2RangeRecord*>(words.data());
+        EXPECT_EQ(ZQDI2_OK, ZQDI2::GetRange(handle, functionId, record, &size, request));
+        return std::vector<uint32_t>(words.begin() + 4, words.begin() + 4 + record->count);
+    }
+    // A DWORD the settings store holds for the driver; nullopt when missing.
+    static std::optional<DWORD> StoredDword(const char16_t* valueName)
+    {
+        AUDF::CAUDFController store;
+        if (store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr) != S_OK) {
+            return std::nullopt;
+        }
+        DWORD value = 0;
+        if (!store.QueryDWORDValue(kAUDFPrinterRoot, kDriverName, nullptr, valueName, &value)) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    ScopedSystemRoot root_;
+    ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    std::vector<ZQDI2HANDLE> open_;
+};
+
+} // namespace zq::test
