@@ -298,7 +298,7 @@ enum { ZQDI2_TYPE_LIST = 0, ZQDI2_TYPE_INTEGER = 2, ZQDI2_TYPE_DOUBLE = 3, ZQDI2
 
 /* Function ids with a meaning of their own to the family. */
 enum {
-    ZQDI2_FUNCTION_PRODUCT_LINE = 158,     /* read only: the handle's product line */
+    ZQDI2_FUNCTION_PRODUCT_LINE = 158,    /* read only: the handle's product line */
     ZQDI2_FUNCTION_SETTINGS_RECORD = 1601 /* ZQDI2_GetData: the bulk settings record (ink lines) */
 };
 
@@ -414,13 +414,12 @@ ZQ_CFGX_API int32_t ZQDI2_GetRange(ZQDI2HANDLE handle, uint32_t functionId, ZQDI
                                    uint32_t requestType);
 ZQ_CFGX_API int32_t ZQDI2_GetData(ZQDI2HANDLE handle, uint32_t functionId, void* record, uint32_t* size,
                                   uint32_t requestType);
-ZQ_CFGX_API int32_t ZQDI2_SetData(ZQDI2HANDLE handle, uint32_t functionId, const ZQDI2DataRecord* record,
-                                  uint32_t size, uint32_t requestType);
-ZQ_CFGX_API int32_t ZQDI2_GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, uint32_t functionId,
-                                            uint32_t elementId, uint32_t attributeId, ZQDI2AttributeRecord* record,
-                                            uint32_t* size);
-ZQ_CFGX_API int32_t ZQDI2_GetRscStringW(ZQDI2HANDLE handle, uint32_t kind, uint32_t id1, uint32_t id2,
-                                        char16_t* text, uint32_t* size);
+ZQ_CFGX_API int32_t ZQDI2_SetData(ZQDI2HANDLE handle, uint32_t functionId, const ZQDI2DataRecord* record, uint32_t size,
+                                  uint32_t requestType);
+ZQ_CFGX_API int32_t ZQDI2_GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, uint32_t functionId, uint32_t elementId,
+                                            uint32_t attributeId, ZQDI2AttributeRecord* record, uint32_t* size);
+ZQ_CFGX_API int32_t ZQDI2_GetRscStringW(ZQDI2HANDLE handle, uint32_t kind, uint32_t id1, uint32_t id2, char16_t* text,
+                                        uint32_t* size);
 
 #ifdef __cplusplus
 }

@@ -117,17 +117,10 @@ HRESULT CDevmodeAPI::GetDevMode(DEVMODEW* buffer, int kind, DWORD* size)
     }
     int converted = 0;
     switch (kind) {
-    case DevmodeKind::Current:
-        converted = converter->GetDEVMODE(buffer, needed);
-        break;
-    case DevmodeKind::DefaultRebuilt:
-        converted = converter->GetDefaultDEVMODE(buffer, needed, 1);
-        break;
-    case DevmodeKind::Default:
-        converted = converter->GetDefaultDEVMODE(buffer, needed, 0);
-        break;
-    default:
-        return E_INVALIDARG;
+    case DevmodeKind::Current: converted = converter->GetDEVMODE(buffer, needed); break;
+    case DevmodeKind::DefaultRebuilt: converted = converter->GetDefaultDEVMODE(buffer, needed, 1); break;
+    case DevmodeKind::Default: converted = converter->GetDefaultDEVMODE(buffer, needed, 0); break;
+    default: return E_INVALIDARG;
     }
     if (converted == 0) {
         return E_FAIL;

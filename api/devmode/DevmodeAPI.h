@@ -78,8 +78,7 @@ public:
     virtual HRESULT GetDoubleValue(DWORD functionId, double* value, DWORD useDefault);
     virtual HRESULT GetStringValue(DWORD functionId, std::u16string* text, DWORD useDefault);
     virtual HRESULT SetValue(DWORD functionId, DWORD value, DWORD useDefault, DWORD force, DWORD ignoreStates);
-    virtual HRESULT SetDoubleValue(DWORD functionId, double value, DWORD useDefault, DWORD force,
-                                   DWORD ignoreStates);
+    virtual HRESULT SetDoubleValue(DWORD functionId, double value, DWORD useDefault, DWORD force, DWORD ignoreStates);
     virtual HRESULT SetStringValue(DWORD functionId, const WCHAR* text, DWORD useDefault, DWORD force,
                                    DWORD ignoreStates);
     virtual HRESULT GetIntRange(DWORD functionId, LONG* minimum, LONG* maximum, DWORD raw);

@@ -23,8 +23,8 @@ constexpr DWORD kPosterSummaryBit = 1u << 27;
 HRESULT CDevmodeAPI::GetElementIds(DWORD functionId, DWORD* count, DWORD* ids, DWORD includeAll, DWORD stateMode,
                                    DWORD presetFilter)
 {
-    SOfferWalk walk{count, ids, nullptr, 0, includeAll, static_cast<DWORD>(SkipsUserPaperSizes()), stateMode,
-                    presetFilter};
+    SOfferWalk walk{count,     ids,         nullptr, 0, includeAll, static_cast<DWORD>(SkipsUserPaperSizes()),
+                    stateMode, presetFilter};
     return ListOfferedElements(functionId, walk);
 }
 
@@ -108,19 +108,14 @@ int CDevmodeAPI::IsElementOfferedFor21(DWORD eid, DWORD includeAll)
         return 0;
     }
     switch (eid) {
-    case 0:
-        return choice != 1 ? 1 : 0;
+    case 0: return choice != 1 ? 1 : 0;
     case 1:
     case 2:
-    case 3:
-        return choice != 0 && choice != 1 ? 1 : 0;
+    case 3: return choice != 0 && choice != 1 ? 1 : 0;
     case 4:
-    case 5:
-        return choice == 1 && Engine()->IsPortraitLayout(0) ? 1 : 0;
-    case 6:
-        return choice == 1 && !Engine()->IsPortraitLayout(0) ? 1 : 0;
-    default:
-        return 0;
+    case 5: return choice == 1 && Engine()->IsPortraitLayout(0) ? 1 : 0;
+    case 6: return choice == 1 && !Engine()->IsPortraitLayout(0) ? 1 : 0;
+    default: return 0;
     }
 }
 

@@ -65,7 +65,8 @@ int CDevmodeAPI::GetElementAttribute(DWORD functionId, DWORD eid, SHORT attribut
 int CDevmodeAPI::GetFunctionAttribute(DWORD functionId, SHORT attributeId, LONG* value)
 {
     UICore::CUICoreDataValidater* engine = Engine();
-    return engine != nullptr && engine->GetAttribute(CNodeDataAccessor::Function(functionId), attributeId, value) == S_OK
+    return engine != nullptr &&
+                   engine->GetAttribute(CNodeDataAccessor::Function(functionId), attributeId, value) == S_OK
                ? 1
                : 0;
 }
@@ -193,8 +194,7 @@ HRESULT CDevmodeAPI::GetElementMessage(DWORD functionId, DWORD eid, std::u16stri
     if (GetElementAttribute(functionId, eid, Attr::MsgCtrlFid, &controller)) {
         DWORD current = 0;
         if (Engine()->GetCurrentElementId(static_cast<DWORD>(controller), &current, 0) != S_OK ||
-            !GetElementAttribute(static_cast<DWORD>(controller), current, Attr::MsgCtrlIid, &subId) ||
-            subId == kNoId) {
+            !GetElementAttribute(static_cast<DWORD>(controller), current, Attr::MsgCtrlIid, &subId) || subId == kNoId) {
             return 1;
         }
     }
@@ -202,9 +202,9 @@ HRESULT CDevmodeAPI::GetElementMessage(DWORD functionId, DWORD eid, std::u16stri
     if (templates == nullptr) {
         return E_FAIL;
     }
-    UIRes::CUSTMessageInfo* entry =
-        subId == kNoId ? templates->FindMessageInfo(static_cast<DWORD>(mid))
-                       : templates->FindMessageCaseInfo(static_cast<DWORD>(mid), static_cast<DWORD>(subId), 0);
+    UIRes::CUSTMessageInfo* entry = subId == kNoId ? templates->FindMessageInfo(static_cast<DWORD>(mid))
+                                                   : templates->FindMessageCaseInfo(static_cast<DWORD>(mid),
+                                                                                    static_cast<DWORD>(subId), 0);
     DWORD flag = 0, textId = 0;
     if (entry == nullptr) {
         return 1;
@@ -349,7 +349,8 @@ HRESULT CDevmodeAPI::GetFunction82Version(DWORD* value)
     if (engine == nullptr || value == nullptr) {
         return E_FAIL;
     }
-    const LONG state = engine->GetElementState(CNodeDataAccessor::Element(kVersionFunction, kVersionElement), 0, nullptr);
+    const LONG state = engine->GetElementState(CNodeDataAccessor::Element(kVersionFunction, kVersionElement), 0,
+                                               nullptr);
     if (!engine->HasFunction(kVersionFunction) || state == UICore::NodeState::Hidden ||
         state == UICore::NodeState::NotFound) {
         return 1;

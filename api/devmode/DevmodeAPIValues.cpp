@@ -63,8 +63,7 @@ DWORD CDevmodeAPI::InternalId(DWORD functionId, DWORD published)
 int CDevmodeAPI::IsFunctionType(DWORD functionId, DWORD type)
 {
     UICore::CUICoreDataValidater* engine = Engine();
-    return engine != nullptr && engine->HasFunction(functionId) && engine->GetFunctionType(functionId) == type ? 1
-                                                                                                                : 0;
+    return engine != nullptr && engine->HasFunction(functionId) && engine->GetFunctionType(functionId) == type ? 1 : 0;
 }
 
 HRESULT CDevmodeAPI::ReadCurrentInt(DWORD functionId, LONG* value, DWORD useDefault)
@@ -239,8 +238,7 @@ HRESULT CDevmodeAPI::SetStringValue(DWORD functionId, const WCHAR* text, DWORD u
     if ((read == S_OK || read == 1) && force == 0 && current == value) {
         return S_OK;
     }
-    return engine->SetStringValue(functionId, value.c_str(), static_cast<DWORD>(value.size() + 1), nullptr,
-                                  useDefault);
+    return engine->SetStringValue(functionId, value.c_str(), static_cast<DWORD>(value.size() + 1), nullptr, useDefault);
 }
 
 HRESULT CDevmodeAPI::GetIntRange(DWORD functionId, LONG* minimum, LONG* maximum, DWORD raw)
@@ -306,7 +304,7 @@ int CDevmodeAPI::IsValueValid(DWORD functionId, DWORD value, DWORD includeAll, D
         return 0;
     }
     DWORD found = 0;
-    SOfferWalk walk{nullptr, nullptr, &found, value, includeAll, static_cast<DWORD>(SkipsUserPaperSizes()),
+    SOfferWalk walk{nullptr,   nullptr, &found, value, includeAll, static_cast<DWORD>(SkipsUserPaperSizes()),
                     stateMode, 0};
     return ListOfferedElements(functionId, walk) == S_OK && found != 0 ? 1 : 0;
 }

@@ -161,8 +161,7 @@ int FormatQualityName(std::u16string* text, DWORD, DWORD quality, DataMgr::CData
         resources->GetElementName(kResolutionFunction, resolution, resolutionName);
     }
     std::u16string levelName;
-    if (level >= 0 && table.levelNames != nullptr && level < table.levelNameCount &&
-        table.levelNames[level] != 0) {
+    if (level >= 0 && table.levelNames != nullptr && level < table.levelNameCount && table.levelNames[level] != 0) {
         resources->LoadString(table.levelNames[level], levelName);
     }
     if (!levelName.empty() && !resolutionName.empty()) {
@@ -187,8 +186,7 @@ HRESULT HasQualityModeWithoutResolution(DataMgr::CDataManagerCommon* dataManager
     std::vector<DWORD> recommended;
     for (const CNodeDataAccessor& resolution : resolutions) {
         DWORD quality = 0;
-        if (resolution.id2 != 0 &&
-            engine->GetRecommendedElementId(resolution, kQualityFunction, &quality) == S_OK) {
+        if (resolution.id2 != 0 && engine->GetRecommendedElementId(resolution, kQualityFunction, &quality) == S_OK) {
             recommended.push_back(quality);
         }
     }

@@ -55,9 +55,8 @@ LONG CZQDI2WrapperCommon::GetAttributeValueBody(DWORD kind, DWORD functionId, DW
     answer.attributeId = static_cast<int32_t>(attributeId);
     std::memcpy(static_cast<BYTE*>(record) + offsetof(ZQDI2AttributeRecord, attributeId), &answer.attributeId,
                 sizeof answer.attributeId);
-    const LONG result = attributeId >= kFirstComputed
-                            ? ComputedAttribute(attributeId, functionId, eid, &answer)
-                            : ModelAttribute(kind, functionId, eid, attributeId, &answer);
+    const LONG result = attributeId >= kFirstComputed ? ComputedAttribute(attributeId, functionId, eid, &answer)
+                                                      : ModelAttribute(kind, functionId, eid, attributeId, &answer);
     if (result == ZQDI2_OK) {
         std::memcpy(record, &answer, sizeof answer);
     }
@@ -79,7 +78,8 @@ LONG CZQDI2WrapperCommon::ModelAttribute(DWORD kind, DWORD functionId, DWORD eid
     int found = 0;
     if (type == AttrType::Integer) {
         LONG value = 0;
-        found = element ? GetElementAttribute(functionId, eid, id, &value) : GetFunctionAttribute(functionId, id, &value);
+        found = element ? GetElementAttribute(functionId, eid, id, &value)
+                        : GetFunctionAttribute(functionId, id, &value);
         record->recordType = ZQDI2_ATTRIBUTE_INTEGER;
         record->value.integer = value;
     } else if (type == AttrType::Double) {
@@ -119,8 +119,7 @@ LONG CZQDI2WrapperCommon::ComputedAttribute(DWORD attributeId, DWORD functionId,
         return ZQDI2_OK;
     };
     switch (attributeId) {
-    case 1000:
-        return readPair(Attr::PaperWidth, Attr::PaperLength);
+    case 1000: return readPair(Attr::PaperWidth, Attr::PaperLength);
     case 1001: {
         SMargins margins;
         const LONG read = Margins(functionId, eid, &margins);
@@ -149,14 +148,10 @@ LONG CZQDI2WrapperCommon::ComputedAttribute(DWORD attributeId, DWORD functionId,
         SetFour(record, limits);
         return ZQDI2_OK;
     }
-    case 1005:
-        return readPair(Attr::ResH, Attr::ResV);
-    case 1006:
-        return setBool(EvaluateElementLogical(functionId, eid));
-    case 1007:
-        return setBool(IsUserDefinedElement(functionId, eid));
-    default:
-        return LineAttribute(attributeId, functionId, eid, record);
+    case 1005: return readPair(Attr::ResH, Attr::ResV);
+    case 1006: return setBool(EvaluateElementLogical(functionId, eid));
+    case 1007: return setBool(IsUserDefinedElement(functionId, eid));
+    default: return LineAttribute(attributeId, functionId, eid, record);
     }
 }
 
@@ -236,23 +231,16 @@ LONG CZQDI2WrapperCommon::LookupText(DWORD kind, DWORD id1, DWORD id2, std::u16s
     constexpr DWORD kFunctionName = 0, kElementName = 1, kElementMessage = 2, kFixedText = 3, kFixedTextId1 = 3;
     HRESULT read = E_FAIL;
     switch (kind) {
-    case kFunctionName:
-        read = GetFunctionName(id1, text);
-        break;
-    case kElementName:
-        read = GetElementName(id1, id2, text);
-        break;
-    case kElementMessage:
-        read = GetElementMessage(id1, id2, text);
-        break;
+    case kFunctionName: read = GetFunctionName(id1, text); break;
+    case kElementName: read = GetElementName(id1, id2, text); break;
+    case kElementMessage: read = GetElementMessage(id1, id2, text); break;
     case kFixedText:
         if (id1 != kFixedTextId1 || id2 >= std::size(kFixedTexts)) {
             return ZQDI2_ERR_UNKNOWN;
         }
         read = GetResourceString(kFixedTexts[id2], text);
         break;
-    default:
-        return LineText(kind, id1, id2, text);
+    default: return LineText(kind, id1, id2, text);
     }
     return MapZQDI2Result(read);
 }

@@ -163,28 +163,24 @@ int32_t SetSupportFunction(ZQDI2HANDLE handle, const uint32_t* functions, uint32
 
 int32_t GetFunctionInfo(ZQDI2HANDLE handle, uint32_t type, uint32_t functionId, uint32_t* value, uint32_t* size)
 {
-    return RunHandle(handle,
-                     [&](CZQDI2WrapperCommon& w) { return w.GetFunctionInfo(type, functionId, value, size); });
+    return RunHandle(handle, [&](CZQDI2WrapperCommon& w) { return w.GetFunctionInfo(type, functionId, value, size); });
 }
 
 int32_t GetRange(ZQDI2HANDLE handle, uint32_t functionId, ZQDI2RangeRecord* record, uint32_t* size,
                  uint32_t requestType)
 {
-    return RunHandle(handle,
-                     [&](CZQDI2WrapperCommon& w) { return w.GetRange(functionId, record, size, requestType); });
+    return RunHandle(handle, [&](CZQDI2WrapperCommon& w) { return w.GetRange(functionId, record, size, requestType); });
 }
 
 int32_t GetData(ZQDI2HANDLE handle, uint32_t functionId, void* record, uint32_t* size, uint32_t requestType)
 {
-    return RunHandle(handle,
-                     [&](CZQDI2WrapperCommon& w) { return w.GetData(functionId, record, size, requestType); });
+    return RunHandle(handle, [&](CZQDI2WrapperCommon& w) { return w.GetData(functionId, record, size, requestType); });
 }
 
 int32_t SetData(ZQDI2HANDLE handle, uint32_t functionId, const ZQDI2DataRecord* record, uint32_t size,
                 uint32_t requestType)
 {
-    return RunHandle(handle,
-                     [&](CZQDI2WrapperCommon& w) { return w.SetData(functionId, record, size, requestType); });
+    return RunHandle(handle, [&](CZQDI2WrapperCommon& w) { return w.SetData(functionId, record, size, requestType); });
 }
 
 int32_t GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, uint32_t functionId, uint32_t elementId,

@@ -28,8 +28,8 @@ inline constexpr DWORD kRestoreFirstBit = 16;
 inline constexpr DWORD kStatusMonitorItem = 222;
 
 struct ZQDI2Handle {
-    DEVMODEW* storedDevmode;                   // never filled here; applied to a new binding when set
-    DWORD devmodeSize;                         // size of the private DEVMODE, set by a successful open
+    DEVMODEW* storedDevmode;                  // never filled here; applied to a new binding when set
+    DWORD devmodeSize;                        // size of the private DEVMODE, set by a successful open
     DataMgr::CDataManagerCommon* dataManager; // owned from open to close
     WCHAR printerName[kHandlePrinterNameChars];
     WCHAR secondName[kHandleSecondNameChars];

@@ -177,27 +177,17 @@ LONG CZQDI2WrapperCommon::GetDriverInfoBody(DWORD type, void* data, DWORD* size)
     DWORD value = 0;
     HRESULT read = E_FAIL;
     switch (type) {
-    case 0:
-        read = GetLogPrinterItem65(&value);
-        break;
-    case 3:
-        read = GetLogPrinterItem63(&value);
-        break;
-    case 4:
-        read = GetLogPrinterItem66(&value);
-        break;
-    case 10:
-        read = HasLogPrinterFlag4000(&value);
-        break;
+    case 0: read = GetLogPrinterItem65(&value); break;
+    case 3: read = GetLogPrinterItem63(&value); break;
+    case 4: read = GetLogPrinterItem66(&value); break;
+    case 10: read = HasLogPrinterFlag4000(&value); break;
     case kVersionInfoType:
         read = GetFunction82Version(&value);
         if (read == 1) {
             return ZQDI2_ERR_NOT_SUPPORTED;
         }
         break;
-    default:
-        read = HasLogPrinterFlag2000(&value);
-        break;
+    default: read = HasLogPrinterFlag2000(&value); break;
     }
     return AnswerWord(read, value, data, size);
 }
@@ -290,8 +280,7 @@ LONG CZQDI2WrapperCommon::GetRangeBody(DWORD functionId, void* record, DWORD* si
         }
         std::vector<DWORD> ids(count);
         DWORD written = count;
-        const HRESULT listed =
-            GetElementIds(functionId, &written, ids.data(), includeAll, stateMode, presetFilter);
+        const HRESULT listed = GetElementIds(functionId, &written, ids.data(), includeAll, stateMode, presetFilter);
         if (listed != S_OK || written > count) {
             return ZQDI2_ERR_FAILED;
         }

@@ -118,14 +118,11 @@ private:
 LONG CEntryWriter::QuerySize(const SEntry& entry, DWORD* size)
 {
     switch (entry.kind) {
-    case ZQDI2_ENTRY_DRIVER_INFO:
-        return wrapper_.GetDriverInfoBody(entry.argument, nullptr, size);
+    case ZQDI2_ENTRY_DRIVER_INFO: return wrapper_.GetDriverInfoBody(entry.argument, nullptr, size);
     case ZQDI2_ENTRY_FUNCTION_INFO:
         return wrapper_.GetFunctionInfoBody(entry.argument, entry.functionId, nullptr, size);
-    case ZQDI2_ENTRY_RANGE:
-        return wrapper_.GetRangeBody(entry.functionId, nullptr, size, kCompleteList);
-    case ZQDI2_ENTRY_VALUE:
-        return wrapper_.GetDataBody(entry.functionId, nullptr, size, entry.argument);
+    case ZQDI2_ENTRY_RANGE: return wrapper_.GetRangeBody(entry.functionId, nullptr, size, kCompleteList);
+    case ZQDI2_ENTRY_VALUE: return wrapper_.GetDataBody(entry.functionId, nullptr, size, entry.argument);
     default:
         return wrapper_.GetAttributeValueBody(1, entry.functionId, entry.elementId, entry.attributeId, nullptr, size);
     }
@@ -135,15 +132,12 @@ LONG CEntryWriter::Produce(const SEntry& entry, BYTE* payload, DWORD size)
 {
     DWORD capacity = size;
     switch (entry.kind) {
-    case ZQDI2_ENTRY_DRIVER_INFO:
-        return wrapper_.GetDriverInfoBody(entry.argument, payload, &capacity);
+    case ZQDI2_ENTRY_DRIVER_INFO: return wrapper_.GetDriverInfoBody(entry.argument, payload, &capacity);
     case ZQDI2_ENTRY_FUNCTION_INFO:
         return wrapper_.GetFunctionInfoBody(entry.argument, entry.functionId, reinterpret_cast<DWORD*>(payload),
                                             &capacity);
-    case ZQDI2_ENTRY_RANGE:
-        return wrapper_.GetRangeBody(entry.functionId, payload, &capacity, entry.argument);
-    case ZQDI2_ENTRY_VALUE:
-        return wrapper_.GetDataBody(entry.functionId, payload, &capacity, entry.argument);
+    case ZQDI2_ENTRY_RANGE: return wrapper_.GetRangeBody(entry.functionId, payload, &capacity, entry.argument);
+    case ZQDI2_ENTRY_VALUE: return wrapper_.GetDataBody(entry.functionId, payload, &capacity, entry.argument);
     default:
         return wrapper_.GetAttributeValueBody(1, entry.functionId, entry.elementId, entry.attributeId, payload,
                                               &capacity);

@@ -35,6 +35,8 @@ constexpr SMirrorRow kMirrorRows[] = {
 };
 // clang-format on
 
+// The settings-store key of the driver is built into this many characters.
+constexpr std::size_t kStoreKeyChars = 520;
 constexpr DWORD kExpansionItem = 213, kExpansionKindItem = 214, kRetainSizeItem = 215;
 constexpr DWORD kExpansionFunction = 35, kDefaultExpansionElement = 9, kDefaultExpansionKind = 2;
 constexpr DWORD kQualityFunction = 5, kMediaFunction = 1, kPaperFunction = 9;
@@ -55,8 +57,7 @@ bool IsMonitorKind(int kind)
 // shows a monitor.
 bool MonitorAvailable(CommuUtil::CSTMCtrlInk& monitor, HANDLE printer)
 {
-    return monitor.LoadMonitorInfo(printer, CommuUtil::kInkMonitorInfoKind) &&
-           IsMonitorKind(monitor.GetMonitorKind());
+    return monitor.LoadMonitorInfo(printer, CommuUtil::kInkMonitorInfoKind) && IsMonitorKind(monitor.GetMonitorKind());
 }
 
 } // namespace
@@ -157,6 +158,12 @@ void CZQDI2WrapperInk::MirrorToSettingsStore(DWORD functionId)
         GetValue(functionId, &value, 0) != S_OK) {
         return;
     }
+    if (DriverStoreKey(info->pDriverName).size() >= kStoreKeyChars) {
+        return;
+    }
+    // Written through the store's own key path, which makes the driver's
+    // key when it is not there yet: a read-only open of a missing key would
+    // drop the value.
     store->SetDWORDValue(kAUDFPrinterRoot, info->pDriverName, nullptr, valueName, value);
 }
 
@@ -194,10 +201,8 @@ void CZQDI2WrapperInk::AdjustDefaultMargins(SMargins* margins)
 LONG CZQDI2WrapperInk::LineAttribute(DWORD attributeId, DWORD functionId, DWORD eid, ZQDI2AttributeRecord* record)
 {
     switch (attributeId) {
-    case 1003:
-        return ExpansionMargins(record);
-    case 1008:
-        return ZQDI2_ERR_NOT_SUPPORTED;
+    case 1003: return ExpansionMargins(record);
+    case 1008: return ZQDI2_ERR_NOT_SUPPORTED;
     case 1009:
         if (functionId != kMediaFunction && functionId != kPaperFunction) {
             return ZQDI2_ERR_UNKNOWN;
@@ -208,8 +213,7 @@ LONG CZQDI2WrapperInk::LineAttribute(DWORD attributeId, DWORD functionId, DWORD 
         record->recordType = ZQDI2_ATTRIBUTE_INTEGER;
         record->value.integer = static_cast<int32_t>(eid);
         return ZQDI2_OK;
-    default:
-        return ZQDI2_ERR_UNKNOWN;
+    default: return ZQDI2_ERR_UNKNOWN;
     }
 }
 

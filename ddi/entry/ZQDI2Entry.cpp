@@ -59,21 +59,20 @@ ZQ_CFGX_API int32_t ZQDI2_GetData(ZQDI2HANDLE handle, uint32_t functionId, void*
     return ZQDI2::GetData(handle, functionId, record, size, requestType);
 }
 
-ZQ_CFGX_API int32_t ZQDI2_SetData(ZQDI2HANDLE handle, uint32_t functionId, const ZQDI2DataRecord* record,
-                                  uint32_t size, uint32_t requestType)
+ZQ_CFGX_API int32_t ZQDI2_SetData(ZQDI2HANDLE handle, uint32_t functionId, const ZQDI2DataRecord* record, uint32_t size,
+                                  uint32_t requestType)
 {
     return ZQDI2::SetData(handle, functionId, record, size, requestType);
 }
 
-ZQ_CFGX_API int32_t ZQDI2_GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, uint32_t functionId,
-                                            uint32_t elementId, uint32_t attributeId, ZQDI2AttributeRecord* record,
-                                            uint32_t* size)
+ZQ_CFGX_API int32_t ZQDI2_GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, uint32_t functionId, uint32_t elementId,
+                                            uint32_t attributeId, ZQDI2AttributeRecord* record, uint32_t* size)
 {
     return ZQDI2::GetAttributeValue(handle, kind, functionId, elementId, attributeId, record, size);
 }
 
-ZQ_CFGX_API int32_t ZQDI2_GetRscStringW(ZQDI2HANDLE handle, uint32_t kind, uint32_t id1, uint32_t id2,
-                                        char16_t* text, uint32_t* size)
+ZQ_CFGX_API int32_t ZQDI2_GetRscStringW(ZQDI2HANDLE handle, uint32_t kind, uint32_t id1, uint32_t id2, char16_t* text,
+                                        uint32_t* size)
 {
     return ZQDI2::GetRscStringW(handle, kind, id1, id2, text, size);
 }

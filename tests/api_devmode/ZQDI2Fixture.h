@@ -15,8 +15,10 @@
 #include "api/devmode/ZQDI2Exports.h"
 #include "api/devmode/ZQDI2Handle.h"
 #include "datamgr/PrivateRecords.h"
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
+#include "settings/ModelInfo.h"
 #include "tests/datamgr/TestDataManagerLine.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
@@ -35,6 +37,16 @@ inline std::map<DWORD, DWORD>& ReleasedValues()
 class WatchedDataManager : public TestDataManagerLine {
 public:
     using TestDataManagerLine::TestDataManagerLine;
+    // The sample printers of both lines share one driver and with it one
+    // compiled model cache: a handle never writes it, or the next handle of
+    // the other line would load this line's model.
+    int Initialize(HANDLE printer, int callerKind, LPCWSTR dataFile, const std::vector<DWORD>* itemIds,
+                   int consoleLocale, int convMode, LPCWSTR componentFolder, DWORD loadFlags, int locationMode) override
+    {
+        return TestDataManagerLine::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode,
+                                               componentFolder, loadFlags | UICore::ModelLoadFlags::NoCacheWrite,
+                                               locationMode);
+    }
     ~WatchedDataManager() override
     {
         if (GetUICore() == nullptr) {
@@ -48,11 +60,8 @@ public:
 
 inline std::unique_ptr<DataMgr::CDataManagerCommon> MakeTestDataManager(int line)
 {
-    auto made = std::make_unique<WatchedDataManager>(line == DataMgr::kProductLineInk ||
-                                                             line == DataMgr::kProductLineUnivLIJ
-                                                         ? DriverLine::Ink
-                                                         : DriverLine::Page);
-    made->builtInStore = true;
+    auto made = std::make_unique<WatchedDataManager>(
+        line == DataMgr::kProductLineInk || line == DataMgr::kProductLineUnivLIJ ? DriverLine::Ink : DriverLine::Page);
     return made;
 }
 
@@ -61,6 +70,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver_.Ready()) << driver_.Error();
+        InstallModules();
         DevmodeAPI::SetDataManagerMaker(&MakeTestDataManager);
         ReleasedValues().clear();
         SetPrinterLine(DriverLine::Ink, DataMgr::kProductLineInk);
@@ -72,6 +82,26 @@ protected:
             ZQDI2::Close(handle);
         }
         DevmodeAPI::SetDataManagerMaker(nullptr);
+    }
+
+    // What the data managers load by path: the settings-store library, the
+    // language module and the UI resource modules.
+    static void InstallModules()
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = DriverInstallation::DriverFolder();
+        const struct {
+            const char* built;
+            const char* installed;
+        } libraries[] = {{"libzqaudf.so", "libZQAUDF01.so"},   {"libzqlmw.so", "libZQLMW.so"},
+                         {"libzquires.so", "libZQUIRES.so"},   {"libzquires.so", "libZQUIRES_1033.so"},
+                         {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
+        for (const auto& library : libraries) {
+            fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
+                          fs::copy_options::overwrite_existing);
+        }
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+                      fs::copy_options::overwrite_existing);
     }
 
     // The product line the printer's device property names.
@@ -132,7 +162,8 @@ protected:
     static std::optional<DWORD> StoredDword(const char16_t* valueName)
     {
         AUDF::CAUDFController store;
-        if (store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr) != S_OK) {
+        const std::u16string library = Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
+        if (store.Initialize(kAUDFModeLibrary, nullptr, library.c_str()) != S_OK) {
             return std::nullopt;
         }
         DWORD value = 0;

@@ -22,10 +22,10 @@ TEST_F(ZQDI2HandleTest, ModesMapToTheRecordsModeLineAndRestoreFlag)
         DWORD storedMode, line, restore;
     };
     const Case cases[] = {
-        {DriverLine::Ink, 0, 0, 1, 0},          {DriverLine::Ink, 1, 1, 1, 0},
-        {DriverLine::Ink, 1100, 1000, 1, 1},    {DriverLine::Ink, 1101, 1001, 1, 1},
-        {DriverLine::Ink, 1510, 1000, 2, 0},    {DriverLine::Page, 1511, 1001, 2, 0},
-        {DriverLine::Page, 1500, 1000, 1, 0},   {DriverLine::Page, 2001, 2001, 2, 0},
+        {DriverLine::Ink, 0, 0, 1, 0},        {DriverLine::Ink, 1, 1, 1, 0},
+        {DriverLine::Ink, 1100, 1000, 1, 1},  {DriverLine::Ink, 1101, 1001, 1, 1},
+        {DriverLine::Ink, 1510, 1000, 2, 0},  {DriverLine::Page, 1511, 1001, 2, 0},
+        {DriverLine::Page, 1500, 1000, 1, 0}, {DriverLine::Page, 2001, 2001, 2, 0},
     };
     for (const Case& c : cases) {
         ZQDI2HANDLE handle = Open(c.printer, c.mode);
@@ -162,7 +162,7 @@ TEST_F(ZQDI2HandleTest, ADevmodeLongerThanItsSizeOrDamagedIsRefusedAndNothingApp
     std::vector<BYTE> shortRecord(buffer.begin(), buffer.begin() + devmode->dmSize);
     reinterpret_cast<DEVMODEW*>(shortRecord.data())->dmDriverExtra = 0;
     EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL, ZQDI2::SetDevModeW(handle, reinterpret_cast<DEVMODEW*>(shortRecord.data()),
-                                                          static_cast<uint32_t>(shortRecord.size())));
+                                                         static_cast<uint32_t>(shortRecord.size())));
 
     const uint32_t before = Value(handle, 9);
     std::vector<BYTE> damaged = buffer;

@@ -213,15 +213,15 @@ TEST_F(ZQDI2QueriesTest, DisplayTextsCountCharacters)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
     uint32_t size = 0;
-    ASSERT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetRscStringW(handle, 0, 7, 0, nullptr, &size));
-    const std::u16string name = u"Paper Source";
+    ASSERT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetRscStringW(handle, 0, 9, 0, nullptr, &size));
+    const std::u16string name = u"Paper Size";
     EXPECT_EQ(name.size() + 1, size);
     std::vector<char16_t> text(size, u'#');
     uint32_t shortSize = size - 1;
-    EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL, ZQDI2::GetRscStringW(handle, 0, 7, 0, text.data(), &shortSize));
+    EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL, ZQDI2::GetRscStringW(handle, 0, 9, 0, text.data(), &shortSize));
     EXPECT_EQ(size, shortSize);
     EXPECT_EQ(u'#', text[0]);
-    ASSERT_EQ(ZQDI2_OK, ZQDI2::GetRscStringW(handle, 0, 7, 0, text.data(), &size));
+    ASSERT_EQ(ZQDI2_OK, ZQDI2::GetRscStringW(handle, 0, 9, 0, text.data(), &size));
     EXPECT_EQ(name, std::u16string(text.data()));
 
     EXPECT_EQ(ZQDI2_ERR_UNKNOWN, ZQDI2::GetRscStringW(handle, 3, 4, 0, nullptr, &size));
