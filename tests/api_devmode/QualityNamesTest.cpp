@@ -2,8 +2,8 @@
 // the levels in order, and function 3's element 9 ("Photo") is the one
 // resolution that recommends quality 3.
 #include "api/devmode/QualityNames.h"
-#include "platform/Ini.h"
 #include "datamgr/DataManagerCommon.h"
+#include "platform/Ini.h"
 #include "tests/api_devmode/ZQDI2Fixture.h"
 
 namespace zq::test {
@@ -16,8 +16,8 @@ protected:
     void UseRegion(const char16_t* region)
     {
         std::filesystem::remove(DriverInstallation::DriverFolder() / "libZQLMW.so");
-        ASSERT_TRUE(WritePrivateProfileStringW(u"Region Setting", u"Region", region,
-                                               DriverInstallation::IniPath().c_str()));
+        ASSERT_TRUE(
+            WritePrivateProfileStringW(u"Region Setting", u"Region", region, DriverInstallation::IniPath().c_str()));
     }
     DataMgr::CDataManagerCommon* DataManagerOf(ZQDI2HANDLE handle) { return Record(handle).dataManager; }
 
