@@ -98,8 +98,7 @@ TEST_F(ZQDI2SettingsRecordTest, ARecordOfExactlyTheNeededSizeIsComplete)
         // A record one byte short keeps its leading entries and says how much.
         std::vector<BYTE> shortRecord(record.size() - 1);
         uint32_t size = static_cast<uint32_t>(shortRecord.size());
-        EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL,
-                  ZQDI2::GetData(handle, kRecordFunction, shortRecord.data(), &size, request));
+        EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL, ZQDI2::GetData(handle, kRecordFunction, shortRecord.data(), &size, request));
         EXPECT_EQ(record.size(), size);
         ZQDI2SettingsRecord shortHeader{};
         std::memcpy(&shortHeader, shortRecord.data(), sizeof shortHeader);
