@@ -32,9 +32,12 @@ protected:
         const struct {
             const char* built;
             const char* installed;
-        } libraries[] = {{"libZQUnivDDI64.so", "libZQUnivDDI64.so"}, {"libzqaudf.so", "libZQAUDF01.so"},
-                         {"libzqlmw.so", "libZQLMW.so"},             {"libzquires.so", "libZQUIRES.so"},
-                         {"libzquires.so", "libZQUIRES_1033.so"},    {"libzquicres.so", "libZQUICRES.so"},
+        } libraries[] = {{"libZQUnivDDI64.so", "libZQUnivDDI64.so"},
+                         {"libzqaudf.so", "libZQAUDF01.so"},
+                         {"libzqlmw.so", "libZQLMW.so"},
+                         {"libzquires.so", "libZQUIRES.so"},
+                         {"libzquires.so", "libZQUIRES_1033.so"},
+                         {"libzquicres.so", "libZQUICRES.so"},
                          {"libzquiptres.so", "libZQUIPTRES.so"}};
         for (const auto& library : libraries) {
             fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
@@ -43,8 +46,8 @@ protected:
         std::vector<BYTE> record(kPropertySize);
         record[kProductLineOffset] = 1; // the ink line, little-endian
         ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-                  SetPrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQDeviceProperty"),
-                                  REG_BINARY, record.data(), static_cast<DWORD>(record.size())));
+                  SetPrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
+                                  record.data(), static_cast<DWORD>(record.size())));
     }
 
     // Skips a test that needs the module's product-line data managers while
@@ -70,8 +73,7 @@ TEST_F(ZqspoolZqdi2Test, BadWordsAndUnknownPrintersFailWithTheirCodeAndWriteNoth
     const Case cases[] = {
         {{"zqdi2", printer, "nine", "--devmode-out", out},
          "zqspool: zqdi2: the function id is not a number: nine (-2)\n"},
-        {{"zqdi2", printer, "9", "A4", "--devmode-out", out},
-         "zqspool: zqdi2: the value is not a number: A4 (-2)\n"},
+        {{"zqdi2", printer, "9", "A4", "--devmode-out", out}, "zqspool: zqdi2: the value is not a number: A4 (-2)\n"},
         {{"zqdi2", "No Such Printer", "9", "--devmode-out", out},
          "zqspool: zqdi2: no printer named No Such Printer (-3)\n"},
     };

@@ -34,16 +34,11 @@ int FailCode(const std::string& reason, int32_t code)
 std::string CodeReason(int32_t code)
 {
     switch (code) {
-    case ZQDI2_ERR_UNKNOWN:
-        return "the printer's model has no such function";
-    case ZQDI2_VALUE_REFUSED:
-        return "the value is not offered";
-    case ZQDI2_ERR_ARGUMENT:
-        return "the value does not fit the function";
-    case ZQDI2_ERR_NOT_SUPPORTED:
-        return "the printer's driver does not support this";
-    default:
-        return "the driver answered a failure";
+    case ZQDI2_ERR_UNKNOWN: return "the printer's model has no such function";
+    case ZQDI2_VALUE_REFUSED: return "the value is not offered";
+    case ZQDI2_ERR_ARGUMENT: return "the value does not fit the function";
+    case ZQDI2_ERR_NOT_SUPPORTED: return "the printer's driver does not support this";
+    default: return "the driver answered a failure";
     }
 }
 
@@ -176,18 +171,10 @@ int32_t ReadValue(const Session& session, uint32_t functionId, std::string& text
         return code;
     const auto* record = reinterpret_cast<const ZQDI2DataRecord*>(buffer.data());
     switch (record->valueType) {
-    case ZQDI2_TYPE_LIST:
-        text = std::to_string(record->value.element);
-        break;
-    case ZQDI2_TYPE_INTEGER:
-        text = std::to_string(record->value.integer);
-        break;
-    case ZQDI2_TYPE_DOUBLE:
-        text = std::to_string(record->value.real);
-        break;
-    default:
-        text = "\"" + zq::spool::Narrow(std::u16string(record->value.text)) + "\"";
-        break;
+    case ZQDI2_TYPE_LIST: text = std::to_string(record->value.element); break;
+    case ZQDI2_TYPE_INTEGER: text = std::to_string(record->value.integer); break;
+    case ZQDI2_TYPE_DOUBLE: text = std::to_string(record->value.real); break;
+    default: text = "\"" + zq::spool::Narrow(std::u16string(record->value.text)) + "\""; break;
     }
     return ZQDI2_OK;
 }
@@ -214,9 +201,7 @@ int32_t ReadRange(const Session& session, uint32_t functionId, std::string& text
     case ZQDI2_TYPE_DOUBLE:
         text = std::to_string(record->range.real.minimum) + ".." + std::to_string(record->range.real.maximum);
         break;
-    default:
-        text = "text of at most " + std::to_string(record->range.maxLength) + " characters";
-        break;
+    default: text = "text of at most " + std::to_string(record->range.maxLength) + " characters"; break;
     }
     return ZQDI2_OK;
 }
