@@ -30,8 +30,7 @@ class FuzzDataManager : public TestDataManagerLine {
 public:
     explicit FuzzDataManager(DriverLine line) : TestDataManagerLine(line) { builtInStore = true; }
     int Initialize(HANDLE printer, int callerKind, LPCWSTR dataFile, const std::vector<DWORD>* itemIds,
-                   int consoleLocale, int convMode, LPCWSTR componentFolder, DWORD loadFlags,
-                   int locationMode) override
+                   int consoleLocale, int convMode, LPCWSTR componentFolder, DWORD loadFlags, int locationMode) override
     {
         return TestDataManagerLine::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode,
                                                componentFolder, loadFlags | UICore::ModelLoadFlags::NoCacheWrite,

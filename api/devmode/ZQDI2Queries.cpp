@@ -420,6 +420,9 @@ LONG CZQDI2WrapperCommon::SetDataBody(DWORD functionId, const void* record, DWOR
         if (useDefault == 0) {
             // The text must end inside the record the caller gave.
             const std::size_t chars = (size - kHeaderBytes) / 2;
+            if (chars == 0) {
+                return ZQDI2_ERR_ARGUMENT;
+            }
             std::vector<WCHAR> copy(chars);
             std::memcpy(copy.data(), bytes + kHeaderBytes, chars * sizeof(WCHAR));
             const auto end = std::find(copy.begin(), copy.end(), u'\0');

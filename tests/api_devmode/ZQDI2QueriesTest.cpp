@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/spooler/Printers.h"
 #include "tests/api_devmode/ZQDI2Fixture.h"
 
 namespace zq::test {
@@ -162,7 +163,10 @@ TEST_F(ZQDI2QueriesTest, TextsAreReadOnlyWithinTheRecord)
     EXPECT_EQ(6u, answer->count);
     EXPECT_EQ(std::u16string(u"Hello"), std::u16string(answer->value.text));
 
-    // The terminator lies past the size given: refused, nothing set.
+    // The terminator lies past the size given, or no character fits at all:
+    // refused, nothing set.
+    EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetData(handle, 41, record, 16, 0));
+    EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetData(handle, 41, record, 17, 0));
     const char16_t other[] = u"World";
     std::memcpy(record->value.text, other, sizeof other);
     EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetData(handle, 41, record, 16 + 2 * 5, 0));
@@ -243,6 +247,40 @@ TEST_F(ZQDI2QueriesTest, TheSwitchesAreMirroredInTheSettingsStoreOnTheInkLineOnl
     EXPECT_EQ(std::optional<DWORD>(3), StoredDword(u"SilentMode"));
     EXPECT_EQ(ZQDI2_VALUE_REFUSED, SetValue(ink, 210, 9));
     EXPECT_EQ(std::optional<DWORD>(3), StoredDword(u"SilentMode")) << "a refused value is not mirrored";
+}
+
+} // namespace
+} // namespace zq::test
+
+namespace zq::test {
+namespace {
+
+std::optional<DWORD> MonitorSetting(HANDLE printer)
+{
+    DWORD type = 0, value = 0, read = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"STMSetting"), &type, reinterpret_cast<BYTE*>(&value),
+                        sizeof value, &read) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+TEST_F(ZQDI2QueriesTest, TheStatusMonitorItemFollowsAndSwitchesThePrintersSetting)
+{
+    const HANDLE printer = driver_.Printer(DriverLine::Ink);
+    ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    EXPECT_EQ(1u, Value(handle, 222)) << "no setting stored: the monitor is in use";
+    ASSERT_EQ(ZQDI2_OK, SetValue(handle, 222, 0));
+    EXPECT_EQ(std::optional<DWORD>(1), MonitorSetting(printer)) << "switched off";
+    EXPECT_EQ(0u, Value(handle, 222));
+    ASSERT_EQ(ZQDI2_OK, SetValue(handle, 222, 1));
+    EXPECT_EQ(std::optional<DWORD>(0), MonitorSetting(printer)) << "switched on";
+
+    // The page line has no such item and leaves the setting alone.
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), DeletePrinterDataW(printer, const_cast<LPWSTR>(u"STMSetting")));
+    ZQDI2HANDLE page = Open(DriverLine::Page);
+    SetValue(page, 222, 0);
+    EXPECT_EQ(std::nullopt, MonitorSetting(driver_.Printer(DriverLine::Page)));
 }
 
 } // namespace

@@ -137,8 +137,7 @@ static int Ink(const char* printerName)
     char16_t cut[kDeviceNameChars];
     memset(cut, 0, sizeof cut);
     memcpy(cut, name, sizeof(char16_t) * (kDeviceNameChars - 1));
-    ExpectTrue("dmDeviceName is the printer name cut to 31 characters",
-               memcmp(record, cut, sizeof cut) == 0);
+    ExpectTrue("dmDeviceName is the printer name cut to 31 characters", memcmp(record, cut, sizeof cut) == 0);
     free(record);
 
     size = 0;
@@ -178,8 +177,7 @@ static int Page(const char* printerName)
         return 1;
     unsigned char record[64];
     uint32_t size = sizeof record;
-    Expect("settings record", getData(handle, ZQDI2_FUNCTION_SETTINGS_RECORD, record, &size, 0),
-           ZQDI2_ERR_UNKNOWN);
+    Expect("settings record", getData(handle, ZQDI2_FUNCTION_SETTINGS_RECORD, record, &size, 0), ZQDI2_ERR_UNKNOWN);
     Expect("close", close(handle), ZQDI2_OK);
     return failures == 0 ? 0 : 1;
 }
