@@ -53,64 +53,61 @@ bool ReadBounded(DWORD chars, std::u16string* text, Read&& read)
 
 // --- attributes ---
 
+namespace {
+
+// One attribute read of a node: 1 found, 0 not (also without engine). The
+// boolean form is the engine's unsigned read.
+int ReadNode(UICore::CUICoreDataValidater* engine, const CNodeDataAccessor& node, SHORT attributeId, LONG* value)
+{
+    return engine != nullptr && value != nullptr && engine->GetAttribute(node, attributeId, value) == S_OK ? 1 : 0;
+}
+
+int ReadNode(UICore::CUICoreDataValidater* engine, const CNodeDataAccessor& node, SHORT attributeId, double* value)
+{
+    return engine != nullptr && value != nullptr && engine->GetAttributeDouble(node, attributeId, value) == S_OK ? 1
+                                                                                                                 : 0;
+}
+
+int ReadNodeBool(UICore::CUICoreDataValidater* engine, const CNodeDataAccessor& node, SHORT attributeId, LONG* value)
+{
+    DWORD read = 0;
+    if (engine == nullptr || value == nullptr || engine->GetAttribute(node, attributeId, &read) != S_OK) {
+        return 0;
+    }
+    *value = static_cast<LONG>(read);
+    return 1;
+}
+
+} // namespace
+
 int CDevmodeAPI::GetElementAttribute(DWORD functionId, DWORD eid, SHORT attributeId, LONG* value)
 {
-    UICore::CUICoreDataValidater* engine = Engine();
-    return engine != nullptr &&
-                   engine->GetAttribute(CNodeDataAccessor::Element(functionId, eid), attributeId, value) == S_OK
-               ? 1
-               : 0;
+    return ReadNode(Engine(), CNodeDataAccessor::Element(functionId, eid), attributeId, value);
 }
 
 int CDevmodeAPI::GetFunctionAttribute(DWORD functionId, SHORT attributeId, LONG* value)
 {
-    UICore::CUICoreDataValidater* engine = Engine();
-    return engine != nullptr &&
-                   engine->GetAttribute(CNodeDataAccessor::Function(functionId), attributeId, value) == S_OK
-               ? 1
-               : 0;
+    return ReadNode(Engine(), CNodeDataAccessor::Function(functionId), attributeId, value);
 }
 
 int CDevmodeAPI::GetElementAttributeDouble(DWORD functionId, DWORD eid, SHORT attributeId, double* value)
 {
-    UICore::CUICoreDataValidater* engine = Engine();
-    return engine != nullptr &&
-                   engine->GetAttributeDouble(CNodeDataAccessor::Element(functionId, eid), attributeId, value) == S_OK
-               ? 1
-               : 0;
+    return ReadNode(Engine(), CNodeDataAccessor::Element(functionId, eid), attributeId, value);
 }
 
 int CDevmodeAPI::GetFunctionAttributeDouble(DWORD functionId, SHORT attributeId, double* value)
 {
-    UICore::CUICoreDataValidater* engine = Engine();
-    return engine != nullptr &&
-                   engine->GetAttributeDouble(CNodeDataAccessor::Function(functionId), attributeId, value) == S_OK
-               ? 1
-               : 0;
+    return ReadNode(Engine(), CNodeDataAccessor::Function(functionId), attributeId, value);
 }
 
 int CDevmodeAPI::GetElementAttributeBool(DWORD functionId, DWORD eid, SHORT attributeId, LONG* value)
 {
-    UICore::CUICoreDataValidater* engine = Engine();
-    DWORD read = 0;
-    if (engine == nullptr || value == nullptr ||
-        engine->GetAttribute(CNodeDataAccessor::Element(functionId, eid), attributeId, &read) != S_OK) {
-        return 0;
-    }
-    *value = static_cast<LONG>(read);
-    return 1;
+    return ReadNodeBool(Engine(), CNodeDataAccessor::Element(functionId, eid), attributeId, value);
 }
 
 int CDevmodeAPI::GetFunctionAttributeBool(DWORD functionId, SHORT attributeId, LONG* value)
 {
-    UICore::CUICoreDataValidater* engine = Engine();
-    DWORD read = 0;
-    if (engine == nullptr || value == nullptr ||
-        engine->GetAttribute(CNodeDataAccessor::Function(functionId), attributeId, &read) != S_OK) {
-        return 0;
-    }
-    *value = static_cast<LONG>(read);
-    return 1;
+    return ReadNodeBool(Engine(), CNodeDataAccessor::Function(functionId), attributeId, value);
 }
 
 WORD CDevmodeAPI::GetAttributeValueType(SHORT attributeId)

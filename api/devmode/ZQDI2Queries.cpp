@@ -286,7 +286,9 @@ LONG CZQDI2WrapperCommon::GetRangeBody(DWORD functionId, void* record, DWORD* si
         }
         auto* bytes = static_cast<BYTE*>(record);
         std::memset(bytes, 0, 8);
-        std::memcpy(bytes + kHeaderBytes, ids.data(), kWordBytes * written);
+        if (written != 0) {
+            std::memcpy(bytes + kHeaderBytes, ids.data(), kWordBytes * written);
+        }
         WriteHeader(record, ZQDI2_TYPE_LIST, written, kHeaderBytes + kWordBytes * written);
         return ZQDI2_OK;
     }
@@ -396,7 +398,7 @@ LONG CZQDI2WrapperCommon::SetDataBody(DWORD functionId, const void* record, DWOR
     HRESULT result = E_FAIL;
     if (IsFunctionType(functionId, ValueType::List) || IsFunctionType(functionId, ValueType::Integer) ||
         IsFunctionType(functionId, ValueType::Double)) {
-        if (size < kValueRecordBytes && !(useDefault != 0 && record == nullptr)) {
+        if (size < kValueRecordBytes) {
             return ZQDI2_ERR_BUFFER_SMALL;
         }
         if (functionId == kProductLineFunction) {

@@ -220,7 +220,8 @@ void CEntryWriter::Append(const SEntry& entry, std::vector<DWORD>* ids)
     if (entry.kind == ZQDI2_ENTRY_RANGE && ids != nullptr) {
         ZQDI2RangeRecord range{};
         std::memcpy(&range, buffer.data(), std::min<std::size_t>(sizeof range, buffer.size()));
-        if (range.valueType == ZQDI2_TYPE_LIST && kRangeHeaderBytes + 4ull * range.count <= buffer.size()) {
+        if (range.valueType == ZQDI2_TYPE_LIST && range.count != 0 &&
+            kRangeHeaderBytes + 4ull * range.count <= buffer.size()) {
             ids->resize(range.count);
             std::memcpy(ids->data(), buffer.data() + kRangeHeaderBytes, 4ull * range.count);
         }

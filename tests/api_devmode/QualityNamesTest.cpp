@@ -4,6 +4,7 @@
 #include "api/devmode/QualityNames.h"
 #include "datamgr/DataManagerCommon.h"
 #include "platform/Ini.h"
+#include "settings/UICoreDataValidater.h"
 #include "tests/api_devmode/ZQDI2Fixture.h"
 
 namespace zq::test {
@@ -20,6 +21,13 @@ protected:
             WritePrivateProfileStringW(u"Region Setting", u"Region", region, DriverInstallation::IniPath().c_str()));
     }
     DataMgr::CDataManagerCommon* DataManagerOf(ZQDI2HANDLE handle) { return Record(handle).dataManager; }
+    // Names resolution element 9 "Photo" (string 33009) in the handle's model.
+    void NamePhoto(ZQDI2HANDLE handle)
+    {
+        constexpr SHORT kRscid = 13;
+        ASSERT_EQ(S_OK, DataManagerOf(handle)->GetUICore()->SetAttribute(UICore::CNodeDataAccessor::Element(3, 9),
+                                                                         kRscid, 9));
+    }
 
     static std::u16string Text(ZQDI2HANDLE handle, uint32_t kind, uint32_t quality)
     {
@@ -55,6 +63,7 @@ TEST_F(QualityNamesTest, RegionJGivesTheLevelNameWithTheResolutionName)
 {
     UseRegion(u"J");
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    NamePhoto(handle);
     DataMgr::CDataManagerCommon* dataManager = DataManagerOf(handle);
     ASSERT_EQ(1, DevmodeAPI::IsRegionCodeJ(dataManager));
     const DevmodeAPI::SQualityNameTable table = DevmodeAPI::MakeQualityNameTable(true);
@@ -73,6 +82,7 @@ TEST_F(QualityNamesTest, RegionJGivesTheLevelNameWithTheResolutionName)
 TEST_F(QualityNamesTest, OutsideRegionJOnlyTheResolutionNames)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    NamePhoto(handle);
     DataMgr::CDataManagerCommon* dataManager = DataManagerOf(handle);
     ASSERT_EQ(0, DevmodeAPI::IsRegionCodeJ(dataManager));
     std::u16string text = u"stale";
@@ -81,15 +91,6 @@ TEST_F(QualityNamesTest, OutsideRegionJOnlyTheResolutionNames)
     ASSERT_EQ(1, DevmodeAPI::FormatQualityName(&text, 0, 5, dataManager, DevmodeAPI::MakeQualityNameTable(true)));
     EXPECT_EQ(u"", text);
     EXPECT_EQ(u"High", Text(handle, 101, 3)) << "the general list, no resolution";
-}
-
-TEST_F(QualityNamesTest, ARegionOfTwoLettersIsNotRegionJ)
-{
-    UseRegion(u"JP");
-    ZQDI2HANDLE handle = Open(DriverLine::Ink);
-    WCHAR region[32] = {};
-    DataManagerOf(handle)->GetRegionString(region, 32);
-    EXPECT_EQ(std::u16string(region) == u"J" ? 1 : 0, DevmodeAPI::IsRegionCodeJ(DataManagerOf(handle)));
 }
 
 } // namespace

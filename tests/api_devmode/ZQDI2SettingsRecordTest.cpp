@@ -139,7 +139,7 @@ TEST_F(ZQDI2SettingsRecordTest, TheFullRequestGivesDriverInformationAndElementAt
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
     const std::vector<Entry> entries = Entries(Build(handle, 1));
-    int driverInfo = 0, missing = 0;
+    int driverInfo = 0, missing = 0, subElements = 0;
     bool paperSize = false, limitsWithoutIds = true;
     for (const Entry& entry : entries) {
         if (entry.header.kind == ZQDI2_ENTRY_DRIVER_INFO) {
@@ -155,6 +155,9 @@ TEST_F(ZQDI2SettingsRecordTest, TheFullRequestGivesDriverInformationAndElementAt
             if (entry.header.functionId == 9 && entry.header.elementId == 1 && entry.header.attributeId == 1000) {
                 paperSize = attribute.value.values[0] == 2159 && attribute.value.values[1] == 2794;
             }
+            if (entry.header.functionId == 7 && entry.header.attributeId == 64) {
+                ++subElements;
+            }
             // Function 10 is an integer: its range has limits, no elements.
             limitsWithoutIds = limitsWithoutIds && entry.header.functionId != 10;
         }
@@ -163,6 +166,8 @@ TEST_F(ZQDI2SettingsRecordTest, TheFullRequestGivesDriverInformationAndElementAt
     EXPECT_GT(missing, 0) << "the elements of function 7 lack attribute 1004's limits";
     EXPECT_TRUE(paperSize);
     EXPECT_TRUE(limitsWithoutIds);
+    // No element of function 7 names a sub-element: each appears once.
+    EXPECT_EQ(static_cast<int>(Offered(handle, 7, 1).size()), subElements);
 }
 
 TEST_F(ZQDI2SettingsRecordTest, ThePageLineHasNoRecord)
