@@ -81,9 +81,19 @@ public:
     virtual HRESULT SetDoubleValue(DWORD functionId, double value, DWORD useDefault, DWORD force, DWORD ignoreStates);
     virtual HRESULT SetStringValue(DWORD functionId, const WCHAR* text, DWORD useDefault, DWORD force,
                                    DWORD ignoreStates);
+    // Of the current paper (function 9); both 0 when it cannot be read.
+    virtual HRESULT GetPaperDimensions(DWORD* width, DWORD* length);
+    virtual HRESULT GetDefaultMargins(SMargins* margins);
+    // res_h and res_v of the current element of function 5.
+    virtual HRESULT GetResolution(DWORD* horizontal, DWORD* vertical);
     virtual HRESULT GetIntRange(DWORD functionId, LONG* minimum, LONG* maximum, DWORD raw);
+    // The offered ids as 16-bit values, through the size call; the list is
+    // emptied on failure.
+    virtual HRESULT GetElementIdVector(DWORD functionId, std::vector<WORD>* ids, DWORD includeAll);
     virtual HRESULT GetElementIds(DWORD functionId, DWORD* count, DWORD* ids, DWORD includeAll, DWORD stateMode,
                                   DWORD presetFilter);
+    virtual HRESULT GetElementIds16(DWORD functionId, DWORD* count, WORD* ids, DWORD includeAll, DWORD stateMode,
+                                    DWORD presetFilter);
     virtual HRESULT GetDoubleRange(DWORD functionId, double* minimum, double* maximum);
     virtual HRESULT GetStringMaxLength(DWORD functionId, DWORD* length);
     virtual int IsValueValid(DWORD functionId, DWORD value, DWORD includeAll, DWORD stateMode);
@@ -148,6 +158,7 @@ private:
     struct SOfferWalk {
         DWORD* count;
         DWORD* ids;
+        WORD* ids16;
         DWORD* found;
         DWORD value;
         DWORD includeAll;

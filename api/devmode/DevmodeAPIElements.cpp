@@ -2,6 +2,8 @@
 // elements that are not selectable, locked out, user paper sizes where they
 // are not wanted, presets without a picture, and the layout choices that do
 // not fit the current layout.
+#include <new>
+
 #include "api/devmode/DevmodeAPI.h"
 #include "datamgr/DataManagerCommon.h"
 #include "settings/UICoreDataValidater.h"
@@ -23,9 +25,53 @@ constexpr DWORD kPosterSummaryBit = 1u << 27;
 HRESULT CDevmodeAPI::GetElementIds(DWORD functionId, DWORD* count, DWORD* ids, DWORD includeAll, DWORD stateMode,
                                    DWORD presetFilter)
 {
-    SOfferWalk walk{count,     ids,         nullptr, 0, includeAll, static_cast<DWORD>(SkipsUserPaperSizes()),
-                    stateMode, presetFilter};
+    SOfferWalk walk{};
+    walk.count = count;
+    walk.ids = ids;
+    walk.includeAll = includeAll;
+    walk.skipUserSizes = static_cast<DWORD>(SkipsUserPaperSizes());
+    walk.stateMode = stateMode;
+    walk.presetFilter = presetFilter;
     return ListOfferedElements(functionId, walk);
+}
+
+HRESULT CDevmodeAPI::GetElementIds16(DWORD functionId, DWORD* count, WORD* ids, DWORD includeAll, DWORD stateMode,
+                                     DWORD presetFilter)
+{
+    SOfferWalk walk{};
+    walk.count = count;
+    walk.ids16 = ids;
+    walk.includeAll = includeAll;
+    walk.skipUserSizes = static_cast<DWORD>(SkipsUserPaperSizes());
+    walk.stateMode = stateMode;
+    walk.presetFilter = presetFilter;
+    return ListOfferedElements(functionId, walk);
+}
+
+HRESULT CDevmodeAPI::GetElementIdVector(DWORD functionId, std::vector<WORD>* ids, DWORD includeAll)
+{
+    if (ids == nullptr) {
+        return E_INVALIDARG;
+    }
+    ids->clear();
+    DWORD count = 0;
+    HRESULT result = GetElementIds16(functionId, &count, nullptr, includeAll, 0, 0);
+    if (result != S_OK) {
+        return result;
+    }
+    try {
+        ids->resize(count);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    DWORD written = count;
+    result = GetElementIds16(functionId, &written, ids->data(), includeAll, 0, 0);
+    if (result != S_OK || written > count) {
+        ids->clear();
+        return result != S_OK ? result : E_FAIL;
+    }
+    ids->resize(written);
+    return S_OK;
 }
 
 HRESULT CDevmodeAPI::ListOfferedElements(DWORD functionId, SOfferWalk& walk)
@@ -79,12 +125,15 @@ HRESULT CDevmodeAPI::ListOfferedElements(DWORD functionId, SOfferWalk& walk)
         const DWORD published = PublishedId(functionId, eid);
         if (walk.found != nullptr && published == walk.value) {
             found = 1;
-            if (walk.count == nullptr && walk.ids == nullptr) {
+            if (walk.count == nullptr && walk.ids == nullptr && walk.ids16 == nullptr) {
                 break;
             }
         }
         if (walk.ids != nullptr) {
             walk.ids[counted] = published;
+        }
+        if (walk.ids16 != nullptr) {
+            walk.ids16[counted] = static_cast<WORD>(published);
         }
         ++counted;
     }

@@ -15,6 +15,7 @@ namespace {
 using UICore::CNodeDataAccessor;
 
 constexpr DWORD kLanguageFunction = 114;
+constexpr DWORD kPaperFunction = 9, kQualityFunction = 5;
 constexpr DWORD kUserWidthFunction = 10, kUserLengthFunction = 11, kPaperSourceFunction = 7;
 constexpr DWORD kPreviewFunctions[] = {112, 113};
 constexpr DWORD kPublishesCamouflageBit = 0x1;
@@ -241,6 +242,53 @@ HRESULT CDevmodeAPI::SetStringValue(DWORD functionId, const WCHAR* text, DWORD u
     return engine->SetStringValue(functionId, value.c_str(), static_cast<DWORD>(value.size() + 1), nullptr, useDefault);
 }
 
+HRESULT CDevmodeAPI::GetPaperDimensions(DWORD* width, DWORD* length)
+{
+    UICore::CUICoreDataValidater* engine = Engine();
+    if (engine == nullptr || width == nullptr || length == nullptr) {
+        return E_FAIL;
+    }
+    *width = 0;
+    *length = 0;
+    DWORD paper = 0;
+    if (engine->GetCurrentElementId(kPaperFunction, &paper, 0) != S_OK) {
+        return S_OK;
+    }
+    SIZE size{};
+    const HRESULT read = engine->GetPaperDimensions(kPaperFunction, paper, &size);
+    if (read == S_OK) {
+        *width = static_cast<DWORD>(size.cx);
+        *length = static_cast<DWORD>(size.cy);
+    }
+    return read;
+}
+
+HRESULT CDevmodeAPI::GetDefaultMargins(SMargins* margins)
+{
+    UICore::CUICoreDataValidater* engine = Engine();
+    DWORD paper = 0;
+    if (engine == nullptr || margins == nullptr || engine->GetCurrentElementId(kPaperFunction, &paper, 0) != S_OK) {
+        return E_FAIL;
+    }
+    return GetElementDefaultMargins(kPaperFunction, paper, margins) != 0 ? S_OK : E_FAIL;
+}
+
+HRESULT CDevmodeAPI::GetResolution(DWORD* horizontal, DWORD* vertical)
+{
+    UICore::CUICoreDataValidater* engine = Engine();
+    DWORD quality = 0;
+    LONG h = 0, v = 0;
+    if (engine == nullptr || horizontal == nullptr || vertical == nullptr ||
+        engine->GetCurrentElementId(kQualityFunction, &quality, 0) != S_OK ||
+        !GetElementAttribute(kQualityFunction, quality, Attr::ResH, &h) ||
+        !GetElementAttribute(kQualityFunction, quality, Attr::ResV, &v)) {
+        return E_FAIL;
+    }
+    *horizontal = static_cast<DWORD>(h);
+    *vertical = static_cast<DWORD>(v);
+    return S_OK;
+}
+
 HRESULT CDevmodeAPI::GetIntRange(DWORD functionId, LONG* minimum, LONG* maximum, DWORD raw)
 {
     UICore::CUICoreDataValidater* engine = Engine();
@@ -304,8 +352,12 @@ int CDevmodeAPI::IsValueValid(DWORD functionId, DWORD value, DWORD includeAll, D
         return 0;
     }
     DWORD found = 0;
-    SOfferWalk walk{nullptr,   nullptr, &found, value, includeAll, static_cast<DWORD>(SkipsUserPaperSizes()),
-                    stateMode, 0};
+    SOfferWalk walk{};
+    walk.found = &found;
+    walk.value = value;
+    walk.includeAll = includeAll;
+    walk.skipUserSizes = static_cast<DWORD>(SkipsUserPaperSizes());
+    walk.stateMode = stateMode;
     return ListOfferedElements(functionId, walk) == S_OK && found != 0 ? 1 : 0;
 }
 

@@ -72,6 +72,25 @@ TEST_F(DevmodeAPITest, IntegerValuesAreValidExactlyWithinTheirLimits)
     EXPECT_EQ(1, api->GetValue(41, &value, 0)) << "a text function has no 32-bit value";
 }
 
+TEST_F(DevmodeAPITest, TheCurrentPaperResolutionAndSixteenBitLists)
+{
+    ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    auto api = Bound(handle);
+    DWORD width = 0, length = 0;
+    ASSERT_EQ(S_OK, api->GetPaperDimensions(&width, &length));
+    EXPECT_EQ(2159u, width);
+    EXPECT_EQ(2794u, length);
+    DWORD horizontal = 0, vertical = 0;
+    ASSERT_EQ(S_OK, api->GetResolution(&horizontal, &vertical));
+    EXPECT_EQ(600u, horizontal) << "quality 2 is the default";
+    EXPECT_EQ(600u, vertical);
+    std::vector<WORD> ids{99};
+    ASSERT_EQ(S_OK, api->GetElementIdVector(7, &ids, 1));
+    EXPECT_EQ((std::vector<WORD>{1, 2, 7, 257}), ids) << "published ids, in list order";
+    EXPECT_EQ(1, api->GetElementIdVector(12, &ids, 1)) << "not a list";
+    EXPECT_TRUE(ids.empty());
+}
+
 TEST_F(DevmodeAPITest, TheMarginAndOverlapChoicesFollowThePosterSettings)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);

@@ -30,6 +30,19 @@ TEST_F(ZQDI2QueriesTest, DriverInformationByType)
     EXPECT_EQ(2u, value) << "the model's printer type";
     ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDriverInfo(handle, 4, &value, &size));
     EXPECT_EQ(2021u, value);
+
+    // Texts count bytes with the terminator.
+    size = 0;
+    ASSERT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetDriverInfo(handle, 5, nullptr, &size));
+    const std::u16string version = u"2.0.0.1";
+    EXPECT_EQ(2 * version.size() + 2, size);
+    std::vector<char16_t> text(size / 2, u'#');
+    uint32_t shortSize = size - 1;
+    EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL, ZQDI2::GetDriverInfo(handle, 5, text.data(), &shortSize));
+    EXPECT_EQ(u'#', text[0]);
+    ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDriverInfo(handle, 5, text.data(), &size));
+    EXPECT_EQ(version, std::u16string(text.data()));
+    EXPECT_EQ(ZQDI2_ERR_FAILED, ZQDI2::GetDriverInfo(handle, 6, nullptr, &size)) << "no disk revision";
 }
 
 TEST_F(ZQDI2QueriesTest, TheLineFlagsOfThePageLineAreZero)
