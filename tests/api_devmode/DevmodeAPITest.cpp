@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "api/devmode/ZQDI2WrapperInk.h"
+#include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "tests/api_devmode/ZQDI2Fixture.h"
 
 namespace zq::test {
@@ -39,6 +41,35 @@ TEST_F(DevmodeAPITest, DevmodeConversionByKind)
     }
     api->UnbindDataManager(0);
     EXPECT_NE(nullptr, Record(handle).dataManager) << "an unforced unbind keeps the handle's data manager";
+}
+
+TEST_F(DevmodeAPITest, TheDeviceNameIsCutAndAClusterNameResolved)
+{
+    const HANDLE printer = driver_.Printer(DriverLine::Ink);
+    const std::u16string published = u"Office";
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              SetPrinterDataExW(printer, u"DsSpooler", u"printerName", REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(published.c_str())),
+                                static_cast<DWORD>((published.size() + 1) * 2)));
+    struct Case {
+        const char16_t* name;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {u"Ink Printer", u"Ink Printer"},
+        {u"A printer whose name is longer than thirty-one", u"A printer whose name is longer t"},
+        {u"\\\\CSR|srv\\queue", u"\\\\srv\\Office"},
+        {u"\\\\CSR|", u"\\\\CSR|"},
+    };
+    for (const Case& c : cases) {
+        DEVMODEW devmode{};
+        DevmodeAPI::WriteDeviceName(&devmode, printer, c.name);
+        EXPECT_EQ(c.written.substr(0, 31), std::u16string(devmode.dmDeviceName)) << WideToUtf8(c.name);
+    }
+    DEVMODEW untouched{};
+    untouched.dmDeviceName[0] = u'X';
+    DevmodeAPI::WriteDeviceName(&untouched, nullptr, u"Ink Printer");
+    EXPECT_EQ(u'X', untouched.dmDeviceName[0]) << "nothing without a printer";
 }
 
 TEST_F(DevmodeAPITest, TheSnapshotRestoresTheSettingsOnce)
