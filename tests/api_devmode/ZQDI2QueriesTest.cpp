@@ -155,6 +155,35 @@ TEST_F(ZQDI2QueriesTest, SettingValues)
     EXPECT_EQ(850u, Value(handle, 12));
 }
 
+TEST_F(ZQDI2QueriesTest, APreviewSettingClearsThePreviewSwitchEvenUnchanged)
+{
+    ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    const uint32_t current = Value(handle, 113);
+    EXPECT_EQ(std::nullopt, StoredDword(u"PRINTPREVIEWOFF"));
+    ASSERT_EQ(ZQDI2_OK, SetValue(handle, 113, current));
+    EXPECT_EQ(std::optional<DWORD>(0), StoredDword(u"PRINTPREVIEWOFF"));
+}
+
+TEST_F(ZQDI2QueriesTest, ATextAsLongAsItsLimitIsRefused)
+{
+    ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    ZQDI2RangeRecord range{};
+    uint32_t size = sizeof range;
+    ASSERT_EQ(ZQDI2_OK, ZQDI2::GetRange(handle, 41, &range, &size, 0));
+    ASSERT_EQ(ZQDI2_TYPE_STRING, range.valueType);
+    const uint32_t limit = range.range.maxLength;
+    ASSERT_GT(limit, 1u);
+    for (uint32_t length : {limit - 1, limit}) {
+        std::vector<BYTE> buffer(ZQDI2_TEXT_RECORD_SIZE(length) + 2, 0);
+        auto* record = reinterpret_cast<ZQDI2DataRecord*>(buffer.data());
+        record->valueType = ZQDI2_TYPE_STRING;
+        auto* text = reinterpret_cast<char16_t*>(buffer.data() + offsetof(ZQDI2DataRecord, value));
+        std::fill(text, text + length, u'x');
+        const int32_t expected = length < limit ? ZQDI2_OK : ZQDI2_VALUE_REFUSED;
+        EXPECT_EQ(expected, ZQDI2::SetData(handle, 41, record, static_cast<uint32_t>(buffer.size()), 0)) << length;
+    }
+}
+
 TEST_F(ZQDI2QueriesTest, TextsAreReadOnlyWithinTheRecord)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
