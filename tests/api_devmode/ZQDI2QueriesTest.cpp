@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "tests/api_devmode/ZQDI2Fixture.h"
 
@@ -43,6 +44,18 @@ TEST_F(ZQDI2QueriesTest, DriverInformationByType)
     ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDriverInfo(handle, 5, text.data(), &size));
     EXPECT_EQ(version, std::u16string(text.data()));
     EXPECT_EQ(ZQDI2_ERR_FAILED, ZQDI2::GetDriverInfo(handle, 6, nullptr, &size)) << "no disk revision";
+
+    // The user's temporary folder, kept in the settings store on first use,
+    // and the help file by its path id.
+    for (uint32_t type : {1u, 2u}) {
+        size = 0;
+        ASSERT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetDriverInfo(handle, type, nullptr, &size)) << type;
+        std::vector<char16_t> path(size / 2, 0);
+        ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDriverInfo(handle, type, path.data(), &size)) << type;
+        const std::u16string read(path.data());
+        EXPECT_EQ(size, 2 * read.size() + 2) << type;
+        EXPECT_NE(std::u16string::npos, read.find(type == 1 ? u"\\Temp\\" : u"ZQHELP")) << WideToUtf8(read);
+    }
 }
 
 TEST_F(ZQDI2QueriesTest, TheLineFlagsOfThePageLineAreZero)
