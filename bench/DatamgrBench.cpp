@@ -5,6 +5,11 @@
 // interface is the two together. The engine reads the compiled model cache
 // that its first build writes, as an installed printer's engine does.
 //
+// A cold default DEVMODE of each line: a run-time-line data manager made and
+// initialised for the line's printer, its engine built (from the compiled
+// model cache) and its converter building the default DEVMODE, against the
+// page model's build-up above.
+//
 // The cost of the stamp binding: the engine built and a run of settings
 // changed, with the data manager's binding and stamp manager attached
 // (argument 1) against without (argument 0).
@@ -16,6 +21,8 @@
 #include <vector>
 
 #include "datamgr/CoreStampPage.h"
+#include "datamgr/DataManagerFactories.h"
+#include "datamgr/DataManagerUniv.h"
 #include "stamp/StampManager.h"
 #include "tests/datamgr/ConverterRig.h"
 
@@ -124,5 +131,67 @@ void BM_ConverterInitializeAndMerge(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConverterInitializeAndMerge)->Unit(benchmark::kMicrosecond);
+
+// The installed driver with the store library and language module the data
+// manager loads by path, and the compiled model cache of the line written.
+struct LinePrinter {
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverLine line;
+
+    explicit LinePrinter(DriverLine printerLine) : line(printerLine)
+    {
+        namespace fs = std::filesystem;
+        if (!driver.Ready()) {
+            throw std::runtime_error("the driver cannot be installed");
+        }
+        const fs::path folder = zq::test::DriverInstallation::DriverFolder();
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqaudf.so", folder / "libZQAUDF01.so");
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", folder / "libZQLMW.so");
+        std::vector<BYTE> record(ConvDev::kDevModeSize, 0);
+        if (!DefaultDevmode(record)) {
+            throw std::runtime_error("the line's default DEVMODE cannot be built");
+        }
+    }
+    int ProductLine() const
+    {
+        switch (line) {
+        case DriverLine::Ink: return DataMgr::kProductLineInk;
+        case DriverLine::UnivLIJ: return DataMgr::kProductLineUnivLIJ;
+        default: return DataMgr::kProductLinePage;
+        }
+    }
+    bool DefaultDevmode(std::vector<BYTE>& record)
+    {
+        auto manager = DataMgr::MakeDataManagerUniv(ProductLine());
+        if (!manager || manager->Initialize(driver.Printer(line), DataMgr::kCallerOther, nullptr, nullptr, 0, 0,
+                                            nullptr, 0, 0) == 0) {
+            return false;
+        }
+        ConvDev::IConvDev* converter = manager->GetConvDev();
+        return converter != nullptr &&
+               converter->GetDefaultDEVMODE(reinterpret_cast<DEVMODEW*>(record.data()), ConvDev::kDevModeSize, 0) == 1;
+    }
+};
+
+void BM_UnivColdDefaultDevmode(benchmark::State& state)
+{
+    LinePrinter printer(static_cast<DriverLine>(state.range(0)));
+    std::vector<BYTE> record(ConvDev::kDevModeSize, 0);
+    for (auto _ : state) {
+        if (!printer.DefaultDevmode(record)) {
+            state.SkipWithError("the default DEVMODE was not built");
+            break;
+        }
+        benchmark::DoNotOptimize(record.data());
+    }
+}
+BENCHMARK(BM_UnivColdDefaultDevmode)
+    ->ArgName("line")
+    ->Arg(static_cast<int>(DriverLine::Ink))
+    ->Arg(static_cast<int>(DriverLine::Page))
+    ->Arg(static_cast<int>(DriverLine::UnivLIJ))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,2 +1,2 @@
 zq_benchmark(bench_datamgr ${CMAKE_CURRENT_LIST_DIR}/DatamgrBench.cpp LIBS zqdatamgr zqtestsupport)
-add_dependencies(bench_datamgr zqaudf)
+add_dependencies(bench_datamgr zqaudf zqlmw)

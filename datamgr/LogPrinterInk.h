@@ -42,6 +42,9 @@ public:
     // top, right, bottom) into an 8-byte block.
     BOOL GetInkGroupEntry(DWORD index, DWORD* eid, DWORD* level, BYTE* margins, DWORD* dataIndex) const;
 
+    // The ink capability word itself (the third line answers its page word
+    // as GetLineCaps1).
+    DWORD PrinterCapsInk1() const { return capsInk1_; }
     DWORD CartridgeType() const { return cartridgeType_; }
     DWORD CartridgeCount() const { return cartridgeCount_; }
     DWORD HeadCalibrationType() const { return headCalibrationType_; }

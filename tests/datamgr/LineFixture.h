@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Ini.h"
+#include "tests/datamgr/InstalledModel.h"
 #include "tests/datamgr/LineRig.h"
 
 namespace zq::test {
@@ -42,15 +43,7 @@ protected:
     // reads) before a rig loads it.
     static void ChangeModel(DriverLine line, const std::string& from, const std::string& to)
     {
-        const char* names[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML"};
-        const std::filesystem::path file = DriverInstallation::DataFolder() / names[static_cast<int>(line)];
-        std::stringstream text;
-        text << std::ifstream(file).rdbuf();
-        std::string model = text.str();
-        const std::size_t at = model.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        model.replace(at, from.size(), to);
-        std::ofstream(file, std::ios::trunc) << model;
+        ChangeInstalledModel(line, from, to);
     }
 
     // Writes a key of the installed driver INI file; no value deletes it.

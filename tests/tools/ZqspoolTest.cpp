@@ -126,6 +126,11 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"ticket", "to-devmode", "Demo", goodTicket, "--out", output}, "the printer has no DEVMODE"},
         {{"ticket", "to-devmode", "Demo", goodTicket, "--out", output, "--devmode", "/no/such/file"}, "cannot read"},
         {{"ticket", "from-devmode", "Demo", "--out", output, "--devmode", goodTicket}, "shorter than a DEVMODE"},
+        {{"settings"}, "usage: settings PRINTER"},
+        {{"settings", "Demo", "Extra"}, "usage: settings PRINTER"},
+        {{"settings", "Demo", "--colour", "x"}, "unknown option --colour"},
+        {{"settings", "Missing"}, "no such printer"},
+        {{"settings", "Demo"}, "cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -1,0 +1,191 @@
+// settings: every function of a printer's settings model as the printer's
+// data manager holds it, after loading a DEVMODE file when one is given: the
+// function's id and display name, its current element (id and name) or
+// value, and its state. The model is loaded without writing its compiled
+// cache; nothing of the printer is changed.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datamgr/ConvDev.h"
+#include "datamgr/DataManagerFactories.h"
+#include "datamgr/DataManagerUniv.h"
+#include "datamgr/PrivateRecords.h"
+#include "services/FilePath.h"
+#include "settings/CoreFunction.h"
+#include "settings/ModelInfo.h"
+#include "tools/zqspool/Command.h"
+#include "tools/zqspool/PrinterPieces.h"
+#include "ui/resources/UIResource.h"
+
+namespace {
+
+using zq::spool::Args;
+using zq::spool::Fail;
+using zq::spool::Narrow;
+using zq::spool::Options;
+using zq::spool::PrinterHandle;
+
+constexpr const char* kWhat = "settings";
+constexpr char kUsage[] = "usage: settings PRINTER [--devmode FILE]";
+
+// The product line stored in the device-property record; the ink line when
+// the record does not tell, as the driver does.
+constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
+constexpr std::size_t kProductLineOffset = 70;
+constexpr DWORD kModelPathId = 1;
+constexpr DWORD kPathChars = 384;
+constexpr DWORD kTextChars = 1024;
+
+int StoredProductLine(HANDLE printer)
+{
+    std::vector<BYTE> record(ConvDev::kPropertySize, 0);
+    DWORD type = 0;
+    DWORD needed = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, record.data(),
+                        static_cast<DWORD>(record.size()), &needed) != ERROR_SUCCESS ||
+        needed < kProductLineOffset + sizeof(WORD)) {
+        return DataMgr::kProductLineInk;
+    }
+    const int line = record[kProductLineOffset] | (record[kProductLineOffset + 1] << 8);
+    return line >= DataMgr::kProductLineInk && line <= DataMgr::kProductLineUnivLIJ ? line : DataMgr::kProductLineInk;
+}
+
+// Why the engine of the data manager could not be had.
+std::string ModelFailure(DataMgr::CDataManagerUniv& manager)
+{
+    IFilePath* paths = manager.GetFilePathManager();
+    if (paths == nullptr) {
+        return "the printer's driver or its data file cannot be read";
+    }
+    WCHAR model[kPathChars] = {};
+    if (paths->GetPath(kModelPathId, model, kPathChars, nullptr) == 0) {
+        return "the driver's data file names no settings model for the printer's line";
+    }
+    return "the settings model " + Narrow(model) + " is missing or not a valid model";
+}
+
+const char* StateName(LONG state)
+{
+    switch (state) {
+    case UICore::NodeState::Selectable: return "selectable";
+    case UICore::NodeState::Disabled: return "disabled";
+    case UICore::NodeState::Prohibited: return "prohibited";
+    case UICore::NodeState::Hidden: return "hidden";
+    case UICore::NodeState::Locked: return "locked";
+    default: return "not found";
+    }
+}
+
+std::string Quoted(bool known, const std::u16string& text) { return known ? "\"" + Narrow(text) + "\"" : "-"; }
+
+// "element ID NAME" for a list function, "value V" for the others.
+std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
+{
+    switch (engine.GetFunctionType(id)) {
+    case UICore::FunctionValueType::List: {
+        DWORD eid = 0;
+        if (engine.GetCurrentElementId(id, &eid, 0) != S_OK) {
+            return "element -";
+        }
+        std::u16string name;
+        const bool named = names != nullptr && names->GetElementName(id, eid, name);
+        return "element " + std::to_string(eid) + " " + Quoted(named, name);
+    }
+    case UICore::FunctionValueType::Integer: {
+        LONG value = 0;
+        return engine.GetIntValue(id, &value, nullptr, nullptr, 0) == S_OK ? "value " + std::to_string(value)
+                                                                           : "value -";
+    }
+    case UICore::FunctionValueType::Double: {
+        double value = 0;
+        return engine.GetDoubleValue(id, &value, nullptr, nullptr, 0) == S_OK ? "value " + std::to_string(value)
+                                                                              : "value -";
+    }
+    default: {
+        std::vector<WCHAR> text(kTextChars, 0);
+        return engine.GetStringValue(id, text.data(), kTextChars, nullptr, 0) == S_OK
+                   ? "value " + Quoted(true, text.data())
+                   : "value -";
+    }
+    }
+}
+
+// Loads the DEVMODE file into the engine through the converter of the line;
+// 0 with the failure reported.
+int LoadDevmode(DataMgr::CDataManagerUniv& manager, const std::string& file)
+{
+    std::vector<BYTE> record;
+    if (!zq::spool::ReadFileBytes(file, record)) {
+        return Fail(kWhat, "cannot read " + file);
+    }
+    ConvDev::IConvDev* converter = manager.GetConvDev();
+    if (converter == nullptr) {
+        return Fail(kWhat, "the printer's DEVMODE converter cannot be made (the settings store or the model's "
+                           "summaries cannot be read)");
+    }
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(record.data());
+    const DWORD size = static_cast<DWORD>(record.size());
+    const int check = record.size() < sizeof(DEVMODEW) ? ConvDev::kCheckInvalid
+                                                       : converter->CheckDEVMODE(devmode, size);
+    if (check < ConvDev::kCheckDamaged) {
+        return Fail(kWhat, file + " is not a DEVMODE of this printer's line (check " + std::to_string(check) + ")");
+    }
+    if (converter->SetDEVMODEtoUICore(devmode, size, nullptr, 0, 0) == 0) {
+        return Fail(kWhat, file + " cannot be loaded into the printer's settings");
+    }
+    return 0;
+}
+
+int RunSettings(const Args& args)
+{
+    Options options;
+    std::string bad;
+    if (!zq::spool::ParseOptions(args, {"--devmode"}, options, bad)) {
+        return Fail(kWhat, bad);
+    }
+    if (options.positional.size() != 1) {
+        return Fail(kWhat, kUsage);
+    }
+    const std::string& name = options.positional[0];
+    std::string reason;
+    PrinterHandle printer = zq::spool::OpenPrinterForUse(name, reason);
+    if (!printer) {
+        return Fail(kWhat, reason);
+    }
+    std::unique_ptr<DataMgr::CDataManagerUniv> manager = DataMgr::MakeDataManagerUniv(StoredProductLine(printer.get()));
+    if (!manager || manager->Initialize(printer.get(), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
+                                        UICore::ModelLoadFlags::NoCacheWrite, 0) == 0) {
+        return Fail(kWhat, name + ": the printer's data manager cannot be made");
+    }
+    UICore::CUICoreDataValidater* engine = manager->GetUICore();
+    if (engine == nullptr) {
+        return Fail(kWhat, name + ": " + ModelFailure(*manager));
+    }
+    if (const std::string* file = options.Find("--devmode"); file != nullptr && LoadDevmode(*manager, *file) != 0) {
+        return 1;
+    }
+    IUIResource* names = manager->GetLightUIResource();
+    std::vector<DWORD> functions;
+    engine->GetFunctionIdList(&functions, 0, 0);
+    std::string out;
+    for (DWORD id : functions) {
+        std::u16string functionName;
+        const bool named = names != nullptr && names->GetFunctionName(id, functionName);
+        out += "function " + std::to_string(id) + " " + Quoted(named, functionName) + ": " +
+               CurrentOf(*engine, names, id) + " (" +
+               StateName(engine->GetFunctionState(UICore::CNodeDataAccessor::Function(id))) + ")\n";
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+const zq::spool::GroupRegistrar kGroup("settings", {
+                                                       {"settings", "settings PRINTER [--devmode FILE]",
+                                                        "lists every setting of the printer's model with its current "
+                                                        "choice and state",
+                                                        RunSettings},
+                                                   });
+
+} // namespace
