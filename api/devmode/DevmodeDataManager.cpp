@@ -3,23 +3,23 @@
 #include <atomic>
 
 #include "datamgr/DataManagerCommon.h"
+#include "datamgr/DataManagerFactories.h"
 
 namespace DevmodeAPI {
 
 namespace {
 
-std::atomic<DataManagerMaker> g_maker{nullptr};
+std::atomic<DataManagerMaker> g_maker{&DataMgr::MakeDataManager};
 
 } // namespace
 
-void SetDataManagerMaker(DataManagerMaker maker) { g_maker.store(maker); }
+void SetDataManagerMaker(DataManagerMaker maker) { g_maker.store(maker != nullptr ? maker : &DataMgr::MakeDataManager); }
 
 DataManagerMaker GetDataManagerMaker() { return g_maker.load(); }
 
 std::unique_ptr<DataMgr::CDataManagerCommon> MakeDataManager(int productLine)
 {
-    const DataManagerMaker maker = g_maker.load();
-    return maker != nullptr ? maker(productLine) : nullptr;
+    return g_maker.load()(productLine);
 }
 
 } // namespace DevmodeAPI

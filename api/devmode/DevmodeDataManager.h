@@ -1,7 +1,7 @@
 // Where the data managers of the DEVMODE API families come from: one maker
 // by product line, so that the whole family opens its printers through one
-// place. Until the printer interface module names its maker none is made
-// and every open answers a failure.
+// place. The product's own maker makes the line data managers; a test or a
+// fuzz target may put another in its place.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,7 @@ namespace DevmodeAPI {
 // any other value page); null when it cannot be made.
 using DataManagerMaker = std::unique_ptr<DataMgr::CDataManagerCommon> (*)(int productLine);
 
-// The maker of the process; null removes it.
+// The maker of the process; null puts the product's own back.
 void SetDataManagerMaker(DataManagerMaker maker);
 DataManagerMaker GetDataManagerMaker();
 

@@ -60,7 +60,7 @@ TEST_F(ZQDI2HandleTest, BadArgumentsAndUnknownPrintersOpenNothing)
 
 TEST_F(ZQDI2HandleTest, WithoutADataManagerTheOpenFailsAndLeavesNoHandle)
 {
-    DevmodeAPI::SetDataManagerMaker(nullptr);
+    DevmodeAPI::SetDataManagerMaker([](int) { return std::unique_ptr<DataMgr::CDataManagerCommon>(); });
     ZQDI2HANDLE handle = reinterpret_cast<ZQDI2HANDLE>(0x1234);
     EXPECT_EQ(ZQDI2_ERR_NO_WRAPPER, ZQDI2::OpenW(kInkPrinterName, u"", 0, &handle));
     EXPECT_EQ(nullptr, handle);

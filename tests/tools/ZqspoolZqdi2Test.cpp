@@ -43,6 +43,9 @@ protected:
             fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
                           fs::copy_options::overwrite_existing);
         }
+        // The UI resources read the style template beside the data file.
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+                      fs::copy_options::overwrite_existing);
         std::vector<BYTE> record(kPropertySize);
         record[kProductLineOffset] = 1; // the ink line, little-endian
         ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
