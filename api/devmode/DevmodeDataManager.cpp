@@ -13,13 +13,13 @@ std::atomic<DataManagerMaker> g_maker{&DataMgr::MakeDataManager};
 
 } // namespace
 
-void SetDataManagerMaker(DataManagerMaker maker) { g_maker.store(maker != nullptr ? maker : &DataMgr::MakeDataManager); }
+void SetDataManagerMaker(DataManagerMaker maker)
+{
+    g_maker.store(maker != nullptr ? maker : &DataMgr::MakeDataManager);
+}
 
 DataManagerMaker GetDataManagerMaker() { return g_maker.load(); }
 
-std::unique_ptr<DataMgr::CDataManagerCommon> MakeDataManager(int productLine)
-{
-    return g_maker.load()(productLine);
-}
+std::unique_ptr<DataMgr::CDataManagerCommon> MakeDataManager(int productLine) { return g_maker.load()(productLine); }
 
 } // namespace DevmodeAPI

@@ -1,6 +1,6 @@
 // A driver installed in a private system root whose ZQDI2 handles open the
-// test data managers of the ink and page lines; the data managers keep what
-// the settings model held for a few items when they are released.
+// product-line data managers; they keep what the settings model held for a
+// few items when they are released.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +14,14 @@
 #include "api/devmode/DevmodeDataManager.h"
 #include "api/devmode/ZQDI2Exports.h"
 #include "api/devmode/ZQDI2Handle.h"
+#include "datamgr/DataManagerInk.h"
+#include "datamgr/DataManagerPage.h"
+#include "datamgr/DataManagerUnivLIJ.h"
 #include "datamgr/PrivateRecords.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "settings/ModelInfo.h"
-#include "tests/datamgr/TestDataManagerLine.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,35 +36,38 @@ inline std::map<DWORD, DWORD>& ReleasedValues()
     return values;
 }
 
-class WatchedDataManager : public TestDataManagerLine {
+// A product-line data manager that keeps what the settings model held for
+// the watched items when it goes.
+template <class Line>
+class WatchedDataManager : public Line {
 public:
-    using TestDataManagerLine::TestDataManagerLine;
-    // The sample printers of both lines share one driver and with it one
+    // The sample printers of all lines share one driver and with it one
     // compiled model cache: a handle never writes it, or the next handle of
-    // the other line would load this line's model.
+    // another line would load this line's model.
     int Initialize(HANDLE printer, int callerKind, LPCWSTR dataFile, const std::vector<DWORD>* itemIds,
                    int consoleLocale, int convMode, LPCWSTR componentFolder, DWORD loadFlags, int locationMode) override
     {
-        return TestDataManagerLine::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode,
-                                               componentFolder, loadFlags | UICore::ModelLoadFlags::NoCacheWrite,
-                                               locationMode);
+        return Line::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode, componentFolder,
+                                loadFlags | UICore::ModelLoadFlags::NoCacheWrite, locationMode);
     }
     ~WatchedDataManager() override
     {
-        if (GetUICore() == nullptr) {
+        if (this->GetUICore() == nullptr) {
             return;
         }
         for (DWORD item : {210u, 211u, 222u}) {
-            ReleasedValues()[item] = GetItemValue(item);
+            ReleasedValues()[item] = this->GetItemValue(item);
         }
     }
 };
 
 inline std::unique_ptr<DataMgr::CDataManagerCommon> MakeTestDataManager(int line)
 {
-    auto made = std::make_unique<WatchedDataManager>(
-        line == DataMgr::kProductLineInk || line == DataMgr::kProductLineUnivLIJ ? DriverLine::Ink : DriverLine::Page);
-    return made;
+    switch (line) {
+    case DataMgr::kProductLineInk: return std::make_unique<WatchedDataManager<DataMgr::CDataManagerInk>>();
+    case DataMgr::kProductLineUnivLIJ: return std::make_unique<WatchedDataManager<DataMgr::CDataManagerUnivLIJ>>();
+    default: return std::make_unique<WatchedDataManager<DataMgr::CDataManagerPage>>();
+    }
 }
 
 class ZQDI2Fixture : public ::testing::Test {

@@ -84,6 +84,17 @@ TEST_F(ZQDI2HandleTest, ThePageModeOnAnInkPrinterNeverReadsTheDeviceProperty)
     EXPECT_EQ(1u, Value(ink, ZQDI2_FUNCTION_PRODUCT_LINE));
 }
 
+TEST_F(ZQDI2HandleTest, TheThirdLineOpensAsAnInkLineWithItsOwnNumber)
+{
+    ZQDI2HANDLE handle = Open(DriverLine::UnivLIJ, ZQDI2_MODE_UNIVLIJ);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_EQ(3u, Record(handle).productLine);
+    EXPECT_EQ(3u, Value(handle, ZQDI2_FUNCTION_PRODUCT_LINE));
+    uint32_t size = 0;
+    EXPECT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetData(handle, ZQDI2_FUNCTION_SETTINGS_RECORD, nullptr, &size, 0))
+        << "the bulk record of the ink lines";
+}
+
 TEST_F(ZQDI2HandleTest, NullClosedAndForgedHandlesAreNoHandles)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
