@@ -16,9 +16,9 @@ private:
     CModuleObjectRef m_moduleObject;
 };
 
-// The data manager of a printer for the provider. The module has no
-// product-line data manager yet, so it makes none and every provider call
-// that needs printer data answers E_FAIL.
+// The data manager of a printer for the provider: a run-time-line data
+// manager of the line asked for, bound to the printer; null when the printer
+// cannot be bound.
 std::unique_ptr<PTProvider::IPTDataManagerAccess> MakePrinterDataManager(HANDLE printer, int productLine);
 
 // A provider with reference count 1 and no printer bound, for the class

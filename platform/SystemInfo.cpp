@@ -18,7 +18,33 @@ namespace {
 constexpr DWORD kMajor = 10;
 constexpr DWORD kMinor = 0;
 constexpr DWORD kBuild = 19045;
+// The build the older version switch reports (the last one of that line).
+constexpr DWORD kOlderBuild = 2600;
 constexpr LONG kStatusInvalidParameter = static_cast<LONG>(0xC000000D);
+
+struct ReportedVersion {
+    DWORD major = kMajor;
+    DWORD minor = kMinor;
+    DWORD build = kBuild;
+};
+
+std::mutex& VersionMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+ReportedVersion& Version()
+{
+    static ReportedVersion version;
+    return version;
+}
+
+ReportedVersion CurrentVersion()
+{
+    std::lock_guard lock(VersionMutex());
+    return Version();
+}
 
 bool FillVersion(OSVERSIONINFOW* info)
 {
@@ -28,9 +54,10 @@ bool FillVersion(OSVERSIONINFOW* info)
     if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW))
         return false;
     std::memset(reinterpret_cast<BYTE*>(info) + sizeof(DWORD), 0, size - sizeof(DWORD));
-    info->dwMajorVersion = kMajor;
-    info->dwMinorVersion = kMinor;
-    info->dwBuildNumber = kBuild;
+    const ReportedVersion version = CurrentVersion();
+    info->dwMajorVersion = version.major;
+    info->dwMinorVersion = version.minor;
+    info->dwBuildNumber = version.build;
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     if (size == sizeof(OSVERSIONINFOEXW))
         reinterpret_cast<OSVERSIONINFOEXW*>(info)->wProductType = VER_NT_WORKSTATION;
@@ -38,6 +65,19 @@ bool FillVersion(OSVERSIONINFOW* info)
 }
 
 } // namespace
+
+namespace zq::platform {
+
+void SetReportedWindowsVersion(DWORD major, DWORD minor)
+{
+    std::lock_guard lock(VersionMutex());
+    const bool current = major == kMajor && minor == kMinor;
+    Version() = ReportedVersion{major, minor, current ? kBuild : kOlderBuild};
+}
+
+void ResetReportedWindowsVersion() { SetReportedWindowsVersion(kMajor, kMinor); }
+
+} // namespace zq::platform
 
 extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info)
 {

@@ -1,4 +1,6 @@
-// The version of the emulated operating system (always 10.0, build 19045).
+// The version of the emulated operating system: 10.0, build 19045, unless a
+// test switches it to an older version (5.1 takes the roads that code keeps
+// for that version).
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -39,6 +41,14 @@ using PRTL_OSVERSIONINFOW = OSVERSIONINFOW*;
 // The size field must be that of one of the two records (ERROR_INVALID_PARAMETER
 // otherwise); the extended fields are filled for the larger one.
 extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info);
+
+namespace zq::platform {
+// What GetVersionExW and RtlGetVersion report from now on, process-wide.
+void SetReportedWindowsVersion(DWORD major, DWORD minor);
+// Back to 10.0.
+void ResetReportedWindowsVersion();
+} // namespace zq::platform
+
 // NTSTATUS 0 on success, 0xC000000D for a bad size.
 extern "C" LONG RtlGetVersion(PRTL_OSVERSIONINFOW info);
 

@@ -7,6 +7,7 @@
 #include "api/cfgx/ConfigCustomAPICommon.h"
 #include "api/cfgx/ConfigCustomAPIFactory.h"
 #include "api/cfgx/ConfigHandleTable.h"
+#include "ddi/CfgXDataManagers.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ using CFGXAPI::CConfigCustomAPICommon;
 using CFGXAPI::CConfigDocumentOperations;
 using CFGXAPI::CConfigHandleTable;
 using CFGXAPI::ICfgXDataManager;
+
+// The family opens the module's own line data managers.
+const bool g_dataManagersRegistered = (CFGXAPI::SetCfgXDataManagerFactory(&DDI::MakeCfgXDataManager), true);
 
 // Runs an operation of an open handle; a handle that is not open is no
 // handle (ZQ_CFGX_ERR_ARGUMENT).

@@ -82,6 +82,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         w->style = (w->style & 0xFFFF0000u) | static_cast<WORD>(wParam);
         return 0;
     }
+    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
     case BM_SETIMAGE: {
         HANDLE old = s->image;
         s->image = reinterpret_cast<HANDLE>(lParam);

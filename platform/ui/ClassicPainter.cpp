@@ -166,7 +166,24 @@ void PaintButton(HWND hwnd, HDC dc)
         r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     }
     Edge(dc, r, !pressed);
-    Text(dc, hwnd, TextOf(hwnd), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+    // The icon a program gave with BM_SETIMAGE: centred on the face, or
+    // before the text when the button has one.
+    const std::u16string text = TextOf(hwnd);
+    RECT textRect = r;
+    if (auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, BM_GETIMAGE, IMAGE_ICON, 0))) {
+        ICONINFO info{};
+        BITMAP size{};
+        if (GetIconInfo(icon, &info) && GetObjectW(info.hbmColor, sizeof size, &size)) {
+            const int shift = pressed ? 1 : 0;
+            const int x = text.empty() ? (r.left + r.right - size.bmWidth) / 2 : r.left + kTextInset;
+            DrawIconEx(dc, x + shift, (r.top + r.bottom - size.bmHeight) / 2 + shift, icon, 0, 0, 0, nullptr,
+                       DI_NORMAL);
+            textRect.left = x + size.bmWidth;
+        }
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    Text(dc, hwnd, text, textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
 }
 
 void PaintField(HWND hwnd, HDC dc, const std::u16string& text, bool whiteBackground)
@@ -238,6 +255,21 @@ void PaintComboBox(HWND hwnd, HDC dc)
     Edge(dc, button, true);
     DrawArrow(dc, (button.left + button.right) / 2, (button.top + button.bottom) / 2, true, enabled);
     RECT text{r.left + kTextInset, r.top, button.left - 1, r.bottom};
+    // An extended combo box shows the selected item's image before its text.
+    WindowData* window = Find(hwnd);
+    auto images = window && window->className == WC_COMBOBOXEXW
+                      ? reinterpret_cast<HIMAGELIST>(SendMessageW(hwnd, CBEM_GETIMAGELIST, 0, 0))
+                      : nullptr;
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_IMAGE;
+    item.iItem = -1;
+    int cx = 0;
+    int cy = 0;
+    if (images && SendMessageW(hwnd, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.iImage >= 0 &&
+        ImageList_GetIconSize(images, &cx, &cy)) {
+        ImageList_Draw(images, item.iImage, dc, text.left, r.top + (r.bottom - r.top - cy) / 2, ILD_NORMAL);
+        text.left += cx + kTextInset;
+    }
     Text(dc, hwnd, TextOf(hwnd), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/ListItems.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -17,6 +18,7 @@ struct ListControlState : ControlState {
     ListItems items;
     int selection = -1;
     bool dropped = false;
+    LONG droppedWidth = 0;
 };
 
 bool SortedStyle(HWND hwnd, DWORD sortBit)
@@ -141,8 +143,19 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
-    case CB_LIMITTEXT:
-    case CB_SETDROPPEDWIDTH: return TRUE;
+    case CB_LIMITTEXT: return TRUE;
+    // The list is never narrower than the box.
+    case CB_SETDROPPEDWIDTH: {
+        RECT box{};
+        GetClientRect(hwnd, &box);
+        s->droppedWidth = std::max<LONG>(static_cast<LONG>(wParam), box.right - box.left);
+        return s->droppedWidth;
+    }
+    case CB_GETDROPPEDWIDTH: {
+        RECT box{};
+        GetClientRect(hwnd, &box);
+        return s->droppedWidth > 0 ? s->droppedWidth : box.right - box.left;
+    }
     case CB_GETITEMHEIGHT: return kItemHeight;
     case WM_SETTEXT:
         if (IsDropDownList(hwnd))

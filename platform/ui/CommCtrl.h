@@ -36,6 +36,8 @@ HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
 
 // ---- Trackbars ----
 #define TBS_HORZ 0x0000
+#define TBS_AUTOTICKS 0x0001
+#define TBS_DOWNISLEFT 0x0400
 #define TBS_VERT 0x0002
 #define TBM_GETPOS (WM_USER)
 #define TBM_GETRANGEMIN (WM_USER + 1)

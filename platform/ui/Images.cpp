@@ -223,6 +223,60 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH b
     return TRUE;
 }
 
+BOOL GetIconInfo(HICON icon, PICONINFO info)
+{
+    IconObject* p = LookupIcon(icon);
+    if (!p || !info)
+        return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    zq::PixelBuffer colour = p->pixels;
+    zq::PixelBuffer mask = p->pixels;
+    for (std::size_t i = 0; i + 3 < colour.rgba.size(); i += 4) {
+        const bool transparent = colour.rgba[i + 3] < kOpaqueFrom;
+        const BYTE maskValue = transparent ? 255 : 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (transparent)
+                colour.rgba[i + c] = 0;
+            mask.rgba[i + c] = maskValue;
+        }
+        colour.rgba[i + 3] = 255;
+        mask.rgba[i + 3] = 255;
+    }
+    info->fIcon = TRUE;
+    info->xHotspot = static_cast<DWORD>(colour.width / 2);
+    info->yHotspot = static_cast<DWORD>(colour.height / 2);
+    info->hbmColor = zq::PixelsToBitmap(colour);
+    info->hbmMask = zq::PixelsToBitmap(mask);
+    if (info->hbmColor && info->hbmMask)
+        return TRUE;
+    DeleteObject(info->hbmColor);
+    DeleteObject(info->hbmMask);
+    return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+}
+
+BOOL DrawFocusRect(HDC dc, const RECT* rect)
+{
+    if (!dc || !rect)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    auto invert = [dc](int x, int y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c != CLR_INVALID)
+            SetPixel(dc, x, y, RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)));
+    };
+    const int right = rect->right - 1;
+    const int bottom = rect->bottom - 1;
+    for (int x = rect->left; x <= right; x += 2) {
+        invert(x, rect->top);
+        if (bottom != rect->top)
+            invert(x, bottom);
+    }
+    for (int y = rect->top + 2; y < bottom; y += 2) {
+        invert(rect->left, y);
+        if (right != rect->left)
+            invert(right, y);
+    }
+    return TRUE;
+}
+
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
 {
     if (cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide)

@@ -38,6 +38,7 @@ const SysColorRow kSysColors[] = {
     {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)}, {COLOR_3DDKSHADOW, RGB(64, 64, 64)},
     {COLOR_HIGHLIGHT, RGB(10, 36, 106)},      {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
     {COLOR_INFOTEXT, RGB(0, 0, 0)},           {COLOR_INFOBK, RGB(255, 255, 225)},
+    {COLOR_3DLIGHT, RGB(227, 227, 227)},
 };
 
 HBITMAP NewSurface(int width, int height)
@@ -105,6 +106,19 @@ HDC CurrentPaintDc(HWND hwnd)
 } // namespace zq::ui::detail
 
 using namespace zq::ui::detail;
+
+int GetSystemMetrics(int index)
+{
+    struct MetricRow {
+        int index;
+        int value;
+    };
+    static constexpr MetricRow kMetrics[] = {{SM_CXVSCROLL, 17}, {SM_CYVSCROLL, 17}, {SM_CXEDGE, 2}, {SM_CYEDGE, 2}};
+    for (const MetricRow& row : kMetrics)
+        if (row.index == index)
+            return row.value;
+    return 0;
+}
 
 COLORREF GetSysColor(int index)
 {

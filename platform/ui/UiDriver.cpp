@@ -6,9 +6,11 @@
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <span>
 
 namespace zq::ui {
 namespace {
@@ -119,26 +121,34 @@ bool FocusControl(HWND control)
 // A click into the field, then the keys: with `replaceAll` the user first
 // selects the whole text so that typing replaces it; otherwise the click
 // leaves the caret at the end of the text.
-bool TypeInto(HWND edit, std::u16string_view text, bool replaceAll)
+enum class TypeMode { AtEnd, Replace, AtCaret };
+
+bool TypeInto(HWND edit, std::u16string_view text, TypeMode mode)
 {
     if (!Reachable(edit) || !IsClass(edit, u"Edit"))
         return false;
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    SendMessageW(edit, WM_LBUTTONUP, 0, 0);
-    if (replaceAll)
+    if (mode == TypeMode::AtCaret) {
+        SetFocus(edit);
+    } else {
+        SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        SendMessageW(edit, WM_LBUTTONUP, 0, 0);
+    }
+    if (mode == TypeMode::Replace)
         SendMessageW(edit, EM_SETSEL, 0, -1);
-    else
+    else if (mode == TypeMode::AtEnd)
         SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-2), -1);
-    if (replaceAll && GetWindowTextLengthW(edit) > 0)
+    if (mode == TypeMode::Replace && GetWindowTextLengthW(edit) > 0)
         SendMessageW(edit, WM_CHAR, VK_BACK, 1);
     for (WCHAR c : text)
         SendMessageW(edit, WM_CHAR, c, 1);
     return true;
 }
 
-bool TypeText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, false); }
+bool TypeText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, TypeMode::AtEnd); }
 
-bool ReplaceText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, true); }
+bool ReplaceText(HWND edit, std::u16string_view text) { return TypeInto(edit, text, TypeMode::Replace); }
+
+bool TypeAtCaret(HWND edit, std::u16string_view text) { return TypeInto(edit, text, TypeMode::AtCaret); }
 
 // F1: the help request of the window with the focus.
 void AskForHelp(HWND target)
@@ -201,19 +211,26 @@ bool SelectListItem(HWND list, int index)
 
 // Dragging the thumb: every step of the drag is a TB_THUMBTRACK, the release
 // a TB_THUMBPOSITION, then TB_ENDTRACK.
-bool MoveTrackbar(HWND trackbar, LONG position)
+bool MoveTrackbar(HWND trackbar, LONG position) { return DragTrackbar(trackbar, std::span<const LONG>(&position, 1)); }
+
+// Each position passed is one TB_THUMBTRACK, as the thumb passes it; the
+// thumb is let go at the last one.
+bool DragTrackbar(HWND trackbar, std::span<const LONG> positions)
 {
-    if (!Reachable(trackbar) || !IsClass(trackbar, TRACKBAR_CLASSW))
+    if (!Reachable(trackbar) || !IsClass(trackbar, TRACKBAR_CLASSW) || positions.empty())
         return false;
     SetFocus(trackbar);
     LONG lo = static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMIN, 0, 0));
     LONG hi = static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0));
-    position = std::clamp(position, lo, std::max(lo, hi));
     UINT scroll = (GetWindowLongW(trackbar, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
     HWND parent = GetParent(trackbar);
     auto lp = reinterpret_cast<LPARAM>(trackbar);
-    SendMessageW(trackbar, TBM_SETPOS, TRUE, position);
-    SendMessageW(parent, scroll, MAKELONG(TB_THUMBTRACK, static_cast<WORD>(position)), lp);
+    LONG position = lo;
+    for (LONG wanted : positions) {
+        position = std::clamp(wanted, lo, std::max(lo, hi));
+        SendMessageW(trackbar, TBM_SETPOS, TRUE, position);
+        SendMessageW(parent, scroll, MAKELONG(TB_THUMBTRACK, static_cast<WORD>(position)), lp);
+    }
     SendMessageW(parent, scroll, MAKELONG(TB_THUMBPOSITION, static_cast<WORD>(position)), lp);
     SendMessageW(parent, scroll, MAKELONG(TB_ENDTRACK, 0), lp);
     return true;

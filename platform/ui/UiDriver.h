@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ bool ClickButton(HWND button);
 bool TypeText(HWND edit, std::u16string_view text);
 // Selects all text and types the replacement, as a user overwriting a field.
 bool ReplaceText(HWND edit, std::u16string_view text);
+// Types at the caret where it stands, key by key.
+bool TypeAtCaret(HWND edit, std::u16string_view text);
 // A key pressed in the dialog, at the control that has the focus. F1 asks
 // for help: WM_HELP with a HELPINFO of the focused control (the dialog when
 // none has the focus) and the mouse position, which the control's default
@@ -72,6 +75,8 @@ bool PressKey(HWND dialog, WORD virtualKey);
 bool SelectComboItem(HWND combo, int index);
 bool SelectListItem(HWND list, int index);
 bool MoveTrackbar(HWND trackbar, LONG position);
+// A drag of the thumb over the positions, in order (each clamped to the range).
+bool DragTrackbar(HWND trackbar, std::span<const LONG> positions);
 bool ClickUpDown(HWND updown, bool up);
 bool FocusControl(HWND control);
 bool ClickListViewItem(HWND listView, int index, bool doubleClick = false, bool rightButton = false);

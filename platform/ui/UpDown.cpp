@@ -6,6 +6,9 @@
 #include "platform/WideString.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
 
 namespace zq::ui::detail {
 namespace {
@@ -18,10 +21,34 @@ struct UpDownState : ControlState {
 
 int Clamp(const UpDownState& s, int v) { return std::clamp(v, std::min(s.min, s.max), std::max(s.min, s.max)); }
 
+bool BuddyInt(HWND hwnd, const UpDownState& s)
+{
+    return s.buddy && (GetWindowLongW(hwnd, GWL_STYLE) & UDS_SETBUDDYINT);
+}
+
 void ShowInBuddy(HWND hwnd, const UpDownState& s)
 {
-    if (s.buddy && (GetWindowLongW(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
+    if (BuddyInt(hwnd, s))
         SetWindowTextW(s.buddy, Utf8ToWide(std::to_string(s.pos)).c_str());
+}
+
+// With UDS_SETBUDDYINT the position is taken back from the buddy's text,
+// so that a number the user typed is where the control stands; false when
+// the text is no number.
+bool TakeFromBuddy(HWND hwnd, UpDownState& s)
+{
+    if (!BuddyInt(hwnd, s))
+        return true;
+    std::u16string wide(static_cast<std::size_t>(std::max(GetWindowTextLengthW(s.buddy), 0)) + 1, u'\0');
+    wide.resize(
+        static_cast<std::size_t>(std::max(GetWindowTextW(s.buddy, wide.data(), static_cast<int>(wide.size())), 0)));
+    const std::string text = WideToUtf8(wide);
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0')
+        return false;
+    s.pos = Clamp(s, static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)));
+    return true;
 }
 } // namespace
 
@@ -47,14 +74,17 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ShowInBuddy(hwnd, *s);
         return old;
     }
-    case UDM_GETPOS32:
+    case UDM_GETPOS32: {
+        const bool number = TakeFromBuddy(hwnd, *s);
         if (lParam)
-            *reinterpret_cast<BOOL*>(lParam) = FALSE;
+            *reinterpret_cast<BOOL*>(lParam) = number ? FALSE : TRUE;
         return s->pos;
+    }
+    // Like the real control, a new buddy keeps its text until the position
+    // is set.
     case UDM_SETBUDDY: {
         HWND old = s->buddy;
         s->buddy = reinterpret_cast<HWND>(wParam);
-        ShowInBuddy(hwnd, *s);
         return reinterpret_cast<LRESULT>(old);
     }
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(s->buddy);
@@ -69,6 +99,7 @@ void UpDownUserStep(HWND hwnd, int delta)
     UpDownState* s = StateOf<UpDownState>(hwnd);
     if (!s || !IsWindowEnabled(hwnd))
         return;
+    TakeFromBuddy(hwnd, *s);
     // An inverted range (min above max) counts its arrows the other way.
     int direction = s->min > s->max ? -delta : delta;
     NMUPDOWN nm{};

@@ -197,6 +197,7 @@ using HCURSOR = HICON;
 #define BM_SETSTATE 0x00F3
 #define BM_SETSTYLE 0x00F4
 #define BM_CLICK 0x00F5
+#define BM_GETIMAGE 0x00F6
 #define BM_SETIMAGE 0x00F7
 #define BST_UNCHECKED 0x0
 #define BST_CHECKED 0x1
@@ -251,6 +252,7 @@ using HCURSOR = HICON;
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_FINDSTRINGEXACT 0x0158
 #define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDWIDTH 0x015F
 #define CB_SETDROPPEDWIDTH 0x0160
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)
@@ -426,6 +428,7 @@ using LPPAINTSTRUCT = PAINTSTRUCT*;
 #define ODT_BUTTON 4
 #define ODT_STATIC 5
 #define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
 #define ODS_SELECTED 0x0001
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
@@ -524,11 +527,18 @@ int ReleaseDC(HWND hwnd, HDC dc);
 #define COLOR_BTNTEXT 18
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
 #define COLOR_INFOTEXT 23
 #define COLOR_INFOBK 24
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 COLORREF GetSysColor(int index);
+// Sizes of the classic window parts, in pixels; 0 for an index it does not know.
+#define SM_CXVSCROLL 2
+#define SM_CYVSCROLL 20
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+int GetSystemMetrics(int index);
 BOOL UpdateWindow(HWND hwnd);
 BOOL EnumChildWindows(HWND parent, BOOL (*callback)(HWND, LPARAM), LPARAM param);
 
@@ -630,6 +640,20 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
 BOOL DestroyIcon(HICON icon);
 #define DI_NORMAL 0x0003
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background, UINT flags);
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+using PICONINFO = ICONINFO*;
+// Two new bitmaps the caller deletes: the colour bitmap (black where the
+// icon is transparent) and the monochrome mask (white where it is).
+BOOL GetIconInfo(HICON icon, PICONINFO info);
+// Inverts a dotted frame along the rectangle's inside; a second call with
+// the same rectangle takes it away.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
 LANGID GetThreadUILanguage();
 LANGID SetThreadUILanguage(LANGID language);
 

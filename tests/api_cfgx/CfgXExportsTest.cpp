@@ -75,14 +75,14 @@ TEST(CfgXExportsTest, ACProgramEditsAndSavesTheInkPrintersConfiguration)
     ScopedSystemRoot root;
     DriverInstallation driver(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver");
     ASSERT_TRUE(driver.Ready()) << driver.Error();
+    ASSERT_TRUE(driver.InstallModules(ZQ_BUILD_LIB_DIR)) << driver.Error();
+    ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
     std::filesystem::create_directories(HostPathOf(kConfigFolder));
     std::filesystem::create_directories(HostPathOf(u"C:\\Saved"));
     WriteFileBytes(HostPathOf(ConfigPath(kCfgXName).c_str()), DriverDataFile("ZQCFGXI.XML"));
     WriteFileBytes(HostPathOf(ConfigPath(kUstXName).c_str()), DriverDataFile("ZQUSTX.XML"));
     const CommandRun run = RunCommand(Client() + " " + kModulePath + " scenario \"" + WideToUtf8(kInkPrinterName) +
                                       "\" 'C:\\Config' 'C:\\Saved'");
-    if (run.output.find("ZQ_CFGXInitEx: -2000") != std::string::npos)
-        GTEST_SKIP() << "the module registers no product-line data manager yet: " << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string saved = ReadFileBytes(HostPathOf(u"C:\\Saved\\ZQCFGXI.XML"));
     EXPECT_NE(saved.find("f=\"26\""), std::string::npos);

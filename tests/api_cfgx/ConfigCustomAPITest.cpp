@@ -71,11 +71,7 @@ protected:
 
     void SetPrinterLine(DriverLine line, WORD productLine)
     {
-        std::vector<BYTE> record(ConvDev::kPropertySize);
-        ConvDev::WriteRecordU16(record.data(), ConvDev::PropOffset::kProductLine, productLine);
-        ASSERT_EQ(SetPrinterDataW(driver.Printer(line), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
-                                  record.data(), static_cast<DWORD>(record.size())),
-                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(driver.StoreProductLine(line, productLine)) << driver.Error();
     }
 
     LONG Open(LONG mode = 0, const char16_t* folder = kConfigFolder, const char16_t* printer = kInkPrinterName)

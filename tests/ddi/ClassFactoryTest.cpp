@@ -239,8 +239,8 @@ TEST_F(ClassFactory, ExportedFactoryMakesThePrintTicketProvider)
     ASSERT_EQ(provider->QueryDeviceNamespace(&deviceNamespace), S_OK);
     EXPECT_EQ(std::u16string(deviceNamespace), PTProvider::kPrivateNamespace);
     SysFreeString(deviceNamespace);
-    // The module has no product-line data manager: binding cannot read the
-    // printer and leaves the provider unbound.
+    // A handle that is no printer cannot be bound and leaves the provider
+    // unbound.
     SHIMOPTS options = PTSHIM_NOSNAPSHOT;
     DWORD flags = 0;
     INT count = 0;

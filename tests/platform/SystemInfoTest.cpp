@@ -42,6 +42,26 @@ TEST(SystemInfo, VersionIsTenPointZero)
     EXPECT_NE(RtlGetVersion(&wrong), 0);
 }
 
+TEST(SystemInfo, TheVersionSwitchReportsTheOlderVersionUntilReset)
+{
+    zq::platform::SetReportedWindowsVersion(5, 1);
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExW(&info));
+    RTL_OSVERSIONINFOW rtl{};
+    rtl.dwOSVersionInfoSize = sizeof rtl;
+    EXPECT_EQ(RtlGetVersion(&rtl), 0);
+    zq::platform::ResetReportedWindowsVersion();
+    EXPECT_EQ(info.dwMajorVersion, 5u);
+    EXPECT_EQ(info.dwMinorVersion, 1u);
+    EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+    EXPECT_EQ(rtl.dwMajorVersion, 5u);
+
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwMajorVersion, 10u);
+    EXPECT_EQ(info.dwBuildNumber, 19045u);
+}
+
 TEST(SystemInfo, ComputerAndUserNamesFollowTheTwoCallProtocol)
 {
     zq::test::ScopedEnv computer("ZQ_COMPUTER_NAME", "OFFICE-PC");

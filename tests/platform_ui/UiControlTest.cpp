@@ -223,6 +223,65 @@ TEST_F(UiControlTest, TrackbarMoveByUserScrollsTheParentAndByProgramIsSilent)
     EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 0);
 }
 
+// A drag passes each position with one TB_THUMBTRACK and lets go at the last.
+TEST_F(UiControlTest, ATrackbarDragTracksEveryPositionPassed)
+{
+    HWND dialog = OpenControls(rec);
+    HWND tb = GetDlgItem(dialog, 50);
+    SendMessageW(tb, TBM_SETRANGEMIN, FALSE, -5);
+    SendMessageW(tb, TBM_SETRANGEMAX, TRUE, 70000);
+    EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMAX, 0, 0), 70000) << "the bounds one by one keep more than 16 bits";
+    rec.Clear();
+    const std::vector<LONG> path = {1, 2, 2, 90000};
+    ASSERT_TRUE(zq::ui::DragTrackbar(tb, path));
+    std::vector<std::pair<WORD, WORD>> scrolls;
+    for (const SeenMessage& m : rec.seen)
+        if (m.message == WM_HSCROLL)
+            scrolls.emplace_back(LOWORD(m.wParam), HIWORD(m.wParam));
+    const WORD last = static_cast<WORD>(70000);
+    EXPECT_EQ(scrolls, (std::vector<std::pair<WORD, WORD>>{{TB_THUMBTRACK, 1},
+                                                           {TB_THUMBTRACK, 2},
+                                                           {TB_THUMBTRACK, 2},
+                                                           {TB_THUMBTRACK, last},
+                                                           {TB_THUMBPOSITION, last},
+                                                           {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 70000);
+    EXPECT_FALSE(zq::ui::DragTrackbar(tb, std::vector<LONG>{}));
+}
+
+// Typing at the caret inserts where it stands; typing as before appends.
+TEST_F(UiControlTest, TypingAtTheCaretInsertsWhereItStands)
+{
+    HWND dialog = OpenControls(rec);
+    HWND edit = GetDlgItem(dialog, 30);
+    SendMessageW(edit, EM_SETSEL, 2, 2);
+    ASSERT_TRUE(zq::ui::TypeAtCaret(edit, u"XY"));
+    EXPECT_EQ(zq::ui::WindowText(edit), u"stXYart");
+    ASSERT_TRUE(zq::ui::TypeText(edit, u"!"));
+    EXPECT_EQ(zq::ui::WindowText(edit), u"stXYart!");
+    EXPECT_FALSE(zq::ui::TypeAtCaret(GetDlgItem(dialog, 50), u"a")) << "not an edit";
+}
+
+// With UDS_SETBUDDYINT the position comes back from the buddy's text, so an
+// arrow steps from what the user typed.
+TEST_F(UiControlTest, AnUpDownTakesItsPositionFromTheTypedBuddyText)
+{
+    HWND dialog = OpenControls(rec);
+    HWND ud = GetDlgItem(dialog, 61);
+    HWND buddy = GetDlgItem(dialog, 60);
+    SendMessageW(ud, UDM_SETRANGE32, 0, 50);
+    SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+    EXPECT_EQ(zq::ui::WindowText(buddy), u"0") << "a new buddy keeps its text";
+    SetWindowTextW(buddy, u"17");
+    EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 17);
+    ASSERT_TRUE(zq::ui::ClickUpDown(ud, true));
+    EXPECT_EQ(zq::ui::WindowText(buddy), u"18");
+    SetWindowTextW(buddy, u"x");
+    BOOL failed = FALSE;
+    EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)), 18);
+    EXPECT_TRUE(failed) << "no number in the buddy";
+}
+
 TEST_F(UiControlTest, UpDownAsksTheParentAndUpdatesItsBuddy)
 {
     HWND dialog = OpenControls(rec);

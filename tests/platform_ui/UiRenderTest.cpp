@@ -186,5 +186,97 @@ TEST_F(UiRenderTest, BitmapsIconsAndImageListsLoadFromTheModule)
     DeleteObject(strip);
 }
 
+// The icon of a button given with BM_SETIMAGE is painted on its face: before
+// the text of a button that has one, centred on a button without text.
+TEST_F(UiRenderTest, AButtonShowsTheIconItWasGiven)
+{
+    HWND dialog = OpenControls(rec);
+    ASSERT_NE(dialog, nullptr);
+    HWND button = GetDlgItem(dialog, IDOK);
+    HICON icon = LoadIconW(Module(), MAKEINTRESOURCEW(601));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)), 0);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0)), icon);
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::ui::RenderWindow(button, image));
+    EXPECT_EQ(PixelAt(image, 3 + 8, image.height / 2), (Rgb{0, 192, 0}));
+    SetWindowTextW(button, u"");
+    ASSERT_TRUE(zq::ui::RenderWindow(button, image));
+    EXPECT_EQ(PixelAt(image, image.width / 2, image.height / 2), (Rgb{0, 192, 0}));
+    EXPECT_EQ(PixelAt(image, 3, 3), (Rgb{212, 208, 200})) << "the face around it";
+    DestroyIcon(icon);
+}
+
+// An extended combo box draws the selected item's image before its text.
+TEST_F(UiRenderTest, AnExtendedComboShowsTheImageOfItsSelection)
+{
+    HWND dialog = OpenPictures();
+    HWND combo = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 4, 60, 100, 60,
+                                 dialog, reinterpret_cast<HMENU>(40), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
+    HICON icon = LoadIconW(Module(), MAKEINTRESOURCEW(601));
+    ASSERT_EQ(ImageList_ReplaceIcon(list, -1, icon), 0);
+    SendMessageW(combo, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list));
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE;
+    item.iItem = 0;
+    item.pszText = const_cast<LPWSTR>(u"Plain");
+    item.iImage = 0;
+    ASSERT_EQ(SendMessageW(combo, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    zq::PixelBuffer before;
+    ASSERT_TRUE(zq::ui::RenderWindow(combo, before));
+    EXPECT_NE(PixelAt(before, 4 + 8, 10), (Rgb{0, 192, 0})) << "nothing is selected yet";
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::ui::RenderWindow(combo, image));
+    EXPECT_EQ(PixelAt(image, 4 + 8, 10), (Rgb{0, 192, 0}));
+    DestroyWindow(combo);
+    ImageList_Destroy(list);
+    DestroyIcon(icon);
+}
+
+// The colour bitmap is black and the mask white where the icon is
+// transparent; a focus frame drawn twice leaves the picture as it was.
+TEST_F(UiRenderTest, IconInformationAndTheFocusFrame)
+{
+    HICON icon = LoadIconW(Module(), MAKEINTRESOURCEW(601));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    zq::PixelBuffer colour;
+    zq::PixelBuffer mask;
+    ASSERT_TRUE(zq::BitmapToPixels(info.hbmColor, colour));
+    ASSERT_TRUE(zq::BitmapToPixels(info.hbmMask, mask));
+    EXPECT_EQ(PixelAt(colour, 8, 8), (Rgb{0, 192, 0}));
+    EXPECT_EQ(PixelAt(mask, 8, 8), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(colour, 0, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(mask, 0, 0), (Rgb{255, 255, 255}));
+    EXPECT_FALSE(GetIconInfo(nullptr, &info));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+
+    HDC dc = GetDC(nullptr);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, 10, 10);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    const RECT whole{0, 0, 10, 10};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &whole, white);
+    const RECT frame{2, 2, 8, 8};
+    ASSERT_TRUE(DrawFocusRect(dc, &frame));
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(255, 255, 255)) << "dotted";
+    EXPECT_EQ(GetPixel(dc, 7, 4), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255)) << "inside stays";
+    ASSERT_TRUE(DrawFocusRect(dc, &frame));
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 7, 4), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(white);
+    DeleteObject(canvas);
+    ReleaseDC(nullptr, dc);
+}
+
 } // namespace
 } // namespace zq::test

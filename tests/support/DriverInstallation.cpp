@@ -2,7 +2,10 @@
 
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "datamgr/PrivateRecords.h"
+#include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 
@@ -22,11 +25,17 @@ const char* const kModelFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML"};
 // data file's DriverNameForInstall.
 constexpr char16_t kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
 
-bool CopyInto(const fs::path& from, const fs::path& folder, const char* name, std::string& error)
+// The ink line's base configuration under the name the language module
+// gives it for the installed language (ZQLMW.DAT, section LibraryPath2).
+constexpr const char* kLanguageBaseConfig[] = {"ZQCFGXI.XML", "ZQCFGXI_1033.XML"};
+
+bool CopyInto(const fs::path& from, const fs::path& folder, const char* name, std::string& error,
+              const char* installedName = nullptr)
 {
     std::error_code code;
     fs::create_directories(folder, code);
-    fs::copy_file(from / name, folder / name, fs::copy_options::overwrite_existing, code);
+    fs::copy_file(from / name, folder / (installedName != nullptr ? installedName : name),
+                  fs::copy_options::overwrite_existing, code);
     if (code) {
         error = "cannot install " + std::string(name) + ": " + code.message();
         return false;
@@ -79,6 +88,48 @@ HANDLE DriverInstallation::Printer(DriverLine line) const
 
 fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }
 
+bool DriverInstallation::InstallModules(const fs::path& builtLibraries)
+{
+    // clang-format off
+    static constexpr struct {
+        const char* built;
+        const char* installed;
+    } kModules[] = {
+        {"libzqaudf.so",    "libZQAUDF01.so"},
+        {"libzqlmw.so",     "libZQLMW.so"},
+        {"libzquires.so",   "libZQUIRES.so"},
+        {"libzquires.so",   "libZQUIRES_1033.so"},
+        {"libzquicres.so",  "libZQUICRES.so"},
+        {"libzquiptres.so", "libZQUIPTRES.so"},
+    };
+    // clang-format on
+    for (const auto& module : kModules) {
+        std::error_code failed;
+        fs::copy_file(builtLibraries / module.built, DriverFolder() / module.installed,
+                      fs::copy_options::overwrite_existing, failed);
+        if (failed) {
+            error_ = "cannot install " + std::string(module.built) + ": " + failed.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DriverInstallation::StoreProductLine(DriverLine printer, WORD productLine)
+{
+    std::vector<BYTE> record(ConvDev::kPropertySize, 0);
+    // The record's words are little-endian.
+    record[ConvDev::PropOffset::kProductLine] = static_cast<BYTE>(productLine & 0xFF);
+    record[ConvDev::PropOffset::kProductLine + 1] = static_cast<BYTE>(productLine >> 8);
+    const DWORD stored = SetPrinterDataW(Printer(printer), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
+                                         record.data(), static_cast<DWORD>(record.size()));
+    if (stored != ERROR_SUCCESS) {
+        error_ = "cannot store the device property: error " + std::to_string(stored);
+        return false;
+    }
+    return true;
+}
+
 bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
 {
     for (const char* name : kDriverFiles) {
@@ -91,7 +142,7 @@ bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
             return false;
         }
     }
-    return true;
+    return CopyInto(dataDir, DriverFolder(), kLanguageBaseConfig[0], error_, kLanguageBaseConfig[1]);
 }
 
 bool DriverInstallation::AddDriver()

@@ -36,6 +36,17 @@ public:
     // An open handle of the line's printer, owned by the installation.
     HANDLE Printer(DriverLine line) const;
     static const char16_t* PrinterName(DriverLine line);
+    // Installs the modules the driver's data file names beside it (settings
+    // store library, language module, UI resource modules), copied from the
+    // build's library folder; false with the reason in Error() when one is
+    // missing.
+    bool InstallModules(const std::filesystem::path& builtLibraries);
+
+    // Stores the printer's device-property record naming the product line,
+    // as the installation of a queue of that line does; false with the
+    // reason in Error() when the spooler refuses it.
+    bool StoreProductLine(DriverLine printer, WORD productLine);
+
     // The driver's data file as a Windows path.
     static std::u16string IniPath();
     // The driver folder and the driver's data folder on the host.

@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.Ready()) << driver.Error();
+        ASSERT_TRUE(driver.InstallModules(ZQ_BUILD_LIB_DIR)) << driver.Error();
+        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
         std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / "libZQUnivDDI64.so",
                                    DriverInstallation::DriverFolder() / "libZQUnivDDI64.so");
         std::filesystem::create_directories(HostPathOf(u"C:\\Config"));
@@ -94,8 +96,6 @@ TEST_F(ZqspoolCfgXTest, EditsSavesAndStoresTheInkPrintersConfiguration)
 {
     const ProcessResult result = Zqspool({"cfgx", printer, "--config", "C:\\Config", "--hide", "26", "--default",
                                           "9=11", "--prohibit", "9:5,152:1", "--save", "C:\\Saved", "--store"});
-    if (result.err == "zqspool: cfgx: init: -2000\n")
-        GTEST_SKIP() << "the module registers no product-line data manager yet";
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "init: 0\nhide 26: 0\ndefault 9=11: 0\nprohibit 9:5 152:1: 0\nsave: 0\nstore: 0\n");
     EXPECT_FALSE(AnyWorkFolder());

@@ -15,13 +15,14 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // The stamp of slot 0 (40) is chosen, so the stamp page's edit button is
 // enabled; media type (1), pages per sheet (20) and poster (23, 24).
@@ -40,11 +41,7 @@ constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // The built stand-ins under the names the data file gives them; the
 // string module also in the language the language module picks.
-struct Module {
-    const char* built;
-    std::vector<const char*> installed;
-};
-const Module kModules[] = {
+const std::vector<zq::test::InstalledModule> kModules = {
     {"zquires", {"ZQUIRES.DLL", "ZQUIRES_1033.DLL"}},
     {"zquicres", {"ZQUICRES.DLL"}},
     {"zquiptres", {"ZQUIPTRES.DLL"}},
@@ -64,31 +61,9 @@ std::string StyleTemplate()
     return text;
 }
 
-fs::path Built(const char* name) { return fs::path(ZQ_BUILD_LIB_DIR) / (std::string("lib") + name + ".so"); }
-
 class ZqspoolDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
-        const fs::path data = zq::MapWindowsPath(
-            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
-        fs::create_directories(driver);
-        fs::create_directories(data);
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", driver / "ZQDRV.INI");
-        std::ofstream(driver / "ZQUSTX.XML", std::ios::binary) << StyleTemplate();
-        for (const fs::path& folder : {driver, data})
-            std::ofstream(folder / "ZQCFGXI.XML", std::ios::binary) << kInkModel;
-        for (const Module& module : kModules) {
-            for (const char* name : module.installed)
-                fs::copy_file(Built(module.built), driver / name);
-        }
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(driver / name) << "help resources";
-        const ProcessResult added = Zqspool({"add-printer", "Ink Printer", "--driver", "ORVIX Universal Driver",
-                                             "--port", "FILE:", "--data-file", "ZQDRV.INI"});
-        ASSERT_EQ(added.exitCode, 0) << added.err;
-    }
+    void SetUp() override { zq::test::InstallUiPrinter("Ink Printer", StyleTemplate(), kInkModel, kModules); }
     static void ExpectOneLineFailure(const ProcessResult& r, const std::string& reason)
     {
         EXPECT_EQ(r.exitCode, 1);
@@ -184,7 +159,8 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
          "the dialog was closed before --click 3104"},
         {{"dialog", "Ink Printer"},
          "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
-         "[--text CTRLID=TEXT]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
+         "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
+         "[--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
          "[--screenshot FILE] [--ok]"},
     };
     for (const Row& row : rows) {

@@ -141,8 +141,8 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
 
 TEST_F(ZqspoolTest, TicketFailureOfTheProviderIsPrintedWithItsText)
 {
-    // The driver's own module, without a product-line data manager, makes the
-    // provider but cannot bind it to a printer.
+    // The driver's own module makes the provider, but a printer of another
+    // driver has no settings model to bind it to.
     AddPrinter("Demo");
     const std::filesystem::path driverFolder = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
     std::filesystem::create_directories(driverFolder);

@@ -5,11 +5,13 @@
 // script sees what a user would see. Nothing is stored: the printer's pieces
 // are the tool's own and are thrown away at the end.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tools/zqspool/Command.h"
@@ -24,12 +26,13 @@ using namespace zq::spool;
 
 constexpr const char* kWhat = "dialog";
 constexpr const char* kUsage = "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
-                               "[--text CTRLID=TEXT]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
+                               "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
+                               "[--slide CTRLID=POS]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
                                "[--screenshot FILE] [--ok]";
 // The user may change settings in the dialog.
 constexpr DWORD kMayChangeSettings = 1;
 
-enum class ActionKind { Click, Select, Text, Key };
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key };
 
 struct Action {
     ActionKind kind;
@@ -38,6 +41,8 @@ struct Action {
     int index = 0;
     std::u16string text;
     WORD key = 0;
+    bool up = false;
+    LONG position = 0;
 };
 
 struct NamedValue {
@@ -91,6 +96,23 @@ struct Request {
     bool ok = false;
 };
 
+// A whole signed number that a track bar position can hold.
+bool ParseLong(const std::string& text, LONG& value)
+{
+    if (text.empty() || text.size() > 11)
+        return false;
+    std::size_t used = 0;
+    try {
+        const long long number = std::stoll(text, &used, 10);
+        if (used != text.size() || number < INT32_MIN || number > INT32_MAX)
+            return false;
+        value = static_cast<LONG>(number);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // "CTRLID=VALUE" split at the first '='.
 bool SplitControlValue(const std::string& text, DWORD& controlId, std::string& value)
 {
@@ -123,6 +145,22 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
             action.text = Wide(rest);
             return true;
         }
+    } else if (name == "type") {
+        action.kind = ActionKind::Type;
+        if (SplitControlValue(value, action.controlId, rest)) {
+            action.text = Wide(rest);
+            return true;
+        }
+    } else if (name == "spin") {
+        action.kind = ActionKind::Spin;
+        if (SplitControlValue(value, action.controlId, rest) && (rest == "up" || rest == "down")) {
+            action.up = rest == "up";
+            return true;
+        }
+    } else if (name == "slide") {
+        action.kind = ActionKind::Slide;
+        if (SplitControlValue(value, action.controlId, rest) && ParseLong(rest, action.position))
+            return true;
     } else if (name == "key") {
         action.kind = ActionKind::Key;
         if (Lookup(kKeys, value, number)) {
@@ -136,7 +174,8 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
 
 bool ParseRequest(const Args& args, Request& request, std::string& bad)
 {
-    const std::vector<std::string> valued = {"--click", "--select", "--text", "--key", "--answer", "--screenshot"};
+    const std::vector<std::string> valued = {"--click", "--select", "--text",   "--type",      "--spin",
+                                             "--slide", "--key",    "--answer", "--screenshot"};
     std::vector<std::string> words;
     bool isValue = false;
     for (const std::string& word : args) {
@@ -223,6 +262,12 @@ private:
                 return;
             }
         }
+        if (action.kind == ActionKind::Slide && IsClass(control, TRACKBAR_CLASSW) && !InRange(control, action)) {
+            failure_ = "position " + std::to_string(action.position) + " is outside the track bar's range " +
+                       std::to_string(RangeMin(control)) + " to " + std::to_string(RangeMax(control)) + " (" +
+                       action.option + ")";
+            return;
+        }
         if (!Act(dialog, control, action))
             failure_ = "the control refuses " + action.option + " (it is hidden, disabled or of another kind)";
     }
@@ -247,9 +292,33 @@ private:
             return IsClass(control, u"ComboBox") ? zq::ui::SelectComboItem(control, action.index)
                                                  : zq::ui::SelectListItem(control, action.index);
         case ActionKind::Text: return zq::ui::ReplaceText(control, action.text);
+        case ActionKind::Type: return zq::ui::TypeText(control, action.text);
+        case ActionKind::Spin: return IsClass(control, UPDOWN_CLASSW) && zq::ui::ClickUpDown(control, action.up);
+        case ActionKind::Slide: return IsClass(control, TRACKBAR_CLASSW) && Drag(control, action.position);
         case ActionKind::Key: return zq::ui::PressKey(dialog, action.key);
         }
         return false;
+    }
+
+    static LONG RangeMin(HWND trackbar) { return static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMIN, 0, 0)); }
+    static LONG RangeMax(HWND trackbar) { return static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0)); }
+    static bool InRange(HWND trackbar, const Action& action)
+    {
+        return action.position >= RangeMin(trackbar) && action.position <= RangeMax(trackbar);
+    }
+
+    // The thumb passes every position from where it stands to the target,
+    // as a user's drag does.
+    static bool Drag(HWND trackbar, LONG target)
+    {
+        const auto from = static_cast<LONG>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
+        std::vector<LONG> path;
+        const LONG step = target >= from ? 1 : -1;
+        for (LONG position = from; position != target;)
+            path.push_back(position += step);
+        if (path.empty())
+            path.push_back(target);
+        return zq::ui::DragTrackbar(trackbar, path);
     }
 
     static bool IsClass(HWND window, const std::u16string& name)
@@ -348,6 +417,7 @@ const GroupRegistrar kGroup(
     "dialog", {
                   {"dialog",
                    "dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... [--text CTRLID=TEXT]... "
+                   "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
                    "[--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... [--screenshot FILE] [--ok]",
                    "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
                    RunDialogCommand},
