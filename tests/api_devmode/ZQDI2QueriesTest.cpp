@@ -268,6 +268,23 @@ TEST_F(ZQDI2QueriesTest, AttributesOfTheModelAndComputedOnes)
     EXPECT_EQ(ZQDI2_ERR_UNKNOWN, ZQDI2::GetAttributeValue(page, 1, 9, 1, 1009, &record, &size));
 }
 
+TEST_F(ZQDI2QueriesTest, TheExpansionSwitchZeroesTheDefaultMarginsOfTheInkLine)
+{
+    ZQDI2HANDLE handle = Open(DriverLine::Ink);
+    auto four = [&](uint32_t attribute) {
+        ZQDI2AttributeRecord record{};
+        uint32_t size = sizeof record;
+        EXPECT_EQ(ZQDI2_OK, ZQDI2::GetAttributeValue(handle, 1, 9, 1, attribute, &record, &size)) << attribute;
+        EXPECT_EQ(ZQDI2_ATTRIBUTE_FOUR, record.recordType) << attribute;
+        return std::vector<int32_t>(record.value.values, record.value.values + 4);
+    };
+    const std::vector<int32_t> zero{0, 0, 0, 0};
+    EXPECT_EQ(zero, four(1003)) << "no expansion";
+    EXPECT_NE(zero, four(1002)) << "letter has default margins";
+    ASSERT_EQ(ZQDI2_OK, SetValue(handle, 213, 1, 2));
+    EXPECT_EQ(zero, four(1002));
+}
+
 TEST_F(ZQDI2QueriesTest, DisplayTextsCountCharacters)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
