@@ -15,6 +15,11 @@
 //     monitor 103 / 95.5 ms (15.2 / 14.3 ms), plain 83.0 / 76.9 ms: 1.24x / 1.24x
 //   after:
 //     monitor 88.6 / 89.1 ms (9.8 / 10.1 ms), plain 79.8 / 75.1 ms: 1.11x / 1.19x
+//   after, the read-back buffer kept from page to page (no page-sized block
+//   mapped, faulted in and unmapped per page), the cache file closed while
+//   its page travels, JSON answers read without a pool-thread hop (load 6-13,
+//   alternating runs of the old and new program, 5 and 15 repetitions):
+//     old 1.16-1.56x (calling thread 7.0-9.1 ms), new 0.87-1.27x (6.3-8.3 ms)
 // What is left on the monitor's side is mostly the page cache file that every
 // page passes through (created, written piece by piece, read back, deleted on
 // close): BM_PageCacheFiles measures that cycle alone at 1.1-1.7 ms for the

@@ -14,6 +14,8 @@ if ! [[ "$reps" =~ ^[0-9]+$ ]] || [ "$reps" -lt 2 ]; then
   echo "ratios: REPETITIONS must be a whole number of at least 2, not '$reps'" >&2
   exit 2
 fi
+# The repetitions of the next program run; a run may ask for more.
+repetitions=$reps
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 
@@ -25,7 +27,7 @@ medians() {
     echo "ratios: $bench/$1 is not built (scripts/build.sh builds it)" >&2
     exit 1
   fi
-  if ! json=$("$bench/$1" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+  if ! json=$("$bench/$1" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
                           --benchmark_report_aggregates_only=true --benchmark_format=json "${@:2}" 2>"$errors"); then
     echo "ratios: $1 failed:" >&2
     cat "$errors" >&2
@@ -55,7 +57,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 print=$(medians bench_print_path)
 model=$(medians bench_settings_model)
 entry=$(medians bench_entry_frame)
-monitor=$(medians portmon_bench --benchmark_filter='JobThroughMonitor|PlainHttpPosts')
+# The monitor's job waits on a server process and a pool of client threads,
+# so one repetition swings with the machine's load far more than the others:
+# it gets three times the repetitions (each is about a second).
+monitor=$(repetitions=$((reps * 3)) medians portmon_bench --benchmark_filter='JobThroughMonitor|PlainHttpPosts')
 
 for dpi in 0:300 1:600; do
   arg=${dpi%%:*}

@@ -652,7 +652,17 @@ fs::path StoreFileFor(const fs::path& target)
 {
     const std::string key = fs::weakly_canonical(target).string();
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
+    // OpenSSL's one-shot SHA256() fetches the digest through its provider
+    // machinery, whose first use loads the library's configuration and
+    // providers: some 2 MB of a printing process, for a file name. The
+    // digest routine itself needs none of that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, key.data(), key.size());
+    SHA256_Final(digest, &context);
+#pragma GCC diagnostic pop
     static const char* hex = "0123456789abcdef";
     std::string name;
     for (unsigned char b : digest) {

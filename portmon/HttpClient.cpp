@@ -127,15 +127,13 @@ JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, cons
                         const std::string& query, const std::optional<value>& body)
 {
     web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName), CreateClientConfig(url));
-    auto response = body ? client.request(method, query, *body) : client.request(method, query);
-    response.wait();
+    // The answer is read on this thread, which waits for it anyway: a
+    // continuation would only hand the reading to a pool thread and back.
+    web::http::http_response response =
+        (body ? client.request(method, query, *body) : client.request(method, query)).get();
     JsonAnswer answer;
-    auto reading = response.then([&answer](web::http::http_response r) {
-        answer.status = r.status_code();
-        return r.extract_json();
-    });
-    reading.wait();
-    answer.body = reading.get();
+    answer.status = response.status_code();
+    answer.body = response.extract_json().get();
     return answer;
 }
 
@@ -305,6 +303,12 @@ REQUEST_ERROR_TYPE CHttpClient::GetPrintDataCapability(_SGetPrintDataCapabilityR
 
 REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::vector<BYTE>& data)
 {
+    return PostData(std::move(request), data, {});
+}
+
+REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::vector<BYTE>& data,
+                                         const std::function<void()>& whileSending)
+{
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::PostData");
     return Guarded(u"PostData", REQUEST_FAILED, [&]() -> REQUEST_ERROR_TYPE {
         web::http::client::http_client client(web::uri(Utf8(request.Url)), CreateClientConfig(request.Url));
@@ -313,6 +317,8 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
         auto response = client.request(web::http::methods::POST, TokenJobQuery(request.AccessToken, request.JobId),
                                        stream, request.ContentLength,
                                        Utf8(MimeContentTypeStringValue(request.ContentType)));
+        if (whileSending)
+            whileSending();
         response.wait();
         const auto status = response.get().status_code();
         if (status == web::http::status_codes::OK)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ public:
     REQUEST_ERROR_TYPE GetPrintDataCapability(_SGetPrintDataCapabilityRequest request,
                                               _SGetPrintDataCapabilityResult* result);
     REQUEST_ERROR_TYPE PostData(_SPostDataRequest request, const std::vector<BYTE>& data);
+    // The same upload; `whileSending` runs once the request is on its way,
+    // before its answer is awaited, so that work of the caller overlaps the
+    // transfer. It runs at most once, and not at all when the request
+    // cannot be started.
+    REQUEST_ERROR_TYPE PostData(_SPostDataRequest request, const std::vector<BYTE>& data,
+                                const std::function<void()>& whileSending);
     REQUEST_ERROR_TYPE UpdatePrint(_SUpdatePrintRequest request);
     REQUEST_ERROR_TYPE EndPrint(_SEndPrintRequest request);
     REQUEST_ERROR_TYPE Logout(_SLogoutRequest request);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 #include "platform/spooler/Monitor.h"
@@ -79,6 +80,10 @@ struct LCMINIPORT {
     std::uint64_t jobBytes = 0;
     std::unique_ptr<_PrintDataBuffer> carry;
     std::unique_ptr<zq::portmon::CacheFile> hCacheFileHandle;
+    // A completed page is read back from its cache file into this buffer. It
+    // is kept from page to page of a job: a fresh page-sized block each time
+    // is mapped, faulted in and unmapped again, which costs more than the read.
+    std::vector<BYTE> pageReadBack;
     // Set from Logout until the next job, so a job never logs out twice.
     bool loggedOut = false;
 };

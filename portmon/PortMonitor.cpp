@@ -277,6 +277,7 @@ void CPortMonitor::InitializePortHandle()
     port_->pageCount = port_->pageBytes = 0;
     port_->jobBytes = 0;
     port_->carry.reset();
+    std::vector<BYTE>().swap(port_->pageReadBack);
 }
 
 void CPortMonitor::DeleteCacheFiles()

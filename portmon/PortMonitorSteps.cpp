@@ -372,7 +372,8 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         throw std::runtime_error(ZQCP_ERROR_TEXT(u"::WriteFile() failed."));
 
     if (completes) {
-        std::vector<BYTE> page(expected);
+        std::vector<BYTE>& page = port_->pageReadBack;
+        page.resize(expected);
         if (!file->ReadFromStart(page.data(), page.size()))
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"::ReadFile() failed."));
         _SPostDataRequest request;
@@ -382,8 +383,12 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         request.ContentLength = static_cast<std::uint32_t>(expected);
         request.ContentType = MIME_CONTENT_TYPE_PNG;
         CHttpClient client;
-        CheckResult(client.PostData(request, page), u"PostData() incomplete.", u"PostData() failed.", __LINE__);
+        // The page is in memory now and its file goes whatever the answer
+        // (an exception closes it too): it is closed, and so deleted, while
+        // the page travels rather than after.
+        const REQUEST_ERROR_TYPE posted = client.PostData(request, page, [&file] { file.reset(); });
         file.reset();
+        CheckResult(posted, u"PostData() incomplete.", u"PostData() failed.", __LINE__);
         pageBytes = 0;
     }
     port_->pageCount = pages;

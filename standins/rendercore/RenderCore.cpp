@@ -1,5 +1,7 @@
 #include "standins/rendercore/RenderCore.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "platform/Ini.h"
@@ -343,6 +345,10 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
 {
     if (startDoc_ == nullptr || setup.printer == nullptr)
         return false;
+    // The document was laid out just before: what that work freed stays
+    // resident in the allocator's heap, between the pages' blocks, unless it
+    // is handed back before the page rasters are drawn on.
+    ::malloc_trim(0);
     CoreBlocks blocks(setup);
     void* ctx = blocks.ctx.data();
     if (reinterpret_cast<StartDocFn>(startDoc_)(ctx) == 0)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace zq::rendercore {
 namespace {
@@ -255,12 +256,21 @@ bool TextLayout::Layout(std::u32string_view text, const PageGeometry& page, std:
     const auto columns = static_cast<std::size_t>(printableWidth / advance);
     const std::int32_t linesPerPage = printableHeight / lineHeight;
 
+    // A page's glyphs are gathered in one buffer and kept in a block of
+    // their exact count: grown by doubling in place, every page of the
+    // document would hold up to twice its glyphs for the whole job.
+    std::vector<PlacedGlyph> placed;
+    const auto keepPage = [&pages, &placed] {
+        pages.back().glyphs.assign(std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
+        placed.clear();
+    };
     pages.emplace_back();
     std::int32_t line = 0;
     const std::vector<SourceLine> lines = SplitLines(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         for (const std::u32string_view piece : WrapLine(lines[n].text, columns)) {
             if (line == linesPerPage) {
+                keepPage();
                 pages.emplace_back();
                 line = 0;
             }
@@ -273,18 +283,20 @@ bool TextLayout::Layout(std::u32string_view text, const PageGeometry& page, std:
                     char code[16];
                     std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(piece[column]));
                     error = std::string("cannot rasterise character ") + code;
+                    keepPage();
                     return false;
                 }
                 if (!glyph->mask)
                     continue;
                 const std::int32_t x = page.margin + static_cast<std::int32_t>(column) * advance + glyph->left;
-                pages.back().glyphs.push_back({x, baseline - glyph->top, glyph->mask});
+                placed.push_back({x, baseline - glyph->top, glyph->mask});
             }
             ++line;
         }
         if (lines[n].pageBreakAfter && n + 1 < lines.size())
             line = linesPerPage;
     }
+    keepPage();
     return true;
 }
 

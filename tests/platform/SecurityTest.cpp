@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,33 @@ TEST_F(SecurityTest, FolderDaclIsKeptPerPathAcrossCalls)
     EXPECT_EQ(GetNamedSecurityInfoW(u"C:\\Missing", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
                                     &storedDacl, nullptr, &stored),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A path's access list is stored under the SHA-256 of its canonical host
+// path: files stored by earlier runs are found again only under that name.
+TEST_F(SecurityTest, StoredAccessListIsNamedByTheSha256OfTheCanonicalPath)
+{
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Kept", nullptr));
+    alignas(4) BYTE buffer[64];
+    auto* acl = reinterpret_cast<PACL>(buffer);
+    ASSERT_TRUE(InitializeAcl(acl, sizeof buffer, ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAceEx(acl, ACL_REVISION, 0, FILE_ALL_ACCESS, zq::EveryoneSidBytes().data()));
+    SECURITY_DESCRIPTOR absolute;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&absolute, TRUE, acl, FALSE));
+    ASSERT_TRUE(SetFileSecurityW(u"C:\\Kept", DACL_SECURITY_INFORMATION, &absolute));
+
+    const std::string key = std::filesystem::weakly_canonical(zq::MapWindowsPath(u"C:\\Kept")).string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    ASSERT_EQ(EVP_Digest(key.data(), key.size(), digest, &size, EVP_sha256(), nullptr), 1);
+    std::string name;
+    for (unsigned int i = 0; i < size; ++i) {
+        static const char kHex[] = "0123456789abcdef";
+        name += kHex[digest[i] >> 4];
+        name += kHex[digest[i] & 15];
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(zq::MachineStatePath("security") / (name + ".sd"))) << key;
 }
 
 TEST_F(SecurityTest, HeapRefusesUnknownHandles)

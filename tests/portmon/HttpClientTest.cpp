@@ -171,6 +171,32 @@ TEST_F(HttpClientTest, UploadResultFollowsTheStatus)
     }
 }
 
+// The work handed to an upload runs once whatever the server answers, and the
+// answer is the same as without it; a request that cannot start runs nothing.
+TEST_F(HttpClientTest, UploadRunsTheOverlappedWorkOnceAndAnswersAsWithout)
+{
+    const std::vector<BYTE> page = {0x89, 'P', 'N', 'G', 4, 5, 6};
+    for (const auto& [status, expected] :
+         {std::pair{200, REQUEST_SUCCEEDED}, std::pair{403, REQUEST_FAILED}, std::pair{500, REQUEST_INCOMPLETE}}) {
+        SCOPED_TRACE(status);
+        server.Answer("upload", status, "");
+        _SPostDataRequest request;
+        request.Url = Utf8ToWide(server.url()) + u"/upload";
+        request.AccessToken = u"t";
+        request.JobId = u"j";
+        request.ContentLength = static_cast<std::uint32_t>(page.size());
+        int runs = 0;
+        EXPECT_EQ(client.PostData(request, page, [&runs] { ++runs; }), expected);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(server.Requests().back().body, std::string(page.begin(), page.end()));
+    }
+    _SPostDataRequest malformed;
+    malformed.Url = u"http://[not an address/upload";
+    int runs = 0;
+    EXPECT_EQ(client.PostData(malformed, page, [&runs] { ++runs; }), REQUEST_FAILED);
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(HttpClientTest, QueryValuesArePercentEncoded)
 {
     server.Answer("EndPrint", 200, R"({"Result":true})");
