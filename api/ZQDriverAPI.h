@@ -1,5 +1,6 @@
 /* The driver's exported API families as outside programs see them: the
- * configuration API (ZQ_CFGX*), its caller records and its result codes.
+ * configuration API (ZQ_CFGX*) and the DEVMODE settings API (ZQDI2_*), their
+ * caller records and their result codes.
  * Plain C, so that a program written in C can include it; every integer is
  * little-endian and every record is an array element of the size asserted
  * below, the same in 32-bit and 64-bit programs. Texts are UTF-16. */
@@ -254,6 +255,171 @@ ZQ_CFGX_API int32_t ZQ_CFGXSave(ZQCFGXHANDLE handle, const char16_t* folder);
 ZQ_CFGX_API int32_t ZQ_CFGXUpdateREGData(ZQCFGXHANDLE handle, void* printer, int32_t mode, const void* record,
                                          int32_t count);
 ZQ_CFGX_API int32_t ZQ_CFGXDeleteBinFiles(void* printer);
+
+/* ---- DEVMODE settings API (ZQDI2_*) ---- */
+
+/* An open ZQDI2 handle; opaque to the caller. Only a handle that ZQDI2_OpenW
+ * gave and ZQDI2_Close has not yet closed is accepted; anything else is
+ * answered as no handle (ZQDI2_ERR_NO_WRAPPER). */
+typedef void* ZQDI2HANDLE;
+
+/* Result codes. */
+enum {
+    ZQDI2_OK = 0,
+    ZQDI2_SIZE_RETURNED = 1, /* no buffer given: the size is written; also: nothing to report */
+    ZQDI2_ERR_FAILED = -1,
+    ZQDI2_ERR_ARGUMENT = -2,   /* missing or invalid argument */
+    ZQDI2_ERR_NO_WRAPPER = -3, /* out of memory, no (open) handle, printer not found */
+    ZQDI2_ERR_EXCEPTION = -4,  /* the call was abandoned; the handle stays usable */
+    ZQDI2_ERR_NOT_SUPPORTED = -5,
+    ZQDI2_ERR_BUFFER_SMALL = -10, /* the needed size is written, the buffer is untouched */
+    ZQDI2_ERR_UNKNOWN = -11,      /* unknown open mode, function, type, kind or id */
+    ZQDI2_ERR_ATTRIBUTE_TYPE = -12,
+    ZQDI2_VALUE_REFUSED = 10 /* ZQDI2_SetData: the settings refused the value */
+};
+
+/* ZQDI2_OpenW modes. */
+enum {
+    ZQDI2_MODE_CURRENT = 0,
+    ZQDI2_MODE_DEFAULT = 1,
+    ZQDI2_MODE_API = 1000,
+    ZQDI2_MODE_API_DEFAULT = 1001,
+    ZQDI2_MODE_RESTORE = 1100,         /* 1000, and ZQDI2_Close restores the saved items */
+    ZQDI2_MODE_RESTORE_DEFAULT = 1101, /* 1001 with the restore */
+    ZQDI2_MODE_INK = 1500,             /* 1000 on the ink line; 1501: 1001 */
+    ZQDI2_MODE_PAGE = 1510,            /* 1000 on the page line; 1511: 1001 */
+    ZQDI2_MODE_UNIVLIJ = 1520,         /* 1000 on the third line; 1521: 1001 */
+    ZQDI2_MODE_OTHER = 2000,
+    ZQDI2_MODE_OTHER_DEFAULT = 2001
+};
+
+/* Value types of ranges and values. */
+enum { ZQDI2_TYPE_LIST = 0, ZQDI2_TYPE_INTEGER = 2, ZQDI2_TYPE_DOUBLE = 3, ZQDI2_TYPE_STRING = 4 };
+
+/* Function ids with a meaning of their own to the family. */
+enum {
+    ZQDI2_FUNCTION_PRODUCT_LINE = 158,    /* read only: the handle's product line */
+    ZQDI2_FUNCTION_SETTINGS_RECORD = 1601 /* ZQDI2_GetData: the bulk settings record (ink lines) */
+};
+
+/* ZQDI2_GetRange answer: 16 bytes of header, then the element ids of a list
+ * (size 16 + 4 x count) or the limits (size 32). */
+typedef struct ZQDI2RangeRecord {
+    uint32_t valueType;
+    uint32_t count;
+    uint32_t size;
+    uint32_t reserved;
+    union {
+        uint32_t ids[4]; /* a list: count ids, the record continues past the fourth */
+        struct {
+            int32_t minimum;
+            int32_t maximum;
+        } integer;
+        struct {
+            double minimum;
+            double maximum;
+        } real;
+        uint32_t maxLength; /* a text: its maximum length in characters */
+    } range;
+} ZQDI2RangeRecord;
+
+#define ZQDI2_RANGE_LIST_SIZE(count) (16u + 4u * (uint32_t)(count))
+
+/* ZQDI2_GetData / ZQDI2_SetData record: 24 bytes, a text record 18 + 2 x length. */
+typedef struct ZQDI2DataRecord {
+    uint32_t valueType;
+    uint32_t count; /* 1; a text: its UTF-16 units with the terminator */
+    uint32_t size;
+    uint32_t reserved;
+    union {
+        uint32_t element; /* published element id */
+        int32_t integer;
+        double real;
+        char16_t text[4]; /* the record continues past the fourth unit */
+    } value;
+} ZQDI2DataRecord;
+
+#define ZQDI2_TEXT_RECORD_SIZE(length) (18u + 2u * (uint32_t)(length))
+
+/* ZQDI2_GetAttributeValue record types. */
+enum {
+    ZQDI2_ATTRIBUTE_INTEGER = 0,
+    ZQDI2_ATTRIBUTE_DOUBLE = 1,
+    ZQDI2_ATTRIBUTE_BOOLEAN = 2,
+    ZQDI2_ATTRIBUTE_TWO = 3,
+    ZQDI2_ATTRIBUTE_FOUR = 4,
+    ZQDI2_ATTRIBUTE_MISSING = -1 /* a bulk-record entry of an attribute the element lacks */
+};
+
+typedef struct ZQDI2AttributeRecord {
+    int32_t recordType;
+    int32_t attributeId;
+    union {
+        int32_t integer;
+        double real;
+        int32_t values[4];
+    } value;
+} ZQDI2AttributeRecord;
+
+/* The bulk settings record of function 1601: a header, then entries of a
+ * ZQDI2SettingsEntry header and its payload. */
+typedef struct ZQDI2SettingsRecord {
+    uint32_t recordType; /* 6 */
+    uint32_t entryCount;
+    uint32_t neededSize;
+    uint32_t reserved;
+} ZQDI2SettingsRecord;
+
+enum {
+    ZQDI2_ENTRY_DRIVER_INFO = 0,
+    ZQDI2_ENTRY_FUNCTION_INFO = 1,
+    ZQDI2_ENTRY_RANGE = 2,
+    ZQDI2_ENTRY_VALUE = 3,
+    ZQDI2_ENTRY_ATTRIBUTE = 4
+};
+
+typedef struct ZQDI2SettingsEntry {
+    uint32_t kind;
+    uint32_t size; /* 32 + payload */
+    uint32_t argument;
+    uint32_t functionId;
+    uint32_t attributeId;
+    uint32_t elementId;
+    uint32_t reserved[2];
+} ZQDI2SettingsEntry;
+
+ZQ_API_LAYOUT_ASSERT(sizeof(ZQDI2RangeRecord) == 32, "ZQDI2RangeRecord is 32 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(ZQDI2RangeRecord, range) == 16, "the range at byte 16");
+ZQ_API_LAYOUT_ASSERT(sizeof(ZQDI2DataRecord) == 24, "ZQDI2DataRecord is 24 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(ZQDI2DataRecord, value) == 16, "the value at byte 16");
+ZQ_API_LAYOUT_ASSERT(sizeof(ZQDI2AttributeRecord) == 24, "ZQDI2AttributeRecord is 24 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(ZQDI2AttributeRecord, value) == 8, "the value at byte 8");
+ZQ_API_LAYOUT_ASSERT(sizeof(ZQDI2SettingsRecord) == 16, "ZQDI2SettingsRecord is 16 bytes");
+ZQ_API_LAYOUT_ASSERT(sizeof(ZQDI2SettingsEntry) == 32, "ZQDI2SettingsEntry is 32 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(ZQDI2SettingsEntry, elementId) == 20, "the element id at byte 20");
+
+/* The family's exports; sizes are in bytes except those of
+ * ZQDI2_GetRscStringW (characters with the terminator). */
+ZQ_CFGX_API int32_t ZQDI2_OpenW(const char16_t* printerName, const char16_t* secondName, int32_t mode,
+                                ZQDI2HANDLE* handle);
+ZQ_CFGX_API int32_t ZQDI2_Close(ZQDI2HANDLE handle);
+ZQ_CFGX_API int32_t ZQDI2_GetDevModeW(ZQDI2HANDLE handle, struct DEVMODEW* devmode, uint32_t* size);
+ZQ_CFGX_API int32_t ZQDI2_SetDevModeW(ZQDI2HANDLE handle, const struct DEVMODEW* devmode, uint32_t size);
+ZQ_CFGX_API int32_t ZQDI2_GetDriverInfo(ZQDI2HANDLE handle, uint32_t type, void* data, uint32_t* size);
+ZQ_CFGX_API int32_t ZQDI2_GetSupportFunction(ZQDI2HANDLE handle, uint32_t* functions, uint32_t* count);
+ZQ_CFGX_API int32_t ZQDI2_SetSupportFunction(ZQDI2HANDLE handle, const uint32_t* functions, uint32_t count);
+ZQ_CFGX_API int32_t ZQDI2_GetFunctionInfo(ZQDI2HANDLE handle, uint32_t type, uint32_t functionId, uint32_t* value,
+                                          uint32_t* size);
+ZQ_CFGX_API int32_t ZQDI2_GetRange(ZQDI2HANDLE handle, uint32_t functionId, ZQDI2RangeRecord* record, uint32_t* size,
+                                   uint32_t requestType);
+ZQ_CFGX_API int32_t ZQDI2_GetData(ZQDI2HANDLE handle, uint32_t functionId, void* record, uint32_t* size,
+                                  uint32_t requestType);
+ZQ_CFGX_API int32_t ZQDI2_SetData(ZQDI2HANDLE handle, uint32_t functionId, const ZQDI2DataRecord* record, uint32_t size,
+                                  uint32_t requestType);
+ZQ_CFGX_API int32_t ZQDI2_GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, uint32_t functionId, uint32_t elementId,
+                                            uint32_t attributeId, ZQDI2AttributeRecord* record, uint32_t* size);
+ZQ_CFGX_API int32_t ZQDI2_GetRscStringW(ZQDI2HANDLE handle, uint32_t kind, uint32_t id1, uint32_t id2, char16_t* text,
+                                        uint32_t* size);
 
 #ifdef __cplusplus
 }

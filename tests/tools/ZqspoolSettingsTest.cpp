@@ -113,7 +113,7 @@ TEST_F(ZqspoolSettingsTest, TheLineComesFromTheDeviceProperty)
     // Without a record the ink line serves: its model has other papers.
     const ProcessResult ink = Zqspool({"settings", "Ink Printer"});
     ASSERT_EQ(ink.exitCode, 0) << ink.err;
-    EXPECT_TRUE(HasLine(ink.out, "function 9 -: element 1 - (selectable)")) << ink.out;
+    EXPECT_TRUE(HasLine(ink.out, "function 9 \"Paper Size\": element 1 - (selectable)")) << ink.out;
 }
 
 TEST_F(ZqspoolSettingsTest, AForeignOrDamagedDevmodeIsRefused)

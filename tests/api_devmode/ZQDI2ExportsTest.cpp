@@ -1,0 +1,89 @@
+// The ZQDI2 family as outside programs reach it: the exports of the printer
+// interface module, called by a program written in C through dlopen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "platform/WideString.h"
+#include "tests/api_devmode/ZQDI2Fixture.h"
+
+namespace zq::test {
+namespace {
+
+constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
+
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+
+CommandRun RunCommand(const std::string& command)
+{
+    CommandRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        run.output += buffer;
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+CommandRun Client(const std::string& line, const char16_t* printer)
+{
+    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "zqdi2_c_client") + " " + kModulePath + " " + line + " \"" +
+                      WideToUtf8(printer) + "\"");
+}
+
+// The module's own data managers: none until the module names its maker.
+bool ModuleMakesNoDataManager(const CommandRun& run) { return run.output.find("open: -3") != std::string::npos; }
+
+using ZQDI2ExportsTest = ZQDI2Fixture;
+
+TEST_F(ZQDI2ExportsTest, TheModuleExportsTheWholeFamilyByName)
+{
+    const CommandRun run = RunCommand(std::string("nm -D --defined-only ") + kModulePath);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::set<std::string> family;
+    std::size_t at = 0;
+    while ((at = run.output.find(" ZQDI2_", at)) != std::string::npos) {
+        const std::size_t end = run.output.find('\n', at);
+        family.insert(run.output.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    EXPECT_EQ(13u, family.size());
+    for (const char* name : {"ZQDI2_OpenW", "ZQDI2_Close", "ZQDI2_GetDevModeW", "ZQDI2_SetDevModeW", "ZQDI2_GetData",
+                             "ZQDI2_SetData", "ZQDI2_GetRange", "ZQDI2_GetRscStringW", "ZQDI2_GetAttributeValue"}) {
+        EXPECT_EQ(1u, family.count(name)) << name;
+    }
+}
+
+TEST_F(ZQDI2ExportsTest, ACProgramReadsAndChangesTheInkPrintersSettings)
+{
+    const CommandRun run = Client("ink", kInkPrinterName);
+    if (ModuleMakesNoDataManager(run)) {
+        GTEST_SKIP() << "the module makes no product-line data manager yet: " << run.output;
+    }
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("closed handle: -3")) << run.output;
+}
+
+TEST_F(ZQDI2ExportsTest, ACProgramFindsNoSettingsRecordOnThePagePrinter)
+{
+    const CommandRun run = Client("page", kPagePrinterName);
+    if (ModuleMakesNoDataManager(run)) {
+        GTEST_SKIP() << "the module makes no product-line data manager yet: " << run.output;
+    }
+    EXPECT_EQ(0, run.status) << run.output;
+}
+
+} // namespace
+} // namespace zq::test

@@ -1,0 +1,314 @@
+// zqdi2: reads and sets single settings of a printer through the DEVMODE
+// settings API of its driver module, as an outside program does: the module
+// named by the printer's driver information is loaded and a handle opened
+// with mode 0. Nothing is stored in the printer; the handle is closed on
+// every path, and a file is written only when every step succeeded.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/ZQDriverAPI.h"
+#include "platform/Module.h"
+#include "platform/spooler/Printers.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using zq::spool::Args;
+
+constexpr const char* kWhat = "zqdi2";
+constexpr char kDevmodeOut[] = "--devmode-out";
+constexpr uint32_t kCurrentValues = 0;
+constexpr uint32_t kFunctionName = 0;
+constexpr uint32_t kDataRecordBytes = sizeof(ZQDI2DataRecord);
+
+// One line in the family's form, exit status 1.
+int FailCode(const std::string& reason, int32_t code)
+{
+    return zq::spool::Fail(kWhat, reason + " (" + std::to_string(code) + ")");
+}
+
+std::string CodeReason(int32_t code)
+{
+    switch (code) {
+    case ZQDI2_ERR_UNKNOWN: return "the printer's model has no such function";
+    case ZQDI2_VALUE_REFUSED: return "the value is not offered";
+    case ZQDI2_ERR_ARGUMENT: return "the value does not fit the function";
+    case ZQDI2_ERR_NOT_SUPPORTED: return "the printer's driver does not support this";
+    default: return "the driver answered a failure";
+    }
+}
+
+struct Exports {
+    decltype(&ZQDI2_OpenW) open = nullptr;
+    decltype(&ZQDI2_Close) close = nullptr;
+    decltype(&ZQDI2_GetSupportFunction) getSupportFunction = nullptr;
+    decltype(&ZQDI2_GetRscStringW) getRscString = nullptr;
+    decltype(&ZQDI2_GetData) getData = nullptr;
+    decltype(&ZQDI2_SetData) setData = nullptr;
+    decltype(&ZQDI2_GetRange) getRange = nullptr;
+    decltype(&ZQDI2_GetDevModeW) getDevMode = nullptr;
+
+    bool Bind(HMODULE module)
+    {
+        return zq::BindProc(module, "ZQDI2_OpenW", open) && zq::BindProc(module, "ZQDI2_Close", close) &&
+               zq::BindProc(module, "ZQDI2_GetSupportFunction", getSupportFunction) &&
+               zq::BindProc(module, "ZQDI2_GetRscStringW", getRscString) &&
+               zq::BindProc(module, "ZQDI2_GetData", getData) && zq::BindProc(module, "ZQDI2_SetData", setData) &&
+               zq::BindProc(module, "ZQDI2_GetRange", getRange) &&
+               zq::BindProc(module, "ZQDI2_GetDevModeW", getDevMode);
+    }
+};
+
+struct PrinterCloser {
+    void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+struct ModuleFreer {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
+using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+ModuleHandle LoadDriverModule(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return nullptr;
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return ModuleHandle(driver->pDriverPath != nullptr ? LoadLibraryW(driver->pDriverPath) : nullptr);
+}
+
+// An open handle, closed when it goes.
+class Session {
+public:
+    Session(const Exports& api, ZQDI2HANDLE handle) : api_(api), handle_(handle) {}
+    ~Session() { api_.close(handle_); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    const Exports& api() const { return api_; }
+    ZQDI2HANDLE handle() const { return handle_; }
+
+private:
+    const Exports& api_;
+    ZQDI2HANDLE handle_;
+};
+
+struct Request {
+    std::string printer;
+    std::optional<uint32_t> function;
+    std::optional<int32_t> value;
+    std::optional<std::string> devmodeOut;
+};
+
+std::optional<int32_t> Number(const std::string& text)
+{
+    DWORD value = 0;
+    if (!text.empty() && text[0] == '-') {
+        if (!zq::spool::ParseDword(text.substr(1), value) || value > 0x80000000u)
+            return std::nullopt;
+        return static_cast<int32_t>(0u - value);
+    }
+    if (text.empty() || !zq::spool::ParseDword(text, value))
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+int ReadRequest(const Args& args, Request& request)
+{
+    zq::spool::Options options;
+    std::string bad;
+    if (!zq::spool::ParseOptions(args, {kDevmodeOut}, options, bad))
+        return zq::spool::Fail(kWhat, bad);
+    if (options.positional.empty() || options.positional.size() > 3)
+        return zq::spool::Fail(kWhat, "usage: zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]");
+    request.printer = options.positional[0];
+    if (options.positional.size() > 1) {
+        const auto id = Number(options.positional[1]);
+        if (!id || *id < 0)
+            return FailCode("the function id is not a number: " + options.positional[1], ZQDI2_ERR_ARGUMENT);
+        request.function = static_cast<uint32_t>(*id);
+    }
+    if (options.positional.size() > 2) {
+        request.value = Number(options.positional[2]);
+        if (!request.value)
+            return FailCode("the value is not a number: " + options.positional[2], ZQDI2_ERR_ARGUMENT);
+    }
+    if (const std::string* out = options.Find(kDevmodeOut))
+        request.devmodeOut = *out;
+    return 0;
+}
+
+// The display name of a function; empty when it has none.
+std::string FunctionName(const Session& session, uint32_t functionId)
+{
+    uint32_t size = 0;
+    if (session.api().getRscString(session.handle(), kFunctionName, functionId, 0, nullptr, &size) !=
+            ZQDI2_SIZE_RETURNED ||
+        size == 0)
+        return {};
+    std::u16string text(size, u'\0');
+    if (session.api().getRscString(session.handle(), kFunctionName, functionId, 0, text.data(), &size) != ZQDI2_OK)
+        return {};
+    return zq::spool::Narrow(std::u16string(text.c_str()));
+}
+
+// The current value as text; the family's code when it cannot be read.
+int32_t ReadValue(const Session& session, uint32_t functionId, std::string& text)
+{
+    std::vector<BYTE> buffer(kDataRecordBytes);
+    uint32_t size = kDataRecordBytes;
+    int32_t code = session.api().getData(session.handle(), functionId, buffer.data(), &size, kCurrentValues);
+    if (code == ZQDI2_ERR_BUFFER_SMALL) {
+        buffer.assign(size, 0);
+        code = session.api().getData(session.handle(), functionId, buffer.data(), &size, kCurrentValues);
+    }
+    if (code != ZQDI2_OK)
+        return code;
+    const auto* record = reinterpret_cast<const ZQDI2DataRecord*>(buffer.data());
+    switch (record->valueType) {
+    case ZQDI2_TYPE_LIST: text = std::to_string(record->value.element); break;
+    case ZQDI2_TYPE_INTEGER: text = std::to_string(record->value.integer); break;
+    case ZQDI2_TYPE_DOUBLE: text = std::to_string(record->value.real); break;
+    default: text = "\"" + zq::spool::Narrow(std::u16string(record->value.text)) + "\""; break;
+    }
+    return ZQDI2_OK;
+}
+
+int32_t ReadRange(const Session& session, uint32_t functionId, std::string& text)
+{
+    uint32_t size = 0;
+    int32_t code = session.api().getRange(session.handle(), functionId, nullptr, &size, kCurrentValues);
+    if (code != ZQDI2_SIZE_RETURNED)
+        return code;
+    std::vector<uint32_t> words((size + 3) / 4 + 8, 0);
+    auto* record = reinterpret_cast<ZQDI2RangeRecord*>(words.data());
+    code = session.api().getRange(session.handle(), functionId, record, &size, kCurrentValues);
+    if (code != ZQDI2_OK)
+        return code;
+    switch (record->valueType) {
+    case ZQDI2_TYPE_LIST:
+        for (uint32_t i = 0; i < record->count && 4 + i < words.size(); ++i)
+            text += (i == 0 ? "" : " ") + std::to_string(words[4 + i]);
+        break;
+    case ZQDI2_TYPE_INTEGER:
+        text = std::to_string(record->range.integer.minimum) + ".." + std::to_string(record->range.integer.maximum);
+        break;
+    case ZQDI2_TYPE_DOUBLE:
+        text = std::to_string(record->range.real.minimum) + ".." + std::to_string(record->range.real.maximum);
+        break;
+    default: text = "text of at most " + std::to_string(record->range.maxLength) + " characters"; break;
+    }
+    return ZQDI2_OK;
+}
+
+int ListFunctions(const Session& session)
+{
+    uint32_t count = 0;
+    int32_t code = session.api().getSupportFunction(session.handle(), nullptr, &count);
+    if (code != ZQDI2_SIZE_RETURNED)
+        return FailCode("the supported functions cannot be read", code);
+    std::vector<uint32_t> ids(count);
+    code = session.api().getSupportFunction(session.handle(), ids.data(), &count);
+    if (code != ZQDI2_OK)
+        return FailCode("the supported functions cannot be read", code);
+    for (uint32_t id : ids) {
+        std::string value = "-";
+        ReadValue(session, id, value);
+        const std::string name = FunctionName(session, id);
+        std::printf("%u\t%s\t%s\n", id, name.empty() ? "-" : name.c_str(), value.c_str());
+    }
+    return 0;
+}
+
+int32_t SetValue(const Session& session, uint32_t functionId, int32_t value)
+{
+    ZQDI2DataRecord record{};
+    record.count = 1;
+    record.size = kDataRecordBytes;
+    record.value.integer = value;
+    return session.api().setData(session.handle(), functionId, &record, kDataRecordBytes, kCurrentValues);
+}
+
+int ShowFunction(const Session& session, const Request& request)
+{
+    const uint32_t id = *request.function;
+    std::string value;
+    int32_t code = ReadValue(session, id, value);
+    if (code != ZQDI2_OK)
+        return FailCode("function " + std::to_string(id) + ": " + CodeReason(code), code);
+    if (request.value) {
+        code = SetValue(session, id, *request.value);
+        if (code != ZQDI2_OK)
+            return FailCode("function " + std::to_string(id) + " = " + std::to_string(*request.value) + ": " +
+                                CodeReason(code),
+                            code);
+        value.clear();
+        if ((code = ReadValue(session, id, value)) != ZQDI2_OK)
+            return FailCode("function " + std::to_string(id) + ": " + CodeReason(code), code);
+    }
+    std::string range;
+    const int32_t ranged = ReadRange(session, id, range);
+    const std::string name = FunctionName(session, id);
+    std::printf("function: %u %s\n", id, name.empty() ? "-" : name.c_str());
+    std::printf("value: %s\n", value.c_str());
+    std::printf("range: %s\n", ranged == ZQDI2_OK ? range.c_str() : "-");
+    return 0;
+}
+
+int WriteDevmode(const Session& session, const std::string& path)
+{
+    uint32_t size = 0;
+    int32_t code = session.api().getDevMode(session.handle(), nullptr, &size);
+    if (code != ZQDI2_SIZE_RETURNED)
+        return FailCode("the DEVMODE cannot be read", code);
+    std::vector<BYTE> buffer(size);
+    code = session.api().getDevMode(session.handle(), reinterpret_cast<struct DEVMODEW*>(buffer.data()), &size);
+    if (code != ZQDI2_OK)
+        return FailCode("the DEVMODE cannot be read", code);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    out.close();
+    if (!out)
+        return zq::spool::Fail(kWhat, "cannot write " + path);
+    return 0;
+}
+
+int RunZqdi2(const Args& args)
+{
+    Request request;
+    if (const int bad = ReadRequest(args, request); bad != 0)
+        return bad;
+    const std::u16string printerName = zq::spool::Wide(request.printer);
+    HANDLE opened = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, nullptr))
+        return FailCode("no printer named " + request.printer, ZQDI2_ERR_NO_WRAPPER);
+    PrinterHandle printer(opened);
+    ModuleHandle module = LoadDriverModule(printer.get());
+    Exports api;
+    if (!module || !api.Bind(module.get()))
+        return zq::spool::Fail(kWhat, "the driver of " + request.printer + " offers no DEVMODE settings API");
+    ZQDI2HANDLE handle = nullptr;
+    const int32_t code = api.open(printerName.c_str(), u"", ZQDI2_MODE_CURRENT, &handle);
+    if (code != ZQDI2_OK)
+        return FailCode("the printer's settings cannot be opened", code);
+    Session session(api, handle);
+    const int shown = request.function ? ShowFunction(session, request) : ListFunctions(session);
+    if (shown != 0 || !request.devmodeOut)
+        return shown;
+    return WriteDevmode(session, *request.devmodeOut);
+}
+
+const zq::spool::GroupRegistrar kGroup("DEVMODE settings API",
+                                       {
+                                           {"zqdi2", "zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]",
+                                            "lists, shows or sets the printer's settings through the driver's API "
+                                            "(nothing is stored in the printer)",
+                                            RunZqdi2},
+                                       });
+
+} // namespace
