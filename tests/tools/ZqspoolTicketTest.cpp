@@ -3,7 +3,9 @@
 // manager, as the PrintTicket service calls it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,37 @@ TEST_P(ZqspoolTicketTest, CapabilitiesOfThePrinter)
     EXPECT_NE(document.find("PrintCapabilities"), std::string::npos);
     EXPECT_NE(document.find("psk:JobCopiesAllDocuments"), std::string::npos);
     EXPECT_NE(document.find("bpe:JobBPECalibrationDue"), std::string::npos) << document;
+}
+
+TEST_P(ZqspoolTicketTest, TheTicketOfTheDefaultDevmodeComesBackAsTheSameSettings)
+{
+    const ProcessResult made = Zqspool({"devmode", "default", Printer(), "--out", Out("default.bin")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ProcessResult ticket = Zqspool(
+        {"ticket", "from-devmode", Printer(), "--devmode", Out("default.bin"), "--out", Out("ticket.xml")});
+    ASSERT_EQ(ticket.exitCode, 0) << ticket.err;
+    EXPECT_NE(ReadFileBytes(Out("ticket.xml")).find("psf:PrintTicket"), std::string::npos);
+    const ProcessResult back = Zqspool({"ticket", "to-devmode", Printer(), Out("ticket.xml"), "--devmode",
+                                        Out("default.bin"), "--out", Out("back.bin")});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    const ProcessResult before = Zqspool({"devmode", "show", Out("default.bin")});
+    const ProcessResult after = Zqspool({"devmode", "show", Out("back.bin")});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_NE(after.out.find("check=3"), std::string::npos) << after.out;
+    // Every setting but the purpose of the record, which the conversion
+    // marks as a ticket conversion (function 118).
+    auto settings = [](const std::string& shown) {
+        std::string kept;
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("118=", 0) != 0)
+                kept += line + "\n";
+        }
+        return kept;
+    };
+    ASSERT_NE(before.out.find("\n118="), std::string::npos) << before.out;
+    EXPECT_GT(std::count(before.out.begin(), before.out.end(), '\n'), 100);
+    EXPECT_EQ(settings(after.out), settings(before.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketTest, ::testing::Values(DriverLine::Ink, DriverLine::Page));
