@@ -131,6 +131,7 @@ struct Exports {
     decltype(&ZQ_CFGXSetDefault) setDefault = nullptr;
     decltype(&ZQ_CFGXAddProhibitData) addProhibitData = nullptr;
     decltype(&ZQ_CFGXSave) save = nullptr;
+    decltype(&ZQ_CFGXSetCustomVersionAuto) setCustomVersionAuto = nullptr;
     decltype(&ZQ_CFGXUpdateREGData) updateREGData = nullptr;
 
     bool Bind(HMODULE module)
@@ -139,7 +140,9 @@ struct Exports {
                zq::BindProc(module, "ZQ_CFGXSetFunctionStatus", setFunctionStatus) &&
                zq::BindProc(module, "ZQ_CFGXSetDefault", setDefault) &&
                zq::BindProc(module, "ZQ_CFGXAddProhibitData", addProhibitData) &&
-               zq::BindProc(module, "ZQ_CFGXSave", save) && zq::BindProc(module, "ZQ_CFGXUpdateREGData", updateREGData);
+               zq::BindProc(module, "ZQ_CFGXSave", save) &&
+               zq::BindProc(module, "ZQ_CFGXSetCustomVersionAuto", setCustomVersionAuto) &&
+               zq::BindProc(module, "ZQ_CFGXUpdateREGData", updateREGData);
     }
 };
 
@@ -196,6 +199,11 @@ bool RunEdits(const Exports& api, ZQCFGXHANDLE handle, HANDLE printer, const Req
         if (!Step(step, api.addProhibitData(handle, rule.data(), static_cast<int32_t>(rule.size()), 0), failed, code))
             return false;
     }
+    // A stored difference is merged only when it is newer than what the
+    // printer has: the documents take the next custom version first, so the
+    // saved file and the stored difference carry the same one.
+    if (request.store && !Step("version", api.setCustomVersionAuto(handle, printer), failed, code))
+        return false;
     if (request.saveFolder &&
         !Step("save", api.save(handle, zq::spool::Wide(*request.saveFolder).c_str()), failed, code))
         return false;
