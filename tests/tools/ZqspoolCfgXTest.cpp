@@ -8,6 +8,8 @@
 
 #include "platform/FileApi.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -104,6 +106,22 @@ TEST_F(ZqspoolCfgXTest, EditsSavesAndStoresTheInkPrintersConfiguration)
     const ProcessResult paper = Zqspool({"zqdi2", printer, "9"});
     ASSERT_EQ(paper.exitCode, 0) << paper.err;
     EXPECT_NE(paper.out.find("value: 11\n"), std::string::npos) << paper.out;
+}
+
+TEST_F(ZqspoolCfgXTest, AUserWhoIsNoAdministratorCannotStore)
+{
+    ScopedEnv guest("ZQ_USER", "guest");
+    const ProcessResult result = Zqspool(
+        {"cfgx", printer, "--config", "C:\\Config", "--default", "9=11", "--save", "C:\\Saved", "--store"});
+    EXPECT_EQ(result.exitCode, 1);
+    // The printer opens for administrators only, so the command stops there.
+    EXPECT_EQ(result.err.rfind("zqspool: cfgx: printer: -", 0), 0u) << result.err << result.out;
+    DWORD type = 0, needed = 0;
+    EXPECT_NE(GetPrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQCFGXFileData"), &type, nullptr, 0,
+                              &needed),
+              static_cast<DWORD>(ERROR_MORE_DATA))
+        << "no difference stored";
+    EXPECT_FALSE(AnyWorkFolder());
 }
 
 } // namespace
