@@ -89,8 +89,7 @@ public:
     void GetCurrentSettingsIds(UIProc::IdRecord) override { throw std::bad_alloc(); }
 };
 
-std::unique_ptr<UIRes::CUSTControlInfo> ControlNode(DWORD type, DWORD ctrlId, DWORD buddy = 0,
-                                                   DWORD integration = 0)
+std::unique_ptr<UIRes::CUSTControlInfo> ControlNode(DWORD type, DWORD ctrlId, DWORD buddy = 0, DWORD integration = 0)
 {
     UICore::CCoreBaseInfo node;
     node.SetKind(UIRes::USTKind::Control);
@@ -405,13 +404,10 @@ TEST_F(FactoriesTest, DialogRowsReceiveTheirStampArgumentsAndModes)
     const Case cases[] = {
         {652, nullptr, 1, 0, 0}, // 294 without a parent: 0 whatever the caller kind
         {653, nullptr, 1, 0, 0}, // 295
-        {652, &plainParent, 1, 1, 0},
-        {652, &plainParent, 0, 0, 0},
-        {654, nullptr, 0, 0, 1}, // 370 and 371: the second slot
-        {655, &plainParent, 1, 1, 1},
-        {656, &secondSlot, 0, 1, 0}, // 386: its stamp parent's slot
-        {656, &plainParent, 0, 0, 0},
-        {656, nullptr, 0, 0, 0},
+        {652, &plainParent, 1, 1, 0}, {652, &plainParent, 0, 0, 0},
+        {654, nullptr, 0, 0, 1},                                   // 370 and 371: the second slot
+        {655, &plainParent, 1, 1, 1}, {656, &secondSlot, 0, 1, 0}, // 386: its stamp parent's slot
+        {656, &plainParent, 0, 0, 0}, {656, nullptr, 0, 0, 0},
         {657, nullptr, 0, 0, 0}, // password dialog modes
         {658, nullptr, 0, 1, 0},
     };
@@ -436,9 +432,8 @@ TEST_F(FactoriesTest, AFailureWhileBuildingLeavesNoObjectAndRaisesNothing)
     ASSERT_TRUE(OpenFactories());
     manager->Factories().AddControl(201, UIProc::SControlRow{FailToMake, nullptr});
     manager->Factories().AddControl(204, UIProc::SControlRow{MakeRecorded, nullptr});
-    manager->Factories().AddDialog(292, [](const UIProc::SDialogRequest&) -> std::unique_ptr<UIProc::CDialogCommon> {
-        throw std::bad_alloc();
-    });
+    manager->Factories().AddDialog(
+        292, [](const UIProc::SDialogRequest&) -> std::unique_ptr<UIProc::CDialogCommon> { throw std::bad_alloc(); });
     InGallery([&](UIProc::CDialogCommon* dialog) {
         std::unique_ptr<UIProc::CComCtrl> control;
         EXPECT_NO_THROW(control = Control(dialog, ControlNode(201, 702)));
