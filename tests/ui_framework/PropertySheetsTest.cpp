@@ -193,8 +193,7 @@ protected:
 TEST_F(PropertySheetsTest, TheDocumentSheetGetsOnePagePerAvailableNodeWithItsRecord)
 {
     OpenSheets();
-    ASSERT_EQ(Show(false, [](HWND sheet) { PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }),
-              CPSUI_CANCEL);
+    ASSERT_EQ(Show(false, [](HWND sheet) { PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }), CPSUI_CANCEL);
     ASSERT_EQ(run.created, 1);
     EXPECT_EQ(PageIds(), (std::vector<WORD>{600, 610, 750}));
     const auto added = CallsOf(CPSFUNC_ADD_HPROPSHEETPAGE);

@@ -107,7 +107,7 @@ int CPropertySheetsManagerCommon::AddPages(HANDLE sheet, PFNCOMPROPSHEET callbac
             continue;
         const SPageNodeValues values = ReadPageNode(*node);
         std::unique_ptr<CPropertySheetCommon> page = manager->CreatePropertySheetPage(callback, sheet, did,
-                                                                                     package_.get());
+                                                                                      package_.get());
         if (!page)
             continue;
         CPropertySheetCommon* added = page.get();
