@@ -4,8 +4,8 @@
 // from the style template's page nodes; the start page, the apply through
 // the kill-focus path, the sheet's Apply button, the current-settings window
 // and the usage count follow what the user does.
-#include "platform/WideString.h"
-#include "services/AUDFController.h"
+#include <algorithm>
+
 #include "tests/ui_framework/FrameworkFixture.h"
 #include "tests/ui_framework/TestControls.h"
 #include "ui/framework/CurrentSettingsWindow.h"
@@ -14,9 +14,6 @@
 using namespace zq::test;
 
 namespace {
-
-constexpr char16_t kIdentityKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Office";
-constexpr char16_t kCounterKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\Log\\ORVIX Test Model\\USB7";
 
 // Page nodes of the tests: two start pages (600, then 610), a page whose
 // controls are all unavailable (700), one hidden while colour is off (630),
@@ -136,11 +133,7 @@ protected:
     void OpenSheets()
     {
         ASSERT_TRUE(Open(DialogModelSections()));
-        const std::u16string library = zq::Utf8ToWide(BuiltModule("zqaudf").string());
-        ASSERT_EQ(store.Initialize(kAUDFModeLibrary, printer, library.c_str()), S_OK);
-        data->store = &store;
-        framePaths.SetIniString(16, u"ORVIX Test Model");
-        ASSERT_TRUE(store.SetStringAt(kIdentityKey, u"USBID", u"USB7", 5));
+        ASSERT_NO_FATAL_FAILURE(usage.Attach(printer, *data, framePaths));
         sheets = std::make_unique<TestSheets>(std::move(package));
     }
     // Opens the sheet with the script as its user; the sheet's answer.
@@ -174,14 +167,10 @@ protected:
     {
         return DialogOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
     }
-    long long Counter(const char16_t* eventName)
-    {
-        DWORD value = 0;
-        return store.QueryDWORDAt(kCounterKey, eventName, &value) ? static_cast<long long>(value) : 0;
-    }
+    // Never counted counts as 0 here.
+    long long Counter(const char16_t* eventName) { return std::max(usage.Count(eventName), 0LL); }
 
-    ScopedEnv administrator{"ZQ_USER", "SYSTEM"};
-    AUDF::CAUDFController store;
+    UsageLog usage;
     TestSubManager* line = nullptr;
     std::vector<std::string> journal;
     std::unique_ptr<TestSheets> sheets;
@@ -192,7 +181,7 @@ protected:
 
 TEST_F(PropertySheetsTest, TheDocumentSheetGetsOnePagePerAvailableNodeWithItsRecord)
 {
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     ASSERT_EQ(Show(false, [](HWND sheet) { PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }), CPSUI_CANCEL);
     ASSERT_EQ(run.created, 1);
     EXPECT_EQ(PageIds(), (std::vector<WORD>{600, 610, 750}));
@@ -227,7 +216,7 @@ TEST_F(PropertySheetsTest, TheDocumentSheetGetsOnePagePerAvailableNodeWithItsRec
 
 TEST_F(PropertySheetsTest, OKStoresTypedTextThroughTheKillFocusPathAndReportsTheApply)
 {
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     std::vector<std::string> journalAtResult;
     const LONG answer = Show(false, [&](HWND sheet) {
         UIProc::CDialogCommon* first = CurrentPage(sheet);
@@ -259,7 +248,7 @@ TEST_F(PropertySheetsTest, OKStoresTypedTextThroughTheKillFocusPathAndReportsThe
 
 TEST_F(PropertySheetsTest, OnlyADeviceSheetChangeEnablesApply)
 {
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     for (bool device : {false, true}) {
         SCOPED_TRACE(device ? "device sheet" : "document sheet");
         bool enabled = true;
@@ -277,7 +266,7 @@ TEST_F(PropertySheetsTest, OnlyADeviceSheetChangeEnablesApply)
 
 TEST_F(PropertySheetsTest, TheDeviceSheetIgnoresHideAndSetsNoStartPage)
 {
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     Show(true, [](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
     ASSERT_EQ(run.created, 1);
     EXPECT_EQ(PageIds(), (std::vector<WORD>{630, 620}));
@@ -286,7 +275,7 @@ TEST_F(PropertySheetsTest, TheDeviceSheetIgnoresHideAndSetsNoStartPage)
 
 TEST_F(PropertySheetsTest, EachDocumentSheetOpeningIsCountedOnceAndTheDeviceSheetNever)
 {
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     auto cancel = [](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); };
     Show(false, cancel);
     EXPECT_EQ(Counter(UIProc::kEventOpenDriverUI), 1);
@@ -307,7 +296,7 @@ TEST_F(PropertySheetsTest, TheCurrentSettingsWindowFollowsThePages)
         window = made.get();
         return made;
     };
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     HWND shownWindow = nullptr;
     Show(false, [&](HWND sheet) {
         ASSERT_NE(window, nullptr);
@@ -328,7 +317,7 @@ TEST_F(PropertySheetsTest, TheCurrentSettingsWindowFollowsThePages)
 
 TEST_F(PropertySheetsTest, ARefusedPageFailsThePagesAndKeepsWhatWasMade)
 {
-    OpenSheets();
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
     int marker = 0;
     EXPECT_EQ(sheets->CreatePages(&marker, RefusingCallback), 0);
     EXPECT_EQ(PageIds(), (std::vector<WORD>{600}));

@@ -80,8 +80,8 @@ TEST_F(UIDataPackageUnivTest, TheSheetsManagerOpensThePackageOfItsLine)
         int line;
         DWORD callerKind;
     };
-    for (const Case c : {Case{kInkLine, UIProc::CallerKind::DocumentSheets},
-                         Case{kPageLine, UIProc::CallerKind::DeviceSheets}}) {
+    for (const Case c :
+         {Case{kInkLine, UIProc::CallerKind::DocumentSheets}, Case{kPageLine, UIProc::CallerKind::DeviceSheets}}) {
         SCOPED_TRACE(c.line);
         auto sheets = OpenSheets(c.line, c.callerKind);
         UIProc::CUIDataPackageUniv* package = PackageOf(*sheets);
@@ -131,8 +131,8 @@ TEST_F(UIDataPackageUnivTest, TheInkPrintersDocumentSheetOpensOnItsStartPage)
     g_sheets = sheets.get();
     WORD shownFirst = 0;
     zq::ui::QueuePropertySheetScript([&](HWND sheet) {
-        UIProc::CDialogCommon* page =
-            DialogOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
+        UIProc::CDialogCommon* page = DialogOf(
+            reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
         shownFirst = page ? page->GetDialogId() : 0;
         SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     });
