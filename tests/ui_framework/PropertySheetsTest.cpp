@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/ui_framework/FrameworkFixture.h"
+#include "tests/ui_framework/StandinJournal.h"
 #include "tests/ui_framework/TestControls.h"
 #include "ui/framework/CurrentSettingsWindow.h"
 #include "ui/framework/PropertySheetsManagerCommon.h"
@@ -355,4 +356,21 @@ TEST_F(PropertySheetsTest, ThePackageDeletesTheUIManagerFirst)
     raw->SetCurrentSettingsWindow(std::make_unique<LoggedWindow>(owned.get(), &order));
     owned.reset();
     EXPECT_EQ(order.events, (std::vector<std::string>{"current-settings window", "data manager"}));
+}
+
+TEST_F(PropertySheetsTest, ThePagesHelpShowsItsDialogsTopicAndIsCounted)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSheets());
+    std::vector<std::string> journal;
+    Show(false, [&](HWND sheet) {
+        ASSERT_TRUE(SendMessageW(sheet, PSM_SETCURSEL, 0, 0));
+        HWND page = CurrentPage(sheet)->GetHwnd();
+        NMHDR help{sheet, 0, PSN_HELP};
+        SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+        journal = StandinJournal("helpmodule");
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_EQ(journal.size(), 2u) << "the help module's initialisation, then the topic";
+    EXPECT_EQ(journal[1].substr(0, 23), "show 1 20000000c8190000") << "topic 6600 of page 600";
+    EXPECT_EQ(Counter(u"HelpClick"), 1);
 }
