@@ -111,7 +111,13 @@ struct PROPSHEETPAGEW {
     LPCWSTR pszHeaderTitle;
     LPCWSTR pszHeaderSubTitle;
     HANDLE hActCtx;
+    union {
+        HBITMAP hbmHeader;
+        LPCWSTR pszbmHeader;
+    };
 };
+// The record's size is part of the contract with sheets built elsewhere.
+static_assert(sizeof(PROPSHEETPAGEW) == (sizeof(void*) == 8 ? 104 : 56));
 using LPPROPSHEETPAGEW = PROPSHEETPAGEW*;
 using LPCPROPSHEETPAGEW = const PROPSHEETPAGEW*;
 
@@ -140,8 +146,11 @@ using LPCPROPSHEETHEADERW = const PROPSHEETHEADERW*;
 
 #define PSP_DEFAULT 0x00000000
 #define PSP_DLGINDIRECT 0x00000001
+#define PSP_USEICONID 0x00000004
 #define PSP_USETITLE 0x00000008
+#define PSP_HASHELP 0x00000020
 #define PSP_USECALLBACK 0x00000080
+#define PSP_USEFUSIONCONTEXT 0x00004000
 #define PSPCB_ADDREF 0
 #define PSPCB_RELEASE 1
 #define PSPCB_CREATE 2
@@ -190,6 +199,9 @@ using LPPSHNOTIFY = PSHNOTIFY*;
 HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page);
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
 INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header);
+// The record the sheet reads a page from (what CreatePropertySheetPageW was
+// given), null for no page; for tools and tests that check a page's record.
+const PROPSHEETPAGEW* PropertySheetPageRecord(HPROPSHEETPAGE page);
 
 // ---- List views ----
 #define WC_LISTVIEWW u"SysListView32"

@@ -257,6 +257,8 @@ HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page)
     return psp;
 }
 
+const PROPSHEETPAGEW* PropertySheetPageRecord(HPROPSHEETPAGE page) { return page ? page->Record() : nullptr; }
+
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page)
 {
     if (!page)

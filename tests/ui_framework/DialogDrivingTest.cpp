@@ -19,9 +19,6 @@ using namespace zq::test;
 
 namespace {
 
-constexpr char16_t kIdentityKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Office";
-constexpr char16_t kCounterKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\Log\\ORVIX Test Model\\USB7";
-
 class DialogDrivingTest : public FrameworkFixture {
 protected:
     void SetUp() override
@@ -49,17 +46,9 @@ protected:
     void OpenWithStore()
     {
         ASSERT_TRUE(Open(DialogModelSections()));
-        const std::u16string library = zq::Utf8ToWide(BuiltModule("zqaudf").string());
-        ASSERT_EQ(store.Initialize(kAUDFModeLibrary, printer, library.c_str()), S_OK);
-        data->store = &store;
-        framePaths.SetIniString(16, u"ORVIX Test Model");
-        ASSERT_TRUE(store.SetStringAt(kIdentityKey, u"USBID", u"USB7", 5));
+        ASSERT_NO_FATAL_FAILURE(usage.Attach(printer, *data, framePaths));
     }
-    long long Counter(const char16_t* eventName)
-    {
-        DWORD value = 0;
-        return store.QueryDWORDAt(kCounterKey, eventName, &value) ? static_cast<long long>(value) : -1;
-    }
+    long long Counter(const char16_t* eventName) { return usage.Count(eventName); }
     DWORD Value(DWORD fid) { return data->GetItemValue(fid, 0); }
     static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
     // Rests the mouse on the control and presses F1 in its dialog.
@@ -69,8 +58,7 @@ protected:
         zq::ui::PressKey(dialog, VK_F1);
     }
 
-    ScopedEnv administrator{"ZQ_USER", "SYSTEM"};
-    AUDF::CAUDFController store;
+    UsageLog usage;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "datamgr/UIInfoInk.h"
+#include "platform/WideString.h"
 #include "platform/ui/UiDriver.h"
 #include "services/AUDFController.h"
 #include "settings/CoreFunction.h"
@@ -135,6 +136,32 @@ public:
     std::set<DWORD> offByIni;
     std::set<DWORD> unavailable;
     int setCalls = 0;
+};
+
+// The settings store the usage log counts in, with the printer's identity
+// (its model name and USB id) under which the counters are kept; the user is
+// an administrator, who may write them.
+struct UsageLog {
+    static constexpr char16_t kIdentityKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Office";
+    static constexpr char16_t kCounterKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\Log\\ORVIX Test Model\\USB7";
+
+    void Attach(HANDLE printer, TestUIDataManager& data, FolderPaths& paths)
+    {
+        const std::u16string library = zq::Utf8ToWide(BuiltModule("zqaudf").string());
+        ASSERT_EQ(store.Initialize(kAUDFModeLibrary, printer, library.c_str()), S_OK);
+        data.store = &store;
+        paths.SetIniString(16, u"ORVIX Test Model");
+        ASSERT_TRUE(store.SetStringAt(kIdentityKey, u"USBID", u"USB7", 5));
+    }
+    // -1 when the event was never counted.
+    long long Count(const char16_t* eventName)
+    {
+        DWORD value = 0;
+        return store.QueryDWORDAt(kCounterKey, eventName, &value) ? static_cast<long long>(value) : -1;
+    }
+
+    ScopedEnv administrator{"ZQ_USER", "SYSTEM"};
+    AUDF::CAUDFController store;
 };
 
 // A package that holds what the test made.

@@ -113,4 +113,13 @@ public:
     virtual int OnDeltaPos(WORD code, WORD position) = 0;
 };
 
+// A control with two caption string ids that depend on the product line
+// (the current-settings button shows one or the other by the window's
+// state); the control factory sets them from the UI manager's record.
+class ICaptionIdsHolder {
+public:
+    virtual ~ICaptionIdsHolder() = default;
+    virtual void SetCaptionIds(WORD first, WORD second) = 0;
+};
+
 } // namespace UIProc

@@ -1,5 +1,7 @@
 #include "ui/framework/FactoryRegistry.h"
 
+#include "ui/framework/DialogCommon.h"
+#include "ui/framework/StampSlotOwner.h"
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/controls/CancelButton.h"
 #include "ui/framework/controls/CheckBox.h"
@@ -140,7 +142,102 @@ const SPlainRow kGenericControls[] = {
 const SExtendedRow kExtendedCombos[] = {
     {498, Make<CIconComboEx>, Make<CCombo>},
 };
+
+// The arguments of the rows whose classes the setting pages, the feature
+// dialogs and the product lines register; the buddy and integration ids come
+// from the node and are not repeated here.
+struct SArgumentRow {
+    DWORD type;
+    int first;
+    int second;
+};
+
+const SArgumentRow kLaterControlArguments[] = {
+    {229, 0, 0}, // preset list: user flag
+    {233, 1, 0},
+    {237, 0, 0}, // list-view tips mode
+    {243, 1, 2}, // user paper size: integer pairs
+    {244, 0, 2},
+    {251, kSliderPages, 0},
+    {252, kSliderPages, 0},
+    {254, 1, 0}, // preview image selectors
+    {255, 0, 0},
+    {304, 1, 0},
+    {305, 0, 0},
+    {315, 0, 1},
+    {316, 1, 0},
+    {317, 0, 0},
+    {319, 0, 0}, // paper source selectors
+    {322, 1, 0},
+    {323, 2, 0},
+    {336, kSliderPages, 0},
+    {353, 1, 0}, // password strings: kinds
+    {354, 2, 0},
+    {355, 0, 0},
+    {373, 1, 0},
+    {374, 0, 0},
+    {387, 8, 0}, // security-string codes
+    {388, 11, 0},
+    {389, 10, 0},
+    {390, 14, 0},
+    {391, 9, 0},
+    {392, 12, 0},
+    {393, 13, 0},
+    {412, 0, 0},
+    {413, 1, 0},
+    {414, 2, 0},
+    {451, 1, 0}, // picture selectors
+    {452, 0, 0},
+    {462, 0, 0},
+    {463, 1, 1},
+    {485, 1, 0},
+    {493, 1, 0},
+    {494, 0, 0},
+    {526, 0, 0},
+    {527, 1, 0},
+};
+
+struct SFinishRow {
+    DWORD type;
+    ControlFinish finish;
+};
+
+const SFinishRow kControlFinishes[] = {
+    {204, ControlFinish::CaptionIds},
+    {288, ControlFinish::Checked},
+};
+
+// How a dialog row's arguments are found.
+enum class DialogArguments { Fixed, Stamp, ParentSlot };
+
+struct SDialogArgumentRow {
+    DWORD type;
+    DialogArguments kind;
+    int value; // the mode, or the stamp slot
+};
+
+const SDialogArgumentRow kDialogArguments[] = {
+    {294, DialogArguments::Stamp, 0},
+    {295, DialogArguments::Stamp, 0},
+    {352, DialogArguments::Fixed, 0},
+    {370, DialogArguments::Stamp, 1},
+    {371, DialogArguments::Stamp, 1},
+    {378, DialogArguments::Fixed, 0},
+    {386, DialogArguments::ParentSlot, 0},
+    {430, DialogArguments::Fixed, 1},
+    {432, DialogArguments::Fixed, 1},
+};
 // clang-format on
+
+template <typename Row, std::size_t N>
+const Row* RowOf(const Row (&table)[N], DWORD type)
+{
+    for (const Row& row : table) {
+        if (row.type == type)
+            return &row;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -154,6 +251,34 @@ DialogMaker CFactoryRegistry::FindDialog(DWORD type) const
 {
     const auto found = dialogs_.find(type);
     return found == dialogs_.end() ? nullptr : found->second;
+}
+
+SRowArguments ControlRowArguments(DWORD type)
+{
+    const SArgumentRow* row = RowOf(kLaterControlArguments, type);
+    return row ? SRowArguments{row->first, row->second} : SRowArguments{};
+}
+
+ControlFinish ControlRowFinish(DWORD type)
+{
+    const SFinishRow* row = RowOf(kControlFinishes, type);
+    return row ? row->finish : ControlFinish::None;
+}
+
+SRowArguments DialogRowArguments(DWORD type, CDialogCommon* parent, DWORD callerKind)
+{
+    const SDialogArgumentRow* row = RowOf(kDialogArguments, type);
+    if (!row)
+        return {};
+    switch (row->kind) {
+    case DialogArguments::Stamp: return {parent && callerKind != 0 ? 1 : 0, row->value};
+    case DialogArguments::ParentSlot: {
+        const auto* owner = dynamic_cast<const IStampSlotOwner*>(parent);
+        return {owner ? owner->GetStampSlot() : 0, 0};
+    }
+    case DialogArguments::Fixed: break;
+    }
+    return {row->value, 0};
 }
 
 void RegisterFrameworkFactories(CFactoryRegistry& registry)

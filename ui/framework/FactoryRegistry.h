@@ -21,12 +21,22 @@ class CComCtrl;
 class CDialogCommon;
 class CUIDataPackageCommon;
 
-// What the control factory reads from every node before it chooses.
+// The integers a row hands its class beyond the node's ids: selectors,
+// modes, integer pairs, page multipliers and codes. What they mean belongs
+// to the class; the factory only passes them.
+struct SRowArguments {
+    int first = 0;
+    int second = 0;
+};
+
+// What the control factory reads from every node before it chooses, and the
+// arguments of the row it chose.
 struct SControlNodeValues {
     DWORD type = 0;
     WORD buddyId = 0;       // low 16 bits of buddy_ctrlid
     WORD integrationId = 0; // low 16 bits of integration_ctrlid
     DWORD ctrlId = 0;
+    SRowArguments arguments;
 };
 
 using ControlMaker = std::unique_ptr<CComCtrl> (*)(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
@@ -39,13 +49,14 @@ struct SControlRow {
     ControlMaker makeExtended = nullptr;
 };
 
-// What a dialog row is made from.
+// What a dialog row is made from. A registered class gets no node: it finds
+// the first dialog node of its id itself, whatever the opener's fid chose.
 struct SDialogRequest {
     WORD dialogId = 0;
     CUIDataPackageCommon* package = nullptr;
-    UIRes::CUSTDialogInfo* node = nullptr; // the node the factory found
     CDialogCommon* parent = nullptr;
     DWORD type = 0;
+    SRowArguments arguments;
 };
 
 using DialogMaker = std::unique_ptr<CDialogCommon> (*)(const SDialogRequest& request);
@@ -66,5 +77,19 @@ private:
 
 // The rows of the framework's own controls and dialogs.
 void RegisterFrameworkFactories(CFactoryRegistry& registry);
+
+// The arguments of a control row whose class a later subsystem registers;
+// zeros for every other type.
+SRowArguments ControlRowArguments(DWORD type);
+
+// What the factory does to a control of the type right after making it.
+enum class ControlFinish { None, CaptionIds, Checked };
+ControlFinish ControlRowFinish(DWORD type);
+
+// The arguments of a dialog row: the stamp dialogs' pair (the first 1 only
+// with a parent while the caller kind is non-zero; the second the stamp
+// slot), the modes of the password dialogs and the parent stamp dialog's
+// slot for the security-string dialog.
+SRowArguments DialogRowArguments(DWORD type, CDialogCommon* parent, DWORD callerKind);
 
 } // namespace UIProc

@@ -15,6 +15,8 @@ public:
 
     // False when the context could not be made or activated.
     bool IsActive() const { return active_; }
+    // The context handle (INVALID_HANDLE_VALUE when none could be made).
+    HANDLE GetContext() const { return context_; }
 
 private:
     HANDLE context_;

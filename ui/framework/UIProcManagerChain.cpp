@@ -1,6 +1,7 @@
 // The product-line answers of the UI manager: the sub-managers are asked in
 // registration order; the manager's own answer is 0, null or nothing, except
 // for the factories, which fall back to the common tables.
+#include <array>
 #include <exception>
 
 #include "platform/ui/WinUser.h"
@@ -85,9 +86,28 @@ std::unique_ptr<CComCtrl> CUIProcManagerCommon::MakeControl(CDialogCommon* dialo
     const SControlRow* row = factories_.FindControl(values.type);
     if (!row || !row->make)
         return nullptr;
-    if (row->makeExtended && IsComboBoxEx(dialog, values.ctrlId))
-        return row->makeExtended(dialog, node, package, values);
-    return row->make(dialog, node, package, values);
+    values.arguments = ControlRowArguments(values.type);
+    const ControlMaker make = row->makeExtended && IsComboBoxEx(dialog, values.ctrlId) ? row->makeExtended : row->make;
+    std::unique_ptr<CComCtrl> control = make(dialog, node, package, values);
+    if (control)
+        FinishControl(dialog, *control, values);
+    return control;
+}
+
+void CUIProcManagerCommon::FinishControl(CDialogCommon* dialog, CComCtrl& control, const SControlNodeValues& values)
+{
+    switch (ControlRowFinish(values.type)) {
+    case ControlFinish::CaptionIds:
+        if (auto* holder = dynamic_cast<ICaptionIdsHolder*>(&control)) {
+            holder->SetCaptionIds(0, 0);
+            std::array<WORD, CurrentSettingsField::Count> ids{};
+            GetCurrentSettingsIds(ids);
+            holder->SetCaptionIds(ids[CurrentSettingsField::FirstCaption], ids[CurrentSettingsField::SecondCaption]);
+        }
+        break;
+    case ControlFinish::Checked: CheckDlgButton(dialog->GetHwnd(), static_cast<int>(values.ctrlId), BST_CHECKED); break;
+    case ControlFinish::None: break;
+    }
 }
 
 std::unique_ptr<CDialogCommon> CUIProcManagerCommon::CreateDialog(DWORD dialogId, CUIDataPackageCommon* package,
@@ -116,10 +136,12 @@ std::unique_ptr<CDialogCommon> CUIProcManagerCommon::MakeDialog(DWORD dialogId, 
     UIRes::CUSTDialogInfo* node = templates->FindDialogInfo(did, Attribute(opener, UIRes::USTAttr::Fid));
     if (!node)
         return nullptr;
-    SDialogRequest request{did, package, node, parent, Attribute(node, UIRes::USTAttr::Type)};
-    if (DialogMaker make = factories_.FindDialog(request.type))
-        return make(request);
-    return std::make_unique<CDialogCommon>(did, package, node);
+    const DWORD type = Attribute(node, UIRes::USTAttr::Type);
+    DialogMaker make = factories_.FindDialog(type);
+    if (!make)
+        return std::make_unique<CDialogCommon>(did, package, node);
+    const SRowArguments arguments = DialogRowArguments(type, parent, dataManager_->GetCallerKind());
+    return make(SDialogRequest{did, package, parent, type, arguments});
 }
 
 std::unique_ptr<CPropertySheetCommon> CUIProcManagerCommon::CreatePropertySheetPage(PFNCOMPROPSHEET callback,

@@ -236,6 +236,8 @@ private:
     int LoadHelp(IFilePath* paths);
     std::unique_ptr<CComCtrl> MakeControl(CDialogCommon* dialog, CUIDataPackageCommon* package,
                                           UIRes::CUSTControlInfo* node);
+    // The step some rows take right after construction.
+    void FinishControl(CDialogCommon* dialog, CComCtrl& control, const SControlNodeValues& values);
     std::unique_ptr<CDialogCommon> MakeDialog(DWORD dialogId, CUIDataPackageCommon* package,
                                               UIRes::CUSTInfoBase* opener, CDialogCommon* parent);
     // The state of a function accessor, or of an element accessor.
