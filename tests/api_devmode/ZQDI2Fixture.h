@@ -75,7 +75,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver_.Ready()) << driver_.Error();
-        InstallModules();
+        ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
+        std::filesystem::copy_file(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML",
+                                   DriverInstallation::DriverFolder() / "ZQUSTX.XML",
+                                   std::filesystem::copy_options::overwrite_existing);
         DevmodeAPI::SetDataManagerMaker(&MakeTestDataManager);
         ReleasedValues().clear();
         SetPrinterLine(DriverLine::Ink, DataMgr::kProductLineInk);
@@ -89,34 +92,10 @@ protected:
         DevmodeAPI::SetDataManagerMaker(nullptr);
     }
 
-    // What the data managers load by path: the settings-store library, the
-    // language module and the UI resource modules.
-    static void InstallModules()
-    {
-        namespace fs = std::filesystem;
-        const fs::path folder = DriverInstallation::DriverFolder();
-        const struct {
-            const char* built;
-            const char* installed;
-        } libraries[] = {{"libzqaudf.so", "libZQAUDF01.so"},   {"libzqlmw.so", "libZQLMW.so"},
-                         {"libzquires.so", "libZQUIRES.so"},   {"libzquires.so", "libZQUIRES_1033.so"},
-                         {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
-        for (const auto& library : libraries) {
-            fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
-                          fs::copy_options::overwrite_existing);
-        }
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
-                      fs::copy_options::overwrite_existing);
-    }
-
     // The product line the printer's device property names.
     void SetPrinterLine(DriverLine line, WORD productLine)
     {
-        std::vector<BYTE> record(ConvDev::kPropertySize);
-        ConvDev::WriteRecordU16(record.data(), ConvDev::PropOffset::kProductLine, productLine);
-        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-                  SetPrinterDataW(driver_.Printer(line), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
-                                  record.data(), static_cast<DWORD>(record.size())));
+        ASSERT_TRUE(driver_.StoreProductLine(line, productLine)) << driver_.Error();
     }
 
     // An open handle of the line's printer, closed at the end of the test.
