@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FileApi.h"
+#include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/ModuleExports.h"
 #include "platform/SystemRoot.h"
@@ -47,6 +48,7 @@ struct ModuleTable {
     struct NamedLoad {
         void* handle = nullptr;
         std::string file;
+        zq::FileStamp stamp;
         int mode = 0;
     };
     std::map<std::u16string, NamedLoad> byName;
@@ -93,8 +95,8 @@ std::u16string LoadKey(const std::u16string& name, bool asData)
 }
 
 // The module loaded under the key, with one more reference; null when none
-// is. The loader's own count takes the reference too, without a search for
-// the file (the name is found among the loaded objects).
+// is, or when its file is no longer the one loaded. The loader's own count takes the reference too, without a search
+// for the file (the name is found among the loaded objects).
 void* AddLoadOfLoaded(const std::u16string& key)
 {
     auto& t = Modules();
@@ -104,6 +106,10 @@ void* AddLoadOfLoaded(const std::u16string& key)
         return nullptr;
     auto counted = t.loads.find(named->second.handle);
     if (counted == t.loads.end() || counted->second == 0)
+        return nullptr;
+    // A file that is gone or was replaced is looked for again, as before.
+    zq::FileStamp now;
+    if (!zq::StampOf(named->second.file, now) || !(now == named->second.stamp))
         return nullptr;
     void* again = ::dlopen(named->second.file.c_str(), named->second.mode | RTLD_NOLOAD);
     if (again != named->second.handle) {
@@ -119,8 +125,9 @@ void RememberName(const std::u16string& key, void* handle, const fs::path& file,
 {
     auto& t = Modules();
     std::lock_guard lock(t.mutex);
-    if (t.loads.count(handle) != 0)
-        t.byName[key] = {handle, file.string(), mode};
+    zq::FileStamp stamp;
+    if (t.loads.count(handle) != 0 && zq::StampOf(file, stamp))
+        t.byName[key] = {handle, file.string(), stamp, mode};
 }
 
 void ForgetNames(ModuleTable& t, void* handle)

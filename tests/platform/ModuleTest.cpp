@@ -157,3 +157,13 @@ TEST_F(Module, ALoadAfterTheLastFreeLooksForTheFileAgain)
     EXPECT_EQ(LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
+
+TEST_F(Module, ARemovedFileIsLookedForAgainWhileItsModuleIsLoaded)
+{
+    HMODULE held = LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll");
+    ASSERT_NE(held, nullptr);
+    fs::remove(MapWindowsPath(u"C:\\Drivers") / "libZQTEST.so");
+    EXPECT_EQ(LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(FreeLibrary(held));
+}
