@@ -62,8 +62,12 @@ HMODULE ModuleKeeper::Load(LPCWSTR path)
         kept_.erase(it);
         it = kept_.end();
     }
+    // Only a module mapped by this load is known to be of the file as it is
+    // now: one that another user still holds may be of a file replaced
+    // since, and keeping it would keep the old file loaded for good.
+    const bool mappedNow = it == kept_.end() && GetModuleHandleW(path) == nullptr;
     HMODULE module = LoadLibraryW(path);
-    if (module != nullptr && it == kept_.end())
+    if (module != nullptr && mappedNow)
         Keep(key, path, module);
     return module;
 }

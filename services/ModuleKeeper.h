@@ -4,7 +4,8 @@
 // in a host process that keeps the driver's modules loaded. The kept
 // reference is let go when the module's file changes (device, inode, size or
 // modification time), so that the next load after the last user frees it
-// maps the new file.
+// maps the new file. A module first met while another user holds it is not
+// kept, since it may be of a file replaced since it was mapped.
 #pragma once
 
 #include <map>

@@ -78,6 +78,24 @@ TEST_F(ModuleKeeperTest, ChangedFileIsLoadedAnewOnceNoUserHoldsTheOldOne)
     EXPECT_TRUE(FreeLibrary(renewed));
 }
 
+TEST_F(ModuleKeeperTest, AModuleHeldAcrossAChangeOfItsFileIsNotKeptOnceFreed)
+{
+    // A user that loaded the module itself still holds it when an update
+    // replaces the file.
+    HMODULE held = LoadLibraryW(Path().c_str());
+    ASSERT_NE(nullptr, held);
+    Replace("libzqaudf.so");
+    HMODULE old = zq::ModuleKeeper::Instance().Load(Path().c_str());
+    EXPECT_EQ(held, old) << "a loaded module is found by its name";
+    EXPECT_TRUE(FreeLibrary(old));
+    EXPECT_TRUE(FreeLibrary(held));
+    EXPECT_EQ(nullptr, GetModuleHandleW(Path().c_str())) << "the old file stays loaded";
+    HMODULE renewed = zq::ModuleKeeper::Instance().Load(Path().c_str());
+    ASSERT_NE(nullptr, renewed);
+    EXPECT_FALSE(IsLanguageModule(renewed));
+    EXPECT_TRUE(FreeLibrary(renewed));
+}
+
 TEST_F(ModuleKeeperTest, MissingFileIsRefusedAndNotKept)
 {
     const std::u16string missing = zq::Utf8ToWide((folder_ / "libABSENT.so").string());

@@ -24,9 +24,8 @@ LONG CReadOnlyStore::CloseKey(HKEY key) { return store_->CloseKey(key); }
 
 // An existing key is opened as CreateKey would open it; a missing one is not
 // made.
-LONG CReadOnlyStore::CreateKey(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
-                               LPSECURITY_ATTRIBUTES, PHKEY result,
-                               LPDWORD disposition)
+LONG CReadOnlyStore::CreateKey(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, LPSECURITY_ATTRIBUTES,
+                               PHKEY result, LPDWORD disposition)
 {
     const LONG rc = OpenKey(root, subKey, 0, access, result);
     if (rc == ERROR_SUCCESS && disposition != nullptr)
@@ -36,23 +35,22 @@ LONG CReadOnlyStore::CreateKey(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, 
 
 LONG CReadOnlyStore::DeleteKey(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
 
-LONG CReadOnlyStore::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
-                             LPWSTR keyClass, LPDWORD classLength, LPFILETIME lastWrite)
+LONG CReadOnlyStore::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
+                             LPDWORD classLength, LPFILETIME lastWrite)
 {
     return store_->EnumKey(key, index, name, nameLength, reserved, keyClass, classLength, lastWrite);
 }
 
 LONG CReadOnlyStore::QueryInfoKey(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
                                   LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                                  LPDWORD maxValueNameLength, LPDWORD maxValueLength,
-                                  LPDWORD securityDescriptorLength, LPFILETIME lastWrite)
+                                  LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorLength,
+                                  LPFILETIME lastWrite)
 {
-    return store_->QueryInfoKey(key, keyClass, classLength, reserved, subKeys, maxSubKeyLength, maxClassLength,
-                                values, maxValueNameLength, maxValueLength, securityDescriptorLength, lastWrite);
+    return store_->QueryInfoKey(key, keyClass, classLength, reserved, subKeys, maxSubKeyLength, maxClassLength, values,
+                                maxValueNameLength, maxValueLength, securityDescriptorLength, lastWrite);
 }
 
-LONG CReadOnlyStore::QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                LPDWORD size)
+LONG CReadOnlyStore::QueryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     return store_->QueryValue(key, valueName, reserved, type, data, size);
 }
