@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FileApi.h"
+#include "platform/FileStamp.h"
 #include "platform/LastError.h"
 #include "platform/ModuleExports.h"
 #include "platform/SystemRoot.h"
@@ -41,6 +42,16 @@ struct ModuleTable {
     std::map<void*, unsigned> loads;
     std::set<void*> known;    // also the modules reached through GetModuleHandle
     std::set<void*> attached; // modules whose DllMain heard process attach
+    // The names loaded modules were asked for, so that a load of a module
+    // already loaded costs a reference count instead of a file search, as
+    // on the platform.
+    struct NamedLoad {
+        void* handle = nullptr;
+        std::string file;
+        zq::FileStamp stamp;
+        int mode = 0;
+    };
+    std::map<std::u16string, NamedLoad> byName;
 };
 
 ModuleTable& Modules()
@@ -74,6 +85,54 @@ BOOL NotifyDllMain(void* handle, DWORD reason)
         !info.dli_fname || std::string(info.dli_fname) != map->l_name)
         return TRUE;
     return reinterpret_cast<DllMainFn>(symbol)(static_cast<HINSTANCE>(handle), reason, nullptr);
+}
+
+// The name a load is remembered under: data and code loads apart, since
+// only a code load runs the module's entry.
+std::u16string LoadKey(const std::u16string& name, bool asData)
+{
+    return zq::WideLower(name) + (asData ? u"|data" : u"|code");
+}
+
+// The module loaded under the key, with one more reference; null when none
+// is, or when its file is no longer the one loaded. The loader's own count takes the reference too, without a search
+// for the file (the name is found among the loaded objects).
+void* AddLoadOfLoaded(const std::u16string& key)
+{
+    auto& t = Modules();
+    std::lock_guard lock(t.mutex);
+    auto named = t.byName.find(key);
+    if (named == t.byName.end())
+        return nullptr;
+    auto counted = t.loads.find(named->second.handle);
+    if (counted == t.loads.end() || counted->second == 0)
+        return nullptr;
+    // A file that is gone or was replaced is looked for again, as before.
+    zq::FileStamp now;
+    if (!zq::StampOf(named->second.file, now) || !(now == named->second.stamp))
+        return nullptr;
+    void* again = ::dlopen(named->second.file.c_str(), named->second.mode | RTLD_NOLOAD);
+    if (again != named->second.handle) {
+        if (again)
+            ::dlclose(again);
+        return nullptr;
+    }
+    ++counted->second;
+    return again;
+}
+
+void RememberName(const std::u16string& key, void* handle, const fs::path& file, int mode)
+{
+    auto& t = Modules();
+    std::lock_guard lock(t.mutex);
+    zq::FileStamp stamp;
+    if (t.loads.count(handle) != 0 && zq::StampOf(file, stamp))
+        t.byName[key] = {handle, file.string(), stamp, mode};
+}
+
+void ForgetNames(ModuleTable& t, void* handle)
+{
+    std::erase_if(t.byName, [handle](const auto& entry) { return entry.second.handle == handle; });
 }
 
 bool IsKnown(void* handle)
@@ -179,17 +238,26 @@ HMODULE Load(LPCWSTR fileName, DWORD flags)
         return FailWith(ERROR_INVALID_PARAMETER, HMODULE{nullptr});
     std::u16string name = WithDefaultExtension(fileName);
     void* handle = nullptr;
+    std::u16string loadKey;
+    fs::path loadFile;
+    int loadMode = 0;
     if (IsSystemLibrary(name)) {
         handle = OpenPlatform(0);
     } else {
+        const bool asData = flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
+                                     LOAD_LIBRARY_AS_IMAGE_RESOURCE | DONT_RESOLVE_DLL_REFERENCES);
+        const std::u16string key = LoadKey(name, asData);
+        if (void* loaded = AddLoadOfLoaded(key))
+            return static_cast<HMODULE>(loaded);
         auto file = FindModuleFile(name);
         if (!file)
             return FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
-        bool asData = flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
-                               LOAD_LIBRARY_AS_IMAGE_RESOURCE | DONT_RESOLVE_DLL_REFERENCES);
-        handle = ::dlopen(file->c_str(), (asData ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
+        loadMode = (asData ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL;
+        handle = ::dlopen(file->c_str(), loadMode);
         if (!handle)
             return FailWith(ERROR_BAD_EXE_FORMAT, HMODULE{nullptr});
+        loadKey = key;
+        loadFile = *file;
     }
     if (!handle)
         return FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
@@ -205,6 +273,8 @@ HMODULE Load(LPCWSTR fileName, DWORD flags)
         std::lock_guard lock(t.mutex);
         t.attached.insert(handle);
     }
+    if (!loadKey.empty())
+        RememberName(loadKey, handle, loadFile, loadMode);
     return static_cast<HMODULE>(handle);
 }
 
@@ -289,6 +359,7 @@ BOOL FreeLibrary(HMODULE module)
         if (--it->second == 0) {
             t.loads.erase(it);
             t.known.erase(handle);
+            ForgetNames(t, handle);
             last = t.attached.erase(handle) != 0;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AudFileStore.h"
+#include "services/ModuleKeeper.h"
 
 #include <vector>
 
@@ -44,7 +45,7 @@ HRESULT CAUDFController::Initialize(int mode, HANDLE printer, LPCWSTR libraryPat
         return S_OK;
     }
     StringCchCopyNW(libraryPath_, MAX_PATH, libraryPath, MAX_PATH - 1);
-    library_ = LoadLibraryW(libraryPath_);
+    library_ = zq::ModuleKeeper::Instance().Load(libraryPath_);
     if (library_ == nullptr)
         return E_FAIL;
     Bind(library_, AUDFOrdinal::CreateKey, entries_.createKey);

@@ -167,7 +167,11 @@ DWORD GetTraceMode()
     std::vector<std::filesystem::path> files{StoreFile()};
     std::vector<zq::FileStamp> before = zq::StampedValueCache::StampsOf(files);
     DWORD mode = 0;
-    if (ReadTraceMode(&mode) && !files.front().empty())
+    const bool read = ReadTraceMode(&mode);
+    // A store whose data file is not there holds no switch, and says so
+    // until the file appears.
+    const bool noStore = before.front() == zq::FileStamp{};
+    if ((read || noStore) && !files.front().empty())
         TraceModeCache().Keep(root, std::move(files), std::move(before), mode);
     return mode;
 }

@@ -5,6 +5,7 @@
 #include "platform/WideFormat.h"
 #include "platform/WinError.h"
 #include "services/LightFilePathManager.h"
+#include "services/ModuleKeeper.h"
 
 #include <new>
 
@@ -103,7 +104,7 @@ HRESULT CZQLMW::Load()
         FAILED(StringCchCatW(path, kModulePathChars, moduleName)))
         return E_FAIL;
     if (module_ == nullptr) {
-        module_ = LoadLibraryW(path);
+        module_ = zq::ModuleKeeper::Instance().Load(path);
         if (module_ == nullptr)
             return E_FAIL;
         zq::BindProc(module_, "LMWInitialize", initialize_);

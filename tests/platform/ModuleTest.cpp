@@ -143,3 +143,27 @@ TEST_F(Module, ALibraryThatRefusesToAttachIsNotLoaded)
     EXPECT_EQ(LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
 }
+
+TEST_F(Module, ALoadAfterTheLastFreeLooksForTheFileAgain)
+{
+    HMODULE first = LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LoadLibraryW(u"c:\\drivers\\zqtest"), first);
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(GetModuleHandleW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
+    // The name no longer answers once its module is gone.
+    fs::remove(MapWindowsPath(u"C:\\Drivers") / "libZQTEST.so");
+    EXPECT_EQ(LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(Module, ARemovedFileIsLookedForAgainWhileItsModuleIsLoaded)
+{
+    HMODULE held = LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll");
+    ASSERT_NE(held, nullptr);
+    fs::remove(MapWindowsPath(u"C:\\Drivers") / "libZQTEST.so");
+    EXPECT_EQ(LoadLibraryW(u"C:\\Drivers\\ZQTEST.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(FreeLibrary(held));
+}

@@ -106,6 +106,10 @@ TEST_F(TraceLogTest, ChangedStoreFileTakesEffectAtTheNextCall)
 
     fs::remove(store);
     EXPECT_EQ(0u, GetTraceMode()) << "a removed file is no answer kept";
+    EXPECT_EQ(0u, GetTraceMode()) << "no file, no switch";
+    // The file that appears again is read at the next call.
+    SetTraceMode(1);
+    EXPECT_EQ(1u, GetTraceMode());
 }
 
 TEST_F(TraceLogTest, EntriesAreAppendedBackToBack)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "datamgr/DataManagerCommon.h"
 #include "datamgr/DataManagerFactories.h"
 #include "datamgr/PrivateRecords.h"
+#include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
+#include "services/AUDFCtrl.h"
 #include "settings/ModelInfo.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +30,46 @@ using zq::test::ProcessResult;
 constexpr std::size_t kProductLineOffset = 70;
 constexpr DWORD kPaperFunction = 9;
 constexpr DWORD kLegal = 5;
+constexpr DWORD kValueNameChars = 256;
+constexpr DWORD kValueBytes = 64 * 1024;
+
+// Every file of the system root (path and bytes) but the registry database,
+// whose pages a reader may touch (printer data is compared through the
+// spooler instead), and the stand-in language module's log of its calls.
+using FileSnapshot = std::map<std::string, std::string>;
+
+FileSnapshot FilesUnder(const fs::path& root)
+{
+    FileSnapshot files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind("registry.db", 0) == 0 || name == "ZQLMW.LOG") {
+            continue;
+        }
+        files[fs::relative(entry.path(), root).string()] = zq::test::ReadFileBytes(entry.path());
+    }
+    return files;
+}
+
+// The printer's data values: name to type and bytes.
+std::map<std::u16string, std::string> PrinterDataOf(HANDLE printer)
+{
+    std::map<std::u16string, std::string> values;
+    std::vector<WCHAR> name(kValueNameChars, 0);
+    std::vector<BYTE> data(kValueBytes, 0);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameNeeded = 0;
+        DWORD type = 0;
+        DWORD dataNeeded = 0;
+        if (EnumPrinterDataW(printer, index, name.data(), kValueNameChars * sizeof(WCHAR), &nameNeeded, &type,
+                             data.data(), kValueBytes, &dataNeeded) != ERROR_SUCCESS) {
+            break;
+        }
+        values[name.data()] = std::to_string(type) + ":" +
+                              std::string(reinterpret_cast<const char*>(data.data()), dataNeeded);
+    }
+    return values;
+}
 
 ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
 
@@ -63,6 +106,48 @@ protected:
         record[kProductLineOffset] = static_cast<BYTE>(line);
         ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataW(driver_.Printer(printer), const_cast<LPWSTR>(u"ZQDeviceProperty"),
                                                  REG_BINARY, record.data(), static_cast<DWORD>(record.size())));
+    }
+    // The default DEVMODE of the ink printer, written to a file. The store
+    // holds the driver's key but none of the administrator values that
+    // loading a DEVMODE writes when they are missing: the driver's own load
+    // below writes them, and the store is then given back what it held.
+    std::string InkDevmodeWithAdministratorValuesMissing()
+    {
+        const fs::path storeFolder = zq::MapWindowsPath(u"C:\\ProgramData");
+        std::string record(ConvDev::kDevModeSize, '\0');
+        auto manager = DataMgr::MakeDataManager(DataMgr::kProductLineInk);
+        EXPECT_EQ(1, manager->Initialize(driver_.Printer(DriverLine::Ink), DataMgr::kCallerOther, nullptr, nullptr, 0,
+                                         0, nullptr, UICore::ModelLoadFlags::NoCacheWrite, 0));
+        IAUDFCtrl* store = manager->GetAUDFController();
+        const PRINTER_INFO_2W* info = manager->GetPrinterInfo2();
+        ConvDev::IConvDev* converter = manager->GetConvDev();
+        if (store == nullptr || info == nullptr || converter == nullptr) {
+            ADD_FAILURE() << "the ink printer's data manager is incomplete";
+            return {};
+        }
+        const std::u16string driverKey = std::u16string(kAUDFPrinterRoot) + info->pDriverName;
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(ERROR_SUCCESS, store->CreateKey(HKEY_LOCAL_MACHINE, driverKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                  nullptr, &key, &disposition));
+        store->CloseKey(key);
+        EXPECT_EQ(1, converter->GetDEVMODE(reinterpret_cast<DEVMODEW*>(record.data()), ConvDev::kDevModeSize));
+        const FileSnapshot held = FilesUnder(storeFolder);
+        DWORD silentMode = 0;
+        EXPECT_FALSE(store->QueryDWORDValue(kAUDFPrinterRoot, info->pDriverName, nullptr, u"SilentMode", &silentMode));
+        EXPECT_EQ(1, converter->SetDEVMODEtoUICore(reinterpret_cast<const DEVMODEW*>(record.data()),
+                                                   ConvDev::kDevModeSize, nullptr, 0, 0));
+        EXPECT_TRUE(store->QueryDWORDValue(kAUDFPrinterRoot, info->pDriverName, nullptr, u"SilentMode", &silentMode))
+            << "the driver's own load writes the missing values: what the command must not do";
+        manager.reset();
+        fs::remove_all(storeFolder);
+        for (const auto& [relative, bytes] : held) {
+            fs::create_directories((storeFolder / relative).parent_path());
+            zq::test::WriteFileBytes(storeFolder / relative, bytes);
+        }
+        const std::string file = (dir_.path() / "ink.dev").string();
+        zq::test::WriteFileBytes(file, record);
+        return file;
     }
     // A DEVMODE of the page printer with Legal paper, written to a file.
     std::string LegalDevmode()
@@ -136,4 +221,29 @@ TEST_F(ZqspoolSettingsTest, AForeignOrDamagedDevmodeIsRefused)
         EXPECT_EQ(r.err.rfind("zqspool: settings: " + file + " is not a DEVMODE of this printer's line (check ", 0), 0u)
             << r.err;
     }
+}
+
+TEST_F(ZqspoolSettingsTest, LoadingADevmodeLeavesTheStoreAndThePrinterDataAsTheyWere)
+{
+    StoreLine(DriverLine::Ink, DataMgr::kProductLineInk);
+    const std::string ink = InkDevmodeWithAdministratorValuesMissing();
+    const FileSnapshot filesBefore = FilesUnder(root_.path());
+    const auto dataBefore = PrinterDataOf(driver_.Printer(DriverLine::Ink));
+    ASSERT_FALSE(dataBefore.empty());
+    const ProcessResult r = Zqspool({"settings", "Ink Printer", "--devmode", ink});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\nfunction 9 "), std::string::npos) << r.out;
+    const FileSnapshot filesAfter = FilesUnder(root_.path());
+    for (const auto& [relative, bytes] : filesAfter) {
+        const auto before = filesBefore.find(relative);
+        if (before == filesBefore.end()) {
+            ADD_FAILURE() << relative << " was created";
+        } else {
+            EXPECT_TRUE(before->second == bytes) << relative << " was changed";
+        }
+    }
+    for (const auto& [relative, bytes] : filesBefore) {
+        EXPECT_EQ(1u, filesAfter.count(relative)) << relative << " was removed";
+    }
+    EXPECT_EQ(dataBefore, PrinterDataOf(driver_.Printer(DriverLine::Ink)));
 }

@@ -2,7 +2,8 @@
 // data manager holds it, after loading a DEVMODE file when one is given: the
 // function's id and display name, its current element (id and name) or
 // value, and its state. The model is loaded without writing its compiled
-// cache; nothing of the printer is changed.
+// cache, and its settings store refuses writes: nothing of the printer is
+// changed.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "settings/ModelInfo.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterPieces.h"
+#include "tools/zqspool/ReadOnlyDataManager.h"
 #include "ui/resources/UIResource.h"
 
 namespace {
@@ -154,9 +156,9 @@ int RunSettings(const Args& args)
     if (!printer) {
         return Fail(kWhat, reason);
     }
-    std::unique_ptr<DataMgr::CDataManagerUniv> manager = DataMgr::MakeDataManagerUniv(StoredProductLine(printer.get()));
-    if (!manager || manager->Initialize(printer.get(), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
-                                        UICore::ModelLoadFlags::NoCacheWrite, 0) == 0) {
+    auto manager = std::make_unique<zq::spool::CReadOnlyDataManager>(StoredProductLine(printer.get()));
+    if (manager->Initialize(printer.get(), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
+                            UICore::ModelLoadFlags::NoCacheWrite, 0) == 0) {
         return Fail(kWhat, name + ": the printer's data manager cannot be made");
     }
     UICore::CUICoreDataValidater* engine = manager->GetUICore();
