@@ -27,7 +27,6 @@ using zq::test::DriverInstallation;
 using zq::test::DriverLine;
 using zq::test::ProcessResult;
 
-constexpr std::size_t kProductLineOffset = 70;
 constexpr DWORD kPaperFunction = 9;
 constexpr DWORD kLegal = 5;
 constexpr DWORD kValueNameChars = 256;
@@ -83,29 +82,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver_.Ready()) << driver_.Error();
-        // The string module names nothing here but must load for the light
-        // UI resources; the store library serves the DEVMODE converter.
-        const fs::path folder = DriverInstallation::DriverFolder();
-        const struct {
-            const char* built;
-            const char* installed;
-        } libraries[] = {{"libzqaudf.so", "libZQAUDF01.so"},
-                         {"libzqlmw.so", "libZQLMW.so"},
-                         {"libzquires.so", "libZQUIRES.so"},
-                         {"libzquires.so", "libZQUIRES_1033.so"}};
-        for (const auto& library : libraries) {
-            fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
-                          fs::copy_options::overwrite_existing);
-        }
+        ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         StoreLine(DriverLine::Page, DataMgr::kProductLinePage);
     }
     // The line the printer's device-property record names.
     void StoreLine(DriverLine printer, WORD line)
     {
-        std::vector<BYTE> record(ConvDev::kPropertySize, 0);
-        record[kProductLineOffset] = static_cast<BYTE>(line);
-        ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataW(driver_.Printer(printer), const_cast<LPWSTR>(u"ZQDeviceProperty"),
-                                                 REG_BINARY, record.data(), static_cast<DWORD>(record.size())));
+        ASSERT_TRUE(driver_.StoreProductLine(printer, line)) << driver_.Error();
     }
     // The default DEVMODE of the ink printer, written to a file. The store
     // holds the driver's key but none of the administrator values that
