@@ -14,8 +14,13 @@
 #include "platform/Module.h"
 #include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/DriverModule.h"
 
 namespace {
+
+using zq::spool::LoadDriverModule;
+using zq::spool::ModuleHandle;
+using zq::spool::PrinterHandle;
 
 using zq::spool::Args;
 
@@ -145,27 +150,6 @@ struct Exports {
                zq::BindProc(module, "ZQ_CFGXUpdateREGData", updateREGData);
     }
 };
-
-struct PrinterCloser {
-    void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-struct ModuleFreer {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
-using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
-
-// The driver module of the printer, by its driver information.
-ModuleHandle LoadDriverModule(HANDLE printer)
-{
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
-        return nullptr;
-    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-    return ModuleHandle(driver->pDriverPath != nullptr ? LoadLibraryW(driver->pDriverPath) : nullptr);
-}
 
 // Prints the step; true when the code lets the command go on.
 bool Step(const std::string& step, int32_t code, std::string& failed, int32_t& failedCode)

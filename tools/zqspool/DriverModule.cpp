@@ -11,6 +11,17 @@
 
 namespace zq::spool {
 
+ModuleHandle LoadDriverModule(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return nullptr;
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return ModuleHandle(driver->pDriverPath != nullptr ? LoadLibraryW(driver->pDriverPath) : nullptr);
+}
+
 bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason)
 {
     handle = OpenPrinterForUse(printer, reason);

@@ -18,6 +18,10 @@ struct ModuleFreer {
 };
 using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
 
+// The module the printer's driver information names as the driver
+// (pDriverPath), loaded; null when it cannot be read or loaded.
+ModuleHandle LoadDriverModule(HANDLE printer);
+
 // The open printer and its driver's module; false with the reason when the
 // printer cannot be opened, its driver names no module or it does not load.
 bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason);
