@@ -96,16 +96,23 @@ TEST_F(ZqspoolCfgXTest, AFailedInitialisationEndsTheCommandWithoutAWorkFolder)
 TEST_F(ZqspoolCfgXTest, EditsSavesAndStoresTheInkPrintersConfiguration)
 {
     const ProcessResult result = Zqspool({"cfgx", printer, "--config", "C:\\Config", "--hide", "26", "--default",
-                                          "9=11", "--prohibit", "9:5,152:1", "--save", "C:\\Saved", "--store"});
+                                          "9=11", "--prohibit", "9:5,152:1", "--prohibit", "9:11,152:1", "--save",
+                                          "C:\\Saved", "--store"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
-              "init: 0\nhide 26: 0\ndefault 9=11: 0\nprohibit 9:5 152:1: 0\nversion: 0\nsave: 0\nstore: 0\n");
+              "init: 0\nhide 26: 0\ndefault 9=11: 0\nprohibit 9:5 152:1: 0\nprohibit 9:11 152:1: 0\nversion: "
+              "0\nsave: 0\nstore: 0\n");
     EXPECT_FALSE(AnyWorkFolder());
     // The printer's settings now start from the stored difference: a settings
     // handle opened afterwards has the new default paper.
     const ProcessResult paper = Zqspool({"zqdi2", printer, "9"});
     ASSERT_EQ(paper.exitCode, 0) << paper.err;
     EXPECT_NE(paper.out.find("value: 11\n"), std::string::npos) << paper.out;
+    // ... and refuses what the stored rules prohibit with that paper.
+    const ProcessResult prohibited = Zqspool({"zqdi2", printer, "152", "1"});
+    EXPECT_EQ(prohibited.exitCode, 1);
+    EXPECT_EQ(prohibited.err.rfind("zqspool: zqdi2: ", 0), 0u) << prohibited.err;
+    EXPECT_NE(prohibited.err.find("(10)"), std::string::npos) << prohibited.err;
 }
 
 TEST_F(ZqspoolCfgXTest, AUserWhoIsNoAdministratorCannotStore)
