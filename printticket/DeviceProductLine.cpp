@@ -3,6 +3,7 @@
 #include <array>
 
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/StoredProductLine.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
 
@@ -10,23 +11,9 @@ namespace PTProvider {
 
 namespace {
 
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
-
 } // namespace
 
-int GetProductLineFromDeviceProperty(HANDLE printer)
-{
-    if (!printer)
-        return 0;
-    std::array<BYTE, ConvDev::kPropertySize> record{};
-    DWORD type = 0;
-    DWORD needed = 0;
-    const DWORD error = GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, record.data(),
-                                        static_cast<DWORD>(record.size()), &needed);
-    if (error != ERROR_SUCCESS || needed < ConvDev::PropOffset::kProductLine + sizeof(WORD))
-        return 0;
-    return ConvDev::ReadRecordU16(record.data(), ConvDev::PropOffset::kProductLine);
-}
+int GetProductLineFromDeviceProperty(HANDLE printer) { return DataMgr::StoredProductLine(printer); }
 
 int ProviderProductLine(HANDLE printer)
 {

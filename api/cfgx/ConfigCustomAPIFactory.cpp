@@ -8,29 +8,19 @@
 #include "api/cfgx/ConfigCustomAPIUnivLIJ.h"
 #include "api/cfgx/ConfigHandleTable.h"
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/StoredProductLine.h"
 #include "platform/spooler/Printers.h"
 
 namespace CFGXAPI {
 
 namespace {
 
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
 constexpr int kInkLine = 1, kUnivLIJLine = 3;
 
 CfgXDataManagerFactory g_factory = nullptr;
 
 // The product line the printer's device-property record names; 0 without one.
-int ProductLineOfPrinter(HANDLE printer)
-{
-    std::array<BYTE, ConvDev::kPropertySize> record{};
-    DWORD type = 0, read = 0;
-    if (printer == nullptr ||
-        GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, record.data(),
-                        static_cast<DWORD>(record.size()), &read) != ERROR_SUCCESS ||
-        read < ConvDev::PropOffset::kProductLine + sizeof(WORD))
-        return 0;
-    return ConvDev::ReadRecordU16(record.data(), ConvDev::PropOffset::kProductLine);
-}
+int ProductLineOfPrinter(HANDLE printer) { return DataMgr::StoredProductLine(printer); }
 
 int LocationModeOf(const DataManagerRequest& request)
 {

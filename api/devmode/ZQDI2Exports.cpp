@@ -7,13 +7,12 @@
 #include "api/devmode/ZQDI2WrapperInk.h"
 #include "api/devmode/ZQDI2WrapperPage.h"
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/StoredProductLine.h"
 #include "platform/spooler/Printers.h"
 
 namespace DevmodeAPI {
 
 namespace {
-
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
 
 struct SLineMode {
     LONG given;
@@ -32,14 +31,7 @@ constexpr SLineMode kLineModes[] = {
 // The product line the printer's device-property record names; 0 without one.
 DWORD ProductLineOfPrinter(HANDLE printer)
 {
-    std::array<BYTE, ConvDev::kPropertySize> record{};
-    DWORD type = 0, read = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, record.data(),
-                        static_cast<DWORD>(record.size()), &read) != ERROR_SUCCESS ||
-        read < ConvDev::PropOffset::kProductLine + sizeof(WORD)) {
-        return HandleLine::Unknown;
-    }
-    return ConvDev::ReadRecordU16(record.data(), ConvDev::PropOffset::kProductLine);
+    return DataMgr::StoredProductLine(printer); // 0 is HandleLine::Unknown
 }
 
 std::unique_ptr<CZQDI2WrapperCommon> MakeLineWrapper(DWORD line, ZQDI2Handle* handle)

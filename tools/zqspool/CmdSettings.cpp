@@ -13,6 +13,7 @@
 #include "datamgr/DataManagerFactories.h"
 #include "datamgr/DataManagerUniv.h"
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/StoredProductLine.h"
 #include "services/FilePath.h"
 #include "settings/CoreFunction.h"
 #include "settings/ModelInfo.h"
@@ -34,23 +35,13 @@ constexpr char kUsage[] = "usage: settings PRINTER [--devmode FILE]";
 
 // The product line stored in the device-property record; the ink line when
 // the record does not tell, as the driver does.
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
-constexpr std::size_t kProductLineOffset = 70;
 constexpr DWORD kModelPathId = 1;
 constexpr DWORD kPathChars = 384;
 constexpr DWORD kTextChars = 1024;
 
 int StoredProductLine(HANDLE printer)
 {
-    std::vector<BYTE> record(ConvDev::kPropertySize, 0);
-    DWORD type = 0;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, record.data(),
-                        static_cast<DWORD>(record.size()), &needed) != ERROR_SUCCESS ||
-        needed < kProductLineOffset + sizeof(WORD)) {
-        return DataMgr::kProductLineInk;
-    }
-    const int line = record[kProductLineOffset] | (record[kProductLineOffset + 1] << 8);
+    const int line = DataMgr::StoredProductLine(printer);
     return line >= DataMgr::kProductLineInk && line <= DataMgr::kProductLineUnivLIJ ? line : DataMgr::kProductLineInk;
 }
 

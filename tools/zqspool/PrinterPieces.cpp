@@ -1,6 +1,7 @@
 #include "tools/zqspool/PrinterPieces.h"
 
 #include "datamgr/DataManagerHelpers.h"
+#include "datamgr/StoredProductLine.h"
 #include "datamgr/UIInfoInk.h"
 #include "datamgr/UIInfoPage.h"
 #include "platform/LastError.h"
@@ -14,26 +15,9 @@
 namespace zq::spool {
 namespace {
 
-// The product line a printer's stored device properties name (ink when they
-// do not): a 16-bit value at byte 70 of the record.
-constexpr char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
-constexpr DWORD kDevicePropertySize = 1616;
-constexpr std::size_t kProductLineOffset = 70;
 constexpr WORD kLinePage = 2;
 constexpr WORD kLineUnivLIJ = 3;
 constexpr WCHAR kEngineRegion = u'W';
-
-WORD StoredProductLine(HANDLE printer)
-{
-    std::vector<BYTE> record(kDevicePropertySize, 0);
-    DWORD type = 0;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, record.data(),
-                        static_cast<DWORD>(record.size()), &needed) != ERROR_SUCCESS ||
-        needed < kProductLineOffset + sizeof(WORD))
-        return 0;
-    return static_cast<WORD>(record[kProductLineOffset] | (record[kProductLineOffset + 1] << 8));
-}
 
 std::unique_ptr<FileUtil::CFilePathManager> PathManagerOf(WORD line)
 {
@@ -160,7 +144,7 @@ std::unique_ptr<PrinterPieces> OpenPrinterPieces(HANDLE printer, std::string& re
         return nullptr;
     }
     const std::u16string dataFile = info->pDataFile;
-    pieces->line = StoredProductLine(printer);
+    pieces->line = DataMgr::StoredProductLine(printer);
     pieces->paths = PathManagerOf(pieces->line);
     if (!pieces->paths->Initialize(nullptr, dataFile.c_str(), nullptr, FileUtil::kLocationInstalled)) {
         reason = "the driver's data file " + Narrow(dataFile) + " cannot be read";
