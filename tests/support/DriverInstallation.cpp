@@ -94,6 +94,15 @@ HANDLE DriverInstallation::Printer(DriverLine line) const
 bool DriverInstallation::InstallDataManagerModules()
 {
 #ifdef ZQ_BUILD_LIB_DIR
+    return InstallDataManagerModules(ZQ_BUILD_LIB_DIR);
+#else
+    error_ = "no built modules to install";
+    return false;
+#endif
+}
+
+bool DriverInstallation::InstallDataManagerModules(const fs::path& libDir)
+{
     const struct {
         const char* built;
         const char* installed;
@@ -102,18 +111,14 @@ bool DriverInstallation::InstallDataManagerModules()
                    {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
     for (const auto& module : modules) {
         std::error_code code;
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / module.built, DriverFolder() / module.installed,
-                      fs::copy_options::overwrite_existing, code);
+        fs::copy_file(libDir / module.built, DriverFolder() / module.installed, fs::copy_options::overwrite_existing,
+                      code);
         if (code) {
             error_ = "cannot install " + std::string(module.built) + ": " + code.message();
             return false;
         }
     }
     return true;
-#else
-    error_ = "no built modules to install";
-    return false;
-#endif
 }
 
 fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }

@@ -47,6 +47,8 @@ public:
     // store, the language module and the UI resource modules. False (the
     // reason in Error()) when one is missing.
     bool InstallDataManagerModules();
+    // The same from another build's library folder (the x86 twin tree's).
+    bool InstallDataManagerModules(const std::filesystem::path& libDir);
 
     // Stores the printer's device-property record naming the product line,
     // as the installation of a queue of that line does; false with the

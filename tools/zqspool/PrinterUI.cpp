@@ -49,8 +49,8 @@ std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::s
 
 std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason)
 {
-    std::unique_ptr<UIProc::CDataManagerUIView> view =
-        UIProc::CUIDataPackageUniv::OpenDataManager(SheetLine(printer), printer, UIProc::CallerKind::DocumentSheets);
+    std::unique_ptr<UIProc::CDataManagerUIView> view = UIProc::CUIDataPackageUniv::OpenDataManager(
+        SheetLine(printer), printer, UIProc::CallerKind::DocumentSheets);
     if (!view)
         reason = "the driver's data manager cannot open the printer's settings";
     return view;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/spooler/Printers.h"
-#include "tests/ddi/DdiTestPrinter.h"
 #include "tests/fixtures/PngTestImage.h"
 #include "tests/fixtures/PortmonTestSupport.h"
+#include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {
@@ -198,22 +198,26 @@ TEST(CrossBitnessTest, AModelCacheWrittenByOneTwinLoadsInTheOther)
         }
 }
 
-// Switched on once the printer interface module converts DEVMODEs (it answers
-// ERROR_INVALID_FUNCTION today): the default private DEVMODE of the sample
-// printer, as each twin gives it, byte for byte.
-TEST(CrossBitnessTest, DISABLED_TheTwinsGiveTheSameDefaultPrivateDevmode)
+// The default private DEVMODE of the sample ink printer as each twin gives
+// it, each on a machine of its own where the driver's folder holds that
+// build's settings-store, language and UI resource modules: byte for byte.
+TEST(CrossBitnessTest, TheTwinsGiveTheSameDefaultPrivateDevmode)
 {
-    ScopedSystemRoot root;
     ScopedTempDir files;
-    HANDLE printer = AddDdiTestPrinter();
-    ASSERT_NE(printer, nullptr);
-    ClosePrinter(printer);
     std::string devmodes[2];
     const Build* builds[] = {&kX64, &kX86};
     for (int i = 0; i < 2; ++i) {
+        ScopedSystemRoot root;
+        ScopedEnv locale{"ZQ_LOCALE", "en-US"};
+        DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+        ASSERT_TRUE(driver.Ready()) << driver.Error();
+        ASSERT_TRUE(driver.InstallDataManagerModules(builds[i]->libDir)) << builds[i]->name << ": " << driver.Error();
+        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
         const fs::path out = files.path() / builds[i]->name;
+        const std::u16string printer = DriverInstallation::PrinterName(DriverLine::Ink);
         const auto given = RunProgram(builds[i]->Helper("default_devmode"),
-                                      {builds[i]->libDir + "/" + builds[i]->ddiModule, "Entry Queue", out.string()});
+                                      {builds[i]->libDir + "/" + builds[i]->ddiModule,
+                                       std::string(printer.begin(), printer.end()), out.string()});
         ASSERT_EQ(given.exitCode, 0) << builds[i]->name << ": " << given.err;
         devmodes[i] = ReadFileBytes(out);
     }
