@@ -227,8 +227,8 @@ struct ZqddCase {
     std::function<int32_t(ZQDDCONTEXT)> call;
     int32_t forwarded;
     int32_t noForwarder;
-    DWORD value;         // the 32-bit argument the forwarder sees
-    bool passesPointer;  // the pointer argument reaches it
+    DWORD value;        // the 32-bit argument the forwarder sees
+    bool passesPointer; // the pointer argument reaches it
 };
 
 constexpr DWORD kValue = 42;
@@ -502,21 +502,24 @@ TEST_F(PasswordFrameTest, WithoutTheBackEndTheAnswerIsZero)
 // line can be made to throw, as a back end that fails would.
 class TestConfigHandle : public CFGXAPI::CConfigCustomAPICommon {
 public:
-    explicit TestConfigHandle(TestHandle& documents)
-        : CConfigCustomAPICommon(nullptr), documents_(documents)
-    {
-    }
+    explicit TestConfigHandle(TestHandle& documents) : CConfigCustomAPICommon(nullptr), documents_(documents) {}
     int GetProductLine() const override
     {
         if (throwInLine)
             throw std::runtime_error("line unknown");
         return 1;
     }
-    CFGXAPI::CCfgXUstXDataHandler* GetDataHandler() override { return documents_.GetDataHandler(); }
+    CFGXAPI::CCfgXUstXDataHandler* GetDataHandler() override
+    {
+        if (throwInDocuments)
+            throw std::runtime_error("documents unreadable");
+        return documents_.GetDataHandler();
+    }
     bool HasDataManager() override { return documents_.HasDataManager(); }
     UICore::CUICore* GetSettingsModel() override { return documents_.GetSettingsModel(); }
 
     bool throwInLine = false;
+    bool throwInDocuments = false;
 
 private:
     TestHandle& documents_;
@@ -559,8 +562,7 @@ TEST_F(CfgXFrameTest, InitExWithoutAPrinterNameRefusesWithoutOpeningAnything)
     EXPECT_EQ(ZQ_CFGXInitEx(&out, nullptr, nullptr, u"", 1), ZQ_CFGX_ERR_ARGUMENT);
     EXPECT_EQ(ZQ_CFGXInitEx(&out, nullptr, nullptr, nullptr, 1), ZQ_CFGX_ERR_ARGUMENT);
     EXPECT_EQ(out, &sentinel);
-    EXPECT_EQ(ZQ_CFGXInitEx(&out, nullptr, nullptr, u"No Such Printer", 1), ZQ_CFGX_ERR_PRINTER)
-        << "a name is tried";
+    EXPECT_EQ(ZQ_CFGXInitEx(&out, nullptr, nullptr, u"No Such Printer", 1), ZQ_CFGX_ERR_PRINTER) << "a name is tried";
 }
 
 TEST_F(CfgXFrameTest, EveryHandleExportRefusesANullHandle)
@@ -679,6 +681,15 @@ TEST_F(CfgXFrameTest, AnExceptionBehindTheFrameAnswersNotReady)
     EXPECT_EQ(ZQ_CFGXGetDefaultDevmode(value, u"P", nullptr, nullptr), ZQ_CFGX_ERR_NOT_READY);
     int printer = 0;
     EXPECT_EQ(ZQ_CFGXUpdateREGData(value, &printer, 0, nullptr, 0), ZQ_CFGX_ERR_NOT_READY);
+
+    made.throwInLine = false;
+    made.throwInDocuments = true;
+    char16_t buffer[8] = {};
+    EXPECT_EQ(ZQ_CFGXGetVersionString(value, buffer, 7, 0), ZQ_CFGX_ERR_NOT_READY);
+    EXPECT_EQ(ZQ_CFGXSetFunctionStatus(value, 9, ZQ_CFGX_STATE_HIDDEN), ZQ_CFGX_ERR_NOT_READY);
+    EXPECT_EQ(buffer[0], u'\0');
+    made.throwInDocuments = false;
+    EXPECT_EQ(ZQ_CFGXGetVersionString(value, buffer, 7, 0), 4) << "the handle stays usable";
 }
 
 TEST_F(CfgXFrameTest, ExitForgetsTheHandle)

@@ -3,15 +3,20 @@
 // families, as the EXPORTS list of the module's build names them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include <sys/wait.h>
+#include <dlfcn.h>
+
+#include "api/ZQDriverAPI.h"
+#include "tests/support/CommandRun.h"
 
 namespace {
+
+using zq::test::CommandRun;
+using zq::test::RunCommand;
 
 constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/" ZQ_DDI_MODULE_FILE;
 constexpr char kModuleBuild[] = ZQ_TEST_DATA_DIR "/../../ddi/CMakeLists.txt";
@@ -48,25 +53,6 @@ const std::set<std::string> kEntryPoints = {
     "DRVUICustomizeFunc", "ShowUIfromCFGX", "DRVUIExFunc1", "DispPasswordDialog",
 };
 // clang-format on
-
-struct CommandRun {
-    int status = -1;
-    std::string output;
-};
-
-CommandRun RunCommand(const std::string& command)
-{
-    CommandRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // The defined dynamic symbols of the module; absolute symbols (types A) are
 // the linker's, not the module's.
@@ -122,6 +108,43 @@ TEST(ExportTableTest, TheBuildsExportsListNamesTheEntryPoints)
     const std::set<std::string> listed = ExportsList();
     ASSERT_FALSE(listed.empty()) << kModuleBuild;
     EXPECT_EQ(listed, kEntryPoints);
+}
+
+// The families whose back ends the module does not hold yet answer their
+// values for a missing back end when a caller reaches them by name.
+TEST(ExportTableTest, FamiliesWithoutABackEndAnswerTheirValuesThroughTheModule)
+{
+    void* module = dlopen(kModulePath, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto symbol = [&](const char* name) {
+        void* address = dlsym(module, name);
+        EXPECT_NE(address, nullptr) << name;
+        return address;
+    };
+    char context[2048] = {};
+    auto* open = reinterpret_cast<decltype(&ZQDD_Open)>(symbol("ZQDD_Open"));
+    auto* cmdLevel = reinterpret_cast<decltype(&ZQDD_GetCmdLevel)>(symbol("ZQDD_GetCmdLevel"));
+    auto* close = reinterpret_cast<decltype(&ZQDD_Close)>(symbol("ZQDD_Close"));
+    auto* getData = reinterpret_cast<decltype(&ZQDD_GetData)>(symbol("ZQDD_GetData"));
+    auto* customize = reinterpret_cast<decltype(&DRVUICustomizeFunc)>(symbol("DRVUICustomizeFunc"));
+    auto* showUi = reinterpret_cast<decltype(&ShowUIfromCFGX)>(symbol("ShowUIfromCFGX"));
+    auto* exFunc = reinterpret_cast<decltype(&DRVUIExFunc1)>(symbol("DRVUIExFunc1"));
+    auto* password = reinterpret_cast<decltype(&DispPasswordDialog)>(symbol("DispPasswordDialog"));
+    if (open && cmdLevel && close && getData && customize && showUi && exFunc && password) {
+        EXPECT_EQ(open(context), ZQDD_NO_FORWARDER);
+        EXPECT_EQ(cmdLevel(context, 1), ZQDD_NO_FORWARDER_CMD_LEVEL);
+        EXPECT_EQ(close(context), ZQDD_NO_FORWARDER_OTHER);
+        EXPECT_EQ(getData(context, 1, context), ZQDD_NO_FORWARDER);
+        uint32_t size = 0;
+        EXPECT_EQ(customize(nullptr, 0, 0, 0, 0, nullptr, &size, nullptr, nullptr), DRVUI_CUSTOMIZE_FAILED);
+        EXPECT_EQ(showUi(nullptr, nullptr), -1);
+        EXPECT_EQ(exFunc(8, 0, context, context), 0);
+        SJobPasswordRecord record{};
+        EXPECT_EQ(password(nullptr, &record, nullptr), ZQ_PASSWORD_NO_DIALOG);
+        EXPECT_EQ(password(context, &record, nullptr), ZQ_PASSWORD_NO_DIALOG);
+        EXPECT_EQ(record.jobPassword[0], '\0');
+    }
+    dlclose(module);
 }
 
 } // namespace
