@@ -1,5 +1,7 @@
 /* The driver's exported API families as outside programs see them: the
- * configuration API (ZQ_CFGX*) and the DEVMODE settings API (ZQDI2_*), their
+ * configuration API (ZQ_CFGX*), the DEVMODE settings API (ZQDI2_*), the older
+ * DEVMODE API that is forwarded to an outside module (ZQDD_*), the
+ * customisation and extended UI entries and the job password dialog, their
  * caller records and their result codes.
  * Plain C, so that a program written in C can include it; every integer is
  * little-endian and every record is an array element of the size asserted
@@ -420,6 +422,79 @@ ZQ_CFGX_API int32_t ZQDI2_GetAttributeValue(ZQDI2HANDLE handle, uint32_t kind, u
                                             uint32_t attributeId, ZQDI2AttributeRecord* record, uint32_t* size);
 ZQ_CFGX_API int32_t ZQDI2_GetRscStringW(ZQDI2HANDLE handle, uint32_t kind, uint32_t id1, uint32_t id2, char16_t* text,
                                         uint32_t* size);
+
+/* ---- Forwarded DEVMODE API (ZQDD_*) ---- */
+
+/* Every call takes the caller's own context record first; the module reads
+ * only the printer name from it and hands the record on unchanged. */
+typedef void* ZQDDCONTEXT;
+
+/* Answers when no forwarder could be made for the call; otherwise the
+ * forwarded call's own result. */
+enum {
+    ZQDD_NO_FORWARDER = -5,           /* ZQDD_Open, ZQDD_GetData, ZQDD_SetData, ZQDD_GetRange */
+    ZQDD_NO_FORWARDER_CMD_LEVEL = -1, /* ZQDD_GetCmdLevel */
+    ZQDD_NO_FORWARDER_OTHER = 0       /* ZQDD_Close, ZQDD_GetOrgDevMode, ZQDD_GetDrivInfo */
+};
+
+ZQ_CFGX_API int32_t ZQDD_Open(ZQDDCONTEXT context);
+ZQ_CFGX_API int32_t ZQDD_Close(ZQDDCONTEXT context);
+ZQ_CFGX_API int32_t ZQDD_GetOrgDevMode(ZQDDCONTEXT context, void* devmode);
+ZQ_CFGX_API int32_t ZQDD_GetDrivInfo(ZQDDCONTEXT context, void* info);
+ZQ_CFGX_API int32_t ZQDD_GetCmdLevel(ZQDDCONTEXT context, uint32_t level);
+ZQ_CFGX_API int32_t ZQDD_GetData(ZQDDCONTEXT context, uint32_t functionId, void* data);
+ZQ_CFGX_API int32_t ZQDD_SetData(ZQDDCONTEXT context, uint32_t functionId, void* data);
+ZQ_CFGX_API int32_t ZQDD_GetRange(ZQDDCONTEXT context, uint32_t functionId, void* range);
+
+/* ---- Customisation entry (DRVUICustomizeFunc) ---- */
+
+/* Results: 0 success; 1 failure, a missing argument, no customisation back
+ * end or an abandoned call; 2 the caller's size is too small; 3 unknown id;
+ * 4 the value cannot be selected now. */
+enum {
+    DRVUI_CUSTOMIZE_OK = 0,
+    DRVUI_CUSTOMIZE_FAILED = 1,
+    DRVUI_CUSTOMIZE_SIZE_SMALL = 2,
+    DRVUI_CUSTOMIZE_UNKNOWN_ID = 3,
+    DRVUI_CUSTOMIZE_NOT_SELECTABLE = 4
+};
+
+/* value is a pointer, or for the value types a 32-bit value in its low half. */
+ZQ_CFGX_API uint32_t DRVUICustomizeFunc(void* handle, uint32_t type, uint32_t id, uintptr_t value, uint32_t valueSize,
+                                        void* buffer, uint32_t* bufferSize, void* data, int32_t* dataSize);
+/* Retired: always -1. */
+ZQ_CFGX_API int32_t ShowUIfromCFGX(void* unused1, void* unused2);
+
+/* ---- Extended UI entry (DRVUIExFunc1) ---- */
+
+/* 0 when the call could not be served (no object, an abandoned call, an
+ * unknown code); the other results are the code's own. */
+ZQ_CFGX_API int32_t DRVUIExFunc1(int32_t code, int32_t subCode, void* input, void* output);
+
+/* ---- Job password dialog (DispPasswordDialog) ---- */
+
+/* The caller's record; single-byte texts in the system code page, each
+ * terminated within its field when shorter. */
+typedef struct SJobPasswordRecord {
+    uint8_t reserved[4]; /* neither read nor written */
+    char jobPassword[8];
+    char userName[16];
+    char jobName[16];
+} SJobPasswordRecord;
+
+ZQ_API_LAYOUT_ASSERT(sizeof(SJobPasswordRecord) == 44, "SJobPasswordRecord is 44 bytes");
+ZQ_API_LAYOUT_ASSERT(offsetof(SJobPasswordRecord, jobPassword) == 4, "the job password at byte 4");
+ZQ_API_LAYOUT_ASSERT(offsetof(SJobPasswordRecord, userName) == 12, "the user name at byte 12");
+ZQ_API_LAYOUT_ASSERT(offsetof(SJobPasswordRecord, jobName) == 28, "the job name at byte 28");
+
+/* Results of DispPasswordDialog; a cancelled dialog answers its own result. */
+enum {
+    ZQ_PASSWORD_NO_DIALOG = 0, /* no printer, or the dialog could not be made */
+    ZQ_PASSWORD_CONFIRMED = 1,
+    ZQ_PASSWORD_REFUSED = 2 /* failed, refused, or nothing to hand back */
+};
+
+ZQ_CFGX_API int32_t DispPasswordDialog(void* printer, SJobPasswordRecord* record, void* unused);
 
 #ifdef __cplusplus
 }

@@ -2,15 +2,13 @@
 // printer interface module, called by a program written in C through dlopen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include <sys/wait.h>
-
 #include "platform/WideString.h"
 #include "tests/api_cfgx/CfgXTestHandle.h"
+#include "tests/support/CommandRun.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,25 +17,6 @@ namespace {
 
 constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
 constexpr std::size_t kFamilySize = 38;
-
-struct CommandRun {
-    int status = -1;
-    std::string output;
-};
-
-CommandRun RunCommand(const std::string& command)
-{
-    CommandRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string Client() { return HelperPath(ZQ_TEST_HELPER_DIR, "cfgx_c_client"); }
 

@@ -2,40 +2,18 @@
 // interface module, called by a program written in C through dlopen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
-#include <sys/wait.h>
-
 #include "platform/WideString.h"
 #include "tests/api_devmode/ZQDI2Fixture.h"
+
+#include "tests/support/CommandRun.h"
 
 namespace zq::test {
 namespace {
 
 constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
-
-struct CommandRun {
-    int status = -1;
-    std::string output;
-};
-
-CommandRun RunCommand(const std::string& command)
-{
-    CommandRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 CommandRun Client(const std::string& line, const char16_t* printer)
 {
