@@ -5,7 +5,7 @@
 
 #include "platform/BstrString.h"
 #include "platform/Variant.h"
-#include "tools/zqspool/Command.h"
+#include "platform/WideString.h"
 
 namespace zq::spool {
 
@@ -140,12 +140,12 @@ void OfferedFeatures::ReadFeatures(IXMLDOMNode* parent, std::optional<std::size_
 {
     for (const auto& element : Children(parent, u"Feature")) {
         OfferedFeature feature;
-        feature.name = Narrow(AttributeText(element.get(), u"name"));
-        feature.displayName = Narrow(PropertyValue(element.get(), u"DisplayName"));
+        feature.name = WideToUtf8(AttributeText(element.get(), u"name"));
+        feature.displayName = WideToUtf8(PropertyValue(element.get(), u"DisplayName"));
         feature.parent = parentIndex;
         for (const auto& option : Children(element.get(), u"Option")) {
-            feature.options.push_back(OfferedOption{Narrow(AttributeText(option.get(), u"name")),
-                                                    Narrow(PropertyValue(option.get(), u"DisplayName")), option});
+            feature.options.push_back(OfferedOption{WideToUtf8(AttributeText(option.get(), u"name")),
+                                                    WideToUtf8(PropertyValue(option.get(), u"DisplayName")), option});
         }
         const std::size_t index = features_.size();
         features_.push_back(std::move(feature));
