@@ -8,8 +8,13 @@
 #include "printticket/JobBPELastCalibrationCommon.h"
 #include "printticket/JobCopiesAllDocumentsCommon.h"
 #include "printticket/JobUserNameCommon.h"
+#include "printticket/PTDataManagerCommon.h"
 #include "printticket/PTNamespaces.h"
 #include "printticket/PageDevmodeSnapshotCommon.h"
+#include "printticket/PageImageableSizeInk.h"
+#include "printticket/PageInputBinCommon.h"
+#include "printticket/PageMediaSizeCommon.h"
+#include "printticket/PageMediaTypeCommon.h"
 
 namespace PTProvider {
 
@@ -23,6 +28,18 @@ std::unique_ptr<IKeywordRoot> Make(CPTDataManagerCommon* holder)
     return std::make_unique<Keyword>(holder);
 }
 
+// The ink line and the third line widen the imageable area of borderless
+// pages.
+std::unique_ptr<IKeywordRoot> MakeImageableSize(CPTDataManagerCommon* holder)
+{
+    constexpr int kInkLine = 1;
+    constexpr int kThirdLine = 3;
+    const int line = holder ? holder->ProductLine() : 0;
+    if (line == kInkLine || line == kThirdLine)
+        return std::make_unique<CPageImageableSizeInk>(holder);
+    return std::make_unique<CPageImageableSizeCommon>(holder);
+}
+
 struct KeywordClassRow {
     const WCHAR* name;
     const WCHAR* uri;
@@ -33,9 +50,9 @@ struct KeywordClassRow {
 
 constexpr KeywordClassRow kKeywordClasses[] = {
     {u"PageOrientation", kKeywordsNamespace, nullptr},
-    {u"PageInputBin", kKeywordsNamespace, nullptr},
-    {u"PageMediaSize", kKeywordsNamespace, nullptr},
-    {u"PageMediaType", kKeywordsNamespace, nullptr},
+    {u"PageInputBin", kKeywordsNamespace, &Make<CPageInputBinCommon>},
+    {u"PageMediaSize", kKeywordsNamespace, &Make<CPageMediaSizeCommon>},
+    {u"PageMediaType", kKeywordsNamespace, &Make<CPageMediaTypeCommon>},
     {u"DocumentCollate", kKeywordsNamespace, nullptr},
     {u"JobDuplexAllDocumentsContiguously", kKeywordsNamespace, nullptr},
     {u"PageColorManagement", kKeywordsNamespace, nullptr},
@@ -43,7 +60,7 @@ constexpr KeywordClassRow kKeywordClasses[] = {
     {u"PageOutputColor", kKeywordsNamespace, nullptr},
     {u"JobCopiesAllDocuments", kKeywordsNamespace, &Make<CJobCopiesAllDocumentsCommon>},
     {u"PageDevmodeSnapshot", kPrivateNamespace, &Make<CPageDevmodeSnapshotCommon>},
-    {u"PageImageableSize", kKeywordsNamespace, nullptr},
+    {u"PageImageableSize", kKeywordsNamespace, &MakeImageableSize},
     {u"PageBorderless", kKeywordsNamespace, nullptr},
     {u"PageResolution", kKeywordsNamespace, nullptr},
     {u"PageOutputQuality", kKeywordsNamespace, nullptr},

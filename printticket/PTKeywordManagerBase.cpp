@@ -305,13 +305,20 @@ HRESULT CPTKeywordManagerBase::MakeCustomOptionName(LONG number, std::u16string*
 HRESULT CPTKeywordManagerBase::ParseCustomOptionName(const WCHAR* text, LONG* number)
 {
     const WCHAR* prefix = GetCustomOptionPrefix();
-    if (!prefix || !*prefix || !text || !number)
+    if (!prefix || !*prefix)
         return E_FAIL;
-    const std::u16string_view prefixText(prefix);
-    std::u16string_view rest(text);
     // The text is not checked to begin with the prefix: any of its characters
     // are passed over.
-    while (!rest.empty() && prefixText.find(rest.front()) != std::u16string_view::npos)
+    return ParseNumberAfterCharsOf(prefix, text, number);
+}
+
+HRESULT CPTKeywordManagerBase::ParseNumberAfterCharsOf(const WCHAR* chars, const WCHAR* text, LONG* number)
+{
+    if (!chars || !text || !number)
+        return E_FAIL;
+    const std::u16string_view skipped(chars);
+    std::u16string_view rest(text);
+    while (!rest.empty() && skipped.find(rest.front()) != std::u16string_view::npos)
         rest.remove_prefix(1);
     if (rest.empty())
         return E_FAIL;

@@ -84,6 +84,10 @@ public:
     HRESULT BuildOptionListEx(std::vector<OptionRecordEx>* list);
     HRESULT MakeCustomOptionName(LONG number, std::u16string* text);
     HRESULT ParseCustomOptionName(const WCHAR* text, LONG* number);
+    // The number that follows the leading characters of the text that occur
+    // anywhere in the given characters; E_FAIL when nothing follows them or
+    // what follows reads as 0 without being "0".
+    static HRESULT ParseNumberAfterCharsOf(const WCHAR* chars, const WCHAR* text, LONG* number);
     BOOL IsDuplexSelectableAndOn();
 
     // Ticket side, Feature keywords.

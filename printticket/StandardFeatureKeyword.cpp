@@ -1,8 +1,11 @@
 #include "printticket/StandardFeatureKeyword.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/ComPtr.h"
 #include "printticket/PTDataManagerCommon.h"
+#include "printticket/PTXmlHandler.h"
 
 namespace PTProvider {
 
@@ -97,6 +100,41 @@ HRESULT CStandardFeatureKeyword::ValidateOwnReadThenWrite(IXMLDOMDocument2* tick
         return result;
     if (FAILED(result = WriteToTicket(ticket)))
         return result;
+    return S_OK;
+}
+
+HRESULT CStandardFeatureKeyword::AppendIntegerParameterDef(IXMLDOMElement* root, const WCHAR* name,
+                                                           const IntegerLimits& limits, const WCHAR* unit)
+{
+    if (FAILED(CheckReady()) || !root || !name || !unit)
+        return E_FAIL;
+    zq::ComPtr<IXMLDOMElement> definition;
+    if (FAILED(
+            xml_->AddNamedElement(u"ParameterDef", name, kKeywordsNamespace, definition.put(), root, kAppendToParent)))
+        return E_FAIL;
+    auto property = [&](const WCHAR* propertyName, zq::ComPtr<IXMLDOMElement>& element) {
+        return xml_->AddProperty(definition.get(), propertyName, kFrameworkNamespace, element.put());
+    };
+    zq::ComPtr<IXMLDOMElement> dataType, unitType, mandatory;
+    if (FAILED(property(u"DataType", dataType)) ||
+        FAILED(xml_->AddTypedValue(dataType.get(), kDataTypeInteger, kXsdNamespace, kDataTypeQName)) ||
+        FAILED(property(u"UnitType", unitType)) ||
+        FAILED(xml_->AddTypedValue(unitType.get(), unit, nullptr, kDataTypeString)))
+        return E_FAIL;
+    const std::pair<const WCHAR*, LONG> numbers[] = {
+        {u"Multiple", limits.multiple},
+        {u"MaxValue", limits.maximum},
+        {u"MinValue", limits.minimum},
+        {u"DefaultValue", limits.defaultValue},
+    };
+    for (const auto& [propertyName, number] : numbers) {
+        zq::ComPtr<IXMLDOMElement> element;
+        if (FAILED(property(propertyName, element)) || FAILED(xml_->AddIntegerValue(element.get(), number)))
+            return E_FAIL;
+    }
+    if (FAILED(property(u"Mandatory", mandatory)) ||
+        FAILED(xml_->AddTypedValue(mandatory.get(), u"Conditional", kKeywordsNamespace, kDataTypeQName)))
+        return E_FAIL;
     return S_OK;
 }
 

@@ -77,6 +77,13 @@ public:
     bool IsMapped(LONG value) const;
 
 protected:
+    // Appends to the root a ParameterDef of an integer parameter in the
+    // keywords namespace with DataType, UnitType, Multiple, MaxValue,
+    // MinValue, DefaultValue and Mandatory (psk:Conditional), in that order;
+    // E_FAIL when any of it cannot be made.
+    HRESULT AppendIntegerParameterDef(IXMLDOMElement* root, const WCHAR* name, const IntegerLimits& limits,
+                                      const WCHAR* unit);
+
     HRESULT ValidateReadThenWrite(IXMLDOMDocument2* ticket) { return ValidateFeature(ticket); }
     HRESULT ValidateOwnWriteOnly(IXMLDOMDocument2* ticket);
     HRESULT ValidateOwnReadThenWrite(IXMLDOMDocument2* ticket);

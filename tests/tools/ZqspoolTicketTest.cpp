@@ -18,13 +18,23 @@ namespace {
 
 ProcessResult Zqspool(const std::vector<std::string>& args) { return RunProgram(ZQSPOOL_PATH, args); }
 
+WORD LineNumber(DriverLine line)
+{
+    switch (line) {
+    case DriverLine::Ink: return 1;
+    case DriverLine::Page: return 2;
+    case DriverLine::UnivLIJ: return 3;
+    }
+    return 0;
+}
+
 class ZqspoolTicketTest : public ::testing::TestWithParam<DriverLine> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.Ready()) << driver.Error();
         ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
-        ASSERT_TRUE(driver.StoreProductLine(GetParam(), GetParam() == DriverLine::Ink ? 1 : 2)) << driver.Error();
+        ASSERT_TRUE(driver.StoreProductLine(GetParam(), LineNumber(GetParam()))) << driver.Error();
     }
     std::string Printer() const { return WideToUtf8(DriverInstallation::PrinterName(GetParam())); }
     std::string Out(const char* name) const { return (dir.path() / name).string(); }
@@ -75,7 +85,150 @@ TEST_P(ZqspoolTicketTest, TheTicketOfTheDefaultDevmodeComesBackAsTheSameSettings
     EXPECT_EQ(settings(after.out), settings(before.out));
 }
 
+// The features and options `ticket options` lists, option by option.
+struct ListedOption {
+    std::string feature;
+    std::string option;
+};
+
+std::vector<ListedOption> ParseListing(const std::string& listing)
+{
+    std::vector<ListedOption> listed;
+    std::string feature;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const bool isOption = line.rfind("  ", 0) == 0;
+        const std::string text = isOption ? line.substr(2) : line;
+        const std::string name = text.substr(0, text.find(' '));
+        if (!isOption)
+            feature = name;
+        else if (name != "(no")
+            listed.push_back({feature, name});
+    }
+    return listed;
+}
+
+// The option that a ticket's Feature selects; empty without one.
+std::string SelectedOption(const std::string& ticket, const std::string& feature)
+{
+    const std::string start = "<psf:Feature name=\"" + feature + "\"><psf:Option name=\"";
+    const std::size_t at = ticket.find(start);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t name = at + start.size();
+    return ticket.substr(name, ticket.find('"', name) - name);
+}
+
+class ZqspoolTicketSelectTest : public ZqspoolTicketTest {
+protected:
+    std::string DefaultDevmode()
+    {
+        const ProcessResult made = Zqspool({"devmode", "default", Printer(), "--out", Out("default.bin")});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return Out("default.bin");
+    }
+};
+
+TEST_P(ZqspoolTicketSelectTest, OptionsListsEveryFeatureWithItsOptionsOrOneFeature)
+{
+    const ProcessResult all = Zqspool({"ticket", "options", Printer()});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const std::vector<ListedOption> listed = ParseListing(all.out);
+    auto offered = [&](const std::string& feature, const std::string& option) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const ListedOption& o) { return o.feature == feature && o.option == option; });
+    };
+    EXPECT_TRUE(offered("psk:PageMediaSize", "psk:NorthAmericaLetter")) << all.out;
+    EXPECT_TRUE(offered("psk:PageMediaSize", "psk:CustomMediaSize")) << all.out;
+    EXPECT_TRUE(offered("psk:PageMediaType", "psk:Plain")) << all.out;
+    EXPECT_TRUE(offered("psk:PageInputBin", "psk:AutoSelect")) << all.out;
+    // The sample data maps every paper, media type and paper source of the
+    // model: none is offered under a made-up name.
+    for (const ListedOption& o : listed) {
+        if (o.feature == "psk:PageMediaSize" || o.feature == "psk:PageMediaType" || o.feature == "psk:PageInputBin")
+            EXPECT_EQ(o.option.find(":ZQCustom"), std::string::npos) << o.feature << " " << o.option;
+    }
+
+    const ProcessResult one = Zqspool({"ticket", "options", Printer(), "psk:PageInputBin"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("psk:PageInputBin", 0), 0u) << one.out;
+    EXPECT_EQ(one.out.find("psk:PageMediaSize"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("\n  psk:AutoSelect"), std::string::npos) << one.out;
+
+    const ProcessResult unknown = Zqspool({"ticket", "options", Printer(), "psk:PageNothing"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err.find('\n'), unknown.err.size() - 1) << unknown.err;
+    EXPECT_NE(unknown.err.find("offers no feature psk:PageNothing; it offers "), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("psk:PageMediaSize"), std::string::npos) << unknown.err;
+}
+
+TEST_P(ZqspoolTicketSelectTest, SelectionsThePrinterDoesNotOfferWriteNothing)
+{
+    const std::string devmode = DefaultDevmode();
+    struct Case {
+        std::string select;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {"psk:PageNothing=psk:ISOA4", "offers no feature psk:PageNothing; it offers "},
+        {"psk:PageMediaSize=psk:Nothing",
+         "psk:PageMediaSize of " + Printer() + " offers no option psk:Nothing; it offers psk:NorthAmericaLetter"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Zqspool(
+            {"ticket", "to-devmode", Printer(), "--select", c.select, "--devmode", devmode, "--out", Out("x.bin")});
+        EXPECT_EQ(r.exitCode, 1) << c.select;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(Out("x.bin"))) << c.select;
+    }
+}
+
+TEST_P(ZqspoolTicketSelectTest, SelectedOptionsChangeOnlyTheirSettings)
+{
+    const std::string devmode = DefaultDevmode();
+    const ProcessResult made = Zqspool(
+        {"ticket", "to-devmode", Printer(), "--select", "psk:PageMediaSize=psk:NorthAmericaLegal", "--select",
+         "psk:PageInputBin=ns0000:ZQSourceTray2", "--devmode", devmode, "--out", Out("selected.bin")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ProcessResult before = Zqspool({"devmode", "show", devmode});
+    const ProcessResult after = Zqspool({"devmode", "show", Out("selected.bin")});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_NE(after.out.find("\n9=5\n"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("\n7=2\n"), std::string::npos) << after.out;
+    EXPECT_EQ(before.out.find("\n9=5\n"), std::string::npos) << "the default is another paper";
+
+    // The user-defined size comes with the lengths its parameters default to.
+    const ProcessResult custom = Zqspool({"ticket", "to-devmode", Printer(), "--select",
+                                          "psk:PageMediaSize=psk:CustomMediaSize", "--devmode", devmode, "--out",
+                                          Out("custom.bin")});
+    ASSERT_EQ(custom.exitCode, 0) << custom.err;
+    const ProcessResult shown = Zqspool({"devmode", "show", Out("custom.bin")});
+    EXPECT_NE(shown.out.find("\n9=256\n"), std::string::npos) << shown.out;
+}
+
+TEST_P(ZqspoolTicketSelectTest, EveryOfferedOptionSelectedAloneComesBackInTheTicketOfItsDevmode)
+{
+    const std::string devmode = DefaultDevmode();
+    const ProcessResult all = Zqspool({"ticket", "options", Printer()});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const std::vector<ListedOption> listed = ParseListing(all.out);
+    ASSERT_GT(listed.size(), 10u) << all.out;
+    for (const ListedOption& o : listed) {
+        const std::string select = o.feature + "=" + o.option;
+        const ProcessResult made = Zqspool({"ticket", "to-devmode", Printer(), "--select", select, "--devmode", devmode,
+                                            "--out", Out("selected.bin")});
+        ASSERT_EQ(made.exitCode, 0) << select << ": " << made.err;
+        const ProcessResult back = Zqspool(
+            {"ticket", "from-devmode", Printer(), "--devmode", Out("selected.bin"), "--out", Out("back.xml")});
+        ASSERT_EQ(back.exitCode, 0) << select << ": " << back.err;
+        EXPECT_EQ(SelectedOption(ReadFileBytes(Out("back.xml")), o.feature), o.option) << select;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketTest, ::testing::Values(DriverLine::Ink, DriverLine::Page));
+INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketSelectTest,
+                         ::testing::Values(DriverLine::Ink, DriverLine::Page, DriverLine::UnivLIJ));
 
 } // namespace
 } // namespace zq::test

@@ -2,9 +2,11 @@
 // PrintTicket service does (DllGetClassObject, CreateInstance, BindPrinter
 // with version 1) and runs one provider operation on files: PrintCapabilities
 // of the printer, a ticket into a DEVMODE, a DEVMODE into a ticket, or the
-// validation of a ticket. The DEVMODE is the printer's own unless a file is
-// given. Outputs are written beside their target and renamed into place, so
-// a failure never leaves part of one.
+// validation of a ticket; or lists the features and options the printer's
+// PrintCapabilities offer, which to-devmode can select in place of a ticket
+// file. The DEVMODE is the printer's own unless a file is given. Outputs are
+// written beside their target and renamed into place, so a failure never
+// leaves part of one.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "platform/xml/MsXml.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/InputFile.h"
+#include "tools/zqspool/OfferedFeatures.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ using zq::ComPtr;
 using zq::spool::Args;
 using zq::spool::Fail;
 using zq::spool::Narrow;
+using zq::spool::OfferedFeature;
+using zq::spool::OfferedFeatures;
+using zq::spool::OfferedOption;
 using zq::spool::Options;
 using zq::spool::Wide;
 
@@ -303,13 +309,128 @@ int RunCaps(const Options& options, Session& session, const std::string& what)
     return WriteDocument(what, capabilities.get(), options.Find("--out"), rc) ? 0 : rc;
 }
 
+// What the printer's PrintCapabilities (without a ticket) offer.
+bool ReadOffered(const std::string& what, Session& session, OfferedFeatures& offered, int& rc)
+{
+    ComPtr<IXMLDOMDocument2> capabilities;
+    const HRESULT result = session.provider->GetPrintCapabilities(nullptr, capabilities.put());
+    if (FAILED(result) || !capabilities) {
+        rc = ProviderFailure(what, "GetPrintCapabilities", result);
+        return false;
+    }
+    if (!offered.Read(capabilities.get())) {
+        rc = Fail(what, "the PrintCapabilities of " + session.printerName + " have no root element");
+        return false;
+    }
+    return true;
+}
+
+const OfferedFeature* FindOffered(const std::string& what, const Session& session, const OfferedFeatures& offered,
+                                  const std::string& name, int& rc)
+{
+    const OfferedFeature* feature = offered.FindFeature(name);
+    if (!feature)
+        rc = Fail(what, session.printerName + " offers no feature " + name + "; it offers " + offered.FeatureNames());
+    return feature;
+}
+
+std::string Labelled(const std::string& name, const std::string& displayName)
+{
+    const std::string shown = name.empty() ? "(no name)" : name;
+    return displayName.empty() ? shown : shown + " \"" + displayName + "\"";
+}
+
+int RunOptions(const Options& options, Session& session, const std::string& what)
+{
+    int rc = 0;
+    OfferedFeatures offered;
+    if (!OpenProvider(what, session, rc) || !ReadOffered(what, session, offered, rc))
+        return rc;
+    const OfferedFeature* only = nullptr;
+    if (options.positional.size() > 2 && !(only = FindOffered(what, session, offered, options.positional[2], rc)))
+        return rc;
+    for (const OfferedFeature& feature : offered.Features()) {
+        if (only && &feature != only)
+            continue;
+        std::printf("%s\n", Labelled(feature.name, feature.displayName).c_str());
+        for (const OfferedOption& option : feature.options)
+            std::printf("  %s\n", Labelled(option.name, option.displayName).c_str());
+    }
+    return 0;
+}
+
+struct Selection {
+    std::string feature;
+    std::string option;
+};
+
+// The FEATURE=OPTION words of the --select options, each feature once.
+bool ParseSelections(const std::string& what, const Options& options, std::vector<Selection>& selections, int& rc)
+{
+    for (const auto& [name, value] : options.named) {
+        if (name != "--select")
+            continue;
+        const std::size_t equals = value.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+            rc = Fail(what, "--select needs FEATURE=OPTION, not '" + value + "'");
+            return false;
+        }
+        Selection selection{value.substr(0, equals), value.substr(equals + 1)};
+        for (const Selection& earlier : selections) {
+            if (earlier.feature == selection.feature) {
+                rc = Fail(what, "--select names " + selection.feature + " twice");
+                return false;
+            }
+        }
+        selections.push_back(std::move(selection));
+    }
+    return true;
+}
+
+// A ticket holding only the selected options, so that the conversion over
+// the DEVMODE changes nothing else.
+bool SelectionTicket(const std::string& what, Session& session, const std::vector<Selection>& selections,
+                     ComPtr<IXMLDOMDocument2>& ticket, int& rc)
+{
+    OfferedFeatures offered;
+    if (!ReadOffered(what, session, offered, rc))
+        return false;
+    std::vector<OfferedFeatures::Choice> choices;
+    for (const Selection& selection : selections) {
+        const OfferedFeature* feature = FindOffered(what, session, offered, selection.feature, rc);
+        if (!feature)
+            return false;
+        const OfferedOption* option = OfferedFeatures::FindOption(*feature, selection.option);
+        if (!option) {
+            rc = Fail(what, selection.feature + " of " + session.printerName + " offers no option " + selection.option +
+                                "; it offers " + OfferedFeatures::OptionNames(*feature));
+            return false;
+        }
+        choices.push_back({feature, option});
+    }
+    ticket = NewDocument();
+    if (!LoadDocumentText(ticket.get(), offered.TicketText(choices))) {
+        rc = Fail(what, "the ticket of the selected options does not parse");
+        return false;
+    }
+    return true;
+}
+
 int RunToDevMode(const Options& options, Session& session, const std::string& what)
 {
     int rc = 0;
+    std::vector<Selection> selections;
+    if (!ParseSelections(what, options, selections, rc))
+        return rc;
+    const bool ticketFile = options.positional.size() > 2;
+    if (ticketFile == !selections.empty())
+        return Fail(what, ticketFile ? "give a TICKET file or --select, not both"
+                                     : "needs a TICKET file or --select FEATURE=OPTION");
     ComPtr<IXMLDOMDocument2> ticket;
     std::vector<BYTE> input;
-    if (!ReadTicket(what, options.positional[2], ticket, rc) ||
-        !ReadDevMode(what, options.Find("--devmode"), session.printer.h, input, rc) || !OpenProvider(what, session, rc))
+    if ((ticketFile && !ReadTicket(what, options.positional[2], ticket, rc)) ||
+        !ReadDevMode(what, options.Find("--devmode"), session.printer.h, input, rc) ||
+        !OpenProvider(what, session, rc) || (!ticketFile && !SelectionTicket(what, session, selections, ticket, rc)))
         return rc;
     ULONG size = 0;
     DEVMODEW* output = nullptr;
@@ -360,16 +481,19 @@ struct Action {
     const char* required;
     int (*run)(const Options&, Session&, const std::string&);
     const char* usage;
+    // Words after those that may follow.
+    std::size_t optionalPositional = 0;
 };
 
 const Action kActions[] = {
     {"caps", 2, {"--ticket", "--out"}, "--out", RunCaps, "caps PRINTER [--ticket FILE] --out FILE"},
     {"to-devmode",
-     3,
-     {"--out", "--devmode"},
+     2,
+     {"--out", "--devmode", "--select"},
      "--out",
      RunToDevMode,
-     "to-devmode PRINTER TICKET --out FILE [--devmode FILE]"},
+     "to-devmode PRINTER (TICKET | --select FEATURE=OPTION ...) --out FILE [--devmode FILE]",
+     1},
     {"from-devmode",
      2,
      {"--out", "--devmode", "--ticket"},
@@ -377,6 +501,7 @@ const Action kActions[] = {
      RunFromDevMode,
      "from-devmode PRINTER --out FILE [--devmode FILE] [--ticket FILE]"},
     {"validate", 3, {"--out"}, nullptr, RunValidate, "validate PRINTER TICKET [--out FILE]"},
+    {"options", 2, {}, nullptr, RunOptions, "options PRINTER [FEATURE]", 1},
 };
 
 int RunTicket(const Args& args)
@@ -386,14 +511,16 @@ int RunTicket(const Args& args)
         if (!args.empty() && args[0] == row.name)
             action = &row;
     if (!action)
-        return Fail("ticket", args.empty() ? "needs an action: caps, to-devmode, from-devmode or validate"
+        return Fail("ticket", args.empty() ? "needs an action: caps, to-devmode, from-devmode, validate or options"
                                            : "unknown action " + args[0]);
     const std::string what = std::string("ticket ") + action->name;
     Options options;
     std::string bad;
     if (!zq::spool::ParseOptions(args, action->options, options, bad))
         return Fail(what, bad);
-    if (options.positional.size() != action->positional || (action->required && !options.Find(action->required)))
+    const std::size_t words = options.positional.size();
+    if (words < action->positional || words > action->positional + action->optionalPositional ||
+        (action->required && !options.Find(action->required)))
         return Fail(what, std::string("usage: zqspool ticket ") + action->usage);
     Session session;
     int rc = 0;
@@ -406,9 +533,9 @@ int RunTicket(const Args& args)
 
 const zq::spool::GroupRegistrar kGroup(
     "ticket", {
-                  {"ticket", "ticket caps|to-devmode|from-devmode|validate PRINTER ...",
-                   "PrintCapabilities, ticket and DEVMODE conversions and validation through the printer's "
-                   "PrintTicket provider",
+                  {"ticket", "ticket caps|to-devmode|from-devmode|validate|options PRINTER ...",
+                   "PrintCapabilities, ticket and DEVMODE conversions, validation and the offered options "
+                   "through the printer's PrintTicket provider",
                    RunTicket},
               });
 
