@@ -19,6 +19,10 @@ namespace UICore {
 class CUICore;
 }
 
+namespace DataMgr {
+class CLogPrinterCommon;
+}
+
 namespace PTProvider {
 
 // The converter operations the provider calls (ConvDev::IConvDev).
@@ -53,6 +57,9 @@ public:
     virtual BOOL IsPTUserNameEnabled() = 0;
     // The current integer value (a list function's current element id).
     virtual LONG GetItemValue(DWORD functionId) = 0;
+    // The logical-printer summary of the model (the ink form on the ink line
+    // and the third line); null when it cannot be made.
+    virtual DataMgr::CLogPrinterCommon* GetLogPrinter() { return nullptr; }
 };
 
 // Makes and initialises the data manager of a printer for a product line

@@ -40,6 +40,8 @@ UICore::CUICore* CPTHubDataManager::GetUICore() { return manager_->GetUICore(); 
 
 IUIResource* CPTHubDataManager::GetLightUIResource() { return manager_->GetLightUIResource(); }
 
+DataMgr::CLogPrinterCommon* CPTHubDataManager::GetLogPrinter() { return manager_->GetLogPrinter(); }
+
 IPTConvDev* CPTHubDataManager::GetConvDev()
 {
     ConvDev::IConvDev* converter = manager_->GetConvDev();

@@ -31,6 +31,7 @@ public:
     DWORD GetUIInfoFirstValue() override;
     BOOL IsPTUserNameEnabled() override;
     LONG GetItemValue(DWORD functionId) override;
+    DataMgr::CLogPrinterCommon* GetLogPrinter() override;
 
     DataMgr::CDataManagerCommon& Hub() { return *manager_; }
 

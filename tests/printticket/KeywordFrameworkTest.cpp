@@ -102,7 +102,7 @@ TEST_F(KeywordFrameworkTest, CreateKeywordMakesTheKeywordsOfTheModuleAndFailsThe
         {u"PageMediaSize", kKeywordsNamespace, false},
         {u"PageBorderless", kKeywordsNamespace, false},
         {u"PageFixRedEye", kPrivateNamespace, false},
-        {u"JobSorting", kPrivateNamespace, false},
+        {u"JobSorting", kPrivateNamespace, true},
         {u"JobUserName", kKeywordsNamespace, false},
         {u"NoSuchKeyword", kKeywordsNamespace, false},
     };

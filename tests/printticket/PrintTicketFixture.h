@@ -171,6 +171,7 @@ struct TestDataManagerParts {
     PRINTER_INFO_2W info{};
     DWORD uiInfoFirstValue = 0;
     BOOL userNameEnabled = TRUE;
+    DataMgr::CLogPrinterCommon* logPrinter = nullptr;
 };
 
 class TestDataManager : public PTProvider::IPTDataManagerAccess {
@@ -191,6 +192,7 @@ public:
         return parts_.engine && parts_.engine->GetCurrentElementId(functionId, &eid, 0) == S_OK ? static_cast<LONG>(eid)
                                                                                                 : 0;
     }
+    DataMgr::CLogPrinterCommon* GetLogPrinter() override { return parts_.logPrinter; }
 
 private:
     const TestDataManagerParts& parts_;
