@@ -3,10 +3,17 @@
 #include <string_view>
 
 #include "platform/WinError.h"
+#include "printticket/DocumentCollateCommon.h"
 #include "printticket/JobAPPrinterUtilityPathCommon.h"
 #include "printticket/JobBPECalibrationDueCommon.h"
 #include "printticket/JobBPELastCalibrationCommon.h"
+#include "printticket/JobBindAllDocumentsCommon.h"
 #include "printticket/JobCopiesAllDocumentsCommon.h"
+#include "printticket/JobDuplexAllDocumentsContiguouslyCommon.h"
+#include "printticket/JobHolePunchCommon.h"
+#include "printticket/JobNUpAllDocumentsContiguouslyCommon.h"
+#include "printticket/JobSortingCommon.h"
+#include "printticket/JobStapleAllDocumentsCommon.h"
 #include "printticket/JobUserNameCommon.h"
 #include "printticket/PTDataManagerCommon.h"
 #include "printticket/PTNamespaces.h"
@@ -15,6 +22,7 @@
 #include "printticket/PageInputBinCommon.h"
 #include "printticket/PageMediaSizeCommon.h"
 #include "printticket/PageMediaTypeCommon.h"
+#include "printticket/PageOrientationCommon.h"
 
 namespace PTProvider {
 
@@ -49,12 +57,12 @@ struct KeywordClassRow {
 };
 
 constexpr KeywordClassRow kKeywordClasses[] = {
-    {u"PageOrientation", kKeywordsNamespace, nullptr},
+    {u"PageOrientation", kKeywordsNamespace, &Make<CPageOrientationCommon>},
     {u"PageInputBin", kKeywordsNamespace, &Make<CPageInputBinCommon>},
     {u"PageMediaSize", kKeywordsNamespace, &Make<CPageMediaSizeCommon>},
     {u"PageMediaType", kKeywordsNamespace, &Make<CPageMediaTypeCommon>},
-    {u"DocumentCollate", kKeywordsNamespace, nullptr},
-    {u"JobDuplexAllDocumentsContiguously", kKeywordsNamespace, nullptr},
+    {u"DocumentCollate", kKeywordsNamespace, &Make<CDocumentCollateCommon>},
+    {u"JobDuplexAllDocumentsContiguously", kKeywordsNamespace, &Make<CJobDuplexAllDocumentsContiguouslyCommon>},
     {u"PageColorManagement", kKeywordsNamespace, nullptr},
     {u"PageICMRenderingIntent", kKeywordsNamespace, nullptr},
     {u"PageOutputColor", kKeywordsNamespace, nullptr},
@@ -66,11 +74,11 @@ constexpr KeywordClassRow kKeywordClasses[] = {
     {u"PageOutputQuality", kKeywordsNamespace, nullptr},
     {u"PageFixRedEye", kPrivateNamespace, nullptr},
     {u"PageDestinationColorProfile", kKeywordsNamespace, nullptr},
-    {u"JobNUpAllDocumentsContiguously", kKeywordsNamespace, nullptr},
-    {u"JobBindAllDocuments", kKeywordsNamespace, nullptr},
-    {u"JobStapleAllDocuments", kKeywordsNamespace, nullptr},
-    {u"JobHolePunch", kKeywordsNamespace, nullptr},
-    {u"JobSorting", kPrivateNamespace, nullptr},
+    {u"JobNUpAllDocumentsContiguously", kKeywordsNamespace, &Make<CJobNUpAllDocumentsContiguouslyCommon>},
+    {u"JobBindAllDocuments", kKeywordsNamespace, &Make<CJobBindAllDocumentsCommon>},
+    {u"JobStapleAllDocuments", kKeywordsNamespace, &Make<CJobStapleAllDocumentsCommon>},
+    {u"JobHolePunch", kKeywordsNamespace, &Make<CJobHolePunchCommon>},
+    {u"JobSorting", kPrivateNamespace, &Make<CJobSortingCommon>},
     {u"JobUserName", kPrivateNamespace, &Make<CJobUserNameCommon>},
     {u"JobBPECalibrationDue", kBpeNamespace, &Make<CJobBPECalibrationDueCommon>},
     {u"JobBPELastCalibration", kBpeNamespace, &Make<CJobBPELastCalibrationCommon>},

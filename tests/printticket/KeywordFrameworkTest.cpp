@@ -105,7 +105,7 @@ TEST_F(KeywordFrameworkTest, CreateKeywordMakesTheKeywordsOfTheModuleAndFailsThe
         {u"PageImageableSize", kKeywordsNamespace, true},
         {u"PageBorderless", kKeywordsNamespace, false},
         {u"PageFixRedEye", kPrivateNamespace, false},
-        {u"JobSorting", kPrivateNamespace, false},
+        {u"JobSorting", kPrivateNamespace, true},
         {u"JobUserName", kKeywordsNamespace, false},
         {u"NoSuchKeyword", kKeywordsNamespace, false},
     };
