@@ -125,7 +125,16 @@ TEST_P(ProviderRoundTripTest, EveryOfferedOptionSelectedAloneComesBackFromItsDev
             if (option.name.empty())
                 continue;
             const std::string label = feature.name + "=" + option.name;
-            ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(offered.TicketText({{&feature, &option}}));
+            // A nested Feature (the page order of several pages per sheet)
+            // shows only while its parent's last option (the most pages) is
+            // selected too.
+            std::vector<zq::spool::OfferedFeatures::Choice> choices = {{&feature, &option}};
+            if (feature.parent) {
+                const zq::spool::OfferedFeature& parent = offered.Features()[*feature.parent];
+                ASSERT_FALSE(parent.options.empty()) << label;
+                choices.push_back({&parent, &parent.options.back()});
+            }
+            ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(offered.TicketText(choices));
             std::vector<BYTE> record = ToDevMode(ticket.get());
             ASSERT_EQ(record.size(), ConvDev::kDevModeSize) << label;
             ComPtr<IXMLDOMDocument2> back = zq::test::LoadDocument(zq::test::Ticket(u""));

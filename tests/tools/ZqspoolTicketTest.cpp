@@ -214,10 +214,20 @@ TEST_P(ZqspoolTicketSelectTest, EveryOfferedOptionSelectedAloneComesBackInTheTic
     ASSERT_EQ(all.exitCode, 0) << all.err;
     const std::vector<ListedOption> listed = ParseListing(all.out);
     ASSERT_GT(listed.size(), 10u) << all.out;
+    // The page order shows in a ticket only beside several pages per sheet:
+    // it is selected with the last (largest) pages-per-sheet option.
+    const std::string nested = "psk:PresentationDirection";
+    const std::string parent = "psk:JobNUpAllDocumentsContiguously";
+    std::string mostPages;
+    for (const ListedOption& o : listed)
+        mostPages = o.feature == parent ? o.option : mostPages;
     for (const ListedOption& o : listed) {
         const std::string select = o.feature + "=" + o.option;
-        const ProcessResult made = Zqspool({"ticket", "to-devmode", Printer(), "--select", select, "--devmode", devmode,
-                                            "--out", Out("selected.bin")});
+        std::vector<std::string> args = {"ticket",    "to-devmode", Printer(), "--select",         select,
+                                         "--devmode", devmode,      "--out",   Out("selected.bin")};
+        if (o.feature == nested)
+            args.insert(args.end(), {"--select", parent + "=" + mostPages});
+        const ProcessResult made = Zqspool(args);
         ASSERT_EQ(made.exitCode, 0) << select << ": " << made.err;
         const ProcessResult back = Zqspool(
             {"ticket", "from-devmode", Printer(), "--devmode", Out("selected.bin"), "--out", Out("back.xml")});
