@@ -169,9 +169,10 @@ public:
     ZQLMW::CZQMLManager* GetMLManager();
     CommuUtil::CSTMWrapper* GetSTMWrapper();
     // Integer functions through SetIntValue, the others as an element id
-    // through SetCurrentElement; the options pass through. 1 when accepted.
-    int SetItemValue(DWORD id, DWORD value, UICore::MessageList* messages = nullptr, DWORD restore = 0,
-                     DWORD dependency = 0, DWORD front = 0, DWORD resolve = 1);
+    // through SetCurrentElement with the caller's dependency, front and
+    // resolve options; never as a restore of the default. 1 when accepted.
+    int SetItemValue(DWORD id, DWORD value, UICore::MessageList* messages = nullptr, DWORD dependency = 0,
+                     DWORD front = 0, DWORD resolve = 1);
     // The language manager's region text, else the first character of the
     // INI region setting.
     int GetRegionString(LPWSTR buffer, DWORD size);

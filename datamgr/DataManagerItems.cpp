@@ -19,6 +19,8 @@ constexpr DWORD kRegionPathId = 300;
 constexpr DWORD kIniPathChars = 260;
 constexpr DWORD kRegionChars = 32;
 constexpr int kIniGateDefault = 1;
+// A set through the hub selects the value given, never the default.
+constexpr DWORD kNoRestore = 0;
 
 // Items the driver INI can close, with the value that decides.
 struct SIniGate {
@@ -46,16 +48,16 @@ DWORD CDataManagerCommon::GetItemValue(DWORD id, DWORD)
     return engine == nullptr ? 0 : CurrentItemValue(*engine, id);
 }
 
-int CDataManagerCommon::SetItemValue(DWORD id, DWORD value, UICore::MessageList* messages, DWORD restore,
-                                     DWORD dependency, DWORD front, DWORD resolve)
+int CDataManagerCommon::SetItemValue(DWORD id, DWORD value, UICore::MessageList* messages, DWORD dependency,
+                                     DWORD front, DWORD resolve)
 {
     UICore::CUICoreDataValidater* engine = GetUICore();
     if (engine == nullptr) {
         return 0;
     }
     const HRESULT result = engine->GetFunctionType(id) == Integer
-                               ? engine->SetIntValue(id, static_cast<LONG>(value), messages, restore)
-                               : engine->SetCurrentElement(id, value, messages, restore, dependency, front, resolve,
+                               ? engine->SetIntValue(id, static_cast<LONG>(value), messages, kNoRestore)
+                               : engine->SetCurrentElement(id, value, messages, kNoRestore, dependency, front, resolve,
                                                            nullptr, 0, 0);
     return result == S_OK ? 1 : 0;
 }

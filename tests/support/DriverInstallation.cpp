@@ -118,19 +118,24 @@ bool DriverInstallation::InstallDataManagerModules()
 
 fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }
 
-bool DriverInstallation::StoreProductLine(DriverLine printer, WORD productLine)
+bool StoreDevicePropertyLine(HANDLE printer, WORD productLine, std::string& error)
 {
     std::vector<BYTE> record(ConvDev::kPropertySize, 0);
     // The record's words are little-endian.
     record[ConvDev::PropOffset::kProductLine] = static_cast<BYTE>(productLine & 0xFF);
     record[ConvDev::PropOffset::kProductLine + 1] = static_cast<BYTE>(productLine >> 8);
-    const DWORD stored = SetPrinterDataW(Printer(printer), const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY,
-                                         record.data(), static_cast<DWORD>(record.size()));
+    const DWORD stored = SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY, record.data(),
+                                         static_cast<DWORD>(record.size()));
     if (stored != ERROR_SUCCESS) {
-        error_ = "cannot store the device property: error " + std::to_string(stored);
+        error = "cannot store the device property: error " + std::to_string(stored);
         return false;
     }
     return true;
+}
+
+bool DriverInstallation::StoreProductLine(DriverLine printer, WORD productLine)
+{
+    return StoreDevicePropertyLine(Printer(printer), productLine, error_);
 }
 
 bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)

@@ -22,6 +22,11 @@ inline constexpr char16_t kLIJPrinterName[] = u"LIJ Printer";
 
 enum class DriverLine { Ink, Page, UnivLIJ };
 
+// Stores a device-property record naming the product line on the printer,
+// as the installation of a queue of that line does; false with the reason
+// when the spooler refuses it.
+bool StoreDevicePropertyLine(HANDLE printer, WORD productLine, std::string& error);
+
 class DriverInstallation {
 public:
     // dataDir holds the driver's files (normally ZQ_TEST_DATA_DIR "/driver").

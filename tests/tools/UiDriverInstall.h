@@ -1,6 +1,9 @@
-// A printer for the dialog tool tests: the driver's data file, a style
-// template, a model and the built UI stand-ins under the names the data
-// file gives them, and the printer added with zqspool.
+// A printer for the dialog tool tests: the driver's data file with its
+// language data, a style template, a model (as the ink line's configuration
+// and its language base), the settings-store and language modules and the
+// built UI stand-ins under the names the data file gives them, the printer
+// added with zqspool and marked as an ink-line queue, so that the driver's
+// UI data package opens it with the ink line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
+#include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {
@@ -28,6 +33,8 @@ inline std::filesystem::path BuiltLibrary(const char* name)
     return std::filesystem::path(ZQ_BUILD_LIB_DIR) / (std::string("lib") + name + ".so");
 }
 
+inline constexpr WORD kInkLine = 1;
+
 // Installs the driver's files and adds the printer on the FILE: port; a
 // test failure when zqspool refuses it.
 inline void InstallUiPrinter(const std::string& printer, const std::string& styleTemplate, const std::string& model,
@@ -38,11 +45,14 @@ inline void InstallUiPrinter(const std::string& printer, const std::string& styl
     const fs::path data = zq::MapWindowsPath(std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
     fs::create_directories(driver);
     fs::create_directories(data);
-    fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", driver / "ZQDRV.INI");
+    for (const char* name : {"ZQDRV.INI", "ZQLMW.DAT"})
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / name, driver / name);
     std::ofstream(driver / "ZQUSTX.XML", std::ios::binary) << styleTemplate;
-    for (const fs::path& folder : {driver, data})
-        std::ofstream(folder / "ZQCFGXI.XML", std::ios::binary) << model;
-    for (const InstalledModule& module : modules) {
+    for (const fs::path& file : {driver / "ZQCFGXI.XML", driver / "ZQCFGXI_1033.XML", data / "ZQCFGXI.XML"})
+        std::ofstream(file, std::ios::binary) << model;
+    std::vector<InstalledModule> all = {{"zqaudf", {"ZQAUDF01.DLL"}}, {"zqlmw", {"ZQLMW.DLL"}}};
+    all.insert(all.end(), modules.begin(), modules.end());
+    for (const InstalledModule& module : all) {
         for (const char* name : module.installed)
             fs::copy_file(BuiltLibrary(module.built), driver / name);
     }
@@ -51,6 +61,15 @@ inline void InstallUiPrinter(const std::string& printer, const std::string& styl
     const ProcessResult added = Zqspool(
         {"add-printer", printer, "--driver", "ORVIX Universal Driver", "--port", "FILE:", "--data-file", "ZQDRV.INI"});
     ASSERT_EQ(added.exitCode, 0) << added.err;
+
+    std::u16string name(printer.begin(), printer.end());
+    HANDLE opened = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &opened, &administer));
+    std::string error;
+    const bool stored = StoreDevicePropertyLine(opened, kInkLine, error);
+    ClosePrinter(opened);
+    ASSERT_TRUE(stored) << error;
 }
 
 } // namespace zq::test

@@ -1,22 +1,24 @@
 // zqspool ui-template on the sample ink printer: the driver's data file,
 // style template and an ink model installed as the driver's own, and the
-// printer added with zqspool.
+// printer added with zqspool as an ink-line queue.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // The ink model: the stamp of slot 0 (40) with a stamp offered, media type (1),
 // pages per sheet (20); no stamp of slot 1 (411).
@@ -34,18 +36,9 @@ class ZqspoolUiTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
-        const fs::path data = zq::MapWindowsPath(
-            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
-        fs::create_directories(driver);
-        fs::create_directories(data);
-        for (const char* name : {"ZQDRV.INI", "ZQUSTX.XML"})
-            fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / name, driver / name);
-        for (const fs::path& folder : {driver, data})
-            std::ofstream(folder / "ZQCFGXI.XML", std::ios::binary) << kInkModel;
-        const ProcessResult added = Zqspool({"add-printer", "Ink Printer", "--driver", "ORVIX Universal Driver",
-                                             "--port", "FILE:", "--data-file", "ZQDRV.INI"});
-        ASSERT_EQ(added.exitCode, 0) << added.err;
+        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+        const std::string styleTemplate((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        zq::test::InstallUiPrinter("Ink Printer", styleTemplate, kInkModel, {});
     }
     static bool HasLine(const std::string& out, const std::string& line)
     {

@@ -164,3 +164,28 @@ TEST_F(UIDataPackageUnivTest, TheInkPrintersDocumentSheetOpensOnItsStartPage)
     }
     EXPECT_EQ(shownFirst, 101) << "the start page is active first";
 }
+
+// A control stores its value with the UI's mode 1: the engine is asked to
+// follow dependencies and resolve conflicts for the value given, and never to
+// restore the function's default, for list and integer functions alike.
+TEST_F(UIDataPackageUnivTest, AStoreThroughThePackageSelectsTheValueGiven)
+{
+    constexpr DWORD kStoreMode = 1;
+    constexpr DWORD kResolve = 1;
+    struct Case {
+        DWORD function;
+        DWORD value;
+    };
+    // Orientation (default element 1) and copies (an integer, default 1).
+    for (const Case c : {Case{16, 2}, Case{14, 7}}) {
+        SCOPED_TRACE(c.function);
+        auto sheets = OpenSheets(kInkLine, UIProc::CallerKind::DocumentSheets);
+        UIProc::CUIDataPackageUniv* package = PackageOf(*sheets);
+        ASSERT_NE(package, nullptr);
+        UIProc::IUIDataManager* data = package->GetDataManager();
+        ASSERT_NE(data->GetItemValue(c.function, 0), c.value) << "the fixture starts elsewhere";
+        std::vector<DWORD> messages;
+        EXPECT_TRUE(data->SetItemValue(c.function, c.value, kStoreMode, &messages, 0, kResolve, 0));
+        EXPECT_EQ(data->GetItemValue(c.function, 0), c.value);
+    }
+}

@@ -2,8 +2,9 @@
 // UI would, drives it with the actions given (clicks, selections, texts,
 // keys, message-box answers) in order, writes the innermost open dialog as a
 // PNG and cancels every open dialog (OK with --ok), so that a person or a
-// script sees what a user would see. Nothing is stored: the printer's pieces
-// are the tool's own and are thrown away at the end.
+// script sees what a user would see. The printer's UI data package is made
+// as the document sheet makes it; nothing is stored: its settings are thrown
+// away at the end.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +16,12 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tools/zqspool/Command.h"
-#include "tools/zqspool/PrinterPieces.h"
+#include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/DialogCommon.h"
+#include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/resources/UIStyleTemplateManager.h"
 
 namespace {
 
@@ -29,8 +32,6 @@ constexpr const char* kUsage = "usage: dialog PRINTER DIALOG-ID [--click CTRLID]
                                "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
                                "[--slide CTRLID=POS]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no]... "
                                "[--screenshot FILE] [--ok]";
-// The user may change settings in the dialog.
-constexpr DWORD kMayChangeSettings = 1;
 
 enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key };
 
@@ -76,16 +77,6 @@ std::string AnswerName(int answer)
     }
     return std::to_string(answer);
 }
-
-// The universal package's pair over the tool's own pieces.
-class ToolPackage : public UIProc::CUIDataPackageCommon {
-public:
-    ToolPackage(std::unique_ptr<UIProc::IUIDataManager> data, std::unique_ptr<UIProc::CUIProcManagerCommon> manager)
-    {
-        Fill(std::move(data), std::move(manager));
-    }
-    int Initialize(HANDLE, LPCWSTR, DWORD, DWORD) override { return 1; }
-};
 
 struct Request {
     std::string printer;
@@ -380,18 +371,14 @@ int RunDialogCommand(const Args& args)
     PrinterHandle printer = OpenPrinterForUse(request.printer, reason);
     if (!printer)
         return Fail(kWhat, reason);
-    std::unique_ptr<PrinterPieces> pieces = OpenPrinterPieces(printer.get(), reason);
-    if (!pieces || !pieces->OpenUI(printer.get(), reason))
+    std::unique_ptr<UIProc::CUIDataPackageUniv> package = OpenUIPackage(printer.get(), reason);
+    if (!package)
         return Fail(kWhat, request.printer + ": " + reason);
-    if (!pieces->templates->FindDialogInfo(request.dialogId, 0))
+    UIRes::CUIStyleTemplateManager* templates = package->GetDataManager()->GetStyleTemplateManager();
+    if (!templates || !templates->FindDialogInfo(request.dialogId, 0))
         return Fail(kWhat,
                     request.printer + ": the UI style template has no dialog " + std::to_string(request.dialogId));
-    PrinterPieces* data = pieces.get();
-    auto manager = std::make_unique<UIProc::CUIProcManagerCommon>(kMayChangeSettings);
-    UIProc::CUIProcManagerCommon* ui = manager.get();
-    ToolPackage package(std::move(pieces), std::move(manager));
-    if (ui->Initialize(data) != 1)
-        return Fail(kWhat, request.printer + ": the driver's help module cannot be loaded");
+    UIProc::CUIProcManagerCommon* ui = package->GetUIProcManager();
 
     DialogDriver driver(request);
     zq::ui::ClearScripts();
@@ -399,7 +386,7 @@ int RunDialogCommand(const Args& args)
     for (int answer : request.answers)
         zq::ui::QueueMessageBoxAnswer(answer);
     zq::ui::QueueModalScript([&driver](HWND dialog) { driver.RunLevel(dialog); });
-    const int result = ui->RunDialog(nullptr, &package, request.dialogId);
+    const int result = ui->RunDialog(nullptr, package.get(), request.dialogId);
     zq::ui::ClearScripts();
     if (!driver.Failure().empty())
         return Fail(kWhat, driver.Failure());

@@ -18,7 +18,7 @@
 #include "settings/CoreFunction.h"
 #include "settings/ModelInfo.h"
 #include "tools/zqspool/Command.h"
-#include "tools/zqspool/PrinterPieces.h"
+#include "tools/zqspool/PrinterUI.h"
 #include "tools/zqspool/ReadOnlyDataManager.h"
 #include "ui/resources/UIResource.h"
 

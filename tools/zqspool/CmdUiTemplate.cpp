@@ -4,9 +4,8 @@
 // hold against the printer's current settings, and with --messages the
 // messages with their cases (the ids `zqspool dialog` takes). It changes no
 // setting; like the driver's own UI it refreshes the template's compiled image.
-//
-// The printer's pieces (path manager, settings engine, style templates) are
-// put together the way the data manager hub does (PrinterPieces.h).
+// The printer is opened through the data manager of its UI data package, as
+// the driver's UI opens it.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,7 +15,8 @@
 #include "datamgr/MessageConditions.h"
 #include "datamgr/MessageDataSource.h"
 #include "tools/zqspool/Command.h"
-#include "tools/zqspool/PrinterPieces.h"
+#include "tools/zqspool/PrinterUI.h"
+#include "ui/framework/UIDataManager.h"
 #include "ui/resources/UIStyleTemplateManager.h"
 
 namespace {
@@ -116,16 +116,19 @@ int RunUiTemplate(const Args& args)
     PrinterHandle printer = OpenPrinterForUse(options.positional[0], reason);
     if (!printer)
         return Fail(kWhat, reason);
-    std::unique_ptr<PrinterPieces> pieces = OpenPrinterPieces(printer.get(), reason);
-    if (!pieces)
+    std::unique_ptr<UIProc::CDataManagerUIView> view = OpenUIDataManager(printer.get(), reason);
+    if (!view)
         return Fail(kWhat, options.positional[0] + ": " + reason);
-    UIRes::CUIStyleTemplateManager& templates = *pieces->GetStyleTemplateManager();
+    UIProc::IUIDataManager& data = *view;
+    UIRes::CUIStyleTemplateManager* templates = data.GetStyleTemplateManager();
+    if (!templates)
+        return Fail(kWhat, options.positional[0] + ": the printer's UI style template cannot be loaded");
     std::string out;
-    AddNodes(out, *pieces, "document-page", templates.DocumentPages());
-    AddNodes(out, *pieces, "device-page", templates.DevicePages());
-    AddNodes(out, *pieces, "dialog", templates.Dialogs());
+    AddNodes(out, data, "document-page", templates->DocumentPages());
+    AddNodes(out, data, "device-page", templates->DevicePages());
+    AddNodes(out, data, "dialog", templates->Dialogs());
     if (messages)
-        AddMessages(out, *pieces, templates);
+        AddMessages(out, data, *templates);
     std::fputs(out.c_str(), stdout);
     return 0;
 }

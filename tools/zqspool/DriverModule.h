@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Module.h"
-#include "tools/zqspool/PrinterPieces.h"
+#include "tools/zqspool/PrinterUI.h"
 
 namespace zq::spool {
 

@@ -17,9 +17,11 @@ UICore::CUICore* CDataManagerUIView::GetUICore() { return dataManager_->GetUICor
 DataMgr::ILogPrinterSummary* CDataManagerUIView::GetLogPrinter() { return dataManager_->GetLogPrinter(); }
 
 BOOL CDataManagerUIView::SetItemValue(DWORD id, DWORD value, DWORD mode, std::vector<DWORD>* messages, DWORD optionA,
-                                      DWORD optionB, DWORD extra)
+                                      DWORD optionB, DWORD)
 {
-    return dataManager_->SetItemValue(id, value, messages, mode, optionA, optionB, extra) ? TRUE : FALSE;
+    // The UI's mode and options are the engine's dependency, front and
+    // resolve options; the extra word is reserved.
+    return dataManager_->SetItemValue(id, value, messages, mode, optionA, optionB) ? TRUE : FALSE;
 }
 
 } // namespace UIProc

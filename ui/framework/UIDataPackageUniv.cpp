@@ -23,14 +23,22 @@ int CUIDataPackageUniv::Initialize(HANDLE printer, LPCWSTR, DWORD mayChangeSetti
     return InitializeForLine(0, printer, mayChangeSettings, callerKind);
 }
 
+std::unique_ptr<CDataManagerUIView> CUIDataPackageUniv::OpenDataManager(int productLine, HANDLE printer,
+                                                                        DWORD callerKind)
+{
+    std::unique_ptr<DataMgr::CDataManagerUniv> dataManager = DataMgr::MakeDataManagerUniv(productLine);
+    if (!dataManager || !dataManager->Initialize(printer, static_cast<int>(callerKind), nullptr, nullptr, 0, 0, nullptr,
+                                                 kSheetModelLoadFlags, kSheetLocationMode))
+        return nullptr;
+    return std::make_unique<CDataManagerUIView>(std::move(dataManager));
+}
+
 int CUIDataPackageUniv::InitializeForLine(int productLine, HANDLE printer, DWORD mayChangeSettings, DWORD callerKind)
 {
     try {
-        std::unique_ptr<DataMgr::CDataManagerUniv> dataManager = DataMgr::MakeDataManagerUniv(productLine);
-        if (!dataManager || !dataManager->Initialize(printer, static_cast<int>(callerKind), nullptr, nullptr, 0, 0,
-                                                     nullptr, kSheetModelLoadFlags, kSheetLocationMode))
+        std::unique_ptr<CDataManagerUIView> view = OpenDataManager(productLine, printer, callerKind);
+        if (!view)
             return 0;
-        auto view = std::make_unique<CDataManagerUIView>(std::move(dataManager));
         auto manager = std::make_unique<CUIProcManagerCommon>(mayChangeSettings);
         if (!AddProductLineSubManagers(*manager) || !manager->Initialize(view.get()))
             return 0;

@@ -2,6 +2,8 @@
 // the creator chooses (and may switch later) and the UI manager over it.
 #pragma once
 
+#include <memory>
+
 #include "ui/framework/UIDataPackageCommon.h"
 
 namespace DataMgr {
@@ -10,6 +12,7 @@ class CDataManagerUniv;
 
 namespace UIProc {
 
+class CDataManagerUIView;
 class CUIProcManagerComponent;
 
 class CUIDataPackageUniv : public CUIDataPackageCommon {
@@ -22,6 +25,9 @@ public:
 
     // 1 when both managers were made and bound; on failure nothing is kept.
     int InitializeForLine(int productLine, HANDLE printer, DWORD mayChangeSettings, DWORD callerKind);
+    // The line's data manager opened for the printer as the sheets open it,
+    // in the terms the dialogs read it; null when it cannot be.
+    static std::unique_ptr<CDataManagerUIView> OpenDataManager(int productLine, HANDLE printer, DWORD callerKind);
     DataMgr::CDataManagerUniv* GetDataManagerUniv() const;
 
 protected:

@@ -1,0 +1,103 @@
+#include "printticket/StandardFeatureKeyword.h"
+
+#include <algorithm>
+
+#include "printticket/PTDataManagerCommon.h"
+
+namespace PTProvider {
+
+CStandardFeatureKeyword::CStandardFeatureKeyword(const FeatureKeywordRow& row, CPTDataManagerCommon* holder)
+    : CPTKeywordManagerBase(row.name, row.uri, row.functionId), validateForm_(row.validateForm),
+      missingList_(row.missingList), customPrefix_(row.customPrefix)
+{
+    Initialize(holder, row.resourceId);
+}
+
+bool CStandardFeatureKeyword::IsMapped(LONG value) const
+{
+    return std::any_of(Mapping().begin(), Mapping().end(),
+                       [value](const MappingEntry& entry) { return static_cast<LONG>(entry.value) == value; });
+}
+
+HRESULT CStandardFeatureKeyword::ValueToOption(LONG value, KeywordName* option)
+{
+    if (!customPrefix_)
+        return CPTKeywordManagerBase::ValueToOption(value, option);
+    return MappedOrCustomOption(value, option);
+}
+
+HRESULT CStandardFeatureKeyword::OptionToValue(const KeywordName* option, LONG* value)
+{
+    if (!customPrefix_)
+        return CPTKeywordManagerBase::OptionToValue(option, value);
+    return MappedOrCustomValue(option, value);
+}
+
+HRESULT CStandardFeatureKeyword::MappedOrCustomOption(LONG value, KeywordName* option)
+{
+    if (!holder_ || !Engine())
+        return E_FAIL;
+    if (!option)
+        return E_INVALIDARG;
+    if (IsMapped(value))
+        return CPTKeywordManagerBase::ValueToOption(value, option);
+    std::u16string name;
+    const HRESULT result = MakeCustomOptionName(value, &name);
+    if (FAILED(result))
+        return result;
+    *option = KeywordName{std::move(name), kPrivateNamespace};
+    return S_OK;
+}
+
+HRESULT CStandardFeatureKeyword::MappedOrCustomValue(const KeywordName* option, LONG* value)
+{
+    if (!option || !value)
+        return E_INVALIDARG;
+    if (!holder_ || !Engine())
+        return E_FAIL;
+    if (SUCCEEDED(CPTKeywordManagerBase::OptionToValue(option, value)))
+        return S_OK;
+    return ParseCustomOptionName(option->name.c_str(), value);
+}
+
+HRESULT CStandardFeatureKeyword::GetOptions(std::vector<OptionRecord>* list)
+{
+    if (!list)
+        return missingList_ == MissingListAnswer::Fail ? E_FAIL : E_INVALIDARG;
+    return CopyOptions(list);
+}
+
+HRESULT CStandardFeatureKeyword::ValidateTicket(IXMLDOMDocument2* ticket)
+{
+    switch (validateForm_) {
+    case ValidateForm::OwnWriteOnly: return ValidateOwnWriteOnly(ticket);
+    case ValidateForm::OwnReadThenWrite: return ValidateOwnReadThenWrite(ticket);
+    case ValidateForm::ReadThenWrite: break;
+    }
+    return ValidateReadThenWrite(ticket);
+}
+
+HRESULT CStandardFeatureKeyword::ValidateOwnWriteOnly(IXMLDOMDocument2* ticket)
+{
+    const HRESULT result = AttachForValidation(ticket);
+    if (FAILED(result))
+        return result;
+    // What the ticket asks is taken where it can be; the keyword's Feature is
+    // written from the settings either way.
+    ReadFromTicket();
+    return FAILED(WriteToTicket(ticket)) ? E_FAIL : S_OK;
+}
+
+HRESULT CStandardFeatureKeyword::ValidateOwnReadThenWrite(IXMLDOMDocument2* ticket)
+{
+    HRESULT result = AttachForValidation(ticket);
+    if (FAILED(result))
+        return result;
+    if (FAILED(result = ReadFromTicket()))
+        return result;
+    if (FAILED(result = WriteToTicket(ticket)))
+        return result;
+    return S_OK;
+}
+
+} // namespace PTProvider

@@ -1,0 +1,31 @@
+// The printer as the driver's UI opens it: a handle for use and the
+// universal UI data package (the line's data manager and the UI manager over
+// it), made the way the document property sheet makes it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/spooler/Printers.h"
+#include "ui/framework/DataManagerUIView.h"
+#include "ui/framework/UIDataPackageUniv.h"
+
+namespace zq::spool {
+
+struct PrinterCloser {
+    void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
+
+// Opens the printer for use; null with the reason when it cannot be.
+PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason);
+
+// The package of the line the printer's device-property record names (the
+// page line without one), with the right to change settings; null with the
+// reason when the driver's data manager or UI manager cannot be set up.
+std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::string& reason);
+// The data manager alone of that package, for what reads the printer's UI
+// without showing it; null with the reason when it cannot be set up.
+std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason);
+
+} // namespace zq::spool
