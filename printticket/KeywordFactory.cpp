@@ -8,8 +8,17 @@
 #include "printticket/JobBPELastCalibrationCommon.h"
 #include "printticket/JobCopiesAllDocumentsCommon.h"
 #include "printticket/JobUserNameCommon.h"
+#include "printticket/PTDataManagerCommon.h"
 #include "printticket/PTNamespaces.h"
+#include "printticket/PageBorderlessCommon.h"
+#include "printticket/PageColorManagementCommon.h"
+#include "printticket/PageDestinationColorProfileInk.h"
 #include "printticket/PageDevmodeSnapshotCommon.h"
+#include "printticket/PageFixRedEyeCommon.h"
+#include "printticket/PageICMRenderingIntentCommon.h"
+#include "printticket/PageOutputColorCommon.h"
+#include "printticket/PageOutputQualityCommon.h"
+#include "printticket/PageResolutionCommon.h"
 
 namespace PTProvider {
 
@@ -21,6 +30,15 @@ template <class Keyword>
 std::unique_ptr<IKeywordRoot> Make(CPTDataManagerCommon* holder)
 {
     return std::make_unique<Keyword>(holder);
+}
+
+// The ink line and the third line carry the profile's lookup-table id too.
+std::unique_ptr<IKeywordRoot> MakeDestinationColorProfile(CPTDataManagerCommon* holder)
+{
+    const int line = holder ? holder->ProductLine() : 0;
+    if (line == 1 || line == 3)
+        return std::make_unique<CPageDestinationColorProfileInk>(holder);
+    return std::make_unique<CPageDestinationColorProfileCommon>(holder);
 }
 
 struct KeywordClassRow {
@@ -38,17 +56,17 @@ constexpr KeywordClassRow kKeywordClasses[] = {
     {u"PageMediaType", kKeywordsNamespace, nullptr},
     {u"DocumentCollate", kKeywordsNamespace, nullptr},
     {u"JobDuplexAllDocumentsContiguously", kKeywordsNamespace, nullptr},
-    {u"PageColorManagement", kKeywordsNamespace, nullptr},
-    {u"PageICMRenderingIntent", kKeywordsNamespace, nullptr},
-    {u"PageOutputColor", kKeywordsNamespace, nullptr},
+    {u"PageColorManagement", kKeywordsNamespace, &Make<CPageColorManagementCommon>},
+    {u"PageICMRenderingIntent", kKeywordsNamespace, &Make<CPageICMRenderingIntentCommon>},
+    {u"PageOutputColor", kKeywordsNamespace, &Make<CPageOutputColorCommon>},
     {u"JobCopiesAllDocuments", kKeywordsNamespace, &Make<CJobCopiesAllDocumentsCommon>},
     {u"PageDevmodeSnapshot", kPrivateNamespace, &Make<CPageDevmodeSnapshotCommon>},
     {u"PageImageableSize", kKeywordsNamespace, nullptr},
-    {u"PageBorderless", kKeywordsNamespace, nullptr},
-    {u"PageResolution", kKeywordsNamespace, nullptr},
-    {u"PageOutputQuality", kKeywordsNamespace, nullptr},
-    {u"PageFixRedEye", kPrivateNamespace, nullptr},
-    {u"PageDestinationColorProfile", kKeywordsNamespace, nullptr},
+    {u"PageBorderless", kKeywordsNamespace, &Make<CPageBorderlessCommon>},
+    {u"PageResolution", kKeywordsNamespace, &Make<CPageResolutionCommon>},
+    {u"PageOutputQuality", kKeywordsNamespace, &Make<CPageOutputQualityCommon>},
+    {u"PageFixRedEye", kPrivateNamespace, &Make<CPageFixRedEyeCommon>},
+    {u"PageDestinationColorProfile", kKeywordsNamespace, &MakeDestinationColorProfile},
     {u"JobNUpAllDocumentsContiguously", kKeywordsNamespace, nullptr},
     {u"JobBindAllDocuments", kKeywordsNamespace, nullptr},
     {u"JobStapleAllDocuments", kKeywordsNamespace, nullptr},
