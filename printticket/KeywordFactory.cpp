@@ -17,12 +17,20 @@
 #include "printticket/JobUserNameCommon.h"
 #include "printticket/PTDataManagerCommon.h"
 #include "printticket/PTNamespaces.h"
+#include "printticket/PageBorderlessCommon.h"
+#include "printticket/PageColorManagementCommon.h"
+#include "printticket/PageDestinationColorProfileInk.h"
 #include "printticket/PageDevmodeSnapshotCommon.h"
+#include "printticket/PageFixRedEyeCommon.h"
+#include "printticket/PageICMRenderingIntentCommon.h"
 #include "printticket/PageImageableSizeInk.h"
 #include "printticket/PageInputBinCommon.h"
 #include "printticket/PageMediaSizeCommon.h"
 #include "printticket/PageMediaTypeCommon.h"
 #include "printticket/PageOrientationCommon.h"
+#include "printticket/PageOutputColorCommon.h"
+#include "printticket/PageOutputQualityCommon.h"
+#include "printticket/PageResolutionCommon.h"
 
 namespace PTProvider {
 
@@ -36,16 +44,28 @@ std::unique_ptr<IKeywordRoot> Make(CPTDataManagerCommon* holder)
     return std::make_unique<Keyword>(holder);
 }
 
-// The ink line and the third line widen the imageable area of borderless
-// pages.
-std::unique_ptr<IKeywordRoot> MakeImageableSize(CPTDataManagerCommon* holder)
+// The ink line and the third line have their own imageable area (widened on
+// borderless pages) and carry the destination profile's lookup-table id.
+bool InkFamily(const CPTDataManagerCommon* holder)
 {
     constexpr int kInkLine = 1;
     constexpr int kThirdLine = 3;
     const int line = holder ? holder->ProductLine() : 0;
-    if (line == kInkLine || line == kThirdLine)
+    return line == kInkLine || line == kThirdLine;
+}
+
+std::unique_ptr<IKeywordRoot> MakeImageableSize(CPTDataManagerCommon* holder)
+{
+    if (InkFamily(holder))
         return std::make_unique<CPageImageableSizeInk>(holder);
     return std::make_unique<CPageImageableSizeCommon>(holder);
+}
+
+std::unique_ptr<IKeywordRoot> MakeDestinationColorProfile(CPTDataManagerCommon* holder)
+{
+    if (InkFamily(holder))
+        return std::make_unique<CPageDestinationColorProfileInk>(holder);
+    return std::make_unique<CPageDestinationColorProfileCommon>(holder);
 }
 
 struct KeywordClassRow {
@@ -63,17 +83,17 @@ constexpr KeywordClassRow kKeywordClasses[] = {
     {u"PageMediaType", kKeywordsNamespace, &Make<CPageMediaTypeCommon>},
     {u"DocumentCollate", kKeywordsNamespace, &Make<CDocumentCollateCommon>},
     {u"JobDuplexAllDocumentsContiguously", kKeywordsNamespace, &Make<CJobDuplexAllDocumentsContiguouslyCommon>},
-    {u"PageColorManagement", kKeywordsNamespace, nullptr},
-    {u"PageICMRenderingIntent", kKeywordsNamespace, nullptr},
-    {u"PageOutputColor", kKeywordsNamespace, nullptr},
+    {u"PageColorManagement", kKeywordsNamespace, &Make<CPageColorManagementCommon>},
+    {u"PageICMRenderingIntent", kKeywordsNamespace, &Make<CPageICMRenderingIntentCommon>},
+    {u"PageOutputColor", kKeywordsNamespace, &Make<CPageOutputColorCommon>},
     {u"JobCopiesAllDocuments", kKeywordsNamespace, &Make<CJobCopiesAllDocumentsCommon>},
     {u"PageDevmodeSnapshot", kPrivateNamespace, &Make<CPageDevmodeSnapshotCommon>},
     {u"PageImageableSize", kKeywordsNamespace, &MakeImageableSize},
-    {u"PageBorderless", kKeywordsNamespace, nullptr},
-    {u"PageResolution", kKeywordsNamespace, nullptr},
-    {u"PageOutputQuality", kKeywordsNamespace, nullptr},
-    {u"PageFixRedEye", kPrivateNamespace, nullptr},
-    {u"PageDestinationColorProfile", kKeywordsNamespace, nullptr},
+    {u"PageBorderless", kKeywordsNamespace, &Make<CPageBorderlessCommon>},
+    {u"PageResolution", kKeywordsNamespace, &Make<CPageResolutionCommon>},
+    {u"PageOutputQuality", kKeywordsNamespace, &Make<CPageOutputQualityCommon>},
+    {u"PageFixRedEye", kPrivateNamespace, &Make<CPageFixRedEyeCommon>},
+    {u"PageDestinationColorProfile", kKeywordsNamespace, &MakeDestinationColorProfile},
     {u"JobNUpAllDocumentsContiguously", kKeywordsNamespace, &Make<CJobNUpAllDocumentsContiguouslyCommon>},
     {u"JobBindAllDocuments", kKeywordsNamespace, &Make<CJobBindAllDocumentsCommon>},
     {u"JobStapleAllDocuments", kKeywordsNamespace, &Make<CJobStapleAllDocumentsCommon>},

@@ -37,6 +37,15 @@ public:
     // Writes the engine's current settings as a complete private DEVMODE;
     // nonzero on success.
     virtual int GetDEVMODE(DEVMODEW* record, DWORD size) = 0;
+    // The 32-bit job flag word of a private DEVMODE (bit 2: the application
+    // names the destination colour profile); nonzero on success, 0 for a
+    // record too small or a converter without the word.
+    virtual int GetPrivateFlags(const DEVMODEW* record, DWORD size, DWORD* flags) { return 0; }
+    virtual int SetPrivateFlags(DEVMODEW* record, DWORD size, DWORD flags) { return 0; }
+    // The ink line's destination-profile words: the profile flags (bit 0 a
+    // custom profile) and the lookup-table id; 0 on the other lines.
+    virtual int GetColorProfileWords(const DEVMODEW* record, DWORD size, WORD* flags, WORD* id) { return 0; }
+    virtual int SetColorProfileWords(DEVMODEW* record, DWORD size, WORD flags, WORD id) { return 0; }
 };
 
 class IPTDataManagerAccess {
