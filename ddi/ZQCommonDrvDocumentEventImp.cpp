@@ -104,11 +104,9 @@ void ApplyDiagnostics(DataMgr::CDataManagerCommon& dataManager, CEventDevModeIte
         return;
     if (input)
         PTProvider::DumpPrintTicketLogStream(store, info->pDriverName, info->pPrinterName,
-                                             reinterpret_cast<const BYTE*>(input), DevModeSize(input),
-                                             kInputDumpName);
+                                             reinterpret_cast<const BYTE*>(input), DevModeSize(input), kInputDumpName);
     PTProvider::DumpPrintTicketLogStream(store, info->pDriverName, info->pPrinterName,
-                                         reinterpret_cast<const BYTE*>(items.Record()), items.Size(),
-                                         kOutputDumpName);
+                                         reinterpret_cast<const BYTE*>(items.Record()), items.Size(), kOutputDumpName);
 }
 
 // The caller's DEVMODE of the event: pvIn holds a record of the given type
@@ -137,10 +135,7 @@ int InitializeEventDataManager(DataMgr::CDataManagerCommon& dataManager, HANDLE 
                                   kEventLoadFlags, 0);
 }
 
-DEVMODEW* AllocateEventDevMode(DWORD size)
-{
-    return reinterpret_cast<DEVMODEW*>(new (std::nothrow) BYTE[size]());
-}
+DEVMODEW* AllocateEventDevMode(DWORD size) { return reinterpret_cast<DEVMODEW*>(new (std::nothrow) BYTE[size]()); }
 
 void FreeEventDevMode(DEVMODEW* devMode) { delete[] reinterpret_cast<BYTE*>(devMode); }
 
@@ -185,8 +180,7 @@ INT CZQCommonDrvDocumentEventImp::ResetDCPre(HANDLE printer, ULONG inSize, void*
 {
     TraceMethod("DDI::CZQCommonDrvDocumentEventImp::ResetDCPre");
     const DEVMODEW* input = nullptr;
-    if (!printer || !out || !dataManager_ ||
-        !TakeInput<DevModeAddress>(inSize, in, &DevModeAddress::devMode, &input))
+    if (!printer || !out || !dataManager_ || !TakeInput<DevModeAddress>(inSize, in, &DevModeAddress::devMode, &input))
         return DOCUMENTEVENT_FAILURE;
     return MakeDriverDevMode(printer, input, out);
 }
@@ -224,8 +218,9 @@ INT CZQCommonDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG, void*)
         store.Initialize(kAUDFModeLibrary, printer, library) != S_OK)
         return DOCUMENTEVENT_FAILURE;
     WCHAR text[kTempPathSwitchChars] = {};
-    const DWORD tempPathSwitch =
-        paths->GetIniString(kTempPathSwitchId, text, kTempPathSwitchChars) ? ParseLeadingInteger(text) : 0;
+    const DWORD tempPathSwitch = paths->GetIniString(kTempPathSwitchId, text, kTempPathSwitchChars)
+                                     ? ParseLeadingInteger(text)
+                                     : 0;
     if (!(tempPathSwitch & kKeepTempPaths))
         CommuUtil::CRegTempPath().UpdateWithController(printer, &store);
     return DOCUMENTEVENT_SUCCESS;
@@ -257,11 +252,11 @@ INT CZQCommonDrvDocumentEventImp::Escape(HANDLE, ULONG, void*, ULONG, void*)
     return DOCUMENTEVENT_SUCCESS;
 }
 
-#define ZQ_TRACE_ONLY_EVENT(name)                                \
-    INT CZQCommonDrvDocumentEventImp::name(HANDLE)               \
-    {                                                            \
+#define ZQ_TRACE_ONLY_EVENT(name)                                 \
+    INT CZQCommonDrvDocumentEventImp::name(HANDLE)                \
+    {                                                             \
         TraceMethod("DDI::CZQCommonDrvDocumentEventImp::" #name); \
-        return DOCUMENTEVENT_SUCCESS;                            \
+        return DOCUMENTEVENT_SUCCESS;                             \
     }
 
 ZQ_TRACE_ONLY_EVENT(AbortDoc)

@@ -35,8 +35,7 @@ void ApplyInkFamilyRule(ConvDev::IConvDev& converter, DEVMODEW* devMode, bool li
     CEventDevModeItems items(converter, devMode, converter.GetDEVMODESize());
     if (items.Read(kItem131) != 0 || !(items.Is(kDuplex, 1) || items.Is(kDuplex, 2)))
         return;
-    const bool lineSettings =
-        line3 ? items.Is(kItem850, 1) : items.Is(kItem17, 1) && items.Is(kItem237, 1);
+    const bool lineSettings = line3 ? items.Is(kItem850, 1) : items.Is(kItem17, 1) && items.Is(kItem237, 1);
     if (lineSettings)
         items.Set(kItem131, 1);
 }
@@ -139,11 +138,11 @@ INT CZQUnivDrvDocumentEventImp::Escape(HANDLE printer, ULONG inSize, void* in, U
     return CZQCommonDrvDocumentEventImp::Escape(printer, inSize, in, outSize, out);
 }
 
-#define ZQ_TRACE_ONLY_EVENT(name)                              \
-    INT CZQUnivDrvDocumentEventImp::name(HANDLE printer)       \
-    {                                                          \
+#define ZQ_TRACE_ONLY_EVENT(name)                               \
+    INT CZQUnivDrvDocumentEventImp::name(HANDLE printer)        \
+    {                                                           \
         TraceMethod("DDI::CZQUnivDrvDocumentEventImp::" #name); \
-        return CZQCommonDrvDocumentEventImp::name(printer);    \
+        return CZQCommonDrvDocumentEventImp::name(printer);     \
     }
 
 ZQ_TRACE_ONLY_EVENT(AbortDoc)

@@ -89,7 +89,8 @@ protected:
     {
         DOCEVENT_CREATEDCPRE create{nullptr, nullptr, input, FALSE};
         DEVMODEW* made = nullptr;
-        const INT answer = Event(Printer(line), DOCUMENTEVENT_CREATEDCPRE, sizeof(create), &create, sizeof(made), &made);
+        const INT answer = Event(Printer(line), DOCUMENTEVENT_CREATEDCPRE, sizeof(create), &create, sizeof(made),
+                                 &made);
         if (result)
             *result = answer;
         if (!made)
@@ -113,8 +114,8 @@ protected:
     {
         auto hub = LineOpen(line);
         DWORD value = 0xFFFF;
-        EXPECT_TRUE(hub->GetConvDev()->GetDEVMODEItem(AsDevMode(record), static_cast<DWORD>(record.size()),
-                                                      functionId, &value))
+        EXPECT_TRUE(
+            hub->GetConvDev()->GetDEVMODEItem(AsDevMode(record), static_cast<DWORD>(record.size()), functionId, &value))
             << functionId;
         return value;
     }
@@ -205,8 +206,7 @@ TEST_F(DocumentEventTest, TheApplicationsDevModeIsMergedIntoTheDriversOwn)
               DOCUMENTEVENT_SUCCESS);
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->dmCopies, 3);
-    EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_RESETDCPOST, sizeof(reset), &reset),
-              DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_RESETDCPOST, sizeof(reset), &reset), DOCUMENTEVENT_SUCCESS);
     EXPECT_EQ(reset, nullptr);
 }
 
@@ -231,8 +231,8 @@ TEST_F(DocumentEventTest, DevModeEventsWithoutWhatTheyNeedFailAndLeaveTheOutputU
     };
     for (const auto& row : rows) {
         DEVMODEW* made = untouched;
-        EXPECT_EQ(Event(row.printer ? Printer(DriverLine::Ink) : nullptr, row.escape, row.inSize, row.in,
-                        sizeof(made), row.out ? &made : nullptr),
+        EXPECT_EQ(Event(row.printer ? Printer(DriverLine::Ink) : nullptr, row.escape, row.inSize, row.in, sizeof(made),
+                        row.out ? &made : nullptr),
                   DOCUMENTEVENT_FAILURE)
             << row.what;
         EXPECT_EQ(made, untouched) << row.what;
@@ -267,8 +267,7 @@ TEST_F(DocumentEventTest, AnArrangerRequestIsTurnedIntoTheArrangerElementWhenThe
         events.SetContext(hub.get());
         DOCEVENT_CREATEDCPRE create{nullptr, nullptr, AsDevMode(input), FALSE};
         DEVMODEW* made = nullptr;
-        ASSERT_EQ(events.CreateDCPre(Printer(DriverLine::Ink), sizeof(create), &create, &made),
-                  DOCUMENTEVENT_SUCCESS);
+        ASSERT_EQ(events.CreateDCPre(Printer(DriverLine::Ink), sizeof(create), &create, &made), DOCUMENTEVENT_SUCCESS);
         DWORD element = 0;
         ASSERT_EQ(hub->GetUICore()->GetCurrentElementId(112, &element, 0), S_OK);
         EXPECT_EQ(element, asked == 1 ? 3u : 0u) << asked;
@@ -287,17 +286,9 @@ TEST_F(DocumentEventTest, Function131FollowsTheRulesOfALocalAndANetworkPrinter)
         DWORD local;
         DWORD network;
     } rows[] = {
-        {{}, 0, 0},
-        {{{26, 1}, {30, 1}}, 1, 1},
-        {{{26, 2}, {30, 1}}, 1, 1},
-        {{{123, 1}}, 1, 1},
-        {{{113, 1}}, 0, 1},
-        {{{112, 1}}, 0, 1},
-        {{{40, 2}}, 0, 1},
-        {{{26, 2}}, 0, 1},
-        {{{121, 1}}, 0, 1},
-        {{{26, 1}}, 0, 0},
-        {{{131, 1}}, 1, 1},
+        {{}, 0, 0},         {{{26, 1}, {30, 1}}, 1, 1}, {{{26, 2}, {30, 1}}, 1, 1}, {{{123, 1}}, 1, 1},
+        {{{113, 1}}, 0, 1}, {{{112, 1}}, 0, 1},         {{{40, 2}}, 0, 1},          {{{26, 2}}, 0, 1},
+        {{{121, 1}}, 0, 1}, {{{26, 1}}, 0, 0},          {{{131, 1}}, 1, 1},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Item131After(DriverLine::Ink, row.settings), row.local) << "local, row " << (&row - rows);
@@ -374,11 +365,10 @@ TEST_F(DocumentEventTest, DevModeDumpsAtLevel3CarryConsecutiveCountersAndTheCrea
               DOCUMENTEVENT_SUCCESS);
     Event(Printer(DriverLine::Ink), DOCUMENTEVENT_RESETDCPOST, sizeof(reset), &reset);
     CreateDC(DriverLine::Ink, nullptr);
-    EXPECT_EQ(Dumps(), (std::vector<std::string>{"5.Ink Printer_CreateDCPre_inDev.dev",
-                                                 "6.Ink Printer_CreateDCPre_outDev.dev",
-                                                 "7.Ink Printer_CreateDCPre_inDev.dev",
-                                                 "8.Ink Printer_CreateDCPre_outDev.dev",
-                                                 "9.Ink Printer_CreateDCPre_outDev.dev"}));
+    EXPECT_EQ(Dumps(),
+              (std::vector<std::string>{"5.Ink Printer_CreateDCPre_inDev.dev", "6.Ink Printer_CreateDCPre_outDev.dev",
+                                        "7.Ink Printer_CreateDCPre_inDev.dev", "8.Ink Printer_CreateDCPre_outDev.dev",
+                                        "9.Ink Printer_CreateDCPre_outDev.dev"}));
     EXPECT_EQ(DriverValue(u"ZQPrintTicketLogCounter"), 10u);
 }
 
@@ -428,7 +418,8 @@ protected:
     // Makes the model's defaults ask for authentication at print time.
     bool DefaultsAskForAuthentication()
     {
-        return EditDriverFile("ZQCFGXI.XML", "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
+        return EditDriverFile("ZQCFGXI.XML",
+                              "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
                               "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>") &&
                EditDriverFile("ZQCFGXI.XML",
                               "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\" D=\"t\"/>\n      <E e=\"2\"/>\n      "
@@ -472,7 +463,8 @@ TEST_F(StartDocTest, PrintTimeAuthenticationCancelsTheJobWhileItsDialogCannotBeS
 TEST_F(StartDocTest, AJobHeldForTheArrangerIsNotAuthenticatedAtStart)
 {
     ASSERT_TRUE(DefaultsAskForAuthentication());
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
+                               "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
                                "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
 }
@@ -505,7 +497,8 @@ protected:
     {
         std::vector<std::u16string> programs;
         for (const auto& record : zq::LaunchJournal())
-            programs.push_back(fs::path(zq::MapWindowsPath(std::u16string_view(record.program))).filename().u16string());
+            programs.push_back(
+                fs::path(zq::MapWindowsPath(std::u16string_view(record.program))).filename().u16string());
         return programs;
     }
 };
