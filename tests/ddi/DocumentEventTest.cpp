@@ -24,6 +24,7 @@
 #include "services/AUDFCtrl.h"
 #include "services/ExtModuleCtrl.h"
 #include "tests/ddi/DdiLineFixture.h"
+#include "tests/services/TraceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -393,6 +394,22 @@ TEST_F(DocumentEventTest, TraceOnlyEventsSucceedWithoutADataManager)
             << escape;
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_LAST, 0, nullptr), DOCUMENTEVENT_UNSUPPORTED);
     EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(DocumentEventTest, EachEventTracesTheUniversalThenTheCommonOperation)
+{
+    zq::test::SetTraceMode(1);
+    DEVMODEW* none = nullptr;
+    Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTPAGE, 0, nullptr);
+    Event(Printer(DriverLine::Ink), DOCUMENTEVENT_RESETDCPOST, sizeof(none), &none);
+    const std::string text = zq::test::TraceText();
+    std::size_t at = 0;
+    for (const char* label :
+         {"DDI::CZQUnivDrvDocumentEventImp::StartPage ", "DDI::CZQCommonDrvDocumentEventImp::StartPage ",
+          "DDI::CZQUnivDrvDocumentEventImp::ResetDCPost ", "DDI::CZQCommonDrvDocumentEventImp::ResetDCPost "}) {
+        at = text.find(label, at);
+        ASSERT_NE(at, std::string::npos) << label << " in order in\n" << text;
+    }
 }
 
 class StartDocTest : public DocumentEventTest {
