@@ -4,8 +4,11 @@
 // each call reads the model as a first call does): DrvConvertDevMode with
 // CDM_CONVERT and CDM_DRIVER_DEFAULT, and DrvDeviceCapabilities with DC_PAPERS
 // over a DEVMODE, DC_PAPERNAMES, DC_COPIES (the light engine) and DC_SIZE
-// (no model at all). Aims: CDM_CONVERT and DC_PAPERS within 2x of the engine
-// build, DC_COPIES at most 0.7x of DC_PAPERS, DC_SIZE below 0.01x.
+// (no model at all), and the DEVMODE a device context is made with
+// (DrvDocumentEvent CreateDCPre and its CreateDCPost). Aims: CDM_CONVERT and
+// DC_PAPERS within 2x of the engine build, DC_COPIES at most 0.7x of
+// DC_PAPERS, DC_SIZE below 0.01x, CreateDCPre within 1.2x of CDM_CONVERT
+// (device contexts are made often).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -159,5 +162,23 @@ void BM_Capability(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Capability)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_CreateDCPre(benchmark::State& state)
+{
+    InkPrinter printer;
+    DOCEVENT_CREATEDCPRE create{nullptr, printer.name.data(), printer.DevMode(), FALSE};
+    for (auto _ : state) {
+        DropModelCache(state);
+        DEVMODEW* made = nullptr;
+        DDI::CZQUnivDDI entry;
+        if (entry.DocumentEvent(printer.Printer(), nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof(create), &create,
+                                sizeof(made), &made) != DOCUMENTEVENT_SUCCESS) {
+            state.SkipWithError("CreateDCPre failed");
+            break;
+        }
+        entry.DocumentEvent(printer.Printer(), nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof(made), &made, 0, nullptr);
+    }
+}
+BENCHMARK(BM_CreateDCPre)->Unit(benchmark::kMicrosecond);
 
 } // namespace

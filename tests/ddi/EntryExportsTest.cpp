@@ -143,7 +143,9 @@ TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailu
     EXPECT_EQ(documentSheets(nullptr, 0), -1);
     EXPECT_EQ(printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_INITIALIZE, 0, 0), TRUE);
     EXPECT_EQ(queryPrint(&queryInfo), TRUE);
-    EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId, 0, nullptr), 0);
+    // Companion programs are never a reason to fail a job, not even when the
+    // printer's data manager cannot be initialised.
+    EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId, 0, nullptr), 1);
     EXPECT_EQ(driverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0), FALSE);
     EXPECT_EQ(colorProfile(printer, nullptr, QCP_DEVICEPROFILE, nullptr, &profileSize, &profileFlags), FALSE);
     EXPECT_EQ(jobAttributes(printer, nullptr, 4, reinterpret_cast<LPBYTE>(&attributes)), FALSE);
@@ -188,15 +190,14 @@ TEST_F(EntryExportsTest, DocumentEventWritesItsPerformanceLinesWhenSwitchedOn)
 
     {
         zq::CaptureDebugOutput capture;
-        EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 1);
         EXPECT_TRUE(capture.Texts().empty()) << "no switch, no line";
     }
     zq::test::SetPerformanceLog(printer, 1);
     zq::CaptureDebugOutput capture;
-    EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 1);
     EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
-              (std::vector<std::string>{"DrvDocumentEvent_Start(6)",
-                                        "DrvDocumentEvent_End(failed to CreateImplementObject)"}));
+              (std::vector<std::string>{"DrvDocumentEvent_Start(6)", "DrvDocumentEvent_End"}));
 }
 
 TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirLines)

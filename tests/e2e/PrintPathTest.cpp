@@ -9,16 +9,19 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/DevMode.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
 #include "tests/fixtures/PngTestImage.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/pngout/DriverLibraryLink.h"
+#include "tests/support/DriverInstallation.h"
 
 namespace zq::test {
 namespace {
@@ -350,6 +353,10 @@ TEST_F(PrintPathTest, BadInputFailsBeforeAnythingIsPrinted)
         {{"print", kPrinter, text, "--staple"}, "--staple"},
         {{"print", kPrinter, text, "--keep-spool", (files_.path() / "no" / "such" / "dir" / "x.bin").string()},
          "cannot write"},
+        {{"print", kPrinter, text, "--devmode", (files_.path() / "absent.dev").string()}, "cannot read"},
+        {{"print", kPrinter, text, "--devmode", text}, "fewer than the 220 of a DEVMODE"},
+        {{"print", kPrinter, text, "--devmode", WriteFile("zero.dev", std::string(400, '\0'))},
+         "is not a DEVMODE: its dmSize and dmDriverExtra give 0 bytes of the 400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -585,6 +592,124 @@ TEST(ReadmeTest, TheMonitorCommandsWorkAsWritten)
                                                 "Orvix_Quillon\\Ports\\QP1",
                                                 "URL1"});
     EXPECT_NE(url.out.find("https://srv:8443/QuillonWeb"), std::string::npos) << url.out << url.err;
+}
+
+// The sample driver's printers, whose configuration module gets the
+// document events of the print, with the PNG job output module and the
+// rasterising engine added to the driver's data file.
+class DocumentEventsPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver_.Ready()) << driver_.Error();
+        ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
+        for (const char* library : {"libZQUmrPng64.so", "libzqrasterengine.so"})
+            std::filesystem::create_symlink(std::filesystem::path(ZQ_BUILD_LIB_DIR) / library,
+                                            DriverInstallation::DriverFolder() / library);
+        ASSERT_TRUE(
+            EditDriverFile("ZQDRV.INI", "[CommonDrvInfo]\n",
+                           "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\nIMMDModule=libzqrasterengine.so\n"));
+        text_ = (files_.path() / "letter.txt").string();
+        WriteFileBytes(text_, "Dear reader\n");
+    }
+
+    // Replaces a text of the driver's file in the driver folder and, for the
+    // models, in the data folder.
+    static bool EditDriverFile(const char* name, const std::string& from, const std::string& to)
+    {
+        bool edited = false;
+        for (const auto& folder : {DriverInstallation::DriverFolder(), DriverInstallation::DataFolder()}) {
+            const auto path = folder / name;
+            if (!std::filesystem::exists(path))
+                continue;
+            std::string bytes = ReadFileBytes(path);
+            const auto at = bytes.find(from);
+            if (at == std::string::npos)
+                return false;
+            bytes.replace(at, from.size(), to);
+            WriteFileBytes(path, bytes);
+            edited = true;
+        }
+        return edited;
+    }
+
+    static std::string InkPrinter() { return WideToUtf8(DriverInstallation::PrinterName(DriverLine::Ink)); }
+    static ProcessResult Spool(std::vector<std::string> args) { return RunProgram(ZQ_SPOOL_PATH, args); }
+
+    // The DEVMODE of the printer's only queued job.
+    std::vector<BYTE> QueuedJobDevMode()
+    {
+        std::vector<SpoolJob> jobs;
+        EXPECT_EQ(ListSpoolJobs(DriverInstallation::PrinterName(DriverLine::Ink), jobs),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        if (jobs.size() != 1) {
+            ADD_FAILURE() << jobs.size() << " jobs queued";
+            return {};
+        }
+        HANDLE printer = driver_.Printer(DriverLine::Ink);
+        DWORD needed = 0;
+        GetJobW(printer, jobs[0].id, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (needed == 0 || !GetJobW(printer, jobs[0].id, 2, buffer.data(), needed, &needed))
+            return {};
+        const DEVMODEW* devMode = reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->pDevMode;
+        if (!devMode)
+            return {};
+        const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+        return std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
+    }
+
+    ScopedEnv admin{"ZQ_USER", "root"};
+    ScopedSystemRoot root_;
+    ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    ScopedTempDir files_;
+    std::string text_;
+};
+
+TEST_F(DocumentEventsPrintTest, TheJobCarriesTheDevModeTheDriverMadeForTheDeviceContext)
+{
+    // An application's public DEVMODE asking for four copies.
+    std::string publicDevMode(220, '\0');
+    DEVMODEW header{};
+    header.dmSpecVersion = 0x401;
+    header.dmSize = 220;
+    header.dmFields = DM_COPIES;
+    header.dmCopies = 4;
+    static_assert(sizeof(header) == 220);
+    std::memcpy(publicDevMode.data(), &header, sizeof(header));
+    const std::string given = (files_.path() / "copies.dev").string();
+    WriteFileBytes(given, publicDevMode);
+
+    const auto printed = Spool({"print", InkPrinter(), text_, "--devmode", given});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(printed.out.find("spooled 1 page(s)"), std::string::npos) << printed.out;
+    const std::vector<BYTE> job = QueuedJobDevMode();
+    ASSERT_EQ(job.size(), 4080u) << "the driver's private DEVMODE, not the application's";
+    DWORD productCode = 0;
+    std::memcpy(&productCode, job.data() + 232, sizeof(productCode));
+    EXPECT_EQ(productCode, 11u);
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(job.data())->dmCopies, 4);
+}
+
+TEST_F(DocumentEventsPrintTest, APrinterThatAsksForAuthenticationWhenPrintingCancelsTheJob)
+{
+    // The model's defaults: job user on, authenticated at print time.
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
+                               "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
+                               "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
+                               "<E e=\"1\" D=\"t\"/>\n      <E e=\"2\"/>\n      <E e=\"3\"/>\n      <E e=\"9\"/>",
+                               "<E e=\"1\"/>\n      <E e=\"2\"/>\n      <E e=\"3\" D=\"t\"/>\n      <E e=\"9\"/>"));
+    const auto printed = Spool({"print", InkPrinter(), text_});
+    EXPECT_EQ(printed.exitCode, 1);
+    EXPECT_EQ(printed.err.rfind("zqspool: print: " + InkPrinter() + ": the printer's driver cancelled the job", 0), 0u)
+        << printed.err;
+    EXPECT_EQ(std::count(printed.err.begin(), printed.err.end(), '\n'), 1) << printed.err;
+    EXPECT_EQ(printed.out, "");
+    std::vector<SpoolJob> jobs;
+    ASSERT_EQ(ListSpoolJobs(DriverInstallation::PrinterName(DriverLine::Ink), jobs), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(jobs.empty());
 }
 
 } // namespace

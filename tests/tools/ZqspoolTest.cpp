@@ -161,6 +161,9 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"settings", "Demo", "--colour", "x"}, "unknown option --colour"},
         {{"settings", "Missing"}, "no such printer"},
         {{"settings", "Demo"}, "cannot be read"},
+        {{"print", "Demo", "page.txt", "--devmode", "/no/such/file"}, "cannot read /no/such/file"},
+        {{"print", "Demo", "page.txt", "--devmode", shortDevmode}, "fewer than the 220 of a DEVMODE"},
+        {{"print", "Demo", "page.txt", "--devmode"}, "needs a value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

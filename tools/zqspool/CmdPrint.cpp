@@ -2,16 +2,22 @@
 // rendering core (the stand-in) loads the PNG job output module that the
 // driver data file names, which writes the job record stream into the
 // printer's spool job; when the printer's port belongs to a print monitor the
-// job is then despooled through that port.
+// job is then despooled through that port. Around the job the driver's
+// configuration module gets the document events of an application's device
+// context: it makes the job's DEVMODE and may cancel the job at its start.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Module.h"
 #include "platform/WideString.h"
+#include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Monitor.h"
 #include "platform/spooler/Printers.h"
 #include "standins/rendercore/DocumentPages.h"
@@ -29,13 +35,14 @@ using zq::rendercore::DocumentSetup;
 using zq::rendercore::PageContent;
 
 constexpr char kUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--paper NAME] [--color color|mono] "
-                          "[--quality normal|high] [--copies N] [--duplex none|long|short]";
+                          "[--quality normal|high] [--copies N] [--duplex none|long|short] [--devmode FILE]";
 constexpr DWORD kDespoolChunk = 65536;
 // The spooler's own ports (FILE: and the like) have no monitor library to despool through.
 constexpr char16_t kLocalPortMonitor[] = u"Local Port";
 constexpr DWORD kMaxCopies = 999;
 // Jobs longer than this report their progress page by page.
 constexpr std::size_t kQuietPages = 3;
+constexpr std::size_t kPublicDevModeBytes = 220;
 
 // The settings the command line gives the rendering core.
 struct JobSettings {
@@ -183,8 +190,16 @@ struct PrintTarget {
     PrinterHandle printer;
     std::u16string name;
     std::u16string dataFile;
+    std::u16string configFile;
     std::u16string port;
+    // The printer's default DEVMODE; empty when it has none.
+    std::vector<BYTE> devMode;
 };
+
+std::size_t DevModeBytes(const DEVMODEW* devMode)
+{
+    return static_cast<std::size_t>(devMode->dmSize) + devMode->dmDriverExtra;
+}
 
 bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
 {
@@ -207,9 +222,92 @@ bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
     target.dataFile = driver->pDataFile ? driver->pDataFile : u"";
+    target.configFile = driver->pConfigFile ? driver->pConfigFile : u"";
     target.port = info->pPortName ? info->pPortName : u"";
+    if (info->pDevMode) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(info->pDevMode);
+        target.devMode.assign(bytes, bytes + DevModeBytes(info->pDevMode));
+    }
     return true;
 }
+
+// A --devmode file: a DEVMODE whose dmSize and dmDriverExtra lie within the
+// file; false with the reason.
+bool ReadDevModeFile(const std::string& file, std::vector<BYTE>& devMode, std::string& error)
+{
+    if (!ReadFileBytes(file, devMode)) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (devMode.size() < kPublicDevModeBytes) {
+        error = file + " holds " + std::to_string(devMode.size()) + " bytes, fewer than the 220 of a DEVMODE";
+        return false;
+    }
+    const std::size_t declared = DevModeBytes(reinterpret_cast<const DEVMODEW*>(devMode.data()));
+    if (declared < kPublicDevModeBytes || declared > devMode.size()) {
+        error = file + " is not a DEVMODE: its dmSize and dmDriverExtra give " + std::to_string(declared) +
+                " bytes of the " + std::to_string(devMode.size()) + " it holds";
+        return false;
+    }
+    devMode.resize(declared);
+    return true;
+}
+
+// The document events of the device context an application prints through,
+// sent to DrvDocumentEvent of the driver's configuration module on a printer
+// handle of their own. A driver without that module or export has no events
+// and prints as before.
+class DeviceContextEvents {
+public:
+    DeviceContextEvents(const std::u16string& printerName, const std::u16string& configFile)
+    {
+        std::u16string name = printerName;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (configFile.empty() || !OpenPrinterW(name.data(), &printer_.h, &defaults))
+            return;
+        module_.reset(LoadLibraryW(configFile.c_str()));
+        if (!module_ || !zq::BindProc(module_.get(), "DrvDocumentEvent", event_))
+            event_ = nullptr;
+    }
+    ~DeviceContextEvents() { Send(DOCUMENTEVENT_CREATEDCPOST, sizeof(devMode_), &devMode_); }
+    DeviceContextEvents(const DeviceContextEvents&) = delete;
+    DeviceContextEvents& operator=(const DeviceContextEvents&) = delete;
+
+    // CreateDCPre: the driver's DEVMODE for the application's, or null when
+    // the driver leaves the application's in place.
+    const DEVMODEW* CreateDC(const std::u16string& device, DEVMODEW* application)
+    {
+        std::u16string deviceName = device;
+        DOCEVENT_CREATEDCPRE create{nullptr, deviceName.data(), application, FALSE};
+        if (Send(DOCUMENTEVENT_CREATEDCPRE, sizeof(create), &create, sizeof(devMode_), &devMode_) !=
+            DOCUMENTEVENT_SUCCESS)
+            devMode_ = nullptr;
+        return devMode_;
+    }
+    // StartDocPre: false when the driver cancels the job.
+    bool StartDoc() { return Send(DOCUMENTEVENT_STARTDOCPRE, 0, nullptr) != DOCUMENTEVENT_FAILURE; }
+    void JobStarted(DWORD jobId) { Send(DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId); }
+    void EndingDoc() { Send(DOCUMENTEVENT_ENDDOCPRE, 0, nullptr); }
+    void EndedDoc() { Send(DOCUMENTEVENT_ENDDOCPOST, 0, nullptr); }
+    void AbortedDoc() { Send(DOCUMENTEVENT_ABORTDOC, 0, nullptr); }
+
+private:
+    using EventFn = INT(HANDLE, HDC, INT, ULONG, void*, ULONG, void*);
+
+    INT Send(INT escape, ULONG inSize, void* in, ULONG outSize = 0, void* out = nullptr)
+    {
+        return event_ ? event_(printer_.h, nullptr, escape, inSize, in, outSize, out) : DOCUMENTEVENT_UNSUPPORTED;
+    }
+
+    struct ModuleFreer {
+        void operator()(HMODULE module) const { FreeLibrary(module); }
+    };
+
+    PrinterHandle printer_;
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module_;
+    EventFn* event_ = nullptr;
+    DEVMODEW* devMode_ = nullptr;
+};
 
 std::string DocumentName(const std::vector<std::string>& files)
 {
@@ -231,7 +329,7 @@ bool WriteCopy(const std::string& path, const std::vector<BYTE>& bytes)
 // after the job was abandoned (or interrupted).
 DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u16string& document,
                  const DocumentSetup& setup, zq::rendercore::RenderCore& core, const std::vector<PageContent>& pages,
-                 JobInterruption& interruption, std::string& error)
+                 DeviceContextEvents& events, JobInterruption& interruption, std::string& error)
 {
     std::u16string doc = document;
     std::u16string datatype = u"RAW";
@@ -247,6 +345,7 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         error = "cannot start a spool job: " + ErrorText(GetLastError());
         return 0;
     }
+    events.JobStarted(jobId);
     const bool progress = pages.size() > kQuietPages;
     const bool rendered = core.PrintPages(
         setup, pages,
@@ -256,17 +355,20 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         },
         [&interruption] { return interruption.Requested(); });
     if (!rendered) {
+        events.AbortedDoc();
         AbortPrinter(printer);
         interruption.Release();
         error = "the PNG job output module failed to render the job";
         return 0;
     }
+    events.EndingDoc();
     if (!EndDocPrinter(printer)) {
         zq::DeleteSpoolJob(printerName, jobId);
         interruption.Release();
         error = "cannot finish the spool job: " + ErrorText(GetLastError());
         return 0;
     }
+    events.EndedDoc();
     return jobId;
 }
 
@@ -318,17 +420,43 @@ int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& docume
     return 0;
 }
 
+// CreateDCPre with the given DEVMODE (else the printer's); the job's handle
+// then carries the DEVMODE the driver made of it, or the given one when it
+// made none. The page settings still come from the command line: the
+// rendering core takes no DEVMODE.
+bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& given, PrintTarget& target, int& rc)
+{
+    std::vector<BYTE>& application = given.empty() ? target.devMode : given;
+    auto* applicationDevMode = application.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(application.data());
+    const DEVMODEW* jobDevMode = events.CreateDC(target.name, applicationDevMode);
+    if (!jobDevMode && given.empty())
+        return true;
+    if (!jobDevMode)
+        jobDevMode = applicationDevMode;
+    PrinterHandle job;
+    PRINTER_DEFAULTSW defaults{nullptr, const_cast<DEVMODEW*>(jobDevMode), PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(target.name.data(), &job.h, &defaults)) {
+        rc = FailCode("print: " + Narrow(target.name), GetLastError());
+        return false;
+    }
+    std::swap(target.printer.h, job.h);
+    return true;
+}
+
 int RunPrint(const Args& args)
 {
     JobInterruption interruption;
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--keep-spool", "--paper", "--color", "--quality", "--copies", "--duplex"}, options,
-                      bad) ||
+    if (!ParseOptions(args, {"--keep-spool", "--paper", "--color", "--quality", "--copies", "--duplex", "--devmode"},
+                      options, bad) ||
         options.positional.size() < 2)
         return Fail("print", bad.empty() ? std::string("usage: ") + kUsage : bad);
     JobSettings settings;
     if (!ReadSettings(options, settings, bad))
+        return Fail("print", bad);
+    std::vector<BYTE> givenDevMode;
+    if (const auto* file = options.Find("--devmode"); file && !ReadDevModeFile(*file, givenDevMode, bad))
         return Fail("print", bad);
 
     const std::string& printerArg = options.positional[0];
@@ -350,10 +478,17 @@ int RunPrint(const Args& args)
     if (interruption.Requested())
         return interruption.Finish("print");
 
+    DeviceContextEvents events(target.name, target.configFile);
+    if (!OpenDeviceContext(events, givenDevMode, target, rc))
+        return rc;
+    if (!events.StartDoc())
+        return Fail("print: " + printerArg,
+                    "the printer's driver cancelled the job at its start: the printer asks for authentication "
+                    "when printing, which cannot be given here, or the driver's settings store cannot be reached");
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
     const DWORD jobId = SpoolPages(target.printer.h, target.name, document, SetupFor(settings, page, target), core,
-                                   pages, interruption, error);
+                                   pages, events, interruption, error);
     if (interruption.Requested())
         return interruption.Finish("print");
     if (jobId == 0)

@@ -1,0 +1,157 @@
+#include "ddi/ZQUnivDrvDocumentEventImp.h"
+
+#include "datamgr/DataManagerHelpers.h"
+#include "datamgr/StoredUserData.h"
+#include "ddi/DdiTrace.h"
+#include "ddi/EventDevModeItems.h"
+#include "ddi/LineDataManager.h"
+#include "ddi/ProductLine.h"
+#include "platform/LastError.h"
+
+namespace DDI {
+
+namespace {
+
+using namespace DocEventItems;
+
+// The per-user records loaded into the data manager of the call.
+class CEventUserDataHost : public DataMgr::IStoredUserDataHost {
+public:
+    explicit CEventUserDataHost(DataMgr::CDataManagerCommon& dataManager) : dataManager_(dataManager) {}
+    HANDLE GetPrinterHandle() override { return dataManager_.GetPrinterHandle(); }
+    UICore::CUICore* FindUICore() override { return dataManager_.GetUICore(); }
+    DataMgr::CLogPrinterCommon* FindLogPrinter() override { return dataManager_.GetLogPrinter(); }
+    const PRINTER_INFO_2W* FindPrinterInfo2() override { return dataManager_.GetPrinterInfo2(); }
+    DataMgr::CLogPrinterCommon* GetLogPrinter() override { return dataManager_.GetLogPrinter(); }
+
+private:
+    DataMgr::CDataManagerCommon& dataManager_;
+};
+
+// The ink family turns function 131 on for settings that only this side
+// renders; it runs after the common body and may undo its forcing to 0.
+void ApplyInkFamilyRule(ConvDev::IConvDev& converter, DEVMODEW* devMode, bool line3)
+{
+    CEventDevModeItems items(converter, devMode, converter.GetDEVMODESize());
+    if (items.Read(kItem131) != 0 || !(items.Is(kDuplex, 1) || items.Is(kDuplex, 2)))
+        return;
+    const bool lineSettings = line3 ? items.Is(kItem850, 1) : items.Is(kItem17, 1) && items.Is(kItem237, 1);
+    if (lineSettings)
+        items.Set(kItem131, 1);
+}
+
+} // namespace
+
+bool NeedsPrintTimeAuthentication(UICore::CUICore& engine)
+{
+    return DataMgr::CurrentItemValue(engine, kJobUser) == 1 &&
+           DataMgr::CurrentItemValue(engine, kJobUserKind) == kJobUserAuthenticated &&
+           DataMgr::CurrentItemValue(engine, kJobArranger) != 1;
+}
+
+INT CZQUnivDrvDocumentEventImp::RunDevModeEvent(bool reset, HANDLE printer, ULONG inSize, void* in, void* out)
+{
+    if (!printer || !out)
+        return DOCUMENTEVENT_FAILURE;
+    const int line = ChoosePrinterLine(printer);
+    auto dataManager = CreateLineDataManager(line);
+    if (!dataManager)
+        return DOCUMENTEVENT_FAILURE;
+    SetContext(dataManager.get());
+    const INT result = reset ? CZQCommonDrvDocumentEventImp::ResetDCPre(printer, inSize, in, out)
+                             : CZQCommonDrvDocumentEventImp::CreateDCPre(printer, inSize, in, out);
+    SetContext(nullptr);
+    ConvDev::IConvDev* converter = dataManager->GetConvDev();
+    if (result == DOCUMENTEVENT_SUCCESS && line != DataMgr::kProductLinePage && converter)
+        ApplyInkFamilyRule(*converter, *static_cast<DEVMODEW**>(out), line == DataMgr::kProductLineUnivLIJ);
+    return result;
+}
+
+INT CZQUnivDrvDocumentEventImp::CreateDCPre(HANDLE printer, ULONG inSize, void* in, void* out)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::CreateDCPre");
+    return RunDevModeEvent(false, printer, inSize, in, out);
+}
+
+INT CZQUnivDrvDocumentEventImp::ResetDCPre(HANDLE printer, ULONG inSize, void* in, void* out)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::ResetDCPre");
+    return RunDevModeEvent(true, printer, inSize, in, out);
+}
+
+INT CZQUnivDrvDocumentEventImp::CreateDCPost(HANDLE printer, ULONG inSize, void* in)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::CreateDCPost");
+    return CZQCommonDrvDocumentEventImp::CreateDCPost(printer, inSize, in);
+}
+
+INT CZQUnivDrvDocumentEventImp::ResetDCPost(HANDLE printer, ULONG inSize, void* in)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::ResetDCPost");
+    return CZQCommonDrvDocumentEventImp::ResetDCPost(printer, inSize, in);
+}
+
+INT CZQUnivDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG inSize, void* in)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::StartDocPre");
+    const INT common = CZQCommonDrvDocumentEventImp::StartDocPre(printer, inSize, in);
+    if (common != DOCUMENTEVENT_SUCCESS)
+        return common;
+    auto dataManager = CreateLineDataManager(ChoosePrinterLine(printer));
+    if (!dataManager || !InitializeEventDataManager(*dataManager, printer, kEventConvModePlain))
+        return DOCUMENTEVENT_FAILURE;
+    UICore::CUICore* engine = dataManager->GetUICore();
+    if (!engine)
+        return DOCUMENTEVENT_FAILURE;
+    CEventUserDataHost host(*dataManager);
+    DataMgr::CStoredUserData(host).LoadStoredUserData();
+    // The user would be asked for their credentials here; without the dialog
+    // that asks, the job is cancelled rather than sent unauthenticated.
+    return NeedsPrintTimeAuthentication(*engine) ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;
+}
+
+INT CZQUnivDrvDocumentEventImp::StartDocPost(HANDLE printer, ULONG inSize, DWORD jobId)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::StartDocPost");
+    const DWORD lastError = GetLastError();
+    auto dataManager = CreateLineDataManager(ChoosePrinterLine(printer));
+    if (!dataManager)
+        return DOCUMENTEVENT_FAILURE;
+    SetContext(dataManager.get());
+    const INT result = CZQCommonDrvDocumentEventImp::StartDocPost(printer, inSize, jobId);
+    SetContext(nullptr);
+    // The job goes on whatever the companion programs met on the way, so
+    // nothing of that is reported.
+    SetLastError(lastError);
+    return result;
+}
+
+INT CZQUnivDrvDocumentEventImp::QueryFilter(HANDLE printer, ULONG inSize, void* in, ULONG outSize, void* out)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::QueryFilter");
+    return CZQCommonDrvDocumentEventImp::QueryFilter(printer, inSize, in, outSize, out);
+}
+
+INT CZQUnivDrvDocumentEventImp::Escape(HANDLE printer, ULONG inSize, void* in, ULONG outSize, void* out)
+{
+    TraceMethod("DDI::CZQUnivDrvDocumentEventImp::Escape");
+    return CZQCommonDrvDocumentEventImp::Escape(printer, inSize, in, outSize, out);
+}
+
+#define ZQ_TRACE_ONLY_EVENT(name)                               \
+    INT CZQUnivDrvDocumentEventImp::name(HANDLE printer)        \
+    {                                                           \
+        TraceMethod("DDI::CZQUnivDrvDocumentEventImp::" #name); \
+        return CZQCommonDrvDocumentEventImp::name(printer);     \
+    }
+
+ZQ_TRACE_ONLY_EVENT(AbortDoc)
+ZQ_TRACE_ONLY_EVENT(DeleteDC)
+ZQ_TRACE_ONLY_EVENT(EndDocPost)
+ZQ_TRACE_ONLY_EVENT(EndDocPre)
+ZQ_TRACE_ONLY_EVENT(EndPage)
+ZQ_TRACE_ONLY_EVENT(StartPage)
+
+#undef ZQ_TRACE_ONLY_EVENT
+
+} // namespace DDI
