@@ -8,6 +8,7 @@
 #include "ddi/ZQUnivDevQueryPrintExImp.h"
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 #include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
+#include "ddi/ZQUnivDrvPrinterEventImp.h"
 #include "ddi/ZQUnivDrvQueryColorProfileImp.h"
 #include "ddi/ZQUnivDrvQueryJobAttributesImp.h"
 #include "ddi/ZQUnivDrvSplDeviceCapsImp.h"
@@ -37,11 +38,12 @@ struct ImplementRow {
     std::unique_ptr<IImplementObject> (*make)();
 };
 
-// The types this module serves; the property sheets (3, 4) and the printer,
-// document and driver events (5, 11, 12) are not served yet.
+// The types this module serves; the property sheets (3, 4) and the document
+// and driver events (11, 12) are not served yet.
 constexpr ImplementRow kImplementRows[] = {
     {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
     {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
+    {kImplPrinterEvent, &Make<CZQUnivDrvPrinterEventImp>},
     {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
     {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},
     {kImplQueryColorProfile, &Make<CZQUnivDrvQueryColorProfileImp>},
