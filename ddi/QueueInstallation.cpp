@@ -66,8 +66,8 @@ bool FileOpens(const std::u16string& path)
 
 DWORD WriteBinary(HANDLE printer, LPCWSTR name, const void* data, DWORD size)
 {
-    return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_BINARY,
-                           static_cast<LPBYTE>(const_cast<void*>(data)), size);
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)),
+                           size);
 }
 
 } // namespace
@@ -138,12 +138,11 @@ void CQueueInstallation::CreateQueueIdentity()
 {
     GUID guid{};
     WCHAR text[kGuidTextChars] = {};
-    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, kGuidTextChars) == 0 ||
-        !IsRegistryFormGuid(text))
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, kGuidTextChars) == 0 || !IsRegistryFormGuid(text))
         return;
     const auto bytes = static_cast<DWORD>(kQueueGuidChars * sizeof(WCHAR));
-    if (SetPrinterDataW(printer_, const_cast<LPWSTR>(kQueueGuidValue), REG_SZ, reinterpret_cast<LPBYTE>(text),
-                        bytes) != ERROR_SUCCESS)
+    if (SetPrinterDataW(printer_, const_cast<LPWSTR>(kQueueGuidValue), REG_SZ, reinterpret_cast<LPBYTE>(text), bytes) !=
+        ERROR_SUCCESS)
         return;
     guid_ = text;
     const std::u16string dataFolder = records_.DataFolder();

@@ -100,8 +100,7 @@ void DeleteFolderTree(const std::u16string& folder)
 bool TruncateAndDelete(LPCWSTR path)
 {
     CZQFileCtrl file;
-    if (path == nullptr || path[0] == u'\0' ||
-        !file.Open(path, FileOpenFlags::Truncate))
+    if (path == nullptr || path[0] == u'\0' || !file.Open(path, FileOpenFlags::Truncate))
         return false;
     return file.Delete();
 }

@@ -42,7 +42,7 @@ void DeletePrinterStoreKeys(IAUDFCtrl& store, LPCWSTR driverName, LPCWSTR printe
     for (BOOL mode : {kMapResolved, kMapRaw}) {
         std::unique_ptr<WCHAR[]> mapped = store.MapKeyName(printerName, mode);
         const std::u16string key = mapped != nullptr && mapped[0] != u'\0' ? std::u16string(mapped.get())
-                                                                            : std::u16string(printerName);
+                                                                           : std::u16string(printerName);
         DeleteQueueStoreKey(store, driverName, key);
     }
 }
@@ -90,8 +90,7 @@ void DropCachedConfiguration(HANDLE printer, IFilePath& paths)
     const bool hasGuid = ReadQueueGuid(printer, guid, kQueueGuidCapacity);
     DWORD info = 0;
     DWORD read = 0;
-    if (GetPrinterDataFixed(printer, DataMgr::kCfgXInfoValue, &info, sizeof(info), &read) == ERROR_SUCCESS &&
-        info != 0)
+    if (GetPrinterDataFixed(printer, DataMgr::kCfgXInfoValue, &info, sizeof(info), &read) == ERROR_SUCCESS && info != 0)
         return;
     WCHAR path[kQueuePathChars] = {};
     if (!paths.GetPath(kDriverConfigId, path, kQueuePathChars, hasGuid ? guid : nullptr) || !TruncateAndDelete(path))
@@ -170,7 +169,7 @@ BOOL CZQCommonDrvPrinterEventImp::AddConnection(LPWSTR printerName, DWORD)
     if (paths->GetPath(kLineConfigId, config, kQueuePathChars, hasGuid ? guid : nullptr))
         dataManager_->StoreCfgXDiff(DataMgr::kCfgXDataValue, DataMgr::kCfgXInfoValue, config);
     const DWORD caps = dataManager_->GetLogPrinter() != nullptr ? dataManager_->GetLogPrinter()->PrinterCapsCommon2()
-                                                                 : 0;
+                                                                : 0;
     CommuUtil::CRegTempPath().UpdateFilesPath(printer_, dataManager_);
     RegisterCompanionPrograms(dataManager_->GetPrinterInfo2()->pDriverName, paths, printer_);
     if (!remote && SavesUserRecordAtInstallation(caps))

@@ -27,8 +27,7 @@ private:
 
 } // namespace
 
-BOOL CZQUnivDrvPrinterEventImp::RunWithLine(LPWSTR printerName, DWORD access,
-                                            BOOL (CZQCommonDrvPrinterEventImp::*body)(LPWSTR, DWORD), DWORD flags)
+BOOL CZQUnivDrvPrinterEventImp::RunWithLine(LPWSTR printerName, DWORD access, const std::function<void()>& body)
 {
     if (printerName == nullptr)
         return FALSE;
@@ -45,7 +44,7 @@ BOOL CZQUnivDrvPrinterEventImp::RunWithLine(LPWSTR printerName, DWORD access,
     if (!dataManager)
         return TRUE;
     SetContext(dataManager.get(), printer.get());
-    (this->*body)(printerName, flags);
+    body();
     SetContext(nullptr, nullptr);
     return TRUE;
 }
@@ -73,7 +72,8 @@ BOOL CZQUnivDrvPrinterEventImp::Delete(LPWSTR printerName, DWORD flags)
 BOOL CZQUnivDrvPrinterEventImp::AddConnection(LPWSTR printerName, DWORD flags)
 {
     TraceMethod("DDI::CZQUnivDrvPrinterEventImp::AddConnection");
-    return RunWithLine(printerName, kConnectionAccess, &CZQCommonDrvPrinterEventImp::AddConnection, flags);
+    return RunWithLine(printerName, kConnectionAccess,
+                       [&] { CZQCommonDrvPrinterEventImp::AddConnection(printerName, flags); });
 }
 
 BOOL CZQUnivDrvPrinterEventImp::DeleteConnection(LPWSTR printerName, DWORD flags)
@@ -101,7 +101,8 @@ BOOL CZQUnivDrvPrinterEventImp::CacheDelete(LPWSTR printerName, DWORD flags)
 BOOL CZQUnivDrvPrinterEventImp::CacheRefresh(LPWSTR printerName, DWORD flags)
 {
     TraceMethod("DDI::CZQUnivDrvPrinterEventImp::CacheRefresh");
-    return RunWithLine(printerName, PRINTER_ACCESS_USE, &CZQCommonDrvPrinterEventImp::CacheRefresh, flags);
+    return RunWithLine(printerName, PRINTER_ACCESS_USE,
+                       [&] { CZQCommonDrvPrinterEventImp::CacheRefresh(printerName, flags); });
 }
 
 BOOL CZQUnivDrvPrinterEventImp::ConfigurationChange(LPWSTR printerName, DWORD flags)

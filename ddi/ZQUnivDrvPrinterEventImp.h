@@ -4,6 +4,8 @@
 // driver expects), and the other events through the line's common bodies.
 #pragma once
 
+#include <functional>
+
 #include "ddi/ZQCommonDrvPrinterEventImp.h"
 
 namespace DDI {
@@ -23,8 +25,7 @@ public:
 private:
     // Opens the printer and runs a common body with the data manager of the
     // printer's line.
-    BOOL RunWithLine(LPWSTR printerName, DWORD access, BOOL (CZQCommonDrvPrinterEventImp::*body)(LPWSTR, DWORD),
-                     DWORD flags);
+    BOOL RunWithLine(LPWSTR printerName, DWORD access, const std::function<void()>& body);
 };
 
 } // namespace DDI

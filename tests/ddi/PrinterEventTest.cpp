@@ -172,8 +172,8 @@ TEST_F(PrinterEventTest, ThePreviewSwitchIsWrittenOnlyWhenAbsent)
     manager->GetUICore()->GetCurrentElementId(113, &preview, 1);
     EXPECT_EQ(value, arranger == 0 && preview == 0 ? 1u : 0u);
 
-    ASSERT_TRUE(store->SetDWORDValue(u"SOFTWARE\\ORVIX\\PRINTER\\", u"ORVIX Universal Driver", nullptr,
-                                     u"PRINTPREVIEWOFF", 7));
+    ASSERT_TRUE(
+        store->SetDWORDValue(u"SOFTWARE\\ORVIX\\PRINTER\\", u"ORVIX Universal Driver", nullptr, u"PRINTPREVIEWOFF", 7));
     ASSERT_EQ(Install(DriverLine::Ink), TRUE);
     ASSERT_TRUE(store->QueryDWORDValue(u"SOFTWARE\\ORVIX\\PRINTER\\", u"ORVIX Universal Driver", nullptr,
                                        u"PRINTPREVIEWOFF", &value));
@@ -307,11 +307,11 @@ TEST_F(PrinterEventTest, AClientQueueGetsNoIdentityButTheClientItems)
         DWORD id;
         LONG value;
     };
-    for (const Item& item : {Item{166, 0xFFFF}, Item{164, 1}, Item{162, 1}, Item{163, 1}, Item{165, 1},
-                             Item{168, 1}, Item{198, 1}, Item{167, 5}}) {
+    for (const Item& item : {Item{166, 0xFFFF}, Item{164, 1}, Item{162, 1}, Item{163, 1}, Item{165, 1}, Item{168, 1},
+                             Item{198, 1}, Item{167, 5}}) {
         LONG value = -1;
-        ASSERT_NE(manager->GetConvProp()->GetPROPERTYItem(property.data(), static_cast<DWORD>(property.size()),
-                                                          item.id, &value),
+        ASSERT_NE(manager->GetConvProp()->GetPROPERTYItem(property.data(), static_cast<DWORD>(property.size()), item.id,
+                                                          &value),
                   0)
             << item.id;
         EXPECT_EQ(value, item.value) << item.id;
