@@ -37,6 +37,7 @@ constexpr FileUtil::FilePathId kInkQueueConfigId = 55;
 constexpr FileUtil::FilePathId kPageQueueConfigId = 56;
 constexpr FileUtil::FilePathId kLine3QueueConfigId = 100;
 constexpr FileUtil::FilePathId kDefaultCategoryId = 515;
+constexpr FileUtil::FilePathId kDeltaId = 42;
 constexpr DWORD kCategoryChars = 16;
 constexpr DWORD kGuidTextChars = 48;
 constexpr DWORD kCategoryInk = 1, kCategoryPage = 2, kCategoryLine3 = 3;
@@ -171,6 +172,10 @@ void CQueueInstallation::ReadDataFolderConfiguration()
 
 int CQueueInstallation::RunCustomisation()
 {
+    // Without the package's delta file no line can be customised: the three
+    // lines' models are not loaded for nothing.
+    if (!FileOpens(PathOf(kDeltaId)))
+        return 0;
     CInstallCustomUniv custom;
     if (!custom.Prepare(printer_))
         return 0;

@@ -107,6 +107,8 @@ protected:
 TEST_F(PrinterEventTest, InstallationGivesTheQueueItsIdentityAndItsOwnFiles)
 {
     WriteFileBytes(Data("ZQCFGX.XML"), SampleFile("ZQCFGXI.XML"));
+    WriteFileBytes(DriverInstallation::DriverFolder() / "ZQDRV.INI",
+                   SampleFile("ZQDRV.INI") + "\n[PrinterDriverData]\nKXAPIB6Name=ZQKXB6.DLL\n");
     ASSERT_EQ(Install(DriverLine::Ink), TRUE);
     HANDLE printer = driver.Printer(DriverLine::Ink);
     DWORD type = 0;

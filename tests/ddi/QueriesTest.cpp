@@ -276,7 +276,7 @@ protected:
 
 TEST_F(Upgrade, RebuildsAMissingRecordOnThePrinterBeforeTheComma)
 {
-    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "[PrinterDriverData]", "[PrinterDriverData]\nUpgradeProbe=1"));
+    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "[PrnterInfo]", "[PrinterDriverData]\nUpgradeProbe=1\n\n[PrnterInfo]"));
     HANDLE printer = Printer(DriverLine::Ink);
     const std::u16string name = std::u16string(zq::test::DriverInstallation::PrinterName(DriverLine::Ink));
     EXPECT_TRUE(Run(name + u",LocalsplOnly"));
@@ -289,7 +289,7 @@ TEST_F(Upgrade, RebuildsAMissingRecordOnThePrinterBeforeTheComma)
 
 TEST_F(Upgrade, ValidRecordChangesNothing)
 {
-    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "[PrinterDriverData]", "[PrinterDriverData]\nUpgradeProbe=1"));
+    ASSERT_TRUE(EditDriverFile("ZQDRV.INI", "[PrnterInfo]", "[PrinterDriverData]\nUpgradeProbe=1\n\n[PrnterInfo]"));
     HANDLE printer = Printer(DriverLine::Ink);
     const std::u16string name = std::u16string(zq::test::DriverInstallation::PrinterName(DriverLine::Ink));
     ASSERT_TRUE(Run(name));
