@@ -9,6 +9,7 @@
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 #include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
 #include "ddi/ZQUnivDrvDocumentEventImp.h"
+#include "ddi/ZQUnivDrvPrinterEventImp.h"
 #include "ddi/ZQUnivDrvQueryColorProfileImp.h"
 #include "ddi/ZQUnivDrvQueryJobAttributesImp.h"
 #include "ddi/ZQUnivDrvSplDeviceCapsImp.h"
@@ -38,11 +39,12 @@ struct ImplementRow {
     std::unique_ptr<IImplementObject> (*make)();
 };
 
-// The types this module serves; the property sheets (3, 4) and the printer
-// and driver events (5, 12) are not served yet.
+// The types this module serves; the property sheets (3, 4) and the driver
+// events (12) are not served yet.
 constexpr ImplementRow kImplementRows[] = {
     {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
     {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
+    {kImplPrinterEvent, &Make<CZQUnivDrvPrinterEventImp>},
     {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
     {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},
     {kImplDocumentEvent, &Make<CZQUnivDrvDocumentEventImp>},

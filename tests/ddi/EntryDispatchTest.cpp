@@ -290,13 +290,16 @@ TEST(UnivDDITest, CreateImplementObjectRefusesUnknownTypesAndNullOut)
         EXPECT_EQ(object, marker) << type;
     }
     EXPECT_EQ(entry.CreateImplementObject(kImplConvertDevMode, nullptr), E_INVALIDARG);
-    // The property sheets and the printer and driver events are not served
-    // yet.
-    for (int type : {3, 4, 5, 12}) {
+    // The property sheets and the driver events are not served yet.
+    for (int type : {3, 4, 12}) {
         IImplementObject* object = marker;
         EXPECT_LT(entry.CreateImplementObject(type, &object), 0) << type;
         EXPECT_EQ(object, marker) << type;
     }
+    IImplementObject* events = nullptr;
+    ASSERT_EQ(entry.CreateImplementObject(kImplPrinterEvent, &events), S_OK);
+    std::unique_ptr<IImplementObject> owned(events);
+    EXPECT_NE(dynamic_cast<IDrvPrinterEventImp*>(events), nullptr);
 }
 
 TEST(UnivDDITest, PrivateDevModeSizeIs4080)

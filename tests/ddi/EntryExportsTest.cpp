@@ -141,7 +141,8 @@ TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailu
     EXPECT_EQ(deviceSheets(nullptr, 0), -1);
     EXPECT_EQ(documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader)), -1);
     EXPECT_EQ(documentSheets(nullptr, 0), -1);
-    EXPECT_EQ(printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_INITIALIZE, 0, 0), TRUE);
+    // Nor can a queue of it be installed.
+    EXPECT_EQ(printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_INITIALIZE, 0, 0), FALSE);
     EXPECT_EQ(queryPrint(&queryInfo), TRUE);
     // Companion programs are never a reason to fail a job, not even when the
     // printer's data manager cannot be initialised.

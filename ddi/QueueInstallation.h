@@ -1,0 +1,68 @@
+// The installation of one print queue on the driver side, for the printer
+// event that announces it: run once, step after step; a failing step ends
+// the installation and what earlier steps wrote stays.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ddi/QueueRecords.h"
+#include "platform/WinTypes.h"
+#include "services/FilePathTable.h"
+
+namespace AUDF {
+class CAUDFController;
+}
+namespace DataMgr {
+class CDataManagerCommon;
+}
+
+namespace DDI {
+
+class CQueueInstallation {
+public:
+    // The printer is open with full access and borrowed.
+    CQueueInstallation(HANDLE printer, LPCWSTR printerName);
+    ~CQueueInstallation();
+    CQueueInstallation(const CQueueInstallation&) = delete;
+    CQueueInstallation& operator=(const CQueueInstallation&) = delete;
+
+    bool Run();
+
+private:
+    // The line chosen by the configuration files.
+    struct LineChoice {
+        bool inkFamily = true;
+        bool line3 = false;
+        DWORD category = 0;
+    };
+
+    void ChooseLineFromDriverFiles();
+    void CreateQueueIdentity();
+    void ReadDataFolderConfiguration();
+    int RunCustomisation();
+    void CopyQueueFiles(int customised);
+    bool BindSettingsStore();
+    void RestoreAdminData();
+    bool SetUpDataManager();
+    void WriteDeviceProperty();
+    void WriteModelName();
+    void WritePreviewSwitch();
+    // 1 ink, 2 page, 3 the third line.
+    int ProductLine() const;
+    std::u16string QueuePath(FileUtil::FilePathId id) const;
+    std::u16string PathOf(FileUtil::FilePathId id) const;
+
+    HANDLE printer_;
+    LPCWSTR printerName_;
+    CQueueRecords records_;
+    LineChoice line_;
+    bool client_ = false;
+    bool deleteSources_ = false;
+    bool dataFolderConfigPresent_ = false;
+    std::u16string guid_;
+    std::unique_ptr<AUDF::CAUDFController> store_;
+    std::unique_ptr<DataMgr::CDataManagerCommon> dataManager_;
+};
+
+} // namespace DDI
