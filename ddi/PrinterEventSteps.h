@@ -11,7 +11,8 @@ namespace DDI {
 
 inline constexpr int kConvertForInstallation = 2;
 
-// The data manager of an event: no data file, no item list, model-load flags 1.
+// The data manager of a printer event: no data file, no item list, model-load
+// flags 1.
 bool InitializeEventDataManager(DataMgr::CDataManagerCommon& dataManager, HANDLE printer, int convertMode);
 // The preview editor and the job-arranging tool in the browser's elevation
 // policy.

@@ -129,7 +129,7 @@ struct DevModeAddress {
 
 } // namespace
 
-int InitializeEventDataManager(DataMgr::CDataManagerCommon& dataManager, HANDLE printer, int convMode)
+int InitializeDocumentEventDataManager(DataMgr::CDataManagerCommon& dataManager, HANDLE printer, int convMode)
 {
     return dataManager.Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, convMode, nullptr,
                                   kEventLoadFlags, 0);
@@ -147,7 +147,7 @@ int CZQCommonDrvDocumentEventImp::SetContext(DataMgr::CDataManagerCommon* dataMa
 
 INT CZQCommonDrvDocumentEventImp::MakeDriverDevMode(HANDLE printer, const DEVMODEW* input, void* out)
 {
-    if (!InitializeEventDataManager(*dataManager_, printer, kEventConvModeDevMode))
+    if (!InitializeDocumentEventDataManager(*dataManager_, printer, kEventConvModeDevMode))
         return DOCUMENTEVENT_FAILURE;
     ConvDev::IConvDev* converter = dataManager_->GetConvDev();
     if (!converter)
@@ -229,7 +229,7 @@ INT CZQCommonDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG, void*)
 INT CZQCommonDrvDocumentEventImp::StartDocPost(HANDLE printer, ULONG, DWORD jobId)
 {
     TraceMethod("DDI::CZQCommonDrvDocumentEventImp::StartDocPost");
-    if (!printer || !dataManager_ || !InitializeEventDataManager(*dataManager_, printer, kEventConvModePlain))
+    if (!printer || !dataManager_ || !InitializeDocumentEventDataManager(*dataManager_, printer, kEventConvModePlain))
         return DOCUMENTEVENT_SUCCESS;
     // Companion programs that cannot be started are no reason to fail a job.
     CommuUtil::CExtModuleCtrlCommon launcher;

@@ -20,8 +20,9 @@ void FreeEventDevMode(DEVMODEW* devMode);
 inline constexpr int kEventConvModeDevMode = 1;
 inline constexpr int kEventConvModePlain = 0;
 
-// Initialises the data manager of an event for the printer; 1 when done.
-int InitializeEventDataManager(DataMgr::CDataManagerCommon& dataManager, HANDLE printer, int convMode);
+// Initialises the data manager of a document event for the printer (model-load
+// flags 4); 1 when done.
+int InitializeDocumentEventDataManager(DataMgr::CDataManagerCommon& dataManager, HANDLE printer, int convMode);
 
 class CZQCommonDrvDocumentEventImp : public IDrvDocumentEventImp {
 public:

@@ -98,7 +98,7 @@ INT CZQUnivDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG inSize, void* 
     if (common != DOCUMENTEVENT_SUCCESS)
         return common;
     auto dataManager = CreateLineDataManager(ChoosePrinterLine(printer));
-    if (!dataManager || !InitializeEventDataManager(*dataManager, printer, kEventConvModePlain))
+    if (!dataManager || !InitializeDocumentEventDataManager(*dataManager, printer, kEventConvModePlain))
         return DOCUMENTEVENT_FAILURE;
     UICore::CUICore* engine = dataManager->GetUICore();
     if (!engine)
