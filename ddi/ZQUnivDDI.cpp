@@ -8,6 +8,7 @@
 #include "ddi/ZQUnivDevQueryPrintExImp.h"
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 #include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
+#include "ddi/ZQUnivDrvDriverEventImp.h"
 #include "ddi/ZQUnivDrvQueryColorProfileImp.h"
 #include "ddi/ZQUnivDrvQueryJobAttributesImp.h"
 #include "ddi/ZQUnivDrvSplDeviceCapsImp.h"
@@ -37,13 +38,14 @@ struct ImplementRow {
     std::unique_ptr<IImplementObject> (*make)();
 };
 
-// The types this module serves; the property sheets (3, 4) and the printer,
-// document and driver events (5, 11, 12) are not served yet.
+// The types this module serves; the property sheets (3, 4) and the printer
+// and document events (5, 11) are not served yet.
 constexpr ImplementRow kImplementRows[] = {
     {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
     {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
     {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
     {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},
+    {kImplDriverEvent, &Make<CZQUnivDrvDriverEventImp>},
     {kImplQueryColorProfile, &Make<CZQUnivDrvQueryColorProfileImp>},
     {kImplQueryJobAttributes, &Make<CZQUnivDrvQueryJobAttributesImp>},
     {kImplUpgradePrinter, &Make<CZQUnivDrvUpgradePrinterImp>},

@@ -290,9 +290,9 @@ TEST(UnivDDITest, CreateImplementObjectRefusesUnknownTypesAndNullOut)
         EXPECT_EQ(object, marker) << type;
     }
     EXPECT_EQ(entry.CreateImplementObject(kImplConvertDevMode, nullptr), E_INVALIDARG);
-    // The property sheets and the printer, document and driver events are not
-    // served yet.
-    for (int type : {3, 4, 5, 11, 12}) {
+    // The property sheets and the printer and document events are not served
+    // yet.
+    for (int type : {3, 4, 5, 11}) {
         IImplementObject* object = marker;
         EXPECT_LT(entry.CreateImplementObject(type, &object), 0) << type;
         EXPECT_EQ(object, marker) << type;
