@@ -10,9 +10,11 @@
 #include "datamgr/DataManagerHelpers.h"
 #include "ddi/ZQUnivDDI.h"
 #include "ddi/ZQUnivDrvDriverEventImp.h"
+#include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "tests/datamgr/HubFixture.h"
 
@@ -50,7 +52,10 @@ protected:
     LPBYTE Info() { return reinterpret_cast<LPBYTE>(&info); }
 
     static fs::path ConvBinFolder() { return DriverInstallation::DataFolder() / "ConvBinData"; }
-    static fs::path StoreDataFile() { return DriverInstallation::DataFolder().parent_path() / "PRINTER" / "ZQAUDL02.AUD"; }
+    static fs::path StoreDataFile()
+    {
+        return DriverInstallation::DataFolder().parent_path() / "PRINTER" / "ZQAUDL02.AUD";
+    }
 
     // A compiled model, every shared configuration file and the driver's keys.
     void MakeSharedData()
@@ -148,6 +153,24 @@ TEST_F(DriverEvents, InitializeDropsTheCompiledModelsAndCreatesTheStoreFile)
     EXPECT_TRUE(fs::exists(DriverInstallation::DataFolder() / "ZQCFGXI.XML"));
 }
 
+TEST_F(DriverEvents, InstallingTheDriverThroughTheSpoolerRunsItsInitialisation)
+{
+    fs::create_directories(ConvBinFolder());
+    WriteFileBytes(ConvBinFolder() / "ZQCFGB.BIN", "stale");
+    fs::remove(StoreDataFile());
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(kDriverName);
+    driver.pDriverPath = const_cast<LPWSTR>(u"" ZQ_DDI_MODULE_NAME ".dll");
+    driver.pDataFile = const_cast<LPWSTR>(u"ZQDRV.INI");
+    driver.pConfigFile = driver.pDriverPath;
+
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+
+    EXPECT_FALSE(fs::exists(ConvBinFolder()));
+    EXPECT_TRUE(fs::exists(StoreDataFile()));
+}
+
 TEST_F(DriverEvents, InitializeKeepsTheStoresContents)
 {
     MakeKeys(kOwnKey);
@@ -223,8 +246,14 @@ TEST(DriverKeyNames, OnlyAPlainNameNamesADriversOwnKey)
         const char16_t* name;
         bool own;
     } rows[] = {
-        {u"ORVIX Universal Driver", true}, {u"A", true},          {nullptr, false}, {u"", false},
-        {u"\\", false},                    {u"a\\b", false},      {u"a/b", false},  {u"Driver\\", false},
+        {u"ORVIX Universal Driver", true},
+        {u"A", true},
+        {nullptr, false},
+        {u"", false},
+        {u"\\", false},
+        {u"a\\b", false},
+        {u"a/b", false},
+        {u"Driver\\", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(DDI::IsOwnDriverKeyName(row.name), row.own) << (row.name ? zq::WideToUtf8(row.name) : "null");
