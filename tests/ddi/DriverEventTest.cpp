@@ -17,6 +17,7 @@
 #include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "tests/datamgr/HubFixture.h"
+#include "tests/support/DriverSharedData.h"
 
 namespace {
 
@@ -27,14 +28,11 @@ using zq::test::kDriverName;
 using zq::test::ReadFileBytes;
 using zq::test::WriteFileBytes;
 
-constexpr char16_t kOwnKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
-constexpr char16_t kOtherKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\Other Driver";
-constexpr char16_t kDriversKey[] = u"SOFTWARE\\ORVIX\\PRINTER";
-constexpr char16_t kVendorKey[] = u"SOFTWARE\\ORVIX";
-// The files of the data folder that the data file names for the path ids the
-// removal deletes.
-const char* const kSharedFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML",
-                                    "ZQCFGX.XML",  "ZQUSTX.XML",  "ZQDELTA.XML"};
+using zq::test::kOtherDriverKey;
+using zq::test::kOwnDriverKey;
+using zq::test::kSharedDataFiles;
+using zq::test::kSharedDriversKey;
+using zq::test::kSharedVendorKey;
 
 class DriverEvents : public zq::test::HubFixture {
 protected:
@@ -62,43 +60,15 @@ protected:
     {
         fs::create_directories(ConvBinFolder());
         WriteFileBytes(ConvBinFolder() / "ZQCFGB.BIN", "compiled");
-        for (const char* name : kSharedFiles)
+        for (const char* name : kSharedDataFiles)
             WriteFileBytes(DriverInstallation::DataFolder() / name, "shared");
         WriteFileBytes(DriverInstallation::DataFolder() / "KEEP.TXT", "not the driver's");
-        MakeKeys(kOwnKey);
+        MakeKeys(kOwnDriverKey);
     }
 
-    void MakeKeys(const std::u16string& key)
-    {
-        const std::u16string below = key + u"\\Settings";
-        ASSERT_TRUE(store->SetDWORDAt(below.c_str(), u"Value", 1));
-        HKEY created = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, below.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        const DWORD value = 1;
-        EXPECT_EQ(RegSetValueExW(created, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
-                  ERROR_SUCCESS);
-        RegCloseKey(created);
-    }
-
-    bool InStore(const char16_t* key)
-    {
-        HKEY opened = nullptr;
-        if (store->OpenKey(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            return false;
-        store->CloseKey(opened);
-        return true;
-    }
-
-    static bool InRegistry(const char16_t* key)
-    {
-        HKEY opened = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(opened);
-        return true;
-    }
+    void MakeKeys(const std::u16string& key) { ASSERT_TRUE(zq::test::MakeDriverKeys(*store, key)); }
+    bool InStore(const char16_t* key) { return zq::test::StoreHasKey(*store, key); }
+    static bool InRegistry(const char16_t* key) { return zq::test::RegistryHasKey(key); }
 
     std::u16string iniPath;
     DRIVER_INFO_3W info{};
@@ -133,9 +103,9 @@ TEST_F(DriverEvents, BelowLevelThreeNothingIsTouched)
     }
     EXPECT_TRUE(fs::exists(ConvBinFolder() / "ZQCFGB.BIN"));
     EXPECT_FALSE(fs::exists(StoreDataFile()));
-    for (const char* name : kSharedFiles)
+    for (const char* name : kSharedDataFiles)
         EXPECT_TRUE(fs::exists(DriverInstallation::DataFolder() / name)) << name;
-    EXPECT_TRUE(InRegistry(kOwnKey));
+    EXPECT_TRUE(InRegistry(kOwnDriverKey));
 }
 
 TEST_F(DriverEvents, InitializeDropsTheCompiledModelsAndCreatesTheStoreFile)
@@ -173,7 +143,7 @@ TEST_F(DriverEvents, InstallingTheDriverThroughTheSpoolerRunsItsInitialisation)
 
 TEST_F(DriverEvents, InitializeKeepsTheStoresContents)
 {
-    MakeKeys(kOwnKey);
+    MakeKeys(kOwnDriverKey);
     const std::string before = ReadFileBytes(StoreDataFile());
     ASSERT_FALSE(before.empty());
     EXPECT_TRUE(events.Initialize(3, Info()));
@@ -196,15 +166,15 @@ TEST_F(DriverEvents, InitializeFailsWithoutTheDataFileOrTheStoreLibrary)
 TEST_F(DriverEvents, DeleteRemovesTheDriversFilesAndKeysAndTheSharedKeysWithTheLastDriver)
 {
     MakeSharedData();
-    ASSERT_TRUE(InStore(kOwnKey));
+    ASSERT_TRUE(InStore(kOwnDriverKey));
 
     EXPECT_TRUE(events.Delete(3, Info(), 0));
 
-    for (const char* name : kSharedFiles)
+    for (const char* name : kSharedDataFiles)
         EXPECT_FALSE(fs::exists(DriverInstallation::DataFolder() / name)) << name;
     EXPECT_FALSE(fs::exists(ConvBinFolder()));
     EXPECT_TRUE(fs::exists(DriverInstallation::DataFolder() / "KEEP.TXT"));
-    for (const char16_t* key : {kOwnKey, kDriversKey, kVendorKey}) {
+    for (const char16_t* key : {kOwnDriverKey, kSharedDriversKey, kSharedVendorKey}) {
         EXPECT_FALSE(InStore(key)) << zq::WideToUtf8(key);
         EXPECT_FALSE(InRegistry(key)) << zq::WideToUtf8(key);
     }
@@ -213,13 +183,13 @@ TEST_F(DriverEvents, DeleteRemovesTheDriversFilesAndKeysAndTheSharedKeysWithTheL
 TEST_F(DriverEvents, DeleteLeavesTheSharedKeysToOtherDrivers)
 {
     MakeSharedData();
-    MakeKeys(kOtherKey);
+    MakeKeys(kOtherDriverKey);
 
     EXPECT_TRUE(events.Delete(3, Info(), 0));
 
-    EXPECT_FALSE(InStore(kOwnKey));
-    EXPECT_FALSE(InRegistry(kOwnKey));
-    for (const char16_t* key : {kOtherKey, kDriversKey, kVendorKey}) {
+    EXPECT_FALSE(InStore(kOwnDriverKey));
+    EXPECT_FALSE(InRegistry(kOwnDriverKey));
+    for (const char16_t* key : {kOtherDriverKey, kSharedDriversKey, kSharedVendorKey}) {
         EXPECT_TRUE(InStore(key)) << zq::WideToUtf8(key);
         EXPECT_TRUE(InRegistry(key)) << zq::WideToUtf8(key);
     }
@@ -227,13 +197,13 @@ TEST_F(DriverEvents, DeleteLeavesTheSharedKeysToOtherDrivers)
 
 TEST_F(DriverEvents, AHostileDriverNameDeletesNoKeyTree)
 {
-    MakeKeys(kOwnKey);
-    MakeKeys(kOtherKey);
+    MakeKeys(kOwnDriverKey);
+    MakeKeys(kOtherDriverKey);
     for (const char16_t* name : {u"", u"\\", u"/", u"Other Driver\\..", u"..\\Other Driver", u"x/../Other Driver"}) {
         DRIVER_INFO_3W hostile = info;
         hostile.pName = const_cast<LPWSTR>(name);
         EXPECT_TRUE(events.Delete(3, reinterpret_cast<LPBYTE>(&hostile), 0)) << zq::WideToUtf8(name);
-        for (const char16_t* key : {kOwnKey, kOtherKey, kDriversKey, kVendorKey}) {
+        for (const char16_t* key : {kOwnDriverKey, kOtherDriverKey, kSharedDriversKey, kSharedVendorKey}) {
             EXPECT_TRUE(InStore(key)) << zq::WideToUtf8(name) << " " << zq::WideToUtf8(key);
             EXPECT_TRUE(InRegistry(key)) << zq::WideToUtf8(name) << " " << zq::WideToUtf8(key);
         }

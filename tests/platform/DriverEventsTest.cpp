@@ -26,7 +26,8 @@ constexpr char16_t kDriver[] = u"Event Driver";
 constexpr char16_t kModule[] = u"ZQTESTUI.DLL";
 constexpr char16_t kDataFile[] = u"EVENTS.INI";
 constexpr char16_t kPrinter[] = u"Event Printer";
-constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 // What the module reads of the driver: its name and its data file in the
 // driver folder.
 const std::string kRecorded = "Event Driver|C:\\Windows\\System32\\spool\\drivers\\x64\\3\\EVENTS.INI";

@@ -14,6 +14,7 @@
 #include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "tests/support/DriverInstallation.h"
+#include "tests/support/DriverSharedData.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,16 +25,13 @@ using zq::test::DriverLine;
 using zq::test::ProcessResult;
 
 constexpr char kDriver[] = "ORVIX Universal Driver";
-constexpr char16_t kOwnKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
-constexpr char16_t kOtherKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\Other Driver";
-constexpr char16_t kDriversKey[] = u"SOFTWARE\\ORVIX\\PRINTER";
-constexpr char16_t kVendorKey[] = u"SOFTWARE\\ORVIX";
+using zq::test::kOtherDriverKey;
+using zq::test::kOwnDriverKey;
+using zq::test::kSharedDataFiles;
+using zq::test::kSharedDriversKey;
+using zq::test::kSharedVendorKey;
 constexpr char16_t kDriverRecord[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\ORVIX Universal Driver";
-// The configuration copies of the data folder that go with the driver.
-const char* const kSharedFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML",
-                                    "ZQCFGX.XML",  "ZQUSTX.XML",  "ZQDELTA.XML"};
-
 ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
 
 std::string Narrow(const char16_t* wide) { return std::string(wide, wide + std::char_traits<char16_t>::length(wide)); }
@@ -48,41 +46,16 @@ protected:
         ASSERT_NE(store_, nullptr);
         fs::create_directories(ConvBinFolder());
         zq::test::WriteFileBytes(ConvBinFolder() / "ZQCFGB.BIN", "compiled");
-        for (const char* name : kSharedFiles)
+        for (const char* name : kSharedDataFiles)
             zq::test::WriteFileBytes(DriverInstallation::DataFolder() / name, "shared");
-        MakeKeys(kOwnKey);
+        MakeKeys(kOwnDriverKey);
     }
 
     static fs::path ConvBinFolder() { return DriverInstallation::DataFolder() / "ConvBinData"; }
 
-    void MakeKeys(const std::u16string& key)
-    {
-        const std::u16string below = key + u"\\Settings";
-        ASSERT_TRUE(store_->SetDWORDAt(below.c_str(), u"Value", 1));
-        HKEY created = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, below.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(created);
-    }
-
-    bool InStore(const char16_t* key)
-    {
-        HKEY opened = nullptr;
-        if (store_->OpenKey(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            return false;
-        store_->CloseKey(opened);
-        return true;
-    }
-
-    static bool InRegistry(const char16_t* key)
-    {
-        HKEY opened = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(opened);
-        return true;
-    }
+    void MakeKeys(const std::u16string& key) { ASSERT_TRUE(zq::test::MakeDriverKeys(*store_, key)); }
+    bool InStore(const char16_t* key) { return zq::test::StoreHasKey(*store_, key); }
+    static bool InRegistry(const char16_t* key) { return zq::test::RegistryHasKey(key); }
 
     void DeletePrinters()
     {
@@ -108,10 +81,10 @@ TEST_F(ZqspoolDeleteDriverTest, ADriverInUseIsRefusedByNameAndNothingIsDeleted)
 
     EXPECT_TRUE(InRegistry(kDriverRecord));
     EXPECT_TRUE(fs::exists(ConvBinFolder() / "ZQCFGB.BIN"));
-    for (const char* name : kSharedFiles)
+    for (const char* name : kSharedDataFiles)
         EXPECT_TRUE(fs::exists(DriverInstallation::DataFolder() / name)) << name;
-    EXPECT_TRUE(InStore(kOwnKey));
-    EXPECT_TRUE(InRegistry(kOwnKey));
+    EXPECT_TRUE(InStore(kOwnDriverKey));
+    EXPECT_TRUE(InRegistry(kOwnDriverKey));
 }
 
 TEST_F(ZqspoolDeleteDriverTest, TheLastDriverTakesItsFilesItsKeysAndTheSharedKeys)
@@ -123,9 +96,9 @@ TEST_F(ZqspoolDeleteDriverTest, TheLastDriverTakesItsFilesItsKeysAndTheSharedKey
 
     EXPECT_FALSE(InRegistry(kDriverRecord));
     EXPECT_FALSE(fs::exists(ConvBinFolder()));
-    for (const char* name : kSharedFiles)
+    for (const char* name : kSharedDataFiles)
         EXPECT_FALSE(fs::exists(DriverInstallation::DataFolder() / name)) << name;
-    for (const char16_t* key : {kOwnKey, kDriversKey, kVendorKey}) {
+    for (const char16_t* key : {kOwnDriverKey, kSharedDriversKey, kSharedVendorKey}) {
         EXPECT_FALSE(InStore(key)) << Narrow(key);
         EXPECT_FALSE(InRegistry(key)) << Narrow(key);
     }
@@ -133,14 +106,14 @@ TEST_F(ZqspoolDeleteDriverTest, TheLastDriverTakesItsFilesItsKeysAndTheSharedKey
 
 TEST_F(ZqspoolDeleteDriverTest, AnotherDriversEntriesKeepTheSharedKeys)
 {
-    MakeKeys(kOtherKey);
+    MakeKeys(kOtherDriverKey);
     DeletePrinters();
     const ProcessResult r = Zqspool({"delete-driver", kDriver});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
-    EXPECT_FALSE(InStore(kOwnKey));
-    EXPECT_FALSE(InRegistry(kOwnKey));
-    for (const char16_t* key : {kOtherKey, kDriversKey, kVendorKey}) {
+    EXPECT_FALSE(InStore(kOwnDriverKey));
+    EXPECT_FALSE(InRegistry(kOwnDriverKey));
+    for (const char16_t* key : {kOtherDriverKey, kSharedDriversKey, kSharedVendorKey}) {
         EXPECT_TRUE(InStore(key)) << Narrow(key);
         EXPECT_TRUE(InRegistry(key)) << Narrow(key);
     }
