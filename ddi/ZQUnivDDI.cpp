@@ -9,6 +9,7 @@
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 #include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
 #include "ddi/ZQUnivDrvDocumentEventImp.h"
+#include "ddi/ZQUnivDrvDriverEventImp.h"
 #include "ddi/ZQUnivDrvPrinterEventImp.h"
 #include "ddi/ZQUnivDrvQueryColorProfileImp.h"
 #include "ddi/ZQUnivDrvQueryJobAttributesImp.h"
@@ -39,8 +40,8 @@ struct ImplementRow {
     std::unique_ptr<IImplementObject> (*make)();
 };
 
-// The types this module serves; the property sheets (3, 4) and the driver
-// events (12) are not served yet.
+// The types this module serves; the property sheets (3, 4) are not served
+// yet.
 constexpr ImplementRow kImplementRows[] = {
     {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
     {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
@@ -48,6 +49,7 @@ constexpr ImplementRow kImplementRows[] = {
     {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
     {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},
     {kImplDocumentEvent, &Make<CZQUnivDrvDocumentEventImp>},
+    {kImplDriverEvent, &Make<CZQUnivDrvDriverEventImp>},
     {kImplQueryColorProfile, &Make<CZQUnivDrvQueryColorProfileImp>},
     {kImplQueryJobAttributes, &Make<CZQUnivDrvQueryJobAttributesImp>},
     {kImplUpgradePrinter, &Make<CZQUnivDrvUpgradePrinterImp>},

@@ -336,6 +336,10 @@ void CZQMLManager::RemoveEmptyFolders(const std::u16string& linkPath)
         return;
     CZQDirCtrl dirs;
     for (std::u16string folder = ParentFolder(linkPath); IsInsideProfile(folder); folder = ParentFolder(folder)) {
+        // The retries wait for a folder another program holds; one that is
+        // not there (the shortcuts were never made) needs none.
+        if (!zq::IsExistingFolder(folder.c_str()))
+            return;
         bool removed = false;
         for (int attempt = 0; attempt < kFolderAttempts && !removed; ++attempt) {
             if (attempt > 0)

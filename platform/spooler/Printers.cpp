@@ -10,6 +10,7 @@
 #include "platform/RegistryDatabase.h"
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
+#include "platform/WinSpoolDriver.h"
 #include "platform/spooler/SpoolerInternal.h"
 
 namespace zq::spooler {
@@ -754,6 +755,72 @@ std::vector<BYTE> JobDevMode(const PrinterHandle& handle)
     return LoadPrinter(handle.name, record) == ERROR_SUCCESS ? record.devMode : std::vector<BYTE>();
 }
 
+std::vector<BYTE> DriverInfo3Record(const std::u16string& driver)
+{
+    DriverRecord record;
+    if (!LoadDriver(driver, record))
+        return {};
+    RecordPacker measure(nullptr, sizeof(DRIVER_INFO_3W));
+    FillDriverInfo(measure, 3, record);
+    std::vector<BYTE> bytes(measure.Needed());
+    RecordPacker writer(bytes.data(), sizeof(DRIVER_INFO_3W));
+    FillDriverInfo(writer, 3, record);
+    return bytes;
+}
+
+namespace {
+
+// ERROR_SUCCESS when no printer uses the driver, ERROR_PRINTER_DRIVER_IN_USE,
+// or the reason the printers cannot be read.
+DWORD CheckDriverUnused(const std::u16string& driver)
+{
+    std::vector<std::u16string> names;
+    if (LSTATUS rc = SubkeyNames(kPrintersKey, names); rc != ERROR_SUCCESS)
+        return static_cast<DWORD>(rc);
+    for (const auto& printerName : names) {
+        PrinterRecord record;
+        const DWORD rc = LoadPrinter(printerName, record);
+        if (rc != ERROR_SUCCESS && rc != ERROR_INVALID_PRINTER_NAME)
+            return rc;
+        if (rc == ERROR_SUCCESS && zq::WideEqualsNoCase(record.driver, driver))
+            return ERROR_PRINTER_DRIVER_IN_USE;
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+DWORD FindRemovableDriver(LPCWSTR environment, const std::u16string& driver, std::u16string& storedName)
+{
+    if (environment && *environment && !zq::WideEqualsNoCase(environment, kEnvironment))
+        return ERROR_INVALID_ENVIRONMENT;
+    DriverRecord record;
+    if (driver.find(u'\\') != std::u16string::npos || !LoadDriver(driver, record))
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    storedName = record.name;
+    return CheckDriverUnused(record.name);
+}
+
+DWORD RemoveDriver(const std::u16string& driver)
+{
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    if (transaction.Status() != ERROR_SUCCESS)
+        return transaction.Status();
+    // A printer added while the driver's module cleaned up keeps its driver.
+    if (DWORD rc = CheckDriverUnused(driver); rc != ERROR_SUCCESS)
+        return rc;
+    LSTATUS rc = ERROR_SUCCESS;
+    {
+        zq::ScopedRegistrySystemAccess system;
+        rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::u16string(kDriversKey) + u"\\" + driver).c_str());
+    }
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    if (rc == ERROR_SUCCESS)
+        rc = transaction.Commit();
+    return static_cast<DWORD>(rc);
+}
+
 } // namespace zq::spooler
 
 BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defaults)
@@ -952,6 +1019,44 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
     });
 }
 
+namespace {
+
+// Stores the driver's record in one write transaction: a Win32 code.
+LSTATUS StoreDriver(const DRIVER_INFO_3W* in, DWORD level)
+{
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    Key key;
+    LSTATUS rc = OpenMachineKey(std::u16string(kDriversKey) + u"\\" + in->pName, true, key);
+    struct Row {
+        const char16_t* value;
+        std::u16string text;
+    } rows[] = {
+        {u"Driver", InDriverFolder(Text(in->pDriverPath))},
+        {u"Data File", InDriverFolder(Text(in->pDataFile))},
+        {u"Configuration File", InDriverFolder(Text(in->pConfigFile))},
+        {u"Help File", level == 3 ? InDriverFolder(Text(in->pHelpFile)) : std::u16string()},
+        {u"Monitor", level == 3 ? Text(in->pMonitorName) : std::u16string()},
+        {u"Datatype", level == 3 ? Text(in->pDefaultDataType) : std::u16string()},
+    };
+    for (const Row& row : rows)
+        if (rc == ERROR_SUCCESS)
+            rc = WriteString(key.h, row.value, row.text);
+    std::u16string deps;
+    if (level == 3 && in->pDependentFiles)
+        for (const WCHAR* p = in->pDependentFiles; *p; p += zq::WideLength(p) + 1)
+            deps += InDriverFolder(p) + u'\0';
+    deps += u'\0';
+    if (rc == ERROR_SUCCESS)
+        rc = WriteString(key.h, u"Dependent Files", deps, REG_MULTI_SZ);
+    if (rc == ERROR_SUCCESS)
+        rc = WriteDword(key.h, u"Version", in->cVersion ? in->cVersion : kDriverVersion);
+    if (rc == ERROR_SUCCESS)
+        rc = transaction.Commit();
+    return rc;
+}
+
+} // namespace
+
 BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
 {
     return Guarded([&]() -> BOOL {
@@ -967,35 +1072,12 @@ BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
             return Fail(ERROR_INVALID_PARAMETER);
         if (in->pEnvironment && *in->pEnvironment && !zq::WideEqualsNoCase(in->pEnvironment, kEnvironment))
             return Fail(ERROR_INVALID_ENVIRONMENT);
-        zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
-        Key key;
-        LSTATUS rc = OpenMachineKey(std::u16string(kDriversKey) + u"\\" + in->pName, true, key);
-        struct Row {
-            const char16_t* value;
-            std::u16string text;
-        } rows[] = {
-            {u"Driver", InDriverFolder(Text(in->pDriverPath))},
-            {u"Data File", InDriverFolder(Text(in->pDataFile))},
-            {u"Configuration File", InDriverFolder(Text(in->pConfigFile))},
-            {u"Help File", level == 3 ? InDriverFolder(Text(in->pHelpFile)) : std::u16string()},
-            {u"Monitor", level == 3 ? Text(in->pMonitorName) : std::u16string()},
-            {u"Datatype", level == 3 ? Text(in->pDefaultDataType) : std::u16string()},
-        };
-        for (const Row& row : rows)
-            if (rc == ERROR_SUCCESS)
-                rc = WriteString(key.h, row.value, row.text);
-        std::u16string deps;
-        if (level == 3 && in->pDependentFiles)
-            for (const WCHAR* p = in->pDependentFiles; *p; p += zq::WideLength(p) + 1)
-                deps += InDriverFolder(p) + u'\0';
-        deps += u'\0';
-        if (rc == ERROR_SUCCESS)
-            rc = WriteString(key.h, u"Dependent Files", deps, REG_MULTI_SZ);
-        if (rc == ERROR_SUCCESS)
-            rc = WriteDword(key.h, u"Version", in->cVersion ? in->cVersion : kDriverVersion);
-        if (rc == ERROR_SUCCESS)
-            rc = transaction.Commit();
-        return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+        if (LSTATUS rc = StoreDriver(in, level); rc != ERROR_SUCCESS)
+            return Fail(static_cast<DWORD>(rc));
+        // The driver's module prepares its shared data once the driver is there
+        // to be read; the installation stands whatever the module answers.
+        RunDriverEvent(in->pName, DRIVER_EVENT_INITIALIZE);
+        return TRUE;
     });
 }
 

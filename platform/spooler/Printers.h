@@ -291,6 +291,9 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo);
+// Runs the driver's removal event, then removes the driver; a driver that a
+// printer uses is refused (ERROR_PRINTER_DRIVER_IN_USE) with nothing deleted.
+BOOL DeletePrinterDriverW(LPWSTR serverName, LPWSTR environment, LPWSTR driverName);
 HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo);
 BOOL DeletePrinter(HANDLE printer);
 BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);

@@ -91,6 +91,19 @@ DWORD LookupPrinter(const std::u16string& name, std::u16string& storedName);
 // printer's.
 std::vector<BYTE> JobDevMode(const PrinterHandle& handle);
 
+// The driver's DRIVER_INFO_3W with its strings after it, as its module's
+// events read it; empty when there is no such driver.
+std::vector<BYTE> DriverInfo3Record(const std::u16string& driver);
+// Runs the driver event of the driver's UI module when it has one; a driver
+// without a UI module, or one without the entry, has nothing to do.
+void RunDriverEvent(const std::u16string& driver, DWORD event);
+// Whether the driver may be removed: ERROR_SUCCESS with its stored name,
+// ERROR_INVALID_ENVIRONMENT, ERROR_UNKNOWN_PRINTER_DRIVER,
+// ERROR_PRINTER_DRIVER_IN_USE, or the reason the registry cannot say.
+DWORD FindRemovableDriver(LPCWSTR environment, const std::u16string& driver, std::u16string& storedName);
+// Removes the driver's record unless a printer uses it by now: a Win32 code.
+DWORD RemoveDriver(const std::u16string& driver);
+
 // Jobs of a printer (for cJobs): a Win32 code, the number in `count`. And the
 // removal of all of them (printer deletion, purge).
 DWORD CountJobs(const std::u16string& printer, DWORD& count);

@@ -290,8 +290,8 @@ TEST(UnivDDITest, CreateImplementObjectRefusesUnknownTypesAndNullOut)
         EXPECT_EQ(object, marker) << type;
     }
     EXPECT_EQ(entry.CreateImplementObject(kImplConvertDevMode, nullptr), E_INVALIDARG);
-    // The property sheets and the driver events are not served yet.
-    for (int type : {3, 4, 12}) {
+    // The property sheets are not served yet.
+    for (int type : {3, 4}) {
         IImplementObject* object = marker;
         EXPECT_LT(entry.CreateImplementObject(type, &object), 0) << type;
         EXPECT_EQ(object, marker) << type;

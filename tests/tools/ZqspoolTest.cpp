@@ -104,6 +104,10 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"add-printer", "Other", "--driver", "D", "--port", "LPT9:"}, "unknown port"},
         {{"add-printer", "Other", "--driver"}, "needs a value"},
         {{"delete-printer", "Missing"}, "no such printer"},
+        {{"delete-driver"}, "usage: delete-driver DRIVER"},
+        {{"delete-driver", "D", "E"}, "usage: delete-driver DRIVER"},
+        {{"delete-driver", "No Such Driver"}, "No Such Driver: unknown printer driver"},
+        {{"delete-driver", "ORVIX Universal Driver"}, "ORVIX Universal Driver: the driver is in use by printer Demo"},
         {{"reg", "query", "HKXX\\Software"}, "unknown root"},
         {{"reg", "query", "HKLM\\SOFTWARE\\Nothing"}, "not found"},
         {{"reg", "frob", "HKLM\\SOFTWARE"}, "unknown action"},
@@ -210,6 +214,7 @@ TEST_F(ZqspoolTest, MachineChangesNeedAnAdministrator)
 {
     ScopedEnv user("ZQ_USER", "alice");
     ExpectOneLineError(Zqspool({"add-printer", "P", "--driver", "D", "--port", "FILE:"}), "access denied");
+    ExpectOneLineError(Zqspool({"delete-driver", "D"}), "access denied");
     ExpectOneLineError(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\X", "V", "--dword", "1"}), "access denied");
     EXPECT_EQ(Zqspool({"reg", "add", "HKCU\\Software\\X", "V", "--dword", "1"}).exitCode, 0);
 }

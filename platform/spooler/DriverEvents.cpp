@@ -1,0 +1,62 @@
+// The spooler's calls into a driver's UI module when the driver itself is
+// installed or removed, and the removal of a driver.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Identity.h"
+#include "platform/Module.h"
+#include "platform/WinError.h"
+#include "platform/WinSpoolDriver.h"
+#include "platform/spooler/SpoolerInternal.h"
+
+namespace zq::spooler {
+
+namespace {
+
+using DriverEventFn = BOOL (*)(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam);
+
+constexpr DWORD kDriverInfoLevel = 3;
+
+struct ModuleCloser {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
+
+} // namespace
+
+void RunDriverEvent(const std::u16string& driver, DWORD event)
+{
+    std::vector<BYTE> info = DriverInfo3Record(driver);
+    if (info.empty())
+        return;
+    const auto* record = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
+    if (!record->pConfigFile || !*record->pConfigFile)
+        return;
+    const ModuleHandle module(LoadLibraryW(record->pConfigFile));
+    DriverEventFn entry = nullptr;
+    if (!module || !zq::BindProc(module.get(), "DrvDriverEvent", entry))
+        return;
+    entry(event, kDriverInfoLevel, info.data(), 0);
+}
+
+} // namespace zq::spooler
+
+BOOL DeletePrinterDriverW(LPWSTR, LPWSTR environment, LPWSTR driverName)
+{
+    using namespace zq::spooler;
+    return Guarded([&]() -> BOOL {
+        if (!driverName || !*driverName)
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (!zq::IsCurrentUserAdministrator())
+            return Fail(ERROR_ACCESS_DENIED);
+        std::u16string stored;
+        if (DWORD rc = FindRemovableDriver(environment, driverName, stored); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        RunDriverEvent(stored, DRIVER_EVENT_DELETE);
+        if (DWORD rc = RemoveDriver(stored); rc != ERROR_SUCCESS)
+            return Fail(rc);
+        return TRUE;
+    });
+}

@@ -1,0 +1,60 @@
+// zqspool driver commands: delete-driver.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/LastError.h"
+#include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
+#include "tools/zqspool/Command.h"
+
+namespace {
+
+using namespace zq::spool;
+
+// " by printer A" or " by printers A, B" for the printers that use the driver;
+// empty when they cannot be listed.
+std::string PrintersUsing(const std::u16string& driver)
+{
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    if (!EnumPrinterInfo2(PRINTER_ENUM_LOCAL, buffer, count))
+        return {};
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    std::string names;
+    int users = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!printers[i].pDriverName || !zq::WideEqualsNoCase(printers[i].pDriverName, driver))
+            continue;
+        names += (users++ == 0 ? "" : ", ") + Narrow(printers[i].pPrinterName);
+    }
+    if (users == 0)
+        return {};
+    return (users == 1 ? " by printer " : " by printers ") + names;
+}
+
+int RunDeleteDriver(const Args& args)
+{
+    if (args.size() != 1 || args[0].empty())
+        return Fail("delete-driver", "usage: delete-driver DRIVER");
+    std::u16string driver = Wide(args[0]);
+    if (DeletePrinterDriverW(nullptr, nullptr, driver.data())) {
+        std::printf("deleted driver %s\n", args[0].c_str());
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    const std::string what = "delete-driver: " + args[0];
+    if (error != ERROR_PRINTER_DRIVER_IN_USE)
+        return FailCode(what, error);
+    return Fail(what, "the driver is in use" + PrintersUsing(driver) + "; delete its printers first (error " +
+                          std::to_string(error) + ")");
+}
+
+const GroupRegistrar kGroup("drivers",
+                            {
+                                {"delete-driver", "delete-driver DRIVER",
+                                 "removes a driver that no printer uses, after its module's clean-up", RunDeleteDriver},
+                            });
+
+} // namespace
