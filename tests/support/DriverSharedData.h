@@ -27,12 +27,12 @@ inline bool MakeDriverKeys(IAUDFCtrl& store, const std::u16string& key)
     if (!store.SetDWORDAt(below.c_str(), u"Value", 1))
         return false;
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, below.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, below.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     const DWORD value = 1;
-    const LSTATUS rc =
-        RegSetValueExW(created, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    const LSTATUS rc = RegSetValueExW(created, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                      sizeof value);
     RegCloseKey(created);
     return rc == ERROR_SUCCESS;
 }
