@@ -107,4 +107,15 @@ TEST_F(SimpleDocumentProperties, MissingPrinterOrDataManagerAnswersMinusOne)
     EXPECT_EQ(out, std::vector<BYTE>(kPrivateSize, kUntouched));
 }
 
+TEST_F(SimpleDocumentProperties, OldStyleDocumentPropertiesWritesTheMergedRecord)
+{
+    auto in = DevModeWith(DriverLine::Ink, kCopiesFunction, 3);
+    DDI::CZQUnivDDI entry;
+    EXPECT_EQ(entry.DocumentProperties(nullptr, Printer(DriverLine::Ink), const_cast<LPWSTR>(zq::test::kInkPrinterName),
+                                       AsDevMode(out), AsDevMode(in), DM_IN_BUFFER | DM_OUT_BUFFER, nullptr),
+              1);
+    EXPECT_EQ(AsDevMode(out)->dmCopies, 3);
+    EXPECT_EQ(AsDevMode(out)->dmSize + AsDevMode(out)->dmDriverExtra, kPrivateSize);
+}
+
 } // namespace
