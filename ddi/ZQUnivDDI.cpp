@@ -8,7 +8,9 @@
 #include "ddi/ZQUnivDevQueryPrintExImp.h"
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 #include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
+#include "ddi/ZQUnivDrvDevicePropertySheetsImp.h"
 #include "ddi/ZQUnivDrvDocumentEventImp.h"
+#include "ddi/ZQUnivDrvDocumentPropertySheetsImp.h"
 #include "ddi/ZQUnivDrvDriverEventImp.h"
 #include "ddi/ZQUnivDrvPrinterEventImp.h"
 #include "ddi/ZQUnivDrvQueryColorProfileImp.h"
@@ -40,11 +42,12 @@ struct ImplementRow {
     std::unique_ptr<IImplementObject> (*make)();
 };
 
-// The types this module serves; the property sheets (3, 4) are not served
-// yet.
+// The types this module serves.
 constexpr ImplementRow kImplementRows[] = {
     {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
     {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
+    {kImplDevicePropertySheets, &Make<CZQUnivDrvDevicePropertySheetsImp>},
+    {kImplDocumentPropertySheets, &Make<CZQUnivDrvDocumentPropertySheetsImp>},
     {kImplPrinterEvent, &Make<CZQUnivDrvPrinterEventImp>},
     {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
     {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},

@@ -327,6 +327,17 @@ BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
 BOOL XcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
               PDWORD outputNeeded, PDWORD status);
 
+// ---- Document properties -------------------------------------------------
+// The application's DEVMODE through the printer's driver module, as the
+// spooler serves it: the driver's configuration module (pConfigFile) is loaded
+// and its DrvDocumentPropertySheets is called without a sheet, first with
+// fMode 0 for the size of its DEVMODE, then with the caller's mode and that
+// size as the output buffer's size. Answers the size for fMode 0 or without
+// an output buffer; IDOK when the driver did the work; below 0 with the last
+// error set when the module, its entry or the driver failed, and for
+// DM_PROMPT, since no sheet is shown from here (ERROR_NOT_SUPPORTED).
+LONG DocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR deviceName, LPDEVMODEW out, LPDEVMODEW in, DWORD mode);
+
 namespace zq {
 
 // ---- Xcv handlers ------------------------------------------------------

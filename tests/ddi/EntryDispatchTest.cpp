@@ -290,11 +290,12 @@ TEST(UnivDDITest, CreateImplementObjectRefusesUnknownTypesAndNullOut)
         EXPECT_EQ(object, marker) << type;
     }
     EXPECT_EQ(entry.CreateImplementObject(kImplConvertDevMode, nullptr), E_INVALIDARG);
-    // The property sheets are not served yet.
-    for (int type : {3, 4}) {
-        IImplementObject* object = marker;
-        EXPECT_LT(entry.CreateImplementObject(type, &object), 0) << type;
-        EXPECT_EQ(object, marker) << type;
+    // The sheets and the events are served too.
+    for (int type : {3, 4, 5, 11, 12}) {
+        IImplementObject* object = nullptr;
+        EXPECT_EQ(entry.CreateImplementObject(type, &object), S_OK) << type;
+        EXPECT_NE(object, nullptr) << type;
+        std::unique_ptr<IImplementObject> made(object);
     }
     IImplementObject* events = nullptr;
     ASSERT_EQ(entry.CreateImplementObject(kImplPrinterEvent, &events), S_OK);
@@ -653,11 +654,14 @@ TEST_F(EntryDispatchTest, OldStyleDocumentPropertiesSizeAndSimplePath)
     EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 4", "SimpleDocumentProperties 48"}));
 }
 
-TEST(OldStyleEntryTest, DocumentPropertiesWithoutImplementationCancels)
+TEST(OldStyleEntryTest, DocumentPropertiesWithoutPrinterFailsWithoutWriting)
 {
     CZQUnivDDI entry;
     DEVMODEW out{};
-    EXPECT_EQ(entry.DocumentProperties(nullptr, nullptr, nullptr, &out, nullptr, DM_OUT_BUFFER, nullptr), 2);
+    out.dmSize = 0x77;
+    // The merge needs a printer: its failure is passed on unchanged.
+    EXPECT_EQ(entry.DocumentProperties(nullptr, nullptr, nullptr, &out, nullptr, DM_OUT_BUFFER, nullptr), -1);
+    EXPECT_EQ(out.dmSize, 0x77);
 }
 
 } // namespace

@@ -67,6 +67,37 @@ TEST_F(ZqspoolDriverCallsTest, DefaultAndConvertedDevModesOfEachLine)
     }
 }
 
+TEST_F(ZqspoolDriverCallsTest, DocumentDevModeMergesTheInputAsApplicationsGetIt)
+{
+    constexpr std::size_t kCopiesOffset = 86;
+    for (DriverLine line : {DriverLine::Ink, DriverLine::Page}) {
+        SCOPED_TRACE(Name(line));
+        const std::string plain = File("plain.dev");
+        const auto made = Zqspool({"devmode", "document", Name(line), "--out", plain});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_EQ(fs::file_size(plain), 4080u);
+        const auto shown = Zqspool({"devmode", "show", plain});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find("check=3\n"), std::string::npos);
+        EXPECT_NE(shown.out.find(line == DriverLine::Ink ? "productCode=11\n" : "productCode=12\n"), std::string::npos);
+
+        // Three copies asked for in the input come back in the merged record.
+        std::string input = zq::test::ReadFileBytes(plain);
+        ASSERT_EQ(input.size(), 4080u);
+        input[kCopiesOffset] = 3;
+        input[kCopiesOffset + 1] = 0;
+        const std::string asked = File("asked.dev");
+        zq::test::WriteFileBytes(asked, input);
+        const std::string merged = File("merged.dev");
+        const auto document = Zqspool({"devmode", "document", Name(line), "--in", asked, "--out", merged});
+        ASSERT_EQ(document.exitCode, 0) << document.err;
+        const std::string record = zq::test::ReadFileBytes(merged);
+        ASSERT_EQ(record.size(), 4080u);
+        EXPECT_EQ(record[kCopiesOffset], 3);
+        EXPECT_EQ(record[kCopiesOffset + 1], 0);
+    }
+}
+
 TEST_F(ZqspoolDriverCallsTest, CapabilitiesByNumberAndName)
 {
     const std::string ink = Name(DriverLine::Ink);

@@ -5,7 +5,8 @@
 // and the two stamp records. It only reads the file; credentials are never
 // shown. "default" and "convert" ask the printer's driver module for its
 // default DEVMODE and for the conversion of a DEVMODE file, as applications
-// do through DrvConvertDevMode.
+// do through DrvConvertDevMode; "document" asks for the document's DEVMODE
+// through DocumentPropertiesW, as applications do without a dialog.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/WinSpoolDriver.h"
+#include "platform/spooler/Printers.h"
+#include "platform/ui/WinUser.h"
 #include "stamp/StampSet.h"
 #include "stamp/StampWrapper.h"
 #include "tools/zqspool/Command.h"
@@ -318,6 +321,29 @@ int RunDefault(const zq::spool::Options& options)
     return WriteRecord(*out, record);
 }
 
+// A DEVMODE file whose dmSize plus dmDriverExtra bytes are all there; false
+// after the failure was reported.
+bool ReadInputDevMode(const std::string& file, std::vector<BYTE>& input, int& exitCode)
+{
+    if (!zq::spool::ReadFileBytes(file, input)) {
+        exitCode = Fail(kWhat, "cannot read " + file);
+        return false;
+    }
+    if (input.size() < ConvDev::kPublicDevModeSize) {
+        exitCode = Fail(kWhat,
+                        file + " holds " + std::to_string(input.size()) + " bytes, fewer than the 220 of a DEVMODE");
+        return false;
+    }
+    const auto* header = reinterpret_cast<const DEVMODEW*>(input.data());
+    const std::size_t declared = static_cast<std::size_t>(header->dmSize) + header->dmDriverExtra;
+    if (declared > input.size()) {
+        exitCode = Fail(kWhat, file + " holds " + std::to_string(input.size()) + " bytes, fewer than the " +
+                                   std::to_string(declared) + " its dmSize and dmDriverExtra give");
+        return false;
+    }
+    return true;
+}
+
 // devmode convert PRINTER --in FILE --out FILE: the input's dmSize plus
 // dmDriverExtra bytes into a private DEVMODE of the driver's size.
 int RunConvert(const zq::spool::Options& options)
@@ -327,20 +353,13 @@ int RunConvert(const zq::spool::Options& options)
     if (options.positional.size() != 2 || !in || !out)
         return Fail(kWhat, "usage: zqspool devmode convert PRINTER --in FILE --out FILE");
     std::vector<BYTE> input;
-    if (!zq::spool::ReadFileBytes(*in, input))
-        return Fail(kWhat, "cannot read " + *in);
-    if (input.size() < ConvDev::kPublicDevModeSize)
-        return Fail(kWhat, *in + " holds " + std::to_string(input.size()) + " bytes, fewer than the 220 of a DEVMODE");
-    const auto* header = reinterpret_cast<const DEVMODEW*>(input.data());
-    const std::size_t declared = static_cast<std::size_t>(header->dmSize) + header->dmDriverExtra;
-    if (declared > input.size())
-        return Fail(kWhat, *in + " holds " + std::to_string(input.size()) + " bytes, fewer than the " +
-                               std::to_string(declared) + " its dmSize and dmDriverExtra give");
+    int exitCode = 0;
+    if (!ReadInputDevMode(*in, input, exitCode))
+        return exitCode;
     const std::string& printer = options.positional[1];
     zq::spool::PrinterHandle handle;
     zq::spool::ModuleHandle module;
     ConvertFn* convert = nullptr;
-    int exitCode = 0;
     if (!BindConvert(printer, handle, module, convert, exitCode))
         return exitCode;
     std::vector<BYTE> record(ConvDev::kDevModeSize);
@@ -355,9 +374,46 @@ int RunConvert(const zq::spool::Options& options)
     return WriteRecord(*out, record);
 }
 
+// devmode document PRINTER --out FILE [--in FILE]: the application's path
+// without a dialog: DocumentPropertiesW asks the size, then merges the input
+// (if any) into the printer's DEVMODE.
+int RunDocument(const zq::spool::Options& options)
+{
+    const std::string* in = options.Find("--in");
+    const std::string* out = options.Find("--out");
+    if (options.positional.size() != 2 || !out)
+        return Fail(kWhat, "usage: zqspool devmode document PRINTER --out FILE [--in FILE]");
+    std::vector<BYTE> input;
+    int exitCode = 0;
+    if (in && !ReadInputDevMode(*in, input, exitCode))
+        return exitCode;
+    const std::string& printer = options.positional[1];
+    std::string reason;
+    zq::spool::PrinterHandle handle = zq::spool::OpenPrinterForUse(printer, reason);
+    if (!handle)
+        return Fail(kWhat, reason);
+    std::u16string name = zq::spool::Wide(printer);
+    SetLastError(ERROR_SUCCESS);
+    const LONG size = DocumentPropertiesW(nullptr, handle.get(), name.data(), nullptr, nullptr, 0);
+    if (size < 0)
+        return zq::spool::FailDriver(kWhat, "DocumentPropertiesW");
+    if (static_cast<DWORD>(size) < ConvDev::kDevModeSize)
+        return Fail(kWhat, printer + ": the driver's DEVMODE of " + std::to_string(size) +
+                               " bytes is smaller than the " + std::to_string(ConvDev::kDevModeSize) +
+                               " of its private DEVMODE");
+    std::vector<BYTE> record(static_cast<std::size_t>(size));
+    auto* inDevMode = in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr;
+    SetLastError(ERROR_SUCCESS);
+    if (DocumentPropertiesW(nullptr, handle.get(), name.data(), reinterpret_cast<DEVMODEW*>(record.data()), inDevMode,
+                            DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+        return zq::spool::FailDriver(kWhat, "DocumentPropertiesW");
+    return WriteRecord(*out, record);
+}
+
 int RunDevmode(const Args& args)
 {
-    const char* const kActions = "(show FILE, default PRINTER --out FILE, convert PRINTER --in FILE --out FILE)";
+    const char* const kActions = "(show FILE, default PRINTER --out FILE, convert PRINTER --in FILE --out FILE, "
+                                 "document PRINTER --out FILE [--in FILE])";
     if (args.empty())
         return Fail(kWhat, std::string("needs an action ") + kActions);
     if (args[0] == "show") {
@@ -365,21 +421,25 @@ int RunDevmode(const Args& args)
             return Fail(kWhat, "show needs exactly one FILE");
         return RunShow(args[1]);
     }
-    if (args[0] != "default" && args[0] != "convert")
+    if (args[0] != "default" && args[0] != "convert" && args[0] != "document")
         return Fail(kWhat, "unknown action '" + args[0] + "' " + kActions);
     zq::spool::Options options;
     std::string bad;
     if (!zq::spool::ParseOptions(args, {"--in", "--out"}, options, bad))
         return Fail(kWhat, bad);
+    if (args[0] == "document")
+        return RunDocument(options);
     return args[0] == "default" ? RunDefault(options) : RunConvert(options);
 }
 
 const zq::spool::GroupRegistrar kGroup("devmode", {
                                                       {"devmode",
                                                        "devmode show FILE | default PRINTER --out FILE | convert "
-                                                       "PRINTER --in FILE --out FILE",
+                                                       "PRINTER --in FILE --out FILE | document PRINTER --out FILE "
+                                                       "[--in FILE]",
                                                        "shows a DEVMODE file; writes the driver's default or "
-                                                       "converted DEVMODE",
+                                                       "converted DEVMODE, or the document's DEVMODE as "
+                                                       "applications get it",
                                                        RunDevmode, false},
                                                   });
 

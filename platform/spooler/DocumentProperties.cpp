@@ -1,0 +1,83 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/LastError.h"
+#include "platform/Module.h"
+#include "platform/WinError.h"
+#include "platform/WinSpoolDriver.h"
+#include "platform/spooler/Printers.h"
+#include "platform/ui/ComPropSheet.h"
+#include "platform/ui/WinUser.h"
+
+namespace {
+
+using SheetsEntry = LONG (*)(PPROPSHEETUI_INFO, LPARAM);
+
+constexpr LONG kFailed = -1;
+
+struct ModuleCloser {
+    void operator()(HMODULE module) const
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+};
+using ScopedModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
+
+// The driver's configuration module, which holds the printer driver UI
+// entries, loaded; null with the last error set.
+ScopedModule LoadConfigurationModule(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    if (needed == 0)
+        return nullptr;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return nullptr;
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    if (!driver->pConfigFile || !*driver->pConfigFile) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return nullptr;
+    }
+    return ScopedModule(LoadLibraryW(driver->pConfigFile));
+}
+
+} // namespace
+
+LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, LPDEVMODEW out, LPDEVMODEW in, DWORD mode)
+{
+    try {
+        ScopedModule module = LoadConfigurationModule(printer);
+        if (!module)
+            return kFailed;
+        SheetsEntry sheets = nullptr;
+        if (!zq::BindProc(module.get(), "DrvDocumentPropertySheets", sheets))
+            return zq::platform::FailWith<LONG>(ERROR_PROC_NOT_FOUND, kFailed);
+        std::u16string name;
+        if (!deviceName && zq::PrinterNameOfHandle(printer, name))
+            deviceName = name.data();
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof(header);
+        header.hPrinter = printer;
+        header.pszPrinterName = deviceName;
+        header.pdmIn = in;
+        header.pdmOut = out;
+        const LONG size = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+        if (size <= 0)
+            return zq::platform::FailWith<LONG>(ERROR_INVALID_DATA, kFailed);
+        if (mode == 0 || !out)
+            return size;
+        // The driver's own sheet is not shown from here.
+        if (mode & DM_PROMPT)
+            return zq::platform::FailWith<LONG>(ERROR_NOT_SUPPORTED, kFailed);
+        header.cbOut = static_cast<DWORD>(size);
+        header.fMode = mode;
+        if (sheets(nullptr, reinterpret_cast<LPARAM>(&header)) > 0)
+            return IDOK;
+        return zq::platform::FailWith<LONG>(ERROR_INVALID_DATA, kFailed);
+    } catch (...) {
+        return zq::platform::FailWith<LONG>(ERROR_NOT_ENOUGH_MEMORY, kFailed);
+    }
+}
