@@ -380,6 +380,9 @@ LONG CZQCommonDDI::ShowDocumentProperties(HWND owner, HANDLE printer, LPWSTR dev
     header.pdmIn = in;
     header.pdmOut = out;
     header.fMode = mode;
+    // The callers size the output buffer by the size query.
+    DWORD size = 0;
+    header.cbOut = GetPrivateDevModeSize(&size) < 0 ? 0 : size;
     if (mode & DM_PROMPT) {
         DWORD result = 0;
         LONG answer = CallCommonPropertySheetUI(owner, sheet, reinterpret_cast<LPARAM>(&header), &result);

@@ -8,6 +8,8 @@
 #include "ddi/ZQUnivDevQueryPrintExImp.h"
 #include "ddi/ZQUnivDrvConvertDevModeImp.h"
 #include "ddi/ZQUnivDrvDeviceCapabilitiesImp.h"
+#include "ddi/ZQUnivDrvDevicePropertySheetsImp.h"
+#include "ddi/ZQUnivDrvDocumentPropertySheetsImp.h"
 #include "ddi/ZQUnivDrvQueryColorProfileImp.h"
 #include "ddi/ZQUnivDrvQueryJobAttributesImp.h"
 #include "ddi/ZQUnivDrvSplDeviceCapsImp.h"
@@ -37,11 +39,13 @@ struct ImplementRow {
     std::unique_ptr<IImplementObject> (*make)();
 };
 
-// The types this module serves; the property sheets (3, 4) and the printer,
-// document and driver events (5, 11, 12) are not served yet.
+// The types this module serves; the printer, document and driver events
+// (5, 11, 12) are not served yet.
 constexpr ImplementRow kImplementRows[] = {
     {kImplConvertDevMode, &Make<CZQUnivDrvConvertDevModeImp>},
     {kImplDeviceCapabilities, &Make<CZQUnivDrvDeviceCapabilitiesImp>},
+    {kImplDevicePropertySheets, &Make<CZQUnivDrvDevicePropertySheetsImp>},
+    {kImplDocumentPropertySheets, &Make<CZQUnivDrvDocumentPropertySheetsImp>},
     {kImplDevQueryPrintEx, &Make<CZQUnivDevQueryPrintExImp>},
     {kImplSplDeviceCaps, &Make<CZQUnivDrvSplDeviceCapsImp>},
     {kImplQueryColorProfile, &Make<CZQUnivDrvQueryColorProfileImp>},

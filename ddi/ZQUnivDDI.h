@@ -9,9 +9,9 @@ class CZQUnivDDI : public CZQCommonDDI {
 public:
     HRESULT GetPrivateDevModeSize(DWORD* size) override;
     // Types outside the implementation table and a null out-parameter are
-    // invalid arguments. The property sheets and the printer, document and
-    // driver events are not served yet: their types answer E_NOTIMPL and their
-    // entry operations answer their creation-failure values.
+    // invalid arguments. The printer, document and driver events are not
+    // served yet: their types answer E_NOTIMPL and their entry operations
+    // answer their creation-failure values.
     HRESULT CreateImplementObject(int type, IImplementObject** object) override;
 };
 

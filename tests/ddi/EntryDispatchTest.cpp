@@ -290,9 +290,8 @@ TEST(UnivDDITest, CreateImplementObjectRefusesUnknownTypesAndNullOut)
         EXPECT_EQ(object, marker) << type;
     }
     EXPECT_EQ(entry.CreateImplementObject(kImplConvertDevMode, nullptr), E_INVALIDARG);
-    // The property sheets and the printer, document and driver events are not
-    // served yet.
-    for (int type : {3, 4, 5, 11, 12}) {
+    // The printer, document and driver events are not served yet.
+    for (int type : {5, 11, 12}) {
         IImplementObject* object = marker;
         EXPECT_LT(entry.CreateImplementObject(type, &object), 0) << type;
         EXPECT_EQ(object, marker) << type;
@@ -650,11 +649,14 @@ TEST_F(EntryDispatchTest, OldStyleDocumentPropertiesSizeAndSimplePath)
     EXPECT_EQ(g_log.calls, (std::vector<std::string>{"create 4", "SimpleDocumentProperties 48"}));
 }
 
-TEST(OldStyleEntryTest, DocumentPropertiesWithoutImplementationCancels)
+TEST(OldStyleEntryTest, DocumentPropertiesWithoutPrinterFailsWithoutWriting)
 {
     CZQUnivDDI entry;
     DEVMODEW out{};
-    EXPECT_EQ(entry.DocumentProperties(nullptr, nullptr, nullptr, &out, nullptr, DM_OUT_BUFFER, nullptr), 2);
+    out.dmSize = 0x77;
+    // The merge needs a printer: its failure is passed on unchanged.
+    EXPECT_EQ(entry.DocumentProperties(nullptr, nullptr, nullptr, &out, nullptr, DM_OUT_BUFFER, nullptr), -1);
+    EXPECT_EQ(out.dmSize, 0x77);
 }
 
 } // namespace

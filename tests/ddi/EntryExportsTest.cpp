@@ -136,11 +136,15 @@ TEST_F(EntryExportsTest, EntriesRefuseMissingArgumentsOrAnswerTheirCreationFailu
 
     // A driver without a data file has no model to list papers from.
     EXPECT_EQ(caps(printer, nullptr, DC_PAPERS, nullptr, nullptr), static_cast<DWORD>(-1));
-    SetLastError(kSentinelError);
+    // A sheet cannot open without a model; without info and mode the
+    // document entry answers the private DEVMODE's size.
     EXPECT_EQ(deviceSheets(&deviceInfo, 0), -1);
+    EXPECT_EQ(deviceInfo.UserData, 0u);
     EXPECT_EQ(deviceSheets(nullptr, 0), -1);
-    EXPECT_EQ(documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader)), -1);
+    EXPECT_EQ(documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader)), 4080);
+    EXPECT_EQ(documentHeader.cbOut, 4080u);
     EXPECT_EQ(documentSheets(nullptr, 0), -1);
+    SetLastError(kSentinelError);
     EXPECT_EQ(printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_INITIALIZE, 0, 0), TRUE);
     EXPECT_EQ(queryPrint(&queryInfo), TRUE);
     EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof(jobId), &jobId, 0, nullptr), 0);
@@ -221,7 +225,6 @@ TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirLines)
     documentHeader.hPrinter = printer;
 
     zq::CaptureDebugOutput capture;
-    // The property sheets write no line when their object cannot be made.
     deviceSheets(&deviceInfo, 0);
     documentSheets(nullptr, reinterpret_cast<LPARAM>(&documentHeader));
     caps(printer, nullptr, DC_DUPLEX, nullptr, nullptr);
@@ -229,9 +232,11 @@ TEST_F(EntryExportsTest, CapabilityAndQueryEntriesWriteTheirLines)
     jobAttributes(printer, nullptr, 1, nullptr);
     printerEvent(const_cast<LPWSTR>(u"Entry Queue"), PRINTER_EVENT_CACHE_REFRESH, 0, 0);
     EXPECT_EQ(zq::test::PerformanceTexts(capture.Texts()),
-              (std::vector<std::string>{"DrvDeviceCapabilities_Start(7)", "DrvDeviceCapabilities_End",
-                                        "DrvQueryColorProfile_Start", "DrvQueryColorProfile_End",
-                                        "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End"}));
+              (std::vector<std::string>{
+                  "DrvDevicePropertySheets_Start", "DrvDevicePropertySheets_End", "DrvDocumentPropertySheets_Start",
+                  "DrvDocumentPropertySheets_End(SimpleDocumentProperties)", "DrvDeviceCapabilities_Start(7)",
+                  "DrvDeviceCapabilities_End", "DrvQueryColorProfile_Start", "DrvQueryColorProfile_End",
+                  "DrvQueryJobAttributes_Start", "DrvQueryJobAttributes_End"}));
 }
 
 } // namespace

@@ -50,6 +50,7 @@ struct SheetSeen {
     WORD flags = 0;
     HANDLE printer = nullptr;
     DWORD mode = 0;
+    DWORD cbOut = 0;
 };
 SheetSeen g_seen;
 
@@ -71,6 +72,7 @@ LONG RefusingDocumentSheet(PPROPSHEETUI_INFO info, LPARAM)
         g_seen.cbSize = header->cbSize;
         g_seen.printer = header->hPrinter;
         g_seen.mode = header->fMode;
+        g_seen.cbOut = header->cbOut;
     }
     return -1;
 }
@@ -121,6 +123,7 @@ TEST(OldStyleSheetTest, PromptedDocumentPropertiesGoThroughTheSheet)
     EXPECT_EQ(g_seen.cbSize, 48);
     EXPECT_EQ(g_seen.printer, printer);
     EXPECT_EQ(g_seen.mode, static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER));
+    EXPECT_EQ(g_seen.cbOut, 4080u) << "the size the caller's buffer has by the size query";
 
     g_seen = {};
     EXPECT_EQ(entry.AdvancedDocumentProperties(nullptr, printer, nullptr, &out, nullptr, RefusingDocumentSheet), 0);

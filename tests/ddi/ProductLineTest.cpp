@@ -21,7 +21,7 @@ TEST(ImplementObjects, EveryServedTypeIsMadeAndTheOthersKeepTheirAnswers)
         HRESULT result;
     } rows[] = {
         {1, S_OK},          {2, S_OK},          {6, S_OK},          {7, S_OK},         {13, S_OK},
-        {14, S_OK},         {15, S_OK},         {3, E_NOTIMPL},     {4, E_NOTIMPL},    {5, E_NOTIMPL},
+        {14, S_OK},         {15, S_OK},         {3, S_OK},          {4, S_OK},         {5, E_NOTIMPL},
         {11, E_NOTIMPL},    {12, E_NOTIMPL},    {0, E_INVALIDARG},  {8, E_INVALIDARG}, {9, E_INVALIDARG},
         {10, E_INVALIDARG}, {16, E_INVALIDARG}, {-1, E_INVALIDARG},
     };
