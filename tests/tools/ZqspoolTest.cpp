@@ -149,6 +149,14 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"settings", "Demo", "--colour", "x"}, "unknown option --colour"},
         {{"settings", "Missing"}, "no such printer"},
         {{"settings", "Demo"}, "cannot be read"},
+        {{"properties"}, "usage: properties PRINTER"},
+        {{"properties", "Missing"}, "no such printer"},
+        {{"properties", "Demo"}, "does not load"},
+        {{"properties", "Demo", "--page", "0"}, "malformed option --page 0"},
+        {{"properties", "Demo", "--press", "later"}, "malformed option --press later"},
+        {{"properties", "Demo", "--device", "--click"}, "--click needs a value"},
+        {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
+        {{"screenshots", "Missing", output}, "no such printer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

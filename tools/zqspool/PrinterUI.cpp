@@ -24,11 +24,11 @@ int SheetLine(HANDLE printer)
 
 } // namespace
 
-PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason)
+PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason, ACCESS_MASK access)
 {
     std::u16string wide = Wide(name);
     HANDLE opened = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
     if (!OpenPrinterW(wide.data(), &opened, &defaults)) {
         reason = name + ": " + ErrorText(GetLastError());
         return nullptr;
@@ -49,8 +49,8 @@ std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::s
 
 std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason)
 {
-    std::unique_ptr<UIProc::CDataManagerUIView> view =
-        UIProc::CUIDataPackageUniv::OpenDataManager(SheetLine(printer), printer, UIProc::CallerKind::DocumentSheets);
+    std::unique_ptr<UIProc::CDataManagerUIView> view = UIProc::CUIDataPackageUniv::OpenDataManager(
+        SheetLine(printer), printer, UIProc::CallerKind::DocumentSheets);
     if (!view)
         reason = "the driver's data manager cannot open the printer's settings";
     return view;
