@@ -46,9 +46,9 @@ protected:
     void SetUp() override
     {
         for (const char* line : {"ink", "page"}) {
-            const ProcessResult added =
-                zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                   line == std::string("ink") ? "Ink" : "Page", "--line", line});
+            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                           line == std::string("ink") ? "Ink" : "Page",
+                                                                           "--line", line});
             ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
         }
     }
@@ -102,8 +102,8 @@ TEST_F(ZqspoolPropertiesTest, ThePagesOfBothSheetsAreWritten)
                 ASSERT_EQ(shown.exitCode, 0) << shown.err;
                 EXPECT_NE(shown.out.find("result: cancel\nstored: nothing\n"), std::string::npos) << shown.out;
                 const zq::PixelBuffer picture = ReadPng(file);
-                const zq::PixelBuffer listed =
-                    ReadPng(shots / (std::string(sheet) + "-page-" + std::to_string(page) + ".png"));
+                const zq::PixelBuffer listed = ReadPng(shots /
+                                                       (std::string(sheet) + "-page-" + std::to_string(page) + ".png"));
                 EXPECT_GT(picture.width, 0);
                 EXPECT_EQ(picture.width, listed.width);
                 EXPECT_EQ(picture.height, listed.height);
@@ -160,8 +160,8 @@ TEST_F(ZqspoolPropertiesTest, BadInputIsOneLineAndStoresNothing)
          "page 99 is beyond the sheet's 3 pages"},
         {{"properties", "Ink", "--page", "3", "--click", "1009", "--ok", "--screenshot", picture.string()},
          "dialog 103 has no control 1009 (--click 1009)"},
-        {{"screenshots", "Ink", (blocked / "sub").string()}, "the folder " + (blocked / "sub").string() +
-                                                                 " cannot be created: Not a directory"},
+        {{"screenshots", "Ink", (blocked / "sub").string()},
+         "the folder " + (blocked / "sub").string() + " cannot be created: Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -88,7 +88,8 @@ std::vector<BYTE> StartingDevMode(HANDLE printer)
     for (DWORD level : {9u, 8u}) {
         const std::vector<BYTE> record = PrinterRecord(printer, level);
         // Levels 8 and 9 are the same one-pointer record.
-        const DEVMODEW* devMode = record.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+        const DEVMODEW* devMode = record.empty() ? nullptr
+                                                 : reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
         if (devMode) {
             const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
             return {bytes, bytes + devMode->dmSize + devMode->dmDriverExtra};
@@ -212,8 +213,8 @@ int RunProperties(const Args& args)
         for (int i = 0; i < pages; ++i)
             titles += "page " + std::to_string(i + 1) + ": " + SheetPageTitle(sheet, i) + "\n";
         if (request.page > pages) {
-            pageFailure = "page " + std::to_string(request.page) + " is beyond the sheet's " +
-                          std::to_string(pages) + " pages";
+            pageFailure = "page " + std::to_string(request.page) + " is beyond the sheet's " + std::to_string(pages) +
+                          " pages";
             SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             return;
         }
@@ -277,8 +278,8 @@ bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, cons
         ran = true;
         const int pages = SheetPageCount(sheet);
         for (int i = 0; i < pages && failure.empty(); ++i) {
-            const std::filesystem::path file =
-                folder / (std::string(kind.name) + "-page-" + std::to_string(i + 1) + ".png");
+            const std::filesystem::path file = folder /
+                                               (std::string(kind.name) + "-page-" + std::to_string(i + 1) + ".png");
             if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0))
                 failure = "page " + std::to_string(i + 1) + " of the " + kind.name + " sheet cannot be activated";
             else if (SaveWindow(sheet, file, failure))
@@ -365,8 +366,8 @@ int RunScreenshots(const Args& args)
     std::error_code code;
     std::filesystem::create_directories(folder, code);
     if (code || !std::filesystem::is_directory(folder))
-        return Fail(kScreenshots, "the folder " + folder.string() + " cannot be created" +
-                                      (code ? ": " + code.message() : ""));
+        return Fail(kScreenshots,
+                    "the folder " + folder.string() + " cannot be created" + (code ? ": " + code.message() : ""));
     for (const SheetKind* kind : {&kDocumentSheet, &kDeviceSheet}) {
         if (!WriteSheetPages(*kind, printer.get(), module.get(), printerName, folder, reason))
             return Fail(kScreenshots, printerName + ": " + reason);

@@ -388,7 +388,8 @@ int SheetPageCount(HWND sheet)
 // The page's own title, else the caption of its dialog template.
 std::string SheetPageTitle(HWND sheet, int index)
 {
-    const auto page = reinterpret_cast<HPROPSHEETPAGE>(SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(index), 0));
+    const auto page = reinterpret_cast<HPROPSHEETPAGE>(
+        SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(index), 0));
     const PROPSHEETPAGEW* record = PropertySheetPageRecord(page);
     if (!record)
         return {};
@@ -398,8 +399,8 @@ std::string SheetPageTitle(HWND sheet, int index)
     const void* data = resource ? LockResource(LoadResource(record->hInstance, resource)) : nullptr;
     if (!data)
         return {};
-    const std::optional<zq::ui::detail::DialogTemplate> parsed =
-        zq::ui::detail::ParseDialogTemplate(data, SizeofResource(record->hInstance, resource));
+    const std::optional<zq::ui::detail::DialogTemplate> parsed = zq::ui::detail::ParseDialogTemplate(
+        data, SizeofResource(record->hInstance, resource));
     return parsed ? Narrow(parsed->title) : std::string();
 }
 

@@ -60,9 +60,7 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
 class DialogDriver {
 public:
     // fallbackDialogId names a dialog whose window carries no dialog object.
-    DialogDriver(const Script& script, DWORD fallbackDialogId) : script_(script), fallbackDialogId_(fallbackDialogId)
-    {
-    }
+    DialogDriver(const Script& script, DWORD fallbackDialogId) : script_(script), fallbackDialogId_(fallbackDialogId) {}
 
     // The script of one modal level (queue it with zq::ui::QueueModalScript).
     void RunLevel(HWND dialog);
