@@ -56,17 +56,28 @@ protected:
     // The collate flag of the user's printing preferences; -1 without them.
     static int PreferredCollate(const std::string& printer)
     {
+        const DEVMODEW* devMode = Preferences(printer);
+        return devMode ? devMode->dmCollate : -1;
+    }
+    static int PreferredCopies(const std::string& printer)
+    {
+        const DEVMODEW* devMode = Preferences(printer);
+        return devMode ? devMode->dmCopies : -1;
+    }
+    // The user's printing preferences, read anew; null without them.
+    static const DEVMODEW* Preferences(const std::string& printer)
+    {
+        static std::vector<BYTE> record;
         std::u16string name(printer.begin(), printer.end());
         HANDLE handle = nullptr;
         if (!OpenPrinterW(name.data(), &handle, nullptr))
-            return -1;
+            return nullptr;
         DWORD needed = 0;
         GetPrinterW(handle, 9, nullptr, 0, &needed);
-        std::vector<BYTE> record(needed);
+        record.assign(needed, 0);
         const bool read = needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed);
         ClosePrinter(handle);
-        const DEVMODEW* devMode = read ? reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode : nullptr;
-        return devMode ? devMode->dmCollate : -1;
+        return read ? reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode : nullptr;
     }
 
     zq::test::ScopedSystemRoot root;
@@ -136,6 +147,15 @@ TEST_F(ZqspoolPropertiesTest, OkStoresTheChangedSelectionAndCancelDoesNot)
     // again clears it.
     ASSERT_EQ(Zqspool({"properties", "Ink", "--click", kCollateBox, "--ok"}).exitCode, 0);
     EXPECT_EQ(PreferredCollate("Ink"), DMCOLLATE_FALSE);
+}
+
+// Text put into a field and never left is stored by OK: the sheet's apply
+// reaches the field as if it lost the focus.
+TEST_F(ZqspoolPropertiesTest, OkStoresTextTheFieldStillHolds)
+{
+    const ProcessResult ok = Zqspool({"properties", "Ink", "--text", "1007=3", "--ok"});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(PreferredCopies("Ink"), 3);
 }
 
 // The device sheet stores the device properties itself once applied.
