@@ -4,11 +4,12 @@
 // each call reads the model as a first call does): DrvConvertDevMode with
 // CDM_CONVERT and CDM_DRIVER_DEFAULT, and DrvDeviceCapabilities with DC_PAPERS
 // over a DEVMODE, DC_PAPERNAMES, DC_COPIES (the light engine) and DC_SIZE
-// (no model at all), and the DEVMODE a device context is made with
-// (DrvDocumentEvent CreateDCPre and its CreateDCPost). Aims: CDM_CONVERT and
-// DC_PAPERS within 2x of the engine build, DC_COPIES at most 0.7x of
-// DC_PAPERS, DC_SIZE below 0.01x, CreateDCPre within 1.2x of CDM_CONVERT
-// (device contexts are made often).
+// (no model at all), the DEVMODE a device context is made with
+// (DrvDocumentEvent CreateDCPre and its CreateDCPost), and the opening of the
+// document property sheet up to its first page (a user waits for it at every
+// opening; a report). Aims: CDM_CONVERT and DC_PAPERS within 2x of the engine
+// build, DC_COPIES at most 0.7x of DC_PAPERS, DC_SIZE below 0.01x, CreateDCPre
+// within 1.2x of CDM_CONVERT (device contexts are made often).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 
 #include "ddi/ZQUnivDDI.h"
 #include "platform/SystemRoot.h"
+#include "platform/ui/ComPropSheet.h"
+#include "platform/ui/UiDriver.h"
 #include "services/FilePathManagerInk.h"
 #include "settings/UICoreDataValidater.h"
 #include "tests/support/DriverInstallation.h"
@@ -180,5 +183,50 @@ void BM_CreateDCPre(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateDCPre)->Unit(benchmark::kMicrosecond);
+
+// The sheet function the common property sheet calls, a fresh entry for
+// each call as the export makes it.
+LONG DocumentSheets(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    DDI::CZQUnivDDI entry;
+    return entry.DocumentPropertySheets(info, lParam);
+}
+
+// The printing preferences opened over the printer's DEVMODE; the user
+// cancels as soon as the first page is shown (its WM_INITDIALOG has run).
+void BM_OpenDocumentSheet(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    InkPrinter printer;
+    const fs::path folder = DriverInstallation::DriverFolder();
+    // The sheets' UI manager needs the help module; the pages come from the
+    // style template.
+    fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqhelpm.so", folder / "ZQHELPM.DLL",
+                  fs::copy_options::overwrite_existing);
+    for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+        zq::test::WriteFileBytes(folder / name, "help resources");
+    fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+                  fs::copy_options::overwrite_existing);
+    std::vector<BYTE> output(kPrivateSize);
+    for (auto _ : state) {
+        DropModelCache(state);
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof(header);
+        header.hPrinter = printer.Printer();
+        header.pszPrinterName = printer.name.data();
+        header.pdmIn = printer.DevMode();
+        header.pdmOut = reinterpret_cast<DEVMODEW*>(output.data());
+        header.cbOut = kPrivateSize;
+        header.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT;
+        zq::ui::QueuePropertySheetScript([](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
+        DWORD result = 0;
+        if (CommonPropertySheetUIW(nullptr, DocumentSheets, reinterpret_cast<LPARAM>(&header), &result) !=
+            CPSUI_CANCEL) {
+            state.SkipWithError("the document sheet did not open");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OpenDocumentSheet)->Unit(benchmark::kMicrosecond);
 
 } // namespace

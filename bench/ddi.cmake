@@ -6,7 +6,7 @@ add_dependencies(bench_entry_frame zqunivddi)
 # Cold calls of the conversion and the capability answers against the cold
 # engine build of the same printer.
 zq_benchmark(bench_ddi_calls ${CMAKE_CURRENT_LIST_DIR}/DdiCallsBench.cpp LIBS zqddi zqtestsupport)
-add_dependencies(bench_ddi_calls zquires zquicres zquiptres zqaudf zqlmw)
+add_dependencies(bench_ddi_calls zquires zquicres zquiptres zqaudf zqlmw zqhelpm)
 
 # A cold SimpleDocumentProperties against a cold CDM_CONVERT of the same
 # printer and DEVMODE.

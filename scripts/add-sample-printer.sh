@@ -5,7 +5,8 @@
 # The driver folder receives the data file ZQDRV.INI with the files it names
 # (the models of the ink, page and third lines, the language data, the UI
 # style template), the printer interface module as the driver's module, the
-# settings-store, language and UI resource modules, the PNG job output module
+# help module with its resource files, the settings-store, language and UI
+# resource modules, the PNG job output module
 # with its rasterising engine, and the binary resource file made from
 # samples/driver/ZQDemo.tables; the models go into the driver's data folder
 # too. The printer is added on PORT (default FILE:) with a device-property
@@ -54,6 +55,7 @@ modules=(
   "libzquires.so:libZQUIRES_1033.so"
   "libzquicres.so:libZQUICRES.so"
   "libzquiptres.so:libZQUIPTRES.so"
+  "libzqhelpm.so:libZQHELPM.so"
   "libZQUmrPng64.so:libZQUmrPng64.so"
   "libzqrasterengine.so:libzqrasterengine.so"
 )
@@ -67,6 +69,10 @@ for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
 done
 for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML; do
   cp "$samples/$model" "$data_dir/"
+done
+# The help module's resource files (the help module only needs them present).
+for help in ZQHELPRES.DLL ZQHELPRES_1033.DLL; do
+  echo "help resources of the sample driver" >"$driver_dir/$help"
 done
 bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tables" "$driver_dir/ZQDemo.res"
 

@@ -175,6 +175,14 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"print", "Demo", "page.txt", "--devmode", "/no/such/file"}, "cannot read /no/such/file"},
         {{"print", "Demo", "page.txt", "--devmode", shortDevmode}, "fewer than the 220 of a DEVMODE"},
         {{"print", "Demo", "page.txt", "--devmode"}, "needs a value"},
+        {{"properties"}, "usage: properties PRINTER"},
+        {{"properties", "Missing"}, "no such printer"},
+        {{"properties", "Demo"}, "does not load"},
+        {{"properties", "Demo", "--page", "0"}, "malformed option --page 0"},
+        {{"properties", "Demo", "--press", "later"}, "malformed option --press later"},
+        {{"properties", "Demo", "--device", "--click"}, "--click needs a value"},
+        {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
+        {{"screenshots", "Missing", output}, "no such printer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

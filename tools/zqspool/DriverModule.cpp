@@ -22,9 +22,10 @@ ModuleHandle LoadDriverModule(HANDLE printer)
     return ModuleHandle(driver->pDriverPath != nullptr ? LoadLibraryW(driver->pDriverPath) : nullptr);
 }
 
-bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason)
+bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason,
+                      ACCESS_MASK access)
 {
-    handle = OpenPrinterForUse(printer, reason);
+    handle = OpenPrinterForUse(printer, reason, access);
     if (!handle)
         return false;
     DWORD needed = 0;

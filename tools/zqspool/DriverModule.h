@@ -22,9 +22,11 @@ using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer
 // (pDriverPath), loaded; null when it cannot be read or loaded.
 ModuleHandle LoadDriverModule(HANDLE printer);
 
-// The open printer and its driver's module; false with the reason when the
-// printer cannot be opened, its driver names no module or it does not load.
-bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason);
+// The open printer (for use, or with the access given) and its driver's
+// module; false with the reason when the printer cannot be opened, its driver
+// names no module or it does not load.
+bool OpenDriverModule(const std::string& printer, PrinterHandle& handle, ModuleHandle& module, std::string& reason,
+                      ACCESS_MASK access = PRINTER_ACCESS_USE);
 
 // Binds an export; false with the reason.
 template <class Function>

@@ -24,11 +24,11 @@ int SheetLine(HANDLE printer)
 
 } // namespace
 
-PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason)
+PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason, ACCESS_MASK access)
 {
     std::u16string wide = Wide(name);
     HANDLE opened = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
     if (!OpenPrinterW(wide.data(), &opened, &defaults)) {
         reason = name + ": " + ErrorText(GetLastError());
         return nullptr;

@@ -17,8 +17,9 @@ struct PrinterCloser {
 };
 using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
 
-// Opens the printer for use; null with the reason when it cannot be.
-PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason);
+// Opens the printer for use (or with the access given); null with the
+// reason when it cannot be.
+PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason, ACCESS_MASK access = PRINTER_ACCESS_USE);
 
 // The package of the line the printer's device-property record names (the
 // page line without one), with the right to change settings; null with the

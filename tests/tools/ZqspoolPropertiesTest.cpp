@@ -1,0 +1,195 @@
+// zqspool properties and screenshots on printers set up the one way the
+// README gives (scripts/add-sample-printer.sh): the property sheets opened as
+// the printer folder opens them, through the driver's module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/DevMode.h"
+#include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/spooler/Printers.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+zq::PixelBuffer ReadPng(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    zq::PixelBuffer image;
+    zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image);
+    return image;
+}
+
+class ZqspoolPropertiesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* line : {"ink", "page"}) {
+            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                           line == std::string("ink") ? "Ink" : "Page",
+                                                                           "--line", line});
+            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        }
+    }
+
+    // The collate flag of the user's printing preferences; -1 without them.
+    static int PreferredCollate(const std::string& printer)
+    {
+        const DEVMODEW* devMode = Preferences(printer);
+        return devMode ? devMode->dmCollate : -1;
+    }
+    static int PreferredCopies(const std::string& printer)
+    {
+        const DEVMODEW* devMode = Preferences(printer);
+        return devMode ? devMode->dmCopies : -1;
+    }
+    // The user's printing preferences, read anew; null without them.
+    static const DEVMODEW* Preferences(const std::string& printer)
+    {
+        static std::vector<BYTE> record;
+        std::u16string name(printer.begin(), printer.end());
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(name.data(), &handle, nullptr))
+            return nullptr;
+        DWORD needed = 0;
+        GetPrinterW(handle, 9, nullptr, 0, &needed);
+        record.assign(needed, 0);
+        const bool read = needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed);
+        ClosePrinter(handle);
+        return read ? reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode : nullptr;
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+// Each page of both sheets of both printers is written, at the sheet's
+// size, once by page number through properties and once through screenshots.
+TEST_F(ZqspoolPropertiesTest, ThePagesOfBothSheetsAreWritten)
+{
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const fs::path shots = dir.path() / printer;
+        const ProcessResult all = Zqspool({"screenshots", printer, shots.string()});
+        ASSERT_EQ(all.exitCode, 0) << all.err;
+        for (const auto& [sheet, option] : {std::pair{"document", ""}, std::pair{"device", "--device"}}) {
+            std::vector<std::string> args = {"properties", printer};
+            if (*option)
+                args.push_back(option);
+            const ProcessResult opened = Zqspool(args);
+            ASSERT_EQ(opened.exitCode, 0) << opened.err;
+            const std::vector<std::string> titles = Lines(opened.out, "page ");
+            ASSERT_FALSE(titles.empty()) << opened.out;
+            EXPECT_EQ(Lines(all.out, (shots / (std::string(sheet) + "-page-")).string()).size(), titles.size());
+            for (std::size_t page = 1; page <= titles.size(); ++page) {
+                const fs::path file = dir.path() / (printer + sheet + std::to_string(page) + ".png");
+                std::vector<std::string> one = args;
+                one.insert(one.end(), {"--page", std::to_string(page), "--screenshot", file.string()});
+                const ProcessResult shown = Zqspool(one);
+                ASSERT_EQ(shown.exitCode, 0) << shown.err;
+                EXPECT_NE(shown.out.find("result: cancel\nstored: nothing\n"), std::string::npos) << shown.out;
+                const zq::PixelBuffer picture = ReadPng(file);
+                const zq::PixelBuffer listed = ReadPng(shots /
+                                                       (std::string(sheet) + "-page-" + std::to_string(page) + ".png"));
+                EXPECT_GT(picture.width, 0);
+                EXPECT_EQ(picture.width, listed.width);
+                EXPECT_EQ(picture.height, listed.height);
+                EXPECT_EQ(picture.rgba, listed.rgba) << "the same page in both";
+            }
+        }
+        for (const auto& entry : fs::directory_iterator(shots))
+            EXPECT_EQ(entry.path().extension(), ".png") << entry.path() << " is left over";
+        EXPECT_FALSE(Lines(all.out, (shots / "dialog-").string()).empty()) << "the dialogs that open by id";
+    }
+}
+
+// OK makes the sheet's DEVMODE the user's printing preferences, which the
+// next opening starts from; without OK nothing changes.
+TEST_F(ZqspoolPropertiesTest, OkStoresTheChangedSelectionAndCancelDoesNot)
+{
+    constexpr const char* kCollateBox = "1009";
+    ASSERT_EQ(PreferredCollate("Ink"), -1) << "no printing preferences yet";
+    const ProcessResult ok = Zqspool({"properties", "Ink", "--click", kCollateBox, "--ok"});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_NE(ok.out.find("result: ok\nstored: printing preferences\n"), std::string::npos) << ok.out;
+    EXPECT_EQ(PreferredCollate("Ink"), DMCOLLATE_TRUE);
+
+    const ProcessResult cancelled = Zqspool({"properties", "Ink", "--click", kCollateBox});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_NE(cancelled.out.find("result: cancel\nstored: nothing\n"), std::string::npos) << cancelled.out;
+    EXPECT_EQ(PreferredCollate("Ink"), DMCOLLATE_TRUE) << "the cancelled change is not stored";
+
+    // The next opening starts from the stored preferences: clicking the box
+    // again clears it.
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--click", kCollateBox, "--ok"}).exitCode, 0);
+    EXPECT_EQ(PreferredCollate("Ink"), DMCOLLATE_FALSE);
+}
+
+// Text put into a field and never left is stored by OK: the sheet's apply
+// reaches the field as if it lost the focus.
+TEST_F(ZqspoolPropertiesTest, OkStoresTextTheFieldStillHolds)
+{
+    const ProcessResult ok = Zqspool({"properties", "Ink", "--text", "1007=3", "--ok"});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(PreferredCopies("Ink"), 3);
+}
+
+// The device sheet stores the device properties itself once applied.
+TEST_F(ZqspoolPropertiesTest, TheDeviceSheetStoresItsPropertiesOnOk)
+{
+    const ProcessResult stored = Zqspool({"properties", "Page", "--device", "--press", "apply", "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.out.find("result: ok\nstored: device properties\n"), std::string::npos) << stored.out;
+}
+
+TEST_F(ZqspoolPropertiesTest, BadInputIsOneLineAndStoresNothing)
+{
+    const fs::path picture = dir.path() / "never.png";
+    const fs::path blocked = dir.path() / "file";
+    zq::test::WriteFileBytes(blocked, "in the way");
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"properties", "Ink", "--page", "99", "--ok", "--screenshot", picture.string()},
+         "page 99 is beyond the sheet's 3 pages"},
+        {{"properties", "Ink", "--page", "3", "--click", "1009", "--ok", "--screenshot", picture.string()},
+         "dialog 103 has no control 1009 (--click 1009)"},
+        {{"screenshots", "Ink", (blocked / "sub").string()},
+         "the folder " + (blocked / "sub").string() + " cannot be created: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const ProcessResult r = Zqspool(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "zqspool: " + c.args[0] + ": " + c.reason + "\n");
+        EXPECT_EQ(r.out, "") << "page titles are printed only for a sheet that ran";
+    }
+    EXPECT_FALSE(fs::exists(picture));
+    EXPECT_EQ(PreferredCollate("Ink"), -1) << "no failed command stores preferences";
+}

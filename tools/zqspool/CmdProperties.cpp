@@ -1,0 +1,397 @@
+// properties: opens the printer's document property sheet (its printing
+// preferences) or, with --device, its device property sheet, the way the
+// printer folder does: through the driver's UI module named by the driver
+// information and the common property sheet, with the actions of `zqspool
+// dialog` on the active page and --press on the sheet's own buttons. The
+// topmost window is written as PNG and the sheet ends with Cancel, or with OK
+// when --ok is given: the document sheet's DEVMODE then becomes the user's
+// printing preferences, and the device sheet stores the device properties
+// itself.
+//
+// screenshots: writes every page of both sheets and every dialog of the
+// printer's style template that opens by id as PNG files; nothing is stored.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/LastError.h"
+#include "platform/WinSpoolDriver.h"
+#include "platform/ui/ComPropSheet.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tools/zqspool/Command.h"
+#include "tools/zqspool/DialogScript.h"
+#include "tools/zqspool/DriverModule.h"
+#include "tools/zqspool/PrinterUI.h"
+#include "ui/framework/UIDataManager.h"
+#include "ui/resources/UIStyleTemplateManager.h"
+
+namespace {
+
+using namespace zq::spool;
+
+constexpr const char* kProperties = "properties";
+constexpr const char* kScreenshots = "screenshots";
+constexpr const char* kPropertiesUsage =
+    "usage: properties PRINTER [--device] [--page N] [--click CTRLID]... [--select CTRLID=INDEX]... "
+    "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
+    "[--key esc|enter|tab|f1]... [--press ok|apply|cancel]... [--answer ok|cancel|yes|no]... "
+    "[--screenshot FILE] [--ok]";
+constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
+
+// Which sheet, its export and its name in files and messages.
+struct SheetKind {
+    bool device;
+    const char* exportName;
+    const char* name;
+};
+constexpr SheetKind kDocumentSheet{false, "DrvDocumentPropertySheets", "document"};
+constexpr SheetKind kDeviceSheet{true, "DrvDevicePropertySheets", "device"};
+
+// A record of the two-call size protocol; empty when refused.
+template <typename Get>
+std::vector<BYTE> ReadRecord(Get get)
+{
+    DWORD needed = 0;
+    get(nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !get(buffer.data(), needed, &needed))
+        buffer.clear();
+    return buffer;
+}
+
+std::vector<BYTE> PrinterRecord(HANDLE printer, DWORD level)
+{
+    return ReadRecord([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        return GetPrinterW(printer, level, data, size, needed) != FALSE;
+    });
+}
+
+std::vector<BYTE> DeviceProperties(HANDLE printer)
+{
+    return ReadRecord([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        DWORD type = 0;
+        return GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, data, size, needed) ==
+               ERROR_SUCCESS;
+    });
+}
+
+// The DEVMODE the printer folder opens the printing preferences with: the
+// user's own, else the printer's default; empty when there is neither.
+std::vector<BYTE> StartingDevMode(HANDLE printer)
+{
+    for (DWORD level : {9u, 8u}) {
+        const std::vector<BYTE> record = PrinterRecord(printer, level);
+        // Levels 8 and 9 are the same one-pointer record.
+        const DEVMODEW* devMode = record.empty() ? nullptr
+                                                 : reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+        if (devMode) {
+            const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+            return {bytes, bytes + devMode->dmSize + devMode->dmDriverExtra};
+        }
+    }
+    return {};
+}
+
+// One sheet to show: the printer, its driver's module and the header the
+// sheet function reads; for the document sheet the DEVMODE buffers.
+class SheetSession {
+public:
+    SheetSession(const SheetKind& kind, HANDLE printer, HMODULE module, const std::string& printerName)
+        : kind_(kind), printer_(printer), module_(module), name_(Wide(printerName))
+    {
+    }
+
+    // Binds the sheet function and prepares the header; false with the reason.
+    bool Prepare(std::string& reason)
+    {
+        if (!BindExport(module_, kind_.exportName, function_, reason))
+            return false;
+        if (kind_.device) {
+            device_ = DEVICEPROPERTYHEADER{sizeof(DEVICEPROPERTYHEADER), 0, printer_, name_.data()};
+            return true;
+        }
+        in_ = StartingDevMode(printer_);
+        document_ = DOCUMENTPROPERTYHEADER{};
+        document_.cbSize = sizeof(DOCUMENTPROPERTYHEADER);
+        document_.hPrinter = printer_;
+        document_.pszPrinterName = name_.data();
+        // The size query, as the spooler asks before it gives the buffers.
+        const LONG size = function_(nullptr, reinterpret_cast<LPARAM>(&document_));
+        if (size <= 0) {
+            reason = std::string("the driver's ") + kind_.exportName + " does not give the size of its DEVMODE";
+            return false;
+        }
+        out_.assign(static_cast<std::size_t>(size), 0);
+        document_.pdmIn = in_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in_.data());
+        document_.pdmOut = reinterpret_cast<DEVMODEW*>(out_.data());
+        document_.cbOut = static_cast<DWORD>(out_.size());
+        document_.fMode = DM_OUT_BUFFER | DM_PROMPT | (in_.empty() ? 0 : DM_IN_BUFFER);
+        return true;
+    }
+
+    // Shows the sheet with the script; CPSUI_OK, CPSUI_CANCEL or
+    // ERR_CPSUI_GETLASTERROR.
+    LONG Show(std::function<void(HWND)> script)
+    {
+        zq::ui::ClearScripts();
+        zq::ui::QueuePropertySheetScript(std::move(script));
+        const LPARAM header = kind_.device ? reinterpret_cast<LPARAM>(&device_) : reinterpret_cast<LPARAM>(&document_);
+        DWORD result = 0;
+        const LONG shown = CommonPropertySheetUIW(nullptr, function_, header, &result);
+        zq::ui::ClearScripts();
+        return shown;
+    }
+
+    // The DEVMODE the document sheet left for the caller; null when none.
+    const DEVMODEW* Output() const
+    {
+        const auto* devMode = reinterpret_cast<const DEVMODEW*>(out_.data());
+        return out_.size() >= sizeof(DEVMODEW) && devMode->dmSize != 0 ? devMode : nullptr;
+    }
+
+private:
+    const SheetKind& kind_;
+    HANDLE printer_;
+    HMODULE module_;
+    std::u16string name_;
+    PFNPROPSHEETUI function_ = nullptr;
+    DEVICEPROPERTYHEADER device_{};
+    DOCUMENTPROPERTYHEADER document_{};
+    std::vector<BYTE> in_;
+    std::vector<BYTE> out_;
+};
+
+// What the confirmed sheet stored, printed as one line.
+bool StoreDocumentOutput(HANDLE printer, const SheetSession& session, std::string& stored, std::string& reason)
+{
+    const DEVMODEW* output = session.Output();
+    if (!output) {
+        stored = "nothing";
+        return true;
+    }
+    PRINTER_INFO_9W preferences{const_cast<DEVMODEW*>(output)};
+    if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&preferences), 0)) {
+        reason = "the printing preferences cannot be stored: " + ErrorText(GetLastError());
+        return false;
+    }
+    stored = "printing preferences";
+    return true;
+}
+
+int RunProperties(const Args& args)
+{
+    ScriptRequest request;
+    std::string reason;
+    if (!ParseScriptRequest(args, true, request, reason))
+        return Fail(kProperties, reason);
+    if (request.positional.size() != 1)
+        return Fail(kProperties, kPropertiesUsage);
+    const std::string& printerName = request.positional[0];
+    const SheetKind& kind = request.device ? kDeviceSheet : kDocumentSheet;
+    PrinterHandle printer;
+    ModuleHandle module;
+    const ACCESS_MASK access = request.device ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE;
+    if (!OpenDriverModule(printerName, printer, module, reason, access))
+        return Fail(kProperties, reason);
+    SheetSession session(kind, printer.get(), module.get(), printerName);
+    if (!session.Prepare(reason))
+        return Fail(kProperties, printerName + ": " + reason);
+    const std::vector<BYTE> deviceBefore = DeviceProperties(printer.get());
+
+    DialogDriver driver(request.script, 0);
+    PrepareMessageBoxes(request.script);
+    std::string titles;
+    std::string pageFailure;
+    const LONG shown = session.Show([&](HWND sheet) {
+        const int pages = SheetPageCount(sheet);
+        for (int i = 0; i < pages; ++i)
+            titles += "page " + std::to_string(i + 1) + ": " + SheetPageTitle(sheet, i) + "\n";
+        if (request.page > pages) {
+            pageFailure = "page " + std::to_string(request.page) + " is beyond the sheet's " + std::to_string(pages) +
+                          " pages";
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            return;
+        }
+        driver.RunSheet(sheet, request.page);
+    });
+    if (!pageFailure.empty())
+        return Fail(kProperties, pageFailure);
+    if (!driver.Failure().empty())
+        return Fail(kProperties, driver.Failure());
+    if (!driver.Ran() || shown == ERR_CPSUI_GETLASTERROR)
+        return Fail(kProperties, printerName + ": the " + std::string(kind.name) + " property sheet cannot be shown");
+    if (const Action* untaken = driver.Untaken())
+        return Fail(kProperties, "the sheet was closed before " + untaken->option);
+
+    std::string stored = "nothing";
+    if (shown == CPSUI_OK && !kind.device && !StoreDocumentOutput(printer.get(), session, stored, reason))
+        return Fail(kProperties, printerName + ": " + reason);
+    if (shown == CPSUI_OK && kind.device && DeviceProperties(printer.get()) != deviceBefore)
+        stored = "device properties";
+    std::fputs(titles.c_str(), stdout);
+    PrintMessageBoxes();
+    std::printf("result: %s\nstored: %s\n", shown == CPSUI_OK ? "ok" : "cancel", stored.c_str());
+    return 0;
+}
+
+// ---- screenshots ----
+
+// Writes through a temporary name that is renamed at the end, so that a
+// failure leaves no cut file.
+bool SaveWindow(HWND window, const std::filesystem::path& file, std::string& reason)
+{
+    const std::filesystem::path temporary = file.string() + ".partial";
+    std::string error;
+    if (!zq::ui::SaveWindowPng(window, temporary.string(), &error)) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        reason = "the picture " + file.string() + " cannot be written: " + error;
+        return false;
+    }
+    std::error_code code;
+    std::filesystem::rename(temporary, file, code);
+    if (code) {
+        std::filesystem::remove(temporary, code);
+        reason = "the picture " + file.string() + " cannot be written: " + code.message();
+        return false;
+    }
+    return true;
+}
+
+// Every page of one sheet, activated in turn and written; the sheet is
+// cancelled. False with the reason.
+bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, const std::string& printerName,
+                     const std::filesystem::path& folder, std::string& reason)
+{
+    SheetSession session(kind, printer, module, printerName);
+    if (!session.Prepare(reason))
+        return false;
+    std::string failure;
+    bool ran = false;
+    session.Show([&](HWND sheet) {
+        ran = true;
+        const int pages = SheetPageCount(sheet);
+        for (int i = 0; i < pages && failure.empty(); ++i) {
+            const std::filesystem::path file = folder /
+                                               (std::string(kind.name) + "-page-" + std::to_string(i + 1) + ".png");
+            if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0))
+                failure = "page " + std::to_string(i + 1) + " of the " + kind.name + " sheet cannot be activated";
+            else if (SaveWindow(sheet, file, failure))
+                std::printf("%s\n", file.string().c_str());
+        }
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    if (!ran && failure.empty())
+        failure = "the " + std::string(kind.name) + " property sheet cannot be shown";
+    reason = failure;
+    return failure.empty();
+}
+
+// Every dialog of the style template that opens by id, run as `zqspool
+// dialog` runs it; a dialog that does not open is named on standard error.
+bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::string& reason)
+{
+    std::unique_ptr<UIProc::CUIDataPackageUniv> package = OpenUIPackage(printer, reason);
+    if (!package)
+        return false;
+    UIRes::CUIStyleTemplateManager* templates = package->GetDataManager()->GetStyleTemplateManager();
+    if (!templates) {
+        reason = "the printer's UI style template cannot be loaded";
+        return false;
+    }
+    // The pages' own dialogs show only inside their sheets.
+    std::vector<DWORD> pages;
+    for (const auto* sheet : {&templates->DocumentPages(), &templates->DevicePages()}) {
+        for (const auto& node : *sheet) {
+            WORD did = 0;
+            if (node->GetDialogID(&did))
+                pages.push_back(did);
+        }
+    }
+    std::vector<DWORD> ids;
+    for (const auto& node : templates->Dialogs()) {
+        DWORD did = 0;
+        if (node->GetAttribute(UIRes::USTAttr::Did, &did) && did != 0 &&
+            std::find(pages.begin(), pages.end(), did) == pages.end())
+            ids.push_back(did);
+    }
+    bool all = true;
+    for (DWORD id : ids) {
+        const std::filesystem::path file = folder / ("dialog-" + std::to_string(id) + ".png");
+        Script script;
+        script.screenshot = file.string() + ".partial";
+        DialogDriver driver(script, id);
+        RunScriptedDialog(*package, id, driver);
+        std::string failure = driver.Failure();
+        if (driver.Ran() && failure.empty()) {
+            std::error_code code;
+            std::filesystem::rename(script.screenshot, file, code);
+            if (!code) {
+                std::printf("%s\n", file.string().c_str());
+                continue;
+            }
+            failure = "the picture " + file.string() + " cannot be written: " + code.message();
+        }
+        std::error_code ignored;
+        std::filesystem::remove(script.screenshot, ignored);
+        std::fprintf(stderr, "zqspool: %s: dialog %u does not open%s\n", kScreenshots, static_cast<unsigned>(id),
+                     failure.empty() ? "" : (": " + failure).c_str());
+        all = false;
+    }
+    if (!all)
+        reason.clear();
+    return all;
+}
+
+int RunScreenshots(const Args& args)
+{
+    Options options;
+    std::string reason;
+    if (!ParseOptions(args, {}, options, reason))
+        return Fail(kScreenshots, reason);
+    if (options.positional.size() != 2)
+        return Fail(kScreenshots, "usage: screenshots PRINTER DIR");
+    const std::string& printerName = options.positional[0];
+    const std::filesystem::path folder = options.positional[1];
+    PrinterHandle printer;
+    ModuleHandle module;
+    if (!OpenDriverModule(printerName, printer, module, reason, PRINTER_ACCESS_USE))
+        return Fail(kScreenshots, reason);
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code || !std::filesystem::is_directory(folder))
+        return Fail(kScreenshots,
+                    "the folder " + folder.string() + " cannot be created" + (code ? ": " + code.message() : ""));
+    for (const SheetKind* kind : {&kDocumentSheet, &kDeviceSheet}) {
+        if (!WriteSheetPages(*kind, printer.get(), module.get(), printerName, folder, reason))
+            return Fail(kScreenshots, printerName + ": " + reason);
+    }
+    if (!WriteDialogs(printer.get(), folder, reason)) {
+        if (!reason.empty())
+            return Fail(kScreenshots, printerName + ": " + reason);
+        return 1;
+    }
+    return 0;
+}
+
+const GroupRegistrar kGroup(
+    "properties",
+    {
+        {kProperties,
+         "properties PRINTER [--device] [--page N] [the actions of dialog] [--press ok|apply|cancel]... "
+         "[--answer ok|cancel|yes|no]... [--screenshot FILE] [--ok]",
+         "opens the printer's printing preferences (--device: its device properties) with the actions given and "
+         "cancels it (OK with --ok: stores what the sheet gives)",
+         RunProperties},
+        {kScreenshots, "screenshots PRINTER DIR",
+         "writes every page of both property sheets and every dialog of the printer's UI as PNG files in DIR",
+         RunScreenshots},
+    });
+
+} // namespace

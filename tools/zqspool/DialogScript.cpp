@@ -1,0 +1,407 @@
+#include "tools/zqspool/DialogScript.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "platform/Module.h"
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "ui/framework/DialogCommon.h"
+#include "ui/framework/UIDataPackageCommon.h"
+#include "ui/framework/UIProcManagerCommon.h"
+
+namespace zq::spool {
+namespace {
+
+struct NamedValue {
+    const char* name;
+    int value;
+};
+
+constexpr NamedValue kKeys[] = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"tab", VK_TAB}, {"f1", VK_F1}};
+constexpr NamedValue kAnswers[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+constexpr NamedValue kButtons[] = {{"ok", PSBTN_OK}, {"apply", PSBTN_APPLYNOW}, {"cancel", PSBTN_CANCEL}};
+constexpr NamedValue kAnswerNames[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
+                                       {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
+                                       {"no", IDNO}};
+
+template <std::size_t N>
+bool Lookup(const NamedValue (&table)[N], const std::string& name, int& value)
+{
+    for (const NamedValue& row : table) {
+        if (name == row.name) {
+            value = row.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string AnswerName(int answer)
+{
+    for (const NamedValue& row : kAnswerNames) {
+        if (row.value == answer)
+            return row.name;
+    }
+    return std::to_string(answer);
+}
+
+// A whole signed number that a track bar position can hold.
+bool ParseLong(const std::string& text, LONG& value)
+{
+    if (text.empty() || text.size() > 11)
+        return false;
+    std::size_t used = 0;
+    try {
+        const long long number = std::stoll(text, &used, 10);
+        if (used != text.size() || number < INT32_MIN || number > INT32_MAX)
+            return false;
+        value = static_cast<LONG>(number);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// "CTRLID=VALUE" split at the first '='.
+bool SplitControlValue(const std::string& text, DWORD& controlId, std::string& value)
+{
+    const auto equals = text.find('=');
+    if (equals == std::string::npos)
+        return false;
+    value = text.substr(equals + 1);
+    return ParseDword(text.substr(0, equals), controlId);
+}
+
+bool ParseAction(const std::string& name, const std::string& value, Action& action, std::string& bad)
+{
+    action.option = "--" + name + " " + value;
+    std::string rest;
+    int number = 0;
+    if (name == "click") {
+        action.kind = ActionKind::Click;
+        if (ParseDword(value, action.controlId))
+            return true;
+    } else if (name == "select") {
+        action.kind = ActionKind::Select;
+        DWORD index = 0;
+        if (SplitControlValue(value, action.controlId, rest) && ParseDword(rest, index) && index <= 0x7FFFFFFF) {
+            action.index = static_cast<int>(index);
+            return true;
+        }
+    } else if (name == "text") {
+        action.kind = ActionKind::Text;
+        if (SplitControlValue(value, action.controlId, rest)) {
+            action.text = Wide(rest);
+            return true;
+        }
+    } else if (name == "type") {
+        action.kind = ActionKind::Type;
+        if (SplitControlValue(value, action.controlId, rest)) {
+            action.text = Wide(rest);
+            return true;
+        }
+    } else if (name == "spin") {
+        action.kind = ActionKind::Spin;
+        if (SplitControlValue(value, action.controlId, rest) && (rest == "up" || rest == "down")) {
+            action.up = rest == "up";
+            return true;
+        }
+    } else if (name == "slide") {
+        action.kind = ActionKind::Slide;
+        if (SplitControlValue(value, action.controlId, rest) && ParseLong(rest, action.position))
+            return true;
+    } else if (name == "press") {
+        action.kind = ActionKind::Press;
+        if (Lookup(kButtons, value, number)) {
+            action.button = number;
+            return true;
+        }
+    } else if (name == "key") {
+        action.kind = ActionKind::Key;
+        if (Lookup(kKeys, value, number)) {
+            action.key = static_cast<WORD>(number);
+            return true;
+        }
+    }
+    bad = "malformed option " + action.option;
+    return false;
+}
+
+UIProc::CDialogCommon* DialogObject(HWND dialog)
+{
+    return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
+}
+
+LONG RangeMin(HWND trackbar) { return static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMIN, 0, 0)); }
+LONG RangeMax(HWND trackbar) { return static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0)); }
+bool InRange(HWND trackbar, const Action& action)
+{
+    return action.position >= RangeMin(trackbar) && action.position <= RangeMax(trackbar);
+}
+
+// The thumb passes every position from where it stands to the target,
+// as a user's drag does.
+bool Drag(HWND trackbar, LONG target)
+{
+    const auto from = static_cast<LONG>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
+    std::vector<LONG> path;
+    const LONG step = target >= from ? 1 : -1;
+    for (LONG position = from; position != target;)
+        path.push_back(position += step);
+    if (path.empty())
+        path.push_back(target);
+    return zq::ui::DragTrackbar(trackbar, path);
+}
+
+bool IsClass(HWND window, const std::u16string& name)
+{
+    WCHAR buffer[64] = {};
+    const int length = GetClassNameW(window, buffer, 64);
+    return std::u16string(buffer, length > 0 ? length : 0) == name;
+}
+
+bool Act(HWND dialog, HWND control, const Action& action)
+{
+    switch (action.kind) {
+    case ActionKind::Click: return zq::ui::ClickButton(control);
+    case ActionKind::Select:
+        return IsClass(control, u"ComboBox") ? zq::ui::SelectComboItem(control, action.index)
+                                             : zq::ui::SelectListItem(control, action.index);
+    case ActionKind::Text: return zq::ui::ReplaceText(control, action.text);
+    case ActionKind::Type: return zq::ui::TypeText(control, action.text);
+    case ActionKind::Spin: return IsClass(control, UPDOWN_CLASSW) && zq::ui::ClickUpDown(control, action.up);
+    case ActionKind::Slide: return IsClass(control, TRACKBAR_CLASSW) && Drag(control, action.position);
+    case ActionKind::Key: return zq::ui::PressKey(dialog, action.key);
+    case ActionKind::Press: return false;
+    }
+    return false;
+}
+
+// The actions that name a control, with the options that take a value.
+const std::vector<std::string> kActionOptions = {"--click", "--select", "--text", "--type",
+                                                 "--spin",  "--slide",  "--key"};
+
+} // namespace
+
+bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad)
+{
+    std::vector<std::string> valued = kActionOptions;
+    valued.insert(valued.end(), {"--answer", "--screenshot"});
+    if (sheetOptions)
+        valued.insert(valued.end(), {"--press", "--page"});
+    std::vector<std::string> words;
+    bool isValue = false;
+    for (const std::string& word : args) {
+        const bool ok = !isValue && word == "--ok";
+        const bool device = !isValue && sheetOptions && word == "--device";
+        isValue = !isValue && std::find(valued.begin(), valued.end(), word) != valued.end();
+        if (ok)
+            request.script.ok = true;
+        else if (device)
+            request.device = true;
+        else
+            words.push_back(word);
+    }
+    Options options;
+    if (!ParseOptions(words, valued, options, bad))
+        return false;
+    request.positional = options.positional;
+    for (const auto& [name, value] : options.named) {
+        int answer = 0;
+        DWORD page = 0;
+        if (name == "--screenshot") {
+            request.script.screenshot = value;
+        } else if (name == "--page") {
+            if (!ParseDword(value, page) || page == 0 || page > 0xFFFF) {
+                bad = "malformed option --page " + value;
+                return false;
+            }
+            request.page = static_cast<int>(page);
+        } else if (name == "--answer") {
+            if (!Lookup(kAnswers, value, answer)) {
+                bad = "malformed option --answer " + value;
+                return false;
+            }
+            request.script.answers.push_back(answer);
+        } else {
+            Action action;
+            if (!ParseAction(name.substr(2), value, action, bad))
+                return false;
+            request.script.actions.push_back(action);
+        }
+    }
+    return true;
+}
+
+void DialogDriver::RunLevel(HWND dialog)
+{
+    ran_ = true;
+    RunActions(dialog, false);
+    if (!IsWindowVisible(dialog))
+        return;
+    Screenshot(dialog);
+    End(dialog);
+}
+
+void DialogDriver::RunSheet(HWND sheet, int page)
+{
+    ran_ = true;
+    if (page > 0 && !SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page - 1), 0))
+        failure_ = "page " + std::to_string(page) + " cannot be activated";
+    RunActions(sheet, true);
+    if (!IsWindowVisible(sheet))
+        return;
+    Screenshot(sheet);
+    EndSheet(sheet);
+}
+
+// Each action may open a modal window, which takes the actions after it.
+void DialogDriver::RunActions(HWND window, bool sheet)
+{
+    while (failure_.empty() && next_ < script_.actions.size() && IsWindowVisible(window)) {
+        zq::ui::ClearScripts();
+        zq::ui::QueueModalScript([this](HWND opened) { RunLevel(opened); });
+        const Action& action = script_.actions[next_++];
+        if (action.kind == ActionKind::Press) {
+            if (!sheet)
+                failure_ = "only a property sheet takes " + action.option;
+            else
+                SendMessageW(window, PSM_PRESSBUTTON, static_cast<WPARAM>(action.button), 0);
+            continue;
+        }
+        HWND target = sheet ? reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0)) : window;
+        Perform(target, action);
+    }
+    zq::ui::ClearScripts();
+}
+
+void DialogDriver::Perform(HWND dialog, const Action& action)
+{
+    HWND control = nullptr;
+    if (action.kind != ActionKind::Key) {
+        control = dialog ? GetDlgItem(dialog, static_cast<int>(action.controlId)) : nullptr;
+        if (!control) {
+            failure_ = "dialog " + std::to_string(DialogId(dialog)) + " has no control " +
+                       std::to_string(action.controlId) + " (" + action.option + ")";
+            return;
+        }
+    }
+    if (action.kind == ActionKind::Slide && IsClass(control, TRACKBAR_CLASSW) && !InRange(control, action)) {
+        failure_ = "position " + std::to_string(action.position) + " is outside the track bar's range " +
+                   std::to_string(RangeMin(control)) + " to " + std::to_string(RangeMax(control)) + " (" +
+                   action.option + ")";
+        return;
+    }
+    if (!Act(dialog, control, action))
+        failure_ = "the control refuses " + action.option + " (it is hidden, disabled or of another kind)";
+}
+
+// The id of the dialog the window shows (the one an action opened, too).
+DWORD DialogDriver::DialogId(HWND dialog) const
+{
+    const UIProc::CDialogCommon* object = dialog ? DialogObject(dialog) : nullptr;
+    return object ? object->GetDialogId() : fallbackDialogId_;
+}
+
+// Only the topmost window is written: the innermost level ends first.
+void DialogDriver::Screenshot(HWND window)
+{
+    if (!failure_.empty() || written_)
+        return;
+    written_ = true;
+    if (script_.screenshot.empty())
+        return;
+    std::string error;
+    if (!zq::ui::SaveWindowPng(window, script_.screenshot, &error))
+        failure_ = "the picture " + script_.screenshot + " cannot be written: " + error;
+}
+
+// Through the dialog's own Cancel or OK handling; a dialog without such a
+// button ends directly, after its controls took OK.
+void DialogDriver::End(HWND dialog)
+{
+    const bool ok = script_.ok && failure_.empty();
+    const int result = ok ? IDOK : IDCANCEL;
+    SendMessageW(dialog, WM_COMMAND, MAKELONG(result, BN_CLICKED), 0);
+    if (!IsWindowVisible(dialog))
+        return;
+    UIProc::CDialogCommon* object = DialogObject(dialog);
+    if (ok && object && !object->OnOK()) {
+        failure_ = "dialog " + std::to_string(DialogId(dialog)) + " refuses OK";
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    EndDialog(dialog, result);
+}
+
+// A sheet whose pages refuse OK is cancelled, so nothing half-applied stays.
+void DialogDriver::EndSheet(HWND sheet)
+{
+    const bool ok = script_.ok && failure_.empty();
+    SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+    if (!IsWindowVisible(sheet))
+        return;
+    if (ok)
+        failure_ = "the sheet refuses OK";
+    SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+int RunScriptedDialog(UIProc::CUIDataPackageCommon& package, DWORD dialogId, DialogDriver& driver)
+{
+    zq::ui::ClearScripts();
+    PrepareMessageBoxes(driver.GetScript());
+    zq::ui::QueueModalScript([&driver](HWND dialog) { driver.RunLevel(dialog); });
+    const int result = package.GetUIProcManager()->RunDialog(nullptr, &package, dialogId);
+    zq::ui::ClearScripts();
+    return result;
+}
+
+void PrepareMessageBoxes(const Script& script)
+{
+    zq::ui::ClearMessageBoxes();
+    for (int answer : script.answers)
+        zq::ui::QueueMessageBoxAnswer(answer);
+}
+
+void PrintMessageBoxes()
+{
+    for (const zq::ui::MessageBoxRecord& box : zq::ui::ShownMessageBoxes()) {
+        const std::string line = "message: " + Narrow(box.caption) + ": " + Narrow(box.text) + " -> " +
+                                 AnswerName(box.answer) + "\n";
+        std::fputs(line.c_str(), stdout);
+    }
+}
+
+int SheetPageCount(HWND sheet)
+{
+    int count = 0;
+    while (SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(count), 0) != 0)
+        ++count;
+    return count;
+}
+
+// The page's own title, else the caption of its dialog template.
+std::string SheetPageTitle(HWND sheet, int index)
+{
+    const auto page = reinterpret_cast<HPROPSHEETPAGE>(
+        SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(index), 0));
+    const PROPSHEETPAGEW* record = PropertySheetPageRecord(page);
+    if (!record)
+        return {};
+    if ((record->dwFlags & PSP_USETITLE) && record->pszTitle)
+        return Narrow(record->pszTitle);
+    HRSRC resource = FindResourceW(record->hInstance, record->pszTemplate, RT_DIALOG);
+    const void* data = resource ? LockResource(LoadResource(record->hInstance, resource)) : nullptr;
+    if (!data)
+        return {};
+    const std::optional<zq::ui::detail::DialogTemplate> parsed = zq::ui::detail::ParseDialogTemplate(
+        data, SizeofResource(record->hInstance, resource));
+    return parsed ? Narrow(parsed->title) : std::string();
+}
+
+} // namespace zq::spool

@@ -1,0 +1,108 @@
+// What a person does with the driver's UI, for the commands that show it
+// (dialog, properties, screenshots): the actions given on the command line,
+// run in order inside the window layer's modal scripts, the picture of the
+// topmost window, and the end of every open window with Cancel (OK when
+// asked).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+#include "tools/zqspool/Command.h"
+
+namespace UIProc {
+class CUIDataPackageCommon;
+}
+
+namespace zq::spool {
+
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press };
+
+struct Action {
+    ActionKind kind = ActionKind::Click;
+    std::string option;
+    DWORD controlId = 0;
+    int index = 0;
+    std::u16string text;
+    WORD key = 0;
+    bool up = false;
+    LONG position = 0;
+    int button = 0;
+};
+
+struct Script {
+    std::vector<Action> actions;
+    std::vector<int> answers;
+    std::string screenshot;
+    bool ok = false;
+};
+
+// A command line of a UI command: its positional words, the script, and for
+// property sheets the page to activate first (from 1; 0 keeps the start
+// page) and whether the device sheet is meant.
+struct ScriptRequest {
+    std::vector<std::string> positional;
+    Script script;
+    int page = 0;
+    bool device = false;
+};
+
+// Parses the actions (--click, --select, --text, --type, --spin, --slide,
+// --key), --answer, --screenshot and --ok, and with sheetOptions also
+// --press, --page and --device; false with the reason.
+bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
+
+// Runs a script over the windows the UI opens. A modal dialog takes the
+// actions until one ends it, and a dialog an action opens takes those after
+// it; once none are left the topmost open window is written as PNG and every
+// open window ends, inner first.
+class DialogDriver {
+public:
+    // fallbackDialogId names a dialog whose window carries no dialog object.
+    DialogDriver(const Script& script, DWORD fallbackDialogId) : script_(script), fallbackDialogId_(fallbackDialogId) {}
+
+    // The script of one modal level (queue it with zq::ui::QueueModalScript).
+    void RunLevel(HWND dialog);
+    // The script of a property sheet (zq::ui::QueuePropertySheetScript):
+    // activates page `page` (from 1; 0 keeps the start page), then runs the
+    // actions on the active page, --press on the sheet's own buttons.
+    void RunSheet(HWND sheet, int page);
+
+    bool Ran() const { return ran_; }
+    // The first action no window took, null when all were taken.
+    const Action* Untaken() const { return next_ < script_.actions.size() ? &script_.actions[next_] : nullptr; }
+    const std::string& Failure() const { return failure_; }
+    const Script& GetScript() const { return script_; }
+
+private:
+    void RunActions(HWND window, bool sheet);
+    void Perform(HWND dialog, const Action& action);
+    DWORD DialogId(HWND dialog) const;
+    void Screenshot(HWND window);
+    void End(HWND dialog);
+    void EndSheet(HWND sheet);
+
+    const Script& script_;
+    DWORD fallbackDialogId_;
+    std::size_t next_ = 0;
+    bool ran_ = false;
+    bool written_ = false;
+    std::string failure_;
+};
+
+// Runs dialog `dialogId` of the package's UI modally under the driver's
+// script; the dialog's result (the UI manager's answer when it cannot be
+// shown).
+int RunScriptedDialog(UIProc::CUIDataPackageCommon& package, DWORD dialogId, DialogDriver& driver);
+
+// Queues the script's message-box answers and forgets the boxes shown so far.
+void PrepareMessageBoxes(const Script& script);
+// Prints every message box shown as "message: CAPTION: TEXT -> ANSWER".
+void PrintMessageBoxes();
+
+// The number of pages of a property sheet and the title of page `index`.
+int SheetPageCount(HWND sheet);
+std::string SheetPageTitle(HWND sheet, int index);
+
+} // namespace zq::spool
