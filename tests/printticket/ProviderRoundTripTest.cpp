@@ -108,6 +108,15 @@ std::string SelectedOption(const std::string& ticket, const std::string& feature
     return ticket.substr(name, ticket.find('"', name) - name);
 }
 
+// Options that a ticket cannot carry alone: a profile chosen by the
+// application names its file in a ParameterInit of its own, and colour
+// management follows the engine's colour-adjustment correction.
+bool DecidedElsewhere(const std::string& feature, const std::string& option)
+{
+    return (feature == "psk:PageDestinationColorProfile" && option == "psk:Application") ||
+           feature == "psk:PageColorManagement";
+}
+
 TEST_P(ProviderRoundTripTest, EveryOfferedOptionSelectedAloneComesBackFromItsDevMode)
 {
     ComPtr<IXMLDOMDocument2> capabilities;
@@ -122,7 +131,7 @@ TEST_P(ProviderRoundTripTest, EveryOfferedOptionSelectedAloneComesBackFromItsDev
     int checked = 0;
     for (const zq::spool::OfferedFeature& feature : offered.Features()) {
         for (const zq::spool::OfferedOption& option : feature.options) {
-            if (option.name.empty())
+            if (option.name.empty() || DecidedElsewhere(feature.name, option.name))
                 continue;
             const std::string label = feature.name + "=" + option.name;
             // A nested Feature (the page order of several pages per sheet)

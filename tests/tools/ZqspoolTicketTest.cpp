@@ -221,7 +221,16 @@ TEST_P(ZqspoolTicketSelectTest, EveryOfferedOptionSelectedAloneComesBackInTheTic
     std::string mostPages;
     for (const ListedOption& o : listed)
         mostPages = o.feature == parent ? o.option : mostPages;
+    // Options that a ticket cannot carry alone: a profile chosen by the
+    // application names its file in a ParameterInit of its own, and colour
+    // management follows the engine's colour-adjustment correction.
+    auto decidedElsewhere = [](const ListedOption& o) {
+        return (o.feature == "psk:PageDestinationColorProfile" && o.option == "psk:Application") ||
+               o.feature == "psk:PageColorManagement";
+    };
     for (const ListedOption& o : listed) {
+        if (decidedElsewhere(o))
+            continue;
         const std::string select = o.feature + "=" + o.option;
         std::vector<std::string> args = {"ticket",    "to-devmode", Printer(), "--select",         select,
                                          "--devmode", devmode,      "--out",   Out("selected.bin")};
