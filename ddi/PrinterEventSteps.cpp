@@ -1,6 +1,7 @@
 #include "ddi/PrinterEventSteps.h"
 
 #include "datamgr/StoredUserData.h"
+#include "ddi/DataManagerUserDataHost.h"
 #include "services/RegSilentElevationCommon.h"
 
 namespace DDI {
@@ -12,20 +13,6 @@ constexpr int kPreviewEditor = 1;
 constexpr int kJobArranger = 3;
 constexpr DWORD kSilentPolicy = 3;
 constexpr DWORD kUserRecordBits = 0x1 | 0x4;
-
-// The data manager as the per-user records see it.
-class CEventUserDataHost : public DataMgr::IStoredUserDataHost {
-public:
-    explicit CEventUserDataHost(DataMgr::CDataManagerCommon& dataManager) : dataManager_(dataManager) {}
-    HANDLE GetPrinterHandle() override { return dataManager_.GetPrinterHandle(); }
-    UICore::CUICore* FindUICore() override { return dataManager_.GetUICore(); }
-    DataMgr::CLogPrinterCommon* FindLogPrinter() override { return dataManager_.GetLogPrinter(); }
-    const PRINTER_INFO_2W* FindPrinterInfo2() override { return dataManager_.GetPrinterInfo2(); }
-    DataMgr::CLogPrinterCommon* GetLogPrinter() override { return dataManager_.GetLogPrinter(); }
-
-private:
-    DataMgr::CDataManagerCommon& dataManager_;
-};
 
 } // namespace
 
@@ -48,7 +35,7 @@ bool SavesUserRecordAtInstallation(DWORD capsCommon2) { return (capsCommon2 & kU
 
 void SaveInstallationUserRecord(DataMgr::CDataManagerCommon& dataManager)
 {
-    CEventUserDataHost host(dataManager);
+    CDataManagerUserDataHost host(dataManager);
     DataMgr::CStoredUserData(host).SaveUserAuthData(DataMgr::kSaveAtInstallation);
 }
 

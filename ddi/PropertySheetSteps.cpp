@@ -4,6 +4,7 @@
 
 #include "datamgr/LogPrinterCommon.h"
 #include "datamgr/StoredUserData.h"
+#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/ModuleInstance.h"
 #include "ddi/ProductLine.h"
 #include "platform/WinError.h"
@@ -96,7 +97,7 @@ void OpenSheetSteps(PPROPSHEETUI_INFO info, UIProc::CPropertySheetsManagerUniv& 
                                           ConvDev::kListOnly, 0);
     }
     if (opening.deviceSheet || KeepsStoredUserData(*dataManager)) {
-        CSheetUserRecordsHost host(*dataManager);
+        CDataManagerUserDataHost host(*dataManager);
         DataMgr::CStoredUserData(host).LoadStoredUserData();
     }
     if (UIProc::CUIProcManagerCommon* uiManager = manager.GetPackage()->GetUIProcManager())
@@ -179,11 +180,5 @@ LONG DestroySheet(PPROPSHEETUI_INFO info)
     info->UserData = 0;
     return kSheetDone;
 }
-
-UICore::CUICore* CSheetUserRecordsHost::FindUICore() { return dataManager_.GetUICore(); }
-
-DataMgr::CLogPrinterCommon* CSheetUserRecordsHost::FindLogPrinter() { return dataManager_.GetLogPrinter(); }
-
-DataMgr::CLogPrinterCommon* CSheetUserRecordsHost::GetLogPrinter() { return dataManager_.GetLogPrinter(); }
 
 } // namespace DDI

@@ -63,19 +63,4 @@ LONG FillInfoHeader(PPROPSHEETUI_INFO info, LPWSTR printerName, LPARAM lParam);
 // Deletes the manager in UserData with its pages, package and data manager.
 LONG DestroySheet(PPROPSHEETUI_INFO info);
 
-// The per-user records' view of a data manager whose engine the sheet
-// already made: the members are read through the data manager's getters.
-class CSheetUserRecordsHost : public DataMgr::IStoredUserDataHost {
-public:
-    explicit CSheetUserRecordsHost(DataMgr::CDataManagerCommon& dataManager) : dataManager_(dataManager) {}
-    HANDLE GetPrinterHandle() override { return dataManager_.GetPrinterHandle(); }
-    UICore::CUICore* FindUICore() override;
-    DataMgr::CLogPrinterCommon* FindLogPrinter() override;
-    const PRINTER_INFO_2W* FindPrinterInfo2() override { return dataManager_.GetPrinterInfo2(); }
-    DataMgr::CLogPrinterCommon* GetLogPrinter() override;
-
-private:
-    DataMgr::CDataManagerCommon& dataManager_;
-};
-
 } // namespace DDI

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "datamgr/StoredUserData.h"
+#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/PropertySheetSteps.h"
 #include "ui/framework/PropertySheetsManagerUniv.h"
@@ -116,7 +117,7 @@ LONG CZQCommonDrvDocumentPropertySheetsImp::SetResult(PPROPSHEETUI_INFO info, PD
     if (!dataManager)
         return kSheetFailed;
     if (KeepsStoredUserData(*dataManager)) {
-        CSheetUserRecordsHost host(*dataManager);
+        CDataManagerUserDataHost host(*dataManager);
         DataMgr::CStoredUserData records(host);
         records.SaveConfidentialJobData();
         records.SaveUserAuthData(DataMgr::kSaveAfterDocumentSheet);

@@ -2,6 +2,7 @@
 
 #include "datamgr/DataManagerHelpers.h"
 #include "datamgr/StoredUserData.h"
+#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/EventDevModeItems.h"
 #include "ddi/LineDataManager.h"
@@ -13,20 +14,6 @@ namespace DDI {
 namespace {
 
 using namespace DocEventItems;
-
-// The per-user records loaded into the data manager of the call.
-class CEventUserDataHost : public DataMgr::IStoredUserDataHost {
-public:
-    explicit CEventUserDataHost(DataMgr::CDataManagerCommon& dataManager) : dataManager_(dataManager) {}
-    HANDLE GetPrinterHandle() override { return dataManager_.GetPrinterHandle(); }
-    UICore::CUICore* FindUICore() override { return dataManager_.GetUICore(); }
-    DataMgr::CLogPrinterCommon* FindLogPrinter() override { return dataManager_.GetLogPrinter(); }
-    const PRINTER_INFO_2W* FindPrinterInfo2() override { return dataManager_.GetPrinterInfo2(); }
-    DataMgr::CLogPrinterCommon* GetLogPrinter() override { return dataManager_.GetLogPrinter(); }
-
-private:
-    DataMgr::CDataManagerCommon& dataManager_;
-};
 
 // The ink family turns function 131 on for settings that only this side
 // renders; it runs after the common body and may undo its forcing to 0.
@@ -103,7 +90,7 @@ INT CZQUnivDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG inSize, void* 
     UICore::CUICore* engine = dataManager->GetUICore();
     if (!engine)
         return DOCUMENTEVENT_FAILURE;
-    CEventUserDataHost host(*dataManager);
+    CDataManagerUserDataHost host(*dataManager);
     DataMgr::CStoredUserData(host).LoadStoredUserData();
     // The user would be asked for their credentials here; without the dialog
     // that asks, the job is cancelled rather than sent unauthenticated.
