@@ -3,6 +3,7 @@
 // ends and exceptions thrown behind the frame.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -118,7 +119,9 @@ TEST_F(Zqdi2FrameTest, LineModesOpenTheApiModesOnTheirLineAndTheHandleKeepsTheLi
         EXPECT_EQ(g_zqdi2.wrapperLine, c.line) << c.given;
         EXPECT_EQ(handle, &g_zqdi2.record);
         DWORD stored = 0;
-        std::memcpy(&stored, reinterpret_cast<const BYTE*>(handle) + 656, sizeof(stored));
+        // Byte 656 with 8-byte pointers, 644 with 4-byte ones.
+        std::memcpy(&stored, reinterpret_cast<const BYTE*>(handle) + offsetof(DevmodeAPI::ZQDI2Handle, productLine),
+                    sizeof(stored));
         EXPECT_EQ(stored, c.line) << "the line field of the handle record, mode " << c.given;
     }
 }
