@@ -17,13 +17,13 @@
 #include <cstring>
 #include <vector>
 
-#include "ddi/LineDataManager.h"
 #include "ddi/ZQUnivDDI.h"
-#include "tests/datamgr/TestDataManagerLine.h"
-#include "tests/support/TestSupport.h"
+#include "fuzz/DdiFuzzMachine.h"
 
 namespace {
 
+using zq::fuzz::Require;
+using zq::fuzz::StoreLine;
 using zq::test::DriverLine;
 
 constexpr std::size_t kGuard = 16;
@@ -32,49 +32,6 @@ constexpr DWORD kPrivateSize = 4080;
 constexpr std::size_t kControlBytes = 5;
 constexpr DWORD kMostOut = 8191;
 
-struct Machine {
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
-
-    Machine()
-    {
-        if (!driver.Ready()) {
-            std::abort();
-        }
-        DDI::SetLineDataManagerMaker([](int line) -> std::unique_ptr<DataMgr::CDataManagerCommon> {
-            auto made = std::make_unique<zq::test::TestDataManagerLine>(
-                line == DataMgr::kProductLinePage ? DriverLine::Page : DriverLine::Ink);
-            made->builtInStore = true;
-            return made;
-        });
-    }
-};
-
-Machine& TheMachine()
-{
-    static Machine machine;
-    return machine;
-}
-
-void Require(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-void StoreLine(HANDLE printer, WORD line)
-{
-    if (line == 0) {
-        DeletePrinterDataW(printer, const_cast<LPWSTR>(u"ZQDeviceProperty"));
-        return;
-    }
-    std::vector<BYTE> record(1616);
-    std::memcpy(record.data() + 70, &line, sizeof(line));
-    SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY, record.data(), 1616);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -82,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kControlBytes) {
         return 0;
     }
-    Machine& machine = TheMachine();
+    zq::fuzz::DdiMachine& machine = zq::fuzz::TheDdiMachine();
     const DWORD mode = static_cast<DWORD>(data[0] | (data[1] << 8));
     const DWORD cbOut = static_cast<DWORD>(data[2] | (data[3] << 8)) & kMostOut;
     const std::uint8_t control = data[4];
