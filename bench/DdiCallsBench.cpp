@@ -4,12 +4,15 @@
 // each call reads the model as a first call does): DrvConvertDevMode with
 // CDM_CONVERT and CDM_DRIVER_DEFAULT, and DrvDeviceCapabilities with DC_PAPERS
 // over a DEVMODE, DC_PAPERNAMES, DC_COPIES (the light engine) and DC_SIZE
-// (no model at all), the DEVMODE a device context is made with
-// (DrvDocumentEvent CreateDCPre and its CreateDCPost), and the opening of the
-// document property sheet up to its first page (a user waits for it at every
-// opening; a report). Aims: CDM_CONVERT and DC_PAPERS within 2x of the engine
+// (no model at all), SimpleDocumentProperties (DrvDocumentPropertySheets
+// without a sheet, DM_IN_BUFFER | DM_COPY), the DEVMODE a device context is
+// made with (DrvDocumentEvent CreateDCPre and its CreateDCPost), and the
+// opening of the document property sheet up to its first page (a user waits
+// for it at every opening; a report). Aims: CDM_CONVERT and DC_PAPERS within 2x of the engine
 // build, DC_COPIES at most 0.7x of DC_PAPERS, DC_SIZE below 0.01x, CreateDCPre
-// within 1.2x of CDM_CONVERT (device contexts are made often).
+// within 1.2x of CDM_CONVERT (device contexts are made often),
+// SimpleDocumentProperties within 1.1x of CDM_CONVERT (both merge the
+// caller's DEVMODE into the printer's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -183,6 +186,29 @@ void BM_CreateDCPre(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateDCPre)->Unit(benchmark::kMicrosecond);
+
+void BM_SimpleDocumentProperties(benchmark::State& state)
+{
+    InkPrinter printer;
+    std::vector<BYTE> output(kPrivateSize);
+    for (auto _ : state) {
+        DropModelCache(state);
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof(header);
+        header.hPrinter = printer.Printer();
+        header.pszPrinterName = printer.name.data();
+        header.pdmIn = printer.DevMode();
+        header.pdmOut = reinterpret_cast<DEVMODEW*>(output.data());
+        header.cbOut = kPrivateSize;
+        header.fMode = DM_IN_BUFFER | DM_COPY;
+        DDI::CZQUnivDDI entry;
+        if (entry.DocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)) != 1) {
+            state.SkipWithError("SimpleDocumentProperties failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SimpleDocumentProperties)->Unit(benchmark::kMicrosecond);
 
 // The sheet function the common property sheet calls, a fresh entry for
 // each call as the export makes it.

@@ -7,8 +7,3 @@ add_dependencies(bench_entry_frame zqunivddi)
 # engine build of the same printer.
 zq_benchmark(bench_ddi_calls ${CMAKE_CURRENT_LIST_DIR}/DdiCallsBench.cpp LIBS zqddi zqtestsupport)
 add_dependencies(bench_ddi_calls zquires zquicres zquiptres zqaudf zqlmw zqhelpm)
-
-# A cold SimpleDocumentProperties against a cold CDM_CONVERT of the same
-# printer and DEVMODE.
-zq_benchmark(bench_document_properties ${CMAKE_CURRENT_LIST_DIR}/DocumentPropertiesBench.cpp LIBS zqddi zqtestsupport)
-add_dependencies(bench_document_properties zquires zquicres zquiptres zqaudf zqlmw)
