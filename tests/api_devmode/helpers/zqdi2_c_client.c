@@ -11,13 +11,11 @@
  *
  * Each step prints "<step>: <code>"; the exit status is 0 when every answer
  * was the expected one, 1 otherwise, 2 when the module cannot be used. */
-#include <dlfcn.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <uchar.h>
 
 #include "api/ZQDriverAPI.h"
+#include "tests/support/CClient.h"
 
 typedef int32_t (*OpenFn)(const char16_t*, const char16_t*, int32_t, ZQDI2HANDLE*);
 typedef int32_t (*CloseFn)(ZQDI2HANDLE);
@@ -29,44 +27,6 @@ typedef int32_t (*TextFn)(ZQDI2HANDLE, uint32_t, uint32_t, uint32_t, char16_t*, 
 typedef int32_t (*DevmodeFn)(ZQDI2HANDLE, struct DEVMODEW*, uint32_t*);
 
 enum { kPaperFunction = 9, kDeviceNameChars = 32, kDevmodeSize = 4080 };
-
-static void* module;
-static int failures;
-
-static void* Need(const char* name)
-{
-    void* symbol = dlsym(module, name);
-    if (symbol == NULL) {
-        printf("missing export: %s\n", name);
-        ++failures;
-    }
-    return symbol;
-}
-
-static void Expect(const char* step, int32_t code, int32_t expected)
-{
-    printf("%s: %d\n", step, (int)code);
-    if (code != expected) {
-        printf("  expected %d\n", (int)expected);
-        ++failures;
-    }
-}
-
-static void ExpectTrue(const char* what, int holds)
-{
-    if (!holds) {
-        printf("  not so: %s\n", what);
-        ++failures;
-    }
-}
-
-static void Wide(const char* text, char16_t* buffer, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] != '\0' && i + 1 < capacity; ++i)
-        buffer[i] = (char16_t)(unsigned char)text[i];
-    buffer[i] = 0;
-}
 
 static int Ink(const char* printerName)
 {
@@ -188,11 +148,8 @@ int main(int argc, char** argv)
         printf("usage: zqdi2_c_client MODULE ink|page PRINTER\n");
         return 2;
     }
-    module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == NULL) {
-        printf("cannot load %s: %s\n", argv[1], dlerror());
+    if (!LoadModule(argv[1]))
         return 2;
-    }
     const int status = strcmp(argv[2], "ink") == 0 ? Ink(argv[3]) : Page(argv[3]);
     dlclose(module);
     return status;
