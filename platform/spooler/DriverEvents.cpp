@@ -1,5 +1,5 @@
-// The spooler's calls into a driver's UI module when the driver itself is
-// installed or removed, and the removal of a driver.
+// The spooler's calls into a driver's UI module when the driver itself or
+// one of its queues is installed or removed, and the removal of a driver.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,6 +16,7 @@ namespace zq::spooler {
 namespace {
 
 using DriverEventFn = BOOL (*)(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam);
+using PrinterEventFn = BOOL (*)(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
 
 constexpr DWORD kDriverInfoLevel = 3;
 
@@ -24,21 +25,38 @@ struct ModuleCloser {
 };
 using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
 
+// The UI module the driver's registration names, loaded; null for a driver
+// without one or a module that cannot be loaded.
+ModuleHandle LoadUIModule(const std::vector<BYTE>& driverInfo)
+{
+    if (driverInfo.empty())
+        return nullptr;
+    const auto* record = reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo.data());
+    if (!record->pConfigFile || !*record->pConfigFile)
+        return nullptr;
+    return ModuleHandle(LoadLibraryW(record->pConfigFile));
+}
+
 } // namespace
 
 void RunDriverEvent(const std::u16string& driver, DWORD event)
 {
     std::vector<BYTE> info = DriverInfo3Record(driver);
-    if (info.empty())
-        return;
-    const auto* record = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
-    if (!record->pConfigFile || !*record->pConfigFile)
-        return;
-    const ModuleHandle module(LoadLibraryW(record->pConfigFile));
+    const ModuleHandle module = LoadUIModule(info);
     DriverEventFn entry = nullptr;
     if (!module || !zq::BindProc(module.get(), "DrvDriverEvent", entry))
         return;
     entry(event, kDriverInfoLevel, info.data(), 0);
+}
+
+BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver, INT event)
+{
+    const ModuleHandle module = LoadUIModule(DriverInfo3Record(driver));
+    PrinterEventFn entry = nullptr;
+    if (!module || !zq::BindProc(module.get(), "DrvPrinterEvent", entry))
+        return TRUE;
+    std::u16string name = printer;
+    return entry(name.data(), event, 0, 0);
 }
 
 } // namespace zq::spooler

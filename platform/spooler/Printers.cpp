@@ -1135,6 +1135,31 @@ DWORD CreatePrinter(const PRINTER_INFO_2W& in, const std::u16string& name)
     return static_cast<DWORD>(rc);
 }
 
+// The queue's record, printer data and spool files, without asking the driver.
+DWORD RemovePrinterRecord(const std::u16string& name)
+{
+    DeleteAllJobs(name);
+    zq::ScopedRegistrySystemAccess system;
+    LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str());
+    if (rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    std::error_code ec;
+    std::filesystem::remove_all(zq::SpoolFilePath(name, 0).parent_path(), ec);
+    return ERROR_SUCCESS;
+}
+
+// Keeps the caller's last error across a call whose own errors do not count.
+class LastErrorKeeper {
+public:
+    LastErrorKeeper() : error_(GetLastError()) {}
+    ~LastErrorKeeper() { SetLastError(error_); }
+    LastErrorKeeper(const LastErrorKeeper&) = delete;
+    LastErrorKeeper& operator=(const LastErrorKeeper&) = delete;
+
+private:
+    DWORD error_;
+};
+
 } // namespace
 
 HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
@@ -1152,6 +1177,11 @@ HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
             return zq::platform::FailWith<HANDLE>(rc, nullptr);
         if (DWORD rc = CreatePrinter(*in, name); rc != ERROR_SUCCESS)
             return zq::platform::FailWith<HANDLE>(rc, nullptr);
+        if (!RunPrinterEvent(name, in->pDriverName, PRINTER_EVENT_INITIALIZE)) {
+            // The driver refused the queue: it goes again, without a second event.
+            RemovePrinterRecord(name);
+            return zq::platform::FailWith<HANDLE>(ERROR_INSTALL_FAILURE, nullptr);
+        }
         HANDLE handle = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(name.data(), &handle, &all))
@@ -1171,14 +1201,14 @@ BOOL DeletePrinter(HANDLE printer)
             return Fail(error);
         if (!CanAdminister(*h) && !(h->granted & DELETE))
             return Fail(ERROR_ACCESS_DENIED);
-        DeleteAllJobs(h->name);
-        zq::ScopedRegistrySystemAccess system;
-        LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(h->name).c_str());
-        if (rc != ERROR_SUCCESS)
-            return Fail(rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc));
-        std::error_code ec;
-        std::filesystem::remove_all(zq::SpoolFilePath(h->name, 0).parent_path(), ec);
-        return TRUE;
+        if (PrinterRecord record; LoadPrinter(h->name, record) == ERROR_SUCCESS) {
+            // The driver tidies up what it keeps for the queue; its answer does
+            // not stop the removal.
+            const LastErrorKeeper keeper;
+            RunPrinterEvent(h->name, record.driver, PRINTER_EVENT_DELETE);
+        }
+        const DWORD rc = RemovePrinterRecord(h->name);
+        return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
     });
 }
 

@@ -97,6 +97,9 @@ std::vector<BYTE> DriverInfo3Record(const std::u16string& driver);
 // Runs the driver event of the driver's UI module when it has one; a driver
 // without a UI module, or one without the entry, has nothing to do.
 void RunDriverEvent(const std::u16string& driver, DWORD event);
+// Runs the printer event of the queue's driver's UI module and gives its
+// answer; TRUE when the driver has no UI module or the module no entry.
+BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver, INT event);
 // Whether the driver may be removed: ERROR_SUCCESS with its stored name,
 // ERROR_INVALID_ENVIRONMENT, ERROR_UNKNOWN_PRINTER_DRIVER,
 // ERROR_PRINTER_DRIVER_IN_USE, or the reason the registry cannot say.

@@ -32,6 +32,26 @@ constexpr char16_t kDriverKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Dr
 
 std::string SampleFile(const char* name) { return ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / name); }
 
+// The sample data file without its printer category, so that the category of
+// a test's configuration files decides the line.
+std::string SampleIniWithoutCategory()
+{
+    std::string ini = SampleFile("ZQDRV.INI");
+    const std::size_t at = ini.find("\nDefPrnCategory=");
+    if (at != std::string::npos)
+        ini.erase(at + 1, ini.find('\n', at + 1) - at);
+    return ini;
+}
+
+// The data file with more lines in its section copied into printer data.
+std::string WithPrinterDriverData(std::string ini, const std::string& lines)
+{
+    const std::string section = "[PrinterDriverData]\n";
+    const std::size_t at = ini.find(section);
+    EXPECT_NE(at, std::string::npos);
+    return ini.insert(at + section.size(), lines);
+}
+
 std::string WithCategory(std::string model, const std::string& category)
 {
     const std::size_t at = model.find(" pc=\"");
@@ -73,6 +93,7 @@ protected:
         ASSERT_TRUE(driver.Ready()) << driver.Error();
         ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
         WriteFileBytes(Data("ZQUSTX.XML"), SampleFile("ZQUSTX.XML"));
+        WriteFileBytes(DriverInstallation::DriverFolder() / "ZQDRV.INI", SampleIniWithoutCategory());
     }
 
     static fs::path Data(const std::string& name) { return DriverInstallation::DataFolder() / name; }
@@ -108,7 +129,7 @@ TEST_F(PrinterEventTest, InstallationGivesTheQueueItsIdentityAndItsOwnFiles)
 {
     WriteFileBytes(Data("ZQCFGX.XML"), SampleFile("ZQCFGXI.XML"));
     WriteFileBytes(DriverInstallation::DriverFolder() / "ZQDRV.INI",
-                   SampleFile("ZQDRV.INI") + "\n[PrinterDriverData]\nKXAPIB6Name=ZQKXB6.DLL\n");
+                   WithPrinterDriverData(SampleIniWithoutCategory(), "KXAPIB6Name=ZQKXB6.DLL\n"));
     ASSERT_EQ(Install(DriverLine::Ink), TRUE);
     HANDLE printer = driver.Printer(DriverLine::Ink);
     DWORD type = 0;
@@ -195,7 +216,7 @@ TEST_F(PrinterEventTest, TheDataFoldersCategoryWinsOverTheIniWhichWinsOverTheDri
                            Row{"2", "3", "1", "ZQCFGXI.XML"}, Row{nullptr, "0x2", "9", "ZQCFGXP.XML"},
                            Row{"7", nullptr, "0", "ZQCFGXI.XML"}, Row{"1", "2", "3", "ZQCFGXL.XML"}}) {
         SCOPED_TRACE(row.queueCopy);
-        std::string ini = SampleFile("ZQDRV.INI");
+        std::string ini = SampleIniWithoutCategory();
         if (row.ini != nullptr)
             ini.replace(ini.find("[PrnterInfo]\n"), 13, std::string("[PrnterInfo]\nDefPrnCategory=") + row.ini + "\n");
         WriteFileBytes(DriverInstallation::DriverFolder() / "ZQDRV.INI", ini);

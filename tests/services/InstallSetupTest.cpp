@@ -92,10 +92,16 @@ protected:
 
 TEST_F(InstallSetupTest, PrinterDriverDataIsCopied)
 {
-    std::ofstream(zq::MapWindowsPath(kIni), std::ios::app) << "\n[PrinterDriverData]\nA=1\nB=2\n";
+    std::string ini = zq::test::ReadFileBytes(zq::MapWindowsPath(kIni));
+    const std::string section = "[PrinterDriverData]\n";
+    ASSERT_NE(ini.find(section), std::string::npos);
+    ini.insert(ini.find(section) + section.size(), "A=1\nB=2\n");
+    zq::test::WriteFileBytes(zq::MapWindowsPath(kIni), ini);
     CommuUtil::CRegKXAPICommon copier(&paths_, printer_);
     EXPECT_EQ(1, copier.Apply());
     std::u16string value;
+    ASSERT_TRUE(PrinterString(u"StatusModule", value));
+    EXPECT_EQ(u"ZQSTM64.DLL", value);
     DWORD bytes = 0;
     ASSERT_TRUE(PrinterString(u"A", value, &bytes));
     EXPECT_EQ(u"1", value);
@@ -108,14 +114,19 @@ TEST_F(InstallSetupTest, PrinterDriverDataIsCopied)
 
 TEST_F(InstallSetupTest, OversizedSectionWritesNothing)
 {
-    std::string section = "\n[PrinterDriverData]\n";
-    for (int i = 0; section.size() < 70000; ++i)
-        section += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
-    std::ofstream(zq::MapWindowsPath(kIni), std::ios::app) << section;
+    std::string keys;
+    for (int i = 0; keys.size() < 70000; ++i)
+        keys += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+    std::string ini = zq::test::ReadFileBytes(zq::MapWindowsPath(kIni));
+    const std::string section = "[PrinterDriverData]\n";
+    ASSERT_NE(ini.find(section), std::string::npos);
+    ini.insert(ini.find(section) + section.size(), keys);
+    zq::test::WriteFileBytes(zq::MapWindowsPath(kIni), ini);
     CommuUtil::CRegKXAPICommon copier(&paths_, printer_);
     EXPECT_EQ(1, copier.Apply());
     std::u16string value;
     EXPECT_FALSE(PrinterString(u"Key0", value));
+    EXPECT_FALSE(PrinterString(u"StatusModule", value));
 }
 
 TEST_F(InstallSetupTest, TempFoldersAreStoredPerUser)

@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
+#include "tests/support/TestSupport.h"
 
 namespace zq::test {
 
@@ -38,9 +39,7 @@ bool CopyInto(const fs::path& from, const fs::path& folder, const char* name, st
               const char* installedName = nullptr)
 {
     std::error_code code;
-    fs::create_directories(folder, code);
-    fs::copy_file(from / name, folder / (installedName != nullptr ? installedName : name),
-                  fs::copy_options::overwrite_existing, code);
+    InstallFile(from / name, folder / (installedName != nullptr ? installedName : name), code);
     if (code) {
         error = "cannot install " + std::string(name) + ": " + code.message();
         return false;
@@ -55,9 +54,33 @@ DriverInstallation::DriverInstallation(const fs::path& dataDir)
     if (!CopyDriverFiles(dataDir) || !AddDriver()) {
         return;
     }
+    AddBareLinePrinters();
+}
+
+void DriverInstallation::AddBareLinePrinters()
+{
+#ifdef ZQ_DDI_MODULE_FILE
+    // The queues start as the driver has not installed them yet: its module
+    // is out of the way while the spooler adds them, so no printer event
+    // runs. Tests of the installation run the event themselves.
+    const fs::path module = DriverFolder() / ZQ_DDI_MODULE_FILE;
+    fs::path aside = module;
+    aside += ".aside";
+    std::error_code code;
+    fs::rename(module, aside, code);
+    if (code) {
+        error_ = "cannot set the driver's module aside: " + code.message();
+        return;
+    }
+#endif
     ink_ = AddLinePrinter(DriverLine::Ink);
     page_ = AddLinePrinter(DriverLine::Page);
     lij_ = AddLinePrinter(DriverLine::UnivLIJ);
+#ifdef ZQ_DDI_MODULE_FILE
+    fs::rename(aside, module, code);
+    if (code)
+        error_ = "cannot put the driver's module back: " + code.message();
+#endif
 }
 
 DriverInstallation::~DriverInstallation()
@@ -109,15 +132,9 @@ bool DriverInstallation::InstallDataManagerModules(const fs::path& libDir)
     } modules[] = {{"libzqaudf.so", "libZQAUDF01.so"},   {"libzqlmw.so", "libZQLMW.so"},
                    {"libzquires.so", "libZQUIRES.so"},   {"libzquires.so", "libZQUIRES_1033.so"},
                    {"libzquicres.so", "libZQUICRES.so"}, {"libzquiptres.so", "libZQUIPTRES.so"}};
-    for (const auto& module : modules) {
-        std::error_code code;
-        fs::copy_file(libDir / module.built, DriverFolder() / module.installed, fs::copy_options::overwrite_existing,
-                      code);
-        if (code) {
-            error_ = "cannot install " + std::string(module.built) + ": " + code.message();
+    for (const auto& module : modules)
+        if (!CopyInto(libDir, DriverFolder(), module.built, error_, module.installed))
             return false;
-        }
-    }
     return true;
 }
 

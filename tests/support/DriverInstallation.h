@@ -62,6 +62,7 @@ public:
     static std::filesystem::path DataFolder();
 
 private:
+    void AddBareLinePrinters();
     bool CopyDriverFiles(const std::filesystem::path& dataDir);
     bool AddDriver();
     HANDLE AddLinePrinter(DriverLine line);

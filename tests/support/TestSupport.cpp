@@ -160,6 +160,30 @@ void WriteFileBytes(const fs::path& p, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void InstallFile(const fs::path& from, const fs::path& to, std::error_code& error)
+{
+    fs::create_directories(to.parent_path(), error);
+    if (error)
+        return;
+    fs::path incoming = to;
+    incoming += ".installing";
+    fs::copy_file(from, incoming, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::rename(incoming, to, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(incoming, ignored);
+    }
+}
+
+void InstallFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    InstallFile(from, to, error);
+    if (error)
+        throw fs::filesystem_error("cannot install", from, to, error);
+}
+
 int FreeLoopbackPort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);

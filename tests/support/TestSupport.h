@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zq::test {
@@ -73,6 +74,11 @@ private:
 
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+// Copies a file into place as a new file that replaces the old one, so that
+// a module the process has loaded from the old file stays intact (copying
+// over it would change the pages it runs from). Creates the folder.
+void InstallFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+void InstallFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A loopback TCP port that was free a moment ago (another process may take it).
 int FreeLoopbackPort();

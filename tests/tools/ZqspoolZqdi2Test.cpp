@@ -40,8 +40,7 @@ protected:
                          {"libzquicres.so", "libZQUICRES.so"},
                          {"libzquiptres.so", "libZQUIPTRES.so"}};
         for (const auto& library : libraries) {
-            fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed,
-                          fs::copy_options::overwrite_existing);
+            zq::test::InstallFile(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed);
         }
         // The UI resources read the style template beside the data file.
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
+        zq::test::InstallFile(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL");
         for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
             std::ofstream(folder / name) << "help resources";
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",

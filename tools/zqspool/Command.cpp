@@ -58,6 +58,7 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_KEY_DELETED, "the key was deleted"},
     {ERROR_INVALID_PRINTER_NAME, "no such printer"},
     {ERROR_PRINTER_ALREADY_EXISTS, "the printer already exists"},
+    {ERROR_INSTALL_FAILURE, "the printer driver refused to install the printer, so it was not added"},
     {ERROR_UNKNOWN_PRINTER_DRIVER, "unknown printer driver"},
     {ERROR_UNKNOWN_PORT, "unknown port"},
     {ERROR_INVALID_ENVIRONMENT, "invalid environment"},
