@@ -49,4 +49,12 @@ inline void AppendLine(const char* folder, const char* name, const std::string& 
     out << line << '\n';
 }
 
+// The DEVMODE-API module a driver INI file names: its answers by export name
+// ("<export> <result>" lines) and its journal of calls.
+namespace zqdd {
+inline constexpr char kFolder[] = "zqdd";
+inline constexpr char kResults[] = "results";
+inline constexpr char kCalls[] = "calls";
+} // namespace zqdd
+
 } // namespace zq::standin
