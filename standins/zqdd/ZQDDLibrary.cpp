@@ -3,12 +3,14 @@
 //   calls    written: one line per call, "<export> <context>" and, where the
 //            export takes them, the 32-bit value and the pointer (addresses
 //            as decimal numbers)
+//   throw    when it exists, every export throws (after its journal line)
 // The second build exports only ZQDD_Open.
 #include "standins/StandinFiles.h"
 
 #include <cstdint>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -36,14 +38,20 @@ std::string Address(const void* pointer) { return std::to_string(reinterpret_cas
 template <class... Parts>
 int32_t Answer(const char* exportName, void* context, const Parts&... parts)
 {
+    bool fails = false;
+    int32_t result = -999;
     try {
         std::string line = std::string(exportName) + " " + Address(context);
         ((line += " " + parts), ...);
         zq::standin::AppendLine(files::kFolder, files::kCalls, line);
-        return ResultOf(exportName);
+        fails = zq::standin::Exists(files::kFolder, files::kThrow);
+        result = ResultOf(exportName);
     } catch (const std::exception&) {
         return -999;
     }
+    if (fails)
+        throw std::runtime_error("the DEVMODE-API module failed");
+    return result;
 }
 
 } // namespace

@@ -22,63 +22,13 @@
 #include "platform/Ini.h"
 #include "platform/WideString.h"
 #include "standins/StandinFiles.h"
-#include "tests/support/DriverInstallation.h"
-#include "tests/support/TestSupport.h"
+#include "tests/api_devmode/ZQDDFixture.h"
 
 namespace zq::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace files = zq::standin::zqdd;
 using DevmodeAPI::CZQDIWrapperByZQDI2;
-using DevmodeAPI::ZQDDContext;
-
-// The INI key of this build's module and the name the tests give the module.
-constexpr const char16_t* kModuleKey = zq::ForBuild(u"ZQDIModule32", u"ZQDIModule64");
-constexpr char16_t kModuleName[] = u"ZQDDSTANDIN.DLL";
-constexpr char kInstalledModule[] = "libZQDDSTANDIN.so";
-
-// A caller's record, larger than the fields it carries, zeroed.
-class ContextRecord {
-public:
-    ContextRecord() : bytes_(sizeof(ZQDDContext) + 64, 0) {}
-
-    void* Get() { return bytes_.data(); }
-    void SetLayoutWord(WORD word) { std::memcpy(At(offsetof(ZQDDContext, layoutWord)), &word, sizeof word); }
-    void SetAnsiName(const std::string& name)
-    {
-        std::memcpy(At(offsetof(ZQDDContext, ansiName)), name.c_str(), name.size() + 1);
-    }
-    void SetWideName(const std::u16string& name)
-    {
-        std::memcpy(At(offsetof(ZQDDContext, wideName)), name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    }
-    // Fills a name field to its end with no terminator.
-    void FillAnsiName(char c) { std::memset(At(offsetof(ZQDDContext, ansiName)), c, DevmodeAPI::kZQDDNameChars); }
-    void FillWideName(char16_t c)
-    {
-        for (std::size_t i = 0; i < DevmodeAPI::kZQDDNameChars; ++i)
-            std::memcpy(At(offsetof(ZQDDContext, wideName) + i * sizeof c), &c, sizeof c);
-    }
-    void* StoredPointer()
-    {
-        void* stored = nullptr;
-        std::memcpy(&stored, At(offsetof(ZQDDContext, dataManager)), sizeof stored);
-        return stored;
-    }
-    void SetStoredPointer(void* pointer)
-    {
-        std::memcpy(At(offsetof(ZQDDContext, dataManager)), &pointer, sizeof pointer);
-    }
-    const std::vector<BYTE>& Bytes() const { return bytes_; }
-
-private:
-    BYTE* At(std::size_t offset) { return bytes_.data() + offset; }
-
-    std::vector<BYTE> bytes_;
-};
-
-std::string Address(const void* pointer) { return std::to_string(reinterpret_cast<std::uintptr_t>(pointer)); }
 
 // One forwarding operation: how the test calls it, what the stand-in's
 // journal line carries after the context, and the answer when the call
@@ -103,8 +53,8 @@ std::vector<ForwardCase> ForwardCases()
         {"ZQDD_Close", [](CZQDIWrapperByZQDI2& f) { return f.Close(); }, "", 0},
         {"ZQDD_GetOrgDevMode", [=](CZQDIWrapperByZQDI2& f) { return f.GetOrgDevMode(p); }, pointer, 0},
         {"ZQDD_GetDrivInfo", [=](CZQDIWrapperByZQDI2& f) { return f.GetDrivInfo(p); }, pointer, 0},
-        {"ZQDD_GetCmdLevel", [](CZQDIWrapperByZQDI2& f) { return f.GetCmdLevel(kValue); },
-         " " + std::to_string(kValue), -1},
+        {"ZQDD_GetCmdLevel", [](CZQDIWrapperByZQDI2& f) { return f.GetCmdLevel(kValue); }, " " + std::to_string(kValue),
+         -1},
         {"ZQDD_GetData", [=](CZQDIWrapperByZQDI2& f) { return f.GetData(kValue, p); }, valueAndPointer, -1},
         {"ZQDD_SetData", [=](CZQDIWrapperByZQDI2& f) { return f.SetData(kValue, p); }, valueAndPointer, -1},
         {"ZQDD_GetRange", [=](CZQDIWrapperByZQDI2& f) { return f.GetRange(kValue, p); }, valueAndPointer, -1},
@@ -118,55 +68,7 @@ LONG Call(const ForwardCase& c, void* context)
     return forwarder != nullptr ? c.call(*forwarder) : 0x7FFFFFFF;
 }
 
-class ZQDDForwardingTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(driver_.Ready()) << driver_.Error(); }
-
-    // Installs a build of the stand-in beside the driver and names it in the
-    // driver INI file.
-    void InstallModule(const char* built)
-    {
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / built, DriverInstallation::DriverFolder() / kInstalledModule,
-                      fs::copy_options::overwrite_existing);
-        SetModuleKey(kModuleName);
-    }
-    static void SetModuleKey(const char16_t* value)
-    {
-        ASSERT_TRUE(WritePrivateProfileStringW(u"ExportAPI", kModuleKey, value, DriverInstallation::IniPath().c_str()));
-    }
-    static void WriteResults(const std::string& lines)
-    {
-        fs::create_directories(zq::SystemRoot() / files::kFolder);
-        std::ofstream(zq::standin::DataFile(files::kFolder, files::kResults)) << lines;
-    }
-    static std::vector<std::string> Journal()
-    {
-        std::string text;
-        zq::standin::ReadAll(files::kFolder, files::kCalls, text);
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    static ContextRecord NewerContext(const std::u16string& printer)
-    {
-        ContextRecord record;
-        record.SetLayoutWord(DevmodeAPI::kZQDDNewerLayoutWord);
-        record.SetWideName(printer);
-        return record;
-    }
-    static ContextRecord OlderContext(const std::string& printer)
-    {
-        ContextRecord record;
-        record.SetLayoutWord(DevmodeAPI::kZQDDNewerLayoutWord - 1);
-        record.SetAnsiName(printer);
-        return record;
-    }
-
-    ScopedSystemRoot root_;
-    DriverInstallation driver_{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
-};
+using ZQDDForwardingTest = ZQDDFixture;
 
 TEST_F(ZQDDForwardingTest, EachOperationHandsTheCallersOwnContextAndArgumentsToTheModule)
 {
@@ -174,8 +76,8 @@ TEST_F(ZQDDForwardingTest, EachOperationHandsTheCallersOwnContextAndArgumentsToT
     WriteResults("ZQDD_Open 7\nZQDD_Close -12\nZQDD_GetOrgDevMode 4080\nZQDD_GetDrivInfo 3\n"
                  "ZQDD_GetCmdLevel 2\nZQDD_GetData -77\nZQDD_SetData 1\nZQDD_GetRange 65536\n");
     const std::map<std::string, LONG> results = {
-        {"ZQDD_Open", 7},     {"ZQDD_Close", -12}, {"ZQDD_GetOrgDevMode", 4080}, {"ZQDD_GetDrivInfo", 3},
-        {"ZQDD_GetCmdLevel", 2}, {"ZQDD_GetData", -77}, {"ZQDD_SetData", 1},       {"ZQDD_GetRange", 65536}};
+        {"ZQDD_Open", 7},        {"ZQDD_Close", -12},   {"ZQDD_GetOrgDevMode", 4080}, {"ZQDD_GetDrivInfo", 3},
+        {"ZQDD_GetCmdLevel", 2}, {"ZQDD_GetData", -77}, {"ZQDD_SetData", 1},          {"ZQDD_GetRange", 65536}};
     ContextRecord context = NewerContext(kInkPrinterName);
     const std::vector<BYTE> before = context.Bytes();
     std::vector<std::string> expected;
@@ -201,9 +103,12 @@ TEST_F(ZQDDForwardingTest, TheLayoutWordChoosesWhichPrinterNameIsRead)
     };
     // 3031 / 3032 with 8-byte pointers, 3011 / 3012 with 4-byte ones.
     const Case cases[] = {
-        {static_cast<WORD>(newer - 1), true, false, 5}, {static_cast<WORD>(newer - 1), false, true, -4},
-        {newer, false, true, 5},                        {newer, true, false, -4},
-        {0xFFFF, false, true, 5},                       {0, true, false, 5},
+        {static_cast<WORD>(newer - 1), true, false, 5},
+        {static_cast<WORD>(newer - 1), false, true, -4},
+        {newer, false, true, 5},
+        {newer, true, false, -4},
+        {0xFFFF, false, true, 5},
+        {0, true, false, 5},
     };
     for (const Case& c : cases) {
         ContextRecord context;
@@ -259,8 +164,7 @@ TEST_F(ZQDDForwardingTest, AModuleWithOnlyOpenForwardsOpenAndAnswersTheRestAsMis
     WriteResults("ZQDD_Open 9\n");
     ContextRecord context = NewerContext(kInkPrinterName);
     for (const ForwardCase& c : ForwardCases())
-        EXPECT_EQ(Call(c, context.Get()), std::string(c.exportName) == "ZQDD_Open" ? 9 : c.noModule)
-            << c.exportName;
+        EXPECT_EQ(Call(c, context.Get()), std::string(c.exportName) == "ZQDD_Open" ? 9 : c.noModule) << c.exportName;
     EXPECT_EQ(Journal(), std::vector<std::string>{"ZQDD_Open " + Address(context.Get())});
 }
 
