@@ -10,10 +10,7 @@
 namespace DevmodeAPI {
 namespace {
 
-BYTE* DataManagerSlot(void* context)
-{
-    return static_cast<BYTE*>(context) + offsetof(ZQDDContext, dataManager);
-}
+BYTE* DataManagerSlot(void* context) { return static_cast<BYTE*>(context) + offsetof(ZQDDContext, dataManager); }
 
 } // namespace
 

@@ -46,8 +46,8 @@ TEST_F(LightPathManagerForPrinterTest, ResolvesThePrintersDriverIniFile)
 
 TEST_F(LightPathManagerForPrinterTest, AMissingKeyResolvesNothing)
 {
-    ASSERT_TRUE(WritePrivateProfileStringW(u"ExportAPI", u"ZQDIModule64", nullptr,
-                                           DriverInstallation::IniPath().c_str()));
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(u"ExportAPI", u"ZQDIModule64", nullptr, DriverInstallation::IniPath().c_str()));
     const auto paths = DataMgr::NewLightFilePathManagerForPrinter(driver_.Printer(DriverLine::Ink));
     ASSERT_NE(paths, nullptr);
     WCHAR path[384] = {};
