@@ -81,8 +81,9 @@ protected:
     // driver INI file.
     void InstallModule(const char* built)
     {
-        std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / built, DriverInstallation::DriverFolder() / kInstalledModule,
-                      std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / built,
+                                   DriverInstallation::DriverFolder() / kInstalledModule,
+                                   std::filesystem::copy_options::overwrite_existing);
         SetModuleKey(kModuleName);
     }
     static void SetModuleKey(const char16_t* value)

@@ -95,7 +95,7 @@ static int Run(const char* mode, const char* printerName)
     if (!Bind(&e))
         return 2;
     static const int32_t forwarded[8] = {7, -12, 4080, 3, 2, -77, 1, 65536};
-    static const int32_t noModule[8] = {ZQDD_NO_MODULE_OPEN, ZQDD_NO_MODULE_OTHER, ZQDD_NO_MODULE_OTHER,
+    static const int32_t noModule[8] = {ZQDD_NO_MODULE_OPEN,  ZQDD_NO_MODULE_OTHER, ZQDD_NO_MODULE_OTHER,
                                         ZQDD_NO_MODULE_OTHER, ZQDD_NO_MODULE,       ZQDD_NO_MODULE,
                                         ZQDD_NO_MODULE,       ZQDD_NO_MODULE};
     const int older = strcmp(mode, "older") == 0;
