@@ -437,6 +437,15 @@ enum {
     ZQDD_NO_FORWARDER_OTHER = 0       /* ZQDD_Close, ZQDD_GetOrgDevMode, ZQDD_GetDrivInfo */
 };
 
+/* Answers when the call cannot be forwarded: the record names no reachable
+ * printer, the driver INI file names no module, or the module does not load
+ * or lacks the export. */
+enum {
+    ZQDD_NO_MODULE_OPEN = -4, /* ZQDD_Open */
+    ZQDD_NO_MODULE = -1,      /* ZQDD_GetCmdLevel, ZQDD_GetData, ZQDD_SetData, ZQDD_GetRange */
+    ZQDD_NO_MODULE_OTHER = 0  /* ZQDD_Close, ZQDD_GetOrgDevMode, ZQDD_GetDrivInfo */
+};
+
 ZQ_CFGX_API int32_t ZQDD_Open(ZQDDCONTEXT context);
 ZQ_CFGX_API int32_t ZQDD_Close(ZQDDCONTEXT context);
 ZQ_CFGX_API int32_t ZQDD_GetOrgDevMode(ZQDDCONTEXT context, void* devmode);

@@ -1,6 +1,7 @@
 #include "ddi/ApiBackEnds.h"
 
 #include "api/devmode/ZQDI2Exports.h"
+#include "api/devmode/ZQDIWrapperByZQDI2.h"
 
 namespace DDI {
 
@@ -8,10 +9,10 @@ SApiBackEnds ModuleApiBackEnds()
 {
     SApiBackEnds rows{};
     rows.createZQDI2Wrapper = DevmodeAPI::kModuleWrappers;
-    // The forwarder, the customisation, extended-UI and password-dialog back
-    // ends are not part of this module yet: their rows stay null until they
-    // are (DevmodeAPI::CreateZQDIWrapperByZQDI2,
-    // DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk,
+    rows.createZQDIWrapperByZQDI2 = &DevmodeAPI::CreateZQDIWrapperByZQDI2;
+    // The customisation, extended-UI and password-dialog back ends are not
+    // part of this module yet: their rows stay null until they are
+    // (DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk,
     // UIExpFunc::CreatePasswordDialogPage).
     return rows;
 }
