@@ -1,5 +1,6 @@
 #include "ddi/ApiBackEnds.h"
 
+#include "api/devmode/DRVUICustomize.h"
 #include "api/devmode/ZQDI2Exports.h"
 
 namespace DDI {
@@ -8,10 +9,10 @@ SApiBackEnds ModuleApiBackEnds()
 {
     SApiBackEnds rows{};
     rows.createZQDI2Wrapper = DevmodeAPI::kModuleWrappers;
-    // The forwarder, the customisation, extended-UI and password-dialog back
-    // ends are not part of this module yet: their rows stay null until they
-    // are (DevmodeAPI::CreateZQDIWrapperByZQDI2,
-    // DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk,
+    rows.dispatchDRVUICustomizeFunc = &DevmodeAPI::DispatchDRVUICustomizeFunc;
+    // The forwarder, extended-UI and password-dialog back ends are not part
+    // of this module yet: their rows stay null until they are
+    // (DevmodeAPI::CreateZQDIWrapperByZQDI2, UIExpFunc::CreateDRVUIExFuncInk,
     // UIExpFunc::CreatePasswordDialogPage).
     return rows;
 }
