@@ -104,9 +104,9 @@ int CUICFWrapperCommon::TranslateCustomValue(DWORD id, DWORD* out, DWORD in, int
 {
     *found = 0;
     DWORD common = 0;
-    const bool commonDone = id == UICFId::Layout
-                                ? TranslateLayout(&common, in, direction, extended) != 0
-                                : TranslateByTable(kCommonValues, id, &common, in, direction) == Translation::Translated;
+    const bool commonDone = id == UICFId::Layout ? TranslateLayout(&common, in, direction, extended) != 0
+                                                 : TranslateByTable(kCommonValues, id, &common, in, direction) ==
+                                                       Translation::Translated;
     if (commonDone) {
         *out = common;
         *found = 1;

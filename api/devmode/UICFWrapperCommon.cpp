@@ -41,8 +41,7 @@ bool IsCallersDevmodeSound(const void* devmode, DWORD size)
     }
     const auto* record = static_cast<const DEVMODEW*>(devmode);
     const DWORD length = DWORD{record->dmSize} + record->dmDriverExtra;
-    return length <= size &&
-           ConvDev::CheckDEVMODE(static_cast<const BYTE*>(devmode), length) == ConvDev::kCheckValid;
+    return length <= size && ConvDev::CheckDEVMODE(static_cast<const BYTE*>(devmode), length) == ConvDev::kCheckValid;
 }
 
 DataMgr::CDataManagerCommon* CUICFWrapperCommon::GetStoredDataManager()
@@ -111,8 +110,8 @@ DWORD CUICFWrapperCommon::Open(LPCWSTR printerName, DWORD nameBytes, void* out, 
         Close();
         return UICFResult::Failed;
     }
+    // The data manager bound by the open stays with the handle until close.
     handle_->productLine = productLine;
-    UnbindDataManager(0);
     CUICFHandleTable::Add(handle_);
     std::memset(out, 0, kHandleBufferBytes);
     std::memcpy(out, &handle_, sizeof handle_);

@@ -194,7 +194,8 @@ void CUICFWrapperInk::SetMediaQualityIndex(DWORD index)
         return;
     }
     const MediaQualityPair& pair = pairs[index];
-    if (SetValue(kMediaFunction, pair.first, 0, 1, 0) == S_OK && SetValue(kQualityFunction, pair.second, 0, 1, 0) == S_OK) {
+    if (SetValue(kMediaFunction, pair.first, 0, 1, 0) == S_OK &&
+        SetValue(kQualityFunction, pair.second, 0, 1, 0) == S_OK) {
         SetHandled(UICFResult::Ok);
     }
 }

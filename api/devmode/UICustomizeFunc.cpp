@@ -154,8 +154,8 @@ DWORD RunOnHandle(const SHandleCall& row, const SCall& call)
     if (call.handle == nullptr || !row.given(call)) {
         return UICFResult::Failed;
     }
-    std::unique_ptr<CUICFWrapperCommon> wrapper =
-        CreateUICFWrapper(static_cast<UICFHandle*>(call.handle), nullptr, nullptr);
+    std::unique_ptr<CUICFWrapperCommon> wrapper = CreateUICFWrapper(static_cast<UICFHandle*>(call.handle), nullptr,
+                                                                    nullptr);
     return wrapper != nullptr ? row.run(*wrapper, call) : UICFResult::Failed;
 }
 
