@@ -100,7 +100,8 @@ protected:
     static std::u16string ValueName(void* handle, uint32_t id, uint32_t value)
     {
         uint32_t size = 0;
-        EXPECT_EQ(DRVUI_CUSTOMIZE_SIZE_SMALL, Call(handle, DRVUI_CUSTOMIZE_GET_VALUE_NAME, id, value, 4, nullptr, &size));
+        EXPECT_EQ(DRVUI_CUSTOMIZE_SIZE_SMALL,
+                  Call(handle, DRVUI_CUSTOMIZE_GET_VALUE_NAME, id, value, 4, nullptr, &size));
         if (size < 2) {
             ADD_FAILURE() << "no name of " << id << " " << value;
             return u"";

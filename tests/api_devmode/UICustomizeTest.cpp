@@ -48,9 +48,10 @@ void NameElements(DWORD functionId, const std::string& prefix)
 {
     EditInkModel(functionId, [&](const std::string& block) {
         const std::string name = "<N li=\"1033\">" + prefix + " $1</N>";
-        const std::string leaves =
-            std::regex_replace(block, std::regex(R"re(<E e="(\d+)"([^>]*[^/>])?/>)re"), "<E e=\"$1\"$2>" + name + "</E>");
-        return std::regex_replace(leaves, std::regex(R"re(<E e="(\d+)"([^>/]*)><R>)re"), "<E e=\"$1\"$2>" + name + "<R>");
+        const std::string leaves = std::regex_replace(block, std::regex(R"re(<E e="(\d+)"([^>]*[^/>])?/>)re"),
+                                                      "<E e=\"$1\"$2>" + name + "</E>");
+        return std::regex_replace(leaves, std::regex(R"re(<E e="(\d+)"([^>/]*)><R>)re"),
+                                  "<E e=\"$1\"$2>" + name + "<R>");
     });
 }
 
@@ -122,8 +123,8 @@ TEST_F(UICustomizeTest, ANameWithoutTerminatorInsideItsBufferIsReadOnlyAsFarAsTh
     const char16_t longer[] = u"Ink PrinterXYZ";
     void* handle = nullptr;
     uint32_t size = 8;
-    ASSERT_EQ(DRVUI_CUSTOMIZE_OK, Call(nullptr, DRVUI_CUSTOMIZE_OPEN, 0, reinterpret_cast<uintptr_t>(longer), 22,
-                                       &handle, &size));
+    ASSERT_EQ(DRVUI_CUSTOMIZE_OK,
+              Call(nullptr, DRVUI_CUSTOMIZE_OPEN, 0, reinterpret_cast<uintptr_t>(longer), 22, &handle, &size));
     handles_.push_back(handle);
     EXPECT_EQ(std::u16string(kInkPrinterName), std::u16string(HandleRecord(handle).printerName));
 }
