@@ -1,11 +1,13 @@
 // The record behind a customisation handle: what outlives one call of the
 // customisation export (the data manager with its open printer and settings
 // engine, the printer name and the product line). Callers hold it as an
-// opaque pointer; its size is the one they have always seen.
+// opaque pointer; its size is the one they have always seen (the layout
+// helper is the ZQDI2 record's).
 #pragma once
 
 #include <cstddef>
 
+#include "api/devmode/ZQDI2Handle.h"
 #include "platform/DevMode.h"
 #include "platform/WinTypes.h"
 
@@ -23,16 +25,11 @@ struct UICFHandle {
     DWORD productLine;                        // 1 ink, 2 page, 3 the third line
 };
 
-namespace UICFLayout {
-inline constexpr bool kWide = sizeof(void*) == 8;
-inline constexpr std::size_t Pick(std::size_t wide, std::size_t narrow) { return kWide ? wide : narrow; }
-} // namespace UICFLayout
-
-static_assert(sizeof(UICFHandle) == UICFLayout::Pick(40, 20));
-static_assert(offsetof(UICFHandle, devmodeSize) == UICFLayout::Pick(8, 4));
-static_assert(offsetof(UICFHandle, dataManager) == UICFLayout::Pick(16, 8));
-static_assert(offsetof(UICFHandle, printerName) == UICFLayout::Pick(24, 12));
-static_assert(offsetof(UICFHandle, productLine) == UICFLayout::Pick(32, 16));
+static_assert(sizeof(UICFHandle) == HandleLayout::Pick(40, 20));
+static_assert(offsetof(UICFHandle, devmodeSize) == HandleLayout::Pick(8, 4));
+static_assert(offsetof(UICFHandle, dataManager) == HandleLayout::Pick(16, 8));
+static_assert(offsetof(UICFHandle, printerName) == HandleLayout::Pick(24, 12));
+static_assert(offsetof(UICFHandle, productLine) == HandleLayout::Pick(32, 16));
 
 // The handles an open gave out and a close has not freed. A pointer a caller
 // passes in is read only when it is one of them.

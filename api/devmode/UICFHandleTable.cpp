@@ -1,44 +1,22 @@
-#include <mutex>
-#include <set>
-
+#include "api/devmode/LiveHandleSet.h"
 #include "api/devmode/UICFHandle.h"
 
 namespace DevmodeAPI {
 
 namespace {
 
-struct LiveHandles {
-    std::mutex lock;
-    std::set<const void*> handles;
-};
-
-LiveHandles& Table()
+CLiveHandleSet& Table()
 {
-    static LiveHandles table;
+    static CLiveHandleSet table;
     return table;
 }
 
 } // namespace
 
-void CUICFHandleTable::Add(const UICFHandle* handle)
-{
-    LiveHandles& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.handles.insert(handle);
-}
+void CUICFHandleTable::Add(const UICFHandle* handle) { Table().Add(handle); }
 
-bool CUICFHandleTable::Contains(const void* handle)
-{
-    LiveHandles& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    return handle != nullptr && table.handles.count(handle) != 0;
-}
+bool CUICFHandleTable::Contains(const void* handle) { return Table().Contains(handle); }
 
-void CUICFHandleTable::Remove(const UICFHandle* handle)
-{
-    LiveHandles& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.handles.erase(handle);
-}
+void CUICFHandleTable::Remove(const UICFHandle* handle) { Table().Remove(handle); }
 
 } // namespace DevmodeAPI
