@@ -15,8 +15,8 @@ constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
 
 CommandRun Client(const std::string& line, const char16_t* printer)
 {
-    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "uicustomize_c_client") + " " + kModulePath + " " + line +
-                      " \"" + WideToUtf8(printer) + "\"");
+    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "uicustomize_c_client") + " " + kModulePath + " " + line + " \"" +
+                      WideToUtf8(printer) + "\"");
 }
 
 using UICustomizeExportsTest = UICustomizeFixture;

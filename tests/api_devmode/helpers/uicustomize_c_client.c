@@ -30,8 +30,9 @@ static void* Open(void)
 {
     void* handle = NULL;
     uint32_t size = DRVUI_CUSTOMIZE_HANDLE_BUFFER_SIZE;
-    Expect("open", (int32_t)customize(NULL, DRVUI_CUSTOMIZE_OPEN, DRVUI_CUSTOMIZE_OPEN_REBUILT_DEFAULT,
-                                      (uintptr_t)printer, sizeof printer, &handle, &size, NULL, NULL),
+    Expect("open",
+           (int32_t)customize(NULL, DRVUI_CUSTOMIZE_OPEN, DRVUI_CUSTOMIZE_OPEN_REBUILT_DEFAULT, (uintptr_t)printer,
+                              sizeof printer, &handle, &size, NULL, NULL),
            DRVUI_CUSTOMIZE_OK);
     return handle;
 }
@@ -49,8 +50,9 @@ static int Ink(void)
 {
     uint64_t buffer = 0;
     uint32_t size = 4;
-    Expect("open with 4 bytes", (int32_t)customize(NULL, DRVUI_CUSTOMIZE_OPEN, 0, (uintptr_t)printer, sizeof printer,
-                                                   &buffer, &size, NULL, NULL),
+    Expect("open with 4 bytes",
+           (int32_t)customize(NULL, DRVUI_CUSTOMIZE_OPEN, 0, (uintptr_t)printer, sizeof printer, &buffer, &size, NULL,
+                              NULL),
            DRVUI_CUSTOMIZE_FAILED);
     ExpectTrue("nothing written for a buffer of 4 bytes", buffer == 0);
     void* handle = Open();
@@ -61,8 +63,8 @@ static int Ink(void)
     ExpectTrue("the ink line's version 0x00010004", version == DRVUI_CUSTOMIZE_VERSION_INK);
     Read("unknown id", handle, kUnknownId, DRVUI_CUSTOMIZE_UNKNOWN_ID);
 
-    Expect("set two-sided", (int32_t)customize(handle, DRVUI_CUSTOMIZE_SET_VALUE, kDuplexId, 1, 4, NULL, NULL, NULL,
-                                               NULL),
+    Expect("set two-sided",
+           (int32_t)customize(handle, DRVUI_CUSTOMIZE_SET_VALUE, kDuplexId, 1, 4, NULL, NULL, NULL, NULL),
            DRVUI_CUSTOMIZE_OK);
     ExpectTrue("two-sided reads 1", Read("two-sided", handle, kDuplexId, DRVUI_CUSTOMIZE_OK) == 1);
     Expect("hold value 2", (int32_t)customize(handle, DRVUI_CUSTOMIZE_SET_VALUE, kHoldId, 2, 4, NULL, NULL, NULL, NULL),
@@ -70,20 +72,21 @@ static int Ink(void)
 
     char16_t name[32];
     size = sizeof name;
-    Expect("name of copies", (int32_t)customize(handle, DRVUI_CUSTOMIZE_GET_VALUE_NAME, kCopiesId, 1, 4, name, &size,
-                                                NULL, NULL),
+    Expect("name of copies",
+           (int32_t)customize(handle, DRVUI_CUSTOMIZE_GET_VALUE_NAME, kCopiesId, 1, 4, name, &size, NULL, NULL),
            DRVUI_CUSTOMIZE_UNKNOWN_ID);
     uint32_t range[2] = {0, 0};
     size = sizeof range;
-    Expect("copies range", (int32_t)customize(handle, DRVUI_CUSTOMIZE_LIST_SELECTABLE, kCopiesId, 0, 0, range, &size,
-                                              NULL, NULL),
+    Expect("copies range",
+           (int32_t)customize(handle, DRVUI_CUSTOMIZE_LIST_SELECTABLE, kCopiesId, 0, 0, range, &size, NULL, NULL),
            DRVUI_CUSTOMIZE_OK);
     ExpectTrue("copies from 1 to 999", size == 8 && range[0] == 1 && range[1] == 999);
 
     uint32_t pairs[2] = {0, 0};
     size = sizeof pairs;
-    Expect("pairs", (int32_t)customize(handle, DRVUI_CUSTOMIZE_LIST_ALL, DRVUI_CUSTOMIZE_ID_MEDIA_QUALITY, 0, 0, pairs,
-                                       &size, NULL, NULL),
+    Expect("pairs",
+           (int32_t)customize(handle, DRVUI_CUSTOMIZE_LIST_ALL, DRVUI_CUSTOMIZE_ID_MEDIA_QUALITY, 0, 0, pairs, &size,
+                              NULL, NULL),
            DRVUI_CUSTOMIZE_OK);
     ExpectTrue("pairs from index 0 with some", pairs[0] == 0 && pairs[1] > 0);
 
