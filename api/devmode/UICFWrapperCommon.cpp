@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "datamgr/ConvDev.h"
 #include "datamgr/DataManagerCommon.h"
 #include "datamgr/PrivateRecords.h"
 #include "services/CommonHelpers.h"
@@ -140,7 +141,7 @@ HRESULT CUICFWrapperCommon::OpenBody(DWORD mode, const void* data, const INT* da
         // The caller's record is read only when it is exactly as long as the
         // printer's and is one of ours.
         if (data != nullptr && dataSize != nullptr && *dataSize >= 0 && static_cast<DWORD>(*dataSize) == size &&
-            IsCallersDevmodeSound(data, size)) {
+            IsCallersDevmodeSound(data, size) && IsOfThisLine(static_cast<const DEVMODEW*>(data))) {
             std::memcpy(first.get(), data, size);
             built = S_OK;
         }
@@ -153,6 +154,13 @@ HRESULT CUICFWrapperCommon::OpenBody(DWORD mode, const void* data, const INT* da
         handle_->devmodeSize = size;
     }
     return applied;
+}
+
+bool CUICFWrapperCommon::IsOfThisLine(const DEVMODEW* devmode)
+{
+    ConvDev::IConvDev* converter = DataManager() != nullptr ? DataManager()->GetConvDev() : nullptr;
+    const DWORD length = DWORD{devmode->dmSize} + devmode->dmDriverExtra;
+    return converter != nullptr && converter->CheckDEVMODE(devmode, length) == ConvDev::kCheckValid;
 }
 
 DWORD CUICFWrapperCommon::Close()
@@ -207,7 +215,7 @@ DWORD CUICFWrapperCommon::SetDEVMODE(const DEVMODEW* devmode, DWORD size)
     }
     return RunBound(*this, BindHandle(), [&]() -> DWORD {
         DWORD needed = 0;
-        if (GetDevMode(nullptr, DevmodeKind::Current, &needed) == S_OK && needed != size) {
+        if ((GetDevMode(nullptr, DevmodeKind::Current, &needed) == S_OK && needed != size) || !IsOfThisLine(devmode)) {
             return UICFResult::Failed;
         }
         return SetDevMode(devmode, 0) == S_OK ? UICFResult::Ok : UICFResult::Failed;

@@ -115,6 +115,9 @@ private:
     template <class Operation>
     DWORD RunLineOperation(Operation&& operation);
     HRESULT OpenBody(DWORD mode, const void* data, const INT* dataSize);
+    // The bound converter's check with the tests of its line, on a record
+    // that IsCallersDevmodeSound accepted.
+    bool IsOfThisLine(const DEVMODEW* devmode);
     int TranslateLayout(DWORD* out, DWORD in, int direction, int extended);
     void FreeHandle();
 

@@ -55,11 +55,11 @@ void NameElements(DWORD functionId, const std::string& prefix)
     });
 }
 
-// The installed models with the copies function reaching past 16 bits.
-void WidenCopies()
+// The installed models with another maximum of the copies function.
+void SetCopiesMaximum(const std::string& maximum)
 {
-    EditInkModel(14, [](const std::string& block) {
-        return std::regex_replace(block, std::regex(R"(x="999")"), R"(x="70000")");
+    EditInkModel(14, [&](const std::string& block) {
+        return std::regex_replace(block, std::regex(R"(x="999")"), "x=\"" + maximum + "\"");
     });
 }
 
@@ -292,12 +292,35 @@ TEST_F(UICustomizeTest, AnIntegerFunctionListsItsMinimumAndMaximum)
 
 TEST_F(UICustomizeTest, TheRangeOfAnIntegerFunctionIsCutTo16BitsAndSorted)
 {
-    WidenCopies();
+    SetCopiesMaximum("70000");
     void* handle = OpenHandle(DriverLine::Ink);
     ASSERT_NE(nullptr, handle);
     ASSERT_EQ(DRVUI_CUSTOMIZE_OK, SetCustomValue(handle, 0, 70000)) << "the model takes the wide range";
     // 70000 is 0x11170: its low 16 bits are 4464.
     EXPECT_EQ(std::vector<uint32_t>({1, 4464}), List(handle, 0));
+}
+
+TEST_F(UICustomizeTest, ARangeWhoseEndsAreEqualIn16BitsListsOneValue)
+{
+    // 65537 is 0x10001: cut to 16 bits it is the minimum again.
+    SetCopiesMaximum("65537");
+    void* handle = OpenHandle(DriverLine::Ink);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_EQ(std::vector<uint32_t>({1}), List(handle, 0));
+}
+
+TEST_F(UICustomizeTest, TheThirdLineOpensAnInkLineHandleWithItsOwnNumber)
+{
+    SetPrinterLine(DriverLine::UnivLIJ, DataMgr::kProductLineUnivLIJ);
+    void* handle = OpenHandle(DriverLine::UnivLIJ);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_EQ(3u, HandleRecord(handle).productLine);
+    EXPECT_EQ(DRVUI_CUSTOMIZE_VERSION_INK, CustomValue(handle, DRVUI_CUSTOMIZE_ID_INTERFACE_VERSION));
+    uint32_t size = 0;
+    EXPECT_EQ(DRVUI_CUSTOMIZE_SIZE_SMALL,
+              Call(handle, DRVUI_CUSTOMIZE_LIST_ALL, DRVUI_CUSTOMIZE_ID_MEDIA_QUALITY, 0, 0, nullptr, &size))
+        << "the pairs of the ink lines";
+    EXPECT_EQ(8u, size);
 }
 
 TEST_F(UICustomizeTest, TheStatusMonitorItemFollowsThePrintersSettingBeforeAValueIsRead)
@@ -422,8 +445,15 @@ TEST_F(UICustomizeTest, ARefusedDevmodeAnswersOneAndAppliesNothing)
         EXPECT_EQ(0u, CustomValue(handle, 1)) << c.what << ": nothing applied";
     }
 
+    void* page = OpenHandle(DriverLine::Page);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(DRVUI_CUSTOMIZE_FAILED, ApplyDevmode(page, good.data(), kDevmodeSize)) << "the ink line's record";
+    EXPECT_EQ(DRVUI_CUSTOMIZE_OK, ApplyDevmode(page, Devmode(page).data(), kDevmodeSize)) << "its own";
+
     int32_t dataSize = kDevmodeSize;
     uint32_t result = 0;
+    EXPECT_EQ(nullptr, OpenHandle(kPagePrinterName, DRVUI_CUSTOMIZE_OPEN_CALLERS, good.data(), &dataSize, &result));
+    EXPECT_EQ(DRVUI_CUSTOMIZE_FAILED, result) << "the ink line's record";
     EXPECT_EQ(nullptr, OpenHandle(kInkPrinterName, DRVUI_CUSTOMIZE_OPEN_CALLERS, damaged.data(), &dataSize, &result));
     EXPECT_EQ(DRVUI_CUSTOMIZE_FAILED, result);
     dataSize = kDevmodeSize - 1;
