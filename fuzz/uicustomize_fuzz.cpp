@@ -66,7 +66,8 @@ struct Machine {
     Machine()
     {
         Require(driver.Ready());
-        Require(driver.StoreProductLine(zq::test::DriverLine::Ink, 1) && driver.StoreProductLine(zq::test::DriverLine::Page, 2));
+        Require(driver.StoreProductLine(zq::test::DriverLine::Ink, 1) &&
+                driver.StoreProductLine(zq::test::DriverLine::Page, 2));
         DevmodeAPI::SetDataManagerMaker(&zq::fuzz::MakeDevmodeFuzzDataManager);
         uint32_t result = 0;
         ink = Open(zq::test::kInkPrinterName, DRVUI_CUSTOMIZE_OPEN_REBUILT_DEFAULT, nullptr, nullptr, &result);
