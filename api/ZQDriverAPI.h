@@ -468,6 +468,41 @@ enum {
     DRVUI_CUSTOMIZE_NOT_SELECTABLE = 4
 };
 
+/* Call types: 0 opens a handle on the printer named by value (UTF-16, valueSize
+ * bytes of buffer) and writes it into buffer, whose size (*bufferSize) is 8;
+ * id is the open mode, and mode 2 takes the private DEVMODE of data and
+ * *dataSize. 1 applies the DEVMODE of value and valueSize; 2 copies the
+ * handle's DEVMODE; 3 and 4 list the selectable or all values of id; 5 reads
+ * its value (4 bytes); 6 sets it and 7 names one (value in the low half, with
+ * valueSize 4); 8 closes the handle. */
+enum {
+    DRVUI_CUSTOMIZE_OPEN = 0,
+    DRVUI_CUSTOMIZE_SET_DEVMODE = 1,
+    DRVUI_CUSTOMIZE_GET_DEVMODE = 2,
+    DRVUI_CUSTOMIZE_LIST_SELECTABLE = 3,
+    DRVUI_CUSTOMIZE_LIST_ALL = 4,
+    DRVUI_CUSTOMIZE_GET_VALUE = 5,
+    DRVUI_CUSTOMIZE_SET_VALUE = 6,
+    DRVUI_CUSTOMIZE_GET_VALUE_NAME = 7,
+    DRVUI_CUSTOMIZE_CLOSE = 8
+};
+
+/* Open modes: the first DEVMODE of a handle. */
+enum { DRVUI_CUSTOMIZE_OPEN_REBUILT_DEFAULT = 0, DRVUI_CUSTOMIZE_OPEN_DEFAULT = 1, DRVUI_CUSTOMIZE_OPEN_CALLERS = 2 };
+
+/* Customize ids with a meaning of their own: the interface version (read
+ * only) and, on the ink lines, the index into the media and quality pairs
+ * and the second id of the colour. */
+enum {
+    DRVUI_CUSTOMIZE_ID_INTERFACE_VERSION = 100,
+    DRVUI_CUSTOMIZE_ID_MEDIA_QUALITY = 20000,
+    DRVUI_CUSTOMIZE_ID_COLOR_INK = 20001
+};
+
+#define DRVUI_CUSTOMIZE_HANDLE_BUFFER_SIZE 8u
+#define DRVUI_CUSTOMIZE_VERSION_INK 0x00010004u
+#define DRVUI_CUSTOMIZE_VERSION_PAGE 0x00020000u
+
 /* value is a pointer, or for the value types a 32-bit value in its low half. */
 ZQ_CFGX_API uint32_t DRVUICustomizeFunc(void* handle, uint32_t type, uint32_t id, uintptr_t value, uint32_t valueSize,
                                         void* buffer, uint32_t* bufferSize, void* data, int32_t* dataSize);
