@@ -1,6 +1,7 @@
 #include "ddi/ApiBackEnds.h"
 
 #include "api/devmode/ZQDI2Exports.h"
+#include "api/uiexp/DRVUIExFunc.h"
 
 namespace DDI {
 
@@ -8,10 +9,11 @@ SApiBackEnds ModuleApiBackEnds()
 {
     SApiBackEnds rows{};
     rows.createZQDI2Wrapper = DevmodeAPI::kModuleWrappers;
+    rows.createDRVUIExFunc = &UIExpFunc::CreateDRVUIExFuncInk;
     // The forwarder, the customisation, extended-UI and password-dialog back
     // ends are not part of this module yet: their rows stay null until they
     // are (DevmodeAPI::CreateZQDIWrapperByZQDI2,
-    // DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk,
+    // DevmodeAPI::DispatchDRVUICustomizeFunc,
     // UIExpFunc::CreatePasswordDialogPage).
     return rows;
 }
