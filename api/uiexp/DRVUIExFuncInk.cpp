@@ -212,8 +212,8 @@ SLogPrinterWords CDRVUIExFuncInk::LogPrinterWords()
 {
     SLogPrinterWords words;
     DataMgr::CDataManagerInk* manager = GetDataManager();
-    const auto* ink =
-        manager != nullptr ? dynamic_cast<const DataMgr::CLogPrinterInk*>(manager->GetLogPrinter()) : nullptr;
+    const auto* ink = manager != nullptr ? dynamic_cast<const DataMgr::CLogPrinterInk*>(manager->GetLogPrinter())
+                                         : nullptr;
     if (ink == nullptr)
         return words;
     words.first = ink->PrinterCapsInk1();
@@ -244,7 +244,7 @@ LONG CDRVUIExFuncInk::WriteDevMode(void* buffer)
     if (buffer == nullptr || converter == nullptr)
         return kExFailed;
     return converter->GetDEVMODE(static_cast<DEVMODEW*>(buffer), converter->GetDEVMODESize()) != 0 ? kExDone
-                                                                                                  : kExFailed;
+                                                                                                   : kExFailed;
 }
 
 LONG CDRVUIExFuncInk::ApplyInkSpecialValue(void* input, void* output)
@@ -270,9 +270,8 @@ LONG CDRVUIExFuncInk::ApplyInkSpecialValue(void* input, void* output)
     if (converter->SetDEVMODEtoUICore(devmode, size, nullptr, 0, 0) == 0)
         return kExFailed;
     own->SetItemValue(kFunctionQuality, value, nullptr, kDependency, kFront, kResolve);
-    return converter->GetDEVMODE(static_cast<DEVMODEW*>(result.devmode), converter->GetDEVMODESize()) != 0
-               ? kExDone
-               : kExFailed;
+    return converter->GetDEVMODE(static_cast<DEVMODEW*>(result.devmode), converter->GetDEVMODESize()) != 0 ? kExDone
+                                                                                                           : kExFailed;
 }
 
 bool CDRVUIExFuncInk::PrintModeCheckHolds()

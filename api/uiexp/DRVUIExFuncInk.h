@@ -52,7 +52,11 @@ public:
     LONG Dispatch(LONG code, LONG subCode, void* input, void* output) override;
 
     // --- the operations the codes share ---
-    void SetPrinter(HANDLE printer) { printer_ = printer; }
+    void SetPrinter(HANDLE printer)
+    {
+        printer_ = printer;
+        traceEnabled_ = -1;
+    }
     HANDLE Printer() const { return printer_; }
     // Made on first use for the stored printer; null when it cannot be.
     DataMgr::CDataManagerInk* GetDataManager();

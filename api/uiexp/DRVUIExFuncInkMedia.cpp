@@ -139,8 +139,8 @@ LONG CDRVUIExFuncInk::SetPrinterMedia(void* input, void* output)
         Trace(message);
         return answer;
     };
-    Trace("DRVUIFNC_FNC_SET_PRINTERMEDIA_Start");
     SetPrinter(request.printer);
+    Trace("DRVUIFNC_FNC_SET_PRINTERMEDIA_Start");
     DataMgr::CDataManagerInk* manager = RecreateDataManager();
     if (manager == nullptr)
         return fail("DRVUIFNC_FNC_SET_PRINTERMEDIA_End(GetDataManagerInitNomal is failed)", kExFailed);

@@ -126,8 +126,7 @@ LONG CDRVUIExFuncInk::GetPrePrintData(LONG subCode, void* input, void* output)
     case DRVUIEX_PREPRINT1: return GetPrePrintData1(request, *static_cast<SPrePrintData1*>(output), true);
     case DRVUIEX_PREPRINT2: return GetPrePrintData2(request, *static_cast<SPrePrintData2*>(output), true);
     case DRVUIEX_PREPRINT3: return GetPrePrintData3(request, *static_cast<SPrePrintData3*>(output), true);
-    case DRVUIEX_PREPRINT3_NO_REPLAY:
-        return GetPrePrintData3(request, *static_cast<SPrePrintData3*>(output), false);
+    case DRVUIEX_PREPRINT3_NO_REPLAY: return GetPrePrintData3(request, *static_cast<SPrePrintData3*>(output), false);
     default: return kExNotServed;
     }
 }
@@ -143,7 +142,8 @@ CommuUtil::CBidiInk* CDRVUIExFuncInk::TakeStatusObject(const void* given, bool& 
         return nullptr;
     const SLogPrinterWords words = LogPrinterWords();
     const CommuUtil::ModelInkRecord inks{words.word1, words.word3, words.word2, 0};
-    auto status = std::make_unique<CommuUtil::CBidiInk>(printer_, manager, info->pDriverName, info->pPrinterName, &inks);
+    auto status = std::make_unique<CommuUtil::CBidiInk>(printer_, manager, info->pDriverName, info->pPrinterName,
+                                                        &inks);
     if (!status->IsBound())
         return nullptr;
     created = true;
@@ -187,8 +187,7 @@ LONG CDRVUIExFuncInk::GetPrePrintData1(const SPrePrintDataRequest& request, SPre
     return kExDone;
 }
 
-void CDRVUIExFuncInk::FillCredentials(const SPrePrintDataRequest& request, const JOB_INFO_2W& job,
-                                      SPrePrintData2& data)
+void CDRVUIExFuncInk::FillCredentials(const SPrePrintDataRequest& request, const JOB_INFO_2W& job, SPrePrintData2& data)
 {
     CWipedText text;
     GetItemText(kFunctionPassword, text.Text());
@@ -199,8 +198,7 @@ void CDRVUIExFuncInk::FillCredentials(const SPrePrintDataRequest& request, const
     if (userChars != 0) {
         if (GetFunctionValue(kFunctionUserNameGiven) != 1 || !GetItemText(kFunctionUserName, text.Text()))
             text.Text().assign(TextOf(job.pUserName));
-        CopyTextField(data.jobUserName, std::min<std::size_t>(userChars + 1, std::size(data.jobUserName)),
-                      text.Text());
+        CopyTextField(data.jobUserName, std::min<std::size_t>(userChars + 1, std::size(data.jobUserName)), text.Text());
         text.Wipe();
     }
     const DWORD jobChars = GetMaxTextLength(kFunctionJobName);

@@ -48,9 +48,7 @@ DWORD Flag(int bit) { return 1u << bit; }
 
 } // namespace
 
-CReplayOption::CReplayOption(CDRVUIExFuncInk& owner, CommuUtil::CBidiInk& status) : owner_(owner), status_(status)
-{
-}
+CReplayOption::CReplayOption(CDRVUIExFuncInk& owner, CommuUtil::CBidiInk& status) : owner_(owner), status_(status) {}
 
 bool CReplayOption::Bind()
 {
@@ -245,8 +243,8 @@ DWORD CReplayOption::StatusFlags()
     if (Bit(words_.first, 17) && StoredPaperFlagSet())
         bits |= Flag(0);
     DataMgr::CDataManagerInk* manager = owner_.GetDataManager();
-    const bool cartridgeRule =
-        Bit(words_.second, 16) && ElementBit(kFunctionMedia, 2) && ElementBit(kFunctionQuality, 2);
+    const bool cartridgeRule = Bit(words_.second, 16) && ElementBit(kFunctionMedia, 2) &&
+                               ElementBit(kFunctionQuality, 2);
     if (cartridgeRule) {
         if (status_.CheckCartridgeSet(manager))
             bits |= Flag(3);
@@ -313,8 +311,7 @@ DWORD CReplayOption::PrinterRule18And19()
     const bool bit18 = field49 == std::optional<BYTE>(128) || field49 == std::optional<BYTE>(160) || HasEntry(4, 68);
     if (bit18)
         bits |= Flag(18);
-    const bool mediaBlocked =
-        ElementBit(kFunctionMedia, 5) && !bit18 && ElementBit(kFunctionQuality, 5);
+    const bool mediaBlocked = ElementBit(kFunctionMedia, 5) && !bit18 && ElementBit(kFunctionQuality, 5);
     const bool sourceBlocked = ElementBit(kFunctionPaperSource, 2) ||
                                (ElementBit(kFunctionPaperSource, 3) && owner_.GetFunctionValue(kFunctionTwoSided) == 1);
     if (ElementBit(kFunctionMedia, 4) && !mediaBlocked && !sourceBlocked)

@@ -59,7 +59,7 @@ TEST_F(DRVUIExFuncTest, AMissingInputOrOutputAnswers999BeforeAnythingIsDone)
         bool input;
         bool output;
     } cases[] = {
-        {8, 0, false, true},  {8, 1, false, true},  {8, 2, true, false}, {8, 0, true, false}, {9, 0, false, false},
+        {8, 0, false, true},  {8, 1, false, true},  {8, 2, true, false},  {8, 0, true, false},  {9, 0, false, false},
         {21, 0, false, true}, {21, 0, true, false}, {40, 1, false, true}, {40, 1, true, false}, {50, 0, false, true},
         {50, 0, true, false}, {60, 1, false, true}, {60, 9, true, false}, {70, 0, true, false},
     };
@@ -125,6 +125,16 @@ TEST_F(DRVUIExFuncTest, PrintModeCheckOnlyOrsIntoTheCallersWord)
     word = 0x10;
     EXPECT_EQ(kExDone, Call(DRVUIEX_PRINT_MODE, 1, &request, &word));
     EXPECT_EQ(0x10u, word);
+}
+
+TEST_F(DRVUIExFuncTest, MediaAdaptationOnAPrinterWithoutTheCapabilityAnswersZero)
+{
+    std::vector<BYTE> devmode = DevMode();
+    std::vector<BYTE> output(4080);
+    SPrePrintDataRequest request{devmode.data(), Printer(), nullptr, 0, 0};
+    SDevmodeResult result{output.data(), nullptr, nullptr};
+    EXPECT_EQ(kExNotServed, Call(DRVUIEX_SET_MEDIA, 0, &request, &result));
+    EXPECT_EQ(nullptr, result.statusObject);
 }
 
 class PrintModeTest : public UIExFixture {

@@ -35,8 +35,14 @@ struct ModelPatch {
 
 // The ink model's flag words: the first (F) and second (G) flag words of the
 // logical printer.
-inline ModelPatch FirstFlagWord(const char* value) { return {"<C1 v=\"0x10000000\"/>", std::string("<C1 v=\"") + value + "\"/>"}; }
-inline ModelPatch SecondFlagWord(const char* value) { return {"<C2 v=\"0x3\"/>", std::string("<C2 v=\"") + value + "\"/>"}; }
+inline ModelPatch FirstFlagWord(const char* value)
+{
+    return {"<C1 v=\"0x10000000\"/>", std::string("<C1 v=\"") + value + "\"/>"};
+}
+inline ModelPatch SecondFlagWord(const char* value)
+{
+    return {"<C2 v=\"0x3\"/>", std::string("<C2 v=\"") + value + "\"/>"};
+}
 
 // A status reply as the printer frames it: a header line ending in "ST2",
 // CR LF, the u16 total and the fields {type, length, data}.
@@ -103,14 +109,14 @@ protected:
         doc.pDocName = const_cast<LPWSTR>(document);
         const DWORD id = StartDocPrinterW(Printer(), 1, reinterpret_cast<LPBYTE>(&doc));
         EXPECT_NE(0u, id);
+        EXPECT_TRUE(EndDocPrinter(Printer()));
         return id;
     }
 
     void SetPrinterDword(const char16_t* name, DWORD value)
     {
-        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-                  SetPrinterDataW(Printer(), const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
-                                  sizeof(value)));
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), SetPrinterDataW(Printer(), const_cast<LPWSTR>(name), REG_DWORD,
+                                                                     reinterpret_cast<LPBYTE>(&value), sizeof(value)));
     }
 
     // The status monitor of the printer: its information library, a record of
