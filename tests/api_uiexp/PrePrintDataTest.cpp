@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "services/AUDFController.h"
 #include "settings/UICoreDataValidater.h"
 #include "tests/api_uiexp/UIExFixture.h"
+#include "tests/services/TraceTestSupport.h"
 
 namespace zq::test {
 namespace {
@@ -51,8 +53,7 @@ TEST(JobNameTest, TheDocumentNameLosesTheApplicationPrefixOrTheSubmissionTimeNam
         {u"", 5, u"Job07"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.name, UIExpFunc::MakeJobName(c.document, Local(7, 3, 9, 5), c.maxChars))
-            << WideToUtf8(c.document);
+        EXPECT_EQ(c.name, UIExpFunc::MakeJobName(c.document, Local(7, 3, 9, 5), c.maxChars)) << WideToUtf8(c.document);
     }
 }
 
@@ -93,8 +94,8 @@ protected:
         return DevMode([&](DataMgr::CDataManagerInk& m) {
             EXPECT_EQ(1, m.SetItemValue(443, confidential));
             const std::u16string text(password);
-            EXPECT_EQ(S_OK, m.GetUICore()->SetStringValue(446, text.c_str(), static_cast<DWORD>(text.size()), nullptr,
-                                                          0));
+            EXPECT_EQ(S_OK,
+                      m.GetUICore()->SetStringValue(446, text.c_str(), static_cast<DWORD>(text.size()), nullptr, 0));
         });
     }
 
@@ -207,6 +208,41 @@ TEST_F(PrePrintDataTest, AClientSidePrinterGetsNoMonitorCommand)
     Call(DRVUIEX_DELETE_STATUS, 0, data->data2.statusObject, nullptr);
 }
 
+// The bytes of a text as UTF-16 and as they would appear in a hex dump.
+std::vector<std::string> Forms(const std::u16string& text)
+{
+    std::string utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    std::string dump;
+    for (char16_t c : text) {
+        char group[16];
+        std::snprintf(group, sizeof(group), "%02x %02x ", c & 0xFF, c >> 8);
+        dump += group;
+    }
+    return {WideToUtf8(text), utf16, dump};
+}
+
+TEST_F(PrePrintDataTest, NoPasswordUserOrJobNameReachesTheTraceLog)
+{
+    SetTraceMode(1);
+    std::vector<BYTE> devmode = ConfidentialDevMode(u"8642");
+    const DWORD job = StartJob(u"Microsoft Word - Salaries");
+    SPrePrintDataRequest request{devmode.data(), Printer(), nullptr, job, 0};
+    auto data = std::make_unique<SPrePrintData3>();
+    ASSERT_EQ(kExDone, Call(DRVUIEX_PREPRINT_DATA, DRVUIEX_PREPRINT3, &request, data.get()));
+    Call(DRVUIEX_DELETE_STATUS, 0, data->data2.statusObject, nullptr);
+    // The caller still gets them.
+    EXPECT_EQ(std::u16string(u"8642"), std::u16string(data->data2.jobPassword));
+    EXPECT_EQ(std::u16string(u"Salaries"), std::u16string(data->data2.jobName));
+    const std::u16string user(data->data2.jobUserName);
+    ASSERT_FALSE(user.empty());
+    const std::string trace = TraceText();
+    EXPECT_FALSE(trace.empty()) << "the call wrote no trace at all";
+    for (const std::u16string& secret : {std::u16string(u"8642"), std::u16string(u"Salaries"), user}) {
+        for (const std::string& form : Forms(secret))
+            EXPECT_EQ(std::string::npos, trace.find(form)) << WideToUtf8(secret);
+    }
+}
+
 // --- the replay option ---
 
 class ReplayOptionTest : public UIExFixture {
@@ -217,8 +253,8 @@ protected:
         EXPECT_NE(0, manager.Initialize(Printer(), 0, nullptr, nullptr, 0, 0, nullptr, 12, 0));
         IAUDFCtrl* store = manager.GetAUDFController();
         DWORD size = 0;
-        if (store == nullptr || !store->QueryBinaryValue(kAUDFPrinterRoot, kDriverName, kInkPrinterName, value,
-                                                         nullptr, &size))
+        if (store == nullptr ||
+            !store->QueryBinaryValue(kAUDFPrinterRoot, kDriverName, kInkPrinterName, value, nullptr, &size))
             return std::nullopt;
         std::vector<BYTE> bytes(size);
         store->QueryBinaryValue(kAUDFPrinterRoot, kDriverName, kInkPrinterName, value, bytes.data(), &size);
@@ -285,16 +321,24 @@ protected:
     void SetUp() override
     {
         // F bit 30 and the paper-query function.
-        Install({FirstFlagWord("0x50000000"), {"<F f=\"255\" t=\"0\"", "<F f=\"254\" t=\"0\" F=\"0\"><E e=\"0\" D=\"t\"/>"
-                                                                      "<E e=\"1\"/></F>\n    <F f=\"255\" t=\"0\""}});
+        Install({FirstFlagWord("0x50000000"),
+                 {"<F f=\"255\" t=\"0\"", "<F f=\"254\" t=\"0\" F=\"0\"><E e=\"0\" D=\"t\"/>"
+                                          "<E e=\"1\"/></F>\n    <F f=\"255\" t=\"0\""}});
         SetPrinterDword(u"STMSetting", 0);
         SetPrinterDword(u"ZQPerformanceLog", 1);
     }
     // One paper entry: source element (big-endian), media element, paper value.
     static std::string Entry(int source, int media, int paper)
     {
-        return std::string{static_cast<char>(source >> 8), static_cast<char>(source), static_cast<char>(media),
-                           static_cast<char>(paper), 0, 0, 0, 0, 0};
+        return std::string{static_cast<char>(source >> 8),
+                           static_cast<char>(source),
+                           static_cast<char>(media),
+                           static_cast<char>(paper),
+                           0,
+                           0,
+                           0,
+                           0,
+                           0};
     }
 };
 
