@@ -305,6 +305,31 @@ TEST_F(ReplayOptionTest, ThePrintersStatusSetsItsBitsAndIsKept)
     EXPECT_EQ(1, (*status)[16]);
 }
 
+struct SKeyCase {
+    const char* mkiwt;
+    const char* mecwt;
+    DWORD replay;
+};
+
+class ReplayKeysTest : public ReplayOptionTest, public ::testing::WithParamInterface<SKeyCase> {};
+
+TEST_P(ReplayKeysTest, TheDriverKeysChooseThePaperFieldsAndAddBit20)
+{
+    const SKeyCase& c = GetParam();
+    Install({FirstFlagWord("0x10020000")}, {{"MKIWT=0", c.mkiwt}, {"MECWT=0", c.mecwt}});
+    // Field 36 present with only zero entries, field 14 present.
+    InstallStatusMonitor(
+        StatusReply({{1, std::string(1, '\x05')}, {14, std::string(1, '\x00')}, {36, std::string("\x02\x00\x00", 3)}}));
+    SetPrinterDword(u"STMSetting", 0);
+    EXPECT_EQ(c.replay, Replay());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReplayKeysTest,
+                         ::testing::Values(SKeyCase{"MKIWT=0", "MECWT=0", 0x1},      // field 14 counts
+                                           SKeyCase{"MKIWT=1", "MECWT=0", 0x0},      // field 36 holds nothing
+                                           SKeyCase{"MKIWT=1", "MECWT=2", 0x100000}, // bit 20
+                                           SKeyCase{"MKIWT=0", "MECWT=x", 0x1}));    // not a number
+
 TEST_F(ReplayOptionTest, WithTheMonitorSwitchedOffOnlyTheSupplyRuleRuns)
 {
     Install({FirstFlagWord("0x10020004")});

@@ -57,7 +57,7 @@ inline std::string StatusReply(const std::vector<std::pair<int, std::string>>& f
 
 class UIExFixture : public ::testing::Test {
 protected:
-    void Install(const std::vector<ModelPatch>& patches = {})
+    void Install(const std::vector<ModelPatch>& patches = {}, const std::vector<ModelPatch>& iniPatches = {})
     {
         // The driver's files, patched, outside the system root they are installed into.
         std::string folder = (fs::temp_directory_path() / "zquiexdata.XXXXXX").string();
@@ -73,6 +73,13 @@ protected:
             model.replace(at, patch.from.size(), patch.to);
         }
         WriteFileBytes(data / "ZQCFGXI.XML", model);
+        std::string ini = ReadFileBytes(data / "ZQDRV.INI");
+        for (const ModelPatch& patch : iniPatches) {
+            const size_t at = ini.find(patch.from);
+            ASSERT_NE(std::string::npos, at) << patch.from;
+            ini.replace(at, patch.from.size(), patch.to);
+        }
+        WriteFileBytes(data / "ZQDRV.INI", ini);
         driver_ = std::make_unique<DriverInstallation>(data);
         ASSERT_TRUE(driver_->Ready()) << driver_->Error();
         ASSERT_TRUE(driver_->InstallDataManagerModules()) << driver_->Error();
