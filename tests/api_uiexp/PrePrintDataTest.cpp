@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "api/uiexp/ReplayOption.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/Registry.h"
 #include "services/AUDFController.h"
 #include "settings/UICoreDataValidater.h"
 #include "tests/api_uiexp/UIExFixture.h"
@@ -260,14 +263,22 @@ protected:
         store->QueryBinaryValue(kAUDFPrinterRoot, kDriverName, kInkPrinterName, value, bytes.data(), &size);
         return bytes;
     }
-    DWORD Replay()
+    DWORD Replay(const std::function<void(DataMgr::CDataManagerInk&)>& change = {})
     {
-        std::vector<BYTE> devmode = DevMode();
+        std::vector<BYTE> devmode = DevMode(change);
         SPrePrintDataRequest request{devmode.data(), Printer(), nullptr, 0, 0};
         auto data = std::make_unique<SPrePrintData1>();
         EXPECT_EQ(kExDone, Call(DRVUIEX_PREPRINT_DATA, DRVUIEX_PREPRINT1, &request, data.get()));
         Call(DRVUIEX_DELETE_STATUS, 0, data->statusObject, nullptr);
         return data->replayOption;
+    }
+    void StoreForDriver(const char16_t* value, DWORD data)
+    {
+        DataMgr::CDataManagerInk manager;
+        EXPECT_NE(0, manager.Initialize(Printer(), 0, nullptr, nullptr, 0, 0, nullptr, 12, 0));
+        IAUDFCtrl* store = manager.GetAUDFController();
+        ASSERT_NE(nullptr, store);
+        ASSERT_TRUE(store->SetDWORDValue(kAUDFPrinterRoot, kDriverName, nullptr, value, data));
     }
     // Field 14 reports a paper problem; field 24 answers 2.
     static std::string Reply()
@@ -329,6 +340,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReplayKeysTest,
                                            SKeyCase{"MKIWT=1", "MECWT=0", 0x0},      // field 36 holds nothing
                                            SKeyCase{"MKIWT=1", "MECWT=2", 0x100000}, // bit 20
                                            SKeyCase{"MKIWT=0", "MECWT=x", 0x1}));    // not a number
+
+TEST_F(ReplayOptionTest, TheStoredPaperThicknessCheckSetsBit10UnlessTheUserSwitchedItsMessageOff)
+{
+    Install();
+    InstallStatusMonitor(Reply());
+    SetPrinterDword(u"STMSetting", 0);
+    StoreForDriver(UIExpFunc::kCheckPaperThickValue, 1);
+    EXPECT_EQ(0x400u, Replay() & 0x400);
+    StoreForDriver(UIExpFunc::kCheckPaperThickValue, 0);
+    EXPECT_EQ(0u, Replay() & 0x400);
+
+    StoreForDriver(UIExpFunc::kCheckPaperThickValue, 1);
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriverName;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    const DWORD flags = 1u << 21;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, UIExpFunc::kMessageFlagsValue, 0, REG_DWORD,
+                                            reinterpret_cast<const BYTE*>(&flags), sizeof(flags)));
+    RegCloseKey(key);
+    EXPECT_EQ(0u, Replay() & 0x400);
+}
 
 TEST_F(ReplayOptionTest, WithTheMonitorSwitchedOffOnlyTheSupplyRuleRuns)
 {
