@@ -1,4 +1,5 @@
 #include "api/uiexp/DRVUIExFuncInk.h"
+#include "api/uiexp/DRVUIExFuncInkIds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,18 +29,13 @@ using UICore::CNodeDataAccessor;
 constexpr DWORD kLoadFlags = 12;
 constexpr DWORD kMediaLoadFlags = 0;
 
-constexpr SHORT kAttrFlag = 27;
 constexpr SHORT kAttrMaxLength = 32;
-constexpr SHORT kAttrMediaFlags = 167;
 constexpr SHORT kAttrQualityForMedia = 170;
 constexpr SHORT kAttrQualityForFunction73 = 183;
 constexpr SHORT kAttrFunction73Mask = 185;
 constexpr DWORD kItemTextChars = 128;
 constexpr DWORD kFontFaceChars = DRVUIEX_FONT_FACE_CHARS;
 
-constexpr DWORD kFunctionMedia = 1;
-constexpr DWORD kFunctionQuality = 5;
-constexpr DWORD kFunctionPaper = 9;
 constexpr DWORD kFunctionQualityLevel = 73;
 constexpr DWORD kFunctionMediaQuality = 253;
 constexpr DWORD kFunctionMediaQualityOld = 255;
@@ -51,8 +47,6 @@ constexpr DWORD kQualityPrintMode = 1u << 6;
 // Element selections of the extended functions: no dependency, not to the
 // front, prohibitions resolved.
 constexpr DWORD kDependency = 0, kFront = 0, kResolve = 1;
-
-bool Bit(DWORD word, int bit) { return (word & (1u << bit)) != 0; }
 
 std::unique_ptr<DataMgr::CDataManagerInk> MakeDataManager(HANDLE printer, DWORD loadFlags)
 {
@@ -296,7 +290,7 @@ LONG CDRVUIExFuncInk::CheckPrintMode(LONG subCode, void* input, void* output)
         return kExFailed;
     }
     // The caller's word is only ever ORed into: a bit it holds stays.
-    if (Bit(static_cast<DWORD>(subCode), 0) && PrintModeCheckHolds())
+    if (HasBit(static_cast<DWORD>(subCode), 0) && PrintModeCheckHolds())
         *static_cast<uint32_t*>(output) |= 1u;
     Trace("DRVUIFNC_FNC_CHK_PRINTMODE_End");
     return kExDone;
@@ -324,18 +318,18 @@ LONG CDRVUIExFuncInk::QualityFromMedia(LONG subCode, void* input, void* output)
         DWORD mediaQuality = 0;
         if (!ReadFunction(kFunctionMediaQuality, mediaQuality) && !ReadFunction(kFunctionMediaQualityOld, mediaQuality))
             return kExNotServed;
-        if (mediaQuality == 0 || !Bit(mediaFlags, 1) || !Bit(qualityFlags, 11))
+        if (mediaQuality == 0 || !HasBit(mediaFlags, 1) || !HasBit(qualityFlags, 11))
             return kExNotApplied;
         if (engine->GetAttribute(CNodeDataAccessor::Element(kFunctionQuality, quality), kAttrQualityForMedia,
                                  &newQuality) != S_OK)
             return kExFailed;
     } else {
-        if (!Bit(mediaFlags, 7))
+        if (!HasBit(mediaFlags, 7))
             return kExNotApplied;
         DWORD level = 0;
         if (!ReadFunction(kFunctionQualityLevel, level))
             return kExNotServed;
-        if (level == 0 || !Bit(qualityFlags, 15))
+        if (level == 0 || !HasBit(qualityFlags, 15))
             return kExNotApplied;
         if (engine->GetAttribute(CNodeDataAccessor::Element(kFunctionQuality, quality), kAttrQualityForFunction73,
                                  &newQuality) != S_OK)
@@ -348,7 +342,7 @@ LONG CDRVUIExFuncInk::QualityFromMedia(LONG subCode, void* input, void* output)
                 return kExFailed;
             bool offered = false;
             for (size_t k = 0; k < elements.size() && !offered; ++k)
-                offered = elements[k].id2 == level && Bit(mask, static_cast<int>(k % 32));
+                offered = elements[k].id2 == level && HasBit(mask, static_cast<int>(k % 32));
             if (!offered)
                 return kExNotApplied;
         }

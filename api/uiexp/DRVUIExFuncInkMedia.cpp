@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "api/uiexp/DRVUIExFuncInk.h"
+#include "api/uiexp/DRVUIExFuncInkIds.h"
 #include "api/uiexp/DRVUIExFuncInkStatusTable.h"
 #include "datamgr/DataManagerInk.h"
 #include "services/BidiInk.h"
@@ -16,21 +17,13 @@ namespace {
 
 using UICore::CNodeDataAccessor;
 
-constexpr SHORT kAttrFlag = 27;
 constexpr SHORT kAttrSourceOrder = 166;
-constexpr DWORD kFunctionMedia = 1;
 constexpr DWORD kFunctionPrintMode = 3;
-constexpr DWORD kFunctionQuality = 5;
-constexpr DWORD kFunctionPaperSource = 7;
-constexpr DWORD kFunctionPaperAlternative = 35;
 constexpr DWORD kFunctionFirstElement = 81;
-constexpr DWORD kFunctionTwoSided = 213;
 constexpr DWORD kFunctionPaperQuery = 254;
 constexpr DWORD kDevmodeItemA = 478;
 constexpr DWORD kDevmodeItemB = 479;
 constexpr DWORD kSnapshotKey = 100;
-
-bool Bit(DWORD word, int bit) { return (word & (1u << bit)) != 0; }
 
 struct SPaperEntry {
     WORD source;
@@ -72,8 +65,8 @@ int CDRVUIExFuncInk::GetDevicePaperInfo(CommuUtil::CBidiInk& status, WORD& media
     const DWORD currentPaper = GetFunctionValue(kFunctionPaperAlternative);
     const DWORD currentSource = GetFunctionValue(kFunctionPaperSource);
     const DWORD sourceFlags = CurrentElementAttribute(kFunctionPaperSource, kAttrFlag);
-    const bool anySource = Bit(sourceFlags, 24);
-    const bool markedSources = Bit(sourceFlags, 9);
+    const bool anySource = HasBit(sourceFlags, 24);
+    const bool markedSources = HasBit(sourceFlags, 9);
     const bool twoSided = GetFunctionValue(kFunctionTwoSided) == 1;
     CommuUtil::CSTMStatus reply;
     if (!status.HasReply() || !reply.SetReply(status.ReplyBytes(), status.ReplyLength()))
@@ -86,15 +79,15 @@ int CDRVUIExFuncInk::GetDevicePaperInfo(CommuUtil::CBidiInk& status, WORD& media
     const DWORD count = std::min<DWORD>(info->count, CommuUtil::kPaperInfoEntries);
     for (DWORD i = 0; i < count; ++i) {
         const SPaperEntry entry{info->entries[i][0], info->entries[i][1], info->entries[i][2]};
-        const bool sourceMarked = Bit(ElementAttribute(kFunctionPaperSource, entry.source, kAttrFlag), 14);
+        const bool sourceMarked = HasBit(ElementAttribute(kFunctionPaperSource, entry.source, kAttrFlag), 14);
         const bool passes = anySource || (markedSources ? sourceMarked : entry.source == currentSource);
         if (!passes)
             continue;
         // The printer already holds what is set: nothing to change.
         if (entry.media == currentMedia && entry.paper == currentPaper)
             return 0;
-        if (Bit(ElementAttribute(kFunctionMedia, entry.media, kAttrFlag), 29) ||
-            !Bit(ElementAttribute(kFunctionPaperAlternative, entry.paper, kAttrFlag), 15))
+        if (HasBit(ElementAttribute(kFunctionMedia, entry.media, kAttrFlag), 29) ||
+            !HasBit(ElementAttribute(kFunctionPaperAlternative, entry.paper, kAttrFlag), 15))
             continue;
         if (twoSided && !MediaKeepsTwoSided(entry.media))
             continue;
@@ -144,7 +137,7 @@ LONG CDRVUIExFuncInk::SetPrinterMedia(void* input, void* output)
     DataMgr::CDataManagerInk* manager = RecreateDataManager();
     if (manager == nullptr)
         return fail("DRVUIFNC_FNC_SET_PRINTERMEDIA_End(GetDataManagerInitNomal is failed)", kExFailed);
-    if (!Bit(LogPrinterWords().first, 30))
+    if (!HasBit(LogPrinterWords().first, 30))
         return fail("DRVUIFNC_FNC_SET_PRINTERMEDIA_End(This Function is not supported)", kExNotServed);
     if (request.devmode == nullptr || !MergeInputDevMode(request.devmode))
         return fail("DRVUIFNC_FNC_SET_PRINTERMEDIA_End(MergeInputDevMode is failed)", kExFailed);

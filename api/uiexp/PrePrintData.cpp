@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/uiexp/DRVUIExFuncInk.h"
+#include "api/uiexp/DRVUIExFuncInkIds.h"
 #include "api/uiexp/DRVUIExFuncInkStatusTable.h"
 #include "datamgr/DataManagerInk.h"
 #include "datamgr/PrivateRecords.h"
@@ -25,11 +26,6 @@ constexpr char16_t kApplicationPrefix[] = u"Microsoft";
 constexpr char16_t kTitleSeparator[] = u" - ";
 constexpr std::size_t kJobNameFormatChars = 32;
 
-constexpr DWORD kFunctionMedia = 1;
-constexpr DWORD kFunctionPaperSource = 7;
-constexpr DWORD kFunctionPaper = 9;
-constexpr DWORD kFunctionPaperChoice = 34;
-constexpr DWORD kFunctionPaperAlternative = 35;
 constexpr DWORD kFunctionMonitorAction = 221;
 constexpr DWORD kFunctionConfidential = 443;
 constexpr DWORD kFunctionUserName = 444;

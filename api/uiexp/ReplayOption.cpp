@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "api/uiexp/DRVUIExFuncInkIds.h"
 #include "datamgr/DataManagerInk.h"
 #include "platform/FileApi.h"
 #include "platform/Registry.h"
@@ -30,20 +31,11 @@ constexpr std::size_t kInkListEntries = 7;
 constexpr DWORD kSupplyWarningExact = 0x00010000;
 constexpr DWORD kNoField6 = 0xFF;
 
-constexpr DWORD kFunctionMedia = 1;
-constexpr DWORD kFunctionQuality = 5;
 constexpr DWORD kFunctionSix = 6;
-constexpr DWORD kFunctionPaperSource = 7;
-constexpr DWORD kFunctionPaper = 9;
-constexpr DWORD kFunctionPaperChoice = 34;
-constexpr DWORD kFunctionPaperAlternative = 35;
-constexpr DWORD kFunctionTwoSided = 213;
 constexpr DWORD kFunctionPaperThick = 228;
 constexpr DWORD kItemBit29Rule = 232;
 constexpr DWORD kItemSelectiveComp = 238;
-constexpr SHORT kAttrMediaFlags = 167;
 
-bool Bit(DWORD word, int bit) { return (word & (1u << bit)) != 0; }
 DWORD Flag(int bit) { return 1u << bit; }
 
 } // namespace
@@ -118,7 +110,7 @@ DWORD CReplayOption::Element(DWORD functionId, SHORT attribute)
 
 bool CReplayOption::ElementBit(DWORD functionId, int bit, SHORT attribute)
 {
-    return Bit(Element(functionId, attribute), bit);
+    return HasBit(Element(functionId, attribute), bit);
 }
 
 // --- the settings store ---
@@ -177,7 +169,7 @@ DWORD CReplayOption::MessageFlags()
 
 DWORD CReplayOption::PaperStatusFlag() const
 {
-    if (!Bit(words_.first, 17))
+    if (!HasBit(words_.first, 17))
         return 0;
     // The key chooses which of the printer's paper fields report a problem.
     if (const_cast<CReplayOption*>(this)->IniNumber(kPathMKIWT) == 1)
@@ -218,12 +210,12 @@ bool CReplayOption::BrsFileMissing()
 
 void CReplayOption::StoreKeptStatusValues()
 {
-    if (Bit(words_.first, 19) && !Entries(27).empty()) {
+    if (HasBit(words_.first, 19) && !Entries(27).empty()) {
         BYTE list[kInkListBytes] = {};
         if (status_.GetInkList(list))
             Store(kInkListValue, list, kInkListBytes);
     }
-    if (Bit(words_.first, 18) && !Entries(21).empty()) {
+    if (HasBit(words_.first, 18) && !Entries(21).empty()) {
         const std::vector<BYTE> entries = Entries(21);
         BYTE record[kInkListBytes] = {};
         const std::size_t kept = std::min(entries.size(), kInkListEntries);
@@ -231,7 +223,7 @@ void CReplayOption::StoreKeptStatusValues()
         std::copy_n(entries.begin(), kept, record + 1);
         Store(kWasteInkValue, record, kInkListBytes);
     }
-    if (Bit(words_.first, 20))
+    if (HasBit(words_.first, 20))
         StoreDword(kRemainingTimeValue, Byte(29).value_or(0));
 }
 
@@ -240,10 +232,10 @@ DWORD CReplayOption::StatusFlags()
     paperFlag_ = PaperStatusFlag();
     StoreKeptStatusValues();
     DWORD bits = 0;
-    if (Bit(words_.first, 17) && StoredPaperFlagSet())
+    if (HasBit(words_.first, 17) && StoredPaperFlagSet())
         bits |= Flag(0);
     DataMgr::CDataManagerInk* manager = owner_.GetDataManager();
-    const bool cartridgeRule = Bit(words_.second, 16) && ElementBit(kFunctionMedia, 2) &&
+    const bool cartridgeRule = HasBit(words_.second, 16) && ElementBit(kFunctionMedia, 2) &&
                                ElementBit(kFunctionQuality, 2);
     if (cartridgeRule) {
         if (status_.CheckCartridgeSet(manager))
@@ -251,21 +243,21 @@ DWORD CReplayOption::StatusFlags()
         else if ((status_.GetSupplyWarningFlags() & 0xFFFF) == 0)
             bits |= Flag(4);
     }
-    if (Bit(words_.first, 2) && Byte(24) == std::optional<BYTE>(2))
+    if (HasBit(words_.first, 2) && Byte(24) == std::optional<BYTE>(2))
         bits |= Flag(5);
-    if (Bit(words_.second, 3) && Byte(28) == std::optional<BYTE>(1))
+    if (HasBit(words_.second, 3) && Byte(28) == std::optional<BYTE>(1))
         bits |= Flag(9);
-    if (Bit(words_.second, 20) && HasEntry(4, 68))
+    if (HasBit(words_.second, 20) && HasEntry(4, 68))
         bits |= Flag(21);
-    if (Bit(words_.second, 20) && ElementBit(kFunctionMedia, 0))
+    if (HasBit(words_.second, 20) && ElementBit(kFunctionMedia, 0))
         bits |= Flag(22);
     if (paperFlag_ != 0)
         bits |= Flag(0);
     if (HasNonZeroEntry(57))
         bits |= Flag(23);
-    if (Bit(words_.first, 23) && ElementBit(kFunctionMedia, 13) && Reply().SerialNumber() && BrsFileMissing())
+    if (HasBit(words_.first, 23) && ElementBit(kFunctionMedia, 13) && Reply().SerialNumber() && BrsFileMissing())
         bits |= Flag(24);
-    if (Bit(words_.second, 28) && HasEntry(4, 75))
+    if (HasBit(words_.second, 28) && HasEntry(4, 75))
         bits |= Flag(31);
     StoreHeadRecords();
     return bits;
@@ -277,7 +269,7 @@ void CReplayOption::StoreHeadRecords()
     status_.GetInkLevelSummary(summary);
     summary[0] = 1;
     Store(kHeadIdValue, reinterpret_cast<const BYTE*>(summary), kHeadIdBytes);
-    if (!Bit(words_.first, 17))
+    if (!HasBit(words_.first, 17))
         return;
     BYTE record[kPrinterStatusBytes] = {};
     std::memcpy(record + kPrinterStatusFlagOffset, &paperFlag_, sizeof(paperFlag_));
@@ -304,7 +296,7 @@ void CReplayOption::StoreInkInfo()
 
 DWORD CReplayOption::PrinterRule18And19()
 {
-    if (!Bit(words_.second, 18))
+    if (!HasBit(words_.second, 18))
         return 0;
     DWORD bits = 0;
     const std::optional<BYTE> field49 = Byte(49);
@@ -322,7 +314,7 @@ DWORD CReplayOption::PrinterRule18And19()
 DWORD CReplayOption::PaperThickBit()
 {
     UICore::CUICoreDataValidater* engine = owner_.GetDataManager()->GetUICore();
-    if (!engine->HasFunction(kFunctionPaperThick) || Bit(MessageFlags(), 21))
+    if (!engine->HasFunction(kFunctionPaperThick) || HasBit(MessageFlags(), 21))
         return 0;
     const std::optional<DWORD> stored = StoredDword(kCheckPaperThickValue, nullptr);
     if (!stored) {
@@ -339,13 +331,13 @@ void CReplayOption::StoreHighPrecisionAndSerial()
         const DWORD old = StoredDword(infoValue, printer_.c_str()).value_or(0);
         StoreDword(infoValue, reported ? ((old & 3) | 2) : (old & 1));
     };
-    if (Bit(words_.first, 21)) {
+    if (HasBit(words_.first, 21)) {
         const auto& field32 = Reply().Field32();
         if (field32)
             Store(kHighPrecisionIdValue, field32->data(), static_cast<DWORD>(field32->size()));
         keep(kHighPrecisionInfoValue, field32.has_value());
     }
-    if (Bit(words_.first, 22)) {
+    if (HasBit(words_.first, 22)) {
         const auto& serial = Reply().SerialNumber();
         if (serial) {
             const std::u16string text = zq::AnsiToWide(*serial);
@@ -354,7 +346,7 @@ void CReplayOption::StoreHighPrecisionAndSerial()
         }
         keep(kSerialInfoValue, serial.has_value());
     }
-    if (Bit(words_.second, 19))
+    if (HasBit(words_.second, 19))
         StoreInkInfo();
 }
 
@@ -362,17 +354,17 @@ DWORD CReplayOption::SettingFlags()
 {
     StoreHighPrecisionAndSerial();
     DWORD bits = 0;
-    if (Bit(words_.second, 4) && HasEntry(4, 0))
+    if (HasBit(words_.second, 4) && HasEntry(4, 0))
         bits |= Flag(12);
     const BYTE field6 = Reply().Field6First();
-    if (Bit(words_.second, 5) && field6 != kNoField6) {
+    if (HasBit(words_.second, 5) && field6 != kNoField6) {
         const bool sourceFlag = ElementBit(kFunctionPaperSource, 6);
         if (field6 == 2 && !sourceFlag)
             bits |= Flag(13);
         if (field6 != 2 && sourceFlag)
             bits |= Flag(14);
     }
-    if (Bit(words_.second, 17) && ElementBit(kFunctionMedia, 3) && owner_.GetFunctionValue(kFunctionSix) != 1) {
+    if (HasBit(words_.second, 17) && ElementBit(kFunctionMedia, 3) && owner_.GetFunctionValue(kFunctionSix) != 1) {
         const DWORD warning = status_.GetSupplyWarningFlags();
         if (warning == kSupplyWarningExact)
             bits |= Flag(16);
@@ -383,7 +375,7 @@ DWORD CReplayOption::SettingFlags()
     bits |= PaperThickBit();
     if (IniNumber(kPathMECWT) >= 1)
         bits |= Flag(20);
-    if (Bit(words_.second, 7) && !Bit(MessageFlags(), 22) && ElementBit(kFunctionPaperSource, 12)) {
+    if (HasBit(words_.second, 7) && !HasBit(MessageFlags(), 22) && ElementBit(kFunctionPaperSource, 12)) {
         const DWORD choice = owner_.GetFunctionValue(kFunctionPaperChoice);
         const DWORD paper = choice == 1 || choice == 2 ? kFunctionPaperAlternative : kFunctionPaper;
         if (ElementBit(paper, 14)) {
@@ -392,7 +384,7 @@ DWORD CReplayOption::SettingFlags()
             bits |= chosen ? Flag(29) : Flag(30);
         }
     }
-    if (Bit(words_.second, 9)) {
+    if (HasBit(words_.second, 9)) {
         const DWORD selective =
             StoredDword(kSelectiveCompValue, nullptr).value_or(owner_.GetFunctionValue(kItemSelectiveComp));
         if (selective == 1 && ElementBit(kFunctionMedia, 4, kAttrMediaFlags) && ElementBit(kFunctionQuality, 14))
