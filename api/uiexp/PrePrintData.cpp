@@ -204,9 +204,9 @@ void CDRVUIExFuncInk::FillCredentials(const SPrePrintDataRequest& request, const
             if (text.Text().size() > jobChars)
                 text.Text().resize(jobChars);
         } else {
-            const std::u16string name = MakeJobName(TextOf(job.pDocument), ToLocalTime(job.Submitted), jobChars);
+            std::u16string name = MakeJobName(TextOf(job.pDocument), ToLocalTime(job.Submitted), jobChars);
             text.Text().assign(name);
-            WipeMemory(const_cast<char16_t*>(name.data()), name.size() * sizeof(char16_t));
+            WipeMemory(name.data(), name.capacity() * sizeof(char16_t));
         }
         CopyField(data.jobName, text.Text());
     }

@@ -137,6 +137,39 @@ TEST_F(DRVUIExFuncTest, MediaAdaptationOnAPrinterWithoutTheCapabilityAnswersZero
     EXPECT_EQ(nullptr, result.statusObject);
 }
 
+TEST_F(DRVUIExFuncTest, RulesThatDoNotApplyAnswer3AndLeaveTheCallersBufferAlone)
+{
+    const struct {
+        const char* name;
+        LONG code;
+        LONG subCode;
+        DWORD mediaQuality; // function 253
+    } cases[] = {
+        {"quality from the media, no media quality", DRVUIEX_QUALITY_FROM_MEDIA, 1, 0},
+        {"quality from the media, media without the rule", DRVUIEX_QUALITY_FROM_MEDIA, 1, 1},
+        {"quality level from the media, media without the rule", DRVUIEX_QUALITY_FROM_MEDIA, 2, 0},
+        {"ink special value, none in the DEVMODE", DRVUIEX_INK_SPECIAL, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<BYTE> devmode = DevMode(
+            [&](DataMgr::CDataManagerInk& m) { EXPECT_EQ(1, m.SetItemValue(253, c.mediaQuality)); });
+        std::vector<BYTE> output(4080, 0xA5);
+        SDevmodeRequest request{devmode.data(), Printer()};
+        SDevmodeResult result{output.data(), nullptr, nullptr};
+        EXPECT_EQ(UIExpFunc::kExNotApplied, Call(c.code, c.subCode, &request, &result)) << c.name;
+        EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](BYTE b) { return b == 0xA5; })) << c.name;
+    }
+    // A request without a printer or DEVMODE fails.
+    std::vector<BYTE> devmode = DevMode();
+    std::vector<BYTE> output(4080);
+    SDevmodeResult result{output.data(), nullptr, nullptr};
+    SDevmodeRequest noPrinter{devmode.data(), nullptr};
+    EXPECT_EQ(kExFailed, Call(DRVUIEX_INK_SPECIAL, 0, &noPrinter, &result));
+    SDevmodeRequest noDevmode{nullptr, Printer()};
+    EXPECT_EQ(kExFailed, Call(DRVUIEX_INK_SPECIAL, 0, &noDevmode, &result));
+    EXPECT_EQ(kExFailed, Call(DRVUIEX_QUALITY_FROM_MEDIA, 1, &noDevmode, &result));
+}
+
 class PrintModeTest : public UIExFixture {
 protected:
     void SetUp() override
