@@ -140,7 +140,8 @@ TEST(ExportTableTest, FamiliesWithoutABackEndAnswerTheirValuesThroughTheModule)
         uint32_t size = 0;
         EXPECT_EQ(customize(nullptr, 0, 0, 0, 0, nullptr, &size, nullptr, nullptr), DRVUI_CUSTOMIZE_FAILED);
         EXPECT_EQ(showUi(nullptr, nullptr), -1);
-        EXPECT_EQ(exFunc(8, 0, context, context), 0);
+        // The extended UI back end is part of the module: a request naming no printer fails.
+        EXPECT_EQ(exFunc(8, 0, context, context), DRVUIEX_FAILED);
         SJobPasswordRecord record{};
         EXPECT_EQ(password(nullptr, &record, nullptr), ZQ_PASSWORD_NO_DIALOG);
         EXPECT_EQ(password(context, &record, nullptr), ZQ_PASSWORD_NO_DIALOG);
