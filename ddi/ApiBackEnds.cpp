@@ -1,6 +1,7 @@
 #include "ddi/ApiBackEnds.h"
 
 #include "api/devmode/ZQDI2Exports.h"
+#include "api/uiexp/PasswordDialogCommon.h"
 
 namespace DDI {
 
@@ -8,11 +9,11 @@ SApiBackEnds ModuleApiBackEnds()
 {
     SApiBackEnds rows{};
     rows.createZQDI2Wrapper = DevmodeAPI::kModuleWrappers;
-    // The forwarder, the customisation, extended-UI and password-dialog back
-    // ends are not part of this module yet: their rows stay null until they
-    // are (DevmodeAPI::CreateZQDIWrapperByZQDI2,
-    // DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk,
-    // UIExpFunc::CreatePasswordDialogPage).
+    rows.createPasswordDialog = UIExpFunc::CreatePasswordDialogPage;
+    // The forwarder, the customisation and extended-UI back ends are not part
+    // of this module yet: their rows stay null until they are
+    // (DevmodeAPI::CreateZQDIWrapperByZQDI2,
+    // DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk).
     return rows;
 }
 
