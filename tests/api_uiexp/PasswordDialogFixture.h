@@ -7,7 +7,6 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "api/ZQDriverAPI.h"
 #include "datamgr/DataManagerCommon.h"
 #include "platform/ui/UiDriver.h"
+#include "tests/api_uiexp/PasswordRecords.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,21 +29,6 @@ inline constexpr int kCancelButton = 5505;
 inline constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/" ZQ_DDI_MODULE_FILE;
 
 using DispPasswordDialogFn = decltype(&DispPasswordDialog);
-
-inline SJobPasswordRecord PasswordRecord(const char* password, const char* user, const char* job)
-{
-    SJobPasswordRecord record{};
-    std::memset(record.reserved, 0xA5, sizeof(record.reserved));
-    std::strncpy(record.jobPassword, password, sizeof(record.jobPassword));
-    std::strncpy(record.userName, user, sizeof(record.userName));
-    std::strncpy(record.jobName, job, sizeof(record.jobName));
-    return record;
-}
-
-inline bool SameRecord(const SJobPasswordRecord& a, const SJobPasswordRecord& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
 
 class PasswordDialogFixture : public ::testing::Test {
 protected:
