@@ -46,10 +46,10 @@ std::function<void(UIProc::CUIProcManagerComponent&, IdRecord)> Q()
 std::vector<RecordCase> InkRecords()
 {
     using M = UIProc::CUIProcManagerComponent;
-    const std::vector<WORD> currentSettings = {
-        3773,  20205, 3770,  20003, 20004, 20009, 20000, 20001, 20002, 20016, 20101, 3772,
-        3774,  20007, 20008, 20010, 3771,  20025, 3334,  20026, 4639,  20082, 20233, 20083,
-        20127, 20232, 20080, 20111, 20244, 20040, 20150, 20272, 20011, 20100, 20012};
+    const std::vector<WORD> currentSettings = {3773,  20205, 3770,  20003, 20004, 20009, 20000, 20001, 20002,
+                                               20016, 20101, 3772,  3774,  20007, 20008, 20010, 3771,  20025,
+                                               3334,  20026, 4639,  20082, 20233, 20083, 20127, 20232, 20080,
+                                               20111, 20244, 20040, 20150, 20272, 20011, 20100, 20012};
     return {
         {"current settings texts", Q<&M::GetCurrentSettingsImageIds>(), currentSettings},
         {"simple preview texts", Q<&M::GetPreviewImageIds>(), kSimplePreview},
@@ -84,10 +84,9 @@ std::vector<RecordCase> InkRecords()
         {"current settings ids", Q<&M::GetCurrentSettingsIds>(), {2856, 2857, 3490}},
         {"printer information list", Q<&M::GetPrinterInfoListIds>(), {10256}},
         {"manual option bins", Q<&M::GetPrinterInfoIds>(), {10274, 10275}},
-        {"quality names",
-         Q<&M::GetQualityNameTable>(),
-         {5720,  5721,  5722,  10280, 10281, 10282, 10283, 10284, 10310, 10311, 10312, 8,
-          10285, 10286, 10287, 10288, 10289, 10313, 10314, 10315, 8,     10306, 10307, 5737}},
+        {"quality names", Q<&M::GetQualityNameTable>(), {5720,  5721,  5722,  10280, 10281, 10282, 10283, 10284,
+                                                         10310, 10311, 10312, 8,     10285, 10286, 10287, 10288,
+                                                         10289, 10313, 10314, 10315, 8,     10306, 10307, 5737}},
     };
 }
 
@@ -112,10 +111,9 @@ std::vector<RecordCase> PageRecords()
         {"paper source settings", Q<&M::GetPaperSourceIds>(), {5580, 10279, u, u}},
         {"about texts", Q<&M::GetLineIdsB>(), {4634, 4640}},
         {"duplex texts", Q<&M::GetDuplexIds>(), {3050, 3051, 3052, 3053, 3054, 3055, 3063, 3064}},
-        {"quality names",
-         Q<&M::GetQualityNameTable>(),
-         {5720,  5721,  5722,  10280, 10281, 10282, 10283, 10284, 10310, 10311, 10312, 8,
-          10285, 10286, 10287, 10288, 10289, 10313, 10314, 10315, 8,     10306, 10307, 0}},
+        {"quality names", Q<&M::GetQualityNameTable>(), {5720,  5721,  5722,  10280, 10281, 10282, 10283, 10284,
+                                                         10310, 10311, 10312, 8,     10285, 10286, 10287, 10288,
+                                                         10289, 10313, 10314, 10315, 8,     10306, 10307, 0}},
     };
 }
 
@@ -145,8 +143,8 @@ TEST_F(SubManagerTablesTest, UnboundOrModellessSubManagersAnswerAsTheirLine)
         EXPECT_EQ(sizes, kInkPaperSizes);
         std::array<DWORD, 13> custom{};
         sub->GetCustomMessageDialogIds(custom);
-        EXPECT_EQ(custom, (std::array<DWORD, 13>{4092, 4093, 4094, 4095, 4091, 4100, 4104, 4101, 4102, 4105, 4106,
-                                                 3004, 3005}));
+        EXPECT_EQ(custom, (std::array<DWORD, 13>{4092, 4093, 4094, 4095, 4091, 4100, 4104, 4101, 4102, 4105, 4106, 3004,
+                                                 3005}));
     }
     UIProc::CUIProcManagerPage boundPage;
     EXPECT_EQ(boundPage.Initialize(&modelless), 0);
@@ -183,7 +181,7 @@ TEST_F(SubManagerTablesTest, AnInkPrinterGetsEveryInkTableOnce)
     }
     EXPECT_EQ(manager->GetCustomMessageDialogID(), 4090u);
     EXPECT_EQ(manager->GetHelpType(), 1u);
-    const std::pair<DWORD, UINT> bitmaps[] = {{3, 4247}, {6, 4243}, {7, 4248}, {10, 4244},
+    const std::pair<DWORD, UINT> bitmaps[] = {{3, 4247},  {6, 4243},  {7, 4248}, {10, 4244},
                                               {11, 4245}, {12, 4246}, {1, 0},    {4, 0}};
     for (const auto& [type, bitmap] : bitmaps)
         EXPECT_EQ(manager->GetColorPreviewBitmapID(type), bitmap) << type;
@@ -195,10 +193,10 @@ TEST_F(SubManagerTablesTest, ThePreviewImageTableHoldsItsHundredAndThirteenIds)
     std::vector<WORD> table(113, 0);
     manager->GetPreviewLayoutTable(table);
     const std::pair<std::size_t, WORD> spots[] = {
-        {0, 31000},  {1, 1},      {6, 6},      {7, 32},     {22, 47},    {23, 7},     {28, 12},    {29, 20},
-        {30, 100},   {31, 31200}, {32, 31228}, {38, 31202}, {65, 31259}, {72, 31251}, {73, 31206}, {74, 31207},
-        {75, 4028},  {80, 4032},  {81, 31213}, {94, 31221}, {95, 31238}, {96, 31239}, {97, 3500},  {101, 4},
-        {104, 30},   {105, 3540}, {108, 3630}, {109, 4641}, {110, 4642}, {111, 3645}, {112, 4644}};
+        {0, 31000}, {1, 1},      {6, 6},      {7, 32},     {22, 47},    {23, 7},     {28, 12},    {29, 20},
+        {30, 100},  {31, 31200}, {32, 31228}, {38, 31202}, {65, 31259}, {72, 31251}, {73, 31206}, {74, 31207},
+        {75, 4028}, {80, 4032},  {81, 31213}, {94, 31221}, {95, 31238}, {96, 31239}, {97, 3500},  {101, 4},
+        {104, 30},  {105, 3540}, {108, 3630}, {109, 4641}, {110, 4642}, {111, 3645}, {112, 4644}};
     for (const auto& [index, id] : spots)
         EXPECT_EQ(table[index], id) << index;
     std::vector<WORD> longer(120, kUntouched);
