@@ -40,8 +40,8 @@ public:
                                               CUIDataPackageCommon* package, UIRes::CUSTInfoBase* opener,
                                               CDialogCommon* parent) const;
     // The property-sheet node of the page id chooses the page class.
-    std::unique_ptr<CPropertySheetCommon> MakePage(IUIDataManager* dataManager, PFNCOMPROPSHEET callback,
-                                                   HANDLE sheet, WORD pageId, CUIDataPackageCommon* package) const;
+    std::unique_ptr<CPropertySheetCommon> MakePage(IUIDataManager* dataManager, PFNCOMPROPSHEET callback, HANDLE sheet,
+                                                   WORD pageId, CUIDataPackageCommon* package) const;
 
 private:
     CFactoryRegistry registry_;

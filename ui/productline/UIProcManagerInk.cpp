@@ -129,8 +129,9 @@ int CUIProcManagerInk::GetSupportUrl(DWORD kind, DWORD value, LPWSTR buffer, DWO
     if (!printer)
         return 0;
     CommuUtil::CSTMCtrlInk monitor;
-    const int monitorKind =
-        monitor.LoadMonitorInfo(printer.get(), CommuUtil::kInkMonitorInfoKind) ? monitor.GetMonitorKind() : -1;
+    const int monitorKind = monitor.LoadMonitorInfo(printer.get(), CommuUtil::kInkMonitorInfoKind)
+                                ? monitor.GetMonitorKind()
+                                : -1;
     WCHAR module[kMonitorProgramChars] = {};
     WCHAR arguments[kMonitorArgumentChars] = {};
     if (!monitor.BuildMonitorCommandLine(module, kMonitorProgramChars, arguments, kMonitorArgumentChars,
@@ -193,8 +194,8 @@ void CUIProcManagerInk::GetPaperSourceIds(IdRecord record)
 {
     if (!IsInkLine())
         return;
-    const std::pair<std::size_t, WORD> entries[] = {{0, kPaperSourceFirst}, {1, kPaperSourceSecond},
-                                                    {3, kPaperSourceFourth}};
+    const std::pair<std::size_t, WORD> entries[] = {
+        {0, kPaperSourceFirst}, {1, kPaperSourceSecond}, {3, kPaperSourceFourth}};
     for (const auto& [slot, id] : entries) {
         if (slot < record.size())
             record[slot] = id;
@@ -212,8 +213,8 @@ void CUIProcManagerInk::GetQualityNameTable(IdRecord record)
 int CUIProcManagerInk::IsFixedQualityIcon()
 {
     IUIDataManager* data = Data();
-    if (!data || data->GetItemValue(LineFunction::ColorMode, 0) != kSingleIconColorMode || IsCurrentMediaMarked() != 1 ||
-        data->GetItemValue(LineFunction::Item82, 0) != kSingleIconItem82)
+    if (!data || data->GetItemValue(LineFunction::ColorMode, 0) != kSingleIconColorMode ||
+        IsCurrentMediaMarked() != 1 || data->GetItemValue(LineFunction::Item82, 0) != kSingleIconItem82)
         return 0;
     const DWORD item95 = data->GetItemValue(LineFunction::Item95, 0);
     return std::find(std::begin(kSingleIconItem95), std::end(kSingleIconItem95), item95) != std::end(kSingleIconItem95)
@@ -267,10 +268,11 @@ void CUIProcManagerInk::QualityTextOfMode(std::u16string& text, DWORD quality)
     DataMgr::CDataManagerCommon* dataManager = LineDataManager();
     DWORD withoutResolution = 0;
     DWORD resolution = 0;
-    const bool levelName =
-        !dataManager || DevmodeAPI::HasQualityModeWithoutResolution(dataManager, &withoutResolution) != S_OK ||
-        withoutResolution || !DevmodeAPI::FindResolutionElementForQuality(&resolution, quality, dataManager) ||
-        resolution == 0;
+    const bool levelName = !dataManager ||
+                           DevmodeAPI::HasQualityModeWithoutResolution(dataManager, &withoutResolution) != S_OK ||
+                           withoutResolution ||
+                           !DevmodeAPI::FindResolutionElementForQuality(&resolution, quality, dataManager) ||
+                           resolution == 0;
     if (!levelName) {
         ElementName(LineFunction::Resolution, resolution, text);
         return;

@@ -285,8 +285,8 @@ bool CUIProcManagerLine::ElementName(DWORD functionId, DWORD eid, std::u16string
 void CUIProcManagerLine::GetCustomMessageDialogIds(std::span<DWORD> record)
 {
     if (IsOwnLine())
-        std::copy_n(std::begin(kCustomMessageControlIds),
-                    std::min(std::size(kCustomMessageControlIds), record.size()), record.begin());
+        std::copy_n(std::begin(kCustomMessageControlIds), std::min(std::size(kCustomMessageControlIds), record.size()),
+                    record.begin());
 }
 
 void CUIProcManagerLine::GetCurrentSettingsImageIds(IdRecord record) { WriteOwn(record, kCurrentSettingsTextIds); }

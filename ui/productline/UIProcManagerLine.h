@@ -69,8 +69,7 @@ public:
                                             UIRes::CUSTControlInfo* node) override;
     std::unique_ptr<CDialogCommon> CreateDialog(DWORD dialogId, CUIDataPackageCommon* package,
                                                 UIRes::CUSTInfoBase* opener, CDialogCommon* parent) override;
-    std::unique_ptr<CPropertySheetCommon> CreatePropertySheetPage(PFNCOMPROPSHEET callback, HANDLE sheet,
-                                                                  WORD dialogId,
+    std::unique_ptr<CPropertySheetCommon> CreatePropertySheetPage(PFNCOMPROPSHEET callback, HANDLE sheet, WORD dialogId,
                                                                   CUIDataPackageCommon* package) override;
     UINT GetCustomMessageDialogID() override;
     void GetCustomMessageDialogIds(std::span<DWORD> record) override;

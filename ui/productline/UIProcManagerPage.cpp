@@ -78,7 +78,8 @@ void CUIProcManagerPage::GetQualityText(std::u16string& text, DWORD rtlReading)
     const WORD stringId = record[QualityNameField::String3];
     std::u16string label;
     std::u16string mode;
-    if (stringId == 0 || !resources->LoadString(stringId, label) || !ElementName(LineFunction::QualityMode, quality, mode))
+    if (stringId == 0 || !resources->LoadString(stringId, label) ||
+        !ElementName(LineFunction::QualityMode, quality, mode))
         return;
     if (rtlReading)
         text = label + kLeftToRightMark + u" (" + kRightToLeftMark + mode + kLeftToRightMark + u")" + kRightToLeftMark;
