@@ -20,6 +20,7 @@
 #include "ui/productline/ProductLineFactories.h"
 #include "ui/productline/UIDataPackageInk.h"
 #include "ui/productline/UIDataPackagePage.h"
+#include "ui/productline/UIProcManagerInk.h"
 #include "ui/resources/UIResource.h"
 
 using namespace zq::test;
@@ -42,7 +43,7 @@ class LinePage : public UIProc::CPropertySheetCommon {
 public:
     using CPropertySheetCommon::CPropertySheetCommon;
     static std::unique_ptr<UIProc::CPropertySheetCommon> Make(PFNCOMPROPSHEET callback, HANDLE sheet, WORD pageId,
-                                                               UIProc::CUIDataPackageCommon* package)
+                                                              UIProc::CUIDataPackageCommon* package)
     {
         return std::make_unique<LinePage>(callback, sheet, pageId, package);
     }
@@ -127,11 +128,25 @@ TEST_F(LinePackagesTest, APagePrinterInTheUniversalPackageMixesBothLines)
     UIProc::CUIProcManagerCommon& manager = *package->GetUIProcManager();
     EXPECT_EQ(Record(9, &UIProc::CUIProcManagerCommon::GetQualityIconIds, manager), kQualityIcons);
     const std::vector<WORD> sizes = Record(16, &UIProc::CUIProcManagerCommon::GetPaperSizeIds, manager);
-    EXPECT_EQ(sizes, (std::vector<WORD>{2764, 3255, 3257, 4117, 3860, 4115, 3334, 4638, 3909, 0, 3910, 3911, 0, 0,
-                                        0, 0}));
+    EXPECT_EQ(sizes,
+              (std::vector<WORD>{2764, 3255, 3257, 4117, 3860, 4115, 3334, 4638, 3909, 0, 3910, 3911, 0, 0, 0, 0}));
     EXPECT_EQ(Record(3, &UIProc::CUIProcManagerCommon::GetLineIdsC, manager), (std::vector<WORD>{5402, 3392, 3399}));
-    EXPECT_EQ(manager.GetPaperAlertDialogID(), 7850u);
     EXPECT_EQ(manager.GetContextHelpTextID(), 4635u);
+    EXPECT_EQ(Record(16, &UIProc::CUIProcManagerCommon::GetDirectionIconIds, manager),
+              (std::vector<WORD>{7120, 7128, 7121, 7129, 7122, 7130, 7123, 7131, 7124, 7132, 7125, 7133, 7126, 7134,
+                                 7127, 7135}));
+    const std::vector<WORD> preview = Record(28, &UIProc::CUIProcManagerCommon::GetPreviewImageIds, manager);
+    EXPECT_EQ(preview.front(), 3770);
+    EXPECT_EQ(preview[19], 54427);
+    EXPECT_EQ(preview.back(), 20080);
+    // The five questions the page line answers with 0 take the ink answers.
+    UIProc::CUIProcManagerInk inkAlone;
+    EXPECT_EQ(inkAlone.Initialize(package->GetDataManager()), 0) << "a page printer is not bound further";
+    EXPECT_EQ(manager.IsFixedQualityIcon(), inkAlone.IsFixedQualityIcon());
+    EXPECT_EQ(manager.IsCurrentMediaMarked(), inkAlone.IsCurrentMediaMarked());
+    EXPECT_EQ(manager.NeedsPaperSourceCheck(nullptr, 0, 0), inkAlone.NeedsPaperSourceCheck(nullptr, 0, 0));
+    EXPECT_EQ(manager.GetPaperSourceInfoDialogID(), inkAlone.GetPaperSourceInfoDialogID());
+    EXPECT_EQ(manager.GetPaperAlertDialogID(), 7850u);
 }
 
 TEST_F(LinePackagesTest, AnInkPrinterInTheUniversalPackageHasTheInkTablesAndQualityText)
@@ -182,7 +197,6 @@ TEST_F(LinePackagesTest, TheInkPackageHoldsTheInkSubManagerAlone)
     EXPECT_EQ(ink.GetUIProcManager()->GetCustomMessageDialogID(), 4090u);
     EXPECT_EQ(Record(3, &UIProc::CUIProcManagerCommon::GetLineIdsC, *ink.GetUIProcManager()),
               (std::vector<WORD>{3384, 3392, 3399}));
-
 }
 
 TEST_F(LinePackagesTest, ThePagePackageHoldsThePageSubManagerAlone)
