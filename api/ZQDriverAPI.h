@@ -437,6 +437,15 @@ enum {
     ZQDD_NO_FORWARDER_OTHER = 0       /* ZQDD_Close, ZQDD_GetOrgDevMode, ZQDD_GetDrivInfo */
 };
 
+/* Answers when the call cannot be forwarded: the record names no reachable
+ * printer, the driver INI file names no module, or the module does not load
+ * or lacks the export. */
+enum {
+    ZQDD_NO_MODULE_OPEN = -4, /* ZQDD_Open */
+    ZQDD_NO_MODULE = -1,      /* ZQDD_GetCmdLevel, ZQDD_GetData, ZQDD_SetData, ZQDD_GetRange */
+    ZQDD_NO_MODULE_OTHER = 0  /* ZQDD_Close, ZQDD_GetOrgDevMode, ZQDD_GetDrivInfo */
+};
+
 ZQ_CFGX_API int32_t ZQDD_Open(ZQDDCONTEXT context);
 ZQ_CFGX_API int32_t ZQDD_Close(ZQDDCONTEXT context);
 ZQ_CFGX_API int32_t ZQDD_GetOrgDevMode(ZQDDCONTEXT context, void* devmode);
@@ -459,6 +468,41 @@ enum {
     DRVUI_CUSTOMIZE_NOT_SELECTABLE = 4
 };
 
+/* Call types: 0 opens a handle on the printer named by value (UTF-16, valueSize
+ * bytes of buffer) and writes it into buffer, whose size (*bufferSize) is 8;
+ * id is the open mode, and mode 2 takes the private DEVMODE of data and
+ * *dataSize. 1 applies the DEVMODE of value and valueSize; 2 copies the
+ * handle's DEVMODE; 3 and 4 list the selectable or all values of id; 5 reads
+ * its value (4 bytes); 6 sets it and 7 names one (value in the low half, with
+ * valueSize 4); 8 closes the handle. */
+enum {
+    DRVUI_CUSTOMIZE_OPEN = 0,
+    DRVUI_CUSTOMIZE_SET_DEVMODE = 1,
+    DRVUI_CUSTOMIZE_GET_DEVMODE = 2,
+    DRVUI_CUSTOMIZE_LIST_SELECTABLE = 3,
+    DRVUI_CUSTOMIZE_LIST_ALL = 4,
+    DRVUI_CUSTOMIZE_GET_VALUE = 5,
+    DRVUI_CUSTOMIZE_SET_VALUE = 6,
+    DRVUI_CUSTOMIZE_GET_VALUE_NAME = 7,
+    DRVUI_CUSTOMIZE_CLOSE = 8
+};
+
+/* Open modes: the first DEVMODE of a handle. */
+enum { DRVUI_CUSTOMIZE_OPEN_REBUILT_DEFAULT = 0, DRVUI_CUSTOMIZE_OPEN_DEFAULT = 1, DRVUI_CUSTOMIZE_OPEN_CALLERS = 2 };
+
+/* Customize ids with a meaning of their own: the interface version (read
+ * only) and, on the ink lines, the index into the media and quality pairs
+ * and the second id of the colour. */
+enum {
+    DRVUI_CUSTOMIZE_ID_INTERFACE_VERSION = 100,
+    DRVUI_CUSTOMIZE_ID_MEDIA_QUALITY = 20000,
+    DRVUI_CUSTOMIZE_ID_COLOR_INK = 20001
+};
+
+#define DRVUI_CUSTOMIZE_HANDLE_BUFFER_SIZE 8u
+#define DRVUI_CUSTOMIZE_VERSION_INK 0x00010004u
+#define DRVUI_CUSTOMIZE_VERSION_PAGE 0x00020000u
+
 /* value is a pointer, or for the value types a 32-bit value in its low half. */
 ZQ_CFGX_API uint32_t DRVUICustomizeFunc(void* handle, uint32_t type, uint32_t id, uintptr_t value, uint32_t valueSize,
                                         void* buffer, uint32_t* bufferSize, void* data, int32_t* dataSize);
@@ -470,6 +514,158 @@ ZQ_CFGX_API int32_t ShowUIfromCFGX(void* unused1, void* unused2);
 /* 0 when the call could not be served (no object, an abandoned call, an
  * unknown code); the other results are the code's own. */
 ZQ_CFGX_API int32_t DRVUIExFunc1(int32_t code, int32_t subCode, void* input, void* output);
+
+/* Results of DRVUIExFunc1 besides 0. */
+enum {
+    DRVUIEX_OK = 1,
+    DRVUIEX_NOT_APPLIED = 3, /* the rule does not apply: the DEVMODE is unchanged */
+    DRVUIEX_FAILED = 999     /* a missing or refused argument, or a failed operation */
+};
+
+/* Codes and their sub-codes. */
+enum {
+    DRVUIEX_PREPRINT_DATA = 8, /* sub-codes 0, 1, 2 and 102 */
+    DRVUIEX_DELETE_STATUS = 9,
+    DRVUIEX_INK_SPECIAL = 21,
+    DRVUIEX_PRINT_MODE = 40,
+    DRVUIEX_SET_MEDIA = 50,
+    DRVUIEX_QUALITY_FROM_MEDIA = 60, /* sub-codes 1 and 2 */
+    DRVUIEX_FONT_FACE = 70
+};
+enum { DRVUIEX_PREPRINT1 = 0, DRVUIEX_PREPRINT2 = 1, DRVUIEX_PREPRINT3 = 2, DRVUIEX_PREPRINT3_NO_REPLAY = 102 };
+
+/* The records keep one field order in both builds: pointers and handles take
+ * the program's own pointer size and every field its natural alignment, so
+ * the offsets differ between 32-bit and 64-bit programs (both asserted
+ * below). A status object is an opaque pointer that this module handed out;
+ * it is given back with code 9 and accepted nowhere else once deleted. */
+typedef struct SPrePrintDataRequest {
+    void* devmode; /* the caller's DEVMODE: dmSize + dmDriverExtra bytes */
+    void* printer;
+    void* statusObject; /* one this module returned, or null */
+    uint32_t jobId;
+    uint32_t reserved;
+} SPrePrintDataRequest;
+
+typedef struct SPrintModeRequest {
+    void* printer;
+    void* devmode;
+} SPrintModeRequest;
+
+typedef struct SDevmodeRequest {
+    void* devmode;
+    void* printer;
+} SDevmodeRequest;
+
+typedef struct SDevmodeResult {
+    void* devmode; /* receives the driver's DEVMODE (4080 bytes) */
+    void* reserved;
+    void* statusObject; /* code 50: the status object used */
+} SDevmodeResult;
+
+typedef struct SAuthenticationRequest {
+    void* printer;
+    uint32_t jobId; /* 0xFFFFFFFF: no job */
+} SAuthenticationRequest;
+
+enum { DRVUIEX_TEXT_CHARS = 260, DRVUIEX_FONT_FACE_CHARS = 32 };
+
+typedef struct SPrePrintData1 {
+    uint32_t replayOption;
+    void* statusObject; /* the caller's until it deletes it with code 9 */
+    uint32_t reserved1;
+    uint32_t reserved2;
+    uint16_t paperValue;
+    char16_t paperSourceText[DRVUIEX_TEXT_CHARS]; /* function 7 */
+    char16_t mediaTypeText[DRVUIEX_TEXT_CHARS];
+    char16_t paperText[DRVUIEX_TEXT_CHARS];
+    uint8_t reserved3[64];
+} SPrePrintData1;
+
+typedef struct SPrePrintData2 {
+    uint32_t replayOption;
+    uint32_t reserved1;
+    uint32_t reserved2;
+    uint16_t paperValue;
+    void* statusObject;
+    char16_t paperSourceText[DRVUIEX_TEXT_CHARS];
+    char16_t mediaTypeText[DRVUIEX_TEXT_CHARS];
+    char16_t paperText[DRVUIEX_TEXT_CHARS];
+    uint8_t reserved3[64];
+    char16_t jobPassword[8];
+    char16_t jobUserName[16];
+    char16_t jobName[16];
+} SPrePrintData2;
+
+typedef struct SPrePrintData3 {
+    SPrePrintData2 data2;
+    char16_t monitorProgram[DRVUIEX_TEXT_CHARS];
+    char16_t monitorCommandLine[DRVUIEX_TEXT_CHARS];
+    uint32_t monitorCommandPresent;
+    uint8_t reserved4[20];
+    uint8_t serialHead[8];
+    uint8_t serialTail[2];
+    uint8_t reserved5[54];
+} SPrePrintData3;
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintDataRequest) == 32 && offsetof(SPrePrintDataRequest, printer) == 8 &&
+                         offsetof(SPrePrintDataRequest, statusObject) == 16 &&
+                         offsetof(SPrePrintDataRequest, jobId) == 24,
+                     "SPrePrintDataRequest: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrintModeRequest) == 16 && offsetof(SPrintModeRequest, devmode) == 8,
+                     "SPrintModeRequest: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SDevmodeRequest) == 16 && offsetof(SDevmodeRequest, printer) == 8,
+                     "SDevmodeRequest: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SDevmodeResult) == 24 && offsetof(SDevmodeResult, statusObject) == 16,
+                     "SDevmodeResult: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SAuthenticationRequest) == 16 && offsetof(SAuthenticationRequest, jobId) == 8,
+                     "SAuthenticationRequest: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintData1) == 1656 && offsetof(SPrePrintData1, statusObject) == 8 &&
+                         offsetof(SPrePrintData1, paperValue) == 24 &&
+                         offsetof(SPrePrintData1, paperSourceText) == 26 &&
+                         offsetof(SPrePrintData1, mediaTypeText) == 546 &&
+                         offsetof(SPrePrintData1, paperText) == 1066 && offsetof(SPrePrintData1, reserved3) == 1586,
+                     "SPrePrintData1: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintData2) == 1728 && offsetof(SPrePrintData2, paperValue) == 12 &&
+                         offsetof(SPrePrintData2, statusObject) == 16 &&
+                         offsetof(SPrePrintData2, paperSourceText) == 24 &&
+                         offsetof(SPrePrintData2, mediaTypeText) == 544 &&
+                         offsetof(SPrePrintData2, paperText) == 1064 && offsetof(SPrePrintData2, reserved3) == 1584 &&
+                         offsetof(SPrePrintData2, jobPassword) == 1648 &&
+                         offsetof(SPrePrintData2, jobUserName) == 1664 && offsetof(SPrePrintData2, jobName) == 1696,
+                     "SPrePrintData2: 64-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintData3) == 2856 && offsetof(SPrePrintData3, monitorProgram) == 1728 &&
+                         offsetof(SPrePrintData3, monitorCommandLine) == 2248 &&
+                         offsetof(SPrePrintData3, monitorCommandPresent) == 2768 &&
+                         offsetof(SPrePrintData3, serialHead) == 2792 && offsetof(SPrePrintData3, serialTail) == 2800,
+                     "SPrePrintData3: 64-bit layout");
+#else
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintDataRequest) == 20 && offsetof(SPrePrintDataRequest, printer) == 4 &&
+                         offsetof(SPrePrintDataRequest, statusObject) == 8 &&
+                         offsetof(SPrePrintDataRequest, jobId) == 12,
+                     "SPrePrintDataRequest: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrintModeRequest) == 8 && offsetof(SPrintModeRequest, devmode) == 4,
+                     "SPrintModeRequest: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SDevmodeRequest) == 8 && offsetof(SDevmodeRequest, printer) == 4,
+                     "SDevmodeRequest: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SDevmodeResult) == 12 && offsetof(SDevmodeResult, statusObject) == 8,
+                     "SDevmodeResult: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SAuthenticationRequest) == 8 && offsetof(SAuthenticationRequest, jobId) == 4,
+                     "SAuthenticationRequest: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintData1) == 1644 && offsetof(SPrePrintData1, statusObject) == 4 &&
+                         offsetof(SPrePrintData1, paperValue) == 16 &&
+                         offsetof(SPrePrintData1, paperSourceText) == 18 && offsetof(SPrePrintData1, reserved3) == 1578,
+                     "SPrePrintData1: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintData2) == 1724 && offsetof(SPrePrintData2, statusObject) == 16 &&
+                         offsetof(SPrePrintData2, paperSourceText) == 20 &&
+                         offsetof(SPrePrintData2, jobPassword) == 1644 &&
+                         offsetof(SPrePrintData2, jobUserName) == 1660 && offsetof(SPrePrintData2, jobName) == 1692,
+                     "SPrePrintData2: 32-bit layout");
+ZQ_API_LAYOUT_ASSERT(sizeof(SPrePrintData3) == 2852 && offsetof(SPrePrintData3, monitorCommandPresent) == 2764 &&
+                         offsetof(SPrePrintData3, serialHead) == 2788,
+                     "SPrePrintData3: 32-bit layout");
+#endif
 
 /* ---- Job password dialog (DispPasswordDialog) ---- */
 

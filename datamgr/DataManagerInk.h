@@ -28,6 +28,8 @@ public:
     // The model's default silent-mode element when the settings store holds
     // the switch; 0 otherwise and before Initialize.
     int GetSilentMode() const { return silentMode_; }
+    // The page's quiet-mode choice until OK; a reset to defaults sets it.
+    void SetSilentMode(int element) { silentMode_ = element; }
 
 protected:
     explicit CDataManagerInk(int productLine) : CDataManagerLine(productLine) {}

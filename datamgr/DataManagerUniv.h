@@ -30,6 +30,8 @@ public:
     virtual int SwitchProductLine(int productLine, int keepConfiguration);
 
     int GetSilentMode() const { return silentMode_; }
+    // The page's quiet-mode choice until OK; a reset to defaults sets it.
+    void SetSilentMode(int element) { silentMode_ = element; }
 
 private:
     void ReleaseLineCompanions();

@@ -1,6 +1,10 @@
 #include "ddi/ApiBackEnds.h"
 
+#include "api/devmode/DRVUICustomize.h"
 #include "api/devmode/ZQDI2Exports.h"
+#include "api/devmode/ZQDIWrapperByZQDI2.h"
+#include "api/uiexp/DRVUIExFunc.h"
+#include "api/uiexp/PasswordDialogCommon.h"
 
 namespace DDI {
 
@@ -8,11 +12,10 @@ SApiBackEnds ModuleApiBackEnds()
 {
     SApiBackEnds rows{};
     rows.createZQDI2Wrapper = DevmodeAPI::kModuleWrappers;
-    // The forwarder, the customisation, extended-UI and password-dialog back
-    // ends are not part of this module yet: their rows stay null until they
-    // are (DevmodeAPI::CreateZQDIWrapperByZQDI2,
-    // DevmodeAPI::DispatchDRVUICustomizeFunc, UIExpFunc::CreateDRVUIExFuncInk,
-    // UIExpFunc::CreatePasswordDialogPage).
+    rows.createZQDIWrapperByZQDI2 = &DevmodeAPI::CreateZQDIWrapperByZQDI2;
+    rows.dispatchDRVUICustomizeFunc = &DevmodeAPI::DispatchDRVUICustomizeFunc;
+    rows.createDRVUIExFunc = &UIExpFunc::CreateDRVUIExFuncInk;
+    rows.createPasswordDialog = &UIExpFunc::CreatePasswordDialogPage;
     return rows;
 }
 

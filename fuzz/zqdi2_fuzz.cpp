@@ -15,33 +15,10 @@
 
 #include "api/devmode/DevmodeDataManager.h"
 #include "api/devmode/ZQDI2Exports.h"
-#include "settings/ModelInfo.h"
-#include "tests/datamgr/TestDataManagerLine.h"
+#include "fuzz/DevmodeFuzzDataManager.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-using zq::test::DriverLine;
-using zq::test::TestDataManagerLine;
-
-// The test line with the built-in settings store, never writing the model
-// cache that both sample printers' driver shares.
-class FuzzDataManager : public TestDataManagerLine {
-public:
-    explicit FuzzDataManager(DriverLine line) : TestDataManagerLine(line) { builtInStore = true; }
-    int Initialize(HANDLE printer, int callerKind, LPCWSTR dataFile, const std::vector<DWORD>* itemIds,
-                   int consoleLocale, int convMode, LPCWSTR componentFolder, DWORD loadFlags, int locationMode) override
-    {
-        return TestDataManagerLine::Initialize(printer, callerKind, dataFile, itemIds, consoleLocale, convMode,
-                                               componentFolder, loadFlags | UICore::ModelLoadFlags::NoCacheWrite,
-                                               locationMode);
-    }
-};
-
-std::unique_ptr<DataMgr::CDataManagerCommon> MakeDataManager(int line)
-{
-    return std::make_unique<FuzzDataManager>(line == 2 ? DriverLine::Page : DriverLine::Ink);
-}
 
 void Require(bool condition)
 {
@@ -70,7 +47,7 @@ struct Machine {
     Machine()
     {
         Require(driver.Ready());
-        DevmodeAPI::SetDataManagerMaker(&MakeDataManager);
+        DevmodeAPI::SetDataManagerMaker(&zq::fuzz::MakeDevmodeFuzzDataManager);
         Require(DevmodeAPI::ZQDI2::OpenW(zq::test::kInkPrinterName, u"", ZQDI2_MODE_INK, &ink) == ZQDI2_OK);
         Require(DevmodeAPI::ZQDI2::OpenW(zq::test::kPagePrinterName, u"", ZQDI2_MODE_PAGE, &page) == ZQDI2_OK);
     }

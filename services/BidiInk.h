@@ -63,6 +63,10 @@ public:
     // The fields of the last parse, the interface flag and extra value of the
     // last direct read, and the driver folder (with its trailing backslash).
     const CInkStatusReply& Reply() const { return reply_; }
+    // The status reply as received (without the terminator kept after it).
+    bool HasReply() const { return !replyBytes_.empty(); }
+    const BYTE* ReplyBytes() const { return replyBytes_.data(); }
+    DWORD ReplyLength() const { return replyBytes_.empty() ? 0 : static_cast<DWORD>(replyBytes_.size() - 1); }
     DWORD InterfaceFlag() const { return interfaceFlag_; }
     DWORD ExtraValue() const { return extraValue_; }
     LPCWSTR DriverFolder() const { return driverFolder_; }

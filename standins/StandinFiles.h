@@ -49,4 +49,14 @@ inline void AppendLine(const char* folder, const char* name, const std::string& 
     out << line << '\n';
 }
 
+// The DEVMODE-API module a driver INI file names: its answers by export name
+// ("<export> <result>" lines), its journal of calls, and the file that makes
+// every export throw.
+namespace zqdd {
+inline constexpr char kFolder[] = "zqdd";
+inline constexpr char kResults[] = "results";
+inline constexpr char kCalls[] = "calls";
+inline constexpr char kThrow[] = "throw";
+} // namespace zqdd
+
 } // namespace zq::standin

@@ -1,44 +1,22 @@
-#include <mutex>
-#include <set>
-
+#include "api/devmode/LiveHandleSet.h"
 #include "api/devmode/ZQDI2Handle.h"
 
 namespace DevmodeAPI {
 
 namespace {
 
-struct LiveHandles {
-    std::mutex lock;
-    std::set<const void*> handles;
-};
-
-LiveHandles& Table()
+CLiveHandleSet& Table()
 {
-    static LiveHandles table;
+    static CLiveHandleSet table;
     return table;
 }
 
 } // namespace
 
-void CZQDI2HandleTable::Add(ZQDI2Handle* handle)
-{
-    LiveHandles& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.handles.insert(handle);
-}
+void CZQDI2HandleTable::Add(ZQDI2Handle* handle) { Table().Add(handle); }
 
-bool CZQDI2HandleTable::Contains(const void* handle)
-{
-    LiveHandles& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    return handle != nullptr && table.handles.count(handle) != 0;
-}
+bool CZQDI2HandleTable::Contains(const void* handle) { return Table().Contains(handle); }
 
-void CZQDI2HandleTable::Remove(const ZQDI2Handle* handle)
-{
-    LiveHandles& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.handles.erase(handle);
-}
+void CZQDI2HandleTable::Remove(const ZQDI2Handle* handle) { Table().Remove(handle); }
 
 } // namespace DevmodeAPI

@@ -6,25 +6,38 @@
 
 #include <memory>
 
+#include "api/devmode/ZQDIWrapperCommon.h"
 #include "platform/WinTypes.h"
 
 namespace DevmodeAPI {
 
-class CZQDIWrapperByZQDI2 {
+class CZQDIWrapperByZQDI2 : public CZQDIWrapperCommon {
 public:
-    virtual ~CZQDIWrapperByZQDI2() = default;
-    virtual LONG Open() = 0;
-    virtual LONG Close() = 0;
-    virtual LONG GetOrgDevMode(void* devmode) = 0;
-    virtual LONG GetDrivInfo(void* info) = 0;
-    virtual LONG GetCmdLevel(DWORD level) = 0;
-    virtual LONG GetData(DWORD functionId, void* data) = 0;
-    virtual LONG SetData(DWORD functionId, void* data) = 0;
-    virtual LONG GetRange(DWORD functionId, void* range) = 0;
+    explicit CZQDIWrapperByZQDI2(void* context = nullptr) : CZQDIWrapperCommon(context) {}
+
+    // The pointer slot of the newer layout; the older layout has none, and
+    // what would be stored there is dropped.
+    DataMgr::CDataManagerCommon* GetStoredDataManager() override;
+    void SetStoredDataManager(DataMgr::CDataManagerCommon* dataManager) override;
+    int SkipsUserPaperSizes() override { return 1; }
+
+    virtual LONG Open();
+    virtual LONG Close();
+    virtual LONG GetOrgDevMode(void* devmode);
+    virtual LONG GetDrivInfo(void* info);
+    virtual LONG GetCmdLevel(DWORD level);
+    virtual LONG GetData(DWORD functionId, void* data);
+    virtual LONG SetData(DWORD functionId, void* data);
+    virtual LONG GetRange(DWORD functionId, void* range);
+
+private:
+    // Loads the module for this call, calls its export of that name with the
+    // context and the arguments, and frees the module again.
+    template <class... Args>
+    LONG Forward(const char* exportName, LONG noModule, Args... args);
 };
 
 // The forwarder for the caller's context record; null when it cannot be made.
-// Defined by the forwarding back end.
 std::unique_ptr<CZQDIWrapperByZQDI2> CreateZQDIWrapperByZQDI2(void* context);
 
 } // namespace DevmodeAPI

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "api/uiexp/PasswordDialogWipe.h"
 #include "platform/Identity.h"
 
 namespace UIExpFunc {
@@ -16,6 +17,7 @@ constexpr char kFallbackUserName[] = "ORVIXUser";
 void SetDefaultJobUserName(char (&field)[kJobUserNameField])
 {
     char name[kUserNameBuffer] = {};
+    const CSecretWipe wipeName(name, sizeof(name));
     DWORD size = kUserNameBuffer;
     if (!GetUserNameA(name, &size) || name[0] == '\0') {
         std::memcpy(field, kFallbackUserName, sizeof(kFallbackUserName));

@@ -3,6 +3,11 @@
 //   reply          bytes every send export answers with (missing: send fails)
 //   last_query     written: the query bytes of the last send
 //   last_export    written: "d4" or "remote"
+//   support_url    the support address PrGetGoOrvixUrlForDriver answers
+//                  (UTF-8, first line; missing: the call fails)
+//   last_url_call  written: "<printer>|<kind>|<value>" of the last address query
+//   url_freed      written: the number of answers given back to the free export
+#include "platform/WideString.h"
 #include "platform/WinTypes.h"
 #include "standins/StandinFiles.h"
 
@@ -51,9 +56,62 @@ INT SendReceive(const char* exportName, LPCWSTR printerName, const BYTE* query, 
     }
 }
 
+// The address query's failure code; 0 is success.
+constexpr INT kUrlMissing = -1;
+
+void RecordUrlCall(LPCWSTR printerName, BYTE kind, DWORD value)
+{
+    const std::string line = zq::WideToUtf8(printerName != nullptr ? printerName : u"") + "|" +
+                             std::to_string(static_cast<unsigned>(kind)) + "|" + std::to_string(value);
+    WriteAll("last_url_call", line.data(), line.size());
+}
+
+// A copy of the address the caller gives back to the free export.
+LPWSTR NewAddress(const std::string& utf8)
+{
+    const std::u16string wide = zq::Utf8ToWide(utf8.substr(0, utf8.find_first_of("\r\n")));
+    auto* copy = static_cast<LPWSTR>(std::malloc((wide.size() + 1) * sizeof(char16_t)));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    return copy;
+}
+
 } // namespace
 
 extern "C" {
+
+__attribute__((visibility("default"))) INT PrGetGoOrvixUrlForDriver(LPCWSTR printerName, BYTE kind, DWORD value,
+                                                                    DWORD* reserved, LPWSTR* answer)
+{
+    try {
+        if (answer == nullptr)
+            return kUrlMissing;
+        *answer = nullptr;
+        if (reserved != nullptr)
+            *reserved = 0;
+        RecordUrlCall(printerName, kind, value);
+        std::string address;
+        if (!ReadAll("support_url", address))
+            return kUrlMissing;
+        *answer = NewAddress(address);
+        return *answer != nullptr ? 0 : kUrlMissing;
+    } catch (const std::exception&) {
+        return kUrlMissing;
+    }
+}
+
+__attribute__((visibility("default"))) void PrGoOrvixUrlFreeForDriver(LPWSTR answer)
+{
+    try {
+        std::string count;
+        const long freed = ReadAll("url_freed", count) ? std::atol(count.c_str()) : 0;
+        const std::string next = std::to_string(freed + 1);
+        WriteAll("url_freed", next.data(), next.size());
+    } catch (const std::exception&) {
+    }
+    std::free(answer);
+}
 
 __attribute__((visibility("default"))) INT PrSendReceiveD4Command(LPCWSTR printerName, const BYTE* query,
                                                                   DWORD queryLength, BYTE** reply, DWORD* replyLength)

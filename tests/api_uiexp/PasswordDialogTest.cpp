@@ -11,6 +11,7 @@
 #include "api/uiexp/JobUserName.h"
 #include "api/uiexp/PasswordDialogCommon.h"
 #include "platform/Identity.h"
+#include "tests/api_uiexp/PasswordRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace zq::test {
@@ -89,21 +90,6 @@ protected:
     }
 };
 
-SJobPasswordRecord Record(const char* password, const char* user, const char* job)
-{
-    SJobPasswordRecord record{};
-    std::memset(record.reserved, 0xA5, sizeof(record.reserved));
-    std::strncpy(record.jobPassword, password, sizeof(record.jobPassword));
-    std::strncpy(record.userName, user, sizeof(record.userName));
-    std::strncpy(record.jobName, job, sizeof(record.jobName));
-    return record;
-}
-
-bool SameRecord(const SJobPasswordRecord& a, const SJobPasswordRecord& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
 class PasswordDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(page.Initialize(&printer), 1); }
@@ -121,7 +107,7 @@ TEST_F(PasswordDialogTest, TheCommonObjectStartsWithItsOwnItemsAndNotReady)
     EXPECT_EQ(fresh.Items().jobPassword, 446u);
     EXPECT_EQ(fresh.Items().userName, 444u);
     EXPECT_EQ(fresh.Items().jobName, 445u);
-    SJobPasswordRecord record = Record("1234", "bob", "doc");
+    SJobPasswordRecord record = PasswordRecord("1234", "bob", "doc");
     EXPECT_EQ(fresh.ShowForRecord(&record), ZQ_PASSWORD_REFUSED) << "not ready";
     EXPECT_EQ(fresh.Initialize(nullptr), 0);
     EXPECT_EQ(fresh.dialog.runs, 0);
@@ -129,7 +115,7 @@ TEST_F(PasswordDialogTest, TheCommonObjectStartsWithItsOwnItemsAndNotReady)
 
 TEST_F(PasswordDialogTest, AConfirmedDialogHandsTheItemsBackIntoTheRecord)
 {
-    SJobPasswordRecord record = Record("", "bob", "report");
+    SJobPasswordRecord record = PasswordRecord("", "bob", "report");
     page.items[314] = "9876";
     ASSERT_EQ(page.ShowForRecord(&record), ZQ_PASSWORD_CONFIRMED);
     EXPECT_EQ(page.askedDialogId, 5550);
@@ -145,7 +131,7 @@ TEST_F(PasswordDialogTest, AConfirmedDialogHandsTheItemsBackIntoTheRecord)
 
 TEST_F(PasswordDialogTest, TheRecordsTextsReachTheItemsBeforeTheDialogRuns)
 {
-    SJobPasswordRecord record = Record("4321", "carol", "plan");
+    SJobPasswordRecord record = PasswordRecord("4321", "carol", "plan");
     page.dialog.result = 2; // cancelled
     EXPECT_EQ(page.ShowForRecord(&record), 2);
     EXPECT_EQ(page.items[312], "carol");
@@ -156,7 +142,7 @@ TEST_F(PasswordDialogTest, TheRecordsTextsReachTheItemsBeforeTheDialogRuns)
 
 TEST_F(PasswordDialogTest, AConfirmedDialogWithoutAPasswordAnswersRefused)
 {
-    SJobPasswordRecord record = Record("", "", "");
+    SJobPasswordRecord record = PasswordRecord("", "", "");
     EXPECT_EQ(page.ShowForRecord(&record), ZQ_PASSWORD_REFUSED);
     EXPECT_EQ(page.dialog.runs, 1);
     EXPECT_EQ(record.jobPassword[0], '\0');
@@ -164,7 +150,7 @@ TEST_F(PasswordDialogTest, AConfirmedDialogWithoutAPasswordAnswersRefused)
 
 TEST_F(PasswordDialogTest, ACancelledDialogLeavesTheRecordUntouched)
 {
-    SJobPasswordRecord record = Record("1111", "dave", "x");
+    SJobPasswordRecord record = PasswordRecord("1111", "dave", "x");
     const SJobPasswordRecord before = record;
     page.items[314] = "2222";
     for (INT_PTR cancelled : {INT_PTR{0}, INT_PTR{2}, INT_PTR{7}}) {
@@ -176,7 +162,7 @@ TEST_F(PasswordDialogTest, ACancelledDialogLeavesTheRecordUntouched)
 
 TEST_F(PasswordDialogTest, WhenTheDialogCannotRunAGivenPasswordIsKeptAndTheUserNameFilled)
 {
-    SJobPasswordRecord record = Record("5555", "someone", "job");
+    SJobPasswordRecord record = PasswordRecord("5555", "someone", "job");
     page.dialog.result = -1;
     EXPECT_EQ(page.ShowForRecord(&record), ZQ_PASSWORD_CONFIRMED);
     EXPECT_EQ(std::string(record.jobPassword), "5555");
@@ -186,7 +172,7 @@ TEST_F(PasswordDialogTest, WhenTheDialogCannotRunAGivenPasswordIsKeptAndTheUserN
 
 TEST_F(PasswordDialogTest, WhenTheDialogCannotRunNoPasswordIsMadeUp)
 {
-    SJobPasswordRecord record = Record("", "", "");
+    SJobPasswordRecord record = PasswordRecord("", "", "");
     const SJobPasswordRecord before = record;
     page.dialog.result = -1;
     EXPECT_EQ(page.ShowForRecord(&record), ZQ_PASSWORD_REFUSED);
@@ -195,7 +181,7 @@ TEST_F(PasswordDialogTest, WhenTheDialogCannotRunNoPasswordIsMadeUp)
 
 TEST_F(PasswordDialogTest, NothingToShowOnAnswersRefusedWithoutRunningTheDialog)
 {
-    SJobPasswordRecord record = Record("1", "u", "j");
+    SJobPasswordRecord record = PasswordRecord("1", "u", "j");
     const SJobPasswordRecord before = record;
     EXPECT_EQ(page.ShowForRecord(nullptr), ZQ_PASSWORD_REFUSED);
     page.settings = false;
@@ -213,13 +199,13 @@ TEST_F(PasswordDialogTest, AFieldThatCannotReachItsItemRefusesTheDialog)
         TestPage fresh;
         ASSERT_EQ(fresh.Initialize(&printer), 1);
         fresh.refuseItem = refused;
-        SJobPasswordRecord record = Record("1234", "erin", "memo");
+        SJobPasswordRecord record = PasswordRecord("1234", "erin", "memo");
         EXPECT_EQ(fresh.ShowForRecord(&record), ZQ_PASSWORD_REFUSED) << refused;
         EXPECT_EQ(fresh.dialog.runs, 0) << refused;
     }
     // An empty field is not copied, so it cannot fail.
     page.refuseItem = 313;
-    SJobPasswordRecord record = Record("1234", "erin", "");
+    SJobPasswordRecord record = PasswordRecord("1234", "erin", "");
     page.items[313] = "";
     EXPECT_EQ(page.ShowForRecord(&record), ZQ_PASSWORD_CONFIRMED);
 }

@@ -287,11 +287,13 @@ TEST(ZqddFrameTest, WithoutAForwarderOrWhenItThrowsEachExportAnswersItsOwnValue)
     }
 }
 
-TEST(ZqddFrameTest, TheModuleHasNoForwarderYet)
+// The module's own forwarder: a record that names no printer reaches no
+// outside module.
+TEST(ZqddFrameTest, TheModulesForwarderAnswersNoModuleForARecordNamingNoPrinter)
 {
     char context[2048] = {};
     EXPECT_EQ(ZQDD_GetCmdLevel(context, 1), -1);
-    EXPECT_EQ(ZQDD_Open(context), -5);
+    EXPECT_EQ(ZQDD_Open(context), -4);
 }
 
 // ---- DRVUICustomizeFunc, ShowUIfromCFGX, DRVUIExFunc1 ----

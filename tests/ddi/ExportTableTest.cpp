@@ -131,14 +131,17 @@ TEST(ExportTableTest, FamiliesWithoutABackEndAnswerTheirValuesThroughTheModule)
     auto* exFunc = reinterpret_cast<decltype(&DRVUIExFunc1)>(symbol("DRVUIExFunc1"));
     auto* password = reinterpret_cast<decltype(&DispPasswordDialog)>(symbol("DispPasswordDialog"));
     if (open && cmdLevel && close && getData && customize && showUi && exFunc && password) {
-        EXPECT_EQ(open(context), ZQDD_NO_FORWARDER);
-        EXPECT_EQ(cmdLevel(context, 1), ZQDD_NO_FORWARDER_CMD_LEVEL);
-        EXPECT_EQ(close(context), ZQDD_NO_FORWARDER_OTHER);
-        EXPECT_EQ(getData(context, 1, context), ZQDD_NO_FORWARDER);
+        // The forwarder is the module's own: a record naming no printer
+        // reaches no outside module.
+        EXPECT_EQ(open(context), ZQDD_NO_MODULE_OPEN);
+        EXPECT_EQ(cmdLevel(context, 1), ZQDD_NO_MODULE);
+        EXPECT_EQ(close(context), ZQDD_NO_MODULE_OTHER);
+        EXPECT_EQ(getData(context, 1, context), ZQDD_NO_MODULE);
         uint32_t size = 0;
         EXPECT_EQ(customize(nullptr, 0, 0, 0, 0, nullptr, &size, nullptr, nullptr), DRVUI_CUSTOMIZE_FAILED);
         EXPECT_EQ(showUi(nullptr, nullptr), -1);
-        EXPECT_EQ(exFunc(8, 0, context, context), 0);
+        // The extended UI back end is part of the module: a request naming no printer fails.
+        EXPECT_EQ(exFunc(8, 0, context, context), DRVUIEX_FAILED);
         SJobPasswordRecord record{};
         EXPECT_EQ(password(nullptr, &record, nullptr), ZQ_PASSWORD_NO_DIALOG);
         EXPECT_EQ(password(context, &record, nullptr), ZQ_PASSWORD_NO_DIALOG);

@@ -183,6 +183,13 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"properties", "Demo", "--device", "--click"}, "--click needs a value"},
         {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
         {{"screenshots", "Missing", output}, "no such printer"},
+        {{"password-dialog"}, "usage: password-dialog PRINTER"},
+        {{"password-dialog", "Missing"}, "no such printer"},
+        {{"password-dialog", "Demo", "--job-name"}, "--job-name needs a value"},
+        {{"password-dialog", "Demo", "--user", "abcdefghijklmnop"}, "user name is longer than the 15 bytes"},
+        {{"password-dialog", "Demo", "--job-name", "\xe4\xb8\xad"}, "system code page cannot hold"},
+        {{"password-dialog", "Demo", "--password", "1234"}, "unknown option --password"},
+        {{"password-dialog", "Demo"}, "does not load"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

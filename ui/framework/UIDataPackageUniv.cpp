@@ -6,6 +6,8 @@
 #include "datamgr/DataManagerUniv.h"
 #include "ui/framework/DataManagerUIView.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/productline/UIProcManagerInk.h"
+#include "ui/productline/UIProcManagerPage.h"
 
 namespace UIProc {
 namespace {
@@ -49,7 +51,13 @@ int CUIDataPackageUniv::InitializeForLine(int productLine, HANDLE printer, DWORD
     }
 }
 
-int CUIDataPackageUniv::AddProductLineSubManagers(CUIProcManagerCommon&) { return 1; }
+int CUIDataPackageUniv::AddProductLineSubManagers(CUIProcManagerCommon& manager)
+{
+    return manager.AddSubManager(std::make_unique<CUIProcManagerInk>()) &&
+                   manager.AddSubManager(std::make_unique<CUIProcManagerPage>())
+               ? 1
+               : 0;
+}
 
 DataMgr::CDataManagerUniv* CUIDataPackageUniv::GetDataManagerUniv() const
 {

@@ -32,7 +32,8 @@ public:
 
 protected:
     // Registers the product-line sub-managers with the UI manager (ink
-    // before page); 0 when one cannot be registered. None exist yet.
+    // before page, so the ink answers come first); 0 when one cannot be
+    // registered.
     virtual int AddProductLineSubManagers(CUIProcManagerCommon& manager);
 };
 

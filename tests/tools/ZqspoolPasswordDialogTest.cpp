@@ -1,0 +1,87 @@
+// zqspool password-dialog on the sample page printer set up as the README
+// gives (scripts/add-sample-printer.sh): the driver's password dialog asked
+// through its module as a print path asks it, the password from standard
+// input only and never printed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "tests/support/CommandRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// zqspool with the text on its standard input; standard error after standard
+// output.
+zq::test::CommandRun ZqspoolWithInput(const std::string& input, const std::string& args)
+{
+    return zq::test::RunCommand("printf '%s' '" + input + "' | " + ZQSPOOL_PATH + " " + args + " 2>&1");
+}
+
+class ZqspoolPasswordDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Page", "--line", "page"});
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    }
+
+    zq::test::ScopedSystemRoot root_;
+    zq::test::ScopedTempDir dir_;
+};
+
+TEST_F(ZqspoolPasswordDialogTest, TheDialogIsWrittenAndConfirmedWithoutThePasswordShown)
+{
+    const fs::path picture = dir_.path() / "password.png";
+    const zq::test::CommandRun run = ZqspoolWithInput(
+        "2468\n",
+        "password-dialog Page --user carol --job-name Report --password-stdin --screenshot " + picture.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "result: 1\nuser name: carol\njob name: Report\n");
+    const std::string bytes = zq::test::ReadFileBytes(picture);
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image));
+    EXPECT_GT(image.width, 100);
+    EXPECT_GT(image.height, 50);
+}
+
+TEST_F(ZqspoolPasswordDialogTest, CancelAndAMissingPasswordEndInOneLineErrors)
+{
+    const fs::path picture = dir_.path() / "cancelled.png";
+    const ProcessResult cancelled = Zqspool(
+        {"password-dialog", "Page", "--user", "dave", "--cancel", "--screenshot", picture.string()});
+    EXPECT_EQ(cancelled.exitCode, 1);
+    EXPECT_EQ(cancelled.out, "");
+    EXPECT_EQ(cancelled.err, "zqspool: password-dialog: Page: no password was confirmed: the dialog was cancelled, "
+                             "refused the input or could not be shown (result 2)\n");
+    EXPECT_TRUE(fs::exists(picture)) << "the dialog was shown before it was cancelled";
+
+    // OK without a password hands nothing back.
+    const ProcessResult empty = Zqspool({"password-dialog", "Page", "--user", "dave"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("(result 2)"), std::string::npos) << empty.err;
+}
+
+TEST_F(ZqspoolPasswordDialogTest, APasswordTheFieldCannotHoldIsRefusedBeforeTheDialog)
+{
+    const fs::path picture = dir_.path() / "never.png";
+    for (const char* input : {"12345678", "\n"}) {
+        const zq::test::CommandRun run = ZqspoolWithInput(input, "password-dialog Page --password-stdin --screenshot " +
+                                                                     picture.string());
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("zqspool: password-dialog: ", 0), 0u) << run.output;
+        EXPECT_EQ(run.output.find("12345678"), std::string::npos) << "the password is never shown";
+    }
+    EXPECT_FALSE(fs::exists(picture));
+}
+
+} // namespace
