@@ -88,9 +88,9 @@ TEST_F(ZqspoolPrinterEventsTest, AnAddedQueueGetsItsIdentityAndItsRemovalTakesIt
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ClosePrinter(printer);
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kQueueWide), &printer, &all));
-    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"), REG_BINARY,
-                              const_cast<BYTE*>(admin.data()), 3),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(
+        SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"), REG_BINARY, const_cast<BYTE*>(admin.data()), 3),
+        static_cast<DWORD>(ERROR_SUCCESS));
     ClosePrinter(printer);
 
     const ProcessResult deleted = Zqspool({"delete-printer", kQueue});
