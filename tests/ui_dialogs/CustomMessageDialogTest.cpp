@@ -126,8 +126,7 @@ TEST_F(CustomMessageDialogTest, OneButtonTypesShowOneCentredButtonAndEscapeAnswe
                   IDCANCEL)
             << c.type;
     }
-    EXPECT_EQ(Show(CustomMessage(0, false), [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, 4094)); }),
-              IDOK);
+    EXPECT_EQ(Show(CustomMessage(0, false), [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, 4094)); }), IDOK);
 }
 
 TEST_F(CustomMessageDialogTest, TwoButtonTypesLabelBothButtonsSideBySide)
@@ -183,10 +182,9 @@ TEST_F(CustomMessageDialogTest, ALongTextGrowsTheDialogAndKeepsItCentredOnTheMon
 {
     // A second monitor right of the primary one, its work area below a bar.
     const RECT secondWork{1920, 40, 3200, 1024};
-    zq::ui::SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true},
-                         {{1920, 0, 3200, 1024}, secondWork, false}});
-    HWND front = CreateWindowExW(0, u"Static", u"front", WS_POPUP | WS_VISIBLE, 2200, 200, 300, 200, nullptr,
-                                 nullptr, nullptr, nullptr);
+    zq::ui::SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}, {{1920, 0, 3200, 1024}, secondWork, false}});
+    HWND front = CreateWindowExW(0, u"Static", u"front", WS_POPUP | WS_VISIBLE, 2200, 200, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
     ASSERT_NE(front, nullptr);
     SetForegroundWindow(front);
 
@@ -233,8 +231,7 @@ TEST_F(CustomMessageDialogTest, TheIconIsTheSystemIconOfTheIdAndATallIconCentres
         LONG id;
         LPCWSTR system;
     };
-    const Case cases[] = {
-        {-1, IDI_WARNING}, {-2, IDI_INFORMATION}, {-3, IDI_QUESTION}, {-4, IDI_ERROR}};
+    const Case cases[] = {{-1, IDI_WARNING}, {-2, IDI_INFORMATION}, {-3, IDI_QUESTION}, {-4, IDI_ERROR}};
     for (const Case& c : cases) {
         Show(CustomMessage(0, false, u"One line.", c.id), [&](HWND dialog) {
             HWND icon = GetDlgItem(dialog, 4091);

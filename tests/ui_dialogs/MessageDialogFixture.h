@@ -23,8 +23,7 @@ public:
     UINT GetCustomMessageDialogID() override { return kCustomMessageDialog; }
     void GetCustomMessageDialogIds(std::span<DWORD> record) override
     {
-        static constexpr DWORD kIds[] = {4092, 4093, 4094, 4095, 4091, 4100, 4104,
-                                         4101, 4102, 4105, 4106, 3004, 3005};
+        static constexpr DWORD kIds[] = {4092, 4093, 4094, 4095, 4091, 4100, 4104, 4101, 4102, 4105, 4106, 3004, 3005};
         for (std::size_t i = 0; i < record.size() && i < std::size(kIds); ++i)
             record[i] = kIds[i];
     }
