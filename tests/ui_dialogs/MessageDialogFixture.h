@@ -16,10 +16,22 @@ namespace zq::test {
 inline constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
 inline constexpr WORD kCustomMessageDialog = 4090;
 
-// A product line that answers the custom message dialog's ids.
+// The user's DWORD of the sample driver's key; -1 when it is absent.
+inline long long UserDword(const char16_t* name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, kUserKey, name, RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS)
+        return -1;
+    return value;
+}
+
+// A product line that answers the custom message dialog's ids and nothing
+// else.
 class MessageIdsSubManager : public TestSubManager {
 public:
-    MessageIdsSubManager() : TestSubManager(1, nullptr) {}
+    MessageIdsSubManager() : TestSubManager(1, &kSilent) {}
     UINT GetCustomMessageDialogID() override { return kCustomMessageDialog; }
     void GetCustomMessageDialogIds(std::span<DWORD> record) override
     {
@@ -27,6 +39,9 @@ public:
         for (std::size_t i = 0; i < record.size() && i < std::size(kIds); ++i)
             record[i] = kIds[i];
     }
+
+private:
+    static constexpr bool kSilent = false;
 };
 
 // The dialog tests' template: the custom message dialog's controls (4090),
@@ -87,16 +102,7 @@ protected:
         return Open(sections);
     }
 
-    // -1 when the value is absent.
-    static long long UserValue(const char16_t* name)
-    {
-        DWORD value = 0;
-        DWORD size = sizeof value;
-        DWORD type = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, kUserKey, name, RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS)
-            return -1;
-        return value;
-    }
+    static long long UserValue(const char16_t* name) { return UserDword(name); }
     static void SetUserValue(const char16_t* name, DWORD value)
     {
         HKEY key = nullptr;

@@ -27,8 +27,10 @@ std::string ResetModelSections()
             f += "<E e=\"" + std::to_string(e) + "\"/>";
         return f + "</F>";
     };
-    return "<f>" + list(40, "", 2) + list(41, " RE=\"f\" F=\"0x1\"", 2) + list(42, " RE=\"t\"", 2) +
-           list(43, " F=\"0x1\"", 2) + list(112, "", 3) +
+    // Colour on (40 = 1) raises the custom message 200, which has a check box.
+    return "<f><F f=\"40\" t=\"0\"><E e=\"0\" D=\"t\"/><E e=\"1\" m=\"200\"/></F>" +
+           list(41, " RE=\"f\" F=\"0x1\"", 2) + list(42, " RE=\"t\"", 2) + list(43, " F=\"0x1\"", 2) +
+           list(112, "", 3) +
            "<F f=\"110\" t=\"0\"><E e=\"0\"/><E e=\"1\" D=\"t\"/></F></f>"
            "<y><F f=\"40\"/><F f=\"41\"/><F f=\"42\"/><F f=\"43\"/><F f=\"112\"/></y>";
 }
@@ -105,6 +107,42 @@ TEST_F(ResetDefaultTest, SuppressedMessagesShowAgainAndOnlyAnExistingMessageFlag
     SetUserValue(u"MESDLG_FLAG", 3);
     ClickReset(IDOK);
     EXPECT_EQ(UserValue(u"MESDLG_FLAG"), 0);
+}
+
+// A change raises the custom message; ticked and confirmed, it stays away on
+// the same change until the reset, confirmed, lets it show again.
+TEST_F(ResetDefaultTest, ASwitchedOffMessageStaysAwayUntilTheReset)
+{
+    int messages = 0;
+    zq::ui::SetDialogScript(kCustomMessageDialog, [&](HWND message) {
+        ++messages;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(message, 4093)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(message, 4093)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(message, 4094)));
+    });
+    zq::ui::SetDialogScript(kSettingsDialog, [&](HWND dialog) {
+        HWND colour = GetDlgItem(dialog, 601);
+        ASSERT_TRUE(zq::ui::ClickButton(colour));
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(UserValue(u"200"), 1);
+        EXPECT_EQ(data->GetItemValue(40, 0), 1u);
+
+        ASSERT_TRUE(zq::ui::ClickButton(colour));
+        ASSERT_TRUE(zq::ui::ClickButton(colour));
+        EXPECT_EQ(messages, 1) << "the same change again: no window";
+        EXPECT_EQ(data->GetItemValue(40, 0), 1u);
+
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kResetButton)));
+        EXPECT_EQ(data->GetItemValue(40, 0), 0u);
+        EXPECT_EQ(UserValue(u"200"), -1);
+        EXPECT_EQ(SendMessageW(colour, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the dialog shows the defaults";
+        ASSERT_TRUE(zq::ui::ClickButton(colour));
+        EXPECT_EQ(messages, 2);
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+    });
+    manager->RunDialog(nullptr, package.get(), kSettingsDialog);
+    EXPECT_EQ(messages, 2);
 }
 
 TEST_F(ResetDefaultTest, TheProductLineHearsAConfirmedResetOnly)

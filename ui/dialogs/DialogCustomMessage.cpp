@@ -233,14 +233,12 @@ void CDialogCustomMessage::WorkOutLayout(SIZE icon, SIZE text, bool checkShown)
 void CDialogCustomMessage::PlaceDialog()
 {
     const int width = window_.cx + layout_.growX + layout_.iconExtraWidth;
-    const int height =
-        window_.cy + (layout_.iconHeight ? layout_.iconHeight : layout_.growY) - layout_.checkGap;
+    const int height = window_.cy + (layout_.iconHeight ? layout_.iconHeight : layout_.growY) - layout_.checkGap;
     RECT area{};
     HMONITOR monitor = MonitorFromWindow(GetForegroundWindow(), MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    const bool onOtherMonitor = monitor && GetMonitorInfoW(monitor, &info) &&
-                                !(info.dwFlags & MONITORINFOF_PRIMARY) &&
+    const bool onOtherMonitor = monitor && GetMonitorInfoW(monitor, &info) && !(info.dwFlags & MONITORINFOF_PRIMARY) &&
                                 (info.rcWork.left != 0 || info.rcWork.top != 0);
     if (onOtherMonitor)
         area = info.rcWork;
