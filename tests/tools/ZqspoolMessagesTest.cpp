@@ -25,8 +25,8 @@ class ZqspoolMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const ProcessResult added =
-            zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
         ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
     }
     static void Suppress(const char16_t* name, DWORD value)
