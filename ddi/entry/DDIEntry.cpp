@@ -2,6 +2,7 @@
 // of its own; no exception leaves an export.
 #include "ddi/ModuleInstance.h"
 #include "ddi/ZQUnivDDI.h"
+#include "ui/dialogs/FeatureDialogFactories.h"
 
 #include <memory>
 #include <utility>
@@ -28,8 +29,14 @@ extern "C" {
 
 ZQ_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH)
+    if (reason == DLL_PROCESS_ATTACH) {
         DDI::SetModuleInstance(instance);
+        try {
+            UIProc::InstallFeatureDialogFactories();
+        } catch (...) {
+            // Without the rows the sheets open with plain controls.
+        }
+    }
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // of one size.
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/SystemIcons.h"
 
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
@@ -10,6 +11,7 @@
 #include "platform/WinError.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,6 +37,8 @@ struct Registry {
     std::mutex lock;
     std::set<IconObject*> icons;
     std::set<ImageListObject*> lists;
+    // The system icons, made at their first load and never destroyed.
+    std::map<WORD, HICON> shared;
 };
 
 Registry& Reg()
@@ -136,6 +140,38 @@ HICON IconFromResource(HINSTANCE instance, LPCWSTR name, int cx, int cy)
     return NewIcon(Scaled(pixels, cx, cy));
 }
 
+HICON SystemIcon(WORD id)
+{
+    {
+        std::lock_guard guard(Reg().lock);
+        const auto found = Reg().shared.find(id);
+        if (found != Reg().shared.end())
+            return found->second;
+    }
+    zq::PixelBuffer pixels;
+    if (!zq::ui::detail::DrawSystemIcon(id, pixels))
+        return zq::platform::FailWith<HICON>(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
+    HICON icon = NewIcon(std::move(pixels));
+    std::lock_guard guard(Reg().lock);
+    // A second thread that made the same icon meanwhile keeps the first one.
+    const auto [entry, added] = Reg().shared.emplace(id, icon);
+    if (!added) {
+        auto* spare = reinterpret_cast<IconObject*>(icon);
+        Reg().icons.erase(spare);
+        delete spare;
+    }
+    return entry->second;
+}
+
+bool IsSharedIcon(HICON icon)
+{
+    std::lock_guard guard(Reg().lock);
+    for (const auto& [id, shared] : Reg().shared)
+        if (shared == icon)
+            return true;
+    return false;
+}
+
 std::filesystem::path FilePath(LPCWSTR name)
 {
     std::u16string text(name);
@@ -174,7 +210,12 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
     return bitmap ? bitmap : FailWith<HBITMAP>(ERROR_INVALID_DATA, nullptr);
 }
 
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return IconFromResource(instance, name, 0, 0); }
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
+    if (!instance && name && IS_INTRESOURCE(name))
+        return SystemIcon(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+    return IconFromResource(instance, name, 0, 0);
+}
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
 {
@@ -201,6 +242,9 @@ BOOL DestroyIcon(HICON icon)
     IconObject* p = LookupIcon(icon);
     if (!p)
         return FailWith(ERROR_INVALID_HANDLE, FALSE);
+    // A shared icon outlives every caller that destroys it.
+    if (IsSharedIcon(icon))
+        return TRUE;
     {
         std::lock_guard guard(Reg().lock);
         Reg().icons.erase(p);

@@ -1,5 +1,6 @@
 // Device contexts of windows: the drawing a render is making, or a scratch
 // context; and the renderer that walks a window tree.
+#include "platform/ui/SystemIcons.h"
 #include "platform/ui/WindowRenderer.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -113,7 +114,14 @@ int GetSystemMetrics(int index)
         int index;
         int value;
     };
-    static constexpr MetricRow kMetrics[] = {{SM_CXVSCROLL, 17}, {SM_CYVSCROLL, 17}, {SM_CXEDGE, 2}, {SM_CYEDGE, 2}};
+    static constexpr MetricRow kMetrics[] = {{SM_CXVSCROLL, 17},
+                                             {SM_CYVSCROLL, 17},
+                                             {SM_CXEDGE, 2},
+                                             {SM_CYEDGE, 2},
+                                             {SM_CXICON, zq::ui::detail::kSystemIconSide},
+                                             {SM_CYICON, zq::ui::detail::kSystemIconSide},
+                                             {SM_CXSMICON, zq::ui::detail::kSmallSystemIconSide},
+                                             {SM_CYSMICON, zq::ui::detail::kSmallSystemIconSide}};
     for (const MetricRow& row : kMetrics)
         if (row.index == index)
             return row.value;

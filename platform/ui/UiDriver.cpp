@@ -82,6 +82,16 @@ void QueueMessageBoxAnswer(int answer)
     TheScripts().boxAnswers.push_back(answer);
 }
 
+bool TakeMessageBoxAnswer(int& answer)
+{
+    std::lock_guard guard(TheScripts().lock);
+    if (TheScripts().boxAnswers.empty())
+        return false;
+    answer = TheScripts().boxAnswers.front();
+    TheScripts().boxAnswers.pop_front();
+    return true;
+}
+
 const std::vector<MessageBoxRecord>& ShownMessageBoxes() { return TheScripts().boxes; }
 
 void ClearMessageBoxes()

@@ -37,6 +37,9 @@ struct MessageBoxRecord {
 // The answer the next message box gives. Without one a box answers IDOK
 // when it has only OK, otherwise its cancelling answer (IDCANCEL or IDNO).
 void QueueMessageBoxAnswer(int answer);
+// Takes the next queued answer for a window that stands for a message box (a
+// program's own message dialog); false when none is queued.
+bool TakeMessageBoxAnswer(int& answer);
 const std::vector<MessageBoxRecord>& ShownMessageBoxes();
 void ClearMessageBoxes();
 

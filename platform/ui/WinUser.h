@@ -538,6 +538,10 @@ COLORREF GetSysColor(int index);
 #define SM_CYVSCROLL 20
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
 int GetSystemMetrics(int index);
 BOOL UpdateWindow(HWND hwnd);
 BOOL EnumChildWindows(HWND parent, BOOL (*callback)(HWND, LPARAM), LPARAM param);
@@ -635,7 +639,16 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int max);
 // Bitmaps load from RT_BITMAP resources (a packed DIB, or PNG bytes);
 // icons from RT_GROUP_ICON resources holding PNG bytes (see tools/zqrc).
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// With no module the name is one of the system icons (IDI_*): one shared
+// icon per id, SM_CXICON by SM_CYICON, that DestroyIcon leaves alone.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 BOOL DestroyIcon(HICON icon);
 #define DI_NORMAL 0x0003

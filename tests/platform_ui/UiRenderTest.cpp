@@ -278,5 +278,56 @@ TEST_F(UiRenderTest, IconInformationAndTheFocusFrame)
     ReleaseDC(nullptr, dc);
 }
 
+// The system icons come without a module: one shared picture per id at the
+// icon size the metrics report, each told apart by its colours, and kept
+// when a caller destroys it.
+TEST_F(UiRenderTest, SystemIconsAreSharedPicturesOfTheIconSize)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CYICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSMICON), 16);
+
+    struct Case {
+        LPCWSTR id;
+        Rgb ground;
+    };
+    const Case cases[] = {
+        {IDI_ERROR, {200, 30, 30}},
+        {IDI_QUESTION, {30, 90, 200}},
+        {IDI_WARNING, {250, 200, 20}},
+        {IDI_INFORMATION, {30, 90, 200}},
+    };
+    for (const Case& c : cases) {
+        HICON icon = LoadIconW(nullptr, c.id);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(LoadIconW(nullptr, c.id), icon) << "one shared icon per id";
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        zq::PixelBuffer pixels;
+        ASSERT_TRUE(zq::BitmapToPixels(info.hbmColor, pixels));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        EXPECT_EQ(pixels.width, GetSystemMetrics(SM_CXICON));
+        EXPECT_EQ(pixels.height, GetSystemMetrics(SM_CYICON));
+        EXPECT_EQ(PixelAt(pixels, 4, 26), c.ground);
+        EXPECT_EQ(PixelAt(pixels, 0, 0), (Rgb{0, 0, 0})) << "the corner is transparent";
+        EXPECT_TRUE(DestroyIcon(icon));
+        EXPECT_EQ(LoadIconW(nullptr, c.id), icon) << "a shared icon survives DestroyIcon";
+    }
+    EXPECT_NE(LoadIconW(nullptr, IDI_QUESTION), LoadIconW(nullptr, IDI_INFORMATION));
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(32000)), nullptr);
+
+    // The renderer draws one in an icon static like any other icon.
+    HDC dc = GetDC(nullptr);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, 32, 32);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    ASSERT_TRUE(DrawIconEx(dc, 0, 0, LoadIconW(nullptr, IDI_ERROR), 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 16, 4), RGB(200, 30, 30));
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    ReleaseDC(nullptr, dc);
+}
+
 } // namespace
 } // namespace zq::test

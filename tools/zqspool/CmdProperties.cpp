@@ -40,7 +40,7 @@ constexpr const char* kScreenshots = "screenshots";
 constexpr const char* kPropertiesUsage =
     "usage: properties PRINTER [--device] [--page N] [--click CTRLID]... [--select CTRLID=INDEX]... "
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-    "[--key esc|enter|tab|f1]... [--press ok|apply|cancel]... [--answer ok|cancel|yes|no]... "
+    "[--key esc|enter|tab|f1]... [--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
     "[--screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
 
@@ -385,7 +385,7 @@ const GroupRegistrar kGroup(
     {
         {kProperties,
          "properties PRINTER [--device] [--page N] [the actions of dialog] [--press ok|apply|cancel]... "
-         "[--answer ok|cancel|yes|no]... [--screenshot FILE] [--ok]",
+         "[--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]",
          "opens the printer's printing preferences (--device: its device properties) with the actions given and "
          "cancels it (OK with --ok: stores what the sheet gives)",
          RunProperties},

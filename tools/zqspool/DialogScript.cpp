@@ -1,15 +1,18 @@
 #include "tools/zqspool/DialogScript.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "platform/Module.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
+#include "ui/dialogs/DialogCustomMessage.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -24,6 +27,8 @@ struct NamedValue {
 
 constexpr NamedValue kKeys[] = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"tab", VK_TAB}, {"f1", VK_F1}};
 constexpr NamedValue kAnswers[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+// The answer that ticks a custom message's check box before OK.
+constexpr char kOkAndSuppress[] = "ok+suppress";
 constexpr NamedValue kButtons[] = {{"ok", PSBTN_OK}, {"apply", PSBTN_APPLYNOW}, {"cancel", PSBTN_CANCEL}};
 constexpr NamedValue kAnswerNames[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
                                        {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
@@ -137,6 +142,17 @@ UIProc::CDialogCommon* DialogObject(HWND dialog)
     return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
 }
 
+// The custom message dialog of the window's UI manager. The dialog object may
+// live in the driver's module, so it is known by its id, not by its type.
+bool IsCustomMessage(HWND dialog)
+{
+    UIProc::CDialogCommon* object = DialogObject(dialog);
+    UIProc::CUIDataPackageCommon* package = object ? object->GetPackage() : nullptr;
+    UIProc::CUIProcManagerCommon* manager = package ? package->GetUIProcManager() : nullptr;
+    const UINT id = manager ? manager->GetCustomMessageDialogID() : 0;
+    return id != 0 && object->GetDialogId() == id;
+}
+
 LONG RangeMin(HWND trackbar) { return static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMIN, 0, 0)); }
 LONG RangeMax(HWND trackbar) { return static_cast<LONG>(SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0)); }
 bool InRange(HWND trackbar, const Action& action)
@@ -223,11 +239,15 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
             }
             request.page = static_cast<int>(page);
         } else if (name == "--answer") {
-            if (!Lookup(kAnswers, value, answer)) {
+            const bool suppress = value == kOkAndSuppress;
+            if (suppress)
+                answer = IDOK;
+            else if (!Lookup(kAnswers, value, answer)) {
                 bad = "malformed option --answer " + value;
                 return false;
             }
             request.script.answers.push_back(answer);
+            request.script.suppress.push_back(suppress);
         } else {
             Action action;
             if (!ParseAction(name.substr(2), value, action, bad))
@@ -245,7 +265,40 @@ void DialogDriver::RunLevel(HWND dialog)
     if (!IsWindowVisible(dialog))
         return;
     Screenshot(dialog);
-    End(dialog);
+    if (failure_.empty() && IsCustomMessage(dialog))
+        AnswerCustomMessage(dialog);
+    if (IsWindowVisible(dialog))
+        End(dialog);
+}
+
+void DialogDriver::AnswerCustomMessage(HWND dialog)
+{
+    // Message boxes and custom messages take the answers in turn.
+    const std::size_t index = zq::ui::ShownMessageBoxes().size() + customAnswers_;
+    int answer = 0;
+    if (!zq::ui::TakeMessageBoxAnswer(answer))
+        return;
+    ++customAnswers_;
+    std::array<DWORD, UIProc::CustomMessageId::Count> ids{};
+    UIProc::CUIProcManagerCommon* manager = DialogObject(dialog)->GetPackage()->GetUIProcManager();
+    manager->GetCustomMessageDialogIds(std::span<DWORD>(ids));
+    auto item = [&](std::size_t field) { return GetDlgItem(dialog, static_cast<int>(ids[field])); };
+    if (index < script_.suppress.size() && script_.suppress[index]) {
+        HWND box = item(UIProc::CustomMessageId::CheckBox);
+        if (!box || !IsWindowVisible(box) || !zq::ui::ClickButton(box)) {
+            failure_ = "the message has no box to switch it off (--answer ok+suppress)";
+            return;
+        }
+    }
+    const bool positive = answer == IDOK || answer == IDYES;
+    HWND button = item(positive ? UIProc::CustomMessageId::FirstButton : UIProc::CustomMessageId::SecondButton);
+    if (button && IsWindowVisible(button) && zq::ui::ClickButton(button))
+        return;
+    // A message of one button ends with Escape like its hidden second one.
+    if (!positive)
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+    else
+        failure_ = "the message has no OK button";
 }
 
 void DialogDriver::RunSheet(HWND sheet, int page)

@@ -33,7 +33,11 @@ struct Action {
 
 struct Script {
     std::vector<Action> actions;
+    // The answers of the message boxes and custom message dialogs, in the
+    // order they appear; suppress marks an answer that first ticks the
+    // custom message's "do not show again" box.
     std::vector<int> answers;
+    std::vector<bool> suppress;
     std::string screenshot;
     bool ok = false;
 };
@@ -78,6 +82,9 @@ public:
 private:
     void RunActions(HWND window, bool sheet);
     void Perform(HWND dialog, const Action& action);
+    // A custom message dialog takes the next answer: its first button for OK
+    // or Yes, its second (or Escape) for Cancel or No.
+    void AnswerCustomMessage(HWND dialog);
     DWORD DialogId(HWND dialog) const;
     void Screenshot(HWND window);
     void End(HWND dialog);
@@ -88,6 +95,7 @@ private:
     std::size_t next_ = 0;
     bool ran_ = false;
     bool written_ = false;
+    std::size_t customAnswers_ = 0;
     std::string failure_;
 };
 

@@ -1,5 +1,9 @@
 #include "ui/framework/FactoryRegistry.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/StampSlotOwner.h"
 #include "ui/framework/controls/Button.h"
@@ -229,6 +233,18 @@ const SDialogArgumentRow kDialogArguments[] = {
 };
 // clang-format on
 
+// The installed extensions; installed once, read at every registry's filling.
+struct Extensions {
+    std::mutex lock;
+    std::vector<FactoryExtension> list;
+};
+
+Extensions& InstalledExtensions()
+{
+    static Extensions extensions;
+    return extensions;
+}
+
 template <typename Row, std::size_t N>
 const Row* RowOf(const Row (&table)[N], DWORD type)
 {
@@ -287,6 +303,23 @@ void RegisterFrameworkFactories(CFactoryRegistry& registry)
         registry.AddControl(row.type, SControlRow{row.make, nullptr});
     for (const SExtendedRow& row : kExtendedCombos)
         registry.AddControl(row.type, SControlRow{row.plain, row.extended});
+    std::vector<FactoryExtension> extensions;
+    {
+        std::lock_guard guard(InstalledExtensions().lock);
+        extensions = InstalledExtensions().list;
+    }
+    for (FactoryExtension extension : extensions)
+        extension(registry);
+}
+
+void AddFactoryExtension(FactoryExtension extension)
+{
+    if (!extension)
+        return;
+    std::lock_guard guard(InstalledExtensions().lock);
+    auto& list = InstalledExtensions().list;
+    if (std::find(list.begin(), list.end(), extension) == list.end())
+        list.push_back(extension);
 }
 
 } // namespace UIProc

@@ -19,6 +19,7 @@ namespace UIProc {
 
 class CComCtrl;
 class CDialogCommon;
+class CMessageDlg;
 class CUIDataPackageCommon;
 
 // The integers a row hands its class beyond the node's ids: selectors,
@@ -61,6 +62,11 @@ struct SDialogRequest {
 
 using DialogMaker = std::unique_ptr<CDialogCommon> (*)(const SDialogRequest& request);
 
+// Makes the custom message dialog of a message being shown; the feature
+// dialogs register it.
+using CustomMessageMaker = std::unique_ptr<CDialogCommon> (*)(WORD dialogId, CMessageDlg* message,
+                                                              CUIDataPackageCommon* package);
+
 class CFactoryRegistry {
 public:
     void AddControl(DWORD type, SControlRow row) { controls_[type] = row; }
@@ -69,11 +75,21 @@ public:
     const SControlRow* FindControl(DWORD type) const;
     DialogMaker FindDialog(DWORD type) const;
     bool Empty() const { return controls_.empty() && dialogs_.empty(); }
+    void SetCustomMessageMaker(CustomMessageMaker maker) { customMessage_ = maker; }
+    CustomMessageMaker GetCustomMessageMaker() const { return customMessage_; }
 
 private:
     std::map<DWORD, SControlRow> controls_;
     std::map<DWORD, DialogMaker> dialogs_;
+    CustomMessageMaker customMessage_ = nullptr;
 };
+
+// Rows of the subsystems built above the framework, which it cannot name:
+// each adds its rows through an extension that the program installs once
+// (the module's entry, a tool, a test); every registry filled afterwards
+// gets them after the framework's own rows.
+using FactoryExtension = void (*)(CFactoryRegistry& registry);
+void AddFactoryExtension(FactoryExtension extension);
 
 // The rows of the framework's own controls and dialogs.
 void RegisterFrameworkFactories(CFactoryRegistry& registry);

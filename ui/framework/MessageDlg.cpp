@@ -1,6 +1,7 @@
 #include "ui/framework/MessageDlg.h"
 
 #include <climits>
+#include <memory>
 
 #include "platform/ui/WinUser.h"
 #include "ui/framework/DialogCommon.h"
@@ -22,11 +23,23 @@ int CMessageDlg::Show(CDialogCommon* owner, const DataMgr::MessageDescription* i
     info_ = info;
     if (!info)
         return kNotShown;
-    // The custom message dialog belongs to the product lines' message
-    // dialogs; without it a custom message is not shown.
     if (info->custom == 1)
-        return kNotShown;
+        return ShowCustomDialog(owner);
     return ShowSystemBox(owner, *info);
+}
+
+int CMessageDlg::ShowCustomDialog(CDialogCommon* owner)
+{
+    CUIProcManagerCommon* manager = package_->GetUIProcManager();
+    const CustomMessageMaker make = manager->Factories().GetCustomMessageMaker();
+    const UINT dialogId = manager->GetCustomMessageDialogID();
+    if (!make || dialogId == 0)
+        return kNotShown;
+    std::unique_ptr<CDialogCommon> dialog = make(static_cast<WORD>(dialogId), this, package_);
+    auto* custom = dynamic_cast<ICustomMessageDialog*>(dialog.get());
+    if (!custom || !custom->IsMessageEnabled())
+        return kNotShown;
+    return static_cast<int>(dialog->DoModal(owner));
 }
 
 int CMessageDlg::ShowSystemBox(CDialogCommon* owner, const DataMgr::MessageDescription& info)

@@ -1,7 +1,7 @@
 // Shows one message that the UI manager built from the style template: a
 // system message box, right-to-left when its caption or text holds a
-// right-to-left character; the custom message dialog comes with the message
-// dialogs of the product lines, and until then a custom message is not shown.
+// right-to-left character, or the custom message dialog that the feature
+// dialogs register, unless the user asked not to see that message again.
 #pragma once
 
 #include "datamgr/MessageDescription.h"
@@ -11,6 +11,14 @@ namespace UIProc {
 
 class CDialogCommon;
 class CUIDataPackageCommon;
+
+// What the message function asks of the custom message dialog before it runs.
+class ICustomMessageDialog {
+public:
+    virtual ~ICustomMessageDialog() = default;
+    // 0 when the user asked not to see the message again.
+    virtual int IsMessageEnabled() = 0;
+};
 
 class CMessageDlg {
 public:
@@ -27,6 +35,7 @@ public:
 
 private:
     int ShowSystemBox(CDialogCommon* owner, const DataMgr::MessageDescription& info);
+    int ShowCustomDialog(CDialogCommon* owner);
 
     CUIDataPackageCommon* package_ = nullptr;
     const DataMgr::MessageDescription* info_ = nullptr;

@@ -1,0 +1,95 @@
+// zqspool messages on the sample ink printer (scripts/add-sample-printer.sh):
+// the message ids the user switched off for the printer's driver, and --clear,
+// which lets every message of the printer's style template show again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+class ZqspoolMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    }
+    static void Suppress(const char16_t* name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+    static void ExpectOneLineFailure(const ProcessResult& r, const std::string& reason)
+    {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err, "zqspool: messages: " + reason + "\n");
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+};
+
+} // namespace
+
+TEST_F(ZqspoolMessagesTest, ListsTheSwitchedOffMessagesAndClearOnlyThoseOfTheTemplate)
+{
+    const ProcessResult none = Zqspool({"messages", "Ink"});
+    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "");
+
+    Suppress(u"130", 1);
+    Suppress(u"24", 1);
+    Suppress(u"103", 0); // shown: not listed
+    const ProcessResult listed = Zqspool({"messages", "Ink"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "24\n130\n");
+
+    const ProcessResult cleared = Zqspool({"messages", "Ink", "--clear"});
+    EXPECT_EQ(cleared.exitCode, 0) << cleared.err;
+    EXPECT_EQ(cleared.out, "");
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "") << "nothing stays switched off";
+
+    // A value of an id that is no message of the template stays.
+    Suppress(u"4242", 1);
+    EXPECT_EQ(Zqspool({"messages", "Ink", "--clear"}).out, "4242\n");
+}
+
+TEST_F(ZqspoolMessagesTest, BadInputIsOneLineAndChangesNothing)
+{
+    Suppress(u"130", 1);
+    struct Row {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {{"messages"}, "usage: messages PRINTER [--clear]"},
+        {{"messages", "Ink", "Other"}, "usage: messages PRINTER [--clear]"},
+        {{"messages", "Ink", "--all"}, "unknown option --all (usage: messages PRINTER [--clear])"},
+    };
+    for (const Row& row : rows)
+        ExpectOneLineFailure(Zqspool(row.args), row.reason);
+    const ProcessResult unknown = Zqspool({"messages", "Nowhere", "--clear"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err.rfind("zqspool: messages: Nowhere: ", 0), 0u) << unknown.err;
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n") << "nothing was cleared";
+}
