@@ -14,7 +14,7 @@ static void* module;
 static int failures;
 
 /* The export by name; a missing one counts as a failure. */
-static void* Need(const char* name)
+static inline void* Need(const char* name)
 {
     void* symbol = dlsym(module, name);
     if (symbol == NULL) {
@@ -24,7 +24,7 @@ static void* Need(const char* name)
     return symbol;
 }
 
-static void Expect(const char* step, int32_t code, int32_t expected)
+static inline void Expect(const char* step, int32_t code, int32_t expected)
 {
     printf("%s: %d\n", step, (int)code);
     if (code != expected) {
@@ -33,7 +33,7 @@ static void Expect(const char* step, int32_t code, int32_t expected)
     }
 }
 
-static void ExpectTrue(const char* what, int holds)
+static inline void ExpectTrue(const char* what, int holds)
 {
     if (!holds) {
         printf("  not so: %s\n", what);
@@ -42,7 +42,7 @@ static void ExpectTrue(const char* what, int holds)
 }
 
 /* ASCII text as UTF-16, cut to the buffer. */
-static void Wide(const char* text, char16_t* buffer, size_t capacity)
+static inline void Wide(const char* text, char16_t* buffer, size_t capacity)
 {
     size_t i = 0;
     for (; text[i] != '\0' && i + 1 < capacity; ++i)
@@ -51,7 +51,7 @@ static void Wide(const char* text, char16_t* buffer, size_t capacity)
 }
 
 /* Loads the module; 0 when it cannot be used (the reason printed). */
-static int LoadModule(const char* path)
+static inline int LoadModule(const char* path)
 {
     module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (module == NULL) {

@@ -11,12 +11,10 @@
  *
  * Each step prints "<step>: <code>"; the exit status is 0 when every answer
  * was the expected one, 1 otherwise, 2 when the module cannot be used. */
-#include <dlfcn.h>
-#include <stdio.h>
 #include <string.h>
-#include <uchar.h>
 
 #include "api/ZQDriverAPI.h"
+#include "tests/support/CClient.h"
 
 typedef int32_t (*InitFn)(ZQCFGXHANDLE*, const char16_t*, const char16_t*);
 typedef int32_t (*InitExFn)(ZQCFGXHANDLE*, const char16_t*, const char16_t*, const char16_t*, int32_t);
@@ -29,38 +27,6 @@ typedef int32_t (*PathFn)(ZQCFGXHANDLE, const char16_t*);
 typedef int32_t (*UpdateFn)(ZQCFGXHANDLE, void*, int32_t, const void*, int32_t);
 typedef int32_t (*DeleteBinFn)(void*);
 typedef int32_t (*GetDevmodeFn)(ZQCFGXHANDLE, const char16_t*, void*, int32_t*);
-
-static void* module;
-static int failures;
-
-static void* Need(const char* name)
-{
-    void* symbol = dlsym(module, name);
-    if (symbol == NULL) {
-        printf("missing export: %s\n", name);
-        ++failures;
-    }
-    return symbol;
-}
-
-static void Expect(const char* step, int32_t code, int32_t expected)
-{
-    printf("%s: %d\n", step, (int)code);
-    if (code != expected) {
-        printf("  expected %d\n", (int)expected);
-        ++failures;
-    }
-}
-
-/* A UTF-16 copy of an ASCII text in a static buffer (one at a time). */
-static const char16_t* Wide(const char* text, char16_t* buffer, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] != '\0' && i + 1 < capacity; ++i)
-        buffer[i] = (char16_t)(unsigned char)text[i];
-    buffer[i] = 0;
-    return buffer;
-}
 
 static int Errors(void)
 {
@@ -129,11 +95,8 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
-    module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == NULL) {
-        printf("dlopen: %s\n", dlerror());
+    if (!LoadModule(argv[1]))
         return 2;
-    }
     int status = 2;
     if (strcmp(argv[2], "errors") == 0)
         status = Errors();
