@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -92,4 +93,52 @@ TEST_F(ZqspoolMessagesTest, BadInputIsOneLineAndChangesNothing)
     EXPECT_EQ(unknown.err.rfind("zqspool: messages: Nowhere: ", 0), 0u) << unknown.err;
     EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
     EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n") << "nothing was cleared";
+}
+
+namespace {
+
+// The width and height of a PNG file (its header chunk); 0x0 for no PNG.
+std::pair<unsigned, unsigned> PngSize(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+} // namespace
+
+TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsAnsweredSwitchedOffAndShownAgainAfterClear)
+{
+    const fs::path sheet = root.path() / "sheet.png";
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--screenshot", sheet.string()}).exitCode, 0);
+
+    // Grayscale raises the custom message: the picture is the message, not the sheet.
+    const fs::path message = root.path() / "message.png";
+    const ProcessResult raised = Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", message.string()});
+    ASSERT_EQ(raised.exitCode, 0) << raised.err;
+    ASSERT_NE(PngSize(message).first, 0u);
+    EXPECT_NE(PngSize(message), PngSize(sheet));
+
+    // Ticked and confirmed: kept for the user, and the same choice later asks nothing.
+    const ProcessResult answered = Zqspool(
+        {"properties", "Ink", "--select", "1003=0", "--answer", "ok+suppress", "--ok"});
+    ASSERT_EQ(answered.exitCode, 0) << answered.err;
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n");
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=1", "--ok"}).exitCode, 0);
+    const fs::path quiet = root.path() / "quiet.png";
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", quiet.string()}).exitCode, 0);
+    EXPECT_EQ(PngSize(quiet), PngSize(sheet));
+
+    // Cleared: the message shows again.
+    ASSERT_EQ(Zqspool({"messages", "Ink", "--clear"}).out, "");
+    const fs::path again = root.path() / "again.png";
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", again.string()}).exitCode, 0);
+    EXPECT_EQ(PngSize(again), PngSize(message));
 }
