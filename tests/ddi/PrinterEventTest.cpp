@@ -11,6 +11,7 @@
 #include "datamgr/DataManagerCommon.h"
 #include "datamgr/DataManagerHelpers.h"
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/UserRecords.h"
 #include "ddi/LineDataManager.h"
 #include "ddi/PrinterEventSteps.h"
 #include "ddi/ZQUnivDrvPrinterEventImp.h"
@@ -370,6 +371,32 @@ TEST_F(PrinterEventTest, ARemoteConnectionsRefreshDropsItsCachedConfiguration)
         EXPECT_EQ(fs::exists(Data("ConvBinData") / "ZQCFGX.XML"), !row.dropped);
         if (row.dropped)
             EXPECT_FALSE(fs::exists(Data("ConvBinData") / "ZQCFGB.BIN"));
+    }
+}
+
+TEST_F(PrinterEventTest, TheInstallationSavesTheUserRecordOnlyWhenTheSummaryAsksForIt)
+{
+    struct Row {
+        const char* caps2; // the summary's second capability word
+        bool saved;
+    };
+    // Bits 0 and 2 together ask for it; the job-user switch is on by default.
+    for (const Row& row : {Row{"0x7", true}, Row{"0x5", true}, Row{"0x3", false}, Row{"0x4", false}}) {
+        SCOPED_TRACE(row.caps2);
+        std::string model = SampleFile("ZQCFGXI.XML");
+        const std::string caps = "<PC2 v=\"0x7\"/>";
+        ASSERT_NE(model.find(caps), std::string::npos);
+        model.replace(model.find(caps), caps.size(), std::string("<PC2 v=\"") + row.caps2 + "\"/>");
+        const std::string jobUser = "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>";
+        ASSERT_NE(model.find(jobUser), std::string::npos);
+        model.replace(model.find(jobUser), jobUser.size(),
+                      "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>");
+        WriteFileBytes(Data("ZQCFGX.XML"), model);
+        HANDLE printer = driver.Printer(DriverLine::Ink);
+        DeletePrinterDataW(printer, const_cast<LPWSTR>(DataMgr::kUserAuthValue));
+        ASSERT_EQ(Install(DriverLine::Ink), TRUE);
+        DataMgr::SUserRecord record{};
+        EXPECT_EQ(DataMgr::ReadPrinterUserRecord(printer, record), row.saved);
     }
 }
 
