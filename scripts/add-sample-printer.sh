@@ -62,7 +62,8 @@ modules=(
 for pair in "${modules[@]}"; do
   built="$build/lib/${pair%%:*}"
   [ -f "$built" ] || fail "$built is not built (scripts/build.sh builds it)"
-  cp "$built" "$driver_dir/${pair#*:}"
+  # A new file, not a rewrite: a process may have the old one loaded.
+  cp --remove-destination "$built" "$driver_dir/${pair#*:}"
 done
 for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
   cp "$samples/$file" "$driver_dir/"
