@@ -114,7 +114,7 @@ std::pair<unsigned, unsigned> PngSize(const fs::path& file)
 
 } // namespace
 
-TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsAnsweredSwitchedOffAndShownAgainAfterClear)
+TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfterTheResetButton)
 {
     const fs::path sheet = root.path() / "sheet.png";
     ASSERT_EQ(Zqspool({"properties", "Ink", "--screenshot", sheet.string()}).exitCode, 0);
@@ -136,8 +136,12 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsAnsweredSwitchedOffAndShownA
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", quiet.string()}).exitCode, 0);
     EXPECT_EQ(PngSize(quiet), PngSize(sheet));
 
-    // Cleared: the message shows again.
-    ASSERT_EQ(Zqspool({"messages", "Ink", "--clear"}).out, "");
+    // The reset button asks first: cancelled, the message stays switched off;
+    // confirmed, the defaults come back and the message shows again.
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--click", "1011", "--answer", "cancel", "--ok"}).exitCode, 0);
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n");
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--click", "1011", "--answer", "ok", "--ok"}).exitCode, 0);
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "");
     const fs::path again = root.path() / "again.png";
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", again.string()}).exitCode, 0);
     EXPECT_EQ(PngSize(again), PngSize(message));
