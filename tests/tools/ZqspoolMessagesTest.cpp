@@ -125,6 +125,13 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     ASSERT_EQ(raised.exitCode, 0) << raised.err;
     ASSERT_NE(PngSize(message).first, 0u);
     EXPECT_NE(PngSize(message), PngSize(sheet));
+    // The message's template as it stands; the message grew from it for its text.
+    const fs::path shots = root.path() / "shots";
+    ASSERT_EQ(Zqspool({"screenshots", "Ink", shots.string()}).exitCode, 0);
+    const auto [templateWidth, templateHeight] = PngSize(shots / "dialog-4090.png");
+    ASSERT_NE(templateWidth, 0u);
+    EXPECT_GT(PngSize(message).first, templateWidth);
+    EXPECT_GE(PngSize(message).second, templateHeight);
 
     // Ticked and confirmed: kept for the user, and the same choice later asks nothing.
     const ProcessResult answered = Zqspool(
