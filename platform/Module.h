@@ -13,6 +13,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <type_traits>
 
 #include "platform/WinTypes.h"
 
@@ -44,6 +46,16 @@ bool BindProc(HMODULE module, LPCSTR procName, Fn& entry)
     entry = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, procName)));
     return entry != nullptr;
 }
+
+// A loaded module that is freed when its owner goes.
+struct ModuleFree {
+    void operator()(HMODULE module) const
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+};
+using ScopedModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>;
 
 // The host file of the platform library (the system libraries' module).
 std::filesystem::path PlatformLibraryPath();

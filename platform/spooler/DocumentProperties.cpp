@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,9 @@ using SheetsEntry = LONG (*)(PPROPSHEETUI_INFO, LPARAM);
 
 constexpr LONG kFailed = -1;
 
-struct ModuleCloser {
-    void operator()(HMODULE module) const
-    {
-        if (module)
-            FreeLibrary(module);
-    }
-};
-using ScopedModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
-
 // The driver's configuration module, which holds the printer driver UI
 // entries, loaded; null with the last error set.
-ScopedModule LoadConfigurationModule(HANDLE printer)
+zq::ScopedModule LoadConfigurationModule(HANDLE printer)
 {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
@@ -41,7 +31,7 @@ ScopedModule LoadConfigurationModule(HANDLE printer)
         SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
         return nullptr;
     }
-    return ScopedModule(LoadLibraryW(driver->pConfigFile));
+    return zq::ScopedModule(LoadLibraryW(driver->pConfigFile));
 }
 
 } // namespace
@@ -49,7 +39,7 @@ ScopedModule LoadConfigurationModule(HANDLE printer)
 LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, LPDEVMODEW out, LPDEVMODEW in, DWORD mode)
 {
     try {
-        ScopedModule module = LoadConfigurationModule(printer);
+        zq::ScopedModule module = LoadConfigurationModule(printer);
         if (!module)
             return kFailed;
         SheetsEntry sheets = nullptr;

@@ -1,8 +1,6 @@
 // The spooler's calls into a driver's UI module when the driver itself or
 // one of its queues is installed or removed, and the removal of a driver.
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/Identity.h"
@@ -20,21 +18,16 @@ using PrinterEventFn = BOOL (*)(LPWSTR printerName, INT event, DWORD flags, LPAR
 
 constexpr DWORD kDriverInfoLevel = 3;
 
-struct ModuleCloser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
-
 // The UI module the driver's registration names, loaded; null for a driver
 // without one or a module that cannot be loaded.
-ModuleHandle LoadUIModule(const std::vector<BYTE>& driverInfo)
+ScopedModule LoadUIModule(const std::vector<BYTE>& driverInfo)
 {
     if (driverInfo.empty())
         return nullptr;
     const auto* record = reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo.data());
     if (!record->pConfigFile || !*record->pConfigFile)
         return nullptr;
-    return ModuleHandle(LoadLibraryW(record->pConfigFile));
+    return ScopedModule(LoadLibraryW(record->pConfigFile));
 }
 
 } // namespace
@@ -42,7 +35,7 @@ ModuleHandle LoadUIModule(const std::vector<BYTE>& driverInfo)
 void RunDriverEvent(const std::u16string& driver, DWORD event)
 {
     std::vector<BYTE> info = DriverInfo3Record(driver);
-    const ModuleHandle module = LoadUIModule(info);
+    const ScopedModule module = LoadUIModule(info);
     DriverEventFn entry = nullptr;
     if (!module || !zq::BindProc(module.get(), "DrvDriverEvent", entry))
         return;
@@ -51,7 +44,7 @@ void RunDriverEvent(const std::u16string& driver, DWORD event)
 
 BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver, INT event)
 {
-    const ModuleHandle module = LoadUIModule(DriverInfo3Record(driver));
+    const ScopedModule module = LoadUIModule(DriverInfo3Record(driver));
     PrinterEventFn entry = nullptr;
     if (!module || !zq::BindProc(module.get(), "DrvPrinterEvent", entry))
         return TRUE;
