@@ -2,7 +2,7 @@
 // of its own; no exception leaves an export.
 #include "ddi/ModuleInstance.h"
 #include "ddi/ZQUnivDDI.h"
-#include "ui/dialogs/FeatureDialogFactories.h"
+#include "ui/pages/PageFactories.h"
 
 #include <memory>
 #include <utility>
@@ -32,7 +32,7 @@ ZQ_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH) {
         DDI::SetModuleInstance(instance);
         try {
-            UIProc::InstallFeatureDialogFactories();
+            UIProc::InstallDriverUIFactories();
         } catch (...) {
             // Without the rows the sheets open with plain controls.
         }

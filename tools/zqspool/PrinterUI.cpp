@@ -3,9 +3,9 @@
 #include "datamgr/StoredProductLine.h"
 #include "platform/LastError.h"
 #include "tools/zqspool/Command.h"
-#include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/PageFactories.h"
 
 namespace zq::spool {
 namespace {
@@ -39,8 +39,8 @@ PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason, AC
 
 std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::string& reason)
 {
-    // The feature dialogs' controls, as the driver's module installs them.
-    UIProc::InstallFeatureDialogFactories();
+    // The feature dialogs' and the pages' controls, as the driver's module installs them.
+    UIProc::InstallDriverUIFactories();
     auto package = std::make_unique<UIProc::CUIDataPackageUniv>();
     if (package->InitializeForLine(SheetLine(printer), printer, kMayChangeSettings,
                                    UIProc::CallerKind::DocumentSheets) != 1) {

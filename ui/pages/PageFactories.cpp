@@ -1,0 +1,20 @@
+#include "ui/pages/PageFactories.h"
+
+#include "ui/dialogs/FeatureDialogFactories.h"
+#include "ui/framework/FactoryRegistry.h"
+
+namespace UIProc {
+
+void RegisterPageFactories(CFactoryRegistry& registry)
+{
+    // Each control family of the pages adds its rows here, one call each.
+    static_cast<void>(registry);
+}
+
+void InstallDriverUIFactories()
+{
+    InstallFeatureDialogFactories();
+    AddFactoryExtension(RegisterPageFactories);
+}
+
+} // namespace UIProc
