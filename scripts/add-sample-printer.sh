@@ -4,14 +4,15 @@
 #   bash scripts/add-sample-printer.sh NAME [--port PORT] [--line ink|page]
 # The driver folder receives the data file ZQDRV.INI with the files it names
 # (the models of the ink, page and third lines, the language data, the UI
-# style template), the printer interface module as the driver's module, the
-# help module with its resource files, the settings-store, language and UI
-# resource modules, the PNG job output module
-# with its rasterising engine, and the binary resource file made from
-# samples/driver/ZQDemo.tables; the models go into the driver's data folder
-# too. The printer is added on PORT (default FILE:) with a device-property
-# record of the product line (default ink). The build in build/ (or
-# ZQ_BUILD_DIR) provides the modules; installing again refreshes the files.
+# style template, the base configuration of each language), the printer
+# interface module as the driver's module, the help module with its resource
+# files, the settings-store, language and UI resource modules, the PNG job
+# output module with its rasterising engine, and the binary resource file made
+# from samples/driver/ZQDemo.tables; the models, the style template and the
+# site's configuration delta go into the driver's data folder too. The printer
+# is added on PORT (default FILE:) with a device-property record of the
+# product line (default ink). The build in build/ (or ZQ_BUILD_DIR) provides
+# the modules; installing again refreshes the files.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
@@ -68,8 +69,15 @@ done
 for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
   cp "$samples/$file" "$driver_dir/"
 done
-for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML; do
+for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQUSTX.XML ZQDELTA.XML; do
   cp "$samples/$model" "$data_dir/"
+done
+# The base configuration of every language the language module offers, which
+# a queue's configuration difference is taken against.
+languages=$(sed -n 's/^List=\([0-9,]*\)\r\?$/\1/p' "$samples/ZQLMW.DAT" | head -n 1)
+[ -n "$languages" ] || fail "$samples/ZQLMW.DAT lists no languages"
+for language in ${languages//,/ }; do
+  cp "$samples/ZQCFGXI.XML" "$driver_dir/ZQCFGXI_$language.XML"
 done
 # The help module's resource files (the help module only needs them present).
 for help in ZQHELPRES.DLL ZQHELPRES_1033.DLL; do
