@@ -739,6 +739,42 @@ DWORD LeadingDecimal(const std::u16string& text)
     return value;
 }
 
+// The names above as the document spells them, for walking its nodes.
+constexpr char kSectionFunctionsName[] = "f";
+constexpr char kFunctionEntryName[] = "F";
+constexpr char kElementEntryName[] = "E";
+
+// The first child element of the name whose attribute reads exactly text.
+XmlNode ChildWithAttribute(const XmlNode& parent, const char* name, const WCHAR* attribute, const std::u16string& text)
+{
+    for (XmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
+        if (child.hasName(name) && child.getAttribute(attribute) == text)
+            return child;
+    }
+    return XmlNode();
+}
+
+// Element eid of function fid, the first in document order as the selection
+// //f/F[@f='fid']/E[@e='eid'] finds it. The functions section is a child of
+// the root, so only the sections are walked instead of every node of the
+// model for each element asked (a default DEVMODE asks one per function).
+XmlNode FindElementEntry(const XmlNode& root, DWORD fid, DWORD eid)
+{
+    const std::u16string fidText = zq::FormatWide(u"%d", static_cast<int>(fid));
+    const std::u16string eidText = zq::FormatWide(u"%d", static_cast<int>(eid));
+    for (XmlNode section = root.firstChild(); section; section = section.nextSibling()) {
+        if (!section.hasName(kSectionFunctionsName))
+            continue;
+        for (XmlNode function = section.firstChild(); function; function = function.nextSibling()) {
+            if (!function.hasName(kFunctionEntryName) || function.getAttribute(kFidAttribute) != fidText)
+                continue;
+            if (XmlNode element = ChildWithAttribute(function, kElementEntryName, kEidAttribute, eidText))
+                return element;
+        }
+    }
+    return XmlNode();
+}
+
 } // namespace
 
 bool ReadEntryNumber(const XmlNode& entry, const WCHAR* name, DWORD* value)
@@ -933,10 +969,7 @@ CCoreItemInfo* CModelInfoXmlHandler::GetElement(DWORD fid, DWORD eid)
     XmlNode root = Document() ? Root() : XmlNode();
     if (!root)
         return nullptr;
-    const std::u16string query = zq::FormatWide(u"//%s/%s[@%s='%d']/%s[@%s='%d']", kSectionFunctions, kFunctionEntry,
-                                                kFidAttribute, static_cast<int>(fid), kElementEntry, kEidAttribute,
-                                                static_cast<int>(eid));
-    XmlNode found = root.selectSingleNode(query);
+    XmlNode found = FindElementEntry(root, fid, eid);
     if (!found)
         return nullptr;
     auto node = std::make_unique<CCoreItemInfo>();
