@@ -230,6 +230,8 @@ constexpr char16_t kDevModeValue[] = u"Default DevMode";
 // or the reason its values cannot be read.
 DWORD LoadPrinter(const std::u16string& name, PrinterRecord& record)
 {
+    // One read of the database for the whole record, not one per value.
+    zq::regdb::Session snapshot(zq::regdb::Database::Instance(), false);
     Key key;
     if (LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key); rc != ERROR_SUCCESS)
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
@@ -513,6 +515,8 @@ std::u16string JoinMultiSz(const std::vector<std::u16string>& items)
 
 bool LoadDriver(const std::u16string& name, DriverRecord& d)
 {
+    // One read of the database for the whole record, not one per value.
+    zq::regdb::Session snapshot(zq::regdb::Database::Instance(), false);
     Key key;
     if (name.empty() || OpenMachineKey(std::u16string(kDriversKey) + u"\\" + name, false, key) != ERROR_SUCCESS)
         return false;
