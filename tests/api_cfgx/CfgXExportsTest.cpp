@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/WideString.h"
+#include "platform/spooler/Printers.h"
 #include "tests/api_cfgx/CfgXTestHandle.h"
 #include "tests/support/CommandRun.h"
 #include "tests/support/DriverInstallation.h"
@@ -65,6 +67,65 @@ TEST(CfgXExportsTest, ACProgramEditsAndSavesTheInkPrintersConfiguration)
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string saved = ReadFileBytes(HostPathOf(u"C:\\Saved\\ZQCFGXI.XML"));
     EXPECT_NE(saved.find("f=\"26\""), std::string::npos);
+}
+
+// The C program stores its edits in the printer through the spooler's C
+// entry points, as an administrator's tool does, and a settings handle
+// opened afterwards starts from them; a plain user's store is refused and
+// leaves the printer data as it was.
+class CfgXExportsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver.Ready()) << driver.Error();
+        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
+        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
+        std::filesystem::create_directories(HostPathOf(kConfigFolder));
+        std::filesystem::create_directories(HostPathOf(u"C:\\Saved"));
+        WriteFileBytes(HostPathOf(ConfigPath(kCfgXName).c_str()), DriverDataFile("ZQCFGXI.XML"));
+        WriteFileBytes(HostPathOf(ConfigPath(kUstXName).c_str()), DriverDataFile("ZQUSTX.XML"));
+    }
+    static CommandRun RunScenario(const char* store)
+    {
+        return RunCommand(Client() + " " + kModulePath + " scenario \"" + WideToUtf8(kInkPrinterName) +
+                          "\" 'C:\\Config' 'C:\\Saved' " + store);
+    }
+    // The stored difference; empty when the printer has none.
+    std::vector<BYTE> StoredDifference() const
+    {
+        HANDLE printer = driver.Printer(DriverLine::Ink);
+        LPWSTR name = const_cast<LPWSTR>(u"ZQCFGXFileData");
+        DWORD type = 0;
+        DWORD needed = 0;
+        if (GetPrinterDataW(printer, name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA)
+            return {};
+        std::vector<BYTE> data(needed);
+        if (GetPrinterDataW(printer, name, &type, data.data(), needed, &needed) != ERROR_SUCCESS)
+            return {};
+        return data;
+    }
+
+    ScopedSystemRoot root;
+    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+};
+
+TEST_F(CfgXExportsStoreTest, AnAdministratorsStoreIsWhatLaterSettingsHandlesStartFrom)
+{
+    const CommandRun run = RunScenario("store");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ZQ_CFGXUpdateREGData: 0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ZQDI2_SetData 152: 10"), std::string::npos) << run.output;
+    EXPECT_FALSE(StoredDifference().empty());
+}
+
+TEST_F(CfgXExportsStoreTest, APlainUsersStoreIsRefusedAndChangesNothing)
+{
+    const std::vector<BYTE> before = StoredDifference();
+    ScopedEnv guest("ZQ_USER", "guest");
+    const CommandRun run = RunScenario("store-as-user");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ZQ_CFGXUpdateREGData: -2000"), std::string::npos) << run.output;
+    EXPECT_EQ(StoredDifference(), before);
 }
 
 } // namespace
