@@ -7,8 +7,8 @@
 #include "platform/spooler/Printers.h"
 
 extern "C" {
-ZQ_EXPORT BOOL CEntryOpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defaults)
-    __asm__("OpenPrinterW");
+ZQ_EXPORT BOOL CEntryOpenPrinterW(LPWSTR printerName, LPHANDLE printer,
+                                  PRINTER_DEFAULTSW* defaults) __asm__("OpenPrinterW");
 ZQ_EXPORT BOOL CEntryClosePrinter(HANDLE printer) __asm__("ClosePrinter");
 }
 

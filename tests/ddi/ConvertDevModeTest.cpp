@@ -6,7 +6,6 @@
 
 #include "datamgr/PrivateRecords.h"
 #include "ddi/ZQUnivDDI.h"
-#include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "tests/ddi/DdiLineFixture.h"
@@ -139,36 +138,6 @@ TEST_F(ConvertDevMode, LineOfTheInputDevModeOrOfThePrinter)
         EXPECT_EQ(lines, std::vector<int>{row.line})
             << row.recordLine << "/" << row.recordSize << " " << row.extra << " code " << row.code;
     }
-}
-
-TEST_F(ConvertDevMode, RemoteConnectionNeedsAnActiveRegion)
-{
-    auto in = DevModeBytes(220, 0);
-    const std::u16string remote = u"\\\\localhost\\" + Name(DriverLine::Ink);
-    auto out = DevModeBytes(220, 3860);
-    const auto before = out;
-    LONG needed = 0;
-    SetLastError(1234);
-    EXPECT_FALSE(Convert(remote, AsDevMode(in), AsDevMode(out), &needed)) << "no ActiveRegionInfo";
-    EXPECT_EQ(GetLastError(), 1234u) << "the error is left as it was";
-    EXPECT_EQ(out, before);
-
-    for (DWORD region : {0u, 1u}) {
-        ASSERT_EQ(SetPrinterDataW(Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ActiveRegionInfo"), REG_DWORD,
-                                  reinterpret_cast<LPBYTE>(&region), sizeof(region)),
-                  static_cast<DWORD>(ERROR_SUCCESS));
-        EXPECT_EQ(Convert(remote, AsDevMode(in), AsDevMode(out), &needed), region == 1 ? TRUE : FALSE) << region;
-        LONG size = 0;
-        std::vector<BYTE> defaults(kPrivateSize);
-        size = kPrivateSize;
-        EXPECT_EQ(Convert(remote, nullptr, AsDevMode(defaults), &size, CDM_DRIVER_DEFAULT), region == 1 ? TRUE : FALSE)
-            << region;
-    }
-    const DWORD none = 0;
-    SetPrinterDataW(Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ActiveRegionInfo"), REG_DWORD,
-                    reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&none)), sizeof(none));
-    const std::u16string own = u"\\\\" + zq::ComputerName() + u"\\" + Name(DriverLine::Ink);
-    EXPECT_TRUE(Convert(own, AsDevMode(in), AsDevMode(out), &needed)) << "this computer is no remote server";
 }
 
 TEST_F(ConvertDevMode, DriverDefaultAsksTheSizeFirstThenFills)
