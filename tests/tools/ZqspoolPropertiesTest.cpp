@@ -161,9 +161,48 @@ TEST_F(ZqspoolPropertiesTest, OkStoresTextTheFieldStillHolds)
 // The device sheet stores the device properties itself once applied.
 TEST_F(ZqspoolPropertiesTest, TheDeviceSheetStoresItsPropertiesOnOk)
 {
-    const ProcessResult stored = Zqspool({"properties", "Page", "--device", "--press", "apply", "--ok"});
+    const ProcessResult stored = Zqspool({"properties", "Page", "--device", "--ok"});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     EXPECT_NE(stored.out.find("result: ok\nstored: device properties\n"), std::string::npos) << stored.out;
+}
+
+// The sort unit on the ink printer's device page (function 152): bits 0 and
+// 1 of the 32-bit word at byte 76 of the device-property record; 3 (not
+// installed) clears both, 1 (installed) sets bit 0 alone.
+TEST_F(ZqspoolPropertiesTest, AChangeOnTheDeviceSheetEnablesApplyWhichStoresIt)
+{
+    const auto sortUnitBits = [] {
+        std::u16string name = u"Ink";
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(name.data(), &handle, nullptr))
+            return -1;
+        std::vector<BYTE> record(1616);
+        DWORD type = 0;
+        DWORD needed = 0;
+        const DWORD read = GetPrinterDataW(handle, const_cast<LPWSTR>(u"ZQDeviceProperty"), &type, record.data(),
+                                           static_cast<DWORD>(record.size()), &needed);
+        ClosePrinter(handle);
+        return read == ERROR_SUCCESS ? static_cast<int>(record[76] & 3) : -1;
+    };
+    const std::string disabled = "the sheet's Apply button is disabled: no page has a change to apply (--press apply)";
+
+    const ProcessResult untouched = Zqspool({"properties", "Ink", "--device", "--press", "apply"});
+    EXPECT_EQ(untouched.exitCode, 1);
+    EXPECT_EQ(untouched.err, "zqspool: properties: " + disabled + "\n");
+    ASSERT_EQ(sortUnitBits(), 0);
+
+    // The first entry is "Installed"; Apply stores it though the sheet is
+    // then cancelled.
+    const ProcessResult applied = Zqspool({"properties", "Ink", "--device", "--select", "2005=0", "--press", "apply"});
+    ASSERT_EQ(applied.exitCode, 0) << applied.err;
+    EXPECT_NE(applied.out.find("result: cancel\nstored: device properties\n"), std::string::npos) << applied.out;
+    EXPECT_EQ(sortUnitBits(), 1);
+
+    // On the document sheet a change leaves Apply disabled.
+    const ProcessResult document = Zqspool({"properties", "Ink", "--click", "1009", "--press", "apply"});
+    EXPECT_EQ(document.exitCode, 1);
+    EXPECT_EQ(document.err, "zqspool: properties: " + disabled + "\n");
+    EXPECT_EQ(PreferredCollate("Ink"), -1);
 }
 
 TEST_F(ZqspoolPropertiesTest, BadInputIsOneLineAndStoresNothing)

@@ -232,7 +232,9 @@ int RunProperties(const Args& args)
     std::string stored = "nothing";
     if (shown == CPSUI_OK && !kind.device && !StoreDocumentOutput(printer.get(), session, stored, reason))
         return Fail(kProperties, printerName + ": " + reason);
-    if (shown == CPSUI_OK && kind.device && DeviceProperties(printer.get()) != deviceBefore)
+    // Apply stores the device sheet's record even when the sheet is then
+    // cancelled.
+    if (kind.device && DeviceProperties(printer.get()) != deviceBefore)
         stored = "device properties";
     std::fputs(titles.c_str(), stdout);
     PrintMessageBoxes();

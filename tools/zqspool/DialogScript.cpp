@@ -323,6 +323,9 @@ void DialogDriver::RunActions(HWND window, bool sheet)
         if (action.kind == ActionKind::Press) {
             if (!sheet)
                 failure_ = "only a property sheet takes " + action.option;
+            else if (action.button == PSBTN_APPLYNOW && !IsWindowEnabled(GetDlgItem(window, IDC_PS_APPLY)))
+                failure_ = "the sheet's Apply button is disabled: no page has a change to apply (" + action.option +
+                           ")";
             else
                 SendMessageW(window, PSM_PRESSBUTTON, static_cast<WPARAM>(action.button), 0);
             continue;
