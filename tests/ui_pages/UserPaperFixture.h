@@ -27,14 +27,14 @@ struct PaperModelOptions {
 
 inline std::string IntFunctionRange(int fid, int low, int high, int value)
 {
-    return "<F f=\"" + std::to_string(fid) + "\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"" + std::to_string(low) +
-           "\" x=\"" + std::to_string(high) + "\">" + std::to_string(value) + "</V></E></F>";
+    return "<F f=\"" + std::to_string(fid) + "\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"" + std::to_string(low) + "\" x=\"" +
+           std::to_string(high) + "\">" + std::to_string(value) + "</V></E></F>";
 }
 
 inline std::string UserPaperModel(const PaperModelOptions& options = {})
 {
-    const std::string items =
-        options.adminEntry.empty() ? std::string() : "<i><u><J i=\"510\" " + options.adminEntry + "/></u></i>";
+    const std::string items = options.adminEntry.empty() ? std::string()
+                                                         : "<i><u><J i=\"510\" " + options.adminEntry + "/></u></i>";
     return items +
            "<f>"
            "<F f=\"7\" t=\"0\">"
@@ -85,8 +85,8 @@ protected:
     DWORD Add(LONG width, LONG length, const std::u16string& name, DWORD* kind)
     {
         DWORD id = 0;
-        EXPECT_EQ(UIProc::AddUserPaperSize(engine.get(), &id, width, length, name.c_str(), UIProc::UserPaper::kNameCapacity,
-                                           kind),
+        EXPECT_EQ(UIProc::AddUserPaperSize(engine.get(), &id, width, length, name.c_str(),
+                                           UIProc::UserPaper::kNameCapacity, kind),
                   1)
             << "adding " << zq::WideToUtf8(name);
         return id;

@@ -21,7 +21,10 @@ namespace {
 
 class UserPaperStoreTest : public zq::test::UserPaperFixture {
 protected:
-    void OpenModel(const zq::test::PaperModelOptions& options = {}) { ASSERT_TRUE(Open(zq::test::UserPaperModel(options))); }
+    void OpenModel(const zq::test::PaperModelOptions& options = {})
+    {
+        ASSERT_TRUE(Open(zq::test::UserPaperModel(options)));
+    }
 };
 
 TEST_F(UserPaperStoreTest, FreeIdsCountUpFromEachKindsFirstIdAndReuseGaps)
@@ -83,7 +86,8 @@ TEST_F(UserPaperStoreTest, ANewSizeTakesTheCustomSizesAttributesAndItsName)
     EXPECT_EQ(Attribute(kPaperFid, id, Attr::MarginTop), 51);
     EXPECT_EQ(Attribute(kPaperFid, id, Attr::RecommendInputBin), 2);
     EXPECT_FALSE(Has(kPaperFid, id, Attr::MarginRight)) << "only what the custom size has";
-    const UICore::CCoreBaseInfo* name = engine->FindElementNode(kPaperFid, id)->FirstChildOfKind(UICore::NodeKind::Name);
+    const UICore::CCoreBaseInfo* name =
+        engine->FindElementNode(kPaperFid, id)->FirstChildOfKind(UICore::NodeKind::Name);
     LONG maxLength = 0;
     ASSERT_TRUE(name->GetAttribute(UICore::kSelfKind, 29, &maxLength));
     EXPECT_EQ(maxLength, 64);
@@ -275,10 +279,10 @@ TEST_F(UserPaperStorageTest, TheAdministratorDataIsWrittenOnlyInAdministratorMod
     // The administrator image stays once written: the cases that must not
     // write it come first.
     const Case cases[] = {
-        {"", 1, false},           // no entry
-        {"S=\"f\"", 1, false},  // state 1
-        {"F=\"0\"", 0, false},  // a user without administrator rights
-        {"F=\"0\"", 1, true},   // state 3 and an administrator
+        {"", 1, false},        // no entry
+        {"S=\"f\"", 1, false}, // state 1
+        {"F=\"0\"", 0, false}, // a user without administrator rights
+        {"F=\"0\"", 1, true},  // state 3 and an administrator
     };
     zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
     for (const Case& c : cases) {
@@ -289,8 +293,8 @@ TEST_F(UserPaperStorageTest, TheAdministratorDataIsWrittenOnlyInAdministratorMod
         Add(1820, 2570, u"Shared", &kind);
         ASSERT_EQ(StoreUserPaperSizes(data, engine.get(), c.adminValue, 0), 1) << c.entry << " " << c.adminValue;
         DWORD type = 0, needed = 0;
-        const DWORD status =
-            GetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"), &type, nullptr, 0, &needed);
+        const DWORD status = GetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQAdminUCFData"), &type, nullptr, 0,
+                                             &needed);
         EXPECT_EQ(status == ERROR_MORE_DATA && needed > 0, c.adminData) << c.entry << " " << c.adminValue;
     }
 }

@@ -27,10 +27,25 @@ constexpr DWORD kSaveWithAdministrator = 1;
 
 // Attributes a new size takes over from the custom size when it has them.
 constexpr short kCopiedFromCustom[] = {
-    Attr::Mid,           Attr::SubMid,        Attr::SubMid2,         Attr::MsgCtrlFid,       Attr::MsgCtrlCase,
-    Attr::MsgCtrlIid,    Attr::RecommendInputBin, Attr::Flag,        Attr::MarginLeft,       Attr::MarginTop,
-    Attr::MarginRight,   Attr::MarginBottom,  Attr::MarginBottomEx,  Attr::MarginTopEx,      Attr::MarginLeftEx,
-    Attr::MarginRightEx, Attr::ExpansionAutoExp, Attr::ExpansionRetSize, Attr::Logical,
+    Attr::Mid,
+    Attr::SubMid,
+    Attr::SubMid2,
+    Attr::MsgCtrlFid,
+    Attr::MsgCtrlCase,
+    Attr::MsgCtrlIid,
+    Attr::RecommendInputBin,
+    Attr::Flag,
+    Attr::MarginLeft,
+    Attr::MarginTop,
+    Attr::MarginRight,
+    Attr::MarginBottom,
+    Attr::MarginBottomEx,
+    Attr::MarginTopEx,
+    Attr::MarginLeftEx,
+    Attr::MarginRightEx,
+    Attr::ExpansionAutoExp,
+    Attr::ExpansionRetSize,
+    Attr::Logical,
 };
 
 bool ReadAttribute(CUICore& engine, const CNodeDataAccessor& node, short attribute, LONG* value)

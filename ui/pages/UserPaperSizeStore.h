@@ -69,8 +69,8 @@ DWORD FindFreeUserPaperSizeId(UICore::CUICore* engine, DWORD kind);
 // user's size never takes an administrator's id: that is refused. On any
 // failure after the element was made, what was added is removed again. 1 on
 // success, else 0.
-int AddUserPaperSize(UICore::CUICore* engine, DWORD* id, LONG width, LONG length, const WCHAR* name,
-                     DWORD nameCapacity, DWORD* kind);
+int AddUserPaperSize(UICore::CUICore* engine, DWORD* id, LONG width, LONG length, const WCHAR* name, DWORD nameCapacity,
+                     DWORD* kind);
 
 // New dimensions of a saved size, and its source-range mask. 1, or 0
 // without an engine.
