@@ -70,8 +70,8 @@ protected:
     HWND MakeList(DWORD style, HWND parent = nullptr)
     {
         HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | style, 5, 5, 100, 70,
-                                    parent ? parent : dialog,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
+                                    parent ? parent : dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
+                                    nullptr, nullptr);
         for (int i = 0; i < 3; ++i) {
             const char16_t text[] = {static_cast<char16_t>(u'A' + i), 0};
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
@@ -94,7 +94,7 @@ TEST_F(UiOwnerDrawListTest, TheOwnerMeasuresAndDrawsEveryRow)
     EXPECT_EQ(gMeasured.front().CtlID, static_cast<UINT>(kListId));
     ASSERT_EQ(gDrawn.size(), 3u);
     for (UINT i = 0; i < 3; ++i) {
-            EXPECT_EQ(gDrawn[i].control, static_cast<UINT>(kListId));
+        EXPECT_EQ(gDrawn[i].control, static_cast<UINT>(kListId));
         EXPECT_EQ(gDrawn[i].item, i);
         EXPECT_EQ(gDrawn[i].data, 100u + i);
         EXPECT_EQ((gDrawn[i].state & ODS_SELECTED) != 0, i == 1) << i;
@@ -119,9 +119,9 @@ TEST_F(UiOwnerDrawListTest, APlainListBoxDrawsItsOwnRows)
 
 TEST_F(UiOwnerDrawListTest, AnOwnerThatDoesNotMeasureGetsThePlainHeight)
 {
-    HWND other = Track(CreateDialogParamW(Module(), MAKEINTRESOURCEW(kPicturesDialog), nullptr,
-                                          [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; },
-                                          0));
+    HWND other = Track(CreateDialogParamW(
+        Module(), MAKEINTRESOURCEW(kPicturesDialog), nullptr,
+        [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0));
     HWND list = MakeList(LBS_OWNERDRAWFIXED, other);
     EXPECT_EQ(zq::ui::detail::OwnerDrawnRowHeight(list), 15);
 }

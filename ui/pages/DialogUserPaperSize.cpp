@@ -26,6 +26,7 @@ constexpr int kCaseShift = 16;
 constexpr std::size_t kCaseSources = 16;
 constexpr DWORD kAutoDuplexItem = 618, kBorderlessItem = 619, kSourceFlagItem = 622, kUserSizeItem = 8;
 constexpr LONG kPortraitKey = 1, kLandscapeKey = 2;
+constexpr DWORD kLogPrinterFlagsItem = 64, kPassesOutsideSizes = 0x8000, kKeepsBindingEdge = 0x400;
 
 LONG ReadInt(CUICore& engine, DWORD functionId, LONG fallback)
 {
@@ -99,10 +100,9 @@ int CDialogUserPaperSize::InitializeValues()
     if (!engine_)
         return 0;
     LoadSizeRange();
-    const LONG sizes[] = {ReadInt(*engine_, kWidthMmFid, committed.widthMm),
-                          ReadInt(*engine_, kLengthMmFid, committed.lengthMm),
-                          ReadInt(*engine_, kWidthInchFid, committed.widthInch),
-                          ReadInt(*engine_, kLengthInchFid, committed.lengthInch)};
+    const LONG sizes[] = {
+        ReadInt(*engine_, kWidthMmFid, committed.widthMm), ReadInt(*engine_, kLengthMmFid, committed.lengthMm),
+        ReadInt(*engine_, kWidthInchFid, committed.widthInch), ReadInt(*engine_, kLengthInchFid, committed.lengthInch)};
     committed = SUserPaperSize{sizes[0], sizes[1], sizes[2], sizes[3]};
     // The edit size starts as the committed one, clamped with it: the
     // custom size shows its committed value, and an edit size left outside
@@ -334,7 +334,8 @@ void CDialogUserPaperSize::UpdateAutoDuplexCase(const CNodeDataAccessor& element
     }
     const DWORD mask = SourceRangeMaskFor(element.id2, true, false);
     if (mask)
-        engine_->SetAttribute(element, Attr::SkipProhibitCase, static_cast<LONG>((mask << kCaseShift) + kAutoDuplexCase));
+        engine_->SetAttribute(element, Attr::SkipProhibitCase,
+                              static_cast<LONG>((mask << kCaseShift) + kAutoDuplexCase));
 }
 
 void CDialogUserPaperSize::UpdateBorderlessCase(const CNodeDataAccessor& element)
@@ -347,7 +348,8 @@ void CDialogUserPaperSize::UpdateBorderlessCase(const CNodeDataAccessor& element
     }
     const DWORD mask = SourceRangeMaskFor(element.id2, false, true);
     if (mask)
-        engine_->SetAttribute(element, Attr::SkipProhibitCase, static_cast<LONG>((mask << kCaseShift) + kBorderlessCase));
+        engine_->SetAttribute(element, Attr::SkipProhibitCase,
+                              static_cast<LONG>((mask << kCaseShift) + kBorderlessCase));
 }
 
 void CDialogUserPaperSize::UpdateSourceFlagCase(const CNodeDataAccessor& element)
@@ -460,8 +462,9 @@ int CDialogUserPaperSize::SaveChanges()
         return 0;
     if (!UpdateUserPaperSize(engine_, currentId, edit.widthMm, edit.lengthMm))
         return 0;
-    const DWORD storedKind =
-        Attribute(*engine_, CNodeDataAccessor::Element(kPaperFid, currentId), Attr::AdminLock, 0) ? kAdminKind : kUserKind;
+    const DWORD storedKind = Attribute(*engine_, CNodeDataAccessor::Element(kPaperFid, currentId), Attr::AdminLock, 0)
+                                 ? kAdminKind
+                                 : kUserKind;
     if (kind != storedKind) {
         const DWORD newId = FindFreeUserPaperSizeId(engine_, kind);
         // Neither kind may take the other's ids.
@@ -542,6 +545,18 @@ int CDialogUserPaperSize::CommitPaperSize(std::vector<DWORD>* messages)
     }
     return 1;
 }
+
+DWORD CDialogUserPaperSize::LogPrinterFlags()
+{
+    LONG flags = 0;
+    if (!engine_ || engine_->GetValueInt(CNodeDataAccessor::LogItem(kLogPrinterFlagsItem), 0, &flags) != S_OK)
+        return 0;
+    return static_cast<DWORD>(flags);
+}
+
+bool CDialogUserPaperSize::PassesOutsideSizes() { return (LogPrinterFlags() & kPassesOutsideSizes) != 0; }
+
+bool CDialogUserPaperSize::KeepsBindingEdge() { return (LogPrinterFlags() & kKeepsBindingEdge) != 0; }
 
 void CDialogUserPaperSize::SetModified(DWORD value)
 {

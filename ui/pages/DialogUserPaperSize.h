@@ -110,6 +110,12 @@ public:
     static LONG RangeLowInch(LONG mm);
     static LONG RangeHighInch(LONG mm);
     void Refresh() { RefreshControls(nullptr); }
+    // The logical printer lets sizes outside the current source through
+    // (bit 0x8000 of its item 64).
+    bool PassesOutsideSizes();
+    // The binding edge is kept across the commit (bit 0x400 of the logical
+    // printer's item 64).
+    bool KeepsBindingEdge();
 
     UICore::CUICore* Engine() const { return engine_; }
 
@@ -135,6 +141,7 @@ public:
 
 private:
     int ClampSize(SUserPaperSize& size, bool testOnly);
+    DWORD LogPrinterFlags();
     DWORD SourceRangeMaskFor(DWORD id, bool useAutoDuplex, bool sourceTest);
     bool IsItemAvailable(DWORD item);
 
