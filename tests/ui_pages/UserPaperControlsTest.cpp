@@ -112,16 +112,18 @@ protected:
 TEST_F(UserPaperControlsTest, ANewSizeIsTypedSavedAndChosen)
 {
     OpenModel();
-    const int result = Run([&](HWND dialog) {
-        EXPECT_FALSE(Enabled(dialog, kSave)) << "the custom size is not saved";
-        TypeSize(dialog, u"Half sheet", u"182.0", u"257.0");
-        EXPECT_EQ(TextOf(dialog, kWidth), Number(u"182.0"));
-        EXPECT_TRUE(Enabled(dialog, kSave));
-        EXPECT_FALSE(Enabled(dialog, IDOK)) << "a new size must be saved first";
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
-        EXPECT_TRUE(Enabled(dialog, IDOK));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
-    }, true);
+    const int result = Run(
+        [&](HWND dialog) {
+            EXPECT_FALSE(Enabled(dialog, kSave)) << "the custom size is not saved";
+            TypeSize(dialog, u"Half sheet", u"182.0", u"257.0");
+            EXPECT_EQ(TextOf(dialog, kWidth), Number(u"182.0"));
+            EXPECT_TRUE(Enabled(dialog, kSave));
+            EXPECT_FALSE(Enabled(dialog, IDOK)) << "a new size must be saved first";
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+            EXPECT_TRUE(Enabled(dialog, IDOK));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
+        },
+        true);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(CurrentEid(kPaperFid), 10000u);
     for (DWORD fid : {kPaperFid, kOutputPaperFid}) {
@@ -139,7 +141,8 @@ TEST_F(UserPaperControlsTest, InchUnitsShowAndTakeHundredthsOfAnInch)
     Select(kInchUnitFid, 1);
     Select(kSourceFid, 2); // 890 to 2159 wide
     Run([&](HWND dialog) {
-        EXPECT_NE(TextOf(dialog, kWidthRange).find(Number(u"3.51")), std::u16string::npos) << zq::WideToUtf8(TextOf(dialog, kWidthRange));
+        EXPECT_NE(TextOf(dialog, kWidthRange).find(Number(u"3.51")), std::u16string::npos)
+            << zq::WideToUtf8(TextOf(dialog, kWidthRange));
         TypeSize(dialog, u"Eight inch", u"8.00", u"11.00");
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
     });

@@ -8,8 +8,7 @@ namespace UIProc {
 
 class CCheckBoxAdminLockUserPaperSize : public CCheckBox {
 public:
-    CCheckBoxAdminLockUserPaperSize(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                    CUIDataPackageCommon* package);
+    CCheckBoxAdminLockUserPaperSize(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
     void LoadValue() override;
     int AdjustState(int state) override;
     int OnClick() override;

@@ -148,9 +148,9 @@ int CListBoxUserPaperSize::StoreValue(DWORD, std::vector<DWORD>*, DWORD, DWORD, 
         dialog->StoredSize(id, &width, &length);
         auto toInch = [](LONG mm, const LONG range[2]) {
             const LONG inch = UICore::CUICore::TenthsMmToHundredthsInch(mm, UICore::CUICore::InchRounding::Nearest);
-            return std::clamp(inch, CDialogUserPaperSize::RangeLowInch(range[0]),
-                              std::max(CDialogUserPaperSize::RangeLowInch(range[0]),
-                                       CDialogUserPaperSize::RangeHighInch(range[1])));
+            return std::clamp(
+                inch, CDialogUserPaperSize::RangeLowInch(range[0]),
+                std::max(CDialogUserPaperSize::RangeLowInch(range[0]), CDialogUserPaperSize::RangeHighInch(range[1])));
         };
         dialog->edit = SUserPaperSize{width, length, toInch(width, dialog->widthRange),
                                       toInch(length, dialog->lengthRange)};
@@ -188,8 +188,8 @@ int CListBoxUserPaperSize::AddEntry(DWORD id, const std::u16string& name)
 {
     if (id < kFirstUserEid || name.empty())
         return 0;
-    const auto index =
-        static_cast<int>(SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
+    const auto index = static_cast<int>(
+        SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
     if (index < 0)
         return 0;
     SetItemData(index, id);
