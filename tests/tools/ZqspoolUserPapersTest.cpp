@@ -49,8 +49,8 @@ protected:
         ASSERT_NE(engine, nullptr);
         UICore::CNodeDataAccessor size;
         ASSERT_EQ(engine->AddCustomElement(kPaper, eid, &size), S_OK);
-        ASSERT_EQ(engine->SetElementString(size, UICore::NodeKind::Name, name.c_str(),
-                                           static_cast<DWORD>(name.size()), nullptr),
+        ASSERT_EQ(engine->SetElementString(size, UICore::NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size()),
+                                           nullptr),
                   S_OK);
         ASSERT_EQ(engine->SetAttribute(size, kAttrPaperWidth, width), S_OK);
         ASSERT_EQ(engine->SetAttribute(size, kAttrPaperLength, length), S_OK);

@@ -54,10 +54,10 @@ int RunUserPapers(const Args& args)
     engine->GetElementList(kPaperFid, &sizes, kUserMadeList);
     for (const CNodeDataAccessor& size : sizes) {
         const bool admin = AttributeOr(*engine, size, Attr::AdminLock, 0) == 1;
-        std::printf("%lu \"%s\" %ld x %ld %s\n", static_cast<unsigned long>(size.id2), NameOf(*engine, size.id2).c_str(),
-                    static_cast<long>(AttributeOr(*engine, size, Attr::PaperWidth, 0)),
-                    static_cast<long>(AttributeOr(*engine, size, Attr::PaperLength, 0)),
-                    admin ? "administrator" : "user");
+        std::printf(
+            "%lu \"%s\" %ld x %ld %s\n", static_cast<unsigned long>(size.id2), NameOf(*engine, size.id2).c_str(),
+            static_cast<long>(AttributeOr(*engine, size, Attr::PaperWidth, 0)),
+            static_cast<long>(AttributeOr(*engine, size, Attr::PaperLength, 0)), admin ? "administrator" : "user");
     }
     return 0;
 }
