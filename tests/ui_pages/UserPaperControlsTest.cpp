@@ -13,6 +13,7 @@
 #include "services/UCFileManager.h"
 #include "settings/UICore.h"
 #include "tests/ui_pages/UserPaperFixture.h"
+#include "ui/pages/DialogUserPaperSize.h"
 #include "ui/pages/PageFactories.h"
 #include "ui/pages/UserPaperSizeStore.h"
 
@@ -24,7 +25,18 @@ namespace {
 
 constexpr WORD kDialog = 292;
 constexpr int kList = 2921, kName = 2922, kWidth = 2923, kWidthSpin = 2924, kLength = 2925, kLengthSpin = 2926;
-constexpr int kWidthRange = 2927, kLock = 2929, kSave = 2930, kDelete = 2931;
+constexpr int kWidthRange = 2927, kLock = 2929, kSave = 2930, kDelete = 2931, kAutoDuplex = 2932;
+
+// A product line whose paper id table names the automatic-duplex suffix.
+class PaperIdsSubManager : public zq::test::TestSubManager {
+public:
+    PaperIdsSubManager() : TestSubManager(0, nullptr) {}
+    void GetPaperSizeIds(IdRecord record) override
+    {
+        if (record.size() > PaperIdEntry::AutoDuplexSuffix)
+            record[PaperIdEntry::AutoDuplexSuffix] = 5926;
+    }
+};
 
 std::string StyleTemplate()
 {
@@ -44,6 +56,7 @@ std::string StyleTemplate()
       <CL CL="2929" T="321"/>
       <CL CL="2930" T="246"/>
       <CL CL="2931" T="247"/>
+      <CL CL="2932" T="368"/>
       <CL f="9" CL="1" T="248"/>
       <CL CL="2" T="18"/>
     </DG>
@@ -71,6 +84,7 @@ protected:
     }
     void OpenModel(const zq::test::PaperModelOptions& options = {})
     {
+        pendingSubManagers.push_back(std::make_unique<PaperIdsSubManager>());
         ASSERT_TRUE(Open(zq::test::UserPaperModel(options)));
     }
     // Runs the dialog with the script, cancelled at its end unless the
@@ -148,6 +162,32 @@ TEST_F(UserPaperControlsTest, InchUnitsShowAndTakeHundredthsOfAnInch)
     });
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 2032);
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperLength), 2794);
+}
+
+TEST_F(UserPaperControlsTest, TheHighestInchWidthIsTruncated)
+{
+    OpenModel();
+    Select(kInchUnitFid, 1);
+    Run([&](HWND dialog) {
+        const std::u16string range = TextOf(dialog, kWidthRange);
+        EXPECT_NE(range.find(Number(u"12.95")), std::u16string::npos) << zq::WideToUtf8(range);
+    });
+}
+
+TEST_F(UserPaperControlsTest, AutomaticDuplexOnTheCustomSizeGivesTheSuffixedNameAndBack)
+{
+    OpenModel();
+    Run([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kList);
+        EXPECT_EQ(TextOf(dialog, kName), u"Custom size");
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAutoDuplex)));
+        EXPECT_EQ(TextOf(dialog, kName), u"Custom size (Automatic duplex)");
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR) << "an unsaved size";
+        EXPECT_FALSE(Enabled(dialog, IDOK));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAutoDuplex)));
+        EXPECT_EQ(TextOf(dialog, kName), u"Custom size");
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the custom size again";
+    });
 }
 
 TEST_F(UserPaperControlsTest, TypingASavedAdministratorNameSelectsItAndOneMoreCharacterStartsANewSize)
