@@ -26,6 +26,7 @@ namespace {
 constexpr WORD kDialog = 292;
 constexpr int kList = 2921, kName = 2922, kWidth = 2923, kWidthSpin = 2924, kLength = 2925, kLengthSpin = 2926;
 constexpr int kWidthRange = 2927, kLock = 2929, kSave = 2930, kDelete = 2931, kAutoDuplex = 2932;
+constexpr int kBorderless = 2933, kBorderlessWidth = 2934;
 
 // A product line whose paper id table names the automatic-duplex suffix.
 class PaperIdsSubManager : public zq::test::TestSubManager {
@@ -57,6 +58,8 @@ std::string StyleTemplate()
       <CL CL="2930" T="246"/>
       <CL CL="2931" T="247"/>
       <CL CL="2932" T="368"/>
+      <CL CL="2933" T="462"/>
+      <CL CL="2934" T="414"/>
       <CL f="9" CL="1" T="248"/>
       <CL CL="2" T="18"/>
     </DG>
@@ -190,6 +193,32 @@ TEST_F(UserPaperControlsTest, AutomaticDuplexOnTheCustomSizeGivesTheSuffixedName
     });
 }
 
+TEST_F(UserPaperControlsTest, TheBorderlessWidthListHoldsEachWidthOnce)
+{
+    zq::test::PaperModelOptions options;
+    // Besides the model's 2159 wide size: three borderless sizes 2100 wide,
+    // one 1480 wide, one too wide for the current source and one that cannot
+    // be borderless.
+    options.extraPapers = "<E e=\"20\" w=\"2100\" l=\"2970\" P=\"1\"/>"
+                          "<E e=\"21\" w=\"2100\" l=\"2800\" p=\"1\"/>"
+                          "<E e=\"22\" w=\"2100\" l=\"2500\" P=\"1\"/>"
+                          "<E e=\"23\" w=\"1480\" l=\"2100\" P=\"1\"/>"
+                          "<E e=\"24\" w=\"5000\" l=\"2100\" P=\"1\"/>"
+                          "<E e=\"25\" w=\"1000\" l=\"2100\"/>";
+    OpenModel(options);
+    Run([&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kBorderlessWidth);
+        EXPECT_FALSE(Enabled(dialog, kBorderlessWidth)) << "outside borderless mode";
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kBorderless)));
+        EXPECT_TRUE(Enabled(dialog, kBorderlessWidth));
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 0, 0), 1480);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 2100);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 2, 0), 2159);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "the custom width 2100 is listed";
+    });
+}
+
 TEST_F(UserPaperControlsTest, TypingASavedAdministratorNameSelectsItAndOneMoreCharacterStartsANewSize)
 {
     OpenModel();
@@ -272,6 +301,7 @@ TEST_F(UserPaperControlsTest, OkIsDisabledWhileASavedSizeIsEdited)
 TEST_F(UserPaperControlsTest, TheOwnerDrawsTheRowsAndASizeOutsideTheSourceIsGrey)
 {
     OpenModel();
+    AddUser(2000, 2970, u"Fits");
     AddUser(3000, 2970, u"Too wide");
     Select(kSourceFid, 2);
     Run([&](HWND dialog) {
@@ -282,16 +312,22 @@ TEST_F(UserPaperControlsTest, TheOwnerDrawsTheRowsAndASizeOutsideTheSourceIsGrey
         GetWindowRect(list, &r);
         POINT origin{0, 0};
         MapWindowPoints(dialog, nullptr, &origin, 1);
-        // Some pixel of the second row differs from the list's background.
         const int height = zq::ui::detail::OwnerDrawnRowHeight(list);
-        const int top = r.top - origin.y + zq::ui::kCaptionBarHeight + 2 + height;
-        int inked = 0;
-        for (int y = top; y < top + height; ++y)
-            for (int x = r.left - origin.x + 2; x < r.right - origin.x - 2; ++x) {
-                const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
-                inked += RGB(p[0], p[1], p[2]) != GetSysColor(COLOR_WINDOW);
-            }
-        EXPECT_GT(inked, 0);
+        // The pixels of one row in the colour.
+        auto count = [&](int row, COLORREF colour) {
+            const int top = r.top - origin.y + zq::ui::kCaptionBarHeight + 2 + row * height;
+            int found = 0;
+            for (int y = top; y < top + height; ++y)
+                for (int x = r.left - origin.x + 2; x < r.right - origin.x - 2; ++x) {
+                    const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                    found += RGB(p[0], p[1], p[2]) == colour;
+                }
+            return found;
+        };
+        EXPECT_GT(count(1, GetSysColor(COLOR_WINDOWTEXT)), 0) << "a size that fits is drawn in the text colour";
+        EXPECT_EQ(count(1, GetSysColor(COLOR_BTNSHADOW)), 0);
+        EXPECT_GT(count(2, GetSysColor(COLOR_BTNSHADOW)), 0) << "one that does not fit is grey";
+        EXPECT_EQ(count(2, GetSysColor(COLOR_WINDOWTEXT)), 0);
     });
 }
 

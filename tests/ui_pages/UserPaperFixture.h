@@ -23,6 +23,8 @@ struct PaperModelOptions {
     std::string adminEntry;
     // Extra attributes of function 9 (limits).
     std::string paperAttributes;
+    // Extra elements of function 9.
+    std::string extraPapers;
 };
 
 inline std::string IntFunctionRange(int fid, int low, int high, int value)
@@ -46,7 +48,8 @@ inline std::string UserPaperModel(const PaperModelOptions& options = {})
            options.paperFlags + "\" " + options.paperAttributes +
            ">"
            "<E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/>"
-           "<E e=\"2\" w=\"2159\" l=\"2794\" p=\"3\"/>"
+           "<E e=\"2\" w=\"2159\" l=\"2794\" p=\"3\"/>" +
+           options.extraPapers +
            "<E e=\"256\" m=\"7\" W=\"50\" X=\"51\" RI=\"2\" d=\"5925\"/>"
            "</F>" +
            IntFunctionRange(10, 500, 4000, 2100) + IntFunctionRange(11, 500, 4000, 2970) +

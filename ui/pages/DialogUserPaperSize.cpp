@@ -364,19 +364,27 @@ void CDialogUserPaperSize::UpdateSourceFlagCase(const CNodeDataAccessor& element
                           static_cast<LONG>(((mask << kCaseShift) + kSourceFlagCaseBit) | static_cast<DWORD>(old)));
 }
 
+void CDialogUserPaperSize::ElementSize(const CNodeDataAccessor& element, bool fromDialog, LONG* width, LONG* length)
+{
+    if (fromDialog) {
+        *width = committed.widthMm;
+        *length = committed.lengthMm;
+    } else if (element.id2 == kCustomSizeEid) {
+        *width = ReadInt(*engine_, kWidthMmFid, 0);
+        *length = ReadInt(*engine_, kLengthMmFid, 0);
+    } else {
+        *width = Attribute(*engine_, element, Attr::PaperWidth, 0);
+        *length = Attribute(*engine_, element, Attr::PaperLength, 0);
+    }
+}
+
 void CDialogUserPaperSize::SetOrientationMessageKey(const CNodeDataAccessor& element)
 {
     if (!engine_)
         return;
     engine_->SetAttribute(element, Attr::SubMsgCtrlFid, static_cast<LONG>(element.id1));
     LONG width = 0, length = 0;
-    if (element.id2 == kCustomSizeEid) {
-        width = ReadInt(*engine_, kWidthMmFid, 0);
-        length = ReadInt(*engine_, kLengthMmFid, 0);
-    } else {
-        width = Attribute(*engine_, element, Attr::PaperWidth, 0);
-        length = Attribute(*engine_, element, Attr::PaperLength, 0);
-    }
+    ElementSize(element, false, &width, &length);
     engine_->SetAttribute(element, Attr::SubMsgCtrlIid, width <= length ? kPortraitKey : kLandscapeKey);
 }
 
@@ -385,14 +393,8 @@ void CDialogUserPaperSize::UpdateUserSizeCases(const CNodeDataAccessor& element,
     CUIProcManagerCommon* manager = UIManager();
     if (!engine_ || !manager || !IsItemAvailable(kUserSizeItem))
         return;
-    LONG width = committed.widthMm, length = committed.lengthMm;
-    if (!fromDialog && element.id2 == kCustomSizeEid) {
-        width = ReadInt(*engine_, kWidthMmFid, 0);
-        length = ReadInt(*engine_, kLengthMmFid, 0);
-    } else if (!fromDialog) {
-        width = Attribute(*engine_, element, Attr::PaperWidth, 0);
-        length = Attribute(*engine_, element, Attr::PaperLength, 0);
-    }
+    LONG width = 0, length = 0;
+    ElementSize(element, fromDialog, &width, &length);
     if (width != 0 && length != 0)
         manager->UpdateUserPaperSizeCases(element, width, length);
 }
@@ -402,14 +404,8 @@ void CDialogUserPaperSize::UpdateBoxFlags(const CNodeDataAccessor& element, bool
     CUIProcManagerCommon* manager = UIManager();
     if (!engine_ || !manager)
         return;
-    LONG width = committed.widthMm, length = committed.lengthMm;
-    if (!fromDialog && element.id2 == kCustomSizeEid) {
-        width = ReadInt(*engine_, kWidthMmFid, 0);
-        length = ReadInt(*engine_, kLengthMmFid, 0);
-    } else if (!fromDialog) {
-        width = Attribute(*engine_, element, Attr::PaperWidth, 0);
-        length = Attribute(*engine_, element, Attr::PaperLength, 0);
-    }
+    LONG width = 0, length = 0;
+    ElementSize(element, fromDialog, &width, &length);
     if (width != 0 && length != 0)
         manager->UpdateUserPaperSizeBoxFlags(element, width, length);
 }

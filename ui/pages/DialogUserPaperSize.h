@@ -142,6 +142,10 @@ public:
 private:
     int ClampSize(SUserPaperSize& size, bool testOnly);
     DWORD LogPrinterFlags();
+    // The size the case bits are worked out for: the committed size (from
+    // the dialog), the custom width and length for element 256, else the
+    // element's own.
+    void ElementSize(const UICore::CNodeDataAccessor& element, bool fromDialog, LONG* width, LONG* length);
     DWORD SourceRangeMaskFor(DWORD id, bool useAutoDuplex, bool sourceTest);
     bool IsItemAvailable(DWORD item);
 
