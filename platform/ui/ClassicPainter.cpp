@@ -1,6 +1,7 @@
 // The classic look of the built-in controls, drawn in their WM_PAINT.
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/OwnerDrawList.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <algorithm>
@@ -275,6 +276,8 @@ void PaintComboBox(HWND hwnd, HDC dc)
 
 void PaintListBox(HWND hwnd, HDC dc)
 {
+    if (IsOwnerDrawnList(hwnd))
+        return PaintOwnerDrawnList(hwnd, dc);
     RECT r = ClientOf(hwnd);
     Fill(dc, r, GetSysColor(COLOR_WINDOW));
     Edge(dc, r, false);

@@ -365,7 +365,7 @@ protected:
     // failure when a piece cannot be made.
     bool Open(const std::string& sections, WCHAR region = 0)
     {
-        EXPECT_EQ(OpenSections(sections), S_OK);
+        EXPECT_EQ(OpenSections(sections, engineOptions), S_OK);
         if (!engine)
             return false;
         if (!templates.Initialize(printer, &framePaths, engine.get(), region) ||
@@ -402,6 +402,9 @@ protected:
     }
 
     DWORD mayChange = 1;
+    // How Open initialises the engine (a test that stores user data gives
+    // the printer and the user files).
+    EngineOpenOptions engineOptions;
     FolderPaths framePaths{dir.path(), FrameworkFiles()};
     UIRes::CUIStyleTemplateManager templates;
     UIRes::CUIResourceUniv resources;

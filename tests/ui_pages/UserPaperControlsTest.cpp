@@ -1,0 +1,334 @@
+// The user paper size dialog driven through its window: the list, the name,
+// the width and length, the lock box and the Save, Delete and OK buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "platform/WideString.h"
+#include "platform/ui/OwnerDrawList.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "services/UCFileManager.h"
+#include "settings/UICore.h"
+#include "tests/ui_pages/UserPaperFixture.h"
+#include "ui/pages/DialogUserPaperSize.h"
+#include "ui/pages/PageFactories.h"
+#include "ui/pages/UserPaperSizeStore.h"
+
+using namespace UIProc;
+using namespace UIProc::UserPaper;
+using UICore::CNodeDataAccessor;
+
+namespace {
+
+constexpr WORD kDialog = 292;
+constexpr int kList = 2921, kName = 2922, kWidth = 2923, kWidthSpin = 2924, kLength = 2925, kLengthSpin = 2926;
+constexpr int kWidthRange = 2927, kLock = 2929, kSave = 2930, kDelete = 2931, kAutoDuplex = 2932;
+constexpr int kBorderless = 2933, kBorderlessWidth = 2934;
+
+// A product line whose paper id table names the automatic-duplex suffix.
+class PaperIdsSubManager : public zq::test::TestSubManager {
+public:
+    PaperIdsSubManager() : TestSubManager(0, nullptr) {}
+    void GetPaperSizeIds(IdRecord record) override
+    {
+        if (record.size() > PaperIdEntry::AutoDuplexSuffix)
+            record[PaperIdEntry::AutoDuplexSuffix] = 5926;
+    }
+};
+
+std::string StyleTemplate()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<s xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <DO><PS DI="600"/></DO>
+  <DE><PS DI="600"/></DE>
+  <DI>
+    <DG DI="600"/>
+    <DG DI="292" T="292">
+      <CL f="9" CL="2921" T="241"/>
+      <CL CL="2922" T="242"/>
+      <CL f="10" CL="2923" T="243" BC="2924"/>
+      <CL f="11" CL="2925" T="244" BC="2926"/>
+      <CL f="10" CL="2927" T="245"/>
+      <CL f="11" CL="2928" T="245"/>
+      <CL CL="2929" T="321"/>
+      <CL CL="2930" T="246"/>
+      <CL CL="2931" T="247"/>
+      <CL CL="2932" T="368"/>
+      <CL CL="2933" T="462"/>
+      <CL CL="2934" T="414"/>
+      <CL f="9" CL="1" T="248"/>
+      <CL CL="2" T="18"/>
+    </DG>
+  </DI>
+  <MI>
+    <MG m="1" CI="5920" TI="5921" BT="1" c="-3"/>
+    <MG m="2" CI="5920" TI="5922" BT="0" c="-1"/>
+    <MG m="3" CI="5920" TI="5923" BT="1" c="-3"/>
+    <MG m="50" CI="5920" TI="5924" BT="0" c="-1"/>
+  </MI>
+</s>)";
+}
+
+std::u16string TextOf(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
+
+class UserPaperControlsTest : public zq::test::UserPaperFixture {
+protected:
+    void SetUp() override
+    {
+        UserPaperFixture::SetUp();
+        UIProc::InstallDriverUIFactories();
+        WriteStyle(StyleTemplate());
+        engineOptions.printer = printer;
+        engineOptions.userFiles = &files;
+    }
+    void OpenModel(const zq::test::PaperModelOptions& options = {})
+    {
+        pendingSubManagers.push_back(std::make_unique<PaperIdsSubManager>());
+        ASSERT_TRUE(Open(zq::test::UserPaperModel(options)));
+    }
+    // Runs the dialog with the script, cancelled at its end unless the
+    // script ends it; the dialog's result.
+    int Run(const std::function<void(HWND)>& script, bool scriptEndsIt = false)
+    {
+        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+            script(dialog);
+            if (!scriptEndsIt)
+                zq::ui::PressKey(dialog, VK_ESCAPE);
+        });
+        return manager->RunDialog(nullptr, package.get(), kDialog);
+    }
+    // The number in the UI's decimal separator.
+    std::u16string Number(std::u16string text)
+    {
+        std::u16string separator = u".";
+        resources.GetSeparator(separator);
+        std::replace(text.begin(), text.end(), u'.', separator.empty() ? u'.' : separator[0]);
+        return text;
+    }
+    void TypeSize(HWND dialog, const std::u16string& name, const std::u16string& textWidth,
+                  const std::u16string& textLength)
+    {
+        const std::u16string width = Number(textWidth);
+        const std::u16string length = Number(textLength);
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kWidth), width));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), false));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kLength), length));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kLengthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kLengthSpin), false));
+    }
+    bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+    FileUtil::CUCFileManager files;
+};
+
+TEST_F(UserPaperControlsTest, ANewSizeIsTypedSavedAndChosen)
+{
+    OpenModel();
+    const int result = Run(
+        [&](HWND dialog) {
+            EXPECT_FALSE(Enabled(dialog, kSave)) << "the custom size is not saved";
+            TypeSize(dialog, u"Half sheet", u"182.0", u"257.0");
+            EXPECT_EQ(TextOf(dialog, kWidth), Number(u"182.0"));
+            EXPECT_TRUE(Enabled(dialog, kSave));
+            EXPECT_FALSE(Enabled(dialog, IDOK)) << "a new size must be saved first";
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+            EXPECT_TRUE(Enabled(dialog, IDOK));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(CurrentEid(kPaperFid), 10000u);
+    for (DWORD fid : {kPaperFid, kOutputPaperFid}) {
+        EXPECT_EQ(Attribute(fid, 10000, Attr::PaperWidth), 1820) << fid;
+        EXPECT_EQ(Attribute(fid, 10000, Attr::PaperLength), 2570) << fid;
+        EXPECT_EQ(NameOf(fid, 10000), u"Half sheet") << fid;
+    }
+    ASSERT_EQ(OpenSections(zq::test::UserPaperModel(), engineOptions), S_OK);
+    EXPECT_EQ(NameOf(kPaperFid, 10000), u"Half sheet") << "stored for the next engine";
+}
+
+TEST_F(UserPaperControlsTest, InchUnitsShowAndTakeHundredthsOfAnInch)
+{
+    OpenModel();
+    Select(kInchUnitFid, 1);
+    Select(kSourceFid, 2); // 890 to 2159 wide
+    Run([&](HWND dialog) {
+        EXPECT_NE(TextOf(dialog, kWidthRange).find(Number(u"3.51")), std::u16string::npos)
+            << zq::WideToUtf8(TextOf(dialog, kWidthRange));
+        TypeSize(dialog, u"Eight inch", u"8.00", u"11.00");
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+    });
+    EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 2032);
+    EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperLength), 2794);
+}
+
+TEST_F(UserPaperControlsTest, TheHighestInchWidthIsTruncated)
+{
+    OpenModel();
+    Select(kInchUnitFid, 1);
+    Run([&](HWND dialog) {
+        const std::u16string range = TextOf(dialog, kWidthRange);
+        EXPECT_NE(range.find(Number(u"12.95")), std::u16string::npos) << zq::WideToUtf8(range);
+    });
+}
+
+TEST_F(UserPaperControlsTest, AutomaticDuplexOnTheCustomSizeGivesTheSuffixedNameAndBack)
+{
+    OpenModel();
+    Run([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kList);
+        EXPECT_EQ(TextOf(dialog, kName), u"Custom size");
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAutoDuplex)));
+        EXPECT_EQ(TextOf(dialog, kName), u"Custom size (Automatic duplex)");
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR) << "an unsaved size";
+        EXPECT_FALSE(Enabled(dialog, IDOK));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAutoDuplex)));
+        EXPECT_EQ(TextOf(dialog, kName), u"Custom size");
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the custom size again";
+    });
+}
+
+TEST_F(UserPaperControlsTest, TheBorderlessWidthListHoldsEachWidthOnce)
+{
+    zq::test::PaperModelOptions options;
+    // Besides the model's 2159 wide size: three borderless sizes 2100 wide,
+    // one 1480 wide, one too wide for the current source and one that cannot
+    // be borderless.
+    options.extraPapers = "<E e=\"20\" w=\"2100\" l=\"2970\" P=\"1\"/>"
+                          "<E e=\"21\" w=\"2100\" l=\"2800\" p=\"1\"/>"
+                          "<E e=\"22\" w=\"2100\" l=\"2500\" P=\"1\"/>"
+                          "<E e=\"23\" w=\"1480\" l=\"2100\" P=\"1\"/>"
+                          "<E e=\"24\" w=\"5000\" l=\"2100\" P=\"1\"/>"
+                          "<E e=\"25\" w=\"1000\" l=\"2100\"/>";
+    OpenModel(options);
+    Run([&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kBorderlessWidth);
+        EXPECT_FALSE(Enabled(dialog, kBorderlessWidth)) << "outside borderless mode";
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kBorderless)));
+        EXPECT_TRUE(Enabled(dialog, kBorderlessWidth));
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 0, 0), 1480);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 2100);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 2, 0), 2159);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "the custom width 2100 is listed";
+    });
+}
+
+TEST_F(UserPaperControlsTest, TypingASavedAdministratorNameSelectsItAndOneMoreCharacterStartsANewSize)
+{
+    OpenModel();
+    DWORD kind = kAdminKind;
+    Add(1820, 2570, u"Shared", &kind);
+    Run([&](HWND dialog) {
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Shared"));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kLock), static_cast<UINT>(BST_CHECKED));
+        const auto selected = static_cast<int>(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETITEMDATA, selected, 0), 20000);
+        EXPECT_TRUE(zq::ui::TypeText(GetDlgItem(dialog, kName), u"2"));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kLock), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0), LB_ERR) << "a new size";
+        EXPECT_TRUE(Enabled(dialog, kSave));
+    });
+}
+
+TEST_F(UserPaperControlsTest, AtTheUserLimitSaveShowsTheLimitAndAddsNothing)
+{
+    zq::test::PaperModelOptions options;
+    options.paperAttributes = "y=\"2\"";
+    OpenModel(options);
+    AddUser(1000, 2000, u"One");
+    AddUser(1000, 2000, u"Two");
+    Run([&](HWND dialog) {
+        TypeSize(dialog, u"Three", u"182.0", u"257.0");
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+    });
+    ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"No more than 2 sizes can be saved.");
+    EXPECT_EQ(engine->FindElementNode(kPaperFid, 10002), nullptr);
+}
+
+TEST_F(UserPaperControlsTest, DeleteAskedFirstAndConfirmedSelectsTheCustomSize)
+{
+    OpenModel();
+    const DWORD id = AddUser(1820, 2570, u"Half sheet");
+    ASSERT_EQ(engine->AddCustomElement(kPresetFid, 10000, nullptr), S_OK);
+    Select(kPaperFid, id);
+    ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kPresetFid, 10000), {9, 10, 11, 12, 13}, 0),
+              S_OK);
+    Run([&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
+        EXPECT_TRUE(Enabled(dialog, kDelete));
+        zq::ui::QueueMessageBoxAnswer(IDCANCEL);
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        EXPECT_NE(engine->FindElementNode(kPaperFid, id), nullptr) << "answered 2: kept";
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        EXPECT_EQ(engine->FindElementNode(kPaperFid, id), nullptr);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0), 0) << "the custom size";
+        EXPECT_FALSE(Enabled(dialog, kDelete));
+    });
+    UICore::AccessorList entries;
+    engine->GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFid, 10000), &entries);
+    bool namesCustom = false;
+    for (const CNodeDataAccessor& entry : entries)
+        namesCustom = namesCustom || (entry.id1 == kPaperFid && entry.id2 == kCustomSizeEid);
+    EXPECT_TRUE(namesCustom);
+}
+
+TEST_F(UserPaperControlsTest, OkIsDisabledWhileASavedSizeIsEdited)
+{
+    OpenModel();
+    AddUser(1820, 2570, u"Half sheet");
+    Run([&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
+        EXPECT_TRUE(Enabled(dialog, IDOK));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kWidth), Number(u"190.0")));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), false));
+        EXPECT_FALSE(Enabled(dialog, IDOK)) << "it must be saved first";
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_TRUE(Enabled(dialog, IDOK));
+    });
+    EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 1900);
+}
+
+TEST_F(UserPaperControlsTest, TheOwnerDrawsTheRowsAndASizeOutsideTheSourceIsGrey)
+{
+    OpenModel();
+    AddUser(2000, 2970, u"Fits");
+    AddUser(3000, 2970, u"Too wide");
+    Select(kSourceFid, 2);
+    Run([&](HWND dialog) {
+        zq::PixelBuffer image;
+        ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
+        HWND list = GetDlgItem(dialog, kList);
+        RECT r{};
+        GetWindowRect(list, &r);
+        POINT origin{0, 0};
+        MapWindowPoints(dialog, nullptr, &origin, 1);
+        const int height = zq::ui::detail::OwnerDrawnRowHeight(list);
+        // The pixels of one row in the colour.
+        auto count = [&](int row, COLORREF colour) {
+            const int top = r.top - origin.y + zq::ui::kCaptionBarHeight + 2 + row * height;
+            int found = 0;
+            for (int y = top; y < top + height; ++y)
+                for (int x = r.left - origin.x + 2; x < r.right - origin.x - 2; ++x) {
+                    const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                    found += RGB(p[0], p[1], p[2]) == colour;
+                }
+            return found;
+        };
+        EXPECT_GT(count(1, GetSysColor(COLOR_WINDOWTEXT)), 0) << "a size that fits is drawn in the text colour";
+        EXPECT_EQ(count(1, GetSysColor(COLOR_BTNSHADOW)), 0);
+        EXPECT_GT(count(2, GetSysColor(COLOR_BTNSHADOW)), 0) << "one that does not fit is grey";
+        EXPECT_EQ(count(2, GetSysColor(COLOR_WINDOWTEXT)), 0);
+    });
+}
+
+} // namespace

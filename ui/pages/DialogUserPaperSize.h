@@ -1,0 +1,155 @@
+// The user paper size dialog: the custom size or a saved user paper size is
+// picked, a width and a length typed, a size named and saved, changed or
+// deleted, and the choice confirmed for the paper size function. The
+// controls keep no state of their own beyond their window: they work on the
+// values this object holds and ask it to refresh them after a change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+#include "ui/framework/DialogCommon.h"
+
+namespace UICore {
+class CUICore;
+class CNodeDataAccessor;
+} // namespace UICore
+
+namespace UIProc {
+
+// The list of saved sizes as the dialog uses it.
+class IUserPaperSizeList {
+public:
+    virtual ~IUserPaperSizeList() = default;
+    // The id of the entry with exactly this name whose kind matches the
+    // dialog's (else the last of the other kind); 0 for none; all bits set
+    // without an engine.
+    virtual DWORD FindByName(const std::u16string& name) = 0;
+    // 1 after adding; 0 for an id below 10000 or an empty name.
+    virtual int AddEntry(DWORD id, const std::u16string& name) = 0;
+    virtual void FocusList() = 0;
+};
+
+// The current entry: the custom size, a new size not yet saved, or a saved
+// size (10000 and above).
+inline constexpr DWORD kNewUserPaperId = 0;
+// What FindByName answers without an engine.
+inline constexpr DWORD kUserPaperLookupFailed = 0xFFFFFFFF;
+
+// A width and a length in tenths of a millimetre and in hundredths of an inch.
+struct SUserPaperSize {
+    LONG widthMm = 0;
+    LONG lengthMm = 0;
+    LONG widthInch = 0;
+    LONG lengthInch = 0;
+    bool operator==(const SUserPaperSize&) const = default;
+};
+
+// Entries of the product line's paper id table the dialog reads.
+namespace PaperIdEntry {
+inline constexpr std::size_t OutsideSourceText = 8, AutoDuplexSuffix = 10, BorderlessWidthSuffix = 11;
+inline constexpr std::size_t BorderlessSuffix = 15, Count = 16;
+} // namespace PaperIdEntry
+
+class CDialogUserPaperSize : public CDialogCommon {
+public:
+    CDialogUserPaperSize(WORD dialogId, CUIDataPackageCommon* package);
+
+    int OnInitDialog() override;
+
+    int InitializeValues();
+    int IsInchUnit();
+    int IsNameBlank();
+    int LoadSizeRange();
+    int ClampCommittedSize();
+    int ClampEditSize(bool testOnly);
+    int GetAutoDuplexCase(DWORD id);
+    int GetBorderlessCase(DWORD id);
+    int GetSourceFlagCase(DWORD id);
+    // The source is an element id of the paper source; 0 asks for the
+    // current source's limits.
+    int IsOutsideSourceRange(DWORD id, DWORD source, bool useAutoDuplex, bool sourceTest);
+    bool BuildSuffixName(std::size_t entry, std::u16string& name);
+    int IsSuffixName(std::size_t entry);
+    void ApplySuffixName(std::size_t entry, bool switchedOn);
+    void OnBorderlessChanged();
+
+    void UpdateAutoDuplexCase(const UICore::CNodeDataAccessor& element);
+    void UpdateBorderlessCase(const UICore::CNodeDataAccessor& element);
+    void UpdateSourceFlagCase(const UICore::CNodeDataAccessor& element);
+    void SetOrientationMessageKey(const UICore::CNodeDataAccessor& element);
+    void UpdateUserSizeCases(const UICore::CNodeDataAccessor& element, bool fromDialog);
+    void UpdateBoxFlags(const UICore::CNodeDataAccessor& element, bool fromDialog);
+    // The whole sequence after a size was added or changed, for the size and
+    // its twin.
+    void RefreshCases(DWORD id);
+
+    int SaveAsNew();
+    int SaveChanges();
+    int StoreSizes(DWORD alsoPresets);
+    int CommitPaperSize(std::vector<DWORD>* messages);
+
+    // A new size of the dialog's kind can be saved: its count is below its
+    // limit and, for a user's size, a user's id is free.
+    bool HasRoomForNewSize();
+    // Sets the modified flag unless the controls are being refreshed.
+    void SetModified(DWORD value);
+    // The stored width and length of a saved size; false when it has none.
+    bool StoredSize(DWORD id, LONG* width, LONG* length);
+    // The saved size's stored size differs from the edit size.
+    bool EditDiffersFromStored(DWORD id);
+    std::u16string NameText();
+    void SetNameText(const std::u16string& text);
+    // The display name of the custom size.
+    std::u16string CustomSizeName();
+    // The string of an entry of the product line's paper id table.
+    std::u16string PaperIdString(std::size_t entry);
+    // A value converted to hundredths of an inch for the range's lowest
+    // (rounded up) or highest (truncated) end.
+    static LONG RangeLowInch(LONG mm);
+    static LONG RangeHighInch(LONG mm);
+    void Refresh() { RefreshControls(nullptr); }
+    // The logical printer lets sizes outside the current source through
+    // (bit 0x8000 of its item 64).
+    bool PassesOutsideSizes();
+    // The binding edge is kept across the commit (bit 0x400 of the logical
+    // printer's item 64).
+    bool KeepsBindingEdge();
+
+    UICore::CUICore* Engine() const { return engine_; }
+
+    DWORD currentId = 256;
+    DWORD kind = 0;
+    DWORD userCount = 0;
+    DWORD adminCount = 0;
+    DWORD userLimit = 100;
+    DWORD adminLimit = 50;
+    DWORD modified = 0;
+    DWORD autoDuplex = 0;
+    DWORD borderless = 0;
+    DWORD sourceFlagCase = 0;
+    LONG widthRange[2] = {0, 0};
+    LONG lengthRange[2] = {0, 0};
+    SUserPaperSize committed;
+    SUserPaperSize edit;
+    IUserPaperSizeList* listBox = nullptr;
+    CComCtrl* nameBox = nullptr;
+    CComCtrl* lockBox = nullptr;
+    LONG adminValue = 0;
+    int initialised = 0;
+
+private:
+    int ClampSize(SUserPaperSize& size, bool testOnly);
+    DWORD LogPrinterFlags();
+    // The size the case bits are worked out for: the committed size (from
+    // the dialog), the custom width and length for element 256, else the
+    // element's own.
+    void ElementSize(const UICore::CNodeDataAccessor& element, bool fromDialog, LONG* width, LONG* length);
+    DWORD SourceRangeMaskFor(DWORD id, bool useAutoDuplex, bool sourceTest);
+    bool IsItemAvailable(DWORD item);
+
+    UICore::CUICore* engine_ = nullptr;
+};
+
+} // namespace UIProc
