@@ -1,7 +1,7 @@
 // The page-layout combo: pages per sheet and poster in one list with one off
 // entry, and the binding edge kept across a change where the printer asks.
-#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "ui/pages/MultiPageCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
 
 using namespace zq::test;
 

@@ -1,6 +1,6 @@
 // The paper source combo with its paper-source-settings entry.
-#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "ui/pages/PaperSourceCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
 
 using namespace zq::test;
 

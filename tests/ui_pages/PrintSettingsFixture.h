@@ -18,10 +18,10 @@
 namespace zq::test {
 
 namespace PagesId {
-inline constexpr WORD Dialog = 7600, MultiPage = 7601, PaperSource = 7602, QualityCombo = 7603,
-                      QualityStatic = 7604, ElementName = 7605, QualityName = 7606, PaperSize = 7607,
-                      OutputPaper = 7608, MediaType = 7609, SourceSettingsDialog = 7650, CustomQualityDialog = 7651,
-                      FitToPageDialog = 7652, UserPaperDialog = 7653, FitToPageCombo = 7660, SecondPaperSize = 7661, InkQualityCombo = 7610;
+inline constexpr WORD Dialog = 7600, MultiPage = 7601, PaperSource = 7602, QualityCombo = 7603, QualityStatic = 7604,
+                      ElementName = 7605, QualityName = 7606, PaperSize = 7607, OutputPaper = 7608, MediaType = 7609,
+                      SourceSettingsDialog = 7650, CustomQualityDialog = 7651, FitToPageDialog = 7652,
+                      UserPaperDialog = 7653, FitToPageCombo = 7660, SecondPaperSize = 7661, InkQualityCombo = 7610;
 } // namespace PagesId
 
 // The ids the product lines answer, with the tests' dialogs in place of the
@@ -63,8 +63,8 @@ public:
                               DWORD dependency, DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved,
                               DWORD lockBypass) override
     {
-        const HRESULT result = CUICore::SetCurrentElement(functionId, eid, messages, restore, dependency, front, resolve,
-                                                          allApplied, reserved, lockBypass);
+        const HRESULT result = CUICore::SetCurrentElement(functionId, eid, messages, restore, dependency, front,
+                                                          resolve, allApplied, reserved, lockBypass);
         if (result == S_OK && (functionId == 20 || functionId == 23))
             CUICore::SetCurrentElement(27, 0, nullptr, 0, 0, 0, 1, nullptr, 0, 0);
         return result;
@@ -102,6 +102,8 @@ inline std::string PagesStyleTemplate()
   <MI>
     <MG m="177" CI="5010" TI="7620" BT="0" c="-2"/>
     <MG m="178" CI="5010" TI="7620" BT="0" c="-2" F="0x40"/>
+    <MG m="180" CI="5010" TI="7621" BT="0" c="-2" F="0x40"/>
+    <MG m="181" CI="5010" TI="7621" BT="4" c="-2" F="0x10"/>
   </MI>
 </s>)";
 }
@@ -122,6 +124,14 @@ inline std::map<int, std::string> PagesModelFunctions()
     f[5] = "<E e=\"0\"/><E e=\"1\" D=\"t\">" + name("Standard") + "</E><E e=\"2\">" + name("Fine") + "</E>";
     f[26] = R"(<E e="0" D="t"/><E e="1"/>)";
     f[110] = R"(<E e="0"/><E e="1" D="t"/>)";
+    const std::string papers = "<E e=\"1\" D=\"t\">" + name("A4") + "</E><E e=\"2\">" + name("Letter") +
+                               "</E><E e=\"3\" L=\"t\">" + name("Ledger") + "</E>";
+    f[9] = papers + "<E e=\"256\" F2=\"1\" uk=\"890\" UK=\"12000\">" + name("Custom") + "</E>";
+    f[35] = papers + "<E e=\"256\">" + name("Custom") + "</E>";
+    f[34] = R"(<E e="0" D="t"/><E e="1"/><E e="2"/>)";
+    f[112] = R"(<E e="0" D="t"/><E e="1"/>)";
+    f[1] = "<E e=\"1\" D=\"t\" gi=\"1\">" + name("Plain") + "</E><E e=\"2\" F=\"64\" RI=\"2\" gi=\"2\">" +
+           name("Photo") + "</E><E e=\"3\" gi=\"1\">" + name("Recycled") + "</E>";
     return f;
 }
 
@@ -131,7 +141,8 @@ inline std::string PagesModelSections(const std::map<int, std::string>& function
     std::string text = "<f>";
     for (const auto& [fid, elements] : functions)
         text += "<F f=\"" + std::to_string(fid) + "\" t=\"0\">" + elements + "</F>";
-    return text + IntFunction(119, 0, 0x7FFFFFFF, 0) + "</f>" + rules;
+    return text + IntFunction(10, 890, 12000, 2100) + IntFunction(11, 890, 12000, 2970) +
+           IntFunction(119, 0, 0x7FFFFFFF, 0) + "</f>" + rules;
 }
 
 class PrintSettingsFixture : public FrameworkFixture {

@@ -1,7 +1,7 @@
 // The print-quality mode controls, the ink line's variant and the name
 // statics.
-#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "ui/pages/QualityModeCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "ui/pages/QualityModeStatic.h"
 #include "ui/pages/ResElementName.h"
 #include "ui/pages/ResQualityName.h"

@@ -165,9 +165,10 @@ int CMultiPageCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD 
     if (entry->eid != 0) {
         stored = data->SetItemValue(entry->functionId, entry->eid, mode, messages, optionA, optionB, extra) != FALSE;
     } else {
-        const bool pagesOff =
-            data->SetItemValue(SettingFid::PagesPerSheet, 0, mode, messages, optionA, optionB, extra) != FALSE;
-        const bool posterOff = data->SetItemValue(SettingFid::Poster, 0, mode, messages, optionA, optionB, extra) != FALSE;
+        const bool pagesOff = data->SetItemValue(SettingFid::PagesPerSheet, 0, mode, messages, optionA, optionB,
+                                                 extra) != FALSE;
+        const bool posterOff = data->SetItemValue(SettingFid::Poster, 0, mode, messages, optionA, optionB, extra) !=
+                               FALSE;
         stored = pagesOff && posterOff;
     }
     if (stored)

@@ -29,9 +29,9 @@ public:
 
 private:
     struct SListed {
-        DWORD count = 0;      // selectable elements listed
-        bool hasOff = false;  // an enabled element 0 among them
-        bool listed = false;  // the function was listed at all
+        DWORD count = 0;     // selectable elements listed
+        bool hasOff = false; // an enabled element 0 among them
+        bool listed = false; // the function was listed at all
     };
     SListed AppendFunction(DWORD functionId, MultiPageEntry& off);
     bool ItemsMatch();

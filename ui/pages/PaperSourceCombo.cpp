@@ -26,8 +26,8 @@ constexpr DWORD kSourceSettingsGroup[] = {SettingFid::SourceSettings821, Setting
 
 } // namespace
 
-CPaperSourceCombo::CPaperSourceCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                     CUIDataPackageCommon* package, int mode)
+CPaperSourceCombo::CPaperSourceCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
+                                     int mode)
     : CCombo(dialog, node, package), mode_(mode)
 {
 }
@@ -114,8 +114,8 @@ int CPaperSourceCombo::IsValueChanged() { return UsesSettingsEntry() ? 1 : CComb
 
 int CPaperSourceCombo::OpenSettingsDialog()
 {
-    const std::size_t entry =
-        FunctionExists(SettingFid::SourceSettings820) ? kSettingsDialog820Entry : kSettingsDialogEntry;
+    const std::size_t entry = FunctionExists(SettingFid::SourceSettings820) ? kSettingsDialog820Entry
+                                                                            : kSettingsDialogEntry;
     int result = kCancelled;
     OpenDialog(&result, GetPackage(), SourceId(entry));
     return result != kCancelled ? 1 : 0;
@@ -127,8 +127,7 @@ void CPaperSourceCombo::ResetSourceSettings()
         GetUIProcManager()->ResetFunctionToDefault(functionId);
 }
 
-int CPaperSourceCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                  DWORD extra)
+int CPaperSourceCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     if (!GetDataManager() || !GetUIProcManager() || !GetDataManager()->GetUICore())
         return 0;
@@ -142,8 +141,7 @@ int CPaperSourceCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWOR
 
 // A source that rules out the paper in use sets the paper back to its
 // default, and leaves the scaling only when it was not in force.
-int CPaperSourceCombo::StoreSource(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                   DWORD extra)
+int CPaperSourceCombo::StoreSource(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     IUIDataManager* data = GetDataManager();
     const bool scaling = IsScaling(*this);

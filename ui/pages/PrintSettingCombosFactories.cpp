@@ -4,7 +4,9 @@
 
 #include "ui/framework/FactoryRegistry.h"
 #include "ui/pages/MultiPageCombo.h"
+#include "ui/pages/PaperSizeCombo.h"
 #include "ui/pages/PaperSourceCombo.h"
+#include "ui/pages/PaperTypeCombo.h"
 #include "ui/pages/QualityModeCombo.h"
 #include "ui/pages/QualityModeStatic.h"
 #include "ui/pages/ResElementName.h"
@@ -36,13 +38,16 @@ struct SRow {
 // get it from here.
 // clang-format off
 const SRow kRows[] = {
+    {201, Make<CPaperSizeCombo>},
     {202, Make<CMultiPageCombo>},
+    {306, Make<CPaperTypeComboInk>},
     {319, MakePaperSource},
     {322, MakePaperSource},
     {323, MakePaperSource},
     {328, Make<CQualityModeCombo>},
     {329, Make<CResElementName>},
     {330, Make<CResQualityName>},
+    {399, Make<CPaperTypeComboV2>},
     {423, Make<CQualityModeStatic>},
     {473, Make<CQualityModeComboInternalCIJ>},
 };

@@ -2,8 +2,8 @@
 
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DataManagerUIView.h"
-#include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIProcManagerCommon.h"
 
 namespace UIProc {
 

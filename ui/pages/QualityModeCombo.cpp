@@ -95,8 +95,7 @@ int CQualityModeCombo::IsValueChanged()
     return CCombo::IsValueChanged();
 }
 
-int CQualityModeCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                  DWORD extra)
+int CQualityModeCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     if (!GetDataManager() || !GetUIProcManager())
         return 0;
