@@ -20,8 +20,8 @@ using UICore::CNodeDataAccessor;
 
 constexpr std::size_t kPaperSizeIdCount = 16;
 namespace Entry {
-constexpr std::size_t RoleA = 0, RoleB = 1, RoleC = 2, RoleD = 3, UserPaperDialog = 4, FitToPageDialog = 5,
-                      Pseudo = 6, Separator = 7;
+constexpr std::size_t RoleA = 0, RoleB = 1, RoleC = 2, RoleD = 3, UserPaperDialog = 4, FitToPageDialog = 5, Pseudo = 6,
+                      Separator = 7;
 } // namespace Entry
 
 namespace NodeFlag {
@@ -337,8 +337,7 @@ int CPaperSizeCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD 
     if ((role_ == Role::C || role_ == Role::D) && !scaling) {
         StoreCustomSizeCases(messages, mode, optionA, optionB, extra);
     } else if (engine->EvaluateLogical(CNodeDataAccessor::Element(GetFid(), selected)) == 1 &&
-               (!(LogPrinterFlags(*this) & kSpecialDuplexBit) ||
-                data->GetItemValue(SettingFid::PreviewMode, 0) != 1)) {
+               (!(LogPrinterFlags(*this) & kSpecialDuplexBit) || data->GetItemValue(SettingFid::PreviewMode, 0) != 1)) {
         if (role_ == Role::A && !scaling) {
             FitToPageNotice();
             int result = kCancelled;

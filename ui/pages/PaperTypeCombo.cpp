@@ -52,26 +52,6 @@ bool CPaperTypeComboV2::SameGroupAsCurrent(DWORD selected)
     return IsSameMediaGroup(current, chosen);
 }
 
-bool CPaperTypeComboV2::ShowMessages(const std::vector<DWORD>& messages, DWORD recommended, int level)
-{
-    CUIProcManagerCommon* manager = GetUIProcManager();
-    for (const DWORD messageId : messages) {
-        const DWORD flag = manager->GetMessageFlag(messageId);
-        if ((flag & kConditionalMessage) && recommended == 0)
-            continue;
-        const int answer = ReportChangeMessage(messageId, nullptr, nullptr, nullptr);
-        const bool negative = answer == IDCANCEL || answer == IDNO;
-        const bool positive = answer == IDOK || answer == IDYES;
-        if (((flag & ChangeMessageFlag::RollBackOnNegative) && negative) ||
-            ((flag & ChangeMessageFlag::RollBackOnPositive) && positive)) {
-            if (level >= 0)
-                manager->UndoEditLevel(level);
-            return true;
-        }
-    }
-    return false;
-}
-
 int CPaperTypeComboV2::OnSelChange()
 {
     IUIDataManager* data = GetDataManager();
@@ -86,7 +66,8 @@ int CPaperTypeComboV2::OnSelChange()
     std::vector<DWORD> messages;
     const DWORD optionB = (GetFlag() & ControlFlag::StoreWithOptionBZero) ? 0 : 1;
     const int stored = StoreValue(1, &messages, 0, optionB, 0);
-    ShowMessages(messages, recommended, level);
+    const auto skip = [recommended](DWORD flag) { return (flag & kConditionalMessage) && recommended == 0; };
+    ShowMessagesOfChange(*this, messages, skip, level, true);
     if (level >= 0)
         manager->EndEditLevel(level);
     GetDialog()->RefreshControls(nullptr);

@@ -27,8 +27,6 @@ public:
 
 private:
     bool SameGroupAsCurrent(DWORD selected);
-    // True when an answer rolled the change back.
-    bool ShowMessages(const std::vector<DWORD>& messages, DWORD recommended, int level);
 
     DWORD sameGroup_ = 0;
 };

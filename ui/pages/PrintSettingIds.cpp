@@ -54,4 +54,25 @@ int OpenFirstFreeEditLevel(CUIProcManagerCommon& manager)
     return -1;
 }
 
+bool ShowMessagesOfChange(CComCtrl& control, const std::vector<DWORD>& messages,
+                          const std::function<bool(DWORD flag)>& skip, int level, bool positiveRollsBack)
+{
+    CUIProcManagerCommon* manager = control.GetUIProcManager();
+    for (const DWORD messageId : messages) {
+        const DWORD flag = manager->GetMessageFlag(messageId);
+        if (skip(flag))
+            continue;
+        const int answer = control.ReportChangeMessage(messageId, nullptr, nullptr, nullptr);
+        const bool negative = answer == IDCANCEL || answer == IDNO;
+        const bool positive = answer == IDOK || answer == IDYES;
+        if (((flag & ChangeMessageFlag::RollBackOnNegative) && negative) ||
+            (positiveRollsBack && (flag & ChangeMessageFlag::RollBackOnPositive) && positive)) {
+            if (level >= 0)
+                manager->UndoEditLevel(level);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace UIProc

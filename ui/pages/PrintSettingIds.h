@@ -2,6 +2,9 @@
 // combos share.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/WinTypes.h"
 
 namespace UIProc {
@@ -66,5 +69,11 @@ namespace UIProc {
 DataMgr::CDataManagerCommon* LineDataManagerOf(CComCtrl& control);
 // The first edit level 0 to 9 that opens exclusively; -1 when all are taken.
 int OpenFirstFreeEditLevel(CUIProcManagerCommon& manager);
+// Shows the messages a change raised, but those whose message flag `skip`
+// accepts. A message with bit 0x10 answered Cancel or No (and, when
+// `positiveRollsBack`, one with bit 0x20 answered OK or Yes) rolls the edit
+// level back and ends the round; true then.
+bool ShowMessagesOfChange(CComCtrl& control, const std::vector<DWORD>& messages,
+                          const std::function<bool(DWORD flag)>& skip, int level, bool positiveRollsBack);
 
 } // namespace UIProc

@@ -24,19 +24,6 @@ WORD CQualityModeCombo::QualityNameField(std::size_t field)
     return field < table.size() ? table[field] : 0;
 }
 
-bool CQualityModeCombo::ItemsMatch(const std::vector<DWORD>& ids, const std::vector<std::u16string>& names)
-{
-    if (GetCount() != static_cast<int>(ids.size()))
-        return false;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        std::u16string text;
-        GetItemText(static_cast<int>(i), text);
-        if (GetItemData(static_cast<int>(i)) != ids[i] || text != names[i])
-            return false;
-    }
-    return true;
-}
-
 // With the custom quality not on offer, a current value of 0 stands for the
 // resolution element that recommends the current quality mode.
 DWORD CQualityModeCombo::SelectionFor(bool customSelectable)
@@ -74,7 +61,7 @@ void CQualityModeCombo::LoadValue()
         else
             resources->GetElementName(fid, element.id2, names.back());
     }
-    if (!ItemsMatch(ids, names)) {
+    if (!ListMatches(ids, names)) {
         ResetContent();
         for (std::size_t i = 0; i < ids.size(); ++i)
             SetItemData(AddString(names[i].c_str()), ids[i]);
@@ -110,23 +97,6 @@ int CQualityModeCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWOR
 
 // ---- The ink line's selection ----
 
-bool CQualityModeComboInternalCIJ::ShowMessages(const std::vector<DWORD>& messages, bool conditionalShown, int level)
-{
-    for (const DWORD messageId : messages) {
-        const DWORD flag = GetUIProcManager()->GetMessageFlag(messageId);
-        if ((flag & kConditionalMessage) && !conditionalShown)
-            continue;
-        DWORD shownFlag = 0;
-        const int answer = ReportChangeMessage(messageId, &shownFlag, nullptr, nullptr);
-        if ((flag & ChangeMessageFlag::RollBackOnNegative) && (answer == IDCANCEL || answer == IDNO)) {
-            if (level >= 0)
-                GetUIProcManager()->UndoEditLevel(level);
-            return true;
-        }
-    }
-    return false;
-}
-
 int CQualityModeComboInternalCIJ::OnSelChange()
 {
     IUIDataManager* data = GetDataManager();
@@ -141,7 +111,8 @@ int CQualityModeComboInternalCIJ::OnSelChange()
     const int stored = StoreValue(1, &messages, 0, optionB, 0);
     if (stored) {
         const bool qualityChanged = duplex && data->GetItemValue(SettingFid::QualityMode, 0) != quality;
-        ShowMessages(messages, qualityChanged, level);
+        const auto skip = [qualityChanged](DWORD flag) { return (flag & kConditionalMessage) && !qualityChanged; };
+        ShowMessagesOfChange(*this, messages, skip, level, false);
     }
     if (level >= 0)
         manager->EndEditLevel(level);

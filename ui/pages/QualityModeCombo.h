@@ -24,7 +24,6 @@ protected:
     WORD QualityNameField(std::size_t field);
 
 private:
-    bool ItemsMatch(const std::vector<DWORD>& ids, const std::vector<std::u16string>& names);
     DWORD SelectionFor(bool customSelectable);
 };
 
@@ -35,10 +34,6 @@ public:
     using CQualityModeCombo::CQualityModeCombo;
 
     int OnSelChange() override;
-
-private:
-    // True when the user's answer rolled the change back.
-    bool ShowMessages(const std::vector<DWORD>& messages, bool conditionalShown, int level);
 };
 
 } // namespace UIProc
