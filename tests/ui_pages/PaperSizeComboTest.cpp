@@ -1,8 +1,8 @@
 // The paper size combo in its roles: the custom size with its notice and the
 // user paper size dialog, the fit-to-page dialog, the output paper size list
 // with its pseudo entry, and the decorated text of the closed main list.
-#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "ui/pages/PaperSizeCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
 
 using namespace zq::test;
 
@@ -12,7 +12,10 @@ constexpr int kCustomItem = 3;
 
 class PaperSizeComboTest : public PrintSettingsFixture {
 protected:
-    UIProc::CPaperSizeCombo* Main(HWND dialog) { return ControlOf<UIProc::CPaperSizeCombo>(dialog, PagesId::PaperSize); }
+    UIProc::CPaperSizeCombo* Main(HWND dialog)
+    {
+        return ControlOf<UIProc::CPaperSizeCombo>(dialog, PagesId::PaperSize);
+    }
     static std::u16string ItemText(HWND dialog, int id, int index)
     {
         std::u16string text;
@@ -101,8 +104,7 @@ TEST_F(PaperSizeComboTest, TheOutputListStartsWithThePseudoEntryWhileScalingIsOf
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::OutputPaper), 2));
         EXPECT_EQ(Value(34), 1u);
         EXPECT_EQ(Value(35), 2u);
-        EXPECT_EQ(Items(dialog, PagesId::OutputPaper),
-                  (std::vector<std::u16string>{u"A4", u"Letter", u"Custom"}))
+        EXPECT_EQ(Items(dialog, PagesId::OutputPaper), (std::vector<std::u16string>{u"A4", u"Letter", u"Custom"}))
             << "with scaling on the pseudo entry goes";
         EXPECT_EQ(Selection(dialog, PagesId::OutputPaper), 1);
     });

@@ -1,6 +1,6 @@
 // The media type combos and the paper source the media recommends.
-#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "ui/pages/PaperTypeCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
 
 using namespace zq::test;
 
