@@ -330,6 +330,10 @@ public:
     // Corrections that keep 117, 150 and 27 consistent with the layout.
     void UpdateDuplexDependents();
     void CorrectFunction27();
+    // The input bin (element of function 7) the element recommends and the
+    // current bin may be switched to; 0 for none. ApplyRecommendedInputBin
+    // sets it.
+    DWORD GetRecommendedInputBin(DWORD functionId, DWORD eid);
     // 1 when function 7 was set to the element's recommended input bin.
     int ApplyRecommendedInputBin(DWORD functionId, DWORD eid);
     // State codes of finishing choices: 0 selectable, 2 prohibited, -1 when a

@@ -323,7 +323,7 @@ void CUICore::CorrectFunction27()
         CUICore::SetCurrentElement(kBindingFid, wanted, nullptr, 0, 0, 0, 1, nullptr, 0, 0);
 }
 
-int CUICore::ApplyRecommendedInputBin(DWORD functionId, DWORD eid)
+DWORD CUICore::GetRecommendedInputBin(DWORD functionId, DWORD eid)
 {
     DWORD mask = 0;
     if (functionId == kDocumentPaperFid || functionId == kOutputPaperFid)
@@ -337,17 +337,12 @@ int CUICore::ApplyRecommendedInputBin(DWORD functionId, DWORD eid)
     DWORD current = 0;
     if (bin == 0 || GetCurrentElementId(kPaperRangeFid, &current, 0) != S_OK || current == bin)
         return 0;
-    // A failed set is no success; a correction that fails after the bin was
-    // taken (the validator's result) leaves the bin set all the same.
-    const auto setBin = [this, bin] {
-        if (SetCurrentElement(kPaperRangeFid, bin, nullptr, 0, 1, 0, 1, nullptr, 0, 0) == S_OK)
-            return 1;
-        DWORD now = 0;
-        return GetCurrentElementId(kPaperRangeFid, &now, 0) == S_OK && now == bin ? 1 : 0;
-    };
+    // A recommendation of a bin the model does not have cannot be followed.
+    if (!FindElementNode(kPaperRangeFid, bin))
+        return 0;
     LONG caseWord = 0;
     if (!ReadAttr(*element, kAttrMsgCtrlCase, &caseWord))
-        return setBin();
+        return bin;
     DWORD cases = static_cast<DWORD>(caseWord);
     if ((cases & (kCaseByListPosition | kCaseByListPositionLessParams)) == 0)
         return 0;
@@ -362,9 +357,22 @@ int CUICore::ApplyRecommendedInputBin(DWORD functionId, DWORD eid)
         // Only 16 positions have a bit in the case word.
         if (position >= 32 - kFirstPositionBit)
             return 0;
-        return cases & (1u << (kFirstPositionBit + position)) ? setBin() : 0;
+        return cases & (1u << (kFirstPositionBit + position)) ? bin : 0;
     }
     return 0;
+}
+
+int CUICore::ApplyRecommendedInputBin(DWORD functionId, DWORD eid)
+{
+    const DWORD bin = GetRecommendedInputBin(functionId, eid);
+    if (bin == 0)
+        return 0;
+    // A failed set is no success; a correction that fails after the bin was
+    // taken (the validator's result) leaves the bin set all the same.
+    if (SetCurrentElement(kPaperRangeFid, bin, nullptr, 0, 1, 0, 1, nullptr, 0, 0) == S_OK)
+        return 1;
+    DWORD now = 0;
+    return GetCurrentElementId(kPaperRangeFid, &now, 0) == S_OK && now == bin ? 1 : 0;
 }
 
 LONG CUICore::GetStapleElementState(DWORD eid)

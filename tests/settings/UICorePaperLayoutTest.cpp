@@ -488,39 +488,56 @@ protected:
 
 } // namespace
 
+namespace {
+
+struct InputBinCase {
+    DWORD functionId, eid, startBin;
+    int result;
+    DWORD bin; // function 7 after the recommendation was applied
+};
+
+// clang-format off
+const InputBinCase kInputBinCases[] = {
+    {9, 2, 1, 1, 3},  // plain recommendation
+    {9, 2, 3, 0, 3},  // already there
+    {9, 3, 1, 0, 1},  // flag lacks the paper bit
+    {9, 4, 1, 0, 1},  // nothing recommended
+    {9, 5, 2, 1, 3},  // case word allows list position 1
+    {9, 5, 1, 0, 1},  // but not position 0
+    {9, 6, 2, 0, 2},  // neither case bit
+    {9, 7, 2, 0, 2},  // position bit withdrawn: the list has the element's number of bins
+    {9, 7, 1, 1, 3},  // position 0 stays allowed
+    {9, 8, 2, 1, 3},  // a different number keeps the bit
+    {9, 10, 2, 1, 3}, // with bit 0x1 the withdrawal does not apply
+    {9, 9, 1, 0, 1},  // the recommended bin does not exist
+    {1, 2, 1, 1, 4},  // function 1 uses bit 64
+    {1, 3, 1, 0, 1},
+    {35, 2, 1, 1, 2},
+    {50, 1, 1, 0, 1}, // no bit for other functions
+};
+// clang-format on
+
+} // namespace
+
 TEST_F(InputBinTest, RecommendedInputBinIsAppliedUnderFlagAndCaseWord)
 {
-    struct Case {
-        DWORD functionId, eid, startBin;
-        int result;
-        DWORD bin; // function 7 afterwards
-    };
-    // clang-format off
-    const Case cases[] = {
-        {9, 2, 1, 1, 3},  // plain recommendation
-        {9, 2, 3, 0, 3},  // already there
-        {9, 3, 1, 0, 1},  // flag lacks the paper bit
-        {9, 4, 1, 0, 1},  // nothing recommended
-        {9, 5, 2, 1, 3},  // case word allows list position 1
-        {9, 5, 1, 0, 1},  // but not position 0
-        {9, 6, 2, 0, 2},  // neither case bit
-        {9, 7, 2, 0, 2},  // position bit withdrawn: the list has the element's number of bins
-        {9, 7, 1, 1, 3},  // position 0 stays allowed
-        {9, 8, 2, 1, 3},  // a different number keeps the bit
-        {9, 10, 2, 1, 3}, // with bit 0x1 the withdrawal does not apply
-        {9, 9, 1, 0, 1},  // the recommended bin does not exist
-        {1, 2, 1, 1, 4},  // function 1 uses bit 64
-        {1, 3, 1, 0, 1},
-        {35, 2, 1, 1, 2},
-        {50, 1, 1, 0, 1}, // no bit for other functions
-    };
-    // clang-format on
-    for (const Case& c : cases) {
+    for (const InputBinCase& c : kInputBinCases) {
         Select(7, c.startBin);
         EXPECT_EQ(engine->ApplyRecommendedInputBin(c.functionId, c.eid), c.result)
             << "function " << c.functionId << " element " << c.eid << " from bin " << c.startBin;
         EXPECT_EQ(CurrentEid(7), c.bin) << "function " << c.functionId << " element " << c.eid << " from bin "
                                         << c.startBin;
+    }
+}
+
+TEST_F(InputBinTest, RecommendedInputBinQueryFollowsTheSameRuleWithoutSetting)
+{
+    for (const InputBinCase& c : kInputBinCases) {
+        Select(7, c.startBin);
+        const DWORD expected = c.result == 1 ? c.bin : 0;
+        EXPECT_EQ(engine->GetRecommendedInputBin(c.functionId, c.eid), expected)
+            << "function " << c.functionId << " element " << c.eid << " from bin " << c.startBin;
+        EXPECT_EQ(CurrentEid(7), c.startBin) << "the query never sets the bin";
     }
 }
 

@@ -30,6 +30,9 @@ using UICore::CNodeDataAccessor;
 namespace USTAttr = UIRes::USTAttr;
 
 constexpr int kNotShown = IDCANCEL;
+// Bit of a message node's `flag`: shown only while the control's conditional-message
+// switch is set.
+constexpr DWORD kConditionalMessageFlag = 0x40;
 constexpr int kEditLevels = 10;
 constexpr DWORD kLogEntryChars = 260;
 constexpr DWORD kNumberChars = 260;
@@ -470,6 +473,8 @@ int CComCtrl::ReportChangeMessage(DWORD messageId, DWORD* messageFlag, const std
 int CComCtrl::ShowVariantMessage(SHORT firstAttribute, DWORD messageId, const std::vector<std::u16string>& arguments)
 {
     if (!uiManager_ || !dataManager_ || !dataManager_->GetUICore())
+        return kNotShown;
+    if (!conditionalMessages_ && (uiManager_->GetMessageFlag(messageId) & kConditionalMessageFlag))
         return kNotShown;
     DWORD caseKey = 0;
     DWORD subCaseKey = 0;

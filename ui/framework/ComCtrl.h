@@ -150,6 +150,10 @@ public:
     void ParseScaledNumber(const std::u16string& text, LONG* value, int decimals);
     static double CalcPreviewScale(const RECT& rect, int width, int height);
 
+    // While 0, messages whose flag has bit 0x40 are not shown (answer 2).
+    void SetConditionalMessages(DWORD on) { conditionalMessages_ = on; }
+    DWORD GetConditionalMessages() const { return conditionalMessages_; }
+
     UIRes::CUSTControlInfo* GetNode() const { return node_; }
     CUIDataPackageCommon* GetPackage() const { return package_; }
     CUIProcManagerCommon* GetUIProcManager() const { return uiManager_; }
@@ -187,6 +191,7 @@ private:
     IUIDataManager* dataManager_ = nullptr;
     HWND window_ = nullptr;
     UIRes::CUSTControlInfo* node_ = nullptr;
+    DWORD conditionalMessages_ = 1;
 };
 
 } // namespace UIProc

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
 
 namespace UIProc {
@@ -10,6 +11,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
 {
     // Each control family of the pages adds its rows here, one call each.
     RegisterUserPaperFactories(registry);
+    RegisterPrintSettingCombosFactories(registry);
 }
 
 void InstallDriverUIFactories()

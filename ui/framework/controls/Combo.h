@@ -41,7 +41,6 @@ protected:
     // width each item carries.
     void SetDropWidthFor(HDC dc, HFONT font, int extraPerItem);
 
-private:
     // Whether the items already are the elements, in order, by id and name.
     bool ListMatches(const std::vector<DWORD>& ids, const std::vector<std::u16string>& names);
 };

@@ -1,0 +1,71 @@
+// zqspool properties on the sample printers of both lines
+// (scripts/add-sample-printer.sh) with the print-setting combos on the main
+// page: the page is written with the combos filled, and a layout chosen in
+// the page-layout combo is stored at OK.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// The number of distinct colours of the picture; 0 when it cannot be read.
+std::size_t Colours(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    zq::PixelBuffer image;
+    if (!zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image))
+        return 0;
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        colours.insert(static_cast<std::uint32_t>(image.rgba[i] << 16 | image.rgba[i + 1] << 8 | image.rgba[i + 2]));
+    return colours.size();
+}
+
+class ZqspoolPrintSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* line : {"ink", "page"}) {
+            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                           line == std::string("ink") ? "Ink" : "Page",
+                                                                           "--line", line});
+            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        }
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZqspoolPrintSettingsTest, TheMainPageIsWrittenWithTheCombosFilled)
+{
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const fs::path file = dir.path() / (printer + "-main.png");
+        const ProcessResult shown = Zqspool({"properties", printer, "--page", "1", "--screenshot", file.string()});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_GT(Colours(file), 2u) << "the page is not blank";
+    }
+}
+
+TEST_F(ZqspoolPrintSettingsTest, APageLayoutChosenInTheComboIsStoredAtOk)
+{
+    const ProcessResult stored = Zqspool({"properties", "Ink", "--select", "1040=1", "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(stored.out.find("stored: nothing"), std::string::npos) << stored.out;
+}

@@ -1,0 +1,99 @@
+// The page-layout combo: pages per sheet and poster in one list with one off
+// entry, and the binding edge kept across a change where the printer asks.
+#include "ui/pages/MultiPageCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
+
+using namespace zq::test;
+
+namespace {
+
+class MultiPageComboTest : public PrintSettingsFixture {
+protected:
+    UIProc::CMultiPageCombo* Combo(HWND dialog)
+    {
+        return ControlOf<UIProc::CMultiPageCombo>(dialog, PagesId::MultiPage);
+    }
+};
+
+} // namespace
+
+TEST_F(MultiPageComboTest, OffEntriesOfBothFunctionsMergeAtTheFrontWithThePosterName)
+{
+    ASSERT_TRUE(OpenPages());
+    RunPages([&](HWND dialog) {
+        ASSERT_NE(Combo(dialog), nullptr);
+        EXPECT_EQ(Items(dialog, PagesId::MultiPage),
+                  (std::vector<std::u16string>{u"No poster", u"2 pages", u"4 pages", u"Poster 2 x 2"}));
+        const auto& entries = Combo(dialog)->Entries();
+        ASSERT_EQ(entries.size(), 4u);
+        EXPECT_EQ(entries[0].functionId, 23u) << "the off entry is function 23's";
+        EXPECT_EQ(entries[0].eid, 0u);
+        EXPECT_EQ(entries[3].functionId, 23u);
+        EXPECT_EQ(Selection(dialog, PagesId::MultiPage), 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, PagesId::MultiPage)));
+
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), 3));
+        EXPECT_EQ(Value(23), 1u);
+        EXPECT_EQ(Value(20), 0u);
+        EXPECT_EQ(Selection(dialog, PagesId::MultiPage), 3) << "the poster is selected after the refresh";
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), 1));
+        EXPECT_EQ(Value(20), 1u);
+        EXPECT_EQ(Combo(dialog)->GetElementID(), 1u);
+    });
+}
+
+TEST_F(MultiPageComboTest, TwoOffOnlyFunctionsGiveOneDisabledOffEntry)
+{
+    auto functions = PagesModelFunctions();
+    functions[20] = R"(<E e="0" D="t" r="7610"/>)";
+    functions[23] = R"(<E e="0" D="t" r="7613"/>)";
+    ASSERT_TRUE(OpenPages(functions));
+    RunPages([&](HWND dialog) {
+        EXPECT_EQ(Items(dialog, PagesId::MultiPage), (std::vector<std::u16string>{u"1 page"}))
+            << "the fallback names function 20's off element";
+        EXPECT_EQ(Selection(dialog, PagesId::MultiPage), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, PagesId::MultiPage)));
+    });
+}
+
+TEST_F(MultiPageComboTest, TheOffEntryWritesZeroToBothAndKeepsTheBindingEdgeWhenThePrinterAsks)
+{
+    struct Case {
+        DWORD caps;
+        DWORD binding; // function 27 afterwards
+    };
+    for (const Case c : {Case{0x400, 2}, Case{0, 0}}) {
+        SCOPED_TRACE(c.caps);
+        package.reset();
+        ASSERT_TRUE(OpenPages());
+        data->logPrinter.capsCommon = c.caps;
+        Select(20, 2);
+        Select(27, 2);
+        RunPages([&](HWND dialog) {
+            EXPECT_EQ(Selection(dialog, PagesId::MultiPage), 2);
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), 0));
+            EXPECT_EQ(Value(20), 0u);
+            EXPECT_EQ(Value(23), 0u);
+            EXPECT_EQ(Value(27), c.binding);
+        });
+    }
+}
+
+TEST_F(MultiPageComboTest, ChangeIsJudgedAgainstBothFunctions)
+{
+    ASSERT_TRUE(OpenPages());
+    Select(23, 1);
+    RunPages([&](HWND dialog) {
+        auto* combo = Combo(dialog);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(Selection(dialog, PagesId::MultiPage), 3);
+        EXPECT_EQ(combo->IsValueChanged(), 0);
+        combo->SetCurSel(0);
+        EXPECT_EQ(combo->IsValueChanged(), 1) << "off while the poster is on";
+        Select(23, 0);
+        EXPECT_EQ(combo->IsValueChanged(), 0);
+        combo->SetCurSel(7);
+        EXPECT_EQ(combo->IsValueChanged(), 0) << "no entry under the selection";
+        EXPECT_EQ(combo->GetElementID(), 0u);
+    });
+}

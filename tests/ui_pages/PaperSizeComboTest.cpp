@@ -1,0 +1,161 @@
+// The paper size combo in its roles: the custom size with its notice and the
+// user paper size dialog, the fit-to-page dialog, the output paper size list
+// with its pseudo entry, and the decorated text of the closed main list.
+#include "ui/pages/PaperSizeCombo.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
+
+using namespace zq::test;
+
+namespace {
+
+constexpr int kCustomItem = 3;
+
+class PaperSizeComboTest : public PrintSettingsFixture {
+protected:
+    UIProc::CPaperSizeCombo* Main(HWND dialog)
+    {
+        return ControlOf<UIProc::CPaperSizeCombo>(dialog, PagesId::PaperSize);
+    }
+    static std::u16string ItemText(HWND dialog, int id, int index)
+    {
+        std::u16string text;
+        if (auto* combo = ControlOf<UIProc::CCombo>(dialog, static_cast<DWORD>(id)))
+            combo->GetItemText(index, text);
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(PaperSizeComboTest, RolesComeFromTheControlIdsAndTheNodeFlags)
+{
+    ASSERT_TRUE(OpenPages());
+    RunPages([&](HWND dialog) {
+        ASSERT_NE(Main(dialog), nullptr);
+        EXPECT_EQ(Main(dialog)->GetRole(), UIProc::CPaperSizeCombo::Role::A);
+        auto* output = ControlOf<UIProc::CPaperSizeCombo>(dialog, PagesId::OutputPaper);
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(output->GetRole(), UIProc::CPaperSizeCombo::Role::C);
+    });
+}
+
+TEST_F(PaperSizeComboTest, TheCustomSizeShowsItsNoticeThenTheUserPaperDialogWhoseCancelKeepsThePaper)
+{
+    ASSERT_TRUE(OpenPages());
+    Select(9, 2);
+    int opened = 0;
+    AnswerDialog(PagesId::UserPaperDialog, IDCANCEL, &opened);
+    RunPages([&](HWND dialog) {
+        EXPECT_EQ(Items(dialog, PagesId::PaperSize),
+                  (std::vector<std::u16string>{u"A4", u"Letter", u"Ledger", u"Custom"}));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), kCustomItem));
+        const auto& boxes = zq::ui::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        // Whole inches, and millimetres with the resources' decimal separator.
+        EXPECT_EQ(boxes[0].text, u"Length from 3 in (89,0 mm) to 47 in (1200,0 mm).");
+        EXPECT_EQ(opened, 1) << "the user paper size dialog follows the notice";
+        EXPECT_EQ(Value(9), 2u);
+        EXPECT_EQ(Selection(dialog, PagesId::PaperSize), 1);
+    });
+}
+
+TEST_F(PaperSizeComboTest, APaperWhoseLogicalRuleHoldsOpensTheFitToPageDialog)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        package.reset();
+        ASSERT_TRUE(OpenPages());
+        int opened = 0;
+        zq::ui::SetDialogScript(PagesId::FitToPageDialog, [&](HWND dialog) {
+            ++opened;
+            auto* combo = ControlOf<UIProc::CPaperSizeCombo>(dialog, PagesId::FitToPageCombo);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->GetRole(), UIProc::CPaperSizeCombo::Role::D);
+            // Role D writes nothing at selection, only at OK.
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::FitToPageCombo), 1));
+            EXPECT_EQ(Value(35), 1u);
+            if (confirm)
+                zq::ui::ClickButton(GetDlgItem(dialog, IDOK));
+            else
+                EndDialog(dialog, IDCANCEL);
+        });
+        RunPages([&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), 2));
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(Value(9), confirm ? 3u : 1u);
+            EXPECT_EQ(Value(34), confirm ? 1u : 0u);
+            EXPECT_EQ(Value(35), confirm ? 2u : 1u);
+        });
+    }
+}
+
+TEST_F(PaperSizeComboTest, TheOutputListStartsWithThePseudoEntryWhileScalingIsOff)
+{
+    ASSERT_TRUE(OpenPages());
+    RunPages([&](HWND dialog) {
+        EXPECT_EQ(Items(dialog, PagesId::OutputPaper),
+                  (std::vector<std::u16string>{u"Same as paper size", u"A4", u"Letter", u"Custom"}))
+            << "the output list leaves out the paper its logical rule excludes";
+        EXPECT_EQ(Selection(dialog, PagesId::OutputPaper), 0);
+        auto* output = ControlOf<UIProc::CPaperSizeCombo>(dialog, PagesId::OutputPaper);
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(output->IsValueChanged(), 0) << "the pseudo entry changes nothing";
+
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::OutputPaper), 2));
+        EXPECT_EQ(Value(34), 1u);
+        EXPECT_EQ(Value(35), 2u);
+        EXPECT_EQ(Items(dialog, PagesId::OutputPaper), (std::vector<std::u16string>{u"A4", u"Letter", u"Custom"}))
+            << "with scaling on the pseudo entry goes";
+        EXPECT_EQ(Selection(dialog, PagesId::OutputPaper), 1);
+    });
+}
+
+TEST_F(PaperSizeComboTest, AScalingModeWithOneChoiceLeavesOnlyThePseudoEntry)
+{
+    auto functions = PagesModelFunctions();
+    functions[34] = R"(<E e="0" D="t"/>)";
+    ASSERT_TRUE(OpenPages(functions));
+    RunPages([&](HWND dialog) {
+        EXPECT_EQ(Items(dialog, PagesId::OutputPaper), (std::vector<std::u16string>{u"Same as paper size"}));
+    });
+}
+
+TEST_F(PaperSizeComboTest, TheClosedMainListReadsPaperSeparatorAndOutputPaper)
+{
+    ASSERT_TRUE(OpenPages());
+    Select(34, 1);
+    Select(35, 2);
+    RunPages([&](HWND dialog) {
+        auto* combo = Main(dialog);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(ItemText(dialog, PagesId::PaperSize, 0), u"A4 > Letter");
+        EXPECT_EQ(combo->GetDecoratedElement(), 1u);
+        EXPECT_EQ(Selection(dialog, PagesId::PaperSize), 0);
+        combo->OnNotify(CBN_DROPDOWN);
+        EXPECT_EQ(ItemText(dialog, PagesId::PaperSize, 0), u"A4") << "the open list shows the plain name";
+        EXPECT_EQ(Selection(dialog, PagesId::PaperSize), 0);
+        combo->OnNotify(CBN_CLOSEUP);
+        EXPECT_EQ(ItemText(dialog, PagesId::PaperSize, 0), u"A4 > Letter");
+
+        // A right-to-left dialog gets no decoration at all.
+        combo->OnNotify(CBN_DROPDOWN);
+        HWND window = combo->GetDialog()->GetHwnd();
+        SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_RTLREADING);
+        combo->LoadValue();
+        EXPECT_EQ(ItemText(dialog, PagesId::PaperSize, 0), u"A4");
+    });
+}
+
+TEST_F(PaperSizeComboTest, TheCustomSizeKeepsTheComboEnabledWhileTheFrameworkWouldDisableIt)
+{
+    ASSERT_TRUE(OpenPages());
+    Select(9, 256);
+    RunPages([&](HWND dialog) {
+        auto* combo = Main(dialog);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->AdjustState(UIProc::ControlState::Disabled), UIProc::ControlState::Normal);
+        Select(9, 1);
+        EXPECT_EQ(combo->AdjustState(UIProc::ControlState::Disabled), UIProc::ControlState::Disabled);
+        EXPECT_EQ(combo->AdjustState(UIProc::ControlState::Hidden), UIProc::ControlState::Hidden);
+    });
+}
