@@ -87,15 +87,9 @@ TEST(ColorAdjustTest, BalancesOutsideTheCircleArePulledOntoItAndAnswerWhetherThe
 constexpr int kWidth = 4;
 constexpr int kHeight = 3;
 
-ColorImageDescriptor Image24(int32_t format = kColorFormatBGR)
-{
-    return {kWidth, kHeight, 24, format, 12};
-}
+ColorImageDescriptor Image24(int32_t format = kColorFormatBGR) { return {kWidth, kHeight, 24, format, 12}; }
 
-ColorImageDescriptor Image32(int32_t format)
-{
-    return {kWidth, kHeight, 32, format, kWidth * 4};
-}
+ColorImageDescriptor Image32(int32_t format) { return {kWidth, kHeight, 32, format, kWidth * 4}; }
 
 ColorAdjustParams Neutral(int32_t mode)
 {

@@ -52,20 +52,11 @@ constexpr double kHighlightBottom = 192;
 constexpr double kFull = 255;
 constexpr uint8_t kWhite = 255;
 
-int32_t Round(double x)
-{
-    return static_cast<int32_t>(x >= 0 ? x + 0.5 : x - 0.5);
-}
+int32_t Round(double x) { return static_cast<int32_t>(x >= 0 ? x + 0.5 : x - 0.5); }
 
-double Sin120()
-{
-    return std::sin(120.0 * std::numbers::pi / 180.0);
-}
+double Sin120() { return std::sin(120.0 * std::numbers::pi / 180.0); }
 
-double Cos120()
-{
-    return std::cos(120.0 * std::numbers::pi / 180.0);
-}
+double Cos120() { return std::cos(120.0 * std::numbers::pi / 180.0); }
 
 Table Identity()
 {
@@ -279,15 +270,9 @@ bool SameImage(const ColorImageDescriptor& a, const ColorImageDescriptor& b)
            a.stride == b.stride;
 }
 
-bool Within(int32_t v, int32_t lo, int32_t hi)
-{
-    return v >= lo && v <= hi;
-}
+bool Within(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
-bool WithinAdjust(int32_t v)
-{
-    return Within(v, -kAdjustLimit, kAdjustLimit);
-}
+bool WithinAdjust(int32_t v) { return Within(v, -kAdjustLimit, kAdjustLimit); }
 
 int32_t ValidateToneModes(const ColorAdjustParams& p)
 {
@@ -337,19 +322,16 @@ void ForEachPixel(const ColorAdjustWork& work, uint8_t* destination, PixelFn fn)
     }
 }
 
-uint8_t ToByte(double v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0.0, kFull));
-}
+uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, kFull)); }
 
 void ApplyToneOnly(const ColorAdjustWork& work, const Table& d, uint8_t* destination)
 {
-    ForEachPixel(work, destination, [&d](const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* dr, uint8_t* dg,
-                                         uint8_t* db) {
-        *dr = ToByte(d[*r] + 0.5);
-        *dg = ToByte(d[*g] + 0.5);
-        *db = ToByte(d[*b] + 0.5);
-    });
+    ForEachPixel(work, destination,
+                 [&d](const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* dr, uint8_t* dg, uint8_t* db) {
+                     *dr = ToByte(d[*r] + 0.5);
+                     *dg = ToByte(d[*g] + 0.5);
+                     *db = ToByte(d[*b] + 0.5);
+                 });
 }
 
 // Spreads the two larger channels away from (or towards) the smallest one.
@@ -382,20 +364,20 @@ void ApplyBalance(const ColorAdjustWork& work, const Table& d, uint8_t* destinat
         CirclePositionToBalance(p.circleX, p.circleY, &offsets[0], &offsets[1], &offsets[2]);
     }
     const int32_t s = p.saturationOrWhiteStep;
-    ForEachPixel(work, destination, [&](const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* dr,
-                                        uint8_t* dg, uint8_t* db) {
-        if (*r == kWhite && *g == kWhite && *b == kWhite) {
-            *dr = *dg = *db = kWhite;
-            return;
-        }
-        double vr = std::clamp(offsets[0] + d[*r], 0.0, kFull);
-        double vg = std::clamp(offsets[1] + d[*g], 0.0, kFull);
-        double vb = std::clamp(offsets[2] + d[*b], 0.0, kFull);
-        SaturatePixel(vr, vg, vb, s);
-        *dr = ToByte(vr);
-        *dg = ToByte(vg);
-        *db = ToByte(vb);
-    });
+    ForEachPixel(work, destination,
+                 [&](const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* dr, uint8_t* dg, uint8_t* db) {
+                     if (*r == kWhite && *g == kWhite && *b == kWhite) {
+                         *dr = *dg = *db = kWhite;
+                         return;
+                     }
+                     double vr = std::clamp(offsets[0] + d[*r], 0.0, kFull);
+                     double vg = std::clamp(offsets[1] + d[*g], 0.0, kFull);
+                     double vb = std::clamp(offsets[2] + d[*b], 0.0, kFull);
+                     SaturatePixel(vr, vg, vb, s);
+                     *dr = ToByte(vr);
+                     *dg = ToByte(vg);
+                     *db = ToByte(vb);
+                 });
 }
 
 void ApplyExtended(ColorAdjustWork& work, const Table& d, uint8_t* destination)
@@ -407,12 +389,12 @@ void ApplyExtended(ColorAdjustWork& work, const Table& d, uint8_t* destination)
             tables[c][i] = d[i] * d[i] * k[c] + d[i] * (1 - k[c]);
         }
     }
-    ForEachPixel(work, destination, [&work](const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* dr,
-                                            uint8_t* dg, uint8_t* db) {
-        *dr = ToByte(work.red[*r] * kFull + 0.5);
-        *dg = ToByte(work.green[*g] * kFull + 0.5);
-        *db = ToByte(work.blue[*b] * kFull + 0.5);
-    });
+    ForEachPixel(work, destination,
+                 [&work](const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* dr, uint8_t* dg, uint8_t* db) {
+                     *dr = ToByte(work.red[*r] * kFull + 0.5);
+                     *dg = ToByte(work.green[*g] * kFull + 0.5);
+                     *db = ToByte(work.blue[*b] * kFull + 0.5);
+                 });
 }
 
 } // namespace
@@ -507,7 +489,8 @@ int32_t BalanceToCirclePosition(int32_t first, int32_t second, int32_t third, in
     const double squared = static_cast<double>(px) * px + static_cast<double>(py) * py;
     if (squared > kCircleRadiusSquared) {
         const auto onCircle = [squared](int32_t v) {
-            const auto size = static_cast<int32_t>(std::sqrt(static_cast<double>(v) * v * kCircleRadiusSquared / squared));
+            const auto size = static_cast<int32_t>(
+                std::sqrt(static_cast<double>(v) * v * kCircleRadiusSquared / squared));
             return v < 0 ? -size : size;
         };
         px = onCircle(px);
@@ -517,7 +500,8 @@ int32_t BalanceToCirclePosition(int32_t first, int32_t second, int32_t third, in
     *y = py;
     int32_t back[3] = {};
     CirclePositionToBalance(px, py, &back[0], &back[1], &back[2]);
-    const bool close = std::abs(back[0] - first) <= 1 && std::abs(back[1] - second) <= 1 && std::abs(back[2] - third) <= 1;
+    const bool close = std::abs(back[0] - first) <= 1 && std::abs(back[1] - second) <= 1 &&
+                       std::abs(back[2] - third) <= 1;
     return close ? 0 : -1;
 }
 
