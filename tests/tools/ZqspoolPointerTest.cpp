@@ -73,8 +73,8 @@ protected:
 
 TEST_F(ZqspoolPointerTest, AClickAtAPointOfTheButtonPressesIt)
 {
-    const ProcessResult r =
-        Zqspool({"dialog", "Ink Printer", "301", "--click-at", "3104=2,3", "--screenshot", Picture()});
+    const ProcessResult r = Zqspool(
+        {"dialog", "Ink Printer", "301", "--click-at", "3104=2,3", "--screenshot", Picture()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "result: 2\n");
     EXPECT_EQ(PictureWidth(), kStampDialogWidth) << "the button opened the stamp dialog";
@@ -82,8 +82,8 @@ TEST_F(ZqspoolPointerTest, AClickAtAPointOfTheButtonPressesIt)
 
 TEST_F(ZqspoolPointerTest, ADragThatEndsOnTheButtonPressesIt)
 {
-    const ProcessResult r =
-        Zqspool({"dialog", "Ink Printer", "301", "--drag", "3104=1,1:6,4", "--screenshot", Picture()});
+    const ProcessResult r = Zqspool(
+        {"dialog", "Ink Printer", "301", "--drag", "3104=1,1:6,4", "--screenshot", Picture()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(PictureWidth(), kStampDialogWidth);
 }
