@@ -100,6 +100,13 @@ void MoveMouseAway();
 // WM_CONTEXTMENU with the screen point, which a child's default processing
 // hands up to its parent.
 bool RightClick(HWND window);
+// A left click, and a left-button drag from one point to another through
+// intermediate moves, at points of the window's client area: the cursor moves
+// with the pointer, and a disabled child's messages reach its nearest enabled
+// ancestor in that window's coordinates. False when the window is hidden or a
+// point lies outside its client area; nothing is sent then.
+bool ClickAt(HWND window, POINT client);
+bool DragAt(HWND window, POINT from, POINT to);
 
 // The monitors of the screen for MonitorFromPoint, MonitorFromWindow and
 // GetMonitorInfoW (in screen coordinates); ResetMonitors returns to one

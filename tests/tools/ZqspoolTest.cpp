@@ -180,6 +180,8 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"properties", "Demo"}, "does not load"},
         {{"properties", "Demo", "--page", "0"}, "malformed option --page 0"},
         {{"properties", "Demo", "--press", "later"}, "malformed option --press later"},
+        {{"properties", "Demo", "--click-at", "5=1"}, "malformed option --click-at 5=1"},
+        {{"properties", "Demo", "--drag", "5=1,1"}, "malformed option --drag 5=1,1"},
         {{"properties", "Demo", "--device", "--click"}, "--click needs a value"},
         {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
         {{"screenshots", "Missing", output}, "no such printer"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -82,6 +83,27 @@ bool SplitControlValue(const std::string& text, DWORD& controlId, std::string& v
     return ParseDword(text.substr(0, equals), controlId);
 }
 
+// "X,Y": two whole numbers a window coordinate can hold.
+bool ParsePoint(const std::string& text, POINT& point)
+{
+    const auto comma = text.find(',');
+    LONG x = 0;
+    LONG y = 0;
+    if (comma == std::string::npos || !ParseLong(text.substr(0, comma), x) || !ParseLong(text.substr(comma + 1), y) ||
+        x < SHRT_MIN || x > SHRT_MAX || y < SHRT_MIN || y > SHRT_MAX)
+        return false;
+    point = POINT{x, y};
+    return true;
+}
+
+// "X1,Y1:X2,Y2".
+bool ParsePoints(const std::string& text, POINT& from, POINT& to)
+{
+    const auto colon = text.find(':');
+    return colon != std::string::npos && ParsePoint(text.substr(0, colon), from) &&
+           ParsePoint(text.substr(colon + 1), to);
+}
+
 bool ParseAction(const std::string& name, const std::string& value, Action& action, std::string& bad)
 {
     action.option = "--" + name + " " + value;
@@ -126,6 +148,14 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
             action.button = number;
             return true;
         }
+    } else if (name == "click-at") {
+        action.kind = ActionKind::ClickAt;
+        if (SplitControlValue(value, action.controlId, rest) && ParsePoint(rest, action.from))
+            return true;
+    } else if (name == "drag") {
+        action.kind = ActionKind::Drag;
+        if (SplitControlValue(value, action.controlId, rest) && ParsePoints(rest, action.from, action.to))
+            return true;
     } else if (name == "key") {
         action.kind = ActionKind::Key;
         if (Lookup(kKeys, value, number)) {
@@ -181,6 +211,24 @@ bool IsClass(HWND window, const std::u16string& name)
     return std::u16string(buffer, length > 0 ? length : 0) == name;
 }
 
+// The first point of a pointer action that lies outside the control's client
+// area ("X,Y"), empty when none does.
+std::string OutsidePoint(HWND control, const Action& action)
+{
+    std::vector<POINT> points;
+    if (action.kind == ActionKind::ClickAt)
+        points = {action.from};
+    else if (action.kind == ActionKind::Drag)
+        points = {action.from, action.to};
+    RECT client{};
+    GetClientRect(control, &client);
+    for (const POINT& p : points) {
+        if (p.x < client.left || p.x >= client.right || p.y < client.top || p.y >= client.bottom)
+            return std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+    return {};
+}
+
 bool Act(HWND dialog, HWND control, const Action& action)
 {
     switch (action.kind) {
@@ -194,13 +242,15 @@ bool Act(HWND dialog, HWND control, const Action& action)
     case ActionKind::Slide: return IsClass(control, TRACKBAR_CLASSW) && Drag(control, action.position);
     case ActionKind::Key: return zq::ui::PressKey(dialog, action.key);
     case ActionKind::Press: return false;
+    case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
+    case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
     }
     return false;
 }
 
 // The actions that name a control, with the options that take a value.
-const std::vector<std::string> kActionOptions = {"--click", "--select", "--text", "--type",
-                                                 "--spin",  "--slide",  "--key"};
+const std::vector<std::string> kActionOptions = {"--click", "--select", "--text",     "--type", "--spin",
+                                                 "--slide", "--key",    "--click-at", "--drag"};
 
 } // namespace
 
@@ -350,6 +400,11 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
     if (action.kind == ActionKind::Slide && IsClass(control, TRACKBAR_CLASSW) && !InRange(control, action)) {
         failure_ = "position " + std::to_string(action.position) + " is outside the track bar's range " +
                    std::to_string(RangeMin(control)) + " to " + std::to_string(RangeMax(control)) + " (" +
+                   action.option + ")";
+        return;
+    }
+    if (const std::string outside = OutsidePoint(control, action); !outside.empty()) {
+        failure_ = "the point " + outside + " lies outside control " + std::to_string(action.controlId) + " (" +
                    action.option + ")";
         return;
     }

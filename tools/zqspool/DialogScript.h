@@ -17,7 +17,7 @@ class CUIDataPackageCommon;
 
 namespace zq::spool {
 
-enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press };
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag };
 
 struct Action {
     ActionKind kind = ActionKind::Click;
@@ -29,6 +29,10 @@ struct Action {
     bool up = false;
     LONG position = 0;
     int button = 0;
+    // The points of --click-at (from) and --drag, in the control's client
+    // coordinates.
+    POINT from{};
+    POINT to{};
 };
 
 struct Script {
@@ -53,7 +57,7 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key), --answer, --screenshot and --ok, and with sheetOptions also
+// --key, --click-at, --drag), --answer, --screenshot and --ok, and with sheetOptions also
 // --press, --page and --device; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 
