@@ -54,8 +54,7 @@ TEST_F(UiFileDialogTest, AQueuedPathIsChosenAndTheCallIsRecorded)
     const zq::ui::FileDialogRecord& shown = zq::ui::ShownFileDialogs()[0];
     EXPECT_EQ(shown.owner, ofn.hwndOwner);
     EXPECT_EQ(shown.title, u"Choose a picture");
-    EXPECT_EQ(shown.filter,
-              (std::vector<std::u16string>{u"BMP Files(*.bmp)", u"*.bmp", u"All Files(*.*)", u"*.*"}));
+    EXPECT_EQ(shown.filter, (std::vector<std::u16string>{u"BMP Files(*.bmp)", u"*.bmp", u"All Files(*.*)", u"*.*"}));
     EXPECT_EQ(shown.filterIndex, 1u);
     EXPECT_EQ(shown.flags, ofn.Flags);
     EXPECT_EQ(shown.defaultExtension, u"bmp");

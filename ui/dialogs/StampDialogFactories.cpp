@@ -1,0 +1,83 @@
+#include "ui/dialogs/StampDialogFactories.h"
+
+#include <memory>
+
+#include "ui/dialogs/DialogStamp.h"
+#include "ui/dialogs/StampControls.h"
+#include "ui/dialogs/StampFontCombo.h"
+#include "ui/framework/FactoryRegistry.h"
+
+namespace UIProc {
+namespace {
+
+constexpr int kStampSliderPages = 5;
+
+template <typename Control>
+std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
+                               const SControlNodeValues&)
+{
+    return std::make_unique<Control>(dialog, node, package);
+}
+
+std::unique_ptr<CComCtrl> MakeSlider(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                     CUIDataPackageCommon* package, const SControlNodeValues&)
+{
+    return std::make_unique<CStampSlider>(dialog, node, package, kStampSliderPages);
+}
+
+std::unique_ptr<CComCtrl> MakeSliderText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                         CUIDataPackageCommon* package, const SControlNodeValues& values)
+{
+    return std::make_unique<CStampSliderText>(dialog, node, values.integrationId, package);
+}
+
+template <typename Dialog>
+std::unique_ptr<CDialogCommon> MakeStampDialog(const SDialogRequest& request)
+{
+    return std::make_unique<Dialog>(request.dialogId, request.package, request.arguments.first,
+                                    request.arguments.second);
+}
+
+struct SRow {
+    DWORD type;
+    ControlMaker make;
+    ControlMaker makeExtended;
+};
+
+struct SDialogRow {
+    DWORD type;
+    DialogMaker make;
+};
+
+// clang-format off
+const SRow kRows[] = {
+    {270, Make<CStampMarkName>, nullptr},
+    {276, Make<CStampCombo>, Make<CStampColorComboEx>},
+    {279, Make<CStampTextOrderCheck>, nullptr},
+    {280, Make<CStampFontCombo>, nullptr},
+    {333, Make<CStampRadio>, nullptr},
+    {334, Make<CStampText>, nullptr},
+    {335, Make<CStampCheckBox>, nullptr},
+    {336, MakeSlider, nullptr},
+    {337, Make<CStampCombo>, nullptr},
+    {338, MakeSliderText, nullptr},
+    {341, Make<CStampStatic>, nullptr},
+};
+
+const SDialogRow kDialogRows[] = {
+    {295, MakeStampDialog<CDialogStamp>},
+    {371, MakeStampDialog<CDialogStamp>},
+};
+// clang-format on
+
+} // namespace
+
+void RegisterStampDialogFactories(CFactoryRegistry& registry)
+{
+    for (const SRow& row : kRows)
+        registry.AddControl(row.type, SControlRow{row.make, row.makeExtended});
+    for (const SDialogRow& row : kDialogRows)
+        registry.AddDialog(row.type, row.make);
+}
+
+} // namespace UIProc
