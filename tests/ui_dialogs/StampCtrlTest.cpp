@@ -101,9 +101,9 @@ TEST_F(StampCtrlTest, AUserStampCannotBeEditedFromTheDeviceSheets)
 TEST_F(StampCtrlTest, TheTextOrderBoxNeedsTwoNonEmptyLines)
 {
     const std::pair<std::u16string, bool> cases[] = {
-        {u"", false},           {u"One", false},          {u"One\r\n", false},
-        {u"\r\nTwo", false},    {u"One\r\n\r\n", false},  {u"One\r\nTwo", true},
-        {u"One\nTwo\r", true},  {u"\r\nA\r\n\r\nB", true},
+        {u"", false},          {u"One", false},           {u"One\r\n", false},
+        {u"\r\nTwo", false},   {u"One\r\n\r\n", false},   {u"One\r\nTwo", true},
+        {u"One\nTwo\r", true}, {u"\r\nA\r\n\r\nB", true},
     };
     for (const auto& [text, enabled] : cases) {
         SetString(41, text);

@@ -38,6 +38,7 @@ inline std::string StampModelSections()
     for (DWORD fid : {52u, 53u, 54u, 55u, 56u})
         f += ListFunction(fid, {0, 1}, 0);
     f += IntFunction(57, 0, 1, 0);
+    f += ListFunction(45, {0, 1, 50, 51}, 0) + ListFunction(825, {0, 1}, 0);
     f += ListFunction(110, {0, 1}, 1) + ListFunction(170, {0, 1}, 0) + ListFunction(185, {0, 1}, 0);
     return "<f>" + f + "</f>";
 }
@@ -62,6 +63,21 @@ inline std::string StampStyleTemplate()
       <CL CL="1" T="17"/>
       <CL CL="2" T="18"/>
     </DG>
+    <DG DI="2960" T="295">
+      <CL f="43" CL="2961" T="271"><ON><E e="2"/></ON></CL>
+      <CL f="43" CL="2962" T="271"><ON><E e="3"/></ON></CL>
+      <CL f="41" CL="2963" T="274"/>
+      <CL f="41" CL="2964" T="274"/>
+      <CL f="42" CL="2965" T="274"/>
+      <CL f="42" CL="2966" T="275"/>
+      <CL f="41" CL="2967" T="342"/>
+      <CL f="42" CL="2968" T="342"/>
+      <CL CL="2969" T="281"/>
+      <CL f="40" CL="2970" T="268"/>
+      <CL f="45" CL="2971" T="272"/>
+      <CL CL="1" T="282"/>
+      <CL CL="2" T="18"/>
+    </DG>
   </DI>
   <MI>
     <MG m="9" CI="5900" TI="5910" BT="0" c="-1"/>
@@ -72,6 +88,21 @@ inline std::string StampStyleTemplate()
   </MI>
 </s>)";
 }
+
+inline constexpr WORD kStampDialog = 2960;
+
+// The stamp dialog ids of the tests' product line: the three-line text and
+// the style names.
+class StampIdsSubManager : public TestSubManager {
+public:
+    StampIdsSubManager() : TestSubManager(2, nullptr) {}
+    void GetStampDialogIds(UIProc::IdRecord record, DWORD) override
+    {
+        static constexpr WORD kIds[] = {2964, 0, 0, 0, 0, 5920, 5921, 5922, 5923, 5924};
+        for (std::size_t i = 0; i < record.size() && i < std::size(kIds); ++i)
+            record[i] = kIds[i];
+    }
+};
 
 // The test data manager with a stamp manager per slot.
 class StampTestDataManager : public TestUIDataManager, public UIProc::IStampManagerSource {
@@ -95,6 +126,12 @@ protected:
         MessageDialogFixture::TearDown();
     }
 
+    bool OpenStamps()
+    {
+        pendingSubManagers.push_back(std::make_unique<MessageIdsSubManager>());
+        pendingSubManagers.push_back(std::make_unique<StampIdsSubManager>());
+        return Open(StampModelSections());
+    }
     std::unique_ptr<TestUIDataManager> MakeDataManager() override { return std::make_unique<StampTestDataManager>(); }
     StampTestDataManager* Stamps() { return static_cast<StampTestDataManager*>(data); }
 

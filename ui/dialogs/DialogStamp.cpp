@@ -156,8 +156,8 @@ DWORD CDialogStamp::CheckPictureFile(const std::u16string& path)
 int CDialogStamp::CheckTextAndFile(CComCtrl* reporter, bool fileToo, bool withMessages, bool* shown)
 {
     const bool picture = StampType() == StampType::Picture;
-    const std::u16string entry =
-        picture ? ReadString(functions_.path, kStampPathMax) : ReadString(functions_.text, kStampTextMax);
+    const std::u16string entry = picture ? ReadString(functions_.path, kStampPathMax)
+                                         : ReadString(functions_.text, kStampTextMax);
     DWORD fault = entry.empty() ? messages_.textMissing : 0;
     if (!fault && picture && fileToo)
         fault = CheckPictureFile(entry);
@@ -208,8 +208,8 @@ int CDialogStamp::CheckStampEntry(CComCtrl* reporter, StampEntryCheck variant, c
         const bool messages = variant == StampEntryCheck::UserOK || withMessages;
         const std::u16string name = GetEditedName();
         const bool picture = type == StampType::Picture;
-        const std::u16string entry =
-            picture ? ReadString(functions_.path, kStampPathMax) : ReadString(functions_.text, kStampTextMax);
+        const std::u16string entry = picture ? ReadString(functions_.path, kStampPathMax)
+                                             : ReadString(functions_.text, kStampTextMax);
         if (name.empty() && entry.empty())
             return 0;
         if (name.empty()) {

@@ -4,7 +4,10 @@
 
 #include "ui/dialogs/DialogStamp.h"
 #include "ui/dialogs/StampControls.h"
+#include "ui/dialogs/StampDialogControls.h"
 #include "ui/dialogs/StampFontCombo.h"
+#include "ui/dialogs/StampMarkPicture.h"
+#include "ui/dialogs/StampStringText.h"
 #include "ui/framework/FactoryRegistry.h"
 
 namespace UIProc {
@@ -19,8 +22,8 @@ std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* no
     return std::make_unique<Control>(dialog, node, package);
 }
 
-std::unique_ptr<CComCtrl> MakeSlider(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                     CUIDataPackageCommon* package, const SControlNodeValues&)
+std::unique_ptr<CComCtrl> MakeSlider(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
+                                     const SControlNodeValues&)
 {
     return std::make_unique<CStampSlider>(dialog, node, package, kStampSliderPages);
 }
@@ -51,10 +54,17 @@ struct SDialogRow {
 
 // clang-format off
 const SRow kRows[] = {
+    {268, Make<CStampMarkPicture>, nullptr},
     {270, Make<CStampMarkName>, nullptr},
+    {271, Make<CStampTypeRadio>, nullptr},
+    {272, Make<CStampPositionCombo>, nullptr},
+    {274, Make<CStampStringText>, nullptr},
+    {275, Make<CStampBrowseButton>, nullptr},
     {276, Make<CStampCombo>, Make<CStampColorComboEx>},
     {279, Make<CStampTextOrderCheck>, nullptr},
     {280, Make<CStampFontCombo>, nullptr},
+    {281, Make<CStampStyleList>, nullptr},
+    {282, Make<CStampOKButton>, nullptr},
     {333, Make<CStampRadio>, nullptr},
     {334, Make<CStampText>, nullptr},
     {335, Make<CStampCheckBox>, nullptr},
@@ -62,6 +72,7 @@ const SRow kRows[] = {
     {337, Make<CStampCombo>, nullptr},
     {338, MakeSliderText, nullptr},
     {341, Make<CStampStatic>, nullptr},
+    {342, Make<CStampStringTextTitle>, nullptr},
 };
 
 const SDialogRow kDialogRows[] = {

@@ -49,7 +49,7 @@ int CStampFontCombo::StoreValue(DWORD, std::vector<DWORD>* messages, DWORD, DWOR
     if (!engine || face.empty())
         return 0;
     return engine->SetStringValue(GetFid(), face.c_str(), static_cast<DWORD>(face.size() + 1), messages, 0) >= 0 ? 1
-                                                                                                                : 0;
+                                                                                                                 : 0;
 }
 
 } // namespace UIProc

@@ -12,13 +12,13 @@ namespace UIProc {
 inline constexpr int kStampStyleCount = 5;
 
 struct SStampFunctionIds {
-    DWORD first;       // first function of the stamp range
-    DWORD choice;      // the stamp (a list function of built-in and user stamps)
-    DWORD text;        // string of at most 64 characters
-    DWORD path;        // bitmap file of a picture stamp, at most 288 characters
-    DWORD type;        // 1 built-in text, 2 text, 3 picture
-    DWORD layout;      // the text layout; 51 allows three lines
-    DWORD color;       // not recorded into a stored user stamp in some colour modes
+    DWORD first;  // first function of the stamp range
+    DWORD choice; // the stamp (a list function of built-in and user stamps)
+    DWORD text;   // string of at most 64 characters
+    DWORD path;   // bitmap file of a picture stamp, at most 288 characters
+    DWORD type;   // 1 built-in text, 2 text, 3 picture
+    DWORD layout; // the text layout; 51 allows three lines
+    DWORD color;  // not recorded into a stored user stamp in some colour modes
     std::array<DWORD, kStampStyleCount> styles;
     DWORD last;        // last function of the stamp range
     DWORD lock;        // 1: the administrator locked the stamp settings
