@@ -155,8 +155,7 @@ TEST_F(DialogStampTest, TheTextStyleDecidesHowManyLinesShow)
     Set(44, 51);
     ASSERT_EQ(Stamps()->slot0.SetItem(stamptest::Int(2), Stamp::Style), 1);
     ASSERT_EQ(Stamps()->slot0.SetItem(stamptest::Int(2), Stamp::Type), 1);
-    RunStampDialog(kStampDialog, 0,
-                   [&](HWND dialog) { EXPECT_EQ(Text(dialog, kLines), u"one\r\ntwo\r\nthree"); });
+    RunStampDialog(kStampDialog, 0, [&](HWND dialog) { EXPECT_EQ(Text(dialog, kLines), u"one\r\ntwo\r\nthree"); });
     EXPECT_EQ(String(41), u"one\r\ntwo\r\nthree\r\nfour") << "showing the lines stores nothing";
     ASSERT_EQ(Stamps()->slot0.SetItem(stamptest::Int(1), Stamp::Style), 1);
     RunStampDialog(kStampDialog, 0, [&](HWND dialog) { EXPECT_EQ(Text(dialog, kLine), u"one"); });
@@ -200,7 +199,8 @@ TEST_F(DialogStampTest, SelectingAStyleWritesTheSwitchesThatDiffer)
         // A click on an item of a multiple-selection list toggles it.
         HWND list = GetDlgItem(dialog, kStyles);
         SendMessageW(list, LB_SETSEL, TRUE, 2);
-        SendMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(kStyles | (LBN_SELCHANGE << 16)), reinterpret_cast<LPARAM>(list));
+        SendMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(kStyles | (LBN_SELCHANGE << 16)),
+                     reinterpret_cast<LPARAM>(list));
         EXPECT_EQ(Value(54), 1u);
         EXPECT_EQ(Value(52), 0u);
     });

@@ -23,8 +23,7 @@ constexpr SStyleCandidate kStyleCandidates[] = {
 // clang-format on
 
 constexpr DWORD kNameChars = 256;
-constexpr char16_t kDefaultFilter[] =
-    u"BMP Files(*.bmp)\0*.bmp\0DIB Files(*.dib)\0*.dib\0All Files(*.*)\0*.*\0";
+constexpr char16_t kDefaultFilter[] = u"BMP Files(*.bmp)\0*.bmp\0DIB Files(*.dib)\0*.dib\0All Files(*.*)\0*.*\0";
 constexpr std::size_t kDefaultFilterChars = sizeof(kDefaultFilter) / sizeof(kDefaultFilter[0]);
 constexpr char16_t kDefaultExtension[] = u"bmp";
 
@@ -84,16 +83,14 @@ int CStampTypeRadio::AdjustState(int state)
     return StampIsAdminLocked(*dialog, dialog->GetCurrentStampId()) ? ControlState::Disabled : own;
 }
 
-int CStampPositionCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                    DWORD extra)
+int CStampPositionCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     CDialogStamp* dialog = StampDialog();
     const DWORD element = GetStoreValue();
     const bool tile = std::find(std::begin(kTilePositions), std::end(kTilePositions), element) !=
                       std::end(kTilePositions);
     if (dialog && tile && dialog->StampType() != StampType::BuiltInText)
-        StoreStampValue(GetDataManager(), dialog->Functions().type, StampType::Text, mode, messages, optionA,
-                        optionB);
+        StoreStampValue(GetDataManager(), dialog->Functions().type, StampType::Text, mode, messages, optionA, optionB);
     return CStampCombo::StoreValue(mode, messages, optionA, optionB, extra);
 }
 
@@ -114,8 +111,8 @@ void CStampStyleList::LoadValue()
         if (candidate.fid == 0 || at == styles.end())
             continue;
         const auto position = static_cast<std::size_t>(at - styles.begin());
-        std::u16string name =
-            UIString(data->GetUIResource(), dialog->DialogIdOf(StampDialogId::FirstStyleName + position));
+        std::u16string name = UIString(data->GetUIResource(),
+                                       dialog->DialogIdOf(StampDialogId::FirstStyleName + position));
         if (name.empty() && data->GetUIResource())
             data->GetUIResource()->GetFunctionName(candidate.fid, name);
         const auto index = SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -164,8 +161,8 @@ int CStampBrowseButton::OnClick()
     IUIDataManager* data = GetDataManager();
     if (!dialog || !engine || !data || dialog->Functions().path == 0)
         return 0;
-    const std::u16string resourceFilter =
-        UIString(data->GetUIResource(), dialog->DialogIdOf(StampDialogId::FileFilter));
+    const std::u16string resourceFilter = UIString(data->GetUIResource(),
+                                                   dialog->DialogIdOf(StampDialogId::FileFilter));
     const std::u16string filter = resourceFilter.empty() ? std::u16string(kDefaultFilter, kDefaultFilterChars)
                                                          : FilterFromResource(resourceFilter);
     const std::u16string title = UIString(data->GetUIResource(), dialog->DialogIdOf(StampDialogId::FileTitle));
@@ -185,8 +182,8 @@ int CStampBrowseButton::OnClick()
     const std::u16string chosen(file);
     if (!dialog->CheckStampEntry(this, StampEntryCheck::Path, &chosen, true, nullptr))
         return 0;
-    if (engine->SetStringValue(dialog->Functions().path, chosen.c_str(), static_cast<DWORD>(chosen.size() + 1),
-                               nullptr, 0) < 0)
+    if (engine->SetStringValue(dialog->Functions().path, chosen.c_str(), static_cast<DWORD>(chosen.size() + 1), nullptr,
+                               0) < 0)
         return 0;
     dialog->RefreshControls(nullptr);
     return 1;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/dialogs/DialogStamp.h"
+#include "ui/dialogs/SecurityString.h"
 #include "ui/dialogs/StampControls.h"
 #include "ui/dialogs/StampDialogControls.h"
 #include "ui/dialogs/StampFontCombo.h"
@@ -32,6 +33,18 @@ std::unique_ptr<CComCtrl> MakeSliderText(CDialogCommon* dialog, UIRes::CUSTContr
                                          CUIDataPackageCommon* package, const SControlNodeValues& values)
 {
     return std::make_unique<CStampSliderText>(dialog, node, values.integrationId, package);
+}
+
+template <typename Button>
+std::unique_ptr<CComCtrl> MakeSecurityButton(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                             CUIDataPackageCommon* package, const SControlNodeValues& values)
+{
+    return std::make_unique<Button>(dialog, node, package, values.arguments.first);
+}
+
+std::unique_ptr<CDialogCommon> MakeSecurityStringDialog(const SDialogRequest& request)
+{
+    return std::make_unique<CSecurityStringAddDialog>(request.dialogId, request.package, request.arguments.first);
 }
 
 template <typename Dialog>
@@ -73,11 +86,20 @@ const SRow kRows[] = {
     {338, MakeSliderText, nullptr},
     {341, Make<CStampStatic>, nullptr},
     {342, Make<CStampStringTextTitle>, nullptr},
+    {387, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
+    {388, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
+    {389, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
+    {390, MakeSecurityButton<CSecurityStringAddButtonCOL>, nullptr},
+    {391, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
+    {392, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
+    {393, MakeSecurityButton<CSecurityStringAddButtonDOC>, nullptr},
+    {394, Make<CStampSecurityStrDlgButton>, nullptr},
 };
 
 const SDialogRow kDialogRows[] = {
     {295, MakeStampDialog<CDialogStamp>},
     {371, MakeStampDialog<CDialogStamp>},
+    {386, MakeSecurityStringDialog},
 };
 // clang-format on
 

@@ -121,7 +121,8 @@ void CStampStringText::LoadValue()
     const DWORD resourceId = dialog->IsUserStampDialog() ? 0 : TextResourceId();
     WCHAR buffer[kResourceStringChars] = {};
     IUIResource* resources = data->GetUIResource();
-    const bool fromResource = resourceId != 0 && resources && resources->GetString(resourceId, buffer, kResourceStringChars);
+    const bool fromResource = resourceId != 0 && resources &&
+                              resources->GetString(resourceId, buffer, kResourceStringChars);
     text = fromResource ? std::u16string(buffer) : dialog->ReadString(dialog->Functions().text, kStampTextMax);
     const bool threeLines = style23 && dialog->CurrentElement(dialog->Functions().layout) == kThreeLineLayout;
     SetMaximumLines(threeLines ? kThreeLines : 0);
@@ -150,7 +151,7 @@ int CStampStringText::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD
     if (!locked && dialog->StampType() == StampType::Text && engine->IsAnySpecialModeOn())
         Stamp::EraseAllOccurrences(text, kCountPlaceholder);
     return engine->SetStringValue(GetFid(), text.c_str(), static_cast<DWORD>(text.size() + 1), messages, 0) >= 0 ? 1
-                                                                                                                : 0;
+                                                                                                                 : 0;
 }
 
 int CStampStringText::AdjustState(int state)
