@@ -3,8 +3,8 @@
 // allows only three); slot 1 has no document-name placeholder.
 #include <gtest/gtest.h>
 
-#include "tests/ui_dialogs/StampDialogFixture.h"
 #include "tests/stamp/StampTestSupport.h"
+#include "tests/ui_dialogs/StampDialogFixture.h"
 #include "ui/dialogs/SecurityString.h"
 
 namespace zq::test {
@@ -21,12 +21,12 @@ TEST(SecurityStringInsertion, TheCaretDecidesTheLine)
         std::u16string result;
         int newCaret;
     } cases[] = {
-        {u"aa\r\nbb\r\ncc", 5, u"aa\r\nbb\r\n'user'\r\ncc", 14},   // middle of the second line
-        {u"aa\r\nbb\r\ncc", 0, u"'user'\r\naa\r\nbb\r\ncc", 6},    // at the start
-        {u"", 0, u"'user'", 6},                                   // into an empty text
-        {u"aa\r\nbb", 4, u"aa\r\n'user'\r\nbb", 10},              // just after a line break: the line above
-        {u"aa\r\nbb", 5, u"aa\r\nbb\r\n'user'", 14},              // in the last line: appended
-        {u"aa\r\n\r\n", 99, u"aa\r\n'user'", 10},                 // trailing breaks go, the caret is limited
+        {u"aa\r\nbb\r\ncc", 5, u"aa\r\nbb\r\n'user'\r\ncc", 14}, // middle of the second line
+        {u"aa\r\nbb\r\ncc", 0, u"'user'\r\naa\r\nbb\r\ncc", 6},  // at the start
+        {u"", 0, u"'user'", 6},                                  // into an empty text
+        {u"aa\r\nbb", 4, u"aa\r\n'user'\r\nbb", 10},             // just after a line break: the line above
+        {u"aa\r\nbb", 5, u"aa\r\nbb\r\n'user'", 14},             // in the last line: appended
+        {u"aa\r\n\r\n", 99, u"aa\r\n'user'", 10},                // trailing breaks go, the caret is limited
     };
     for (const auto& c : cases) {
         std::u16string text = c.text;
@@ -58,7 +58,7 @@ TEST(SecurityStringInsertion, ATextThatWouldPassItsLimitsIsLeftAlone)
 
 TEST(SecurityStringInsertion, EachCodeHasItsPlaceholder)
 {
-    const std::pair<int, const char16_t*> codes[] = {{8, u"'user'"}, {9, u"'pc'"},   {10, u"'ip'"}, {11, u"'date'"},
+    const std::pair<int, const char16_t*> codes[] = {{8, u"'user'"},  {9, u"'pc'"},   {10, u"'ip'"}, {11, u"'date'"},
                                                      {12, u"'time'"}, {13, u"'doc'"}, {14, u"'col'"}};
     for (auto [code, placeholder] : codes)
         EXPECT_EQ(UIProc::SecurityStringOfCode(code), placeholder);

@@ -32,8 +32,8 @@ int CountLineBreaks(const std::u16string& text)
 
 bool EndsWithLineBreak(const std::u16string& text)
 {
-    return text.size() >= kLineBreakLength && text.compare(text.size() - kLineBreakLength, kLineBreakLength,
-                                                           kLineBreak) == 0;
+    return text.size() >= kLineBreakLength &&
+           text.compare(text.size() - kLineBreakLength, kLineBreakLength, kLineBreak) == 0;
 }
 
 bool LineBreakBefore(const std::u16string& text, std::size_t at)

@@ -15,7 +15,7 @@ std::u16string CStampFontCombo::StoredFace()
 {
     UICore::CUICore* engine = Engine();
     WCHAR buffer[kStampFaceMax + 1] = {};
-    if (!engine || engine->GetStringValue(GetFid(), buffer, kStampFaceMax, nullptr, 0) < 0)
+    if (!engine || engine->GetStringValue(GetFid(), buffer, kStampFaceMax + 1, nullptr, 0) < 0)
         return {};
     return buffer;
 }
