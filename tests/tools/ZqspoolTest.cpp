@@ -181,6 +181,8 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"properties", "Demo", "--page", "0"}, "malformed option --page 0"},
         {{"properties", "Demo", "--press", "later"}, "malformed option --press later"},
         {{"properties", "Demo", "--device", "--click"}, "--click needs a value"},
+        {{"properties", "Demo", "--file-answer", ""}, "malformed option --file-answer "},
+        {{"dialog", "Demo", "300", "--file-answer"}, "--file-answer needs a value"},
         {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
         {{"screenshots", "Missing", output}, "no such printer"},
         {{"password-dialog"}, "usage: password-dialog PRINTER"},

@@ -59,10 +59,7 @@ protected:
         UIProc::InstallDriverUIFactories();
         WriteStyle(HeaderFooterTemplate());
     }
-    bool OpenWith(const std::string& face, bool withItalic = true)
-    {
-        return Open(HeaderFooterModel(face, withItalic));
-    }
+    bool OpenWith(const std::string& face, bool withItalic = true) { return Open(HeaderFooterModel(face, withItalic)); }
     std::u16string String(DWORD fid)
     {
         WCHAR buffer[80] = {};

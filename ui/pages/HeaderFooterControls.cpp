@@ -69,8 +69,8 @@ bool CHeaderFooterFontNameCombo::SelectedFace(std::u16string& face)
 
 int CHeaderFooterFontNameCombo::SelectFace(const std::u16string& face)
 {
-    const auto index =
-        SendMessageW(GetHwnd(), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face.c_str()));
+    const auto index = SendMessageW(GetHwnd(), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(face.c_str()));
     return SetCurSel(index == CB_ERR ? -1 : static_cast<int>(index));
 }
 
@@ -99,7 +99,7 @@ int CHeaderFooterFontNameCombo::StoreValue(DWORD, std::vector<DWORD>* messages, 
     if (!engine || !SelectedFace(face))
         return 0;
     return engine->SetStringValue(GetFid(), face.c_str(), static_cast<DWORD>(face.size() + 1), messages, 0) >= 0 ? 1
-                                                                                                                : 0;
+                                                                                                                 : 0;
 }
 
 int CHeaderFooterFontNameCombo::OnOK()
