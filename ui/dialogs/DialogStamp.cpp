@@ -161,6 +161,11 @@ int CDialogStamp::CheckTextAndFile(CComCtrl* reporter, bool fileToo, bool withMe
     DWORD fault = entry.empty() ? messages_.textMissing : 0;
     if (!fault && picture && fileToo)
         fault = CheckPictureFile(entry);
+    return ReportFault(reporter, fault, withMessages, shown);
+}
+
+int CDialogStamp::ReportFault(CComCtrl* reporter, DWORD fault, bool withMessages, bool* shown)
+{
     if (!fault)
         return 1;
     if (withMessages) {
@@ -193,15 +198,7 @@ int CDialogStamp::CheckStampEntry(CComCtrl* reporter, StampEntryCheck variant, c
     case StampEntryCheck::Path: {
         if (type == StampType::BuiltInText && !IsUserStampDialog())
             return 1;
-        const DWORD fault = CheckPictureFile(path ? *path : std::u16string());
-        if (!fault)
-            return 1;
-        if (withMessages) {
-            ShowStampMessage(reporter, fault, {});
-            if (shown)
-                *shown = true;
-        }
-        return 0;
+        return ReportFault(reporter, CheckPictureFile(path ? *path : std::u16string()), withMessages, shown);
     }
     case StampEntryCheck::Save:
     case StampEntryCheck::UserOK: {
@@ -212,14 +209,8 @@ int CDialogStamp::CheckStampEntry(CComCtrl* reporter, StampEntryCheck variant, c
                                              : ReadString(functions_.text, kStampTextMax);
         if (name.empty() && entry.empty())
             return 0;
-        if (name.empty()) {
-            if (messages) {
-                ShowStampMessage(reporter, messages_.nameMissing, {});
-                if (shown)
-                    *shown = true;
-            }
-            return 0;
-        }
+        if (name.empty())
+            return ReportFault(reporter, messages_.nameMissing, messages, shown);
         return CheckTextAndFile(reporter, messages, messages, shown);
     }
     }

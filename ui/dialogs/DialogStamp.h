@@ -82,6 +82,8 @@ public:
 
 private:
     int CheckTextAndFile(CComCtrl* reporter, bool fileToo, bool withMessages, bool* shown);
+    // 1 without a fault; otherwise 0, with the fault's message when asked.
+    int ReportFault(CComCtrl* reporter, DWORD fault, bool withMessages, bool* shown);
 
     int mode_;
     int slot_;
