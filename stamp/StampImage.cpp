@@ -519,6 +519,14 @@ int CStampImage::DrawTextSource(Sizes& sizes, HBITMAP& source, HDC dc, bool draw
     return 1;
 }
 
+bool CStampImage::IsReadablePicture(const std::u16string& path)
+{
+    if (path.empty())
+        return false;
+    ScopedBitmap picture(zq::LoadImageFileAsBitmap(HostPath(path)));
+    return picture.get() != nullptr;
+}
+
 HBITMAP CStampImage::LoadPicture(const std::u16string& path, SIZE& pixels, SIZE& himetric)
 {
     HBITMAP picture = zq::LoadImageFileAsBitmap(HostPath(path));

@@ -90,6 +90,10 @@ public:
     virtual bool ProbeImage(SIZE& size, const std::u16string& path);
     virtual int DrawImage(HDC dc, const std::u16string& path, const RECT* dest, void* bits);
 
+    // Whether the file at the path can be read as a picture by the reader
+    // that draws picture stamps.
+    static bool IsReadablePicture(const std::u16string& path);
+
     bool IsValid() const { return valid_ != 0; }
     bool IsPrintImage() const { return mode_ == kPrintMode && IsImageStamp(); }
     int SetOutputSize(LONG width, LONG height);

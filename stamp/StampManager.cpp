@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "stamp/StampFont.h"
+
 namespace Stamp {
 namespace {
 
@@ -39,6 +41,20 @@ int CStampManager::CreateImage(std::unique_ptr<CStampImage>& image)
 }
 
 int CStampManager::EnsureImage() { return image_ ? 1 : CreateImage(image_); }
+
+int CStampManager::AdjustFontItems()
+{
+    const std::u16string stored = GetItem(FaceName).GetText();
+    std::u16string offered;
+    ResolveStampFontFace(offered, stored.c_str());
+    if (offered.empty() || offered == stored)
+        return 1;
+    try {
+        return SetItem(CStampDataValue::FromText(offered.c_str()), FaceName);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
 
 int CStampManager::SetItemAndMirror(const CStampDataValue& value, int item)
 {

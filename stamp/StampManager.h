@@ -26,6 +26,10 @@ public:
     CStampImage* image() const { return image_.get(); }
     // For the stamp dialogs: the manager's own image, made when missing.
     int EnsureImage();
+    // A face the display does not offer is replaced by the one it draws with
+    // instead, so that the record names what the preview shows. 1 unless the
+    // record refused the face.
+    int AdjustFontItems();
 
 private:
     std::unique_ptr<CStampImage> image_;

@@ -43,6 +43,24 @@ bool TakeMessageBoxAnswer(int& answer);
 const std::vector<MessageBoxRecord>& ShownMessageBoxes();
 void ClearMessageBoxes();
 
+// What a file-open dialog was asked and what it answered. The filter is the
+// list of its strings (name, pattern, name, pattern ...).
+struct FileDialogRecord {
+    HWND owner;
+    std::u16string title;
+    std::vector<std::u16string> filter;
+    DWORD filterIndex;
+    DWORD flags;
+    std::u16string defaultExtension;
+    std::u16string answer; // empty: cancelled
+};
+// The file the next file-open dialog chooses. Without a queued answer, or
+// with an empty path, the dialog is cancelled; a path that does not exist
+// cancels a dialog that asks for an existing file.
+void QueueFileAnswer(std::u16string path);
+const std::vector<FileDialogRecord>& ShownFileDialogs();
+void ClearFileDialogs();
+
 struct MenuItemRecord {
     UINT_PTR id;
     std::u16string text;

@@ -308,6 +308,19 @@ TEST_F(StampRender, UnloadablePictureDrawsNothing)
     EXPECT_EQ(InkOf(Render(image)).count, 0);
 }
 
+TEST(StampPictureCheck, OnlyAFileTheReaderDrawsIsAPicture)
+{
+    zq::test::ScopedTempDir dir;
+    const auto good = dir.path() / "good.bmp";
+    const auto broken = dir.path() / "broken.bmp";
+    zq::test::WriteFileBytes(good, stamptest::Bmp8(8, 4, RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}));
+    zq::test::WriteFileBytes(broken, "BMnot a picture");
+    EXPECT_TRUE(CStampImage::IsReadablePicture(good.u16string()));
+    EXPECT_FALSE(CStampImage::IsReadablePicture(broken.u16string()));
+    EXPECT_FALSE(CStampImage::IsReadablePicture((dir.path() / "missing.bmp").u16string()));
+    EXPECT_FALSE(CStampImage::IsReadablePicture(u""));
+}
+
 TEST(StampDib, ColourTableLengths)
 {
     const std::pair<int, int> cases[] = {{1, 2}, {4, 16}, {8, 256}, {16, 0}, {24, 0}, {32, 0}, {0, -1}, {2, -1}};

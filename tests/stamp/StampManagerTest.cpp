@@ -150,3 +150,34 @@ TEST_F(StampManagerTest, CreateImageCopiesTheCurrentRecord)
 }
 
 } // namespace
+
+namespace {
+
+// The record's face after the manager adjusted it to what the display offers.
+std::u16string AdjustedFace(const char16_t* stored)
+{
+    CStampManager manager(0);
+    EXPECT_EQ(manager.SetItem(stamptest::Text(stored), FaceName), 1);
+    EXPECT_EQ(manager.AdjustFontItems(), 1);
+    return manager.GetItem(FaceName).GetText();
+}
+
+} // namespace
+
+TEST(StampManagerFont, AnOfferedFaceStaysAndAMissingOneIsReplaced)
+{
+    zq::test::ScopedSystemRoot root;
+    EXPECT_EQ(AdjustedFace(u"DejaVu Serif"), u"DejaVu Serif");
+    EXPECT_EQ(AdjustedFace(u"Nowhere Sans"), u"DejaVu Sans") << "the display's first outline face stands in";
+    EXPECT_EQ(AdjustedFace(u""), u"DejaVu Sans") << "an empty face gets the display's face as well";
+}
+
+TEST(StampManagerFont, TheImageFollowsTheAdjustedFace)
+{
+    zq::test::ScopedSystemRoot root;
+    CStampManager manager(0);
+    ASSERT_EQ(manager.EnsureImage(), 1);
+    ASSERT_EQ(manager.SetItem(stamptest::Text(u"Missing Face"), FaceName), 1);
+    ASSERT_EQ(manager.AdjustFontItems(), 1);
+    EXPECT_EQ(manager.image()->GetItem(FaceName).GetText(), u"DejaVu Sans");
+}

@@ -183,6 +183,8 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"properties", "Demo", "--click-at", "5=1"}, "malformed option --click-at 5=1"},
         {{"properties", "Demo", "--drag", "5=1,1"}, "malformed option --drag 5=1,1"},
         {{"properties", "Demo", "--device", "--click"}, "--click needs a value"},
+        {{"properties", "Demo", "--file-answer", ""}, "malformed option --file-answer "},
+        {{"dialog", "Demo", "300", "--file-answer"}, "--file-answer needs a value"},
         {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
         {{"screenshots", "Missing", output}, "no such printer"},
         {{"password-dialog"}, "usage: password-dialog PRINTER"},

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -252,12 +253,30 @@ bool Act(HWND dialog, HWND control, const Action& action)
 const std::vector<std::string> kActionOptions = {"--click", "--select", "--text",     "--type", "--spin",
                                                  "--slide", "--key",    "--click-at", "--drag"};
 
+constexpr char kFileCancel[] = "cancel";
+
+// "cancel" gives the empty path; any other value is a file, made absolute so
+// that the dialog's answer does not depend on a later working folder.
+bool ParseFileAnswer(const std::string& value, std::u16string& path)
+{
+    if (value == kFileCancel) {
+        path.clear();
+        return true;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(value), error);
+    if (value.empty() || error)
+        return false;
+    path = absolute.u16string();
+    return true;
+}
+
 } // namespace
 
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad)
 {
     std::vector<std::string> valued = kActionOptions;
-    valued.insert(valued.end(), {"--answer", "--screenshot"});
+    valued.insert(valued.end(), {"--answer", "--screenshot", "--file-answer"});
     if (sheetOptions)
         valued.insert(valued.end(), {"--press", "--page"});
     std::vector<std::string> words;
@@ -288,6 +307,13 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
                 return false;
             }
             request.page = static_cast<int>(page);
+        } else if (name == "--file-answer") {
+            std::u16string path;
+            if (!ParseFileAnswer(value, path)) {
+                bad = "malformed option --file-answer " + value;
+                return false;
+            }
+            request.script.fileAnswers.push_back(path);
         } else if (name == "--answer") {
             const bool suppress = value == kOkAndSuppress;
             if (suppress)
@@ -477,6 +503,9 @@ void PrepareMessageBoxes(const Script& script)
     zq::ui::ClearMessageBoxes();
     for (int answer : script.answers)
         zq::ui::QueueMessageBoxAnswer(answer);
+    zq::ui::ClearFileDialogs();
+    for (const std::u16string& path : script.fileAnswers)
+        zq::ui::QueueFileAnswer(path);
 }
 
 void PrintMessageBoxes()

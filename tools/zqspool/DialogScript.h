@@ -42,6 +42,9 @@ struct Script {
     // custom message's "do not show again" box.
     std::vector<int> answers;
     std::vector<bool> suppress;
+    // The files the file-open dialogs choose, in the order they open; an
+    // empty path cancels one (as does a dialog without an answer left).
+    std::vector<std::u16string> fileAnswers;
     std::string screenshot;
     bool ok = false;
 };
@@ -57,7 +60,7 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key, --click-at, --drag), --answer, --screenshot and --ok, and with sheetOptions also
+// --key, --click-at, --drag), --answer, --file-answer, --screenshot and --ok, and with sheetOptions also
 // --press, --page and --device; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 
@@ -108,7 +111,8 @@ private:
 // shown).
 int RunScriptedDialog(UIProc::CUIDataPackageCommon& package, DWORD dialogId, DialogDriver& driver);
 
-// Queues the script's message-box answers and forgets the boxes shown so far.
+// Queues the script's message-box and file answers and forgets the boxes
+// and file dialogs shown so far.
 void PrepareMessageBoxes(const Script& script);
 // Prints every message box shown as "message: CAPTION: TEXT -> ANSWER".
 void PrintMessageBoxes();

@@ -9,6 +9,7 @@
 #include "ui/dialogs/NotShowCheckBox.h"
 #include "ui/dialogs/OKButtonCustomMsgDlg.h"
 #include "ui/dialogs/ProductNameText.h"
+#include "ui/dialogs/StampDialogFactories.h"
 #include "ui/dialogs/VersionText.h"
 #include "ui/framework/FactoryRegistry.h"
 
@@ -51,6 +52,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
     for (const SRow& row : kRows)
         registry.AddControl(row.type, SControlRow{row.make, nullptr});
     registry.SetCustomMessageMaker(MakeCustomMessage);
+    RegisterStampDialogFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }

@@ -4,6 +4,7 @@
 #include "ui/framework/FactoryRegistry.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
+#include "ui/pages/HeaderFooterFactories.h"
 
 namespace UIProc {
 
@@ -12,6 +13,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     // Each control family of the pages adds its rows here, one call each.
     RegisterUserPaperFactories(registry);
     RegisterPrintSettingCombosFactories(registry);
+    RegisterHeaderFooterFactories(registry);
 }
 
 void InstallDriverUIFactories()

@@ -1,0 +1,163 @@
+// The file-open dialog: the queued answer of a test or tool stands for the
+// user's choice; a choice the real dialog would not let through (a missing
+// file where one must exist) counts as cancelled.
+#include "platform/ui/CommDlg.h"
+#include "platform/ui/UiDriver.h"
+
+#include "platform/FileApi.h"
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace zq::ui {
+namespace {
+
+struct FileDialogs {
+    std::mutex lock;
+    std::deque<std::u16string> answers;
+    std::vector<FileDialogRecord> shown;
+    DWORD lastError = 0;
+};
+
+FileDialogs& TheFileDialogs()
+{
+    static FileDialogs* d = new FileDialogs;
+    return *d;
+}
+
+std::u16string TextOrEmpty(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
+
+// The strings of a list ended by an empty string.
+std::vector<std::u16string> FilterStrings(LPCWSTR filter)
+{
+    std::vector<std::u16string> strings;
+    for (LPCWSTR p = filter; p && *p;) {
+        std::u16string one(p);
+        p += one.size() + 1;
+        strings.push_back(std::move(one));
+    }
+    return strings;
+}
+
+std::size_t NameOffset(const std::u16string& path)
+{
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? 0 : slash + 1;
+}
+
+bool IsDirectory(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsFile(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Whether the real dialog would have let the user end with this path.
+bool Acceptable(const std::u16string& path, DWORD flags)
+{
+    if (path.empty())
+        return false;
+    if ((flags & OFN_FILEMUSTEXIST) && !IsFile(path))
+        return false;
+    const std::size_t offset = NameOffset(path);
+    if ((flags & OFN_PATHMUSTEXIST) && offset > 0 && !IsDirectory(path.substr(0, offset - 1)))
+        return false;
+    return true;
+}
+
+std::u16string TakeAnswer(FileDialogs& d)
+{
+    if (d.answers.empty())
+        return {};
+    std::u16string answer = std::move(d.answers.front());
+    d.answers.pop_front();
+    return answer;
+}
+
+// Writes the chosen path into the caller's buffers; false (with the
+// extended error) when the file buffer is too small.
+bool WriteChoice(OPENFILENAMEW& ofn, const std::u16string& path, DWORD& error)
+{
+    if (path.size() + 1 > ofn.nMaxFile) {
+        if (ofn.nMaxFile >= 2)
+            *reinterpret_cast<WORD*>(ofn.lpstrFile) = static_cast<WORD>(path.size() + 1);
+        error = FNERR_BUFFERTOOSMALL;
+        return false;
+    }
+    path.copy(ofn.lpstrFile, path.size());
+    ofn.lpstrFile[path.size()] = 0;
+    const std::size_t offset = NameOffset(path);
+    const std::size_t dot = path.find_last_of(u'.');
+    ofn.nFileOffset = static_cast<WORD>(offset);
+    ofn.nFileExtension = static_cast<WORD>(dot == std::u16string::npos || dot < offset ? path.size() : dot + 1);
+    if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0) {
+        const std::u16string name = path.substr(offset, ofn.nMaxFileTitle - 1);
+        name.copy(ofn.lpstrFileTitle, name.size());
+        ofn.lpstrFileTitle[name.size()] = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+void QueueFileAnswer(std::u16string path)
+{
+    std::lock_guard guard(TheFileDialogs().lock);
+    TheFileDialogs().answers.push_back(std::move(path));
+}
+
+const std::vector<FileDialogRecord>& ShownFileDialogs() { return TheFileDialogs().shown; }
+
+void ClearFileDialogs()
+{
+    std::lock_guard guard(TheFileDialogs().lock);
+    TheFileDialogs().answers.clear();
+    TheFileDialogs().shown.clear();
+    TheFileDialogs().lastError = 0;
+}
+
+} // namespace zq::ui
+
+// The size of the structure before the fields of later systems.
+static constexpr DWORD kOpenFileNameOldSize = offsetof(OPENFILENAMEW, pvReserved);
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn)
+{
+    auto& d = zq::ui::TheFileDialogs();
+    std::lock_guard guard(d.lock);
+    d.lastError = 0;
+    if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAMEW) && ofn->lStructSize != kOpenFileNameOldSize)) {
+        d.lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
+        d.lastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    std::u16string answer = zq::ui::TakeAnswer(d);
+    if (!zq::ui::Acceptable(answer, ofn->Flags))
+        answer.clear();
+    d.shown.push_back({ofn->hwndOwner, zq::ui::TextOrEmpty(ofn->lpstrTitle), zq::ui::FilterStrings(ofn->lpstrFilter),
+                       ofn->nFilterIndex, ofn->Flags, zq::ui::TextOrEmpty(ofn->lpstrDefExt), answer});
+    if (answer.empty())
+        return FALSE;
+    if (!zq::ui::WriteChoice(*ofn, answer, d.lastError)) {
+        d.shown.back().answer.clear();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD CommDlgExtendedError()
+{
+    auto& d = zq::ui::TheFileDialogs();
+    std::lock_guard guard(d.lock);
+    return d.lastError;
+}

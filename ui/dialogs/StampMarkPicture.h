@@ -1,0 +1,47 @@
+// The stamp dialog's live preview: the paper of the current paper size and
+// orientation, centred in the control, its printable part, and the stamp as
+// the stamp engine draws it from the slot's stamp record.
+#pragma once
+
+#include "ui/dialogs/StampControls.h"
+
+namespace UIProc {
+
+// What the preview is laid out from: the paper in tenths of a millimetre, its
+// default margins (left, top, right, bottom), whether it lies landscape and
+// the scaling percent of the page (0: not scaled, no margins then either).
+struct SStampPreviewInput {
+    SIZE client{0, 0};
+    SIZE paper{0, 0};
+    RECT margins{0, 0, 0, 0};
+    bool landscape = false;
+    LONG scalePercent = 0;
+};
+
+struct SStampPreviewLayout {
+    bool valid = false;
+    RECT paper{0, 0, 0, 0};     // in the control's client coordinates
+    RECT printable{0, 0, 0, 0}; // the same
+    SIZE pageDots{0, 0};        // the printable page at 600 dpi
+};
+
+SStampPreviewLayout LayOutStampPreview(const SStampPreviewInput& input);
+
+class CStampMarkPicture : public CStampCtrl<CStatic> {
+public:
+    using CStampCtrl::CStampCtrl;
+    int OnInit() override;
+    int OnDestroy() override;
+    void OnPaint() override;
+    void LoadValue() override;
+
+    const SStampPreviewLayout& Layout() const { return layout_; }
+
+private:
+    bool ReadInput(SStampPreviewInput& input);
+
+    SStampPreviewLayout layout_;
+    bool painted_ = false;
+};
+
+} // namespace UIProc
