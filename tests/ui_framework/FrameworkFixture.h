@@ -373,7 +373,7 @@ protected:
             ADD_FAILURE() << "the fixture's pieces cannot be made";
             return false;
         }
-        auto owned = std::make_unique<TestUIDataManager>();
+        auto owned = MakeDataManager();
         data = owned.get();
         data->engine = engine.get();
         data->printerInfo.pPrinterName = const_cast<LPWSTR>(u"Office");
@@ -392,6 +392,8 @@ protected:
         package = std::make_unique<TestPackage>(std::move(owned), std::move(owningManager));
         return manager->Initialize(data) == 1;
     }
+    // The data manager Open binds; a fixture may hand a derived one.
+    virtual std::unique_ptr<TestUIDataManager> MakeDataManager() { return std::make_unique<TestUIDataManager>(); }
     // Registered before Open binds the manager; the manager owns it.
     TestSubManager* AddSubManager(WORD tag, const bool* lineActive = nullptr)
     {
