@@ -27,10 +27,10 @@ inline std::string PresetModelSections()
                elements + "</F>";
     };
     auto named = [](int eid, const std::string& extra = "") {
-        return "<E e=\"" + std::to_string(eid) + "\"" + extra + "><N li=\"1033\">E" + std::to_string(eid) +
-               "</N></E>";
+        return "<E e=\"" + std::to_string(eid) + "\"" + extra + "><N li=\"1033\">E" + std::to_string(eid) + "</N></E>";
     };
-    return "<i><u><J i=\"611\"/></u></i><f>" + list(1, named(1, " D=\"t\"") + named(2) + named(3)) + list(7, named(1, " D=\"t\"") + named(2)) +
+    return "<i><u><J i=\"611\"/></u></i><f>" + list(1, named(1, " D=\"t\"") + named(2) + named(3)) +
+           list(7, named(1, " D=\"t\"") + named(2)) +
            list(9, named(1, " D=\"t\" gi=\"1\"") + named(2, " gi=\"2\"") + named(3, " gi=\"2\"")) +
            list(16, named(1, " D=\"t\"") + named(2)) + list(40, named(1, " D=\"t\"") + named(2)) +
            "<F f=\"111\" t=\"0\" F=\"0x4\"><N li=\"1033\">Presets</N>"
@@ -39,6 +39,7 @@ inline std::string PresetModelSections()
            "<E e=\"102\" c=\"4771\" SP=\"t\"><N li=\"1033\">Grey</N><R><E f=\"40\" e=\"2\"/></R></E>"
            "<E e=\"103\" c=\"4770\" SP=\"t\"><N li=\"1033\">Big</N><R><E f=\"9\" SG=\"2\"/></R></E>"
            "</F>"
+           "<F f=\"114\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"0\" x=\"65535\">1033</V></E></F>"
            "<F f=\"110\" t=\"0\"><E e=\"0\"/><E e=\"1\" D=\"t\"/></F></f>"
            "<y><F f=\"111\"/><F f=\"1\"/><F f=\"7\"/><F f=\"9\"/><F f=\"16\"/><F f=\"40\"/></y>";
 }
@@ -57,6 +58,15 @@ inline std::string PresetStyleTemplate()
       <CL CL="664" T="232" BC="661"/>
       <CL CL="1" T="17"/>
     </DG>
+    <DG DI="291" T="291">
+      <CL f="111" CL="2911" T="233"/>
+      <CL CL="2912" T="235"/>
+      <CL CL="2913" T="236"/>
+      <CL CL="2914" T="238"/>
+      <CL f="111" CL="2915" T="239" BC="2911"/>
+      <CL f="111" CL="2916" T="240" BC="2911"/>
+      <CL CL="1" T="17"/>
+    </DG>
     <DG DI="670">
       <CL f="111" CL="671" T="233"/>
       <CL CL="672" T="230" BC="671"/>
@@ -67,7 +77,9 @@ inline std::string PresetStyleTemplate()
     </DG>
   </DI>
   <MI>
-    <MG m="4" CI="5900" TI="5902" BT="1"/>
+    <MG m="4" CI="5900" TI="5910" BT="1"/>
+    <MG m="5" CI="5900" TI="5911" BT="0"/>
+    <MG m="6" CI="5900" TI="5912" BT="1"/>
   </MI>
 </s>)";
 }
@@ -118,9 +130,9 @@ protected:
     static void WriteOrder(const std::vector<WORD>& words)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kPresetUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, kPresetUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         std::vector<BYTE> bytes;
         for (WORD w : words)
             bytes.insert(bytes.end(), {static_cast<BYTE>(w & 0xFF), static_cast<BYTE>(w >> 8)});

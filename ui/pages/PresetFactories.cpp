@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/DialogUserPreset.h"
+#include "ui/pages/DialogUserPresetControls.h"
 #include "ui/pages/IconListViewPreset.h"
 #include "ui/pages/IconListViewPresetButtons.h"
 
@@ -22,11 +24,12 @@ std::unique_ptr<CComCtrl> MakePageList(CDialogCommon* dialog, UIRes::CUSTControl
     return std::make_unique<CIconListViewPreset>(dialog, node, package, PresetListMode::Page);
 }
 
-std::unique_ptr<CComCtrl> MakeAllPresetsList(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                             CUIDataPackageCommon* package, const SControlNodeValues&)
+std::unique_ptr<CDialogCommon> MakeUserPresetDialog(const SDialogRequest& request)
 {
-    return std::make_unique<CIconListViewPreset>(dialog, node, package, PresetListMode::AllPresets);
+    return std::make_unique<CDialogUserPreset>(request.dialogId, request.package);
 }
+
+constexpr DWORD kUserPresetDialogType = 291;
 
 struct SRow {
     DWORD type;
@@ -39,7 +42,12 @@ const SRow kRows[] = {
     {230, Make<CIconButtonPresetListUp>},
     {231, Make<CIconButtonPresetListDown>},
     {232, Make<CButtonPresetListReset>},
-    {233, MakeAllPresetsList},
+    {233, Make<CIconListViewUserPreset>},
+    {235, Make<CTextUserPresetName>},
+    {236, Make<CTextUserPresetComment>},
+    {238, Make<CTextUserPresetDate>},
+    {239, Make<CButtonSaveUserPreset>},
+    {240, Make<CButtonDeleteUserPreset>},
     {339, Make<CIconButtonPresetListShow>},
     {340, Make<CIconButtonPresetListHide>},
 };
@@ -51,6 +59,7 @@ void RegisterPresetFactories(CFactoryRegistry& registry)
 {
     for (const SRow& row : kRows)
         registry.AddControl(row.type, SControlRow{row.make, nullptr});
+    registry.AddDialog(kUserPresetDialogType, MakeUserPresetDialog);
 }
 
 } // namespace UIProc
