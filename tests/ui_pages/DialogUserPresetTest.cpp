@@ -33,8 +33,9 @@ protected:
     static void SaveNew(HWND dialog, const std::u16string& name, const std::u16string& comment = u"")
     {
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
-        if (!comment.empty())
+        if (!comment.empty()) {
             ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kComment), comment));
+        }
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
     }
 };
@@ -47,9 +48,9 @@ TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterI
         EXPECT_EQ(Child(10000, UIProc::PresetAttr::NameChild), u"Mine");
         EXPECT_EQ(Child(10000, UIProc::PresetAttr::CommentChild), u"For letters");
         LONG icon = -1;
-        EXPECT_EQ(engine->GetAttribute(UICore::CNodeDataAccessor::Element(111, 10000), UIProc::PresetAttr::IconId,
-                                       &icon),
-                  S_OK);
+        EXPECT_EQ(
+            engine->GetAttribute(UICore::CNodeDataAccessor::Element(111, 10000), UIProc::PresetAttr::IconId, &icon),
+            S_OK);
         EXPECT_EQ(icon, 0) << "no icon chooser on a model without preset icons";
         SYSTEMTIME date{};
         EXPECT_TRUE(UIProc::CDialogUserPreset::ParsePresetDate(Child(10000, UIProc::PresetAttr::DateChild), &date));
@@ -61,7 +62,7 @@ TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterI
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
         EXPECT_FALSE(Has(10000));
         SaveNew(dialog, u"Third");
-        EXPECT_TRUE(Has(10000)) << "the first free id; the list shows " << ::testing::PrintToString(Ids(GetDlgItem(dialog, kList)));
+        EXPECT_TRUE(Has(10000)) << "the first free id";
         EXPECT_EQ(Child(10000, UIProc::PresetAttr::NameChild), u"Third");
     });
 }

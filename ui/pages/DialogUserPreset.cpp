@@ -26,9 +26,7 @@ std::u16string Decimal(int value)
 
 } // namespace
 
-CDialogUserPreset::CDialogUserPreset(WORD dialogId, CUIDataPackageCommon* package) : CDialogCommon(dialogId, package)
-{
-}
+CDialogUserPreset::CDialogUserPreset(WORD dialogId, CUIDataPackageCommon* package) : CDialogCommon(dialogId, package) {}
 
 int CDialogUserPreset::OnInitDialog()
 {
@@ -127,8 +125,8 @@ bool CDialogUserPreset::ParsePresetDate(const std::u16string& text, SYSTEMTIME* 
     }
     if (fields.size() != kDateFields || !time)
         return false;
-    WORD* out[] = {&time->wYear,   &time->wMonth,  &time->wDayOfWeek, &time->wDay,
-                   &time->wHour,   &time->wMinute, &time->wSecond,    &time->wMilliseconds};
+    WORD* out[] = {&time->wYear, &time->wMonth,  &time->wDayOfWeek, &time->wDay,
+                   &time->wHour, &time->wMinute, &time->wSecond,    &time->wMilliseconds};
     for (int i = 0; i < kDateFields; ++i)
         *out[i] = static_cast<WORD>(fields[static_cast<std::size_t>(i)]);
     return true;

@@ -31,10 +31,7 @@ CDialogUserPreset* OwnerOf(CComCtrl& control) { return dynamic_cast<CDialogUserP
 
 bool IsUserPreset(LONG selection) { return selection >= static_cast<LONG>(PresetId::FirstUser); }
 
-bool IsModelPreset(LONG selection)
-{
-    return selection > 0 && selection < static_cast<LONG>(PresetId::Several);
-}
+bool IsModelPreset(LONG selection) { return selection > 0 && selection < static_cast<LONG>(PresetId::Several); }
 
 bool IsSeveralOrNone(LONG selection)
 {
@@ -64,7 +61,8 @@ int UserPresetFieldState(CDialogUserPreset* dialog, int state)
     if (!dialog)
         return state;
     const LONG selection = dialog->GetSelection();
-    if (IsSeveralOrNone(selection) || IsModelPreset(selection) || CDialogUserPreset::IsNameInvalid(dialog->CurrentName()))
+    if (IsSeveralOrNone(selection) || IsModelPreset(selection) ||
+        CDialogUserPreset::IsNameInvalid(dialog->CurrentName()))
         return ControlState::Disabled;
     return ControlState::Normal;
 }
@@ -85,8 +83,7 @@ int CIconListViewUserPreset::OnInit()
         return 0;
     if (CUIProcManagerCommon* manager = GetUIProcManager()) {
         scale_ = manager->GetImageScale();
-        SendMessageW(GetHwnd(), LVM_SETIMAGELIST, LVSIL_SMALL,
-                     reinterpret_cast<LPARAM>(manager->GetImageList(scale_)));
+        SendMessageW(GetHwnd(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(manager->GetImageList(scale_)));
     }
     SelectOnly(-1);
     return 1;
@@ -161,7 +158,7 @@ int CIconListViewUserPreset::StoreValue(DWORD, std::vector<DWORD>*, DWORD, DWORD
     for (int i = 0; i < count; ++i)
         if (IsItemSelected(i))
             ids.push_back(static_cast<DWORD>(GetItemParam(i)));
-    owner->SetSelection(ids.size() == 1   ? static_cast<LONG>(ids.front())
+    owner->SetSelection(ids.size() == 1  ? static_cast<LONG>(ids.front())
                         : ids.size() > 1 ? static_cast<LONG>(PresetId::Several)
                                          : static_cast<LONG>(PresetId::None));
     owner->SetEdited(0);
@@ -184,8 +181,7 @@ int CIconListViewUserPreset::OnNotify(NMHDR* header)
     return CIconListViewPreset::OnNotify(header);
 }
 
-void CIconListViewUserPreset::ItemColors(const DRAWITEMSTRUCT& item, bool highlighted, COLORREF* text,
-                                         COLORREF* back)
+void CIconListViewUserPreset::ItemColors(const DRAWITEMSTRUCT& item, bool highlighted, COLORREF* text, COLORREF* back)
 {
     auto* cache = Cache();
     const bool hidden = cache && item.itemID < cache->size() && (*cache)[item.itemID]->hidden;

@@ -99,12 +99,50 @@ std::vector<DWORD> CIconListViewPreset::CollectPresetScope(UICore::CUICore& engi
     return scope;
 }
 
+std::u16string CIconListViewPreset::PresetOrderKeyOf(const std::u16string& driverName)
+{
+    return driverName.empty() ? std::u16string() : std::u16string(kPrinterKeyBase) + driverName;
+}
+
 std::u16string CIconListViewPreset::PresetOrderKey()
 {
     const PRINTER_INFO_2W* printer = GetDataManager() ? GetDataManager()->GetPrinterInfo2() : nullptr;
-    if (!printer || !printer->pDriverName || !*printer->pDriverName)
+    return printer && printer->pDriverName ? PresetOrderKeyOf(printer->pDriverName) : std::u16string();
+}
+
+std::vector<WORD> CIconListViewPreset::ReadPresetOrderWords(const std::u16string& key)
+{
+    CZQRegCtrl reg;
+    DWORD size = 0;
+    if (key.empty() || !reg.Open(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, false) ||
+        !reg.QueryBinary(kPresetOrderValue, nullptr, &size) || size == 0)
         return {};
-    return std::u16string(kPrinterKeyBase) + printer->pDriverName;
+    std::vector<BYTE> bytes(size);
+    if (!reg.QueryBinary(kPresetOrderValue, bytes.data(), &size))
+        return {};
+    std::vector<WORD> words;
+    // An odd last byte is no word.
+    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, bytes.size()); i += 2)
+        words.push_back(static_cast<WORD>(bytes[i] | (bytes[i + 1] << 8)));
+    return words;
+}
+
+std::vector<std::pair<DWORD, bool>> CIconListViewPreset::ArrangePresets(const std::vector<WORD>& words,
+                                                                        const std::vector<DWORD>& elementIds)
+{
+    std::vector<std::pair<DWORD, bool>> arranged;
+    auto listed = [&](DWORD id) {
+        return std::any_of(arranged.begin(), arranged.end(), [id](const auto& p) { return p.first == id; });
+    };
+    for (WORD word : words) {
+        const DWORD id = word & ~kPresetHiddenBit;
+        if (!listed(id) && std::find(elementIds.begin(), elementIds.end(), id) != elementIds.end())
+            arranged.emplace_back(id, (word & kPresetHiddenBit) != 0);
+    }
+    for (DWORD id : elementIds)
+        if (!listed(id))
+            arranged.emplace_back(id, false);
+    return arranged;
 }
 
 int CIconListViewPreset::OnInit()
@@ -130,22 +168,11 @@ int CIconListViewPreset::OnInit()
 void CIconListViewPreset::LoadPresetOrder()
 {
     auto* cache = Cache();
-    const std::u16string key = PresetOrderKey();
-    if (!cache || !cache->empty() || key.empty())
+    if (!cache || !cache->empty())
         return;
-    CZQRegCtrl reg;
-    DWORD size = 0;
-    if (!reg.Open(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, false) ||
-        !reg.QueryBinary(kPresetOrderValue, nullptr, &size) || size == 0)
-        return;
-    std::vector<BYTE> bytes(size);
-    if (!reg.QueryBinary(kPresetOrderValue, bytes.data(), &size))
-        return;
-    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, bytes.size()); i += 2) {
-        const auto word = static_cast<WORD>(bytes[i] | (bytes[i + 1] << 8));
+    for (WORD word : ReadPresetOrderWords(PresetOrderKey()))
         AddCacheEntry(CNodeDataAccessor::Element(GetListFunction(), word & ~kPresetHiddenBit),
                       (word & kPresetHiddenBit) ? 1 : 0);
-    }
 }
 
 void CIconListViewPreset::SavePresetOrder()

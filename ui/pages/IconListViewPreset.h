@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/NodeDataAccessor.h"
@@ -92,6 +93,14 @@ public:
     static bool IsExcludedFromPresets(UICore::CUICore& engine, DWORD functionId);
     // HKEY_CURRENT_USER's key of the printer's driver; empty without a driver name.
     std::u16string PresetOrderKey();
+    static std::u16string PresetOrderKeyOf(const std::u16string& driverName);
+    // The words of "PresetOrder" under the key; empty when it cannot be read.
+    static std::vector<WORD> ReadPresetOrderWords(const std::u16string& key);
+    // The presets in the order of the words (those no longer among the
+    // elements dropped), then the others in element order; with each one
+    // whether it is hidden.
+    static std::vector<std::pair<DWORD, bool>> ArrangePresets(const std::vector<WORD>& words,
+                                                              const std::vector<DWORD>& elementIds);
 
 protected:
     UICore::CUICore* Engine();
