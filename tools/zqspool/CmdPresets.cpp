@@ -45,8 +45,8 @@ int RunPresets(const Args& args)
     std::vector<DWORD> ids;
     for (const UICore::CNodeDataAccessor& element : elements)
         ids.push_back(element.id2);
-    const auto words =
-        UIProc::CIconListViewPreset::ReadPresetOrderWords(UIProc::CIconListViewPreset::PresetOrderKeyOf(info->pDriverName));
+    const auto words = UIProc::CIconListViewPreset::ReadPresetOrderWords(
+        UIProc::CIconListViewPreset::PresetOrderKeyOf(info->pDriverName));
     IUIResource* resources = data->GetUIResource();
     for (const auto& [id, hidden] : UIProc::CIconListViewPreset::ArrangePresets(words, ids)) {
         std::u16string name;

@@ -679,35 +679,26 @@ void CIconListViewPreset::SwapItems(int a, int b)
     SendMessageW(window, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&itemB));
 }
 
-int CIconListViewPreset::MoveSelectedUp()
+int CIconListViewPreset::MoveSelected(int step)
 {
     auto* cache = Cache();
     const int a = GetSelectedIndex();
-    if (a <= 0 || !cache)
+    if (a < 0 || a + step < 0 || !cache)
         return 0;
+    // The page's list skips hidden entries; the list of every preset shows the cache as it is.
     const int from = mode_ == PresetListMode::Page ? CacheIndexOfVisible(a) : a;
-    const int to = mode_ == PresetListMode::Page ? CacheIndexOfVisible(a - 1) : a - 1;
-    if (from < 0 || to < 0 || from >= static_cast<int>(cache->size()))
+    const int to = mode_ == PresetListMode::Page ? CacheIndexOfVisible(a + step) : a + step;
+    const auto size = static_cast<int>(cache->size());
+    if (from < 0 || to < 0 || from >= size || to >= size)
         return 0;
     std::swap((*cache)[static_cast<std::size_t>(from)], (*cache)[static_cast<std::size_t>(to)]);
-    SwapItems(a, a - 1);
+    SwapItems(a, a + step);
     return 1;
 }
 
-int CIconListViewPreset::MoveSelectedDown()
-{
-    auto* cache = Cache();
-    const int a = GetSelectedIndex();
-    if (a < 0 || !cache)
-        return 0;
-    const int from = mode_ == PresetListMode::Page ? CacheIndexOfVisible(a) : a;
-    const int to = mode_ == PresetListMode::Page ? CacheIndexOfVisible(a + 1) : a + 1;
-    if (from < 0 || to < 0 || to >= static_cast<int>(cache->size()))
-        return 0;
-    std::swap((*cache)[static_cast<std::size_t>(from)], (*cache)[static_cast<std::size_t>(to)]);
-    SwapItems(a, a + 1);
-    return 1;
-}
+int CIconListViewPreset::MoveSelectedUp() { return MoveSelected(-1); }
+
+int CIconListViewPreset::MoveSelectedDown() { return MoveSelected(1); }
 
 int CIconListViewPreset::OnOK()
 {

@@ -115,6 +115,7 @@ protected:
     virtual void ItemColors(const DRAWITEMSTRUCT& item, bool highlighted, COLORREF* text, COLORREF* back);
     virtual HFONT ItemFont(HDC) { return nullptr; }
     void UpdateScale();
+    int MoveSelected(int step);
 
     int remembered_ = -1;
     double scale_ = 1.0;
