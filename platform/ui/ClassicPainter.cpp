@@ -2,6 +2,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/OwnerDrawList.h"
+#include "platform/ui/ListViewGeometry.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <algorithm>
@@ -326,27 +327,16 @@ void PaintUpDown(HWND hwnd, HDC dc)
     }
 }
 
-std::u16string ListViewText(HWND hwnd, int item, int sub)
-{
-    WCHAR buffer[260] = {};
-    LVITEMW lv{};
-    lv.mask = LVIF_TEXT;
-    lv.iItem = item;
-    lv.iSubItem = sub;
-    lv.pszText = buffer;
-    lv.cchTextMax = 260;
-    SendMessageW(hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
-    return buffer;
-}
-
 void PaintListView(HWND hwnd, HDC dc)
 {
     RECT r = ClientOf(hwnd);
     Fill(dc, r, GetSysColor(COLOR_WINDOW));
     Edge(dc, r, false);
-    bool report = (GetWindowLongW(hwnd, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT;
+    auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    bool report = (style & LVS_TYPEMASK) == LVS_REPORT;
+    bool showHeader = !(style & LVS_NOCOLUMNHEADER);
     std::vector<int> widths;
-    int y = 2;
+    const int y = 2;
     if (report) {
         for (int c = 0;; ++c) {
             WCHAR header[260] = {};
@@ -360,31 +350,18 @@ void PaintListView(HWND hwnd, HDC dc)
             for (int w : widths)
                 x += w;
             RECT cell{x, y, x + col.cx, y + kRowHeight};
+            widths.push_back(col.cx);
+            if (!showHeader)
+                continue;
             Fill(dc, cell, GetSysColor(COLOR_BTNFACE));
             Edge(dc, cell, true);
             cell.left += kTextInset;
             Text(dc, hwnd, header, cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-            widths.push_back(col.cx);
         }
-        y += kRowHeight;
     }
     if (widths.empty())
         widths.push_back(r.right - 4);
-    auto count = static_cast<int>(SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count && y < r.bottom; ++i, y += kRowHeight) {
-        bool selected = SendMessageW(hwnd, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
-        int x = 2;
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            RECT cell{x, y, x + widths[c], y + kRowHeight};
-            if (selected && c == 0)
-                Fill(dc, cell, GetSysColor(COLOR_HIGHLIGHT));
-            TextStyle style(dc, hwnd, GetSysColor(selected && c == 0 ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-            std::u16string text = ListViewText(hwnd, i, static_cast<int>(c));
-            cell.left += kTextInset;
-            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-            x += widths[c];
-        }
-    }
+    PaintListViewRows(hwnd, dc, widths);
 }
 
 void PaintBackground(HWND hwnd, HDC dc) { Fill(dc, ClientOf(hwnd), GetSysColor(COLOR_BTNFACE)); }

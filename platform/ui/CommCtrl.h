@@ -272,6 +272,19 @@ const PROPSHEETPAGEW* PropertySheetPageRecord(HPROPSHEETPAGE page);
 #define LVN_KEYDOWN (LVN_FIRST - 55)
 #define LVN_GETINFOTIPW (LVN_FIRST - 58)
 
+// Owner-drawn list views, item rectangles, image lists and info tips.
+#define LVS_NOCOLUMNHEADER 0x4000
+#define ODT_LISTVIEW 102
+#define LVSIL_NORMAL 0
+#define LVSIL_SMALL 1
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
+#define LVGIT_UNFOLDED 0x0001
+#define INFOTIPSIZE 1024
+
 struct LVITEMW {
     UINT mask;
     int iItem;
@@ -326,6 +339,17 @@ struct NMLVKEYDOWN {
     WORD wVKey;
     UINT flags;
 };
+
+struct NMLVGETINFOTIPW {
+    NMHDR hdr;
+    DWORD dwFlags;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iItem;
+    int iSubItem;
+    LPARAM lParam;
+};
+using LPNMLVGETINFOTIPW = NMLVGETINFOTIPW*;
 
 // ---- Tooltips ----
 #define TOOLTIPS_CLASSW u"tooltips_class32"

@@ -3,6 +3,7 @@
 // LVN_ITEMCHANGING and reported as LVN_ITEMCHANGED.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogManager.h"
+#include "platform/ui/ListViewGeometry.h"
 
 #include <algorithm>
 
@@ -256,6 +257,11 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         HIMAGELIST_ old = s->images[wParam];
         s->images[wParam] = reinterpret_cast<HIMAGELIST_>(lParam);
         return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST: return wParam <= 2 ? reinterpret_cast<LRESULT>(s->images[wParam]) : 0;
+    case LVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        return rect && ListViewItemRect(hwnd, index, rect->left, rect) ? TRUE : FALSE;
     }
     case LVM_UPDATE:
     case LVM_ENSUREVISIBLE: return ValidItem(*s, index) ? TRUE : FALSE;

@@ -105,6 +105,10 @@ bool PressListViewKey(HWND listView, WORD virtualKey);
 // The text a user sees resting the mouse on a tool of the tooltip; nothing
 // when the tooltip is inactive or has no such tool.
 std::optional<std::u16string> HoverTool(HWND tooltip, HWND toolWindow, UINT_PTR toolId);
+// The info tip a user sees resting the mouse on an item of a list view that
+// shows info tips (LVS_EX_INFOTIP): the list asks its parent with
+// LVN_GETINFOTIPW; nothing when the parent gives no text.
+std::optional<std::u16string> HoverListViewItem(HWND listView, int index);
 
 // The mouse comes to rest on a visible window, at a point of its client area
 // (its centre when none is given): the cursor moves there, a window that

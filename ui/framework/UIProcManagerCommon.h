@@ -81,11 +81,25 @@ inline constexpr DWORD ConfidentialSwitch = 850;
 inline constexpr DWORD ConfidentialJobName = 855;
 } // namespace UIItem
 
-// One entry of the preset cache the preset controls keep.
-struct SPresetEntry {
+// One entry of the preset cache the preset lists share: the preset's order
+// and hidden mark, what tells whether it changed, and its tip texts once
+// they were computed.
+struct PresetCacheEntry {
     DWORD id = 0;
-    std::array<std::u16string, 8> texts;
+    DWORD rscid = 0;
+    DWORD userdef = 0;
+    DWORD detailsReady = 0;
+    DWORD hidden = 0;
+    std::u16string date;
+    std::u16string name;
+    std::u16string value7;
+    std::u16string value1;
+    std::u16string quality;
+    std::u16string value9;
+    std::u16string value16;
+    std::u16string description;
 };
+using SPresetEntry = PresetCacheEntry;
 
 class CUIProcManagerCommon : public CUIProcManagerComponent {
 public:

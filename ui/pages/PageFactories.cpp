@@ -5,6 +5,7 @@
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
 #include "ui/pages/HeaderFooterFactories.h"
+#include "ui/pages/PresetFactories.h"
 
 namespace UIProc {
 
@@ -14,6 +15,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterUserPaperFactories(registry);
     RegisterPrintSettingCombosFactories(registry);
     RegisterHeaderFooterFactories(registry);
+    RegisterPresetFactories(registry);
 }
 
 void InstallDriverUIFactories()

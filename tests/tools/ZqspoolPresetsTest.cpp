@@ -1,0 +1,96 @@
+// zqspool presets on the sample ink printer (scripts/add-sample-printer.sh):
+// the presets in the current user's order with their hidden marks; bad input
+// is one line and exit 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+class ZqspoolPresetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    }
+    static void WriteOrder(const std::vector<WORD>& words)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        std::vector<BYTE> bytes;
+        for (WORD w : words)
+            bytes.insert(bytes.end(), {static_cast<BYTE>(w & 0xFF), static_cast<BYTE>(w >> 8)});
+        RegSetValueExW(key, u"PresetOrder", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+        RegCloseKey(key);
+    }
+    // The first column (the ids) and the last (hidden mark or the kind) of each line.
+    static std::vector<std::string> IdsAndMarks(const std::string& out)
+    {
+        std::vector<std::string> rows;
+        std::size_t start = 0;
+        while (start < out.size()) {
+            const std::size_t end = out.find('\n', start);
+            const std::string line = out.substr(start, end - start);
+            rows.push_back(line.substr(0, line.find('\t')) + " " + line.substr(line.rfind('\t') + 1));
+            start = end == std::string::npos ? out.size() : end + 1;
+        }
+        return rows;
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+};
+
+} // namespace
+
+TEST_F(ZqspoolPresetsTest, ListsThePresetsInTheUsersOrderWithTheHiddenMark)
+{
+    const ProcessResult plain = Zqspool({"presets", "Ink"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(IdsAndMarks(plain.out), (std::vector<std::string>{"0 model", "1 model", "2 model"}));
+
+    // 2 first, 1 hidden, a word of a preset that is gone, and 0 follows in element order.
+    WriteOrder({2, 0x8001, 0x2711});
+    const ProcessResult ordered = Zqspool({"presets", "Ink"});
+    ASSERT_EQ(ordered.exitCode, 0) << ordered.err;
+    EXPECT_EQ(IdsAndMarks(ordered.out), (std::vector<std::string>{"2 model", "1 hidden", "0 model"}));
+}
+
+TEST_F(ZqspoolPresetsTest, BadInputIsOneLine)
+{
+    struct Row {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {{"presets"}, "usage: presets PRINTER"},
+        {{"presets", "Ink", "--all"}, "usage: presets PRINTER"},
+    };
+    for (const Row& row : rows) {
+        const ProcessResult r = Zqspool(row.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err, "zqspool: presets: " + row.reason + "\n");
+    }
+    const ProcessResult unknown = Zqspool({"presets", "Nowhere"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.out.empty());
+    EXPECT_EQ(unknown.err.rfind("zqspool: presets: ", 0), 0u) << unknown.err;
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
+}

@@ -1,0 +1,154 @@
+// The user preset dialog: new presets take the first free id from 10000 and
+// are added to the engine before the list, and removed again when a part
+// cannot be written; names select presets exactly; overwriting asks every
+// time; the maximum counts hidden presets; the stored date is shown in the
+// UI language's locale.
+#include "tests/ui_pages/PresetFixture.h"
+
+#include "ui/pages/DialogUserPreset.h"
+
+namespace zq::test {
+namespace {
+
+constexpr WORD kDialog = 291;
+constexpr int kList = 2911, kName = 2912, kComment = 2913, kDate = 2914, kSave = 2915, kDelete = 2916;
+constexpr DWORD kNoPresetIcons = 0x20;
+
+class DialogUserPresetTest : public PresetFixture {
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        ASSERT_TRUE(OpenPresets());
+        data->logPrinter.capsCommon = kNoPresetIcons;
+    }
+    bool Has(DWORD id) { return engine->FindElementNode(111, id) != nullptr; }
+    std::u16string Child(DWORD id, SHORT child)
+    {
+        WCHAR buffer[300] = {};
+        engine->GetValueString(UICore::CNodeDataAccessor::Element(111, id), child, buffer, 300);
+        return buffer;
+    }
+    // Types a new name and comment and clicks Save.
+    static void SaveNew(HWND dialog, const std::u16string& name, const std::u16string& comment = u"")
+    {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
+        if (!comment.empty()) {
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kComment), comment));
+        }
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+    }
+};
+
+TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterItsDeletion)
+{
+    Run(kDialog, [&](HWND dialog) {
+        SaveNew(dialog, u"Mine", u"For letters");
+        ASSERT_TRUE(Has(10000));
+        EXPECT_EQ(Child(10000, UIProc::PresetAttr::NameChild), u"Mine");
+        EXPECT_EQ(Child(10000, UIProc::PresetAttr::CommentChild), u"For letters");
+        LONG icon = -1;
+        EXPECT_EQ(
+            engine->GetAttribute(UICore::CNodeDataAccessor::Element(111, 10000), UIProc::PresetAttr::IconId, &icon),
+            S_OK);
+        EXPECT_EQ(icon, 0) << "no icon chooser on a model without preset icons";
+        SYSTEMTIME date{};
+        EXPECT_TRUE(UIProc::CDialogUserPreset::ParsePresetDate(Child(10000, UIProc::PresetAttr::DateChild), &date));
+        EXPECT_EQ(Ids(GetDlgItem(dialog, kList)).back(), 10000u);
+        SaveNew(dialog, u"Second");
+        ASSERT_TRUE(Has(10001));
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4)); // 10000
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        EXPECT_FALSE(Has(10000));
+        SaveNew(dialog, u"Third");
+        EXPECT_TRUE(Has(10000)) << "the first free id";
+        EXPECT_EQ(Child(10000, UIProc::PresetAttr::NameChild), u"Third");
+    });
+}
+
+TEST_F(DialogUserPresetTest, APresetThatCannotBeWrittenWholeLeavesNothingBehind)
+{
+    data->logPrinter.capsCommon = 0; // presets with icons, and no icon chooser to give one
+    Run(kDialog, [&](HWND dialog) {
+        SaveNew(dialog, u"Half");
+        EXPECT_FALSE(Has(10000)) << "the element goes again when a part cannot be written";
+        EXPECT_EQ(Ids(GetDlgItem(dialog, kList)), (std::vector<DWORD>{0, 101, 102, 103})) << "and no item names it";
+    });
+}
+
+TEST_F(DialogUserPresetTest, TheHundredAndFirstSaveShowsTheMaximumCountingHiddenPresets)
+{
+    for (DWORD id = 10000; id < 10100; ++id)
+        AddUserPreset(id, u"2024/1/1/1/1/1/1/1");
+    WriteOrder({0xA710}); // 10000 hidden
+    Run(kDialog, [&](HWND dialog) {
+        zq::ui::ClearMessageBoxes();
+        SaveNew(dialog, u"One more");
+        ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"At most 100 presets can be kept.");
+        EXPECT_FALSE(Has(10100));
+    });
+}
+
+TEST_F(DialogUserPresetTest, AModelPresetsExactNameSelectsItAndDisablesSave)
+{
+    Run(kDialog, [&](HWND dialog) {
+        HWND save = GetDlgItem(dialog, kSave);
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Photo"));
+        EXPECT_EQ(Selected(GetDlgItem(dialog, kList)), 1);
+        EXPECT_FALSE(IsWindowEnabled(save));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"photo"));
+        EXPECT_EQ(Selected(GetDlgItem(dialog, kList)), -1) << "another letter case is a new name";
+        EXPECT_TRUE(IsWindowEnabled(save));
+        for (const std::u16string& name : {std::u16string(u"   "), std::u16string(u"\t "), std::u16string()}) {
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
+            EXPECT_FALSE(IsWindowEnabled(save)) << zq::WideToUtf8(name);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kComment)));
+        }
+    });
+    EXPECT_TRUE(UIProc::CDialogUserPreset::IsNameInvalid(std::u16string(64, u'a')));
+    EXPECT_FALSE(UIProc::CDialogUserPreset::IsNameInvalid(std::u16string(63, u'a')));
+}
+
+TEST_F(DialogUserPresetTest, OverwritingAsksEveryTimeAndCancelKeepsTheDate)
+{
+    AddUserPreset(10000, u"2024/3/5/15/9/7/1/250");
+    Run(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4));
+        zq::ui::ClearMessageBoxes();
+        zq::ui::QueueMessageBoxAnswer(IDCANCEL);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"Overwrite the preset?");
+        EXPECT_EQ(Child(10000, UIProc::PresetAttr::DateChild), u"2024/3/5/15/9/7/1/250");
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), 2u) << "asked again, though nothing was edited";
+        EXPECT_EQ(zq::ui::ShownMessageBoxes().back().answer, IDOK);
+        EXPECT_NE(Child(10000, UIProc::PresetAttr::DateChild), u"2024/3/5/15/9/7/1/250");
+    });
+}
+
+TEST_F(DialogUserPresetTest, TheStoredDateShowsInTheShortFormatsOfTheUiLanguage)
+{
+    AddUserPreset(10000, u"2024/3/5/15/9/7/1/250");
+    AddUserPreset(10001, u"2024/3/5/15/9/7/1");
+    struct Case {
+        LONG language;
+        std::u16string shown;
+    };
+    for (const Case& c : {Case{0x0409, u"3/15/2024 9:07:01 AM"}, Case{0x0411, u"2024/03/15 9:07:01"}}) {
+        ASSERT_EQ(engine->SetIntValue(114, c.language, nullptr, 0), S_OK);
+        Run(kDialog, [&](HWND dialog) {
+            HWND date = GetDlgItem(dialog, kDate);
+            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4));
+            EXPECT_EQ(zq::ui::WindowText(date), c.shown);
+            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 5));
+            EXPECT_EQ(zq::ui::WindowText(date), c.shown) << "seven fields leave the field as it was";
+        });
+    }
+}
+
+} // namespace
+} // namespace zq::test
