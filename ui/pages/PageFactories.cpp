@@ -2,13 +2,14 @@
 
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/LayoutControlsFactories.h"
 
 namespace UIProc {
 
 void RegisterPageFactories(CFactoryRegistry& registry)
 {
     // Each control family of the pages adds its rows here, one call each.
-    static_cast<void>(registry);
+    RegisterLayoutControlsFactories(registry);
 }
 
 void InstallDriverUIFactories()
