@@ -20,11 +20,11 @@ namespace {
 using namespace zq::spool;
 
 constexpr const char* kWhat = "dialog";
-constexpr const char* kUsage =
-    "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
-    "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
-    "[--slide CTRLID=POS]... [--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no|ok+suppress]... "
-    "[--screenshot FILE] [--ok]";
+constexpr const char* kUsage = "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
+                               "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
+                               "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... "
+                               "[--answer ok|cancel|yes|no|ok+suppress]... "
+                               "[--screenshot FILE] [--ok]";
 
 int RunDialogCommand(const Args& args)
 {
@@ -67,7 +67,8 @@ const GroupRegistrar kGroup(
                   {"dialog",
                    "dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... [--text CTRLID=TEXT]... "
                    "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-                   "[--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]",
+                   "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--answer "
+                   "ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]",
                    "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
                    RunDialogCommand},
               });

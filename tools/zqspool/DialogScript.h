@@ -17,7 +17,7 @@ class CUIDataPackageCommon;
 
 namespace zq::spool {
 
-enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press };
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, Menu };
 
 struct Action {
     ActionKind kind = ActionKind::Click;
@@ -29,6 +29,7 @@ struct Action {
     bool up = false;
     LONG position = 0;
     int button = 0;
+    UINT modifiers = 0; // zq::ui::KeyModifier bits of a --key chord
 };
 
 struct Script {
@@ -53,7 +54,7 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key), --answer, --screenshot and --ok, and with sheetOptions also
+// --key, --menu), --answer, --screenshot and --ok, and with sheetOptions also
 // --press, --page and --device; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 
