@@ -108,8 +108,9 @@ bool PressKey(HWND dialog, WORD virtualKey, UINT modifiers)
 
 SHORT GetKeyState(int virtualKey)
 {
-    return virtualKey >= 0 && virtualKey < 256 && zq::ui::Keys()[static_cast<std::size_t>(virtualKey)] ? zq::ui::kKeyDown
-                                                                                                        : SHORT{0};
+    return virtualKey >= 0 && virtualKey < 256 && zq::ui::Keys()[static_cast<std::size_t>(virtualKey)]
+               ? zq::ui::kKeyDown
+               : SHORT{0};
 }
 
 SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }

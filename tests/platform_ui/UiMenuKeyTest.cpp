@@ -116,12 +116,9 @@ TEST_F(UiMenuKeyTest, TheUserRestsOnAnItemThenChoosesOrDismisses)
         bool commanded;
     };
     using zq::ui::MenuOutcome;
-    const Case cases[] = {{2, true, MenuOutcome::Chosen, true},
-                          {0, true, MenuOutcome::Chosen, true},
-                          {2, false, MenuOutcome::Dismissed, false},
-                          {1, true, MenuOutcome::NotChoosable, false},
-                          {3, true, MenuOutcome::NoSuchItem, false},
-                          {-1, true, MenuOutcome::NoSuchItem, false}};
+    const Case cases[] = {{2, true, MenuOutcome::Chosen, true},      {0, true, MenuOutcome::Chosen, true},
+                          {2, false, MenuOutcome::Dismissed, false}, {1, true, MenuOutcome::NotChoosable, false},
+                          {3, true, MenuOutcome::NoSuchItem, false}, {-1, true, MenuOutcome::NoSuchItem, false}};
     for (const Case& c : cases) {
         MenuOwner::heard.clear();
         EXPECT_EQ(zq::ui::ChooseMenuItem(owner, c.position, c.choose), c.outcome) << c.position;
@@ -186,14 +183,21 @@ TEST_F(UiMenuKeyTest, KeysWithModifiersComeAsAKeyboardSendsThem)
     const Case cases[] = {
         {'3', zq::ui::KeyCtrl, {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, '3'}, {WM_KEYUP, '3'}, {WM_KEYUP, VK_CONTROL}}},
         {'B', 0, {{WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}, {WM_KEYUP, 'B'}}},
-        {'B', zq::ui::KeyShift,
+        {'B',
+         zq::ui::KeyShift,
          {{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'B'}, {WM_KEYUP, 'B'}, {WM_KEYUP, VK_SHIFT}}},
-        {'C', zq::ui::KeyCtrl,
+        {'C',
+         zq::ui::KeyCtrl,
          {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_CHAR, 3}, {WM_KEYUP, 'C'}, {WM_KEYUP, VK_CONTROL}}},
         {'7', 0, {{WM_KEYDOWN, '7'}, {WM_CHAR, '7'}, {WM_KEYUP, '7'}}},
         {VK_F4, 0, {{WM_KEYDOWN, VK_F4}, {WM_KEYUP, VK_F4}}},
-        {'A', zq::ui::KeyAlt,
-         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'A'}, {WM_SYSCHAR, 'a'}, {WM_SYSKEYUP, 'A'}, {WM_SYSKEYUP, VK_MENU}}},
+        {'A',
+         zq::ui::KeyAlt,
+         {{WM_SYSKEYDOWN, VK_MENU},
+          {WM_SYSKEYDOWN, 'A'},
+          {WM_SYSCHAR, 'a'},
+          {WM_SYSKEYUP, 'A'},
+          {WM_SYSKEYUP, VK_MENU}}},
     };
     for (const Case& c : cases) {
         MenuOwner::heard.clear();

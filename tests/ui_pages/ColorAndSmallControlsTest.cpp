@@ -23,8 +23,8 @@ std::string ColourFunction(int disabledFrom, int count, bool ampersand)
     std::string f = "<F f=\"6\" t=\"0\">";
     for (int e = 1; e <= count; ++e) {
         const std::string name = e == 1 && ampersand ? "A&amp;B" : "Mode " + std::to_string(e);
-        f += "<E e=\"" + std::to_string(e) + "\"" + (e == 1 ? " D=\"t\"" : "") +
-             (e >= disabledFrom ? " E=\"f\"" : "") + "><N li=\"1033\">" + name + "</N></E>";
+        f += "<E e=\"" + std::to_string(e) + "\"" + (e == 1 ? " D=\"t\"" : "") + (e >= disabledFrom ? " E=\"f\"" : "") +
+             "><N li=\"1033\">" + name + "</N></E>";
     }
     return f + "</F>";
 }
@@ -56,7 +56,10 @@ constexpr char kMirroredDialog[] = R"(<DG DI="3960"><CL f="6" CL="3951" T="481"/
 
 class ColorAndSmallControlsTest : public zq::test::LayoutControlsFixture {
 protected:
-    bool OpenColour(const std::string& model = Model()) { return OpenLayout(model, kControls, kDialog, kMirroredDialog); }
+    bool OpenColour(const std::string& model = Model())
+    {
+        return OpenLayout(model, kControls, kDialog, kMirroredDialog);
+    }
 };
 
 } // namespace
@@ -158,8 +161,8 @@ TEST_F(ColorAndSmallControlsTest, TheCollatePictureFollowsFunctions15And17AndThe
         WORD dialog;
         std::size_t entry;
     };
-    const Case cases[] = {{0, 0, kDialog, 0}, {1, 0, kDialog, 1}, {0, 1, kDialog, 2}, {1, 1, kDialog, 3},
-                          {1, 1, kMirrored, 7}, {0, 0, kMirrored, 4}};
+    const Case cases[] = {{0, 0, kDialog, 0}, {1, 0, kDialog, 1},   {0, 1, kDialog, 2},
+                          {1, 1, kDialog, 3}, {1, 1, kMirrored, 7}, {0, 0, kMirrored, 4}};
     for (const Case& c : cases) {
         package.reset();
         ASSERT_TRUE(OpenColour());
@@ -176,14 +179,12 @@ TEST_F(ColorAndSmallControlsTest, TheCollatePictureFollowsFunctions15And17AndThe
 TEST_F(ColorAndSmallControlsTest, TheColourTextUsesItsSecondTopicWhenTheModelOffersElement3)
 {
     ASSERT_TRUE(OpenColour());
-    RunWith(kDialog, [&](HWND dialog) {
-        EXPECT_EQ(ControlOf<UIProc::CColorStaticText>(dialog, 3952)->UseSubHelpID(), 1);
-    });
+    RunWith(kDialog,
+            [&](HWND dialog) { EXPECT_EQ(ControlOf<UIProc::CColorStaticText>(dialog, 3952)->UseSubHelpID(), 1); });
     package.reset();
     ASSERT_TRUE(OpenColour(Model(3, 2, false)));
-    RunWith(kDialog, [&](HWND dialog) {
-        EXPECT_EQ(ControlOf<UIProc::CColorStaticText>(dialog, 3952)->UseSubHelpID(), 0);
-    });
+    RunWith(kDialog,
+            [&](HWND dialog) { EXPECT_EQ(ControlOf<UIProc::CColorStaticText>(dialog, 3952)->UseSubHelpID(), 0); });
 }
 
 TEST_F(ColorAndSmallControlsTest, TheOrientationKeepsTheBindingEdgeOnlyWhereThePrinterKeepsIt)

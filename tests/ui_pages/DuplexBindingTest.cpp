@@ -69,8 +69,8 @@ TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCa
         std::vector<std::u16string> list;
         bool enabled;
     };
-    const std::vector<std::u16string> full = {u"Off",        u"Long edge", u"Long edge, booklet", u"Short edge",
-                                              u"Short edge, booklet", u"Second duplex"};
+    const std::vector<std::u16string> full = {u"Off",        u"Long edge",           u"Long edge, booklet",
+                                              u"Short edge", u"Short edge, booklet", u"Second duplex"};
     const Case cases[] = {
         {"every entry", {}, full, true},
         {"a duplex-only printer", {{232, 1}}, {u"Duplex only"}, false},

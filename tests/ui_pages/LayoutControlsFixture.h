@@ -66,8 +66,8 @@ inline std::string LayoutTemplate(int firstDialog, const std::string& dialogs, c
     const std::string page = "<PS DI=\"" + std::to_string(firstDialog) + "\"/>";
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <s xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
-  <DO>)" + page + "</DO><DE>" + page +
-           "</DE><DI>" + dialogs + "</DI><MI>" + messages + "</MI></s>";
+  <DO>)" + page +
+           "</DO><DE>" + page + "</DE><DI>" + dialogs + "</DI><MI>" + messages + "</MI></s>";
 }
 
 class LayoutControlsFixture : public FrameworkFixture {

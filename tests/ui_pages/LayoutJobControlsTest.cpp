@@ -68,8 +68,7 @@ class LayoutJobControlsTest : public zq::test::LayoutControlsFixture {
 protected:
     bool OpenJob(const std::string& userName = "", const std::function<void()>& before = {})
     {
-        if (!OpenLayout(JobModel(userName) + ListFunction(21, {1, 2, 3}), kControls, kDialog, kMoreDialogs,
-                        kMessages))
+        if (!OpenLayout(JobModel(userName) + ListFunction(21, {1, 2, 3}), kControls, kDialog, kMoreDialogs, kMessages))
             return false;
         if (before)
             before();

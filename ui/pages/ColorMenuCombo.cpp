@@ -220,16 +220,12 @@ LRESULT CColorMenuCombo::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         swallowChar_ = false;
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        TrackMenu();
-        return 0;
+    case WM_LBUTTONDBLCLK: TrackMenu(); return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == 0)
             OnMenuCommand(LOWORD(wParam));
         break;
-    case WM_MENUSELECT:
-        OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
-        break;
+    case WM_MENUSELECT: OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam)); break;
     default: break;
     }
     return CallWindowProcW(previousProc_, GetHwnd(), message, wParam, lParam);

@@ -32,8 +32,7 @@ LONG HundredthsInchToTenthsMm(LONG y)
 }
 
 CDuplexBindingMarginSpinText::CDuplexBindingMarginSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                                           WORD upDownId, WORD partnerId,
-                                                           CUIDataPackageCommon* package)
+                                                           WORD upDownId, WORD partnerId, CUIDataPackageCommon* package)
     : CDecimalSpinText(dialog, node, upDownId, package), partnerId_(partnerId)
 {
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;

@@ -16,8 +16,8 @@ LONG HundredthsInchToTenthsMm(LONG hundredthsInch);
 
 class CDuplexBindingMarginSpinText : public CDecimalSpinText {
 public:
-    CDuplexBindingMarginSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, WORD upDownId,
-                                 WORD partnerId, CUIDataPackageCommon* package);
+    CDuplexBindingMarginSpinText(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, WORD upDownId, WORD partnerId,
+                                 CUIDataPackageCommon* package);
 
     void LoadValue() override;
     int OnDeltaPos(WORD code, WORD position) override;

@@ -152,12 +152,11 @@ int CDuplexEntries::FindSelection(CComCtrl& control) const
     const DWORD variant = ItemValue(data, LayoutFid::DuplexVariant);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const DuplexEntry& e = entries_[i];
-        const bool match =
-            duplex == 0 && second == 0
-                ? e.elementId == 0
-                : (e.functionId == LayoutFid::Duplex && e.elementId == duplex && second == 0 &&
-                   (specialMode_ || e.variant == variant)) ||
-                      (e.functionId == LayoutFid::SecondDuplex && e.elementId == second && duplex == 0);
+        const bool match = duplex == 0 && second == 0
+                               ? e.elementId == 0
+                               : (e.functionId == LayoutFid::Duplex && e.elementId == duplex && second == 0 &&
+                                  (specialMode_ || e.variant == variant)) ||
+                                     (e.functionId == LayoutFid::SecondDuplex && e.elementId == second && duplex == 0);
         if (match)
             return static_cast<int>(i);
     }

@@ -9,12 +9,12 @@
 #include "ui/pages/ColorStaticText.h"
 #include "ui/pages/CopiesIcon.h"
 #include "ui/pages/DuplexBindingMarginRange.h"
+#include "ui/pages/DuplexBindingMarginSpinText.h"
 #include "ui/pages/DuplexBindingMethodRadio.h"
 #include "ui/pages/DuplexBindingPosIcon.h"
 #include "ui/pages/DuplexBindingPosRadio.h"
 #include "ui/pages/DuplexBookletCheckBox.h"
 #include "ui/pages/DuplexCheckBox.h"
-#include "ui/pages/DuplexBindingMarginSpinText.h"
 #include "ui/pages/DuplexCombo.h"
 #include "ui/pages/JobTypeCombo.h"
 #include "ui/pages/JobTypeSettinsButton.h"
@@ -39,8 +39,7 @@ std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* no
 std::unique_ptr<CComCtrl> MakeMarginSpin(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                          CUIDataPackageCommon* package, const SControlNodeValues& values)
 {
-    return std::make_unique<CDuplexBindingMarginSpinText>(dialog, node, values.buddyId, values.integrationId,
-                                                          package);
+    return std::make_unique<CDuplexBindingMarginSpinText>(dialog, node, values.buddyId, values.integrationId, package);
 }
 
 // A spin text with its up-down control, the node's buddy.

@@ -4,8 +4,7 @@
 
 namespace UIProc {
 
-int COrientationRadio::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                  DWORD extra)
+int COrientationRadio::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     IUIDataManager* data = GetDataManager();
     const bool keeps = KeepsBindingEdge(data) == 1;

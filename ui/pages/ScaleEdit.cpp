@@ -18,8 +18,8 @@ int CScaleEdit::OnNotify(UINT code)
     if (code != EN_KILLFOCUS || !GetDialog())
         return 0;
     BOOL number = FALSE;
-    const auto typed = static_cast<LONG>(GetDlgItemInt(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()),
-                                                       &number, TRUE));
+    const auto typed = static_cast<LONG>(
+        GetDlgItemInt(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()), &number, TRUE));
     const LONG value = number ? typed : 0;
     if (value == 0)
         SetText(kFullScale);
