@@ -160,7 +160,7 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
         {{"dialog", "Ink Printer"},
          "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
          "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-         "[--key esc|enter|tab|f1]... [--answer ok|cancel|yes|no|ok+suppress]... "
+         "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--answer ok|cancel|yes|no|ok+suppress]... "
          "[--screenshot FILE] [--ok]"},
     };
     for (const Row& row : rows) {

@@ -42,8 +42,8 @@ protected:
 TEST_F(ZqspoolMenuKeyTest, AnEntryOfTheColourMenuIsChosenAndTheSheetStored)
 {
     const fs::path shot = root.path() / "menu.png";
-    const ProcessResult chosen =
-        Zqspool({"properties", "Ink", "--menu", "1040=2", "--screenshot", shot.string(), "--ok"});
+    const ProcessResult chosen = Zqspool(
+        {"properties", "Ink", "--menu", "1040=2", "--screenshot", shot.string(), "--ok"});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     EXPECT_NE(chosen.out.find("result: ok\nstored: printing preferences\n"), std::string::npos) << chosen.out;
     EXPECT_TRUE(fs::exists(shot));
