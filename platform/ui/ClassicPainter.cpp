@@ -1,8 +1,8 @@
 // The classic look of the built-in controls, drawn in their WM_PAINT.
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
-#include "platform/ui/OwnerDrawList.h"
 #include "platform/ui/ListViewGeometry.h"
+#include "platform/ui/OwnerDrawList.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <algorithm>

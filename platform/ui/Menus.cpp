@@ -7,6 +7,7 @@
 #include "platform/WinError.h"
 #include "platform/gdi/WinGdi.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ struct MenuState {
     std::mutex lock;
     std::map<HMENU, std::unique_ptr<Menu>> menus;
     std::deque<UINT> choices;
+    std::deque<MenuAction> actions;
     std::vector<MenuRecord> shown;
     POINT cursor{0, 0};
     HWND desktop = nullptr;
@@ -63,7 +65,95 @@ UINT TakeChoice(const Menu& menu)
     return 0;
 }
 
+// Under the lock: the item by command id or by position.
+MenuItemRecord* FindItem(HMENU menu, UINT item, UINT flags)
+{
+    Menu* m = FindMenu(menu);
+    if (!m)
+        return nullptr;
+    if (flags & MF_BYPOSITION)
+        return item < m->items.size() ? &m->items[item] : nullptr;
+    for (MenuItemRecord& record : m->items) {
+        if (!(record.flags & MF_POPUP) && record.id == item)
+            return &record;
+    }
+    return nullptr;
+}
+
+// What the user does with a tracked menu: the item rested on (-1 for none)
+// and the command chosen (0 for none).
+struct Tracking {
+    int rested = -1;
+    UINT choice = 0;
+    bool chosen = false;
+};
+
+// Under the lock.
+Tracking TakeTracking(const Menu& menu)
+{
+    MenuState& s = State();
+    if (s.actions.empty()) {
+        const UINT choice = TakeChoice(menu);
+        return {-1, choice, choice != 0};
+    }
+    const MenuAction action = s.actions.front();
+    s.actions.pop_front();
+    if (action.position < 0 || action.position >= static_cast<int>(menu.items.size()))
+        return {};
+    const MenuItemRecord& item = menu.items[static_cast<std::size_t>(action.position)];
+    const bool chosen = action.choose && Choosable(item);
+    return {action.position, chosen ? static_cast<UINT>(item.id) : 0U, chosen};
+}
+
+// The owner hears where the user rests, then that the menu closed.
+void NotifyTracking(HWND owner, HMENU menu, const std::vector<MenuItemRecord>& items, int rested)
+{
+    if (rested >= 0) {
+        const MenuItemRecord& item = items[static_cast<std::size_t>(rested)];
+        const UINT id = (item.flags & MF_POPUP) ? static_cast<UINT>(rested) : static_cast<UINT>(item.id);
+        SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(id, (item.flags | MF_HILITE) & 0xFFFF),
+                     reinterpret_cast<LPARAM>(menu));
+    }
+    SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+}
+
 } // namespace
+
+void QueueMenuAction(MenuAction action)
+{
+    std::lock_guard guard(State().lock);
+    State().actions.push_back(action);
+}
+
+MenuOutcome ChooseMenuItem(HWND control, int position, bool choose)
+{
+    if (!IsWindow(control) || !IsWindowVisible(control) || !IsWindowEnabled(control))
+        return MenuOutcome::NoMenu;
+    std::size_t before = 0;
+    {
+        std::lock_guard guard(State().lock);
+        State().actions.clear();
+        State().actions.push_back({position, choose});
+        before = State().shown.size();
+    }
+    SetFocus(control);
+    RECT rc{};
+    GetClientRect(control, &rc);
+    const LPARAM centre = MAKELPARAM((rc.right - rc.left) / 2, (rc.bottom - rc.top) / 2);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    SendMessageW(control, WM_LBUTTONUP, 0, centre);
+    std::lock_guard guard(State().lock);
+    State().actions.clear();
+    if (State().shown.size() == before)
+        return MenuOutcome::NoMenu;
+    const MenuRecord& shown = State().shown[before];
+    if (shown.rested < 0)
+        return MenuOutcome::NoSuchItem;
+    if (shown.chosen)
+        return MenuOutcome::Chosen;
+    const bool choosable = Choosable(shown.items[static_cast<std::size_t>(shown.rested)]);
+    return choose && !choosable ? MenuOutcome::NotChoosable : MenuOutcome::Dismissed;
+}
 
 void QueueMenuChoice(UINT id)
 {
@@ -78,6 +168,7 @@ void ClearMenus()
     std::lock_guard guard(State().lock);
     State().shown.clear();
     State().choices.clear();
+    State().actions.clear();
 }
 
 } // namespace zq::ui
@@ -92,6 +183,8 @@ HMENU CreatePopupMenu()
     State().menus[handle] = std::move(menu);
     return handle;
 }
+
+HMENU CreateMenu() { return CreatePopupMenu(); }
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text)
 {
@@ -119,9 +212,59 @@ int GetMenuItemCount(HMENU menu)
     return m ? static_cast<int>(m->items.size()) : FailWith(ERROR_INVALID_MENU_HANDLE, -1);
 }
 
+HMENU GetSubMenu(HMENU menu, int position)
+{
+    std::lock_guard guard(State().lock);
+    zq::ui::MenuItemRecord* item = position < 0 ? nullptr
+                                                : zq::ui::FindItem(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    return item && (item->flags & MF_POPUP) ? reinterpret_cast<HMENU>(item->id) : nullptr;
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
+{
+    std::lock_guard guard(State().lock);
+    zq::ui::MenuItemRecord* record = zq::ui::FindItem(menu, item, check);
+    if (!record)
+        return static_cast<DWORD>(-1);
+    const DWORD previous = record->flags & MF_CHECKED;
+    record->flags = (record->flags & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
+    return previous;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags)
+{
+    std::lock_guard guard(State().lock);
+    zq::ui::MenuItemRecord* record = zq::ui::FindItem(menu, item, flags);
+    return record ? record->flags : static_cast<UINT>(-1);
+}
+
+UINT GetMenuItemID(HMENU menu, int position)
+{
+    std::lock_guard guard(State().lock);
+    zq::ui::MenuItemRecord* item = position < 0 ? nullptr
+                                                : zq::ui::FindItem(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    return item && !(item->flags & MF_POPUP) ? static_cast<UINT>(item->id) : static_cast<UINT>(-1);
+}
+
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int size, UINT flags)
+{
+    std::lock_guard guard(State().lock);
+    zq::ui::MenuItemRecord* record = zq::ui::FindItem(menu, item, flags);
+    if (!record)
+        return 0;
+    const int length = static_cast<int>(record->text.size());
+    if (!text || size <= 0)
+        return length;
+    const int copied = std::min(length, size - 1);
+    std::copy_n(record->text.data(), copied, text);
+    text[copied] = u'\0';
+    return copied;
+}
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
-    UINT choice = 0;
+    zq::ui::Tracking tracking;
+    std::vector<zq::ui::MenuItemRecord> items;
     {
         std::lock_guard guard(State().lock);
         zq::ui::Menu* m = zq::ui::FindMenu(menu);
@@ -129,13 +272,17 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
             return FailWith(ERROR_INVALID_MENU_HANDLE, FALSE);
         if (!IsWindow(owner))
             return FailWith(ERROR_INVALID_WINDOW_HANDLE, FALSE);
-        choice = zq::ui::TakeChoice(*m);
-        State().shown.push_back({owner, m->items, POINT{x, y}, flags, choice});
+        tracking = zq::ui::TakeTracking(*m);
+        items = m->items;
+        State().shown.push_back(
+            {owner, m->items, POINT{x, y}, flags, tracking.choice, tracking.rested, tracking.chosen});
     }
+    // Outside the lock: the owner may look at the menu while it hears.
+    zq::ui::NotifyTracking(owner, menu, items, tracking.rested);
     if (flags & TPM_RETURNCMD)
-        return static_cast<BOOL>(choice);
-    if (choice != 0 && !(flags & TPM_NONOTIFY))
-        PostMessageW(owner, WM_COMMAND, choice, 0);
+        return static_cast<BOOL>(tracking.choice);
+    if (tracking.chosen && !(flags & TPM_NONOTIFY))
+        PostMessageW(owner, WM_COMMAND, tracking.choice, 0);
     return TRUE;
 }
 

@@ -71,7 +71,9 @@ struct MenuRecord {
     std::vector<MenuItemRecord> items;
     POINT position;
     UINT flags;
-    UINT choice; // 0: dismissed
+    UINT choice;     // the chosen item's id; 0 when dismissed
+    int rested = -1; // the position the user rested on, -1 for none
+    bool chosen = false;
 };
 // The item the user picks in the next popup menu; 0 (or an id that is not
 // an enabled item of that menu) dismisses it, as does a menu with no choice
@@ -79,6 +81,21 @@ struct MenuRecord {
 void QueueMenuChoice(UINT id);
 const std::vector<MenuRecord>& ShownMenus();
 void ClearMenus();
+// What the user does with the next popup menu instead: rests on the item at
+// `position` (its owner hears WM_MENUSELECT), then chooses it when `choose`
+// is set and the item can be chosen, else dismisses the menu.
+struct MenuAction {
+    int position = 0;
+    bool choose = true;
+};
+void QueueMenuAction(MenuAction action);
+enum class MenuOutcome { Chosen, Dismissed, NotChoosable, NoSuchItem, NoMenu };
+// Opens the popup menu of a control as a user does (a left click on it),
+// rests on the item at `position` and chooses it or dismisses the menu.
+// NotChoosable: a greyed, disabled, separator or popup item (the menu is
+// dismissed); NoSuchItem: the menu has no such position; NoMenu: the click
+// opened no menu.
+MenuOutcome ChooseMenuItem(HWND control, int position, bool choose = true);
 
 // User actions. Each answers false when the control cannot take the action
 // (no such window, disabled, hidden or wrong class).
@@ -93,6 +110,16 @@ bool TypeAtCaret(HWND edit, std::u16string_view text);
 // none has the focus) and the mouse position, which the control's default
 // processing hands up to the dialog.
 bool PressKey(HWND dialog, WORD virtualKey);
+// A key pressed with modifiers as a keyboard sends it to the focused control
+// (or the dialog): the modifiers' key-down messages, the key's key-down, its
+// character (letters and digits), its key-up, then the modifiers' key-up,
+// with the key state held down meanwhile. Alt makes them WM_SYS* messages.
+enum KeyModifier : UINT { KeyShift = 0x1, KeyCtrl = 0x2, KeyAlt = 0x4 };
+bool PressKey(HWND dialog, WORD virtualKey, UINT modifiers);
+// The keyboard state GetKeyState and GetAsyncKeyState report: a key held
+// down by the user while other actions happen.
+void SetKeyDown(WORD virtualKey, bool down);
+void ReleaseAllKeys();
 bool SelectComboItem(HWND combo, int index);
 bool SelectListItem(HWND list, int index);
 bool MoveTrackbar(HWND trackbar, LONG position);

@@ -89,6 +89,20 @@ using HCURSOR = HICON;
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_F1 0x70
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_F4 0x73
+#define VK_LSHIFT 0xA0
+#define VK_LCONTROL 0xA2
+#define VK_LMENU 0xA4
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+// The keyboard as the UI driver left it (see zq::ui::SetKeyDown): the high
+// bit is set while the key is down.
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
 
 // ---- Window styles ----
 #define WS_OVERLAPPED 0x00000000L
@@ -690,6 +704,29 @@ int GetMenuItemCount(HMENU menu);
 // With TPM_RETURNCMD the chosen item's id, 0 when dismissed; otherwise
 // non-zero on success, with the choice posted to the owner as WM_COMMAND.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+// A menu bar holds popups (MF_POPUP items whose id is the popup's handle).
+// While a popup is tracked its owner hears WM_MENUSELECT for the item the
+// user rests on (MAKEWPARAM(id, item flags | MF_HILITE), the menu), and
+// WM_MENUSELECT with flags 0xFFFF and no menu when it closes.
+#define WM_MENUSELECT 0x011F
+#define MAKEWPARAM(l, h) (static_cast<WPARAM>(MAKELONG(static_cast<WORD>(l), static_cast<WORD>(h))))
+#define MAKELPARAM(l, h) (static_cast<LPARAM>(MAKELONG(static_cast<WORD>(l), static_cast<WORD>(h))))
+#define MF_BYCOMMAND 0x0000
+#define MF_ENABLED 0x0000
+#define MF_UNCHECKED 0x0000
+#define MF_BYPOSITION 0x0400
+#define MF_HILITE 0x0080
+#define MFT_RIGHTORDER 0x2000
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_TOPALIGN 0x0000
+HMENU CreateMenu();
+HMENU GetSubMenu(HMENU menu, int position);
+// The previous check state (MF_CHECKED or MF_UNCHECKED), -1 without the item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
+// The item's flags (MF_GRAYED, MF_CHECKED, ...), -1 without the item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+UINT GetMenuItemID(HMENU menu, int position);
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int size, UINT flags);
 // The mouse cursor, in screen coordinates; (0, 0) until it is set.
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);

@@ -40,7 +40,8 @@ constexpr const char* kScreenshots = "screenshots";
 constexpr const char* kPropertiesUsage =
     "usage: properties PRINTER [--device] [--page N] [--click CTRLID]... [--select CTRLID=INDEX]... "
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-    "[--key esc|enter|tab|f1]... [--click-at CTRLID=X,Y]... [--drag CTRLID=X1,Y1:X2,Y2]... "
+    "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... [--drag "
+    "CTRLID=X1,Y1:X2,Y2]... "
     "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
     "[--screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";

@@ -28,6 +28,9 @@ struct NamedValue {
 };
 
 constexpr NamedValue kKeys[] = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"tab", VK_TAB}, {"f1", VK_F1}};
+// Keys of a chord beside the named ones: F4, letters and digits.
+constexpr NamedValue kChordKeys[] = {{"f4", VK_F4}};
+constexpr NamedValue kModifiers[] = {{"ctrl", zq::ui::KeyCtrl}, {"alt", zq::ui::KeyAlt}, {"shift", zq::ui::KeyShift}};
 constexpr NamedValue kAnswers[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
 // The answer that ticks a custom message's check box before OK.
 constexpr char kOkAndSuppress[] = "ok+suppress";
@@ -55,6 +58,50 @@ std::string AnswerName(int answer)
             return row.name;
     }
     return std::to_string(answer);
+}
+
+// A key by its name, or a single letter or digit as the key that types it.
+bool ParseKeyName(const std::string& name, int& key)
+{
+    if (Lookup(kKeys, name, key) || Lookup(kChordKeys, name, key))
+        return true;
+    if (name.size() != 1)
+        return false;
+    const char c = name[0];
+    if (c >= 'a' && c <= 'z') {
+        key = c - 'a' + 'A';
+        return true;
+    }
+    if (c >= '0' && c <= '9') {
+        key = c;
+        return true;
+    }
+    return false;
+}
+
+bool IsNamedKey(WORD key)
+{
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [key](const NamedValue& row) { return row.value == key; });
+}
+
+// A chord such as "ctrl+3" or "alt+f4": modifiers joined by '+', the key
+// last; each modifier at most once.
+bool ParseChord(const std::string& chord, WORD& key, UINT& modifiers)
+{
+    modifiers = 0;
+    std::size_t start = 0;
+    for (std::size_t plus = chord.find('+'); plus != std::string::npos; plus = chord.find('+', start)) {
+        int modifier = 0;
+        if (!Lookup(kModifiers, chord.substr(start, plus - start), modifier) || (modifiers & modifier))
+            return false;
+        modifiers |= static_cast<UINT>(modifier);
+        start = plus + 1;
+    }
+    int number = 0;
+    if (!ParseKeyName(chord.substr(start), number))
+        return false;
+    key = static_cast<WORD>(number);
+    return true;
 }
 
 // A whole signed number that a track bar position can hold.
@@ -159,8 +206,13 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
             return true;
     } else if (name == "key") {
         action.kind = ActionKind::Key;
-        if (Lookup(kKeys, value, number)) {
-            action.key = static_cast<WORD>(number);
+        if (ParseChord(value, action.key, action.modifiers))
+            return true;
+    } else if (name == "menu") {
+        action.kind = ActionKind::Menu;
+        DWORD index = 0;
+        if (SplitControlValue(value, action.controlId, rest) && ParseDword(rest, index) && index <= 0x7FFFFFFF) {
+            action.index = static_cast<int>(index);
             return true;
         }
     }
@@ -241,8 +293,12 @@ bool Act(HWND dialog, HWND control, const Action& action)
     case ActionKind::Type: return zq::ui::TypeText(control, action.text);
     case ActionKind::Spin: return IsClass(control, UPDOWN_CLASSW) && zq::ui::ClickUpDown(control, action.up);
     case ActionKind::Slide: return IsClass(control, TRACKBAR_CLASSW) && Drag(control, action.position);
-    case ActionKind::Key: return zq::ui::PressKey(dialog, action.key);
-    case ActionKind::Press: return false;
+    case ActionKind::Key:
+        // The named keys keep their single key-down message.
+        return action.modifiers == 0 && IsNamedKey(action.key) ? zq::ui::PressKey(dialog, action.key)
+                                                               : zq::ui::PressKey(dialog, action.key, action.modifiers);
+    case ActionKind::Press:
+    case ActionKind::Menu: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
     case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
     }
@@ -251,7 +307,7 @@ bool Act(HWND dialog, HWND control, const Action& action)
 
 // The actions that name a control, with the options that take a value.
 const std::vector<std::string> kActionOptions = {"--click", "--select", "--text",     "--type", "--spin",
-                                                 "--slide", "--key",    "--click-at", "--drag"};
+                                                 "--slide", "--key",    "--click-at", "--drag", "--menu"};
 
 constexpr char kFileCancel[] = "cancel";
 
@@ -269,6 +325,21 @@ bool ParseFileAnswer(const std::string& value, std::u16string& path)
         return false;
     path = absolute.u16string();
     return true;
+}
+
+// Why a menu choice failed; empty when the entry was chosen.
+std::string MenuFailure(zq::ui::MenuOutcome outcome, const Action& action)
+{
+    const std::string entry = "entry " + std::to_string(action.index) + " of control " +
+                              std::to_string(action.controlId) + "'s menu";
+    switch (outcome) {
+    case zq::ui::MenuOutcome::Chosen: return {};
+    case zq::ui::MenuOutcome::NotChoosable: return entry + " is greyed and cannot be chosen (" + action.option + ")";
+    case zq::ui::MenuOutcome::NoSuchItem: return "there is no " + entry + " (" + action.option + ")";
+    case zq::ui::MenuOutcome::Dismissed:
+    case zq::ui::MenuOutcome::NoMenu: break;
+    }
+    return "control " + std::to_string(action.controlId) + " opens no menu (" + action.option + ")";
 }
 
 } // namespace
@@ -432,6 +503,10 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
     if (const std::string outside = OutsidePoint(control, action); !outside.empty()) {
         failure_ = "the point " + outside + " lies outside control " + std::to_string(action.controlId) + " (" +
                    action.option + ")";
+        return;
+    }
+    if (action.kind == ActionKind::Menu) {
+        failure_ = MenuFailure(zq::ui::ChooseMenuItem(control, action.index), action);
         return;
     }
     if (!Act(dialog, control, action))

@@ -17,7 +17,7 @@ class CUIDataPackageCommon;
 
 namespace zq::spool {
 
-enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag };
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag, Menu };
 
 struct Action {
     ActionKind kind = ActionKind::Click;
@@ -33,6 +33,7 @@ struct Action {
     // coordinates.
     POINT from{};
     POINT to{};
+    UINT modifiers = 0; // zq::ui::KeyModifier bits of a --key chord
 };
 
 struct Script {
@@ -60,7 +61,7 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key, --click-at, --drag), --answer, --file-answer, --screenshot and --ok, and with sheetOptions also
+// --key, --click-at, --drag, --menu), --answer, --file-answer, --screenshot and --ok, and with sheetOptions also
 // --press, --page and --device; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 

@@ -2,10 +2,11 @@
 
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/HeaderFooterFactories.h"
+#include "ui/pages/LayoutControlsFactories.h"
+#include "ui/pages/PresetFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
-#include "ui/pages/HeaderFooterFactories.h"
-#include "ui/pages/PresetFactories.h"
 
 namespace UIProc {
 
@@ -16,6 +17,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterPrintSettingCombosFactories(registry);
     RegisterHeaderFooterFactories(registry);
     RegisterPresetFactories(registry);
+    RegisterLayoutControlsFactories(registry);
 }
 
 void InstallDriverUIFactories()

@@ -1,0 +1,287 @@
+// The duplex list over functions 26, 117 and 202, the binding edge kept in
+// step with it, and the binding controls: position radios, margins in
+// millimetres or inches kept until OK, booklet and binding method.
+#include "tests/ui_pages/LayoutControlsFixture.h"
+#include "ui/pages/DuplexBindingMarginSpinText.h"
+#include "ui/pages/DuplexCombo.h"
+
+namespace {
+
+using zq::test::IntegerFunction;
+using zq::test::ListFunction;
+
+constexpr WORD kDialog = 3900;
+
+std::string DuplexModel()
+{
+    std::string f = "<F f=\"9\" t=\"0\"><E e=\"9\" D=\"t\" w=\"2100\" l=\"2970\"/></F>";
+    f += ListFunction(16, {1, 2});
+    f += ListFunction(20, {0, 1, 3});
+    f += ListFunction(26, {0, 1, 2});
+    f += ListFunction(27, {0, 1, 2}, 2);
+    f += IntegerFunction(28, 0, 500, 127);
+    f += IntegerFunction(29, 0, 500, 200);
+    f += ListFunction(31, {0, 1});
+    f += ListFunction(109, {0, 1});
+    f += ListFunction(112, {0, 1, 2});
+    f += ListFunction(117, {1, 2, 3}, 2);
+    f += ListFunction(150, {0, 1});
+    for (int fid : {170, 181, 182, 202})
+        f += ListFunction(fid, {0, 1});
+    f += ListFunction(232, {0, 1, 2});
+    return f;
+}
+
+constexpr char kControls[] = R"(
+<CL f="26" CL="3901" T="422"/>
+<CL f="26" CL="3902" T="320"><ON><E e="1"/></ON><OF><E e="0"/></OF></CL>
+<CL f="27" CL="3903" T="223"><ON><E e="0"/></ON></CL>
+<CL f="27" CL="3904" T="223"><ON><E e="1"/></ON></CL>
+<CL f="27" CL="3905" T="223"><ON><E e="2"/></ON></CL>
+<CL f="27" CL="3906" T="224" IP="3930" IL="3931"/>
+<CL f="28" CL="3975" T="225" BC="3976" II="3979"/>
+<CL f="29" CL="3979" T="225" BC="3980" II="3975"/>
+<CL f="28" CL="3977" T="226"/>
+<CL f="150" CL="3907" T="227"><ON><E e="1"/></ON><OF><E e="0"/></OF></CL>
+<CL f="31" CL="3908" T="228"><ON><E e="0"/></ON></CL>)";
+
+// The test resources' decimal separator is a comma.
+class DuplexBindingTest : public zq::test::LayoutControlsFixture {
+protected:
+    bool OpenDuplex(const std::function<void()>& before = {})
+    {
+        if (!OpenLayout(DuplexModel(), kControls, kDialog))
+            return false;
+        if (before)
+            before();
+        return true;
+    }
+    std::vector<std::u16string> DuplexList(HWND dialog) { return ComboTexts(GetDlgItem(dialog, 3901)); }
+};
+
+} // namespace
+
+TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCapabilities)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<DWORD, DWORD>> settings;
+        std::vector<std::u16string> list;
+        bool enabled;
+    };
+    const std::vector<std::u16string> full = {u"Off",        u"Long edge",           u"Long edge, booklet",
+                                              u"Short edge", u"Short edge, booklet", u"Second duplex"};
+    const Case cases[] = {
+        {"every entry", {}, full, true},
+        {"a duplex-only printer", {{232, 1}}, {u"Duplex only"}, false},
+        {"no automatic duplex", {{181, 1}}, {u"Off", u"Second duplex"}, true},
+        {"the binding switch rules out the booklet variant",
+         {{31, 1}},
+         {u"Off", u"Long edge", u"Short edge", u"Second duplex"},
+         true},
+        {"the special preview mode names the entries anew", {{112, 2}}, full, true},
+        {"locked", {{170, 1}}, full, false},
+    };
+    for (const Case& c : cases) {
+        package.reset();
+        ASSERT_TRUE(OpenDuplex());
+        for (auto [fid, value] : c.settings)
+            Set(fid, value);
+        RunWith(kDialog, [&](HWND dialog) {
+            EXPECT_EQ(DuplexList(dialog), c.list) << c.name;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3901)) != 0, c.enabled) << c.name;
+            EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3901), CB_GETCURSEL, 0, 0), 0) << c.name;
+        });
+    }
+    // With the special duplex capability the preview mode gives the special
+    // names and drops the booklet variants.
+    package.reset();
+    ASSERT_TRUE(OpenDuplex());
+    data->logPrinter.capsCommon = 0x8000;
+    Set(112, 2);
+    RunWith(kDialog, [&](HWND dialog) {
+        EXPECT_EQ(DuplexList(dialog),
+                  (std::vector<std::u16string>{u"Off", u"Duplex only", u"Duplex only, short", u"Second duplex"}));
+    });
+}
+
+TEST_F(DuplexBindingTest, SwitchingDuplexOnClearsTheMarginAndRefitsTheBindingEdge)
+{
+    ASSERT_TRUE(OpenDuplex());
+    RunWith(kDialog, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, 3901);
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 1)); // long edge
+        EXPECT_EQ(Value(26), 1u);
+        EXPECT_EQ(Value(28), 0u) << "duplex switched on";
+        EXPECT_EQ(Value(27), 0u) << "the long-edge rule on a portrait page";
+        EXPECT_EQ(Value(117), 2u) << "the variant is not written";
+
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 2)); // long edge, booklet
+        EXPECT_EQ(Value(26), 1u);
+        EXPECT_EQ(Value(27), 2u) << "the booklet rule";
+
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 3)); // short edge
+        EXPECT_EQ(Value(26), 2u);
+
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 0)); // off stays off
+        EXPECT_EQ(Value(26), 0u);
+        EXPECT_EQ(Value(202), 0u);
+
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 5)); // the second duplex function
+        EXPECT_EQ(Value(202), 1u);
+        EXPECT_EQ(Value(26), 0u);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 5);
+    });
+}
+
+TEST_F(DuplexBindingTest, ChoosingTheCurrentEntryAgainReportsNoChangedFunctions)
+{
+    ASSERT_TRUE(OpenDuplex());
+    Set(26, 1);
+    RunWith(kDialog, [&](HWND dialog) {
+        auto* combo = ControlOf<UIProc::CDuplexCombo>(dialog, 3901);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(SendMessageW(GetDlgItem(dialog, 3901), CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(combo->IsValueChanged(), 0);
+        std::vector<DWORD> changed = {16, 20};
+        EXPECT_EQ(combo->StoreValue(0, &changed, 0, 0, 0), 1);
+        EXPECT_TRUE(changed.empty());
+    });
+}
+
+TEST_F(DuplexBindingTest, APrinterThatKeepsItsBindingEdgeListsEveryEntryAndKeepsTheEdge)
+{
+    ASSERT_TRUE(OpenDuplex());
+    data->logPrinter.capsCommon = 0x400;
+    RunWith(kDialog, [&](HWND dialog) {
+        EXPECT_EQ(DuplexList(dialog).size(), 6u);
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), 1));
+        EXPECT_EQ(Value(26), 1u);
+        EXPECT_EQ(Value(27), 2u);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3902))); // the check box switches duplex off
+        EXPECT_EQ(Value(26), 0u);
+        EXPECT_EQ(Value(27), 2u);
+    });
+}
+
+TEST_F(DuplexBindingTest, TheDuplexCheckBoxRefitsTheBindingEdge)
+{
+    ASSERT_TRUE(OpenDuplex());
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3902)));
+        EXPECT_EQ(Value(26), 1u);
+        EXPECT_EQ(Value(27), 0u);
+    });
+}
+
+TEST_F(DuplexBindingTest, TheInchMarginStepsFromTheTypedNumberAndIsWrittenAtOK)
+{
+    ASSERT_TRUE(OpenDuplex([&] { Set(109, 1); }));
+    RunWith(
+        kDialog,
+        [&](HWND dialog) {
+            EXPECT_EQ(Text(dialog, 3975), u"0,50");
+            HWND edit = GetDlgItem(dialog, 3975);
+            ASSERT_TRUE(zq::ui::ReplaceText(edit, u"1,00"));
+            ASSERT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, 3976), true));
+            EXPECT_EQ(Text(dialog, 3975), u"1,01");
+            EXPECT_EQ(Value(28), 127u) << "nothing is written before OK";
+            auto* spin = ControlOf<UIProc::CDuplexBindingMarginSpinText>(dialog, 3975);
+            ASSERT_NE(spin, nullptr);
+            EXPECT_EQ(spin->MarginHundredthsInch(), 101);
+            EXPECT_EQ(spin->MarginTenthsMm(), 257);
+        },
+        true);
+    EXPECT_EQ(Value(28), 257u);
+    EXPECT_EQ(Value(29), 200u) << "without the binding switch the partner keeps its margin";
+}
+
+TEST_F(DuplexBindingTest, ACancelledDialogWritesNoMargin)
+{
+    ASSERT_TRUE(OpenDuplex());
+    RunWith(kDialog, [&](HWND dialog) {
+        EXPECT_EQ(Text(dialog, 3975), u"12,7");
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 3975), u"30,0"));
+        ASSERT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, 3976), true));
+        EXPECT_EQ(Text(dialog, 3975), u"30,1");
+    });
+    EXPECT_EQ(Value(28), 127u);
+}
+
+TEST_F(DuplexBindingTest, TheBindingSwitchLinksTheMarginsAndLeavesTheFittingEdges)
+{
+    ASSERT_TRUE(OpenDuplex([&] {
+        Set(31, 1);
+        Set(16, 2);
+    }));
+    RunWith(
+        kDialog,
+        [&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 3975), u"20,0"));
+            ASSERT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, 3976), true));
+            auto* partner = ControlOf<UIProc::CDuplexBindingMarginSpinText>(dialog, 3979);
+            ASSERT_NE(partner, nullptr);
+            EXPECT_EQ(partner->MarginTenthsMm(), 201);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 3903)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 3904)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 3905))) << "only edge 2 fits a landscape page";
+        },
+        true);
+    EXPECT_EQ(Value(28), 201u);
+    EXPECT_EQ(Value(29), 201u);
+    package.reset();
+    ASSERT_TRUE(OpenDuplex([&] { Set(31, 1); }));
+    RunWith(kDialog, [&](HWND dialog) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 3903)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 3905))) << "edge 2 does not fit a portrait page";
+    });
+}
+
+TEST_F(DuplexBindingTest, ThePositionTextsFollowWhetherTheLayoutTurnsThePage)
+{
+    struct Case {
+        DWORD layout;
+        std::u16string texts[3];
+    };
+    const Case cases[] = {{0, {u"Left", u"Left, turned", u"Bottom"}}, {1, {u"Top", u"Top, turned", u"Right"}}};
+    for (const Case& c : cases) {
+        package.reset();
+        ASSERT_TRUE(OpenDuplex([&] { Set(20, c.layout); }));
+        RunWith(kDialog, [&](HWND dialog) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Text(dialog, 3903 + i), c.texts[i]) << c.layout;
+            EXPECT_NE(SendMessageW(GetDlgItem(dialog, 3906), STM_GETICON, 0, 0), 0) << "the position picture";
+        });
+    }
+}
+
+TEST_F(DuplexBindingTest, TheRangeAndTheBookletFollowTheUnitAndTheStoredMargins)
+{
+    ASSERT_TRUE(OpenDuplex([&] { Set(109, 1); }));
+    RunWith(kDialog, [&](HWND dialog) {
+        const std::u16string range = Text(dialog, 3977);
+        EXPECT_NE(range.find(u"0,00"), std::u16string::npos) << zq::WideToUtf8(range);
+        EXPECT_NE(range.find(u"1,97"), std::u16string::npos) << zq::WideToUtf8(range);
+        auto* first = ControlOf<UIProc::CDuplexBindingMarginSpinText>(dialog, 3975);
+        auto* second = ControlOf<UIProc::CDuplexBindingMarginSpinText>(dialog, 3979);
+        ASSERT_TRUE(first && second);
+        first->SetMargin(10);
+        second->SetMargin(10);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3907)));
+        EXPECT_EQ(Value(150), 1u);
+        EXPECT_EQ(first->MarginHundredthsInch(), 50) << "function 28 in inches";
+        EXPECT_EQ(second->MarginHundredthsInch(), 79) << "function 29 in inches";
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3908), BM_GETCHECK, 0, 0), BST_UNCHECKED)
+            << "the binding method shows unchecked without the binding switch";
+    });
+}
+
+TEST(BindingMarginUnits, ConvertWithTheirRoundingAndKeepTheSign)
+{
+    const std::pair<LONG, LONG> toInch[] = {{0, 0}, {127, 50}, {-127, -50}, {254, 100}, {1, 0}, {2, 1}, {-2, -1}};
+    for (auto [mm, inch] : toInch)
+        EXPECT_EQ(UIProc::TenthsMmToHundredthsInch(mm), inch) << mm;
+    const std::pair<LONG, LONG> toMm[] = {{0, 0}, {101, 257}, {-101, -257}, {50, 127}, {1, 3}, {-1, -3}};
+    for (auto [inch, mm] : toMm)
+        EXPECT_EQ(UIProc::HundredthsInchToTenthsMm(inch), mm) << inch;
+}

@@ -1,0 +1,287 @@
+// The layout and job controls: the scale edit of the reduce-or-enlarge
+// feature, the zoom check box, the job type with its confidential-job check
+// and settings button, the output bin's Ctrl+3 chord, the slip-sheet count
+// and the page-order radios.
+#include "platform/Identity.h"
+#include "tests/ui_pages/LayoutControlsFixture.h"
+#include "ui/pages/NupOrderPushLikeRadio.h"
+#include "ui/pages/SlipSheetSpinText.h"
+#include "ui/resources/USTCondition.h"
+
+namespace {
+
+using zq::test::IntegerFunction;
+using zq::test::ListFunction;
+
+constexpr WORD kDialog = 3910;
+constexpr DWORD kJobTypeFid = 470;
+constexpr DWORD kSlipSheetFid = 480;
+constexpr DWORD kScaleFid = 36;
+constexpr DWORD kOutputBinFid = 38;
+
+std::string StringFunction(int fid, int minimum, int maximum, const std::string& value)
+{
+    return "<F f=\"" + std::to_string(fid) + "\" t=\"4\"><E e=\"0\" D=\"t\" U=\"1\" n=\"" + std::to_string(minimum) +
+           "\" x=\"" + std::to_string(maximum) + "\"><S g=\"30\">" + value + "</S></E></F>";
+}
+
+std::string JobModel(const std::string& userName = "")
+{
+    std::string f = "<F f=\"9\" t=\"0\"><E e=\"9\" D=\"t\" w=\"2100\" l=\"2970\"/><E e=\"11\" w=\"1480\" "
+                    "l=\"2100\"/></F>";
+    f += IntegerFunction(14, 0, 999, 250);
+    f += ListFunction(16, {1, 2});
+    f += ListFunction(20, {0, 1, 3});
+    f += ListFunction(34, {0, 1, 2});
+    f += "<F f=\"35\" t=\"0\"><E e=\"9\" D=\"t\" w=\"2100\" l=\"2970\"/><E e=\"11\" w=\"1480\" l=\"2100\"/></F>";
+    f += IntegerFunction(kScaleFid, 25, 400, 100);
+    f += ListFunction(kOutputBinFid, {1, 2, 3});
+    f += ListFunction(170, {0, 1});
+    f += ListFunction(193, {0, 1, 2, 3});
+    f += ListFunction(443, {0, 1}, 1);
+    f += StringFunction(444, 1, 32, userName);
+    f += StringFunction(446, 1, 8, "");
+    f += ListFunction(448, {0, 1});
+    f += ListFunction(449, {0, 1}, 1);
+    f += ListFunction(466, {0, 3, 4});
+    f += ListFunction(kJobTypeFid, {0, 1, 2, 3});
+    f += IntegerFunction(kSlipSheetFid, 1, 999, 5);
+    return f;
+}
+
+constexpr char kControls[] = R"(
+<CL f="34" CL="3911" T="208"><ON><E e="2"/></ON><OF><E e="0"/></OF></CL>
+<CL f="36" CL="3912" T="209" BC="3913"/>
+<CL f="470" CL="3914" T="506"/>
+<CL CL="3915" T="519" OI="3930"/>
+<CL f="38" CL="3916" T="528" OI="3930"/>
+<CL f="480" CL="3918" T="531" BC="3919"/>
+<CL f="21" CL="3921" T="221" IP="3932" IL="3933" IM="3934"><ON><E e="1"/></ON></CL>
+<CL f="21" CL="3922" T="221" IP="3932" IL="3933"><ON><E e="2"/></ON></CL>
+<CL f="21" CL="3923" T="221" IP="3932"><ON><E e="3"/></ON></CL>)";
+
+constexpr char kMoreDialogs[] = R"(<DG DI="3930"><CL CL="1" T="17"/></DG><DG DI="6260"><CL CL="1" T="17"/></DG>)";
+constexpr char kMessages[] = R"(<MG m="7" CI="3940" TI="3941" BT="0" c="-3"/>
+<MG m="180" CI="3940" TI="3942" BT="0" c="-3"/>)";
+
+class LayoutJobControlsTest : public zq::test::LayoutControlsFixture {
+protected:
+    bool OpenJob(const std::string& userName = "", const std::function<void()>& before = {})
+    {
+        if (!OpenLayout(JobModel(userName) + ListFunction(21, {1, 2, 3}), kControls, kDialog, kMoreDialogs, kMessages))
+            return false;
+        if (before)
+            before();
+        zq::ui::ClearMessageBoxes();
+        return true;
+    }
+    std::u16string StringOf(DWORD fid)
+    {
+        WCHAR buffer[64] = {};
+        engine->GetStringValue(fid, buffer, 64, nullptr, 0);
+        return buffer;
+    }
+    // The dialogs the controls opened, in order, each ended with the answer.
+    std::vector<WORD> opened;
+    void AnswerDialog(WORD id, int answer)
+    {
+        zq::ui::SetDialogScript(id, [this, id, answer](HWND dialog) {
+            opened.push_back(id);
+            EndDialog(dialog, answer);
+        });
+    }
+};
+
+std::u16string WindowsUser()
+{
+    WCHAR buffer[260] = {};
+    DWORD size = 260;
+    GetUserNameW(buffer, &size);
+    return buffer;
+}
+
+} // namespace
+
+TEST_F(LayoutJobControlsTest, AnEmptiedScaleBecomesFullSizeWithAMessageWhenScaling)
+{
+    ASSERT_TRUE(OpenJob("", [&] { Set(34, 2); }));
+    RunWith(kDialog, [&](HWND dialog) {
+        HWND edit = GetDlgItem(dialog, 3912);
+        EXPECT_EQ(Text(dialog, 3912), u"100");
+        ASSERT_TRUE(zq::ui::FocusControl(edit));
+        ASSERT_TRUE(zq::ui::ReplaceText(edit, u""));
+        ASSERT_TRUE(zq::ui::FocusControl(GetDlgItem(dialog, 3914)));
+        EXPECT_EQ(Text(dialog, 3912), u"100");
+        ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"The scale was set into its range.");
+
+        // A number inside the range passes without a message.
+        zq::ui::ClearMessageBoxes();
+        ASSERT_TRUE(zq::ui::FocusControl(edit));
+        // Pasted whole: typed key by key, the numeric text clamps every prefix.
+        SetDlgItemTextW(dialog, 3912, u"150");
+        EXPECT_EQ(Text(dialog, 3912), u"150");
+        auto* scale = ControlOf<UIProc::CSpinText>(dialog, 3912);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(scale->GetMin(), 25);
+        EXPECT_EQ(scale->GetMax(), 400);
+        ASSERT_TRUE(zq::ui::FocusControl(GetDlgItem(dialog, 3914)));
+        EXPECT_EQ(Value(kScaleFid), 150u);
+        EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
+    });
+}
+
+TEST_F(LayoutJobControlsTest, TheScaleIsEmptyWhileTheFeatureIsOff)
+{
+    ASSERT_TRUE(OpenJob());
+    RunWith(kDialog, [&](HWND dialog) { EXPECT_EQ(Text(dialog, 3912), u""); });
+}
+
+TEST_F(LayoutJobControlsTest, ZoomSwitchedOffGivesTheOutputPaperBackAndResetsIt)
+{
+    ASSERT_TRUE(OpenJob("", [&] {
+        Set(34, 2);
+        Set(35, 11);
+    }));
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3911)));
+        EXPECT_EQ(Value(34), 0u);
+        EXPECT_EQ(Value(35), 9u) << "the output paper size returns to its default";
+    });
+}
+
+TEST_F(LayoutJobControlsTest, AJobWithAUserNameGetsTheWindowsUserWhenItHasNone)
+{
+    ASSERT_TRUE(OpenJob());
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 1));
+        EXPECT_EQ(Value(kJobTypeFid), 1u);
+        EXPECT_EQ(StringOf(444), WindowsUser());
+    });
+    package.reset();
+    ASSERT_TRUE(OpenJob("kept"));
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 2));
+        EXPECT_EQ(StringOf(444), u"kept");
+    });
+}
+
+TEST_F(LayoutJobControlsTest, AConfidentialJobWithAnInvalidJobNameOpensItsDialogWhoseCancelTakesItBack)
+{
+    ASSERT_TRUE(OpenJob("alice", [&] { Set(kJobTypeFid, 1); }));
+    AnswerDialog(6260, IDCANCEL);
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
+        EXPECT_EQ(opened, std::vector<WORD>{6260});
+        EXPECT_EQ(Value(443), 0u) << "the confidential job is switched off";
+        EXPECT_EQ(Value(kJobTypeFid), 1u) << "the previous job type is back";
+    });
+    // Accepted, the job type stays.
+    package.reset();
+    opened.clear();
+    ASSERT_TRUE(OpenJob("alice", [&] { Set(kJobTypeFid, 1); }));
+    AnswerDialog(6260, IDOK);
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
+        EXPECT_EQ(opened, std::vector<WORD>{6260});
+        EXPECT_EQ(Value(kJobTypeFid), 3u);
+        EXPECT_EQ(Value(443), 1u);
+    });
+}
+
+TEST_F(LayoutJobControlsTest, AConfidentialJobWithValidNamesGetsTheUserAndNoDialog)
+{
+    ASSERT_TRUE(OpenJob("", [&] {
+        engine->SetStringValue(446, u"report", 6, nullptr, 0);
+        Set(448, 0);
+    }));
+    AnswerDialog(6260, IDCANCEL);
+    RunWith(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(Value(kJobTypeFid), 3u);
+        EXPECT_EQ(StringOf(444), WindowsUser());
+    });
+}
+
+TEST_F(LayoutJobControlsTest, TheSettingsButtonFollowsTheJobTypeMode)
+{
+    struct Case {
+        DWORD mode;
+        DWORD login;
+        std::vector<WORD> dialogs;
+        std::size_t messages;
+    };
+    const Case cases[] = {{3, 0, {6260}, 0}, {4, 3, {}, 1}, {0, 0, {3930}, 0}};
+    for (const Case& c : cases) {
+        package.reset();
+        opened.clear();
+        ASSERT_TRUE(OpenJob("", [&] {
+            Set(466, c.mode);
+            Set(193, c.login);
+        }));
+        AnswerDialog(6260, IDCANCEL);
+        AnswerDialog(3930, IDCANCEL);
+        RunWith(kDialog, [&](HWND dialog) { ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3915))); });
+        EXPECT_EQ(opened, c.dialogs) << c.mode;
+        EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), c.messages) << c.mode;
+    }
+}
+
+TEST_F(LayoutJobControlsTest, AnOutputBinChosenWithCtrlAndThreeHeldOpensItsDialogInstead)
+{
+    ASSERT_TRUE(OpenJob());
+    AnswerDialog(3930, IDOK);
+    RunWith(kDialog, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, 3916);
+        zq::ui::SetKeyDown(VK_CONTROL, true);
+        zq::ui::SetKeyDown('3', true);
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 2));
+        zq::ui::ReleaseAllKeys();
+        EXPECT_EQ(opened, std::vector<WORD>{3930});
+        EXPECT_EQ(Value(kOutputBinFid), 1u) << "nothing stored";
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the list shows the stored bin again";
+
+        zq::ui::SetKeyDown(VK_CONTROL, true); // Ctrl alone is no chord
+        ASSERT_TRUE(zq::ui::SelectComboItem(combo, 1));
+        zq::ui::ReleaseAllKeys();
+        EXPECT_EQ(Value(kOutputBinFid), 2u);
+        EXPECT_EQ(opened.size(), 1u);
+    });
+}
+
+TEST_F(LayoutJobControlsTest, TheSlipSheetCountRunsUpToFunction14)
+{
+    ASSERT_TRUE(OpenJob());
+    RunWith(kDialog, [&](HWND dialog) {
+        auto* slip = ControlOf<UIProc::CSlipSheetSpinText>(dialog, 3918);
+        ASSERT_NE(slip, nullptr);
+        EXPECT_EQ(slip->GetRange(0), 1);
+        EXPECT_EQ(slip->GetRange(1), 250);
+        EXPECT_EQ(slip->GetMaximumLength(), 3);
+        EXPECT_EQ(Text(dialog, 3918), u"5");
+    });
+}
+
+TEST_F(LayoutJobControlsTest, PageOrderRadiosFollowTheLayoutsOrientation)
+{
+    struct Case {
+        DWORD orientation;
+        bool first;
+        bool third;
+    };
+    const Case cases[] = {{1, true, false}, {2, false, true}};
+    for (const Case& c : cases) {
+        package.reset();
+        ASSERT_TRUE(OpenJob("", [&] { Set(16, c.orientation); }));
+        RunWith(kDialog, [&](HWND dialog) {
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3921)) != 0, c.first) << c.orientation;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3922)) != 0, c.first) << c.orientation;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3923)) != 0, c.third) << c.orientation;
+            auto* radio = ControlOf<UIProc::CNupOrderPushLikeRadio>(dialog, 3921);
+            ASSERT_NE(radio, nullptr);
+            EXPECT_EQ(radio->ImageAttribute(),
+                      c.orientation == 2 ? UIRes::USTAttr::ImageIdLandscape : UIRes::USTAttr::ImageIdPortrait);
+        });
+    }
+}
