@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ui/dialogs/AuthDialogFactories.h"
 #include "ui/dialogs/ButtonResetDefault.h"
 #include "ui/dialogs/CancelButtonCustomMsgDlg.h"
 #include "ui/dialogs/CopyrightText.h"
@@ -51,6 +52,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
     for (const SRow& row : kRows)
         registry.AddControl(row.type, SControlRow{row.make, nullptr});
     registry.SetCustomMessageMaker(MakeCustomMessage);
+    RegisterAuthDialogFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }
