@@ -108,8 +108,8 @@ const OneTimeCase kOneTimeCases[] = {
 TEST_F(AuthenticationSettingsDialogTest, TheOneTimeModeOfASharedPrinterThatDespoolsEmfKeepsOKUnavailable)
 {
     for (const OneTimeCase& c : kOneTimeCases) {
-        SCOPED_TRACE(::testing::Message() << "shared " << c.shared << ", despooling " << c.despooling << ", 6."
-                                          << c.minor);
+        SCOPED_TRACE(::testing::Message()
+                     << "shared " << c.shared << ", despooling " << c.despooling << ", 6." << c.minor);
         ASSERT_TRUE(OpenLine(kInkLine));
         zq::platform::SetReportedWindowsVersion(6, c.minor);
         data->printerInfo.Attributes = c.shared ? PRINTER_ATTRIBUTE_SHARED : 0;

@@ -24,12 +24,9 @@ struct CharCase {
 // only on the restricted page line, the password takes anything and the
 // printable-ASCII box never takes a blank.
 const CharCase kCharCases[] = {
-    {kPageLine, 2, kUserEdit, u"a b-c", u"abc"},
-    {kPageLine, 2, kJobEdit, u"a b-c", u"abc"},
-    {kPageLine, 2, kPasswordEdit, u"a b-c", u"a b-c"},
-    {kPageLine, 2, kAsciiEdit, u"a b-c", u"ab-c"},
-    {kPageLine, 0, kUserEdit, u"a b-c", u"a b-c"},
-    {kInkLine, 2, kJobEdit, u"a b-c", u"a b-c"},
+    {kPageLine, 2, kUserEdit, u"a b-c", u"abc"},       {kPageLine, 2, kJobEdit, u"a b-c", u"abc"},
+    {kPageLine, 2, kPasswordEdit, u"a b-c", u"a b-c"}, {kPageLine, 2, kAsciiEdit, u"a b-c", u"ab-c"},
+    {kPageLine, 0, kUserEdit, u"a b-c", u"a b-c"},     {kInkLine, 2, kJobEdit, u"a b-c", u"a b-c"},
     {kInkLine, 0, kAsciiEdit, u"a b-c", u"ab-c"},
 };
 

@@ -48,7 +48,10 @@ int CAuthenticationDialogCommon::Keep(std::unique_ptr<CUIDataPackageCommon> pack
     return 1;
 }
 
-int CAuthenticationDialogInk::Initialize(HANDLE printer) { return Keep(std::make_unique<CUIDataPackageInk>(), printer); }
+int CAuthenticationDialogInk::Initialize(HANDLE printer)
+{
+    return Keep(std::make_unique<CUIDataPackageInk>(), printer);
+}
 
 int CAuthenticationDialogPage::Initialize(HANDLE printer)
 {

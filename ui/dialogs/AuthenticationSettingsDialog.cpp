@@ -63,16 +63,13 @@ bool ReadPrinterData(IUIDataManager* data, const char16_t* name, BYTE* buffer, D
     CPrinterByName printer(data);
     DWORD type = 0;
     DWORD needed = 0;
-    return printer.Get() && GetPrinterDataW(printer.Get(), const_cast<LPWSTR>(name), &type, buffer, size, &needed) ==
-                                ERROR_SUCCESS;
+    return printer.Get() &&
+           GetPrinterDataW(printer.Get(), const_cast<LPWSTR>(name), &type, buffer, size, &needed) == ERROR_SUCCESS;
 }
 
 DWORD Item(CComCtrl& control, DWORD id) { return PasswordText::ItemValue(control, id); }
 
-bool IsButtonChecked(CComCtrl& control)
-{
-    return SendMessageW(control.GetHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool IsButtonChecked(CComCtrl& control) { return SendMessageW(control.GetHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 } // namespace
 
@@ -188,8 +185,7 @@ int CStaticAuthenticationDlgLoginName::OnOK()
 
 // ---- Radios, check box ----
 
-CRadioAuthenticationDlgLoginName::CRadioAuthenticationDlgLoginName(CDialogCommon* dialog,
-                                                                   UIRes::CUSTControlInfo* node,
+CRadioAuthenticationDlgLoginName::CRadioAuthenticationDlgLoginName(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                                                    CUIDataPackageCommon* package, DWORD value)
     : CRadio(dialog, node, package), value_(value)
 {

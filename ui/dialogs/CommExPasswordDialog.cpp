@@ -23,10 +23,7 @@ CCommExPasswordDialog::CCommExPasswordDialog(WORD dialogId, CUIDataPackageCommon
 
 CCommExPasswordDialog::~CCommExPasswordDialog() = default;
 
-bool CCommExPasswordDialog::HasSettings()
-{
-    return UIManager() && DataManager() && DataManager()->GetUICore();
-}
+bool CCommExPasswordDialog::HasSettings() { return UIManager() && DataManager() && DataManager()->GetUICore(); }
 
 int CCommExPasswordDialog::OnInitDialog()
 {

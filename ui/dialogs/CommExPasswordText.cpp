@@ -51,8 +51,8 @@ int WriteFunctionString(CComCtrl& control, DWORD functionId, const std::u16strin
     if (!engine)
         return 0;
     UICore::MessageList messages;
-    const HRESULT result =
-        engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1), &messages, 0);
+    const HRESULT result = engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1),
+                                                  &messages, 0);
     for (DWORD messageId : messages) {
         DWORD flag = 0;
         control.ReportChangeMessage(messageId, &flag, nullptr, nullptr);

@@ -53,8 +53,7 @@ bool CCheckBoxConfidentialJob::FillsWithoutDialog()
         PasswordText::WriteFunctionString(*this, usesAuthenticationName ? kAuthenticationName : UserName, login);
     }
     // The manager's password check is the one that measures the job name.
-    return manager->IsPasswordLengthValid(nullptr, kPageMode) ||
-           PasswordText::ItemValue(*this, JobNameTyped) != kTyped;
+    return manager->IsPasswordLengthValid(nullptr, kPageMode) || PasswordText::ItemValue(*this, JobNameTyped) != kTyped;
 }
 
 int CCheckBoxConfidentialJob::OnClick()
