@@ -8,6 +8,7 @@
 #include "ddi/LineDataManager.h"
 #include "ddi/ProductLine.h"
 #include "platform/LastError.h"
+#include "ui/dialogs/AuthenticationDialog.h"
 
 namespace DDI {
 
@@ -28,13 +29,6 @@ void ApplyInkFamilyRule(ConvDev::IConvDev& converter, DEVMODEW* devMode, bool li
 }
 
 } // namespace
-
-bool NeedsPrintTimeAuthentication(UICore::CUICore& engine)
-{
-    return DataMgr::CurrentItemValue(engine, kJobUser) == 1 &&
-           DataMgr::CurrentItemValue(engine, kJobUserKind) == kJobUserAuthenticated &&
-           DataMgr::CurrentItemValue(engine, kJobArranger) != 1;
-}
 
 INT CZQUnivDrvDocumentEventImp::RunDevModeEvent(bool reset, HANDLE printer, ULONG inSize, void* in, void* out)
 {
@@ -92,9 +86,11 @@ INT CZQUnivDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG inSize, void* 
         return DOCUMENTEVENT_FAILURE;
     CDataManagerUserDataHost host(*dataManager);
     DataMgr::CStoredUserData(host).LoadStoredUserData();
-    // The user would be asked for their credentials here; without the dialog
-    // that asks, the job is cancelled rather than sent unauthenticated.
-    return NeedsPrintTimeAuthentication(*engine) ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;
+    const auto holder = ChoosePrinterLine(printer) == DataMgr::kProductLinePage ? UIProc::AuthenticationHolder::Page
+                                                                                : UIProc::AuthenticationHolder::Ink;
+    // A job whose settings ask for authentication never prints without it.
+    const bool goOn = UIProc::RunPrintTimeAuthentication(printer, *engine, holder, true);
+    return goOn ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_FAILURE;
 }
 
 INT CZQUnivDrvDocumentEventImp::StartDocPost(HANDLE printer, ULONG inSize, DWORD jobId)

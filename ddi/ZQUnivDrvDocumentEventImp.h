@@ -30,9 +30,4 @@ private:
     INT RunDevModeEvent(bool reset, HANDLE printer, ULONG inSize, void* in, void* out);
 };
 
-// True when the current settings ask the user to authenticate when a document
-// is printed (job user on, its kind the authenticated one, and no arranger
-// that holds the job).
-bool NeedsPrintTimeAuthentication(UICore::CUICore& engine);
-
 } // namespace DDI

@@ -12,8 +12,10 @@
 #include "datamgr/DataManagerInk.h"
 #include "datamgr/LogPrinterInk.h"
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/StoredUserData.h"
 #include "platform/WideString.h"
 #include "services/BidiInk.h"
+#include "services/ExtModuleCtrlInk.h"
 #include "services/PerfLog.h"
 #include "settings/UICoreDataValidater.h"
 #include "ui/resources/UIResource.h"
@@ -76,6 +78,7 @@ LONG CDRVUIExFuncInk::Dispatch(LONG code, LONG subCode, void* input, void* outpu
     switch (code) {
     case DRVUIEX_PREPRINT_DATA: return GetPrePrintData(subCode, input, output);
     case DRVUIEX_DELETE_STATUS: return DeleteStatusObject(input);
+    case DRVUIEX_AUTHENTICATION: return RunAuthenticationDialog(input);
     case DRVUIEX_INK_SPECIAL: return ApplyInkSpecialValue(input, output);
     case DRVUIEX_PRINT_MODE: return CheckPrintMode(subCode, input, output);
     case DRVUIEX_SET_MEDIA: return SetPrinterMedia(input, output);
@@ -362,6 +365,58 @@ LONG CDRVUIExFuncInk::GetDefaultFontFace(void* output)
     std::memcpy(buffer, face.data(), kept * sizeof(WCHAR));
     buffer[kept] = u'\0';
     return resolved && kept == face.size() ? kExDone : kExFailed;
+}
+
+namespace {
+
+// The stored per-user records of the printer, loaded into a data manager of
+// this call.
+class CUserRecordsHost : public DataMgr::IStoredUserDataHost {
+public:
+    explicit CUserRecordsHost(DataMgr::CDataManagerCommon& dataManager) : dataManager_(dataManager) {}
+    HANDLE GetPrinterHandle() override { return dataManager_.GetPrinterHandle(); }
+    UICore::CUICore* FindUICore() override { return dataManager_.GetUICore(); }
+    DataMgr::CLogPrinterCommon* FindLogPrinter() override { return dataManager_.GetLogPrinter(); }
+    const PRINTER_INFO_2W* FindPrinterInfo2() override { return dataManager_.GetPrinterInfo2(); }
+    DataMgr::CLogPrinterCommon* GetLogPrinter() override { return dataManager_.GetLogPrinter(); }
+
+private:
+    DataMgr::CDataManagerCommon& dataManager_;
+};
+
+// The authentication settings that ask for the dialog at print time.
+constexpr DWORD kFunctionAuthentication = 192;
+constexpr DWORD kFunctionAuthenticationMode = 193;
+constexpr DWORD kAuthenticationAtPrintTime = 3;
+constexpr int kRunStatusMonitor = 2;
+
+} // namespace
+
+LONG CDRVUIExFuncInk::RunAuthenticationDialog(const void* input)
+{
+    if (input == nullptr)
+        return kExFailed;
+    const auto& request = *static_cast<const SAuthenticationRequest*>(input);
+    const auto jobId = static_cast<INT>(request.jobId);
+    CommuUtil::CExtModuleCtrlInk launcher(
+        [printer = request.printer]() -> std::unique_ptr<DataMgr::IDataManagerAccess> {
+            return MakeDataManager(printer, kLoadFlags);
+        });
+    if (launcher.Open(request.printer, jobId))
+        launcher.Run(kRunStatusMonitor);
+    std::unique_ptr<DataMgr::CDataManagerInk> own = MakeDataManager(request.printer, kLoadFlags);
+    UICore::CUICore* engine = own != nullptr ? own->GetUICore() : nullptr;
+    if (engine == nullptr)
+        return kExDone;
+    CUserRecordsHost host(*own);
+    DataMgr::CStoredUserData(host).LoadStoredUserData();
+    DWORD enabled = 0;
+    DWORD mode = 0;
+    if (engine->GetCurrentElementId(kFunctionAuthentication, &enabled, 0) != S_OK || enabled != 1 ||
+        engine->GetCurrentElementId(kFunctionAuthenticationMode, &mode, 0) != S_OK ||
+        mode != kAuthenticationAtPrintTime)
+        return kExDone;
+    return authenticationRunner_ != nullptr && authenticationRunner_(request.printer, *engine) ? kExDone : kExFailed;
 }
 
 std::unique_ptr<IDRVUIExFunc> CreateDRVUIExFuncInk() { return std::make_unique<CDRVUIExFuncInk>(); }

@@ -20,6 +20,9 @@ class CBidiInk;
 namespace DataMgr {
 class CDataManagerInk;
 }
+namespace UICore {
+class CUICore;
+}
 
 namespace UIExpFunc {
 
@@ -50,6 +53,13 @@ public:
     CDRVUIExFuncInk& operator=(const CDRVUIExFuncInk&) = delete;
 
     LONG Dispatch(LONG code, LONG subCode, void* input, void* output) override;
+
+    // Runs the print-time authentication dialog for the printer over the
+    // settings that ask for it; true when the job may go on. The driver's
+    // module gives it: without one, a job whose settings ask for the dialog
+    // is cancelled.
+    using AuthenticationRunner = bool (*)(HANDLE printer, UICore::CUICore& engine);
+    void SetAuthenticationRunner(AuthenticationRunner runner) { authenticationRunner_ = runner; }
 
     // --- the operations the codes share ---
     void SetPrinter(HANDLE printer)
@@ -85,6 +95,7 @@ public:
     LONG CheckPrintMode(LONG subCode, void* input, void* output);
     LONG QualityFromMedia(LONG subCode, void* input, void* output);
     LONG GetDefaultFontFace(void* output);
+    LONG RunAuthenticationDialog(const void* input);
     // Code 50 (DRVUIExFuncInkMedia.cpp).
     LONG SetPrinterMedia(void* input, void* output);
     // The media of the printer's paper entry to switch to: 1 with `media`
@@ -118,6 +129,7 @@ private:
     LONG WriteDevMode(void* buffer);
 
     std::unique_ptr<DataMgr::CDataManagerInk> dataManager_;
+    AuthenticationRunner authenticationRunner_ = nullptr;
     HANDLE printer_ = nullptr;
     int traceEnabled_ = -1;
 };

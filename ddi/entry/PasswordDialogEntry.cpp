@@ -5,6 +5,7 @@
 #include "api/ZQDriverAPI.h"
 #include "api/uiexp/PasswordDialogCommon.h"
 #include "ddi/ApiBackEnds.h"
+#include "ui/pages/PageFactories.h"
 
 extern "C" {
 
@@ -13,6 +14,9 @@ ZQ_CFGX_API int32_t DispPasswordDialog(void* printer, SJobPasswordRecord* record
     try {
         if (printer == nullptr)
             return ZQ_PASSWORD_NO_DIALOG;
+        // A caller that loaded the module without its entry routine still
+        // gets the driver's own dialog classes.
+        UIProc::InstallDriverUIFactories();
         auto* create = DDI::ApiBackEnds().createPasswordDialog;
         std::unique_ptr<UIExpFunc::CPasswordDialogCommon> page = create != nullptr ? create() : nullptr;
         if (page == nullptr || page->Initialize(printer) == 0)

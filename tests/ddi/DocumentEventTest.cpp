@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "api/uiexp/DRVUIExFunc.h"
 #include "datamgr/DataManagerFactories.h"
+#include "ddi/ApiBackEnds.h"
 #include "ddi/ProductLine.h"
 #include "ddi/ZQCommonDrvDocumentEventImp.h"
 #include "ddi/ZQUnivDDI.h"
@@ -21,6 +24,7 @@
 #include "platform/Process.h"
 #include "platform/SystemRoot.h"
 #include "platform/WinError.h"
+#include "platform/ui/UiDriver.h"
 #include "services/AUDFCtrl.h"
 #include "services/ExtModuleCtrl.h"
 #include "tests/ddi/DdiLineFixture.h"
@@ -484,6 +488,74 @@ TEST_F(StartDocTest, AJobHeldForTheArrangerIsNotAuthenticatedAtStart)
                                "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
                                "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+}
+
+// The print-time authentication dialog of the sample templates: its OK and
+// Cancel buttons.
+constexpr WORD kPrintTimeAuthentication = 57851;
+constexpr int kAuthenticationOK = 5817;
+constexpr int kAuthenticationCancel = 5818;
+
+// Presses the button of the print-time dialog when it shows; shown tells
+// whether it did. The dialog's UI manager loads the help module, whose
+// resource files need only be there.
+void AnswerAuthentication(int button, bool* shown)
+{
+    const fs::path folder = DriverInstallation::DriverFolder();
+    fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqhelpm.so", folder / "ZQHELPM.DLL",
+                  fs::copy_options::overwrite_existing);
+    for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+        std::ofstream(folder / name) << "help resources";
+    zq::ui::SetDialogScript(kPrintTimeAuthentication, [button, shown](HWND dialog) {
+        *shown = true;
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, button)));
+    });
+}
+
+TEST_F(StartDocTest, PrintTimeAuthenticationLetsTheJobGoOnWithOKAndCancelsItWithCancel)
+{
+    ASSERT_TRUE(DefaultsAskForAuthentication());
+    bool shown = false;
+    AnswerAuthentication(kAuthenticationOK, &shown);
+    EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    EXPECT_TRUE(shown);
+    shown = false;
+    AnswerAuthentication(kAuthenticationCancel, &shown);
+    EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_FAILURE);
+    EXPECT_TRUE(shown);
+    zq::ui::ClearScripts();
+}
+
+TEST_F(StartDocTest, AuthenticationThatDoesNotAskAtPrintTimeShowsNoDialog)
+{
+    ASSERT_TRUE(DefaultsAskForAuthentication());
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\"/>\n      <E e=\"2\"/>",
+                               "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\"/>\n      <E e=\"2\" D=\"t\"/>"));
+    ASSERT_TRUE(
+        EditDriverFile("ZQCFGXI.XML", "<E e=\"3\" D=\"t\"/>\n      <E e=\"9\"/>", "<E e=\"3\"/>\n      <E e=\"9\"/>"));
+    bool shown = false;
+    AnswerAuthentication(kAuthenticationCancel, &shown);
+    EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    EXPECT_FALSE(shown);
+    zq::ui::ClearScripts();
+}
+
+TEST_F(StartDocTest, TheExtendedUIFunctionForAuthenticationAnswersOneWithOKAndFailsWithCancel)
+{
+    ASSERT_TRUE(DefaultsAskForAuthentication());
+    auto object = DDI::ApiBackEnds().createDRVUIExFunc();
+    ASSERT_NE(object, nullptr);
+    SAuthenticationRequest request{Printer(DriverLine::Ink), 0xFFFFFFFF};
+    bool shown = false;
+    AnswerAuthentication(kAuthenticationOK, &shown);
+    EXPECT_EQ(object->Dispatch(DRVUIEX_AUTHENTICATION, 0, &request, nullptr), DRVUIEX_OK);
+    EXPECT_TRUE(shown);
+    shown = false;
+    AnswerAuthentication(kAuthenticationCancel, &shown);
+    EXPECT_EQ(object->Dispatch(DRVUIEX_AUTHENTICATION, 0, &request, nullptr), DRVUIEX_FAILED);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(object->Dispatch(DRVUIEX_AUTHENTICATION, 0, nullptr, nullptr), DRVUIEX_FAILED) << "no request";
+    zq::ui::ClearScripts();
 }
 
 class StartDocPostTest : public StartDocTest {

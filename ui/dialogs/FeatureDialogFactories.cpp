@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ui/dialogs/AuthDialogFactories.h"
 #include "ui/dialogs/ButtonResetDefault.h"
 #include "ui/dialogs/CancelButtonCustomMsgDlg.h"
 #include "ui/dialogs/CopyrightText.h"
@@ -53,6 +54,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
         registry.AddControl(row.type, SControlRow{row.make, nullptr});
     registry.SetCustomMessageMaker(MakeCustomMessage);
     RegisterStampDialogFactories(registry);
+    RegisterAuthDialogFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }

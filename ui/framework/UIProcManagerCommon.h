@@ -237,6 +237,10 @@ public:
     // The module the UI's own windows (tooltips) are created with.
     HINSTANCE GetModuleInstance() const { return moduleInstance_; }
     void SetModuleInstance(HINSTANCE instance) { moduleInstance_ = instance; }
+    // The user name and job name the password dialogs' boxes edit; they
+    // outlive each dialog and reach the settings only on its OK.
+    std::u16string& RememberedUserName() { return rememberedUserName_; }
+    std::u16string& RememberedJobName() { return rememberedJobName_; }
 
 private:
     // The first non-zero answer of the sub-managers, in registration order.
@@ -281,6 +285,8 @@ private:
     int activePageIndex_ = -1;
     CFactoryRegistry factories_;
     HINSTANCE moduleInstance_ = nullptr;
+    std::u16string rememberedUserName_;
+    std::u16string rememberedJobName_;
 };
 
 } // namespace UIProc
