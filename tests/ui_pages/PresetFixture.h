@@ -77,9 +77,9 @@ inline std::string PresetStyleTemplate()
     </DG>
   </DI>
   <MI>
-    <MG m="4" CI="5900" TI="5910" BT="1"/>
-    <MG m="5" CI="5900" TI="5911" BT="0"/>
-    <MG m="6" CI="5900" TI="5912" BT="1"/>
+    <MG m="4" CI="5900" TI="5940" BT="1"/>
+    <MG m="5" CI="5900" TI="5941" BT="0"/>
+    <MG m="6" CI="5900" TI="5942" BT="1"/>
   </MI>
 </s>)";
 }

@@ -35,7 +35,7 @@ public:
     void GetPaperSizeIds(IdRecord record) override
     {
         if (record.size() > PaperIdEntry::AutoDuplexSuffix)
-            record[PaperIdEntry::AutoDuplexSuffix] = 5926;
+            record[PaperIdEntry::AutoDuplexSuffix] = 5966;
     }
 };
 
@@ -65,10 +65,10 @@ std::string StyleTemplate()
     </DG>
   </DI>
   <MI>
-    <MG m="1" CI="5920" TI="5921" BT="1" c="-3"/>
-    <MG m="2" CI="5920" TI="5922" BT="0" c="-1"/>
-    <MG m="3" CI="5920" TI="5923" BT="1" c="-3"/>
-    <MG m="50" CI="5920" TI="5924" BT="0" c="-1"/>
+    <MG m="1" CI="5960" TI="5961" BT="1" c="-3"/>
+    <MG m="2" CI="5960" TI="5962" BT="0" c="-1"/>
+    <MG m="3" CI="5960" TI="5963" BT="1" c="-3"/>
+    <MG m="50" CI="5960" TI="5964" BT="0" c="-1"/>
   </MI>
 </s>)";
 }

@@ -50,7 +50,7 @@ inline std::string UserPaperModel(const PaperModelOptions& options = {})
            "<E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/>"
            "<E e=\"2\" w=\"2159\" l=\"2794\" p=\"3\"/>" +
            options.extraPapers +
-           "<E e=\"256\" m=\"7\" W=\"50\" X=\"51\" RI=\"2\" d=\"5925\"/>"
+           "<E e=\"256\" m=\"7\" W=\"50\" X=\"51\" RI=\"2\" d=\"5965\"/>"
            "</F>" +
            IntFunctionRange(10, 500, 4000, 2100) + IntFunctionRange(11, 500, 4000, 2970) +
            IntFunctionRange(12, 197, 1575, 827) + IntFunctionRange(13, 197, 1575, 1169) +
