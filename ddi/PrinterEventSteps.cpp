@@ -1,7 +1,7 @@
 #include "ddi/PrinterEventSteps.h"
 
+#include "datamgr/DataManagerUserDataHost.h"
 #include "datamgr/StoredUserData.h"
-#include "ddi/DataManagerUserDataHost.h"
 #include "services/RegSilentElevationCommon.h"
 
 namespace DDI {
@@ -35,7 +35,7 @@ bool SavesUserRecordAtInstallation(DWORD capsCommon2) { return (capsCommon2 & kU
 
 void SaveInstallationUserRecord(DataMgr::CDataManagerCommon& dataManager)
 {
-    CDataManagerUserDataHost host(dataManager);
+    DataMgr::CDataManagerUserDataHost host(dataManager);
     DataMgr::CStoredUserData(host).SaveUserAuthData(DataMgr::kSaveAtInstallation);
 }
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "datamgr/DataManagerUserDataHost.h"
 #include "datamgr/LogPrinterCommon.h"
 #include "datamgr/StoredUserData.h"
-#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/ModuleInstance.h"
 #include "ddi/ProductLine.h"
 #include "platform/WinError.h"
@@ -97,7 +97,7 @@ void OpenSheetSteps(PPROPSHEETUI_INFO info, UIProc::CPropertySheetsManagerUniv& 
                                           ConvDev::kListOnly, 0);
     }
     if (opening.deviceSheet || KeepsStoredUserData(*dataManager)) {
-        CDataManagerUserDataHost host(*dataManager);
+        DataMgr::CDataManagerUserDataHost host(*dataManager);
         DataMgr::CStoredUserData(host).LoadStoredUserData();
     }
     if (UIProc::CUIProcManagerCommon* uiManager = manager.GetPackage()->GetUIProcManager())

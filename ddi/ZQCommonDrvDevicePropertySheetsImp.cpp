@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "datamgr/ConvProp.h"
+#include "datamgr/DataManagerUserDataHost.h"
 #include "datamgr/StoredUserData.h"
-#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/PropertySheetSteps.h"
 #include "platform/WinError.h"
@@ -118,7 +118,7 @@ LONG CZQCommonDrvDevicePropertySheetsImp::SetResult(PPROPSHEETUI_INFO info, PDEV
     if (!dataManager || !dataManager->GetFilePathManager())
         return kSheetFailed;
     if (KeepsStoredUserData(*dataManager)) {
-        CDataManagerUserDataHost host(*dataManager);
+        DataMgr::CDataManagerUserDataHost host(*dataManager);
         DataMgr::CStoredUserData(host).SaveUserAuthData(DataMgr::kSaveAfterDeviceSheet);
     }
     info->Result = static_cast<ULONG_PTR>(result->Result);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "datamgr/DataManagerUserDataHost.h"
 #include "datamgr/StoredUserData.h"
-#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/PropertySheetSteps.h"
 #include "ui/framework/PropertySheetsManagerUniv.h"
@@ -117,7 +117,7 @@ LONG CZQCommonDrvDocumentPropertySheetsImp::SetResult(PPROPSHEETUI_INFO info, PD
     if (!dataManager)
         return kSheetFailed;
     if (KeepsStoredUserData(*dataManager)) {
-        CDataManagerUserDataHost host(*dataManager);
+        DataMgr::CDataManagerUserDataHost host(*dataManager);
         DataMgr::CStoredUserData records(host);
         records.SaveConfidentialJobData();
         records.SaveUserAuthData(DataMgr::kSaveAfterDocumentSheet);

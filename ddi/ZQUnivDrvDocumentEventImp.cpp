@@ -1,8 +1,8 @@
 #include "ddi/ZQUnivDrvDocumentEventImp.h"
 
 #include "datamgr/DataManagerHelpers.h"
+#include "datamgr/DataManagerUserDataHost.h"
 #include "datamgr/StoredUserData.h"
-#include "ddi/DataManagerUserDataHost.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/EventDevModeItems.h"
 #include "ddi/LineDataManager.h"
@@ -84,7 +84,7 @@ INT CZQUnivDrvDocumentEventImp::StartDocPre(HANDLE printer, ULONG inSize, void* 
     UICore::CUICore* engine = dataManager->GetUICore();
     if (!engine)
         return DOCUMENTEVENT_FAILURE;
-    CDataManagerUserDataHost host(*dataManager);
+    DataMgr::CDataManagerUserDataHost host(*dataManager);
     DataMgr::CStoredUserData(host).LoadStoredUserData();
     const auto holder = ChoosePrinterLine(printer) == DataMgr::kProductLinePage ? UIProc::AuthenticationHolder::Page
                                                                                 : UIProc::AuthenticationHolder::Ink;

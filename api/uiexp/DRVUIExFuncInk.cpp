@@ -10,6 +10,7 @@
 #include "api/uiexp/FontFaceName.h"
 #include "api/uiexp/PrePrintData.h"
 #include "datamgr/DataManagerInk.h"
+#include "datamgr/DataManagerUserDataHost.h"
 #include "datamgr/LogPrinterInk.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/StoredUserData.h"
@@ -369,21 +370,6 @@ LONG CDRVUIExFuncInk::GetDefaultFontFace(void* output)
 
 namespace {
 
-// The stored per-user records of the printer, loaded into a data manager of
-// this call.
-class CUserRecordsHost : public DataMgr::IStoredUserDataHost {
-public:
-    explicit CUserRecordsHost(DataMgr::CDataManagerCommon& dataManager) : dataManager_(dataManager) {}
-    HANDLE GetPrinterHandle() override { return dataManager_.GetPrinterHandle(); }
-    UICore::CUICore* FindUICore() override { return dataManager_.GetUICore(); }
-    DataMgr::CLogPrinterCommon* FindLogPrinter() override { return dataManager_.GetLogPrinter(); }
-    const PRINTER_INFO_2W* FindPrinterInfo2() override { return dataManager_.GetPrinterInfo2(); }
-    DataMgr::CLogPrinterCommon* GetLogPrinter() override { return dataManager_.GetLogPrinter(); }
-
-private:
-    DataMgr::CDataManagerCommon& dataManager_;
-};
-
 // The authentication settings that ask for the dialog at print time.
 constexpr DWORD kFunctionAuthentication = 192;
 constexpr DWORD kFunctionAuthenticationMode = 193;
@@ -408,7 +394,7 @@ LONG CDRVUIExFuncInk::RunAuthenticationDialog(const void* input)
     UICore::CUICore* engine = own != nullptr ? own->GetUICore() : nullptr;
     if (engine == nullptr)
         return kExDone;
-    CUserRecordsHost host(*own);
+    DataMgr::CDataManagerUserDataHost host(*own);
     DataMgr::CStoredUserData(host).LoadStoredUserData();
     DWORD enabled = 0;
     DWORD mode = 0;

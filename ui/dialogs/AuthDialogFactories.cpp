@@ -21,13 +21,6 @@ constexpr DWORD kRestrictFunctionDialog = 372;
 constexpr DWORD kPasswordDialog = 378;
 constexpr DWORD kPasswordDialogModeOne = 430;
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 std::unique_ptr<CDialogCommon> MakePasswordDialog(const SDialogRequest& request)
 {
     const DWORD mode = request.type == kPasswordDialogModeOne ? 1 : 0;
@@ -58,11 +51,6 @@ std::unique_ptr<CDialogCommon> MakeOlderPasswordDialog(const SDialogRequest& req
     return std::make_unique<Dialog>(request.dialogId, request.package, userAndJobCheck);
 }
 
-struct SControlTableRow {
-    DWORD type;
-    ControlMaker make;
-};
-
 struct SDialogTableRow {
     DWORD type;
     DialogMaker make;
@@ -70,28 +58,28 @@ struct SDialogTableRow {
 
 // clang-format off
 const SControlTableRow kControls[] = {
-    {353, Make<CPassWordDlgUserName>},
-    {354, Make<CPassWordDlgJobName>},
-    {355, Make<CPassWordDlgPassWord>},
-    {356, Make<CPassWordDlgOKButton>},
-    {373, Make<CRestrictFunctionDlgUserName>},
-    {374, Make<CRestrictFunctionDlgPassWord>},
-    {375, Make<CRestrictFunctionDlgOKButton>},
-    {379, Make<CTextCommExPasswordDlgPassword>},
-    {380, Make<CStaticCommExPasswordDlgLoginName>},
-    {381, Make<CTextCommExPasswordDlgUserName>},
-    {382, Make<CTextCommExPasswordDlgJobName>},
-    {383, Make<COKButtonCommExPasswordDlg>},
-    {384, Make<CCheckBoxConfidentialJob>},
-    {411, Make<CButtonConfidentialJob>},
-    {431, Make<CRadioCommExPasswordDlgLoginName>},
-    {524, Make<CTextAuthenticationDlgUserName>},
-    {525, Make<CStaticAuthenticationDlgLoginName>},
+    {353, MakeControl<CPassWordDlgUserName>},
+    {354, MakeControl<CPassWordDlgJobName>},
+    {355, MakeControl<CPassWordDlgPassWord>},
+    {356, MakeControl<CPassWordDlgOKButton>},
+    {373, MakeControl<CRestrictFunctionDlgUserName>},
+    {374, MakeControl<CRestrictFunctionDlgPassWord>},
+    {375, MakeControl<CRestrictFunctionDlgOKButton>},
+    {379, MakeControl<CTextCommExPasswordDlgPassword>},
+    {380, MakeControl<CStaticCommExPasswordDlgLoginName>},
+    {381, MakeControl<CTextCommExPasswordDlgUserName>},
+    {382, MakeControl<CTextCommExPasswordDlgJobName>},
+    {383, MakeControl<COKButtonCommExPasswordDlg>},
+    {384, MakeControl<CCheckBoxConfidentialJob>},
+    {411, MakeControl<CButtonConfidentialJob>},
+    {431, MakeControl<CRadioCommExPasswordDlgLoginName>},
+    {524, MakeControl<CTextAuthenticationDlgUserName>},
+    {525, MakeControl<CStaticAuthenticationDlgLoginName>},
     {526, MakeLoginNameRadio<0>},
     {527, MakeLoginNameRadio<1>},
-    {529, Make<CRadioAuthenticationDlgOneTime>},
-    {534, Make<COKButtonAuthenticationDlg>},
-    {535, Make<CCheckAuthenticationDlgStoreJobPC>},
+    {529, MakeControl<CRadioAuthenticationDlgOneTime>},
+    {534, MakeControl<COKButtonAuthenticationDlg>},
+    {535, MakeControl<CCheckAuthenticationDlgStoreJobPC>},
 };
 
 const SDialogTableRow kDialogs[] = {
@@ -113,8 +101,7 @@ const SDialogTableRow kPageLineDialogs[] = {
 
 void RegisterAuthDialogFactories(CFactoryRegistry& registry)
 {
-    for (const SControlTableRow& row : kControls)
-        registry.AddControl(row.type, SControlRow{row.make, nullptr});
+    AddControlRows(registry, kControls);
     for (const SDialogTableRow& row : kDialogs)
         registry.AddDialog(row.type, row.make);
     for (const SDialogTableRow& row : kPageLineDialogs)

@@ -17,32 +17,20 @@
 namespace UIProc {
 namespace {
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 std::unique_ptr<CDialogCommon> MakeCustomMessage(WORD dialogId, CMessageDlg* message, CUIDataPackageCommon* package)
 {
     return std::make_unique<CDialogCustomMessage>(dialogId, message, package);
 }
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-};
-
 // clang-format off
-const SRow kRows[] = {
-    {218, Make<CVersionText>},
-    {219, Make<CCopyrightText>},
-    {220, Make<CButtonResetDefault>},
-    {284, Make<CNotShowCheckBox>},
-    {351, Make<CProductNameText>},
-    {364, Make<COKButtonCustomMsgDlg>},
-    {365, Make<CCancelButtonCustomMsgDlg>},
+const SControlTableRow kRows[] = {
+    {218, MakeControl<CVersionText>},
+    {219, MakeControl<CCopyrightText>},
+    {220, MakeControl<CButtonResetDefault>},
+    {284, MakeControl<CNotShowCheckBox>},
+    {351, MakeControl<CProductNameText>},
+    {364, MakeControl<COKButtonCustomMsgDlg>},
+    {365, MakeControl<CCancelButtonCustomMsgDlg>},
 };
 // clang-format on
 
@@ -50,8 +38,7 @@ const SRow kRows[] = {
 
 void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
 {
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, nullptr});
+    AddControlRows(registry, kRows);
     registry.SetCustomMessageMaker(MakeCustomMessage);
     RegisterStampDialogFactories(registry);
     RegisterAuthDialogFactories(registry);

@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kStampSliderPages = 5;
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 std::unique_ptr<CComCtrl> MakeSlider(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
                                      const SControlNodeValues&)
 {
@@ -54,38 +47,32 @@ std::unique_ptr<CDialogCommon> MakeStampDialog(const SDialogRequest& request)
                                     request.arguments.second);
 }
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-    ControlMaker makeExtended;
-};
-
 struct SDialogRow {
     DWORD type;
     DialogMaker make;
 };
 
 // clang-format off
-const SRow kRows[] = {
-    {268, Make<CStampMarkPicture>, nullptr},
-    {270, Make<CStampMarkName>, nullptr},
-    {271, Make<CStampTypeRadio>, nullptr},
-    {272, Make<CStampPositionCombo>, nullptr},
-    {274, Make<CStampStringText>, nullptr},
-    {275, Make<CStampBrowseButton>, nullptr},
-    {276, Make<CStampCombo>, Make<CStampColorComboEx>},
-    {279, Make<CStampTextOrderCheck>, nullptr},
-    {280, Make<CStampFontCombo>, nullptr},
-    {281, Make<CStampStyleList>, nullptr},
-    {282, Make<CStampOKButton>, nullptr},
-    {333, Make<CStampRadio>, nullptr},
-    {334, Make<CStampText>, nullptr},
-    {335, Make<CStampCheckBox>, nullptr},
+const SControlTableRow kRows[] = {
+    {268, MakeControl<CStampMarkPicture>, nullptr},
+    {270, MakeControl<CStampMarkName>, nullptr},
+    {271, MakeControl<CStampTypeRadio>, nullptr},
+    {272, MakeControl<CStampPositionCombo>, nullptr},
+    {274, MakeControl<CStampStringText>, nullptr},
+    {275, MakeControl<CStampBrowseButton>, nullptr},
+    {276, MakeControl<CStampCombo>, MakeControl<CStampColorComboEx>},
+    {279, MakeControl<CStampTextOrderCheck>, nullptr},
+    {280, MakeControl<CStampFontCombo>, nullptr},
+    {281, MakeControl<CStampStyleList>, nullptr},
+    {282, MakeControl<CStampOKButton>, nullptr},
+    {333, MakeControl<CStampRadio>, nullptr},
+    {334, MakeControl<CStampText>, nullptr},
+    {335, MakeControl<CStampCheckBox>, nullptr},
     {336, MakeSlider, nullptr},
-    {337, Make<CStampCombo>, nullptr},
+    {337, MakeControl<CStampCombo>, nullptr},
     {338, MakeSliderText, nullptr},
-    {341, Make<CStampStatic>, nullptr},
-    {342, Make<CStampStringTextTitle>, nullptr},
+    {341, MakeControl<CStampStatic>, nullptr},
+    {342, MakeControl<CStampStringTextTitle>, nullptr},
     {387, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
     {388, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
     {389, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
@@ -93,7 +80,7 @@ const SRow kRows[] = {
     {391, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
     {392, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
     {393, MakeSecurityButton<CSecurityStringAddButtonDOC>, nullptr},
-    {394, Make<CStampSecurityStrDlgButton>, nullptr},
+    {394, MakeControl<CStampSecurityStrDlgButton>, nullptr},
 };
 
 const SDialogRow kDialogRows[] = {
@@ -107,8 +94,7 @@ const SDialogRow kDialogRows[] = {
 
 void RegisterStampDialogFactories(CFactoryRegistry& registry)
 {
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, row.makeExtended});
+    AddControlRows(registry, kRows);
     for (const SDialogRow& row : kDialogRows)
         registry.AddDialog(row.type, row.make);
 }

@@ -312,6 +312,12 @@ void RegisterFrameworkFactories(CFactoryRegistry& registry)
         extension(registry);
 }
 
+void AddControlRows(CFactoryRegistry& registry, std::span<const SControlTableRow> rows)
+{
+    for (const SControlTableRow& row : rows)
+        registry.AddControl(row.type, SControlRow{row.make, row.makeExtended});
+}
+
 void AddFactoryExtension(FactoryExtension extension)
 {
     if (!extension)

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 
 #include "platform/WinTypes.h"
 
@@ -90,6 +91,22 @@ private:
 // gets them after the framework's own rows.
 using FactoryExtension = void (*)(CFactoryRegistry& registry);
 void AddFactoryExtension(FactoryExtension extension);
+
+// The maker of a control class built from its dialog, node and package alone.
+template <typename Control>
+std::unique_ptr<CComCtrl> MakeControl(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                      CUIDataPackageCommon* package, const SControlNodeValues&)
+{
+    return std::make_unique<Control>(dialog, node, package);
+}
+
+// A row of a subsystem's control table, added with AddControlRows.
+struct SControlTableRow {
+    DWORD type;
+    ControlMaker make;
+    ControlMaker makeExtended = nullptr;
+};
+void AddControlRows(CFactoryRegistry& registry, std::span<const SControlTableRow> rows);
 
 // The rows of the framework's own controls and dialogs.
 void RegisterFrameworkFactories(CFactoryRegistry& registry);

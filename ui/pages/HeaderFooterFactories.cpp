@@ -8,13 +8,6 @@
 namespace UIProc {
 namespace {
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 // No control for a plain combo item.
 std::unique_ptr<CComCtrl> MakeNone(CDialogCommon*, UIRes::CUSTControlInfo*, CUIDataPackageCommon*,
                                    const SControlNodeValues&)
@@ -22,29 +15,19 @@ std::unique_ptr<CComCtrl> MakeNone(CDialogCommon*, UIRes::CUSTControlInfo*, CUID
     return nullptr;
 }
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-    ControlMaker makeExtended;
-};
-
 // The colour combo is made only for an extended combo item.
 // clang-format off
-const SRow kRows[] = {
-    {515, MakeNone, Make<CHeaderFooterColorComboEx>},
-    {516, Make<CHeaderFooterFontNameCombo>, nullptr},
-    {517, Make<CHeaderFooterFontStyleList>, nullptr},
-    {518, Make<CHeaderFooterTextEdit>, nullptr},
-    {521, Make<CHeaderFooterFontSizeRange>, nullptr},
+const SControlTableRow kRows[] = {
+    {515, MakeNone, MakeControl<CHeaderFooterColorComboEx>},
+    {516, MakeControl<CHeaderFooterFontNameCombo>, nullptr},
+    {517, MakeControl<CHeaderFooterFontStyleList>, nullptr},
+    {518, MakeControl<CHeaderFooterTextEdit>, nullptr},
+    {521, MakeControl<CHeaderFooterFontSizeRange>, nullptr},
 };
 // clang-format on
 
 } // namespace
 
-void RegisterHeaderFooterFactories(CFactoryRegistry& registry)
-{
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, row.makeExtended});
-}
+void RegisterHeaderFooterFactories(CFactoryRegistry& registry) { AddControlRows(registry, kRows); }
 
 } // namespace UIProc

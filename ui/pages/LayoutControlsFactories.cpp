@@ -29,13 +29,6 @@
 namespace UIProc {
 namespace {
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 std::unique_ptr<CComCtrl> MakeMarginSpin(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                          CUIDataPackageCommon* package, const SControlNodeValues& values)
 {
@@ -50,44 +43,35 @@ std::unique_ptr<CComCtrl> MakeSpin(CDialogCommon* dialog, UIRes::CUSTControlInfo
     return std::make_unique<Control>(dialog, node, values.buddyId, package);
 }
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-};
-
 // clang-format off
-const SRow kRows[] = {
-    {203, Make<CPreviewAndXWDCheckBox>},
-    {207, Make<CCopiesIcon>},
-    {208, Make<CZoomCheck>},
+const SControlTableRow kRows[] = {
+    {203, MakeControl<CPreviewAndXWDCheckBox>},
+    {207, MakeControl<CCopiesIcon>},
+    {208, MakeControl<CZoomCheck>},
     {209, MakeSpin<CScaleEdit>},
-    {221, Make<CNupOrderPushLikeRadio>},
-    {223, Make<CDuplexBindingPosRadio>},
-    {224, Make<CDuplexBindingPosIcon>},
+    {221, MakeControl<CNupOrderPushLikeRadio>},
+    {223, MakeControl<CDuplexBindingPosRadio>},
+    {224, MakeControl<CDuplexBindingPosIcon>},
     {225, MakeMarginSpin},
-    {226, Make<CDuplexBindingMarginRange>},
-    {227, Make<CDuplexBookletCheckBox>},
-    {228, Make<CDuplexBindingMethodRadio>},
-    {320, Make<CDuplexCheckBox>},
-    {358, Make<CButtonImageOption>},
-    {397, Make<COrientationRadio>},
-    {422, Make<CDuplexCombo>},
-    {481, Make<CColorMenuCombo>},
-    {506, Make<CJobTypeCombo>},
-    {513, Make<CColorStaticText>},
-    {519, Make<CJobTypeSettinsButton>},
-    {528, Make<COutputbinCombo>},
-    {530, Make<CCheckDetectCancelPrinting>},
+    {226, MakeControl<CDuplexBindingMarginRange>},
+    {227, MakeControl<CDuplexBookletCheckBox>},
+    {228, MakeControl<CDuplexBindingMethodRadio>},
+    {320, MakeControl<CDuplexCheckBox>},
+    {358, MakeControl<CButtonImageOption>},
+    {397, MakeControl<COrientationRadio>},
+    {422, MakeControl<CDuplexCombo>},
+    {481, MakeControl<CColorMenuCombo>},
+    {506, MakeControl<CJobTypeCombo>},
+    {513, MakeControl<CColorStaticText>},
+    {519, MakeControl<CJobTypeSettinsButton>},
+    {528, MakeControl<COutputbinCombo>},
+    {530, MakeControl<CCheckDetectCancelPrinting>},
     {531, MakeSpin<CSlipSheetSpinText>},
 };
 // clang-format on
 
 } // namespace
 
-void RegisterLayoutControlsFactories(CFactoryRegistry& registry)
-{
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, nullptr});
-}
+void RegisterLayoutControlsFactories(CFactoryRegistry& registry) { AddControlRows(registry, kRows); }
 
 } // namespace UIProc

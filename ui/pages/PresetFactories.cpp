@@ -11,13 +11,6 @@
 namespace UIProc {
 namespace {
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 std::unique_ptr<CComCtrl> MakePageList(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                        CUIDataPackageCommon* package, const SControlNodeValues&)
 {
@@ -31,25 +24,20 @@ std::unique_ptr<CDialogCommon> MakeUserPresetDialog(const SDialogRequest& reques
 
 constexpr DWORD kUserPresetDialogType = 291;
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-};
-
 // clang-format off
-const SRow kRows[] = {
+const SControlTableRow kRows[] = {
     {229, MakePageList},
-    {230, Make<CIconButtonPresetListUp>},
-    {231, Make<CIconButtonPresetListDown>},
-    {232, Make<CButtonPresetListReset>},
-    {233, Make<CIconListViewUserPreset>},
-    {235, Make<CTextUserPresetName>},
-    {236, Make<CTextUserPresetComment>},
-    {238, Make<CTextUserPresetDate>},
-    {239, Make<CButtonSaveUserPreset>},
-    {240, Make<CButtonDeleteUserPreset>},
-    {339, Make<CIconButtonPresetListShow>},
-    {340, Make<CIconButtonPresetListHide>},
+    {230, MakeControl<CIconButtonPresetListUp>},
+    {231, MakeControl<CIconButtonPresetListDown>},
+    {232, MakeControl<CButtonPresetListReset>},
+    {233, MakeControl<CIconListViewUserPreset>},
+    {235, MakeControl<CTextUserPresetName>},
+    {236, MakeControl<CTextUserPresetComment>},
+    {238, MakeControl<CTextUserPresetDate>},
+    {239, MakeControl<CButtonSaveUserPreset>},
+    {240, MakeControl<CButtonDeleteUserPreset>},
+    {339, MakeControl<CIconButtonPresetListShow>},
+    {340, MakeControl<CIconButtonPresetListHide>},
 };
 // clang-format on
 
@@ -57,8 +45,7 @@ const SRow kRows[] = {
 
 void RegisterPresetFactories(CFactoryRegistry& registry)
 {
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, nullptr});
+    AddControlRows(registry, kRows);
     registry.AddDialog(kUserPresetDialogType, MakeUserPresetDialog);
 }
 

@@ -15,13 +15,6 @@
 namespace UIProc {
 namespace {
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 // The row's first argument is the paper source combo's mode.
 std::unique_ptr<CComCtrl> MakePaperSource(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                           CUIDataPackageCommon* package, const SControlNodeValues& values)
@@ -29,36 +22,27 @@ std::unique_ptr<CComCtrl> MakePaperSource(CDialogCommon* dialog, UIRes::CUSTCont
     return std::make_unique<CPaperSourceCombo>(dialog, node, package, values.arguments.first);
 }
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-};
-
 // The ink line's quality combo (473) has no other maker: both lines' sheets
 // get it from here.
 // clang-format off
-const SRow kRows[] = {
-    {201, Make<CPaperSizeCombo>},
-    {202, Make<CMultiPageCombo>},
-    {306, Make<CPaperTypeComboInk>},
+const SControlTableRow kRows[] = {
+    {201, MakeControl<CPaperSizeCombo>},
+    {202, MakeControl<CMultiPageCombo>},
+    {306, MakeControl<CPaperTypeComboInk>},
     {319, MakePaperSource},
     {322, MakePaperSource},
     {323, MakePaperSource},
-    {328, Make<CQualityModeCombo>},
-    {329, Make<CResElementName>},
-    {330, Make<CResQualityName>},
-    {399, Make<CPaperTypeComboV2>},
-    {423, Make<CQualityModeStatic>},
-    {473, Make<CQualityModeComboInternalCIJ>},
+    {328, MakeControl<CQualityModeCombo>},
+    {329, MakeControl<CResElementName>},
+    {330, MakeControl<CResQualityName>},
+    {399, MakeControl<CPaperTypeComboV2>},
+    {423, MakeControl<CQualityModeStatic>},
+    {473, MakeControl<CQualityModeComboInternalCIJ>},
 };
 // clang-format on
 
 } // namespace
 
-void RegisterPrintSettingCombosFactories(CFactoryRegistry& registry)
-{
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, nullptr});
-}
+void RegisterPrintSettingCombosFactories(CFactoryRegistry& registry) { AddControlRows(registry, kRows); }
 
 } // namespace UIProc

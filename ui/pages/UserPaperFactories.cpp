@@ -22,13 +22,6 @@ namespace {
 
 constexpr DWORD kUserPaperSizeDialog = 292;
 
-template <typename Control>
-std::unique_ptr<CComCtrl> Make(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                               const SControlNodeValues&)
-{
-    return std::make_unique<Control>(dialog, node, package);
-}
-
 // Width (1) or length (0) and the state in borderless mode come with the row.
 std::unique_ptr<CComCtrl> MakeSpin(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
                                    const SControlNodeValues& values)
@@ -68,31 +61,26 @@ std::unique_ptr<CDialogCommon> MakeDialog(const SDialogRequest& request)
     return std::make_unique<CDialogUserPaperSize>(request.dialogId, request.package);
 }
 
-struct SRow {
-    DWORD type;
-    ControlMaker make;
-};
-
 // clang-format off
-const SRow kRows[] = {
-    {241, Make<CListBoxUserPaperSize>},
-    {242, Make<CTextUserPaperSizeName>},
+const SControlTableRow kRows[] = {
+    {241, MakeControl<CListBoxUserPaperSize>},
+    {242, MakeControl<CTextUserPaperSizeName>},
     {243, MakeSpin},
     {244, MakeSpin},
-    {245, Make<CUserPaperSizeRange>},
-    {246, Make<CButtonSaveUserPaperSize>},
-    {247, Make<CButtonDeleteUserPaperSize>},
-    {248, Make<COKButtonUserPaperSize>},
-    {321, Make<CCheckBoxAdminLockUserPaperSize>},
-    {368, Make<CCheckBoxAutoDuplexUserPaperSize>},
-    {369, Make<CStaticMessageUserPaperSize>},
+    {245, MakeControl<CUserPaperSizeRange>},
+    {246, MakeControl<CButtonSaveUserPaperSize>},
+    {247, MakeControl<CButtonDeleteUserPaperSize>},
+    {248, MakeControl<COKButtonUserPaperSize>},
+    {321, MakeControl<CCheckBoxAdminLockUserPaperSize>},
+    {368, MakeControl<CCheckBoxAutoDuplexUserPaperSize>},
+    {369, MakeControl<CStaticMessageUserPaperSize>},
     {412, MakeRadio},
     {413, MakeRadio},
     {414, MakeWidthCombo},
     {462, MakeCheck},
     {463, MakeLappedSpin},
-    {464, Make<CComboBorderlessWidthUserPaperSizeLappedOver>},
-    {465, Make<CUserPaperSizeRangeBorderless>},
+    {464, MakeControl<CComboBorderlessWidthUserPaperSizeLappedOver>},
+    {465, MakeControl<CUserPaperSizeRangeBorderless>},
 };
 // clang-format on
 
@@ -100,8 +88,7 @@ const SRow kRows[] = {
 
 void RegisterUserPaperFactories(CFactoryRegistry& registry)
 {
-    for (const SRow& row : kRows)
-        registry.AddControl(row.type, SControlRow{row.make, nullptr});
+    AddControlRows(registry, kRows);
     registry.AddDialog(kUserPaperSizeDialog, MakeDialog);
 }
 
