@@ -14,17 +14,17 @@ set(ZQ_PNG_MODULE ${ZQ_PNG_MODULE_BASE}${ZQ_BITS})
 
 # What the x86 twin tree leaves out, as folders below the top: the port
 # monitor, its UI and the server live in the 64-bit spooler's world only, and
-# benchmarks measure the x64 build (ZQ_X64_ONLY); the UI pages are not linked
-# into either twin yet, so building them for i386 would prove nothing about the
-# twins and only cost CI time (ZQ_NOT_IN_TWINS; scripts/check-records-m32.sh
-# still holds record headers to 32-bit layouts). Of the test folders the twin tree builds only
+# benchmarks measure the x64 build (ZQ_X64_ONLY); the UI pages are linked into
+# both twins' driver modules, so the twin tree builds them too (ZQ_NOT_IN_TWINS
+# is empty; scripts/check-records-m32.sh still holds record headers to 32-bit
+# layouts). Of the test folders the twin tree builds only
 # ZQ_TWIN_TESTS: the record and print-path tests of the twins' subsystems and
 # the fixtures they share. The platform layer's and the driver services' own
 # test programs stay x64 only: with them a cold twin tree cost about 19 minutes
 # on two cores, without them about 14 (the CI run's budget); their record
 # headers still meet the 32-bit compiler in the libraries the twins link.
 set(ZQ_X64_ONLY portmon portui tools/zqserver bench)
-set(ZQ_NOT_IN_TWINS ui/pages)
+set(ZQ_NOT_IN_TWINS)
 set(ZQ_TWIN_TESTS settings stamp datamgr ddi pngout rendercore x86 fixtures)
 
 # The x86 twin tree the x64 tree's cross-bitness tests compare with (empty:
