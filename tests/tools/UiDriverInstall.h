@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,32 @@ inline void InstallUiPrinter(const std::string& printer, const std::string& styl
     const bool stored = StoreDevicePropertyLine(opened, kInkLine, error);
     ClosePrinter(opened);
     ASSERT_TRUE(stored) << error;
+}
+
+// The built UI stand-ins under the names the data file gives them; the
+// string module also in the language the language module picks.
+inline const std::vector<InstalledModule>& SampleUiModules()
+{
+    static const std::vector<InstalledModule> modules = {
+        {"zquires", {"ZQUIRES.DLL", "ZQUIRES_1033.DLL"}},
+        {"zquicres", {"ZQUICRES.DLL"}},
+        {"zquiptres", {"ZQUIPTRES.DLL"}},
+        {"zqhelpm", {"ZQHELPM.DLL"}},
+    };
+    return modules;
+}
+
+// The sample style template, with the poster dialog's second button (3104)
+// made a push button that opens the stamp dialog (300).
+inline std::string SampleTemplateWithStampButton()
+{
+    std::ifstream in(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
+    const auto at = text.find(cancel);
+    if (at != std::string::npos)
+        text.replace(at, cancel.size(), "<CL CL=\"3104\" T=\"2\" OI=\"300\"/>");
+    return text;
 }
 
 } // namespace zq::test

@@ -39,31 +39,13 @@ constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </c>
 )";
 
-// The built stand-ins under the names the data file gives them; the
-// string module also in the language the language module picks.
-const std::vector<zq::test::InstalledModule> kModules = {
-    {"zquires", {"ZQUIRES.DLL", "ZQUIRES_1033.DLL"}},
-    {"zquicres", {"ZQUICRES.DLL"}},
-    {"zquiptres", {"ZQUIPTRES.DLL"}},
-    {"zqhelpm", {"ZQHELPM.DLL"}},
-};
-
-// The sample style template, with the poster dialog's second button (3104)
-// made a push button that opens the stamp dialog (300).
-std::string StyleTemplate()
-{
-    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
-    const auto at = text.find(cancel);
-    if (at != std::string::npos)
-        text.replace(at, cancel.size(), "<CL CL=\"3104\" T=\"2\" OI=\"300\"/>");
-    return text;
-}
-
 class ZqspoolDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { zq::test::InstallUiPrinter("Ink Printer", StyleTemplate(), kInkModel, kModules); }
+    void SetUp() override
+    {
+        zq::test::InstallUiPrinter("Ink Printer", zq::test::SampleTemplateWithStampButton(), kInkModel,
+                                   zq::test::SampleUiModules());
+    }
     static void ExpectOneLineFailure(const ProcessResult& r, const std::string& reason)
     {
         EXPECT_EQ(r.exitCode, 1);

@@ -32,32 +32,16 @@ constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </c>
 )";
 
-const std::vector<zq::test::InstalledModule> kModules = {
-    {"zquires", {"ZQUIRES.DLL", "ZQUIRES_1033.DLL"}},
-    {"zquicres", {"ZQUICRES.DLL"}},
-    {"zquiptres", {"ZQUIPTRES.DLL"}},
-    {"zqhelpm", {"ZQHELPM.DLL"}},
-};
-
-// The sample template with dialog 301's button 3104 opening the stamp dialog
-// (300), so that a press that lands on the button shows in the picture.
-std::string StyleTemplate()
-{
-    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
-    const auto at = text.find(cancel);
-    if (at != std::string::npos)
-        text.replace(at, cancel.size(), "<CL CL=\"3104\" T=\"2\" OI=\"300\"/>");
-    return text;
-}
-
 // The stamp dialog is 220 x 160 units (330 pixels wide); dialog 301 is 270.
 constexpr int kStampDialogWidth = 330;
 
 class ZqspoolPointerTest : public ::testing::Test {
 protected:
-    void SetUp() override { zq::test::InstallUiPrinter("Ink Printer", StyleTemplate(), kInkModel, kModules); }
+    void SetUp() override
+    {
+        zq::test::InstallUiPrinter("Ink Printer", zq::test::SampleTemplateWithStampButton(), kInkModel,
+                                   zq::test::SampleUiModules());
+    }
     std::string Picture() const { return (dir.path() / "dialog.png").string(); }
     int PictureWidth() const
     {

@@ -12,6 +12,7 @@
 #include "settings/NodeDataAccessor.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/productline/QualityNameTable.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -62,24 +63,6 @@ using GetUrlFn = INT (*)(LPCWSTR printerName, BYTE kind, DWORD value, DWORD* res
 using FreeUrlFn = void (*)(LPWSTR answer);
 
 bool IsSupportKind(int kind) { return kind == kMonitorKindLocal || kind == kMonitorKindNetwork; }
-
-// The record's lists as the quality-name operations read them.
-DevmodeAPI::SQualityNameTable AsQualityNameTable(const std::array<WORD, QualityNameField::Count>& record)
-{
-    namespace F = QualityNameField;
-    DevmodeAPI::SQualityNameTable table;
-    table.customQualityDialogId = record[F::CustomQualityDialog];
-    table.stringId1 = record[F::String1];
-    table.stringId2 = record[F::String2];
-    table.levelNames = &record[F::LevelNames];
-    table.levelNameCount = record[F::LevelNameCount];
-    table.secondLevelNames = &record[F::SecondLevelNames];
-    table.secondLevelNameCount = record[F::SecondLevelNameCount];
-    table.stringId3 = record[F::String3];
-    table.customQualityStringId = record[F::CustomQualityString];
-    table.lineStringId = record[F::LineString];
-    return table;
-}
 
 } // namespace
 
