@@ -24,6 +24,12 @@ constexpr std::uint32_t kFirstDocument = 1u << 8;
 constexpr std::uint32_t kUseProcessTemp = 1u << 12;
 constexpr std::uint32_t kDuplexOn = 1u << 12;
 constexpr int kMaxBandsPerPage = 100000;
+// The job user settings of the driver's private DEVMODE: the flags word and
+// its job-user bit. Its bits for a user asked per job (2) and for the user's
+// registered id (28) are the device context's user-id source bits.
+constexpr std::size_t kDevModeJobUserFlags = 3532;
+constexpr std::uint32_t kDevModeJobUserOn = 1u << 0;
+constexpr std::uint32_t kUserIdSourceBits = 1u << 0 | 1u << 2 | 1u << 28;
 constexpr INT kLastBand = 2;
 
 enum : std::size_t {
@@ -45,6 +51,7 @@ enum : std::size_t {
     kEntryTable = 5376,
     kDocumentFlags = 5388,
     kDriverData = 5424,
+    kUserIdSource = 4752,
     kJobUser = 1048,
     kPrinterKey = 2088,
     kOutPrinter = 0,
@@ -262,6 +269,7 @@ struct CoreBlocks {
         Put<std::uint32_t>(ctx, kDocumentFlags, (setup.firstDocument ? kFirstDocument : 0) | kUseProcessTemp);
         PutText(driverData, kJobUser, setup.jobUser, 256);
         PutText(driverData, kPrinterKey, setup.printerKey, 260);
+        Put<std::uint32_t>(ctx, kUserIdSource, setup.userIdSource);
         PutPointer(ctx, kDriverData, driverData.data());
         PutPointer(out, kOutPrinter, setup.printer);
         Put<std::uint32_t>(out, kOutCapacity, kOutputCapacity);
@@ -272,6 +280,17 @@ struct CoreBlocks {
 };
 
 } // namespace
+
+std::uint32_t UserIdSourceOf(const std::vector<BYTE>& devMode)
+{
+    if (devMode.size() < kDevModeJobUserFlags + sizeof(std::uint32_t))
+        return 0;
+    std::uint32_t flags = 0;
+    std::memcpy(&flags, devMode.data() + kDevModeJobUserFlags, sizeof(flags));
+    if ((flags & kDevModeJobUserOn) == 0)
+        return 0;
+    return flags & kUserIdSourceBits;
+}
 
 // The core installs its modules beside the data file, as the driver's own
 // files do: a name that climbs out of that folder is no module of the driver.

@@ -87,7 +87,17 @@ struct DocumentSetup {
     WORD mediaType = 1;               // the platform's media code (1 = standard paper)
     WORD paperSource = 7;             // the platform's paper-bin code (7 = automatic)
     std::vector<RectangleFill> fills; // drawn on every page of PrintDocument
+    // Where the module finds the job's login user (UserIdSourceOf); 0: the
+    // job carries none.
+    std::uint32_t userIdSource = 0;
 };
+
+// The user-id source flags the core gives a job of the driver's DEVMODE (its
+// whole bytes): a job whose settings carry a login user has it, taken from
+// the pending login record the driver's dialog left when the user is asked
+// for every job, or from the user's registered id. 0 for a DEVMODE without
+// a job user.
+std::uint32_t UserIdSourceOf(const std::vector<BYTE>& devMode);
 
 // Told after each finished page: (pages done, pages of the document).
 using PageProgress = std::function<void(std::size_t, std::size_t)>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Ini.h"
@@ -71,3 +72,29 @@ TEST_F(RenderCoreTest, NothingPrintsWithoutALoadedModule)
 }
 
 } // namespace
+
+TEST(RenderCoreUserIdSourceTest, TheJobUserSettingsOfTheDriverDevModeNameWhereTheUserComesFrom)
+{
+    // The flags word at byte 3532 of the driver's DEVMODE: bit 0 job user
+    // on, bit 2 the user is asked for every job, bit 28 the registered id.
+    struct Case {
+        std::size_t size;
+        std::uint32_t flags;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {4080, 0, 0},                               // no job user
+        {4080, 1u << 2, 0},                         // asked per job, but the job user is off
+        {4080, 1, 1},                               // a job user kept elsewhere: present, no source read here
+        {4080, 1 | 1u << 2, 1 | 1u << 2},           // the pending login record
+        {4080, 1 | 1u << 28, 1 | 1u << 28},         // the registered id
+        {4080, 0xFFFFFFFF, 1 | 1u << 2 | 1u << 28}, // other bits do not leak into the core's flags
+        {3535, 1 | 1u << 2, 0},                     // too short to hold the word
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> devMode(c.size, 0);
+        if (c.size >= 3536)
+            std::memcpy(devMode.data() + 3532, &c.flags, sizeof(c.flags));
+        EXPECT_EQ(zq::rendercore::UserIdSourceOf(devMode), c.expected) << c.size << " " << c.flags;
+    }
+}

@@ -27,6 +27,7 @@
 #include "tools/zqspool/Despool.h"
 #include "tools/zqspool/InputFile.h"
 #include "tools/zqspool/JobInterruption.h"
+#include "tools/zqspool/PrintAuthentication.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ using zq::rendercore::DocumentSetup;
 using zq::rendercore::PageContent;
 
 constexpr char kUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--paper NAME] [--color color|mono] "
-                          "[--quality normal|high] [--copies N] [--duplex none|long|short] [--devmode FILE]";
+                          "[--quality normal|high] [--copies N] [--duplex none|long|short] [--devmode FILE] "
+                          "[--auth-user NAME | --auth-cancel] [--auth-screenshot FILE]";
 constexpr DWORD kDespoolChunk = 65536;
 // The spooler's own ports (FILE: and the like) have no monitor library to despool through.
 constexpr char16_t kLocalPortMonitor[] = u"Local Port";
@@ -194,6 +196,8 @@ struct PrintTarget {
     std::u16string port;
     // The printer's default DEVMODE; empty when it has none.
     std::vector<BYTE> devMode;
+    // The DEVMODE the job prints with; empty when it has none.
+    std::vector<BYTE> jobDevMode;
 };
 
 std::size_t DevModeBytes(const DEVMODEW* devMode)
@@ -388,6 +392,7 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     setup.paperSize = settings.paper->code;
     setup.jobUser = zq::CurrentUserName();
     setup.printerKey = target.name;
+    setup.userIdSource = zq::rendercore::UserIdSourceOf(target.jobDevMode);
     return setup;
 }
 
@@ -423,7 +428,7 @@ int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& docume
 // CreateDCPre with the given DEVMODE (else the printer's); the job's handle
 // then carries the DEVMODE the driver made of it, or the given one when it
 // made none. The page settings still come from the command line: the
-// rendering core takes no DEVMODE.
+// rendering core reads only the job user settings of the DEVMODE.
 bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& given, PrintTarget& target, int& rc)
 {
     std::vector<BYTE>& application = given.empty() ? target.devMode : given;
@@ -440,20 +445,59 @@ bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& given, Pr
         return false;
     }
     std::swap(target.printer.h, job.h);
+    const auto* bytes = reinterpret_cast<const BYTE*>(jobDevMode);
+    target.jobDevMode.assign(bytes, bytes + DevModeBytes(jobDevMode));
     return true;
 }
 
-int RunPrint(const Args& args)
+// The answer to the print-time authentication dialog: --auth-user,
+// --auth-cancel (the one option without a value) and --auth-screenshot.
+bool ReadAuthenticationAnswer(const Options& options, AuthenticationAnswer& answer, std::string& error)
+{
+    if (const auto* user = options.Find("--auth-user")) {
+        if (user->empty()) {
+            error = "--auth-user needs a name";
+            return false;
+        }
+        answer.user = Wide(*user);
+    }
+    if (answer.cancel && !answer.user.empty()) {
+        error = "--auth-user and --auth-cancel exclude each other";
+        return false;
+    }
+    if (const auto* file = options.Find("--auth-screenshot"))
+        answer.screenshot = *file;
+    return true;
+}
+
+// Takes the value-less --auth-cancel out of the words.
+Args WithoutFlag(const Args& args, const std::string& flag, bool& found)
+{
+    Args rest;
+    for (const std::string& word : args) {
+        if (word == flag)
+            found = true;
+        else
+            rest.push_back(word);
+    }
+    return rest;
+}
+
+int RunPrint(const Args& given)
 {
     JobInterruption interruption;
+    AuthenticationAnswer answer;
+    Args args = WithoutFlag(given, "--auth-cancel", answer.cancel);
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--keep-spool", "--paper", "--color", "--quality", "--copies", "--duplex", "--devmode"},
+    if (!ParseOptions(args,
+                      {"--keep-spool", "--paper", "--color", "--quality", "--copies", "--duplex", "--devmode",
+                       "--auth-user", "--auth-screenshot"},
                       options, bad) ||
         options.positional.size() < 2)
         return Fail("print", bad.empty() ? std::string("usage: ") + kUsage : bad);
     JobSettings settings;
-    if (!ReadSettings(options, settings, bad))
+    if (!ReadSettings(options, settings, bad) || !ReadAuthenticationAnswer(options, answer, bad))
         return Fail("print", bad);
     std::vector<BYTE> givenDevMode;
     if (const auto* file = options.Find("--devmode"); file && !ReadDevModeFile(*file, givenDevMode, bad))
@@ -481,10 +525,17 @@ int RunPrint(const Args& args)
     DeviceContextEvents events(target.name, target.configFile);
     if (!OpenDeviceContext(events, givenDevMode, target, rc))
         return rc;
-    if (!events.StartDoc())
-        return Fail("print: " + printerArg,
-                    "the printer's driver cancelled the job at its start: the printer asks for authentication "
-                    "when printing, which cannot be given here, or the driver's settings store cannot be reached");
+    PrintAuthentication authentication(answer);
+    if (!events.StartDoc()) {
+        if (!authentication.Shown())
+            return Fail("print: " + printerArg, "the printer's driver cancelled the job at its start: its settings "
+                                                "store cannot be reached or its authentication dialog cannot be shown");
+        const std::string& why = authentication.Failure();
+        return Fail("print: " + printerArg, "authentication cancelled" + (why.empty() ? "" : ": " + why));
+    }
+    if (answer.Given() && !authentication.Shown())
+        std::fprintf(stderr, "zqspool: print: %s: warning: the printer asked for no authentication\n",
+                     printerArg.c_str());
     const std::u16string document = Wide(DocumentName(files));
     std::string error;
     const DWORD jobId = SpoolPages(target.printer.h, target.name, document, SetupFor(settings, page, target), core,

@@ -1,0 +1,172 @@
+// zqspool print on the sample page printer (scripts/add-sample-printer.sh)
+// configured to ask for the job user's name at every job: the driver shows
+// its authentication dialog when the job starts, and the command answers it
+// with --auth-user or --auth-cancel, or writes it with --auth-screenshot.
+// Without an answer nobody ends the dialog, so the job is cancelled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Page";
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string wide;
+    for (char c : ascii)
+        wide += std::string{c, '\0'};
+    return wide;
+}
+
+class ZqspoolPrintAuthTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Page", "--line", "page"});
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        text_ = (root.path() / "letter.txt").string();
+        zq::test::WriteFileBytes(text_, "Dear reader\n");
+    }
+
+    // The queue's own model and its job user record ask for the job user at
+    // every job: function 192 (job user) on, 193 (where the name comes from)
+    // at 3, as the device settings store them. The compiled copy of the
+    // model is dropped so that the edit counts.
+    void AskForTheUserAtEveryJob()
+    {
+        std::string record(96, '\0');
+        record[0] = 1; // job user on
+        record[4] = 1; // the name is typed
+        record[8] = 3; // asked for every job
+        const fs::path recordFile = root.path() / "record.bin";
+        zq::test::WriteFileBytes(recordFile, record);
+        const ProcessResult stored = Zqspool({"set-data", "Page", "Data002", "--binary-file", recordFile.string()});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const ProcessResult guid = Zqspool({"get-data", "Page", "ZQPQGUID"});
+        ASSERT_EQ(guid.exitCode, 0) << guid.err;
+        const std::smatch found = [&] {
+            std::smatch match;
+            std::regex_search(guid.out, match, std::regex(R"(\{[0-9A-F-]+\})"));
+            return match;
+        }();
+        ASSERT_FALSE(found.empty()) << guid.out;
+        const fs::path data = zq::MapWindowsPath(std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
+        const fs::path model = data / found.str() / "ZQCFGXP.XML";
+        std::string bytes = zq::test::ReadFileBytes(model);
+        const std::string before = bytes;
+        bytes = std::regex_replace(bytes, std::regex(R"~((<F f="192"[^>]*>\s*)<E e="0" D="t"/>(\s*)<E e="1"/>)~"),
+                                   "$1<E e=\"0\"/>$2<E e=\"1\" D=\"t\"/>");
+        bytes = std::regex_replace(bytes,
+                                   std::regex(R"~((<F f="193"[^>]*>\s*)<E e="1" D="t"/>(\s*<E e="2"/>\s*)<E e="3"/>)~"),
+                                   "$1<E e=\"1\"/>$2<E e=\"3\" D=\"t\"/>");
+        ASSERT_NE(bytes, before);
+        zq::test::WriteFileBytes(model, bytes);
+        fs::remove_all(data / "ConvBinData");
+    }
+
+    std::size_t QueuedJobs()
+    {
+        const ProcessResult jobs = Zqspool({"jobs", "Page"});
+        EXPECT_EQ(jobs.exitCode, 0) << jobs.err;
+        return static_cast<std::size_t>(std::count(jobs.out.begin(), jobs.out.end(), '\n'));
+    }
+
+    // A per-user value of the printer; empty when it is not there.
+    static std::string UserValue(const char16_t* name)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return {};
+        std::string bytes(512, '\0');
+        DWORD size = static_cast<DWORD>(bytes.size());
+        const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(bytes.data()), &size);
+        RegCloseKey(key);
+        bytes.resize(read == ERROR_SUCCESS ? size : 0);
+        return bytes;
+    }
+
+    // The name of a job user record, its bytes inverted from byte 12 on.
+    static std::string RecordName(const std::string& record)
+    {
+        std::string name;
+        for (std::size_t i = 12; i < record.size() && record[i] != 0; ++i)
+            name += static_cast<char>(~static_cast<unsigned char>(record[i]));
+        return name;
+    }
+
+    void ExpectCancelled(const ProcessResult& printed, const std::string& line)
+    {
+        EXPECT_EQ(printed.exitCode, 1);
+        EXPECT_EQ(printed.out, "");
+        EXPECT_EQ(printed.err, line + "\n");
+        EXPECT_EQ(QueuedJobs(), 0u) << "nothing reaches the port";
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv admin{"ZQ_USER", "root"};
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+    std::string text_;
+};
+
+} // namespace
+
+TEST_F(ZqspoolPrintAuthTest, TheTypedUserNameGoesWithTheJob)
+{
+    AskForTheUserAtEveryJob();
+    const fs::path kept = root.path() / "job.bin";
+    const ProcessResult printed = Zqspool({"print", "Page", text_, "--auth-user", "alice", "--keep-spool", kept.string()});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(printed.out.find("spooled 1 page(s) on Page"), std::string::npos) << printed.out;
+    EXPECT_EQ(printed.err, "");
+    // The job's user block names the user the dialog was given ...
+    EXPECT_NE(zq::test::ReadFileBytes(kept).find(Utf16("alice")), std::string::npos);
+    // ... which the dialog kept for this user, and handed to the job once.
+    EXPECT_EQ(RecordName(UserValue(u"Data002")), "alice");
+    EXPECT_EQ(UserValue(u"Data003"), "") << "the job took the pending name";
+}
+
+TEST_F(ZqspoolPrintAuthTest, CancelOrNoAnswerCancelsTheJob)
+{
+    AskForTheUserAtEveryJob();
+    ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-cancel"}),
+                    "zqspool: print: Page: authentication cancelled");
+    ExpectCancelled(Zqspool({"print", "Page", text_}), "zqspool: print: Page: authentication cancelled");
+    EXPECT_EQ(UserValue(u"Data003"), "") << "no name was confirmed";
+}
+
+TEST_F(ZqspoolPrintAuthTest, TheDialogIsWrittenBeforeItIsAnswered)
+{
+    AskForTheUserAtEveryJob();
+    const fs::path picture = root.path() / "auth.png";
+    ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-screenshot", picture.string(), "--auth-cancel"}),
+                    "zqspool: print: Page: authentication cancelled");
+    EXPECT_EQ(zq::test::ReadFileBytes(picture).rfind("\x89PNG\r\n", 0), 0u);
+
+    const std::string nowhere = (root.path() / "missing" / "auth.png").string();
+    ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-screenshot", nowhere, "--auth-user", "alice"}),
+                    "zqspool: print: Page: authentication cancelled: the picture " + nowhere +
+                        " cannot be written: " + "cannot write " + nowhere);
+}
+
+TEST_F(ZqspoolPrintAuthTest, APrinterThatAsksNothingPrintsAndSaysTheAnswerWasNotNeeded)
+{
+    const ProcessResult printed = Zqspool({"print", "Page", text_, "--auth-user", "alice"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.err, "zqspool: print: Page: warning: the printer asked for no authentication\n");
+    EXPECT_EQ(QueuedJobs(), 1u);
+}

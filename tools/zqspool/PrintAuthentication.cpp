@@ -1,0 +1,74 @@
+#include "tools/zqspool/PrintAuthentication.h"
+
+#include <utility>
+
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tools/zqspool/Command.h"
+#include "ui/framework/ComCtrl.h"
+#include "ui/framework/DialogCommon.h"
+#include "ui/resources/USTCondition.h"
+#include "ui/resources/USTControlInfo.h"
+
+namespace zq::spool {
+namespace {
+
+// The print-time authentication dialog and the kinds of its controls, as
+// the style template names them.
+constexpr WORD kPrintTimeDialog = 57851;
+constexpr DWORD kUserNameBox = 524;
+constexpr DWORD kUserNameChoice = 527;
+constexpr DWORD kOKButton = 534;
+constexpr DWORD kCancelButton = 18;
+
+// The window of the dialog's first control of the kind; null without one.
+HWND ControlOfKind(HWND dialog, DWORD kind)
+{
+    const auto* object = static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
+    if (!object)
+        return nullptr;
+    for (const auto& [key, control] : object->Controls()) {
+        DWORD type = 0;
+        const UIRes::CUSTControlInfo* node = control->GetNode();
+        if (node && node->GetAttribute(UIRes::USTAttr::Type, &type) && type == kind)
+            return control->GetHwnd();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PrintAuthentication::PrintAuthentication(AuthenticationAnswer answer) : answer_(std::move(answer))
+{
+    zq::ui::SetDialogScript(kPrintTimeDialog, [this](HWND dialog) { Answer(dialog); });
+}
+
+PrintAuthentication::~PrintAuthentication() { zq::ui::SetDialogScript(kPrintTimeDialog, nullptr); }
+
+void PrintAuthentication::Answer(HWND dialog)
+{
+    shown_ = true;
+    std::string error;
+    if (!answer_.screenshot.empty() && !zq::ui::SaveWindowPng(dialog, answer_.screenshot, &error)) {
+        failure_ = "the picture " + answer_.screenshot + " cannot be written: " + error;
+        return;
+    }
+    if (answer_.cancel) {
+        HWND cancel = ControlOfKind(dialog, kCancelButton);
+        if (!cancel || !zq::ui::ClickButton(cancel))
+            EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    if (answer_.user.empty())
+        return;
+    // The name is typed into its box once the box is chosen as the source
+    // of the name; the dialog keeps OK disabled for a name it refuses.
+    if (HWND choice = ControlOfKind(dialog, kUserNameChoice))
+        zq::ui::ClickButton(choice);
+    HWND box = ControlOfKind(dialog, kUserNameBox);
+    HWND ok = ControlOfKind(dialog, kOKButton);
+    if (!box || !zq::ui::ReplaceText(box, answer_.user) || !ok || !zq::ui::ClickButton(ok))
+        failure_ = "the dialog refuses the user name " + Narrow(answer_.user);
+}
+
+} // namespace zq::spool
