@@ -495,17 +495,24 @@ TEST_F(StartDocTest, AJobHeldForTheArrangerIsNotAuthenticatedAtStart)
 constexpr WORD kPrintTimeAuthentication = 57851;
 constexpr int kAuthenticationOK = 5817;
 constexpr int kAuthenticationCancel = 5818;
+constexpr int kAuthenticationUserName = 5814;
 
-// Presses the button of the print-time dialog when it shows; shown tells
-// whether it did. The dialog's UI manager loads the help module, whose
-// resource files need only be there.
-void AnswerAuthentication(int button, bool* shown)
+// The dialog's UI manager loads the help module, whose resource files need
+// only be there.
+void InstallHelpModule()
 {
     const fs::path folder = DriverInstallation::DriverFolder();
     fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqhelpm.so", folder / "ZQHELPM.DLL",
                   fs::copy_options::overwrite_existing);
     for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
         std::ofstream(folder / name) << "help resources";
+}
+
+// Presses the button of the print-time dialog when it shows; shown tells
+// whether it did.
+void AnswerAuthentication(int button, bool* shown)
+{
+    InstallHelpModule();
     zq::ui::SetDialogScript(kPrintTimeAuthentication, [button, shown](HWND dialog) {
         *shown = true;
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, button)));
@@ -523,6 +530,51 @@ TEST_F(StartDocTest, PrintTimeAuthenticationLetsTheJobGoOnWithOKAndCancelsItWith
     AnswerAuthentication(kAuthenticationCancel, &shown);
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_FAILURE);
     EXPECT_TRUE(shown);
+    zq::ui::ClearScripts();
+}
+
+// The print-time dialog starts from the job's typed name unless the printer's
+// summary asks for an empty one, and OK hands the typed name to the next job
+// (Data003) when the summary keeps job user records.
+TEST_F(StartDocTest, PrintTimeAuthenticationStartsFromTheJobsNameAndHandsTheTypedNameToTheJob)
+{
+    ASSERT_TRUE(DefaultsAskForAuthentication());
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
+                               "<F f=\"801\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
+                               "<F f=\"801\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"0\" D=\"t\"><S g=\"84\"></S></E>\n    </F>\n    <F f=\"804\"",
+                               "<E e=\"0\" D=\"t\"><S g=\"84\">bob</S></E>\n    </F>\n    <F f=\"804\""));
+    InstallHelpModule();
+    std::u16string startName = u"-";
+    const auto typeAndConfirm = [&](HWND dialog) {
+        HWND box = GetDlgItem(dialog, kAuthenticationUserName);
+        startName = zq::ui::WindowText(box);
+        EXPECT_TRUE(zq::ui::ReplaceText(box, u"carol"));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAuthenticationOK)));
+    };
+    zq::ui::SetDialogScript(kPrintTimeAuthentication, typeAndConfirm);
+    ASSERT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(startName, u"bob");
+    // Data003: the job user record (flags, typed, place), the name inverted.
+    const std::u16string key = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriverName + u"\\" +
+                               DriverInstallation::PrinterName(DriverLine::Ink);
+    BYTE record[96] = {};
+    DWORD size = sizeof(record);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), u"Data003", RRF_RT_REG_BINARY, nullptr, record, &size),
+              static_cast<LONG>(ERROR_SUCCESS));
+    EXPECT_EQ(size, 96u);
+    EXPECT_EQ(record[8], 3) << "asked for every job";
+    std::string name;
+    for (std::size_t i = 12; i < sizeof(record) && record[i] != 0; ++i)
+        name += static_cast<char>(~record[i]);
+    EXPECT_EQ(name, "carol");
+
+    // A summary that asks for an empty name at print time.
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<PC2 v=\"0x7\"/>", "<PC2 v=\"0x20000007\"/>"));
+    fs::remove_all(DriverInstallation::DataFolder() / "ConvBinData");
+    startName = u"-";
+    ASSERT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(startName, u"");
     zq::ui::ClearScripts();
 }
 
