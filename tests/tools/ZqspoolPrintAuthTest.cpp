@@ -2,13 +2,16 @@
 // configured to ask for the job user's name at every job: the driver shows
 // its authentication dialog when the job starts, and the command answers it
 // with --auth-user or --auth-cancel, or writes it with --auth-screenshot.
-// Without an answer nobody ends the dialog, so the job is cancelled.
+// Without an answer nobody ends the dialog, so the job is cancelled. Also the
+// confidential-job, restricted-function and authentication dialogs that the
+// buttons of the printer's layout page open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -65,7 +68,8 @@ protected:
             return match;
         }();
         ASSERT_FALSE(found.empty()) << guid.out;
-        const fs::path data = zq::MapWindowsPath(std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
+        const fs::path data = zq::MapWindowsPath(
+            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
         const fs::path model = data / found.str() / "ZQCFGXP.XML";
         std::string bytes = zq::test::ReadFileBytes(model);
         const std::string before = bytes;
@@ -129,7 +133,8 @@ TEST_F(ZqspoolPrintAuthTest, TheTypedUserNameGoesWithTheJob)
 {
     AskForTheUserAtEveryJob();
     const fs::path kept = root.path() / "job.bin";
-    const ProcessResult printed = Zqspool({"print", "Page", text_, "--auth-user", "alice", "--keep-spool", kept.string()});
+    const ProcessResult printed = Zqspool(
+        {"print", "Page", text_, "--auth-user", "alice", "--keep-spool", kept.string()});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_NE(printed.out.find("spooled 1 page(s) on Page"), std::string::npos) << printed.out;
     EXPECT_EQ(printed.err, "");
@@ -169,4 +174,43 @@ TEST_F(ZqspoolPrintAuthTest, APrinterThatAsksNothingPrintsAndSaysTheAnswerWasNot
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_EQ(printed.err, "zqspool: print: Page: warning: the printer asked for no authentication\n");
     EXPECT_EQ(QueuedJobs(), 1u);
+}
+
+namespace {
+
+// The width and height of a PNG file (its header chunk); 0x0 for no PNG.
+std::pair<unsigned, unsigned> PngSize(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+} // namespace
+
+TEST_F(ZqspoolPrintAuthTest, TheLayoutPageButtonsOpenTheConfidentialJobRestrictedAndAuthenticationDialogs)
+{
+    // The layout page (the third) of the sample page printer: the confidential
+    // job's settings, the restricted functions and the user authentication.
+    const fs::path sheet = root.path() / "layout.png";
+    ASSERT_EQ(Zqspool({"properties", "Page", "--page", "3", "--screenshot", sheet.string()}).exitCode, 0);
+    std::vector<std::pair<unsigned, unsigned>> sizes = {PngSize(sheet)};
+    for (const char* button : {"1206", "1207", "1208"}) {
+        const fs::path picture = root.path() / (std::string(button) + ".png");
+        const ProcessResult shown = Zqspool(
+            {"properties", "Page", "--page", "3", "--click", button, "--screenshot", picture.string()});
+        ASSERT_EQ(shown.exitCode, 0) << button << ": " << shown.err;
+        EXPECT_NE(shown.out.find("stored: nothing"), std::string::npos) << shown.out;
+        sizes.push_back(PngSize(picture));
+        EXPECT_NE(sizes.back().first, 0u) << button;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(std::adjacent_find(sizes.begin(), sizes.end()), sizes.end()) << "each button writes its own dialog";
 }
