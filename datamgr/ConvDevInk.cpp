@@ -133,11 +133,22 @@ DWORD CConvDevInk::GetMonitorFlags()
     if (monitor.GetSTMSetting(Printer(), &stored)) {
         return stored;
     }
-    if (!monitor.LoadMonitorInfo(Printer(), CommuUtil::kInkMonitorInfoKind)) {
-        return kMonitorFlagNone;
+    return InstalledMonitorFlags();
+}
+
+DWORD CConvDevInk::InstalledMonitorFlags()
+{
+    if (installedMonitorFlags_ && installedMonitorFlags_->printer == Printer()) {
+        return installedMonitorFlags_->flags;
     }
-    const int kind = monitor.GetMonitorKind();
-    return kind == kMonitorKindUsable1 || kind == kMonitorKindUsable2 ? 0 : kMonitorFlagNone;
+    CommuUtil::CSTMCtrlInk monitor;
+    DWORD flags = kMonitorFlagNone;
+    if (monitor.LoadMonitorInfo(Printer(), CommuUtil::kInkMonitorInfoKind)) {
+        const int kind = monitor.GetMonitorKind();
+        flags = kind == kMonitorKindUsable1 || kind == kMonitorKindUsable2 ? 0 : kMonitorFlagNone;
+    }
+    installedMonitorFlags_ = SMonitorFlags{Printer(), flags};
+    return flags;
 }
 
 // The media of the ink line: the element of function 5, or the element it

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "datamgr/ConvDevCommon.h"
 #include "datamgr/LineConversions.h"
@@ -96,8 +97,18 @@ private:
     void FinishStampPrintBits(CLineFinishRules& rules);
     void FinishTail(CLineFinishRules& rules);
 
+    // The flags of the status monitor installed for the printer, read once
+    // per converter: every conversion pass asks, and the converter's cached
+    // default DEVMODE already holds the answer of its first pass.
+    DWORD InstalledMonitorFlags();
+
     ConvStampMaker makeConvStamp_;
     SOverrides overrides_;
+    struct SMonitorFlags {
+        HANDLE printer;
+        DWORD flags;
+    };
+    std::optional<SMonitorFlags> installedMonitorFlags_;
 };
 
 } // namespace ConvDev

@@ -124,14 +124,33 @@ bool Noted(LSTATUS rc, LSTATUS* failure)
     return rc == ERROR_SUCCESS;
 }
 
+// A value's bytes. Records are read often and their values are short, so
+// the first query already takes the data; only a longer value asks twice.
+std::vector<BYTE> ReadBytes(HKEY key, const char16_t* name, LSTATUS* failure)
+{
+    constexpr DWORD kFirstTry = 4096;
+    BYTE first[kFirstTry];
+    DWORD size = kFirstTry;
+    LSTATUS rc = RegQueryValueExW(key, name, nullptr, nullptr, first, &size);
+    if (rc == ERROR_SUCCESS)
+        return std::vector<BYTE>(first, first + size);
+    std::vector<BYTE> bytes;
+    while (rc == ERROR_MORE_DATA) {
+        bytes.resize(size);
+        rc = RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size);
+    }
+    if (!Noted(rc, failure))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
 std::u16string ReadString(HKEY key, const char16_t* name, LSTATUS* failure = nullptr)
 {
-    DWORD size = 0;
-    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size), failure) || size < 2)
-        return {};
-    std::u16string text(size / 2, u'\0');
-    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size), failure))
-        return {};
+    const std::vector<BYTE> bytes = ReadBytes(key, name, failure);
+    std::u16string text(bytes.size() / 2, u'\0');
+    if (!text.empty())
+        std::memcpy(text.data(), bytes.data(), text.size() * 2);
     text.resize(zq::WideLengthBounded(text.c_str(), text.size()));
     return text;
 }
@@ -148,13 +167,7 @@ DWORD ReadDword(HKEY key, const char16_t* name, DWORD fallback = 0, LSTATUS* fai
 
 std::vector<BYTE> ReadBinary(HKEY key, const char16_t* name, LSTATUS* failure = nullptr)
 {
-    DWORD size = 0;
-    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size), failure) || size == 0)
-        return {};
-    std::vector<BYTE> bytes(size);
-    if (!Noted(RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size), failure))
-        return {};
-    return bytes;
+    return ReadBytes(key, name, failure);
 }
 
 LSTATUS WriteString(HKEY key, const char16_t* name, const std::u16string& text, DWORD type = REG_SZ)
@@ -243,6 +256,18 @@ DWORD LoadPrinter(const std::u16string& name, PrinterRecord& record)
     record.devMode = ReadBinary(key.h, kDevModeValue, &failure);
     if (record.name.empty())
         record.name = name;
+    return static_cast<DWORD>(failure);
+}
+
+// The driver a printer uses, without the rest of its record: the driver's
+// own record is read far more often than the printer's.
+DWORD LoadPrinterDriverName(const std::u16string& name, std::u16string& driver)
+{
+    Key key;
+    if (LSTATUS rc = OpenMachineKey(PrinterKeyPath(name), false, key); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc);
+    LSTATUS failure = ERROR_SUCCESS;
+    driver = ReadString(key.h, u"Printer Driver", &failure);
     return static_cast<DWORD>(failure);
 }
 
@@ -1009,11 +1034,11 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
             return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
         if (level < 1 || level > 3)
             return Fail(ERROR_INVALID_LEVEL);
-        PrinterRecord record;
+        std::u16string driverName;
         DriverRecord driver;
-        if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
+        if (DWORD rc = LoadPrinterDriverName(h->name, driverName); rc != ERROR_SUCCESS)
             return Fail(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_UNKNOWN_PRINTER_DRIVER : rc);
-        if (!LoadDriver(record.driver, driver))
+        if (!LoadDriver(driverName, driver))
             return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
         std::size_t recordSize = level == 1   ? sizeof(DRIVER_INFO_1W)
                                  : level == 2 ? sizeof(DRIVER_INFO_2W)
