@@ -723,6 +723,8 @@ constexpr WCHAR kFunctionEntry[] = u"F";
 constexpr WCHAR kElementEntry[] = u"E";
 constexpr WCHAR kFidAttribute[] = u"f";
 constexpr WCHAR kEidAttribute[] = u"e";
+constexpr char kFidAttributeName[] = "f";
+constexpr char kEidAttributeName[] = "e";
 constexpr WCHAR kUserDataRoot[] = u"d";
 constexpr WCHAR kVersionAttr[] = u"z";
 constexpr SHORT kAttrAdminLock = 94;
@@ -745,31 +747,24 @@ constexpr char kFunctionEntryName[] = "F";
 constexpr char kElementEntryName[] = "E";
 
 // The first child element of the name whose attribute reads exactly text.
-XmlNode ChildWithAttribute(const XmlNode& parent, const char* name, const WCHAR* attribute, const std::u16string& text)
-{
-    for (XmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
-        if (child.hasName(name) && child.getAttribute(attribute) == text)
-            return child;
-    }
-    return XmlNode();
-}
-
 // Element eid of function fid, the first in document order as the selection
 // //f/F[@f='fid']/E[@e='eid'] finds it. The functions section is a child of
 // the root, so only the sections are walked instead of every node of the
 // model for each element asked (a default DEVMODE asks one per function).
 XmlNode FindElementEntry(const XmlNode& root, DWORD fid, DWORD eid)
 {
-    const std::u16string fidText = zq::FormatWide(u"%d", static_cast<int>(fid));
-    const std::u16string eidText = zq::FormatWide(u"%d", static_cast<int>(eid));
+    const std::string fidText = std::to_string(static_cast<int>(fid));
+    const std::string eidText = std::to_string(static_cast<int>(eid));
     for (XmlNode section = root.firstChild(); section; section = section.nextSibling()) {
         if (!section.hasName(kSectionFunctionsName))
             continue;
         for (XmlNode function = section.firstChild(); function; function = function.nextSibling()) {
-            if (!function.hasName(kFunctionEntryName) || function.getAttribute(kFidAttribute) != fidText)
+            if (!function.hasName(kFunctionEntryName) || !function.attributeIs(kFidAttributeName, fidText))
                 continue;
-            if (XmlNode element = ChildWithAttribute(function, kElementEntryName, kEidAttribute, eidText))
-                return element;
+            for (XmlNode element = function.firstChild(); element; element = element.nextSibling()) {
+                if (element.hasName(kElementEntryName) && element.attributeIs(kEidAttributeName, eidText))
+                    return element;
+            }
         }
     }
     return XmlNode();

@@ -247,6 +247,17 @@ std::optional<std::u16string> XmlNode::getAttribute(std::u16string_view name) co
     return Wide(attr.value());
 }
 
+bool XmlNode::attributeIs(std::string_view utf8Name, std::string_view utf8Value) const
+{
+    if (!isElement())
+        return false;
+    for (pugi::xml_attribute attr = pugi::xml_node(node_).first_attribute(); attr; attr = attr.next_attribute()) {
+        if (utf8Name == attr.name())
+            return utf8Value == attr.value();
+    }
+    return false;
+}
+
 bool XmlNode::setAttribute(std::u16string_view name, std::u16string_view value) const
 {
     if (!isElement() || !IsValidQualifiedName(name))

@@ -74,6 +74,9 @@ public:
     // Attributes (elements only).
     XmlNamedNodeMap attributes() const;
     std::optional<std::u16string> getAttribute(std::u16string_view name) const;
+    // Whether the first attribute of that name holds exactly that value (both
+    // UTF-8), without copying either: for lookups that compare many nodes.
+    bool attributeIs(std::string_view utf8Name, std::string_view utf8Value) const;
     // Replaces the value of an attribute of the same name, or appends a new one.
     bool setAttribute(std::u16string_view name, std::u16string_view value) const;
     bool removeAttribute(std::u16string_view name) const;
