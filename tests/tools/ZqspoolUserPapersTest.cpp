@@ -264,3 +264,17 @@ TEST_F(ZqspoolUserPaperDialogTest, ASizeTypedAndSavedInARunWithoutOkIsNotStored)
     typeAndSave();
     EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, before.out) << "the saved sizes as they were";
 }
+
+TEST_F(ZqspoolUserPaperDialogTest, TheMainPagesButtonOpensTheDialog)
+{
+    const ProcessResult r = Zqspool(
+        {"properties", "Ink Printer", "--page", "1", "--click", "2920", "--screenshot", Picture("opened")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("result: cancel\n"), std::string::npos) << r.out;
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::LoadPng(Picture("opened"), image));
+    // The picture is the opened dialog's: 290 x 170 dialog units.
+    EXPECT_EQ(image.width, 435);
+    EXPECT_EQ(image.height, 276 + zq::ui::kCaptionBarHeight);
+    EXPECT_FALSE(PaintedRows(image).empty()) << "the custom size's row";
+}

@@ -154,6 +154,14 @@ protected:
         EXPECT_EQ(devmode->dmPaperSize, static_cast<short>(kFirstUserEid));
         EXPECT_EQ(devmode->dmPaperWidth, size.storedWidth);
         EXPECT_EQ(devmode->dmPaperLength, size.storedLength);
+        // The next sheet that opens over this DEVMODE has the size chosen.
+        std::unique_ptr<UIProc::CUIDataPackageUniv> next = OpenSheetPackage();
+        ASSERT_TRUE(next && Engine(*next) && Converter(*next));
+        ASSERT_EQ(Converter(*next)->SetDEVMODEtoUICore(devmode, static_cast<DWORD>(record.size()), nullptr,
+                                                       ConvDev::kListOnly, 0),
+                  1);
+        ASSERT_EQ(Engine(*next)->GetCurrentElementId(kPaperFid, &current, 0), S_OK);
+        EXPECT_EQ(current, kFirstUserEid) << "the DEVMODE carries the saved size";
     }
     // The next sheet's dialog lists the size under its name.
     void ExpectListedAgain(const STyped& size)
