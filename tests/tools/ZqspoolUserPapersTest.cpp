@@ -1,20 +1,26 @@
 // zqspool user-papers on the sample driver's ink printer: the user paper
 // sizes a new data manager loads for the current user, and one error line
-// for what cannot be listed.
+// for what cannot be listed. zqspool dialog on both sample printers: the
+// user paper size dialog as PNG, its owner-drawn list included, and a run
+// that ends without --ok stores nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "datamgr/DataManagerCommon.h"
 #include "datamgr/DataManagerFactories.h"
 #include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/ui/WindowRenderer.h"
 #include "settings/ModelInfo.h"
 #include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
 
 namespace {
 
@@ -40,11 +46,13 @@ protected:
     }
     // Saves a size to the user data through the ink printer's own data
     // manager, as the dialog's Save does.
-    void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length, DWORD mode = kUserData)
+    void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length, DWORD mode = kUserData,
+                  DriverLine line = DriverLine::Ink)
     {
-        auto manager = DataMgr::MakeDataManager(DataMgr::kProductLineInk);
-        ASSERT_EQ(1, manager->Initialize(driver_.Printer(DriverLine::Ink), DataMgr::kCallerOther, nullptr, nullptr, 0,
-                                         0, nullptr, UICore::ModelLoadFlags::NoCacheWrite, 0));
+        auto manager = DataMgr::MakeDataManager(line == DriverLine::Ink ? DataMgr::kProductLineInk
+                                                                        : DataMgr::kProductLinePage);
+        ASSERT_EQ(1, manager->Initialize(driver_.Printer(line), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
+                                         UICore::ModelLoadFlags::NoCacheWrite, 0));
         UICore::CUICore* engine = manager->GetUICore();
         ASSERT_NE(engine, nullptr);
         UICore::CNodeDataAccessor size;
@@ -61,6 +69,18 @@ protected:
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(r.err, "zqspool: user-papers: " + reason + "\n");
+    }
+
+    // Installs the help module and the style template beside the driver, as
+    // the sheets load them.
+    void InstallSheetFiles()
+    {
+        const fs::path folder = DriverInstallation::DriverFolder();
+        zq::test::InstallFile(zq::test::BuiltLibrary("zqhelpm"), folder / "ZQHELPM.DLL");
+        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+            std::ofstream(folder / name) << "help resources";
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+                      fs::copy_options::overwrite_existing);
     }
 
     zq::test::ScopedSystemRoot root_;
@@ -99,4 +119,162 @@ TEST_F(ZqspoolUserPapersTest, BadInputIsOneLine)
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.rfind("zqspool: user-papers: ", 0), 0u) << unknown.err;
     EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;
+}
+
+namespace {
+
+constexpr int kNameId = 2922, kWidthId = 2923, kWidthSpinId = 2924, kLengthId = 2925;
+constexpr int kLengthSpinId = 2926, kSaveId = 2930;
+// The list box and the lock box of the dialog's template, in dialog units.
+constexpr RECT kListUnits{7, 17, 107, 107};
+constexpr RECT kLockUnits{115, 66, 243, 76};
+
+// The dialog's pictures: the sample driver's UI on both printers.
+class ZqspoolUserPaperDialogTest : public ZqspoolUserPapersTest {
+protected:
+    void SetUp() override
+    {
+        ZqspoolUserPapersTest::SetUp();
+        ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Page, DataMgr::kProductLinePage)) << driver_.Error();
+        InstallSheetFiles();
+    }
+    std::string Picture(const std::string& name) const { return (dir_.path() / (name + ".png")).string(); }
+    // Runs zqspool dialog 292 on the printer with the actions and loads the
+    // picture it wrote.
+    zq::PixelBuffer Shot(const std::string& printer, std::vector<std::string> actions, const std::string& name)
+    {
+        std::vector<std::string> args{"dialog", printer, "292"};
+        args.insert(args.end(), actions.begin(), actions.end());
+        args.insert(args.end(), {"--screenshot", Picture(name)});
+        const ProcessResult r = Zqspool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "result: 2\n") << "cancelled at the end";
+        zq::PixelBuffer image;
+        EXPECT_TRUE(zq::LoadPng(Picture(name), image)) << name;
+        return image;
+    }
+    // Dialog units to the picture's pixels (base units 6 x 13, below the
+    // title bar).
+    static RECT Pixels(const RECT& units)
+    {
+        return RECT{units.left * 6 / 4, units.top * 13 / 8 + zq::ui::kCaptionBarHeight, units.right * 6 / 4,
+                    units.bottom * 13 / 8 + zq::ui::kCaptionBarHeight};
+    }
+    static COLORREF At(const zq::PixelBuffer& image, int x, int y)
+    {
+        const unsigned char* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+        return RGB(p[0], p[1], p[2]);
+    }
+    // Rows of the list's inside that hold a pixel other than the window
+    // colour, counted from the top of the list.
+    static std::vector<int> PaintedRows(const zq::PixelBuffer& image)
+    {
+        const RECT list = Pixels(kListUnits);
+        std::vector<int> rows;
+        const COLORREF background = GetSysColor(COLOR_WINDOW);
+        for (int y = list.top + 2; y < list.bottom - 2; ++y) {
+            for (int x = list.left + 2; x < list.right - 2; ++x) {
+                if (At(image, x, y) != background) {
+                    rows.push_back(y - list.top);
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+    // Pixels of the rectangle that differ between the two pictures.
+    static int Differing(const zq::PixelBuffer& a, const zq::PixelBuffer& b, const RECT& units)
+    {
+        const RECT r = Pixels(units);
+        int differing = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                differing += At(a, x, y) != At(b, x, y);
+        return differing;
+    }
+
+    zq::test::ScopedTempDir dir_;
+};
+
+} // namespace
+
+TEST_F(ZqspoolUserPaperDialogTest, BothPrintersWriteTheDialogWithItsOwnerDrawnRows)
+{
+    struct Row {
+        DriverLine line;
+        std::string printer;
+    };
+    const Row rows[] = {{DriverLine::Ink, "Ink Printer"}, {DriverLine::Page, "Page Printer"}};
+    for (const Row& row : rows) {
+        SaveSize(10000, u"Half sheet", 1820, 2570, kUserData, row.line);
+        const zq::PixelBuffer image = Shot(row.printer, {}, row.printer);
+        ASSERT_FALSE(image.rgba.empty()) << row.printer;
+        // 290 x 170 dialog units, and the title bar.
+        EXPECT_EQ(image.width, 435) << row.printer;
+        EXPECT_EQ(image.height, 276 + zq::ui::kCaptionBarHeight) << row.printer;
+        // The custom size (selected) and the saved size are painted by the
+        // list's owner; below them the list is empty.
+        const std::vector<int> painted = PaintedRows(image);
+        ASSERT_FALSE(painted.empty()) << row.printer << ": the rows are not drawn";
+        EXPECT_LT(painted.front(), 6) << row.printer << ": the first row starts at the top";
+        EXPECT_GT(painted.size(), 15u) << row.printer << ": two rows";
+        const RECT list = Pixels(kListUnits);
+        EXPECT_LT(painted.back(), (list.bottom - list.top) / 2) << row.printer << ": nothing below the two rows";
+    }
+}
+
+TEST_F(ZqspoolUserPaperDialogTest, ASelectedSizeShowsItsNameAndItsLockBox)
+{
+    SaveSize(10000, u"Half sheet", 1820, 2570);
+    {
+        zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
+        SaveSize(20000, u"Shared", 2000, 3000, kWithAdministratorData);
+    }
+    const zq::PixelBuffer custom = Shot("Ink Printer", {}, "custom");
+    const zq::PixelBuffer user = Shot("Ink Printer", {"--select", "2921=1"}, "user");
+    const zq::PixelBuffer locked = Shot("Ink Printer", {"--select", "2921=2"}, "locked");
+    ASSERT_FALSE(custom.rgba.empty() || user.rgba.empty() || locked.rgba.empty());
+    EXPECT_GT(Differing(custom, user, kListUnits), 0) << "the selection moved to the saved size";
+    EXPECT_GT(Differing(custom, user, RECT{115, 17, 243, 29}), 0) << "the name box shows the saved size's name";
+    EXPECT_EQ(Differing(custom, user, kLockUnits), 0) << "a user's size is not locked";
+    EXPECT_GT(Differing(user, locked, kLockUnits), 0) << "the administrator's size checks the lock box";
+}
+
+TEST_F(ZqspoolUserPaperDialogTest, ASizeTypedAndSavedInARunWithoutOkIsNotStored)
+{
+    const auto control = [](int id, const std::string& value) { return std::to_string(id) + "=" + value; };
+    // A name, a width and a length typed and committed by the arrows, then
+    // Save, which writes the user data at once; the run ends with Cancel.
+    const auto typeAndSave = [&] {
+        const ProcessResult typed = Zqspool(
+            {"dialog", "Ink Printer", "292", "--text", control(kNameId, "Typed size"), "--text",
+             control(kWidthId, "150.0"), "--spin", control(kWidthSpinId, "up"), "--spin", control(kWidthSpinId, "down"),
+             "--text", control(kLengthId, "200.0"), "--spin", control(kLengthSpinId, "up"), "--spin",
+             control(kLengthSpinId, "down"), "--click", std::to_string(kSaveId)});
+        EXPECT_EQ(typed.exitCode, 0) << typed.err;
+        EXPECT_EQ(typed.out, "result: 2\n");
+    };
+    typeAndSave();
+    EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "") << "no user data before, none after";
+
+    SaveSize(10000, u"Half sheet", 1820, 2570);
+    const ProcessResult before = Zqspool({"user-papers", "Ink Printer"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    ASSERT_EQ(before.out, "10000 \"Half sheet\" 1820 x 2570 user\n");
+    typeAndSave();
+    EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, before.out) << "the saved sizes as they were";
+}
+
+TEST_F(ZqspoolUserPaperDialogTest, TheMainPagesButtonOpensTheDialog)
+{
+    const ProcessResult r = Zqspool(
+        {"properties", "Ink Printer", "--page", "1", "--click", "2920", "--screenshot", Picture("opened")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("result: cancel\n"), std::string::npos) << r.out;
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::LoadPng(Picture("opened"), image));
+    // The picture is the opened dialog's: 290 x 170 dialog units.
+    EXPECT_EQ(image.width, 435);
+    EXPECT_EQ(image.height, 276 + zq::ui::kCaptionBarHeight);
+    EXPECT_FALSE(PaintedRows(image).empty()) << "the custom size's row";
 }

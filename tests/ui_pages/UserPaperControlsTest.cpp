@@ -26,7 +26,7 @@ namespace {
 constexpr WORD kDialog = 292;
 constexpr int kList = 2921, kName = 2922, kWidth = 2923, kWidthSpin = 2924, kLength = 2925, kLengthSpin = 2926;
 constexpr int kWidthRange = 2927, kLock = 2929, kSave = 2930, kDelete = 2931, kAutoDuplex = 2932;
-constexpr int kBorderless = 2933, kBorderlessWidth = 2934;
+constexpr int kBorderless = 2933, kBorderlessWidth = 2934, kWithMargins = 2935, kWithoutMargins = 2936;
 
 // A product line whose paper id table names the automatic-duplex suffix.
 class PaperIdsSubManager : public zq::test::TestSubManager {
@@ -60,6 +60,8 @@ std::string StyleTemplate()
       <CL CL="2932" T="368"/>
       <CL CL="2933" T="462"/>
       <CL CL="2934" T="414"/>
+      <CL CL="2935" T="412"/>
+      <CL CL="2936" T="413"/>
       <CL f="9" CL="1" T="248"/>
       <CL CL="2" T="18"/>
     </DG>
@@ -69,6 +71,7 @@ std::string StyleTemplate()
     <MG m="2" CI="5960" TI="5962" BT="0" c="-1"/>
     <MG m="3" CI="5960" TI="5963" BT="1" c="-3"/>
     <MG m="50" CI="5960" TI="5964" BT="0" c="-1"/>
+    <MG m="7" CI="5960" TI="5965" BT="0" c="-1"/>
   </MI>
 </s>)";
 }
@@ -219,6 +222,33 @@ TEST_F(UserPaperControlsTest, TheBorderlessWidthListHoldsEachWidthOnce)
     });
 }
 
+TEST_F(UserPaperControlsTest, TheBorderlessRadiosSwitchTheModeBothWays)
+{
+    zq::test::PaperModelOptions options;
+    options.extraPapers = "<E e=\"20\" w=\"2100\" l=\"2970\" P=\"1\"/>";
+    OpenModel(options);
+    Run([&](HWND dialog) {
+        const auto checked = [&](int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+        EXPECT_TRUE(checked(kWithMargins)) << "the custom size opens with margins";
+        EXPECT_FALSE(checked(kWithoutMargins));
+        EXPECT_FALSE(Enabled(dialog, kBorderlessWidth));
+
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kWithoutMargins)));
+        EXPECT_TRUE(checked(kWithoutMargins));
+        EXPECT_FALSE(checked(kWithMargins));
+        EXPECT_TRUE(checked(kBorderless)) << "the check box follows the mode";
+        EXPECT_TRUE(Enabled(dialog, kBorderlessWidth)) << "borderless: the width comes from the list";
+        EXPECT_FALSE(Enabled(dialog, kWidth));
+
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kWithMargins)));
+        EXPECT_TRUE(checked(kWithMargins));
+        EXPECT_FALSE(checked(kWithoutMargins));
+        EXPECT_FALSE(checked(kBorderless));
+        EXPECT_FALSE(Enabled(dialog, kBorderlessWidth));
+        EXPECT_TRUE(Enabled(dialog, kWidth));
+    });
+}
+
 TEST_F(UserPaperControlsTest, TypingASavedAdministratorNameSelectsItAndOneMoreCharacterStartsANewSize)
 {
     OpenModel();
@@ -296,6 +326,28 @@ TEST_F(UserPaperControlsTest, OkIsDisabledWhileASavedSizeIsEdited)
         EXPECT_TRUE(Enabled(dialog, IDOK));
     });
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 1900);
+}
+
+TEST_F(UserPaperControlsTest, OkReportsTheChangeMessagesOnlyWithoutReduceOrEnlarge)
+{
+    // A saved size carries the custom size's message 7, which choosing it
+    // reports; in zoom modes 1 and 2 the dialog keeps it to itself.
+    for (DWORD zoom : {0u, 1u, 2u}) {
+        OpenModel();
+        AddUser(1820, 2570, u"Half sheet");
+        Select(kZoomModeFid, zoom);
+        zq::ui::ClearMessageBoxes();
+        const int result = Run(
+            [&](HWND dialog) {
+                ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
+                EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
+            },
+            true);
+        EXPECT_EQ(result, IDOK) << zoom;
+        EXPECT_EQ(CurrentEid(kPaperFid), 10000u) << zoom;
+        EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), zoom == 0 ? 1u : 0u) << "zoom mode " << zoom;
+        package.reset();
+    }
 }
 
 TEST_F(UserPaperControlsTest, TheOwnerDrawsTheRowsAndASizeOutsideTheSourceIsGrey)

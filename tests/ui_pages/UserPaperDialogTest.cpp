@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "settings/UICore.h"
 #include "tests/ui_pages/UserPaperFixture.h"
@@ -167,6 +169,106 @@ TEST_F(UserPaperDialogTest, ASizeOutsideTheCurrentSourceIsOutside)
     EXPECT_EQ(dialog->IsOutsideSourceRange(wide, 0, false, false), 1);
     EXPECT_EQ(dialog->IsOutsideSourceRange(fits, 0, false, false), 0);
     EXPECT_EQ(dialog->IsOutsideSourceRange(wide, 1, false, false), 0) << "source 1 takes 3290";
+}
+
+// An engine that notes which functions were set, in order: the four
+// dimensions by their function, a selection of the paper size as 9.
+class RecordingEngine : public UICore::CUICore {
+public:
+    HRESULT SetIntValue(DWORD functionId, LONG value, UICore::MessageList* messages, DWORD restore) override
+    {
+        calls.emplace_back(functionId, static_cast<DWORD>(value));
+        return CUICore::SetIntValue(functionId, value, messages, restore);
+    }
+    HRESULT SetCurrentElement(DWORD functionId, DWORD eid, UICore::MessageList* messages, DWORD restore,
+                              DWORD dependency, DWORD front, DWORD resolve, DWORD* allApplied, DWORD reserved,
+                              DWORD lockBypass) override
+    {
+        calls.emplace_back(functionId, eid);
+        return CUICore::SetCurrentElement(functionId, eid, messages, restore, dependency, front, resolve, allApplied,
+                                          reserved, lockBypass);
+    }
+    // Whether the paper size was selected after its length in inches was set.
+    bool PaperSelectedAfterTheDimensions() const
+    {
+        bool dimensionsSet = false;
+        for (const auto& [functionId, value] : calls) {
+            dimensionsSet = dimensionsSet || functionId == kLengthInchFid;
+            if (dimensionsSet && functionId == kPaperFid)
+                return true;
+        }
+        return false;
+    }
+    std::vector<std::pair<DWORD, DWORD>> calls;
+};
+
+class UserPaperCommitTest : public UserPaperDialogTest {
+protected:
+    std::unique_ptr<UICore::CUICore> MakeEngine() override
+    {
+        auto made = std::make_unique<RecordingEngine>();
+        recording = made.get();
+        return made;
+    }
+    RecordingEngine* recording = nullptr;
+};
+
+TEST_F(UserPaperCommitTest, OkReselectsTheCustomSizeOnlyWithoutReduceOrEnlarge)
+{
+    // Zoom mode 0 selects the custom size again after the dimensions are
+    // written; modes 1 and 2 (reduce or enlarge) keep the selection as the
+    // commit made it.
+    for (DWORD zoom : {0u, 1u, 2u}) {
+        OpenModel();
+        Select(kZoomModeFid, zoom);
+        auto dialog = MakeDialog();
+        dialog->committed = SUserPaperSize{1820, 2570, 717, 1012};
+        recording->calls.clear();
+        ASSERT_EQ(dialog->CommitPaperSize(nullptr), 1) << zoom;
+        EXPECT_EQ(recording->PaperSelectedAfterTheDimensions(), zoom == 0) << "zoom mode " << zoom;
+        EXPECT_EQ(IntValue(kWidthMmFid), 1820) << zoom;
+        EXPECT_EQ(IntValue(kLengthInchFid), 1012) << zoom;
+        EXPECT_EQ(CurrentEid(kPaperFid), kCustomSizeEid) << zoom;
+        dialog.reset();
+        package.reset();
+    }
+}
+
+TEST_F(UserPaperDialogTest, OkRecomputesTheCasesOfTheCustomSizeForTheNewDimensions)
+{
+    zq::test::PaperModelOptions options;
+    // The box and the skip length of the custom size, and two user-size
+    // ranges of function 8: the first takes 1000-2000 x 1000-3000, the
+    // second 2200-3000 x 1000-4000.
+    options.customAttributes = "spv=\"3000\" buj=\"1000\" BUJ=\"2000\" BUK=\"3500\"";
+    options.extraFunctions = "<F f=\"8\" t=\"0\">"
+                             "<E e=\"1\" D=\"t\" uj=\"1000\" UJ=\"2000\" uk=\"1000\" UK=\"3000\"/>"
+                             "<E e=\"2\" uj=\"2200\" UJ=\"3000\" uk=\"1000\" UK=\"4000\"/>"
+                             "</F>";
+    OpenModel(options);
+    auto dialog = MakeDialog();
+    constexpr DWORD kFirstRange = 1u << 26, kSecondRange = 1u << 27, kRangesValid = 0x800;
+    constexpr DWORD kFitsSkipLength = 0x1000, kFitsBox = 0x2000;
+    struct Row {
+        SUserPaperSize size;
+        DWORD cases;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {{1820, 2570, 717, 1012},  kFirstRange | kRangesValid | kFitsSkipLength | kFitsBox},
+        {{2500, 3200, 984, 1260},  kSecondRange | kRangesValid},
+        {{1500, 2900, 591, 1142},  kFirstRange | kRangesValid | kFitsSkipLength | kFitsBox},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        dialog->committed = row.size;
+        ASSERT_EQ(dialog->CommitPaperSize(nullptr), 1) << row.size.widthMm;
+        EXPECT_EQ(IntValue(kWidthMmFid), row.size.widthMm);
+        for (DWORD fid : {kPaperFid, kOutputPaperFid}) {
+            EXPECT_EQ(static_cast<DWORD>(Attribute(fid, kCustomSizeEid, Attr::SkipProhibitCase)), row.cases)
+                << "function " << fid << ", " << row.size.widthMm << " x " << row.size.lengthMm;
+        }
+    }
 }
 
 } // namespace

@@ -25,6 +25,10 @@ struct PaperModelOptions {
     std::string paperAttributes;
     // Extra elements of function 9.
     std::string extraPapers;
+    // Extra attributes of the custom size (element 256) of functions 9 and 35.
+    std::string customAttributes;
+    // Extra functions of the model.
+    std::string extraFunctions;
 };
 
 inline std::string IntFunctionRange(int fid, int low, int high, int value)
@@ -49,8 +53,9 @@ inline std::string UserPaperModel(const PaperModelOptions& options = {})
            ">"
            "<E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/>"
            "<E e=\"2\" w=\"2159\" l=\"2794\" p=\"3\"/>" +
-           options.extraPapers +
-           "<E e=\"256\" m=\"7\" W=\"50\" X=\"51\" RI=\"2\" d=\"5965\"/>"
+           options.extraPapers + "<E e=\"256\" m=\"7\" W=\"50\" X=\"51\" RI=\"2\" d=\"5965\" " +
+           options.customAttributes +
+           "/>"
            "</F>" +
            IntFunctionRange(10, 500, 4000, 2100) + IntFunctionRange(11, 500, 4000, 2970) +
            IntFunctionRange(12, 197, 1575, 827) + IntFunctionRange(13, 197, 1575, 1169) +
@@ -59,8 +64,11 @@ inline std::string UserPaperModel(const PaperModelOptions& options = {})
            options.outputFlags +
            "\">"
            "<E e=\"1\" D=\"t\" w=\"2100\" l=\"2970\"/>"
-           "<E e=\"256\" m=\"7\"/>"
-           "</F>"
+           "<E e=\"256\" m=\"7\" " +
+           options.customAttributes +
+           "/>"
+           "</F>" +
+           options.extraFunctions +
            "<F f=\"109\" t=\"0\"><E e=\"0\" D=\"t\"/><E e=\"1\"/></F>"
            "<F f=\"110\" t=\"0\"><E e=\"0\"/><E e=\"1\" D=\"t\"/></F>"
            "<F f=\"111\" t=\"0\"><E e=\"0\" D=\"t\"/></F>"

@@ -11,6 +11,7 @@
 
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
+#include "tools/zqspool/KeptUserData.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/resources/UIStyleTemplateManager.h"
@@ -49,7 +50,13 @@ int RunDialogCommand(const Args& args)
         return Fail(kWhat, printerName + ": the UI style template has no dialog " + std::to_string(dialogId));
 
     DialogDriver driver(request.script, dialogId);
-    const int result = RunScriptedDialog(*package, dialogId, driver);
+    int result = 0;
+    {
+        // A dialog that stores at once (a saved paper size, a preset) is
+        // taken back with the rest of the run.
+        const CKeptUserData kept(*package->GetDataManager(), printer.get());
+        result = RunScriptedDialog(*package, dialogId, driver);
+    }
     if (!driver.Failure().empty())
         return Fail(kWhat, driver.Failure());
     if (!driver.Ran())
