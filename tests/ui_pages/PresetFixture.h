@@ -66,6 +66,7 @@ inline std::string PresetStyleTemplate()
       <CL f="111" CL="2915" T="239" BC="2911"/>
       <CL f="111" CL="2916" T="240" BC="2911"/>
       <CL CL="1" T="17"/>
+      <CL CL="2917" T="234"/>
     </DG>
     <DG DI="670">
       <CL f="111" CL="671" T="233"/>

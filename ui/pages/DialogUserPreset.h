@@ -20,6 +20,7 @@ class CIconListViewUserPreset;
 class CTextUserPresetName;
 class CTextUserPresetComment;
 class CTextUserPresetDate;
+class CListViewUserPresetIcon;
 class CComCtrl;
 
 inline constexpr DWORD kDefaultMaxUserPresets = 100;
@@ -62,6 +63,7 @@ public:
     bool HasPresetIcons() const { return !noIcons_; }
     CIconListViewUserPreset* GetPresetList() const { return list_; }
     CTextUserPresetName* GetNameControl() const { return name_; }
+    CListViewUserPresetIcon* GetIconChooser() const { return icons_; }
     // The text the name field shows now.
     std::u16string CurrentName();
     UICore::CUICore* Engine() const { return engine_; }
@@ -84,6 +86,7 @@ private:
     CTextUserPresetName* name_ = nullptr;
     CTextUserPresetComment* comment_ = nullptr;
     CTextUserPresetDate* date_ = nullptr;
+    CListViewUserPresetIcon* icons_ = nullptr;
     UICore::CUICore* engine_ = nullptr;
 };
 

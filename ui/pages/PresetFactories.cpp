@@ -7,6 +7,7 @@
 #include "ui/pages/DialogUserPresetControls.h"
 #include "ui/pages/IconListViewPreset.h"
 #include "ui/pages/IconListViewPresetButtons.h"
+#include "ui/pages/ListViewUserPresetIcon.h"
 
 namespace UIProc {
 namespace {
@@ -31,6 +32,7 @@ const SControlTableRow kRows[] = {
     {231, MakeControl<CIconButtonPresetListDown>},
     {232, MakeControl<CButtonPresetListReset>},
     {233, MakeControl<CIconListViewUserPreset>},
+    {234, MakeControl<CListViewUserPresetIcon>},
     {235, MakeControl<CTextUserPresetName>},
     {236, MakeControl<CTextUserPresetComment>},
     {238, MakeControl<CTextUserPresetDate>},
