@@ -12,25 +12,14 @@ namespace {
 
 constexpr WORD kDialog = 291;
 constexpr int kList = 2911, kName = 2912, kSave = 2915, kChooser = 2917;
-constexpr int kModelIcons = 3, kUserIcons = 4;
-
-// Answers only the image list's counts, as a line with preset icons would.
-class IconCountManager : public TestSubManager {
-public:
-    IconCountManager() : TestSubManager(1, &inactive_) {}
-    int GetImageListFirstCount() override { return kModelIcons; }
-    int GetImageListSecondCount() override { return kUserIcons; }
-
-private:
-    const bool inactive_ = false;
-};
+constexpr int kModelIcons = PresetLineManager::kModelIcons, kUserIcons = PresetLineManager::kUserIcons;
 
 class ListViewUserPresetIconTest : public PresetFixture {
 protected:
     void SetUp() override
     {
         PresetFixture::SetUp();
-        pendingSubManagers.push_back(std::make_unique<IconCountManager>());
+        pendingSubManagers.push_back(std::make_unique<PresetLineManager>());
         ASSERT_TRUE(OpenPresets());
         data->logPrinter.capsCommon = 0;
     }

@@ -95,9 +95,9 @@ void CListViewUserPresetIcon::LoadValue()
     const bool usable = CDialogUserPreset::HasUsableNameLength(owner->CurrentName());
     if (IsUserPresetId(selection) && usable && owner->Engine()) {
         LONG iconId = 0;
-        if (owner->Engine()->GetAttribute(UICore::CNodeDataAccessor::Element(kPresetFunction,
-                                                                             static_cast<DWORD>(selection)),
-                                          PresetAttr::IconId, &iconId) == S_OK)
+        if (owner->Engine()->GetAttribute(
+                UICore::CNodeDataAccessor::Element(kPresetFunction, static_cast<DWORD>(selection)), PresetAttr::IconId,
+                &iconId) == S_OK)
             SetCurSel(PositionOfIconId(iconId));
         return;
     }
