@@ -69,6 +69,10 @@ inline std::string PresetStyleTemplate()
       <CL CL="2917" T="234"/>
       <CL f="111" CL="2918" T="237"/>
     </DG>
+    <DG DI="680">
+      <CL f="111" CL="681" T="475"/>
+      <CL CL="1" T="17"/>
+    </DG>
     <DG DI="670">
       <CL f="111" CL="671" T="233"/>
       <CL CL="672" T="230" BC="671"/>

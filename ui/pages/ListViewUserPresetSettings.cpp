@@ -69,9 +69,9 @@ bool CListViewUserPresetSettings::IsRowAllowed(UICore::CUICore& engine, DWORD fu
     if (CIconListViewPreset::IsExcludedFromPresets(engine, functionId))
         return false;
     LONG hidden = 0;
-    if (ReadLong(engine, function, kPresetSettingHide, &hidden) ? hidden != 0
-                                                                 : (engine.GetFunctionFlags(functionId) &
-                                                                    kPresetSettingHideFlag) != 0)
+    if (ReadLong(engine, function, kPresetSettingHide, &hidden)
+            ? hidden != 0
+            : (engine.GetFunctionFlags(functionId) & kPresetSettingHideFlag) != 0)
         return false;
     LONG show = 1;
     return !ReadLong(engine, function, UICore::EngineAttr::Show, &show) || show == 1;
@@ -306,8 +306,8 @@ void CListViewUserPresetSettings::ShowModelPreset(CDialogUserPreset& owner)
     const DWORD function = GetFid();
     if (presetId != PresetId::New) {
         LONG shortcut = 0;
-        if (!(ReadLong(*engine_, CNodeDataAccessor::Element(function, presetId),
-                       UICore::EngineAttr::ShortcutPreset, &shortcut) &&
+        if (!(ReadLong(*engine_, CNodeDataAccessor::Element(function, presetId), UICore::EngineAttr::ShortcutPreset,
+                       &shortcut) &&
               shortcut != 0))
             for (DWORD f : rows_)
                 engine_->ResetFunction(f);

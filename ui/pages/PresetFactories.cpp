@@ -9,6 +9,7 @@
 #include "ui/pages/IconListViewPresetButtons.h"
 #include "ui/pages/ListViewUserPresetIcon.h"
 #include "ui/pages/ListViewUserPresetSettings.h"
+#include "ui/pages/UserPresetCombo.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
@@ -57,6 +58,7 @@ const SControlTableRow kRows[] = {
 // clang-format off
 const SControlTableRow kInkRows[] = {
     {357, MakeSettingsList<1>},
+    {475, MakeControl<CUserPresetCombo>},
 };
 // clang-format on
 
