@@ -6,6 +6,7 @@
 
 #include "platform/ui/OwnerDrawList.h"
 #include "ui/pages/ListViewUserPresetSettings.h"
+#include "ui/productline/PresetSettingsRows.h"
 
 namespace zq::test {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ListViewUserPresetSettingsTest, ThreeEqualColumnsShareTheWidthBesideTheSc
             EXPECT_EQ(std::u16string(text), titles[column]);
         }
     });
-    EXPECT_EQ(UIProc::CListViewUserPresetSettings::ColumnWidthFor(nullptr), 195);
+    EXPECT_EQ(UIProc::PresetColumnWidth(nullptr), 195);
 }
 
 } // namespace

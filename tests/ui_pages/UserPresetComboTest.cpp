@@ -32,7 +32,9 @@ protected:
         // The ink line's factories make the combo, as the ink manager does.
         TestSubManager* ink = AddSubManager(2);
         ink->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
-                              UIRes::CUSTControlInfo* node) { return UIProc::InkLineFactories().MakeControl(dialog, p, node); };
+                              UIRes::CUSTControlInfo* node) {
+            return UIProc::InkLineFactories().MakeControl(dialog, p, node);
+        };
         ASSERT_TRUE(Open(ComboModel()));
     }
     static std::vector<DWORD> Entries(HWND combo)

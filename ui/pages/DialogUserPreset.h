@@ -9,6 +9,7 @@
 
 #include "settings/NodeDataAccessor.h"
 #include "ui/framework/DialogCommon.h"
+#include "ui/productline/UserPresetSelection.h"
 
 namespace UICore {
 class CUICore;
@@ -29,7 +30,7 @@ inline constexpr DWORD kPresetNameStoredMax = 128;
 inline constexpr DWORD kPresetCommentStoredMax = 256;
 inline constexpr DWORD kPresetDateStoredMax = 32;
 
-class CDialogUserPreset : public CDialogCommon {
+class CDialogUserPreset : public CDialogCommon, public IUserPresetSelection {
 public:
     CDialogUserPreset(WORD dialogId, CUIDataPackageCommon* package);
 
@@ -49,7 +50,7 @@ public:
     // The eight fields of a stored date; false unless there are exactly eight.
     static bool ParsePresetDate(const std::u16string& text, SYSTEMTIME* time);
 
-    LONG GetSelection() const { return selection_; }
+    LONG GetSelection() const override { return selection_; }
     void SetSelection(LONG selection) { selection_ = selection; }
     std::vector<DWORD>& SelectedIds() { return selectedIds_; }
     DWORD GetUserPresetCount() const { return userPresetCount_; }
@@ -57,8 +58,8 @@ public:
     DWORD GetMaximum() const { return maximum_; }
     LONG IsEdited() const { return edited_; }
     void SetEdited(LONG edited) { edited_ = edited; }
-    LONG GetLastShown() const { return lastShown_; }
-    void SetLastShown(LONG shown) { lastShown_ = shown; }
+    LONG GetLastShown() const override { return lastShown_; }
+    void SetLastShown(LONG shown) override { lastShown_ = shown; }
     int GetPresetEditLevel() const { return presetLevel_; }
     bool HasPresetIcons() const { return !noIcons_; }
     CIconListViewUserPreset* GetPresetList() const { return list_; }

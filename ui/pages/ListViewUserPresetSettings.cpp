@@ -15,6 +15,7 @@
 #include "ui/pages/DialogUserPreset.h"
 #include "ui/pages/DialogUserPresetControls.h"
 #include "ui/pages/PrintSettingIds.h"
+#include "ui/productline/PresetSettingsRows.h"
 #include "ui/productline/UIProcManagerLine.h"
 #include "ui/resources/UIResource.h"
 
@@ -22,35 +23,16 @@ namespace UIProc {
 namespace {
 
 using UICore::CNodeDataAccessor;
-using UICore::FunctionValueType::Double;
-using UICore::FunctionValueType::Integer;
-using UICore::FunctionValueType::List;
-using UICore::FunctionValueType::String;
 
 constexpr DWORD kPresetFunction = 111;
 constexpr DWORD kResolutionFunction = 3;
 constexpr DWORD kQualityFunction = 5;
-constexpr char16_t kNoValue[] = u"-";
-constexpr char16_t kGroupMark[] = u"...";
-constexpr int kFallbackColumnWidth = 195;
-constexpr int kColumnPadding = 5;
-constexpr int kColumns = 3;
-constexpr std::size_t kFirstColumnTitle = 3;
-constexpr std::size_t kPresetRecordSize = 8;
-constexpr DWORD kPresetSettingHideFlag = 0x8;
-constexpr SHORT kPresetSettingHide = 58;
-constexpr DWORD kTextCapacity = 260;
+constexpr const char16_t* kNoValue = kNoPresetValue;
+constexpr const char16_t* kGroupMark = kPresetGroupMark;
 
 bool ReadLong(UICore::CUICore& engine, const CNodeDataAccessor& accessor, SHORT attribute, LONG* value)
 {
     return engine.GetAttribute(accessor, attribute, value) == S_OK;
-}
-
-std::u16string Formatted(const char* format, auto value)
-{
-    std::array<char, 64> number{};
-    std::snprintf(number.data(), number.size(), format, value);
-    return zq::Utf8ToWide(number.data());
 }
 
 } // namespace
@@ -63,46 +45,6 @@ CListViewUserPresetSettings::CListViewUserPresetSettings(CDialogCommon* dialog, 
 
 CDialogUserPreset* CListViewUserPresetSettings::Owner() { return dynamic_cast<CDialogUserPreset*>(GetDialog()); }
 
-bool CListViewUserPresetSettings::IsRowAllowed(UICore::CUICore& engine, DWORD functionId)
-{
-    const CNodeDataAccessor function = CNodeDataAccessor::Function(functionId);
-    if (CIconListViewPreset::IsExcludedFromPresets(engine, functionId))
-        return false;
-    LONG hidden = 0;
-    if (ReadLong(engine, function, kPresetSettingHide, &hidden)
-            ? hidden != 0
-            : (engine.GetFunctionFlags(functionId) & kPresetSettingHideFlag) != 0)
-        return false;
-    LONG show = 1;
-    return !ReadLong(engine, function, UICore::EngineAttr::Show, &show) || show == 1;
-}
-
-int CListViewUserPresetSettings::ColumnWidthFor(HWND list)
-{
-    RECT frame{};
-    const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
-    if (!GetWindowRect(list, &frame) || scrollBar <= 0)
-        return kFallbackColumnWidth;
-    return (frame.right - frame.left - scrollBar - kColumnPadding) / kColumns;
-}
-
-bool CListViewUserPresetSettings::InsertPresetColumns(CListView& list, CUIProcManagerCommon* manager,
-                                                      IUIResource* resources)
-{
-    std::array<WORD, kPresetRecordSize> record{};
-    manager->GetPresetIds(record);
-    std::array<std::u16string, kColumns> titles;
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        if (!resources->LoadString(record[kFirstColumnTitle + i], titles[i]))
-            return false;
-    const int width = ColumnWidthFor(list.GetHwnd());
-    for (int i = 0; i < kColumns; ++i) {
-        const std::u16string& title = titles[static_cast<std::size_t>(i)];
-        list.InsertColumn(i, title.c_str(), static_cast<int>(title.size()) + 1, width, i);
-    }
-    return true;
-}
-
 int CListViewUserPresetSettings::OnInit()
 {
     CUIProcManagerCommon* manager = GetUIProcManager();
@@ -112,14 +54,14 @@ int CListViewUserPresetSettings::OnInit()
     if (!Owner() || !manager || !resources_ || !engine_)
         return 0;
     CListView::OnInit();
-    if (!InsertPresetColumns(*this, manager, resources_))
+    if (!InsertPresetColumns(*this, *manager, *resources_))
         return 0;
     UICore::AccessorList functions;
     if (engine_->GetFunctionAccessorList(&functions, 1) != S_OK)
         return 0;
     rows_.clear();
     for (const CNodeDataAccessor& function : functions)
-        if (IsRowAllowed(*engine_, function.id1))
+        if (IsPresetRowAllowed(*engine_, function.id1))
             rows_.push_back(function.id1);
     rowsFilled_ = 0;
     return 1;
@@ -197,80 +139,14 @@ void CListViewUserPresetSettings::FillRows()
 
 int CListViewUserPresetSettings::GetUserPresetValueText(DWORD presetId, DWORD functionId, std::u16string& text)
 {
-    if (!engine_ || !resources_)
+    if (!engine_ || !resources_ || !GetUIProcManager())
         return 0;
-    UICore::AccessorList entries;
-    if (engine_->GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFunction, presetId), &entries) != S_OK)
-        return 0;
-    text = kNoValue;
-    const CNodeDataAccessor* found = nullptr;
-    const CNodeDataAccessor* resolutionEntry = nullptr;
-    for (const CNodeDataAccessor& entry : entries) {
-        if (entry.id1 == functionId && !found)
-            found = &entry;
-        if (entry.id1 == kResolutionFunction && !resolutionEntry)
-            resolutionEntry = &entry;
-    }
-    LONG setDefault = 0;
-    if (found && !(ReadLong(*engine_, *found, UICore::EngineAttr::SetDefault, &setDefault) && setDefault == 1)) {
-        switch (engine_->GetFunctionType(functionId)) {
-        case Integer: {
-            LONG value = 0;
-            if (engine_->GetValueInt(*found, 0, &value) == S_OK)
-                text = Formatted("%d", static_cast<int>(value));
-            return 1;
-        }
-        case Double: {
-            double value = 0.0;
-            if (engine_->GetValueDouble(*found, 0, &value) == S_OK)
-                text = Formatted("%lf", value);
-            return 1;
-        }
-        case String: {
-            std::array<WCHAR, kTextCapacity + 1> buffer{};
-            if (engine_->GetValueString(*found, UICore::NodeKind::String, buffer.data(),
-                                        static_cast<DWORD>(buffer.size())) == S_OK)
-                text = buffer.data();
-            return 1;
-        }
-        case List: {
-            LONG eid = 0;
-            bool group = false;
-            if (!ReadLong(*engine_, *found, UICore::NodeAttr::Eid, &eid)) {
-                if (!ReadLong(*engine_, *found, UICore::EngineAttr::SetGroupMainEid, &eid))
-                    return 0;
-                group = true;
-            }
-            if (functionId == kQualityFunction) {
-                LONG resolution = 0;
-                if (!resolutionEntry || !ReadLong(*engine_, *resolutionEntry, UICore::NodeAttr::Eid, &resolution))
-                    resolution = 0;
-                return GetQualityModeText(static_cast<DWORD>(resolution), static_cast<DWORD>(eid), text);
-            }
-            std::u16string name;
-            if (!resources_->GetElementName(functionId, static_cast<DWORD>(eid), name))
-                return 0;
-            text = group ? name + kGroupMark : name;
-            return 1;
-        }
-        default: return 0;
-        }
-    }
-    // Functions the preset does not set show what they start with.
-    if (functionId == kQualityFunction) {
-        DWORD resolution = 0;
-        DWORD quality = 0;
-        if (engine_->GetCurrentElementId(kResolutionFunction, &resolution, 1) != S_OK)
-            resolution = 0;
-        if (engine_->GetCurrentElementId(kQualityFunction, &quality, 1) != S_OK)
-            return 0;
-        return GetQualityModeText(resolution, quality, text);
-    }
-    std::u16string value;
-    if (!GetUIProcManager() || !GetUIProcManager()->GetFunctionValueText(functionId, value, 1))
-        return 0;
-    text = value;
-    return 1;
+    return UserPresetValueText(
+        *engine_, *resources_, *GetUIProcManager(), presetId, functionId,
+        [this](DWORD resolution, DWORD quality, std::u16string& out) {
+            return GetQualityModeText(resolution, quality, out);
+        },
+        text);
 }
 
 std::u16string CListViewUserPresetSettings::ModelPresetValueText(DWORD functionId, DWORD presetId)

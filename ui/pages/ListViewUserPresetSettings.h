@@ -40,13 +40,6 @@ public:
     int GetQualityModeText(DWORD resolution, DWORD quality, std::u16string& text);
 
     const std::vector<DWORD>& Rows() const { return rows_; }
-    // Whether the function shows in the preset settings lists: neither
-    // excluded from presets nor hidden from their settings, and shown.
-    static bool IsRowAllowed(UICore::CUICore& engine, DWORD functionId);
-    // (width - vertical scroll bar - 5) / 3, or 195 when that cannot be had.
-    static int ColumnWidthFor(HWND list);
-    // The three column titles of the preset resource table; false when one is missing.
-    static bool InsertPresetColumns(CListView& list, CUIProcManagerCommon* manager, IUIResource* resources);
 
 private:
     CDialogUserPreset* Owner();
