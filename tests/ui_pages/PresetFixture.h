@@ -69,6 +69,14 @@ inline std::string PresetStyleTemplate()
       <CL CL="2917" T="234"/>
       <CL f="111" CL="2918" T="237"/>
     </DG>
+    <DG DI="690" T="291">
+      <CL f="111" CL="2911" T="233"/>
+      <CL CL="2912" T="235"/>
+      <CL CL="2913" T="236"/>
+      <CL CL="2914" T="238"/>
+      <CL f="111" CL="2919" T="474"/>
+      <CL CL="1" T="17"/>
+    </DG>
     <DG DI="680">
       <CL f="111" CL="681" T="475"/>
       <CL CL="1" T="17"/>

@@ -10,6 +10,7 @@
 #include "ui/pages/ListViewUserPresetIcon.h"
 #include "ui/pages/ListViewUserPresetSettings.h"
 #include "ui/pages/UserPresetCombo.h"
+#include "ui/productline/ListViewUserPresetSettingsCIJP.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
@@ -58,6 +59,7 @@ const SControlTableRow kRows[] = {
 // clang-format off
 const SControlTableRow kInkRows[] = {
     {357, MakeSettingsList<1>},
+    {474, MakeControl<CListViewUserPresetSettingsCIJP>},
     {475, MakeControl<CUserPresetCombo>},
 };
 // clang-format on

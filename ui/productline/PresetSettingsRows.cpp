@@ -144,8 +144,8 @@ bool InsertPresetColumns(CListView& list, CUIProcManagerCommon& manager, IUIReso
     return true;
 }
 
-int UserPresetValueText(UICore::CUICore& engine, IUIResource& resources, CUIProcManagerCommon& manager,
-                        DWORD presetId, DWORD functionId, const QualityModeNamer& quality, std::u16string& text)
+int UserPresetValueText(UICore::CUICore& engine, IUIResource& resources, CUIProcManagerCommon& manager, DWORD presetId,
+                        DWORD functionId, const QualityModeNamer& quality, std::u16string& text)
 {
     UICore::AccessorList entries;
     if (engine.GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFunction, presetId), &entries) != S_OK)

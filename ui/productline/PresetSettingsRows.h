@@ -34,7 +34,7 @@ using QualityModeNamer = std::function<int(DWORD resolution, DWORD quality, std:
 // The text of a function in the user preset: its entry's value, element
 // name (a group's main element with "..."), or the default when the preset
 // does not name it; 1 when a text was made.
-int UserPresetValueText(UICore::CUICore& engine, IUIResource& resources, CUIProcManagerCommon& manager,
-                        DWORD presetId, DWORD functionId, const QualityModeNamer& quality, std::u16string& text);
+int UserPresetValueText(UICore::CUICore& engine, IUIResource& resources, CUIProcManagerCommon& manager, DWORD presetId,
+                        DWORD functionId, const QualityModeNamer& quality, std::u16string& text);
 
 } // namespace UIProc
