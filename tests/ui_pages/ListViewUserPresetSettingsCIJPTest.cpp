@@ -16,7 +16,8 @@ constexpr int kFirstUser = 1; // after "None"
 std::string InkPresetModel()
 {
     auto list = [](int fid, int elements) {
-        std::string xml = "<F f=\"" + std::to_string(fid) + "\" t=\"0\"><N li=\"1033\">F" + std::to_string(fid) + "</N>";
+        std::string xml = "<F f=\"" + std::to_string(fid) + "\" t=\"0\"><N li=\"1033\">F" + std::to_string(fid) +
+                          "</N>";
         for (int e = 0; e < elements; ++e)
             xml += "<E e=\"" + std::to_string(e) + "\"" + (e == 0 ? " D=\"t\"" : "") + "><N li=\"1033\">F" +
                    std::to_string(fid) + "E" + std::to_string(e) + "</N></E>";

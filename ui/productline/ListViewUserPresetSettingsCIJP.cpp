@@ -26,8 +26,8 @@ constexpr DWORD kPresetFunction = 111;
 constexpr LONG kFirstUserPreset = 10000;
 
 // The functions the list may show, in row order.
-constexpr DWORD kCandidateRows[] = {1,   6,   7,   9,   213, 3,  201, 82, 83, 247, 250, 84, 85, 94, 95,
-                                    98,  212, 80,  16,  18,  19, 14,  15, 17, 35,  36,  20, 26, 31, 40};
+constexpr DWORD kCandidateRows[] = {1,  6,   7,  9,  213, 3,  201, 82, 83, 247, 250, 84, 85, 94, 95,
+                                    98, 212, 80, 16, 18,  19, 14,  15, 17, 35,  36,  20, 26, 31, 40};
 
 // Functions and the UI strings of their titles and texts.
 namespace Fn {
@@ -48,7 +48,10 @@ constexpr DWORD kToneElements[] = {1, 6, 10};
 constexpr DWORD kMarkedBit = 0x8;
 constexpr DWORD kMarkedMediaBit = 1u << 30;
 
-bool IsToneElement(DWORD eid) { return std::find(std::begin(kToneElements), std::end(kToneElements), eid) != std::end(kToneElements); }
+bool IsToneElement(DWORD eid)
+{
+    return std::find(std::begin(kToneElements), std::end(kToneElements), eid) != std::end(kToneElements);
+}
 
 } // namespace
 
@@ -88,8 +91,8 @@ void CListViewUserPresetSettingsCIJP::RecordEntries(DWORD presetId)
 {
     entries_.clear();
     UICore::AccessorList entries;
-    if (!engine_ || engine_->GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFunction, presetId), &entries) !=
-                        S_OK)
+    if (!engine_ ||
+        engine_->GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFunction, presetId), &entries) != S_OK)
         return;
     for (const CNodeDataAccessor& entry : entries)
         entries_.emplace(entry.id1, entry.id2);
@@ -244,17 +247,19 @@ int CListViewUserPresetSettingsCIJP::Title(DWORD f, bool presetSide, const std::
 
 int CListViewUserPresetSettingsCIJP::GetCurrentTitle(DWORD functionId, std::u16string& title)
 {
-    return Title(functionId, false,
-                 [this](DWORD x, DWORD* v) {
-                     *v = Current(x);
-                     return true;
-                 },
-                 title);
+    return Title(
+        functionId, false,
+        [this](DWORD x, DWORD* v) {
+            *v = Current(x);
+            return true;
+        },
+        title);
 }
 
 int CListViewUserPresetSettingsCIJP::GetPresetTitle(DWORD functionId, DWORD, std::u16string& title)
 {
-    return Title(functionId, true, [this](DWORD x, DWORD* v) { return Entry(x, v); }, title);
+    return Title(
+        functionId, true, [this](DWORD x, DWORD* v) { return Entry(x, v); }, title);
 }
 
 void CListViewUserPresetSettingsCIJP::GetCurrentValueText(DWORD f, std::u16string& text)
@@ -284,9 +289,9 @@ void CListViewUserPresetSettingsCIJP::GetCurrentValueText(DWORD f, std::u16strin
         break;
     }
     case Fn::MonoOn: {
-        const DWORD source = Current(Fn::Colour) == kColourSpot                   ? Fn::MonoAlternative
+        const DWORD source = Current(Fn::Colour) == kColourSpot             ? Fn::MonoAlternative
                              : Current(Fn::MonoOn) != 0 || !hasElement3In6_ ? Fn::MonoOn
-                                                                                  : Fn::MonoTone;
+                                                                            : Fn::MonoTone;
         text = ValueText(source);
         break;
     }
@@ -320,12 +325,13 @@ int CListViewUserPresetSettingsCIJP::GetUserPresetValueText(DWORD presetId, DWOR
 {
     if (!engine_ || !resources_ || !GetUIProcManager())
         return 0;
-    return UserPresetValueText(*engine_, *resources_, *GetUIProcManager(), presetId, functionId,
-                               [this](DWORD, DWORD quality, std::u16string& out) {
-                                   out = GetQualityName(quality);
-                                   return 1;
-                               },
-                               text);
+    return UserPresetValueText(
+        *engine_, *resources_, *GetUIProcManager(), presetId, functionId,
+        [this](DWORD, DWORD quality, std::u16string& out) {
+            out = GetQualityName(quality);
+            return 1;
+        },
+        text);
 }
 
 void CListViewUserPresetSettingsCIJP::GetPresetValueText(DWORD f, DWORD d, std::u16string& text)
@@ -374,9 +380,9 @@ void CListViewUserPresetSettingsCIJP::GetPresetValueText(DWORD f, DWORD d, std::
     }
     case Fn::MonoOn:
         if (anyEntries) {
-            const DWORD source = EntryOr(Fn::Colour, 0) == kColourSpot                    ? Fn::MonoAlternative
+            const DWORD source = EntryOr(Fn::Colour, 0) == kColourSpot                  ? Fn::MonoAlternative
                                  : !Entry(Fn::MonoOn, &e) || e != 0 || !hasElement3In6_ ? Fn::MonoOn
-                                                                                         : Fn::MonoTone;
+                                                                                        : Fn::MonoTone;
             const std::u16string value = userText(source);
             if (!value.empty())
                 text = value;

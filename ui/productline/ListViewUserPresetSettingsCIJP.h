@@ -22,8 +22,7 @@ class IUserPresetSelection;
 
 class CListViewUserPresetSettingsCIJP : public CListView {
 public:
-    CListViewUserPresetSettingsCIJP(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                    CUIDataPackageCommon* package);
+    CListViewUserPresetSettingsCIJP(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
 
     int OnInit() override;
     void LoadValue() override;
