@@ -136,3 +136,23 @@ TEST_F(ZqspoolPresetsTest, ThePageAndTheUserPresetDialogAreWrittenOnBothSamplePr
     }
     EXPECT_EQ(dialogSizes[0], dialogSizes[1]) << "one dialog for both lines";
 }
+
+TEST_F(ZqspoolPresetsTest, APresetSavedInTheDialogIsListedAndHidingItMarksIt)
+{
+    // A name, a comment and Save in the dialog the page's button opens.
+    const ProcessResult saved = Zqspool({"properties", "Ink", "--page", "1", "--click", "1042", "--text", "1852=Mine",
+                                         "--text", "1853=For letters", "--click", "1856", "--ok"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
+    const ProcessResult listed = Zqspool({"presets", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(IdsAndMarks(listed.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 user"}));
+    EXPECT_NE(listed.out.find("Mine"), std::string::npos) << listed.out;
+
+    // Chosen in the dialog's list and hidden from the page's.
+    const ProcessResult hidden = Zqspool(
+        {"properties", "Ink", "--page", "1", "--click", "1042", "--select", "1850=3", "--click", "1861", "--ok"});
+    ASSERT_EQ(hidden.exitCode, 0) << hidden.out << hidden.err;
+    const ProcessResult marked = Zqspool({"presets", "Ink"});
+    ASSERT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_EQ(IdsAndMarks(marked.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 hidden"}));
+}
