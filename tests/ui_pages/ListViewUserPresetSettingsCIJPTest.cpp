@@ -57,16 +57,6 @@ protected:
         ASSERT_EQ(engine->SetRecommendFromCurrent(element, UIProc::CIconListViewPreset::CollectPresetScope(*engine), 0),
                   S_OK);
     }
-    static std::u16string Cell(HWND list, int row, int column)
-    {
-        WCHAR text[260] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 260;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
     // Each row as "title|current|preset".
     static std::vector<std::u16string> Rows(HWND list)
     {

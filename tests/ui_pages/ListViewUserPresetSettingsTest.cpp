@@ -32,16 +32,6 @@ protected:
         ASSERT_EQ(engine->AddCustomElement(111, id, &element), S_OK);
         ASSERT_EQ(engine->SetRecommendFromCurrent(element, functions, 0), S_OK);
     }
-    static std::u16string Cell(HWND list, int row, int column)
-    {
-        WCHAR text[260] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 260;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
     // The row of the function's name.
     static int RowOf(HWND list, const std::u16string& name)
     {

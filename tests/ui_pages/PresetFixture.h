@@ -201,6 +201,17 @@ protected:
         }
         return ids;
     }
+    // The text of a cell of a report list view.
+    static std::u16string Cell(HWND list, int row, int column)
+    {
+        WCHAR text[260] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
     static int Selected(HWND list)
     {
         return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));

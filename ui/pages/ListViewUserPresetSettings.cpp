@@ -69,11 +69,7 @@ int CListViewUserPresetSettings::OnInit()
 
 void CListViewUserPresetSettings::SetCell(int row, int column, const std::u16string& text)
 {
-    std::u16string copy = text;
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = copy.data();
-    SendMessageW(GetHwnd(), LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SetPresetCell(GetHwnd(), row, column, text);
 }
 
 int CListViewUserPresetSettings::GetQualityModeText(DWORD resolution, DWORD quality, std::u16string& text)

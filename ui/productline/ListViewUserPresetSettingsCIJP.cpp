@@ -429,11 +429,7 @@ void CListViewUserPresetSettingsCIJP::GetPresetValueText(DWORD f, DWORD d, std::
 
 void CListViewUserPresetSettingsCIJP::SetCell(int row, int column, const std::u16string& text)
 {
-    std::u16string copy = text;
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = copy.data();
-    SendMessageW(GetHwnd(), LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SetPresetCell(GetHwnd(), row, column, text);
 }
 
 int CListViewUserPresetSettingsCIJP::OnInit()

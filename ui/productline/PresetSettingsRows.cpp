@@ -144,6 +144,15 @@ bool InsertPresetColumns(CListView& list, CUIProcManagerCommon& manager, IUIReso
     return true;
 }
 
+void SetPresetCell(HWND list, int row, int column, const std::u16string& text)
+{
+    std::u16string copy = text;
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = copy.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
 int UserPresetValueText(UICore::CUICore& engine, IUIResource& resources, CUIProcManagerCommon& manager, DWORD presetId,
                         DWORD functionId, const QualityModeNamer& quality, std::u16string& text)
 {

@@ -29,6 +29,9 @@ int PresetColumnWidth(HWND list);
 // The three column titles of the preset resource table; false when one is missing.
 bool InsertPresetColumns(CListView& list, CUIProcManagerCommon& manager, IUIResource& resources);
 
+// Writes the text into a cell of the list.
+void SetPresetCell(HWND list, int row, int column, const std::u16string& text);
+
 // The quality mode's text for the elements of resolution and quality mode.
 using QualityModeNamer = std::function<int(DWORD resolution, DWORD quality, std::u16string& text)>;
 // The text of a function in the user preset: its entry's value, element
