@@ -3,6 +3,7 @@
 // of one size.
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/ImageListBlend.h"
 #include "platform/ui/SystemIcons.h"
 
 #include "platform/LastError.h"
@@ -417,12 +418,20 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
     return TRUE;
 }
 
-BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style)
 {
     ImageListObject* p = LookupList(list);
     if (!p || !dc || index < 0 || index >= static_cast<int>(p->images.size()))
         return FALSE;
-    DrawPixels(dc, x, y, p->images[static_cast<std::size_t>(index)]);
+    const zq::PixelBuffer& image = p->images[static_cast<std::size_t>(index)];
+    if (!(style & ILD_BLEND50)) {
+        DrawPixels(dc, x, y, image);
+        return TRUE;
+    }
+    zq::PixelBuffer faded = image;
+    for (std::size_t i = 3; i < faded.rgba.size(); i += 4)
+        faded.rgba[i] = static_cast<BYTE>(faded.rgba[i] / 2);
+    DrawPixels(dc, x, y, faded);
     return TRUE;
 }
 

@@ -10,6 +10,9 @@
 namespace zq::ui::detail {
 namespace {
 
+// The high bit of GetKeyState: the key is held down.
+constexpr USHORT kKeyDownBit = 0x8000;
+
 struct ListViewItem {
     std::vector<std::u16string> texts; // index = sub-item
     LPARAM param = 0;
@@ -277,10 +280,15 @@ bool ListViewUserClick(HWND hwnd, int index, bool doubleClick, bool rightButton)
     if (!s || !ValidItem(*s, index))
         return false;
     SetFocus(hwnd);
+    // Ctrl held adds the item to a multiple selection, or takes it out.
+    const bool adding = !(GetWindowLongW(hwnd, GWL_STYLE) & LVS_SINGLESEL) &&
+                        (GetKeyState(VK_CONTROL) & kKeyDownBit) != 0;
+    const bool wasSelected = (s->items[static_cast<std::size_t>(index)].state & LVIS_SELECTED) != 0;
     for (int i = 0; i < static_cast<int>(StateOf<ListViewState>(hwnd)->items.size()); ++i)
-        if (i != index)
+        if (i != index && !adding)
             ChangeState(hwnd, i, 0, LVIS_SELECTED);
-    SetItemState(hwnd, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    const UINT selected = adding && wasSelected ? 0 : LVIS_SELECTED;
+    SetItemState(hwnd, index, selected | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     NMITEMACTIVATE nm{};
     nm.iItem = index;
     NotifyParent(hwnd, &nm.hdr, rightButton ? NM_RCLICK : NM_CLICK);

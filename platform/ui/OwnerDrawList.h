@@ -31,3 +31,10 @@ int OwnerDrawnRowHeight(HWND list);
 void PaintOwnerDrawnList(HWND list, HDC dc);
 
 } // namespace zq::ui::detail
+
+// A list box laid out in columns of one row each (the preset icon chooser).
+#define LBS_MULTICOLUMN 0x200L
+#define LB_SETCOLUMNWIDTH 0x0195
+#define LB_SETTOPINDEX 0x0197
+// The height of a horizontal scroll bar.
+#define SM_CYHSCROLL 3

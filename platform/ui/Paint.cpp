@@ -1,5 +1,6 @@
 // Device contexts of windows: the drawing a render is making, or a scratch
 // context; and the renderer that walks a window tree.
+#include "platform/ui/OwnerDrawList.h"
 #include "platform/ui/SystemIcons.h"
 #include "platform/ui/WindowRenderer.h"
 #include "platform/ui/WindowSystem.h"
@@ -116,6 +117,7 @@ int GetSystemMetrics(int index)
     };
     static constexpr MetricRow kMetrics[] = {{SM_CXVSCROLL, 17},
                                              {SM_CYVSCROLL, 17},
+                                             {SM_CYHSCROLL, 17},
                                              {SM_CXEDGE, 2},
                                              {SM_CYEDGE, 2},
                                              {SM_CXICON, zq::ui::detail::kSystemIconSide},

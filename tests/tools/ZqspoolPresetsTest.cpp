@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
+#include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -93,4 +95,64 @@ TEST_F(ZqspoolPresetsTest, BadInputIsOneLine)
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.rfind("zqspool: presets: ", 0), 0u) << unknown.err;
     EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
+}
+
+namespace {
+
+zq::PixelBuffer ReadPng(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    zq::PixelBuffer image;
+    zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image);
+    return image;
+}
+
+} // namespace
+
+TEST_F(ZqspoolPresetsTest, ThePageAndTheUserPresetDialogAreWrittenOnBothSamplePrinters)
+{
+    const ProcessResult page = zq::test::RunProgram(
+        "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Page", "--line", "page"});
+    ASSERT_EQ(page.exitCode, 0) << page.out << page.err;
+    zq::test::ScopedTempDir dir;
+    std::vector<std::pair<int, int>> dialogSizes;
+    for (const std::string printer : {"Ink", "Page"}) {
+        const fs::path sheet = dir.path() / (printer + "-page.png");
+        const fs::path dialog = dir.path() / (printer + "-presets.png");
+        const ProcessResult shown = Zqspool({"properties", printer, "--page", "1", "--screenshot", sheet.string()});
+        ASSERT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+        // The page's button opens the user preset dialog.
+        const ProcessResult opened = Zqspool(
+            {"properties", printer, "--page", "1", "--click", "1042", "--screenshot", dialog.string()});
+        ASSERT_EQ(opened.exitCode, 0) << opened.out << opened.err;
+        const zq::PixelBuffer sheetPicture = ReadPng(sheet);
+        const zq::PixelBuffer dialogPicture = ReadPng(dialog);
+        ASSERT_GT(sheetPicture.width, 0) << printer;
+        ASSERT_GT(dialogPicture.width, 0) << printer;
+        EXPECT_NE(std::make_pair(sheetPicture.width, sheetPicture.height),
+                  std::make_pair(dialogPicture.width, dialogPicture.height))
+            << printer << ": the dialog, not the sheet, is on top";
+        dialogSizes.emplace_back(dialogPicture.width, dialogPicture.height);
+    }
+    EXPECT_EQ(dialogSizes[0], dialogSizes[1]) << "one dialog for both lines";
+}
+
+TEST_F(ZqspoolPresetsTest, APresetSavedInTheDialogIsListedAndHidingItMarksIt)
+{
+    // A name, a comment and Save in the dialog the page's button opens.
+    const ProcessResult saved = Zqspool({"properties", "Ink", "--page", "1", "--click", "1042", "--text", "1852=Mine",
+                                         "--text", "1853=For letters", "--click", "1856", "--ok"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
+    const ProcessResult listed = Zqspool({"presets", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(IdsAndMarks(listed.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 user"}));
+    EXPECT_NE(listed.out.find("Mine"), std::string::npos) << listed.out;
+
+    // Chosen in the dialog's list and hidden from the page's.
+    const ProcessResult hidden = Zqspool(
+        {"properties", "Ink", "--page", "1", "--click", "1042", "--select", "1850=3", "--click", "1861", "--ok"});
+    ASSERT_EQ(hidden.exitCode, 0) << hidden.out << hidden.err;
+    const ProcessResult marked = Zqspool({"presets", "Ink"});
+    ASSERT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_EQ(IdsAndMarks(marked.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 hidden"}));
 }

@@ -150,5 +150,27 @@ TEST_F(DialogUserPresetTest, TheStoredDateShowsInTheShortFormatsOfTheUiLanguage)
     }
 }
 
+TEST_F(DialogUserPresetTest, TwoUserPresetsMayBeDeletedTogetherButNotWithAModelPreset)
+{
+    AddUserPreset(10000, u"2024/1/1/1/1/1/1/1");
+    AddUserPreset(10001, u"2024/1/1/1/1/1/1/1");
+    Run(kDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kList);
+        HWND remove = GetDlgItem(dialog, kDelete);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, 4));
+        zq::ui::SetKeyDown(VK_CONTROL, true);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, 5));
+        EXPECT_TRUE(IsWindowEnabled(remove));
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, 1));
+        EXPECT_FALSE(IsWindowEnabled(remove)) << "a model preset among the selected";
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, 1));
+        zq::ui::SetKeyDown(VK_CONTROL, false);
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        ASSERT_TRUE(zq::ui::ClickButton(remove));
+        EXPECT_FALSE(Has(10000));
+        EXPECT_FALSE(Has(10001));
+    });
+}
+
 } // namespace
 } // namespace zq::test

@@ -66,6 +66,20 @@ inline std::string PresetStyleTemplate()
       <CL f="111" CL="2915" T="239" BC="2911"/>
       <CL f="111" CL="2916" T="240" BC="2911"/>
       <CL CL="1" T="17"/>
+      <CL CL="2917" T="234"/>
+      <CL f="111" CL="2918" T="237"/>
+    </DG>
+    <DG DI="690" T="291">
+      <CL f="111" CL="2911" T="233"/>
+      <CL CL="2912" T="235"/>
+      <CL CL="2913" T="236"/>
+      <CL CL="2914" T="238"/>
+      <CL f="111" CL="2919" T="474"/>
+      <CL CL="1" T="17"/>
+    </DG>
+    <DG DI="680">
+      <CL f="111" CL="681" T="475"/>
+      <CL CL="1" T="17"/>
     </DG>
     <DG DI="670">
       <CL f="111" CL="671" T="233"/>
@@ -83,6 +97,25 @@ inline std::string PresetStyleTemplate()
   </MI>
 </s>)";
 }
+
+// A line with preset icons: it answers the image list's counts and the
+// preset resource table, nothing else.
+class PresetLineManager : public TestSubManager {
+public:
+    static constexpr int kModelIcons = 3, kUserIcons = 4;
+    PresetLineManager() : TestSubManager(1, &inactive_) {}
+    int GetImageListFirstCount() override { return kModelIcons; }
+    int GetImageListSecondCount() override { return kUserIcons; }
+    void GetPresetIds(UIProc::IdRecord record) override
+    {
+        const WORD ids[] = {4770, 4800, 4778, 3846, 3847, 3848, 7900};
+        for (std::size_t i = 0; i < record.size() && i < std::size(ids); ++i)
+            record[i] = ids[i];
+    }
+
+private:
+    const bool inactive_ = false;
+};
 
 // The data manager's set mode is the engine's dependency switch: mode 1
 // applies an element's recommendations, as choosing a preset needs.
@@ -167,6 +200,17 @@ protected:
             ids.push_back(static_cast<DWORD>(item.lParam));
         }
         return ids;
+    }
+    // The text of a cell of a report list view.
+    static std::u16string Cell(HWND list, int row, int column)
+    {
+        WCHAR text[260] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
     }
     static int Selected(HWND list)
     {

@@ -287,6 +287,8 @@ bool Act(HWND dialog, HWND control, const Action& action)
     switch (action.kind) {
     case ActionKind::Click: return zq::ui::ClickButton(control);
     case ActionKind::Select:
+        if (IsClass(control, WC_LISTVIEWW))
+            return zq::ui::ClickListViewItem(control, action.index);
         return IsClass(control, u"ComboBox") ? zq::ui::SelectComboItem(control, action.index)
                                              : zq::ui::SelectListItem(control, action.index);
     case ActionKind::Text: return zq::ui::ReplaceText(control, action.text);

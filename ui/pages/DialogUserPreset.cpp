@@ -9,6 +9,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/DialogUserPresetControls.h"
+#include "ui/pages/ListViewUserPresetIcon.h"
 
 namespace UIProc {
 namespace {
@@ -54,6 +55,8 @@ int CDialogUserPreset::OnInitDialog()
             comment_ = comment;
         else if (auto* date = dynamic_cast<CTextUserPresetDate*>(control))
             date_ = date;
+        else if (auto* icons = dynamic_cast<CListViewUserPresetIcon*>(control); icons && !noIcons_)
+            icons_ = icons;
     }
     if (!list_ || !name_ || !comment_ || !date_)
         return 0;
@@ -153,13 +156,13 @@ bool CDialogUserPreset::WritePreset(const CNodeDataAccessor& element)
     const DWORD nameMax = kPresetNameStoredMax;
     const DWORD commentMax = kPresetCommentStoredMax;
     const DWORD dateMax = kPresetDateStoredMax;
-    // Icons are chosen only on models with preset icons; there is no chooser
-    // in this dialog yet, so such models store no icon and the save fails.
-    if (!noIcons_)
+    // Models without preset icons store none; the others need the chooser's.
+    const LONG iconId = noIcons_ ? 0 : icons_ ? icons_->GetSelectedIconId() : -1;
+    if (iconId < 0)
         return false;
     return engine_->SetElementString(element, PresetAttr::NameChild, name.c_str(), static_cast<DWORD>(name.size() + 1),
                                      &nameMax) == S_OK &&
-           engine_->SetAttribute(element, PresetAttr::IconId, 0) == S_OK &&
+           engine_->SetAttribute(element, PresetAttr::IconId, iconId) == S_OK &&
            engine_->SetElementString(element, PresetAttr::CommentChild, comment.c_str(),
                                      static_cast<DWORD>(comment.size() + 1), &commentMax) == S_OK &&
            engine_->SetElementString(element, PresetAttr::DateChild, date.c_str(), static_cast<DWORD>(date.size() + 1),

@@ -9,6 +9,7 @@
 
 #include "settings/NodeDataAccessor.h"
 #include "ui/framework/DialogCommon.h"
+#include "ui/productline/UserPresetSelection.h"
 
 namespace UICore {
 class CUICore;
@@ -20,6 +21,7 @@ class CIconListViewUserPreset;
 class CTextUserPresetName;
 class CTextUserPresetComment;
 class CTextUserPresetDate;
+class CListViewUserPresetIcon;
 class CComCtrl;
 
 inline constexpr DWORD kDefaultMaxUserPresets = 100;
@@ -28,7 +30,7 @@ inline constexpr DWORD kPresetNameStoredMax = 128;
 inline constexpr DWORD kPresetCommentStoredMax = 256;
 inline constexpr DWORD kPresetDateStoredMax = 32;
 
-class CDialogUserPreset : public CDialogCommon {
+class CDialogUserPreset : public CDialogCommon, public IUserPresetSelection {
 public:
     CDialogUserPreset(WORD dialogId, CUIDataPackageCommon* package);
 
@@ -48,7 +50,7 @@ public:
     // The eight fields of a stored date; false unless there are exactly eight.
     static bool ParsePresetDate(const std::u16string& text, SYSTEMTIME* time);
 
-    LONG GetSelection() const { return selection_; }
+    LONG GetSelection() const override { return selection_; }
     void SetSelection(LONG selection) { selection_ = selection; }
     std::vector<DWORD>& SelectedIds() { return selectedIds_; }
     DWORD GetUserPresetCount() const { return userPresetCount_; }
@@ -56,12 +58,13 @@ public:
     DWORD GetMaximum() const { return maximum_; }
     LONG IsEdited() const { return edited_; }
     void SetEdited(LONG edited) { edited_ = edited; }
-    LONG GetLastShown() const { return lastShown_; }
-    void SetLastShown(LONG shown) { lastShown_ = shown; }
+    LONG GetLastShown() const override { return lastShown_; }
+    void SetLastShown(LONG shown) override { lastShown_ = shown; }
     int GetPresetEditLevel() const { return presetLevel_; }
     bool HasPresetIcons() const { return !noIcons_; }
     CIconListViewUserPreset* GetPresetList() const { return list_; }
     CTextUserPresetName* GetNameControl() const { return name_; }
+    CListViewUserPresetIcon* GetIconChooser() const { return icons_; }
     // The text the name field shows now.
     std::u16string CurrentName();
     UICore::CUICore* Engine() const { return engine_; }
@@ -84,6 +87,7 @@ private:
     CTextUserPresetName* name_ = nullptr;
     CTextUserPresetComment* comment_ = nullptr;
     CTextUserPresetDate* date_ = nullptr;
+    CListViewUserPresetIcon* icons_ = nullptr;
     UICore::CUICore* engine_ = nullptr;
 };
 

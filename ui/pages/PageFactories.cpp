@@ -7,6 +7,7 @@
 #include "ui/pages/PresetFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
+#include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
 
@@ -24,6 +25,7 @@ void InstallDriverUIFactories()
 {
     InstallFeatureDialogFactories();
     AddFactoryExtension(RegisterPageFactories);
+    RegisterPresetInkFactories(InkLineFactories());
 }
 
 } // namespace UIProc

@@ -4,7 +4,10 @@
 namespace UIProc {
 
 class CFactoryRegistry;
+class CProductLineFactories;
 
 void RegisterPresetFactories(CFactoryRegistry& registry);
+// The ink line's preset rows into its own factories.
+void RegisterPresetInkFactories(CProductLineFactories& ink);
 
 } // namespace UIProc

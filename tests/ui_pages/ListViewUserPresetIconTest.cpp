@@ -1,0 +1,103 @@
+// The icon chooser of the user preset dialog: one item per user preset icon
+// of the image list, the chosen one stored as `iconid` from 4800 and shown
+// again for the preset; models without preset icons store 0 whatever the
+// chooser holds.
+#include "tests/ui_pages/PresetFixture.h"
+
+#include "platform/ui/OwnerDrawList.h"
+#include "ui/pages/ListViewUserPresetIcon.h"
+
+namespace zq::test {
+namespace {
+
+constexpr WORD kDialog = 291;
+constexpr int kList = 2911, kName = 2912, kSave = 2915, kChooser = 2917;
+constexpr int kModelIcons = PresetLineManager::kModelIcons, kUserIcons = PresetLineManager::kUserIcons;
+
+class ListViewUserPresetIconTest : public PresetFixture {
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        pendingSubManagers.push_back(std::make_unique<PresetLineManager>());
+        ASSERT_TRUE(OpenPresets());
+        data->logPrinter.capsCommon = 0;
+    }
+    LONG StoredIcon(DWORD id)
+    {
+        LONG icon = -1;
+        engine->GetAttribute(UICore::CNodeDataAccessor::Element(111, id), UIProc::PresetAttr::IconId, &icon);
+        return icon;
+    }
+    static int Chosen(HWND chooser) { return static_cast<int>(SendMessageW(chooser, LB_GETCURSEL, 0, 0)); }
+};
+
+TEST_F(ListViewUserPresetIconTest, TheChosenIconIsStoredAndShownAgainForThePreset)
+{
+    Run(kDialog, [&](HWND dialog) {
+        HWND chooser = GetDlgItem(dialog, kChooser);
+        ASSERT_EQ(SendMessageW(chooser, LB_GETCOUNT, 0, 0), kUserIcons);
+        EXPECT_EQ(SendMessageW(chooser, LB_GETITEMDATA, 0, 0), kModelIcons) << "user icons follow the model's";
+        EXPECT_EQ(SendMessageW(chooser, LB_GETITEMDATA, 3, 0), kModelIcons + 3);
+        EXPECT_FALSE(IsWindowEnabled(chooser)) << "nothing named yet";
+        EXPECT_EQ(Chosen(chooser), LB_ERR);
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
+        EXPECT_TRUE(IsWindowEnabled(chooser));
+        EXPECT_EQ(Chosen(chooser), 0) << "a new name starts on the first icon";
+        ASSERT_TRUE(zq::ui::SelectListItem(chooser, 2));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_EQ(StoredIcon(10000), 4802);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 1)); // a model preset
+        EXPECT_EQ(Chosen(chooser), LB_ERR);
+        EXPECT_FALSE(IsWindowEnabled(chooser));
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4)); // 10000
+        EXPECT_EQ(Chosen(chooser), 2);
+        EXPECT_TRUE(IsWindowEnabled(chooser));
+    });
+}
+
+TEST_F(ListViewUserPresetIconTest, ChoosingAnotherIconForAUserPresetIsAnEditThatOverwritingStores)
+{
+    Run(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_EQ(StoredIcon(10000), 4800);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4));
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kChooser), 3));
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_EQ(StoredIcon(10000), 4803);
+    });
+}
+
+TEST_F(ListViewUserPresetIconTest, AModelWithoutPresetIconsStoresNoIconWhateverTheChooserHolds)
+{
+    data->logPrinter.capsCommon = 0x20;
+    Run(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
+        zq::ui::SelectListItem(GetDlgItem(dialog, kChooser), 3);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_EQ(StoredIcon(10000), 0);
+    });
+}
+
+TEST_F(ListViewUserPresetIconTest, OlderIconIdsAreStillUnderstood)
+{
+    EXPECT_EQ(UIProc::CListViewUserPresetIcon::PositionOfIconId(4800), 0);
+    EXPECT_EQ(UIProc::CListViewUserPresetIcon::PositionOfIconId(4803), 3);
+    EXPECT_EQ(UIProc::CListViewUserPresetIcon::PositionOfIconId(4779), 0);
+    EXPECT_EQ(UIProc::CListViewUserPresetIcon::PositionOfIconId(4781), 2);
+}
+
+TEST_F(ListViewUserPresetIconTest, TheChooserIsOneRowOfIconsHighAtTheUiScale)
+{
+    manager->SetImageScale(1.5);
+    Run(kDialog, [&](HWND dialog) {
+        RECT frame{};
+        GetWindowRect(GetDlgItem(dialog, kChooser), &frame);
+        EXPECT_EQ(frame.bottom - frame.top, GetSystemMetrics(SM_CYHSCROLL) + 24 + 5);
+    });
+}
+
+} // namespace
+} // namespace zq::test

@@ -1,0 +1,121 @@
+#include "ui/pages/UserPresetCombo.h"
+
+#include "settings/UICore.h"
+#include "ui/framework/MouseOverHelp.h"
+#include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIProcManagerCommon.h"
+#include "ui/resources/UIResource.h"
+#include "ui/resources/USTControlInfo.h"
+
+namespace UIProc {
+
+CUserPresetCombo::CUserPresetCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package)
+    : CCombo(dialog, node, package)
+{
+    HWND window = GetHwnd();
+    if (!window)
+        return;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    previousProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CUserPresetCombo::UserPresetComboWndProc)));
+}
+
+CUserPresetCombo::~CUserPresetCombo()
+{
+    HWND window = GetHwnd();
+    if (window && IsWindow(window) && previousProc_) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
+}
+
+LRESULT CALLBACK CUserPresetCombo::UserPresetComboWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CUserPresetCombo*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->previousProc_)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return CallWindowProcW(self->previousProc_, window, message, wParam, lParam);
+}
+
+int CUserPresetCombo::OnInit()
+{
+    IUIDataManager* data = GetDataManager();
+    IUIResource* resources = data ? data->GetUIResource() : nullptr;
+    if (resources && !help_)
+        help_ = std::make_unique<CMouseOverHelp>(nullptr, resources->GetStringModule(), GetHwnd());
+    return help_ ? 1 : 0;
+}
+
+int CUserPresetCombo::OnNotify(UINT code)
+{
+    if (help_)
+        help_->Hide();
+    if (code == CBN_DROPDOWN)
+        AdjustDropWidth();
+    return 1;
+}
+
+void CUserPresetCombo::SelectData(DWORD data)
+{
+    for (int i = 0, count = GetCount(); i < count; ++i) {
+        if (GetItemData(i) == data) {
+            SetCurSel(i);
+            return;
+        }
+    }
+}
+
+bool CUserPresetCombo::HasDrifted(DWORD presetId)
+{
+    IUIDataManager* data = GetDataManager();
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    UICore::AccessorList entries;
+    if (!engine ||
+        engine->GetRecommendEntryList(UICore::CNodeDataAccessor::Element(GetFid(), presetId), &entries) != S_OK)
+        return false;
+    for (const UICore::CNodeDataAccessor& entry : entries)
+        if (entry.id1 != GetFid() && data->GetItemValue(entry.id1, 0) != entry.id2)
+            return true;
+    return false;
+}
+
+void CUserPresetCombo::LoadValue()
+{
+    IUIDataManager* data = GetDataManager();
+    CUIProcManagerCommon* manager = GetUIProcManager();
+    if (!data || !manager)
+        return;
+    const DWORD fid = GetFid();
+    if (manager->IsFlagged800(GetNode()) == 1) {
+        ResetContent();
+        return;
+    }
+    IUIResource* resources = data->GetUIResource();
+    if (!resources)
+        return;
+    UICore::AccessorList elements;
+    manager->GetFunctionElements(fid, &elements, 0, 0);
+    std::vector<DWORD> ids;
+    std::vector<std::u16string> names;
+    for (const UICore::CNodeDataAccessor& element : elements) {
+        ids.push_back(element.id2);
+        names.emplace_back();
+        resources->GetElementName(fid, element.id2, names.back());
+    }
+    // A preset hidden by its state is left out, so the list is refilled
+    // on every refresh while one exists.
+    if (!ListMatches(ids, names)) {
+        ResetContent();
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (manager->IsElementShown(fid, ids[i]))
+                SetItemData(AddString(names[i].c_str()), ids[i]);
+    }
+    const DWORD current = data->GetItemValue(fid, 0);
+    SelectData(current);
+    if (current != kNoMatchingPreset && HasDrifted(current)) {
+        data->SetItemValue(fid, kNoMatchingPreset, 0, nullptr, 0, 0, 0);
+        SelectData(kNoMatchingPreset);
+    }
+}
+
+} // namespace UIProc
