@@ -253,31 +253,38 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* wc)
     return TRUE;
 }
 
-ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
+namespace {
+
+// The class whose long at the index a window asks for; null, with the reason
+// as the last error, when there is none.
+ClassInfo* ClassLongOwner(HWND hwnd, int index)
 {
     WindowData* w = Find(hwnd);
     if (!w)
-        return FailWith<ULONG_PTR>(ERROR_INVALID_WINDOW_HANDLE, 0);
+        return FailWith<ClassInfo*>(ERROR_INVALID_WINDOW_HANDLE, nullptr);
     if (index != GCLP_HCURSOR)
-        return FailWith<ULONG_PTR>(ERROR_INVALID_INDEX, 0);
+        return FailWith<ClassInfo*>(ERROR_INVALID_INDEX, nullptr);
+    auto it = Reg().classes.find(ClassKey(w->className.c_str()));
+    return it == Reg().classes.end() ? FailWith<ClassInfo*>(ERROR_CANNOT_FIND_WND_CLASS, nullptr) : &it->second;
+}
+
+} // namespace
+
+ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
+{
     std::lock_guard guard(Reg().lock);
-    const ClassInfo* info = FindClass(w->className.c_str());
+    const ClassInfo* info = ClassLongOwner(hwnd, index);
     return info ? reinterpret_cast<ULONG_PTR>(info->cursor) : 0;
 }
 
 ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
 {
-    WindowData* w = Find(hwnd);
-    if (!w)
-        return FailWith<ULONG_PTR>(ERROR_INVALID_WINDOW_HANDLE, 0);
-    if (index != GCLP_HCURSOR)
-        return FailWith<ULONG_PTR>(ERROR_INVALID_INDEX, 0);
     std::lock_guard guard(Reg().lock);
-    auto it = Reg().classes.find(ClassKey(w->className.c_str()));
-    if (it == Reg().classes.end())
-        return FailWith<ULONG_PTR>(ERROR_CANNOT_FIND_WND_CLASS, 0);
-    const auto previous = reinterpret_cast<ULONG_PTR>(it->second.cursor);
-    it->second.cursor = reinterpret_cast<HCURSOR>(value);
+    ClassInfo* info = ClassLongOwner(hwnd, index);
+    if (!info)
+        return 0;
+    const auto previous = reinterpret_cast<ULONG_PTR>(info->cursor);
+    info->cursor = reinterpret_cast<HCURSOR>(value);
     return previous;
 }
 

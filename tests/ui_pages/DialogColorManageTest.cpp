@@ -8,6 +8,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/WinCursor.h"
+#include "platform/ui/WindowRenderer.h"
 #include "tests/ui_pages/LayoutControlsFixture.h"
 #include "ui/pages/ColorAdjust.h"
 #include "ui/pages/ColorCirclePicture.h"
@@ -109,8 +110,9 @@ protected:
             auto* object = dynamic_cast<CDialogColorManage*>(zq::test::DialogOf(dialog));
             ASSERT_NE(object, nullptr) << "the dialog is not the colour adjustment dialog";
             script(dialog, object);
-            if (IsWindow(dialog))
+            if (IsWindow(dialog)) {
                 EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(ok ? kOk : kCancel))));
+            }
         });
         manager->RunDialog(nullptr, package.get(), kDialog);
         EXPECT_TRUE(ran) << "the colour adjustment dialog was not shown";
@@ -128,10 +130,7 @@ protected:
     }
     static HWND Item(HWND dialog, DWORD id) { return GetDlgItem(dialog, static_cast<int>(id)); }
     // The x spin's up-down control moved to a position; its text commits it.
-    static void SpinTo(HWND dialog, LONG position)
-    {
-        SendMessageW(Item(dialog, kUpDownX), UDM_SETPOS32, 0, position);
-    }
+    static void SpinTo(HWND dialog, LONG position) { SendMessageW(Item(dialog, kUpDownX), UDM_SETPOS32, 0, position); }
     // The balance a circle point and density make.
     static std::array<LONG, 3> Balance(int x, int y, LONG density)
     {
@@ -354,6 +353,27 @@ TEST_F(DialogColorManageTest, RightToLeftStoresANegativeXRightOfTheCentre)
         EXPECT_EQ(Int(88), Balance(-25, 5, 0)[0]);
         EXPECT_EQ(object->GetCirclePoint(), (CirclePoint{25, 5}));
     });
+}
+
+TEST_F(DialogColorManageTest, RightToLeftDialogDrawsTheCircleMirrored)
+{
+    zq::PixelBuffer plain, mirrored;
+    Run([&](HWND dialog, CDialogColorManage*) {
+        ASSERT_TRUE(zq::ui::RenderWindow(Item(dialog, kCircle), plain));
+        SetWindowLongPtrW(dialog, GWL_EXSTYLE, GetWindowLongPtrW(dialog, GWL_EXSTYLE) | WS_EX_RTLREADING);
+        ASSERT_TRUE(zq::ui::RenderWindow(Item(dialog, kCircle), mirrored));
+    });
+    ASSERT_EQ(plain.width, kCircleSide);
+    ASSERT_EQ(mirrored.width, kCircleSide);
+    const auto pixel = [](const zq::PixelBuffer& image, int x, int y) {
+        const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+        return RGB(p[0], p[1], p[2]);
+    };
+    // Off the marker in the middle row: left and right change places.
+    constexpr int kRow = kCircleRadius + 20;
+    for (int x : {10, 40, 110, 140})
+        EXPECT_EQ(pixel(mirrored, x, kRow), pixel(plain, kCircleSide - 1 - x, kRow)) << x;
+    EXPECT_NE(pixel(plain, 20, kRow), pixel(plain, kCircleSide - 21, kRow)) << "the circle is not symmetric";
 }
 
 TEST_F(DialogColorManageTest, AdjustmentMethodDecidesTheWidth)

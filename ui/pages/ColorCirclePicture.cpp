@@ -194,6 +194,33 @@ void CColorCirclePicture::RepaintNow()
     UpdateWindow(GetHwnd());
 }
 
+// A right-to-left dialog shows the circle mirrored, as its stored x is.
+void CColorCirclePicture::DrawCircleImage(HDC dc, const RECT& rect, HICON icon, bool mirrored)
+{
+    if (!mirrored) {
+        DrawIconEx(dc, rect.left, rect.top, icon, kCircleSide, kCircleSide, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP picture = memory ? CreateCompatibleBitmap(dc, kCircleSide, kCircleSide) : nullptr;
+    if (!picture) {
+        if (memory)
+            DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ old = SelectObject(memory, picture);
+    const RECT whole{0, 0, kCircleSide, kCircleSide};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(memory, &whole, face);
+    DeleteObject(face);
+    DrawIconEx(memory, 0, 0, icon, kCircleSide, kCircleSide, 0, nullptr, DI_NORMAL);
+    StretchBlt(dc, rect.left + kCircleSide, rect.top, -kCircleSide, kCircleSide, memory, 0, 0, kCircleSide, kCircleSide,
+               SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+}
+
 int CColorCirclePicture::OnDrawItem(DRAWITEMSTRUCT* item)
 {
     CDialogColorManage* owner = Owner();
@@ -204,8 +231,7 @@ int CColorCirclePicture::OnDrawItem(DRAWITEMSTRUCT* item)
     IUIResource* resources = GetDataManager() ? GetDataManager()->GetUIResource() : nullptr;
     auto icon = resources && imageId ? static_cast<HICON>(resources->GetImage(imageId, IMAGE_ICON, 0, 0, 0)) : nullptr;
     if (icon) {
-        DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, icon, kCircleSide, kCircleSide, 0, nullptr,
-                   DI_NORMAL);
+        DrawCircleImage(item->hDC, item->rcItem, icon, owner->IsRightToLeft());
         DestroyIcon(icon);
     }
     const CirclePoint point = owner->GetCirclePoint();

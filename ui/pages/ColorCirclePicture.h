@@ -37,6 +37,7 @@ private:
 
     CDialogColorManage* Owner();
     void DrawMarker(HDC dc, const CirclePoint& point, COLORREF colour);
+    void DrawCircleImage(HDC dc, const RECT& rect, HICON icon, bool mirrored);
     void ReadIds();
     void RestoreClassCursor();
 

@@ -59,8 +59,7 @@ bool ReadColorSetting(UICore::CUICore* engine, DWORD functionId, LONG* value, bo
     return true;
 }
 
-CDialogColorManage::CDialogColorManage(WORD dialogId, CUIDataPackageCommon* package)
-    : CDialogCommon(dialogId, package)
+CDialogColorManage::CDialogColorManage(WORD dialogId, CUIDataPackageCommon* package) : CDialogCommon(dialogId, package)
 {
 }
 

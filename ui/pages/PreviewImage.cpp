@@ -97,8 +97,8 @@ void CPreviewImage::LoadValue()
 {
     if (form_ == PreviewForm::Adjusted)
         Recompute();
-    else if (GetDataManager() && GetDataManager()->GetItemValue(ColorFunction::Mode, 0) ==
-                                     static_cast<DWORD>(kColorModeExtendedColor))
+    else if (GetDataManager() &&
+             GetDataManager()->GetItemValue(ColorFunction::Mode, 0) == static_cast<DWORD>(kColorModeExtendedColor))
         Recompute();
 }
 
@@ -167,8 +167,8 @@ bool CPreviewImage::Recompute()
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)
         return false;
-    const std::optional<ColorSample> sample =
-        ColorSampleFromResource(data, resources->GetResourceItemSize(found, RT_BITMAP));
+    const std::optional<ColorSample> sample = ColorSampleFromResource(data,
+                                                                      resources->GetResourceItemSize(found, RT_BITMAP));
     const std::optional<ColorAdjustParams> params = CurrentParams();
     if (!sample || !params)
         return false;

@@ -15,8 +15,7 @@ enum class PreviewForm { Adjusted = 0, Reference = 1 };
 
 class CPreviewImage : public CStaticBitmap {
 public:
-    CPreviewImage(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                  PreviewForm form);
+    CPreviewImage(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, PreviewForm form);
     ~CPreviewImage() override;
 
     int OnInit() override;
