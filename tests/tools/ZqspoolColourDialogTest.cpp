@@ -1,6 +1,6 @@
-// Pictures of the colour adjustment dialog that a button opens: wide and narrow by the adjustment method, and after a drag
-// on the colour circle, where the adjusted sample no longer looks like the
-// sample before adjustment.
+// Pictures of the colour adjustment dialog that a button opens: wide and
+// narrow by the adjustment method, and after a drag on the colour circle,
+// where the adjusted sample no longer looks like the sample before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
