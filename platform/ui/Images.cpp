@@ -5,6 +5,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ImageListBlend.h"
 #include "platform/ui/SystemIcons.h"
+#include "platform/ui/WinCursor.h"
 
 #include "platform/LastError.h"
 #include "platform/SystemRoot.h"
@@ -129,10 +130,10 @@ const BYTE* ResourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type, std::s
     return static_cast<const BYTE*>(LockResource(LoadResource(instance, res)));
 }
 
-HICON IconFromResource(HINSTANCE instance, LPCWSTR name, int cx, int cy)
+HICON IconFromResource(HINSTANCE instance, LPCWSTR name, int cx, int cy, LPCWSTR type = RT_GROUP_ICON)
 {
     std::size_t size = 0;
-    const BYTE* data = ResourceBytes(instance, name, RT_GROUP_ICON, size);
+    const BYTE* data = ResourceBytes(instance, name, type, size);
     if (!data)
         return nullptr;
     zq::PixelBuffer pixels;
@@ -235,6 +236,9 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
         return LoadBitmapW(instance, name);
     if (type == IMAGE_ICON)
         return IconFromResource(instance, name, cx, cy);
+    // A cursor is drawn like an icon; only its resource type differs.
+    if (type == IMAGE_CURSOR)
+        return IconFromResource(instance, name, cx, cy, RT_GROUP_CURSOR);
     return FailWith<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Message delivery: synchronous sends through the subclass chain, the posted
 // message queue with its pump, default processing and timers on the
 // platform clock.
+#include "platform/ui/WinCursor.h"
 #include "platform/ui/WindowSystem.h"
 
 #include "platform/Clock.h"
@@ -230,6 +231,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: PaintClassic(hwnd); return 0;
     case WM_ERASEBKGND: return EraseClassicBackground(hwnd, reinterpret_cast<HDC>(wParam)) ? TRUE : FALSE;
     case WM_NCDESTROY: DropWindowMessages(hwnd); return 0;
+    case WM_SETCURSOR: return DefaultSetCursor(hwnd, lParam);
     case WM_HELP:
     case WM_CONTEXTMENU:
         // Help and context-menu requests a child does not answer go up to its parent.

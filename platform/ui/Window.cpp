@@ -1,5 +1,6 @@
 // Window core of the headless window system: classes, the window table,
 // window properties and longs, parent/child order, focus and geometry.
+#include "platform/ui/WinCursor.h"
 #include "platform/ui/WindowSystem.h"
 
 #include "platform/gdi/WinGdi.h"
@@ -21,6 +22,7 @@ struct ClassInfo {
     HINSTANCE instance = nullptr;
     int wndExtra = 0;
     bool system = false;
+    HCURSOR cursor = nullptr;
 };
 
 struct BuiltInClass {
@@ -70,7 +72,8 @@ Registry& Reg()
     static Registry* registry = [] {
         auto* r = new Registry;
         for (const BuiltInClass& c : kBuiltInClasses)
-            r->classes[WideLower(c.name)] = ClassInfo{c.name, c.proc, nullptr, c.wndExtra, true};
+            r->classes[WideLower(c.name)] = ClassInfo{c.name,     c.proc, nullptr,
+                                                      c.wndExtra, true,   LoadCursorW(nullptr, IDC_ARROW)};
         return r;
     }();
     return *registry;
@@ -219,7 +222,8 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc)
     auto it = reg.classes.find(key);
     if (it != reg.classes.end() && !it->second.system)
         return FailWith<ATOM>(ERROR_CLASS_ALREADY_EXISTS, 0);
-    reg.classes[key] = ClassInfo{TextFrom(wc->lpszClassName), wc->lpfnWndProc, wc->hInstance, wc->cbWndExtra, false};
+    reg.classes[key] = ClassInfo{
+        TextFrom(wc->lpszClassName), wc->lpfnWndProc, wc->hInstance, wc->cbWndExtra, false, wc->hCursor};
     return static_cast<ATOM>(0xC000 + reg.classes.size());
 }
 
@@ -245,7 +249,43 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* wc)
     wc->cbWndExtra = info->wndExtra;
     wc->hInstance = info->instance;
     wc->lpszClassName = info->name.c_str();
+    wc->hCursor = info->cursor;
     return TRUE;
+}
+
+namespace {
+
+// The class whose long at the index a window asks for; null, with the reason
+// as the last error, when there is none.
+ClassInfo* ClassLongOwner(HWND hwnd, int index)
+{
+    WindowData* w = Find(hwnd);
+    if (!w)
+        return FailWith<ClassInfo*>(ERROR_INVALID_WINDOW_HANDLE, nullptr);
+    if (index != GCLP_HCURSOR)
+        return FailWith<ClassInfo*>(ERROR_INVALID_INDEX, nullptr);
+    auto it = Reg().classes.find(ClassKey(w->className.c_str()));
+    return it == Reg().classes.end() ? FailWith<ClassInfo*>(ERROR_CANNOT_FIND_WND_CLASS, nullptr) : &it->second;
+}
+
+} // namespace
+
+ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
+{
+    std::lock_guard guard(Reg().lock);
+    const ClassInfo* info = ClassLongOwner(hwnd, index);
+    return info ? reinterpret_cast<ULONG_PTR>(info->cursor) : 0;
+}
+
+ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
+{
+    std::lock_guard guard(Reg().lock);
+    ClassInfo* info = ClassLongOwner(hwnd, index);
+    if (!info)
+        return 0;
+    const auto previous = reinterpret_cast<ULONG_PTR>(info->cursor);
+    info->cursor = reinterpret_cast<HCURSOR>(value);
+    return previous;
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR name, int max)

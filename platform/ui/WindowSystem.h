@@ -71,6 +71,10 @@ void NotifyParentCommand(HWND control, WORD code);
 // WM_NOTIFY from a control to its parent; the header's fields are filled in.
 LRESULT NotifyParent(HWND control, NMHDR* header, UINT code);
 
+// WM_SETCURSOR as the default procedure answers it: a child's parent is
+// asked first; over the client area the class's cursor is set.
+LRESULT DefaultSetCursor(HWND hwnd, LPARAM lParam);
+
 // The built-in class procedures.
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/ColorManageFactories.h"
 #include "ui/pages/HeaderFooterFactories.h"
 #include "ui/pages/LayoutControlsFactories.h"
 #include "ui/pages/PresetFactories.h"
@@ -19,6 +20,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterHeaderFooterFactories(registry);
     RegisterPresetFactories(registry);
     RegisterLayoutControlsFactories(registry);
+    RegisterColorManageFactories(registry);
 }
 
 void InstallDriverUIFactories()

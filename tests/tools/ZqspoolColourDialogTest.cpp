@@ -1,0 +1,226 @@
+// Pictures of the colour adjustment dialog that a button opens: wide and
+// narrow by the adjustment method, and after a drag on the colour circle,
+// where the adjusted sample no longer looks like the sample before.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+using zq::test::Zqspool;
+
+// The ink line (158), colour mode, adjustment method, gamma, tone, balance, circle switch, point
+// and density.
+std::string ColourModel(int method)
+{
+    const auto integer = [](int f, int low, int high, int value) {
+        return "<F f=\"" + std::to_string(f) + "\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"" + std::to_string(low) +
+               "\" x=\"" + std::to_string(high) + "\">" + std::to_string(value) + "</V></E></F>";
+    };
+    std::string functions = R"(<F f="1" t="0"><E e="1" D="t"/></F>
+    <F f="158" t="0"><E e="1" D="t"/></F>
+    <F f="23" t="0"><E e="0" D="t"/><E e="1"/></F>
+    <F f="24" t="1" n="1" x="16" d="1"/>
+    <F f="6" t="0"><E e="1"/><E e="2" D="t"/><E e="3"/></F>
+    <F f="84" t="0"><E e="15"/><E e="18" D="t"/><E e="22"/></F>
+    <F f="91" t="0"><E e="1"/><E e="2" D="t"/></F>)";
+    functions += integer(82, 0, 10, method);
+    for (int f : {85, 86, 87, 88, 89, 90})
+        functions += integer(f, -25, 25, 0);
+    functions += integer(92, -75, 75, 0) + integer(93, -75, 75, 0) + integer(94, -20, 20, 0);
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <f>)" + functions +
+           "</f>\n</c>\n";
+}
+
+// Dialog units are 1.5 pixels wide at the dialogs' font.
+constexpr double kPixelsPerUnit = 1.5;
+constexpr int kWideUnits = 344;
+// Twice the distance of the centres of the whole group (4 to 340) and the
+// balance group (8 to 200).
+constexpr int kDifferenceUnits = (4 + 340) - (8 + 200);
+// The samples stand 60 units apart.
+constexpr int kSampleDistanceUnits = 60;
+constexpr int kSampleWidth = 64, kSampleHeight = 48;
+
+struct Sample {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> rgb; // rows from the top
+};
+
+// The 24-bit sample bitmap the sample resources hold.
+Sample LoadSample()
+{
+    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "ui" / "coloursample.bmp", std::ios::binary);
+    std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Sample s;
+    s.width = kSampleWidth;
+    s.height = kSampleHeight;
+    const std::size_t stride = (static_cast<std::size_t>(s.width) * 3 + 3) & ~std::size_t{3};
+    constexpr std::size_t kPixelsAt = 54;
+    if (file.size() < kPixelsAt + stride * static_cast<std::size_t>(s.height))
+        return {};
+    for (int y = 0; y < s.height; ++y) {
+        const BYTE* row = &file[kPixelsAt + stride * static_cast<std::size_t>(s.height - 1 - y)];
+        for (int x = 0; x < s.width; ++x)
+            s.rgb.insert(s.rgb.end(), {row[x * 3 + 2], row[x * 3 + 1], row[x * 3]});
+    }
+    return s;
+}
+
+const BYTE* At(const zq::PixelBuffer& image, int x, int y)
+{
+    return &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+}
+
+bool MatchesAt(const zq::PixelBuffer& image, const Sample& sample, int left, int top)
+{
+    for (int y = 0; y < sample.height; ++y)
+        for (int x = 0; x < sample.width; ++x) {
+            const BYTE* p = At(image, left + x, top + y);
+            const BYTE* s = &sample.rgb[(static_cast<std::size_t>(y) * sample.width + x) * 3];
+            if (p[0] != s[0] || p[1] != s[1] || p[2] != s[2])
+                return false;
+        }
+    return true;
+}
+
+// Where the unadjusted sample stands in the picture.
+std::optional<POINT> FindSample(const zq::PixelBuffer& image, const Sample& sample)
+{
+    for (int top = 0; top + sample.height <= image.height; ++top)
+        for (int left = 0; left + sample.width <= image.width; ++left)
+            if (MatchesAt(image, sample, left, top))
+                return POINT{left, top};
+    return std::nullopt;
+}
+
+// The largest difference of a colour byte between the two rectangles.
+int LargestDifference(const zq::PixelBuffer& image, POINT a, POINT b, int width, int height)
+{
+    int largest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(At(image, a.x + x, a.y + y)[c] - At(image, b.x + x, b.y + y)[c]));
+    return largest;
+}
+
+bool IsPlain(const zq::PixelBuffer& image, POINT at, int width, int height)
+{
+    const BYTE* first = At(image, at.x, at.y);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (At(image, at.x + x, at.y + y)[c] != first[c])
+                    return false;
+    return true;
+}
+
+class ZqspoolColourDialogTest : public ::testing::Test {
+protected:
+    void Install(int method)
+    {
+        zq::test::InstallUiPrinter("Ink Printer", ReadSampleTemplate(), ColourModel(method),
+                                   zq::test::SampleUiModules());
+    }
+    // The sample template with the poster dialog's second button made the
+    // one that opens the colour dialog, as the main page's colour button
+    // does on a sheet.
+    static std::string ReadSampleTemplate()
+    {
+        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
+        const auto at = text.find(cancel);
+        if (at != std::string::npos)
+            text.replace(at, cancel.size(), "<CL CL=\"3104\" T=\"2\" OI=\"1760\"/>");
+        return text;
+    }
+    std::string Picture() const { return (dir.path() / "colour.png").string(); }
+    // Opens the colour dialog from the main page with the actions after it.
+    zq::PixelBuffer Shoot(const std::vector<std::string>& actions)
+    {
+        std::vector<std::string> args = {"dialog", "Ink Printer", "301", "--click", "3104"};
+        args.insert(args.end(), actions.begin(), actions.end());
+        args.insert(args.end(), {"--screenshot", Picture()});
+        const ProcessResult r = Zqspool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        zq::PixelBuffer image;
+        EXPECT_TRUE(zq::LoadPng(Picture(), image)) << "no picture";
+        return image;
+    }
+    // The largest difference between the samples before and after; -1 when
+    // the sample before is not in the picture.
+    int SampleDifference(const zq::PixelBuffer& image)
+    {
+        const Sample sample = LoadSample();
+        EXPECT_FALSE(sample.rgb.empty()) << "the sample bitmap cannot be read";
+        const std::optional<POINT> before = FindSample(image, sample);
+        if (!before)
+            return -1;
+        const POINT after{before->x + static_cast<int>(kSampleDistanceUnits * kPixelsPerUnit), before->y};
+        if (after.x + kSampleWidth > image.width)
+            return -1;
+        EXPECT_FALSE(IsPlain(image, after, kSampleWidth, kSampleHeight)) << "the sample after is empty";
+        return LargestDifference(image, *before, after, kSampleWidth, kSampleHeight);
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZqspoolColourDialogTest, WideDialogShowsBothSamplesAlike)
+{
+    Install(0);
+    const zq::PixelBuffer image = Shoot({});
+    EXPECT_EQ(image.width, static_cast<int>(kWideUnits * kPixelsPerUnit));
+    const int difference = SampleDifference(image);
+    ASSERT_GE(difference, 0) << "the sample before is not in the picture";
+    // Nothing adjusted yet: the sample after is the sample, give or take
+    // the rounding of the tone curve.
+    EXPECT_LE(difference, 1);
+}
+
+TEST_F(ZqspoolColourDialogTest, NarrowDialogLeavesTheSamplesOut)
+{
+    Install(1);
+    const zq::PixelBuffer image = Shoot({});
+    EXPECT_EQ(image.width, static_cast<int>((kWideUnits - kDifferenceUnits) * kPixelsPerUnit));
+    EXPECT_FALSE(FindSample(image, LoadSample()).has_value()) << "the narrow dialog shows no sample";
+}
+
+TEST_F(ZqspoolColourDialogTest, DragOnTheCircleChangesTheSampleAfter)
+{
+    Install(0);
+    // From the centre of the circle towards its top left.
+    const zq::PixelBuffer image = Shoot({"--drag", "1770=76,76:36,26"});
+    const int difference = SampleDifference(image);
+    ASSERT_GE(difference, 0) << "the sample before is not in the picture";
+    EXPECT_GT(difference, 8) << "the balance of the drag shows in the sample after";
+}
+
+TEST_F(ZqspoolColourDialogTest, DragOutsideTheCircleLeavesTheSamplesAlike)
+{
+    Install(0);
+    const zq::PixelBuffer image = Shoot({"--drag", "1770=2,2:8,4"});
+    const int difference = SampleDifference(image);
+    ASSERT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
+}
