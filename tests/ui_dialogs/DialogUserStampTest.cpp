@@ -114,8 +114,7 @@ protected:
     bool AdminLocked(DWORD id)
     {
         LONG lock = 0;
-        return engine->GetAttribute(CNodeDataAccessor::Element(40, id), UICore::EngineAttr::AdminLock, &lock) ==
-                   S_OK &&
+        return engine->GetAttribute(CNodeDataAccessor::Element(40, id), UICore::EngineAttr::AdminLock, &lock) == S_OK &&
                lock != 0;
     }
 
@@ -134,8 +133,7 @@ TEST_F(DialogUserStampTest, TheEleventhUserStampIsRefusedWithTheLimit)
 {
     ASSERT_TRUE(OpenUserStamps());
     for (DWORD i = 0; i < 10; ++i)
-        AddStamp(10100 + i, u"Stamp " + std::u16string(1, static_cast<char16_t>(u'A' + i)),
-                 u"x");
+        AddStamp(10100 + i, u"Stamp " + std::u16string(1, static_cast<char16_t>(u'A' + i)), u"x");
     RunUserStampDialog(0, [&](HWND dialog) {
         EXPECT_EQ(ListEntries(dialog).size(), 10u);
         zq::ui::ClearMessageBoxes();
@@ -339,9 +337,8 @@ TEST_F(DialogUserStampTest, TheStampDialogsOKKeepsTheEditInTheChosenUserStampAnd
     AddPresetUsing(10000, 10000);
     Set(40, 10000);
     SetString(41, u"Edited");
-    const INT_PTR result = RunStampDialog(kStampDialog, 0, [&](HWND dialog) {
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
-    });
+    const INT_PTR result = RunStampDialog(
+        kStampDialog, 0, [&](HWND dialog) { EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK))); });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(RecordedText(10000), u"Edited");
     WCHAR presetText[80] = {};

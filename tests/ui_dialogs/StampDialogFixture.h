@@ -93,6 +93,13 @@ inline std::string StampStyleTemplate()
       <CL CL="1" T="283"/>
       <CL CL="2" T="283"/>
     </DG>
+    <DG DI="2980" T="295">
+      <CL f="40" CL="2981" T="514"/>
+      <CL f="186" CL="2982" T="326"/>
+      <CL f="186" CL="2983" T="327"/>
+      <CL CL="1" T="17"/>
+      <CL CL="2" T="18"/>
+    </DG>
     <DG DI="3860" T="386">
       <CL CL="3861" T="387"/>
       <CL CL="3862" T="388"/>

@@ -19,7 +19,6 @@ using UICore::CNodeDataAccessor;
 constexpr SHORT kAttrMaxEntry = 30, kAttrMaxAdminEntry = 95;
 constexpr int kCancelled = 2;
 constexpr DWORD kResourceChars = 512;
-constexpr DWORD kNameBuffer = 64;
 constexpr DWORD kSaveUser = 0, kSaveWithAdministrator = 1;
 constexpr DWORD kApply = 1, kResolve = 1;
 constexpr DWORD kNoStamp = 0;
@@ -100,16 +99,8 @@ DWORD CDialogUserStamp::GetCurrentStampId()
 
 std::u16string CDialogUserStamp::StampName(DWORD id)
 {
-    UICore::CUICore* engine = Engine();
-    WCHAR name[kNameBuffer] = {};
-    if (engine && engine->GetValueString(CNodeDataAccessor::Element(Functions().choice, id), UICore::NodeKind::Name,
-                                         name, kNameBuffer) == S_OK &&
-        name[0] != u'\0')
-        return name;
-    std::u16string resourceName;
-    if (IUIDataManager* data = DataManager(); data && data->GetUIResource())
-        data->GetUIResource()->GetElementName(Functions().choice, id, resourceName);
-    return resourceName;
+    IUIDataManager* data = DataManager();
+    return StampElementName(Engine(), data ? data->GetUIResource() : nullptr, Functions().choice, id);
 }
 
 void CDialogUserStamp::LoadList(CStampMarkList& list)
@@ -341,8 +332,8 @@ bool CDialogUserStamp::RecordStamp(DWORD id, bool newStamp)
     const CNodeDataAccessor element = CNodeDataAccessor::Element(f.choice, id);
     const DWORD maxLength = kStampNameMax;
     const std::u16string name = name_.substr(0, kStampNameMax);
-    if (engine->SetElementString(element, UICore::NodeKind::Name, name.c_str(),
-                                 static_cast<DWORD>(name.size() + 1), &maxLength) != S_OK)
+    if (engine->SetElementString(element, UICore::NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size() + 1),
+                                 &maxLength) != S_OK)
         return false;
     SStampRecordFlags flags;
     flags.adminData = RecordsAdministratorData();
@@ -548,8 +539,8 @@ int CDialogUserStamp::SetText(DWORD functionId, const std::u16string& text)
 {
     UICore::CUICore* engine = Engine();
     return engine && functionId != 0 &&
-                   engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr,
-                                          0) >= 0
+                   engine->SetStringValue(functionId, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr, 0) >=
+                       0
                ? 1
                : 0;
 }

@@ -56,7 +56,8 @@ std::u16string CStampMarkList::EntryText(int index)
 
 int CStampMarkList::AddEntry(const std::u16string& text, DWORD id)
 {
-    const auto index = static_cast<int>(SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const auto index = static_cast<int>(
+        SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
     if (index >= 0)
         SetItemData(index, id);
     return index;

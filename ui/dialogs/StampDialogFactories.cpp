@@ -6,6 +6,7 @@
 #include "ui/dialogs/DialogUserStamp.h"
 #include "ui/dialogs/DialogUserStampControls.h"
 #include "ui/dialogs/SecurityString.h"
+#include "ui/dialogs/StampChoiceControls.h"
 #include "ui/dialogs/StampControls.h"
 #include "ui/dialogs/StampDialogControls.h"
 #include "ui/dialogs/StampFontCombo.h"
@@ -73,6 +74,8 @@ const SControlTableRow kRows[] = {
     {282, MakeControl<CStampOKButton>, nullptr},
     {283, MakeControl<CStampUserOKCancelButton>, nullptr},
     {325, MakeControl<CStampAdminLockCheckBox>, nullptr},
+    {326, MakeControl<CStampAdminLockCombo>, nullptr},
+    {327, MakeControl<CStampAdminLockSettingButton>, nullptr},
     {333, MakeControl<CStampRadio>, nullptr},
     {334, MakeControl<CStampText>, nullptr},
     {335, MakeControl<CStampCheckBox>, nullptr},
@@ -89,6 +92,7 @@ const SControlTableRow kRows[] = {
     {392, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
     {393, MakeSecurityButton<CSecurityStringAddButtonDOC>, nullptr},
     {394, MakeControl<CStampSecurityStrDlgButton>, nullptr},
+    {514, MakeControl<CStampmarkCombo>, nullptr},
 };
 
 const SDialogRow kDialogRows[] = {

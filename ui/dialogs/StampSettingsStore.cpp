@@ -4,6 +4,7 @@
 
 #include "settings/CoreFunction.h"
 #include "settings/UICore.h"
+#include "ui/resources/UIResource.h"
 
 namespace UIProc {
 namespace {
@@ -15,6 +16,7 @@ constexpr DWORD kFunctionColorMode = 6;
 constexpr DWORD kMonochromeColorMode = 1;
 constexpr DWORD kSaveUser = 0, kSaveWithAdministrator = 1;
 constexpr DWORD kMergeEntries = 1;
+constexpr DWORD kNameBuffer = 64;
 
 DWORD CurrentEid(UICore::CUICore& engine, DWORD functionId)
 {
@@ -127,6 +129,20 @@ std::vector<DWORD> PresetsUsingStamp(UICore::CUICore* engine, DWORD stampId, con
         }
     }
     return presets;
+}
+
+std::u16string StampElementName(UICore::CUICore* engine, IUIResource* resources, DWORD functionId, DWORD eid)
+{
+    WCHAR name[kNameBuffer] = {};
+    if (engine &&
+        engine->GetValueString(CNodeDataAccessor::Element(functionId, eid), UICore::NodeKind::Name, name,
+                               kNameBuffer) == S_OK &&
+        name[0] != u'\0')
+        return name;
+    std::u16string resourceName;
+    if (resources)
+        resources->GetElementName(functionId, eid, resourceName);
+    return resourceName;
 }
 
 int UpdatePresetsUsingStamp(UICore::CUICore* engine, DWORD stampId, const SStampFunctionIds& functions)

@@ -3,6 +3,7 @@
 // uses a stamp keeps a copy that must follow the stamp when it changes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -12,6 +13,7 @@
 namespace UICore {
 class CUICore;
 }
+class IUIResource;
 
 namespace UIProc {
 
@@ -37,5 +39,8 @@ std::vector<DWORD> PresetsUsingStamp(UICore::CUICore* engine, DWORD stampId, con
 // Every user preset that selects the stamp gets the stamp settings recorded
 // again. 1 when the preset list could be read.
 int UpdatePresetsUsingStamp(UICore::CUICore* engine, DWORD stampId, const SStampFunctionIds& functions);
+
+// A stamp's name: a stored stamp's own, else the resource's element name.
+std::u16string StampElementName(UICore::CUICore* engine, IUIResource* resources, DWORD functionId, DWORD eid);
 
 } // namespace UIProc
