@@ -45,9 +45,8 @@ TEST_F(StampChoiceControlsTest, OKSwitchesFunction15OnlyForItsPrinterTypes)
         Set(15, 0);
         Set(70, c.function70);
         data->logPrinter.printerType = c.printerType;
-        const INT_PTR result = RunStampDialog(kChoiceDialog, 0, [&](HWND dialog) {
-            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
-        });
+        const INT_PTR result = RunStampDialog(
+            kChoiceDialog, 0, [&](HWND dialog) { EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK))); });
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(Value(15), c.expected15) << std::hex << c.printerType << " with 70 at " << c.function70;
     }

@@ -30,12 +30,22 @@ void CStampMarkList::LoadValue()
 {
     if (CDialogUserStamp* dialog = UserDialog())
         dialog->LoadList(*this);
+    else
+        CListBox::LoadValue();
+}
+
+// In the user stamp dialog a selection applies itself; nothing is stored.
+int CStampMarkList::IsValueChanged() { return UserDialog() ? 0 : CListBox::IsValueChanged(); }
+
+int CStampMarkList::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
+{
+    return UserDialog() ? 1 : CListBox::StoreValue(mode, messages, optionA, optionB, extra);
 }
 
 int CStampMarkList::OnSelChange()
 {
     CDialogUserStamp* dialog = UserDialog();
-    return dialog ? dialog->OnListSelected(*this) : 0;
+    return dialog ? dialog->OnListSelected(*this) : CListBox::OnSelChange();
 }
 
 int CStampMarkList::AdjustState(int state)

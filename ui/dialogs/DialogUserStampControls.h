@@ -14,13 +14,14 @@ namespace UIProc {
 
 class CDialogUserStamp;
 
+// Outside the user stamp dialog it is the plain list of the stamp function.
 class CStampMarkList : public CListBox {
 public:
     using CListBox::CListBox;
     int OnInit() override;
     void LoadValue() override;
-    int IsValueChanged() override { return 0; }
-    int StoreValue(DWORD, std::vector<DWORD>*, DWORD, DWORD, DWORD) override { return 1; }
+    int IsValueChanged() override;
+    int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
     int OnSelChange() override;
     int AdjustState(int state) override;
     // The selected entry; -1 when none.
