@@ -58,8 +58,9 @@ protected:
 
 TEST_F(ZqspoolStampDialogTest, APictureChosenByAFileAnswerIsTakenAndOKKeepsIt)
 {
-    const std::vector<std::string> choose = {"dialog",  "Ink Printer", "300", "--click", "3008", "--file-answer",
-                                             SamplesFile("sample-image.png"), "--click", "3010"};
+    const std::vector<std::string> choose = {
+        "dialog",  "Ink Printer", "300", "--click", "3008", "--file-answer", SamplesFile("sample-image.png"),
+        "--click", "3010"};
     std::vector<std::string> shot = choose;
     shot.insert(shot.end(), {"--screenshot", Picture("picture.png")});
     const ProcessResult shown = Zqspool(shot);
@@ -118,9 +119,9 @@ protected:
     void SetUp() override
     {
         for (const char* line : {"ink", "page"}) {
-            const ProcessResult added = zq::test::RunProgram(
-                "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", line == std::string("ink") ? "Ink" : "Page",
-                              "--line", line});
+            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                           line == std::string("ink") ? "Ink" : "Page",
+                                                                           "--line", line});
             ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
         }
     }
@@ -146,7 +147,8 @@ TEST_F(ZqspoolHeaderFooterPageTest, BothSamplePrintersWriteThePage)
         }
         ASSERT_GT(page, 0) << opened.out;
         const std::string file = (dir.path() / (printer + ".png")).string();
-        const ProcessResult shot = Zqspool({"properties", printer, "--page", std::to_string(page), "--screenshot", file});
+        const ProcessResult shot = Zqspool(
+            {"properties", printer, "--page", std::to_string(page), "--screenshot", file});
         ASSERT_EQ(shot.exitCode, 0) << shot.err;
         zq::PixelBuffer image;
         ASSERT_TRUE(zq::LoadPng(file, image));
