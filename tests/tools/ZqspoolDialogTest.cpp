@@ -24,7 +24,7 @@ using zq::test::ProcessResult;
 
 using zq::test::Zqspool;
 
-// The stamp of slot 0 (40) is chosen, so the stamp page's edit button is
+// The stamp of slot 0 (40) is chosen with its text (41), so the stamp page's edit button is
 // enabled; media type (1), pages per sheet (20) and poster (23, 24).
 constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
@@ -34,7 +34,7 @@ constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <F f="23" t="0"><E e="0" D="t"/><E e="1"/></F>
     <F f="24" t="1" n="1" x="16" d="1"/>
     <F f="40" t="0"><E e="0"/><E e="1" D="t"/></F>
-    <F f="41" t="0"><E e="0" D="t"/><E e="1"/></F>
+    <F f="41" t="4"><E e="0" D="t"><S g="64">DRAFT</S></E></F>
   </f>
 </c>
 )";

@@ -39,16 +39,16 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
 {
     ASSERT_EQ(Initialize(), 1);
     EXPECT_EQ(templates.IsInitialized(), 1u);
-    ASSERT_EQ(templates.DocumentPages().size(), 4u);
+    ASSERT_EQ(templates.DocumentPages().size(), 5u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[0].get(), 500), 101u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[2].get(), 500), 104u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[3].get(), 500), 103u);
     ASSERT_EQ(templates.DevicePages().size(), 1u);
     EXPECT_EQ(Attribute(templates.DevicePages()[0].get(), 500), 201u);
-    ASSERT_EQ(templates.Dialogs().size(), 18u);
+    ASSERT_EQ(templates.Dialogs().size(), 22u);
     EXPECT_EQ(Attribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(Attribute(templates.Dialogs()[2].get(), 10), 411u);
-    ASSERT_EQ(templates.Messages().size(), 18u);
+    ASSERT_EQ(templates.Messages().size(), 34u);
     EXPECT_EQ(templates.GetUICore(), engine.get());
     EXPECT_EQ(templates.GetRegionCode(), u'W');
 }
@@ -60,8 +60,8 @@ TEST_F(StyleTemplateTest, MissingMessageSectionFailsAfterThePagesWereRead)
     WriteStyle(style);
     EXPECT_EQ(Initialize(), 0);
     EXPECT_EQ(templates.IsInitialized(), 0u);
-    EXPECT_EQ(templates.DocumentPages().size(), 4u);
-    EXPECT_EQ(templates.Dialogs().size(), 16u);
+    EXPECT_EQ(templates.DocumentPages().size(), 5u);
+    EXPECT_EQ(templates.Dialogs().size(), 22u);
     EXPECT_TRUE(templates.Messages().empty());
 }
 

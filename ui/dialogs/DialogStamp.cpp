@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "datamgr/UIInfoCommon.h"
 #include "platform/FileApi.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/EngineNodeUtil.h"
@@ -17,6 +18,7 @@ namespace UIProc {
 namespace {
 
 constexpr int kNotShown = 2;
+constexpr DWORD kAdminModeEntry = 510;
 
 } // namespace
 
@@ -215,6 +217,15 @@ int CDialogStamp::CheckStampEntry(CComCtrl* reporter, StampEntryCheck variant, c
     }
     }
     return 0;
+}
+
+bool CDialogStamp::RecordsAdministratorData()
+{
+    IUIDataManager* data = DataManager();
+    DWORD state = 0;
+    if (!data || !data->GetUIInfo() || !data->GetUIInfo()->GetSubFunctionState(kAdminModeEntry, &state))
+        return false;
+    return state != 0 && state != 1;
 }
 
 int ClearUnusedStampString(UICore::CUICore* engine, const SStampFunctionIds& functions)

@@ -75,6 +75,14 @@ public:
     int ShowStampMessage(CComCtrl* control, DWORD messageId, const std::vector<std::u16string>& arguments);
     // The user stamp dialog's name being edited; empty here.
     virtual std::u16string GetEditedName() { return {}; }
+    // What the user stamp dialog hears of its base's controls; nothing here.
+    virtual void EnsureInitialized() {}
+    virtual void MarkModified() {}
+    virtual void OnStampTextTyped(const std::u16string&) {}
+    virtual void OnStampTypeStored() {}
+    // Whether a recording also goes into the administrator data: the UI
+    // information entry 510 is neither 0 nor 1.
+    bool RecordsAdministratorData();
     // Reads a string function (at most the given number of characters).
     std::u16string ReadString(DWORD functionId, DWORD capacity);
     DWORD CurrentElement(DWORD functionId);

@@ -5,6 +5,8 @@
 
 #include "platform/ui/CommDlg.h"
 #include "stamp/StampManager.h"
+#include "stamp/StampWrapper.h"
+#include "ui/dialogs/StampSettingsStore.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -23,6 +25,7 @@ constexpr SStyleCandidate kStyleCandidates[] = {
 // clang-format on
 
 constexpr DWORD kNameChars = 256;
+constexpr int kUserStampKind = 3;
 constexpr char16_t kDefaultFilter[] = u"BMP Files(*.bmp)\0*.bmp\0DIB Files(*.dib)\0*.dib\0All Files(*.*)\0*.*\0";
 constexpr std::size_t kDefaultFilterChars = sizeof(kDefaultFilter) / sizeof(kDefaultFilter[0]);
 constexpr char16_t kDefaultExtension[] = u"bmp";
@@ -81,6 +84,20 @@ int CStampTypeRadio::AdjustState(int state)
     if (dialog->IsUserStampDialog() && dialog->GetMode() == 1)
         return ControlState::Disabled;
     return StampIsAdminLocked(*dialog, dialog->GetCurrentStampId()) ? ControlState::Disabled : own;
+}
+
+int CStampTypeRadio::OnInit()
+{
+    if (CDialogStamp* dialog = StampDialog())
+        dialog->EnsureInitialized();
+    return CStampRadio::OnInit();
+}
+
+int CStampTypeRadio::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
+{
+    if (CDialogStamp* dialog = StampDialog())
+        dialog->OnStampTypeStored();
+    return CStampRadio::StoreValue(mode, messages, optionA, optionB, extra);
 }
 
 int CStampPositionCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
@@ -185,6 +202,7 @@ int CStampBrowseButton::OnClick()
     if (engine->SetStringValue(dialog->Functions().path, chosen.c_str(), static_cast<DWORD>(chosen.size() + 1), nullptr,
                                0) < 0)
         return 0;
+    dialog->MarkModified();
     dialog->RefreshControls(nullptr);
     return 1;
 }
@@ -201,6 +219,15 @@ int CStampOKButton::OnClick()
     auto* dialog = dynamic_cast<CDialogStamp*>(GetDialog());
     if (!dialog || !dialog->CheckStampEntry(this, StampEntryCheck::Stamp, nullptr, true, nullptr))
         return 0;
+    // A user stamp keeps what was edited here, and so do the presets using it.
+    const DWORD stamp = dialog->CurrentElement(dialog->Functions().choice);
+    if (Stamp::GetStampKind(static_cast<LONG>(stamp)) == kUserStampKind) {
+        SStampRecordFlags flags;
+        flags.adminData = dialog->RecordsAdministratorData();
+        StoreStampSettings(dialog->Engine(), UICore::CNodeDataAccessor::Element(dialog->Functions().choice, stamp),
+                           dialog->Functions(), flags);
+        UpdatePresetsUsingStamp(dialog->Engine(), stamp, dialog->Functions());
+    }
     return COKButton::OnClick();
 }
 

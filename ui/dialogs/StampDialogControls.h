@@ -18,6 +18,8 @@ public:
     void LoadValue() override;
     int IsValueChanged() override;
     int AdjustState(int state) override;
+    int OnInit() override;
+    int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
 };
 
 // A position of the tile styles makes a user stamp a text stamp.

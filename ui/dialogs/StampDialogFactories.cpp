@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "ui/dialogs/DialogStamp.h"
+#include "ui/dialogs/DialogUserStamp.h"
+#include "ui/dialogs/DialogUserStampControls.h"
 #include "ui/dialogs/SecurityString.h"
+#include "ui/dialogs/StampChoiceControls.h"
 #include "ui/dialogs/StampControls.h"
 #include "ui/dialogs/StampDialogControls.h"
 #include "ui/dialogs/StampFontCombo.h"
@@ -55,16 +58,24 @@ struct SDialogRow {
 // clang-format off
 const SControlTableRow kRows[] = {
     {268, MakeControl<CStampMarkPicture>, nullptr},
+    {269, MakeControl<CStampMarkList>, nullptr},
     {270, MakeControl<CStampMarkName>, nullptr},
     {271, MakeControl<CStampTypeRadio>, nullptr},
     {272, MakeControl<CStampPositionCombo>, nullptr},
+    {273, MakeControl<CStampUserNameText>, nullptr},
     {274, MakeControl<CStampStringText>, nullptr},
     {275, MakeControl<CStampBrowseButton>, nullptr},
     {276, MakeControl<CStampCombo>, MakeControl<CStampColorComboEx>},
+    {277, MakeControl<CStampSaveButton>, nullptr},
+    {278, MakeControl<CStampDeleteButton>, nullptr},
     {279, MakeControl<CStampTextOrderCheck>, nullptr},
     {280, MakeControl<CStampFontCombo>, nullptr},
     {281, MakeControl<CStampStyleList>, nullptr},
     {282, MakeControl<CStampOKButton>, nullptr},
+    {283, MakeControl<CStampUserOKCancelButton>, nullptr},
+    {325, MakeControl<CStampAdminLockCheckBox>, nullptr},
+    {326, MakeControl<CStampAdminLockCombo>, nullptr},
+    {327, MakeControl<CStampAdminLockSettingButton>, nullptr},
     {333, MakeControl<CStampRadio>, nullptr},
     {334, MakeControl<CStampText>, nullptr},
     {335, MakeControl<CStampCheckBox>, nullptr},
@@ -81,10 +92,13 @@ const SControlTableRow kRows[] = {
     {392, MakeSecurityButton<CSecurityStringAddButton>, nullptr},
     {393, MakeSecurityButton<CSecurityStringAddButtonDOC>, nullptr},
     {394, MakeControl<CStampSecurityStrDlgButton>, nullptr},
+    {514, MakeControl<CStampmarkCombo>, nullptr},
 };
 
 const SDialogRow kDialogRows[] = {
+    {294, MakeStampDialog<CDialogUserStamp>},
     {295, MakeStampDialog<CDialogStamp>},
+    {370, MakeStampDialog<CDialogUserStamp>},
     {371, MakeStampDialog<CDialogStamp>},
     {386, MakeSecurityStringDialog},
 };

@@ -54,6 +54,8 @@ bool CStampStringText::IsMultiLineInstance()
 
 int CStampStringText::OnInit()
 {
+    if (CDialogStamp* dialog = StampDialog())
+        dialog->EnsureInitialized();
     const int result = CStampText::OnInit();
     // A store may change the text (a placeholder removed): the caret stays.
     SetKeepSelection(1);
@@ -150,8 +152,10 @@ int CStampStringText::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD
                         UICore::NodeState::Locked;
     if (!locked && dialog->StampType() == StampType::Text && engine->IsAnySpecialModeOn())
         Stamp::EraseAllOccurrences(text, kCountPlaceholder);
-    return engine->SetStringValue(GetFid(), text.c_str(), static_cast<DWORD>(text.size() + 1), messages, 0) >= 0 ? 1
-                                                                                                                 : 0;
+    if (engine->SetStringValue(GetFid(), text.c_str(), static_cast<DWORD>(text.size() + 1), messages, 0) < 0)
+        return 0;
+    dialog->OnStampTextTyped(text);
+    return 1;
 }
 
 int CStampStringText::AdjustState(int state)

@@ -1,0 +1,157 @@
+// zqspool on the stamp dialogs: a picture stamp chosen through a queued file
+// answer (taken, or refused with its message), the user stamp dialogs of both
+// slots and the security-string dialog written as PNGs, and the header and
+// footer page of both sample printers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+using zq::test::Zqspool;
+
+// The stamp of both slots with the new stamp and room for ten user stamps, a
+// text stamp "DRAFT" chosen in slot 0, and the picture path.
+constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <f>
+    <F f="9" t="0"><E e="1" D="t" w="2159" l="2794"/></F>
+    <F f="40" t="0" y="10" AE="2"><E e="0"/><E e="1" D="t"/><E e="9999"/></F>
+    <F f="41" t="4"><E e="0" D="t"><S g="64">DRAFT</S></E></F>
+    <F f="42" t="4"><E e="0" D="t"><S g="288"></S></E></F>
+    <F f="43" t="0"><E e="1"/><E e="2" D="t"/><E e="3"/></F>
+    <F f="110" t="0"><E e="0"/><E e="1" D="t"/></F>
+    <F f="411" t="0" y="10" AE="2"><E e="0"/><E e="1" D="t"/><E e="9999"/></F>
+    <F f="412" t="4"><E e="0" D="t"><S g="64">COPY</S></E></F>
+    <F f="439" t="0"><E e="1"/><E e="2" D="t"/><E e="3"/></F>
+  </f>
+</c>
+)";
+
+fs::path SamplesFile(const char* name) { return fs::path(ZQ_TEST_DATA_DIR) / ".." / ".." / "samples" / name; }
+
+class ZqspoolStampDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zq::test::InstallUiPrinter("Ink Printer", zq::test::SampleTemplateWithStampButton(), kStampModel,
+                                   zq::test::SampleUiModules());
+    }
+    std::string Picture(const std::string& name) const { return (dir.path() / name).string(); }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZqspoolStampDialogTest, APictureChosenByAFileAnswerIsTakenAndOKKeepsIt)
+{
+    const std::vector<std::string> choose = {
+        "dialog",  "Ink Printer", "300", "--click", "3008", "--file-answer", SamplesFile("sample-image.png"),
+        "--click", "3010"};
+    std::vector<std::string> shot = choose;
+    shot.insert(shot.end(), {"--screenshot", Picture("picture.png")});
+    const ProcessResult shown = Zqspool(shot);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out, "result: 2\n") << "no message: the picture passes the browse check";
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::LoadPng(Picture("picture.png"), image));
+    EXPECT_EQ(image.width, 330) << "220 dialog units";
+
+    std::vector<std::string> ok = choose;
+    ok.insert(ok.end(), {"--click", "3003"});
+    const ProcessResult closed = Zqspool(ok);
+    ASSERT_EQ(closed.exitCode, 0) << closed.err;
+    EXPECT_EQ(closed.out, "result: 1\n") << "the stamp dialog's OK check takes the stored picture";
+}
+
+TEST_F(ZqspoolStampDialogTest, AFileThatIsNoPictureIsRefusedWithItsMessage)
+{
+    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "300", "--click", "3008", "--file-answer",
+                                     SamplesFile("sample-document.txt"), "--click", "3010", "--click", "3003"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("message: Stamp: The file is not a picture. -> ok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("message: Stamp: Enter the stamp text or choose a picture. -> ok\n"), std::string::npos)
+        << "nothing was stored, so OK finds no picture: " << r.out;
+}
+
+TEST_F(ZqspoolStampDialogTest, TheUserStampAndSecurityStringDialogsAreWritten)
+{
+    const struct {
+        const char* dialog;
+        int width;
+    } dialogs[] = {{"1900", 390}, {"1901", 390}, {"1902", 195}};
+    for (const auto& d : dialogs) {
+        const std::string file = Picture(std::string(d.dialog) + ".png");
+        const ProcessResult r = Zqspool({"dialog", "Ink Printer", d.dialog, "--screenshot", file});
+        ASSERT_EQ(r.exitCode, 0) << d.dialog << ": " << r.err;
+        zq::PixelBuffer image;
+        ASSERT_TRUE(zq::LoadPng(file, image)) << d.dialog;
+        EXPECT_EQ(image.width, d.width) << d.dialog;
+    }
+}
+
+TEST_F(ZqspoolStampDialogTest, TheSecurityStringButtonPutsThePlaceholderIntoTheUserStampText)
+{
+    // The user name button (1920) of the security-string dialog the user
+    // stamp dialog's button (1916) opens; OK then saves the new stamp.
+    const ProcessResult r = Zqspool(
+        {"dialog", "Ink Printer", "1900", "--text", "1911=Mine", "--click", "1916", "--click", "1920", "--ok"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "result: 1\n");
+}
+
+// The header and footer page of the sample printers, found by its title.
+class ZqspoolHeaderFooterPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* line : {"ink", "page"}) {
+            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                           line == std::string("ink") ? "Ink" : "Page",
+                                                                           "--line", line});
+            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        }
+    }
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+};
+
+TEST_F(ZqspoolHeaderFooterPageTest, BothSamplePrintersWriteThePage)
+{
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult opened = Zqspool({"properties", printer});
+        ASSERT_EQ(opened.exitCode, 0) << opened.err;
+        std::istringstream lines(opened.out);
+        std::string line;
+        int page = 0;
+        for (int n = 1; std::getline(lines, line);) {
+            if (line.rfind("page ", 0) != 0)
+                continue;
+            if (line.find("Header and Footer") != std::string::npos)
+                page = n;
+            ++n;
+        }
+        ASSERT_GT(page, 0) << opened.out;
+        const std::string file = (dir.path() / (printer + ".png")).string();
+        const ProcessResult shot = Zqspool(
+            {"properties", printer, "--page", std::to_string(page), "--screenshot", file});
+        ASSERT_EQ(shot.exitCode, 0) << shot.err;
+        zq::PixelBuffer image;
+        ASSERT_TRUE(zq::LoadPng(file, image));
+        EXPECT_GT(image.width, 0);
+    }
+}
