@@ -93,8 +93,8 @@ protected:
     }
     HWND MakeTop(DWORD style = WS_VISIBLE | WS_POPUP)
     {
-        return Track(CreateWindowExW(0, u"ZqTestPlaced", u"w", style, 100, 50, 200, 120, nullptr, nullptr, nullptr,
-                                     nullptr));
+        return Track(
+            CreateWindowExW(0, u"ZqTestPlaced", u"w", style, 100, 50, 200, 120, nullptr, nullptr, nullptr, nullptr));
     }
 };
 

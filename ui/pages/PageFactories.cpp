@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/CurrentSettingsFactories.h"
 #include "ui/pages/HeaderFooterFactories.h"
 #include "ui/pages/LayoutControlsFactories.h"
 #include "ui/pages/PresetFactories.h"
@@ -18,6 +19,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterHeaderFooterFactories(registry);
     RegisterPresetFactories(registry);
     RegisterLayoutControlsFactories(registry);
+    RegisterCurrentSettingsFactories(registry);
 }
 
 void InstallDriverUIFactories()
