@@ -17,10 +17,10 @@ class FakeSource : public ICurrentSettingsSource {
 public:
     std::set<DWORD> shown{1, 5, 6, 7, 9, 14, 15, 16};
     std::set<DWORD> enabled;
-    std::map<DWORD, DWORD> types;     // absent: list
-    std::map<DWORD, DWORD> current;   // current element per function
-    std::map<DWORD, LONG> integers;   // values of integer functions
-    std::map<DWORD, DWORD> items;     // settings items
+    std::map<DWORD, DWORD> types;   // absent: list
+    std::map<DWORD, DWORD> current; // current element per function
+    std::map<DWORD, LONG> integers; // values of integer functions
+    std::map<DWORD, DWORD> items;   // settings items
     std::map<DWORD, std::vector<DWORD>> elements;
     std::map<std::pair<DWORD, DWORD>, DWORD> flags;
     std::map<DWORD, std::u16string> functionNames; // shown instead of the label

@@ -39,7 +39,7 @@ constexpr int ScaleFormat = 20, ColorChoice = 21, GreyMode = 22, ColorMatching =
 constexpr int Adjust = 25;
 } // namespace Label
 
-constexpr DWORD kShowsSourceOnlyFlag = 0x8;        // the paper asks for a source of its own
+constexpr DWORD kShowsSourceOnlyFlag = 0x8;           // the paper asks for a source of its own
 constexpr DWORD kSourceForSuchPaperFlag = 0x40000000; // a source for such paper
 constexpr DWORD kColourElement = 2;
 constexpr DWORD kLastNup = 6;
@@ -66,10 +66,7 @@ public:
 
     std::vector<SCurrentSettingsLine> Take() { return std::move(lines_); }
 
-    void Heading(int label, bool underline)
-    {
-        Add(CurrentSettingsLineKind::Heading, LabelText(label), {}, underline);
-    }
+    void Heading(int label, bool underline) { Add(CurrentSettingsLineKind::Heading, LabelText(label), {}, underline); }
 
     // A function's line with its value; a value that cannot be read leaves
     // the label alone.

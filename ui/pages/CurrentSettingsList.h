@@ -12,10 +12,10 @@
 namespace UIProc {
 
 // String ids of the list labels, by their place in the label table.
-inline constexpr UINT kCurrentSettingsTextIds[] = {
-    3773,  20205, 3770,  20003, 20004, 20009, 20000, 20001, 20002, 20016, 20101, 3772,
-    3774,  20007, 20008, 20010, 3771,  20025, 3334,  20026, 4639,  20082, 20233, 20083,
-    20127, 20232, 20080, 20111, 20244, 20040, 20150, 20272, 20011, 20100, 20012};
+inline constexpr UINT kCurrentSettingsTextIds[] = {3773,  20205, 3770,  20003, 20004, 20009, 20000, 20001, 20002,
+                                                   20016, 20101, 3772,  3774,  20007, 20008, 20010, 3771,  20025,
+                                                   3334,  20026, 4639,  20082, 20233, 20083, 20127, 20232, 20080,
+                                                   20111, 20244, 20040, 20150, 20272, 20011, 20100, 20012};
 
 // The value of the paper-source line when the paper asks for a source that no
 // source of the model offers.

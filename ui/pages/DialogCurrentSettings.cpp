@@ -13,7 +13,6 @@ namespace UIProc {
 namespace {
 
 constexpr WPARAM kRefreshControls = 2;
-constexpr DWORD kOpensWithSheetFlag = 0x20000000;
 constexpr LONG kThemedFrameMargin = 5;
 constexpr DWORD kFirstPaddedVersion = 6;
 
@@ -30,22 +29,35 @@ HWND SheetOf(HWND popup)
     return up;
 }
 
-bool ReadShownAtFirst(const std::u16string& key, DWORD* value)
+bool QueryShownAtFirst(const std::u16string& key, DWORD* value)
 {
     CZQRegCtrl reg;
     return reg.Open(HKEY_CURRENT_USER, reinterpret_cast<const WCHAR*>(key.c_str()), 0, KEY_READ, false) &&
            reg.QueryDWORD(kShownAtFirstValue, value);
 }
 
+} // namespace
+
 bool WriteShownAtFirst(const std::u16string& key, DWORD value)
 {
     CZQRegCtrl reg;
     DWORD disposition = 0;
-    return reg.Create(HKEY_CURRENT_USER, reinterpret_cast<const WCHAR*>(key.c_str()), &disposition) &&
+    return !key.empty() && reg.Create(HKEY_CURRENT_USER, reinterpret_cast<const WCHAR*>(key.c_str()), &disposition) &&
            reg.SetDWORD(kShownAtFirstValue, value);
 }
 
-} // namespace
+int ReadShownAtFirst(const std::u16string& key, DWORD uiFlags)
+{
+    if (key.empty())
+        return 0;
+    DWORD value = 0;
+    if (!QueryShownAtFirst(key, &value)) {
+        WriteShownAtFirst(key, (uiFlags & kOpensWithSheetFlag) ? 1 : 0);
+        if (!QueryShownAtFirst(key, &value))
+            return 0;
+    }
+    return value == 1 ? 1 : 0;
+}
 
 RECT PlaceBesideSheetRect(const RECT& popup, const RECT& sheet, const RECT& desktop, LONG margin, int& sideLeft)
 {
@@ -102,27 +114,13 @@ int CDialogCurrentSettings::IsShownAtFirst()
     IUIDataManager* data = DataManager();
     if (!data)
         return 0;
-    const std::u16string key = MessageNotShowKey(PrinterDriverName(data));
-    if (key.empty())
-        return 0;
-    DWORD value = 0;
-    if (!ReadShownAtFirst(key, &value)) {
-        const DWORD first = (PasswordText::LogPrinterItem80(data) & kOpensWithSheetFlag) ? 1 : 0;
-        WriteShownAtFirst(key, first);
-        if (!ReadShownAtFirst(key, &value))
-            return 0;
-    }
-    return value == 1 ? 1 : 0;
+    return ReadShownAtFirst(MessageNotShowKey(PrinterDriverName(data)), PasswordText::LogPrinterItem80(data));
 }
 
 void CDialogCurrentSettings::SetShownAtFirst(DWORD value)
 {
-    IUIDataManager* data = DataManager();
-    if (!data)
-        return;
-    const std::u16string key = MessageNotShowKey(PrinterDriverName(data));
-    if (!key.empty())
-        WriteShownAtFirst(key, value);
+    if (IUIDataManager* data = DataManager())
+        WriteShownAtFirst(MessageNotShowKey(PrinterDriverName(data)), value);
 }
 
 LONG CDialogCurrentSettings::FrameMargin()

@@ -5,6 +5,7 @@
 // Whether it opens with the sheet is the user's choice, kept per user.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ui/framework/CurrentSettingsWindow.h"
@@ -19,6 +20,16 @@ RECT PlaceBesideSheetRect(const RECT& popup, const RECT& sheet, const RECT& desk
 
 // The per-user value that makes the popup open with the sheet.
 inline constexpr char16_t kShownAtFirstValue[] = u"CSFirst";
+// Bit of the logical printer's UI flag word: a user without a choice yet
+// gets the popup with the sheet.
+inline constexpr DWORD kOpensWithSheetFlag = 0x20000000;
+
+// 1 when the value under the per-user key (under HKEY_CURRENT_USER) is 1. A
+// value that cannot be read is created first, 1 when the UI flag word has
+// kOpensWithSheetFlag, else 0; 0 when it still cannot be read.
+int ReadShownAtFirst(const std::u16string& key, DWORD uiFlags);
+// Creates the key when missing; false when the value cannot be written.
+bool WriteShownAtFirst(const std::u16string& key, DWORD value);
 
 class CDialogCurrentSettings : public CDialogCommon, public ICurrentSettingsWindow {
 public:
