@@ -357,6 +357,18 @@ BOOL ShowWindow(HWND hwnd, int command)
     else
         w->style &= ~WS_VISIBLE;
     SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    // Showing or hiding places the window anew, as SetWindowPos would.
+    if (WindowData* shown = Find(hwnd)) {
+        const RECT& r = shown->rect;
+        WINDOWPOS placed{hwnd,
+                         nullptr,
+                         r.left,
+                         r.top,
+                         r.right - r.left,
+                         r.bottom - r.top,
+                         static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))};
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&placed));
+    }
     return wasVisible;
 }
 

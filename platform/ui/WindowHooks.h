@@ -21,9 +21,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook);
 
 // WM_WINDOWPOSCHANGED follows every SetWindowPos and MoveWindow that moves
 // or sizes a window (lParam: the WINDOWPOS of its new place), before WM_MOVE
-// and WM_SIZE. WM_MOVING comes while the user drags a window by its caption
-// (lParam: the proposed window rectangle in screen coordinates, which the
-// window may change before the move).
+// and WM_SIZE, and every ShowWindow that shows or hides it. WM_MOVING comes while the user drags a window by its
+// caption (lParam: the proposed window rectangle in screen coordinates, which the window may change before the move).
 #define WM_MOVING 0x0216
 #define WM_UNICHAR 0x0109
 struct WINDOWPOS {

@@ -159,6 +159,12 @@ TEST_F(UiHookTest, SetWindowPosTellsTheNewPlaceBeforeMoveAndSize)
     gPlaced.clear();
     ASSERT_TRUE(MoveWindow(w, 30, 40, 210, 120, TRUE)); // the same place: nothing changes
     EXPECT_TRUE(gPlaced.empty());
+    ShowWindow(w, SW_HIDE);
+    ShowWindow(w, SW_HIDE); // already hidden: nothing changes
+    ShowWindow(w, SW_SHOW);
+    ASSERT_EQ(PlacedMessages(), (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(gPlaced[1].rect.left, 30);
+    EXPECT_EQ(gPlaced[1].rect.bottom, 160);
 }
 
 TEST_F(UiHookTest, DraggingAWindowProposesThePlaceAndPumpsTheDragThroughTheHooks)

@@ -75,7 +75,7 @@ public:
     {
         if (missingStrings.count(id))
             return false;
-        text = id == 4639 ? u"%d %" : u"S" + Num(id);
+        text = id == 4639 ? u"%d %%" : u"S" + Num(id);
         return true;
     }
     std::u16string QualityText() override { return u"Quality!"; }

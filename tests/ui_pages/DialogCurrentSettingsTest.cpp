@@ -153,8 +153,8 @@ protected:
         wc.lpfnWndProc = HearingProc;
         wc.lpszClassName = u"ZqTestHearing";
         RegisterClassExW(&wc);
-        popup_ = CreateWindowExW(0, u"ZqTestHearing", u"popup", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                                 nullptr, nullptr, nullptr);
+        popup_ = CreateWindowExW(0, u"ZqTestHearing", u"popup", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
         other_ = CreateWindowExW(0, u"ZqTestHearing", u"sheet", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr,
                                  nullptr, nullptr, nullptr);
     }

@@ -43,7 +43,7 @@ constexpr const char* kPropertiesUsage =
     "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... [--drag "
     "CTRLID=X1,Y1:X2,Y2]... "
     "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
-    "[--screenshot FILE] [--ok]";
+    "[--screenshot FILE] [--popup-screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
 
 // Which sheet, its export and its name in files and messages.
@@ -389,7 +389,7 @@ const GroupRegistrar kGroup(
     {
         {kProperties,
          "properties PRINTER [--device] [--page N] [the actions of dialog] [--press ok|apply|cancel]... "
-         "[--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]",
+         "[--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--popup-screenshot FILE] [--ok]",
          "opens the printer's printing preferences (--device: its device properties) with the actions given and "
          "cancels it (OK with --ok: stores what the sheet gives)",
          RunProperties},

@@ -260,11 +260,23 @@ private:
 
     std::u16string FormatPercent(LONG number)
     {
-        std::u16string format = LabelText(Label::ScaleFormat);
-        const std::size_t at = format.find(u"%d");
-        std::u16string text = at == std::u16string::npos
-                                  ? format
-                                  : format.substr(0, at) + FormatInt(number) + format.substr(at + 2);
+        // A printf format with one integer: "%d" takes the number, "%%" is a
+        // percent sign.
+        const std::u16string format = LabelText(Label::ScaleFormat);
+        std::u16string text;
+        bool used = false;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'%') {
+                text += u'%';
+                ++i;
+            } else if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'd' && !used) {
+                text += FormatInt(number);
+                used = true;
+                ++i;
+            } else {
+                text += format[i];
+            }
+        }
         if (text.size() > kScaleTextChars - 1)
             text.resize(kScaleTextChars - 1);
         return text;
