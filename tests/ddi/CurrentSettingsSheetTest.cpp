@@ -107,10 +107,11 @@ protected:
         bool ran = false;
         ShowSheet(run, reinterpret_cast<LPARAM>(&document), [&](HWND sheet) {
             ran = true;
-            UIProc::CUIProcManagerCommon* manager =
-                opened && opened->GetPackage() ? opened->GetPackage()->GetUIProcManager() : nullptr;
-            auto* popup =
-                manager ? dynamic_cast<UIProc::CDialogCurrentSettings*>(manager->GetCurrentSettingsWindow()) : nullptr;
+            UIProc::CUIProcManagerCommon* manager = opened && opened->GetPackage()
+                                                        ? opened->GetPackage()->GetUIProcManager()
+                                                        : nullptr;
+            auto* popup = manager ? dynamic_cast<UIProc::CDialogCurrentSettings*>(manager->GetCurrentSettingsWindow())
+                                  : nullptr;
             script(sheet, popup);
             if (IsWindow(sheet))
                 PressCancel(sheet);
@@ -187,6 +188,27 @@ TEST_F(CurrentSettingsSheetTest, ThePopupDocksBesideTheSheetAndFollowsItsDrags)
         EXPECT_EQ(popup->SideFlag(), 1);
         EXPECT_LT(p.left, 0);
         EXPECT_EQ(p.right, 10 - gap);
+    });
+}
+
+TEST_F(CurrentSettingsSheetTest, OnASecondMonitorThePopupDocksWithinItsWorkArea)
+{
+    StoreChoice(1);
+    const RECT desktop = WindowRect(GetDesktopWindow());
+    const RECT second{desktop.right, 0, desktop.right + 1280, 1024};
+    zq::ui::SetMonitors({zq::ui::MonitorSpec{desktop, desktop, true},
+                         zq::ui::MonitorSpec{second, RECT{second.left, 0, second.right, 984}, false}});
+    OpenDocumentSheet([&](HWND sheet, UIProc::CDialogCurrentSettings* popup) {
+        ASSERT_NE(popup, nullptr);
+        HWND window = popup->GetHwnd();
+        SetForegroundWindow(sheet);
+        // Beside the second monitor's left edge there is no room: to the right,
+        // though the desktop alone would leave room on the left.
+        ASSERT_TRUE(zq::ui::DragWindowTo(sheet, POINT{second.left + 10, 30}));
+        const RECT s = WindowRect(sheet), p = WindowRect(window);
+        EXPECT_EQ(popup->SideFlag(), 0);
+        EXPECT_GE(p.left, s.right);
+        EXPECT_EQ(p.top, 30);
     });
 }
 

@@ -11,23 +11,13 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/UiDriverInstall.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
-using zq::test::Zqspool;
 
-constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
-  <f>
-    <F f="1" t="0"><E e="1" D="t"/><E e="3"/></F>
-    <F f="9" t="0"><E e="1" D="t"/><E e="2"/></F>
-    <F f="14" t="2" n="1" x="99" d="3"/>
-  </f>
-</c>
-)";
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
 
 // The page's button that shows and hides the popup.
 constexpr char kShowButton[] = "1800";
@@ -38,20 +28,21 @@ class ZqspoolCurrentSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zq::test::InstallUiPrinter("Ink Printer", zq::test::SampleTemplateWithStampButton(), kInkModel,
-                                   zq::test::SampleUiModules());
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink Printer", "--line", "ink"});
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
     }
-    std::string Popup() const { return (dir.path() / "popup.png").string(); }
-    std::string Sheet() const { return (dir.path() / "sheet.png").string(); }
+    std::string Popup() const { return (root.path() / "popup.png").string(); }
+    std::string Sheet() const { return (root.path() / "sheet.png").string(); }
 
     zq::test::ScopedSystemRoot root;
-    zq::test::ScopedTempDir dir;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
 };
 
 TEST_F(ZqspoolCurrentSettingsTest, ThePopupShownByThePagesButtonIsWritten)
 {
-    const ProcessResult r = Zqspool({"properties", "Ink Printer", "--click", kShowButton, "--popup-screenshot",
-                                     Popup(), "--screenshot", Sheet()});
+    const ProcessResult r = Zqspool(
+        {"properties", "Ink Printer", "--click", kShowButton, "--popup-screenshot", Popup(), "--screenshot", Sheet()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("result: cancel\n"), std::string::npos) << r.out;
     zq::PixelBuffer popup, sheet;
@@ -71,8 +62,8 @@ TEST_F(ZqspoolCurrentSettingsTest, ThePopupShownByThePagesButtonIsWritten)
 
 TEST_F(ZqspoolCurrentSettingsTest, NoPopupOpenIsOneLineWithNoPicture)
 {
-    const ProcessResult r =
-        Zqspool({"properties", "Ink Printer", "--popup-screenshot", Popup(), "--screenshot", Sheet()});
+    const ProcessResult r = Zqspool(
+        {"properties", "Ink Printer", "--popup-screenshot", Popup(), "--screenshot", Sheet()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "zqspool: properties: no current-settings popup is open (--popup-screenshot)\n");
     EXPECT_TRUE(r.out.empty()) << r.out;

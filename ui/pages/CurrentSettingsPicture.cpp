@@ -140,9 +140,32 @@ void PaintCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCu
     DeleteDC(memory);
 }
 
+// The control's own paint draws the list too, so that it shows wherever the
+// window is drawn from its paint messages alone.
+static LRESULT PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message != WM_PAINT || !data)
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    if (dc)
+        reinterpret_cast<CCurrentSettingsPicture*>(data)->PaintInto(dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+static constexpr UINT_PTR kPictureSubclass = 0x2851;
+
 int CCurrentSettingsPicture::OnInit()
 {
     GetClientRect(GetHwnd(), &client_);
+    SetWindowSubclass(GetHwnd(), PictureProc, kPictureSubclass, reinterpret_cast<DWORD_PTR>(this));
+    return 1;
+}
+
+int CCurrentSettingsPicture::OnDestroy()
+{
+    RemoveWindowSubclass(GetHwnd(), PictureProc, kPictureSubclass);
     return 1;
 }
 
@@ -164,17 +187,21 @@ std::vector<SCurrentSettingsLine> CCurrentSettingsPicture::CurrentLines()
     return BuildCurrentSettingsLines(source, ListKind());
 }
 
-void CCurrentSettingsPicture::OnPaint()
+void CCurrentSettingsPicture::PaintInto(HDC dc)
 {
     IUIDataManager* data = GetDataManager();
     IUIResource* resources = data ? data->GetUIResource() : nullptr;
     if (!resources || !GetUIProcManager())
         return;
-    const std::vector<SCurrentSettingsLine> lines = CurrentLines();
+    PaintCurrentSettingsLines(dc, client_, CurrentLines(), *resources, IsRightToLeftDialog());
+}
+
+void CCurrentSettingsPicture::OnPaint()
+{
     HDC dc = GetDC(GetHwnd());
     if (!dc)
         return;
-    PaintCurrentSettingsLines(dc, client_, lines, *resources, IsRightToLeftDialog());
+    PaintInto(dc);
     ReleaseDC(GetHwnd(), dc);
 }
 

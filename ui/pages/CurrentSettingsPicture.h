@@ -22,8 +22,11 @@ public:
     using CStatic::CStatic;
 
     int OnInit() override;
+    int OnDestroy() override;
     void OnPaint() override;
     void LoadValue() override;
+    // Draws the list into the device context of the control.
+    void PaintInto(HDC dc);
 
     // The lines the picture shows now; empty without the collaborators.
     std::vector<SCurrentSettingsLine> CurrentLines();
