@@ -11,6 +11,7 @@
 // screenshots: writes every page of both sheets and every dialog of the
 // printer's style template that opens by id as PNG files; nothing is stored.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tools/zqspool/DriverModule.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIProcManagerCommon.h"
 #include "ui/resources/UIStyleTemplateManager.h"
 
 namespace {
@@ -318,6 +320,12 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
                 pages.push_back(did);
         }
     }
+    // So does the current-settings popup beside the document sheet.
+    std::array<WORD, UIProc::CurrentSettingsField::Count> current{};
+    if (UIProc::CUIProcManagerCommon* manager = package->GetUIProcManager())
+        manager->GetCurrentSettingsIds(current);
+    if (current[UIProc::CurrentSettingsField::DialogId] != 0)
+        pages.push_back(current[UIProc::CurrentSettingsField::DialogId]);
     std::vector<DWORD> ids;
     for (const auto& node : templates->Dialogs()) {
         DWORD did = 0;
