@@ -174,6 +174,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     std::optional<MSG> m = TakeMessage(hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
     if (!m)
         return FALSE;
+    RunGetMessageHooks(*m, (removeFlags & PM_REMOVE) != 0);
     if (msg)
         *msg = *m;
     return TRUE;
@@ -187,6 +188,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         return FailWith(ERROR_INVALID_PARAMETER, -1);
     for (;;) {
         if (std::optional<MSG> m = TakeMessage(hwnd, filterMin, filterMax, true)) {
+            RunGetMessageHooks(*m, true);
             *msg = *m;
             return m->message == WM_QUIT ? FALSE : TRUE;
         }

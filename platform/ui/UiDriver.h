@@ -156,6 +156,13 @@ bool RightClick(HWND window);
 // point lies outside its client area; nothing is sent then.
 bool ClickAt(HWND window, POINT client);
 bool DragAt(HWND window, POINT from, POINT to);
+// The user drags a visible top-level window by its caption so that its top
+// left corner lands on a screen point: the window hears WM_MOVING with the
+// proposed rectangle (and may change it), is placed where that rectangle
+// says, and the move loop retrieves and dispatches the drag's mouse messages
+// (WM_MOUSEMOVE, then WM_LBUTTONUP) and whatever else is queued, through the
+// thread's message hooks. False for a hidden, child or missing window.
+bool DragWindowTo(HWND window, POINT topLeft);
 
 // The monitors of the screen for MonitorFromPoint, MonitorFromWindow and
 // GetMonitorInfoW (in screen coordinates); ResetMonitors returns to one

@@ -1,6 +1,7 @@
 // Window core of the headless window system: classes, the window table,
 // window properties and longs, parent/child order, focus and geometry.
 #include "platform/ui/WinCursor.h"
+#include "platform/ui/WindowHooks.h"
 #include "platform/ui/WindowSystem.h"
 
 #include "platform/gdi/WinGdi.h"
@@ -396,6 +397,18 @@ BOOL ShowWindow(HWND hwnd, int command)
     else
         w->style &= ~WS_VISIBLE;
     SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    // Showing or hiding places the window anew, as SetWindowPos would.
+    if (WindowData* shown = Find(hwnd)) {
+        const RECT& r = shown->rect;
+        WINDOWPOS placed{hwnd,
+                         nullptr,
+                         r.left,
+                         r.top,
+                         r.right - r.left,
+                         r.bottom - r.top,
+                         static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))};
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&placed));
+    }
     return wasVisible;
 }
 
@@ -590,6 +603,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         ShowWindow(hwnd, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(hwnd, SW_HIDE);
+    if (moved || sized) {
+        WINDOWPOS placed{hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags};
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&placed));
+    }
     if (moved)
         SendMessageW(hwnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
     if (sized)

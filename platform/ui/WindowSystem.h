@@ -95,6 +95,9 @@ void PaintClassic(HWND hwnd);
 bool EraseClassicBackground(HWND hwnd, HDC dc);
 HDC CurrentPaintDc(HWND hwnd);
 
+// The WH_GETMESSAGE hooks of the calling thread, on a message just retrieved.
+void RunGetMessageHooks(MSG& msg, bool removed);
+
 // Text helpers for WM_GETTEXT-style copies: copies at most max-1 units and a
 // terminator; answers the units copied.
 int CopyTextOut(const std::u16string& text, LPWSTR out, int max);

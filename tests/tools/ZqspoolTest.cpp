@@ -193,6 +193,7 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"properties", "Demo", "--key", "ctrl+"}, "malformed option --key ctrl+"},
         {{"properties", "Demo", "--menu", "3951"}, "malformed option --menu 3951"},
         {{"properties", "Demo", "--menu", "3951=-1"}, "malformed option --menu 3951=-1"},
+        {{"properties", "Demo", "--popup-screenshot"}, "--popup-screenshot needs a value"},
         {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
         {{"screenshots", "Missing", output}, "no such printer"},
         {{"password-dialog"}, "usage: password-dialog PRINTER"},

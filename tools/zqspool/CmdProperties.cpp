@@ -11,6 +11,7 @@
 // screenshots: writes every page of both sheets and every dialog of the
 // printer's style template that opens by id as PNG files; nothing is stored.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tools/zqspool/DriverModule.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIProcManagerCommon.h"
 #include "ui/resources/UIStyleTemplateManager.h"
 
 namespace {
@@ -43,7 +45,7 @@ constexpr const char* kPropertiesUsage =
     "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... [--drag "
     "CTRLID=X1,Y1:X2,Y2]... "
     "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
-    "[--screenshot FILE] [--ok]";
+    "[--screenshot FILE] [--popup-screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
 
 // Which sheet, its export and its name in files and messages.
@@ -318,6 +320,12 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
                 pages.push_back(did);
         }
     }
+    // So does the current-settings popup beside the document sheet.
+    std::array<WORD, UIProc::CurrentSettingsField::Count> current{};
+    if (UIProc::CUIProcManagerCommon* manager = package->GetUIProcManager())
+        manager->GetCurrentSettingsIds(current);
+    if (current[UIProc::CurrentSettingsField::DialogId] != 0)
+        pages.push_back(current[UIProc::CurrentSettingsField::DialogId]);
     std::vector<DWORD> ids;
     for (const auto& node : templates->Dialogs()) {
         DWORD did = 0;
@@ -389,7 +397,7 @@ const GroupRegistrar kGroup(
     {
         {kProperties,
          "properties PRINTER [--device] [--page N] [the actions of dialog] [--press ok|apply|cancel]... "
-         "[--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]",
+         "[--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--popup-screenshot FILE] [--ok]",
          "opens the printer's printing preferences (--device: its device properties) with the actions given and "
          "cancels it (OK with --ok: stores what the sheet gives)",
          RunProperties},

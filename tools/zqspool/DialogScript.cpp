@@ -351,7 +351,7 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
     std::vector<std::string> valued = kActionOptions;
     valued.insert(valued.end(), {"--answer", "--screenshot", "--file-answer"});
     if (sheetOptions)
-        valued.insert(valued.end(), {"--press", "--page"});
+        valued.insert(valued.end(), {"--press", "--page", "--popup-screenshot"});
     std::vector<std::string> words;
     bool isValue = false;
     for (const std::string& word : args) {
@@ -374,6 +374,8 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
         DWORD page = 0;
         if (name == "--screenshot") {
             request.script.screenshot = value;
+        } else if (name == "--popup-screenshot") {
+            request.script.popupScreenshot = value;
         } else if (name == "--page") {
             if (!ParseDword(value, page) || page == 0 || page > 0xFFFF) {
                 bad = "malformed option --page " + value;
@@ -458,8 +460,29 @@ void DialogDriver::RunSheet(HWND sheet, int page)
     RunActions(sheet, true);
     if (!IsWindowVisible(sheet))
         return;
+    PopupScreenshot(sheet);
     Screenshot(sheet);
     EndSheet(sheet);
+}
+
+// The popup belongs to the UI manager of the sheet's pages.
+void DialogDriver::PopupScreenshot(HWND sheet)
+{
+    if (!failure_.empty() || script_.popupScreenshot.empty())
+        return;
+    auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    UIProc::CDialogCommon* object = page ? DialogObject(page) : nullptr;
+    UIProc::CUIDataPackageCommon* package = object ? object->GetPackage() : nullptr;
+    UIProc::CUIProcManagerCommon* manager = package ? package->GetUIProcManager() : nullptr;
+    UIProc::CDialogCommon* popup = manager ? manager->GetCurrentSettingsWindow() : nullptr;
+    HWND window = popup ? popup->GetHwnd() : nullptr;
+    if (!window || !IsWindow(window) || !IsWindowVisible(window)) {
+        failure_ = "no current-settings popup is open (--popup-screenshot)";
+        return;
+    }
+    std::string error;
+    if (!zq::ui::SaveWindowPng(window, script_.popupScreenshot, &error))
+        failure_ = "the picture " + script_.popupScreenshot + " cannot be written: " + error;
 }
 
 // Each action may open a modal window, which takes the actions after it.

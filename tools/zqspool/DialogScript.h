@@ -48,6 +48,9 @@ struct Script {
     std::vector<std::u16string> fileAnswers;
     std::string screenshot;
     bool ok = false;
+    // The current-settings popup of a property sheet, written as PNG after
+    // the actions; no popup open is a failure.
+    std::string popupScreenshot;
 };
 
 // A command line of a UI command: its positional words, the script, and for
@@ -62,7 +65,7 @@ struct ScriptRequest {
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
 // --key, --click-at, --drag, --menu), --answer, --file-answer, --screenshot and --ok, and with sheetOptions also
-// --press, --page and --device; false with the reason.
+// --press, --page, --device and --popup-screenshot; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 
 // Runs a script over the windows the UI opens. A modal dialog takes the
@@ -95,6 +98,7 @@ private:
     void AnswerCustomMessage(HWND dialog);
     DWORD DialogId(HWND dialog) const;
     void Screenshot(HWND window);
+    void PopupScreenshot(HWND sheet);
     void End(HWND dialog);
     void EndSheet(HWND sheet);
 

@@ -3,6 +3,7 @@
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/framework/FactoryRegistry.h"
 #include "ui/pages/ColorManageFactories.h"
+#include "ui/pages/CurrentSettingsFactories.h"
 #include "ui/pages/HeaderFooterFactories.h"
 #include "ui/pages/LayoutControlsFactories.h"
 #include "ui/pages/PresetFactories.h"
@@ -21,6 +22,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterPresetFactories(registry);
     RegisterLayoutControlsFactories(registry);
     RegisterColorManageFactories(registry);
+    RegisterCurrentSettingsFactories(registry);
 }
 
 void InstallDriverUIFactories()

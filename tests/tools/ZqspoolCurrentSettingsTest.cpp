@@ -1,0 +1,74 @@
+// zqspool properties --popup-screenshot on the sample ink printer: the
+// current-settings popup beside the document sheet written as PNG once the
+// page's button showed it, and one line of bad input with no picture while
+// no popup is open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// The page's button that shows and hides the popup.
+constexpr char kShowButton[] = "1800";
+// The popup is 160 dialog units wide (240 pixels).
+constexpr int kPopupWidth = 240;
+
+class ZqspoolCurrentSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProcessResult added = zq::test::RunProgram(
+            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink Printer", "--line", "ink"});
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    }
+    std::string Popup() const { return (root.path() / "popup.png").string(); }
+    std::string Sheet() const { return (root.path() / "sheet.png").string(); }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+};
+
+TEST_F(ZqspoolCurrentSettingsTest, ThePopupShownByThePagesButtonIsWritten)
+{
+    const ProcessResult r = Zqspool(
+        {"properties", "Ink Printer", "--click", kShowButton, "--popup-screenshot", Popup(), "--screenshot", Sheet()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("result: cancel\n"), std::string::npos) << r.out;
+    zq::PixelBuffer popup, sheet;
+    ASSERT_TRUE(zq::LoadPng(Popup(), popup));
+    EXPECT_EQ(popup.width, kPopupWidth);
+    ASSERT_TRUE(zq::LoadPng(Sheet(), sheet));
+    EXPECT_NE(sheet.width, popup.width) << "the sheet's picture is its own";
+    // The list draws its blue headings.
+    bool blue = false;
+    for (int y = 0; y < popup.height && !blue; ++y)
+        for (int x = 0; x < popup.width && !blue; ++x) {
+            const BYTE* pixel = &popup.rgba[(static_cast<std::size_t>(y) * popup.width + x) * 4];
+            blue = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255;
+        }
+    EXPECT_TRUE(blue) << "no heading drawn";
+}
+
+TEST_F(ZqspoolCurrentSettingsTest, NoPopupOpenIsOneLineWithNoPicture)
+{
+    const ProcessResult r = Zqspool(
+        {"properties", "Ink Printer", "--popup-screenshot", Popup(), "--screenshot", Sheet()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "zqspool: properties: no current-settings popup is open (--popup-screenshot)\n");
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(fs::exists(Popup()));
+    EXPECT_FALSE(fs::exists(Sheet()));
+}
+
+} // namespace

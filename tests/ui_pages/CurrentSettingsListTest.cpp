@@ -1,0 +1,312 @@
+// The lines of the current-settings lists, computed from a source whose
+// answers each test sets: which settings appear, their labels and values, the
+// line numbers that hidden and reserved lines leave, and the paper-source
+// line of a paper that asks for a source of its own.
+#include "ui/pages/CurrentSettingsList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace UIProc {
+namespace {
+
+class FakeSource : public ICurrentSettingsSource {
+public:
+    std::set<DWORD> shown{1, 5, 6, 7, 9, 14, 15, 16};
+    std::set<DWORD> enabled;
+    std::map<DWORD, DWORD> types;   // absent: list
+    std::map<DWORD, DWORD> current; // current element per function
+    std::map<DWORD, LONG> integers; // values of integer functions
+    std::map<DWORD, DWORD> items;   // settings items
+    std::map<DWORD, std::vector<DWORD>> elements;
+    std::map<std::pair<DWORD, DWORD>, DWORD> flags;
+    std::map<DWORD, std::u16string> functionNames; // shown instead of the label
+    std::set<UINT> missingStrings;
+    int selectable = 1;
+    int activePage = -1;
+
+    bool IsShown(DWORD fid) override { return shown.count(fid) != 0; }
+    bool IsEnabled(DWORD fid) override { return enabled.count(fid) != 0; }
+    bool IsElementShown(DWORD, DWORD) override { return true; }
+    int SelectableCount(DWORD) override { return selectable; }
+    std::vector<DWORD> ElementIds(DWORD fid) override { return elements[fid]; }
+    bool CurrentElement(DWORD fid, DWORD* eid) override
+    {
+        auto it = current.find(fid);
+        if (it == current.end())
+            return false;
+        *eid = it->second;
+        return true;
+    }
+    bool IntValue(DWORD fid, LONG* value) override
+    {
+        auto it = integers.find(fid);
+        if (it == integers.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+    DWORD ValueType(DWORD fid) override { return types.count(fid) ? types[fid] : 0; }
+    bool ElementName(DWORD fid, DWORD eid, std::u16string& text) override
+    {
+        text = u"F" + Num(fid) + u"E" + Num(eid);
+        return true;
+    }
+    bool ShownFunctionName(DWORD fid, std::u16string& text) override
+    {
+        auto it = functionNames.find(fid);
+        if (it == functionNames.end())
+            return false;
+        text = it->second;
+        return true;
+    }
+    bool ElementFlag(DWORD fid, DWORD eid, DWORD* flag) override
+    {
+        auto it = flags.find({fid, eid});
+        if (it == flags.end())
+            return false;
+        *flag = it->second;
+        return true;
+    }
+    bool String(UINT id, std::u16string& text) override
+    {
+        if (missingStrings.count(id))
+            return false;
+        text = id == 4639 ? u"%d %%" : u"S" + Num(id);
+        return true;
+    }
+    std::u16string QualityText() override { return u"Quality!"; }
+    int ActivePageIndex() override { return activePage; }
+    DWORD ItemValue(DWORD id) override { return items.count(id) ? items[id] : 0; }
+
+    static std::u16string Num(DWORD n)
+    {
+        const std::string s = std::to_string(n);
+        return std::u16string(s.begin(), s.end());
+    }
+};
+
+const SCurrentSettingsLine* FindLabel(const std::vector<SCurrentSettingsLine>& lines, const std::u16string& label)
+{
+    for (const SCurrentSettingsLine& line : lines)
+        if (line.label == label)
+            return &line;
+    return nullptr;
+}
+
+std::vector<SCurrentSettingsLine> Full(FakeSource& source)
+{
+    return BuildCurrentSettingsLines(source, CurrentSettingsListKind::Full);
+}
+
+TEST(CurrentSettingsListTest, AnIntegerSettingShowsItsNumberAndAStringSettingOnlyItsLabel)
+{
+    FakeSource source;
+    source.types[14] = 2;
+    source.integers[14] = 37;
+    source.types[15] = 4; // a string setting
+    source.current[1] = 3;
+    const auto lines = Full(source);
+    const SCurrentSettingsLine* copies = FindLabel(lines, u"S20007:");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->value, u"37");
+    const SCurrentSettingsLine* collate = FindLabel(lines, u"S20008:");
+    ASSERT_NE(collate, nullptr);
+    EXPECT_TRUE(collate->value.empty());
+    const SCurrentSettingsLine* media = FindLabel(lines, u"S20000:");
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->value, u"F1E3");
+    // A list setting whose current element cannot be read shows its label alone.
+    const SCurrentSettingsLine* size = FindLabel(lines, u"S20004:");
+    ASSERT_NE(size, nullptr);
+    EXPECT_TRUE(size->value.empty());
+}
+
+TEST(CurrentSettingsListTest, TheModelsOwnFunctionNameReplacesTheLabel)
+{
+    FakeSource source;
+    source.functionNames[16] = u"Direction";
+    source.current[16] = 2;
+    const auto lines = Full(source);
+    const SCurrentSettingsLine* line = FindLabel(lines, u"Direction:");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->value, u"F16E2");
+    EXPECT_EQ(FindLabel(lines, u"S20009:"), nullptr);
+}
+
+struct PaperSourceCase {
+    const char* name;
+    DWORD scaleMode;     // item 34
+    DWORD paperFlag;     // of the current paper (function 35 when scaling, else 9)
+    DWORD sourceFlag;    // of the second source
+    std::u16string want; // the value of the paper-source line
+};
+
+class CurrentSettingsPaperSourceTest : public ::testing::TestWithParam<PaperSourceCase> {};
+
+TEST_P(CurrentSettingsPaperSourceTest, ThePaperSourceLineFollowsTheFlagRule)
+{
+    const PaperSourceCase& c = GetParam();
+    FakeSource source;
+    source.items[34] = c.scaleMode;
+    source.current[7] = 1;
+    source.current[9] = 4;
+    source.current[35] = 8;
+    const DWORD paperFid = (c.scaleMode == 1 || c.scaleMode == 2) ? 35 : 9;
+    source.flags[{paperFid, source.current[paperFid]}] = c.paperFlag;
+    source.elements[7] = {1, 5, 6};
+    source.flags[{7, 1}] = 0;
+    source.flags[{7, 5}] = c.sourceFlag;
+    source.flags[{7, 6}] = 0x40000000;
+    if (c.sourceFlag == 0)
+        source.flags[{7, 6}] = 0;
+    const auto lines = Full(source);
+    const SCurrentSettingsLine* line = FindLabel(lines, u"S20003:");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->value, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurrentSettingsPaperSourceTest,
+    ::testing::Values(PaperSourceCase{"PlainPaperShowsTheSource", 0, 0, 0x40000000, u"F7E1"},
+                      PaperSourceCase{"FlaggedPaperShowsTheFirstSourceForIt", 0, 0x8, 0x40000000, u"F7E5"},
+                      PaperSourceCase{"NoSourceForFlaggedPaperShowsTheText", 0, 0x8, 0, u"S2501"},
+                      PaperSourceCase{"ScaledOutputPaperDecides", 2, 0x8 | 0x1, 0x40000000, u"F7E5"},
+                      PaperSourceCase{"OtherFlagBitsDoNotCount", 1, 0x4, 0x40000000, u"F7E1"}),
+    [](const ::testing::TestParamInfo<PaperSourceCase>& info) { return std::string(info.param.name); });
+
+TEST(CurrentSettingsListTest, HiddenLinesTakeNoNumberButReservedOnesDo)
+{
+    FakeSource source;
+    source.activePage = 1;
+    auto lines = Full(source);
+    // heading, 7, 9, 16, 1, quality on 1..6; colour mode (one selectable),
+    // duplex and booklet are left out; the layout line keeps line 7 empty.
+    const SCurrentSettingsLine* copies = FindLabel(lines, u"S20007:");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->number, 8);
+    EXPECT_EQ(FindLabel(lines, u"S20008:")->number, 9);
+    // Page order is reserved (10); an empty line (11), the separator (12) and
+    // heading B (13), underlined for the second page.
+    const SCurrentSettingsLine* headingB = FindLabel(lines, u"S3771");
+    ASSERT_NE(headingB, nullptr);
+    EXPECT_EQ(headingB->number, 13);
+    EXPECT_TRUE(headingB->underline);
+    EXPECT_EQ(lines[0].kind, CurrentSettingsLineKind::Heading);
+    EXPECT_FALSE(lines[0].underline);
+    bool separator = false;
+    for (const auto& line : lines)
+        separator |= line.kind == CurrentSettingsLineKind::Separator && line.number == 12;
+    EXPECT_TRUE(separator);
+
+    source.shown.insert({26, 202});
+    source.selectable = 2;
+    lines = Full(source);
+    EXPECT_EQ(FindLabel(lines, u"S20002:")->number, 7); // colour mode
+    EXPECT_EQ(FindLabel(lines, u"S20007:")->number, 11);
+}
+
+TEST(CurrentSettingsListTest, TheLayoutLineNamesTheNupOrThePosterChoice)
+{
+    struct Row {
+        DWORD nup, poster;
+        std::u16string want;
+    };
+    const Row rows[] = {{0, 0, u"F20E0"}, {0, 3, u"F23E3"}, {4, 0, u"F20E4"}, {2, 2, u""}, {0, 5, u""}};
+    for (const Row& row : rows) {
+        FakeSource source;
+        source.shown.insert({20, 23});
+        source.items[20] = row.nup;
+        source.items[23] = row.poster;
+        const auto lines = Full(source);
+        const SCurrentSettingsLine* line = FindLabel(lines, u"S3772:"); // the poster label while 23 is shown
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->value, row.want) << row.nup << "/" << row.poster;
+        EXPECT_EQ(line->number, 7);
+    }
+    FakeSource nupOnly;
+    nupOnly.shown.insert(20);
+    EXPECT_NE(FindLabel(Full(nupOnly), u"S3774:"), nullptr);
+}
+
+TEST(CurrentSettingsListTest, TheScalingBlockShowsPaperAndPercentOnlyWhenScaling)
+{
+    FakeSource source;
+    auto lines = Full(source);
+    const SCurrentSettingsLine* scaling = FindLabel(lines, u"S20025:");
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_EQ(scaling->value, u"S3334");
+    EXPECT_EQ(FindLabel(lines, u"S20026:"), nullptr);
+
+    source.items[34] = 1;
+    source.items[35] = 12;
+    source.items[36] = 141;
+    lines = Full(source);
+    scaling = FindLabel(lines, u"S20025:");
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_EQ(scaling->value, u"F35E12");
+    const SCurrentSettingsLine* percent = FindLabel(lines, u"S20026:");
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(percent->value, u"141 %");
+    EXPECT_EQ(percent->number, scaling->number + 1);
+}
+
+TEST(CurrentSettingsListTest, TheColourBlockFollowsTheColourChoice)
+{
+    FakeSource source;
+    source.shown.insert(82);
+    // Not enabled: one empty line and nothing else.
+    auto lines = Full(source);
+    EXPECT_EQ(FindLabel(lines, u"S20082:"), nullptr);
+    EXPECT_EQ(FindLabel(lines, u"S20233:"), nullptr);
+
+    source.enabled.insert(82);
+    source.elements[6] = {1, 3};
+    source.current[81] = 4;
+    lines = Full(source);
+    const SCurrentSettingsLine* grey = FindLabel(lines, u"S20233:");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->value, u"F81E4");
+
+    source.elements[6] = {1, 2};
+    source.current[82] = 0;
+    source.current[83] = 7;
+    lines = Full(source);
+    ASSERT_NE(FindLabel(lines, u"S20082:"), nullptr);
+    EXPECT_EQ(FindLabel(lines, u"S20082:")->value, u"F82E0");
+    ASSERT_NE(FindLabel(lines, u"S20083:"), nullptr);
+    EXPECT_EQ(FindLabel(lines, u"S20083:")->number, FindLabel(lines, u"S20082:")->number + 1);
+
+    source.current[82] = 1;
+    source.current[95] = 9;
+    source.missingStrings.insert(20232);
+    lines = Full(source);
+    const SCurrentSettingsLine* adjust = FindLabel(lines, u"S20127:"); // the short label stands in
+    ASSERT_NE(adjust, nullptr);
+    EXPECT_EQ(adjust->value, u"F95E9");
+}
+
+TEST(CurrentSettingsListTest, TheFinishingListIsShorterAndInItsOwnOrder)
+{
+    FakeSource source;
+    source.shown.insert({80, 411, 202, 17});
+    source.current[9] = 2;
+    const auto full = Full(source);
+    const auto finishing = BuildCurrentSettingsLines(source, CurrentSettingsListKind::Finishing);
+    EXPECT_LT(finishing.size(), full.size());
+    // The scaling block follows the paper size there.
+    EXPECT_EQ(FindLabel(finishing, u"S20025:")->number, FindLabel(finishing, u"S20004:")->number + 1);
+    EXPECT_EQ(FindLabel(finishing, u"S20080:"), nullptr); // function 80 is not in it
+    EXPECT_EQ(FindLabel(finishing, u"S20101:"), nullptr); // nor booklet
+    EXPECT_EQ(FindLabel(finishing, u"S20008:"), nullptr); // nor collate
+    EXPECT_NE(FindLabel(finishing, u"S20244:"), nullptr); // 411 is
+    EXPECT_NE(FindLabel(full, u"S20080:"), nullptr);
+    EXPECT_EQ(FindLabel(finishing, u"Quality!"), nullptr);
+    EXPECT_EQ(FindLabel(finishing, u"S20001:")->value, u"Quality!");
+}
+
+} // namespace
+} // namespace UIProc

@@ -1,0 +1,208 @@
+#include "ui/pages/CurrentSettingsPicture.h"
+
+#include <memory>
+#include <type_traits>
+
+#include "platform/gdi/WinGdi.h"
+#include "ui/framework/DialogCommon.h"
+#include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/CurrentSettingsSource.h"
+#include "ui/resources/UIResource.h"
+
+namespace UIProc {
+namespace {
+
+constexpr LONG kInset = 5;
+constexpr LONG kBold = 700;
+constexpr LONG kNormal = 400;
+constexpr COLORREF kHeadingColour = RGB(0, 0, 255);
+constexpr UINT kLineText = DT_SINGLELINE | DT_NOPREFIX;
+
+struct GdiDeleter {
+    void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
+};
+using ScopedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
+
+// A font selected into the context for one line; the old one comes back.
+class CLineFont {
+public:
+    CLineFont(HDC dc, IUIResource& resources, LONG weight, bool underline)
+        : dc_(dc), font_(resources.CreateDefaultUIFont(dc, weight, underline ? 1 : 0))
+    {
+        if (font_)
+            old_ = SelectObject(dc_, font_.get());
+    }
+    ~CLineFont()
+    {
+        if (old_)
+            SelectObject(dc_, old_);
+    }
+    CLineFont(const CLineFont&) = delete;
+    CLineFont& operator=(const CLineFont&) = delete;
+
+    LONG Height() const
+    {
+        TEXTMETRICW metrics{};
+        return GetTextMetricsW(dc_, &metrics) ? metrics.tmHeight : 0;
+    }
+
+private:
+    HDC dc_;
+    ScopedFont font_;
+    HGDIOBJ old_ = nullptr;
+};
+
+RECT Band(const RECT& client, int number, LONG height)
+{
+    const LONG top = client.top + (number - 1) * height + 2 * number;
+    return RECT{client.left + kInset, top, client.right - kInset, top + height};
+}
+
+void DrawText16(HDC dc, const std::u16string& text, RECT band, UINT format)
+{
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &band, format);
+}
+
+void PaintLine(HDC dc, const RECT& client, const SCurrentSettingsLine& line, IUIResource& resources)
+{
+    if (line.kind == CurrentSettingsLineKind::Heading) {
+        CLineFont font(dc, resources, kBold, line.underline);
+        const COLORREF old = SetTextColor(dc, kHeadingColour);
+        DrawText16(dc, line.label, Band(client, line.number, font.Height()), kLineText);
+        SetTextColor(dc, old);
+        return;
+    }
+    if (line.kind == CurrentSettingsLineKind::Separator) {
+        CLineFont font(dc, resources, kNormal, false);
+        const RECT band = Band(client, line.number, font.Height());
+        const LONG middle = (band.top + band.bottom) / 2;
+        MoveToEx(dc, client.left + kInset, middle, nullptr);
+        LineTo(dc, client.right - kInset, middle);
+        return;
+    }
+    if (line.kind == CurrentSettingsLineKind::TextFromMiddle) {
+        CLineFont font(dc, resources, kNormal, false);
+        RECT band = Band(client, line.number, font.Height());
+        band.left = (client.left + client.right) / 2;
+        DrawText16(dc, line.value, band, kLineText | DT_END_ELLIPSIS);
+        return;
+    }
+    SIZE extent{0, 0};
+    RECT band{};
+    {
+        CLineFont font(dc, resources, kBold, false);
+        band = Band(client, line.number, font.Height());
+        DrawText16(dc, line.label, band, kLineText);
+        GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(line.label.c_str()), static_cast<int>(line.label.size()),
+                              &extent);
+    }
+    if (line.value.empty())
+        return;
+    CLineFont font(dc, resources, kNormal, false);
+    band.left += extent.cx + kInset;
+    if (band.left < band.right)
+        DrawText16(dc, line.value, band, kLineText | DT_END_ELLIPSIS);
+}
+
+} // namespace
+
+void PaintCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCurrentSettingsLine>& lines,
+                               IUIResource& resources, bool rightToLeft)
+{
+    const LONG width = client.right - client.left, height = client.bottom - client.top;
+    if (width <= 2 || height <= 2)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    if (!memory || !bitmap) {
+        if (memory)
+            DeleteDC(memory);
+        if (bitmap)
+            DeleteObject(bitmap);
+        return;
+    }
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    const DWORD oldLayout = rightToLeft ? SetLayout(memory, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED) : 0;
+    const RECT local{0, 0, width, height};
+    HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(memory, &local, window);
+    DeleteObject(window);
+    SetBkColor(memory, GetSysColor(COLOR_WINDOW));
+    SetTextColor(memory, GetSysColor(COLOR_WINDOWTEXT));
+    for (const SCurrentSettingsLine& line : lines)
+        PaintLine(memory, local, line, resources);
+    if (rightToLeft)
+        SetLayout(memory, oldLayout);
+    BitBlt(dc, client.left + 1, client.top + 1, width - 2, height - 2, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
+// The control's own paint draws the list too, so that it shows wherever the
+// window is drawn from its paint messages alone.
+static LRESULT PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message != WM_PAINT || !data)
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    if (dc)
+        reinterpret_cast<CCurrentSettingsPicture*>(data)->PaintInto(dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+static constexpr UINT_PTR kPictureSubclass = 0x2851;
+
+int CCurrentSettingsPicture::OnInit()
+{
+    GetClientRect(GetHwnd(), &client_);
+    SetWindowSubclass(GetHwnd(), PictureProc, kPictureSubclass, reinterpret_cast<DWORD_PTR>(this));
+    return 1;
+}
+
+int CCurrentSettingsPicture::OnDestroy()
+{
+    RemoveWindowSubclass(GetHwnd(), PictureProc, kPictureSubclass);
+    return 1;
+}
+
+void CCurrentSettingsPicture::LoadValue()
+{
+    if (CDialogCommon* dialog = GetDialog(); dialog && dialog->GetHwnd())
+        InvalidateRect(dialog->GetHwnd(), nullptr, FALSE);
+}
+
+std::vector<SCurrentSettingsLine> CCurrentSettingsPicture::CurrentLines()
+{
+    CUIProcManagerCommon* manager = GetUIProcManager();
+    IUIDataManager* data = GetDataManager();
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    IUIResource* resources = data ? data->GetUIResource() : nullptr;
+    if (!manager || !engine || !resources)
+        return {};
+    CCurrentSettingsSource source(*manager, *data, *engine, *resources, IsRightToLeftDialog());
+    return BuildCurrentSettingsLines(source, ListKind());
+}
+
+void CCurrentSettingsPicture::PaintInto(HDC dc)
+{
+    IUIDataManager* data = GetDataManager();
+    IUIResource* resources = data ? data->GetUIResource() : nullptr;
+    if (!resources || !GetUIProcManager())
+        return;
+    PaintCurrentSettingsLines(dc, client_, CurrentLines(), *resources, IsRightToLeftDialog());
+}
+
+void CCurrentSettingsPicture::OnPaint()
+{
+    HDC dc = GetDC(GetHwnd());
+    if (!dc)
+        return;
+    PaintInto(dc);
+    ReleaseDC(GetHwnd(), dc);
+}
+
+} // namespace UIProc
