@@ -23,7 +23,8 @@ protected:
         // plain combo item of the page-layout combo.
         std::string style = PagesStyleTemplate();
         const std::string plain = R"(<CL f="20" CL="7601" T="202"/>)";
-        style.replace(style.find(plain), plain.size(), R"(<CL f="20" CL="7601" T="499"/><CL f="20" CL="7615" T="499"/>)");
+        style.replace(style.find(plain), plain.size(),
+                      R"(<CL f="20" CL="7601" T="499"/><CL f="20" CL="7615" T="499"/>)");
         WriteStyle(style);
     }
     static UIProc::CMultiPageIconCombo* Combo(HWND dialog)
@@ -124,9 +125,8 @@ TEST(MultiPageIconComboImages, EntriesMapToTheirNormalAndGreyedIcons)
         DWORD greyed;
     };
     const Case cases[] = {
-        {{20, 0, 0}, 57617, 57624}, {{23, 0, 0}, 57617, 57624}, {{20, 1, 0}, 57618, 57625},
-        {{20, 2, 0}, 57619, 57626}, {{20, 3, 0}, 0, 0},         {{23, 1, 0}, 57620, 57627},
-        {{23, 4, 0}, 57623, 57630}, {{23, 5, 0}, 0, 0},
+        {{20, 0, 0}, 57617, 57624}, {{23, 0, 0}, 57617, 57624}, {{20, 1, 0}, 57618, 57625}, {{20, 2, 0}, 57619, 57626},
+        {{20, 3, 0}, 0, 0},         {{23, 1, 0}, 57620, 57627}, {{23, 4, 0}, 57623, 57630}, {{23, 5, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         const UIProc::SEntryImage image = CMultiPageIconCombo::ImageOf(c.entry);

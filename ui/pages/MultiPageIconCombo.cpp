@@ -55,8 +55,7 @@ void CMultiPageIconCombo::LoadValue()
     BuildImageLists();
 }
 
-int CMultiPageIconCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
-                                    DWORD extra)
+int CMultiPageIconCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     return entries_.Store(mode, messages, optionA, optionB, extra);
 }
