@@ -202,23 +202,29 @@ std::u16string Choose(HWND page, int id, int index)
 TEST_F(PrintSettingsSheetTest, EveryChoiceOfTheMainPageTravelsInTheReturnedDevmode)
 {
     PageState defaults;
-    RunSheet({}, [&](HWND page) { defaults = ReadPage(page); }, false);
+    RunSheet(
+        {}, [&](HWND page) { defaults = ReadPage(page); }, false);
 
     PageState chosen;
-    std::vector<BYTE> devMode = RunSheet({}, [&](HWND page) {
-        EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::PaperSize),
-                                            FindItem(GetDlgItem(page, MainPage::PaperSize), u"Letter")));
-        EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::MediaType), kPhotoPaper));
-        EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::PageLayout),
-                                            FindItem(GetDlgItem(page, MainPage::PageLayout), u"4 pages per sheet")));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::TwoSided)));
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(page, MainPage::BindingMargin), u"2.4"));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(page, MainPage::BindingMarginSpin), true));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::OrderSecond)));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::Landscape)));
-        EXPECT_EQ(zq::ui::ChooseMenuItem(GetDlgItem(page, MainPage::ColorMenu), kAutomaticColour), zq::ui::MenuOutcome::Chosen);
-        chosen = ReadPage(page);
-    }, true);
+    std::vector<BYTE> devMode = RunSheet(
+        {},
+        [&](HWND page) {
+            EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::PaperSize),
+                                                FindItem(GetDlgItem(page, MainPage::PaperSize), u"Letter")));
+            EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::MediaType), kPhotoPaper));
+            EXPECT_TRUE(
+                zq::ui::SelectComboItem(GetDlgItem(page, MainPage::PageLayout),
+                                        FindItem(GetDlgItem(page, MainPage::PageLayout), u"4 pages per sheet")));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::TwoSided)));
+            EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(page, MainPage::BindingMargin), u"2.4"));
+            EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(page, MainPage::BindingMarginSpin), true));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::OrderSecond)));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::Landscape)));
+            EXPECT_EQ(zq::ui::ChooseMenuItem(GetDlgItem(page, MainPage::ColorMenu), kAutomaticColour),
+                      zq::ui::MenuOutcome::Chosen);
+            chosen = ReadPage(page);
+        },
+        true);
     ASSERT_FALSE(devMode.empty());
 
     // Every control shows the user's choice, not its default.
@@ -241,6 +247,7 @@ TEST_F(PrintSettingsSheetTest, EveryChoiceOfTheMainPageTravelsInTheReturnedDevmo
 
     // A fresh sheet opened with the returned DEVMODE shows every choice.
     PageState reopened;
-    RunSheet(devMode, [&](HWND page) { reopened = ReadPage(page); }, false);
+    RunSheet(
+        devMode, [&](HWND page) { reopened = ReadPage(page); }, false);
     EXPECT_EQ(reopened, chosen) << "chosen:   " << Describe(chosen) << "\nreopened: " << Describe(reopened);
 }
