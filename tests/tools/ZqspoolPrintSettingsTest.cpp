@@ -1,7 +1,8 @@
 // zqspool properties on the sample printers of both lines
 // (scripts/add-sample-printer.sh) with the print-setting combos on the main
-// page: the page is written with the combos filled, and a layout chosen in
-// the page-layout combo is stored at OK.
+// page: the page is written with the combos filled, a layout chosen in the
+// page-layout combo is stored at OK, and a greyed entry of the colour menu
+// stores nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/DevMode.h"
 #include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -45,6 +48,29 @@ protected:
         }
     }
 
+    // The user's printing preferences of the printer, as the spooler keeps
+    // them; empty when there are none.
+    static std::vector<BYTE> Preferences(const std::string& printer)
+    {
+        std::u16string name(printer.begin(), printer.end());
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(name.data(), &handle, nullptr))
+            return {};
+        DWORD needed = 0;
+        GetPrinterW(handle, 9, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        std::vector<BYTE> devMode;
+        if (needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed)) {
+            const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+            if (stored) {
+                const auto* bytes = reinterpret_cast<const BYTE*>(stored);
+                devMode.assign(bytes, bytes + stored->dmSize + stored->dmDriverExtra);
+            }
+        }
+        ClosePrinter(handle);
+        return devMode;
+    }
+
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
     zq::test::ScopedTempDir dir;
@@ -68,4 +94,23 @@ TEST_F(ZqspoolPrintSettingsTest, APageLayoutChosenInTheComboIsStoredAtOk)
     const ProcessResult stored = Zqspool({"properties", "Ink", "--select", "1040=1", "--ok"});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     EXPECT_EQ(stored.out.find("stored: nothing"), std::string::npos) << stored.out;
+}
+
+TEST_F(ZqspoolPrintSettingsTest, AGreyedColourEntryFailsAndLeavesThePreferencesAsTheyWere)
+{
+    const ProcessResult stored = Zqspool({"properties", "Ink", "--select", "1040=1", "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    const std::vector<BYTE> before = Preferences("Ink");
+    ASSERT_FALSE(before.empty()) << "the first run stored the printing preferences";
+
+    // Envelopes (media entry 3) grey the automatic colour mode (entry 2).
+    const fs::path shot = dir.path() / "greyed.png";
+    const ProcessResult greyed = Zqspool(
+        {"properties", "Ink", "--select", "1001=3", "--menu", "1041=2", "--screenshot", shot.string(), "--ok"});
+    EXPECT_EQ(greyed.exitCode, 1);
+    EXPECT_EQ(greyed.err.rfind("zqspool: properties: ", 0), 0u) << greyed.err;
+    EXPECT_NE(greyed.err.find("greyed"), std::string::npos) << greyed.err;
+    EXPECT_EQ(greyed.err.find('\n'), greyed.err.size() - 1) << greyed.err;
+    EXPECT_FALSE(fs::exists(shot)) << "a failed script writes no picture";
+    EXPECT_EQ(Preferences("Ink"), before) << "nothing was stored";
 }

@@ -7,30 +7,9 @@
 
 namespace {
 
-using zq::test::IntegerFunction;
-using zq::test::ListFunction;
+using zq::test::DuplexModel;
 
 constexpr WORD kDialog = 3900;
-
-std::string DuplexModel()
-{
-    std::string f = "<F f=\"9\" t=\"0\"><E e=\"9\" D=\"t\" w=\"2100\" l=\"2970\"/></F>";
-    f += ListFunction(16, {1, 2});
-    f += ListFunction(20, {0, 1, 3});
-    f += ListFunction(26, {0, 1, 2});
-    f += ListFunction(27, {0, 1, 2}, 2);
-    f += IntegerFunction(28, 0, 500, 127);
-    f += IntegerFunction(29, 0, 500, 200);
-    f += ListFunction(31, {0, 1});
-    f += ListFunction(109, {0, 1});
-    f += ListFunction(112, {0, 1, 2});
-    f += ListFunction(117, {1, 2, 3}, 2);
-    f += ListFunction(150, {0, 1});
-    for (int fid : {170, 181, 182, 202})
-        f += ListFunction(fid, {0, 1});
-    f += ListFunction(232, {0, 1, 2});
-    return f;
-}
 
 constexpr char kControls[] = R"(
 <CL f="26" CL="3901" T="422"/>

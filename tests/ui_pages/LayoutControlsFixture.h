@@ -53,6 +53,27 @@ inline std::string IntegerFunction(int fid, int minimum, int maximum, int value)
            "\" x=\"" + std::to_string(maximum) + "\">" + std::to_string(value) + "</V></E></F>";
 }
 
+// The functions the duplex and binding controls read.
+inline std::string DuplexModel()
+{
+    std::string f = "<F f=\"9\" t=\"0\"><E e=\"9\" D=\"t\" w=\"2100\" l=\"2970\"/></F>";
+    f += ListFunction(16, {1, 2});
+    f += ListFunction(20, {0, 1, 3});
+    f += ListFunction(26, {0, 1, 2});
+    f += ListFunction(27, {0, 1, 2}, 2);
+    f += IntegerFunction(28, 0, 500, 127);
+    f += IntegerFunction(29, 0, 500, 200);
+    f += ListFunction(31, {0, 1});
+    f += ListFunction(109, {0, 1});
+    f += ListFunction(112, {0, 1, 2});
+    f += ListFunction(117, {1, 2, 3}, 2);
+    f += ListFunction(150, {0, 1});
+    for (int fid : {170, 181, 182, 202})
+        f += ListFunction(fid, {0, 1});
+    f += ListFunction(232, {0, 1, 2});
+    return f;
+}
+
 // A dialog node of the style template with its OK button.
 inline std::string DialogNode(int dialogId, const std::string& controls)
 {

@@ -1,6 +1,7 @@
 #include "ui/pages/DuplexEntries.h"
 
 #include <array>
+#include <string>
 
 #include "datamgr/MessageDataSource.h"
 #include "services/LogPrinterSummary.h"
@@ -8,7 +9,9 @@
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/framework/controls/Combo.h"
 #include "ui/pages/LayoutRules.h"
+#include "ui/resources/UIResource.h"
 #include "ui/resources/USTControlInfo.h"
 
 namespace UIProc {
@@ -212,6 +215,35 @@ int CDuplexEntries::Store(CComCtrl& control, int index, std::vector<DWORD>* mess
     else if (messages)
         messages->clear();
     return 1;
+}
+
+void CDuplexEntries::Load(CCombo& combo)
+{
+    IUIDataManager* data = combo.GetDataManager();
+    if (!data || !combo.GetUIProcManager())
+        return;
+    Build(combo);
+    IUIResource* resources = data->GetUIResource();
+    std::vector<std::u16string> names;
+    for (const DuplexEntry& entry : entries_) {
+        names.emplace_back();
+        if (resources)
+            resources->LoadString(entry.nameId, names.back());
+    }
+    bool same = combo.GetCount() == static_cast<int>(entries_.size());
+    for (std::size_t i = 0; same && i < names.size(); ++i) {
+        std::u16string text;
+        combo.GetItemText(static_cast<int>(i), text);
+        same = text == names[i];
+    }
+    if (!same) {
+        combo.ResetContent();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const int index = combo.InsertString(-1, names[i].c_str());
+            combo.SetItemData(index, entries_[i].elementId);
+        }
+    }
+    combo.SetCurSel(combo.GetCount() == 0 ? 0 : FindSelection(combo));
 }
 
 int AdjustDuplexState(CComCtrl& control, int state, int itemCount)

@@ -11,6 +11,7 @@
 namespace UIProc {
 
 class CComCtrl;
+class CCombo;
 
 struct DuplexEntry {
     DWORD functionId = 0;
@@ -23,6 +24,9 @@ class CDuplexEntries {
 public:
     // Rebuilds the entries from the current settings.
     void Build(CComCtrl& control);
+    // Rebuilds the entries, refills the combo when its items differ and
+    // selects the current setting.
+    void Load(CCombo& combo);
     // 1 when the entry may be listed.
     static int IsDuplexEntryAllowed(CComCtrl& control, DWORD functionId, DWORD elementId, DWORD variant);
     // The entry that stands for the current settings; 0 when nothing

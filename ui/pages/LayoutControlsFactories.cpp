@@ -16,12 +16,14 @@
 #include "ui/pages/DuplexBookletCheckBox.h"
 #include "ui/pages/DuplexCheckBox.h"
 #include "ui/pages/DuplexCombo.h"
+#include "ui/pages/DuplexIconCombo.h"
 #include "ui/pages/JobTypeCombo.h"
 #include "ui/pages/JobTypeSettinsButton.h"
 #include "ui/pages/NupOrderPushLikeRadio.h"
 #include "ui/pages/OrientationRadio.h"
 #include "ui/pages/OutputbinCombo.h"
 #include "ui/pages/PreviewAndXWDCheckBox.h"
+#include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/ScaleEdit.h"
 #include "ui/pages/SlipSheetSpinText.h"
 #include "ui/pages/ZoomCheck.h"
@@ -61,6 +63,7 @@ const SControlTableRow kRows[] = {
     {397, MakeControl<COrientationRadio>},
     {422, MakeControl<CDuplexCombo>},
     {481, MakeControl<CColorMenuCombo>},
+    {500, MakeNoPlainControl, MakeControl<CDuplexIconCombo>},
     {506, MakeControl<CJobTypeCombo>},
     {513, MakeControl<CColorStaticText>},
     {519, MakeControl<CJobTypeSettinsButton>},

@@ -5,42 +5,30 @@
 #include <vector>
 
 #include "ui/framework/controls/Combo.h"
+#include "ui/pages/MultiPageEntries.h"
 
 namespace UIProc {
 
-struct MultiPageEntry {
-    DWORD functionId = 0;
-    DWORD eid = 0;
-    DWORD nameId = 0;
-};
-
 class CMultiPageCombo : public CCombo {
 public:
-    using CCombo::CCombo;
+    CMultiPageCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package)
+        : CCombo(dialog, node, package), entries_(*this)
+    {
+    }
 
-    void LoadValue() override;
-    int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
-    int IsValueChanged() override;
-    int AdjustState(int state) override;
-    DWORD GetElementID() override;
+    void LoadValue() override { entries_.Load(); }
+    int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override
+    {
+        return entries_.Store(mode, messages, optionA, optionB, extra);
+    }
+    int IsValueChanged() override { return entries_.IsValueChanged(); }
+    int AdjustState(int state) override { return entries_.AdjustState(state); }
+    DWORD GetElementID() override { return entries_.GetElementID(); }
 
-    // Item i of the combo shows entry i.
-    const std::vector<MultiPageEntry>& Entries() const { return entries_; }
+    const std::vector<MultiPageEntry>& Entries() const { return entries_.Entries(); }
 
 private:
-    struct SListed {
-        DWORD count = 0;     // selectable elements listed
-        bool hasOff = false; // an enabled element 0 among them
-        bool listed = false; // the function was listed at all
-    };
-    SListed AppendFunction(DWORD functionId, MultiPageEntry& off);
-    bool ItemsMatch();
-    void SelectCurrent();
-    // Null for a selection outside the entry list.
-    const MultiPageEntry* SelectedEntry();
-
-    std::vector<MultiPageEntry> entries_;
-    bool fallback_ = false;
+    CMultiPageEntries entries_;
 };
 
 } // namespace UIProc

@@ -4,6 +4,7 @@
 
 #include "ui/framework/FactoryRegistry.h"
 #include "ui/pages/MultiPageCombo.h"
+#include "ui/pages/MultiPageIconCombo.h"
 #include "ui/pages/PaperSizeCombo.h"
 #include "ui/pages/PaperSourceCombo.h"
 #include "ui/pages/PaperTypeCombo.h"
@@ -37,11 +38,18 @@ const SControlTableRow kRows[] = {
     {330, MakeControl<CResQualityName>},
     {399, MakeControl<CPaperTypeComboV2>},
     {423, MakeControl<CQualityModeStatic>},
+    {499, MakeNoPlainControl, MakeControl<CMultiPageIconCombo>},
     {473, MakeControl<CQualityModeComboInternalCIJ>},
 };
 // clang-format on
 
 } // namespace
+
+std::unique_ptr<CComCtrl> MakeNoPlainControl(CDialogCommon*, UIRes::CUSTControlInfo*, CUIDataPackageCommon*,
+                                             const SControlNodeValues&)
+{
+    return nullptr;
+}
 
 void RegisterPrintSettingCombosFactories(CFactoryRegistry& registry) { AddControlRows(registry, kRows); }
 

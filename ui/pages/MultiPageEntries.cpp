@@ -1,19 +1,20 @@
-#include "ui/pages/MultiPageCombo.h"
+#include "ui/pages/MultiPageEntries.h"
 
 #include <string>
 
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/framework/controls/Combo.h"
 #include "ui/pages/PrintSettingIds.h"
 #include "ui/resources/UIResource.h"
 #include "ui/resources/USTControlInfo.h"
 
 namespace UIProc {
 
-CMultiPageCombo::SListed CMultiPageCombo::AppendFunction(DWORD functionId, MultiPageEntry& off)
+CMultiPageEntries::SListed CMultiPageEntries::AppendFunction(DWORD functionId, MultiPageEntry& off)
 {
     SListed listed;
-    CUIProcManagerCommon* manager = GetUIProcManager();
+    CUIProcManagerCommon* manager = combo_.GetUIProcManager();
     DWORD locked = 0;
     if (!manager->IsFunctionEnabled(functionId, &locked, nullptr) && !locked)
         return listed;
@@ -46,15 +47,15 @@ static bool InsertOff(bool z20, DWORD k20, bool z23, DWORD k23)
     return z20 || z23;
 }
 
-bool CMultiPageCombo::ItemsMatch()
+bool CMultiPageEntries::ItemsMatch()
 {
-    IUIResource* resources = GetDataManager()->GetUIResource();
-    if (!resources || GetCount() != static_cast<int>(entries_.size()))
+    IUIResource* resources = combo_.GetDataManager()->GetUIResource();
+    if (!resources || combo_.GetCount() != static_cast<int>(entries_.size()))
         return false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         std::u16string text;
         std::u16string name;
-        GetItemText(static_cast<int>(i), text);
+        combo_.GetItemText(static_cast<int>(i), text);
         resources->GetElementName(entries_[i].functionId, entries_[i].eid, name);
         if (text != name)
             return false;
@@ -62,10 +63,10 @@ bool CMultiPageCombo::ItemsMatch()
     return true;
 }
 
-void CMultiPageCombo::LoadValue()
+void CMultiPageEntries::Load()
 {
-    IUIDataManager* data = GetDataManager();
-    CUIProcManagerCommon* manager = GetUIProcManager();
+    IUIDataManager* data = combo_.GetDataManager();
+    CUIProcManagerCommon* manager = combo_.GetUIProcManager();
     IUIResource* resources = data ? data->GetUIResource() : nullptr;
     if (!manager || !resources || !data->GetUICore())
         return;
@@ -90,23 +91,23 @@ void CMultiPageCombo::LoadValue()
                 shown.push_back(entry);
         }
         entries_ = std::move(shown);
-        ResetContent();
+        combo_.ResetContent();
         for (const MultiPageEntry& entry : entries_) {
             std::u16string text;
             resources->LoadString(entry.nameId, text);
-            AddString(text.c_str());
+            combo_.AddString(text.c_str());
         }
     }
     SelectCurrent();
 }
 
-void CMultiPageCombo::SelectCurrent()
+void CMultiPageEntries::SelectCurrent()
 {
     if (fallback_) {
-        SetCurSel(0);
+        combo_.SetCurSel(0);
         return;
     }
-    IUIDataManager* data = GetDataManager();
+    IUIDataManager* data = combo_.GetDataManager();
     const DWORD x20 = data->GetItemValue(SettingFid::PagesPerSheet, 0);
     const DWORD x23 = data->GetItemValue(SettingFid::Poster, 0);
     const auto matches = [&](const MultiPageEntry& entry) {
@@ -118,32 +119,32 @@ void CMultiPageCombo::SelectCurrent()
     };
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (matches(entries_[i])) {
-            SetCurSel(static_cast<int>(i));
+            combo_.SetCurSel(static_cast<int>(i));
             return;
         }
     }
-    SetCurSel(-1);
+    combo_.SetCurSel(-1);
 }
 
-const MultiPageEntry* CMultiPageCombo::SelectedEntry()
+const MultiPageEntry* CMultiPageEntries::SelectedEntry()
 {
-    const int index = GetCurSel();
+    const int index = combo_.GetCurSel();
     if (index < 0 || index >= static_cast<int>(entries_.size()))
         return nullptr;
     return &entries_[static_cast<std::size_t>(index)];
 }
 
-DWORD CMultiPageCombo::GetElementID()
+DWORD CMultiPageEntries::GetElementID()
 {
     const MultiPageEntry* entry = SelectedEntry();
     return entry ? entry->eid : 0;
 }
 
-int CMultiPageCombo::IsValueChanged()
+int CMultiPageEntries::IsValueChanged()
 {
     const MultiPageEntry* entry = SelectedEntry();
-    IUIDataManager* data = GetDataManager();
-    if (!entry || !data || !GetUIProcManager())
+    IUIDataManager* data = combo_.GetDataManager();
+    if (!entry || !data || !combo_.GetUIProcManager())
         return 0;
     const DWORD x20 = data->GetItemValue(SettingFid::PagesPerSheet, 0);
     const DWORD x23 = data->GetItemValue(SettingFid::Poster, 0);
@@ -154,13 +155,13 @@ int CMultiPageCombo::IsValueChanged()
     return x20 != 0 || entry->eid != x23 ? 1 : 0;
 }
 
-int CMultiPageCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
+int CMultiPageEntries::Store(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
     const MultiPageEntry* entry = SelectedEntry();
-    IUIDataManager* data = GetDataManager();
-    if (!entry || !data || !GetUIProcManager())
+    IUIDataManager* data = combo_.GetDataManager();
+    if (!entry || !data || !combo_.GetUIProcManager())
         return 0;
-    CBindingEdgeKeeper binding(*this);
+    CBindingEdgeKeeper binding(combo_);
     bool stored = false;
     if (entry->eid != 0) {
         stored = data->SetItemValue(entry->functionId, entry->eid, mode, messages, optionA, optionB, extra) != FALSE;
@@ -176,9 +177,9 @@ int CMultiPageCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD 
     return stored ? 1 : 0;
 }
 
-int CMultiPageCombo::AdjustState(int state)
+int CMultiPageEntries::AdjustState(int state)
 {
-    CUIProcManagerCommon* manager = GetUIProcManager();
+    CUIProcManagerCommon* manager = combo_.GetUIProcManager();
     if (!manager)
         return state;
     if (!manager->IsFunctionShown(SettingFid::PagesPerSheet, nullptr) &&
@@ -189,10 +190,10 @@ int CMultiPageCombo::AdjustState(int state)
     const bool enabled20 = manager->IsFunctionEnabled(SettingFid::PagesPerSheet, &locked20, nullptr) != 0;
     const bool enabled23 = manager->IsFunctionEnabled(SettingFid::Poster, &locked23, nullptr) != 0;
     if (!enabled20 && !enabled23) {
-        const bool lockedStaysEnabled = (GetFlag() & ControlFlag::LockedStaysEnabled) && (locked20 || locked23);
+        const bool lockedStaysEnabled = (combo_.GetFlag() & ControlFlag::LockedStaysEnabled) && (locked20 || locked23);
         return lockedStaysEnabled ? ControlState::Normal : ControlState::Disabled;
     }
-    return GetCount() < 2 ? ControlState::Disabled : ControlState::Normal;
+    return combo_.GetCount() < 2 ? ControlState::Disabled : ControlState::Normal;
 }
 
 } // namespace UIProc

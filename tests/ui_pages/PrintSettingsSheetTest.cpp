@@ -1,0 +1,253 @@
+// The sample ink printer's printing preferences driven as a user drives them:
+// the main page's paper size, media type, page layout, quality, two-sided
+// printing with its binding margin, page order, orientation and the colour
+// chosen from the popup menu; after OK the DEVMODE the sheet gives back
+// carries every choice, as a second sheet opened with it shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Module.h"
+#include "platform/WinSpoolDriver.h"
+#include "platform/spooler/Printers.h"
+#include "platform/ui/ComPropSheet.h"
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/UiDriver.h"
+#include "tests/support/DriverInstallation.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui_resources/UIResourcesFixture.h"
+
+using namespace zq::test;
+
+namespace {
+
+// Controls of the main page of the sample template.
+namespace MainPage {
+inline constexpr int MediaType = 1001, Quality = 1002, PaperSize = 1006, Portrait = 1010, Landscape = 1013,
+                     PageLayout = 1040, ColorMenu = 1041, TwoSided = 1402, BindingMargin = 1406,
+                     BindingMarginSpin = 1407, OrderFirst = 1409, OrderSecond = 1410, OrderThird = 1411;
+} // namespace MainPage
+
+// The sample model's photo paper and automatic colour: entries 1 and 2 of
+// their lists.
+constexpr int kPhotoPaper = 1;
+constexpr int kAutomaticColour = 2;
+
+const int kCombos[] = {MainPage::MediaType, MainPage::Quality, MainPage::PaperSize, MainPage::PageLayout,
+                       MainPage::ColorMenu};
+const int kButtons[] = {MainPage::Portrait,   MainPage::Landscape,   MainPage::TwoSided,
+                        MainPage::OrderFirst, MainPage::OrderSecond, MainPage::OrderThird};
+
+std::u16string ComboItem(HWND combo, int index)
+{
+    const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    return text.c_str();
+}
+
+std::vector<std::u16string> ComboItems(HWND combo)
+{
+    std::vector<std::u16string> items;
+    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        items.push_back(ComboItem(combo, i));
+    return items;
+}
+
+int FindItem(HWND combo, const std::u16string& text)
+{
+    const std::vector<std::u16string> items = ComboItems(combo);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// What the main page shows: each combo's selection (index and text), each
+// button's check state and the binding margin's text.
+struct PageState {
+    std::map<int, LRESULT> index;
+    std::map<int, std::u16string> selected;
+    std::map<int, LRESULT> checked;
+    std::u16string margin;
+
+    bool operator==(const PageState&) const = default;
+};
+
+PageState ReadPage(HWND page)
+{
+    PageState state;
+    for (int id : kCombos) {
+        HWND combo = GetDlgItem(page, id);
+        state.index[id] = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        state.selected[id] = ComboItem(combo, static_cast<int>(state.index[id]));
+    }
+    for (int id : kButtons)
+        state.checked[id] = SendMessageW(GetDlgItem(page, id), BM_GETCHECK, 0, 0);
+    state.margin = zq::ui::WindowText(GetDlgItem(page, MainPage::BindingMargin));
+    return state;
+}
+
+std::string Describe(const PageState& state)
+{
+    std::string text;
+    for (const auto& [id, item] : state.selected)
+        text += std::to_string(id) + "=" + Narrow(item) + "(" + std::to_string(state.index.at(id)) + ") ";
+    for (const auto& [id, check] : state.checked)
+        text += std::to_string(id) + (check == BST_CHECKED ? "=on " : "=off ");
+    return text + "margin=" + Narrow(state.margin);
+}
+
+class PrintSettingsSheetTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver.Ready()) << driver.Error();
+        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
+        namespace fs = std::filesystem;
+        const fs::path folder = DriverInstallation::DriverFolder();
+        zq::test::InstallFile(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL");
+        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+            std::ofstream(folder / name) << "help resources";
+        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(LoadDriver());
+    }
+    void TearDown() override
+    {
+        zq::ui::ClearScripts();
+        zq::ui::ClearMenus();
+        if (module_)
+            FreeLibrary(module_);
+    }
+
+    bool LoadDriver()
+    {
+        HANDLE printer = driver.Printer(DriverLine::Ink);
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+            return false;
+        module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
+        sheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(module_, "DrvDocumentPropertySheets"))
+                          : nullptr;
+        return sheets_ != nullptr;
+    }
+
+    // Opens the printing preferences (with the DEVMODE given, if any) on the
+    // main page and runs the script there; the DEVMODE the sheet gives back
+    // after OK, empty after Cancel.
+    std::vector<BYTE> RunSheet(std::vector<BYTE> in, const std::function<void(HWND page)>& script, bool ok)
+    {
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof(header);
+        header.hPrinter = driver.Printer(DriverLine::Ink);
+        std::u16string name = kInkPrinterName;
+        header.pszPrinterName = name.data();
+        const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
+        EXPECT_GT(size, 0) << "the size query";
+        if (size <= 0)
+            return {};
+        std::vector<BYTE> out(static_cast<std::size_t>(size));
+        header.pdmIn = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
+        header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+        header.cbOut = static_cast<DWORD>(out.size());
+        header.fMode = DM_OUT_BUFFER | DM_PROMPT | (in.empty() ? 0 : DM_IN_BUFFER);
+        bool ran = false;
+        zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+            ran = true;
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            script(page);
+            SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+        });
+        DWORD result = 0;
+        const LONG shown = CommonPropertySheetUIW(nullptr, sheets_, reinterpret_cast<LPARAM>(&header), &result);
+        EXPECT_TRUE(ran) << "the sheet was not shown";
+        EXPECT_EQ(shown, ok ? CPSUI_OK : CPSUI_CANCEL);
+        if (!ok)
+            out.clear();
+        return out;
+    }
+
+    ScopedSystemRoot root;
+    ScopedEnv locale{"ZQ_LOCALE", "en-US"};
+    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+
+private:
+    HMODULE module_ = nullptr;
+    PFNPROPSHEETUI sheets_ = nullptr;
+};
+
+// Chooses the item of the combo as a user does; its text.
+std::u16string Choose(HWND page, int id, int index)
+{
+    HWND combo = GetDlgItem(page, id);
+    EXPECT_TRUE(zq::ui::SelectComboItem(combo, index)) << "control " << id << " item " << index;
+    return ComboItem(combo, index);
+}
+
+} // namespace
+
+TEST_F(PrintSettingsSheetTest, EveryChoiceOfTheMainPageTravelsInTheReturnedDevmode)
+{
+    PageState defaults;
+    RunSheet(
+        {}, [&](HWND page) { defaults = ReadPage(page); }, false);
+
+    PageState chosen;
+    std::vector<BYTE> devMode = RunSheet(
+        {},
+        [&](HWND page) {
+            EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::PaperSize),
+                                                FindItem(GetDlgItem(page, MainPage::PaperSize), u"Letter")));
+            EXPECT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, MainPage::MediaType), kPhotoPaper));
+            EXPECT_TRUE(
+                zq::ui::SelectComboItem(GetDlgItem(page, MainPage::PageLayout),
+                                        FindItem(GetDlgItem(page, MainPage::PageLayout), u"4 pages per sheet")));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::TwoSided)));
+            EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(page, MainPage::BindingMargin), u"2.4"));
+            EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(page, MainPage::BindingMarginSpin), true));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::OrderSecond)));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::Landscape)));
+            EXPECT_EQ(zq::ui::ChooseMenuItem(GetDlgItem(page, MainPage::ColorMenu), kAutomaticColour),
+                      zq::ui::MenuOutcome::Chosen);
+            chosen = ReadPage(page);
+        },
+        true);
+    ASSERT_FALSE(devMode.empty());
+
+    // Every control shows the user's choice, not its default.
+    EXPECT_EQ(chosen.selected[MainPage::PaperSize], u"Letter") << Describe(chosen);
+    EXPECT_EQ(chosen.index[MainPage::MediaType], kPhotoPaper);
+    EXPECT_EQ(chosen.selected[MainPage::PageLayout], u"4 pages per sheet");
+    EXPECT_EQ(chosen.index[MainPage::ColorMenu], kAutomaticColour);
+    EXPECT_EQ(chosen.checked[MainPage::TwoSided], BST_CHECKED);
+    EXPECT_EQ(chosen.checked[MainPage::OrderSecond], BST_CHECKED);
+    EXPECT_EQ(chosen.checked[MainPage::Landscape], BST_CHECKED);
+    EXPECT_EQ(chosen.checked[MainPage::Portrait], BST_UNCHECKED);
+    EXPECT_EQ(chosen.margin, u"2.5") << "typed 2.4, then one step up";
+    for (int id : kCombos)
+        if (id != MainPage::Quality)
+            EXPECT_NE(chosen.index[id], defaults.index[id]) << id << " starts where the test ends";
+
+    const auto* returned = reinterpret_cast<const DEVMODEW*>(devMode.data());
+    EXPECT_EQ(returned->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_NE(returned->dmDuplex, DMDUP_SIMPLEX);
+
+    // A fresh sheet opened with the returned DEVMODE shows every choice.
+    PageState reopened;
+    RunSheet(
+        devMode, [&](HWND page) { reopened = ReadPage(page); }, false);
+    EXPECT_EQ(reopened, chosen) << "chosen:   " << Describe(chosen) << "\nreopened: " << Describe(reopened);
+}
