@@ -5,6 +5,7 @@
 #include "ui/pages/HeaderFooterFactories.h"
 #include "ui/pages/LayoutControlsFactories.h"
 #include "ui/pages/PresetFactories.h"
+#include "ui/pages/PreviewFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
 
@@ -18,6 +19,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterHeaderFooterFactories(registry);
     RegisterPresetFactories(registry);
     RegisterLayoutControlsFactories(registry);
+    RegisterPreviewFactories(registry);
 }
 
 void InstallDriverUIFactories()
