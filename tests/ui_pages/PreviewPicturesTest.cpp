@@ -1,11 +1,11 @@
 // The preview pictures in a dialog: what the simple, sheet and all-overlay
 // pictures draw from the sample bitmaps, where, at which scale, and that the
 // masked copy used without the image library draws the same pixels.
+#include "ui/pages/PreviewPictures.h"
 #include "platform/Module.h"
 #include "platform/gdi/WinGdi.h"
 #include "tests/ui_pages/LayoutControlsFixture.h"
 #include "ui/pages/PreviewDrawing.h"
-#include "ui/pages/PreviewPictures.h"
 
 #include <array>
 #include <vector>

@@ -10,6 +10,9 @@
 namespace UIProc {
 namespace {
 
+constexpr char16_t kHookProperty[] = u"ZQPICTUREPAINT";
+// The static style that makes a static hear the mouse itself (SS_NOTIFY).
+constexpr LONG_PTR kStaticNotify = 0x0100;
 constexpr UINT kFolderChars = 260;
 constexpr char16_t kImageLibrary[] = u"Msimg32.dll";
 constexpr char kTransparentBlt[] = "TransparentBlt";
@@ -173,6 +176,53 @@ bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double sc
     SelectObject(source, old);
     DeleteDC(source);
     return drawn;
+}
+
+void CPicturePaintHook::Attach(HWND window)
+{
+    if (previous_ || !window)
+        return;
+    window_ = window;
+    previous_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    SetPropW(window, kHookProperty, this);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CPicturePaintHook::WindowProc));
+}
+
+void CPicturePaintHook::Detach()
+{
+    if (previous_ && IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        RemovePropW(window_, kHookProperty);
+    }
+    previous_ = nullptr;
+    window_ = nullptr;
+}
+
+LRESULT CALLBACK CPicturePaintHook::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = static_cast<CPicturePaintHook*>(GetPropW(window, kHookProperty));
+    if (!self || !self->previous_)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        if (HDC dc = BeginPaint(window, &paint))
+            self->paint_(dc);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP;
+    HWND parent = GetParent(window);
+    if (press && self->passClicks_ && parent && !(GetWindowLongPtrW(window, GWL_STYLE) & kStaticNotify)) {
+        POINT point{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ClientToScreen(window, &point);
+        ScreenToClient(parent, &point);
+        return SendMessageW(parent, message, wParam,
+                            static_cast<LPARAM>(MAKELONG(static_cast<WORD>(point.x), static_cast<WORD>(point.y))));
+    }
+    const WNDPROC previous = self->previous_;
+    if (message == WM_NCDESTROY)
+        self->Detach();
+    return CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
 } // namespace UIProc

@@ -6,11 +6,13 @@
 // it, the source ANDed with its inverse, both ORed together).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
 #include "platform/WinTypes.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/ui/WinUser.h"
 
 class IUIResource;
 
@@ -72,6 +74,33 @@ bool MaskedCopy(HDC dest, const RECT& to, HDC src, const RECT& from, COLORREF ke
 // 1) it is first composed on the background colour in a memory bitmap of the
 // scaled size, which is laid into place with the background as its key.
 bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double scale, COLORREF background);
+
+// Makes a control window draw its picture in its own paint as well, so that
+// whatever renders the window tree shows the picture; the window's previous
+// procedure hears every other message. With passClicks, left-button presses
+// on a static without SS_NOTIFY go on to its parent, as a static that is
+// transparent to the mouse lets them.
+class CPicturePaintHook {
+public:
+    explicit CPicturePaintHook(std::function<void(HDC)> paint, bool passClicks = false)
+        : paint_(std::move(paint)), passClicks_(passClicks)
+    {
+    }
+    ~CPicturePaintHook() { Detach(); }
+    CPicturePaintHook(const CPicturePaintHook&) = delete;
+    CPicturePaintHook& operator=(const CPicturePaintHook&) = delete;
+
+    void Attach(HWND window);
+    void Detach();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::function<void(HDC)> paint_;
+    bool passClicks_ = false;
+    HWND window_ = nullptr;
+    WNDPROC previous_ = nullptr;
+};
 
 // The bitmap size times the scale, truncated.
 SIZE ScaledSize(SIZE size, double scale);

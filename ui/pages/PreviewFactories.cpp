@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/DialogPoster.h"
+#include "ui/pages/PosterMaskPicture.h"
 #include "ui/pages/PreviewPictures.h"
 
 namespace UIProc {
@@ -21,8 +23,16 @@ std::unique_ptr<CComCtrl> MakePrinterOrPaper(CDialogCommon* dialog, UIRes::CUSTC
     return std::make_unique<CPrinterOrPaperPicture>(dialog, node, package, values.arguments.first == 1);
 }
 
+std::unique_ptr<CDialogCommon> MakePosterDialog(const SDialogRequest& request)
+{
+    return std::make_unique<CDialogPoster>(request.dialogId, request.package);
+}
+
+constexpr DWORD kPosterDialogType = 293;
+
 // clang-format off
 const SControlTableRow kRows[] = {
+    {222, MakeControl<CPosterMaskPicture>},
     {331, MakeControl<CCurrentSimplePreviewPicture>},
     {367, MakeControl<CCurrentSimplePreviewPictureWithCollate>},
     {449, MakeControl<CCurrentSimplePreviewPictureEx>},
@@ -35,6 +45,10 @@ const SControlTableRow kRows[] = {
 
 } // namespace
 
-void RegisterPreviewFactories(CFactoryRegistry& registry) { AddControlRows(registry, kRows); }
+void RegisterPreviewFactories(CFactoryRegistry& registry)
+{
+    AddControlRows(registry, kRows);
+    registry.AddDialog(kPosterDialogType, MakePosterDialog);
+}
 
 } // namespace UIProc

@@ -26,27 +26,27 @@ inline constexpr std::size_t KeyColour = 109, SheetKeyColour = 110, Background =
 
 // The settings the rules read, as the picture found them.
 struct SPreviewSettings {
-    bool portraitLayout = true;    // the engine's layout rule, without the N-up turn
-    bool portraitWithNup = true;   // the same, turned by function 20
-    DWORD colour = 0;              // item 6
-    DWORD orientation = 0;         // item 16
-    DWORD reversed = 0;            // item 18
-    DWORD multiPage = 0;           // item 20
-    DWORD multiPageOrder = 0;      // item 21
-    DWORD poster = 0;              // item 23
-    DWORD duplex = 0;              // item 26
-    DWORD bindingEdge = 0;         // item 27
-    DWORD bindingSwitch = 0;       // item 31
-    DWORD zoom = 0;                // item 34
-    DWORD secondDuplex = 0;        // item 202
-    DWORD item213 = 0;             // item 213
-    DWORD collateOrder = 0;        // item 462
-    DWORD capabilities = 0;        // the logical printer's item 64
-    bool paperPortrait = true;     // the paper is not wider than long
-    DWORD paperFlag = 0;           // attribute 27 of the current paper element
-    DWORD sourceFlag = 0;          // attribute 27 of the current element of function 7
-    bool lineFeature = false;      // the data manager's line feature flag
-    bool sourceFlagRead = true;    // false when a variant skips the source's flag
+    bool portraitLayout = true;  // the engine's layout rule, without the N-up turn
+    bool portraitWithNup = true; // the same, turned by function 20
+    DWORD colour = 0;            // item 6
+    DWORD orientation = 0;       // item 16
+    DWORD reversed = 0;          // item 18
+    DWORD multiPage = 0;         // item 20
+    DWORD multiPageOrder = 0;    // item 21
+    DWORD poster = 0;            // item 23
+    DWORD duplex = 0;            // item 26
+    DWORD bindingEdge = 0;       // item 27
+    DWORD bindingSwitch = 0;     // item 31
+    DWORD zoom = 0;              // item 34
+    DWORD secondDuplex = 0;      // item 202
+    DWORD item213 = 0;           // item 213
+    DWORD collateOrder = 0;      // item 462
+    DWORD capabilities = 0;      // the logical printer's item 64
+    bool paperPortrait = true;   // the paper is not wider than long
+    DWORD paperFlag = 0;         // attribute 27 of the current paper element
+    DWORD sourceFlag = 0;        // attribute 27 of the current element of function 7
+    bool lineFeature = false;    // the data manager's line feature flag
+    bool sourceFlagRead = true;  // false when a variant skips the source's flag
 };
 
 // The two ids of the tray picture: the tray and the sheet lying in it (0: none).

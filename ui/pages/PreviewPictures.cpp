@@ -17,8 +17,6 @@ namespace {
 
 using UICore::CNodeDataAccessor;
 
-constexpr char16_t kPictureProperty[] = u"ZQPREVIEWPICTURE";
-
 constexpr DWORD kTrayModeEntry = 513;
 constexpr SHORT kFlagAttribute = 27;
 constexpr SHORT kInstallableAttribute = 89, kImageAttribute = 508;
@@ -78,24 +76,22 @@ SIZE IconSize(HICON icon)
 
 CCurrentSettingsPicture::CCurrentSettingsPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                                  CUIDataPackageCommon* package)
-    : CStatic(dialog, node, package)
+    : CStatic(dialog, node, package), hook_([this](HDC dc) { Paint(dc); })
 {
 }
-
-CCurrentSettingsPicture::~CCurrentSettingsPicture() { Unhook(); }
 
 int CCurrentSettingsPicture::OnInit()
 {
     if (HWND window = GetHwnd()) {
         GetClientRect(window, &client_);
-        Hook();
+        hook_.Attach(window);
     }
     return 1;
 }
 
 int CCurrentSettingsPicture::OnDestroy()
 {
-    Unhook();
+    hook_.Detach();
     return 1;
 }
 
@@ -117,47 +113,6 @@ void CCurrentSettingsPicture::OnPaint()
         return;
     Paint(dc);
     ReleaseDC(window, dc);
-}
-
-// The window draws the picture in its own paint, so that whatever renders
-// the window tree shows it.
-void CCurrentSettingsPicture::Hook()
-{
-    HWND window = GetHwnd();
-    if (previousProc_ || !window)
-        return;
-    previousProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-    SetPropW(window, kPictureProperty, this);
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CCurrentSettingsPicture::WindowProc));
-}
-
-void CCurrentSettingsPicture::Unhook()
-{
-    HWND window = GetHwnd();
-    if (!previousProc_ || !window || !IsWindow(window))
-        return;
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
-    RemovePropW(window, kPictureProperty);
-    previousProc_ = nullptr;
-}
-
-LRESULT CALLBACK CCurrentSettingsPicture::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = static_cast<CCurrentSettingsPicture*>(GetPropW(window, kPictureProperty));
-    if (!self || !self->previousProc_)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_PAINT) {
-        PAINTSTRUCT paint{};
-        HDC dc = BeginPaint(window, &paint);
-        if (dc)
-            self->Paint(dc);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    const WNDPROC previous = self->previousProc_;
-    if (message == WM_NCDESTROY)
-        self->Unhook();
-    return CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
 IUIResource* CCurrentSettingsPicture::Resources()

@@ -23,7 +23,6 @@ namespace UIProc {
 class CCurrentSettingsPicture : public CStatic {
 public:
     CCurrentSettingsPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
-    ~CCurrentSettingsPicture() override;
 
     int OnInit() override;
     int OnDestroy() override;
@@ -82,15 +81,12 @@ private:
     bool ReadSettings();
     DWORD CurrentElement(DWORD functionId);
     DWORD ElementFlag(DWORD functionId);
-    void Hook();
-    void Unhook();
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     RECT client_{0, 0, 0, 0};
     std::optional<RECT> sheetArea_;
     SPreviewSettings settings_;
     PreviewImageTable table_{};
-    WNDPROC previousProc_ = nullptr;
+    CPicturePaintHook hook_;
 };
 
 // Kind 331: the sheet, and the tray beside it when the product shows one.
@@ -121,8 +117,7 @@ protected:
 // Kind 449: the sheet with every overlay on a coloured background.
 class CCurrentSimplePreviewPictureEx : public CCurrentSimplePreviewPictureWithCollate {
 public:
-    CCurrentSimplePreviewPictureEx(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                   CUIDataPackageCommon* package);
+    CCurrentSimplePreviewPictureEx(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
     WORD GetBindingImageId() override;
     WORD GetTrayCoverImageId() override;
     WORD GetModeImageId() override;
