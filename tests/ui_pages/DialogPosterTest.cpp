@@ -184,4 +184,23 @@ TEST_F(DialogPosterTest, TheTilesArePaintedGreyWhenLeftOutWithTheirPieceOfThePag
     });
 }
 
+TEST_F(DialogPosterTest, WithoutAPosterThereAreNoTilesAndTheFieldIsPaintedAlone)
+{
+    ASSERT_TRUE(OpenPoster(0, 0));
+    RunWith(kDialog, [&](HWND dialog) {
+        auto* picture = ControlOf<UIProc::CPosterMaskPicture>(dialog, kPicture);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->Geometry().tiles.empty());
+        RECT client{};
+        GetClientRect(picture->GetHwnd(), &client);
+        HDC screen = GetDC(nullptr);
+        UIProc::CMemoryCanvas canvas(screen, client.right, client.bottom);
+        ReleaseDC(nullptr, screen);
+        ASSERT_TRUE(picture->Paint(canvas.dc()));
+        EXPECT_EQ(GetPixel(canvas.dc(), client.right / 2, client.bottom / 2), RGB(240, 255, 255));
+        EXPECT_TRUE(zq::ui::ClickAt(GetDlgItem(dialog, kPicture), POINT{client.right / 2, client.bottom / 2}));
+        EXPECT_EQ(Value(24), 0u);
+    });
+}
+
 } // namespace

@@ -249,6 +249,8 @@ void CPosterMaskPicture::DrawTile(HDC dc, std::size_t index, DWORD mask)
 
 void CPosterMaskPicture::DrawPage(HDC dc)
 {
+    if (geometry_.tiles.empty())
+        return;
     IUIDataManager* data = GetDataManager();
     IUIResource* resources = data ? data->GetUIResource() : nullptr;
     const DWORD o = Orientation();
