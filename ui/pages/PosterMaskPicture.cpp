@@ -196,22 +196,11 @@ int CPosterMaskPicture::OnInit()
     return 1;
 }
 
-void CPosterMaskPicture::LoadValue()
-{
-    if (CDialogCommon* dialog = GetDialog(); dialog && dialog->GetHwnd())
-        InvalidateRect(dialog->GetHwnd(), nullptr, FALSE);
-    if (GetHwnd())
-        InvalidateRect(GetHwnd(), nullptr, FALSE);
-}
+void CPosterMaskPicture::LoadValue() { RequestRepaint(GetDialog() ? GetDialog()->GetHwnd() : nullptr, GetHwnd()); }
 
 void CPosterMaskPicture::OnPaint()
 {
-    HWND window = GetHwnd();
-    HDC dc = window ? GetDC(window) : nullptr;
-    if (!dc)
-        return;
-    Paint(dc);
-    ReleaseDC(window, dc);
+    PaintInto(GetHwnd(), [this](HDC dc) { Paint(dc); });
 }
 
 DWORD CPosterMaskPicture::Mask()

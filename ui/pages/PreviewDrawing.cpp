@@ -178,6 +178,22 @@ bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double sc
     return drawn;
 }
 
+void RequestRepaint(HWND dialog, HWND control)
+{
+    for (HWND window : {dialog, control})
+        if (window)
+            InvalidateRect(window, nullptr, FALSE);
+}
+
+void PaintInto(HWND window, const std::function<void(HDC)>& paint)
+{
+    HDC dc = window ? GetDC(window) : nullptr;
+    if (!dc)
+        return;
+    paint(dc);
+    ReleaseDC(window, dc);
+}
+
 void CPicturePaintHook::Attach(HWND window)
 {
     if (previous_ || !window)

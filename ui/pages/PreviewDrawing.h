@@ -102,6 +102,11 @@ private:
     WNDPROC previous_ = nullptr;
 };
 
+// A picture's value changed: the dialog and the control are painted again.
+void RequestRepaint(HWND dialog, HWND control);
+// Runs the paint with a context of the window's client area.
+void PaintInto(HWND window, const std::function<void(HDC)>& paint);
+
 // The bitmap size times the scale, truncated.
 SIZE ScaledSize(SIZE size, double scale);
 

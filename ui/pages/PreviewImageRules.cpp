@@ -22,6 +22,9 @@ constexpr std::size_t kBindingExPortrait[] = {31, 45, 38};
 constexpr DWORD kLastExLayout = 6;
 
 constexpr std::size_t kCoverAgree = 80, kCoverDisagree = 77;
+// How far before the group's entry (edge 1) the entries of edges 0 and 2 lie.
+constexpr std::size_t kBindingEdgeBack[] = {14, 0, 7};
+constexpr std::size_t kCoverEdgeBack[] = {2, 0, 1};
 constexpr DWORD kCapsTrayCover = 0x8000000;
 
 constexpr std::size_t kModeFirst = 81;
@@ -39,6 +42,17 @@ constexpr DWORD kPaperPortraitFlag = 0x100000, kPaperReversedBit = 0x200000;
 bool TurnsPage(DWORD multiPage) { return multiPage == 1 || multiPage == 3 || multiPage == 4; }
 
 WORD Entry(const PreviewImageTable& t, std::size_t index) { return index < t.size() ? t[index] : 0; }
+
+// The entry of the binding edge in the group the layout chooses: the first
+// group when the portrait layout agrees with the page turn.
+WORD EdgeEntry(const PreviewImageTable& t, const SPreviewSettings& s, std::size_t agree, std::size_t disagree,
+               const std::size_t (&back)[3])
+{
+    if (s.bindingEdge >= std::size(back))
+        return 0;
+    const std::size_t g = s.portraitLayout == TurnsPage(s.multiPage) ? agree : disagree;
+    return Entry(t, g - back[s.bindingEdge]);
+}
 
 WORD SheetOffset(const PreviewImageTable& t, const SPreviewSettings& s)
 {
@@ -79,13 +93,7 @@ WORD SheetImageId(const PreviewImageTable& t, const SPreviewSettings& s)
 
 WORD BindingImageId(const PreviewImageTable& t, const SPreviewSettings& s)
 {
-    const std::size_t g = s.portraitLayout == TurnsPage(s.multiPage) ? kBindingAgree : kBindingDisagree;
-    switch (s.bindingEdge) {
-    case 0: return Entry(t, g - 14);
-    case 1: return Entry(t, g);
-    case 2: return Entry(t, g - 7);
-    default: return 0;
-    }
+    return EdgeEntry(t, s, kBindingAgree, kBindingDisagree, kBindingEdgeBack);
 }
 
 WORD BindingImageIdEx(const PreviewImageTable& t, const SPreviewSettings& s)
@@ -98,13 +106,7 @@ WORD BindingImageIdEx(const PreviewImageTable& t, const SPreviewSettings& s)
 
 WORD TrayCoverImageId(const PreviewImageTable& t, const SPreviewSettings& s)
 {
-    const std::size_t g = s.portraitLayout == TurnsPage(s.multiPage) ? kCoverAgree : kCoverDisagree;
-    switch (s.bindingEdge) {
-    case 0: return Entry(t, g - 2);
-    case 1: return Entry(t, g);
-    case 2: return Entry(t, g - 1);
-    default: return 0;
-    }
+    return EdgeEntry(t, s, kCoverAgree, kCoverDisagree, kCoverEdgeBack);
 }
 
 WORD SheetOverlayId(const PreviewImageTable&, const SPreviewSettings& s, WORD bindingId, WORD coverId)

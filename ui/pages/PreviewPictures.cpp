@@ -95,24 +95,11 @@ int CCurrentSettingsPicture::OnDestroy()
     return 1;
 }
 
-void CCurrentSettingsPicture::LoadValue()
-{
-    if (CDialogCommon* dialog = GetDialog(); dialog && dialog->GetHwnd())
-        InvalidateRect(dialog->GetHwnd(), nullptr, FALSE);
-    if (GetHwnd())
-        InvalidateRect(GetHwnd(), nullptr, FALSE);
-}
+void CCurrentSettingsPicture::LoadValue() { RequestRepaint(GetDialog() ? GetDialog()->GetHwnd() : nullptr, GetHwnd()); }
 
 void CCurrentSettingsPicture::OnPaint()
 {
-    HWND window = GetHwnd();
-    if (!window)
-        return;
-    HDC dc = GetDC(window);
-    if (!dc)
-        return;
-    Paint(dc);
-    ReleaseDC(window, dc);
+    PaintInto(GetHwnd(), [this](HDC dc) { Paint(dc); });
 }
 
 IUIResource* CCurrentSettingsPicture::Resources()
@@ -150,14 +137,14 @@ DWORD CCurrentSettingsPicture::CurrentElement(DWORD functionId)
     return data ? data->GetItemValue(functionId, 0) : 0;
 }
 
-DWORD CCurrentSettingsPicture::ElementFlag(DWORD functionId)
+DWORD CCurrentSettingsPicture::CurrentElementAttribute(DWORD functionId, SHORT attribute)
 {
     UICore::CUICore* engine = Engine();
-    DWORD eid = 0, flag = 0;
+    DWORD eid = 0, value = 0;
     if (!engine || !engine->GetCurrentEid(functionId, &eid) ||
-        engine->GetAttribute(CNodeDataAccessor::Element(functionId, eid), kFlagAttribute, &flag) != S_OK)
+        engine->GetAttribute(CNodeDataAccessor::Element(functionId, eid), attribute, &value) != S_OK)
         return 0;
-    return flag;
+    return value;
 }
 
 bool CCurrentSettingsPicture::ReadSettings()
@@ -189,8 +176,8 @@ bool CCurrentSettingsPicture::ReadSettings()
     if (engine->GetValueInt(CNodeDataAccessor::LogItem(kLogPrinterCapsItem), 0, &caps) == S_OK)
         s.capabilities = static_cast<DWORD>(caps);
     s.paperPortrait = engine->IsPaperPortrait(0) == 1;
-    s.paperFlag = ElementFlag(s.zoom == 1 || s.zoom == 2 ? Fid::OutputPaper : Fid::Paper);
-    s.sourceFlag = ElementFlag(Fid::Source);
+    s.paperFlag = CurrentElementAttribute(s.zoom == 1 || s.zoom == 2 ? Fid::OutputPaper : Fid::Paper, kFlagAttribute);
+    s.sourceFlag = CurrentElementAttribute(Fid::Source, kFlagAttribute);
     s.sourceFlagRead = trayRule_ != TrayRule::Collate || !(s.paperFlag & kPaperFlagSkipsSource);
     settings_ = s;
     return true;
@@ -441,12 +428,7 @@ bool CCurrentMachineImagePicture::HasInstalledOption()
 
 WORD CCurrentMachineImagePicture::ElementImage(DWORD functionId)
 {
-    UICore::CUICore* engine = Engine();
-    DWORD eid = 0, image = 0;
-    if (!engine || !engine->GetCurrentEid(functionId, &eid) ||
-        engine->GetAttribute(CNodeDataAccessor::Element(functionId, eid), kImageAttribute, &image) != S_OK)
-        return 0;
-    return static_cast<WORD>(image);
+    return static_cast<WORD>(CurrentElementAttribute(functionId, kImageAttribute));
 }
 
 void CCurrentMachineImagePicture::DrawPicture(HDC dc, const RECT& client)

@@ -74,13 +74,14 @@ protected:
     void DrawTray(HDC dc, const RECT& area, double scale);
 
     void StoreSheetArea(const RECT& area) { sheetArea_ = area; }
+    // An attribute of the function's current element; 0 when it cannot be read.
+    DWORD CurrentElementAttribute(DWORD functionId, SHORT attribute);
 
     TrayRule trayRule_ = TrayRule::Simple;
 
 private:
     bool ReadSettings();
     DWORD CurrentElement(DWORD functionId);
-    DWORD ElementFlag(DWORD functionId);
 
     RECT client_{0, 0, 0, 0};
     std::optional<RECT> sheetArea_;
