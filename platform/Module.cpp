@@ -27,13 +27,13 @@ namespace {
 
 // The visual-styles library is not among them: the platform has no theme
 // exports, so a file in the system folder (a test's stand-in) decides.
-constexpr std::array<const char16_t*, 31> kSystemLibraries = {
+constexpr std::array<const char16_t*, 32> kSystemLibraries = {
     u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",    u"user32.dll",  u"gdi32.dll",    u"advapi32.dll",
     u"wtsapi32.dll", u"winspool.drv",   u"compstui.dll", u"shell32.dll", u"shlwapi.dll",  u"ole32.dll",
     u"oleaut32.dll", u"userenv.dll",    u"version.dll",  u"mscms.dll",   u"comctl32.dll", u"comdlg32.dll",
     u"ws2_32.dll",   u"crypt32.dll",    u"secur32.dll",  u"msxml6.dll",  u"rpcrt4.dll",   u"setupapi.dll",
     u"winhttp.dll",  u"wininet.dll",    u"spoolss.dll",  u"imm32.dll",   u"msvcrt.dll",   u"bcrypt.dll",
-    u"winmm.dll"};
+    u"winmm.dll",    u"msimg32.dll"};
 
 // Modules handed out by LoadLibrary, with the loads not yet freed, so that a
 // handle this layer never gave out is refused instead of reaching dlsym.
@@ -52,6 +52,8 @@ struct ModuleTable {
         int mode = 0;
     };
     std::map<std::u16string, NamedLoad> byName;
+    // The system library a test made missing (lower case file name), if any.
+    std::u16string missingSystemLibrary;
 };
 
 ModuleTable& Modules()
@@ -176,6 +178,13 @@ bool IsSystemLibrary(std::u16string_view path)
     return zq::WideEqualsNoCase(folder, zq::kSystemPath);
 }
 
+bool IsMissingSystemLibrary(std::u16string_view path)
+{
+    auto& t = Modules();
+    std::lock_guard lock(t.mutex);
+    return !t.missingSystemLibrary.empty() && zq::WideEqualsNoCase(FileNameOf(path), t.missingSystemLibrary);
+}
+
 // Host files that may hold the module, in the order they are tried.
 std::vector<fs::path> CandidateFiles(const std::u16string& name)
 {
@@ -242,6 +251,8 @@ HMODULE Load(LPCWSTR fileName, DWORD flags)
     fs::path loadFile;
     int loadMode = 0;
     if (IsSystemLibrary(name)) {
+        if (IsMissingSystemLibrary(name))
+            return FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
         handle = OpenPlatform(0);
     } else {
         const bool asData = flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
@@ -298,6 +309,13 @@ fs::path ProgramPath()
 } // namespace
 
 namespace zq {
+
+void SetMissingSystemLibrary(std::u16string_view fileName)
+{
+    auto& t = Modules();
+    std::lock_guard lock(t.mutex);
+    t.missingSystemLibrary = zq::WideLower(std::u16string(fileName));
+}
 
 fs::path PlatformLibraryPath()
 {
@@ -378,7 +396,8 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
         } else {
             std::u16string name = WithDefaultExtension(moduleName);
             if (IsSystemLibrary(name)) {
-                handle = OpenPlatform(0);
+                if (!IsMissingSystemLibrary(name))
+                    handle = OpenPlatform(0);
             } else if (auto file = FindModuleFile(name)) {
                 handle = ::dlopen(file->c_str(), RTLD_LAZY | RTLD_NOLOAD);
             }

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/WinTypes.h"
@@ -56,6 +57,12 @@ struct ModuleFree {
     }
 };
 using ScopedModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>;
+
+// Makes the system library of the file name ("msimg32.dll") fail to load and
+// to be found by GetModuleHandleW, as on a machine that lacks it, until it is
+// called again with another name or an empty one. Tests run the fallbacks of
+// callers with it.
+void SetMissingSystemLibrary(std::u16string_view fileName);
 
 // The host file of the platform library (the system libraries' module).
 std::filesystem::path PlatformLibraryPath();

@@ -7,6 +7,7 @@
 #include "ui/pages/HeaderFooterFactories.h"
 #include "ui/pages/LayoutControlsFactories.h"
 #include "ui/pages/PresetFactories.h"
+#include "ui/pages/PreviewFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
 #include "ui/productline/ProductLineFactories.h"
@@ -23,6 +24,7 @@ void RegisterPageFactories(CFactoryRegistry& registry)
     RegisterLayoutControlsFactories(registry);
     RegisterColorManageFactories(registry);
     RegisterCurrentSettingsFactories(registry);
+    RegisterPreviewFactories(registry);
 }
 
 void InstallDriverUIFactories()
