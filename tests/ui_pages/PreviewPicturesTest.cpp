@@ -107,7 +107,7 @@ struct Painted {
 
 // The surface starts in the fill colour; the picture leaves its outermost
 // pixels alone.
-Painted Paint(UIProc::CCurrentSettingsPicture* picture, COLORREF fill)
+Painted Paint(UIProc::CPreviewPicture* picture, COLORREF fill)
 {
     Painted out;
     if (!picture)
@@ -140,7 +140,7 @@ protected:
         std::vector<Painted> out;
         RunWith(kDialog, [&](HWND dialog) {
             for (DWORD id : ids) {
-                auto* picture = ControlOf<UIProc::CCurrentSettingsPicture>(dialog, id);
+                auto* picture = ControlOf<UIProc::CPreviewPicture>(dialog, id);
                 EXPECT_NE(picture, nullptr) << id;
                 out.push_back(Paint(picture, fill));
             }
@@ -151,7 +151,7 @@ protected:
     {
         double s = 0;
         RunWith(kDialog, [&](HWND dialog) {
-            auto* picture = ControlOf<UIProc::CCurrentSettingsPicture>(dialog, id);
+            auto* picture = ControlOf<UIProc::CPreviewPicture>(dialog, id);
             ASSERT_NE(picture, nullptr);
             s = UIProc::PreviewScale(picture->ClientRect(), kSheetBitmap.cx, kSheetBitmap.cy, factor);
         });

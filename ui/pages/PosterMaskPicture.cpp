@@ -200,7 +200,7 @@ void CPosterMaskPicture::LoadValue() { RequestRepaint(GetDialog() ? GetDialog()-
 
 void CPosterMaskPicture::OnPaint()
 {
-    PaintInto(GetHwnd(), [this](HDC dc) { Paint(dc); });
+    UIProc::PaintInto(GetHwnd(), [this](HDC dc) { Paint(dc); });
 }
 
 DWORD CPosterMaskPicture::Mask()

@@ -74,13 +74,12 @@ SIZE IconSize(HICON icon)
 
 // ---- The base ----
 
-CCurrentSettingsPicture::CCurrentSettingsPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                                 CUIDataPackageCommon* package)
-    : CStatic(dialog, node, package), hook_([this](HDC dc) { Paint(dc); })
+CPreviewPicture::CPreviewPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package)
+    : CCurrentSettingsPicture(dialog, node, package), hook_([this](HDC dc) { Paint(dc); })
 {
 }
 
-int CCurrentSettingsPicture::OnInit()
+int CPreviewPicture::OnInit()
 {
     if (HWND window = GetHwnd()) {
         GetClientRect(window, &client_);
@@ -89,39 +88,39 @@ int CCurrentSettingsPicture::OnInit()
     return 1;
 }
 
-int CCurrentSettingsPicture::OnDestroy()
+int CPreviewPicture::OnDestroy()
 {
     hook_.Detach();
     return 1;
 }
 
-void CCurrentSettingsPicture::LoadValue() { RequestRepaint(GetDialog() ? GetDialog()->GetHwnd() : nullptr, GetHwnd()); }
+void CPreviewPicture::LoadValue() { RequestRepaint(GetDialog() ? GetDialog()->GetHwnd() : nullptr, GetHwnd()); }
 
-void CCurrentSettingsPicture::OnPaint()
+void CPreviewPicture::OnPaint()
 {
-    PaintInto(GetHwnd(), [this](HDC dc) { Paint(dc); });
+    UIProc::PaintInto(GetHwnd(), [this](HDC dc) { Paint(dc); });
 }
 
-IUIResource* CCurrentSettingsPicture::Resources()
+IUIResource* CPreviewPicture::Resources()
 {
     IUIDataManager* data = GetDataManager();
     return data ? data->GetUIResource() : nullptr;
 }
 
-UICore::CUICore* CCurrentSettingsPicture::Engine()
+UICore::CUICore* CPreviewPicture::Engine()
 {
     IUIDataManager* data = GetDataManager();
     return data ? data->GetUICore() : nullptr;
 }
 
-COLORREF CCurrentSettingsPicture::Background() { return GetSysColor(COLOR_WINDOW); }
+COLORREF CPreviewPicture::Background() { return GetSysColor(COLOR_WINDOW); }
 
-COLORREF CCurrentSettingsPicture::TableColour(std::size_t entry)
+COLORREF CPreviewPicture::TableColour(std::size_t entry)
 {
     return PreviewColour(Resources(), entry < table_.size() ? table_[entry] : 0);
 }
 
-DWORD CCurrentSettingsPicture::TrayMode()
+DWORD CPreviewPicture::TrayMode()
 {
     IUIDataManager* data = GetDataManager();
     DataMgr::CUIInfoCommon* info = data ? data->GetUIInfo() : nullptr;
@@ -131,13 +130,13 @@ DWORD CCurrentSettingsPicture::TrayMode()
     return mode;
 }
 
-DWORD CCurrentSettingsPicture::CurrentElement(DWORD functionId)
+DWORD CPreviewPicture::CurrentElement(DWORD functionId)
 {
     IUIDataManager* data = GetDataManager();
     return data ? data->GetItemValue(functionId, 0) : 0;
 }
 
-DWORD CCurrentSettingsPicture::CurrentElementAttribute(DWORD functionId, SHORT attribute)
+DWORD CPreviewPicture::CurrentElementAttribute(DWORD functionId, SHORT attribute)
 {
     UICore::CUICore* engine = Engine();
     DWORD eid = 0, value = 0;
@@ -147,7 +146,7 @@ DWORD CCurrentSettingsPicture::CurrentElementAttribute(DWORD functionId, SHORT a
     return value;
 }
 
-bool CCurrentSettingsPicture::ReadSettings()
+bool CPreviewPicture::ReadSettings()
 {
     IUIDataManager* data = GetDataManager();
     CUIProcManagerCommon* manager = GetUIProcManager();
@@ -183,7 +182,7 @@ bool CCurrentSettingsPicture::ReadSettings()
     return true;
 }
 
-bool CCurrentSettingsPicture::Paint(HDC dc)
+bool CPreviewPicture::Paint(HDC dc)
 {
     if (!dc || !ReadSettings())
         return false;
@@ -198,22 +197,21 @@ bool CCurrentSettingsPicture::Paint(HDC dc)
     return true;
 }
 
-bool CCurrentSettingsPicture::DrawTransparent(HDC dc, POINT at, HBITMAP bitmap, COLORREF key, double scale,
-                                              COLORREF background)
+bool CPreviewPicture::DrawTransparent(HDC dc, POINT at, HBITMAP bitmap, COLORREF key, double scale, COLORREF background)
 {
     return UIProc::DrawTransparent(dc, at, bitmap, key, scale, background);
 }
 
-double CCurrentSettingsPicture::CalcScale(const RECT& area, SIZE bitmap)
+double CPreviewPicture::CalcScale(const RECT& area, SIZE bitmap)
 {
     return PreviewScale(area, bitmap.cx, bitmap.cy, ScaleFactor());
 }
 
-WORD CCurrentSettingsPicture::GetBindingImageId() { return BindingImageId(table_, settings_); }
-WORD CCurrentSettingsPicture::GetTrayCoverImageId() { return TrayCoverImageId(table_, settings_); }
-STrayImages CCurrentSettingsPicture::GetTrayImageIds() { return TrayImageIds(table_, settings_, trayRule_); }
+WORD CPreviewPicture::GetBindingImageId() { return BindingImageId(table_, settings_); }
+WORD CPreviewPicture::GetTrayCoverImageId() { return TrayCoverImageId(table_, settings_); }
+STrayImages CPreviewPicture::GetTrayImageIds() { return TrayImageIds(table_, settings_, trayRule_); }
 
-SIZE CCurrentSettingsPicture::DrawSheetAt(HDC dc, POINT at, double scale, COLORREF background)
+SIZE CPreviewPicture::DrawSheetAt(HDC dc, POINT at, double scale, COLORREF background)
 {
     IUIResource* resources = Resources();
     ScopedBitmap sheet = LoadPreviewBitmap(resources, SheetImageIdNow());
@@ -232,7 +230,7 @@ SIZE CCurrentSettingsPicture::DrawSheetAt(HDC dc, POINT at, double scale, COLORR
     return ScaledSize(BitmapSize(sheet.get()), scale);
 }
 
-void CCurrentSettingsPicture::DrawSheetCentred(HDC dc, const RECT& area, double scale, COLORREF background)
+void CPreviewPicture::DrawSheetCentred(HDC dc, const RECT& area, double scale, COLORREF background)
 {
     ScopedBitmap sheet = LoadPreviewBitmap(Resources(), SheetImageIdNow());
     if (!sheet)
@@ -242,7 +240,7 @@ void CCurrentSettingsPicture::DrawSheetCentred(HDC dc, const RECT& area, double 
     DrawSheetAt(dc, CentredIn(area, size), scale, background);
 }
 
-void CCurrentSettingsPicture::ComposeSheet(HDC dc, const RECT& area)
+void CPreviewPicture::ComposeSheet(HDC dc, const RECT& area)
 {
     StoreSheetArea(area);
     ScopedBitmap sheet = LoadPreviewBitmap(Resources(), SheetImageIdNow());
@@ -261,7 +259,7 @@ void CCurrentSettingsPicture::ComposeSheet(HDC dc, const RECT& area)
     KeyedCopy(dc, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy}, composed.dc(), RECT{0, 0, size.cx, size.cy}, key);
 }
 
-void CCurrentSettingsPicture::DrawTray(HDC dc, const RECT& area, double scale)
+void CPreviewPicture::DrawTray(HDC dc, const RECT& area, double scale)
 {
     IUIResource* resources = Resources();
     const STrayImages ids = GetTrayImageIds();
@@ -469,7 +467,7 @@ void CCurrentMachineImagePicture::DrawPicture(HDC dc, const RECT& client)
 
 CPrinterOrPaperPicture::CPrinterOrPaperPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                                CUIDataPackageCommon* package, bool tray)
-    : CCurrentSettingsPicture(dialog, node, package), tray_(tray)
+    : CPreviewPicture(dialog, node, package), tray_(tray)
 {
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/framework/controls/Static.h"
+#include "ui/pages/CurrentSettingsPicture.h"
 #include "ui/pages/PreviewDrawing.h"
 #include "ui/pages/PreviewImageRules.h"
 
@@ -18,11 +19,12 @@ class CUICore;
 
 namespace UIProc {
 
-// The base of the pictures: the client rectangle taken at initialisation,
+// The base of the preview pictures, which draw a picture in place of the
+// current-settings list: the client rectangle taken at initialisation,
 // the last sheet area, the paint frame and the common drawing steps.
-class CCurrentSettingsPicture : public CStatic {
+class CPreviewPicture : public CCurrentSettingsPicture {
 public:
-    CCurrentSettingsPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
+    CPreviewPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
 
     int OnInit() override;
     int OnDestroy() override;
@@ -91,9 +93,9 @@ private:
 };
 
 // Kind 331: the sheet, and the tray beside it when the product shows one.
-class CCurrentSimplePreviewPicture : public CCurrentSettingsPicture {
+class CCurrentSimplePreviewPicture : public CPreviewPicture {
 public:
-    using CCurrentSettingsPicture::CCurrentSettingsPicture;
+    using CPreviewPicture::CPreviewPicture;
     void DrawPicture(HDC dc, const RECT& client) override;
 };
 
@@ -150,7 +152,7 @@ private:
 };
 
 // Kinds 451 (the tray) and 452 (the sheet).
-class CPrinterOrPaperPicture : public CCurrentSettingsPicture {
+class CPrinterOrPaperPicture : public CPreviewPicture {
 public:
     CPrinterOrPaperPicture(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
                            bool tray);
