@@ -11,6 +11,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ constexpr int kPopupWidth = 240;
 
 class ZqspoolCurrentSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const ProcessResult added = zq::test::RunProgram(
-            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink Printer", "--line", "ink"});
-        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-    }
+    void SetUp() override { zq::test::InstallSamplePrinter("Ink Printer", "ink"); }
     std::string Popup() const { return (root.path() / "popup.png").string(); }
     std::string Sheet() const { return (root.path() / "sheet.png").string(); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::R
 
 class ZqspoolMenuKeyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const ProcessResult added = zq::test::RunProgram(
-            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
-        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-    }
+    void SetUp() override { zq::test::InstallSamplePrinter("Ink", "ink"); }
     static void ExpectOneLineFailure(const ProcessResult& r, const std::string& fragment)
     {
         EXPECT_EQ(r.exitCode, 1);

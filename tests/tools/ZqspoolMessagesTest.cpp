@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::R
 
 class ZqspoolMessagesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const ProcessResult added = zq::test::RunProgram(
-            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
-        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-    }
+    void SetUp() override { zq::test::InstallSamplePrinter("Ink", "ink"); }
     static void Suppress(const char16_t* name, DWORD value)
     {
         HKEY key = nullptr;
@@ -95,25 +91,6 @@ TEST_F(ZqspoolMessagesTest, BadInputIsOneLineAndChangesNothing)
     EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n") << "nothing was cleared";
 }
 
-namespace {
-
-// The width and height of a PNG file (its header chunk); 0x0 for no PNG.
-std::pair<unsigned, unsigned> PngSize(const fs::path& file)
-{
-    const std::string bytes = zq::test::ReadFileBytes(file);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
-        return {0, 0};
-    auto word = [&](std::size_t at) {
-        unsigned value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    return {word(16), word(20)};
-}
-
-} // namespace
-
 TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfterTheResetButton)
 {
     const fs::path sheet = root.path() / "sheet.png";
@@ -123,15 +100,15 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     const fs::path message = root.path() / "message.png";
     const ProcessResult raised = Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", message.string()});
     ASSERT_EQ(raised.exitCode, 0) << raised.err;
-    ASSERT_NE(PngSize(message).first, 0u);
-    EXPECT_NE(PngSize(message), PngSize(sheet));
+    ASSERT_NE(zq::test::PngSize(message).first, 0u);
+    EXPECT_NE(zq::test::PngSize(message), zq::test::PngSize(sheet));
     // The message's template as it stands; the message grew from it for its text.
     const fs::path shots = root.path() / "shots";
     ASSERT_EQ(Zqspool({"screenshots", "Ink", shots.string()}).exitCode, 0);
-    const auto [templateWidth, templateHeight] = PngSize(shots / "dialog-4090.png");
+    const auto [templateWidth, templateHeight] = zq::test::PngSize(shots / "dialog-4090.png");
     ASSERT_NE(templateWidth, 0u);
-    EXPECT_GT(PngSize(message).first, templateWidth);
-    EXPECT_GE(PngSize(message).second, templateHeight);
+    EXPECT_GT(zq::test::PngSize(message).first, templateWidth);
+    EXPECT_GE(zq::test::PngSize(message).second, templateHeight);
 
     // Ticked and confirmed: kept for the user, and the same choice later asks nothing.
     const ProcessResult answered = Zqspool(
@@ -141,7 +118,7 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=1", "--ok"}).exitCode, 0);
     const fs::path quiet = root.path() / "quiet.png";
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", quiet.string()}).exitCode, 0);
-    EXPECT_EQ(PngSize(quiet), PngSize(sheet));
+    EXPECT_EQ(zq::test::PngSize(quiet), zq::test::PngSize(sheet));
 
     // The reset button asks first: cancelled, the message stays switched off;
     // confirmed, the defaults come back and the message shows again.
@@ -151,5 +128,5 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "");
     const fs::path again = root.path() / "again.png";
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", again.string()}).exitCode, 0);
-    EXPECT_EQ(PngSize(again), PngSize(message));
+    EXPECT_EQ(zq::test::PngSize(again), zq::test::PngSize(message));
 }

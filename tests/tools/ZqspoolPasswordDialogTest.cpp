@@ -11,6 +11,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/CommandRun.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ zq::test::CommandRun ZqspoolWithInput(const std::string& input, const std::strin
 
 class ZqspoolPasswordDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const ProcessResult added = zq::test::RunProgram(
-            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Page", "--line", "page"});
-        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-    }
+    void SetUp() override { zq::test::InstallSamplePrinter("Page", "page"); }
 
     zq::test::ScopedSystemRoot root_;
     zq::test::ScopedTempDir dir_;

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::R
 
 class ZqspoolPresetsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const ProcessResult added = zq::test::RunProgram(
-            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink", "--line", "ink"});
-        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-    }
+    void SetUp() override { zq::test::InstallSamplePrinter("Ink", "ink"); }
     static void WriteOrder(const std::vector<WORD>& words)
     {
         HKEY key = nullptr;
@@ -111,9 +107,7 @@ zq::PixelBuffer ReadPng(const fs::path& file)
 
 TEST_F(ZqspoolPresetsTest, ThePageAndTheUserPresetDialogAreWrittenOnBothSamplePrinters)
 {
-    const ProcessResult page = zq::test::RunProgram(
-        "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Page", "--line", "page"});
-    ASSERT_EQ(page.exitCode, 0) << page.out << page.err;
+    zq::test::InstallSamplePrinter("Page", "page");
     zq::test::ScopedTempDir dir;
     std::vector<std::pair<int, int>> dialogSizes;
     for (const std::string printer : {"Ink", "Page"}) {

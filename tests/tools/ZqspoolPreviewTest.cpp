@@ -10,6 +10,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -51,15 +52,7 @@ int Differing(const zq::PixelBuffer& a, const zq::PixelBuffer& b)
 
 class ZqspoolPreviewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* line : {"ink", "page"}) {
-            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                                           line == std::string("ink") ? "Ink" : "Page",
-                                                                           "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-    }
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
     std::string File(const std::string& name) const { return (dir.path() / name).string(); }
 
     zq::test::ScopedSystemRoot root;

@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class ZqspoolPrintAuthTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const ProcessResult added = zq::test::RunProgram(
-            "/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", "Page", "--line", "page"});
-        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        zq::test::InstallSamplePrinter("Page", "page");
         text_ = (root.path() / "letter.txt").string();
         zq::test::WriteFileBytes(text_, "Dear reader\n");
     }
@@ -176,39 +175,20 @@ TEST_F(ZqspoolPrintAuthTest, APrinterThatAsksNothingPrintsAndSaysTheAnswerWasNot
     EXPECT_EQ(QueuedJobs(), 1u);
 }
 
-namespace {
-
-// The width and height of a PNG file (its header chunk); 0x0 for no PNG.
-std::pair<unsigned, unsigned> PngSize(const fs::path& file)
-{
-    const std::string bytes = zq::test::ReadFileBytes(file);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
-        return {0, 0};
-    auto word = [&](std::size_t at) {
-        unsigned value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    return {word(16), word(20)};
-}
-
-} // namespace
-
 TEST_F(ZqspoolPrintAuthTest, TheLayoutPageButtonsOpenTheConfidentialJobRestrictedAndAuthenticationDialogs)
 {
     // The layout page (the third) of the sample page printer: the confidential
     // job's settings, the restricted functions and the user authentication.
     const fs::path sheet = root.path() / "layout.png";
     ASSERT_EQ(Zqspool({"properties", "Page", "--page", "3", "--screenshot", sheet.string()}).exitCode, 0);
-    std::vector<std::pair<unsigned, unsigned>> sizes = {PngSize(sheet)};
+    std::vector<std::pair<unsigned, unsigned>> sizes = {zq::test::PngSize(sheet)};
     for (const char* button : {"1206", "1207", "1208"}) {
         const fs::path picture = root.path() / (std::string(button) + ".png");
         const ProcessResult shown = Zqspool(
             {"properties", "Page", "--page", "3", "--click", button, "--screenshot", picture.string()});
         ASSERT_EQ(shown.exitCode, 0) << button << ": " << shown.err;
         EXPECT_NE(shown.out.find("stored: nothing"), std::string::npos) << shown.out;
-        sizes.push_back(PngSize(picture));
+        sizes.push_back(zq::test::PngSize(picture));
         EXPECT_NE(sizes.back().first, 0u) << button;
     }
     std::sort(sizes.begin(), sizes.end());

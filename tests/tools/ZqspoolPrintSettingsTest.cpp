@@ -15,6 +15,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ std::size_t Colours(const fs::path& file)
 
 class ZqspoolPrintSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* line : {"ink", "page"}) {
-            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                                           line == std::string("ink") ? "Ink" : "Page",
-                                                                           "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-    }
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
 
     // The user's printing preferences of the printer, as the spooler keeps
     // them; empty when there are none.

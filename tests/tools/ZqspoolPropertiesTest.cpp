@@ -12,6 +12,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ zq::PixelBuffer ReadPng(const fs::path& file)
 
 class ZqspoolPropertiesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* line : {"ink", "page"}) {
-            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                                           line == std::string("ink") ? "Ink" : "Page",
-                                                                           "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-    }
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
 
     // The collate flag of the user's printing preferences; -1 without them.
     static int PreferredCollate(const std::string& printer)

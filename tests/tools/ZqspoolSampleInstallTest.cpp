@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ std::string PrinterDataBytes(const std::string& printer, const std::string& valu
 
 class ZqspoolSampleInstallTest : public ::testing::Test {
 protected:
-    static ProcessResult AddSamplePrinter(const std::string& name, const std::string& line)
-    {
-        return zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--line", line});
-    }
     fs::path DataFolder() const { return root.path() / "c/ProgramData/ORVIX/ORVIX Universal Driver"; }
 
     zq::test::ScopedSystemRoot root;
@@ -53,7 +50,7 @@ TEST_F(ZqspoolSampleInstallTest, EveryQueueCarriesTheSitesConfigurationDifferenc
 {
     for (const auto& [printer, line] : {std::pair{"Ink", "ink"}, std::pair{"Page", "page"}}) {
         SCOPED_TRACE(printer);
-        const ProcessResult added = AddSamplePrinter(printer, line);
+        const ProcessResult added = zq::test::AddSamplePrinter(printer, line);
         ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
 
         // The delta's version 1 stamped into the configuration as 10000.

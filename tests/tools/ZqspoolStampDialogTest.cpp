@@ -13,6 +13,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 #include "tests/tools/UiDriverInstall.h"
 
 namespace {
@@ -116,15 +117,7 @@ TEST_F(ZqspoolStampDialogTest, TheSecurityStringButtonPutsThePlaceholderIntoTheU
 // The header and footer page of the sample printers, found by its title.
 class ZqspoolHeaderFooterPageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* line : {"ink", "page"}) {
-            const ProcessResult added = zq::test::RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                                           line == std::string("ink") ? "Ink" : "Page",
-                                                                           "--line", line});
-            ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
-        }
-    }
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
 };
