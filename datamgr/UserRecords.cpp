@@ -9,6 +9,7 @@
 #include "platform/WideString.h"
 #include "services/PrinterDataHelpers.h"
 #include "services/ZQRegCtrl.h"
+#include "settings/UICore.h"
 
 namespace DataMgr {
 
@@ -246,6 +247,15 @@ bool WritePrinterUserRecord(HANDLE printer, const SUserRecord& record)
     SUserRecord copy = record;
     return printer != nullptr && SetPrinterDataW(printer, const_cast<LPWSTR>(kUserAuthValue), REG_BINARY, copy.data(),
                                                  kUserRecordSize) == ERROR_SUCCESS;
+}
+
+bool AsksForJobUserAtPrintTime(UICore::CUICore& engine)
+{
+    constexpr DWORD kJobUserFunction = 192, kJobUserPlaceFunction = 193;
+    DWORD on = 0;
+    DWORD place = 0;
+    return engine.GetCurrentElementId(kJobUserFunction, &on, 0) == S_OK && on == 1 &&
+           engine.GetCurrentElementId(kJobUserPlaceFunction, &place, 0) == S_OK && place == kUserAuthPerUserNextJob;
 }
 
 } // namespace DataMgr

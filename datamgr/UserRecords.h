@@ -20,6 +20,10 @@
 
 class CZQRegCtrl;
 
+namespace UICore {
+class CUICore;
+}
+
 namespace DataMgr {
 
 inline constexpr DWORD kUserRecordSize = 96;
@@ -49,6 +53,10 @@ inline constexpr DWORD kUserAuthNextJob = 0x10000;
 inline constexpr DWORD kUserAuthPrinterWide = 1;
 inline constexpr DWORD kUserAuthPerUser = 2;
 inline constexpr DWORD kUserAuthPerUserNextJob = 3;
+
+// Whether the settings ask for the job user's name at print time: the job
+// user (function 192) on, its name asked for every job (function 193 at 3).
+bool AsksForJobUserAtPrintTime(UICore::CUICore& engine);
 
 DWORD ReadRecordWord(const SUserRecord& record, std::size_t offset);
 void WriteRecordWord(SUserRecord& record, std::size_t offset, DWORD value);

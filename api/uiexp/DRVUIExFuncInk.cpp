@@ -14,6 +14,7 @@
 #include "datamgr/LogPrinterInk.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/StoredUserData.h"
+#include "datamgr/UserRecords.h"
 #include "platform/WideString.h"
 #include "services/BidiInk.h"
 #include "services/ExtModuleCtrlInk.h"
@@ -370,10 +371,6 @@ LONG CDRVUIExFuncInk::GetDefaultFontFace(void* output)
 
 namespace {
 
-// The authentication settings that ask for the dialog at print time.
-constexpr DWORD kFunctionAuthentication = 192;
-constexpr DWORD kFunctionAuthenticationMode = 193;
-constexpr DWORD kAuthenticationAtPrintTime = 3;
 constexpr int kRunStatusMonitor = 2;
 
 } // namespace
@@ -396,11 +393,7 @@ LONG CDRVUIExFuncInk::RunAuthenticationDialog(const void* input)
         return kExDone;
     DataMgr::CDataManagerUserDataHost host(*own);
     DataMgr::CStoredUserData(host).LoadStoredUserData();
-    DWORD enabled = 0;
-    DWORD mode = 0;
-    if (engine->GetCurrentElementId(kFunctionAuthentication, &enabled, 0) != S_OK || enabled != 1 ||
-        engine->GetCurrentElementId(kFunctionAuthenticationMode, &mode, 0) != S_OK ||
-        mode != kAuthenticationAtPrintTime)
+    if (!DataMgr::AsksForJobUserAtPrintTime(*engine))
         return kExDone;
     return authenticationRunner_ != nullptr && authenticationRunner_(request.printer, *engine) ? kExDone : kExFailed;
 }

@@ -220,11 +220,6 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
     return false;
 }
 
-UIProc::CDialogCommon* DialogObject(HWND dialog)
-{
-    return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
-}
-
 // The custom message dialog of the window's UI manager. The dialog object may
 // live in the driver's module, so it is known by its id, not by its type.
 bool IsCustomMessage(HWND dialog)
@@ -345,6 +340,11 @@ std::string MenuFailure(zq::ui::MenuOutcome outcome, const Action& action)
 }
 
 } // namespace
+
+UIProc::CDialogCommon* DialogObject(HWND dialog)
+{
+    return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
+}
 
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad)
 {

@@ -12,8 +12,9 @@
 #include "tools/zqspool/Command.h"
 
 namespace UIProc {
+class CDialogCommon;
 class CUIDataPackageCommon;
-}
+} // namespace UIProc
 
 namespace zq::spool {
 
@@ -110,6 +111,10 @@ private:
     std::size_t customAnswers_ = 0;
     std::string failure_;
 };
+
+// The driver UI's dialog object behind a dialog window; null for a window
+// that carries none.
+UIProc::CDialogCommon* DialogObject(HWND dialog);
 
 // Runs dialog `dialogId` of the package's UI modally under the driver's
 // script; the dialog's result (the UI manager's answer when it cannot be

@@ -5,6 +5,7 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/DialogScript.h"
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/resources/USTCondition.h"
@@ -24,7 +25,7 @@ constexpr DWORD kCancelButton = 18;
 // The window of the dialog's first control of the kind; null without one.
 HWND ControlOfKind(HWND dialog, DWORD kind)
 {
-    const auto* object = static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
+    const UIProc::CDialogCommon* object = DialogObject(dialog);
     if (!object)
         return nullptr;
     for (const auto& [key, control] : object->Controls()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "datamgr/UserRecords.h"
 #include "settings/UICore.h"
 #include "ui/dialogs/AuthenticationSettingsDialog.h"
 #include "ui/dialogs/CommExPasswordText.h"
@@ -90,11 +91,8 @@ int CAuthenticationDialogCommon::ImportSettings(UICore::CUICore* source)
 
 bool NeedsPrintTimeAuthentication(UICore::CUICore& engine, bool jobArrangerCounts)
 {
-    DWORD enabled = 0;
-    DWORD mode = 0;
     DWORD arranger = 0;
-    if (!CurrentElement(engine, Enabled, &enabled) || enabled != 1 || !CurrentElement(engine, Mode, &mode) ||
-        mode != kAuthModeAskAtPrint)
+    if (!DataMgr::AsksForJobUserAtPrintTime(engine))
         return false;
     // A job arranger that cannot be read counts as off.
     return !jobArrangerCounts || !CurrentElement(engine, JobArranger, &arranger) || arranger != 1;

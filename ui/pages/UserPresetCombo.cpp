@@ -81,35 +81,12 @@ bool CUserPresetCombo::HasDrifted(DWORD presetId)
 
 void CUserPresetCombo::LoadValue()
 {
+    // A preset hidden by its state is left out, so the list is refilled on
+    // every refresh while one exists.
     IUIDataManager* data = GetDataManager();
-    CUIProcManagerCommon* manager = GetUIProcManager();
-    if (!data || !manager)
+    if (!data || !FillShownElements())
         return;
     const DWORD fid = GetFid();
-    if (manager->IsFlagged800(GetNode()) == 1) {
-        ResetContent();
-        return;
-    }
-    IUIResource* resources = data->GetUIResource();
-    if (!resources)
-        return;
-    UICore::AccessorList elements;
-    manager->GetFunctionElements(fid, &elements, 0, 0);
-    std::vector<DWORD> ids;
-    std::vector<std::u16string> names;
-    for (const UICore::CNodeDataAccessor& element : elements) {
-        ids.push_back(element.id2);
-        names.emplace_back();
-        resources->GetElementName(fid, element.id2, names.back());
-    }
-    // A preset hidden by its state is left out, so the list is refilled
-    // on every refresh while one exists.
-    if (!ListMatches(ids, names)) {
-        ResetContent();
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (manager->IsElementShown(fid, ids[i]))
-                SetItemData(AddString(names[i].c_str()), ids[i]);
-    }
     const DWORD current = data->GetItemValue(fid, 0);
     SelectData(current);
     if (current != kNoMatchingPreset && HasDrifted(current)) {

@@ -87,19 +87,19 @@ bool CCombo::ListMatches(const std::vector<DWORD>& ids, const std::vector<std::u
     return true;
 }
 
-void CCombo::LoadValue()
+bool CCombo::FillShownElements()
 {
     IUIDataManager* data = GetDataManager();
     CUIProcManagerCommon* manager = GetUIProcManager();
     if (!data || !manager)
-        return;
+        return false;
     if (manager->IsFlagged800(GetNode()) == 1) {
         ResetContent();
-        return;
+        return false;
     }
     IUIResource* resources = data->GetUIResource();
     if (!resources)
-        return;
+        return false;
     const DWORD fid = GetFid();
     UICore::AccessorList elements;
     manager->GetFunctionElements(fid, &elements, 0, 0);
@@ -119,6 +119,13 @@ void CCombo::LoadValue()
             SetItemData(index, ids[i]);
         }
     }
+    return true;
+}
+
+void CCombo::LoadValue()
+{
+    if (!FillShownElements())
+        return;
     const DWORD current = CurrentValue();
     for (int i = 0, count = GetCount(); i < count; ++i) {
         if (GetItemData(i) == current) {

@@ -41,6 +41,11 @@ protected:
     // width each item carries.
     void SetDropWidthFor(HDC dc, HFONT font, int extraPerItem);
 
+    // Lists the function's shown elements by name, refilled only when the
+    // model's elements or their names changed since the last fill; false
+    // when there is nothing to select in (no data, UI manager or resources,
+    // or a control the UI information empties).
+    bool FillShownElements();
     // Whether the items already are the elements, in order, by id and name.
     bool ListMatches(const std::vector<DWORD>& ids, const std::vector<std::u16string>& names);
 };
