@@ -189,26 +189,37 @@ std::u16string CacheMutexName(const std::u16string& cachePath)
     return name;
 }
 
-void WriteCache(CModelInfoXmlHandler& xml, IFilePath* paths, LPCWSTR queueName, const std::u16string& cachePath)
+// Compiles the document into the cache file and answers the image as a
+// later load would read it back (null when it cannot be compiled).
+std::unique_ptr<CModelInfoBinHandler> WriteCache(CModelInfoXmlHandler& xml, IFilePath* paths, LPCWSTR queueName,
+                                                 const std::u16string& cachePath, DWORD flags)
 {
     WCHAR folder[kPathCapacity] = {};
     if (!paths->GetFolder(kPathModelCache, folder, kPathCapacity, queueName))
-        return;
+        return nullptr;
     CreateDirectoryW(folder, nullptr);
-    CModelInfoBinHandler compiled;
-    if (compiled.BuildFromXml(&xml) != S_OK)
-        return;
+    auto compiled = std::make_unique<CModelInfoBinHandler>();
+    if (compiled->BuildFromXml(&xml) != S_OK)
+        return nullptr;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, CacheMutexName(cachePath).c_str());
-    if (mutex == nullptr)
-        return;
-    const DWORD waited = WaitForSingleObject(mutex, kCacheLockTimeoutMs);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        // SaveFile writes a temporary file and renames it into place, so a
-        // reader never sees half a cache.
-        compiled.SaveFile(cachePath.c_str());
-        ReleaseMutex(mutex);
+    if (mutex != nullptr) {
+        const DWORD waited = WaitForSingleObject(mutex, kCacheLockTimeoutMs);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+            // SaveFile writes a temporary file and renames it into place, so a
+            // reader never sees half a cache.
+            compiled->SaveFile(cachePath.c_str());
+            ReleaseMutex(mutex);
+        }
+        CloseHandle(mutex);
     }
-    CloseHandle(mutex);
+    // Read back as a cache file is read. The skip options reach only a model
+    // that came from the cache, never one built from the document.
+    const DWORD documentOptions = flags & ~(ModelLoadFlags::SkipDisable | ModelLoadFlags::SkipRecommend |
+                                            ModelLoadFlags::SkipProhibit);
+    const std::vector<uint8_t> image = compiled->ImageBytes();
+    if (compiled->LoadFromBytes(image.data(), image.size(), documentOptions) != S_OK)
+        return nullptr;
+    return compiled;
 }
 
 } // namespace
@@ -294,9 +305,15 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
             return 0;
         if (driverXml)
             ApplyDriverDelta(*document, paths);
+        // The image just compiled for the cache holds the same model and
+        // answers the engine's questions without walking the document.
+        std::unique_ptr<CModelInfoBinHandler> compiled;
         if (!(flags & ModelLoadFlags::NoCacheWrite) && cachePath[0] != 0)
-            WriteCache(*document, paths, queueName, cachePath);
-        model_ = std::move(document);
+            compiled = WriteCache(*document, paths, queueName, cachePath, flags);
+        if (compiled)
+            model_ = std::move(compiled);
+        else
+            model_ = std::move(document);
     }
     TakeHeader();
 

@@ -286,11 +286,9 @@ bool MediaTypeHidden(CModelInfo& info)
 {
     FunctionMap map;
     EXPECT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
-    auto* xml = dynamic_cast<CModelInfoXmlHandler*>(info.ModelSource());
-    if (xml == nullptr)
-        return false;
-    zq::xml::XmlNode entry = xml->Root().selectSingleNode(u"//F[@f='26']");
-    return entry && entry.getAttribute(u"S") == std::u16string(u"f");
+    constexpr SHORT kShowAttribute = 16;
+    LONG show = 1;
+    return map.count(26) && map.at(26)->GetAttribute(kSelfKind, kShowAttribute, &show) && show == 0;
 }
 
 } // namespace
