@@ -28,6 +28,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 
 extern char** environ;
 
@@ -284,6 +285,28 @@ std::optional<fs::path> WorkingFolderOf(LPCWSTR folder, DWORD& error)
 
 bool IsOpenVerb(LPCWSTR verb) { return !verb || !*verb || zq::WideEqualsNoCase(verb, u"open"); }
 
+bool IsWebAddress(std::u16string_view file)
+{
+    auto startsWithNoCase = [&](std::u16string_view scheme) {
+        return file.size() > scheme.size() && zq::WideEqualsNoCase(file.substr(0, scheme.size()), scheme);
+    };
+    return startsWithNoCase(u"http://") || startsWithNoCase(u"https://");
+}
+
+// What the shell hands to the browser or the file manager: a web address
+// opened, or an existing folder opened or explored. Nothing runs here; the
+// journal records that it was opened.
+bool IsViewedNotRun(LPCWSTR verb, const std::u16string& file)
+{
+    if (IsOpenVerb(verb) && IsWebAddress(file))
+        return true;
+    if (!IsOpenVerb(verb) && !zq::WideEqualsNoCase(verb, u"explore"))
+        return false;
+    std::error_code ec;
+    return !file.empty() && !IsWebAddress(file) && file.find(u"://") == std::u16string::npos &&
+           fs::is_directory(zq::MapWindowsPath(std::u16string_view(file)), ec);
+}
+
 int ShellErrorOf(DWORD error)
 {
     switch (error) {
@@ -456,6 +479,11 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
         launch.record.argv = zq::SplitCommandLine(u"\"" + file + u"\" " + parameters);
         launch.childArgs.assign(launch.record.argv.begin() + 1, launch.record.argv.end());
         launch.workingFolder = WorkingFolderOf(info->lpDirectory, launch.record.error);
+        if (!launch.record.error && IsViewedNotRun(info->lpVerb, file)) {
+            Journal(launch.record);
+            info->hInstApp = ShellResult(kShellSuccess);
+            return TRUE;
+        }
         if (!launch.record.error && !IsOpenVerb(info->lpVerb))
             launch.record.error = ERROR_NO_ASSOCIATION;
         if (!launch.record.error) {
@@ -494,6 +522,30 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
     info.nShow = show;
     ShellExecuteExW(&info);
     return info.hInstApp;
+}
+
+BOOL SHInvokePrinterCommandW(HWND, UINT action, LPCWSTR text1, LPCWSTR text2, BOOL)
+{
+    if (!text1 || !*text1)
+        return FailWith(ERROR_INVALID_PARAMETER, FALSE);
+    try {
+        std::u16string printerName = text1;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(printerName.data(), &printer, nullptr))
+            return FailWith(ERROR_INVALID_PRINTER_NAME, FALSE);
+        ClosePrinter(printer);
+        zq::LaunchRecord record;
+        record.user = zq::ProcessUserName();
+        record.via = u"SHInvokePrinterCommandW";
+        record.program = printerName;
+        record.argv = {zq::Utf8ToWide(std::to_string(action))};
+        if (text2 && *text2)
+            record.argv.emplace_back(text2);
+        Journal(record);
+        return TRUE;
+    } catch (const std::exception&) {
+        return FailWith(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+    }
 }
 
 LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count)

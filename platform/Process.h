@@ -121,6 +121,21 @@ DWORD GetProcessId(HANDLE process);
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
 
+// Printer commands of the shell (the queue window, the properties ...): the
+// platform has no shell windows, so a command on a printer that exists is
+// journaled (via "SHInvokePrinterCommandW", the printer as the program, the
+// action and the second text as arguments) and succeeds; an unknown printer
+// fails with ERROR_INVALID_PRINTER_NAME.
+#define PRINTACTION_OPEN 0u
+#define PRINTACTION_PROPERTIES 1u
+#define PRINTACTION_NETINSTALL 2u
+#define PRINTACTION_NETINSTALLLINK 3u
+#define PRINTACTION_TESTPAGE 4u
+#define PRINTACTION_OPENNETPRN 5u
+#define PRINTACTION_DOCUMENTDEFAULTS 6u
+#define PRINTACTION_SERVERPROPERTIES 7u
+BOOL SHInvokePrinterCommandW(HWND owner, UINT action, LPCWSTR text1, LPCWSTR text2, BOOL modal);
+
 // Splits a command line; the array is one LocalAlloc block freed with LocalFree.
 LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count);
 

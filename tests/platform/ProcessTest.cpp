@@ -13,6 +13,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -199,23 +200,61 @@ TEST_F(Process, ShellExecuteOpensExecutablesOnly)
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
               (std::vector<std::string>{"/L:0x409", "/F:My Printer", "/D:1"}));
 
-    // A folder or an address has no program to open it; a missing file is not found.
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, u"C:\\Work", nullptr, nullptr, SW_SHOWNORMAL)),
-              SE_ERR_NOASSOC);
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(
-                  ShellExecuteW(nullptr, u"open", u"https://example.invalid/", nullptr, nullptr, SW_SHOWNORMAL)),
+    // A verb other than open has no program; a missing file is not found.
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"properties", u"C:\\Work", nullptr, nullptr, 1)),
               SE_ERR_NOASSOC);
     EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"C:\\Tools\\none.exe", nullptr, nullptr, 1)),
               SE_ERR_FNF);
     EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"print", u"C:\\Tools\\probe.exe", nullptr, nullptr, 1)),
               SE_ERR_NOASSOC);
     auto journal = LaunchJournal();
-    ASSERT_EQ(journal.size(), 5u);
+    ASSERT_EQ(journal.size(), 4u);
     EXPECT_EQ(journal[0].via, u"ShellExecuteExW");
     EXPECT_EQ(journal[0].argv, (Args{u"C:\\Tools\\probe.exe", u"/L:0x409", u"/F:My Printer", u"/D:1"}));
     EXPECT_EQ(journal[1].error, static_cast<DWORD>(ERROR_NO_ASSOCIATION));
     EXPECT_EQ(journal[1].program, u"C:\\Work");
-    EXPECT_EQ(journal[3].error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(journal[2].error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Web addresses go to the browser and folders to the file manager: journaled
+// as opened, nothing started. Anything else that only looks like them is not.
+TEST_F(Process, ShellExecuteHandsAddressesAndFoldersOverAsOpened)
+{
+    struct Case {
+        const char16_t* verb;
+        const char16_t* file;
+        INT_PTR result; // above 32: opened
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"open",    u"https://example.invalid/order?m=A%20B", 42},
+        {nullptr,    u"HTTP://example.invalid/",                42},
+        {u"open",    u"C:\\Work",                             42},
+        {u"explore", u"C:\\Work",                             42},
+        {u"explore", u"https://example.invalid/",               SE_ERR_NOASSOC},
+        {u"print",   u"C:\\Work",                             SE_ERR_NOASSOC},
+        {u"open",    u"ftp://example.invalid/",                 SE_ERR_NOASSOC},
+        {u"open",    u"file://C:/Work",                         SE_ERR_NOASSOC},
+        {u"open",    u"http://",                                SE_ERR_NOASSOC},
+        {u"explore", u"C:\\Absent",                           SE_ERR_NOASSOC},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.file));
+        const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, c.verb, c.file, nullptr, nullptr, 1));
+        if (c.result > 32)
+            EXPECT_GT(result, 32);
+        else
+            EXPECT_EQ(result, c.result);
+    }
+    auto journal = LaunchJournal();
+    ASSERT_EQ(journal.size(), std::size(cases));
+    for (size_t i = 0; i < journal.size(); ++i) {
+        SCOPED_TRACE(WideToUtf8(journal[i].program));
+        EXPECT_EQ(journal[i].program, cases[i].file);
+        EXPECT_EQ(journal[i].error == 0, cases[i].result > 32);
+    }
+    EXPECT_FALSE(fs::exists(out_)); // no program ran
 }
 
 TEST_F(Process, ChildrenNobodyWaitsForAreReaped)
@@ -238,6 +277,33 @@ TEST_F(Process, ChildrenNobodyWaitsForAreReaped)
             Sleep(5);
         EXPECT_FALSE(fs::exists(entry)) << pid;
     }
+}
+
+TEST_F(Process, PrinterCommandsOfTheShellAreJournaledForPrintersThatExist)
+{
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(u"ORVIX Test");
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(u"Queue One");
+    info.pDriverName = const_cast<LPWSTR>(u"ORVIX Test");
+    info.pPortName = const_cast<LPWSTR>(u"FILE:");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+
+    EXPECT_TRUE(SHInvokePrinterCommandW(nullptr, PRINTACTION_OPEN, u"Queue One", nullptr, FALSE));
+    SetLastError(0);
+    EXPECT_FALSE(SHInvokePrinterCommandW(nullptr, PRINTACTION_OPEN, u"Queue Two", nullptr, FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_FALSE(SHInvokePrinterCommandW(nullptr, PRINTACTION_OPEN, nullptr, nullptr, FALSE));
+
+    auto journal = LaunchJournal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].via, u"SHInvokePrinterCommandW");
+    EXPECT_EQ(journal[0].program, u"Queue One");
+    EXPECT_EQ(journal[0].argv, (Args{u"0"}));
 }
 
 } // namespace

@@ -107,3 +107,35 @@ TEST_F(ZqspoolPrintSettingsTest, AGreyedColourEntryFailsAndLeavesThePreferencesA
     EXPECT_FALSE(fs::exists(shot)) << "a failed script writes no picture";
     EXPECT_EQ(Preferences("Ink"), before) << "nothing was stored";
 }
+
+TEST_F(ZqspoolPrintSettingsTest, ACustomSizeEnteredFromTheMainPageIsStoredAtOk)
+{
+    // The main page's "Custom..." button opens the user paper size dialog; its
+    // OK sets the typed size (saved under a name first, or not), and the
+    // paper size combo keeps it when the sheet's OK stores the preferences.
+    struct Case {
+        const char* name;
+        std::vector<std::string> save;
+        short paper;
+    };
+    const Case cases[] = {
+        {"typed only", {}, DMPAPER_USER},
+        {"saved as a user size", {"--text", "2922=Typed", "--click", "2930"}, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"properties", "Ink",    "--page",     "1",      "--click",
+                                         "2920",       "--text", "2923=150.0", "--text", "2925=200.0"};
+        args.insert(args.end(), c.save.begin(), c.save.end());
+        args.push_back("--ok");
+        const ProcessResult stored = Zqspool(args);
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        EXPECT_NE(stored.out.find("result: ok\nstored: printing preferences\n"), std::string::npos) << stored.out;
+        const std::vector<BYTE> devMode = Preferences("Ink");
+        ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+        EXPECT_EQ(dm->dmPaperSize, c.paper);
+        EXPECT_EQ(dm->dmPaperWidth, 1500);
+        EXPECT_EQ(dm->dmPaperLength, 2000);
+    }
+}
