@@ -144,10 +144,10 @@ protected:
         names = std::make_unique<NamedResources>(&resources);
         names->functionNames = {{154, u"Model"}, {151, u"Memory"}, {166, u"Options"}};
         names->strings = {{10256, u"None"}, {5545, u"Paper sources"}};
-        names->elementNames = {{{7, 0}, u"Auto"},      {{7, 1}, u"Tray"},        {{7, 2}, u"Cassette 2"},
+        names->elementNames = {{{7, 0}, u"Auto"},       {{7, 1}, u"Tray"},       {{7, 2}, u"Cassette 2"},
                                {{7, 3}, u"Cassette 3"}, {{7, 4}, u"Cassette 4"}, {{9, 1}, u"A4"},
-                               {{9, 2}, u"Letter"},    {{1, 1}, u"Plain"},       {{1, 2}, u"Photo"},
-                               {{154, 0}, u"Generic"}, {{154, 1}, u"ZQ-100"}};
+                               {{9, 2}, u"Letter"},     {{1, 1}, u"Plain"},      {{1, 2}, u"Photo"},
+                               {{154, 0}, u"Generic"},  {{154, 1}, u"ZQ-100"}};
         data->uiResource = names.get();
     }
     void StoreRecord(const std::vector<BYTE>& record)
@@ -202,7 +202,7 @@ TEST_F(PrinterInfoListTest, TheMarkedFunctionsAreListedInPriorityOrder)
     OpenInfo(1, 0);
     StoreModelName(u"ZQ-100 Stored");
     EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"Model", u"    ZQ-100 Stored", u"Memory", u"    256 MB",
-                                                   u"Options", u"    None"}));
+                                                    u"Options", u"    None"}));
 }
 
 TEST_F(PrinterInfoListTest, WithoutAStoredModelElementZeroIsNamed)
@@ -257,8 +257,8 @@ TEST_F(PrinterInfoListTest, ThePaperSourceSectionMatchesEntriesBySource)
     std::vector<std::u16string> lines = Lines();
     lines.resize(6);
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"Paper sources", u"    Tray[A4]", u"    Cassette 2[Letter]",
-                                                 u"    Cassette 3", u"    Cassette 4[Letter - Plain]",
-                                                 u"----------------------------------------"}))
+                                                  u"    Cassette 3", u"    Cassette 4[Letter - Plain]",
+                                                  u"----------------------------------------"}))
         << "the always-present source is left out; an invalid entry is passed over";
 }
 

@@ -125,14 +125,35 @@ protected:
     static void SetSupportValue(const std::u16string& key, const char16_t* name, const std::u16string& value)
     {
         HKEY handle = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                        static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
         RegCloseKey(handle);
     }
 };
+
+// ---- Print queue ----
+
+TEST_F(UtilityButtonsTest, ThePrintQueueOpensThroughTheShell)
+{
+    ASSERT_TRUE(OpenUtility(UtilitySections()));
+    Click(kQueueButton);
+    const std::vector<LaunchRecord> launches = Launches();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].via, u"SHInvokePrinterCommandW");
+    EXPECT_EQ(launches[0].program, u"Office");
+    EXPECT_EQ(launches[0].argv, (std::vector<std::u16string>{u"0"})) << "the queue window";
+}
+
+TEST_F(UtilityButtonsTest, AnUnknownPrinterOpensNoQueue)
+{
+    ASSERT_TRUE(OpenUtility(UtilitySections()));
+    data->printerInfo.pPrinterName = const_cast<LPWSTR>(u"Nowhere");
+    Click(kQueueButton);
+    EXPECT_TRUE(Launches().empty());
+}
 
 // ---- Update programs ----
 
@@ -149,8 +170,8 @@ TEST_F(UtilityButtonsTest, TheNavigatorGetsRunManualThePrinterAndTheRootWindow)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].via, u"ShellExecuteExW");
     EXPECT_EQ(launches[0].program, zq::Utf8ToWide((dir.path() / "tools/navigator.exe").string()));
-    EXPECT_EQ(launches[0].argv, (std::vector<std::u16string>{launches[0].argv[0], u"/RUN", u"/MANUAL", u"/P",
-                                                             u"Office", u"/W", WindowDigits(dialog)}));
+    EXPECT_EQ(launches[0].argv, (std::vector<std::u16string>{launches[0].argv[0], u"/RUN", u"/MANUAL", u"/P", u"Office",
+                                                             u"/W", WindowDigits(dialog)}));
 }
 
 TEST_F(UtilityButtonsTest, TheCommandLineKeepsTheSwitchesBlankSeparatedAndTheValuesQuoted)
@@ -174,8 +195,8 @@ TEST_F(UtilityButtonsTest, APrinterNameWithAQuoteStartsNothing)
 
 TEST_F(UtilityButtonsTest, TheDownloadProgramGetsTheDriverAndItsIniFile)
 {
-    ASSERT_TRUE(OpenUtility(UtilitySections(), {{1000, "tools/download.exe"}, {1001, "tools/download.dll"},
-                                                {0, "driver/ZQDRV.INI"}}));
+    ASSERT_TRUE(OpenUtility(UtilitySections(),
+                            {{1000, "tools/download.exe"}, {1001, "tools/download.dll"}, {0, "driver/ZQDRV.INI"}}));
     const States states = Visible();
     EXPECT_TRUE(states.download);
     EXPECT_FALSE(states.navigator);
@@ -211,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, UpdateProgramChoiceTest,
                                          ProgramCase{{{1000, "d.exe"}, {1001, "d.dll"}}, true, false, false},
                                          ProgramCase{{{1002, "n.exe"}}, false, true, false},
                                          ProgramCase{{{1002, "n.exe"}, {1008, "build.ini"}}, false, false, true},
-                                         ProgramCase{{{1002, "n.exe"}, {1000, "d.exe"}, {1001, "d.dll"}}, false,
-                                                     true, false}));
+                                         ProgramCase{
+                                             {{1002, "n.exe"}, {1000, "d.exe"}, {1001, "d.dll"}}, false, true, false}));
 
 // ---- Technical support ----
 
@@ -235,6 +256,8 @@ TEST_F(UtilityButtonsTest, TheSupportAddressOfTheLanguageKeyOpens)
     const std::vector<LaunchRecord> launches = Launches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].program, u"https://support.orvix.example/zq");
+    EXPECT_EQ(launches[0].error, 0u);
+    EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
 }
 
 TEST_F(UtilityButtonsTest, AKeyOfTheSameWordsStandsInForTheDriversOwn)
@@ -342,8 +365,8 @@ TEST_F(UtilityButtonsTest, AConnectorWithoutTheQueueExportIsNotCalled)
 
 TEST_F(UtilityButtonsTest, AFailedSignInLeavesTheDeviceOperationModuleAlone)
 {
-    ASSERT_TRUE(OpenUtility(UtilitySections("", 0x0409),
-                            {{47, Library("zqcloudprint")}, {35, Library("zqextmodule")}}));
+    ASSERT_TRUE(
+        OpenUtility(UtilitySections("", 0x0409), {{47, Library("zqcloudprint")}, {35, Library("zqextmodule")}}));
     zq::standin::AppendLine(cloud::kFolder, cloud::kResults, "WMTAuthenticate 5");
     HWND dialog = Click(kDestinationButton);
     EXPECT_EQ(StandinFile(cloud::kFolder, cloud::kCalls),

@@ -30,13 +30,17 @@ inline constexpr int kExtendedButton = 2357;
 inline constexpr int kRemoteLogButton = 2358;
 inline constexpr int kDestinationButton = 2359;
 inline constexpr int kRetryButton = 2361;
+inline constexpr int kQueueButton = 2362;
 inline constexpr WORD kFirstChordDialog = 2370;
 inline constexpr WORD kSecondChordDialog = 2380;
 
 class UtilityIdsSubManager : public TestSubManager {
 public:
     UtilityIdsSubManager() : TestSubManager(1, nullptr) {}
-    void GetLineIdsC(UIProc::IdRecord record) override { Write(record, {kDownloadButton, kNavigatorButton, kBuildInfoButton}); }
+    void GetLineIdsC(UIProc::IdRecord record) override
+    {
+        Write(record, {kDownloadButton, kNavigatorButton, kBuildInfoButton});
+    }
     void GetLanguageComboIds(UIProc::IdRecord record) override { Write(record, {0, 0, 2390}); }
     void GetPrinterInfoListIds(UIProc::IdRecord record) override { Write(record, {10256}); }
     void GetExtendedSettingsDialogIds(UIProc::IdRecord record) override
@@ -74,6 +78,7 @@ inline std::string UtilityStyleTemplate()
       <CL CL="2358" T="360"/>
       <CL CL="2359" T="359"/>
       <CL CL="2361" T="304"/>
+      <CL CL="2362" T="212"/>
       <CL CL="1" T="17"/>
       <CL CL="2" T="18"/>
     </DG>
@@ -94,8 +99,8 @@ inline std::string UtilityStyleTemplate()
 // extended-settings chords read.
 inline std::string UtilitySections(const std::string& uiItems = "", LONG language = 0, LONG mode = 0)
 {
-    return "<i><u>" + uiItems + "</u></i><f>" + IntFunction(114, 0, 0xFFFF, language) +
-           IntFunction(118, 0, 9, mode) + "</f>";
+    return "<i><u>" + uiItems + "</u></i><f>" + IntFunction(114, 0, 0xFFFF, language) + IntFunction(118, 0, 9, mode) +
+           "</f>";
 }
 
 class UtilityFixture : public FrameworkFixture {

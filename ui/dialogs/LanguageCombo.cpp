@@ -119,8 +119,8 @@ void CLanguageCombo::FillLanguages(const std::vector<WORD>& languages)
 {
     IUIResource* resources = GetDataManager()->GetUIResource();
     const SLanguageComboIds ids = ComboIds(*GetUIProcManager());
-    const bool rtlReading =
-        GetDialog() && (GetWindowLongW(GetDialog()->GetHwnd(), GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+    const bool rtlReading = GetDialog() &&
+                            (GetWindowLongW(GetDialog()->GetHwnd(), GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
     ResetContent();
     entries_.clear();
     for (WORD language : languages) {
@@ -133,8 +133,8 @@ void CLanguageCombo::FillLanguages(const std::vector<WORD>& languages)
             if (!LocaleText(language, LOCALE_SNATIVELANGNAME, native) ||
                 !LocaleText(language, LOCALE_SENGLANGUAGE, english))
                 continue;
-            text = rtlReading ? zq::FormatWide(u"%s%c (%c%s%c)%c", native, kLeftToRightMark, kRightToLeftMark,
-                                               english, kLeftToRightMark, kRightToLeftMark)
+            text = rtlReading ? zq::FormatWide(u"%s%c (%c%s%c)%c", native, kLeftToRightMark, kRightToLeftMark, english,
+                                               kLeftToRightMark, kRightToLeftMark)
                               : zq::FormatWide(u"%s (%s)", native, english);
         }
         const int index = AddString(text.c_str());
@@ -158,8 +158,9 @@ int CLanguageCombo::OnInit()
     std::vector<WORD> languages;
     manager->GetLanguageList(languages);
     FillLanguages(languages);
-    const WORD current = manager->IsAutomaticLanguage() ? kAutomaticLanguage
-                                                        : static_cast<WORD>(data->GetItemValue(UIItem::LanguageChoice, 0));
+    const WORD current = manager->IsAutomaticLanguage()
+                             ? kAutomaticLanguage
+                             : static_cast<WORD>(data->GetItemValue(UIItem::LanguageChoice, 0));
     if (!entries_.empty())
         SetCurSel(ChooseLanguageEntry(entries_, current));
     return 1;

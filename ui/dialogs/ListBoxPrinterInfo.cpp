@@ -267,8 +267,8 @@ void CListBoxPrinterInfo::AddOptions(SListContext& context)
         if (k >= 32 || !(static_cast<DWORD>(installed) & (1u << k)) || optional != 1)
             continue;
         SSourceEntry entry;
-        const bool withPaper =
-            GetSourceEntry(i, entry) && (entry.flags & kEntryValid) && !(context.item80 & kOptionsWithoutPaper);
+        const bool withPaper = GetSourceEntry(i, entry) && (entry.flags & kEntryValid) &&
+                               !(context.item80 & kOptionsWithoutPaper);
         AddLine(context, SourceLine(context, element.id2, withPaper ? &entry : nullptr));
         added = true;
     }

@@ -7,6 +7,7 @@
 #include "datamgr/UIInfoCommon.h"
 #include "formats/CloudPrintConnector.h"
 #include "platform/FileApi.h"
+#include "platform/Process.h"
 #include "services/DllModule.h"
 #include "services/ExtModuleAPI.h"
 #include "services/ExtModuleCtrl.h"
@@ -102,6 +103,19 @@ private:
 
 } // namespace
 
+// A printer the shell does not know by its local name may be a network
+// printer's connection.
+int CPrintQueueButton::OnClick()
+{
+    IUIDataManager* data = GetDataManager();
+    if (!data || !GetDialog() || !PrinterName(*data))
+        return 0;
+    HWND owner = GetDialog()->GetHwnd();
+    if (SHInvokePrinterCommandW(owner, PRINTACTION_OPEN, PrinterName(*data), nullptr, FALSE))
+        return 1;
+    return SHInvokePrinterCommandW(owner, PRINTACTION_OPENNETPRN, PrinterName(*data), nullptr, FALSE);
+}
+
 int CExtendSettingCommonButton::OnClick()
 {
     IUIDataManager* data = GetDataManager();
@@ -178,9 +192,9 @@ int CChangeDestPrinterButton::OnClick()
         if (!LoadCloudPrintModule(*data, module, &resolved))
             return 0;
         auto authenticate = module.Export<CloudPrint::WMTAuthenticateFn>(CloudPrint::kAuthenticateExport);
-        if (!authenticate || authenticate(GetDialog()->GetHwnd(), UILanguage(*data),
-                                          CloudPrint::kAuthenticateForDestination, PrinterName(*data),
-                                          DriverName(*data)) != 0)
+        if (!authenticate ||
+            authenticate(GetDialog()->GetHwnd(), UILanguage(*data), CloudPrint::kAuthenticateForDestination,
+                         PrinterName(*data), DriverName(*data)) != 0)
             return 0;
     }
     CBoundExtModule core;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "datamgr/UIInfoCommon.h"
 #include "platform/FileApi.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -14,7 +15,6 @@
 #include "services/FilePath.h"
 #include "services/ZQMLManager.h"
 #include "ui/dialogs/UtilityButtons.h"
-#include "datamgr/UIInfoCommon.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -151,8 +151,7 @@ bool ReadRegistryString(const std::u16string& key, const char16_t* valueName, st
     WCHAR buffer[kTargetChars] = {};
     DWORD size = sizeof buffer - sizeof(WCHAR);
     DWORD type = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), valueName, RRF_RT_REG_SZ, &type, buffer, &size) !=
-        ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), valueName, RRF_RT_REG_SZ, &type, buffer, &size) != ERROR_SUCCESS)
         return false;
     text = buffer;
     return true;
@@ -345,7 +344,10 @@ int CTechnicalSupportButton::OnInit()
     return CButton::OnInit();
 }
 
-int CTechnicalSupportButton::AdjustState(int state) { return usable_ ? CButton::AdjustState(state) : ControlState::Hidden; }
+int CTechnicalSupportButton::AdjustState(int state)
+{
+    return usable_ ? CButton::AdjustState(state) : ControlState::Hidden;
+}
 
 int CTechnicalSupportButton::OnClick()
 {

@@ -20,6 +20,7 @@ std::unique_ptr<CComCtrl> MakeRetryConnectButton(CDialogCommon* dialog, UIRes::C
 
 // clang-format off
 const SControlTableRow kRows[] = {
+    {212, MakeControl<CPrintQueueButton>},
     {213, MakeControl<CDriverUpdateButton>},
     {214, MakeControl<CLanguageCombo>},
     {215, MakeControl<CTechnicalSupportButton>},
