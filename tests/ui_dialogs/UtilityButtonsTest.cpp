@@ -260,6 +260,32 @@ TEST_F(UtilityButtonsTest, TheSupportAddressOfTheLanguageKeyOpens)
     EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
 }
 
+TEST_F(UtilityButtonsTest, InRegionJTheUserMayStayAwayFromTheSupportSite)
+{
+    ASSERT_TRUE(OpenUtility(UtilitySections(), {}, u'J'));
+    SetSupportValue(std::u16string(kSupportKey) + u"\\0411", u"TSupportURL", u"https://support.orvix.example/jp");
+    zq::ui::QueueMessageBoxAnswer(IDNO);
+    Click(kSupportButton);
+    EXPECT_TRUE(Launches().empty());
+    ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"You are leaving for the support site.");
+
+    zq::ui::QueueMessageBoxAnswer(IDYES);
+    Click(kSupportButton);
+    ASSERT_EQ(Launches().size(), 1u);
+    EXPECT_EQ(Launches()[0].program, u"https://support.orvix.example/jp");
+}
+
+TEST_F(UtilityButtonsTest, ThePortalWordOpensThePortalAddress)
+{
+    ASSERT_TRUE(OpenUtility(UtilitySections()));
+    zq::standin::AppendLine("portal", "url", "https://portal.orvix.example/support");
+    SetSupportValue(std::u16string(kSupportKey) + u"\\0409", u"TSupportURL", u"GOORVIX");
+    Click(kSupportButton);
+    ASSERT_EQ(Launches().size(), 1u);
+    EXPECT_EQ(Launches()[0].program, u"https://portal.orvix.example/support");
+}
+
 TEST_F(UtilityButtonsTest, AKeyOfTheSameWordsStandsInForTheDriversOwn)
 {
     ASSERT_TRUE(OpenUtility(UtilitySections()));

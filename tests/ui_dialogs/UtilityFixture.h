@@ -42,6 +42,8 @@ public:
         Write(record, {kDownloadButton, kNavigatorButton, kBuildInfoButton});
     }
     void GetLanguageComboIds(UIProc::IdRecord record) override { Write(record, {0, 0, 2390}); }
+    // No line's portal address: the web-portal module answers.
+    int GetSupportUrl(DWORD, DWORD, LPWSTR, DWORD) override { return 0; }
     void GetPrinterInfoListIds(UIProc::IdRecord record) override { Write(record, {10256}); }
     void GetExtendedSettingsDialogIds(UIProc::IdRecord record) override
     {
@@ -120,10 +122,11 @@ protected:
     // Opens the model with the utility product line; the path manager then
     // names the files of the ids given (relative to the fixture's folder,
     // or absolute).
-    bool OpenUtility(const std::string& sections, std::map<FileUtil::FilePathId, std::string> files = {})
+    bool OpenUtility(const std::string& sections, std::map<FileUtil::FilePathId, std::string> files = {},
+                     WCHAR region = 0)
     {
         pendingSubManagers.push_back(std::make_unique<UtilityIdsSubManager>());
-        if (!Open(sections))
+        if (!Open(sections, region))
             return false;
         auto names = FrameworkFiles();
         names.insert(files.begin(), files.end());

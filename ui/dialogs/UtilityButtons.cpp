@@ -32,7 +32,6 @@ constexpr FileUtil::FilePathId kCloudPrintModulePathId = 47;
 constexpr FileUtil::FilePathId kDeviceOperationCorePathId = 35;
 constexpr DWORD kModulePathChars = 384;
 constexpr DWORD kDeviceOperationBindFlags = 18;
-constexpr DWORD kEveryInfoBit = 0xFFFFFFFF;
 
 constexpr DWORD kDestinationFailedMessage = 58;
 constexpr DWORD kDestinationUpdatedMessage = 79;
@@ -207,8 +206,9 @@ int CChangeDestPrinterButton::OnClick()
     }
     if (changed != 1)
         return 1;
-    // The new model's information first; its configuration file after.
-    if (!core.Api().UpdatePrinterInfo(core.Api().context)) {
+    // The new model's information first (0 when taken); its configuration
+    // file after (non-zero when taken).
+    if (core.Api().UpdatePrinterInfo(core.Api().context) != 0) {
         ShowFunctionMessage(kDestinationFailedMessage, {});
         return 0;
     }
