@@ -56,8 +56,8 @@ TEST_F(ZqspoolUtilityTest, ThePrintQueueButtonOpensTheQueueOfThePrinter)
 {
     for (const std::string printer : {"Ink", "Page"}) {
         SCOPED_TRACE(printer);
-        const ProcessResult clicked =
-            Zqspool({"properties", printer, "--device", "--page", kUtilityPage, "--click", kQueueButton});
+        const ProcessResult clicked = Zqspool(
+            {"properties", printer, "--device", "--page", kUtilityPage, "--click", kQueueButton});
         ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
         const std::vector<zq::LaunchRecord> launches = zq::LaunchJournal();
         ASSERT_FALSE(launches.empty());
