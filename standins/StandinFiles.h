@@ -59,4 +59,12 @@ inline constexpr char kCalls[] = "calls";
 inline constexpr char kThrow[] = "throw";
 } // namespace zqdd
 
+// The cloud-print connector module: what each export answers ("<export>
+// <result>" lines) and its journal of calls.
+namespace cloudprint {
+inline constexpr char kFolder[] = "cloudprint";
+inline constexpr char kResults[] = "results";
+inline constexpr char kCalls[] = "calls";
+} // namespace cloudprint
+
 } // namespace zq::standin

@@ -11,6 +11,7 @@
 #include "ui/dialogs/OKButtonCustomMsgDlg.h"
 #include "ui/dialogs/ProductNameText.h"
 #include "ui/dialogs/StampDialogFactories.h"
+#include "ui/dialogs/UtilityFactories.h"
 #include "ui/dialogs/VersionText.h"
 #include "ui/framework/FactoryRegistry.h"
 
@@ -42,6 +43,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
     registry.SetCustomMessageMaker(MakeCustomMessage);
     RegisterStampDialogFactories(registry);
     RegisterAuthDialogFactories(registry);
+    RegisterUtilityFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }

@@ -227,6 +227,7 @@ public:
     void SetCurrentSettingsWindow(std::unique_ptr<CDialogCommon> window);
     std::vector<std::unique_ptr<SPresetEntry>>& PresetCache() { return presets_; }
     DWORD IsAutomaticLanguage() const { return automaticLanguage_; }
+    void SetAutomaticLanguage(DWORD automatic) { automaticLanguage_ = automatic; }
     DWORD IsPaperSourceCheckPending() const { return paperSourceCheckPending_; }
     void SetPaperSourceCheckPending(DWORD pending) { paperSourceCheckPending_ = pending; }
     double GetImageScale() const { return imageScale_; }
