@@ -20,9 +20,6 @@ using namespace UIProc;
 
 namespace {
 
-constexpr WORD kInfoDialog = 7700;
-constexpr WORD kAlert = 7850;
-constexpr DWORD kAlertMid = 2190;
 constexpr LCID kEnglish = 1033, kGerman = 1031, kJapanese = 1041;
 
 std::u16string Text(HWND dialog, int id)
@@ -85,7 +82,7 @@ TEST_F(PaperDialogsTest, TheInformationDialogShowsTheReportedPaperAndRefreshesOn
     const WORD unknownMedia = 9;
     Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, unknownMedia, Paper::A5, 0, 0, 0}});
     bool ran = false;
-    zq::ui::SetDialogScript(kInfoDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPaperInfoDialog, [&](HWND dialog) {
         ran = true;
         WCHAR caption[64] = {};
         GetWindowTextW(dialog, caption, 64);
@@ -113,7 +110,7 @@ TEST_F(PaperDialogsTest, TheInformationDialogShowsTheReportedPaperAndRefreshesOn
         EXPECT_EQ(u": Plain Paper", Text(dialog, 2152)) << "the timer is armed again after each tick";
         EndDialog(dialog, IDOK);
     });
-    EXPECT_EQ(IDOK, Run(kInfoDialog));
+    EXPECT_EQ(IDOK, Run(kPaperInfoDialog));
     EXPECT_TRUE(ran);
 }
 
@@ -127,8 +124,8 @@ TEST_F(PaperDialogsTest, TheAlertEndsWithItsButtonsResults)
         int result;
     } cases[] = {{2164, static_cast<int>(kAlertShowPaperInfo)}, {2167, static_cast<int>(kAlertClosed)}};
     for (const auto& c : cases) {
-        zq::ui::SetDialogScript(kAlert, [&](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, c.button)); });
-        EXPECT_EQ(c.result, Run(kAlert)) << c.button;
+        zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, c.button)); });
+        EXPECT_EQ(c.result, Run(kPaperAlert)) << c.button;
         EXPECT_EQ(Paper::A5, Value(PaperFunction::JobSize));
     }
 }
@@ -140,8 +137,8 @@ TEST_F(PaperDialogsTest, ASetPaperButtonTakesItsTraysPaperOver)
     Set(PaperFunction::JobSize, Paper::A5);
     Set(PaperFunction::Media, Paper::Photo);
     Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, Paper::Photo, Paper::Letter, 0, 0, 0}});
-    zq::ui::SetDialogScript(kAlert, [&](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, 2166)); });
-    EXPECT_EQ(IDOK, Run(kAlert));
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, 2166)); });
+    EXPECT_EQ(IDOK, Run(kPaperAlert));
     EXPECT_EQ(Paper::Letter, Value(PaperFunction::JobSize));
     EXPECT_EQ(Paper::Photo, Value(PaperFunction::Media));
 }
@@ -153,7 +150,7 @@ TEST_F(PaperDialogsTest, TheSourceComboTakesTheSelectedSourcesPaperOverAtOK)
     Set(PaperFunction::SizeTarget, 1);
     Set(PaperFunction::JobSize, Paper::Letter);
     Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, Paper::Photo, Paper::A5, 0, 0, 0}});
-    zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
         HWND combo = GetDlgItem(dialog, 2163);
         // An automatic source lists every reported source, in element order.
         ASSERT_EQ(2, SendMessageW(combo, CB_GETCOUNT, 0, 0));
@@ -163,7 +160,7 @@ TEST_F(PaperDialogsTest, TheSourceComboTakesTheSelectedSourcesPaperOverAtOK)
         zq::ui::SelectComboItem(combo, 1);
         zq::ui::ClickButton(GetDlgItem(dialog, IDOK));
     });
-    EXPECT_EQ(IDOK, Run(kAlert));
+    EXPECT_EQ(IDOK, Run(kPaperAlert));
     EXPECT_EQ(Paper::A5, Value(PaperFunction::JobSize));
     EXPECT_EQ(Paper::Photo, Value(PaperFunction::Media));
 }
@@ -173,19 +170,19 @@ TEST_F(PaperDialogsTest, TheComboOfTheCurrentSourceHoldsThatSourceOnlyAndNothing
     ASSERT_TRUE(OpenPaper());
     Set(PaperFunction::Source, Tray::Cassette);
     Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, Paper::Photo, Paper::A4, 0, 0, 0}});
-    zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
         HWND combo = GetDlgItem(dialog, 2163);
         ASSERT_EQ(1, SendMessageW(combo, CB_GETCOUNT, 0, 0));
         EXPECT_EQ(Tray::Cassette, static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, 0, 0)));
         EndDialog(dialog, IDCANCEL);
     });
-    Run(kAlert);
+    Run(kPaperAlert);
     Set(PaperFunction::Media, Paper::Photo);
-    zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
         EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, 2163), CB_GETCOUNT, 0, 0)) << "the paper matches";
         EndDialog(dialog, IDCANCEL);
     });
-    Run(kAlert);
+    Run(kPaperAlert);
 }
 
 TEST_F(PaperDialogsTest, TheAlertIsNeverShownWhenSuppressedOrWithoutItsValueName)
@@ -193,15 +190,15 @@ TEST_F(PaperDialogsTest, TheAlertIsNeverShownWhenSuppressedOrWithoutItsValueName
     ASSERT_TRUE(OpenPaper());
     Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}});
     int shown = 0;
-    zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
         ++shown;
         EndDialog(dialog, kAlertClosed);
     });
-    EXPECT_EQ(static_cast<int>(kAlertClosed), Run(kAlert));
-    ASSERT_TRUE(WriteMessageNotShowFlag(kPaperDriver, kAlertMid, 0));
-    EXPECT_EQ(static_cast<int>(kAlertClosed), Run(kAlert)) << "a value other than 1 shows it";
-    ASSERT_TRUE(WriteMessageNotShowFlag(kPaperDriver, kAlertMid, 1));
-    EXPECT_EQ(IDCANCEL, Run(kAlert));
+    EXPECT_EQ(static_cast<int>(kAlertClosed), Run(kPaperAlert));
+    ASSERT_TRUE(WriteMessageNotShowFlag(kPaperDriver, kPaperAlertMid, 0));
+    EXPECT_EQ(static_cast<int>(kAlertClosed), Run(kPaperAlert)) << "a value other than 1 shows it";
+    ASSERT_TRUE(WriteMessageNotShowFlag(kPaperDriver, kPaperAlertMid, 1));
+    EXPECT_EQ(IDCANCEL, Run(kPaperAlert));
     EXPECT_EQ(2, shown);
 }
 
@@ -210,11 +207,11 @@ TEST_F(PaperDialogsTest, AnAlertNodeWithoutItsValueNameIsNeverShown)
     ASSERT_TRUE(OpenPaper(DefaultTrayFlags(), 0, 0));
     Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}});
     bool shown = false;
-    zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
         shown = true;
         EndDialog(dialog, IDOK);
     });
-    EXPECT_EQ(IDCANCEL, Run(kAlert));
+    EXPECT_EQ(IDCANCEL, Run(kPaperAlert));
     EXPECT_FALSE(shown);
 }
 
@@ -225,14 +222,14 @@ TEST_F(PaperDialogsTest, TwoTraysWithTheSamePaperHideTheSetButtonsOfTraysWithout
     const auto runWith = [&](DWORD source, std::vector<ReportedTray> trays, bool hidden) {
         Set(PaperFunction::Source, source);
         Report(trays);
-        zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+        zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
             EXPECT_EQ(!hidden, Visible(dialog, 2165)) << source;
             EXPECT_EQ(!hidden, Visible(dialog, 2166)) << source;
             EXPECT_TRUE(Visible(dialog, 2158)) << "the upper tray has its own paper";
             EXPECT_EQ(!hidden, Visible(dialog, 2168)) << "the rear button: another tray holds its paper";
             EndDialog(dialog, IDCANCEL);
         });
-        Run(kAlert);
+        Run(kPaperAlert);
     };
     const std::vector<ReportedTray> same = {{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0},
                                             {Tray::Cassette, Paper::Plain, Paper::A4, 0, 0, 0}};
@@ -276,11 +273,11 @@ TEST_F(PaperDialogsTest, ThePriorityNotesFollowWhichTraysHoldTheSamePaper)
     };
     for (const auto& c : cases) {
         Report(c.trays);
-        zq::ui::SetDialogScript(kAlert, [&](HWND dialog) {
+        zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
             EXPECT_EQ(c.bothShown, Visible(dialog, 2169)) << c.name;
             EXPECT_EQ(c.cassetteShown, Visible(dialog, 2159)) << c.name;
             EndDialog(dialog, IDCANCEL);
         });
-        Run(kAlert);
+        Run(kPaperAlert);
     }
 }

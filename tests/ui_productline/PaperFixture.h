@@ -17,6 +17,11 @@
 namespace zq::test {
 
 inline constexpr char16_t kPaperPrinter[] = u"Office";
+// The paper source information dialog and the paper mismatch alert of the
+// tests' style template, and the alert's do-not-show value.
+inline constexpr WORD kPaperInfoDialog = 7700;
+inline constexpr WORD kPaperAlert = 7850;
+inline constexpr DWORD kPaperAlertMid = 2190;
 inline constexpr char16_t kPaperDriver[] = u"ORVIX Universal Driver";
 
 // Paper sources of the model.
@@ -133,7 +138,7 @@ inline std::string PaperFunctions(const std::map<DWORD, DWORD>& trayFlags, DWORD
 // The dialog tests' style template with the paper source information dialog
 // (7700) and the paper mismatch alert (7850, do-not-show value `alertMid`,
 // none for 0) of the ink line; their templates are in uidialog.zqrc.
-inline std::string PaperStyleTemplate(DWORD alertMid = 2190)
+inline std::string PaperStyleTemplate(DWORD alertMid = kPaperAlertMid)
 {
     const std::string mid = alertMid ? " m=\"" + std::to_string(alertMid) + "\"" : "";
     const std::string dialogs = "<DG DI=\"7700\" T=\"441\">"
@@ -189,7 +194,7 @@ protected:
     // Opens the ink line on the paper model; false with a failure when
     // something cannot be made.
     bool OpenPaper(const std::map<DWORD, DWORD>& trayFlags = DefaultTrayFlags(), DWORD a5Flag = 0,
-                   DWORD alertMid = 2190)
+                   DWORD alertMid = kPaperAlertMid)
     {
         WriteStyle(PaperStyleTemplate(alertMid));
         std::string sections = DialogModelSections();

@@ -15,8 +15,6 @@ using namespace UIProc;
 
 namespace {
 
-constexpr WORD kInfoDialog = 7700;
-constexpr WORD kAlert = 7850;
 constexpr WORD kPageId = 600;
 
 class PropertySheetInkTest : public PaperFixture {
@@ -35,11 +33,11 @@ protected:
     // The alert answers with the script's result; the shows are counted.
     void AlertAnswers(INT_PTR result)
     {
-        zq::ui::SetDialogScript(kAlert, [this, result](HWND dialog) {
+        zq::ui::SetDialogScript(kPaperAlert, [this, result](HWND dialog) {
             ++alerts;
             EndDialog(dialog, result);
         });
-        zq::ui::SetDialogScript(kInfoDialog, [this](HWND dialog) {
+        zq::ui::SetDialogScript(kPaperInfoDialog, [this](HWND dialog) {
             ++infos;
             EndDialog(dialog, IDOK);
         });
@@ -101,7 +99,7 @@ TEST_F(PropertySheetInkTest, MatchingPaperOrAnAlertNotShownAppliesAtOnce)
     AlertAnswers(kAlertClosed);
     EXPECT_TRUE(Apply()) << "the paper matches";
     MismatchedJob();
-    ASSERT_TRUE(WriteMessageNotShowFlag(kPaperDriver, 2190, 1));
+    ASSERT_TRUE(WriteMessageNotShowFlag(kPaperDriver, kPaperAlertMid, 1));
     EXPECT_TRUE(Apply()) << "the user asked not to see the alert again";
     EXPECT_EQ(0, alerts);
 }
