@@ -66,5 +66,22 @@ inline constexpr char kFolder[] = "cloudprint";
 inline constexpr char kResults[] = "results";
 inline constexpr char kCalls[] = "calls";
 } // namespace cloudprint
+// The ink status monitor's program: its journal of starts ("<arguments>" and,
+// when an argument file was named, a tab and that file's text), the paper it
+// reports ("<source> <media> <size> <unit> <width> <length>" lines, numbers
+// decimal or 0x hexadecimal) or a whole raw reply, the fetch time it stores
+// ("<year> <month> <day> <hour> <minute> <second>"; missing: the local time),
+// the flag it stores once the reply is written (missing: 2; 0: the monitor
+// never answers and stores nothing), and the settings-store library it loads
+// (missing: ZQAUDF01.DLL beside the program, as the driver installs it).
+namespace stmmonitor {
+inline constexpr char kFolder[] = "stmmonitor";
+inline constexpr char kCalls[] = "calls";
+inline constexpr char kPaper[] = "paper";
+inline constexpr char kReply[] = "reply";
+inline constexpr char kTime[] = "time";
+inline constexpr char kFlag[] = "flag";
+inline constexpr char kLibrary[] = "library";
+} // namespace stmmonitor
 
 } // namespace zq::standin
