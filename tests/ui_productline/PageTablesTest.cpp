@@ -117,8 +117,7 @@ TEST_F(PageTablesTest, TypesOutsideThePageTableMakeNothingThere)
     ASSERT_NE(package, nullptr);
     auto* data = package->GetDataManager();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(data, kUserPaperDialog, package.get(), nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(data, kUserPaperDialog, package.get(), nullptr, nullptr), nullptr);
     EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(data, 9999, package.get(), nullptr, nullptr), nullptr)
         << "no dialog node";
     EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(nullptr, kUserPaperDialog, package.get(), nullptr, nullptr),
@@ -148,8 +147,8 @@ TEST_F(PageTablesTest, APageLinePageAppliesWithoutAPaperCheck)
 TEST_F(PageTablesTest, ThePageControlRowsMakeTheLineClasses)
 {
     WriteTemplate("<DG DI=\"292\" T=\"292\">", "<DG DI=\"292\" T=\"292\"><CL CL=\"9001\" T=\"211\"/>"
-                                              "<CL CL=\"9002\" T=\"318\"/><CL CL=\"9003\" f=\"10\" T=\"245\"/>"
-                                              "<CL CL=\"9004\" T=\"438\"/><CL CL=\"9005\" T=\"999\"/>");
+                                               "<CL CL=\"9002\" T=\"318\"/><CL CL=\"9003\" f=\"10\" T=\"245\"/>"
+                                               "<CL CL=\"9004\" T=\"438\"/><CL CL=\"9005\" T=\"999\"/>");
     auto package = OpenUniversal(kPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
     auto* templates = package->GetDataManager()->GetStyleTemplateManager();

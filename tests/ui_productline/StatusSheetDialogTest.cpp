@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,5 +164,6 @@ TEST_F(StatusSheetDialogTest, ASheetThePrinterDoesNotTakeShowsWhyAndCountsAsNotP
     EXPECT_EQ(sheets->PrintSheet(kConfiguration), 0);
     const auto& boxes = zq::ui::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"The status sheet could not be printed. Check that the printer is installed and available.");
+    EXPECT_EQ(boxes[0].text,
+              u"The status sheet could not be printed. Check that the printer is installed and available.");
 }

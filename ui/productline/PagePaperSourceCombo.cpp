@@ -62,8 +62,8 @@ int CPaperSourceComboSizeAndMediaPriority::OnSelChange()
             }
         }
         if ((sourceFlag & kCheckOutputSize) && !conflict) {
-            const CNodeDataAccessor size =
-                CNodeDataAccessor::Element(SettingFid::OutputPaperSize, data->GetItemValue(SettingFid::OutputPaperSize, 0));
+            const CNodeDataAccessor size = CNodeDataAccessor::Element(
+                SettingFid::OutputPaperSize, data->GetItemValue(SettingFid::OutputPaperSize, 0));
             DWORD sizeFlag = 0;
             DWORD caseWord = 0;
             if (engine->GetAttribute(size, kAttrFlag, &sizeFlag) == S_OK && (sizeFlag & kSizeHasCases) &&
@@ -107,8 +107,8 @@ void CPaperSourceComboSizeAndMediaPriority::ApplySubMessageCase(DWORD& caseWord)
 {
     IUIDataManager* data = GetDataManager();
     UICore::CUICore* engine = data->GetUICore();
-    const CNodeDataAccessor size =
-        CNodeDataAccessor::Element(SettingFid::OutputPaperSize, data->GetItemValue(SettingFid::OutputPaperSize, 0));
+    const CNodeDataAccessor size = CNodeDataAccessor::Element(SettingFid::OutputPaperSize,
+                                                              data->GetItemValue(SettingFid::OutputPaperSize, 0));
     UICore::AccessorList sources;
     DWORD number = 0;
     if (engine->GetAttribute(size, kAttrNumber, &number) != S_OK ||

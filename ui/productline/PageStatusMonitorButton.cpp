@@ -13,6 +13,8 @@ constexpr int kShowMonitor = 0;
 constexpr int kShowSecondView = 1;
 constexpr int kShowTonerLevels = 7;
 constexpr DWORD kMonitorNotStarted = 26;
+// The monitor information that names a page monitor.
+constexpr int kMonitorAnswers = 1;
 
 // Loads the page monitor's information for the control's printer.
 bool LoadPageMonitor(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor)
@@ -26,7 +28,7 @@ bool LoadPageMonitor(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor)
         return false;
     const BOOL loaded = monitor.LoadMonitorInfo(printer);
     ClosePrinter(printer);
-    return loaded != FALSE;
+    return loaded && monitor.InfoResult() == kMonitorAnswers;
 }
 
 void Launch(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor, int action)

@@ -1,0 +1,170 @@
+// The page line's own controls: the status-monitor and toner buttons start
+// the page monitor's actions through its stand-ins (the launch journal shows
+// what started), and the user paper size dialog's page forms of the OK
+// button and the range text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Bitness.h"
+#include "platform/Process.h"
+#include "platform/SystemRoot.h"
+#include "services/STMCtrlManager.h"
+#include "tests/ui_productline/ProductLineFixture.h"
+#include "ui/framework/DialogCommon.h"
+#include "ui/productline/PageLineFactories.h"
+#include "ui/productline/PageStatusMonitorButton.h"
+#include "ui/resources/UIStyleTemplateManager.h"
+#include "ui/resources/USTCondition.h"
+#include "ui/resources/USTDialogInfo.h"
+
+using namespace zq::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kMonitorFolder[] = u"C:\\ZQMon";
+constexpr WORD kButtonsDialog = 600;
+constexpr DWORD kMonitorButton = 6001, kSecondViewButton = 6002, kOtherButton = 6003, kTonerButton = 6004;
+
+// The page monitor's record: pointers 1-8, then the job-block flag.
+std::string PageRecord()
+{
+    return "PG ID\nPMAIN.EXE\nPSUB.EXE\nPJOB.EXE\nMonitor\\PSET.EXE\nZQ 9000\nunused\nC:\\ZQMon\n0\n";
+}
+
+std::string ButtonsTemplate()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<s xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <DO><PS DI="600"/></DO>
+  <DE><PS DI="600"/></DE>
+  <DI>
+    <DG DI="600">
+      <CL f="701" CL="6001" T="211"/>
+      <CL f="702" CL="6002" T="211"/>
+      <CL f="703" CL="6003" T="211"/>
+      <CL CL="6004" T="318"/>
+    </DG>
+  </DI>
+  <MI>
+    <MG m="26" CI="5960" TI="5961" BT="0" c="-1"/>
+  </MI>
+</s>)";
+}
+
+// The printer's driver folder holds the monitor-information stand-in; the
+// page monitor's programs lie in their own folder.
+class PageMonitorButtonsTest : public ProductLineFixture {
+protected:
+    void SetUp() override
+    {
+        ProductLineFixture::SetUp();
+        ASSERT_NE(printer, nullptr);
+        CommuUtil::CSTMCtrlManager probe;
+        ASSERT_TRUE(probe.Initialize(printer));
+        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
+        fs::create_directories(host);
+        const fs::path data(ZQ_TEST_DATA_DIR);
+        const auto copy = fs::copy_options::overwrite_existing;
+        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
+        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
+                      copy);
+        fs::create_directories(zq::SystemRoot() / "stminfo");
+        const fs::path programs = zq::MapWindowsPath(kMonitorFolder);
+        fs::create_directories(programs);
+        for (const char* program : {"PMAIN.EXE", "PSUB.EXE", "PJOB.EXE"})
+            fs::copy_file("/bin/true", programs / program, copy);
+        WriteStyle(ButtonsTemplate());
+        UIProc::PageLineFactories() = UIProc::CProductLineFactories();
+        UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
+    }
+    static void PutPageRecord() { WriteFileBytes(zq::SystemRoot() / "stminfo" / "kind4", PageRecord()); }
+
+    // Clicks the button of the control id; its answer and the programs that
+    // started.
+    int Click(DWORD controlId, std::vector<std::u16string>& started)
+    {
+        const std::size_t before = zq::LaunchJournal().size();
+        UIRes::CUSTDialogInfo* node = templates.FindDialogInfo(kButtonsDialog, 0);
+        EXPECT_NE(node, nullptr);
+        if (!node)
+            return -1;
+        UIProc::CDialogCommon dialog(kButtonsDialog, package.get());
+        for (auto& control : node->GetControls()) {
+            DWORD id = 0;
+            control->GetAttribute(UIRes::USTAttr::CtrlId, &id);
+            if (id != controlId)
+                continue;
+            auto button = UIProc::PageLineFactories().MakeControl(&dialog, package.get(), control.get());
+            auto* clickable = dynamic_cast<UIProc::IButton*>(button.get());
+            EXPECT_NE(clickable, nullptr);
+            if (!clickable)
+                return -1;
+            const int answer = clickable->OnClick();
+            const std::vector<zq::LaunchRecord> journal = zq::LaunchJournal();
+            for (std::size_t i = before; i < journal.size(); ++i)
+                started.push_back(journal[i].program);
+            return answer;
+        }
+        ADD_FAILURE() << "no control " << controlId;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(PageMonitorButtonsTest, EachButtonStartsItsMonitorAction)
+{
+    PutPageRecord();
+    ASSERT_TRUE(OpenLine(2));
+    const std::u16string main = std::u16string(kMonitorFolder) + u"\\PMAIN.EXE";
+    const std::u16string sub = std::u16string(kMonitorFolder) + u"\\PSUB.EXE";
+    // clang-format off
+    const struct {
+        DWORD controlId;
+        std::vector<std::u16string> programs;
+    } cases[] = {
+        {kMonitorButton,    {main}},
+        {kSecondViewButton, {sub}},
+        {kOtherButton,      {}},     // another function starts nothing
+        {kTonerButton,      {main}}, // the toner levels (action 7)
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controlId);
+        std::vector<std::u16string> started;
+        EXPECT_EQ(Click(c.controlId, started), 1);
+        EXPECT_EQ(started, c.programs);
+    }
+    EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
+}
+
+TEST_F(PageMonitorButtonsTest, WithoutThePageMonitorTheButtonsAnswerZeroAndStartNothing)
+{
+    ASSERT_TRUE(OpenLine(2));
+    for (DWORD id : {kMonitorButton, kOtherButton, kTonerButton}) {
+        SCOPED_TRACE(id);
+        std::vector<std::u16string> started;
+        EXPECT_EQ(Click(id, started), 0);
+        EXPECT_TRUE(started.empty());
+    }
+    EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
+}
+
+TEST_F(PageMonitorButtonsTest, AMonitorThatDoesNotStartShowsMessage26)
+{
+    PutPageRecord();
+    fs::remove(zq::MapWindowsPath(kMonitorFolder) / "PMAIN.EXE");
+    ASSERT_TRUE(OpenLine(2));
+    overlay->strings[5960] = u"Status Monitor";
+    overlay->strings[5961] = u"The status monitor could not be started.";
+    std::vector<std::u16string> started;
+    EXPECT_EQ(Click(kMonitorButton, started), 1);
+    ASSERT_EQ(started.size(), 1u) << "the start was tried";
+    EXPECT_NE(zq::LaunchJournal().back().error, 0u);
+    ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"The status monitor could not be started.");
+}
