@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Bitness.h"
 #include "platform/Process.h"
 #include "platform/SystemRoot.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
 #include "services/STMCtrlManager.h"
+#include "services/UCFileManager.h"
+#include "tests/ui_pages/UserPaperFixture.h"
 #include "tests/ui_productline/ProductLineFixture.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/productline/PageLineFactories.h"
@@ -167,4 +172,143 @@ TEST_F(PageMonitorButtonsTest, AMonitorThatDoesNotStartShowsMessage26)
     EXPECT_NE(zq::LaunchJournal().back().error, 0u);
     ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"The status monitor could not be started.");
+}
+
+namespace {
+
+constexpr WORD kUserPaperDialog = 292;
+constexpr int kWidthEdit = 2923, kOtherRange = 2928, kOK = 1;
+constexpr DWORD kLimitsFid = 404, kRangeOnlyFid = 460;
+constexpr UINT kLimitMessageText = 5963;
+
+// The user paper size dialog with the page line's OK button (438) and a
+// range text (245) on an integer function that has no paper size range.
+std::string UserPaperTemplate()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<s xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <DO><PS DI="600"/></DO>
+  <DE><PS DI="600"/></DE>
+  <DI>
+    <DG DI="600"/>
+    <DG DI="292" T="292">
+      <CL f="9" CL="2921" T="241"/>
+      <CL CL="2922" T="242"/>
+      <CL f="10" CL="2923" T="243" BC="2924"/>
+      <CL f="11" CL="2925" T="244" BC="2926"/>
+      <CL f="10" CL="2927" T="245"/>
+      <CL f="460" CL="2928" T="245"/>
+      <CL f="9" CL="1" T="438"/>
+      <CL CL="2" T="18"/>
+    </DG>
+  </DI>
+  <MI>
+    <MG m="7" CI="5960" TI="5965" BT="0" c="-1"/>
+    <MG m="50" CI="5960" TI="5963" BT="0" c="-1"/>
+  </MI>
+</s>)";
+}
+
+class PageUserPaperTest : public UserPaperFixture {
+protected:
+    void SetUp() override
+    {
+        UserPaperFixture::SetUp();
+        WriteStyle(UserPaperTemplate());
+        UIProc::PageLineFactories() = UIProc::CProductLineFactories();
+        UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
+        engineOptions.printer = printer;
+        engineOptions.userFiles = &files;
+    }
+    void TearDown() override
+    {
+        UserPaperFixture::TearDown();
+        UIProc::PageLineFactories() = savedPage;
+    }
+    // The model with function 404's limits on the width and the length, and
+    // function 460 whose range is 1 to 2539.
+    void OpenModel(const std::string& limits)
+    {
+        PaperModelOptions options;
+        options.extraFunctions = "<F f=\"404\" t=\"0\"><E e=\"1\" D=\"t\" " + limits + "/></F>" +
+                                 IntFunctionRange(static_cast<int>(kRangeOnlyFid), 1, 2539, 100);
+        TestSubManager* line = AddSubManager(0);
+        line->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
+                               UIRes::CUSTControlInfo* node) {
+            return UIProc::PageLineFactories().MakeControl(dialog, p, node);
+        };
+        line->makeDialog = [this](DWORD id, UIProc::CUIDataPackageCommon* p, UIRes::CUSTInfoBase* opener,
+                                  UIProc::CDialogCommon* parent) {
+            return UIProc::PageLineFactories().MakeDialog(data, id, p, opener, parent);
+        };
+        ASSERT_TRUE(Open(UserPaperModel(options)));
+    }
+    int Run(const std::function<void(HWND)>& script)
+    {
+        zq::ui::SetDialogScript(kUserPaperDialog, [&](HWND dialog) {
+            script(dialog);
+            if (IsWindowVisible(dialog))
+                zq::ui::PressKey(dialog, VK_ESCAPE);
+        });
+        return manager->RunDialog(nullptr, package.get(), kUserPaperDialog);
+    }
+    std::u16string Text(UINT id)
+    {
+        std::u16string text;
+        resources.LoadString(id, text);
+        return text;
+    }
+
+    FileUtil::CUCFileManager files;
+    UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
+};
+
+} // namespace
+
+TEST_F(PageUserPaperTest, ACustomWidthOutsideFunction404sLimitsKeepsTheDialogOpenWithTheLimitMessage)
+{
+    // Width 1000 to 2000, length 500 to 4000: the custom 2100 x 2970 misses
+    // the width only.
+    OpenModel("j=\"1000\" J=\"2000\" k=\"500\" K=\"4000\" m=\"50\"");
+    bool stayedOpen = false;
+    const int result = Run([&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        stayedOpen = IsWindowVisible(dialog) != FALSE;
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_NE(result, IDOK);
+    const auto& boxes = zq::ui::ShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, Text(kLimitMessageText));
+}
+
+TEST_F(PageUserPaperTest, ASizeWithinTheLimitsOrALengthOutsideThemEndsTheDialog)
+{
+    for (const char* limits : {"j=\"1000\" J=\"3000\" k=\"500\" K=\"4000\" m=\"50\"",
+                               "j=\"1000\" J=\"2000\" k=\"500\" K=\"2000\" m=\"50\""}) {
+        SCOPED_TRACE(limits);
+        package.reset();
+        zq::ui::ClearMessageBoxes();
+        OpenModel(limits);
+        const int result = Run([&](HWND dialog) { EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK))); });
+        EXPECT_EQ(result, IDOK);
+        for (const auto& box : zq::ui::ShownMessageBoxes())
+            EXPECT_NE(box.text, Text(kLimitMessageText));
+    }
+}
+
+TEST_F(PageUserPaperTest, InchRangeTextsRoundTheMinimumUpAndTheMaximumDown)
+{
+    OpenModel("j=\"1000\" J=\"3000\" k=\"500\" K=\"4000\"");
+    ASSERT_TRUE(data->SetItemValue(109, 1, 0, nullptr, 0, 0, 0));
+    std::u16string inches;
+    Run([&](HWND dialog) { inches = zq::ui::WindowText(GetDlgItem(dialog, kOtherRange)); });
+    std::u16string separator = u".";
+    resources.GetSeparator(separator);
+    EXPECT_EQ(inches, u"[0" + separator + u"01 ... 9" + separator + u"99]");
+
+    ASSERT_TRUE(data->SetItemValue(109, 0, 0, nullptr, 0, 0, 0));
+    std::u16string millimetres;
+    Run([&](HWND dialog) { millimetres = zq::ui::WindowText(GetDlgItem(dialog, kOtherRange)); });
+    EXPECT_EQ(millimetres, u"[0" + separator + u"1 ... 253" + separator + u"9]");
 }

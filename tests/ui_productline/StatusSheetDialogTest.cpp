@@ -121,10 +121,10 @@ TEST_F(StatusSheetDialogTest, OpensOnTheConfigurationSheetAndPrintsEachChosenShe
         EXPECT_EQ(IsDlgButtonChecked(dialog, kSupplies), static_cast<UINT>(BST_UNCHECKED));
         EXPECT_EQ(IsDlgButtonChecked(dialog, kUsage), static_cast<UINT>(BST_UNCHECKED));
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPrint)));
-        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open after printing";
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open after printing";
         CheckRadioButton(dialog, kConfiguration, kUsage, kUsage);
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPrint)));
-        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_TRUE(IsWindowVisible(dialog));
     });
     EXPECT_EQ(ran, 1);
     const std::vector<JobSeen> jobs = Jobs();
