@@ -16,10 +16,12 @@
 #include "platform/ui/WindowRenderer.h"
 #include "services/STMCtrlManager.h"
 #include "services/UCFileManager.h"
+#include "tests/ui_pages/PrintSettingsFixture.h"
 #include "tests/ui_pages/UserPaperFixture.h"
 #include "tests/ui_productline/ProductLineFixture.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/productline/PageLineFactories.h"
+#include "ui/productline/PagePaperSizeCombo.h"
 #include "ui/productline/PageStatusMonitorButton.h"
 #include "ui/resources/UIStyleTemplateManager.h"
 #include "ui/resources/USTCondition.h"
@@ -311,4 +313,72 @@ TEST_F(PageUserPaperTest, InchRangeTextsRoundTheMinimumUpAndTheMaximumDown)
     std::u16string millimetres;
     Run([&](HWND dialog) { millimetres = zq::ui::WindowText(GetDlgItem(dialog, kOtherRange)); });
     EXPECT_EQ(millimetres, u"[0" + separator + u"1 ... 253" + separator + u"9]");
+}
+
+namespace {
+
+// The combos dialog of the print-setting tests with the fit-to-page dialog's
+// output size list made by the page line (435).
+class PagePaperSizeComboTest : public PrintSettingsFixture {
+protected:
+    void SetUp() override
+    {
+        PrintSettingsFixture::SetUp();
+        std::string style = PagesStyleTemplate();
+        const std::string common = "<CL f=\"35\" CL=\"7660\" T=\"201\"/>";
+        const auto at = style.find(common);
+        ASSERT_NE(at, std::string::npos);
+        style.replace(at, common.size(), "<CL f=\"35\" CL=\"7660\" T=\"435\"/>");
+        WriteStyle(style);
+        UIProc::PageLineFactories() = UIProc::CProductLineFactories();
+        UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
+    }
+    void TearDown() override
+    {
+        PrintSettingsFixture::TearDown();
+        UIProc::PageLineFactories() = savedPage;
+    }
+    bool OpenWithPageLine()
+    {
+        auto line = std::make_unique<PagesSubManager>();
+        line->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
+                               UIRes::CUSTControlInfo* node) {
+            return UIProc::PageLineFactories().MakeControl(dialog, p, node);
+        };
+        pendingSubManagers.push_back(std::move(line));
+        return Open(PagesModelSections(PagesModelFunctions()));
+    }
+
+    UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
+};
+
+} // namespace
+
+TEST_F(PagePaperSizeComboTest, RoleDCommitsOnlyAtOKWithFunction34SetFirst)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        package.reset();
+        ASSERT_TRUE(OpenWithPageLine());
+        int opened = 0;
+        zq::ui::SetDialogScript(PagesId::FitToPageDialog, [&](HWND dialog) {
+            ++opened;
+            auto* combo = ControlOf<UIProc::CPaperSizeComboPage>(dialog, PagesId::FitToPageCombo);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->GetRole(), UIProc::CPaperSizeCombo::Role::D);
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::FitToPageCombo), 1));
+            EXPECT_EQ(Value(35), 1u) << "nothing is committed at selection";
+            EXPECT_EQ(Value(34), 0u);
+            if (confirm)
+                zq::ui::ClickButton(GetDlgItem(dialog, IDOK));
+            else
+                EndDialog(dialog, IDCANCEL);
+        });
+        RunPages([&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), 2));
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(Value(34), confirm ? 1u : 0u);
+            EXPECT_EQ(Value(35), confirm ? 2u : 1u);
+        });
+    }
 }
