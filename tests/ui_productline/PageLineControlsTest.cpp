@@ -22,6 +22,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/productline/PageLineFactories.h"
 #include "ui/productline/PagePaperSizeCombo.h"
+#include "ui/productline/PagePaperSourceCombo.h"
 #include "ui/productline/PageStatusMonitorButton.h"
 #include "ui/resources/UIStyleTemplateManager.h"
 #include "ui/resources/USTCondition.h"
@@ -381,4 +382,63 @@ TEST_F(PagePaperSizeComboTest, RoleDCommitsOnlyAtOKWithFunction34SetFirst)
             EXPECT_EQ(Value(35), confirm ? 2u : 1u);
         });
     }
+}
+
+namespace {
+
+// The combos dialog with the page line's paper source combo (434) and a
+// media whose case word marks the second source (bit 16 + 1) as conflicting.
+class PagePaperSourceComboTest : public PagePaperSizeComboTest {
+protected:
+    void SetUp() override
+    {
+        PagePaperSizeComboTest::SetUp();
+        std::string style = PagesStyleTemplate();
+        const std::string common = "<CL f=\"7\" CL=\"7602\" T=\"319\"/>";
+        const auto at = style.find(common);
+        ASSERT_NE(at, std::string::npos);
+        style.replace(at, common.size(), "<CL f=\"7\" CL=\"7602\" T=\"434\"/>");
+        WriteStyle(style);
+    }
+    bool OpenWithCases(const std::string& mediaAttributes)
+    {
+        auto functions = PagesModelFunctions();
+        functions[7] = "<E e=\"1\" D=\"t\"><N li=\"1033\">Auto</N></E>"
+                       "<E e=\"2\" F=\"2\" m=\"177\"><N li=\"1033\">Tray</N></E>"
+                       "<E e=\"3\" F=\"2\" m=\"177\"><N li=\"1033\">Manual</N></E>";
+        functions[1] = "<E e=\"1\" D=\"t\" " + mediaAttributes + "><N li=\"1033\">Plain</N></E>";
+        auto line = std::make_unique<PagesSubManager>();
+        line->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
+                               UIRes::CUSTControlInfo* node) {
+            return UIProc::PageLineFactories().MakeControl(dialog, p, node);
+        };
+        pendingSubManagers.push_back(std::move(line));
+        return Open(PagesModelSections(functions));
+    }
+};
+
+constexpr DWORD kSecondSourceMarked = 0x1 | (1u << 17);
+
+} // namespace
+
+TEST_F(PagePaperSourceComboTest, ASourceTheMediaMarksShowsItsMessageAndKeepsTheOldSource)
+{
+    ASSERT_TRUE(OpenWithCases("F=\"128\" MC=\"" + std::to_string(kSecondSourceMarked) + "\""));
+    RunPages([&](HWND dialog) {
+        ASSERT_NE(ControlOf<UIProc::CPaperSourceComboSizeAndMediaPriority>(dialog, PagesId::PaperSource), nullptr);
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSource), 1));
+        EXPECT_EQ(Value(7), 1u) << "the old source stays";
+        ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSource), 2));
+        EXPECT_EQ(Value(7), 3u) << "an unmarked position is no conflict";
+    });
+}
+
+TEST_F(PagePaperSourceComboTest, AMediaWithoutItsCaseBitIsNoConflict)
+{
+    ASSERT_TRUE(OpenWithCases("F=\"1\" MC=\"" + std::to_string(kSecondSourceMarked) + "\""));
+    RunPages([&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSource), 1));
+        EXPECT_EQ(Value(7), 2u);
+    });
 }
