@@ -12,6 +12,7 @@
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_productline/InstalledSheetDriver.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
 #include "ui/dialogs/PassWordDlg.h"
 #include "ui/framework/UIDataManager.h"
@@ -44,12 +45,9 @@ class PageTablesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
-        const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
+        InstallSheetModules(driver);
+        if (HasFatalFailure())
+            return;
         std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();

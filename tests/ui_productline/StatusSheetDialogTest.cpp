@@ -18,6 +18,7 @@
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_productline/InstalledSheetDriver.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -45,15 +46,9 @@ class StatusSheetDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
-        const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
-        // The style template goes with the UI modules the sheets load.
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
-                      fs::copy_options::overwrite_existing);
+        InstallSheetModules(driver);
+        if (HasFatalFailure())
+            return;
         UIProc::PageLineFactories() = UIProc::CProductLineFactories();
         UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
         zq::ui::ClearMessageBoxes();
