@@ -98,6 +98,10 @@ void InitState(DcState& s)
     s.font = std::static_pointer_cast<Font>(Stock(SYSTEM_FONT));
 }
 
+bool IsDisplayName(LPCWSTR driver) { return driver && std::u16string_view(driver) == u"DISPLAY"; }
+
+} // namespace
+
 HDC NewDc(DcKind kind)
 {
     auto dc = std::make_unique<DeviceContext>(kind);
@@ -110,10 +114,6 @@ HDC NewDc(DcKind kind)
     Objects().dcs[dc.get()] = std::move(dc);
     return handle;
 }
-
-bool IsDisplayName(LPCWSTR driver) { return driver && std::u16string_view(driver) == u"DISPLAY"; }
-
-} // namespace
 
 std::recursive_mutex& GdiLock()
 {
@@ -208,17 +208,21 @@ HDC CreateCompatibleDC(HDC dc)
     return NewDc(DcKind::Memory);
 }
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*)
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* initData)
 {
     std::lock_guard lock(GdiLock());
+    if (IsPrinterDriverName(driver, device))
+        return NewPrinterDc(device, initData, false);
     if (!IsDisplayName(driver))
         return FailWith<HDC>(ERROR_INVALID_PARAMETER, nullptr);
     return NewDc(DcKind::Display);
 }
 
-HDC CreateICW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*)
+HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* initData)
 {
     std::lock_guard lock(GdiLock());
+    if (IsPrinterDriverName(driver, device))
+        return NewPrinterDc(device, initData, true);
     if (!IsDisplayName(driver))
         return FailWith<HDC>(ERROR_INVALID_PARAMETER, nullptr);
     return NewDc(DcKind::Information);
@@ -245,6 +249,8 @@ int GetDeviceCaps(HDC dc, int index)
     DeviceContext* d = LookupDc(dc);
     if (!d)
         return 0;
+    if (d->kind == DcKind::Printer)
+        return PrinterDeviceCaps(*d, index);
     const bool memory = d->kind == DcKind::Memory;
     const int bits = memory && d->state.bitmap ? d->state.bitmap->bitCount : kScreenBits;
     switch (index) {

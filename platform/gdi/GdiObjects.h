@@ -101,7 +101,10 @@ struct DcState {
     std::optional<RECT> clip; // device units
 };
 
-enum class DcKind { Memory, Display, Information };
+enum class DcKind { Memory, Display, Information, Printer };
+
+// The printer side of a printer device context (PrinterDc.cpp).
+struct PrinterSession;
 
 class DeviceContext {
 public:
@@ -109,6 +112,7 @@ public:
     DcKind kind;
     DcState state;
     std::vector<DcState> saved;
+    std::shared_ptr<PrinterSession> printer; // printer contexts only
 
     bool hasSurface() const { return kind == DcKind::Memory && state.bitmap && state.bitmap->bits; }
     POINT toDevice(int x, int y) const
@@ -137,6 +141,13 @@ std::shared_ptr<T> LookupAs(HGDIOBJ handle)
 HGDIOBJ HandleOf(const GdiObject* object);
 
 DeviceContext* LookupDc(HDC dc);
+// A new context of the kind in the handle table (no surface unless Memory).
+HDC NewDc(DcKind kind);
+// A printer context for a printer name (information: no documents), or null
+// with the last error set (PrinterDc.cpp).
+HDC NewPrinterDc(LPCWSTR device, const void* devMode, bool information);
+bool IsPrinterDriverName(LPCWSTR driver, LPCWSTR device);
+int PrinterDeviceCaps(const DeviceContext& dc, int index);
 // The 1 x 1 monochrome bitmap a new memory context starts with.
 std::shared_ptr<Bitmap> StockBitmap();
 std::shared_ptr<GdiObject> Stock(int index);

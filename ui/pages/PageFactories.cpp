@@ -11,6 +11,7 @@
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
 #include "ui/productline/PaperInfoFactories.h"
+#include "ui/productline/PageLineFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
@@ -34,6 +35,7 @@ void InstallDriverUIFactories()
     AddFactoryExtension(RegisterPageFactories);
     RegisterPresetInkFactories(InkLineFactories());
     RegisterPaperInfoFactories(InkLineFactories());
+    RegisterPageLineFactories(PageLineFactories());
 }
 
 } // namespace UIProc

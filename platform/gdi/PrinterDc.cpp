@@ -1,0 +1,271 @@
+// Printer device contexts and their documents (see PrinterDc.h).
+#include "platform/gdi/PrinterDc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/DevMode.h"
+#include "platform/LastError.h"
+#include "platform/WinError.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/spooler/Printers.h"
+
+namespace zq::gdi {
+
+// The open printer of a context and the state of its document. The printer
+// handle is closed with the context; a document still open then is abandoned,
+// so a context deleted mid-document leaves no half-spooled job behind.
+struct PrinterSession {
+    HANDLE printer = nullptr;
+    DEVMODEW devMode{}; // the public part, zero where the caller's record ends
+    bool hasDevMode = false;
+    bool information = false;
+    bool docOpen = false;
+    bool pageOpen = false;
+
+    PrinterSession() = default;
+    PrinterSession(const PrinterSession&) = delete;
+    PrinterSession& operator=(const PrinterSession&) = delete;
+    ~PrinterSession()
+    {
+        if (docOpen)
+            AbortPrinter(printer);
+        if (printer)
+            ClosePrinter(printer);
+    }
+};
+
+namespace {
+
+// Spooled documents of a printer context carry the spooler's metafile type,
+// as GDI printing does; their pages hold no records (see PrinterDc.h).
+constexpr char16_t kMetafileDatatype[] = u"NT EMF 1.008";
+constexpr int kDefaultDpi = 600;
+constexpr int kTenthsMmPerInch = 254;
+constexpr int kPrinterBits = 24;
+
+struct PaperRow {
+    short paper;
+    int width; // tenths of a millimetre, portrait
+    int length;
+};
+
+// clang-format off
+constexpr PaperRow kPapers[] = {
+    {DMPAPER_LETTER,    2159, 2794},
+    {DMPAPER_LEGAL,     2159, 3556},
+    {DMPAPER_EXECUTIVE, 1842, 2667},
+    {DMPAPER_A3,        2970, 4200},
+    {DMPAPER_A4,        2100, 2970},
+    {DMPAPER_A5,        1480, 2100},
+    {DMPAPER_B4,        2570, 3640},
+    {DMPAPER_B5,        1820, 2570},
+    {DMPAPER_ENV_10,    1048, 2413},
+    {DMPAPER_ENV_DL,    1100, 2200},
+    {DMPAPER_ENV_C5,    1620, 2290},
+    {DMPAPER_A6,        1050, 1480},
+};
+// clang-format on
+
+constexpr PaperRow kFallbackPaper = {DMPAPER_A4, 2100, 2970};
+
+void CopyDevMode(const void* source, PrinterSession& session)
+{
+    if (!source)
+        return;
+    const auto* in = static_cast<const DEVMODEW*>(source);
+    const std::size_t size = std::min<std::size_t>(in->dmSize, sizeof(DEVMODEW));
+    if (size < offsetof(DEVMODEW, dmFormName))
+        return;
+    std::memcpy(&session.devMode, in, size);
+    session.hasDevMode = true;
+}
+
+// The printer's own DEVMODE, for a context made without one.
+void LoadPrinterDevMode(PrinterSession& session)
+{
+    DWORD needed = 0;
+    GetPrinterW(session.printer, 2, nullptr, 0, &needed);
+    if (needed == 0)
+        return;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(session.printer, 2, buffer.data(), needed, &needed))
+        return;
+    CopyDevMode(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode, session);
+}
+
+// Page size in tenths of a millimetre as the sheet lies (orientation applied).
+SIZE PaperSize(const DEVMODEW& dm)
+{
+    PaperRow paper = kFallbackPaper;
+    if (const auto* row = std::find_if(std::begin(kPapers), std::end(kPapers),
+                                       [&](const PaperRow& r) { return r.paper == dm.dmPaperSize; });
+        row != std::end(kPapers))
+        paper = *row;
+    if ((dm.dmFields & DM_PAPERWIDTH) && dm.dmPaperWidth > 0)
+        paper.width = dm.dmPaperWidth;
+    if ((dm.dmFields & DM_PAPERLENGTH) && dm.dmPaperLength > 0)
+        paper.length = dm.dmPaperLength;
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE)
+        return {paper.length, paper.width};
+    return {paper.width, paper.length};
+}
+
+POINT Resolution(const DEVMODEW& dm)
+{
+    const int x = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : kDefaultDpi;
+    const int y = dm.dmYResolution > 0 ? dm.dmYResolution : x;
+    return {x, y};
+}
+
+int Pixels(int tenthsMm, int dpi) { return (tenthsMm * dpi + kTenthsMmPerInch / 2) / kTenthsMmPerInch; }
+
+PrinterSession* SessionOf(HDC dc)
+{
+    DeviceContext* d = LookupDc(dc);
+    return d && d->printer ? d->printer.get() : nullptr;
+}
+
+// Runs a document step on a printer context, SP_ERROR with the last error
+// set when the context is not a printer's or the step does not apply.
+template <typename Step>
+int WithDocument(HDC dc, Step step)
+{
+    std::lock_guard lock(GdiLock());
+    PrinterSession* session = SessionOf(dc);
+    if (!session)
+        return zq::platform::FailWith<int>(ERROR_INVALID_HANDLE, SP_ERROR);
+    return step(*session);
+}
+
+} // namespace
+
+bool IsPrinterDriverName(LPCWSTR driver, LPCWSTR device)
+{
+    if (!driver)
+        return device != nullptr;
+    std::u16string name(driver);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
+    return name == u"WINSPOOL";
+}
+
+HDC NewPrinterDc(LPCWSTR device, const void* devMode, bool information)
+{
+    if (!device || !*device)
+        return zq::platform::FailWith<HDC>(ERROR_INVALID_PARAMETER, nullptr);
+    auto session = std::make_shared<PrinterSession>();
+    session->information = information;
+    PRINTER_DEFAULTSW defaults{nullptr, static_cast<LPDEVMODEW>(const_cast<void*>(devMode)), PRINTER_ACCESS_USE};
+    std::u16string name(device);
+    if (!OpenPrinterW(name.data(), &session->printer, &defaults)) {
+        const DWORD error = GetLastError();
+        session->printer = nullptr;
+        return zq::platform::FailWith<HDC>(error ? error : ERROR_INVALID_PRINTER_NAME, nullptr);
+    }
+    CopyDevMode(devMode, *session);
+    if (!session->hasDevMode)
+        LoadPrinterDevMode(*session);
+    HDC dc = NewDc(DcKind::Printer);
+    LookupDc(dc)->printer = std::move(session);
+    return dc;
+}
+
+int PrinterDeviceCaps(const DeviceContext& dc, int index)
+{
+    const DEVMODEW& dm = dc.printer->devMode;
+    const SIZE paper = PaperSize(dm);
+    const POINT dpi = Resolution(dm);
+    switch (index) {
+    case TECHNOLOGY: return DT_RASPRINTER;
+    case HORZSIZE: return paper.cx / 10;
+    case VERTSIZE: return paper.cy / 10;
+    // The whole sheet is printable: no offsets, resolution = physical size.
+    case HORZRES:
+    case PHYSICALWIDTH: return Pixels(paper.cx, dpi.x);
+    case VERTRES:
+    case PHYSICALHEIGHT: return Pixels(paper.cy, dpi.y);
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0;
+    case LOGPIXELSX: return dpi.x;
+    case LOGPIXELSY: return dpi.y;
+    case BITSPIXEL: return kPrinterBits;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    default: return 0;
+    }
+}
+
+} // namespace zq::gdi
+
+using zq::gdi::PrinterSession;
+using zq::platform::FailWith;
+
+int StartDocW(HDC dc, const DOCINFOW* info)
+{
+    return zq::gdi::WithDocument(dc, [&](PrinterSession& s) -> int {
+        if (!info || info->cbSize < static_cast<int>(sizeof(DOCINFOW)) || s.information)
+            return FailWith<int>(ERROR_INVALID_PARAMETER, SP_ERROR);
+        if (s.docOpen)
+            return FailWith<int>(ERROR_INVALID_PRINTER_STATE, SP_ERROR);
+        std::u16string name = info->lpszDocName ? info->lpszDocName : u"";
+        std::u16string output = info->lpszOutput ? info->lpszOutput : u"";
+        std::u16string datatype = info->lpszDatatype ? info->lpszDatatype : zq::gdi::kMetafileDatatype;
+        DOC_INFO_1W doc{name.data(), output.empty() ? nullptr : output.data(), datatype.data()};
+        const DWORD job = StartDocPrinterW(s.printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        if (job == 0)
+            return SP_ERROR;
+        s.docOpen = true;
+        s.pageOpen = false;
+        return static_cast<int>(job);
+    });
+}
+
+int StartPage(HDC dc)
+{
+    return zq::gdi::WithDocument(dc, [](PrinterSession& s) -> int {
+        if (!s.docOpen || s.pageOpen)
+            return FailWith<int>(ERROR_INVALID_PRINTER_STATE, SP_ERROR);
+        if (!StartPagePrinter(s.printer))
+            return SP_ERROR;
+        s.pageOpen = true;
+        return 1;
+    });
+}
+
+int EndPage(HDC dc)
+{
+    return zq::gdi::WithDocument(dc, [](PrinterSession& s) -> int {
+        if (!s.docOpen || !s.pageOpen)
+            return FailWith<int>(ERROR_INVALID_PRINTER_STATE, SP_ERROR);
+        s.pageOpen = false;
+        return EndPagePrinter(s.printer) ? 1 : SP_ERROR;
+    });
+}
+
+int EndDoc(HDC dc)
+{
+    return zq::gdi::WithDocument(dc, [](PrinterSession& s) -> int {
+        if (!s.docOpen)
+            return FailWith<int>(ERROR_INVALID_PRINTER_STATE, SP_ERROR);
+        // A page left open is part of the document.
+        if (s.pageOpen && !EndPagePrinter(s.printer))
+            return SP_ERROR;
+        s.pageOpen = false;
+        s.docOpen = false;
+        return EndDocPrinter(s.printer) ? 1 : SP_ERROR;
+    });
+}
+
+int AbortDoc(HDC dc)
+{
+    return zq::gdi::WithDocument(dc, [](PrinterSession& s) -> int {
+        if (!s.docOpen)
+            return FailWith<int>(ERROR_INVALID_PRINTER_STATE, SP_ERROR);
+        s.pageOpen = false;
+        s.docOpen = false;
+        return AbortPrinter(s.printer) ? 1 : SP_ERROR;
+    });
+}

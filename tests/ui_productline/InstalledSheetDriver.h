@@ -1,0 +1,30 @@
+// The installed sample driver as the property sheets of the page-line tests
+// load it: the data manager's modules, the help module with its resources,
+// and the style template (the sample's unless a test writes another).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/DriverInstallation.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui_resources/UIResourcesFixture.h"
+
+namespace zq::test {
+
+inline void InstallSheetModules(DriverInstallation& driver)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(driver.Ready()) << driver.Error();
+    ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
+    const fs::path folder = DriverInstallation::DriverFolder();
+    fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
+    for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+        std::ofstream(folder / name) << "help resources";
+    fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+                  fs::copy_options::overwrite_existing);
+}
+
+} // namespace zq::test

@@ -1,0 +1,63 @@
+#include "ui/productline/PageStatusMonitorButton.h"
+
+#include "platform/spooler/Printers.h"
+#include "services/STMCtrlPage.h"
+#include "ui/framework/UIDataManager.h"
+
+namespace UIProc {
+namespace {
+
+constexpr DWORD kMonitorFid = 701;
+constexpr DWORD kSecondViewFid = 702;
+constexpr int kShowMonitor = 0;
+constexpr int kShowSecondView = 1;
+constexpr int kShowTonerLevels = 7;
+constexpr DWORD kMonitorNotStarted = 26;
+// The monitor information that names a page monitor.
+constexpr int kMonitorAnswers = 1;
+
+// Loads the page monitor's information for the control's printer.
+bool LoadPageMonitor(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor)
+{
+    IUIDataManager* data = control.GetDataManager();
+    const PRINTER_INFO_2W* info = data ? data->GetPrinterInfo2() : nullptr;
+    if (!info || !info->pPrinterName)
+        return false;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(info->pPrinterName, &printer, nullptr))
+        return false;
+    const BOOL loaded = monitor.LoadMonitorInfo(printer);
+    ClosePrinter(printer);
+    return loaded && monitor.InfoResult() == kMonitorAnswers;
+}
+
+void Launch(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor, int action)
+{
+    if (!monitor.LaunchMonitor(action, 0))
+        control.ShowFunctionMessage(kMonitorNotStarted, {});
+}
+
+} // namespace
+
+int CStatusMonitorButtonPage::OnClick()
+{
+    CommuUtil::CSTMCtrlPage monitor;
+    if (!LoadPageMonitor(*this, monitor))
+        return 0;
+    const DWORD fid = GetFid();
+    if (fid != kMonitorFid && fid != kSecondViewFid)
+        return 1;
+    Launch(*this, monitor, fid == kMonitorFid ? kShowMonitor : kShowSecondView);
+    return 1;
+}
+
+int CTonerLevelsButton::OnClick()
+{
+    CommuUtil::CSTMCtrlPage monitor;
+    if (!LoadPageMonitor(*this, monitor))
+        return 0;
+    Launch(*this, monitor, kShowTonerLevels);
+    return 1;
+}
+
+} // namespace UIProc

@@ -1,0 +1,7 @@
+#include "ui/productline/PropertySheetPage.h"
+
+namespace UIProc {
+
+CPropertySheetPage::~CPropertySheetPage() = default;
+
+} // namespace UIProc
