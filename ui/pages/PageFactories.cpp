@@ -10,8 +10,8 @@
 #include "ui/pages/PreviewFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
-#include "ui/productline/PaperInfoFactories.h"
 #include "ui/productline/PageLineFactories.h"
+#include "ui/productline/PaperInfoFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
