@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "datamgr/DataManagerCommon.h"
 #include "datamgr/LogPrinterInk.h"
 #include "datamgr/UIInfoCommon.h"
 #include "platform/Synch.h"
@@ -16,6 +17,7 @@
 #include "services/STMCtrlInk.h"
 #include "services/ZQMSBIDI.h"
 #include "settings/UICore.h"
+#include "ui/framework/DataManagerUIView.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/PinfoControls.h"
@@ -59,9 +61,14 @@ CDialogPinfo::~CDialogPinfo()
 
 // ---- What the dialog reads of the data manager ----
 
+// The driver's data manager behind the UI's view of it (or a data manager
+// that is both).
 DataMgr::IDataManagerAccess* CDialogPinfo::AccessManager()
 {
-    return dynamic_cast<DataMgr::IDataManagerAccess*>(DataManager());
+    IUIDataManager* data = DataManager();
+    if (auto* view = dynamic_cast<CDataManagerUIView*>(data))
+        return view->Get();
+    return dynamic_cast<DataMgr::IDataManagerAccess*>(data);
 }
 
 LPCWSTR CDialogPinfo::PrinterName()
