@@ -57,7 +57,9 @@ TEST(PinfoCounters, ATotalOnlyModelSumsCountersTwoToFourWhenCounterZeroIsMissing
     } cases[] = {
         {"sum", {kUnreported, 99, 10, kUnreported, 5}, UIProc::CounterState::Read, u"15"},
         {"counter 0", {1234, 99, 10, 1, 5}, UIProc::CounterState::Read, u"1234"},
-        {"none reported", {kUnreported, 1, kUnreported, kUnreported, kUnreported}, UIProc::CounterState::NotAvailable,
+        {"none reported",
+         {kUnreported, 1, kUnreported, kUnreported, kUnreported},
+         UIProc::CounterState::NotAvailable,
          u" - "},
         {"short status", {kUnreported, 1, 7}, UIProc::CounterState::Read, u"7"},
         {"capped", {kUnreported, 0, 0xFFFFFFF0u, 0x20, 0}, UIProc::CounterState::Read, u"4294967294"},

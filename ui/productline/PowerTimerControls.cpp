@@ -105,10 +105,8 @@ int CTimerComCtrl::StateByRule(TimerStateRule rule, int state)
     CommuUtil::CBidiInk* bidi = owner_ ? owner_->Bidi() : nullptr;
     switch (rule) {
     case TimerStateRule::Shown: return kNormal;
-    case TimerStateRule::HiddenWithSupport:
-        return bidi && bidi->SyncSupportAdFlag() ? kHidden : state;
-    case TimerStateRule::HiddenWithoutSupport:
-        return bidi && !bidi->SyncSupportAdFlag() ? kHidden : state;
+    case TimerStateRule::HiddenWithSupport: return bidi && bidi->SyncSupportAdFlag() ? kHidden : state;
+    case TimerStateRule::HiddenWithoutSupport: return bidi && !bidi->SyncSupportAdFlag() ? kHidden : state;
     case TimerStateRule::NeedsSupport: return bidi && !bidi->SyncSupportAdFlag() ? kHidden : state;
     }
     return state;
@@ -336,8 +334,8 @@ int CTimerSettingsSpinText::OnNotify(UINT code)
     if (code != EN_KILLFOCUS || !entry || !GetDialog())
         return 0;
     BOOL read = FALSE;
-    const int typed =
-        static_cast<int>(GetDlgItemInt(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()), &read, TRUE));
+    const int typed = static_cast<int>(
+        GetDlgItemInt(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()), &read, TRUE));
     if (read)
         SetPos(std::clamp(typed, RangeMinimum(), RangeMaximum()));
     ShowPosition();

@@ -21,10 +21,10 @@ class CDialogPinfo;
 
 // How a timer control's state follows the printer.
 enum class TimerStateRule {
-    Shown,               // shown and enabled while the timer is available
-    HiddenWithSupport,   // the power-off group made for printers without disconnected power-off
+    Shown,                // shown and enabled while the timer is available
+    HiddenWithSupport,    // the power-off group made for printers without disconnected power-off
     HiddenWithoutSupport, // the power-off group made for printers with it
-    NeedsSupport         // the disconnected power-off timer's controls
+    NeedsSupport          // the disconnected power-off timer's controls
 };
 
 // The timer part of every timer control.
@@ -56,8 +56,8 @@ private:
 
 class CTimerSettingGroup : public CStatic, public CTimerComCtrl {
 public:
-    CTimerSettingGroup(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                       DWORD index, TimerStateRule rule);
+    CTimerSettingGroup(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, DWORD index,
+                       TimerStateRule rule);
     int AdjustState(int state) override { return StateByRule(rule_, state); }
 
 private:
@@ -82,8 +82,8 @@ private:
 
 class CTimerSettingtCombo : public CCombo, public CTimerComCtrl {
 public:
-    CTimerSettingtCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                        DWORD index, TimerStateRule rule);
+    CTimerSettingtCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, DWORD index,
+                        TimerStateRule rule);
     int Init() override;
     int Refresh() override;
     void LoadValue() override {}

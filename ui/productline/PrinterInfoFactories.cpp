@@ -25,8 +25,8 @@ std::unique_ptr<CComCtrl> MakeKind(CDialogCommon* dialog, UIRes::CUSTControlInfo
 }
 
 template <typename Control, DWORD Index, TimerStateRule Rule>
-std::unique_ptr<CComCtrl> MakeTimer(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                    CUIDataPackageCommon* package, const SControlNodeValues&)
+std::unique_ptr<CComCtrl> MakeTimer(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
+                                    const SControlNodeValues&)
 {
     return std::make_unique<Control>(dialog, node, package, Index, Rule);
 }
