@@ -76,8 +76,8 @@ TEST_F(ZqspoolPrinterInfoTest, WaitingLetsTheFailedStatusRequestOfferThePrinterI
         << "before the polling ran the sheet button is disabled: " << early.err;
     EXPECT_TRUE(Jobs().empty());
 
-    const ProcessResult waited =
-        Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton, "--screenshot", Picture()});
+    const ProcessResult waited = Zqspool(
+        {"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton, "--screenshot", Picture()});
     ASSERT_EQ(waited.exitCode, 0) << waited.err;
     EXPECT_NE(waited.out.find("result: 2"), std::string::npos) << waited.out;
     const auto [width, height] = zq::test::PngSize(Picture());
@@ -95,8 +95,8 @@ TEST_F(ZqspoolPrinterInfoTest, APowerOffTimeSentFromTheDialogIsASettingJob)
     const std::vector<std::string> jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(Lists(jobs, "ORVIX PrinterSetting")) << jobs[0];
-    const ProcessResult value =
-        Zqspool({"store", "get", "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Ink", "AUTO_OFF_TIME"});
+    const ProcessResult value = Zqspool(
+        {"store", "get", "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Ink", "AUTO_OFF_TIME"});
     EXPECT_EQ(value.exitCode, 0) << value.err;
     // Nothing was stored before: the sample data's default (1) was written
     // at the opening and is what the button sent and kept.
