@@ -31,7 +31,8 @@ namespace {
 
 constexpr WORD kDialog = 2250;
 constexpr int kDuplexBox = 2251, kPrinterIdBox = 2253, kIdSheetButton = 2254, kCondition = 2255, kPage1 = 2256,
-              kPage2 = 2257, kReading = 2258, kOffCondition = 2260, kOffList = 2261, kOffSend = 2262;
+              kPage2 = 2257, kReading = 2258, kOffCondition = 2260, kOffList = 2261, kOffSend = 2262, kSleepList = 2264,
+              kSleepSpin = 2265, kSleepUpDown = 2266, kSleepRange = 2267;
 constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
 constexpr char16_t kPrinter[] = u"Office";
 constexpr DWORD kUnreported = 0xFFFFFFFFu;
@@ -170,6 +171,10 @@ std::string Style()
       <CL CL="2260" T="308"/>
       <CL CL="2261" T="309"/>
       <CL CL="2262" T="310"/>
+      <CL CL="2263" T="344"/>
+      <CL CL="2264" T="345"/>
+      <CL CL="2265" T="507" BC="2266"/>
+      <CL CL="2267" T="508"/>
       <CL CL="1" T="17"/>
       <CL CL="2" T="18"/>
     </DG>
@@ -245,6 +250,8 @@ protected:
         paths = std::make_unique<FolderPaths>(dir.path(), files);
         paths->SetIniString(1460, u"30");
         paths->SetIniString(1461, u"3,5,10,15,30,60,120,240,480,720");
+        paths->SetIniString(1462, u"5");
+        paths->SetIniString(1463, u"1-15");
         data->paths = paths.get();
         pinfoData->printer = printer;
         data->logPrinter.lineCaps2 = modelFlags;
@@ -474,6 +481,60 @@ TEST_F(PrinterInfoDialogTest, AStoredValueAboveTheLargestChoiceBecomesTheLargest
     DWORD stored = 0;
     EXPECT_TRUE(store.QueryDWORDValue(kAUDFPrinterRoot, kDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
     EXPECT_EQ(stored, 720u);
+}
+
+TEST_F(PrinterInfoDialogTest, TheUsageRecordModelTakesItsCounterFromTheMonitorLibrary)
+{
+    std::string style = Style();
+    style.replace(style.find("T=\"307\""), 7, "T=\"376\"");
+    WriteStyle(style);
+    CommuUtil::CSTMCtrlManager probe;
+    ASSERT_TRUE(probe.Initialize(printer));
+    const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
+    fs::copy_file(BuiltModule("zqstmusage"), host / "ZQSTMCOM.DLL", fs::copy_options::overwrite_existing);
+    fs::create_directories(Folder("stmusage"));
+    WriteFileBytes(Folder("stmusage") / "value", "4242");
+    ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
+    zq::SetFakeClock(1'700'000'000'000);
+    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        PutStatus(StatusReply(4, 0, {1000, 1300}), 2);
+        Pump(20);
+        EXPECT_EQ(Text(dialog, kPage1), u"4242") << "not the status's counters";
+        EXPECT_EQ(ReadFileBytes(Folder("stmusage") / "printer"), "Office");
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+    });
+    manager->RunDialog(nullptr, package.get(), kDialog);
+}
+
+TEST_F(PrinterInfoDialogTest, ASleepRangeFillsTheListAndTheSpinFieldInMinutes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
+    zq::SetFakeClock(1'700'000'000'000);
+    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kSleepList);
+        ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 15);
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, i, 0), i + 1);
+        INT low = 0;
+        INT high = 0;
+        SendDlgItemMessageW(dialog, kSleepUpDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                            reinterpret_cast<LPARAM>(&high));
+        EXPECT_EQ(low, 1);
+        EXPECT_EQ(high, 15);
+        EXPECT_EQ(Text(dialog, kSleepSpin), u"5") << "the default while nothing is stored";
+        EXPECT_EQ(Text(dialog, kSleepRange), u"[1 ... 15]");
+        WCHAR item[64] = {};
+        SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::u16string(item), u"1 minute");
+        SendMessageW(list, CB_GETLBTEXT, 14, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::u16string(item), u"15 minutes");
+        SendMessageW(GetDlgItem(dialog, kOffList), CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::u16string(item), u"1 hour") << "the power-off timer has no spin field";
+        SendMessageW(GetDlgItem(dialog, kOffList), CB_GETLBTEXT, 9, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::u16string(item), u"12 hours");
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+    });
+    manager->RunDialog(nullptr, package.get(), kDialog);
 }
 
 } // namespace
