@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "platform/Security.h"
 #include "platform/SystemRoot.h"
@@ -284,6 +285,12 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
 
 void Sleep(DWORD milliseconds)
 {
+    // Under a faked clock a wait is virtual time: tests of code that pauses
+    // between printer polls run at once and still see the time pass.
+    if (zq::IsClockFaked()) {
+        zq::AdvanceFakeClock(milliseconds);
+        return;
+    }
     if (milliseconds == 0)
         std::this_thread::yield();
     else

@@ -7,6 +7,8 @@
 //                  (UTF-8, first line; missing: the call fails)
 //   last_url_call  written: "<printer>|<kind>|<value>" of the last address query
 //   url_freed      written: the number of answers given back to the free export
+//   channel2       decimal answer of PrCheckCurrentChannel2 (missing: -1, as
+//                  a library without the export)
 #include "platform/WideString.h"
 #include "platform/WinTypes.h"
 #include "standins/StandinFiles.h"
@@ -145,5 +147,17 @@ __attribute__((visibility("default"))) INT PrCheckCurrentChannel(LPCWSTR printer
     }
 }
 #endif
+
+__attribute__((visibility("default"))) INT PrCheckCurrentChannel2(LPCWSTR printerName)
+{
+    try {
+        std::string text;
+        if (printerName == nullptr || !ReadAll("channel2", text))
+            return -1;
+        return std::atoi(text.c_str());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
 
 } // extern "C"

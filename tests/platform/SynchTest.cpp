@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/Handles.h"
 #include "platform/LastError.h"
 #include "platform/Synch.h"
@@ -164,6 +165,27 @@ TEST_F(Synch, OpenOfAMutexNobodyHasFailsAndNamesStayInTheLocksFolder)
     CloseHandle(odd);
     EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(0x7778), 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(SleepOnFakedClock, AdvancesTheVirtualTimeInsteadOfWaiting)
+{
+    SetFakeClock(1'000'000);
+    const auto startTick = MonotonicMs();
+    const auto startReal = Clock::now();
+    Sleep(900);
+    Sleep(60'000);
+    EXPECT_EQ(MonotonicMs() - startTick, 60'900u);
+    EXPECT_EQ(NowUnixMs(), 1'060'900);
+    EXPECT_LT(Clock::now() - startReal, std::chrono::seconds(30));
+    SetFakeClock(std::nullopt);
+}
+
+TEST(SleepOnRealClock, StillWaits)
+{
+    ASSERT_FALSE(IsClockFaked());
+    const auto start = Clock::now();
+    Sleep(30);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
 }
 
 } // namespace

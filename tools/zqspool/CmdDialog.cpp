@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
     "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... "
-    "[--drag CTRLID=X1,Y1:X2,Y2]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]";
+    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] "
+    "[--ok]";
 
 int RunDialogCommand(const Args& args)
 {
@@ -70,15 +71,15 @@ int RunDialogCommand(const Args& args)
 }
 
 const GroupRegistrar kGroup(
-    "dialog",
-    {
-        {"dialog",
-         "dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... [--text CTRLID=TEXT]... "
-         "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-         "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... "
-         "[--drag CTRLID=X1,Y1:X2,Y2]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]",
-         "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
-         RunDialogCommand},
-    });
+    "dialog", {
+                  {"dialog",
+                   "dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... [--text CTRLID=TEXT]... "
+                   "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
+                   "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... "
+                   "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... "
+                   "[--screenshot FILE] [--ok]",
+                   "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
+                   RunDialogCommand},
+              });
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <optional>
 #include <span>
 
+#include "platform/Clock.h"
 #include "platform/Module.h"
+#include "platform/Synch.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UiDriver.h"
@@ -152,6 +154,25 @@ bool ParsePoints(const std::string& text, POINT& from, POINT& to)
            ParsePoint(text.substr(colon + 1), to);
 }
 
+// The longest --wait: ten minutes.
+constexpr DWORD kMaxWaitMs = 600'000;
+
+// Lets the time pass with the window's timers and posted messages running,
+// as the dialog's own message loop would (on the faked clock the time is
+// virtual).
+void PumpMessages(DWORD ms)
+{
+    const std::uint64_t end = zq::MonotonicMs() + ms;
+    MSG msg;
+    for (;;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        if (zq::MonotonicMs() >= end)
+            return;
+        Sleep(1);
+    }
+}
+
 bool ParseAction(const std::string& name, const std::string& value, Action& action, std::string& bad)
 {
     action.option = "--" + name + " " + value;
@@ -207,6 +228,10 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
     } else if (name == "key") {
         action.kind = ActionKind::Key;
         if (ParseChord(value, action.key, action.modifiers))
+            return true;
+    } else if (name == "wait") {
+        action.kind = ActionKind::Wait;
+        if (ParseDword(value, action.waitMs) && action.waitMs <= kMaxWaitMs)
             return true;
     } else if (name == "menu") {
         action.kind = ActionKind::Menu;
@@ -295,6 +320,7 @@ bool Act(HWND dialog, HWND control, const Action& action)
         return action.modifiers == 0 && IsNamedKey(action.key) ? zq::ui::PressKey(dialog, action.key)
                                                                : zq::ui::PressKey(dialog, action.key, action.modifiers);
     case ActionKind::Press:
+    case ActionKind::Wait:
     case ActionKind::Menu: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
     case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
@@ -303,8 +329,8 @@ bool Act(HWND dialog, HWND control, const Action& action)
 }
 
 // The actions that name a control, with the options that take a value.
-const std::vector<std::string> kActionOptions = {"--click", "--select", "--text",     "--type", "--spin",
-                                                 "--slide", "--key",    "--click-at", "--drag", "--menu"};
+const std::vector<std::string> kActionOptions = {"--click", "--select",   "--text", "--type", "--spin", "--slide",
+                                                 "--key",   "--click-at", "--drag", "--menu", "--wait"};
 
 constexpr char kFileCancel[] = "cancel";
 
@@ -510,6 +536,10 @@ void DialogDriver::RunActions(HWND window, bool sheet)
 
 void DialogDriver::Perform(HWND dialog, const Action& action)
 {
+    if (action.kind == ActionKind::Wait) {
+        PumpMessages(action.waitMs);
+        return;
+    }
     HWND control = nullptr;
     if (action.kind != ActionKind::Key) {
         control = dialog ? GetDlgItem(dialog, static_cast<int>(action.controlId)) : nullptr;

@@ -18,7 +18,7 @@ class CUIDataPackageCommon;
 
 namespace zq::spool {
 
-enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag, Menu };
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag, Menu, Wait };
 
 struct Action {
     ActionKind kind = ActionKind::Click;
@@ -35,6 +35,7 @@ struct Action {
     POINT from{};
     POINT to{};
     UINT modifiers = 0; // zq::ui::KeyModifier bits of a --key chord
+    DWORD waitMs = 0;   // --wait: how long messages are pumped
 };
 
 struct Script {
@@ -65,7 +66,8 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key, --click-at, --drag, --menu), --answer, --file-answer, --screenshot and --ok, and with sheetOptions also
+// --key, --click-at, --drag, --menu, --wait), --answer, --file-answer, --screenshot and --ok, and with sheetOptions
+// also
 // --press, --page, --device and --popup-screenshot; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 

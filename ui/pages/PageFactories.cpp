@@ -12,6 +12,7 @@
 #include "ui/pages/UserPaperFactories.h"
 #include "ui/productline/PageLineFactories.h"
 #include "ui/productline/PaperInfoFactories.h"
+#include "ui/productline/PrinterInfoFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
@@ -36,6 +37,7 @@ void InstallDriverUIFactories()
     RegisterPresetInkFactories(InkLineFactories());
     RegisterPaperInfoFactories(InkLineFactories());
     RegisterPageLineFactories(PageLineFactories());
+    RegisterPrinterInfoFactories(InkLineFactories());
 }
 
 } // namespace UIProc
