@@ -30,6 +30,9 @@ constexpr int kStampSlot1 = 1;
 constexpr WCHAR kDeviceProperty[] = u"ZQDeviceProperty";
 // Bits of the engine's 16-bit option word; the data manager sets none.
 constexpr WCHAR kNoEngineOptions = 0;
+constexpr DWORD kSilentModeFunction = 210;
+constexpr DWORD kDefaultSwitch = 1;
+constexpr WCHAR kSilentModeValue[] = u"SilentMode";
 
 template <typename T>
 void Release(std::unique_ptr<T>& member)
@@ -474,5 +477,35 @@ int CDataManagerCommon::InitConvDev(int mode, const DEVMODEW* devmode, DWORD dev
 ConvDev::IConvDev* CDataManagerCommon::GetConvDev() { return GetConvDevWithProperty(); }
 
 ConvDev::IConvProp* CDataManagerCommon::GetConvProp() { return GetConvDevWithProperty(); }
+
+int CDataManagerCommon::ReadSilentMode()
+{
+    const PRINTER_INFO_2W* info = GetPrinterInfo2();
+    IAUDFCtrl* store = info != nullptr && info->pDriverName != nullptr ? GetAUDFController() : nullptr;
+    UICore::CUICoreDataValidater* engine = store != nullptr ? GetUICore() : nullptr;
+    if (engine == nullptr) {
+        return 0;
+    }
+    DWORD stored = 0;
+    bool held = false;
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kAUDFPrinterRoot) + info->pDriverName;
+    if (store->OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD size = sizeof(stored);
+        DWORD type = REG_NONE;
+        held = store->QueryValue(key, kSilentModeValue, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
+                   ERROR_SUCCESS &&
+               type == REG_DWORD && size == sizeof(stored);
+        store->CloseKey(key);
+    }
+    if (held) {
+        return static_cast<int>(stored);
+    }
+    DWORD element = 0;
+    if (engine->GetCurrentElementId(kSilentModeFunction, &element, kDefaultSwitch) != S_OK) {
+        return 0;
+    }
+    return static_cast<int>(element);
+}
 
 } // namespace DataMgr

@@ -178,6 +178,12 @@ public:
     int GetRegionString(LPWSTR buffer, DWORD size);
     // 'J', 'A', 'W' or 0.
     WCHAR GetRegionCode();
+    // The quiet mode the driver keeps for every printer of it: the DWORD
+    // "SilentMode" of the settings store under the driver's key, or the
+    // model's default element of function 210 when the store holds none; 0
+    // without printer information, store or engine. The ink lines' quiet-mode
+    // choice starts from it and the quiet-mode controls compare with it.
+    int ReadSilentMode();
 
 protected:
     // The line class's constructor chooses the line.

@@ -25,8 +25,7 @@ public:
     // secondId is found and not empty.
     int HasIniValuePair(DWORD firstId, DWORD secondId);
 
-    // The model's default silent-mode element when the settings store holds
-    // the switch; 0 otherwise and before Initialize.
+    // The page's quiet-mode choice: ReadSilentMode at Initialize; 0 before.
     int GetSilentMode() const { return silentMode_; }
     // The page's quiet-mode choice until OK; a reset to defaults sets it.
     void SetSilentMode(int element) { silentMode_ = element; }

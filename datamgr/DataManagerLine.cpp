@@ -36,9 +36,6 @@ bool UsesInkCompanions(int productLine) { return LineOf(productLine) != Line::Pa
 
 // The stamp binding the data manager attaches to its own engine.
 constexpr DWORD kDataManagerStampMode = 0;
-constexpr DWORD kSilentModeFunction = 210;
-constexpr DWORD kDefaultSwitch = 1;
-constexpr WCHAR kSilentModeValue[] = u"SilentMode";
 
 template <typename Stamps>
 ConvDev::ConvStampMaker StampMaker()
@@ -122,33 +119,6 @@ std::unique_ptr<ConvDev::CConvDevCommon> CDataManagerLine::CreateConvDev()
     } catch (...) {
         return nullptr;
     }
-}
-
-int CDataManagerLine::ReadSilentMode()
-{
-    const PRINTER_INFO_2W* info = GetPrinterInfo2();
-    IAUDFCtrl* store = info != nullptr && info->pDriverName != nullptr ? GetAUDFController() : nullptr;
-    UICore::CUICoreDataValidater* engine = store != nullptr ? GetUICore() : nullptr;
-    if (engine == nullptr) {
-        return 0;
-    }
-    HKEY key = nullptr;
-    const std::u16string path = std::u16string(kAUDFPrinterRoot) + info->pDriverName;
-    if (store->OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return 0;
-    }
-    DWORD stored = 0;
-    DWORD size = sizeof(stored);
-    DWORD type = REG_NONE;
-    const bool held = store->QueryValue(key, kSilentModeValue, nullptr, &type, reinterpret_cast<BYTE*>(&stored),
-                                        &size) == ERROR_SUCCESS &&
-                      type == REG_DWORD && size == sizeof(stored);
-    store->CloseKey(key);
-    DWORD element = 0;
-    if (!held || engine->GetCurrentElementId(kSilentModeFunction, &element, kDefaultSwitch) != S_OK) {
-        return 0;
-    }
-    return static_cast<int>(element);
 }
 
 } // namespace DataMgr

@@ -26,11 +26,6 @@ public:
 
 protected:
     explicit CDataManagerLine(int productLine) { SetProductLine(productLine); }
-
-    // The element the engine gives function 210 by default when the settings
-    // store holds the DWORD "SilentMode" of the driver; 0 in every other case
-    // (the stored number itself does not count).
-    int ReadSilentMode();
 };
 
 } // namespace DataMgr

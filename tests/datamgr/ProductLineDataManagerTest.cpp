@@ -251,27 +251,29 @@ TEST_F(ProductLineDataManagerTest, TheRunTimeLineAddsTheModelLoadBitOfItsLine)
     }
 }
 
-TEST_F(ProductLineDataManagerTest, TheSilentModeIsTheModelDefaultWhenTheStoreHoldsTheSwitch)
+TEST_F(ProductLineDataManagerTest, TheSilentModeIsTheStoredSwitchElseTheModelDefault)
 {
     // The third line's model gets a silent-mode function of its own default.
     ChangeInstalledModel(DriverLine::UnivLIJ, "<F f=\"212\" t=\"0\" F=\"0\">",
                          "<F f=\"210\" t=\"0\" F=\"0\"><E e=\"0\"/><E e=\"1\"/><E e=\"3\" D=\"t\"/></F>\n"
                          "    <F f=\"212\" t=\"0\" F=\"0\">");
     auto inkBefore = Open(LineMaker(1), DriverLine::Ink);
-    EXPECT_EQ(0, dynamic_cast<DataMgr::CDataManagerInk&>(*inkBefore).GetSilentMode()) << "no switch stored";
+    EXPECT_EQ(2, dynamic_cast<DataMgr::CDataManagerInk&>(*inkBefore).GetSilentMode())
+        << "no switch stored: the model's default";
+    EXPECT_EQ(2, inkBefore->ReadSilentMode());
 
-    // The stored number itself does not count.
-    StoreSilentModeSwitch(DriverLine::Ink, 9);
-    StoreSilentModeSwitch(DriverLine::UnivLIJ, 9);
+    // A stored switch is the user's last quiet mode and wins over the default.
+    StoreSilentModeSwitch(DriverLine::Ink, 1);
+    StoreSilentModeSwitch(DriverLine::UnivLIJ, 1);
     const struct {
         const char* name;
         Maker make;
         DriverLine printer;
         int silentMode;
     } rows[] = {
-        {"ink", LineMaker(1), DriverLine::Ink, 2},
-        {"third line", LineMaker(3), DriverLine::UnivLIJ, 3},
-        {"run-time 1", UnivMaker(1), DriverLine::Ink, 2},
+        {"ink", LineMaker(1), DriverLine::Ink, 1},
+        {"third line", LineMaker(3), DriverLine::UnivLIJ, 1},
+        {"run-time 1", UnivMaker(1), DriverLine::Ink, 1},
         {"run-time 3", UnivMaker(3), DriverLine::UnivLIJ, 0},
     };
     for (const auto& row : rows) {

@@ -13,6 +13,7 @@
 #include "ui/productline/PageLineFactories.h"
 #include "ui/productline/PaperInfoFactories.h"
 #include "ui/productline/PrinterInfoFactories.h"
+#include "ui/productline/InkControlFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
@@ -38,6 +39,7 @@ void InstallDriverUIFactories()
     RegisterPaperInfoFactories(InkLineFactories());
     RegisterPageLineFactories(PageLineFactories());
     RegisterPrinterInfoFactories(InkLineFactories());
+    RegisterInkControlFactories(InkLineFactories());
 }
 
 } // namespace UIProc

@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "api/devmode/QualityNames.h"
-#include "datamgr/DataManagerInk.h"
-#include "datamgr/DataManagerUniv.h"
 #include "services/DllModule.h"
 #include "services/STMCtrlInk.h"
 #include "settings/NodeDataAccessor.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/productline/QualityNameTable.h"
+#include "ui/productline/QuietModeChoice.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -309,11 +308,8 @@ void CUIProcManagerInk::OnSettingsReset()
     DWORD quiet = 0;
     if (!IsInkLine() || !Engine() || !ReadDefaultElement(LineFunction::QuietMode, &quiet))
         return;
-    DataMgr::CDataManagerCommon* dataManager = LineDataManager();
-    if (auto* ink = dynamic_cast<DataMgr::CDataManagerInk*>(dataManager))
-        ink->SetSilentMode(static_cast<int>(quiet));
-    else if (auto* univ = dynamic_cast<DataMgr::CDataManagerUniv*>(dataManager))
-        univ->SetSilentMode(static_cast<int>(quiet));
+    if (const std::unique_ptr<IQuietModeChoice> choice = QuietModeChoiceOf(LineDataManager()))
+        choice->SetQuietModeChoice(static_cast<int>(quiet));
     SelectElement(LineFunction::QuietMode, quiet);
 }
 

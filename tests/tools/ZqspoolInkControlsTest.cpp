@@ -1,0 +1,77 @@
+// zqspool properties on the sample ink printer with the ink setting
+// controls on the layout page: the page is written with them, and a method
+// chosen in the colour-management combo is kept at OK only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// The number the run prints for the page of the title; empty when none.
+std::string PageNumber(const std::string& out, const std::string& title)
+{
+    const std::string suffix = ": " + title + "\n";
+    const auto at = out.find(suffix);
+    if (at == std::string::npos)
+        return {};
+    const auto start = out.rfind("page ", at);
+    return start == std::string::npos ? std::string() : out.substr(start + 5, at - start - 5);
+}
+
+bool Decode(const fs::path& file, zq::PixelBuffer& image)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    return zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image);
+}
+
+class ZqspoolInkControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
+
+    // The layout page's number in the printer's sheet.
+    std::string LayoutPage(const std::string& printer)
+    {
+        const ProcessResult listed = Zqspool({"properties", printer});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        const std::string page = PageNumber(listed.out, "Layout");
+        EXPECT_FALSE(page.empty()) << listed.out;
+        return page;
+    }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZqspoolInkControlsTest, TheLayoutPageCarriesTheColourManagementComboWhoseChoiceIsStoredAtOk)
+{
+    const std::string page = LayoutPage("Ink");
+    ASSERT_FALSE(page.empty());
+    const fs::path shot = dir.path() / "ink-layout.png";
+    const ProcessResult shown = Zqspool(
+        {"properties", "Ink", "--page", page, "--select", "2113=1", "--screenshot", shot.string()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err << "the colour-management combo is on the page";
+    zq::PixelBuffer image;
+    ASSERT_TRUE(Decode(shot, image));
+    EXPECT_GT(image.width, 0);
+
+    const ProcessResult cancelled = Zqspool({"properties", "Ink", "--page", page, "--select", "2113=1"});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_NE(cancelled.out.find("stored: nothing"), std::string::npos) << cancelled.out;
+    const ProcessResult stored = Zqspool({"properties", "Ink", "--page", page, "--select", "2113=1", "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(stored.out.find("stored: nothing"), std::string::npos) << "the method chosen is kept\n" << stored.out;
+}
