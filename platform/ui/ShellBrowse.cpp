@@ -88,8 +88,8 @@ std::u16string RunCallback(const BROWSEINFOW& info)
     std::u16string selection;
     if (!info.lpfn || !RegisterBrowserClass())
         return selection;
-    HWND browser = CreateWindowExW(0, kBrowserClass, info.lpszTitle ? info.lpszTitle : u"", WS_POPUP, 0, 0, 300,
-                                   300, info.hwndOwner, nullptr, nullptr, nullptr);
+    HWND browser = CreateWindowExW(0, kBrowserClass, info.lpszTitle ? info.lpszTitle : u"", WS_POPUP, 0, 0, 300, 300,
+                                   info.hwndOwner, nullptr, nullptr, nullptr);
     if (!browser)
         return selection;
     tSelection = &selection;
