@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "platform/Com.h"
 #include "platform/FileApi.h"
 #include "platform/Process.h"
 #include "platform/spooler/Printers.h"
 #include "platform/ui/CommDlg.h"
 #include "platform/ui/ShellBrowse.h"
-#include "platform/Com.h"
 #include "services/AUDFCtrl.h"
 #include "services/PrinterDataHelpers.h"
 #include "ui/framework/UIDataManager.h"
