@@ -4,6 +4,8 @@
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/UiDriver.h"
 
+#include "platform/ui/AnswerQueue.h"
+
 #include "platform/DevMode.h"
 #include "platform/Memory.h"
 #include "platform/gdi/WinGdi.h"
@@ -11,23 +13,15 @@
 #include "platform/spooler/Printers.h"
 
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace zq::ui {
 namespace {
 
-struct PrintDialogs {
-    std::mutex lock;
-    std::deque<std::u16string> answers;
-    std::vector<PrintDialogRecord> shown;
-};
-
-PrintDialogs& ThePrintDialogs()
+detail::AnswerQueue<PrintDialogRecord>& ThePrintDialogs()
 {
-    static PrintDialogs* d = new PrintDialogs;
+    static auto* d = new detail::AnswerQueue<PrintDialogRecord>;
     return *d;
 }
 
@@ -189,32 +183,13 @@ void Answer(PRINTDLGW& pd, const std::vector<InstalledPrinter>& printers, const 
     GlobalUnlock(pd.hDevMode);
 }
 
-std::u16string TakeAnswer(PrintDialogs& d)
-{
-    std::lock_guard guard(d.lock);
-    if (d.answers.empty())
-        return {};
-    std::u16string answer = std::move(d.answers.front());
-    d.answers.pop_front();
-    return answer;
-}
-
 } // namespace
 
-void QueuePrintAnswer(std::u16string printer)
-{
-    std::lock_guard guard(ThePrintDialogs().lock);
-    ThePrintDialogs().answers.push_back(std::move(printer));
-}
+void QueuePrintAnswer(std::u16string printer) { ThePrintDialogs().Queue(std::move(printer)); }
 
-const std::vector<PrintDialogRecord>& ShownPrintDialogs() { return ThePrintDialogs().shown; }
+const std::vector<PrintDialogRecord>& ShownPrintDialogs() { return ThePrintDialogs().Shown(); }
 
-void ClearPrintDialogs()
-{
-    std::lock_guard guard(ThePrintDialogs().lock);
-    ThePrintDialogs().answers.clear();
-    ThePrintDialogs().shown.clear();
-}
+void ClearPrintDialogs() { ThePrintDialogs().Clear(); }
 
 } // namespace zq::ui
 
@@ -237,13 +212,10 @@ BOOL PrintDlgW(LPPRINTDLGW pd)
     }
     ReadCombo(dialog, record);
     DestroyWindow(dialog);
-    record.answer = TakeAnswer(ThePrintDialogs());
+    record.answer = ThePrintDialogs().Take();
     if (!record.answer.empty())
         Answer(*pd, printers, record.answer);
     const bool chosen = !record.answer.empty();
-    {
-        std::lock_guard guard(ThePrintDialogs().lock);
-        ThePrintDialogs().shown.push_back(std::move(record));
-    }
+    ThePrintDialogs().Keep(std::move(record));
     return chosen ? TRUE : FALSE;
 }

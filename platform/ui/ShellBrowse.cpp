@@ -4,12 +4,12 @@
 #include "platform/ui/ShellBrowse.h"
 #include "platform/ui/UiDriver.h"
 
+#include "platform/ui/AnswerQueue.h"
+
 #include "platform/Com.h"
 #include "platform/FileApi.h"
 
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,15 +25,9 @@ namespace {
 constexpr DWORD kItemListMark = 0x4C444946; // "FIDL"
 constexpr char16_t kBrowserClass[] = u"ZqFolderBrowser";
 
-struct FolderDialogs {
-    std::mutex lock;
-    std::deque<std::u16string> answers;
-    std::vector<FolderDialogRecord> shown;
-};
-
-FolderDialogs& TheFolderDialogs()
+detail::AnswerQueue<FolderDialogRecord>& TheFolderDialogs()
 {
-    static FolderDialogs* d = new FolderDialogs;
+    static auto* d = new detail::AnswerQueue<FolderDialogRecord>;
     return *d;
 }
 
@@ -71,17 +65,6 @@ bool IsFolder(const std::u16string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::u16string TakeAnswer()
-{
-    auto& d = TheFolderDialogs();
-    std::lock_guard guard(d.lock);
-    if (d.answers.empty())
-        return {};
-    std::u16string answer = std::move(d.answers.front());
-    d.answers.pop_front();
-    return answer;
-}
-
 // What the callback selects at the browser's start.
 std::u16string RunCallback(const BROWSEINFOW& info)
 {
@@ -112,20 +95,11 @@ PIDLIST_ABSOLUTE MakeItemList(const std::u16string& path)
 
 } // namespace
 
-void QueueFolderAnswer(std::u16string folder)
-{
-    std::lock_guard guard(TheFolderDialogs().lock);
-    TheFolderDialogs().answers.push_back(std::move(folder));
-}
+void QueueFolderAnswer(std::u16string folder) { TheFolderDialogs().Queue(std::move(folder)); }
 
-const std::vector<FolderDialogRecord>& ShownFolderDialogs() { return TheFolderDialogs().shown; }
+const std::vector<FolderDialogRecord>& ShownFolderDialogs() { return TheFolderDialogs().Shown(); }
 
-void ClearFolderDialogs()
-{
-    std::lock_guard guard(TheFolderDialogs().lock);
-    TheFolderDialogs().answers.clear();
-    TheFolderDialogs().shown.clear();
-}
+void ClearFolderDialogs() { TheFolderDialogs().Clear(); }
 
 } // namespace zq::ui
 
@@ -135,7 +109,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info)
     if (!info)
         return nullptr;
     FolderDialogRecord record{info->hwndOwner, info->lpszTitle ? info->lpszTitle : u"", info->ulFlags,
-                              RunCallback(*info), TakeAnswer()};
+                              RunCallback(*info), TheFolderDialogs().Take()};
     if (record.answer.size() >= MAX_PATH || !IsFolder(record.answer))
         record.answer.clear();
     PIDLIST_ABSOLUTE list = record.answer.empty() ? nullptr : MakeItemList(record.answer);
@@ -146,8 +120,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info)
         name.copy(info->pszDisplayName, n);
         info->pszDisplayName[n] = 0;
     }
-    std::lock_guard guard(TheFolderDialogs().lock);
-    TheFolderDialogs().shown.push_back(std::move(record));
+    TheFolderDialogs().Keep(std::move(record));
     return list;
 }
 

@@ -43,8 +43,8 @@ protected:
 TEST_F(ZqspoolDiagnosticsTest, TheFileButtonWritesTheSettingsFile)
 {
     const fs::path file = root.path() / "settings.txt";
-    const ProcessResult r =
-        Zqspool({"dialog", kPrinter, kOutputDialog, "--click", kFileButton, "--save-answer", file.string()});
+    const ProcessResult r = Zqspool(
+        {"dialog", kPrinter, kOutputDialog, "--click", kFileButton, "--save-answer", file.string()});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::string bytes = zq::test::ReadFileBytes(file);
     ASSERT_GE(bytes.size(), 2u) << r.out;
@@ -57,8 +57,8 @@ TEST_F(ZqspoolDiagnosticsTest, TheFileButtonWritesTheSettingsFile)
 TEST_F(ZqspoolDiagnosticsTest, AFolderThatDoesNotExistIsReportedAndNothingIsWritten)
 {
     const fs::path file = root.path() / "missing" / "settings.txt";
-    const ProcessResult r =
-        Zqspool({"dialog", kPrinter, kOutputDialog, "--click", kFileButton, "--save-answer", file.string()});
+    const ProcessResult r = Zqspool(
+        {"dialog", kPrinter, kOutputDialog, "--click", kFileButton, "--save-answer", file.string()});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_FALSE(fs::exists(file));
     EXPECT_NE(r.out.find("message: Diagnostics: The settings could not be written to "), std::string::npos) << r.out;
