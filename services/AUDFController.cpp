@@ -9,6 +9,7 @@
 #include "services/AudFileStore.h"
 #include "services/ModuleKeeper.h"
 
+#include <string>
 #include <vector>
 
 namespace AUDF {
@@ -345,6 +346,54 @@ BOOL CAUDFController::SetDWORDAt(LPCWSTR keyPath, LPCWSTR valueName, DWORD value
     if (!LibraryReady() || keyPath == nullptr || valueName == nullptr)
         return FALSE;
     return SetAt(keyPath, valueName, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+BOOL CAUDFController::QueryStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPWSTR buffer, DWORD capacity)
+{
+    if (!LibraryReady() || keyPath == nullptr || valueName == nullptr || buffer == nullptr || capacity == 0)
+        return FALSE;
+    DWORD type = REG_NONE;
+    DWORD size = capacity * sizeof(WCHAR);
+    if (!QueryAt(keyPath, valueName, &type, reinterpret_cast<LPBYTE>(buffer), &size))
+        return FALSE;
+    // A value that is no string, or whose text fills the buffer without its
+    // terminator, would hand the caller an unterminated text.
+    const DWORD chars = size / sizeof(WCHAR);
+    const bool isString = type == REG_SZ || type == REG_EXPAND_SZ;
+    const bool terminated = std::char_traits<WCHAR>::find(buffer, chars, 0) != nullptr;
+    if (!isString || (!terminated && chars >= capacity)) {
+        buffer[0] = 0;
+        return FALSE;
+    }
+    if (!terminated)
+        buffer[chars] = 0;
+    return TRUE;
+}
+
+BOOL CAUDFController::QueryDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPDWORD value)
+{
+    if (!LibraryReady() || keyPath == nullptr || valueName == nullptr || value == nullptr)
+        return FALSE;
+    DWORD type = REG_NONE;
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    if (!QueryAt(keyPath, valueName, &type, reinterpret_cast<LPBYTE>(&data), &size) || type != REG_DWORD ||
+        size != sizeof(data))
+        return FALSE;
+    *value = data;
+    return TRUE;
+}
+
+BOOL CAUDFController::SetStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPCWSTR text, DWORD length)
+{
+    if (text == nullptr || length == 0 || text[length - 1] != 0)
+        return FALSE;
+    return SetStringAt(keyPath, valueName, text, length);
+}
+
+BOOL CAUDFController::SetDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, DWORD value)
+{
+    return SetDWORDAt(keyPath, valueName, value);
 }
 
 BOOL CAUDFController::SetStringValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, LPCWSTR text,

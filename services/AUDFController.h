@@ -84,6 +84,10 @@ public:
                         DWORD size) override;
     BOOL SetDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, DWORD value) override;
     BOOL DeleteValueOf(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName) override;
+    BOOL QueryStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPWSTR buffer, DWORD capacity) override;
+    BOOL QueryDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPDWORD value) override;
+    BOOL SetStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPCWSTR text, DWORD length) override;
+    BOOL SetDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, DWORD value) override;
     BOOL DeleteKeyTree(HKEY root, LPCWSTR keyPath) override;
     BOOL DeleteKeyIfEmpty(HKEY root, LPCWSTR keyPath) override;
     std::unique_ptr<WCHAR[]> MapKeyName(LPCWSTR name, BOOL noResolve) override;

@@ -55,6 +55,15 @@ public:
                                 DWORD size) = 0;
     virtual BOOL SetDWORDValue(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName, DWORD value) = 0;
     virtual BOOL DeleteValueOf(LPCWSTR root, LPCWSTR name, LPCWSTR subName, LPCWSTR valueName) = 0;
+    // The checked forms over a whole key path: a string that is read only when
+    // it is a string and ends within the buffer (capacity in characters), a
+    // DWORD only when the value is one; a string written with its length in
+    // characters counting the terminator. Non-zero on success; writes create
+    // the key.
+    virtual BOOL QueryStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPWSTR buffer, DWORD capacity) = 0;
+    virtual BOOL QueryDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPDWORD value) = 0;
+    virtual BOOL SetStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPCWSTR text, DWORD length) = 0;
+    virtual BOOL SetDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, DWORD value) = 0;
     virtual BOOL DeleteKeyTree(HKEY root, LPCWSTR keyPath) = 0;
     virtual BOOL DeleteKeyIfEmpty(HKEY root, LPCWSTR keyPath) = 0;
     // A new 260-character buffer owned by the caller, or null.

@@ -47,4 +47,7 @@ inline constexpr DWORD CDERR_INITIALIZATION = 0x2;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
+// The save dialog: the queued save answer; any non-empty path passes unless
+// the flags ask for an existing folder.
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
 DWORD CommDlgExtendedError();

@@ -1,6 +1,6 @@
-// The file-open dialog: the queued answer of a test or tool stands for the
-// user's choice; a choice the real dialog would not let through (a missing
-// file where one must exist) counts as cancelled.
+// The file-open and save dialogs: the queued answer of a test or tool stands
+// for the user's choice; a choice the real dialog would not let through (a
+// missing file where one must exist) counts as cancelled.
 #include "platform/ui/CommDlg.h"
 #include "platform/ui/UiDriver.h"
 
@@ -14,10 +14,15 @@
 namespace zq::ui {
 namespace {
 
-struct FileDialogs {
-    std::mutex lock;
+struct FileQueue {
     std::deque<std::u16string> answers;
     std::vector<FileDialogRecord> shown;
+};
+
+struct FileDialogs {
+    std::mutex lock;
+    FileQueue open;
+    FileQueue save;
     DWORD lastError = 0;
 };
 
@@ -72,7 +77,7 @@ bool Acceptable(const std::u16string& path, DWORD flags)
     return true;
 }
 
-std::u16string TakeAnswer(FileDialogs& d)
+std::u16string TakeAnswer(FileQueue& d)
 {
     if (d.answers.empty())
         return {};
@@ -110,25 +115,43 @@ bool WriteChoice(OPENFILENAMEW& ofn, const std::u16string& path, DWORD& error)
 void QueueFileAnswer(std::u16string path)
 {
     std::lock_guard guard(TheFileDialogs().lock);
-    TheFileDialogs().answers.push_back(std::move(path));
+    TheFileDialogs().open.answers.push_back(std::move(path));
 }
 
-const std::vector<FileDialogRecord>& ShownFileDialogs() { return TheFileDialogs().shown; }
+const std::vector<FileDialogRecord>& ShownFileDialogs() { return TheFileDialogs().open.shown; }
+
+void QueueSaveAnswer(std::u16string path)
+{
+    std::lock_guard guard(TheFileDialogs().lock);
+    TheFileDialogs().save.answers.push_back(std::move(path));
+}
+
+const std::vector<FileDialogRecord>& ShownSaveDialogs() { return TheFileDialogs().save.shown; }
 
 void ClearFileDialogs()
 {
     std::lock_guard guard(TheFileDialogs().lock);
-    TheFileDialogs().answers.clear();
-    TheFileDialogs().shown.clear();
+    TheFileDialogs().open = {};
+    TheFileDialogs().save = {};
     TheFileDialogs().lastError = 0;
 }
 
 } // namespace zq::ui
 
-// The size of the structure before the fields of later systems.
-static constexpr DWORD kOpenFileNameOldSize = offsetof(OPENFILENAMEW, pvReserved);
+namespace {
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn)
+// The size of the structure before the fields of later systems.
+constexpr DWORD kOpenFileNameOldSize = offsetof(OPENFILENAMEW, pvReserved);
+
+std::u16string InitialName(const OPENFILENAMEW& ofn)
+{
+    std::u16string name;
+    for (DWORD i = 0; i < ofn.nMaxFile && ofn.lpstrFile[i]; ++i)
+        name.push_back(ofn.lpstrFile[i]);
+    return name;
+}
+
+BOOL RunFileDialog(zq::ui::FileQueue zq::ui::FileDialogs::*kind, LPOPENFILENAMEW ofn)
 {
     auto& d = zq::ui::TheFileDialogs();
     std::lock_guard guard(d.lock);
@@ -141,19 +164,27 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn)
         d.lastError = CDERR_INITIALIZATION;
         return FALSE;
     }
-    std::u16string answer = zq::ui::TakeAnswer(d);
+    zq::ui::FileQueue& queue = d.*kind;
+    std::u16string answer = zq::ui::TakeAnswer(queue);
     if (!zq::ui::Acceptable(answer, ofn->Flags))
         answer.clear();
-    d.shown.push_back({ofn->hwndOwner, zq::ui::TextOrEmpty(ofn->lpstrTitle), zq::ui::FilterStrings(ofn->lpstrFilter),
-                       ofn->nFilterIndex, ofn->Flags, zq::ui::TextOrEmpty(ofn->lpstrDefExt), answer});
+    queue.shown.push_back({ofn->hwndOwner, zq::ui::TextOrEmpty(ofn->lpstrTitle),
+                           zq::ui::FilterStrings(ofn->lpstrFilter), ofn->nFilterIndex, ofn->Flags,
+                           zq::ui::TextOrEmpty(ofn->lpstrDefExt), answer, InitialName(*ofn)});
     if (answer.empty())
         return FALSE;
     if (!zq::ui::WriteChoice(*ofn, answer, d.lastError)) {
-        d.shown.back().answer.clear();
+        queue.shown.back().answer.clear();
         return FALSE;
     }
     return TRUE;
 }
+
+} // namespace
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return RunFileDialog(&zq::ui::FileDialogs::open, ofn); }
+
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return RunFileDialog(&zq::ui::FileDialogs::save, ofn); }
 
 DWORD CommDlgExtendedError()
 {

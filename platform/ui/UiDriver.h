@@ -52,7 +52,8 @@ struct FileDialogRecord {
     DWORD filterIndex;
     DWORD flags;
     std::u16string defaultExtension;
-    std::u16string answer; // empty: cancelled
+    std::u16string answer;      // empty: cancelled
+    std::u16string initialFile; // the name the caller put in the dialog's box
 };
 // The file the next file-open dialog chooses. Without a queued answer, or
 // with an empty path, the dialog is cancelled; a path that does not exist
@@ -60,6 +61,43 @@ struct FileDialogRecord {
 void QueueFileAnswer(std::u16string path);
 const std::vector<FileDialogRecord>& ShownFileDialogs();
 void ClearFileDialogs();
+// The file the next save dialog chooses (empty: cancelled); the save dialogs
+// keep their own answers and records.
+void QueueSaveAnswer(std::u16string path);
+const std::vector<FileDialogRecord>& ShownSaveDialogs();
+
+// What a print dialog offered and answered: the printers of its combo after
+// the caller's hook had its say, the one selected then, and the answer.
+struct PrintDialogRecord {
+    HWND owner;
+    DWORD flags;
+    std::vector<std::u16string> offered;
+    std::u16string selected;
+    std::u16string answer; // empty: cancelled
+    bool hookCalled = false;
+};
+// The printer the next print dialog chooses. Without a queued answer, or with
+// an empty name, the dialog is cancelled. A name the dialog does not offer
+// is still handed back (a printer the user typed or that vanished), with no
+// device context.
+void QueuePrintAnswer(std::u16string printer);
+const std::vector<PrintDialogRecord>& ShownPrintDialogs();
+void ClearPrintDialogs();
+
+// What a folder browser was asked and answered: the folder the caller's
+// callback selected at its start.
+struct FolderDialogRecord {
+    HWND owner;
+    std::u16string title;
+    UINT flags;
+    std::u16string initialSelection;
+    std::u16string answer; // empty: cancelled
+};
+// The folder the next folder browser chooses; without one, with an empty
+// path or with a folder that does not exist the browser is cancelled.
+void QueueFolderAnswer(std::u16string folder);
+const std::vector<FolderDialogRecord>& ShownFolderDialogs();
+void ClearFolderDialogs();
 
 struct MenuItemRecord {
     UINT_PTR id;

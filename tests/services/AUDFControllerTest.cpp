@@ -242,3 +242,40 @@ TEST_F(AUDFControllerTest, MapKeyNameResolvesClusterNamesThroughThePrinter)
     EXPECT_EQ(nullptr, controller_.MapKeyName(u"\\\\CSR|srv", FALSE));
     ClosePrinter(printer);
 }
+
+TEST_F(AUDFControllerTest, PathFormsReadOnlyValuesOfTheirTypeAndWriteTerminatedStrings)
+{
+    InitLibrary();
+    constexpr WCHAR kKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ZQCLUE";
+    ASSERT_TRUE(controller_.SetDWORDAtPath(kKey, u"ZQCLUE", 3));
+    DWORD mode = 0;
+    ASSERT_TRUE(controller_.QueryDWORDAtPath(kKey, u"ZQCLUE", &mode));
+    EXPECT_EQ(3u, mode);
+
+    const std::u16string path = u"C:\\diag\\zqclue.rsn";
+    ASSERT_TRUE(controller_.SetStringAtPath(kKey, u"ZQCLUEFILE", path.c_str(), static_cast<DWORD>(path.size() + 1)));
+    // A length that leaves the terminator out is refused.
+    EXPECT_FALSE(controller_.SetStringAtPath(kKey, u"Cut", path.c_str(), static_cast<DWORD>(path.size())));
+    EXPECT_FALSE(controller_.SetStringAtPath(kKey, u"Cut", path.c_str(), 0));
+    WCHAR buffer[64] = {u'x'};
+    ASSERT_TRUE(controller_.QueryStringAtPath(kKey, u"ZQCLUEFILE", buffer, 64));
+    EXPECT_EQ(path, std::u16string(buffer));
+
+    // A string read as a DWORD, a DWORD read as a string and a text that does
+    // not fit are refused.
+    EXPECT_FALSE(controller_.QueryDWORDAtPath(kKey, u"ZQCLUEFILE", &mode));
+    EXPECT_FALSE(controller_.QueryStringAtPath(kKey, u"ZQCLUE", buffer, 64));
+    EXPECT_EQ(0, buffer[0]);
+    WCHAR small[8] = {};
+    EXPECT_FALSE(controller_.QueryStringAtPath(kKey, u"ZQCLUEFILE", small, 8));
+    EXPECT_FALSE(controller_.QueryDWORDAtPath(kKey, u"Missing", &mode));
+
+    // A string stored without its terminator is still handed back terminated.
+    const WCHAR bare[3] = {u'a', u'b', u'c'};
+    ASSERT_TRUE(controller_.SetStringAt(kKey, u"Bare", bare, 3));
+    WCHAR four[4] = {u'x', u'x', u'x', u'x'};
+    ASSERT_TRUE(controller_.QueryStringAtPath(kKey, u"Bare", four, 4));
+    EXPECT_EQ(std::u16string(u"abc"), std::u16string(four));
+    WCHAR three[3] = {};
+    EXPECT_FALSE(controller_.QueryStringAtPath(kKey, u"Bare", three, 3));
+}

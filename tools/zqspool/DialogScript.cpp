@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Module.h"
 #include "platform/Synch.h"
+#include "platform/WideString.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UiDriver.h"
@@ -350,6 +351,20 @@ bool ParseFileAnswer(const std::string& value, std::u16string& path)
     return true;
 }
 
+// "cancel" gives the empty name; any other name is the user's choice, even
+// one of no installed printer (the dialog then hears of a bad choice).
+bool ParsePrinterAnswer(const std::string& value, std::u16string& printer)
+{
+    if (value == kFileCancel) {
+        printer.clear();
+        return true;
+    }
+    if (value.empty())
+        return false;
+    printer = zq::Utf8ToWide(value);
+    return !printer.empty();
+}
+
 // Why a menu choice failed; empty when the entry was chosen.
 std::string MenuFailure(zq::ui::MenuOutcome outcome, const Action& action)
 {
@@ -375,7 +390,8 @@ UIProc::CDialogCommon* DialogObject(HWND dialog)
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad)
 {
     std::vector<std::string> valued = kActionOptions;
-    valued.insert(valued.end(), {"--answer", "--screenshot", "--file-answer"});
+    valued.insert(valued.end(),
+                  {"--answer", "--screenshot", "--file-answer", "--save-answer", "--print-answer", "--folder-answer"});
     if (sheetOptions)
         valued.insert(valued.end(), {"--press", "--page", "--popup-screenshot"});
     std::vector<std::string> words;
@@ -415,6 +431,20 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
                 return false;
             }
             request.script.fileAnswers.push_back(path);
+        } else if (name == "--save-answer" || name == "--folder-answer") {
+            std::u16string path;
+            if (!ParseFileAnswer(value, path)) {
+                bad = "malformed option " + name + " " + value;
+                return false;
+            }
+            (name == "--save-answer" ? request.script.saveAnswers : request.script.folderAnswers).push_back(path);
+        } else if (name == "--print-answer") {
+            std::u16string printer;
+            if (!ParsePrinterAnswer(value, printer)) {
+                bad = "malformed option --print-answer " + value;
+                return false;
+            }
+            request.script.printAnswers.push_back(printer);
         } else if (name == "--answer") {
             const bool suppress = value == kOkAndSuppress;
             if (suppress)
@@ -636,6 +666,14 @@ void PrepareMessageBoxes(const Script& script)
     zq::ui::ClearFileDialogs();
     for (const std::u16string& path : script.fileAnswers)
         zq::ui::QueueFileAnswer(path);
+    for (const std::u16string& path : script.saveAnswers)
+        zq::ui::QueueSaveAnswer(path);
+    zq::ui::ClearPrintDialogs();
+    for (const std::u16string& printer : script.printAnswers)
+        zq::ui::QueuePrintAnswer(printer);
+    zq::ui::ClearFolderDialogs();
+    for (const std::u16string& folder : script.folderAnswers)
+        zq::ui::QueueFolderAnswer(folder);
 }
 
 void PrintMessageBoxes()

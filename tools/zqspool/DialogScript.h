@@ -48,6 +48,11 @@ struct Script {
     // The files the file-open dialogs choose, in the order they open; an
     // empty path cancels one (as does a dialog without an answer left).
     std::vector<std::u16string> fileAnswers;
+    // The same for the save dialogs, the print dialogs (a printer name) and
+    // the folder browsers.
+    std::vector<std::u16string> saveAnswers;
+    std::vector<std::u16string> printAnswers;
+    std::vector<std::u16string> folderAnswers;
     std::string screenshot;
     bool ok = false;
     // The current-settings popup of a property sheet, written as PNG after

@@ -120,6 +120,20 @@ BOOL CReadOnlyStore::SetDWORDValue(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD) { 
 
 BOOL CReadOnlyStore::DeleteValueOf(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return FALSE; }
 
+BOOL CReadOnlyStore::QueryStringAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPWSTR buffer, DWORD capacity)
+{
+    return store_->QueryStringAtPath(keyPath, valueName, buffer, capacity);
+}
+
+BOOL CReadOnlyStore::QueryDWORDAtPath(LPCWSTR keyPath, LPCWSTR valueName, LPDWORD value)
+{
+    return store_->QueryDWORDAtPath(keyPath, valueName, value);
+}
+
+BOOL CReadOnlyStore::SetStringAtPath(LPCWSTR, LPCWSTR, LPCWSTR, DWORD) { return FALSE; }
+
+BOOL CReadOnlyStore::SetDWORDAtPath(LPCWSTR, LPCWSTR, DWORD) { return FALSE; }
+
 BOOL CReadOnlyStore::DeleteKeyTree(HKEY, LPCWSTR) { return FALSE; }
 
 BOOL CReadOnlyStore::DeleteKeyIfEmpty(HKEY, LPCWSTR) { return FALSE; }

@@ -6,6 +6,7 @@
 #include "ui/dialogs/ButtonResetDefault.h"
 #include "ui/dialogs/CancelButtonCustomMsgDlg.h"
 #include "ui/dialogs/CopyrightText.h"
+#include "ui/dialogs/DiagnosticFactories.h"
 #include "ui/dialogs/DialogCustomMessage.h"
 #include "ui/dialogs/NotShowCheckBox.h"
 #include "ui/dialogs/OKButtonCustomMsgDlg.h"
@@ -44,6 +45,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
     RegisterStampDialogFactories(registry);
     RegisterAuthDialogFactories(registry);
     RegisterUtilityFactories(registry);
+    RegisterDiagnosticFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }

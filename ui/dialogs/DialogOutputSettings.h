@@ -1,0 +1,60 @@
+// The output-settings dialog (kind 298): the list of the current settings
+// saved as a text file, and the button that saves the list from any dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/dialogs/OutputSettings.h"
+#include "ui/framework/DialogCommon.h"
+#include "ui/framework/controls/Button.h"
+#include "ui/framework/controls/Radio.h"
+
+namespace UIProc {
+
+class CDialogOutputSettings : public CDialogCommon {
+public:
+    // useQualityNameTable: 0 from the common factory.
+    CDialogOutputSettings(WORD dialogId, CUIDataPackageCommon* package, int useQualityNameTable = 0);
+    int OnInitDialog() override;
+    int OnDestroy() override;
+    // Every control's OK in turn; the dialog stays open at the first refusal.
+    int OnOK() override;
+    SOutputSources Sources() const { return {DataManager(), UIManager()}; }
+    int UsesQualityNameTable() const { return useQualityNameTable_; }
+
+private:
+    HWND SheetWindow() const;
+
+    int useQualityNameTable_ = 0;
+};
+
+// The radios bind no setting; each acts at OK when it is checked.
+class COutputRadio : public CRadio {
+public:
+    using CRadio::CRadio;
+    void LoadValue() override {}
+    int IsValueChanged() override { return 0; }
+    int StoreValue(DWORD, std::vector<DWORD>*, DWORD, DWORD, DWORD) override { return 1; }
+    int OnClick() override { return 1; }
+    int OnOK() override;
+
+protected:
+    virtual int Output(CDialogOutputSettings& dialog) = 0;
+};
+
+class COutputFileRadio : public COutputRadio {
+public:
+    using COutputRadio::COutputRadio;
+
+protected:
+    int Output(CDialogOutputSettings& dialog) override;
+};
+
+class COutputPrintSettingsFileButton : public CButton {
+public:
+    using CButton::CButton;
+    int OnClick() override;
+};
+
+} // namespace UIProc
