@@ -45,10 +45,10 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     EXPECT_EQ(Attribute(templates.DocumentPages()[3].get(), 500), 103u);
     ASSERT_EQ(templates.DevicePages().size(), 1u);
     EXPECT_EQ(Attribute(templates.DevicePages()[0].get(), 500), 201u);
-    ASSERT_EQ(templates.Dialogs().size(), 22u);
+    ASSERT_EQ(templates.Dialogs().size(), 23u);
     EXPECT_EQ(Attribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(Attribute(templates.Dialogs()[2].get(), 10), 411u);
-    ASSERT_EQ(templates.Messages().size(), 34u);
+    ASSERT_EQ(templates.Messages().size(), 39u);
     EXPECT_EQ(templates.GetUICore(), engine.get());
     EXPECT_EQ(templates.GetRegionCode(), u'W');
 }

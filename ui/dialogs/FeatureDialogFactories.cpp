@@ -7,6 +7,7 @@
 #include "ui/dialogs/CancelButtonCustomMsgDlg.h"
 #include "ui/dialogs/CopyrightText.h"
 #include "ui/dialogs/DialogCustomMessage.h"
+#include "ui/dialogs/ManualPrinterInfoFactories.h"
 #include "ui/dialogs/NotShowCheckBox.h"
 #include "ui/dialogs/OKButtonCustomMsgDlg.h"
 #include "ui/dialogs/ProductNameText.h"
@@ -42,6 +43,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
     registry.SetCustomMessageMaker(MakeCustomMessage);
     RegisterStampDialogFactories(registry);
     RegisterAuthDialogFactories(registry);
+    RegisterManualPrinterInfoFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }
