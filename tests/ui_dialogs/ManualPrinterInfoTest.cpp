@@ -115,7 +115,10 @@ TEST(ManualPrinterInfoRecordTest, FlagWordsGiveTheFunctions)
         {"C bits 9 and 12", 0, 0, Bits({9, 12}), {{167, 2}}},
         {"C bit 8", 0, 0, Bits({8, 15}), {{167, 1}}},
         {"C bit 15", 0, 0, Bits({15}), {{167, 8}}},
-        {"C single bits", 0, 0, Bits({0, 1, 2, 16, 17, 18}),
+        {"C single bits",
+         0,
+         0,
+         Bits({0, 1, 2, 16, 17, 18}),
          {{164, 1}, {162, 1}, {163, 1}, {165, 1}, {168, 1}, {198, 1}}},
         {"C bit 24 without 25", 0, 0, Bits({24}), {{199, 2}}},
         {"C bits 24 and 25", 0, 0, Bits({24, 25}), {{199, 1}}},
@@ -173,8 +176,7 @@ TEST(ManualPrinterInfoRecordTest, InstalledPaperSources)
 {
     constexpr DWORD kAlways = Info::kAlwaysPresentSource;
     // Sources in list order: 1 (always), 15, 16 (always), 20, 21, 22.
-    const std::vector<Info::SSourceElement> sources = {{1, kAlways}, {15, 0}, {16, kAlways},
-                                                       {20, 0},      {21, 0}, {22, 0}};
+    const std::vector<Info::SSourceElement> sources = {{1, kAlways}, {15, 0}, {16, kAlways}, {20, 0}, {21, 0}, {22, 0}};
     const struct {
         const char* what;
         bool ink;
@@ -209,8 +211,7 @@ TEST(ManualPrinterInfoRecordTest, RegionFilterOfTheModelList)
     for (const auto& c : cases) {
         const DWORD wanted = Info::WantedSeries(c.region);
         EXPECT_EQ(c.listed, Info::FitsSeries(c.recommended, wanted))
-            << std::string(c.region, c.region + std::char_traits<char16_t>::length(c.region)) << " "
-            << c.recommended;
+            << std::string(c.region, c.region + std::char_traits<char16_t>::length(c.region)) << " " << c.recommended;
     }
     EXPECT_EQ(2u, Info::WantedSeries(nullptr));
 }
@@ -227,15 +228,27 @@ TEST(ManualPrinterInfoRecordTest, OptionListKeepsALeadingRun)
         std::vector<bool> selected;
         DWORD value;
     } cases[] = {
-        {"the third option while the second is off is undone", {false, true, false, true}, 3, 0x2,
-         {false, true, false, false}, 0x2},
-        {"unselecting the first while the second is on is undone", {false, false, true, false}, 1, 0x6,
-         {false, true, true, false}, 0x6},
+        {"the third option while the second is off is undone",
+         {false, true, false, true},
+         3,
+         0x2,
+         {false, true, false, false},
+         0x2},
+        {"unselecting the first while the second is on is undone",
+         {false, false, true, false},
+         1,
+         0x6,
+         {false, true, true, false},
+         0x6},
         {"the next option in the run is taken", {false, true, true, false}, 2, 0x2, {false, true, true, false}, 0x6},
         {"the last option off", {false, true, true, false}, 3, 0x16, {false, true, true, false}, 0x6},
         {"the only option off selects none", {false, false, false, false}, 1, 0x2, {true, false, false, false}, 0x0},
-        {"none clicked on clears every option bit", {true, true, true, false}, 0, 0x6 | 0x8,
-         {true, true, true, false}, 0x8},
+        {"none clicked on clears every option bit",
+         {true, true, true, false},
+         0,
+         0x6 | 0x8,
+         {true, true, true, false},
+         0x8},
         {"none clicked off keeps the options", {false, true, false, false}, 0, 0x2, {false, true, false, false}, 0x2},
     };
     for (const auto& c : cases) {
@@ -263,8 +276,7 @@ TEST(ManualPrinterInfoRecordTest, QueueFilesOnlyInsideTheCacheFolder)
         {cache + u"\\sub\\\\ZQCFGB.BIN", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.inside, Info::IsInsideFolder(c.path, cache))
-            << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(c.inside, Info::IsInsideFolder(c.path, cache)) << std::string(c.path.begin(), c.path.end());
     EXPECT_FALSE(Info::IsInsideFolder(cache + u"\\x", u""));
 }
 
@@ -288,8 +300,8 @@ std::vector<BYTE> PrinterData(HANDLE printer, const char16_t* name)
     DWORD needed = 0;
     GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, nullptr, 0, &needed);
     std::vector<BYTE> data(needed);
-    if (needed == 0 || GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, data.data(), needed, &needed) !=
-                           ERROR_SUCCESS)
+    if (needed == 0 ||
+        GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, data.data(), needed, &needed) != ERROR_SUCCESS)
         return {};
     return data;
 }
@@ -328,8 +340,7 @@ protected:
     std::unique_ptr<UIProc::CUIDataPackageUniv> OpenPackage()
     {
         auto package = std::make_unique<UIProc::CUIDataPackageUniv>();
-        EXPECT_EQ(package->InitializeForLine(DataMgr::kProductLineInk, Printer(), 1,
-                                             UIProc::CallerKind::DeviceSheets),
+        EXPECT_EQ(package->InitializeForLine(DataMgr::kProductLineInk, Printer(), 1, UIProc::CallerKind::DeviceSheets),
                   1);
         return package;
     }
@@ -372,8 +383,7 @@ TEST_F(ManualPrinterInfoSampleTest, UpdateFromThePrinterIsWrittenAndShownAgain)
     fs::create_directories(folder);
     // The printer reports another model than the stored one.
     zq::test::WriteFileBytes(folder / module::kModelChanged, "1");
-    zq::test::WriteFileBytes(folder / module::kRecord,
-                             std::string(record.bytes.begin(), record.bytes.end()));
+    zq::test::WriteFileBytes(folder / module::kRecord, std::string(record.bytes.begin(), record.bytes.end()));
 
     auto package = OpenPackage();
     const int result = Run(*package, [](HWND dialog) {
@@ -482,8 +492,7 @@ TEST_F(ManualPrinterInfoSampleTest, QueueFilesAreDeletedOnlyForAGuidInsideTheCac
             }
             EndDialog(dialog, IDCANCEL);
         });
-        EXPECT_TRUE(MessageShown(u"The settings were rebuilt for the chosen model."))
-            << zq::WideToUtf8(c.stored);
+        EXPECT_TRUE(MessageShown(u"The settings were rebuilt for the chosen model.")) << zq::WideToUtf8(c.stored);
         EXPECT_EQ(!c.deleted, fs::exists(host)) << zq::WideToUtf8(c.stored);
         fs::remove_all(host.parent_path());
         zq::ui::ClearMessageBoxes();

@@ -61,7 +61,7 @@ TEST_F(StyleTemplateTest, MissingMessageSectionFailsAfterThePagesWereRead)
     EXPECT_EQ(Initialize(), 0);
     EXPECT_EQ(templates.IsInitialized(), 0u);
     EXPECT_EQ(templates.DocumentPages().size(), 5u);
-    EXPECT_EQ(templates.Dialogs().size(), 22u);
+    EXPECT_EQ(templates.Dialogs().size(), 23u);
     EXPECT_TRUE(templates.Messages().empty());
 }
 

@@ -303,8 +303,8 @@ int CPrinterInfoManualCategorySelectCombo::StoreValue(DWORD mode, std::vector<DW
     return FinishCategoryChange(session, category, true, result);
 }
 
-int CPrinterInfoManualCategoryWithMarketSeriesSelectCombo::StoreValue(DWORD, std::vector<DWORD>* messages, DWORD,
-                                                                      DWORD, DWORD)
+int CPrinterInfoManualCategoryWithMarketSeriesSelectCombo::StoreValue(DWORD, std::vector<DWORD>* messages, DWORD, DWORD,
+                                                                      DWORD)
 {
     CManualPrinterInfoSession session(*this);
     DataMgr::CDataManagerCommon* data = session.DataManager();
@@ -510,36 +510,40 @@ int CListBoxManualSetOptionBin::OnInit()
 
 void CListBoxManualSetOptionBin::LoadValue()
 {
-    if (maskMode_ != 0)
-        LoadMask();
-    else
-        LoadSingle();
-}
-
-void CListBoxManualSetOptionBin::LoadMask()
-{
     IUIDataManager* data = GetDataManager();
     CUIProcManagerCommon* manager = GetUIProcManager();
     IUIResource* resources = data != nullptr ? data->GetUIResource() : nullptr;
     if (resources == nullptr || manager == nullptr)
         return;
     SendMessageW(GetHwnd(), LB_RESETCONTENT, 0, 0);
+    if (maskMode_ != 0)
+        LoadMask(*manager, *resources);
+    else
+        LoadSingle(*manager, *resources);
+}
+
+int CListBoxManualSetOptionBin::AddItem(const std::u16string& text, DWORD data)
+{
+    const int item = static_cast<int>(SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    SetItemData(item, data);
+    return item;
+}
+
+void CListBoxManualSetOptionBin::LoadMask(CUIProcManagerCommon& manager, IUIResource& resources)
+{
     WORD textIds[2] = {};
-    manager->GetPrinterInfoIds(textIds);
+    manager.GetPrinterInfoIds(textIds);
     std::u16string none;
-    resources->LoadString(textIds[elementFunctionFlag_ != 0 ? 1 : 0], none);
-    SetItemData(static_cast<int>(SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none.c_str()))),
-                kNoneItemData);
+    resources.LoadString(textIds[elementFunctionFlag_ != 0 ? 1 : 0], none);
+    AddItem(none, kNoneItemData);
     const DWORD value = CurrentValue();
     bool anySelected = false;
     for (std::size_t k = 0; k < options_.size(); ++k) {
         if (options_[k].hidden || !options_[k].optional)
             continue;
         std::u16string name;
-        resources->GetElementName(ListedFunction(), options_[k].id, name);
-        const int item =
-            static_cast<int>(SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
-        SetItemData(item, options_[k].id);
+        resources.GetElementName(ListedFunction(), options_[k].id, name);
+        const int item = AddItem(name, options_[k].id);
         const bool selected = k < 32 && (value >> k & 1U) != 0;
         SetSel(item, selected ? TRUE : FALSE);
         anySelected = anySelected || selected;
@@ -547,23 +551,15 @@ void CListBoxManualSetOptionBin::LoadMask()
     SetSel(0, anySelected ? FALSE : TRUE);
 }
 
-void CListBoxManualSetOptionBin::LoadSingle()
+void CListBoxManualSetOptionBin::LoadSingle(CUIProcManagerCommon& manager, IUIResource& resources)
 {
-    IUIDataManager* data = GetDataManager();
-    CUIProcManagerCommon* manager = GetUIProcManager();
-    IUIResource* resources = data != nullptr ? data->GetUIResource() : nullptr;
-    if (resources == nullptr || manager == nullptr)
-        return;
-    SendMessageW(GetHwnd(), LB_RESETCONTENT, 0, 0);
     const DWORD value = CurrentValue();
     for (const auto& option : options_) {
-        if (option.hidden || manager->IsElementEnabled(GetFid(), option.id) == 0)
+        if (option.hidden || manager.IsElementEnabled(GetFid(), option.id) == 0)
             continue;
         std::u16string name;
-        resources->GetElementName(GetFid(), option.id, name);
-        const int item =
-            static_cast<int>(SendMessageW(GetHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
-        SetItemData(item, option.id);
+        resources.GetElementName(GetFid(), option.id, name);
+        const int item = AddItem(name, option.id);
         if (option.id == value)
             SetCurSel(item);
     }

@@ -14,9 +14,12 @@
 #include "ui/framework/controls/ListBox.h"
 #include "ui/framework/controls/OKButton.h"
 
+class IUIResource;
+
 namespace UIProc {
 
 class CManualPrinterInfoSession;
+class CUIProcManagerCommon;
 
 class CPrinterInfoManualUpdateButton : public CButton {
 public:
@@ -109,8 +112,9 @@ private:
         bool optional;
     };
     DWORD ListedFunction() const;
-    void LoadMask();
-    void LoadSingle();
+    int AddItem(const std::u16string& text, DWORD data);
+    void LoadMask(CUIProcManagerCommon& manager, IUIResource& resources);
+    void LoadSingle(CUIProcManagerCommon& manager, IUIResource& resources);
     int MaskSelChange();
 
     int elementFunctionFlag_;

@@ -26,10 +26,7 @@ DWORD U32(const BYTE* bytes, DWORD offset)
            static_cast<DWORD>(bytes[offset + 2]) << 16 | static_cast<DWORD>(bytes[offset + 3]) << 24;
 }
 
-WORD U16(const BYTE* bytes, DWORD offset)
-{
-    return static_cast<WORD>(bytes[offset] | bytes[offset + 1] << 8);
-}
+WORD U16(const BYTE* bytes, DWORD offset) { return static_cast<WORD>(bytes[offset] | bytes[offset + 1] << 8); }
 
 bool Bit(DWORD word, int bit) { return (word >> bit & 1U) != 0; }
 
@@ -89,8 +86,7 @@ DWORD InkOptionMask(const SPrinterRecord& record, const std::vector<SSourceEleme
     for (std::size_t i = 0; i < sources.size() && i < 32; ++i) {
         const bool always = (sources[i].flag & kAlwaysPresentSource) != 0;
         const auto* end = record.entryIds.begin() + entries;
-        const bool named =
-            matched < entries && std::find(record.entryIds.begin(), end, sources[i].id) != end;
+        const bool named = matched < entries && std::find(record.entryIds.begin(), end, sources[i].id) != end;
         if (always || named)
             mask |= 1U << i;
         if (!always && named)

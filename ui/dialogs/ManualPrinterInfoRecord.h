@@ -92,8 +92,7 @@ struct SOptionListState {
     DWORD value = 0;
 };
 // bits: for each option item 1.., the bit of its element in the value.
-SOptionListState ApplyOptionClick(std::vector<bool> selected, int focused, DWORD current,
-                                  const std::vector<int>& bits);
+SOptionListState ApplyOptionClick(std::vector<bool> selected, int focused, DWORD current, const std::vector<int>& bits);
 
 // True when path lies inside folder (no climbing out, case-insensitive).
 bool IsInsideFolder(const std::u16string& path, const std::u16string& folder);
