@@ -73,8 +73,8 @@ TEST_F(ZqspoolManualPrinterInfoTest, UpdateFromThePrinterThenOK)
     zq::test::WriteFileBytes(folder / module::kRecord, record);
     zq::test::WriteFileBytes(folder / module::kModelChanged, "1");
 
-    const ProcessResult r =
-        Zqspool({"dialog", "Ink Printer", kDialog, "--click", kUpdate, "--screenshot", Picture(), "--ok"});
+    const ProcessResult r = Zqspool(
+        {"dialog", "Ink Printer", kDialog, "--click", kUpdate, "--screenshot", Picture(), "--ok"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("message: Printer Information: The printer's model and options were taken over. -> ok\n"),
               std::string::npos)
