@@ -40,6 +40,8 @@ public:
     virtual int SetPropertyBlock(BYTE* record, DWORD size, WORD word, const BYTE* block, DWORD blockSize) = 0;
     // Writes the current settings as the printer's stored default DEVMODEs.
     virtual int StoreDefaultDEVMODE(int reset) = 0;
+    // The name the feature dialogs call it by: the same operation.
+    int StoreDefaultDevModes(int reset) { return StoreDefaultDEVMODE(reset); }
     // Merges the public fields of a caller's DEVMODE into a 4080-byte image.
     virtual int MergePublicDEVMODE(const DEVMODEW* source, DEVMODEW* destination) = 0;
 };

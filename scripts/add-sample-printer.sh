@@ -59,6 +59,7 @@ modules=(
   "libzqhelpm.so:libZQHELPM.so"
   "libZQUmrPng64.so:libZQUmrPng64.so"
   "libzqrasterengine.so:libzqrasterengine.so"
+  "libzqextmodule.so:libZQTELMU.so"
 )
 for pair in "${modules[@]}"; do
   built="$build/lib/${pair%%:*}"

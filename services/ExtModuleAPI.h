@@ -7,21 +7,27 @@
 using ExtInitializeFn = void* (*)(LPCWSTR printerName, DWORD flags);
 using ExtReleaseFn = void (*)(void* context);
 using ExtContextFn = BOOL (*)(void* context);
-using ExtUpdateFileFn = BOOL (*)(void* context, LPCWSTR path);
-using ExtGetDWORDFn = BOOL (*)(void* context, LPCWSTR name, DWORD* value);
-using ExtGetStringFn = BOOL (*)(void* context, LPCWSTR name, LPWSTR buffer, DWORD* chars);
-using ExtGetStructFn = BOOL (*)(void* context, LPCWSTR name, void* buffer, DWORD* size);
-using ExtSetDWORDFn = BOOL (*)(void* context, LPCWSTR name, DWORD value);
-using ExtSetStringFn = BOOL (*)(void* context, LPCWSTR name, LPCWSTR text);
-using ExtSetStructFn = BOOL (*)(void* context, LPCWSTR name, const void* data, DWORD size);
+// Negative: failure; 1: the printer reports another model than the stored one.
+using ExtCheckModelFn = int (*)(void* context);
+// 0 on success.
+using ExtUpdatePrinterInfoFn = int (*)(void* context, ULONGLONG mask, DWORD reserved);
+// Non-zero on success.
+using ExtUpdateFileFn = BOOL (*)(void* context, ULONGLONG mask, DWORD option);
+// The value operations take a value id and a reserved 0.
+using ExtGetDWORDFn = BOOL (*)(void* context, DWORD id, DWORD reserved, DWORD* value);
+using ExtGetStringFn = BOOL (*)(void* context, DWORD id, DWORD reserved, LPWSTR buffer, DWORD* chars);
+using ExtGetStructFn = BOOL (*)(void* context, DWORD id, DWORD reserved, void* buffer, DWORD* size);
+using ExtSetDWORDFn = BOOL (*)(void* context, DWORD id, DWORD reserved, DWORD value);
+using ExtSetStringFn = BOOL (*)(void* context, DWORD id, DWORD reserved, LPCWSTR text);
+using ExtSetStructFn = BOOL (*)(void* context, DWORD id, DWORD reserved, const void* data, DWORD size);
 
 struct SExtModuleAPI {
     HMODULE module = nullptr;
     void* context = nullptr;
     ExtInitializeFn Initialize = nullptr;
     ExtReleaseFn Release = nullptr;
-    ExtContextFn CheckModelNameHasChanged = nullptr;
-    ExtContextFn UpdatePrinterInfo = nullptr;
+    ExtCheckModelFn CheckModelNameHasChanged = nullptr;
+    ExtUpdatePrinterInfoFn UpdatePrinterInfo = nullptr;
     ExtUpdateFileFn UpdateCFGXFile = nullptr;
     ExtGetDWORDFn GetDWORDValue = nullptr;
     ExtGetStringFn GetStringValueW = nullptr;

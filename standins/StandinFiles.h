@@ -83,5 +83,23 @@ inline constexpr char kTime[] = "time";
 inline constexpr char kFlag[] = "flag";
 inline constexpr char kLibrary[] = "library";
 } // namespace stmmonitor
+// The device-operation core module: the printer record it answers as struct
+// value 11 (the bytes of "record"), its DWORD values ("<id> <value>" lines of
+// "values", which SetDWORDValue also rewrites), the answers of its
+// printer-asking exports (a number in the file of the export's name), the file
+// that makes Initialize refuse, and its journal of calls.
+namespace extmodule {
+inline constexpr char kFolder[] = "extmodule";
+inline constexpr char kRecord[] = "record";
+inline constexpr char kValues[] = "values";
+inline constexpr char kCalls[] = "calls";
+inline constexpr char kRefuse[] = "refuse";
+inline constexpr char kModelChanged[] = "modelchanged";
+inline constexpr char kUpdateInfo[] = "updateinfo";
+inline constexpr char kUpdateCfgx[] = "updatecfgx";
+inline constexpr char kJobs[] = "jobs";
+inline constexpr unsigned kPrinterRecordId = 11;
+inline constexpr unsigned kPrinterRecordSize = 416;
+} // namespace extmodule
 
 } // namespace zq::standin

@@ -149,6 +149,28 @@ TEST_F(ValueAccessTest, StoredDefaultsTakeTheCurrentSettings)
     EXPECT_EQ(8, reinterpret_cast<const DEVMODEW*>(bytes)->dmCopies);
 }
 
+TEST_F(ValueAccessTest, StoreDefaultDevModesIsTheSameOperation)
+{
+    HANDLE printer = rig_->Printer();
+    std::vector<BYTE> initial(Converter().CachedDefaultDEVMODE(), Converter().CachedDefaultDEVMODE() + kDevModeSize);
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(initial.data())};
+    ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0));
+    ASSERT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0));
+    ASSERT_EQ(1, Converter().SetSettingValue(14, Integer, 5, 0.0, 0, 0));
+    ASSERT_EQ(1, Converter().SetSettingValue(2, List, 2, 0.0, 0, 0));
+
+    ConvDev::IConvDev& converter = Converter();
+    ASSERT_EQ(1, converter.StoreDefaultDevModes(1));
+    for (DWORD level : {8u, 9u}) {
+        std::unique_ptr<BYTE[]> stored(GetPrinterInfoAlloc(printer, level));
+        ASSERT_NE(nullptr, stored);
+        const auto* bytes = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_8W*>(stored.get())->pDevMode);
+        ASSERT_NE(nullptr, bytes);
+        EXPECT_EQ(5, reinterpret_cast<const DEVMODEW*>(bytes)->dmCopies) << level;
+        EXPECT_EQ(0, ReadRecordU16(bytes, 366)) << "the reset flag reaches the store, level " << level;
+    }
+}
+
 TEST_F(ValueAccessTest, APrinterWithoutStoredDefaultsIsSkipped)
 {
     EXPECT_EQ(1, Converter().StoreDefaultDEVMODE(0));

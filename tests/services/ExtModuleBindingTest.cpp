@@ -7,6 +7,7 @@
 #include "platform/spooler/Printers.h"
 #include "services/ClientSidePrinter.h"
 #include "services/JobInfo.h"
+#include "standins/StandinFiles.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,9 +54,8 @@ TEST(ExtModuleBindingTest, RequiredExportsDecideTheBinding)
             EXPECT_NE(nullptr, api.SetStructValue);
             EXPECT_EQ(c.jobExports, api.DeletePrintJobs != nullptr) << c.library;
             EXPECT_EQ(c.jobExports, api.PrintJobsExists != nullptr) << c.library;
-            DWORD flags = 0;
-            ASSERT_TRUE(api.GetDWORDValue(api.context, u"Flags", &flags));
-            EXPECT_EQ(7u, flags);
+            DWORD value = 0;
+            EXPECT_FALSE(api.GetDWORDValue(api.context, 10, 0, &value)) << "no value stored";
             ReleaseExtModule(&api);
         }
         EXPECT_EQ(nullptr, api.module) << c.library;
@@ -79,6 +79,53 @@ TEST(ExtModuleBindingTest, NoContextNoPathNoBinding)
     EXPECT_EQ("init Office 3\n", Calls());
     ReleaseExtModule(&api); // an empty binding is left as it is
     EXPECT_EQ("init Office 3\n", Calls());
+}
+
+TEST(ExtModuleBindingTest, TheCoreModuleAnswersFromItsFiles)
+{
+    namespace files = zq::standin::extmodule;
+    zq::test::ScopedSystemRoot root;
+    const auto folder = zq::SystemRoot() / files::kFolder;
+    std::string record(files::kPrinterRecordSize, '\0');
+    record[24] = 'Q';
+    record[152] = 0x19;
+    zq::test::WriteFileBytes(folder / files::kRecord, record);
+    zq::test::WriteFileBytes(folder / files::kValues, "17 300\n");
+    zq::test::WriteFileBytes(folder / files::kModelChanged, "1");
+    zq::test::WriteFileBytes(folder / files::kUpdateInfo, "-5");
+    zq::test::WriteFileBytes(folder / files::kJobs, "1");
+
+    SExtModuleAPI api;
+    ASSERT_TRUE(BindExtModule(&api, u"Office", 2, Library("zqextmodule").c_str()));
+    unsigned char buffer[files::kPrinterRecordSize + 8] = {};
+    DWORD size = sizeof buffer;
+    ASSERT_TRUE(api.GetStructValue(api.context, files::kPrinterRecordId, 0, buffer, &size));
+    EXPECT_EQ(files::kPrinterRecordSize, size);
+    EXPECT_EQ('Q', buffer[24]);
+    EXPECT_EQ(0x19, buffer[152]);
+    size = 100; // a short buffer is filled only as far as it reaches
+    EXPECT_TRUE(api.GetStructValue(api.context, files::kPrinterRecordId, 0, buffer, &size));
+    EXPECT_EQ(100u, size);
+    size = sizeof buffer;
+    EXPECT_FALSE(api.GetStructValue(api.context, 12, 0, buffer, &size)) << "only the printer record";
+
+    DWORD value = 0;
+    ASSERT_TRUE(api.GetDWORDValue(api.context, 17, 0, &value));
+    EXPECT_EQ(300u, value);
+    EXPECT_FALSE(api.GetDWORDValue(api.context, 10, 0, &value));
+    EXPECT_TRUE(api.SetDWORDValue(api.context, 10, 0, 0x29));
+    ASSERT_TRUE(api.GetDWORDValue(api.context, 10, 0, &value));
+    EXPECT_EQ(0x29u, value);
+    EXPECT_EQ(1, api.CheckModelNameHasChanged(api.context));
+    EXPECT_EQ(-5, api.UpdatePrinterInfo(api.context, ~0ULL, 0));
+    EXPECT_TRUE(api.UpdateCFGXFile(api.context, 88, 64));
+    EXPECT_TRUE(api.PrintJobsExists(api.context));
+    EXPECT_TRUE(api.DeletePrintJobs(api.context));
+    EXPECT_TRUE(api.SetStringValueW(api.context, 10, 0, u""));
+    ReleaseExtModule(&api);
+    EXPECT_EQ("init Office 2\nsetdword 10 41\ncheck\nupdateinfo ffffffffffffffff\nupdatecfgx 58 64\n"
+              "deletejobs\nsetstring 10 \"\"\nrelease\n",
+              Calls());
 }
 
 TEST(JobInfoTest, ReadsTheJobRecordWithTheSizeProtocol)

@@ -8,6 +8,7 @@
 #include "ui/dialogs/CopyrightText.h"
 #include "ui/dialogs/DiagnosticFactories.h"
 #include "ui/dialogs/DialogCustomMessage.h"
+#include "ui/dialogs/ManualPrinterInfoFactories.h"
 #include "ui/dialogs/NotShowCheckBox.h"
 #include "ui/dialogs/OKButtonCustomMsgDlg.h"
 #include "ui/dialogs/ProductNameText.h"
@@ -46,6 +47,7 @@ void RegisterFeatureDialogFactories(CFactoryRegistry& registry)
     RegisterAuthDialogFactories(registry);
     RegisterUtilityFactories(registry);
     RegisterDiagnosticFactories(registry);
+    RegisterManualPrinterInfoFactories(registry);
 }
 
 void InstallFeatureDialogFactories() { AddFactoryExtension(RegisterFeatureDialogFactories); }

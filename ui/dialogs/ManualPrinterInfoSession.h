@@ -1,0 +1,77 @@
+// What the manual printer-information controls share for one click: the
+// printer's data manager and settings engine, the binding of the
+// device-operation core module (released on every way out), the printer's
+// device-property record and model name, and the reset of the queue's stored
+// configuration and cached files after the model or category changed.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/WinTypes.h"
+#include "services/ExtModuleAPI.h"
+
+namespace DataMgr {
+class CDataManagerCommon;
+}
+namespace UICore {
+class CUICore;
+}
+
+namespace UIProc {
+
+class CComCtrl;
+
+class CManualPrinterInfoSession {
+public:
+    explicit CManualPrinterInfoSession(CComCtrl& control);
+    ~CManualPrinterInfoSession();
+    CManualPrinterInfoSession(const CManualPrinterInfoSession&) = delete;
+    CManualPrinterInfoSession& operator=(const CManualPrinterInfoSession&) = delete;
+
+    // Null without a data manager of the printer (a control outside a
+    // printer's package).
+    DataMgr::CDataManagerCommon* DataManager() const { return dataManager_; }
+    HANDLE Printer() const;
+    // Fetched anew at each call: a product-line switch replaces the engine.
+    UICore::CUICore* Engine() const;
+
+    // Binds the core module named by the driver INI file for the printer.
+    bool Bind();
+    const SExtModuleAPI& Module() const { return module_; }
+    // The print-job question before a change: false when the user keeps the
+    // waiting jobs (nothing may change then); waiting jobs are deleted
+    // otherwise.
+    bool ConfirmPrintJobs();
+    // The module told the configuration of 155, 156 and 158, and what it
+    // answers for 160 (and 161 when asked) set in the engine.
+    void TellConfiguration(bool ask161);
+
+    // The current element (list) or value (integer) of a function.
+    bool Read(DWORD fid, DWORD* value) const;
+    DWORD ReadOr(DWORD fid, DWORD fallback) const;
+    bool Set(DWORD fid, DWORD value) const;
+
+    // Rewrites ZQDeviceProperty from the engine's values (overrides win),
+    // starting from the stored record or, when that is missing or invalid,
+    // the default one. False when no record could be made or written.
+    bool WritePropertyRecord(const std::map<DWORD, DWORD>& overrides, bool with169);
+    // One item of the stored record changed; nothing without a stored record.
+    bool UpdatePropertyItem(DWORD fid, DWORD value);
+    bool WriteModelName(const std::u16string& name, DWORD bytes);
+    // ZQCFGXFileInfo and ZQUSTXFileInfo 0, their data deleted.
+    void ResetQueueConfiguration();
+    // The queue's cached copies deleted: only for a well-formed ZQPQGUID and
+    // only inside the driver's cache folder.
+    void DeleteQueueCaches();
+    // The stored default DEVMODEs and configuration difference after a change
+    // of model or category.
+    void StoreNewDefaults();
+
+private:
+    CComCtrl& control_;
+    DataMgr::CDataManagerCommon* dataManager_ = nullptr;
+    SExtModuleAPI module_{};
+};
+
+} // namespace UIProc
