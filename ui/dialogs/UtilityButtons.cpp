@@ -33,6 +33,8 @@ constexpr FileUtil::FilePathId kDeviceOperationCorePathId = 35;
 constexpr DWORD kModulePathChars = 384;
 constexpr DWORD kDeviceOperationBindFlags = 18;
 
+// The destination change asks the printer for every piece of its information.
+constexpr ULONGLONG kAllInformation = ~0ULL;
 constexpr DWORD kDestinationFailedMessage = 58;
 constexpr DWORD kDestinationUpdatedMessage = 79;
 
@@ -208,11 +210,11 @@ int CChangeDestPrinterButton::OnClick()
         return 1;
     // The new model's information first (0 when taken); its configuration
     // file after (non-zero when taken).
-    if (core.Api().UpdatePrinterInfo(core.Api().context) != 0) {
+    if (core.Api().UpdatePrinterInfo(core.Api().context, kAllInformation, 0) != 0) {
         ShowFunctionMessage(kDestinationFailedMessage, {});
         return 0;
     }
-    if (!core.Api().UpdateCFGXFile(core.Api().context, nullptr))
+    if (!core.Api().UpdateCFGXFile(core.Api().context, kAllInformation, 0))
         return 0;
     ShowFunctionMessage(kDestinationUpdatedMessage, {});
     return 1;

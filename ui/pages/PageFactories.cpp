@@ -10,10 +10,10 @@
 #include "ui/pages/PreviewFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
+#include "ui/productline/InkControlFactories.h"
 #include "ui/productline/PageLineFactories.h"
 #include "ui/productline/PaperInfoFactories.h"
 #include "ui/productline/PrinterInfoFactories.h"
-#include "ui/productline/InkControlFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
