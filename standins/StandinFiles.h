@@ -59,4 +59,11 @@ inline constexpr char kCalls[] = "calls";
 inline constexpr char kThrow[] = "throw";
 } // namespace zqdd
 
+// The printer-setting module the driver INI file names (PrtSettingModule):
+// its journal of calls, one line per call.
+namespace prtsetting {
+inline constexpr char kFolder[] = "prtsetting";
+inline constexpr char kCalls[] = "calls";
+} // namespace prtsetting
+
 } // namespace zq::standin
