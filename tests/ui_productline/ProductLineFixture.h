@@ -173,9 +173,11 @@ protected:
     // Opens the model of the line with both sub-managers registered, ink
     // first, over the fixture's data manager, whose resources are the
     // overlay; false with a failure when something cannot be made.
-    bool OpenLine(DWORD line, int reporting = 2)
+    bool OpenLine(DWORD line, int reporting = 2) { return OpenLineSections(ProductLineSections(line, reporting)); }
+    // The same over model sections of the test's own.
+    bool OpenLineSections(const std::string& sections)
     {
-        if (!Open(ProductLineSections(line, reporting)))
+        if (!Open(sections))
             return false;
         overlay = std::make_unique<OverlayResources>(&resources);
         data->uiResource = overlay.get();

@@ -10,6 +10,7 @@
 #include "ui/pages/PreviewFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
+#include "ui/productline/InkButtonFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
@@ -32,6 +33,7 @@ void InstallDriverUIFactories()
     InstallFeatureDialogFactories();
     AddFactoryExtension(RegisterPageFactories);
     RegisterPresetInkFactories(InkLineFactories());
+    RegisterInkButtonFactories(InkLineFactories(), PageLineFactories());
 }
 
 } // namespace UIProc
