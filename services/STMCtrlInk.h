@@ -24,6 +24,9 @@ public:
 
     BOOL LoadMonitorInfo(HANDLE printer, int kind);
     int GetMonitorKind() const;
+    // The information library's own answer to the last query (-2: the
+    // printer has no status monitor to ask).
+    int GetInfoResult() const { return infoResult_; }
     // Copies a record as the information library hands it out (its pointers
     // refer to `block`) and stores `result` as the information result.
     BOOL AdoptMonitorInfo(const BYTE* block, DWORD size, int result);

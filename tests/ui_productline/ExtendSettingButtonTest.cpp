@@ -106,8 +106,8 @@ protected:
         auto files = FrameworkFiles();
         if (settingModule)
             files[UIProc::kPrinterSettingModulePathId] = std::string(settingModule) == kMissingModule
-                                                              ? (dir.path() / "libZQNONE.so").string()
-                                                              : BuiltModule(settingModule).string();
+                                                             ? (dir.path() / "libZQNONE.so").string()
+                                                             : BuiltModule(settingModule).string();
         modulePaths = std::make_unique<FolderPaths>(dir.path(), files);
         data->paths = modulePaths.get();
         return true;

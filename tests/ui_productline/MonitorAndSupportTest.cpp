@@ -37,31 +37,9 @@ protected:
     {
         ProductLineFixture::SetUp();
         ASSERT_NE(printer, nullptr);
-        CommuUtil::CSTMCtrlManager probe;
-        ASSERT_TRUE(probe.Initialize(printer));
-        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
-        fs::create_directories(host);
-        const fs::path data(ZQ_TEST_DATA_DIR);
-        const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
-        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
-        fs::copy_file(BuiltModule("zqlmw"), host / "libZQLMW.so", copy);
-        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
-                      copy);
-        fs::copy_file(BuiltModule("zqstmcomm"), host / "ZQSTMCOM.DLL", copy);
-        fs::create_directories(Folder("stminfo"));
-        fs::create_directories(Folder("stmcomm"));
+        ASSERT_NO_FATAL_FAILURE(InstallMonitorStandins());
     }
-    static fs::path Folder(const char* name) { return zq::SystemRoot() / name; }
-    static void Put(const char* folder, const char* name, const std::string& text)
-    {
-        WriteFileBytes(Folder(folder) / name, text);
-    }
-    static std::string Read(const char* folder, const char* name)
-    {
-        const fs::path file = Folder(folder) / name;
-        return fs::exists(file) ? ReadFileBytes(file) : std::string("<none>");
-    }
+    static fs::path Folder(const char* name) { return StandinFolder(name); }
     void SetMonitorSwitch(DWORD value)
     {
         ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"STMSetting"), REG_DWORD,

@@ -11,6 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/Bitness.h"
+#include "platform/SystemRoot.h"
+#include "services/STMCtrlManager.h"
 #include "tests/ui_framework/FrameworkFixture.h"
 #include "ui/productline/ProductLineFactories.h"
 #include "ui/productline/UIProcManagerInk.h"
@@ -192,6 +195,39 @@ protected:
         page->Initialize(data);
         return true;
     }
+    // The printer's driver folder gets the INI file, the language module, the
+    // monitor-information stand-in and, under the name the information record
+    // gives, the communication-library stand-in; their data folders are made.
+    void InstallMonitorStandins()
+    {
+        namespace fs = std::filesystem;
+        CommuUtil::CSTMCtrlManager probe;
+        ASSERT_TRUE(probe.Initialize(printer));
+        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
+        fs::create_directories(host);
+        const fs::path data(ZQ_TEST_DATA_DIR);
+        const auto copy = fs::copy_options::overwrite_existing;
+        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
+        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
+        fs::copy_file(BuiltModule("zqlmw"), host / "libZQLMW.so", copy);
+        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
+                      copy);
+        fs::copy_file(BuiltModule("zqstmcomm"), host / "ZQSTMCOM.DLL", copy);
+        fs::create_directories(StandinFolder("stminfo"));
+        fs::create_directories(StandinFolder("stmcomm"));
+    }
+    static std::filesystem::path StandinFolder(const char* name) { return zq::SystemRoot() / name; }
+    static void Put(const char* folder, const char* name, const std::string& text)
+    {
+        WriteFileBytes(StandinFolder(folder) / name, text);
+    }
+    // The file's bytes, "<none>" when it does not exist.
+    static std::string Read(const char* folder, const char* name)
+    {
+        const std::filesystem::path file = StandinFolder(folder) / name;
+        return std::filesystem::exists(file) ? ReadFileBytes(file) : std::string("<none>");
+    }
+
     // Selects an element through the engine, as a control would.
     void Select(DWORD functionId, DWORD eid)
     {

@@ -3,10 +3,16 @@
 #include <span>
 
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/productline/ButtonHeadPowerCleaning.h"
 #include "ui/productline/ExtendSettingButton.h"
 #include "ui/productline/ExtendSettingButtonPage.h"
+#include "ui/productline/IJPUtilButton.h"
+#include "ui/productline/InkLevelsButton.h"
+#include "ui/productline/InkOrderButton.h"
 #include "ui/productline/PrinterSettingButton.h"
 #include "ui/productline/ProductLineFactories.h"
+#include "ui/productline/StaticHeadPowerCleaning.h"
+#include "ui/productline/StatusMonitorButton.h"
 
 namespace UIProc {
 namespace {
@@ -14,6 +20,12 @@ namespace {
 // clang-format off
 const SControlTableRow kInkRows[] = {
     {385, MakeControl<CExtendSettingButton>},
+    {205, MakeControl<CInkLevelsButton>},
+    {210, MakeControl<CIJPUtilButton>},
+    {211, MakeControl<CStatusMonitorButton>},
+    {216, MakeControl<CInkOrderButton>},
+    {532, MakeControl<CButtonHeadPowerCleaning>},
+    {533, MakeControl<CStaticHeadPowerCleaning>},
 };
 
 const SControlTableRow kPageRows[] = {
