@@ -419,5 +419,6 @@ TEST_F(MaintenanceButtonsTest, TheInkLevelsButtonSwitchesMonitoringOnOnlyWhenThe
     EXPECT_EQ(data->GetItemValue(222, 0), 1u);
     const auto journal = zq::LaunchJournal();
     ASSERT_EQ(journal.size(), before + 1) << "the ink view's start was tried; it failed, so no second start";
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Switch status monitoring on?", "The status monitor cannot be started."}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Switch status monitoring on?", "The status monitor cannot be started."}));
 }

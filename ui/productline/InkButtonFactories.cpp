@@ -3,6 +3,9 @@
 #include <span>
 
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/pages/ColorMenuCombo.h"
+#include "ui/pages/ColorStaticText.h"
+#include "ui/pages/QualityModeCombo.h"
 #include "ui/productline/ButtonHeadPowerCleaning.h"
 #include "ui/productline/ExtendSettingButton.h"
 #include "ui/productline/ExtendSettingButtonPage.h"
@@ -26,6 +29,11 @@ const SControlTableRow kInkRows[] = {
     {216, MakeControl<CInkOrderButton>},
     {532, MakeControl<CButtonHeadPowerCleaning>},
     {533, MakeControl<CStaticHeadPowerCleaning>},
+    // Setting-page controls every line shows, answered by the ink line
+    // first as its sub-manager is asked before the common tables.
+    {473, MakeControl<CQualityModeComboInternalCIJ>},
+    {481, MakeControl<CColorMenuCombo>},
+    {513, MakeControl<CColorStaticText>},
 };
 
 const SControlTableRow kPageRows[] = {

@@ -50,6 +50,9 @@ int CInkLevelsButton::OnClick()
     return 1;
 }
 
-int CInkLevelsButton::AdjustState(int state) { return MonitorButtonState(GetDataManager(), CButton::AdjustState(state)); }
+int CInkLevelsButton::AdjustState(int state)
+{
+    return MonitorButtonState(GetDataManager(), CButton::AdjustState(state));
+}
 
 } // namespace UIProc

@@ -20,7 +20,10 @@ public:
     using CIconButton::CIconButton;
 
     int OnClick() override;
-    int AdjustState(int state) override { return MonitorButtonState(GetDataManager(), CIconButton::AdjustState(state)); }
+    int AdjustState(int state) override
+    {
+        return MonitorButtonState(GetDataManager(), CIconButton::AdjustState(state));
+    }
 };
 
 } // namespace UIProc
