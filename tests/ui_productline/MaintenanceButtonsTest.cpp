@@ -147,13 +147,6 @@ std::string Style()
     return style;
 }
 
-// The information library's kind-3 record naming the monitor's programs and
-// its communication library.
-std::string InkRecord()
-{
-    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n";
-}
-
 class MaintenanceButtonsTest : public ProductLineFixture {
 protected:
     void SetUp() override
@@ -306,7 +299,7 @@ TEST_F(MaintenanceButtonsTest, PowerCleaningHelpIsTheSubTopicByTheModelsSecondFl
 
 TEST_F(MaintenanceButtonsTest, AMonitorThatCannotStartShowsMessage26)
 {
-    Put("stminfo", "kind3", InkRecord());
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     ASSERT_TRUE(OpenInkLine());
     const std::size_t before = zq::LaunchJournal().size();
     EXPECT_EQ(RunPage(kMonitor).answer, 1);
@@ -330,7 +323,7 @@ TEST_F(MaintenanceButtonsTest, WithoutAnOrderAddressTheOrderButtonIsHiddenAndDoe
 
 TEST_F(MaintenanceButtonsTest, APortalOrderAddressFoundThroughTheSupportLookupIsOpenedAsReturned)
 {
-    Put("stminfo", "kind3", InkRecord());
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     Put("stmcomm", "support_url", std::string(kSupportAddress) + "\n");
     SetOrderValue(u"INK_OrderURL", u"GOORVIX");
     SetOrderValue(u"Custom_BtnWhereToBuy", u"Buy ink");
@@ -389,7 +382,7 @@ TEST_F(MaintenanceButtonsTest, InJapanTheUserIsAskedFirst)
 
 TEST_F(MaintenanceButtonsTest, TheInkLevelsButtonSwitchesMonitoringOnOnlyWhenTheUserAgrees)
 {
-    Put("stminfo", "kind3", InkRecord());
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     ASSERT_TRUE(OpenInkLine());
     const auto monitorSwitch = [this] {
         DWORD value = 0xFFFF, type = 0, size = sizeof value;

@@ -19,15 +19,6 @@ namespace {
 constexpr DWORD kAddressChars = 260;
 constexpr char kAddress[] = "https://support.orvix.example/driver?model=ZQ100";
 
-// The information library's kind-3 record: pointers 1-6, the variant
-// (1 gives monitor kind 3, 2 kind 4), pointer 7 and the communication
-// library (pointer 8).
-std::string InkRecord(int variant)
-{
-    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
-           "\nunused\nZQSTMCOM.DLL\n";
-}
-
 // The test printer's driver folder holds the INI file, the language module,
 // the monitor-information stand-in and, under the name the record gives,
 // the communication-library stand-in.
@@ -63,7 +54,7 @@ TEST_F(MonitorAndSupportTest, TheSupportAddressIsTheLibrarysForMonitorKindsThree
         fs::remove(Folder("stmcomm") / "last_url_call");
         fs::remove(Folder("stmcomm") / "url_freed");
         if (c.variant != 0)
-            Put("stminfo", "kind3", InkRecord(c.variant));
+            Put("stminfo", "kind3", InkMonitorRecord(c.variant));
         ASSERT_TRUE(OpenLine(1)) << c.name;
         WCHAR address[kAddressChars] = {};
         EXPECT_EQ(manager->GetSupportUrl(2, 7, address, kAddressChars), c.answered ? 1 : 0) << c.name;
@@ -76,7 +67,7 @@ TEST_F(MonitorAndSupportTest, TheSupportAddressIsTheLibrarysForMonitorKindsThree
 
 TEST_F(MonitorAndSupportTest, TheAddressIsCutToTheBufferAndAlwaysGivenBack)
 {
-    Put("stminfo", "kind3", InkRecord(1));
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     Put("stmcomm", "support_url", kAddress);
     ASSERT_TRUE(OpenLine(1));
     WCHAR shortBuffer[9];
@@ -93,7 +84,7 @@ TEST_F(MonitorAndSupportTest, TheAddressIsCutToTheBufferAndAlwaysGivenBack)
 
 TEST_F(MonitorAndSupportTest, APagePrinterHasNoSupportAddress)
 {
-    Put("stminfo", "kind3", InkRecord(1));
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     Put("stmcomm", "support_url", kAddress);
     ASSERT_TRUE(OpenLine(2));
     WCHAR address[kAddressChars] = {};
@@ -119,7 +110,7 @@ TEST_F(MonitorAndSupportTest, BindingDecidesWhetherTheMonitorCanBeUsed)
     for (const auto& c : cases) {
         fs::remove(Folder("stminfo") / "kind3");
         if (c.variant != 0)
-            Put("stminfo", "kind3", InkRecord(c.variant));
+            Put("stminfo", "kind3", InkMonitorRecord(c.variant));
         SetMonitorSwitch(c.monitorSwitch);
         ASSERT_TRUE(OpenLine(c.line)) << c.name;
         EXPECT_EQ(data->GetItemValue(222, 0), c.usable) << c.name;

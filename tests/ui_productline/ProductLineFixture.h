@@ -164,6 +164,15 @@ inline std::string ProductLineSections(DWORD line, int reporting = 2)
     return sections;
 }
 
+// The information library's kind-3 record: pointers 1-6, the variant
+// (1 gives monitor kind 3, 2 kind 4), pointer 7 and the communication
+// library (pointer 8).
+inline std::string InkMonitorRecord(int variant)
+{
+    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
+           "\nunused\nZQSTMCOM.DLL\n";
+}
+
 class ProductLineFixture : public FrameworkFixture {
 protected:
     void TearDown() override

@@ -1,6 +1,6 @@
 #include "ui/productline/IJPUtilButton.h"
 
-#include "ui/framework/DialogCommon.h"
+#include "ui/framework/CurrentSettingsDisabled.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/IJPCmdUtil.h"
 
@@ -24,36 +24,14 @@ constexpr SMaintenanceRow kMaintenanceRows[] = {
 
 constexpr DWORD kAlignmentFunction = 610;
 
-// The UI manager's current-settings window stays disabled while the user is
-// asked, and is enabled again on every path.
-class CurrentSettingsDisabled {
-public:
-    explicit CurrentSettingsDisabled(CUIProcManagerCommon* manager)
-    {
-        CDialogCommon* window = manager ? manager->GetCurrentSettingsWindow() : nullptr;
-        window_ = window ? window->GetHwnd() : nullptr;
-        if (window_)
-            EnableWindow(window_, FALSE);
-    }
-    ~CurrentSettingsDisabled()
-    {
-        if (window_ && IsWindow(window_))
-            EnableWindow(window_, TRUE);
-    }
-    CurrentSettingsDisabled(const CurrentSettingsDisabled&) = delete;
-    CurrentSettingsDisabled& operator=(const CurrentSettingsDisabled&) = delete;
-
-private:
-    HWND window_ = nullptr;
-};
-
 } // namespace
 
 int CIJPUtilButton::OnClick()
 {
     IJPUtil::CIJPCmdUtil command(GetDataManager());
     {
-        CurrentSettingsDisabled disabled(GetUIProcManager());
+        // The window stays disabled while the user is asked and the job is sent.
+        CurrentSettingsDisabled disabled(GetUIProcManager() ? GetUIProcManager()->GetCurrentSettingsWindow() : nullptr);
         const DWORD functionId = GetFid();
         for (const SMaintenanceRow& row : kMaintenanceRows) {
             if (row.functionId == functionId && ShowFunctionMessage(row.messageId, {}) != IDCANCEL)
