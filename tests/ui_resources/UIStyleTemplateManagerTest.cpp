@@ -43,12 +43,13 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     EXPECT_EQ(Attribute(templates.DocumentPages()[0].get(), 500), 101u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[2].get(), 500), 104u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[3].get(), 500), 103u);
-    ASSERT_EQ(templates.DevicePages().size(), 1u);
+    ASSERT_EQ(templates.DevicePages().size(), 2u);
     EXPECT_EQ(Attribute(templates.DevicePages()[0].get(), 500), 201u);
-    ASSERT_EQ(templates.Dialogs().size(), 22u);
+    EXPECT_EQ(Attribute(templates.DevicePages()[1].get(), 500), 2200u);
+    ASSERT_EQ(templates.Dialogs().size(), 23u);
     EXPECT_EQ(Attribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(Attribute(templates.Dialogs()[2].get(), 10), 411u);
-    ASSERT_EQ(templates.Messages().size(), 34u);
+    ASSERT_EQ(templates.Messages().size(), 40u);
     EXPECT_EQ(templates.GetUICore(), engine.get());
     EXPECT_EQ(templates.GetRegionCode(), u'W');
 }
@@ -61,7 +62,7 @@ TEST_F(StyleTemplateTest, MissingMessageSectionFailsAfterThePagesWereRead)
     EXPECT_EQ(Initialize(), 0);
     EXPECT_EQ(templates.IsInitialized(), 0u);
     EXPECT_EQ(templates.DocumentPages().size(), 5u);
-    EXPECT_EQ(templates.Dialogs().size(), 22u);
+    EXPECT_EQ(templates.Dialogs().size(), 23u);
     EXPECT_TRUE(templates.Messages().empty());
 }
 
