@@ -101,5 +101,11 @@ inline constexpr char kJobs[] = "jobs";
 inline constexpr unsigned kPrinterRecordId = 11;
 inline constexpr unsigned kPrinterRecordSize = 416;
 } // namespace extmodule
+// The printer-setting module the driver INI file names (PrtSettingModule):
+// its journal of calls, one line per call.
+namespace prtsetting {
+inline constexpr char kFolder[] = "prtsetting";
+inline constexpr char kCalls[] = "calls";
+} // namespace prtsetting
 
 } // namespace zq::standin

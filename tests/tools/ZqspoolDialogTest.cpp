@@ -142,7 +142,8 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
         {{"dialog", "Ink Printer"},
          "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
          "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-         "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... "
+         "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
+         "CTRLID=X,Y]... "
          "[--drag CTRLID=X1,Y1:X2,Y2]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]"},
     };
     for (const Row& row : rows) {

@@ -197,6 +197,8 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"properties", "Demo", "--key", "ctrl+ctrl+3"}, "malformed option --key ctrl+ctrl+3"},
         {{"properties", "Demo", "--key", "hyper+3"}, "malformed option --key hyper+3"},
         {{"properties", "Demo", "--key", "ctrl+"}, "malformed option --key ctrl+"},
+        {{"properties", "Demo", "--chord-click", "2208=ctrl+"}, "malformed option --chord-click 2208=ctrl+"},
+        {{"properties", "Demo", "--chord-click", "ctrl+3"}, "malformed option --chord-click ctrl+3"},
         {{"properties", "Demo", "--menu", "3951"}, "malformed option --menu 3951"},
         {{"properties", "Demo", "--menu", "3951=-1"}, "malformed option --menu 3951=-1"},
         {{"properties", "Demo", "--popup-screenshot"}, "--popup-screenshot needs a value"},

@@ -19,15 +19,6 @@ namespace {
 constexpr DWORD kAddressChars = 260;
 constexpr char kAddress[] = "https://support.orvix.example/driver?model=ZQ100";
 
-// The information library's kind-3 record: pointers 1-6, the variant
-// (1 gives monitor kind 3, 2 kind 4), pointer 7 and the communication
-// library (pointer 8).
-std::string InkRecord(int variant)
-{
-    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
-           "\nunused\nZQSTMCOM.DLL\n";
-}
-
 // The test printer's driver folder holds the INI file, the language module,
 // the monitor-information stand-in and, under the name the record gives,
 // the communication-library stand-in.
@@ -37,31 +28,9 @@ protected:
     {
         ProductLineFixture::SetUp();
         ASSERT_NE(printer, nullptr);
-        CommuUtil::CSTMCtrlManager probe;
-        ASSERT_TRUE(probe.Initialize(printer));
-        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
-        fs::create_directories(host);
-        const fs::path data(ZQ_TEST_DATA_DIR);
-        const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
-        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
-        fs::copy_file(BuiltModule("zqlmw"), host / "libZQLMW.so", copy);
-        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
-                      copy);
-        fs::copy_file(BuiltModule("zqstmcomm"), host / "ZQSTMCOM.DLL", copy);
-        fs::create_directories(Folder("stminfo"));
-        fs::create_directories(Folder("stmcomm"));
+        ASSERT_NO_FATAL_FAILURE(InstallMonitorStandins());
     }
-    static fs::path Folder(const char* name) { return zq::SystemRoot() / name; }
-    static void Put(const char* folder, const char* name, const std::string& text)
-    {
-        WriteFileBytes(Folder(folder) / name, text);
-    }
-    static std::string Read(const char* folder, const char* name)
-    {
-        const fs::path file = Folder(folder) / name;
-        return fs::exists(file) ? ReadFileBytes(file) : std::string("<none>");
-    }
+    static fs::path Folder(const char* name) { return StandinFolder(name); }
     void SetMonitorSwitch(DWORD value)
     {
         ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"STMSetting"), REG_DWORD,
@@ -85,7 +54,7 @@ TEST_F(MonitorAndSupportTest, TheSupportAddressIsTheLibrarysForMonitorKindsThree
         fs::remove(Folder("stmcomm") / "last_url_call");
         fs::remove(Folder("stmcomm") / "url_freed");
         if (c.variant != 0)
-            Put("stminfo", "kind3", InkRecord(c.variant));
+            Put("stminfo", "kind3", InkMonitorRecord(c.variant));
         ASSERT_TRUE(OpenLine(1)) << c.name;
         WCHAR address[kAddressChars] = {};
         EXPECT_EQ(manager->GetSupportUrl(2, 7, address, kAddressChars), c.answered ? 1 : 0) << c.name;
@@ -98,7 +67,7 @@ TEST_F(MonitorAndSupportTest, TheSupportAddressIsTheLibrarysForMonitorKindsThree
 
 TEST_F(MonitorAndSupportTest, TheAddressIsCutToTheBufferAndAlwaysGivenBack)
 {
-    Put("stminfo", "kind3", InkRecord(1));
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     Put("stmcomm", "support_url", kAddress);
     ASSERT_TRUE(OpenLine(1));
     WCHAR shortBuffer[9];
@@ -115,7 +84,7 @@ TEST_F(MonitorAndSupportTest, TheAddressIsCutToTheBufferAndAlwaysGivenBack)
 
 TEST_F(MonitorAndSupportTest, APagePrinterHasNoSupportAddress)
 {
-    Put("stminfo", "kind3", InkRecord(1));
+    Put("stminfo", "kind3", InkMonitorRecord(1));
     Put("stmcomm", "support_url", kAddress);
     ASSERT_TRUE(OpenLine(2));
     WCHAR address[kAddressChars] = {};
@@ -141,7 +110,7 @@ TEST_F(MonitorAndSupportTest, BindingDecidesWhetherTheMonitorCanBeUsed)
     for (const auto& c : cases) {
         fs::remove(Folder("stminfo") / "kind3");
         if (c.variant != 0)
-            Put("stminfo", "kind3", InkRecord(c.variant));
+            Put("stminfo", "kind3", InkMonitorRecord(c.variant));
         SetMonitorSwitch(c.monitorSwitch);
         ASSERT_TRUE(OpenLine(c.line)) << c.name;
         EXPECT_EQ(data->GetItemValue(222, 0), c.usable) << c.name;

@@ -11,6 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/Bitness.h"
+#include "platform/SystemRoot.h"
+#include "services/STMCtrlManager.h"
 #include "tests/ui_framework/FrameworkFixture.h"
 #include "ui/productline/ProductLineFactories.h"
 #include "ui/productline/UIProcManagerInk.h"
@@ -161,6 +164,15 @@ inline std::string ProductLineSections(DWORD line, int reporting = 2)
     return sections;
 }
 
+// The information library's kind-3 record: pointers 1-6, the variant
+// (1 gives monitor kind 3, 2 kind 4), pointer 7 and the communication
+// library (pointer 8).
+inline std::string InkMonitorRecord(int variant)
+{
+    return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
+           "\nunused\nZQSTMCOM.DLL\n";
+}
+
 class ProductLineFixture : public FrameworkFixture {
 protected:
     void TearDown() override
@@ -173,9 +185,11 @@ protected:
     // Opens the model of the line with both sub-managers registered, ink
     // first, over the fixture's data manager, whose resources are the
     // overlay; false with a failure when something cannot be made.
-    bool OpenLine(DWORD line, int reporting = 2)
+    bool OpenLine(DWORD line, int reporting = 2) { return OpenLineSections(ProductLineSections(line, reporting)); }
+    // The same over model sections of the test's own.
+    bool OpenLineSections(const std::string& sections)
     {
-        if (!Open(ProductLineSections(line, reporting)))
+        if (!Open(sections))
             return false;
         overlay = std::make_unique<OverlayResources>(&resources);
         data->uiResource = overlay.get();
@@ -190,6 +204,39 @@ protected:
         page->Initialize(data);
         return true;
     }
+    // The printer's driver folder gets the INI file, the language module, the
+    // monitor-information stand-in and, under the name the information record
+    // gives, the communication-library stand-in; their data folders are made.
+    void InstallMonitorStandins()
+    {
+        namespace fs = std::filesystem;
+        CommuUtil::CSTMCtrlManager probe;
+        ASSERT_TRUE(probe.Initialize(printer));
+        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
+        fs::create_directories(host);
+        const fs::path data(ZQ_TEST_DATA_DIR);
+        const auto copy = fs::copy_options::overwrite_existing;
+        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
+        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
+        fs::copy_file(BuiltModule("zqlmw"), host / "libZQLMW.so", copy);
+        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
+                      copy);
+        fs::copy_file(BuiltModule("zqstmcomm"), host / "ZQSTMCOM.DLL", copy);
+        fs::create_directories(StandinFolder("stminfo"));
+        fs::create_directories(StandinFolder("stmcomm"));
+    }
+    static std::filesystem::path StandinFolder(const char* name) { return zq::SystemRoot() / name; }
+    static void Put(const char* folder, const char* name, const std::string& text)
+    {
+        WriteFileBytes(StandinFolder(folder) / name, text);
+    }
+    // The file's bytes, "<none>" when it does not exist.
+    static std::string Read(const char* folder, const char* name)
+    {
+        const std::filesystem::path file = StandinFolder(folder) / name;
+        return std::filesystem::exists(file) ? ReadFileBytes(file) : std::string("<none>");
+    }
+
     // Selects an element through the engine, as a control would.
     void Select(DWORD functionId, DWORD eid)
     {

@@ -24,7 +24,8 @@ constexpr const char* kWhat = "dialog";
 constexpr const char* kUsage =
     "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
-    "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... "
+    "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click "
+    "CTRLID=CHORD]... [--click-at CTRLID=X,Y]... "
     "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] "
     "[--ok]";
 
@@ -75,7 +76,8 @@ const GroupRegistrar kGroup(
                   {"dialog",
                    "dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... [--text CTRLID=TEXT]... "
                    "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-                   "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... "
+                   "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... "
+                   "[--click-at CTRLID=X,Y]... "
                    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... "
                    "[--screenshot FILE] [--ok]",
                    "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",

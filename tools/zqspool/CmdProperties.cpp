@@ -42,7 +42,8 @@ constexpr const char* kScreenshots = "screenshots";
 constexpr const char* kPropertiesUsage =
     "usage: properties PRINTER [--device] [--page N] [--click CTRLID]... [--select CTRLID=INDEX]... "
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-    "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--click-at CTRLID=X,Y]... [--drag "
+    "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
+    "CTRLID=X,Y]... [--drag "
     "CTRLID=X1,Y1:X2,Y2]... "
     "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
     "[--screenshot FILE] [--popup-screenshot FILE] [--ok]";

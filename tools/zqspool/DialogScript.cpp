@@ -234,6 +234,11 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
         action.kind = ActionKind::Wait;
         if (ParseDword(value, action.waitMs) && action.waitMs <= kMaxWaitMs)
             return true;
+    } else if (name == "chord-click") {
+        action.kind = ActionKind::ChordClick;
+        std::string chord;
+        if (SplitControlValue(value, action.controlId, chord) && ParseChord(chord, action.key, action.modifiers))
+            return true;
     } else if (name == "menu") {
         action.kind = ActionKind::Menu;
         DWORD index = 0;
@@ -303,6 +308,33 @@ std::string OutsidePoint(HWND control, const Action& action)
     return {};
 }
 
+// The keys of a chord, modifiers first.
+std::vector<WORD> ChordKeys(const Action& action)
+{
+    std::vector<WORD> keys;
+    const std::pair<UINT, WORD> modifiers[] = {
+        {zq::ui::KeyCtrl, VK_CONTROL}, {zq::ui::KeyAlt, VK_MENU}, {zq::ui::KeyShift, VK_SHIFT}};
+    for (const auto& [bit, key] : modifiers) {
+        if (action.modifiers & bit)
+            keys.push_back(key);
+    }
+    keys.push_back(action.key);
+    return keys;
+}
+
+// A click on a button while the chord's keys are held, as a user holding
+// them clicks it; the keys are let go afterwards whatever the click did.
+bool ClickWithChord(HWND control, const Action& action)
+{
+    const std::vector<WORD> keys = ChordKeys(action);
+    for (WORD key : keys)
+        zq::ui::SetKeyDown(key, true);
+    const bool clicked = zq::ui::ClickButton(control);
+    for (WORD key : keys)
+        zq::ui::SetKeyDown(key, false);
+    return clicked;
+}
+
 bool Act(HWND dialog, HWND control, const Action& action)
 {
     switch (action.kind) {
@@ -325,13 +357,15 @@ bool Act(HWND dialog, HWND control, const Action& action)
     case ActionKind::Menu: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
     case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
+    case ActionKind::ChordClick: return ClickWithChord(control, action);
     }
     return false;
 }
 
 // The actions that name a control, with the options that take a value.
-const std::vector<std::string> kActionOptions = {"--click", "--select",   "--text", "--type", "--spin", "--slide",
-                                                 "--key",   "--click-at", "--drag", "--menu", "--wait"};
+const std::vector<std::string> kActionOptions = {"--click", "--select", "--text", "--type",
+                                                 "--spin",  "--slide",  "--key",  "--click-at",
+                                                 "--drag",  "--menu",   "--wait", "--chord-click"};
 
 constexpr char kFileCancel[] = "cancel";
 

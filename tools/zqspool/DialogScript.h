@@ -18,7 +18,7 @@ class CUIDataPackageCommon;
 
 namespace zq::spool {
 
-enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag, Menu, Wait };
+enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag, Menu, Wait, ChordClick };
 
 struct Action {
     ActionKind kind = ActionKind::Click;
@@ -34,7 +34,7 @@ struct Action {
     // coordinates.
     POINT from{};
     POINT to{};
-    UINT modifiers = 0; // zq::ui::KeyModifier bits of a --key chord
+    UINT modifiers = 0; // zq::ui::KeyModifier bits of a --key or --chord-click chord
     DWORD waitMs = 0;   // --wait: how long messages are pumped
 };
 
@@ -71,8 +71,8 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key, --click-at, --drag, --menu, --wait), --answer, --file-answer, --screenshot and --ok, and with sheetOptions
-// also
+// --key, --click-at, --drag, --menu, --wait, --chord-click), --answer, --file-answer, --screenshot and --ok, and
+// with sheetOptions also
 // --press, --page, --device and --popup-screenshot; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
 

@@ -14,6 +14,7 @@
 #include "services/ZQMLManager.h"
 #include "settings/CoreFunction.h"
 #include "settings/UICore.h"
+#include "ui/framework/CurrentSettingsDisabled.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/MessageDlg.h"
 #include "ui/framework/UIDataManager.h"
@@ -30,27 +31,6 @@ constexpr char16_t kPortalOptions[] = u"CLK=0";
 
 using GetUrlFn = int (*)(BYTE kind, LPCWSTR name, LPCWSTR options, LPWSTR* url);
 using FreeUrlFn = void (*)(LPWSTR url);
-
-// The current-settings window is disabled while a dialog or message it
-// could interfere with is up, and enabled again on every path.
-class CurrentSettingsDisabled {
-public:
-    explicit CurrentSettingsDisabled(CDialogCommon* window) : window_(window ? window->GetHwnd() : nullptr)
-    {
-        if (window_)
-            EnableWindow(window_, FALSE);
-    }
-    ~CurrentSettingsDisabled()
-    {
-        if (window_ && IsWindow(window_))
-            EnableWindow(window_, TRUE);
-    }
-    CurrentSettingsDisabled(const CurrentSettingsDisabled&) = delete;
-    CurrentSettingsDisabled& operator=(const CurrentSettingsDisabled&) = delete;
-
-private:
-    HWND window_;
-};
 
 std::optional<DWORD> Optional(const DWORD* value) { return value ? std::optional<DWORD>(*value) : std::nullopt; }
 

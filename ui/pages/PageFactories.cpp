@@ -10,6 +10,7 @@
 #include "ui/pages/PreviewFactories.h"
 #include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/UserPaperFactories.h"
+#include "ui/productline/InkButtonFactories.h"
 #include "ui/productline/InkControlFactories.h"
 #include "ui/productline/PageLineFactories.h"
 #include "ui/productline/PaperInfoFactories.h"
@@ -40,6 +41,7 @@ void InstallDriverUIFactories()
     RegisterPageLineFactories(PageLineFactories());
     RegisterPrinterInfoFactories(InkLineFactories());
     RegisterInkControlFactories(InkLineFactories());
+    RegisterInkButtonFactories(InkLineFactories(), PageLineFactories());
 }
 
 } // namespace UIProc

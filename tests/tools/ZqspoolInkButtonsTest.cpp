@@ -1,0 +1,106 @@
+// zqspool on the maintenance page of the sample ink printer's device sheet:
+// the page and its buttons are written as PNG, a confirmed nozzle check
+// leaves a maintenance job in the printer's queue, and the page printer shows
+// its printer-setting button instead of the maintenance page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+constexpr char kMaintenancePage[] = "page 2: Maintenance";
+
+class ZqspoolInkButtonsTest : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
+    static bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+};
+
+} // namespace
+
+TEST_F(ZqspoolInkButtonsTest, TheInkPrintersMaintenancePageIsWritten)
+{
+    const fs::path shot = root.path() / "maintenance.png";
+    const ProcessResult r = Zqspool({"properties", "Ink", "--device", "--page", "2", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, kMaintenancePage)) << r.out;
+    EXPECT_TRUE(Has(r.out, "result: cancel\nstored: nothing\n")) << r.out;
+    const auto [width, height] = zq::test::PngSize(shot);
+    EXPECT_GT(width, 0u);
+    EXPECT_GT(height, 0u);
+}
+
+TEST_F(ZqspoolInkButtonsTest, AConfirmedNozzleCheckIsQueuedAsAMaintenanceJob)
+{
+    const ProcessResult cancelled = Zqspool(
+        {"properties", "Ink", "--device", "--page", "2", "--click", "2201", "--answer", "cancel"});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_TRUE(Has(cancelled.out, "Print a nozzle check pattern? -> cancel")) << cancelled.out;
+    const ProcessResult none = Zqspool({"jobs", "Ink"});
+    EXPECT_FALSE(Has(none.out, "ORVIX Printer Maintenance")) << none.out;
+
+    const ProcessResult confirmed = Zqspool(
+        {"properties", "Ink", "--device", "--page", "2", "--click", "2201", "--answer", "ok"});
+    ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;
+    EXPECT_TRUE(Has(confirmed.out, "Print a nozzle check pattern? -> ok")) << confirmed.out;
+    const ProcessResult jobs = Zqspool({"jobs", "Ink"});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err;
+    EXPECT_TRUE(Has(jobs.out, "ORVIX Printer Maintenance")) << jobs.out;
+}
+
+TEST_F(ZqspoolInkButtonsTest, ThePagePrinterHasThePrinterSettingButtonAndNoMaintenancePage)
+{
+    const fs::path shot = root.path() / "device.png";
+    const ProcessResult r = Zqspool({"properties", "Page", "--device", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(Has(r.out, kMaintenancePage)) << r.out;
+    EXPECT_GT(zq::test::PngSize(shot).first, 0u);
+    // The button is there to be clicked; the ink printer's page has none.
+    EXPECT_EQ(Zqspool({"properties", "Page", "--device", "--click", "2240"}).exitCode, 0);
+    const ProcessResult ink = Zqspool({"properties", "Ink", "--device", "--click", "2240"});
+    EXPECT_EQ(ink.exitCode, 1) << "a hidden button takes no click";
+}
+
+TEST_F(ZqspoolInkButtonsTest, AChordWithNothingToOpenChangesNothing)
+{
+    // The extended-setting button has no second dialog (Ctrl+3) and the
+    // model no service item (Ctrl+Alt+4): the page stays as it was.
+    for (const char* chord : {"2208=ctrl+3", "2208=ctrl+alt+4"}) {
+        SCOPED_TRACE(chord);
+        const fs::path shot = root.path() / "chord.png";
+        const ProcessResult r = Zqspool(
+            {"properties", "Ink", "--device", "--page", "2", "--chord-click", chord, "--screenshot", shot.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Has(r.out, "result: cancel\nstored: nothing\n")) << r.out;
+        EXPECT_FALSE(Has(r.out, "message:")) << r.out;
+        EXPECT_GT(zq::test::PngSize(shot).first, 0u);
+    }
+    // The printer-setting button of a driver that names no module.
+    const ProcessResult page = Zqspool({"properties", "Page", "--device", "--chord-click", "2240=ctrl+alt+z"});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_TRUE(Has(page.out, "stored: nothing")) << page.out;
+}
+
+TEST_F(ZqspoolInkButtonsTest, AMalformedChordIsOneLineOfBadInput)
+{
+    const ProcessResult r = Zqspool({"properties", "Ink", "--device", "--chord-click", "2208=ctrl+ctrl+3"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "zqspool: properties: malformed option --chord-click 2208=ctrl+ctrl+3\n");
+    const ProcessResult hidden = Zqspool(
+        {"properties", "Page", "--device", "--page", "1", "--chord-click", "9999=ctrl+3"});
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_EQ(hidden.err.find('\n'), hidden.err.size() - 1) << hidden.err;
+}

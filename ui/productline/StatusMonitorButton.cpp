@@ -1,0 +1,50 @@
+#include "ui/productline/StatusMonitorButton.h"
+
+#include <optional>
+
+#include "services/STMCtrlInk.h"
+#include "ui/productline/IJPCmdUtil.h"
+
+namespace UIProc {
+namespace {
+
+constexpr int kNoMonitor = -2;
+
+// The monitor action of the button's function.
+std::optional<int> MonitorAction(DWORD functionId)
+{
+    switch (functionId) {
+    case 601: return 2;
+    case 602: return 3;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+int MonitorButtonState(IUIDataManager* data, int state)
+{
+    if (state == ControlState::Hidden)
+        return state;
+    IJPUtil::CIJPCmdUtil printer(data);
+    CommuUtil::CSTMCtrlInk monitor;
+    if (printer.GetPrinter() && monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind) &&
+        monitor.GetInfoResult() == kNoMonitor)
+        return ControlState::Disabled;
+    return state;
+}
+
+int CStatusMonitorButton::OnClick()
+{
+    IJPUtil::CIJPCmdUtil printer(GetDataManager());
+    CommuUtil::CSTMCtrlInk monitor;
+    monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind);
+    const std::optional<int> action = MonitorAction(GetFid());
+    if (!action)
+        return 1;
+    if (!monitor.LaunchMonitor(*action, printer.GetPrinter(), nullptr, TRUE))
+        ShowFunctionMessage(kMonitorStartFailedMessage, {});
+    return 1;
+}
+
+} // namespace UIProc
