@@ -144,7 +144,8 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
          "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
          "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
          "CTRLID=X,Y]... "
-         "[--drag CTRLID=X1,Y1:X2,Y2]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--ok]"},
+         "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] "
+         "[--ok]"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> args = row.args;

@@ -18,7 +18,7 @@ using zq::test::ProcessResult;
 
 ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
 
-constexpr char kMaintenancePage[] = "page 2: Maintenance";
+constexpr char kMaintenancePage[] = "page 3: Maintenance";
 
 class ZqspoolInkButtonsTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
 TEST_F(ZqspoolInkButtonsTest, TheInkPrintersMaintenancePageIsWritten)
 {
     const fs::path shot = root.path() / "maintenance.png";
-    const ProcessResult r = Zqspool({"properties", "Ink", "--device", "--page", "2", "--screenshot", shot.string()});
+    const ProcessResult r = Zqspool({"properties", "Ink", "--device", "--page", "3", "--screenshot", shot.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, kMaintenancePage)) << r.out;
     EXPECT_TRUE(Has(r.out, "result: cancel\nstored: nothing\n")) << r.out;
@@ -46,14 +46,14 @@ TEST_F(ZqspoolInkButtonsTest, TheInkPrintersMaintenancePageIsWritten)
 TEST_F(ZqspoolInkButtonsTest, AConfirmedNozzleCheckIsQueuedAsAMaintenanceJob)
 {
     const ProcessResult cancelled = Zqspool(
-        {"properties", "Ink", "--device", "--page", "2", "--click", "2201", "--answer", "cancel"});
+        {"properties", "Ink", "--device", "--page", "3", "--click", "2201", "--answer", "cancel"});
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
     EXPECT_TRUE(Has(cancelled.out, "Print a nozzle check pattern? -> cancel")) << cancelled.out;
     const ProcessResult none = Zqspool({"jobs", "Ink"});
     EXPECT_FALSE(Has(none.out, "ORVIX Printer Maintenance")) << none.out;
 
     const ProcessResult confirmed = Zqspool(
-        {"properties", "Ink", "--device", "--page", "2", "--click", "2201", "--answer", "ok"});
+        {"properties", "Ink", "--device", "--page", "3", "--click", "2201", "--answer", "ok"});
     ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;
     EXPECT_TRUE(Has(confirmed.out, "Print a nozzle check pattern? -> ok")) << confirmed.out;
     const ProcessResult jobs = Zqspool({"jobs", "Ink"});
@@ -82,7 +82,7 @@ TEST_F(ZqspoolInkButtonsTest, AChordWithNothingToOpenChangesNothing)
         SCOPED_TRACE(chord);
         const fs::path shot = root.path() / "chord.png";
         const ProcessResult r = Zqspool(
-            {"properties", "Ink", "--device", "--page", "2", "--chord-click", chord, "--screenshot", shot.string()});
+            {"properties", "Ink", "--device", "--page", "3", "--chord-click", chord, "--screenshot", shot.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(Has(r.out, "result: cancel\nstored: nothing\n")) << r.out;
         EXPECT_FALSE(Has(r.out, "message:")) << r.out;

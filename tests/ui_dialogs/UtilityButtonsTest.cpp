@@ -405,8 +405,44 @@ TEST_F(UtilityButtonsTest, ASignedInDestinationAsksTheCoreModuleWhetherTheModelC
 {
     ASSERT_TRUE(OpenUtility(UtilitySections(), {{47, Library("zqcloudprint")}, {35, Library("zqextmodule")}}));
     Click(kDestinationButton);
-    EXPECT_EQ(StandinFile("extmodule", "calls"), "init Office 18\nrelease\n");
+    EXPECT_EQ(StandinFile("extmodule", "calls"), "init Office 18\ncheck\nrelease\n");
     EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty()) << "the same model: nothing to tell";
+}
+
+// Another model behind the destination: the printer's information and then
+// its configuration file are taken over, and the user hears which way it went.
+TEST_F(UtilityButtonsTest, AChangedModelTakesTheNewInformationOver)
+{
+    struct Case {
+        const char* updateInfo;
+        const char* updateCfgx;
+        const char16_t* message; // none: nothing shown
+    };
+    const Case cases[] = {
+        {"0", "1", u"The destination printer changed."},
+        {"5", "1", u"The destination printer could not be changed."},
+        {"0", "0", nullptr},
+    };
+    ASSERT_TRUE(OpenUtility(UtilitySections(), {{47, Library("zqcloudprint")}, {35, Library("zqextmodule")}}));
+    const auto answer = [](const char* file, const char* value) {
+        std::filesystem::remove(zq::standin::DataFile(zq::standin::extmodule::kFolder, file));
+        zq::standin::AppendLine(zq::standin::extmodule::kFolder, file, value);
+    };
+    answer(zq::standin::extmodule::kModelChanged, "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.updateInfo) + "/" + c.updateCfgx);
+        answer(zq::standin::extmodule::kUpdateInfo, c.updateInfo);
+        answer(zq::standin::extmodule::kUpdateCfgx, c.updateCfgx);
+        zq::ui::ClearMessageBoxes();
+        Click(kDestinationButton);
+        const auto& shown = zq::ui::ShownMessageBoxes();
+        if (c.message == nullptr) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, c.message);
+        }
+    }
 }
 
 TEST_F(UtilityButtonsTest, TheRetryButtonIsDisabledWithoutTheCoreModule)
