@@ -159,19 +159,9 @@ protected:
     {
         InkSettingControlsTest::SetUp();
         ASSERT_NE(printer, nullptr);
-        CommuUtil::CSTMCtrlManager probe;
-        ASSERT_TRUE(probe.Initialize(printer));
-        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
-        fs::create_directories(host);
-        const fs::path data(ZQ_TEST_DATA_DIR);
-        const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
-        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
-        fs::copy_file(BuiltModule("zqlmw"), host / "libZQLMW.so", copy);
-        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
-                      copy);
-        fs::copy_file("/bin/true", host / "ZQSTMMAIN.EXE", copy);
-        fs::create_directories(zq::SystemRoot() / "stminfo");
+        fs::path host;
+        InstallMonitorStandins(&host);
+        fs::copy_file("/bin/true", host / "ZQSTMMAIN.EXE", fs::copy_options::overwrite_existing);
     }
     static void PutInfo(const char* name, const std::string& text)
     {

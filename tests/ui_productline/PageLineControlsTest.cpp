@@ -71,16 +71,8 @@ protected:
     {
         ProductLineFixture::SetUp();
         ASSERT_NE(printer, nullptr);
-        CommuUtil::CSTMCtrlManager probe;
-        ASSERT_TRUE(probe.Initialize(printer));
-        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
-        fs::create_directories(host);
-        const fs::path data(ZQ_TEST_DATA_DIR);
+        InstallMonitorStandins();
         const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
-        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
-                      copy);
-        fs::create_directories(zq::SystemRoot() / "stminfo");
         const fs::path programs = zq::MapWindowsPath(kMonitorFolder);
         fs::create_directories(programs);
         for (const char* program : {"PMAIN.EXE", "PSUB.EXE", "PJOB.EXE"})

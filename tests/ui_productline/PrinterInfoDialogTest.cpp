@@ -191,22 +191,13 @@ protected:
     {
         ProductLineFixture::SetUp();
         ASSERT_NE(printer, nullptr);
-        CommuUtil::CSTMCtrlManager probe;
-        ASSERT_TRUE(probe.Initialize(printer));
-        const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
-        fs::create_directories(host);
-        const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
-        fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
-                      copy);
-        fs::copy_file(BuiltModule("zqstmcomm"), host / "ZQSTMCOM.DLL", copy);
+        fs::path host;
+        InstallMonitorStandins(&host);
         // The monitor program only has to start: the test plays the monitor.
         for (const char* program : {"ZQSTMMAIN.EXE", "ZQSTMSET.EXE", "ZQSTMMON.EXE", "ZQSTMID.EXE"}) {
             WriteFileBytes(host / program, "#!/bin/sh\nexit 0\n");
             chmod((host / program).c_str(), 0755);
         }
-        fs::create_directories(Folder("stminfo"));
-        fs::create_directories(Folder("stmcomm"));
         WriteFileBytes(Folder("stminfo") / "kind3", InkRecord());
         WriteFileBytes(Folder("stmcomm") / "channel2", "0");
         WriteStyle(Style());

@@ -207,7 +207,8 @@ protected:
     // The printer's driver folder gets the INI file, the language module, the
     // monitor-information stand-in and, under the name the information record
     // gives, the communication-library stand-in; their data folders are made.
-    void InstallMonitorStandins()
+    // The driver folder is given back in `driverFolder` when asked.
+    void InstallMonitorStandins(std::filesystem::path* driverFolder = nullptr)
     {
         namespace fs = std::filesystem;
         CommuUtil::CSTMCtrlManager probe;
@@ -224,6 +225,8 @@ protected:
         fs::copy_file(BuiltModule("zqstmcomm"), host / "ZQSTMCOM.DLL", copy);
         fs::create_directories(StandinFolder("stminfo"));
         fs::create_directories(StandinFolder("stmcomm"));
+        if (driverFolder)
+            *driverFolder = host;
     }
     static std::filesystem::path StandinFolder(const char* name) { return zq::SystemRoot() / name; }
     static void Put(const char* folder, const char* name, const std::string& text)
