@@ -189,10 +189,11 @@ std::u16string CacheMutexName(const std::u16string& cachePath)
     return name;
 }
 
-// Compiles the document into the cache file and answers the image as a
-// later load would read it back (null when it cannot be compiled).
+// Compiles the document into the cache file and answers the compiled image
+// (null when it cannot be compiled). A freshly compiled image carries no load
+// options: the skip options reach only a model read from the cache.
 std::unique_ptr<CModelInfoBinHandler> WriteCache(CModelInfoXmlHandler& xml, IFilePath* paths, LPCWSTR queueName,
-                                                 const std::u16string& cachePath, DWORD flags)
+                                                 const std::u16string& cachePath)
 {
     WCHAR folder[kPathCapacity] = {};
     if (!paths->GetFolder(kPathModelCache, folder, kPathCapacity, queueName))
@@ -212,13 +213,6 @@ std::unique_ptr<CModelInfoBinHandler> WriteCache(CModelInfoXmlHandler& xml, IFil
         }
         CloseHandle(mutex);
     }
-    // Read back as a cache file is read. The skip options reach only a model
-    // that came from the cache, never one built from the document.
-    const DWORD documentOptions = flags & ~(ModelLoadFlags::SkipDisable | ModelLoadFlags::SkipRecommend |
-                                            ModelLoadFlags::SkipProhibit);
-    const std::vector<uint8_t> image = compiled->ImageBytes();
-    if (compiled->LoadFromBytes(image.data(), image.size(), documentOptions) != S_OK)
-        return nullptr;
     return compiled;
 }
 
@@ -309,7 +303,7 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         // answers the engine's questions without walking the document.
         std::unique_ptr<CModelInfoBinHandler> compiled;
         if (!(flags & ModelLoadFlags::NoCacheWrite) && cachePath[0] != 0)
-            compiled = WriteCache(*document, paths, queueName, cachePath, flags);
+            compiled = WriteCache(*document, paths, queueName, cachePath);
         if (compiled)
             model_ = std::move(compiled);
         else

@@ -8,6 +8,7 @@
 
 #include "platform/DevMode.h"
 #include "platform/LastError.h"
+#include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/spooler/Printers.h"
@@ -146,10 +147,7 @@ bool IsPrinterDriverName(LPCWSTR driver, LPCWSTR device)
 {
     if (!driver)
         return device != nullptr;
-    std::u16string name(driver);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
-    return name == u"WINSPOOL";
+    return zq::WideEqualsNoCase(driver, u"WINSPOOL");
 }
 
 HDC NewPrinterDc(LPCWSTR device, const void* devMode, bool information)

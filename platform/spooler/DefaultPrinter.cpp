@@ -6,6 +6,7 @@
 #include "platform/spooler/Printers.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,11 +14,7 @@ constexpr char16_t kWindowsKey[] = u"Software\\Microsoft\\Windows NT\\CurrentVer
 constexpr char16_t kDeviceValue[] = u"Device";
 constexpr char16_t kDeviceTail[] = u",winspool,";
 
-BOOL Fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
+BOOL Fail(DWORD error) { return zq::platform::FailWith(error, FALSE); }
 
 std::u16string StoredDevice()
 {
@@ -36,8 +33,9 @@ bool Installed(const std::u16string& printer, std::u16string* port)
         return false;
     DWORD needed = 0;
     GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::u16string buffer(needed / sizeof(char16_t) + 1, u'\0');
-    const bool read = needed > 0 && GetPrinterW(h, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed);
+    // A record of pointers: read into storage aligned for them.
+    std::vector<BYTE> buffer(needed);
+    const bool read = needed > 0 && GetPrinterW(h, 2, buffer.data(), needed, &needed);
     if (read && port) {
         const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
         *port = info->pPortName ? info->pPortName : u"";

@@ -51,11 +51,6 @@ std::unique_ptr<CDialogCommon> MakeOlderPasswordDialog(const SDialogRequest& req
     return std::make_unique<Dialog>(request.dialogId, request.package, userAndJobCheck);
 }
 
-struct SDialogTableRow {
-    DWORD type;
-    DialogMaker make;
-};
-
 // clang-format off
 const SControlTableRow kControls[] = {
     {353, MakeControl<CPassWordDlgUserName>},
@@ -102,8 +97,7 @@ const SDialogTableRow kPageLineDialogs[] = {
 void RegisterAuthDialogFactories(CFactoryRegistry& registry)
 {
     AddControlRows(registry, kControls);
-    for (const SDialogTableRow& row : kDialogs)
-        registry.AddDialog(row.type, row.make);
+    AddDialogRows(registry, kDialogs);
     for (const SDialogTableRow& row : kPageLineDialogs)
         PageLineFactories().AddDialog(row.type, row.make);
 }

@@ -10,17 +10,6 @@
 namespace UIProc {
 namespace {
 
-template <typename Dialog>
-std::unique_ptr<CDialogCommon> MakeDialog(const SDialogRequest& request)
-{
-    return std::make_unique<Dialog>(request.dialogId, request.package);
-}
-
-struct SDialogTableRow {
-    DWORD type;
-    DialogMaker make;
-};
-
 // clang-format off
 const SControlTableRow kControls[] = {
     {290, MakeControl<COutputFileRadio>},
@@ -48,8 +37,7 @@ const SDialogTableRow kDialogs[] = {
 void RegisterDiagnosticFactories(CFactoryRegistry& registry)
 {
     AddControlRows(registry, kControls);
-    for (const SDialogTableRow& row : kDialogs)
-        registry.AddDialog(row.type, row.make);
+    AddDialogRows(registry, kDialogs);
 }
 
 } // namespace UIProc

@@ -494,7 +494,6 @@ int CListBoxManualSetOptionBin::OnInit()
     const DWORD fid = ListedFunction();
     UICore::AccessorList list;
     options_.clear();
-    shownOptional_ = 0;
     if (FAILED(engine->GetElementList(fid, &list, maskMode_ != 0 ? kElementListMode : 0)))
         return 1;
     for (const auto& element : list) {
@@ -502,8 +501,6 @@ int CListBoxManualSetOptionBin::OnInit()
         engine->GetAttribute(element, UICore::EngineAttr::Optional, &optional);
         const SOption option{element.id2, manager->IsElementShown(fid, element.id2) == 0, optional == 1};
         options_.push_back(option);
-        if (!option.hidden && option.optional)
-            ++shownOptional_;
     }
     return 1;
 }

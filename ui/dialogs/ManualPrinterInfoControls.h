@@ -120,7 +120,6 @@ private:
     int elementFunctionFlag_;
     int maskMode_;
     std::vector<SOption> options_;
-    int shownOptional_ = 0;
 };
 
 } // namespace UIProc

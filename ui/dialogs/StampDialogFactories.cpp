@@ -50,11 +50,6 @@ std::unique_ptr<CDialogCommon> MakeStampDialog(const SDialogRequest& request)
                                     request.arguments.second);
 }
 
-struct SDialogRow {
-    DWORD type;
-    DialogMaker make;
-};
-
 // clang-format off
 const SControlTableRow kRows[] = {
     {268, MakeControl<CStampMarkPicture>, nullptr},
@@ -95,7 +90,7 @@ const SControlTableRow kRows[] = {
     {514, MakeControl<CStampmarkCombo>, nullptr},
 };
 
-const SDialogRow kDialogRows[] = {
+const SDialogTableRow kDialogRows[] = {
     {294, MakeStampDialog<CDialogUserStamp>},
     {295, MakeStampDialog<CDialogStamp>},
     {370, MakeStampDialog<CDialogUserStamp>},
@@ -109,8 +104,7 @@ const SDialogRow kDialogRows[] = {
 void RegisterStampDialogFactories(CFactoryRegistry& registry)
 {
     AddControlRows(registry, kRows);
-    for (const SDialogRow& row : kDialogRows)
-        registry.AddDialog(row.type, row.make);
+    AddDialogRows(registry, kDialogRows);
 }
 
 } // namespace UIProc

@@ -318,6 +318,12 @@ void AddControlRows(CFactoryRegistry& registry, std::span<const SControlTableRow
         registry.AddControl(row.type, SControlRow{row.make, row.makeExtended});
 }
 
+void AddDialogRows(CFactoryRegistry& registry, std::span<const SDialogTableRow> rows)
+{
+    for (const SDialogTableRow& row : rows)
+        registry.AddDialog(row.type, row.make);
+}
+
 void AddFactoryExtension(FactoryExtension extension)
 {
     if (!extension)

@@ -108,6 +108,20 @@ struct SControlTableRow {
 };
 void AddControlRows(CFactoryRegistry& registry, std::span<const SControlTableRow> rows);
 
+// The maker of a dialog class built from its id and package alone.
+template <typename Dialog>
+std::unique_ptr<CDialogCommon> MakeDialog(const SDialogRequest& request)
+{
+    return std::make_unique<Dialog>(request.dialogId, request.package);
+}
+
+// A row of a subsystem's dialog table, added with AddDialogRows.
+struct SDialogTableRow {
+    DWORD type;
+    DialogMaker make;
+};
+void AddDialogRows(CFactoryRegistry& registry, std::span<const SDialogTableRow> rows);
+
 // The rows of the framework's own controls and dialogs.
 void RegisterFrameworkFactories(CFactoryRegistry& registry);
 

@@ -80,9 +80,6 @@ public:
     // What the controls show.
     DWORD ModelFlags();
     bool HasModelFlag(DWORD bit) { return (ModelFlags() & bit) != 0; }
-    bool IsMonitorPresent() const { return monitorPresent_ != 0; }
-    bool IsStatusLoaded() const { return statusLoaded_ != 0; }
-    bool IsInitialised() const { return initialised_ != 0; }
     DWORD CounterState() const { return counterState_; }
     DWORD ExtraCounterState() const { return extraCounterState_; }
     const std::u16string& PageText(int kind) const { return counters_.text[kind]; }
@@ -119,7 +116,6 @@ public:
 
     // The power timers.
     SPowerTimerEntry* TimerEntry(DWORD index);
-    std::vector<SPowerTimerEntry>& TimerEntries() { return timers_; }
     void SetTimerValue(DWORD index, DWORD value);
     // Refreshes the timer's controls (all of them, or only the condition and list).
     void RefreshTimerControls(DWORD index, bool conditionAndListOnly = false);
@@ -141,7 +137,6 @@ private:
     void ShowPrinterIdFromStatus();
     bool StoreDuplexFromCheck();
     bool StorePrinterIdFromText(CComCtrl& control);
-    bool StoreReadyToWrite();
 
     DWORD statusLoaded_ = 0;
     DWORD monitorPresent_ = 0;

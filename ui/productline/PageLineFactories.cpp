@@ -25,12 +25,6 @@ std::unique_ptr<CComCtrl> MakeSourceCombo(CDialogCommon* dialog, UIRes::CUSTCont
     return std::make_unique<CPaperSourceComboSizeAndMediaPriority>(dialog, node, package, Mode);
 }
 
-template <typename Dialog>
-std::unique_ptr<CDialogCommon> MakeDialog(const SDialogRequest& request)
-{
-    return std::make_unique<Dialog>(request.dialogId, request.package);
-}
-
 template <int UserAndJobCheck>
 std::unique_ptr<CDialogCommon> MakePasswordDialog(const SDialogRequest& request)
 {
@@ -57,11 +51,6 @@ const SControlTableRow kControlRows[] = {
     {436, MakeSourceCombo<1>},
     {437, MakeSourceCombo<2>},
     {438, MakeControl<COKButtonUserPaperSizePage>},
-};
-
-struct SDialogTableRow {
-    DWORD type;
-    DialogMaker make;
 };
 
 const SDialogTableRow kDialogRows[] = {

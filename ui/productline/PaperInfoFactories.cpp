@@ -19,12 +19,6 @@ std::unique_ptr<CComCtrl> MakePriorityText(CDialogCommon* dialog, UIRes::CUSTCon
     return std::make_unique<CPaperUnMatchPriorityStaticText>(dialog, node, package, Variant);
 }
 
-template <typename Dialog>
-std::unique_ptr<CDialogCommon> MakePaperDialog(const SDialogRequest& request)
-{
-    return std::make_unique<Dialog>(request.dialogId, request.package);
-}
-
 std::unique_ptr<CPropertySheetCommon> MakeInkPage(PFNCOMPROPSHEET callback, HANDLE sheet, WORD pageId,
                                                   CUIDataPackageCommon* package)
 {
@@ -53,8 +47,8 @@ void RegisterPaperInfoFactories(CProductLineFactories& ink)
 {
     for (const SControlTableRow& row : kRows)
         ink.AddControl(row.type, SControlRow{row.make, row.makeExtended});
-    ink.AddDialog(kPaperSourceInfoDialogType, MakePaperDialog<CDialogPaperSourceInfo>);
-    ink.AddDialog(kPaperUnMatchAlertType, MakePaperDialog<CDialogPaperUnMatchAlert>);
+    ink.AddDialog(kPaperSourceInfoDialogType, MakeDialog<CDialogPaperSourceInfo>);
+    ink.AddDialog(kPaperUnMatchAlertType, MakeDialog<CDialogPaperUnMatchAlert>);
     ink.AddPage(kInkPageType, MakeInkPage);
 }
 

@@ -11,12 +11,6 @@
 namespace UIProc {
 namespace {
 
-template <typename Dialog>
-std::unique_ptr<CDialogCommon> MakeDialog(const SDialogRequest& request)
-{
-    return std::make_unique<Dialog>(request.dialogId, request.package);
-}
-
 template <typename Control, int Kind>
 std::unique_ptr<CComCtrl> MakeKind(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
                                    const SControlNodeValues&)

@@ -8,6 +8,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/PrintSettingIds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +24,6 @@ constexpr SHORT kPaperLengthAttr = 40;
 constexpr DWORD kPreferredUserSize = 0x200;
 constexpr DWORD kUncheckedWithAutomatic = 0x8;
 constexpr LONG kSizeTolerance = 2; // 0.2 mm
-constexpr int kEditLevels = 10;
 
 // The word positions of one entry of the paper block.
 namespace Word {
@@ -304,14 +304,6 @@ DWORD CUIProcPaperInfo::CheckPaper()
     return CheckCurrentSource(*info, current, flags);
 }
 
-int CUIProcPaperInfo::OpenFreeEditLevel()
-{
-    for (int level = 0; level < kEditLevels; ++level)
-        if (uiManager_->BeginEditLevel(level, 1))
-            return level;
-    return -1;
-}
-
 DWORD CUIProcPaperInfo::ApplyPrinterPaper(CommuUtil::CSTMStatus* status, DWORD sourceCode,
                                           std::vector<DWORD>* mediaChanges, std::vector<DWORD>* sizeChanges)
 {
@@ -361,7 +353,7 @@ DWORD CUIProcPaperInfo::ApplyReportedPaper(const SReportedPaper& entry, std::vec
     if (!mediaDiffers && !newSize)
         return result;
 
-    level = OpenFreeEditLevel();
+    level = OpenFirstFreeEditLevel(*uiManager_);
     if (mediaDiffers && !dataManager_->SetItemValue(PaperFunction::Media, entry.mediaCode, 0, mediaChanges, 0, 0, 0))
         return fail();
     if (newSize) {

@@ -119,7 +119,6 @@ private:
     DWORD CheckAutomatic(const CommuUtil::STMPaperInfo& info);
     DWORD CheckCurrentSource(const CommuUtil::STMPaperInfo& info, DWORD current, DWORD flags);
     CommuUtil::CSTMWrapper* StatusWrapper() const;
-    int OpenFreeEditLevel();
 
     CUIDataPackageCommon* package_ = nullptr;
     CUIProcManagerCommon* uiManager_ = nullptr;
