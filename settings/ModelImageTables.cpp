@@ -80,8 +80,10 @@ namespace UICore {
 
 bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount)
 {
-    std::vector<bool> claimed(nodeCount, false);
-    // Children follow their parent, so a parent's depth is known first.
+    // Children follow their parent, so a parent's depth is known before its
+    // children are reached. Every claimed child gets a depth of at least 1,
+    // so a depth above 0 also marks a node already claimed by a parent; the
+    // root is never a child, as no child comes before its parent.
     std::vector<uint16_t> depth(nodeCount, 0);
     for (uint32_t i = 0; i < nodeCount; ++i) {
         const SModelImageNode& n = nodes[i];
@@ -92,11 +94,12 @@ bool ImageTreeIsSound(const SModelImageNode* nodes, uint32_t nodeCount)
         if (n.firstChild == ModelImageFormat::kNone || n.firstChild <= i ||
             static_cast<uint32_t>(n.firstChild) + n.childCount > nodeCount)
             return false;
-        for (uint32_t c = n.firstChild; c < static_cast<uint32_t>(n.firstChild) + n.childCount; ++c) {
-            if (claimed[c])
+        const uint16_t childDepth = static_cast<uint16_t>(depth[i] + 1);
+        const uint32_t end = static_cast<uint32_t>(n.firstChild) + n.childCount;
+        for (uint32_t c = n.firstChild; c < end; ++c) {
+            if (depth[c] != 0)
                 return false;
-            claimed[c] = true;
-            depth[c] = static_cast<uint16_t>(depth[i] + 1);
+            depth[c] = childDepth;
         }
     }
     return true;

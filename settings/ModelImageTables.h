@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,41 @@ struct ModelImageAttrSpan {
     uint32_t count = 0;
 };
 
+// An allocator whose plain resize leaves new records uninitialised: a table
+// read from an image is copied over whole right after it is sized, and zeroing
+// it first would cost as much as the copy. A resize given a value still
+// copies that value.
+template <typename T>
+struct UninitialisedRecords : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedRecords<U>;
+    };
+    UninitialisedRecords() = default;
+    template <typename U>
+    UninitialisedRecords(const UninitialisedRecords<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T>
+using ImageTable = std::vector<T, UninitialisedRecords<T>>;
+
 struct ModelImageTables {
-    std::vector<SModelImageNode> nodes;
-    std::vector<SModelImageAttr> attrs;
-    std::vector<SModelImageString> strings;
-    std::vector<uint8_t> data;
+    ImageTable<SModelImageNode> nodes;
+    ImageTable<SModelImageAttr> attrs;
+    ImageTable<SModelImageString> strings;
+    ImageTable<uint8_t> data;
 
     const SModelImageNode* Node(uint32_t index) const { return index < nodes.size() ? &nodes[index] : nullptr; }
     const SModelImageAttr* Attr(uint32_t index) const { return index < attrs.size() ? &attrs[index] : nullptr; }

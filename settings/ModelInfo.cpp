@@ -39,24 +39,6 @@ bool OpenNonEmpty(CZQFileCtrl& file, LPCWSTR path, bool requireContent)
     return true;
 }
 
-namespace {
-
-bool ReadWhole(CZQFileCtrl& file, std::vector<BYTE>& bytes)
-{
-    const DWORD size = file.GetSize();
-    if (size == INVALID_FILE_SIZE)
-        return false;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    file.SeekToBegin();
-    return size == 0 || file.Read(bytes.data(), size) == size;
-}
-
-} // namespace
-
 bool ReadVersion(CZQFileCtrl& file, DWORD format, DWORD* version)
 {
     file.SeekToBegin();
@@ -276,8 +258,13 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     const bool fromXml = merged || !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
     // The cache is read through the handle its size was checked with, not
     // looked up and opened a second time.
-    std::vector<BYTE> image;
-    const bool cacheRead = !fromXml && ReadWhole(cache, image);
+    // Its tables are read straight from the file.
+    std::unique_ptr<CModelInfoBinHandler> compiled;
+    HRESULT cacheLoaded = S_FALSE;
+    if (!fromXml) {
+        compiled = std::make_unique<CModelInfoBinHandler>();
+        cacheLoaded = compiled->LoadFromFile(cache, flags);
+    }
     cache.Close();
     xml.Close();
     model_.reset();
@@ -285,8 +272,7 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     admin_.reset();
 
     if (!fromXml) {
-        auto compiled = std::make_unique<CModelInfoBinHandler>();
-        if (!cacheRead || compiled->LoadFromBytes(image.data(), image.size(), flags) != S_OK) {
+        if (cacheLoaded != S_OK) {
             // A cache that cannot be read is dropped so that the next load rebuilds it.
             DeleteFileW(cachePath);
             return 0;

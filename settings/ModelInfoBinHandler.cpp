@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "platform/FileApi.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
@@ -26,21 +27,6 @@ namespace UICore {
 namespace {
 
 namespace F = ModelImageFormat;
-
-// Copies one table out of the image; false when the image ends first.
-template <typename Record>
-bool ReadTable(const uint8_t* bytes, std::size_t size, std::size_t& position, std::size_t count,
-               std::vector<Record>& table)
-{
-    std::size_t bytesNeeded = count * sizeof(Record);
-    if (size - position < bytesNeeded)
-        return false;
-    table.resize(count);
-    if (bytesNeeded > 0)
-        std::memcpy(table.data(), bytes + position, bytesNeeded);
-    position += bytesNeeded;
-    return true;
-}
 
 bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& bytes)
 {
@@ -96,6 +82,60 @@ void CModelInfoBinHandler::Clear()
     functionsIndexed_ = false;
 }
 
+class CModelInfoBinHandler::ImageSource {
+public:
+    virtual ~ImageSource() = default;
+    virtual std::size_t Size() const = 0;
+    // The next count bytes of the image; false when it ends first.
+    virtual bool Read(void* into, std::size_t count) = 0;
+
+    // One table of count records, sized without zeroing and read over whole.
+    template <typename Record>
+    bool ReadTable(std::size_t count, ImageTable<Record>& table)
+    {
+        table.resize(count);
+        return count == 0 || Read(table.data(), count * sizeof(Record));
+    }
+};
+
+namespace {
+
+class BytesSource : public CModelInfoBinHandler::ImageSource {
+public:
+    BytesSource(const uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    std::size_t Size() const override { return size_; }
+    bool Read(void* into, std::size_t count) override
+    {
+        if (size_ - position_ < count)
+            return false;
+        std::memcpy(into, bytes_ + position_, count);
+        position_ += count;
+        return true;
+    }
+
+private:
+    const uint8_t* bytes_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+class FileSource : public CModelInfoBinHandler::ImageSource {
+public:
+    explicit FileSource(IFile& file) : file_(file), size_(file.GetSize()) { file_.SeekToBegin(); }
+    bool Sized() const { return size_ != INVALID_FILE_SIZE; }
+    std::size_t Size() const override { return size_; }
+    bool Read(void* into, std::size_t count) override
+    {
+        return count <= size_ && file_.Read(into, static_cast<DWORD>(count)) == count;
+    }
+
+private:
+    IFile& file_;
+    DWORD size_;
+};
+
+} // namespace
+
 HRESULT CModelInfoBinHandler::LoadFile(LPCWSTR path, DWORD loadOptions)
 {
     if (path == nullptr)
@@ -117,6 +157,16 @@ HRESULT CModelInfoBinHandler::LoadFromBytes(const void* bytes, std::size_t size,
     Clear();
     loadOptions_ = loadOptions;
     return FinishLoad(ParseImage(static_cast<const uint8_t*>(bytes), size));
+}
+
+HRESULT CModelInfoBinHandler::LoadFromFile(IFile& file, DWORD loadOptions)
+{
+    Clear();
+    loadOptions_ = loadOptions;
+    FileSource source(file);
+    if (!source.Sized())
+        return FinishLoad(S_FALSE);
+    return FinishLoad(ParseImage(source));
 }
 
 HRESULT CModelInfoBinHandler::LoadFromPrinterData(HANDLE printer)
@@ -153,13 +203,19 @@ int CModelInfoBinHandler::SaveToPrinterData(HANDLE printer, LPCWSTR valueName) c
 
 HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)
 {
+    BytesSource source(bytes, size);
+    return ParseImage(source);
+}
+
+HRESULT CModelInfoBinHandler::ParseImage(ImageSource& source)
+{
+    const std::size_t size = source.Size();
     if (size < F::kHeaderSize)
         return S_FALSE;
     // The header is adopted only with the whole image: a refused image must
     // not leave its magic or format version behind for the next save to write.
     SModelImageHeader header;
-    std::memcpy(&header, bytes, F::kHeaderSize);
-    if (header.magic != F::kMagic || header.formatVersion != F::kFormatVersion)
+    if (!source.Read(&header, F::kHeaderSize) || header.magic != F::kMagic || header.formatVersion != F::kFormatVersion)
         return S_FALSE;
     // Every section the header announces must be inside the image before any
     // of it is taken.
@@ -171,11 +227,8 @@ HRESULT CModelInfoBinHandler::ParseImage(const uint8_t* bytes, std::size_t size)
         return S_FALSE;
     ModelImageTables tables;
     try {
-        std::size_t position = F::kHeaderSize;
-        if (!ReadTable(bytes, size, position, header.nodeCount, tables.nodes) ||
-            !ReadTable(bytes, size, position, header.attrCount, tables.attrs) ||
-            !ReadTable(bytes, size, position, header.stringCount, tables.strings) ||
-            !ReadTable(bytes, size, position, header.dataSize, tables.data))
+        if (!source.ReadTable(header.nodeCount, tables.nodes) || !source.ReadTable(header.attrCount, tables.attrs) ||
+            !source.ReadTable(header.stringCount, tables.strings) || !source.ReadTable(header.dataSize, tables.data))
             return S_FALSE;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -271,10 +324,11 @@ HRESULT CModelInfoBinHandler::BuildFromXml(CModelInfoXmlHandler* xml)
     std::shared_ptr<ModelImageTables> built;
     try {
         built = std::make_shared<ModelImageTables>();
-        built->nodes.resize(nodeCount);
-        built->attrs.resize(attrCount);
-        built->strings.resize(stringCount);
-        built->data.resize(dataSize);
+        // Zeroed: the builder need not write every byte of a record.
+        built->nodes.resize(nodeCount, SModelImageNode{});
+        built->attrs.resize(attrCount, SModelImageAttr{});
+        built->strings.resize(stringCount, SModelImageString{});
+        built->data.resize(dataSize, 0);
     } catch (const std::bad_alloc&) {
         Clear();
         return E_OUTOFMEMORY;

@@ -12,6 +12,7 @@
 
 #include "platform/WinError.h"
 #include "platform/WinTypes.h"
+#include "services/File.h"
 #include "settings/IModelInfoHandler.h"
 #include "settings/ModelImageFormat.h"
 #include "settings/ModelImageTables.h"
@@ -40,6 +41,10 @@ public:
     // E_FAIL (no node table).
     HRESULT LoadFile(LPCWSTR path, DWORD loadOptions);
     HRESULT LoadFromBytes(const void* bytes, std::size_t size, DWORD loadOptions);
+    // The image of an open file, read from its start straight into the tables.
+    HRESULT LoadFromFile(IFile& file, DWORD loadOptions);
+    // Where an image is read from: its size, then its parts in order.
+    class ImageSource;
     // The administrator image of a printer (printer data "ZQAdminUCFData").
     HRESULT LoadFromPrinterData(HANDLE printer);
     // Compiles the document the handler holds; 1 when it holds none or its
@@ -120,6 +125,7 @@ private:
     // The entries of the fid in section order, from an index made on first use.
     const std::vector<WORD>* FunctionEntries(DWORD fid) const;
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
+    HRESULT ParseImage(ImageSource& source);
     HRESULT FinishLoad(HRESULT parsed);
     HRESULT CheckValueQuery(WORD index) const;
     const SModelImageString* ValueString(WORD index, uint16_t type, uint32_t kind) const;

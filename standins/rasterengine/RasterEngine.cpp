@@ -280,7 +280,20 @@ struct Instance {
         const int32_t top = std::max<int32_t>(0, clip ? clip->bounds.top : 0);
         const int32_t bottom = std::min<int32_t>(int32_t(height), clip ? clip->bounds.bottom : int32_t(height));
         const Ink ink = InkOf(colour[0], rop);
-        const int32_t originX = x + transform[4];
+        // The ink as one operation on a whole dot: the three colour bytes
+        // follow the ink, the fourth is kept.
+        const BYTE clearBytes[4] = {ink.ifClear[0], ink.ifClear[1], ink.ifClear[2], 0x00};
+        const BYTE setBytes[4] = {ink.ifSet[0], ink.ifSet[1], ink.ifSet[2], 0xFF};
+        uint32_t ifClear = 0, ifSet = 0;
+        std::memcpy(&ifClear, clearBytes, 4);
+        std::memcpy(&ifSet, setBytes, 4);
+        const int64_t originX = int64_t(x) + transform[4];
+        // The glyph's columns that fall between the clip's (or page's) sides.
+        const int64_t firstColumn = std::max<int64_t>(0, left - originX);
+        const int64_t endColumn = std::min<int64_t>(glyph.width, right - originX);
+        if (firstColumn >= endColumn) {
+            return true;
+        }
         for (uint32_t row = 0; row < glyph.height; ++row) {
             const int32_t py = y + int32_t(row) + transform[5];
             if (py < top || py >= bottom) {
@@ -288,23 +301,26 @@ struct Instance {
             }
             const BYTE* line = glyph.bits + size_t(row) * glyph.bytesPerRow;
             BYTE* dots = nullptr;
-            for (uint32_t byte = 0; byte * 8 < glyph.width; ++byte) {
-                if (line[byte] == 0) {
+            for (uint32_t column = uint32_t(firstColumn); column < uint32_t(endColumn);) {
+                const uint32_t byteEnd = std::min<uint32_t>(uint32_t(endColumn), (column / 8 + 1) * 8);
+                const BYTE bits = line[column / 8];
+                if (bits == 0) {
+                    column = byteEnd;
                     continue;
                 }
-                for (uint32_t column = byte * 8; column < std::min(glyph.width, byte * 8 + 8); ++column) {
-                    const int32_t px = originX + int32_t(column);
-                    if ((line[byte] & (0x80 >> (column % 8))) == 0 || px < left || px >= right ||
-                        (masked && !clip->Holds(px, py))) {
+                for (; column < byteEnd; ++column) {
+                    const int32_t px = int32_t(originX + column);
+                    if ((bits & (0x80 >> (column % 8))) == 0 || (masked && !clip->Holds(px, py))) {
                         continue;
                     }
                     if (dots == nullptr) {
                         dots = Row(py);
                     }
                     BYTE* p = dots + size_t(px) * 4;
-                    for (int channel = 0; channel < 3; ++channel) {
-                        p[channel] = BYTE((ink.ifClear[channel] & ~p[channel]) | (ink.ifSet[channel] & p[channel]));
-                    }
+                    uint32_t dot = 0;
+                    std::memcpy(&dot, p, 4);
+                    dot = (ifClear & ~dot) | (ifSet & dot);
+                    std::memcpy(p, &dot, 4);
                 }
             }
         }

@@ -867,6 +867,66 @@ TEST_F(PathDrawingTest, BrushesAfterPatternsAndStrokesWithTheBrush)
     Run(cases);
 }
 
+// A glyph of 24 columns and 2 rows at (x, 3) whose rows repeat one byte.
+INT DrawWideGlyph(RasterPageEngine& e, void* ctx, std::int32_t x, unsigned char rowByte)
+{
+    unsigned char position[16] = {};
+    WriteAt<std::int32_t>(position, 8, x);
+    WriteAt<std::int32_t>(position, 12, 3);
+    unsigned char glyph[22] = {};
+    WriteAt<std::uint32_t>(glyph, 4, 6);  // bytes
+    WriteAt<std::uint32_t>(glyph, 8, 24); // columns
+    WriteAt<std::uint32_t>(glyph, 12, 2); // rows
+    std::memset(glyph + 16, rowByte, 6);
+    return e.DrawGlyphBmp32(ctx, position, glyph);
+}
+
+TEST_F(PathDrawingTest, GlyphsKeepToTheClipAndThePage)
+{
+    const std::vector<Case> cases{
+        {"a clip rectangle cuts the glyph's columns on both sides",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char clip[20] = {0, 1u | (1u << 7)};
+             const std::int32_t r[4] = {9, 0, 19, 100};
+             std::memcpy(clip + 4, r, sizeof(r));
+             if (e.SetClip(ctx, clip) != 1)
+                 return -1;
+             return DrawWideGlyph(e, ctx, 2, 0xFF);
+         },
+         1,
+         {{9, 3, 19, 5, kBlack}}},
+        {"the page's right side cuts the glyph",
+         [](RasterPageEngine& e, void* ctx) { return DrawWideGlyph(e, ctx, 50, 0xFF); },
+         1,
+         {{50, 3, 64, 5, kBlack}}},
+        {"the page's left side cuts the glyph",
+         [](RasterPageEngine& e, void* ctx) { return DrawWideGlyph(e, ctx, -20, 0xFF); },
+         1,
+         {{0, 3, 4, 5, kBlack}}},
+        {"only set bits inside the clip are drawn",
+         [](RasterPageEngine& e, void* ctx) {
+             unsigned char clip[20] = {0, 1u | (1u << 7)};
+             const std::int32_t r[4] = {9, 0, 18, 100};
+             std::memcpy(clip + 4, r, sizeof(r));
+             if (e.SetClip(ctx, clip) != 1)
+                 return -1;
+             return DrawWideGlyph(e, ctx, 2, 0x81);
+         },
+         1,
+         {{9, 3, 11, 5, kBlack}, {17, 3, 18, 5, kBlack}}},
+        {"a path clip holds the glyph to its rectangle",
+         [](RasterPageEngine& e, void* ctx) {
+             const std::int32_t square[4] = {10, 0, 13, 100};
+             if (ClipToRectanglePath(e, ctx, square) != 1)
+                 return -1;
+             return DrawWideGlyph(e, ctx, 2, 0xFF);
+         },
+         1,
+         {{10, 3, 13, 5, kBlack}}},
+    };
+    Run(cases);
+}
+
 TEST_F(PathDrawingTest, OpenArcIsStrokedNotClosed)
 {
     INT result = -1;

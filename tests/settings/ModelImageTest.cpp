@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
+#include "platform/WideString.h"
+#include "services/ZQFileCtrl.h"
 #include "settings/ConfigNamespace.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
@@ -244,6 +247,9 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
          },
          E_FAIL},
     };
+    // Each image in memory and as a file read straight into the tables.
+    zq::test::ScopedTempDir dir;
+    const std::filesystem::path imagePath = dir.path() / "model.bin";
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = valid;
         c.damage(bytes);
@@ -252,6 +258,18 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         EXPECT_EQ(image.IsLoaded(), c.expected == S_OK) << c.label;
         if (c.expected != S_OK) {
             EXPECT_TRUE(image.Tables().nodes.empty()) << c.label;
+        }
+        zq::test::WriteFileBytes(imagePath, std::string(bytes.begin(), bytes.end()));
+        CZQFileCtrl file;
+        ASSERT_TRUE(file.Open(zq::Utf8ToWide(imagePath.string()).c_str(),
+                              FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting));
+        CModelInfoBinHandler fromFile;
+        EXPECT_EQ(fromFile.LoadFromFile(file, 0), c.expected) << c.label << " (file)";
+        EXPECT_EQ(fromFile.IsLoaded(), c.expected == S_OK) << c.label << " (file)";
+        if (c.expected == S_OK) {
+            EXPECT_EQ(fromFile.ImageBytes(), image.ImageBytes()) << c.label << " (file)";
+        } else {
+            EXPECT_TRUE(fromFile.Tables().nodes.empty()) << c.label << " (file)";
         }
     }
 
