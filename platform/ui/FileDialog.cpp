@@ -5,22 +5,19 @@
 #include "platform/ui/UiDriver.h"
 
 #include "platform/FileApi.h"
+#include "platform/ui/AnswerQueue.h"
 
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string>
 
 namespace zq::ui {
 namespace {
 
-struct FileQueue {
-    std::deque<std::u16string> answers;
-    std::vector<FileDialogRecord> shown;
-};
+using FileQueue = detail::AnswerQueue<FileDialogRecord>;
 
 struct FileDialogs {
-    std::mutex lock;
+    std::mutex lock; // one dialog at a time, and its extended error
     FileQueue open;
     FileQueue save;
     DWORD lastError = 0;
@@ -77,15 +74,6 @@ bool Acceptable(const std::u16string& path, DWORD flags)
     return true;
 }
 
-std::u16string TakeAnswer(FileQueue& d)
-{
-    if (d.answers.empty())
-        return {};
-    std::u16string answer = std::move(d.answers.front());
-    d.answers.pop_front();
-    return answer;
-}
-
 // Writes the chosen path into the caller's buffers; false (with the
 // extended error) when the file buffer is too small.
 bool WriteChoice(OPENFILENAMEW& ofn, const std::u16string& path, DWORD& error)
@@ -112,27 +100,19 @@ bool WriteChoice(OPENFILENAMEW& ofn, const std::u16string& path, DWORD& error)
 
 } // namespace
 
-void QueueFileAnswer(std::u16string path)
-{
-    std::lock_guard guard(TheFileDialogs().lock);
-    TheFileDialogs().open.answers.push_back(std::move(path));
-}
+void QueueFileAnswer(std::u16string path) { TheFileDialogs().open.Queue(std::move(path)); }
 
-const std::vector<FileDialogRecord>& ShownFileDialogs() { return TheFileDialogs().open.shown; }
+const std::vector<FileDialogRecord>& ShownFileDialogs() { return TheFileDialogs().open.Shown(); }
 
-void QueueSaveAnswer(std::u16string path)
-{
-    std::lock_guard guard(TheFileDialogs().lock);
-    TheFileDialogs().save.answers.push_back(std::move(path));
-}
+void QueueSaveAnswer(std::u16string path) { TheFileDialogs().save.Queue(std::move(path)); }
 
-const std::vector<FileDialogRecord>& ShownSaveDialogs() { return TheFileDialogs().save.shown; }
+const std::vector<FileDialogRecord>& ShownSaveDialogs() { return TheFileDialogs().save.Shown(); }
 
 void ClearFileDialogs()
 {
     std::lock_guard guard(TheFileDialogs().lock);
-    TheFileDialogs().open = {};
-    TheFileDialogs().save = {};
+    TheFileDialogs().open.Clear();
+    TheFileDialogs().save.Clear();
     TheFileDialogs().lastError = 0;
 }
 
@@ -165,19 +145,23 @@ BOOL RunFileDialog(zq::ui::FileQueue zq::ui::FileDialogs::*kind, LPOPENFILENAMEW
         return FALSE;
     }
     zq::ui::FileQueue& queue = d.*kind;
-    std::u16string answer = zq::ui::TakeAnswer(queue);
+    std::u16string answer = queue.Take();
     if (!zq::ui::Acceptable(answer, ofn->Flags))
         answer.clear();
-    queue.shown.push_back({ofn->hwndOwner, zq::ui::TextOrEmpty(ofn->lpstrTitle),
-                           zq::ui::FilterStrings(ofn->lpstrFilter), ofn->nFilterIndex, ofn->Flags,
-                           zq::ui::TextOrEmpty(ofn->lpstrDefExt), answer, InitialName(*ofn)});
-    if (answer.empty())
-        return FALSE;
-    if (!zq::ui::WriteChoice(*ofn, answer, d.lastError)) {
-        queue.shown.back().answer.clear();
-        return FALSE;
-    }
-    return TRUE;
+    zq::ui::FileDialogRecord shown{ofn->hwndOwner,
+                                   zq::ui::TextOrEmpty(ofn->lpstrTitle),
+                                   zq::ui::FilterStrings(ofn->lpstrFilter),
+                                   ofn->nFilterIndex,
+                                   ofn->Flags,
+                                   zq::ui::TextOrEmpty(ofn->lpstrDefExt),
+                                   answer,
+                                   InitialName(*ofn)};
+    // A choice that does not fit the caller's buffer is no choice.
+    const bool chosen = !answer.empty() && zq::ui::WriteChoice(*ofn, answer, d.lastError);
+    if (!chosen)
+        shown.answer.clear();
+    queue.Keep(std::move(shown));
+    return chosen ? TRUE : FALSE;
 }
 
 } // namespace

@@ -73,6 +73,22 @@ void ReleaseAllKeys()
         key = false;
 }
 
+bool ClickButtonWithKeys(HWND button, WORD virtualKey, UINT modifiers)
+{
+    for (const ModifierKey& m : kModifiers) {
+        if (modifiers & m.flag)
+            SetKeyDown(m.key, true);
+    }
+    SetKeyDown(virtualKey, true);
+    const bool clicked = ClickButton(button);
+    SetKeyDown(virtualKey, false);
+    for (const ModifierKey& m : kModifiers) {
+        if (modifiers & m.flag)
+            SetKeyDown(m.key, false);
+    }
+    return clicked;
+}
+
 bool PressKey(HWND dialog, WORD virtualKey, UINT modifiers)
 {
     if (!IsWindow(dialog))

@@ -154,6 +154,10 @@ bool PressKey(HWND dialog, WORD virtualKey);
 // with the key state held down meanwhile. Alt makes them WM_SYS* messages.
 enum KeyModifier : UINT { KeyShift = 0x1, KeyCtrl = 0x2, KeyAlt = 0x4 };
 bool PressKey(HWND dialog, WORD virtualKey, UINT modifiers);
+// A button clicked while a chord's keys (the modifiers and the key) are held
+// down, as a user holding them clicks it; they are let go afterwards whatever
+// the click did.
+bool ClickButtonWithKeys(HWND button, WORD virtualKey, UINT modifiers);
 // The keyboard state GetKeyState and GetAsyncKeyState report: a key held
 // down by the user while other actions happen.
 void SetKeyDown(WORD virtualKey, bool down);

@@ -13,7 +13,8 @@ using zq::test::SeenMessage;
 struct MenuOwner {
     static inline std::vector<SeenMessage> heard;
     static inline HMENU popup = nullptr;
-    static inline std::vector<SHORT> controlStateAtKey; // GetKeyState(VK_CONTROL) at each WM_KEYDOWN of '3'
+    static inline std::vector<SHORT> controlStateAtKey;        // GetKeyState(VK_CONTROL) at each WM_KEYDOWN of '3'
+    static inline std::vector<std::vector<SHORT>> keysAtClick; // Ctrl, Alt, Shift and Z at each button click
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         heard.push_back({message, wParam, lParam});
@@ -21,6 +22,9 @@ struct MenuOwner {
             TrackPopupMenu(popup, TPM_LEFTALIGN, 0, 0, 0, hwnd, nullptr);
         if (message == WM_KEYDOWN && wParam == '3')
             controlStateAtKey.push_back(GetKeyState(VK_CONTROL));
+        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+            keysAtClick.push_back(
+                {GetKeyState(VK_CONTROL), GetKeyState(VK_MENU), GetKeyState(VK_SHIFT), GetKeyState('Z')});
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 };
@@ -58,6 +62,7 @@ protected:
         zq::ui::ReleaseAllKeys();
         MenuOwner::heard.clear();
         MenuOwner::controlStateAtKey.clear();
+        MenuOwner::keysAtClick.clear();
         bar = CreateMenu();
         MenuOwner::popup = CreatePopupMenu();
         AppendMenuW(MenuOwner::popup, MF_STRING, 0, u"Colour");
@@ -216,4 +221,23 @@ TEST_F(UiMenuKeyTest, KeysWithModifiersComeAsAKeyboardSendsThem)
     EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
     EXPECT_EQ(GetKeyState('3'), 0);
     EXPECT_FALSE(zq::ui::PressKey(nullptr, 'A', 0));
+}
+
+TEST_F(UiMenuKeyTest, AButtonClickedWithAChordSeesItsKeysHeld)
+{
+    HWND button = CreateWindowExW(0, u"Button", u"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 40, 16, owner,
+                                  reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(zq::ui::ClickButtonWithKeys(button, 'Z', zq::ui::KeyCtrl | zq::ui::KeyAlt));
+    ASSERT_EQ(MenuOwner::keysAtClick.size(), 1u);
+    const std::vector<SHORT>& held = MenuOwner::keysAtClick[0];
+    EXPECT_LT(held[0], 0) << "Ctrl";
+    EXPECT_LT(held[1], 0) << "Alt";
+    EXPECT_EQ(held[2], 0) << "Shift is not in the chord";
+    EXPECT_LT(held[3], 0) << "Z";
+    for (int key : {VK_CONTROL, VK_MENU, int('Z')})
+        EXPECT_EQ(GetKeyState(key), 0) << key << " let go after the click";
+    EXPECT_FALSE(zq::ui::ClickButtonWithKeys(nullptr, 'Z', zq::ui::KeyCtrl));
+    EXPECT_EQ(GetKeyState(VK_CONTROL), 0) << "let go when the click fails too";
+    DestroyWindow(button);
 }

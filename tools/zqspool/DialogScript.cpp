@@ -308,33 +308,6 @@ std::string OutsidePoint(HWND control, const Action& action)
     return {};
 }
 
-// The keys of a chord, modifiers first.
-std::vector<WORD> ChordKeys(const Action& action)
-{
-    std::vector<WORD> keys;
-    const std::pair<UINT, WORD> modifiers[] = {
-        {zq::ui::KeyCtrl, VK_CONTROL}, {zq::ui::KeyAlt, VK_MENU}, {zq::ui::KeyShift, VK_SHIFT}};
-    for (const auto& [bit, key] : modifiers) {
-        if (action.modifiers & bit)
-            keys.push_back(key);
-    }
-    keys.push_back(action.key);
-    return keys;
-}
-
-// A click on a button while the chord's keys are held, as a user holding
-// them clicks it; the keys are let go afterwards whatever the click did.
-bool ClickWithChord(HWND control, const Action& action)
-{
-    const std::vector<WORD> keys = ChordKeys(action);
-    for (WORD key : keys)
-        zq::ui::SetKeyDown(key, true);
-    const bool clicked = zq::ui::ClickButton(control);
-    for (WORD key : keys)
-        zq::ui::SetKeyDown(key, false);
-    return clicked;
-}
-
 bool Act(HWND dialog, HWND control, const Action& action)
 {
     switch (action.kind) {
@@ -357,7 +330,7 @@ bool Act(HWND dialog, HWND control, const Action& action)
     case ActionKind::Menu: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
     case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
-    case ActionKind::ChordClick: return ClickWithChord(control, action);
+    case ActionKind::ChordClick: return zq::ui::ClickButtonWithKeys(control, action.key, action.modifiers);
     }
     return false;
 }
