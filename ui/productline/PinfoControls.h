@@ -139,4 +139,16 @@ public:
     void LoadValue() override;
 };
 
+// The third and fourth counter texts: plain texts that the dialog fills
+// from the printer's counters.
+class CADFPaperCountEdit : public CText {
+public:
+    using CText::CText;
+};
+
+class CPrinterBordPageEdit : public CText {
+public:
+    using CText::CText;
+};
+
 } // namespace UIProc
