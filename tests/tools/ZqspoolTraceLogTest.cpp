@@ -79,7 +79,7 @@ TEST_F(ZqspoolTraceLogTest, TheDialogSwitchesTheDriverTraceOnAndOff)
     EXPECT_TRUE(EntryHeaders(TraceText()).empty()) << "no tracing before it is switched on";
 
     SwitchTracing(kModeCalls);
-    EXPECT_NE(StoredTraceMode().find("1"), std::string::npos);
+    EXPECT_EQ(StoredTraceMode(), "TraceMode\tREG_DWORD\t1\n");
     const std::size_t before = EntryHeaders(TraceText()).size();
     QueryCapability();
     const std::string on = TraceText();
@@ -89,7 +89,7 @@ TEST_F(ZqspoolTraceLogTest, TheDialogSwitchesTheDriverTraceOnAndOff)
     EXPECT_EQ(headers.back().find(" ,"), 40u) << headers.back();
 
     SwitchTracing(kModeOff);
-    EXPECT_NE(StoredTraceMode().find("0"), std::string::npos);
+    EXPECT_EQ(StoredTraceMode(), "TraceMode\tREG_DWORD\t0\n");
     const std::string afterSwitch = TraceText();
     QueryCapability();
     QueryCapability();
