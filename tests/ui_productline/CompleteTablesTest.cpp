@@ -88,6 +88,11 @@ ControlCheck Buddy()
     return [](UIProc::CComCtrl* control) { return control && control->GetBuddyCtrlID() == kBuddyId; };
 }
 ControlCheck SliderOf() { return Holds(&UIProc::CSliderText::GetSliderId, static_cast<WORD>(kIntegrationId)); }
+// A text the dialog fills that never asks to store a setting.
+ControlCheck DisplayOnly()
+{
+    return [](UIProc::CComCtrl* control) { return control && control->IsValueChanged() == 0; };
+}
 ControlCheck Both(ControlCheck first, ControlCheck second)
 {
     return [=](UIProc::CComCtrl* control) { return first(control) && second(control); };
@@ -229,7 +234,7 @@ const ControlRow kInkControls[] = {
     {265, UI "CPrintPageEdit"}, {266, UI "CPrintPageEdit"}, {267, UI "CPrinterCondition2"},
     {363, UI "CPrinterCondition2"}, {347, UI "CPrintPageStatic"}, {348, UI "CPrintPageStatic"},
     {350, UI "CAutoDupGroup"}, {377, UI "CStatusSheetPrintBtn"}, {439, UI "CPrinterPageTotalStatic"},
-    {362, UI "CADFPaperCountEdit"}, {440, UI "CPrinterBordPageEdit"},
+    {362, UI "CADFPaperCountEdit", DisplayOnly()}, {440, UI "CPrinterBordPageEdit", DisplayOnly()},
     // The power timers: one class per part of a timer, made with the timer.
     {308, UI "CTimerSettingtCondition"}, {309, UI "CTimerSettingtCombo"}, {310, UI "CTimerSettingBtn"},
     {332, UI "CTimerSettingGroup"}, {509, UI "CTimerSettingGroup"}, {343, UI "CTimerSettingGroup"},
