@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SystemRoot.h"
@@ -104,12 +105,18 @@ TEST_F(ZqspoolScreenshotsTest, EveryDialogOfBothPrintersIsWrittenWithAllItsContr
 
 TEST_F(ZqspoolScreenshotsTest, AControlWithoutAClassIsReportedAndFailsTheCommand)
 {
-    // The output-settings dialog gains a control of a type no table knows.
+    // The output-settings dialog and the first page of the document sheet
+    // each gain a control of a type no table knows.
     std::string xml = zq::test::ReadFileBytes(zq::MapWindowsPath(std::string_view(kDriverTemplate)));
-    const std::string dialog = "<DG DI=\"298\" T=\"298\">";
-    const auto at = xml.find(dialog);
-    ASSERT_NE(at, std::string::npos);
-    xml.insert(at + dialog.size(), "<CL CL=\"39500\" T=\"999\"/>");
+    const std::pair<std::string, std::string> additions[] = {
+        {"<DG DI=\"298\" T=\"298\">", "<CL CL=\"39500\" T=\"999\"/>"},
+        {"<DG DI=\"101\">", "<CL CL=\"39501\" T=\"998\"/>"},
+    };
+    for (const auto& [node, control] : additions) {
+        const auto at = xml.find(node);
+        ASSERT_NE(at, std::string::npos) << node;
+        xml.insert(at + node.size(), control);
+    }
     // Every copy: the driver's, the data folder's and the queue's own.
     int copies = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
@@ -126,8 +133,13 @@ TEST_F(ZqspoolScreenshotsTest, AControlWithoutAClassIsReportedAndFailsTheCommand
     EXPECT_NE(all.err.find("zqspool: screenshots: dialog 298: control 39500 (type 999) has no class and is missing"),
               std::string::npos)
         << all.err;
+    EXPECT_NE(all.err.find("zqspool: screenshots: page 1 of the document sheet: control 39501 (type 998) has no "
+                           "class and is missing"),
+              std::string::npos)
+        << all.err;
     EXPECT_EQ(all.err.find("control 2403"), std::string::npos) << "the other controls are made\n" << all.err;
-    // Everything else is still written, the dialog itself too.
+    // Everything else is still written, the page and the dialog too.
     EXPECT_EQ(WrittenDialogs(all.out, shots), TemplateDialogs(xml));
     EXPECT_GT(zq::test::PngSize(shots / "dialog-298.png").first, 0u);
+    EXPECT_GT(zq::test::PngSize(shots / "document-page-1.png").first, 0u);
 }
