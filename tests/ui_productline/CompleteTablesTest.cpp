@@ -16,8 +16,10 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
 #include "settings/CoreBaseInfo.h"
 #include "tests/support/DriverInstallation.h"
@@ -28,6 +30,8 @@
 #include "ui/dialogs/DialogStamp.h"
 #include "ui/dialogs/SecurityString.h"
 #include "ui/framework/DialogCommon.h"
+#include "ui/framework/PropertySheetCommon.h"
+#include "ui/framework/PropertySheetsManagerUniv.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -541,4 +545,73 @@ TEST_F(CompleteTablesTest, EveryDialogTypeOfTheThreeTablesMakesItsClass)
         WalkDialogs(kCommonDialogs,
                     [&](WORD did) { return manager.CreateDialog(did, package.get(), nullptr, nullptr); });
     }
+}
+
+namespace {
+
+UIProc::CPropertySheetsManagerCommon* g_sheets = nullptr;
+
+LONG DocumentSheet(PPROPSHEETUI_INFO info, LPARAM)
+{
+    if (info->Reason != PROPSHEETUI_REASON_INIT)
+        return 1;
+    return g_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet) ? 1 : -1;
+}
+
+} // namespace
+
+// The extended-combo rows on the sample's layout page, whose item 1201 is an
+// extended combo box and item 1203 a plain one.
+TEST_F(CompleteTablesTest, TheExtendedComboRowsFollowTheDialogItem)
+{
+    constexpr WORD kLayoutPage = 103;
+    constexpr DWORD kExtendedItem = 1201, kPlainItem = 1203, kNoItem = kCtrlId;
+    struct Row {
+        DWORD type;
+        const char* extended;
+        const char* plain; // the same on a dialog without the item
+    };
+    // The icon combos of 499 and 500 and the header-footer colour combo are
+    // made only on an extended combo box item.
+    // clang-format off
+    const Row rows[] = {
+        {276, "UIProc::CStampColorComboEx", "UIProc::CStampCombo"},
+        {498, "UIProc::CIconComboEx", "UIProc::CCombo"},
+        {499, "UIProc::CMultiPageIconCombo", "nothing"},
+        {500, "UIProc::CDuplexIconCombo", "nothing"},
+        {515, "UIProc::CHeaderFooterColorComboEx", "nothing"},
+    };
+    // clang-format on
+    UIProc::CPropertySheetsManagerUniv sheets;
+    sheets.SetProductLine(kInkLine);
+    ASSERT_EQ(
+        sheets.Initialize(driver.Printer(DriverLine::Ink), kInkPrinterName, 1, UIProc::CallerKind::DocumentSheets), 1);
+    auto* package = sheets.GetPackage();
+    ASSERT_NE(package, nullptr);
+    UIProc::CUIProcManagerCommon& manager = *package->GetUIProcManager();
+    g_sheets = &sheets;
+    bool checked = false;
+    zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+        for (int i = 0; i < static_cast<int>(sheets.Pages().size()); ++i) {
+            SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+            const auto window = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            auto* dialog = static_cast<UIProc::CDialogCommon*>(GetPropW(window, UIProc::kDialogObjectProperty));
+            if (!dialog || dialog->GetDialogId() != kLayoutPage)
+                continue;
+            checked = true;
+            for (const Row& row : rows) {
+                SCOPED_TRACE(row.type);
+                for (const auto& [item, expected] :
+                     {std::pair{kExtendedItem, row.extended}, {kPlainItem, row.plain}, {kNoItem, row.plain}}) {
+                    const auto node = ControlNode(row.type, item);
+                    EXPECT_EQ(MadeClass(manager.CreateControl(dialog, package, node.get())), expected) << item;
+                }
+            }
+        }
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    DWORD result = 0;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, DocumentSheet, 0, &result), CPSUI_CANCEL);
+    g_sheets = nullptr;
+    EXPECT_TRUE(checked) << "the layout page was not shown";
 }
