@@ -10,6 +10,9 @@
 //
 // screenshots: writes every page of both sheets and every dialog of the
 // printer's style template that opens by id as PNG files; nothing is stored.
+// A control node of a page or dialog that made no control object (its type
+// has no class) is named on standard error and the command fails, after the
+// other pictures are written.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -29,9 +32,12 @@
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/DriverModule.h"
 #include "tools/zqspool/PrinterUI.h"
+#include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/resources/UIStyleTemplateManager.h"
+#include "ui/resources/USTControlInfo.h"
+#include "ui/resources/USTDialogInfo.h"
 
 namespace {
 
@@ -271,10 +277,44 @@ bool SaveWindow(HWND window, const std::filesystem::path& file, std::string& rea
     return true;
 }
 
+// The control nodes of the dialog's style-template node that made no control
+// object, as "control ID (type T)".
+std::vector<std::string> MissingControls(UIProc::CDialogCommon* dialog)
+{
+    std::vector<std::string> missing;
+    UIRes::CUSTDialogInfo* node = dialog ? dialog->GetNode() : nullptr;
+    if (!node)
+        return missing;
+    std::vector<const UIRes::CUSTControlInfo*> made;
+    for (const auto& [type, control] : dialog->Controls())
+        made.push_back(control->GetNode());
+    for (const auto& control : node->GetControls()) {
+        if (std::find(made.begin(), made.end(), control.get()) != made.end())
+            continue;
+        DWORD id = 0;
+        DWORD type = 0;
+        control->GetAttribute(UIRes::USTAttr::CtrlId, &id);
+        control->GetAttribute(UIRes::USTAttr::Type, &type);
+        missing.push_back("control " + std::to_string(id) + " (type " + std::to_string(type) + ")");
+    }
+    return missing;
+}
+
+// Names each missing control of a written window on standard error; false
+// when there was one.
+bool ReportMissing(const std::string& what, const std::vector<std::string>& missing)
+{
+    for (const std::string& control : missing)
+        std::fprintf(stderr, "zqspool: %s: %s: %s has no class and is missing\n", kScreenshots, what.c_str(),
+                     control.c_str());
+    return missing.empty();
+}
+
 // Every page of one sheet, activated in turn and written; the sheet is
-// cancelled. False with the reason.
+// cancelled. False with the reason; a page written with controls missing
+// clears complete instead.
 bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, const std::string& printerName,
-                     const std::filesystem::path& folder, std::string& reason)
+                     const std::filesystem::path& folder, bool& complete, std::string& reason)
 {
     SheetSession session(kind, printer, module, printerName);
     if (!session.Prepare(reason))
@@ -287,9 +327,15 @@ bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, cons
         for (int i = 0; i < pages && failure.empty(); ++i) {
             const std::filesystem::path file = folder /
                                                (std::string(kind.name) + "-page-" + std::to_string(i + 1) + ".png");
-            if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0))
-                failure = "page " + std::to_string(i + 1) + " of the " + kind.name + " sheet cannot be activated";
-            else if (SaveWindow(sheet, file, failure))
+            const std::string page = "page " + std::to_string(i + 1) + " of the " + kind.name + " sheet";
+            if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0)) {
+                failure = page + " cannot be activated";
+                break;
+            }
+            const auto window = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            if (!ReportMissing(page, MissingControls(DialogObject(window))))
+                complete = false;
+            if (SaveWindow(sheet, file, failure))
                 std::printf("%s\n", file.string().c_str());
         }
         SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -301,7 +347,8 @@ bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, cons
 }
 
 // Every dialog of the style template that opens by id, run as `zqspool
-// dialog` runs it; a dialog that does not open is named on standard error.
+// dialog` runs it; a dialog that does not open, and a missing control of one
+// that does, is named on standard error.
 bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::string& reason)
 {
     std::unique_ptr<UIProc::CUIDataPackageUniv> package = OpenUIPackage(printer, reason);
@@ -339,9 +386,13 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         const std::filesystem::path file = folder / ("dialog-" + std::to_string(id) + ".png");
         Script script;
         script.screenshot = file.string() + ".partial";
+        std::vector<std::string> missing;
+        script.inspect = [&missing](HWND window) { missing = MissingControls(DialogObject(window)); };
         DialogDriver driver(script, id);
         RunScriptedDialog(*package, id, driver);
         std::string failure = driver.Failure();
+        if (!ReportMissing("dialog " + std::to_string(id), missing))
+            all = false;
         if (driver.Ran() && failure.empty()) {
             std::error_code code;
             std::filesystem::rename(script.screenshot, file, code);
@@ -381,8 +432,9 @@ int RunScreenshots(const Args& args)
     if (code || !std::filesystem::is_directory(folder))
         return Fail(kScreenshots,
                     "the folder " + folder.string() + " cannot be created" + (code ? ": " + code.message() : ""));
+    bool complete = true;
     for (const SheetKind* kind : {&kDocumentSheet, &kDeviceSheet}) {
-        if (!WriteSheetPages(*kind, printer.get(), module.get(), printerName, folder, reason))
+        if (!WriteSheetPages(*kind, printer.get(), module.get(), printerName, folder, complete, reason))
             return Fail(kScreenshots, printerName + ": " + reason);
     }
     if (!WriteDialogs(printer.get(), folder, reason)) {
@@ -390,7 +442,7 @@ int RunScreenshots(const Args& args)
             return Fail(kScreenshots, printerName + ": " + reason);
         return 1;
     }
-    return 0;
+    return complete ? 0 : 1;
 }
 
 const GroupRegistrar kGroup(

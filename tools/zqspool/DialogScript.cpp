@@ -618,6 +618,8 @@ void DialogDriver::Screenshot(HWND window)
     if (!failure_.empty() || written_)
         return;
     written_ = true;
+    if (script_.inspect)
+        script_.inspect(window);
     if (script_.screenshot.empty())
         return;
     std::string error;

@@ -5,6 +5,7 @@
 // asked).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct Script {
     // The current-settings popup of a property sheet, written as PNG after
     // the actions; no popup open is a failure.
     std::string popupScreenshot;
+    // Looks at the window about to be written as PNG (screenshots checks its
+    // controls there); none for the other commands.
+    std::function<void(HWND)> inspect;
 };
 
 // A command line of a UI command: its positional words, the script, and for

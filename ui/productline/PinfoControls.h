@@ -139,4 +139,24 @@ public:
     void LoadValue() override;
 };
 
+// The third and fourth counter texts: plain texts that the dialog fills
+// from the printer's counters. They bind no setting, so they never ask to
+// store one.
+class CPinfoCounterText : public CText {
+public:
+    using CText::CText;
+    int IsValueChanged() override { return 0; }
+    int OnChange() override { return 1; }
+};
+
+class CADFPaperCountEdit : public CPinfoCounterText {
+public:
+    using CPinfoCounterText::CPinfoCounterText;
+};
+
+class CPrinterBordPageEdit : public CPinfoCounterText {
+public:
+    using CPinfoCounterText::CPinfoCounterText;
+};
+
 } // namespace UIProc

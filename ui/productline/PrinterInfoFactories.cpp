@@ -63,6 +63,9 @@ constexpr SRow kControlRows[] = {
     {347, MakeKind<CPrintPageStatic, 1>},
     {348, MakeKind<CPrintPageStatic, 2>},
     {439, MakeControl<CPrinterPageTotalStatic>},
+    // the third and fourth counter texts
+    {362, MakeControl<CADFPaperCountEdit>},
+    {440, MakeControl<CPrinterBordPageEdit>},
     // automatic power-off
     {332, MakeTimer<Group, 0, Rule::HiddenWithSupport>},
     {509, MakeTimer<Group, 0, Rule::HiddenWithoutSupport>},

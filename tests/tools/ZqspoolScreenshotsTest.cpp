@@ -1,0 +1,145 @@
+// zqspool screenshots over the whole user interface of both sample printers:
+// one picture for every dialog node of the installed style template (read
+// from the template itself, so that dialogs added later are covered), every
+// control made, exit 0; and a control whose type makes no class is named and
+// fails the command while the other pictures are still written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/SystemRoot.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::ProcessResult;
+
+ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+
+// The current-settings window shows only beside the document sheet, as its
+// popup; it is no dialog of its own.
+constexpr unsigned kCurrentSettingsWindow = 3490;
+
+const char kDriverTemplate[] = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQUSTX.XML";
+
+std::set<unsigned> Ids(const std::string& text, const std::regex& pattern)
+{
+    std::set<unsigned> ids;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        ids.insert(static_cast<unsigned>(std::stoul((*it)[1].str())));
+    return ids;
+}
+
+// The dialogs of a style template that open by id: its dialog nodes without
+// the property-sheet pages' own.
+std::set<unsigned> TemplateDialogs(const std::string& xml)
+{
+    const std::set<unsigned> pages = Ids(xml, std::regex("<PS DI=\"([0-9]+)\""));
+    std::set<unsigned> dialogs;
+    for (unsigned id : Ids(xml, std::regex("<DG DI=\"([0-9]+)\""))) {
+        if (!pages.count(id) && id != kCurrentSettingsWindow)
+            dialogs.insert(id);
+    }
+    return dialogs;
+}
+
+// The dialog pictures the command lists, one path a line.
+std::set<unsigned> WrittenDialogs(const std::string& out, const fs::path& folder)
+{
+    const std::string prefix = (folder / "dialog-").string();
+    const std::regex number("([0-9]+)\\.png");
+    std::set<unsigned> ids;
+    std::size_t start = 0;
+    for (std::size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
+        const std::string line = out.substr(start, end - start);
+        start = end + 1;
+        std::smatch match;
+        const std::string rest = line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : "";
+        if (std::regex_match(rest, match, number))
+            ids.insert(static_cast<unsigned>(std::stoul(match[1].str())));
+    }
+    return ids;
+}
+
+class ZqspoolScreenshotsTest : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
+
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+    zq::test::ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZqspoolScreenshotsTest, EveryDialogOfBothPrintersIsWrittenWithAllItsControls)
+{
+    const std::string xml = zq::test::ReadFileBytes(zq::MapWindowsPath(std::string_view(kDriverTemplate)));
+    const std::set<unsigned> dialogs = TemplateDialogs(xml);
+    ASSERT_GT(dialogs.size(), 20u) << "the sample's dialogs";
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const fs::path shots = dir.path() / printer;
+        const ProcessResult all = Zqspool({"screenshots", printer, shots.string()});
+        EXPECT_EQ(all.exitCode, 0) << all.err;
+        EXPECT_EQ(all.err.find("missing"), std::string::npos) << all.err;
+        EXPECT_EQ(WrittenDialogs(all.out, shots), dialogs) << all.out;
+        for (unsigned id : dialogs) {
+            const fs::path picture = shots / ("dialog-" + std::to_string(id) + ".png");
+            EXPECT_GT(zq::test::PngSize(picture).first, 0u) << picture;
+        }
+        // The pages of both sheets, each once.
+        for (const char* sheet : {"document", "device"}) {
+            const fs::path first = shots / (std::string(sheet) + "-page-1.png");
+            EXPECT_GT(zq::test::PngSize(first).first, 0u) << first;
+        }
+    }
+}
+
+TEST_F(ZqspoolScreenshotsTest, AControlWithoutAClassIsReportedAndFailsTheCommand)
+{
+    // The output-settings dialog and the first page of the document sheet
+    // each gain a control of a type no table knows.
+    std::string xml = zq::test::ReadFileBytes(zq::MapWindowsPath(std::string_view(kDriverTemplate)));
+    const std::pair<std::string, std::string> additions[] = {
+        {"<DG DI=\"298\" T=\"298\">", "<CL CL=\"39500\" T=\"999\"/>"},
+        {"<DG DI=\"101\">", "<CL CL=\"39501\" T=\"998\"/>"},
+    };
+    for (const auto& [node, control] : additions) {
+        const auto at = xml.find(node);
+        ASSERT_NE(at, std::string::npos) << node;
+        xml.insert(at + node.size(), control);
+    }
+    // Every copy: the driver's, the data folder's and the queue's own.
+    int copies = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+        if (entry.path().filename() == "ZQUSTX.XML") {
+            zq::test::WriteFileBytes(entry.path(), xml);
+            ++copies;
+        }
+    }
+    ASSERT_GE(copies, 2);
+
+    const fs::path shots = dir.path() / "Ink";
+    const ProcessResult all = Zqspool({"screenshots", "Ink", shots.string()});
+    EXPECT_EQ(all.exitCode, 1) << all.out << all.err;
+    EXPECT_NE(all.err.find("zqspool: screenshots: dialog 298: control 39500 (type 999) has no class and is missing"),
+              std::string::npos)
+        << all.err;
+    EXPECT_NE(all.err.find("zqspool: screenshots: page 1 of the document sheet: control 39501 (type 998) has no "
+                           "class and is missing"),
+              std::string::npos)
+        << all.err;
+    EXPECT_EQ(all.err.find("control 2403"), std::string::npos) << "the other controls are made\n" << all.err;
+    // Everything else is still written, the page and the dialog too.
+    EXPECT_EQ(WrittenDialogs(all.out, shots), TemplateDialogs(xml));
+    EXPECT_GT(zq::test::PngSize(shots / "dialog-298.png").first, 0u);
+    EXPECT_GT(zq::test::PngSize(shots / "document-page-1.png").first, 0u);
+}
