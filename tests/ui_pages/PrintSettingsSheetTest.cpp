@@ -2,7 +2,8 @@
 // the main page's paper size, media type, page layout, quality, two-sided
 // printing with its binding margin, page order, orientation and the colour
 // chosen from the popup menu; after OK the DEVMODE the sheet gives back
-// carries every choice, as a second sheet opened with it shows.
+// carries every choice, as a second sheet opened with it shows. A user preset
+// saved, chosen, hidden and moved on that page keeps the user's order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,6 +320,10 @@ TEST_F(PrintSettingsSheetTest, AUserPresetIsSavedChosenAgainHiddenAndKeptInTheUs
             HWND list = GetDlgItem(page, PageList);
             HWND media = GetDlgItem(page, MainPage::MediaType);
             ASSERT_EQ(ItemOf(list, kSavedPreset), -1);
+            ASSERT_EQ(ListedPresets(list), (std::vector<DWORD>{0, 1, 2}));
+            EXPECT_EQ(ItemText(list, 0), u"Default Settings") << "the model presets are named by the model";
+            EXPECT_EQ(ItemText(list, 1), u"Everyday Printing");
+            EXPECT_EQ(ItemText(list, 2), u"Quick Printing");
             Choose(page, MainPage::MediaType, kPhotoPaper);
 
             zq::ui::SetDialogScript(Dialog, [&](HWND dialog) {
