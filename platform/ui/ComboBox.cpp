@@ -1,6 +1,8 @@
 // The ComboBox class (drop-down lists and drop-downs) and the ListBox class.
 // Program changes of the selection notify nothing; a user's choice sends the
 // CBN_* sequence (see zq::ui::SelectComboItem).
+#include "platform/LastError.h"
+#include "platform/WinError.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ListItems.h"
 #include "platform/ui/WindowSystem.h"
@@ -19,6 +21,7 @@ struct ListControlState : ControlState {
     int selection = -1;
     bool dropped = false;
     LONG droppedWidth = 0;
+    HWND droppedList = nullptr; // the "ComboLBox" window while dropped down
 };
 
 bool SortedStyle(HWND hwnd, DWORD sortBit)
@@ -107,6 +110,41 @@ std::u16string SelectedText(ListControlState& s)
 
 bool IsDropDownList(HWND hwnd) { return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & 3) == CBS_DROPDOWNLIST; }
 
+constexpr LONG kButtonWidth = 17;
+
+// The dropped list repaints: like every list box it asks its owner, the
+// combo, for its colours with WM_CTLCOLORLISTBOX.
+void PaintDroppedList(HWND list)
+{
+    WindowData* w = Find(list);
+    if (!w || !Find(w->parent))
+        return;
+    HDC dc = GetDC(list);
+    SendMessageW(w->parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(list));
+    ReleaseDC(list, dc);
+}
+
+// The list that drops below the box: a popup owned by the combo holding a
+// copy of its items, the combo's selection current.
+HWND OpenDroppedList(HWND hwnd, ListControlState& s)
+{
+    RECT box{};
+    GetWindowRect(hwnd, &box);
+    const LONG width = std::max<LONG>(s.droppedWidth, box.right - box.left);
+    const int rows = std::max(s.items.Count(), 1);
+    HWND list = CreateWindowExW(0, u"ComboLBox", nullptr, WS_POPUP | WS_BORDER | WS_VISIBLE, box.left, box.bottom,
+                                width, rows * static_cast<int>(kItemHeight) + 2, hwnd, nullptr, nullptr, nullptr);
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < s.items.Count(); ++i) {
+        const ListItem& item = s.items.At(i);
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), item.data);
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(s.selection), 0);
+    return list;
+}
+
 } // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -136,12 +174,42 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         w->text = SelectedText(*s);
         return found;
     }
+    // The parent hears CBN_DROPDOWN before the list shows (and may widen it)
+    // and CBN_CLOSEUP after it is gone.
     case CB_SHOWDROPDOWN:
         if (static_cast<bool>(wParam) != s->dropped) {
             s->dropped = wParam != 0;
-            NotifyParentCommand(hwnd, s->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
+            if (s->dropped) {
+                NotifyParentCommand(hwnd, CBN_DROPDOWN);
+                s = StateOf<ListControlState>(hwnd);
+                if (s && s->dropped && !s->droppedList) {
+                    s->droppedList = OpenDroppedList(hwnd, *s);
+                    PaintDroppedList(s->droppedList);
+                }
+            } else {
+                if (HWND list = std::exchange(s->droppedList, nullptr); list && IsWindow(list))
+                    DestroyWindow(list);
+                NotifyParentCommand(hwnd, CBN_CLOSEUP);
+            }
         }
         return TRUE;
+    case CB_GETCOMBOBOXINFO: {
+        auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+        if (!info || info->cbSize != sizeof(COMBOBOXINFO))
+            return FALSE;
+        RECT box{};
+        GetClientRect(hwnd, &box);
+        const LONG split = std::max<LONG>(box.left, box.right - kButtonWidth);
+        info->rcItem = RECT{box.left, box.top, split, box.bottom};
+        info->rcButton = RECT{split, box.top, box.right, box.bottom};
+        info->stateButton = s->dropped ? STATE_SYSTEM_PRESSED : 0;
+        info->hwndCombo = hwnd;
+        info->hwndItem = nullptr;
+        info->hwndList = IsWindow(s->droppedList) ? s->droppedList : nullptr;
+        return TRUE;
+    }
+    // The dropped list's colours are the parent's, as for the box itself.
+    case WM_CTLCOLORLISTBOX: return GetParent(hwnd) ? SendMessageW(GetParent(hwnd), message, wParam, lParam) : 0;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
     case CB_LIMITTEXT: return TRUE;
     // The list is never narrower than the box.
@@ -307,4 +375,30 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The dropped list of a combo: a list box whose current item follows the
+// mouse and which repaints, asking its combo for colours, when it moves.
+LRESULT ComboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEMOVE) {
+        const int y = static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+        const auto count = static_cast<int>(ListBoxProc(hwnd, LB_GETCOUNT, 0, 0));
+        const int hot = y >= 0 ? y / static_cast<int>(kItemHeight) : -1;
+        if (hot >= 0 && hot < count && hot != ListBoxProc(hwnd, LB_GETCURSEL, 0, 0)) {
+            ListBoxProc(hwnd, LB_SETCURSEL, static_cast<WPARAM>(hot), 0);
+            PaintDroppedList(hwnd);
+        }
+        return 0;
+    }
+    return ListBoxProc(hwnd, message, wParam, lParam);
+}
+
 } // namespace zq::ui::detail
+
+BOOL GetComboBoxInfo(HWND combo, COMBOBOXINFO* info)
+{
+    if (!info || info->cbSize != sizeof(COMBOBOXINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+}

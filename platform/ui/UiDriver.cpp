@@ -206,6 +206,33 @@ bool SelectComboItem(HWND combo, int index)
     return true;
 }
 
+bool HoverComboItem(HWND combo, int index)
+{
+    if (!Reachable(combo) || !(IsClass(combo, u"ComboBox") || IsClass(combo, WC_COMBOBOXEXW)))
+        return false;
+    if (index < 0 || index >= SendMessageW(combo, CB_GETCOUNT, 0, 0))
+        return false;
+    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
+        SetFocus(combo);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    }
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetComboBoxInfo(combo, &info) || !info.hwndList)
+        return false;
+    const auto height = static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    return RestMouse(info.hwndList, POINT{2, index * height + height / 2});
+}
+
+bool CloseComboList(HWND combo)
+{
+    if (!Reachable(combo) || !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+        return false;
+    detail::NotifyParentCommand(combo, CBN_SELENDCANCEL);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    return true;
+}
+
 bool SelectListItem(HWND list, int index)
 {
     if (!Reachable(list) || !IsClass(list, u"ListBox"))

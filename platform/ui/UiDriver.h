@@ -163,6 +163,15 @@ bool ClickButtonWithKeys(HWND button, WORD virtualKey, UINT modifiers);
 void SetKeyDown(WORD virtualKey, bool down);
 void ReleaseAllKeys();
 bool SelectComboItem(HWND combo, int index);
+// Drops the combo's list down as a click on its button does (unless it is
+// down already) and moves the mouse over item `index` of the dropped list:
+// the list's current item follows the mouse and the list repaints, its combo
+// hearing WM_CTLCOLORLISTBOX. Nothing is chosen; the list stays down.
+bool HoverComboItem(HWND combo, int index);
+// Closes a dropped-down list without choosing, as Escape does: the parent
+// hears CBN_SELENDCANCEL, then CBN_CLOSEUP once the list is gone. False when
+// the list is not down.
+bool CloseComboList(HWND combo);
 bool SelectListItem(HWND list, int index);
 bool MoveTrackbar(HWND trackbar, LONG position);
 // A drag of the thumb over the positions, in order (each clamped to the range).

@@ -268,6 +268,7 @@ SHORT GetAsyncKeyState(int virtualKey);
 #define CB_GETITEMHEIGHT 0x0154
 #define CB_GETDROPPEDWIDTH 0x015F
 #define CB_SETDROPPEDWIDTH 0x0160
+#define CB_GETCOMBOBOXINFO 0x0164
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)
 #define CBN_SELCHANGE 1
@@ -280,6 +281,19 @@ SHORT GetAsyncKeyState(int virtualKey);
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
+#define STATE_SYSTEM_PRESSED 0x00000008
+// The parts of a combo box: its item and button rectangles (client
+// coordinates) and its dropped list, which exists only while dropped down.
+struct COMBOBOXINFO {
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+BOOL GetComboBoxInfo(HWND combo, COMBOBOXINFO* info);
 
 // ---- List boxes ----
 #define LB_ADDSTRING 0x0180

@@ -47,6 +47,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {u"tooltips_class32", TooltipProc, 0},
     {u"#32770", DialogClassProc, 64},
     {u"ZqPropertySheet", PropertySheetProc, 64},
+    {u"ComboLBox", ComboListProc, 0},
 };
 // clang-format on
 

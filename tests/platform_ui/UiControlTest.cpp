@@ -2,6 +2,8 @@
 // drives them, and stay silent when the program changes them.
 #include "tests/platform_ui/UiTestFixture.h"
 
+#include <memory>
+
 namespace zq::test {
 namespace {
 
@@ -194,6 +196,67 @@ TEST_F(UiControlTest, ComboListEditsKeepTheSelectionOnItsItem)
     EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXTLEN, 5, 0), CB_ERR);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(UiControlTest, TheDroppedListFollowsTheMouseAndAsksTheComboForItsColoursOnEachRepaint)
+{
+    HWND dialog = OpenControls(rec);
+    HWND combo = GetDlgItem(dialog, 40);
+    for (const char16_t* t : {u"a", u"b", u"c"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageW(combo, CB_SETITEMDATA, 2, 99);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    // The parent widens the list when it drops, and notes the list's
+    // current item at every repaint.
+    auto seenItems = std::make_shared<std::vector<LRESULT>>();
+    const std::vector<LRESULT>& repaints = *seenItems;
+    rec.hook = [combo, seenItems](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (message == WM_CTLCOLORLISTBOX)
+            seenItems->push_back(SendMessageW(reinterpret_cast<HWND>(lParam), LB_GETCURSEL, 0, 0));
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN)
+            SendMessageW(combo, CB_SETDROPPEDWIDTH, 300, 0);
+        return FALSE;
+    };
+    COMBOBOXINFO info{};
+    EXPECT_FALSE(GetComboBoxInfo(combo, &info)) << "cbSize is not set";
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(info.hwndCombo, combo);
+    EXPECT_EQ(info.hwndList, nullptr) << "no list while closed";
+    EXPECT_EQ(info.rcButton.left, info.rcItem.right);
+    rec.Clear();
+
+    ASSERT_TRUE(zq::ui::HoverComboItem(combo, 2));
+    EXPECT_EQ(rec.Commands(), (Commands{{40, CBN_SETFOCUS}, {40, CBN_DROPDOWN}}));
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    HWND list = info.hwndList;
+    ASSERT_TRUE(IsWindow(list));
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(info.stateButton, static_cast<DWORD>(STATE_SYSTEM_PRESSED));
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 2, 0), 99);
+    RECT box{}, dropped{};
+    GetWindowRect(combo, &box);
+    GetWindowRect(list, &dropped);
+    EXPECT_EQ(dropped.top, box.bottom) << "below the box";
+    EXPECT_EQ(dropped.right - dropped.left, 300) << "as wide as the parent made it at CBN_DROPDOWN";
+    EXPECT_EQ(repaints, (std::vector<LRESULT>{1, 2})) << "painted on the combo's item, then on the one under the mouse";
+
+    ASSERT_TRUE(zq::ui::HoverComboItem(combo, 2));
+    EXPECT_EQ(repaints.size(), 2u) << "resting on the same item repaints nothing";
+    ASSERT_TRUE(zq::ui::HoverComboItem(combo, 0));
+    EXPECT_EQ(repaints.back(), 0);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "hovering chooses nothing";
+    EXPECT_FALSE(zq::ui::HoverComboItem(combo, 3));
+
+    ASSERT_TRUE(zq::ui::CloseComboList(combo));
+    EXPECT_EQ(rec.Commands(),
+              (Commands{{40, CBN_SETFOCUS}, {40, CBN_DROPDOWN}, {40, CBN_SELENDCANCEL}, {40, CBN_CLOSEUP}}));
+    EXPECT_FALSE(IsWindow(list)) << "the list goes with the close-up";
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(info.hwndList, nullptr);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_FALSE(zq::ui::CloseComboList(combo)) << "not dropped down";
 }
 
 TEST_F(UiControlTest, TrackbarMoveByUserScrollsTheParentAndByProgramIsSilent)

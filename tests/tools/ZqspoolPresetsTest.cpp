@@ -62,6 +62,8 @@ TEST_F(ZqspoolPresetsTest, ListsThePresetsInTheUsersOrderWithTheHiddenMark)
     const ProcessResult plain = Zqspool({"presets", "Ink"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(IdsAndMarks(plain.out), (std::vector<std::string>{"0 model", "1 model", "2 model"}));
+    for (const char* name : {"Default Settings", "Everyday Printing", "Quick Printing"})
+        EXPECT_NE(plain.out.find(name), std::string::npos) << "the model's name of its preset: " << plain.out;
 
     // 2 first, 1 hidden, a word of a preset that is gone, and 0 follows in element order.
     WriteOrder({2, 0x8001, 0x2711});

@@ -2,9 +2,11 @@
 // the main page's paper size, media type, page layout, quality, two-sided
 // printing with its binding margin, page order, orientation and the colour
 // chosen from the popup menu; after OK the DEVMODE the sheet gives back
-// carries every choice, as a second sheet opened with it shows.
+// carries every choice, as a second sheet opened with it shows. A user preset
+// saved, chosen, hidden and moved on that page keeps the user's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/Module.h"
+#include "platform/Registry.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Printers.h"
 #include "platform/ui/ComPropSheet.h"
@@ -250,4 +253,142 @@ TEST_F(PrintSettingsSheetTest, EveryChoiceOfTheMainPageTravelsInTheReturnedDevmo
     RunSheet(
         devMode, [&](HWND page) { reopened = ReadPage(page); }, false);
     EXPECT_EQ(reopened, chosen) << "chosen:   " << Describe(chosen) << "\nreopened: " << Describe(reopened);
+}
+
+namespace {
+
+// The preset list of the main page, the button that opens the user preset
+// dialog, and that dialog's controls.
+namespace PresetControls {
+inline constexpr int PageList = 1000, DialogButton = 1042;
+inline constexpr WORD Dialog = 291;
+inline constexpr int List = 1850, Icons = 1851, Name = 1852, Comment = 1853, Save = 1856, Up = 1858, Hide = 1861;
+} // namespace PresetControls
+
+constexpr DWORD kSavedPreset = 10000;
+constexpr DWORD kModelPresetTwo = 2;
+
+// The preset ids a list view shows, in item order.
+std::vector<DWORD> ListedPresets(HWND list)
+{
+    std::vector<DWORD> ids;
+    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        ids.push_back(static_cast<DWORD>(item.lParam));
+    }
+    return ids;
+}
+
+int ItemOf(HWND list, DWORD id)
+{
+    const std::vector<DWORD> ids = ListedPresets(list);
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+}
+
+std::u16string ItemText(HWND list, int index)
+{
+    WCHAR text[260] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 260;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int SelectedItem(HWND list)
+{
+    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+} // namespace
+
+// Saving the current settings as a user preset, finding it on the page,
+// leaving and choosing it again, then hiding it and moving a model preset up:
+// the order and the hidden mark are the user's and a new sheet shows them.
+TEST_F(PrintSettingsSheetTest, AUserPresetIsSavedChosenAgainHiddenAndKeptInTheUsersOrder)
+{
+    using namespace PresetControls;
+    std::vector<DWORD> pageOrder;
+    std::vector<BYTE> devMode = RunSheet(
+        {},
+        [&](HWND page) {
+            HWND list = GetDlgItem(page, PageList);
+            HWND media = GetDlgItem(page, MainPage::MediaType);
+            ASSERT_EQ(ItemOf(list, kSavedPreset), -1);
+            ASSERT_EQ(ListedPresets(list), (std::vector<DWORD>{0, 1, 2}));
+            EXPECT_EQ(ItemText(list, 0), u"Default Settings") << "the model presets are named by the model";
+            EXPECT_EQ(ItemText(list, 1), u"Everyday Printing");
+            EXPECT_EQ(ItemText(list, 2), u"Quick Printing");
+            Choose(page, MainPage::MediaType, kPhotoPaper);
+
+            zq::ui::SetDialogScript(Dialog, [&](HWND dialog) {
+                EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, Name), u"Photos on A4"));
+                EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, Comment), u"Glossy paper"));
+                EXPECT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, Icons), 1));
+                EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, Save)));
+                EXPECT_NE(ItemOf(GetDlgItem(dialog, List), kSavedPreset), -1) << "saved into the dialog's list";
+                zq::ui::ClickButton(GetDlgItem(dialog, IDOK));
+            });
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(page, DialogButton)));
+            const int saved = ItemOf(list, kSavedPreset);
+            ASSERT_NE(saved, -1) << "the page lists the new preset";
+            EXPECT_EQ(ItemText(list, saved), u"Photos on A4");
+
+            // Leaving the preset deselects the list; choosing it brings the
+            // setting back.
+            ASSERT_TRUE(zq::ui::ClickListViewItem(list, saved));
+            EXPECT_EQ(SelectedItem(list), saved);
+            Choose(page, MainPage::MediaType, 0);
+            EXPECT_EQ(SelectedItem(list), -1) << "a setting left the preset";
+            ASSERT_TRUE(zq::ui::ClickListViewItem(list, ItemOf(list, kSavedPreset)));
+            EXPECT_EQ(SendMessageW(media, CB_GETCURSEL, 0, 0), kPhotoPaper) << "the preset's media type returns";
+            EXPECT_EQ(SelectedItem(list), ItemOf(list, kSavedPreset));
+
+            // Hidden from the page, and model preset 2 one place up.
+            zq::ui::SetDialogScript(Dialog, [&](HWND dialog) {
+                HWND all = GetDlgItem(dialog, List);
+                EXPECT_TRUE(zq::ui::ClickListViewItem(all, ItemOf(all, kSavedPreset)));
+                EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, Hide)));
+                EXPECT_TRUE(zq::ui::ClickListViewItem(all, ItemOf(all, kModelPresetTwo)));
+                EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, Up)));
+                EXPECT_EQ(ListedPresets(all), (std::vector<DWORD>{0, 2, 1, kSavedPreset})) << "hidden ones stay here";
+                zq::ui::ClickButton(GetDlgItem(dialog, IDOK));
+            });
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(page, DialogButton)));
+            pageOrder = ListedPresets(list);
+        },
+        true);
+    ASSERT_FALSE(devMode.empty());
+    EXPECT_EQ(pageOrder, (std::vector<DWORD>{0, 2, 1})) << "the hidden preset leaves the page";
+
+    // One little-endian word per preset, bit 15 for hidden.
+    std::vector<BYTE> bytes(64);
+    DWORD size = static_cast<DWORD>(bytes.size());
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver", u"PresetOrder",
+                           RRF_RT_ANY, nullptr, bytes.data(), &size),
+              ERROR_SUCCESS);
+    bytes.resize(size);
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x10, 0xA7}));
+
+    // A new sheet shows the same order, and the dialog the hidden preset.
+    std::vector<DWORD> reopened;
+    std::vector<DWORD> inDialog;
+    RunSheet(
+        {},
+        [&](HWND page) {
+            reopened = ListedPresets(GetDlgItem(page, PageList));
+            zq::ui::SetDialogScript(Dialog, [&](HWND dialog) {
+                inDialog = ListedPresets(GetDlgItem(dialog, List));
+                zq::ui::ClickButton(GetDlgItem(dialog, IDCANCEL));
+            });
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(page, DialogButton)));
+        },
+        false);
+    EXPECT_EQ(reopened, (std::vector<DWORD>{0, 2, 1}));
+    EXPECT_EQ(inDialog, (std::vector<DWORD>{0, 2, 1, kSavedPreset}));
 }

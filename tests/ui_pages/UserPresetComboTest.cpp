@@ -3,6 +3,9 @@
 // selected preset.
 #include "tests/ui_pages/PresetFixture.h"
 
+#include <algorithm>
+
+#include "ui/framework/MouseOverHelp.h"
 #include "ui/pages/UserPresetCombo.h"
 #include "ui/productline/ProductLineFactories.h"
 
@@ -82,6 +85,58 @@ TEST_F(UserPresetComboTest, ASettingLeavingThePresetMovesTheComboToElement20)
         EXPECT_EQ(Current(1), 3u) << "the setting stays as the user made it";
         self->LoadValue();
         EXPECT_EQ(Current(111), 20u) << "element 20 stays";
+    });
+}
+
+TEST_F(UserPresetComboTest, TheDroppedListShowsTheCommentOfTheUserPresetUnderTheMouse)
+{
+    AddUserPreset(10000, u"2024/3/5/15/9/7/1/250");
+    const std::u16string comment = u"For letters";
+    const DWORD maxLength = 260;
+    ASSERT_EQ(engine->SetElementString(UICore::CNodeDataAccessor::Element(111, 10000), UIProc::PresetAttr::CommentChild,
+                                       comment.c_str(), static_cast<DWORD>(comment.size()), &maxLength),
+              S_OK);
+    Run(kComboDialog, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kCombo);
+        const std::vector<DWORD> entries = Entries(combo);
+        const auto position = [&](DWORD id) {
+            return static_cast<int>(std::find(entries.begin(), entries.end(), id) - entries.begin());
+        };
+        ASSERT_LT(position(10000), static_cast<int>(entries.size()));
+        auto* self = reinterpret_cast<UIProc::CUserPresetCombo*>(GetWindowLongPtrW(combo, GWLP_USERDATA));
+        ASSERT_NE(self, nullptr);
+        UIProc::CMouseOverHelp* help = self->GetHelp();
+        ASSERT_NE(help, nullptr);
+        ASSERT_NE(help->GetPopup(), nullptr);
+
+        ASSERT_TRUE(zq::ui::HoverComboItem(combo, position(10000)));
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+        ASSERT_NE(info.hwndList, nullptr);
+        EXPECT_TRUE(help->IsShown());
+        EXPECT_TRUE(IsWindowVisible(help->GetPopup()));
+        EXPECT_EQ(std::u16string(help->GetText()), comment);
+        RECT list{}, popup{};
+        GetWindowRect(info.hwndList, &list);
+        GetWindowRect(help->GetPopup(), &popup);
+        EXPECT_TRUE(popup.left == list.right || popup.right == list.left) << "beside the dropped list";
+        std::u16string text;
+        EXPECT_EQ(self->GetHotItemComment(combo, &text), 0) << "only the combo's own dropped list";
+
+        ASSERT_TRUE(zq::ui::HoverComboItem(combo, position(101)));
+        EXPECT_FALSE(help->IsShown()) << "a model preset without a comment";
+        ASSERT_TRUE(zq::ui::HoverComboItem(combo, position(10000)));
+        EXPECT_TRUE(help->IsShown());
+        ASSERT_TRUE(zq::ui::HoverComboItem(combo, position(20)));
+        EXPECT_FALSE(help->IsShown()) << "element 20 never has a popup";
+        ASSERT_TRUE(zq::ui::HoverComboItem(combo, position(10000)));
+        ASSERT_TRUE(help->IsShown());
+
+        ASSERT_TRUE(zq::ui::CloseComboList(combo));
+        EXPECT_FALSE(help->IsShown()) << "hidden at close-up";
+        EXPECT_FALSE(IsWindowVisible(help->GetPopup()));
+        EXPECT_EQ(Current(111), 0u) << "hovering chooses nothing";
     });
 }
 

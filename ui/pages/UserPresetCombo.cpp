@@ -4,6 +4,7 @@
 #include "ui/framework/MouseOverHelp.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/IconListViewPreset.h"
 #include "ui/resources/UIResource.h"
 #include "ui/resources/USTControlInfo.h"
 
@@ -34,6 +35,8 @@ LRESULT CALLBACK CUserPresetCombo::UserPresetComboWndProc(HWND window, UINT mess
     auto* self = reinterpret_cast<CUserPresetCombo*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self || !self->previousProc_)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_CTLCOLORLISTBOX)
+        self->OnCtlColorListBox(window, message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     return CallWindowProcW(self->previousProc_, window, message, wParam, lParam);
 }
 
@@ -52,6 +55,43 @@ int CUserPresetCombo::OnNotify(UINT code)
         help_->Hide();
     if (code == CBN_DROPDOWN)
         AdjustDropWidth();
+    return 1;
+}
+
+LRESULT CUserPresetCombo::OnCtlColorListBox(HWND, UINT, HDC, HWND listBox)
+{
+    if (!help_ || !listBox)
+        return 0;
+    help_->Hide();
+    std::u16string comment;
+    if (GetHotItemComment(listBox, &comment) && help_->IsEnabled())
+        help_->Show(comment, listBox, FALSE);
+    return 0;
+}
+
+int CUserPresetCombo::GetHotItemComment(HWND listBox, std::u16string* comment)
+{
+    IUIDataManager* data = GetDataManager();
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    if (!engine || !comment)
+        return 0;
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetComboBoxInfo(GetHwnd(), &info) || !listBox || info.hwndList != listBox)
+        return 0;
+    const LRESULT hot = SendMessageW(listBox, LB_GETCURSEL, 0, 0);
+    if (hot < 0)
+        return 0;
+    const auto preset = static_cast<DWORD>(SendMessageW(listBox, LB_GETITEMDATA, static_cast<WPARAM>(hot), 0));
+    if (preset == kNoMatchingPreset)
+        return 0;
+    constexpr DWORD kCommentCapacity = 260;
+    WCHAR buffer[kCommentCapacity + 1] = {};
+    if (engine->GetValueString(UICore::CNodeDataAccessor::Element(GetFid(), preset), PresetAttr::CommentChild, buffer,
+                               kCommentCapacity) != S_OK ||
+        !buffer[0])
+        return 0;
+    *comment = buffer;
     return 1;
 }
 

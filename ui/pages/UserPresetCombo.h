@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ui/framework/controls/Combo.h"
 
@@ -23,6 +24,13 @@ public:
     int OnInit() override;
     void LoadValue() override;
     int OnNotify(UINT code) override;
+    // Runs whenever the dropped list repaints: the popup shows the comment of
+    // the preset under the mouse beside the list, or nothing. Result 0.
+    LRESULT OnCtlColorListBox(HWND window, UINT message, HDC dc, HWND listBox);
+    // The comment of the preset under the mouse in the combo's own dropped
+    // list (at most 260 characters); 0 for no item, element 20, or a preset
+    // without a comment.
+    int GetHotItemComment(HWND listBox, std::u16string* comment);
 
     // True when a setting the preset names is no longer the preset's.
     bool HasDrifted(DWORD presetId);
