@@ -53,11 +53,7 @@ CDialogPinfo::CDialogPinfo(WORD dialogId, CUIDataPackageCommon* package)
 {
 }
 
-CDialogPinfo::~CDialogPinfo()
-{
-    if (ownPrinter_)
-        ClosePrinter(ownPrinter_);
-}
+CDialogPinfo::~CDialogPinfo() = default;
 
 // ---- What the dialog reads of the data manager ----
 
@@ -88,9 +84,9 @@ HANDLE CDialogPinfo::PrinterHandle()
     if (DataMgr::IDataManagerAccess* access = AccessManager())
         if (HANDLE printer = access->GetPrinterHandle())
             return printer;
-    if (!ownPrinter_ && PrinterName())
-        OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &ownPrinter_, nullptr);
-    return ownPrinter_;
+    if (!ownPrinter_)
+        ownPrinter_ = CUIProcManagerLine::OpenPrinterOf(DataManager());
+    return ownPrinter_.get();
 }
 
 DWORD CDialogPinfo::ModelFlags()

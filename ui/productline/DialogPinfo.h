@@ -14,6 +14,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/productline/DialogPinfoCounters.h"
 #include "ui/productline/PowerTimerEntry.h"
+#include "ui/productline/UIProcManagerLine.h"
 
 namespace CommuUtil {
 class CBidiInk;
@@ -150,7 +151,7 @@ private:
     bool idEditable_ = false;
     bool duplexEnabled_ = false;
     bool duplexChecked_ = false;
-    HANDLE ownPrinter_ = nullptr;
+    CUIProcManagerLine::PrinterHandle ownPrinter_;
 };
 
 } // namespace UIProc
