@@ -220,6 +220,7 @@ int CDialogPinfo::OnInitDialog()
             loaded = true;
         }
     }
+    SyncDisconnectedOffSupport();
     IFilePath* paths = data ? data->GetFilePathManager() : nullptr;
     for (SPowerTimerEntry& entry : timers_) {
         const bool second = entry.itemId == kSleepTimerItem && UsesSecondSleepList();
@@ -274,6 +275,7 @@ void CDialogPinfo::OnStatusPoll()
     if (flag == kStatusFlagFresh) {
         statusLoaded_ = 1;
         bidi_->LoadCachedStatus();
+        SyncDisconnectedOffSupport();
         FillCounters();
         ReloadSleepChoices();
         loaded = true;
@@ -282,6 +284,8 @@ void CDialogPinfo::OnStatusPoll()
     }
     UpdatePrinterControls(loaded, false);
 }
+
+void CDialogPinfo::SyncDisconnectedOffSupport() { supportsDisconnectedOff_ = bidi_ && bidi_->SyncSupportAdFlag(); }
 
 void CDialogPinfo::ReloadSleepChoices()
 {
@@ -366,8 +370,10 @@ void CDialogPinfo::UpdateDuplexFromStatus()
     if (!monitorPresent_ || !statusLoaded_ || !bidi_)
         return;
     IUIDataManager* data = DataManager();
-    if (bidi_->ReadStatusFlag() == kStatusFlagFresh && data && data->GetItemValue(kMonitorUsableItem, 0) == 1)
+    if (bidi_->ReadStatusFlag() == kStatusFlagFresh && data && data->GetItemValue(kMonitorUsableItem, 0) == 1) {
         bidi_->LoadCachedStatus();
+        SyncDisconnectedOffSupport();
+    }
     const auto word = StatusWord(*bidi_);
     bool fitted = word && (*word & StatusWordBit::DuplexUnit) != 0;
     if (fitted) {
