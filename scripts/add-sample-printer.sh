@@ -12,7 +12,9 @@
 # site's configuration delta go into the driver's data folder too. The printer
 # is added on PORT (default FILE:) with a device-property record of the
 # product line (default ink). The build in build/ (or ZQ_BUILD_DIR) provides
-# the modules; installing again refreshes the files.
+# the modules; installing again refreshes the files. An ink printer also gets
+# the status monitor's stand-ins with a record naming its program, and the
+# status the sample printer answers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
@@ -93,6 +95,35 @@ bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tab
   printf '\n[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n'
 } >"$driver_dir/ZQDRV.INI.new"
 mv "$driver_dir/ZQDRV.INI.new" "$driver_dir/ZQDRV.INI"
+
+# The status monitor of the ink line, as its own installation leaves it: the
+# monitor-information library, the communication library and the monitor
+# program under the names the monitor record gives, and the record itself.
+# The sample printer stands on a local channel that takes commands at once
+# and answers a fresh status with its state (ready), the duplex unit fitted,
+# page counters 1000 and 1300 and printer ID 42.
+install_status_monitor() {
+  local lib="$build/lib"
+  for file in libzqstminfo.so libzqstmcomm.so zqstmmonitor; do
+    [ -f "$lib/$file" ] || fail "$lib/$file is not built (scripts/build.sh builds it)"
+  done
+  cp --remove-destination "$lib/libzqstminfo.so" "$driver_dir/libZQSTM64.so"
+  cp --remove-destination "$lib/libzqstmcomm.so" "$driver_dir/ZQSTMCOM.DLL"
+  cp --remove-destination "$lib/zqstmmonitor" "$driver_dir/ZQSTMMAIN"
+  mkdir -p "$ZQ_SYSTEM_ROOT/stminfo" "$ZQ_SYSTEM_ROOT/stmcomm" "$ZQ_SYSTEM_ROOT/stmmonitor"
+  printf 'ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n' \
+    >"$ZQ_SYSTEM_ROOT/stminfo/kind3"
+  echo 0 >"$ZQ_SYSTEM_ROOT/stmcomm/channel2"
+  python3 -c '
+import struct, sys
+fields = bytes([1, 1, 4])                                     # printer state: ready
+fields += bytes([40, 4]) + struct.pack("<I", 0x2)             # status word: duplex unit fitted
+fields += bytes([54, 8]) + struct.pack("<II", 1000, 1300)     # page counters
+fields += bytes([27, 1, 42])                                  # printer ID
+open(sys.argv[1], "wb").write(b"@BDC ST2\r\n" + struct.pack("<H", len(fields) + 2) + fields)
+' "$ZQ_SYSTEM_ROOT/stmmonitor/reply"
+}
+if [ "$line" = ink ]; then install_status_monitor; fi
 
 "$zqspool" add-printer "$name" --driver "$driver_name" --port "$port" --data-file "$data_file" \
   --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll

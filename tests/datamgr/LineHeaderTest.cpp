@@ -118,7 +118,7 @@ TEST_F(LineHeaderTest, TheInkCapabilityWordPresetsFunction132AndWordF)
         EXPECT_EQ(c.flagsF, ReadRecordU32(image.data(), kFlagsF));
         EXPECT_EQ(c.bandHeight, image[kBandHeight]);
         EXPECT_EQ(std::stoul(c.caps, nullptr, 16), ReadRecordU32(image.data(), InkPlace::CapsInk1));
-        EXPECT_EQ(3u, ReadRecordU32(image.data(), InkPlace::CapsInk2));
+        EXPECT_EQ(0x80003u, ReadRecordU32(image.data(), InkPlace::CapsInk2));
         EXPECT_EQ(0x01010101u, ReadRecordU32(image.data(), InkPlace::Marker));
     }
 }

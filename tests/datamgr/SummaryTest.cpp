@@ -44,7 +44,7 @@ TEST_F(DriverSummaryTest, InkModelFillsEveryMemberOfTheInkSummary)
     EXPECT_EQ(u"2.1.0", ink.CustomDriverVersion());
     EXPECT_EQ(1, ink.HasCustomDriverVersion());
     EXPECT_EQ(0x10000000u, ink.GetLineCaps1());
-    EXPECT_EQ(3u, ink.GetLineCaps2());
+    EXPECT_EQ(0x80003u, ink.GetLineCaps2());
     EXPECT_EQ(0u, ink.GetLineCaps5());
     EXPECT_EQ(1u, ink.CartridgeType());
     EXPECT_EQ(4u, ink.CartridgeCount());

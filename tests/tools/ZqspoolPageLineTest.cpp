@@ -1,7 +1,8 @@
 // zqspool on the sample page printer set up as the README gives
 // (scripts/add-sample-printer.sh): its property-sheet pages and its
 // status-sheet dialog as pictures, and the status sheet that the dialog's
-// print button spools, as zqspool jobs lists it.
+// print button spools, as zqspool jobs lists it; the device sheet's button
+// that opens that dialog.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@ using zq::test::ProcessResult;
 constexpr char kStatusSheetDialog[] = "2310";
 constexpr char kPrintButton[] = "2311";
 constexpr char kSuppliesRadio[] = "5132";
+constexpr char kStatusSheetsButton[] = "38500";
 
 ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
 
@@ -69,6 +71,30 @@ TEST_F(ZqspoolPageLineTest, TheStatusSheetDialogPrintsTheChosenSheetAndJobsLists
     EXPECT_NE(jobs.out.find("Configuration Status Sheet"), std::string::npos) << jobs.out;
     EXPECT_NE(jobs.out.find("Supplies Status Sheet"), std::string::npos) << jobs.out;
     EXPECT_NE(jobs.out.find("pages=1"), std::string::npos) << jobs.out;
+}
+
+TEST_F(ZqspoolPageLineTest, TheDeviceSheetButtonOpensTheStatusSheetDialog)
+{
+    const fs::path opened = Picture("device-status-sheets");
+    const ProcessResult r = Zqspool({"properties", "Page", "--device", "--page", "1", "--click", kStatusSheetsButton,
+                                     "--click", kPrintButton, "--screenshot", opened.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The picture is the status-sheet dialog on top, not the sheet's page.
+    const fs::path page = Picture("device-page");
+    const ProcessResult sheet = Zqspool(
+        {"properties", "Page", "--device", "--page", "1", "--screenshot", page.string()});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
+    ExpectPicture(opened, 200, 100);
+    EXPECT_NE(zq::test::PngSize(opened), zq::test::PngSize(page));
+    const ProcessResult jobs = Zqspool({"jobs", "Page"});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err;
+    EXPECT_NE(jobs.out.find("Configuration Status Sheet"), std::string::npos) << jobs.out;
+
+    // The ink printer's device sheet has no such button.
+    zq::test::InstallSamplePrinter("Ink", "ink");
+    const ProcessResult ink = Zqspool({"properties", "Ink", "--device", "--page", "1", "--click", kStatusSheetsButton});
+    EXPECT_EQ(ink.exitCode, 1);
+    EXPECT_NE(ink.err.find("the control refuses --click 38500"), std::string::npos) << ink.err;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// zqspool dialog on the printer information dialog of the sample ink printer
-// with the status-monitor stand-ins: --wait lets the dialog's status polling
-// run before the actions after it, a power-off time sent from the dialog and
-// the printer-ID sheet reach the printer as jobs that zqspool jobs lists.
+// zqspool dialog on the printer information dialog of the sample ink printer,
+// whose installation sets up the status monitor's stand-ins: --wait lets the
+// dialog's status polling run before the actions after it, so the fresh
+// status the monitor program stores is what the dialog shows; a power-off
+// time sent from the dialog and the printer-ID sheet reach the printer as
+// jobs that zqspool jobs lists, and a refused printer ID sends nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,29 +23,23 @@ using zq::test::Zqspool;
 
 constexpr char kPrinter[] = "Ink";
 constexpr char kDialog[] = "307";
+constexpr char kPrinterIdBox[] = "2258";
 constexpr char kIdSheetButton[] = "2259";
+constexpr char kPowerOffList[] = "2263";
 constexpr char kPowerOffSend[] = "2264";
-
-// The monitor information names the communication library; no monitor
-// program is installed, so a request for a fresh status fails at once.
-constexpr char kMonitorRecord[] =
-    "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n";
+constexpr char kPrinterKey[] = "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Ink";
 
 class ZqspoolPrinterInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { zq::test::InstallSamplePrinter(kPrinter, "ink"); }
+    // The status monitor reports that the printer cannot be reached: it
+    // stores the failure flag instead of a fresh status.
+    static void MonitorFails() { zq::test::WriteFileBytes(zq::SystemRoot() / "stmmonitor" / "flag", "1"); }
+    static std::string StoreValue(const std::string& name)
     {
-        zq::test::InstallSamplePrinter(kPrinter, "ink");
-        const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
-        fs::copy_file(zq::test::BuiltLibrary("zqstminfo"), driver / "libZQSTM64.so",
-                      fs::copy_options::overwrite_existing);
-        fs::copy_file(zq::test::BuiltLibrary("zqstmcomm"), driver / "ZQSTMCOM.DLL",
-                      fs::copy_options::overwrite_existing);
-        fs::create_directories(zq::SystemRoot() / "stminfo");
-        fs::create_directories(zq::SystemRoot() / "stmcomm");
-        zq::test::WriteFileBytes(zq::SystemRoot() / "stminfo" / "kind3", kMonitorRecord);
-        // The printer is on a local channel that takes commands at once.
-        zq::test::WriteFileBytes(zq::SystemRoot() / "stmcomm" / "channel2", "0");
+        const ProcessResult value = Zqspool({"store", "get", kPrinterKey, name});
+        EXPECT_EQ(value.exitCode, 0) << value.err;
+        return value.out;
     }
     std::vector<std::string> Jobs()
     {
@@ -62,7 +58,7 @@ protected:
                 return true;
         return false;
     }
-    std::string Picture() const { return (dir.path() / "pinfo.png").string(); }
+    std::string Picture(const std::string& name = "pinfo") const { return (dir.path() / (name + ".png")).string(); }
 
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
@@ -70,6 +66,7 @@ protected:
 
 TEST_F(ZqspoolPrinterInfoTest, WaitingLetsTheFailedStatusRequestOfferThePrinterIdSheet)
 {
+    MonitorFails();
     const ProcessResult early = Zqspool({"dialog", kPrinter, kDialog, "--click", kIdSheetButton});
     EXPECT_EQ(early.exitCode, 1);
     EXPECT_NE(early.err.find("the control refuses --click 2259"), std::string::npos)
@@ -101,6 +98,76 @@ TEST_F(ZqspoolPrinterInfoTest, APowerOffTimeSentFromTheDialogIsASettingJob)
     // Nothing was stored before: the sample data's default (1) was written
     // at the opening and is what the button sent and kept.
     EXPECT_EQ(value.out, "AUTO_OFF_TIME\tREG_DWORD\t1\n");
+}
+
+TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamplePrinter)
+{
+    const ProcessResult opening = Zqspool({"dialog", kPrinter, kDialog, "--screenshot", Picture("reading")});
+    ASSERT_EQ(opening.exitCode, 0) << opening.err;
+    const ProcessResult waited = Zqspool(
+        {"dialog", kPrinter, kDialog, "--wait", "2000", "--screenshot", Picture("status")});
+    ASSERT_EQ(waited.exitCode, 0) << waited.err;
+    const auto [width, height] = zq::test::PngSize(Picture("status"));
+    EXPECT_GT(width, 200u);
+    EXPECT_GT(height, 100u);
+    EXPECT_NE(zq::test::ReadFileBytes(Picture("reading")), zq::test::ReadFileBytes(Picture("status")))
+        << "the counters and the status text replace the reading texts";
+
+    // The monitor program the installed record names was asked for the
+    // printer's status, and the printer ID of that status replaced the
+    // stored one ({1, 0} until then).
+    const std::string calls = zq::test::ReadFileBytes(zq::SystemRoot() / "stmmonitor" / "calls");
+    EXPECT_NE(calls.find("/BSR /P \"Ink\""), std::string::npos) << calls;
+    EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 2a 00 00 00 00 00 00\n");
+
+    const ProcessResult sheet = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton});
+    EXPECT_EQ(sheet.exitCode, 1);
+    EXPECT_NE(sheet.err.find("the control refuses --click 2259"), std::string::npos)
+        << "with a status read the printer-ID sheet is not offered: " << sheet.err;
+    const ProcessResult typed = Zqspool(
+        {"dialog", kPrinter, kDialog, "--wait", "2000", "--text", std::string(kPrinterIdBox) + "=7"});
+    EXPECT_EQ(typed.exitCode, 1);
+    EXPECT_NE(typed.err.find("the control refuses --text 2258=7"), std::string::npos)
+        << "the ID the printer reports is shown, not edited: " << typed.err;
+    EXPECT_TRUE(Jobs().empty());
+}
+
+TEST_F(ZqspoolPrinterInfoTest, AChangedPowerOffTimeIsSentAfterTheFreshStatus)
+{
+    const ProcessResult sent = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--select",
+                                        std::string(kPowerOffList) + "=5", "--click", kPowerOffSend});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(Lists(jobs, "ORVIX PrinterSetting")) << jobs[0];
+    // The sixth of the sample's choices 1, 5, 10, 15, 30, 60 and 120 minutes.
+    EXPECT_EQ(StoreValue("AUTO_OFF_TIME"), "AUTO_OFF_TIME\tREG_DWORD\t60\n");
+}
+
+TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingIsSent)
+{
+    MonitorFails();
+    for (const char* typed : {"256", ""}) {
+        SCOPED_TRACE(typed);
+        const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton,
+                                         "--text", std::string(kPrinterIdBox) + "=" + typed, "--key", "enter"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("message: Printer Information: Type a printer ID from 0 to 255. -> ok"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("result: 2"), std::string::npos) << "the dialog stayed open until cancelled: " << r.out;
+        EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 00 00 00 00 00 00 00\n");
+    }
+    // Only the printer-ID sheets that enabled the field were sent.
+    const std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const std::string& job : jobs)
+        EXPECT_NE(job.find("Setting Sheet"), std::string::npos) << job;
+
+    const ProcessResult accepted = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton,
+                                            "--text", std::string(kPrinterIdBox) + "=200", "--key", "enter"});
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
+    EXPECT_EQ(accepted.out.find("message:"), std::string::npos) << accepted.out;
+    EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 c8 00 00 00 00 00 00\n");
 }
 
 } // namespace

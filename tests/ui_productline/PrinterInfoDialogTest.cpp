@@ -148,6 +148,18 @@ std::string StatusReply(BYTE state, uint32_t word, const std::vector<uint32_t>& 
     return std::string("@BDC ST2\r\n") + static_cast<char>(total & 0xFF) + static_cast<char>(total >> 8) + fields;
 }
 
+// The status with one more field appended, its total length adjusted.
+std::string WithField(std::string reply, BYTE type, const std::string& data)
+{
+    reply += static_cast<char>(type);
+    reply += static_cast<char>(data.size());
+    reply += data;
+    const size_t total = reply.size() - std::strlen("@BDC ST2\r\n");
+    reply[10] = static_cast<char>(total & 0xFF);
+    reply[11] = static_cast<char>(total >> 8);
+    return reply;
+}
+
 std::string InkRecord()
 {
     return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n";
@@ -175,6 +187,8 @@ std::string Style()
       <CL CL="2264" T="345"/>
       <CL CL="2265" T="507" BC="2266"/>
       <CL CL="2267" T="508"/>
+      <CL CL="38510" T="332"/>
+      <CL CL="38511" T="509"/>
       <CL CL="1" T="17"/>
       <CL CL="2" T="18"/>
     </DG>
@@ -523,6 +537,64 @@ TEST_F(PrinterInfoDialogTest, ASleepRangeFillsTheListAndTheSpinFieldInMinutes)
         EXPECT_EQ(std::u16string(item), u"1 hour") << "the power-off timer has no spin field";
         SendMessageW(GetDlgItem(dialog, kOffList), CB_GETLBTEXT, 9, reinterpret_cast<LPARAM>(item));
         EXPECT_EQ(std::u16string(item), u"12 hours");
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+    });
+    manager->RunDialog(nullptr, package.get(), kDialog);
+}
+
+TEST_F(PrinterInfoDialogTest, TheDisconnectedPowerOffSupportOfTheStatusChoosesThePowerOffGroup)
+{
+    constexpr int kGroupWithout = 38510, kGroupWith = 38511;
+    const struct {
+        BYTE reported;
+        bool supported;
+    } cases[] = {{0, false}, {2, true}, {1, false}};
+    ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
+    zq::SetFakeClock(1'700'000'000'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.reported));
+        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+            PutStatus(WithField(StatusReply(4, 0, {1000, 1300}), 72, std::string(1, static_cast<char>(c.reported))), 2);
+            Pump(20);
+            EXPECT_EQ(Text(dialog, kCondition), u"The printer status was read.");
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kGroupWithout)) != FALSE, !c.supported);
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kGroupWith)) != FALSE, c.supported);
+            zq::ui::PressKey(dialog, VK_ESCAPE);
+        });
+        manager->RunDialog(nullptr, package.get(), kDialog);
+        // Missing counts as 0, which is written only over a stored 1.
+        BYTE stored = 0;
+        DWORD size = 1;
+        store.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"SUP_AD", &stored, &size);
+        EXPECT_EQ(stored, c.supported ? 1 : 0) << "the status's flag is kept in the store";
+    }
+}
+
+TEST_F(PrinterInfoDialogTest, ThePowerOffSupportIsWorkedOutOncePerStatusNotOnEveryRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
+    zq::SetFakeClock(1'700'000'000'000);
+    auto storedFlag = [&] {
+        BYTE stored = 0;
+        DWORD size = 1;
+        store.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"SUP_AD", &stored, &size);
+        return stored;
+    };
+    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        PutStatus(WithField(StatusReply(4, 0, {1000, 1300}), 72, std::string(1, '\x02')), 2);
+        Pump(20);
+        ASSERT_EQ(Text(dialog, kCondition), u"The printer status was read.");
+        ASSERT_EQ(storedFlag(), 1) << "the status's flag was synchronised into the store";
+        // Someone else clears the stored flag; refreshing the controls must
+        // not read and write it again for a status that did not change.
+        const BYTE cleared = 0;
+        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"SUP_AD", &cleared, 1));
+        constexpr WPARAM kRefreshAll = 2;
+        for (int i = 0; i < 5; ++i)
+            SendMessageW(dialog, WM_USER, kRefreshAll, 0);
+        EXPECT_EQ(storedFlag(), 0) << "the refreshes synchronised the flag again";
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 38511))) << "the controls keep the status's answer";
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 38510)));
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
     manager->RunDialog(nullptr, package.get(), kDialog);

@@ -53,11 +53,7 @@ CDialogPinfo::CDialogPinfo(WORD dialogId, CUIDataPackageCommon* package)
 {
 }
 
-CDialogPinfo::~CDialogPinfo()
-{
-    if (ownPrinter_)
-        ClosePrinter(ownPrinter_);
-}
+CDialogPinfo::~CDialogPinfo() = default;
 
 // ---- What the dialog reads of the data manager ----
 
@@ -88,9 +84,9 @@ HANDLE CDialogPinfo::PrinterHandle()
     if (DataMgr::IDataManagerAccess* access = AccessManager())
         if (HANDLE printer = access->GetPrinterHandle())
             return printer;
-    if (!ownPrinter_ && PrinterName())
-        OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &ownPrinter_, nullptr);
-    return ownPrinter_;
+    if (!ownPrinter_)
+        ownPrinter_ = CUIProcManagerLine::OpenPrinterOf(DataManager());
+    return ownPrinter_.get();
 }
 
 DWORD CDialogPinfo::ModelFlags()
@@ -224,6 +220,7 @@ int CDialogPinfo::OnInitDialog()
             loaded = true;
         }
     }
+    SyncDisconnectedOffSupport();
     IFilePath* paths = data ? data->GetFilePathManager() : nullptr;
     for (SPowerTimerEntry& entry : timers_) {
         const bool second = entry.itemId == kSleepTimerItem && UsesSecondSleepList();
@@ -278,6 +275,7 @@ void CDialogPinfo::OnStatusPoll()
     if (flag == kStatusFlagFresh) {
         statusLoaded_ = 1;
         bidi_->LoadCachedStatus();
+        SyncDisconnectedOffSupport();
         FillCounters();
         ReloadSleepChoices();
         loaded = true;
@@ -286,6 +284,8 @@ void CDialogPinfo::OnStatusPoll()
     }
     UpdatePrinterControls(loaded, false);
 }
+
+void CDialogPinfo::SyncDisconnectedOffSupport() { supportsDisconnectedOff_ = bidi_ && bidi_->SyncSupportAdFlag(); }
 
 void CDialogPinfo::ReloadSleepChoices()
 {
@@ -370,8 +370,10 @@ void CDialogPinfo::UpdateDuplexFromStatus()
     if (!monitorPresent_ || !statusLoaded_ || !bidi_)
         return;
     IUIDataManager* data = DataManager();
-    if (bidi_->ReadStatusFlag() == kStatusFlagFresh && data && data->GetItemValue(kMonitorUsableItem, 0) == 1)
+    if (bidi_->ReadStatusFlag() == kStatusFlagFresh && data && data->GetItemValue(kMonitorUsableItem, 0) == 1) {
         bidi_->LoadCachedStatus();
+        SyncDisconnectedOffSupport();
+    }
     const auto word = StatusWord(*bidi_);
     bool fitted = word && (*word & StatusWordBit::DuplexUnit) != 0;
     if (fitted) {

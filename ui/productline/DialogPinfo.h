@@ -14,6 +14,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/productline/DialogPinfoCounters.h"
 #include "ui/productline/PowerTimerEntry.h"
+#include "ui/productline/UIProcManagerLine.h"
 
 namespace CommuUtil {
 class CBidiInk;
@@ -123,6 +124,10 @@ public:
     void StartTimer(UINT_PTR timerId, UINT ms);
     // Whether the status reports the second sleep-time list.
     bool UsesSecondSleepList();
+    // Whether the printer has the disconnected power-off timer, as the
+    // status reader synchronised it with the store when a status was loaded
+    // (the dialog opened or a fresh status arrived); false without a reader.
+    bool SupportsDisconnectedOff() const { return supportsDisconnectedOff_; }
 
 protected:
     DataMgr::IDataManagerAccess* AccessManager();
@@ -131,6 +136,8 @@ protected:
 
 private:
     void OnStatusPoll();
+    // Works the disconnected power-off support out once for the status now loaded.
+    void SyncDisconnectedOffSupport();
     void ReadTimersFromPrinter(int tries);
     void ReloadSleepChoices();
     void UpdateDuplexFromStatus();
@@ -150,7 +157,8 @@ private:
     bool idEditable_ = false;
     bool duplexEnabled_ = false;
     bool duplexChecked_ = false;
-    HANDLE ownPrinter_ = nullptr;
+    CUIProcManagerLine::PrinterHandle ownPrinter_;
+    bool supportsDisconnectedOff_ = false;
 };
 
 } // namespace UIProc

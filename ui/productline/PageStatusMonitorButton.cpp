@@ -1,8 +1,8 @@
 #include "ui/productline/PageStatusMonitorButton.h"
 
-#include "platform/spooler/Printers.h"
 #include "services/STMCtrlPage.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/productline/UIProcManagerLine.h"
 
 namespace UIProc {
 namespace {
@@ -19,16 +19,8 @@ constexpr int kMonitorAnswers = 1;
 // Loads the page monitor's information for the control's printer.
 bool LoadPageMonitor(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor)
 {
-    IUIDataManager* data = control.GetDataManager();
-    const PRINTER_INFO_2W* info = data ? data->GetPrinterInfo2() : nullptr;
-    if (!info || !info->pPrinterName)
-        return false;
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(info->pPrinterName, &printer, nullptr))
-        return false;
-    const BOOL loaded = monitor.LoadMonitorInfo(printer);
-    ClosePrinter(printer);
-    return loaded && monitor.InfoResult() == kMonitorAnswers;
+    const CUIProcManagerLine::PrinterHandle printer = CUIProcManagerLine::OpenPrinterOf(control.GetDataManager());
+    return printer && monitor.LoadMonitorInfo(printer.get()) && monitor.InfoResult() == kMonitorAnswers;
 }
 
 void Launch(CComCtrl& control, CommuUtil::CSTMCtrlPage& monitor, int action)

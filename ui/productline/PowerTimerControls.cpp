@@ -62,7 +62,7 @@ int ItemOfValue(CCombo& combo, DWORD value)
 // With disconnected power-off the power-off controls have their own help topic.
 int SubHelpWithSupport(CDialogPinfo* owner, DWORD index)
 {
-    return index == 0 && owner && owner->Bidi() && owner->Bidi()->SyncSupportAdFlag() ? 1 : 0;
+    return index == 0 && owner && owner->Bidi() && owner->SupportsDisconnectedOff() ? 1 : 0;
 }
 
 } // namespace
@@ -102,12 +102,14 @@ int CTimerComCtrl::StateByRule(TimerStateRule rule, int state)
     SPowerTimerEntry* entry = GetEntry();
     if (!entry || !entry->available)
         return kHidden;
-    CommuUtil::CBidiInk* bidi = owner_ ? owner_->Bidi() : nullptr;
+    // Without a status reader no group is hidden for the support.
+    const bool known = owner_ && owner_->Bidi();
+    const bool supported = known && owner_->SupportsDisconnectedOff();
     switch (rule) {
     case TimerStateRule::Shown: return kNormal;
-    case TimerStateRule::HiddenWithSupport: return bidi && bidi->SyncSupportAdFlag() ? kHidden : state;
-    case TimerStateRule::HiddenWithoutSupport: return bidi && !bidi->SyncSupportAdFlag() ? kHidden : state;
-    case TimerStateRule::NeedsSupport: return bidi && !bidi->SyncSupportAdFlag() ? kHidden : state;
+    case TimerStateRule::HiddenWithSupport: return known && supported ? kHidden : state;
+    case TimerStateRule::HiddenWithoutSupport: return known && !supported ? kHidden : state;
+    case TimerStateRule::NeedsSupport: return known && !supported ? kHidden : state;
     }
     return state;
 }

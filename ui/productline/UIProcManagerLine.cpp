@@ -174,11 +174,11 @@ LPCWSTR CUIProcManagerLine::PrinterName() const
     return info ? info->pPrinterName : nullptr;
 }
 
-CUIProcManagerLine::PrinterHandle CUIProcManagerLine::OpenBoundPrinter() const
+CUIProcManagerLine::PrinterHandle CUIProcManagerLine::OpenPrinterOf(IUIDataManager* dataManager)
 {
+    const PRINTER_INFO_2W* info = dataManager ? dataManager->GetPrinterInfo2() : nullptr;
     HANDLE printer = nullptr;
-    const LPCWSTR name = PrinterName();
-    if (!name || !OpenPrinterW(const_cast<LPWSTR>(name), &printer, nullptr))
+    if (!info || !info->pPrinterName || !OpenPrinterW(info->pPrinterName, &printer, nullptr))
         return nullptr;
     return PrinterHandle(printer);
 }

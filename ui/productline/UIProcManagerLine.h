@@ -97,6 +97,15 @@ public:
 
     CProductLineFactories& Factories() { return factories_; }
 
+    // A printer opened by its name for reading, closed when the handle goes.
+    struct PrinterCloser {
+        void operator()(HANDLE printer) const;
+    };
+    using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
+    // The printer of the data manager's printer information opened for
+    // reading; null when there is no printer name or it cannot be opened.
+    static PrinterHandle OpenPrinterOf(IUIDataManager* dataManager);
+
 protected:
     // Binds the data manager; false for a null one.
     bool Bind(IUIDataManager* dataManager);
@@ -104,13 +113,8 @@ protected:
     UICore::CUICore* Engine() const;
     // The data manager behind the UI's view of it; null for another kind.
     DataMgr::CDataManagerCommon* LineDataManager() const;
-    // The bound printer opened by its name for reading; null when there is
-    // no printer name or it cannot be opened.
-    struct PrinterCloser {
-        void operator()(HANDLE printer) const;
-    };
-    using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
-    PrinterHandle OpenBoundPrinter() const;
+    // The bound printer, opened as OpenPrinterOf opens it.
+    PrinterHandle OpenBoundPrinter() const { return OpenPrinterOf(dataManager_); }
     LPCWSTR PrinterName() const;
     // True when the printer's line (function 158) is one of the two; false
     // when it cannot be read. Without binding or engine: true.
