@@ -24,7 +24,8 @@ using zq::test::ProcessResult;
 using zq::test::Zqspool;
 
 // The stamp of both slots with the new stamp and room for ten user stamps, a
-// text stamp "DRAFT" chosen in slot 0, and the picture path.
+// text stamp "DRAFT" chosen in slot 0, the picture path, and the size and
+// density the preview draws the stamp with.
 constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
   <f>
@@ -33,6 +34,8 @@ constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <F f="41" t="4"><E e="0" D="t"><S g="64">DRAFT</S></E></F>
     <F f="42" t="4"><E e="0" D="t"><S g="288"></S></E></F>
     <F f="43" t="0"><E e="1"/><E e="2" D="t"/><E e="3"/></F>
+    <F f="47" t="2"><E e="0" D="t"><V n="10" x="100">50</V></E></F>
+    <F f="48" t="2"><E e="0" D="t"><V n="0" x="100">100</V></E></F>
     <F f="110" t="0"><E e="0"/><E e="1" D="t"/></F>
     <F f="411" t="0" y="10" AE="2"><E e="0"/><E e="1" D="t"/><E e="9999"/></F>
     <F f="412" t="4"><E e="0" D="t"><S g="64">COPY</S></E></F>
@@ -200,10 +203,11 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
         const std::string none = (dir.path() / (std::string(c.printer) + "-none.png")).string();
         const std::string chosen = (dir.path() / (std::string(c.printer) + ".png")).string();
         std::vector<std::string> blank = {"dialog", c.printer, c.dialog};
-        blank.insert(blank.end(), c.text.begin(), c.text.end());
-        std::vector<std::string> stamp = blank;
+        std::vector<std::string> stamp = {"dialog", c.printer, c.dialog, "--select", "3001=1"};
+        for (auto* args : {&blank, &stamp})
+            args->insert(args->end(), c.text.begin(), c.text.end());
         blank.insert(blank.end(), {"--screenshot", none});
-        stamp.insert(stamp.end(), {"--select", "3001=1", "--screenshot", chosen});
+        stamp.insert(stamp.end(), {"--screenshot", chosen});
         const ProcessResult shownBlank = Zqspool(blank);
         ASSERT_EQ(shownBlank.exitCode, 0) << shownBlank.err;
         const ProcessResult shown = Zqspool(stamp);

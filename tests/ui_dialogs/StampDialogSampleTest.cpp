@@ -62,7 +62,6 @@ protected:
         ASSERT_NE(engine, nullptr);
         stamps = view->Get()->GetStampManager0();
         ASSERT_NE(stamps, nullptr) << "the sample ink model has stamp slot 0";
-
     }
     void TearDown() override
     {
