@@ -15,6 +15,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/UiDriverInstall.h"
+#include "tests/ui_dialogs/StampPreviewPixels.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ using zq::test::ProcessResult;
 using zq::test::Zqspool;
 
 // The stamp of both slots with the new stamp and room for ten user stamps, a
-// text stamp "DRAFT" chosen in slot 0, and the picture path.
+// text stamp "DRAFT" chosen in slot 0, the picture path, and the size and
+// density the preview draws the stamp with.
 constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
   <f>
@@ -32,6 +34,8 @@ constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <F f="41" t="4"><E e="0" D="t"><S g="64">DRAFT</S></E></F>
     <F f="42" t="4"><E e="0" D="t"><S g="288"></S></E></F>
     <F f="43" t="0"><E e="1"/><E e="2" D="t"/><E e="3"/></F>
+    <F f="47" t="2"><E e="0" D="t"><V n="10" x="100">50</V></E></F>
+    <F f="48" t="2"><E e="0" D="t"><V n="0" x="100">100</V></E></F>
     <F f="110" t="0"><E e="0"/><E e="1" D="t"/></F>
     <F f="411" t="0" y="10" AE="2"><E e="0"/><E e="1" D="t"/><E e="9999"/></F>
     <F f="412" t="4"><E e="0" D="t"><S g="64">COPY</S></E></F>
@@ -41,6 +45,33 @@ constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 fs::path SamplesFile(const char* name) { return fs::path(ZQ_TEST_DATA_DIR) / ".." / ".." / "samples" / name; }
+
+// The printable part of the preview in a screenshot of a stamp dialog: the
+// grey frame inside the preview control, which the sample dialogs place at
+// 115,87 (98 by 48) of 220 by 160 dialog units. False when no frame is drawn.
+bool FindPrintable(const zq::PixelBuffer& image, RECT& printable)
+{
+    const double x = image.width / 220.0;
+    const double y = (image.height - zq::ui::kCaptionBarHeight) / 160.0;
+    const int top = zq::ui::kCaptionBarHeight;
+    const RECT control{static_cast<LONG>(115 * x) - 2, top + static_cast<LONG>(87 * y) - 2,
+                       static_cast<LONG>(213 * x) + 2, top + static_cast<LONG>(135 * y) + 2};
+    const zq::test::PixelBox frame = zq::test::PixelsOf(image, control, zq::test::kPreviewFrameGrey, true);
+    if (frame.Width() < 10 || frame.Height() < 10)
+        return false;
+    printable = {frame.box.left, frame.box.top, frame.box.right + 1, frame.box.bottom + 1};
+    return true;
+}
+
+// The ink of the stamp in the preview of the screenshot.
+zq::test::PixelBox PreviewInk(const std::string& file)
+{
+    zq::PixelBuffer image;
+    RECT printable{};
+    if (!zq::LoadPng(file, image) || !FindPrintable(image, printable))
+        return {};
+    return zq::test::StampInk(image, printable);
+}
 
 class ZqspoolStampDialogTest : public ::testing::Test {
 protected:
@@ -70,6 +101,7 @@ TEST_F(ZqspoolStampDialogTest, APictureChosenByAFileAnswerIsTakenAndOKKeepsIt)
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::LoadPng(Picture("picture.png"), image));
     EXPECT_EQ(image.width, 330) << "220 dialog units";
+    EXPECT_GT(PreviewInk(Picture("picture.png")).count, 0) << "the preview shows the picture";
 
     std::vector<std::string> ok = choose;
     ok.insert(ok.end(), {"--click", "3003"});
@@ -146,5 +178,59 @@ TEST_F(ZqspoolHeaderFooterPageTest, BothSamplePrintersWriteThePage)
         zq::PixelBuffer image;
         ASSERT_TRUE(zq::LoadPng(file, image));
         EXPECT_GT(image.width, 0);
+    }
+}
+
+// The stamp dialogs of both sample printers, a stamp chosen from the list
+// (the entries: no stamp, the two built-in stamps, the new stamp); the page
+// printer's sample stamp has no text of its own, so one is typed.
+class ZqspoolSampleStampDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
+    zq::test::ScopedSystemRoot root;
+    zq::test::ScopedTempDir dir;
+};
+
+TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters)
+{
+    const struct {
+        const char* printer;
+        const char* dialog;
+        std::vector<std::string> text;
+    } cases[] = {{"Ink", "300", {}}, {"Page", "302", {"--text", "3002=COPY"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const std::string none = (dir.path() / (std::string(c.printer) + "-none.png")).string();
+        const std::string chosen = (dir.path() / (std::string(c.printer) + ".png")).string();
+        std::vector<std::string> blank = {"dialog", c.printer, c.dialog};
+        std::vector<std::string> stamp = {"dialog", c.printer, c.dialog, "--select", "3001=1"};
+        for (auto* args : {&blank, &stamp})
+            args->insert(args->end(), c.text.begin(), c.text.end());
+        blank.insert(blank.end(), {"--screenshot", none});
+        stamp.insert(stamp.end(), {"--screenshot", chosen});
+        const ProcessResult shownBlank = Zqspool(blank);
+        ASSERT_EQ(shownBlank.exitCode, 0) << shownBlank.err;
+        const ProcessResult shown = Zqspool(stamp);
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        zq::PixelBuffer image;
+        RECT printable{};
+        ASSERT_TRUE(zq::LoadPng(none, image));
+        ASSERT_TRUE(FindPrintable(image, printable)) << "the preview draws its page";
+        EXPECT_EQ(zq::test::StampInk(image, printable).count, 0) << "no stamp chosen: a blank page";
+        EXPECT_GT(PreviewInk(chosen).count, 0) << "the chosen stamp is drawn";
+    }
+}
+
+TEST_F(ZqspoolSampleStampDialogTest, ThePagePrintersUserStampAndSecurityStringDialogsAreWritten)
+{
+    const struct {
+        const char* dialog;
+        int width;
+    } dialogs[] = {{"1901", 390}, {"1902", 195}};
+    for (const auto& d : dialogs) {
+        const std::string file = (dir.path() / (std::string(d.dialog) + ".png")).string();
+        const ProcessResult r = Zqspool({"dialog", "Page", d.dialog, "--screenshot", file});
+        ASSERT_EQ(r.exitCode, 0) << d.dialog << ": " << r.err;
+        EXPECT_EQ(zq::test::PngSize(file).first, static_cast<unsigned>(d.width)) << d.dialog;
     }
 }

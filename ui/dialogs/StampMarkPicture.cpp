@@ -17,6 +17,7 @@ constexpr DWORD kFunctionScaleMode = 34;
 constexpr DWORD kFunctionScalePercent = 36;
 constexpr DWORD kLandscape = 2;
 constexpr COLORREF kPrintableFrame = RGB(128, 128, 128);
+constexpr char16_t kPaintProperty[] = u"ZQSTAMPPREVIEW";
 
 using ScopedBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, Stamp::GdiObjectDeleter>;
 
@@ -83,10 +84,57 @@ bool CStampMarkPicture::ReadInput(SStampPreviewInput& input)
     return true;
 }
 
+CStampMarkPicture::~CStampMarkPicture() { UnhookPainting(); }
+
+void CStampMarkPicture::HookPainting()
+{
+    HWND window = GetHwnd();
+    if (previous_ || !window)
+        return;
+    hooked_ = window;
+    previous_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    SetPropW(window, kPaintProperty, this);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CStampMarkPicture::PaintProc));
+}
+
+void CStampMarkPicture::UnhookPainting()
+{
+    if (previous_ && IsWindow(hooked_)) {
+        SetWindowLongPtrW(hooked_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        RemovePropW(hooked_, kPaintProperty);
+    }
+    previous_ = nullptr;
+    hooked_ = nullptr;
+}
+
+LRESULT CALLBACK CStampMarkPicture::PaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = static_cast<CStampMarkPicture*>(GetPropW(window, kPaintProperty));
+    if (!self || !self->previous_)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        if (HDC dc = BeginPaint(window, &paint)) {
+            // The whole window is drawn anew: nothing of an earlier paper
+            // is left to keep.
+            self->painted_ = false;
+            self->Paint(dc);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    const WNDPROC previous = self->previous_;
+    if (message == WM_NCDESTROY)
+        self->UnhookPainting();
+    return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
 int CStampMarkPicture::OnInit()
 {
     SStampPreviewInput input;
     layout_ = ReadInput(input) ? LayOutStampPreview(input) : SStampPreviewLayout{};
+    if (layout_.valid)
+        HookPainting();
     Stamp::CStampManager* stamps = GetStampManager();
     if (stamps && layout_.valid && stamps->EnsureImage()) {
         const RECT& p = layout_.printable;
@@ -103,6 +151,7 @@ int CStampMarkPicture::OnInit()
 
 int CStampMarkPicture::OnDestroy()
 {
+    UnhookPainting();
     if (Stamp::CStampManager* stamps = GetStampManager(); stamps && stamps->image())
         stamps->image()->SetOutputSize(0, 0);
     if (CDialogStamp* dialog = StampDialog())
@@ -122,11 +171,17 @@ void CStampMarkPicture::LoadValue()
 
 void CStampMarkPicture::OnPaint()
 {
-    Stamp::CStampManager* stamps = GetStampManager();
-    if (!layout_.valid || !stamps || !stamps->image())
-        return;
     HDC dc = GetDC(GetHwnd());
     if (!dc)
+        return;
+    Paint(dc);
+    ReleaseDC(GetHwnd(), dc);
+}
+
+void CStampMarkPicture::Paint(HDC dc)
+{
+    Stamp::CStampManager* stamps = GetStampManager();
+    if (!layout_.valid || !stamps || !stamps->image())
         return;
     if (!painted_) {
         ScopedBrush white(CreateSolidBrush(RGB(255, 255, 255)));
@@ -146,7 +201,6 @@ void CStampMarkPicture::OnPaint()
     ScopedBrush grey(CreateSolidBrush(kPrintableFrame));
     FrameRect(dc, &layout_.paper, black.get());
     FrameRect(dc, &layout_.printable, grey.get());
-    ReleaseDC(GetHwnd(), dc);
 }
 
 } // namespace UIProc

@@ -30,6 +30,7 @@ SStampPreviewLayout LayOutStampPreview(const SStampPreviewInput& input);
 class CStampMarkPicture : public CStampCtrl<CStatic> {
 public:
     using CStampCtrl::CStampCtrl;
+    ~CStampMarkPicture() override;
     int OnInit() override;
     int OnDestroy() override;
     void OnPaint() override;
@@ -39,9 +40,19 @@ public:
 
 private:
     bool ReadInput(SStampPreviewInput& input);
+    // Draws the preview into the context of the control's client area.
+    void Paint(HDC dc);
+    // The static's own painting gives way to the preview's, so the preview
+    // shows wherever the window itself is painted, not only when the
+    // dialog paints its controls.
+    void HookPainting();
+    void UnhookPainting();
+    static LRESULT CALLBACK PaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     SStampPreviewLayout layout_;
     bool painted_ = false;
+    HWND hooked_ = nullptr;
+    WNDPROC previous_ = nullptr;
 };
 
 } // namespace UIProc

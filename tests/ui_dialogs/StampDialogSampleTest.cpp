@@ -1,0 +1,267 @@
+// The stamp dialog of the installed sample ink printer, driven through its
+// window as a user would: a text stamp is chosen, a text with a placeholder
+// typed, its size and angle moved. The preview shows ink where the stamp
+// lies on the page (centred, as wide as its size asks, turned by its angle)
+// and nowhere else; OK keeps the slot's functions and the stamp record equal
+// to them. A user stamp saved from the dialog is element 10000, and deleting
+// it switches the preset that used it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "datamgr/DataManagerCommon.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "settings/EngineNodeUtil.h"
+#include "settings/UICore.h"
+#include "stamp/StampManager.h"
+#include "tests/support/DriverInstallation.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui_dialogs/StampPreviewPixels.h"
+#include "tests/ui_framework/TestControls.h"
+#include "tests/ui_productline/InstalledSheetDriver.h"
+#include "ui/dialogs/FeatureDialogFactories.h"
+#include "ui/dialogs/StampMarkPicture.h"
+#include "ui/framework/DataManagerUIView.h"
+#include "ui/framework/UIDataPackageUniv.h"
+#include "ui/framework/UIProcManagerCommon.h"
+
+namespace zq::test {
+namespace {
+
+namespace fs = std::filesystem;
+using UICore::CNodeDataAccessor;
+
+constexpr int kInkLine = 1;
+// The sample's stamp dialog and its controls.
+constexpr WORD kStampDialog = 300, kUserStampDialog = 1900;
+constexpr int kStampList = 3001, kText = 3002, kOK = 3003, kUserStamps = 3006, kTextRadio = 3007, kPreview = 3011;
+constexpr int kSize = 37500, kAngle = 37501;
+// The user stamp dialog's controls.
+constexpr int kUserList = 1910, kUserName = 1911, kSave = 1918, kDelete = 1919, kUserOK = 4289;
+constexpr DWORD kPresetFunction = 111;
+
+class StampDialogSampleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallSheetModules(driver);
+        if (HasFatalFailure())
+            return;
+        zq::ui::ClearMessageBoxes();
+        UIProc::InstallFeatureDialogFactories();
+        package = std::make_unique<UIProc::CUIDataPackageUniv>();
+        ASSERT_EQ(package->InitializeForLine(kInkLine, driver.Printer(DriverLine::Ink), 1, 0), 1);
+        ASSERT_NE(package->GetUIProcManager(), nullptr);
+        auto* view = dynamic_cast<UIProc::CDataManagerUIView*>(package->GetDataManager());
+        ASSERT_NE(view, nullptr);
+        engine = view->GetUICore();
+        ASSERT_NE(engine, nullptr);
+        stamps = view->Get()->GetStampManager0();
+        ASSERT_NE(stamps, nullptr) << "the sample ink model has stamp slot 0";
+    }
+    void TearDown() override
+    {
+        zq::ui::ClearScripts();
+        zq::ui::ClearMessageBoxes();
+        package.reset();
+    }
+
+    int Run(WORD dialogId, const std::function<void(HWND)>& script)
+    {
+        bool ran = false;
+        zq::ui::SetDialogScript(dialogId, [&](HWND dialog) {
+            ran = true;
+            script(dialog);
+            // A dialog the script ended is hidden until the script returns.
+            if (IsWindow(dialog) && IsWindowVisible(dialog))
+                EndDialog(dialog, IDCANCEL);
+        });
+        const int result = package->GetUIProcManager()->RunDialog(nullptr, package.get(), dialogId);
+        EXPECT_TRUE(ran) << "dialog " << dialogId << " was not shown";
+        return result;
+    }
+
+    DWORD Choice(DWORD fid)
+    {
+        DWORD eid = 0;
+        engine->GetCurrentElementId(fid, &eid, 0);
+        return eid;
+    }
+    LONG Int(DWORD fid)
+    {
+        LONG value = 0;
+        engine->GetIntValue(fid, &value, nullptr, nullptr, 0);
+        return value;
+    }
+    std::u16string String(DWORD fid)
+    {
+        WCHAR buffer[300] = {};
+        engine->GetStringValue(fid, buffer, 299, nullptr, 0);
+        return buffer;
+    }
+
+    // Selects the list entry of the element.
+    static bool SelectElement(HWND list, DWORD eid)
+    {
+        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (static_cast<DWORD>(SendMessageW(list, LB_GETITEMDATA, i, 0)) == eid)
+                return zq::ui::SelectListItem(list, i);
+        return false;
+    }
+
+    // The dialog as drawn, with the preview's printable part in the image's
+    // coordinates.
+    struct Preview {
+        zq::PixelBuffer image;
+        RECT paper{};
+        RECT printable{};
+    };
+    static bool Draw(HWND dialog, Preview& out)
+    {
+        auto* picture = dynamic_cast<UIProc::CStampMarkPicture*>(DialogOf(dialog)->FindControl(kPreview));
+        if (!picture || !picture->Layout().valid || !zq::ui::RenderWindow(dialog, out.image))
+            return false;
+        POINT origin{0, 0};
+        MapWindowPoints(GetDlgItem(dialog, kPreview), dialog, &origin, 1);
+        origin.y += zq::ui::kCaptionBarHeight;
+        const auto shift = [&origin](const RECT& r) {
+            return RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+        };
+        out.paper = shift(picture->Layout().paper);
+        out.printable = shift(picture->Layout().printable);
+        return true;
+    }
+
+    ScopedSystemRoot root;
+    ScopedEnv locale{"ZQ_LOCALE", "en-US"};
+    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    std::unique_ptr<UIProc::CUIDataPackageUniv> package;
+    UICore::CUICore* engine = nullptr;
+    Stamp::CStampManager* stamps = nullptr;
+};
+
+TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLiesAndKeptByOK)
+{
+    const int result = Run(kStampDialog, [&](HWND dialog) {
+        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1)) << "a built-in stamp of the sample";
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kTextRadio)));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"OWNER 'user'"));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kSize), 80));
+
+        Preview level;
+        ASSERT_TRUE(Draw(dialog, level));
+        EXPECT_EQ(PixelAt(level.image, level.paper.left, (level.paper.top + level.paper.bottom) / 2), RGB(0, 0, 0))
+            << "the paper's frame sits where the layout puts it";
+        const PixelBox frame = PixelsOf(level.image, level.paper, kPreviewFrameGrey, true);
+        EXPECT_EQ(frame.box.left, level.printable.left) << "the printable part is framed grey";
+        EXPECT_EQ(frame.box.bottom, level.printable.bottom - 1);
+        const LONG pw = level.printable.right - level.printable.left;
+        const LONG ph = level.printable.bottom - level.printable.top;
+        const PixelBox ink = StampInk(level.image, level.printable);
+        ASSERT_GT(ink.count, 0) << "the preview shows the stamp";
+        // Unturned, a text stamp of 80 percent is 80 percent of the page
+        // wide, centred on it, and lower than wide.
+        EXPECT_LE(ink.Width(), pw * 80 / 100 + 2);
+        EXPECT_GE(ink.Width(), pw * 80 / 100 * 3 / 4);
+        EXPECT_LT(ink.Height(), ink.Width() / 2);
+        EXPECT_NEAR((ink.box.left + ink.box.right + 1) / 2.0, (level.printable.left + level.printable.right) / 2.0, 3);
+        EXPECT_NEAR((ink.box.top + ink.box.bottom + 1) / 2.0, (level.printable.top + level.printable.bottom) / 2.0, 3);
+        // Nothing of the stamp outside the printable part: between the
+        // paper's frame and the grey frame the paper stays white.
+        const RECT margin{level.paper.left + 1, level.paper.top + 1, level.paper.right - 1, level.printable.top};
+        EXPECT_EQ(PixelsOf(level.image, margin, RGB(255, 255, 255), false).count, 0);
+
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kSize), 40));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kAngle), 90));
+        Preview turned;
+        ASSERT_TRUE(Draw(dialog, turned));
+        const PixelBox upright = StampInk(turned.image, turned.printable);
+        ASSERT_GT(upright.count, 0);
+        // Turned a quarter, the stamp stands: 40 percent of the page high.
+        EXPECT_LE(upright.Height(), ph * 40 / 100 + 2);
+        EXPECT_GE(upright.Height(), ph * 40 / 100 * 3 / 4);
+        EXPECT_LT(upright.Width(), upright.Height() / 2);
+        EXPECT_NEAR((upright.box.top + upright.box.bottom + 1) / 2.0,
+                    (turned.printable.top + turned.printable.bottom) / 2.0, 3);
+        const RECT outside{turned.printable.left + 1, turned.printable.top + 1, upright.box.left,
+                           turned.printable.bottom - 1};
+        EXPECT_EQ(PixelsOf(turned.image, outside, RGB(255, 255, 255), false).count, 0)
+            << "left of the standing stamp the page is blank";
+
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Choice(40), 9999u) << "a built-in stamp edited is the new stamp";
+    EXPECT_EQ(String(41), u"OWNER 'user'");
+    EXPECT_EQ(Choice(43), 2u);
+    EXPECT_EQ(Int(47), 40);
+    EXPECT_EQ(Int(49), 90) << "degrees";
+    // The stamp record of the slot follows the functions.
+    EXPECT_EQ(stamps->GetInt(Stamp::Id), 9999);
+    EXPECT_EQ(stamps->GetItem(Stamp::Text).GetText(), u"OWNER 'user'");
+    EXPECT_EQ(stamps->GetInt(Stamp::Type), 2);
+    EXPECT_EQ(stamps->GetInt(Stamp::Scale), 40);
+    EXPECT_EQ(stamps->GetInt(Stamp::Angle), 900) << "tenths of a degree";
+    EXPECT_EQ(stamps->GetItem(Stamp::FaceName).GetText(), String(50));
+}
+
+TEST_F(StampDialogSampleTest, CancelPutsTheStampBack)
+{
+    const LONG size = Int(47);
+    const std::u16string text = String(41);
+    Run(kStampDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"GONE"));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kSize), 20));
+        EXPECT_EQ(stamps->GetInt(Stamp::Scale), 20) << "the record follows while the dialog is open";
+    });
+    EXPECT_EQ(Int(47), size);
+    EXPECT_EQ(String(41), text);
+    EXPECT_EQ(stamps->GetInt(Stamp::Scale), size);
+    EXPECT_EQ(stamps->GetItem(Stamp::Text).GetText(), text);
+}
+
+TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDeletingItSwitchesItsPreset)
+{
+    Run(kStampDialog, [&](HWND dialog) {
+        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 9999)) << "the new stamp";
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"MINE"));
+        zq::ui::SetDialogScript(kUserStampDialog, [&](HWND users) {
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(users, kUserName), u"Mine"));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kSave)));
+            EXPECT_EQ(SendDlgItemMessageW(users, kUserList, LB_GETCOUNT, 0, 0), 1);
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kUserOK)));
+        });
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserStamps)));
+        EXPECT_EQ(Choice(40), 10000u) << "the user stamp dialog's OK chose the saved stamp";
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+    });
+    ASSERT_NE(engine->FindElementNode(40, 10000), nullptr);
+    WCHAR recorded[80] = {};
+    engine->GetValueString(CNodeDataAccessor::RecommendEntry(41, 0, 40, 10000), UICore::NodeKind::String, recorded, 80);
+    EXPECT_EQ(std::u16string(recorded), u"MINE");
+
+    // A user preset that chooses the stamp.
+    ASSERT_EQ(engine->AddCustomElement(kPresetFunction, 10000, nullptr), S_OK);
+    ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kPresetFunction, 10000), {40}, 1), S_OK);
+
+    Run(kUserStampDialog, [&](HWND users) {
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(users, kUserList), 0));
+        zq::ui::QueueMessageBoxAnswer(IDOK);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kDelete)));
+        EXPECT_EQ(SendDlgItemMessageW(users, kUserList, LB_GETCOUNT, 0, 0), 0);
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kUserOK)));
+    });
+    EXPECT_EQ(engine->FindElementNode(40, 10000), nullptr);
+    DWORD presetStamp = 0;
+    engine->GetRecommendedElementId(CNodeDataAccessor::Element(kPresetFunction, 10000), 40, &presetStamp);
+    EXPECT_EQ(presetStamp, 9999u) << "the preset follows the deleted stamp to the new stamp";
+    EXPECT_EQ(Choice(40), 9999u);
+}
+
+} // namespace
+} // namespace zq::test
