@@ -290,5 +290,21 @@ TEST_F(PrinterInfoListTest, ACountBeyondTheEntryBlockReadsOnlyTheBlock)
     EXPECT_EQ(ReadEntry(-1, entry), 0);
 }
 
+// Every line of a list with both sections, as the list is built.
+TEST_F(PrinterInfoListTest, TheWholeListWithSourcesAndOptions)
+{
+    OpenInfo(1, (1 << 2) | (1 << 4), kListsSources);
+    StoreModelName(u"ZQ-100 Stored");
+    StoreRecord(Record({{kValid | kSizeKnown, 1, 2, 1},
+                        {kValid | kSizeKnown | kTypeKnown, 2, 1, 2},
+                        {kValid, 3, 1, 1},
+                        {kValid | kSizeKnown | kTypeKnown, 4, 2, 1}}));
+    EXPECT_EQ(Lines(), (std::vector<std::u16string>{
+                           u"Paper sources", u"    Tray[Letter]", u"    Cassette 2[A4 - Photo]", u"    Cassette 3",
+                           u"    Cassette 4[Letter - Plain]", u"----------------------------------------", u"Model",
+                           u"    ZQ-100 Stored", u"Memory", u"    256 MB", u"Options", u"    Cassette 2[A4 - Photo]",
+                           u"    Cassette 4[Letter - Plain]"}));
+}
+
 } // namespace
 } // namespace zq::test
