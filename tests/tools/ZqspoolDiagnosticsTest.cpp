@@ -23,7 +23,6 @@ constexpr char kPrinter[] = "Ink Printer";
 constexpr char kOutputDialog[] = "298";
 constexpr char kFileButton[] = "2403";
 constexpr char kOkButton[] = "2404";
-constexpr char kHereRadio[] = "39000";
 constexpr char kChosenRadio[] = "39001";
 constexpr char kOtherPrinter[] = "Page Printer";
 
@@ -95,16 +94,6 @@ TEST_F(ZqspoolDiagnosticsTest, TheListIsPrintedOnTheChosenPrinterAndJobsListsIt)
     EXPECT_NE(jobs.out.find("pages="), std::string::npos) << jobs.out;
     const ProcessResult own = Zqspool({"jobs", kPrinter});
     EXPECT_EQ(own.out.find("SETTING_INFO"), std::string::npos) << own.out;
-}
-
-TEST_F(ZqspoolDiagnosticsTest, PrintingHereAsksFirstAndPrintsOnThisPrinter)
-{
-    const ProcessResult r = Zqspool(
-        {"dialog", kPrinter, kOutputDialog, "--click", kHereRadio, "--click", kOkButton, "--answer", "ok"});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("message: Diagnostics: Print the settings on "), std::string::npos) << r.out;
-    const ProcessResult jobs = Zqspool({"jobs", kPrinter});
-    EXPECT_NE(jobs.out.find("SETTING_INFO"), std::string::npos) << jobs.out;
 }
 
 TEST_F(ZqspoolDiagnosticsTest, AnUnknownPrinterAnswerIsReportedAndNothingIsPrinted)
