@@ -370,7 +370,6 @@ using FONTENUMPROCW = int (*)(const LOGFONTW* logFont, const TEXTMETRICW* metric
 #define DT_NOPREFIX 0x00000800
 #define DT_HIDEPREFIX 0x00100000
 #define DT_END_ELLIPSIS 0x00008000
-#define DT_RTLREADING 0x00020000
 
 // ---- device contexts --------------------------------------------------------
 

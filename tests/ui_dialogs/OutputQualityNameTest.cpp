@@ -129,7 +129,8 @@ TEST_F(OutputQualityNameTest, TheTableFormNamesTheLevelWhereThePlainFormNamesThe
         const char16_t* plain;
         const char16_t* table;
     };
-    for (const Case& c : {Case{2, u"-(2)", u"Normal(2)"}, Case{4, u"-(4)", u"Highest(4)"}, Case{1, u"-(1)", u"Fast(1)"}}) {
+    for (const Case& c :
+         {Case{2, u"-(2)", u"Normal(2)"}, Case{4, u"-(4)", u"Highest(4)"}, Case{1, u"-(1)", u"Fast(1)"}}) {
         ASSERT_TRUE(package_->GetDataManager()->SetItemValue(kQuality, c.element, 0, nullptr, 0, 0, 0)) << c.element;
         EXPECT_EQ(QualityValue(0), c.plain);
         EXPECT_EQ(QualityValue(1), c.table);

@@ -46,6 +46,8 @@ constexpr std::size_t kFilterChars = 260;
 constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};
 
 constexpr char16_t kPrinterDriver[] = u"WINSPOOL";
+// DrawTextW's flag of right-to-left reading order (DT_RTLREADING).
+constexpr UINT kDrawRtlReading = 0x00020000;
 constexpr char16_t kComboClass[] = u"ComboBox";
 constexpr DWORD kPrintDialogFlags = PD_NOSELECTION | PD_NOPAGENUMS | PD_RETURNDC | PD_ENABLEPRINTHOOK |
                                     PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE;
@@ -403,7 +405,7 @@ bool PrintSettingSheet(HDC dc, const std::u16string& title, const std::vector<st
     UINT savedAlign = 0;
     if (rightToLeft) {
         savedAlign = SetTextAlign(dc, TA_RTLREADING);
-        format |= DT_RTLREADING | DT_RIGHT;
+        format |= kDrawRtlReading | DT_RIGHT;
     }
     const DOCINFOW document{sizeof(DOCINFOW), kSettingSheetDocument, nullptr, nullptr, 0};
     bool printed = false;
