@@ -1,7 +1,8 @@
 // zqspool dialog on the diagnostic dialogs of the sample ink printer: the
 // output-settings dialog's file button writes the settings file where the
 // save answer points, a folder that does not exist is reported with nothing
-// written, and the three dialogs are written as pictures.
+// written, the list printed on the printer the print answer names is a job
+// that zqspool jobs lists, and the three dialogs are written as pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,9 @@ ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::R
 constexpr char kPrinter[] = "Ink Printer";
 constexpr char kOutputDialog[] = "298";
 constexpr char kFileButton[] = "2403";
+constexpr char kOkButton[] = "2404";
+constexpr char kChosenRadio[] = "39001";
+constexpr char kOtherPrinter[] = "Page Printer";
 
 std::string Utf16(const std::string& ascii)
 {
@@ -74,6 +78,36 @@ TEST_F(ZqspoolDiagnosticsTest, TheDiagnosticDialogsAreWritten)
         const auto [width, height] = zq::test::PngSize(picture);
         EXPECT_GT(width, 0u) << dialog;
         EXPECT_GT(height, 0u) << dialog;
+    }
+}
+
+TEST_F(ZqspoolDiagnosticsTest, TheListIsPrintedOnTheChosenPrinterAndJobsListsIt)
+{
+    zq::test::InstallSamplePrinter(kOtherPrinter, "page");
+    const ProcessResult r = Zqspool({"dialog", kPrinter, kOutputDialog, "--click", kChosenRadio, "--click", kOkButton,
+                                     "--print-answer", kOtherPrinter});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("message:"), std::string::npos) << r.out;
+    const ProcessResult jobs = Zqspool({"jobs", kOtherPrinter});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err;
+    EXPECT_NE(jobs.out.find("SETTING_INFO"), std::string::npos) << jobs.out;
+    EXPECT_NE(jobs.out.find("pages="), std::string::npos) << jobs.out;
+    const ProcessResult own = Zqspool({"jobs", kPrinter});
+    EXPECT_EQ(own.out.find("SETTING_INFO"), std::string::npos) << own.out;
+}
+
+TEST_F(ZqspoolDiagnosticsTest, AnUnknownPrinterAnswerIsReportedAndNothingIsPrinted)
+{
+    zq::test::InstallSamplePrinter(kOtherPrinter, "page");
+    const ProcessResult r = Zqspool({"dialog", kPrinter, kOutputDialog, "--click", kChosenRadio, "--click", kOkButton,
+                                     "--print-answer", "Nowhere"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("message: Diagnostics: The settings could not be printed on Nowhere."), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("result: 1\n"), std::string::npos) << r.out;
+    for (const char* printer : {kPrinter, kOtherPrinter}) {
+        const ProcessResult jobs = Zqspool({"jobs", printer});
+        EXPECT_EQ(jobs.out.find("SETTING_INFO"), std::string::npos) << printer << jobs.out;
     }
 }
 

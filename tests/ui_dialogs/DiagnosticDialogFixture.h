@@ -1,6 +1,6 @@
 // The output-settings, trace-log and spool-file dialogs over the feature dialogs' fixture: a
 // product line that names the extended-setting ids, a style template with
-// both dialogs (templates in uidialog.zqrc) and their messages, and the
+// the dialogs (templates in uidialog.zqrc) and their messages, and the
 // settings store of the printer with an administrator as the user.
 #pragma once
 
@@ -22,6 +22,7 @@ inline constexpr int kRsnButton = 2430, kOpenFolderButton = 2431, kTempFolderBut
 inline constexpr int kSpoolUpdateButton = 2433;
 inline constexpr WORD kOutputSettingsDialog = 2402;
 inline constexpr int kOutputFileRadio = 2450, kOutputFileButton = 2451;
+inline constexpr int kOutputHereRadio = 39003, kOutputChosenRadio = 39004;
 
 class DiagnosticIdsSubManager : public TestSubManager {
 public:
@@ -69,6 +70,8 @@ inline std::string DiagnosticStyleTemplate()
       <CL CL="2451" T="495"/>
       <CL CL="1" T="17"/>
       <CL CL="2" T="18"/>
+      <CL CL="39003" T="288"/>
+      <CL CL="39004" T="289"/>
     </DG>
     <DG DI="2401" T="401">
       <CL CL="5682" T="10"/>
@@ -93,6 +96,8 @@ inline std::string DiagnosticStyleTemplate()
     <MG m="70" CI="2410" TI="2414" BT="0" c="-2"/>
     <MG m="71" CI="2410" TI="2415" BT="0" c="-4"/>
     <MG m="2440" CI="2410" TI="2444" BT="0" c="-2"/>
+    <MG m="19" CI="2410" TI="39012" BT="1" c="-3"/>
+    <MG m="39002" CI="2410" TI="39013" BT="0" c="-2"/>
   </MI>
 </s>)";
 }

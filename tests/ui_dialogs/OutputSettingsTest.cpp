@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
+#include "platform/LastError.h"
+#include "platform/gdi/PrinterDc.h"
+#include "platform/spooler/DefaultPrinter.h"
+#include "platform/spooler/Printers.h"
 #include "platform/ui/CommDlg.h"
+#include "platform/ui/PrintDialog.h"
 #include "tests/ui_dialogs/DiagnosticDialogFixture.h"
 #include "ui/dialogs/OutputSettings.h"
 
@@ -18,12 +23,16 @@ inline std::string OutputModelSections()
         return "<F f=\"" + std::to_string(fid) + "\" t=\"0\"" + attributes + "><N li=\"1033\">" + name +
                "</N><E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E><E e=\"1\"><N li=\"1033\">On</N></E></F>";
     };
+    // The paper (7), kept out of the list, names the default paper printing
+    // here asks about.
     return "<f><F f=\"5\" t=\"0\"><N li=\"1033\">Quality</N><E e=\"0\"><N li=\"1033\">Draft</N></E>"
-           "<E e=\"2\" D=\"t\"><N li=\"1033\">Fine</N></E></F>" +
+           "<E e=\"2\" D=\"t\"><N li=\"1033\">Fine</N></E></F>"
+           "<F f=\"7\" t=\"0\" F=\"0x4\"><N li=\"1033\">Paper</N><E e=\"1\"><N li=\"1033\">Letter</N></E>"
+           "<E e=\"3\" D=\"t\"><N li=\"1033\">A4</N></E></F>" +
            choice(40, " F=\"0x4\"", "Excluded by flag") + choice(41, " F=\"0x4\" PE=\"f\"", "Let in by PE") +
            choice(42, " PH=\"t\"", "Hidden by PH") + choice(43, "", "Plain") +
            choice(44, " F=\"0x8\"", "Hidden by flag") + choice(45, " F=\"0x8\" PH=\"f\"", "Let in by PH") +
-           "</f><y><F f=\"5\"/><F f=\"40\"/><F f=\"41\"/><F f=\"42\"/><F f=\"43\"/><F f=\"44\"/>"
+           "</f><y><F f=\"5\"/><F f=\"7\"/><F f=\"40\"/><F f=\"41\"/><F f=\"42\"/><F f=\"43\"/><F f=\"44\"/>"
            "<F f=\"45\"/></y>";
 }
 
@@ -129,6 +138,190 @@ TEST_F(OutputSettingsTest, TheFileButtonSavesTheListWithoutClosingTheDialog)
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_NE(bytes.find(Utf16(u"Quality : Fine(2)\r\n")), std::string::npos);
+}
+
+// Printing: the fixture's printer "Office" is installed on FILE:; the tests
+// add other printers where they need them.
+class OutputPrintTest : public OutputSettingsTest {
+protected:
+    static constexpr char16_t kOffice[] = u"Office";
+    static constexpr char16_t kSecond[] = u"Second Printer";
+    static constexpr char16_t kThird[] = u"Third Printer";
+
+    void SetUp() override
+    {
+        OutputSettingsTest::SetUp();
+        zq::ui::ClearPrintDialogs();
+    }
+    void TearDown() override
+    {
+        zq::ui::ClearPrintDialogs();
+        OutputSettingsTest::TearDown();
+    }
+    static void AddPrinter(const char16_t* name)
+    {
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(name);
+        info.pDriverName = const_cast<LPWSTR>(u"ORVIX Universal Driver");
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(added, nullptr) << GetLastError();
+        ClosePrinter(added);
+    }
+    struct Job {
+        std::u16string document;
+        DWORD pages;
+        bool operator==(const Job&) const = default;
+    };
+    static std::vector<Job> Jobs(const char16_t* printer)
+    {
+        std::vector<zq::SpoolJob> jobs;
+        zq::ListSpoolJobs(printer, jobs);
+        std::vector<Job> seen;
+        for (const auto& job : jobs)
+            seen.push_back({job.document, job.pages});
+        return seen;
+    }
+    // Presses OK with the radio checked; whether the dialog stayed open.
+    bool PressOkWith(int radio)
+    {
+        bool stillOpen = false;
+        Run(kOutputSettingsDialog, [&](HWND dialog) {
+            Click(dialog, radio);
+            Click(dialog, IDOK);
+            stillOpen = IsWindowVisible(dialog) != FALSE;
+            if (stillOpen)
+                Click(dialog, IDCANCEL);
+        });
+        return stillOpen;
+    }
+    static std::vector<std::u16string> Lines(std::size_t count)
+    {
+        std::vector<std::u16string> lines{u""};
+        for (std::size_t i = 1; i < count; ++i)
+            lines.push_back(u"Setting " + zq::Utf8ToWide(std::to_string(i)) + u" : Value");
+        return lines;
+    }
+};
+
+TEST_F(OutputPrintTest, ThisPrinterIsCheckedAndTheSelectRadioNeedsAnotherPrinter)
+{
+    bool here = false, enabled = true;
+    Run(kOutputSettingsDialog, [&](HWND dialog) {
+        here = Checked(dialog, kOutputHereRadio);
+        enabled = IsWindowEnabled(GetDlgItem(dialog, kOutputChosenRadio)) != FALSE;
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(here);
+    EXPECT_FALSE(enabled) << "only this printer is installed";
+
+    AddPrinter(kSecond);
+    Run(kOutputSettingsDialog, [&](HWND dialog) {
+        enabled = IsWindowEnabled(GetDlgItem(dialog, kOutputChosenRadio)) != FALSE;
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(OutputPrintTest, PrintingHereAsksWithTheDefaultPaperAndSpoolsTheSheet)
+{
+    zq::ui::QueueMessageBoxAnswer(IDOK);
+    EXPECT_FALSE(PressOkWith(kOutputHereRadio));
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{u"Print the settings on A4 paper?"});
+    EXPECT_EQ(Jobs(kOffice), (std::vector<Job>{{u"SETTING_INFO", 1}}));
+    EXPECT_EQ(data->GetItemValue(5, 0), 2u) << "the edit level of the print is undone";
+}
+
+TEST_F(OutputPrintTest, DecliningTheQuestionPrintsNothingAndKeepsTheDialogOpen)
+{
+    zq::ui::QueueMessageBoxAnswer(IDCANCEL);
+    EXPECT_TRUE(PressOkWith(kOutputHereRadio));
+    EXPECT_TRUE(Jobs(kOffice).empty());
+}
+
+TEST_F(OutputPrintTest, APrintThisPrinterCannotTakeShowsTheFailureAndKeepsTheDialogOpen)
+{
+    HANDLE administer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kOffice), &administer, &all));
+    ASSERT_TRUE(DeletePrinter(administer));
+    ClosePrinter(administer);
+    zq::ui::QueueMessageBoxAnswer(IDOK);
+    EXPECT_TRUE(PressOkWith(kOutputHereRadio));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::u16string>{u"Print the settings on A4 paper?",
+                                                           u"The settings could not be printed on Office."}));
+}
+
+TEST_F(OutputPrintTest, WhenThisPrinterIsTheDefaultTheDialogOpensOnAnotherAndDoesNotOfferIt)
+{
+    AddPrinter(kSecond);
+    AddPrinter(kThird);
+    ASSERT_TRUE(SetDefaultPrinterW(kOffice));
+    zq::ui::QueuePrintAnswer(kThird);
+    EXPECT_FALSE(PressOkWith(kOutputChosenRadio));
+    ASSERT_EQ(zq::ui::ShownPrintDialogs().size(), 1u);
+    const zq::ui::PrintDialogRecord& shown = zq::ui::ShownPrintDialogs()[0];
+    EXPECT_EQ(shown.flags, 0x14110Cu);
+    EXPECT_TRUE(shown.hookCalled);
+    EXPECT_EQ(shown.offered, (std::vector<std::u16string>{kSecond, kThird}));
+    EXPECT_EQ(shown.selected, kSecond);
+    EXPECT_EQ(Jobs(kThird), (std::vector<Job>{{u"SETTING_INFO", 1}}));
+    EXPECT_TRUE(Jobs(kOffice).empty());
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(OutputPrintTest, AnotherDefaultPrinterIsWhereTheDialogStarts)
+{
+    AddPrinter(kSecond);
+    AddPrinter(kThird);
+    ASSERT_TRUE(SetDefaultPrinterW(kThird));
+    zq::ui::QueuePrintAnswer(kSecond);
+    EXPECT_FALSE(PressOkWith(kOutputChosenRadio));
+    ASSERT_EQ(zq::ui::ShownPrintDialogs().size(), 1u);
+    EXPECT_EQ(zq::ui::ShownPrintDialogs()[0].selected, kThird);
+    EXPECT_EQ(zq::ui::ShownPrintDialogs()[0].offered, (std::vector<std::u16string>{kSecond, kThird}));
+    EXPECT_EQ(Jobs(kSecond), (std::vector<Job>{{u"SETTING_INFO", 1}}));
+}
+
+TEST_F(OutputPrintTest, ACancelledOrUnusablePrinterChoicePrintsNothing)
+{
+    AddPrinter(kSecond);
+    EXPECT_TRUE(PressOkWith(kOutputChosenRadio)) << "no printer chosen";
+    EXPECT_TRUE(MessageTexts().empty());
+
+    zq::ui::QueuePrintAnswer(u"Nowhere");
+    EXPECT_TRUE(PressOkWith(kOutputChosenRadio));
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{u"The settings could not be printed on Nowhere."});
+    EXPECT_TRUE(Jobs(kSecond).empty());
+    EXPECT_TRUE(Jobs(kOffice).empty());
+}
+
+TEST_F(OutputPrintTest, LinesThatDoNotFitContinueOnNewPages)
+{
+    struct Case {
+        std::size_t lines;
+        DWORD pages;
+    };
+    // The sheet of a printer's own A4 or Letter page at 600 dpi holds
+    // between 50 and 60 lines of the body text.
+    for (const Case& c : {Case{1, 1}, Case{40, 1}, Case{80, 2}, Case{150, 3}}) {
+        HDC dc = CreateDCW(u"WINSPOOL", kOffice, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_TRUE(UIProc::PrintSettingSheet(dc, u"ORVIX Universal Driver Settings", Lines(c.lines), false));
+        DeleteDC(dc);
+        const std::vector<Job> jobs = Jobs(kOffice);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs.back().pages, c.pages) << c.lines << " lines";
+    }
+}
+
+TEST_F(OutputPrintTest, AContextThatTakesNoDocumentPrintsNothing)
+{
+    HDC information = CreateICW(u"WINSPOOL", kOffice, nullptr, nullptr);
+    ASSERT_NE(information, nullptr);
+    EXPECT_FALSE(UIProc::PrintSettingSheet(information, u"Title", Lines(3), false));
+    DeleteDC(information);
+    EXPECT_TRUE(Jobs(kOffice).empty());
 }
 
 } // namespace

@@ -66,9 +66,11 @@ std::vector<BYTE> Record(const std::vector<Entry>& entries)
 class BlockConverter : public FakeConverter {
 public:
     std::vector<BYTE> defaultRecord = Record({});
+    int blockReads = 0;
 
     int GetPropertyBlock(const BYTE* record, DWORD size, WORD* word, BYTE* block, DWORD blockSize) override
     {
+        ++blockReads;
         if (size < kBlockOffset + kEntries * kEntryBytes || blockSize < kEntries * kEntryBytes)
             return 0;
         std::memcpy(word, record + kCountOffset, sizeof *word);
@@ -288,6 +290,34 @@ TEST_F(PrinterInfoListTest, ACountBeyondTheEntryBlockReadsOnlyTheBlock)
     EXPECT_EQ(entry.source, 4);
     EXPECT_EQ(ReadEntry(16, entry), 0) << "the 17th entry lies outside the record's block";
     EXPECT_EQ(ReadEntry(-1, entry), 0);
+}
+
+// Every line of a list with both sections, as the list is built.
+TEST_F(PrinterInfoListTest, TheWholeListWithSourcesAndOptions)
+{
+    OpenInfo(1, (1 << 2) | (1 << 4), kListsSources);
+    StoreModelName(u"ZQ-100 Stored");
+    StoreRecord(Record({{kValid | kSizeKnown, 1, 2, 1},
+                        {kValid | kSizeKnown | kTypeKnown, 2, 1, 2},
+                        {kValid, 3, 1, 1},
+                        {kValid | kSizeKnown | kTypeKnown, 4, 2, 1}}));
+    EXPECT_EQ(Lines(), (std::vector<std::u16string>{
+                           u"Paper sources", u"    Tray[Letter]", u"    Cassette 2[A4 - Photo]", u"    Cassette 3",
+                           u"    Cassette 4[Letter - Plain]", u"----------------------------------------", u"Model",
+                           u"    ZQ-100 Stored", u"Memory", u"    256 MB", u"Options", u"    Cassette 2[A4 - Photo]",
+                           u"    Cassette 4[Letter - Plain]"}));
+}
+
+TEST_F(PrinterInfoListTest, EachFillTakesTheEntryBlockOnceFromTheRecordJustRead)
+{
+    OpenInfo(1, (1 << 2) | (1 << 4), kListsSources);
+    StoreRecord(Record({{kValid, 1, 1, 1}, {kValid | kSizeKnown, 2, 1, 1}, {kValid, 3, 1, 1}, {kValid, 4, 1, 1}}));
+    EXPECT_EQ(Lines()[2], u"    Cassette 2[A4]");
+    EXPECT_EQ(info->converter.blockReads, 1) << "four sources and two options read one block";
+
+    StoreRecord(Record({{kValid, 1, 1, 1}, {kValid | kSizeKnown, 2, 2, 1}, {kValid, 3, 1, 1}, {kValid, 4, 1, 1}}));
+    EXPECT_EQ(Lines()[2], u"    Cassette 2[Letter]") << "the next fill reads the record stored since";
+    EXPECT_EQ(info->converter.blockReads, 2);
 }
 
 } // namespace

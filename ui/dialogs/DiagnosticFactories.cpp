@@ -6,12 +6,15 @@
 #include "ui/dialogs/DialogSpoolFile.h"
 #include "ui/dialogs/DialogTraceLog.h"
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/productline/ProductLineFactories.h"
 
 namespace UIProc {
 namespace {
 
 // clang-format off
 const SControlTableRow kControls[] = {
+    {288, MakeControl<COutputMyselfRadio>},
+    {289, MakeControl<COutputSelectPrinterRadio>},
     {290, MakeControl<COutputFileRadio>},
     {402, MakeControl<CButtonRenameCopyOutputTarceLogFile>},
     {403, MakeControl<CButtonDeleteOutputTarceLogFile>},
@@ -32,12 +35,21 @@ const SDialogTableRow kDialogs[] = {
 };
 // clang-format on
 
+// The ink line's output dialog names the quality by its level.
+constexpr DWORD kInkOutputSettingsDialog = 415;
+
+std::unique_ptr<CDialogCommon> MakeInkOutputSettings(const SDialogRequest& request)
+{
+    return std::make_unique<CDialogOutputSettings>(request.dialogId, request.package, 1);
+}
+
 } // namespace
 
 void RegisterDiagnosticFactories(CFactoryRegistry& registry)
 {
     AddControlRows(registry, kControls);
     AddDialogRows(registry, kDialogs);
+    InkLineFactories().AddDialog(kInkOutputSettingsDialog, MakeInkOutputSettings);
 }
 
 } // namespace UIProc

@@ -1,5 +1,6 @@
-// The output-settings dialog (kind 298): the list of the current settings
-// saved as a text file, and the button that saves the list from any dialog.
+// The output-settings dialog (kind 298, in the ink line 415): the list of the
+// current settings printed on this printer, on another printer or saved as a
+// text file, and the button that saves the list from any dialog.
 #pragma once
 
 #include <string>
@@ -14,13 +15,13 @@ namespace UIProc {
 
 class CDialogOutputSettings : public CDialogCommon {
 public:
-    // useQualityNameTable: 0 from the common factory.
+    // useQualityNameTable: 0 from the common factory, 1 from the ink line's.
     CDialogOutputSettings(WORD dialogId, CUIDataPackageCommon* package, int useQualityNameTable = 0);
     int OnInitDialog() override;
     int OnDestroy() override;
     // Every control's OK in turn; the dialog stays open at the first refusal.
     int OnOK() override;
-    SOutputSources Sources() const { return {DataManager(), UIManager()}; }
+    SOutputSources Sources() const { return {DataManager(), UIManager(), useQualityNameTable_}; }
     int UsesQualityNameTable() const { return useQualityNameTable_; }
 
 private:
@@ -41,6 +42,32 @@ public:
 
 protected:
     virtual int Output(CDialogOutputSettings& dialog) = 0;
+};
+
+// Prints on this printer; checked when the dialog opens.
+class COutputMyselfRadio : public COutputRadio {
+public:
+    using COutputRadio::COutputRadio;
+    int OnInit() override;
+
+protected:
+    int Output(CDialogOutputSettings& dialog) override;
+};
+
+// Prints on a printer chosen in the print dialog; disabled unless another
+// printer than this one is installed.
+class COutputSelectPrinterRadio : public COutputRadio {
+public:
+    COutputSelectPrinterRadio(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package);
+    int AdjustState(int state) override;
+    // The printers installed when the control was made.
+    const std::vector<SPrinterName>& Printers() const { return printers_; }
+
+protected:
+    int Output(CDialogOutputSettings& dialog) override;
+
+private:
+    std::vector<SPrinterName> printers_;
 };
 
 class COutputFileRadio : public COutputRadio {

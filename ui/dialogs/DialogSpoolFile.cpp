@@ -1,15 +1,17 @@
 #include "ui/dialogs/DialogSpoolFile.h"
 
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "platform/Com.h"
 #include "platform/FileApi.h"
 #include "platform/Process.h"
 #include "platform/spooler/Printers.h"
-#include "platform/ui/CommDlg.h"
 #include "platform/ui/ShellBrowse.h"
 #include "services/AUDFCtrl.h"
 #include "services/PrinterDataHelpers.h"
+#include "ui/dialogs/SaveFileDialog.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 
@@ -235,19 +237,11 @@ int CButtonSelectOutputRSNFilePath::OnClick()
     CDialogOutputSpoolFileSettings* dialog = SpoolFileDialog(*this);
     if (!dialog)
         return 0;
-    WCHAR chosen[MAX_PATH] = {};
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = dialog->GetHwnd();
-    ofn.lpstrFilter = kRsnFilter;
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = kSaveTitle;
-    ofn.lpstrDefExt = kRsnExtension;
-    ofn.Flags = OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameW(&ofn))
+    const std::optional<std::u16string> chosen = AskSaveFileName(
+        {dialog->GetHwnd(), {kRsnFilter, std::size(kRsnFilter) - 1}, kSaveTitle, kRsnExtension, {}});
+    if (!chosen)
         return 0;
-    dialog->DiagnosticFile() = chosen;
+    dialog->DiagnosticFile() = *chosen;
     return 1;
 }
 

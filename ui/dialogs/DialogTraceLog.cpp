@@ -1,9 +1,12 @@
 #include "ui/dialogs/DialogTraceLog.h"
 
+#include <iterator>
+#include <optional>
+
 #include "platform/FileApi.h"
 #include "platform/KnownFolders.h"
-#include "platform/ui/CommDlg.h"
 #include "services/AUDFCtrl.h"
+#include "ui/dialogs/SaveFileDialog.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 
@@ -126,19 +129,16 @@ int CButtonDeleteOutputTarceLogFile::OnClick()
 int CButtonRenameCopyOutputTarceLogFile::OnClick()
 {
     const std::u16string log = CommonAppDataFile(kTraceLogTail);
-    WCHAR chosen[MAX_PATH] = {};
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = GetDialog() ? GetDialog()->GetHwnd() : nullptr;
-    ofn.lpstrFilter = kTextFilter;
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = kSaveTitle;
-    ofn.lpstrDefExt = kTextExtension;
-    ofn.Flags = OFN_OVERWRITEPROMPT;
-    if (log.empty() || !GetSaveFileNameW(&ofn))
+    if (log.empty())
         return 0;
-    return CopyFileW(log.c_str(), chosen, FALSE) ? 1 : 0;
+    const std::optional<std::u16string> chosen = AskSaveFileName({GetDialog() ? GetDialog()->GetHwnd() : nullptr,
+                                                                  {kTextFilter, std::size(kTextFilter) - 1},
+                                                                  kSaveTitle,
+                                                                  kTextExtension,
+                                                                  {}});
+    if (!chosen)
+        return 0;
+    return CopyFileW(log.c_str(), chosen->c_str(), FALSE) ? 1 : 0;
 }
 
 } // namespace UIProc

@@ -136,36 +136,32 @@ int CListBoxPrinterInfo::GetModelName(std::u16string& name)
     return 1;
 }
 
-bool CListBoxPrinterInfo::ReadEntryBlock(int* count, std::vector<BYTE>& block)
+bool CListBoxPrinterInfo::EnsureEntryBlock()
 {
     IPrinterInfoListSource* source = Source();
     ConvDev::IConvDev* converter = source ? source->GetConverter() : nullptr;
     if (propertyBuffer_.empty() || !converter)
         return false;
+    if (entryBlockTaken_)
+        return true;
     WORD stored = 0;
-    block.assign(kEntryBlockBytes, 0);
+    entryBlock_.assign(kEntryBlockBytes, 0);
     if (!converter->GetPropertyBlock(propertyBuffer_.data(), static_cast<DWORD>(propertyBuffer_.size()), &stored,
-                                     block.data(), static_cast<DWORD>(block.size())))
+                                     entryBlock_.data(), static_cast<DWORD>(entryBlock_.size())))
         return false;
     // A damaged record may count more entries than its block holds.
-    *count = std::min<int>(stored, static_cast<int>(kEntries));
+    entryCount_ = std::min<int>(stored, static_cast<int>(kEntries));
+    entryBlockTaken_ = true;
     return true;
 }
 
-int CListBoxPrinterInfo::EntryCount()
-{
-    int count = 0;
-    std::vector<BYTE> block;
-    return ReadEntryBlock(&count, block) ? count : 0;
-}
+int CListBoxPrinterInfo::EntryCount() { return EnsureEntryBlock() ? entryCount_ : 0; }
 
 int CListBoxPrinterInfo::GetSourceEntry(int index, SSourceEntry& entry)
 {
-    int count = 0;
-    std::vector<BYTE> block;
-    if (index < 0 || !ReadEntryBlock(&count, block) || index >= count)
+    if (index < 0 || !EnsureEntryBlock() || index >= entryCount_)
         return 0;
-    const BYTE* bytes = block.data() + static_cast<std::size_t>(index) * kEntryBytes;
+    const BYTE* bytes = entryBlock_.data() + static_cast<std::size_t>(index) * kEntryBytes;
     std::memcpy(&entry.flags, bytes, sizeof entry.flags);
     std::memcpy(&entry.source, bytes + kEntrySourceOffset, sizeof entry.source);
     std::memcpy(&entry.size, bytes + kEntrySizeOffset, sizeof entry.size);
@@ -185,6 +181,8 @@ void CListBoxPrinterInfo::ReadProperty(SListContext&)
                                             size, &read) == 0;
     if (!stored || property->CheckPROPERTY(propertyBuffer_.data(), size) != kPropertyValid)
         property->GetDefaultPROPERTY(propertyBuffer_.data(), size, 0);
+    // The block is taken anew from the record just read.
+    entryBlockTaken_ = false;
 }
 
 void CListBoxPrinterInfo::AddLine(SListContext& context, const std::u16string& line)

@@ -67,13 +67,19 @@ private:
     void AddFunction(SListContext& context, DWORD functionId);
     void AddOptions(SListContext& context);
     std::u16string ElementName(SListContext& context, DWORD functionId, DWORD eid);
-    // The record's entry block and its entry count, at most the block's room.
-    bool ReadEntryBlock(int* count, std::vector<BYTE>& block);
+    // Takes the record's entry block and its entry count (at most the
+    // block's room) once per record read; false without record or converter.
+    bool EnsureEntryBlock();
     int EntryCount();
 
     std::vector<DWORD> infoFunctions_;
     std::unique_ptr<IPrinterInfoListSource> hubSource_;
     std::vector<std::uint8_t> propertyBuffer_;
+    // The entry block of the record in propertyBuffer_, taken at its first
+    // use after the record was read.
+    std::vector<BYTE> entryBlock_;
+    int entryCount_ = 0;
+    bool entryBlockTaken_ = false;
 };
 
 } // namespace UIProc

@@ -1,7 +1,9 @@
 // The list of the current print settings that the output-settings dialog
 // prints or saves: a title line (the driver name and a title word) and one
 // "name : value" line per function that takes part in presets, after an
-// empty first entry. Saved as UTF-16 with byte-order mark and CR LF line ends.
+// empty first entry. Saved as UTF-16 with byte-order mark and CR LF line ends,
+// or printed as the document "SETTING_INFO" on this printer or on one the
+// user chooses in the print dialog.
 #pragma once
 
 #include <string>
@@ -15,14 +17,21 @@ class CComCtrl;
 class CUIProcManagerCommon;
 class IUIDataManager;
 
-// The message a settings file or a print that could not be made shows.
+// The message a settings file that could not be made shows.
 inline constexpr DWORD kOutputFailedMessage = 2440;
-// The message that asks before printing on this printer.
+// The message a print that could not be made shows (the printer's name).
+inline constexpr DWORD kPrintFailedMessage = 39002;
+// The message that asks before printing on this printer (the paper's name).
 inline constexpr DWORD kPrintHereMessage = 19;
+// The document name of a printed list.
+inline constexpr char16_t kSettingSheetDocument[] = u"SETTING_INFO";
 
 struct SOutputSources {
     IUIDataManager* data = nullptr;
     CUIProcManagerCommon* manager = nullptr;
+    // 1: the quality reads as its level name from the product line's table of
+    // quality names; 0: as the element's own name.
+    int useQualityNameTable = 0;
 };
 
 // The product line's output text ids: title word, save filter, save title.
@@ -50,5 +59,32 @@ enum class OutputResult { Done, Cancelled, Failed };
 // created or written shows the failure message through the control and
 // counts as failed.
 OutputResult SaveSettingsFile(CComCtrl& control, HWND owner, const SOutputSources& sources);
+
+// Prints the title and the lines on a printer context as one document, a
+// line that would pass the page bottom starting a new page at the top.
+// rightToLeft draws right-aligned in right-to-left reading order. False when
+// the document or its first page could not be started; nothing is printed
+// then.
+bool PrintSettingSheet(HDC dc, const std::u16string& title, const std::vector<std::u16string>& lines, bool rightToLeft);
+
+// Prints the list on this printer after the user agreed (message 19 with the
+// default paper's name). Inside an edit level that is always undone, the
+// printer's default DEVMODE is made afresh from the model for the print.
+// Cancelled when the user declines or no default paper is named; a print
+// that cannot be made shows the failure message and counts as failed.
+OutputResult PrintOnThisPrinter(CComCtrl& control, HWND owner, int editLevel, const SOutputSources& sources);
+
+// Prints the list on a printer the user chooses in the print dialog, which
+// does not offer this printer; when this printer is the default one the
+// dialog opens on `otherPrinter` (the first other printer installed, with
+// its driver and port). A chosen printer without a context or a print that
+// cannot be made shows the failure message and counts as failed.
+struct SPrinterName {
+    std::u16string printer;
+    std::u16string driver;
+    std::u16string port;
+};
+OutputResult PrintOnChosenPrinter(CComCtrl& control, HWND owner, const SOutputSources& sources,
+                                  const SPrinterName* otherPrinter);
 
 } // namespace UIProc

@@ -24,4 +24,14 @@ DevmodeAPI::SQualityNameTable AsQualityNameTable(const std::array<WORD, QualityN
     return table;
 }
 
+WORD QualityLevelNameId(const std::array<WORD, QualityNameField::Count>& record, DWORD quality,
+                        DataMgr::CDataManagerCommon* dataManager)
+{
+    LONG index = -1;
+    if (!DevmodeAPI::GetQualityLevelIndex(&index, quality, dataManager) || index < 0 ||
+        static_cast<std::size_t>(index) >= QualityNameField::ListLength)
+        return 0;
+    return record[QualityNameField::LevelNames + static_cast<std::size_t>(index)];
+}
+
 } // namespace UIProc

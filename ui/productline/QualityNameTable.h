@@ -13,4 +13,10 @@ namespace UIProc {
 // above the list's fixed length is read as that length.
 DevmodeAPI::SQualityNameTable AsQualityNameTable(const std::array<WORD, QualityNameField::Count>& record);
 
+// The string id of the quality's level in the record's first list of level
+// names; 0 when the quality has no level, its level lies outside the list or
+// the list names none for it.
+WORD QualityLevelNameId(const std::array<WORD, QualityNameField::Count>& record, DWORD quality,
+                        DataMgr::CDataManagerCommon* dataManager);
+
 } // namespace UIProc
