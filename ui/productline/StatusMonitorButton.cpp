@@ -22,16 +22,21 @@ std::optional<int> MonitorAction(DWORD functionId)
 
 } // namespace
 
-int MonitorButtonState(IUIDataManager* data, int state)
+bool PrinterHasNoMonitor(IUIDataManager* data)
+{
+    IJPUtil::CIJPCmdUtil printer(data);
+    CommuUtil::CSTMCtrlInk monitor;
+    return printer.GetPrinter() && monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind) &&
+           monitor.GetInfoResult() == kNoMonitor;
+}
+
+int MonitorButtonState(IUIDataManager* data, std::optional<bool>& known, int state)
 {
     if (state == ControlState::Hidden)
         return state;
-    IJPUtil::CIJPCmdUtil printer(data);
-    CommuUtil::CSTMCtrlInk monitor;
-    if (printer.GetPrinter() && monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind) &&
-        monitor.GetInfoResult() == kNoMonitor)
-        return ControlState::Disabled;
-    return state;
+    if (!known)
+        known = PrinterHasNoMonitor(data);
+    return *known ? ControlState::Disabled : state;
 }
 
 int CStatusMonitorButton::OnClick()
