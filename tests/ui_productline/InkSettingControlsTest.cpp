@@ -324,8 +324,7 @@ TEST_F(StmCheckTest, TheMonitorInformationIsAskedOnceWhileThePageIsOpen)
                 EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 2103)) != FALSE, !noMonitor);
                 PutInfo("result", noMonitor ? "1" : "-2");
                 DialogOf(dialog)->RefreshControls(nullptr);
-                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 2103)) != FALSE, !noMonitor)
-                    << "the first answer holds";
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 2103)) != FALSE, !noMonitor) << "the first answer holds";
             },
             false);
     }

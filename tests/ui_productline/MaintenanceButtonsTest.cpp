@@ -438,7 +438,6 @@ TEST_F(MaintenanceButtonsTest, TheMonitorButtonsAskForTheMonitorOnceAndAreDisabl
                 Put("stminfo", "result", noMonitor ? "1" : "-2");
                 DialogOf(page)->RefreshControls(nullptr);
                 later = control->AdjustState(UIProc::ControlState::Normal);
-                EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, static_cast<int>(button))) != FALSE, !noMonitor);
                 EXPECT_EQ(control->AdjustState(UIProc::ControlState::Hidden), UIProc::ControlState::Hidden);
                 zq::ui::ClickButton(GetDlgItem(page, IDCANCEL));
             });

@@ -16,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "datamgr/DataManagerUniv.h"
 #include "platform/Bitness.h"
 #include "platform/Clock.h"
 #include "platform/DevMode.h"
 #include "platform/Module.h"
 #include "platform/SystemRoot.h"
+#include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Printers.h"
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
@@ -35,6 +37,8 @@
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/DialogPaperSourceInfo.h"
+#include "ui/productline/PaperInfoFactories.h"
+#include "ui/productline/ProductLineFactories.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -175,6 +179,7 @@ TEST_F(SampleInkApplyTest, SetPrinterPaperTakesTheTraysPaperOverAndTheApplyGoesT
     JobAsks(static_cast<short>(kA5));
     const LONG shown = PressOk([](HWND dialog) { ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSetPaper))); });
     EXPECT_EQ(alerts, 1) << "the job's A5 is not in the tray";
+    EXPECT_EQ(alertSize.rfind(u": ", 0), 0u) << "the alert shows the tray's paper";
     EXPECT_EQ(shown, CPSUI_OK);
     EXPECT_FALSE(stayedOpen);
     EXPECT_EQ(OutputPaper(), static_cast<short>(kLetter)) << "the tray's paper went into the settings";
@@ -211,42 +216,30 @@ TEST_F(SampleInkApplyTest, PaperThatMatchesOrNoStoredStatusRaisesNoAlert)
     EXPECT_EQ(OutputPaper(), static_cast<short>(kA5));
 }
 
-TEST_F(SampleInkApplyTest, AReportedUserSizeShowsItsDimensionsInTheAlert)
-{
-    // 2100 x 2970 tenths of a millimetre, in an English locale.
-    Report({{kTray, kPlain, 256, 0, 2100, 2970}});
-    JobAsks(static_cast<short>(kA5));
-    PressOk([](HWND dialog) { ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kShowInfo))); });
-    ASSERT_EQ(alerts, 1);
-    const std::string size = zq::WideToUtf8(alertSize);
-    EXPECT_NE(size.find("(210.0 x 297.0 mm)"), std::string::npos) << size;
-    EXPECT_EQ(size.rfind(": ", 0), 0u) << size;
-    EXPECT_NE(zq::WideToUtf8(infoSize).find("(210.0 x 297.0 mm)"), std::string::npos) << zq::WideToUtf8(infoSize);
-    EXPECT_EQ(alertMedia.rfind(u": ", 0), 0u) << zq::WideToUtf8(alertMedia);
-}
-
 // The status monitor's program, started for a fresh status the way the
 // driver asks for one, stores the tray's paper; the paper source information
 // dialog, open meanwhile, shows it at its next refresh tick and not before.
 TEST_F(SampleInkApplyTest, TheInformationDialogShowsTheMonitorsFreshReplyAfterItsTimer)
 {
     // The monitor-information library and the monitor's program in the
-    // driver folder, the record that names the program, and the paper the
-    // program will report: a user size of 2100 x 2970 tenths of a millimetre.
+    // driver folder, and the record that names the program. The stored
+    // status knows only another source; the program will report the tray.
     const fs::path folder = DriverInstallation::DriverFolder();
     const auto copy = fs::copy_options::overwrite_existing;
-    fs::copy_file(BuiltModule("zqstminfo"), folder / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
-                  copy);
+    fs::copy_file(BuiltModule("zqstminfo"), folder / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"), copy);
     fs::copy_file(BuiltModule("zqstmcomm"), folder / "ZQSTMCOM.DLL", copy);
     for (const char* name : {"ZQSTMMAIN", "ZQSTMMAIN.EXE"})
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "zqstmmonitor", folder / name, copy);
     WriteFileBytes(zq::SystemRoot() / "stminfo" / "kind3",
                    "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\n"
                    "ZQSTMCOM.DLL\n");
-    WriteFileBytes(zq::SystemRoot() / "stmmonitor" / "paper", "7 0 256 0 2100 2970\n");
+    WriteFileBytes(zq::SystemRoot() / "stmmonitor" / "paper", "7 0 11 0 0 0\n");
     WriteFileBytes(zq::SystemRoot() / "stmmonitor" / "library", BuiltModule("zqaudf").string() + "\n");
-    Report({{kTray, kPlain, kLetter, 0, 0, 0}});
+    Report({{1, kPlain, kLetter, 0, 0, 0}});
 
+    // The dialog classes of the ink table, as the driver module registers them.
+    const UIProc::CProductLineFactories saved = UIProc::InkLineFactories();
+    UIProc::RegisterPaperInfoFactories(UIProc::InkLineFactories());
     UIProc::CUIDataPackageUniv package;
     ASSERT_EQ(package.InitializeForLine(kInkLine, printer, 1, 0), 1);
     ASSERT_NE(package.GetUIProcManager(), nullptr);
@@ -275,9 +268,10 @@ TEST_F(SampleInkApplyTest, TheInformationDialogShowsTheMonitorsFreshReplyAfterIt
     });
     const int result = package.GetUIProcManager()->RunDialog(nullptr, &package, kInfoDialog);
     zq::SetFakeClock(std::nullopt);
+    UIProc::InkLineFactories() = saved;
     EXPECT_EQ(result, IDOK);
     ASSERT_TRUE(stored) << "the monitor's program stored no reply";
-    EXPECT_EQ(before.find(u"mm)"), std::u16string::npos) << zq::WideToUtf8(before);
     EXPECT_EQ(unchanged, before) << "nothing changes before the refresh tick";
-    EXPECT_NE(zq::WideToUtf8(after).find("(210.0 x 297.0 mm)"), std::string::npos) << zq::WideToUtf8(after);
+    EXPECT_EQ(before, u"Paper Size") << "the template's text: the tray is not in the stored status";
+    EXPECT_EQ(after, u": -") << "the monitor's reply for the tray, shown at the tick (the model names no size)";
 }

@@ -3,8 +3,8 @@
 #include "platform/ui/WinUser.h"
 #include "settings/UICore.h"
 #include "ui/framework/DialogCommon.h"
-#include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/DialogPaperUnMatchAlert.h"
 #include "ui/resources/UIResource.h"
@@ -216,8 +216,7 @@ int CSetPrinterPaperInfoButton::AdjustState(int state)
                            });
     // With the same paper everywhere and the printer choosing, only a tray
     // of its own paper keeps its button.
-    if (samePaper && view_.CurrentIsAutomatic(GetPackage()) &&
-        (view_.FlagsOf(OwnSource()) & SourceFlag::OwnPaper) == 0)
+    if (samePaper && view_.CurrentIsAutomatic(GetPackage()) && (view_.FlagsOf(OwnSource()) & SourceFlag::OwnPaper) == 0)
         return ControlState::Hidden;
     return state;
 }

@@ -25,9 +25,13 @@ std::optional<int> MonitorAction(DWORD functionId)
 bool PrinterHasNoMonitor(IUIDataManager* data)
 {
     IJPUtil::CIJPCmdUtil printer(data);
+    if (!printer.GetPrinter())
+        return false;
+    // The answer counts, not the load: an information call that answers
+    // "no monitor" leaves no record to load.
     CommuUtil::CSTMCtrlInk monitor;
-    return printer.GetPrinter() && monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind) &&
-           monitor.GetInfoResult() == kNoMonitor;
+    monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind);
+    return monitor.GetInfoResult() == kNoMonitor;
 }
 
 int MonitorButtonState(IUIDataManager* data, std::optional<bool>& known, int state)
