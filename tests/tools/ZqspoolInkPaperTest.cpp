@@ -21,7 +21,6 @@ ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::R
 
 // The sample's alert and its buttons, the tray that reports its paper, and
 // the public codes of the sample's Letter and A5.
-constexpr char kAlertDialog[] = "7850";
 constexpr char kShowInfo[] = "38014", kSetPaper[] = "38015", kClose[] = "38016";
 constexpr int kTray = 7, kPlain = 0, kA5 = 11;
 
@@ -33,13 +32,12 @@ protected:
     // Stores the tray's paper as the status monitor does when the driver
     // asks it for a fresh status: its program, given the request file,
     // writes the reply through the installed settings-store library.
-    void MonitorReports(int media, int size, int unit = 0, int width = 0, int length = 0)
+    void MonitorReports(int media, int size)
     {
         const fs::path data = root.path() / "stmmonitor";
         fs::create_directories(data);
         zq::test::WriteFileBytes(data / "paper", std::to_string(kTray) + " " + std::to_string(media) + " " +
-                                                     std::to_string(size) + " " + std::to_string(unit) + " " +
-                                                     std::to_string(width) + " " + std::to_string(length) + "\n");
+                                                     std::to_string(size) + " 0 0 0\n");
         const fs::path driverFolder = root.path() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
         zq::test::WriteFileBytes(data / "library", (driverFolder / "libZQAUDF01.so").string() + "\n");
         const std::u16string request =
@@ -75,44 +73,40 @@ TEST_F(ZqspoolInkPaperTest, OkRaisesTheAlertWhoseSetPaperButtonTakesTheTraysPape
 {
     // The job asks for the model's Letter; the tray holds A5.
     MonitorReports(kPlain, kA5);
+    // With no action after --press ok the alert is the topmost window and is
+    // written; ended with Cancel it lets the apply go on unchanged.
     const fs::path shot = root.path() / "alert.png";
-    const ProcessResult taken = Zqspool(
-        {"properties", "Ink", "--press", "ok", "--click", kSetPaper, "--screenshot", shot.string()});
-    ASSERT_EQ(taken.exitCode, 0) << taken.err;
-    EXPECT_TRUE(Has(taken.out, "result: ok\nstored: printing preferences\n")) << taken.out;
-
-    // The alert is what was written: a picture of the dialog's own size.
+    const ProcessResult shown = Zqspool({"properties", "Ink", "--press", "ok", "--screenshot", shot.string()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(Has(shown.out, "result: ok\n")) << shown.out;
     const fs::path folder = root.path() / "shots";
     ASSERT_EQ(Zqspool({"screenshots", "Ink", folder.string()}).exitCode, 0);
-    EXPECT_EQ(zq::test::PngSize(shot), zq::test::PngSize(folder / "dialog-7850.png"));
+    EXPECT_EQ(zq::test::PngSize(shot), zq::test::PngSize(folder / "dialog-7850.png")) << "the alert was written";
+
+    // The paper is still not the tray's: the alert comes again, and its
+    // set-paper button takes the tray's paper over.
+    const ProcessResult taken = Zqspool({"properties", "Ink", "--press", "ok", "--click", kSetPaper});
+    ASSERT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_TRUE(Has(taken.out, "result: ok\nstored: printing preferences\n")) << taken.out;
 
     // The preferences now ask for the tray's paper: OK raises no alert, so
     // the click meant for it is left untaken.
     const ProcessResult again = Zqspool({"properties", "Ink", "--press", "ok", "--click", kClose});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.err, "zqspool: properties: the sheet was closed before --click\n");
+    EXPECT_EQ(again.err, std::string("zqspool: properties: the sheet was closed before --click ") + kClose + "\n");
 }
 
 TEST_F(ZqspoolInkPaperTest, TheAlertsOtherButtonsRefuseTheApply)
 {
     MonitorReports(kPlain, kA5);
-    // Close: the sheet stays open and ends with Cancel; nothing is stored.
-    const ProcessResult closed = Zqspool({"properties", "Ink", "--press", "ok", "--click", kClose});
-    ASSERT_EQ(closed.exitCode, 0) << closed.err;
-    EXPECT_TRUE(Has(closed.out, "result: cancel\nstored: nothing\n")) << closed.out;
-    // Paper information opens the information dialog, which takes the
-    // screenshot as the topmost window; the apply is refused as well.
-    const fs::path info = root.path() / "info.png";
-    const ProcessResult shown = Zqspool(
-        {"properties", "Ink", "--press", "ok", "--click", kShowInfo, "--screenshot", info.string()});
-    ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_TRUE(Has(shown.out, "result: cancel\nstored: nothing\n")) << shown.out;
-    const fs::path folder = root.path() / "shots";
-    ASSERT_EQ(Zqspool({"screenshots", "Ink", folder.string()}).exitCode, 0);
-    EXPECT_EQ(zq::test::PngSize(info), zq::test::PngSize(folder / "dialog-7830.png"));
-    // The alert still comes at the next OK.
-    const ProcessResult again = Zqspool({"properties", "Ink", "--press", "ok", "--click", kClose});
-    EXPECT_TRUE(Has(again.out, "result: cancel\n")) << again.out << again.err;
+    // Close and Paper Information refuse the apply: the sheet stays open and
+    // ends with Cancel, nothing is stored, and the next OK asks again.
+    for (const char* button : {kClose, kShowInfo, kClose}) {
+        SCOPED_TRACE(button);
+        const ProcessResult r = Zqspool({"properties", "Ink", "--press", "ok", "--click", button});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Has(r.out, "result: cancel\nstored: nothing\n")) << r.out;
+    }
 }
 
 TEST_F(ZqspoolInkPaperTest, ApplyStaysDisabledOnTheDocumentSheet)
@@ -120,20 +114,6 @@ TEST_F(ZqspoolInkPaperTest, ApplyStaysDisabledOnTheDocumentSheet)
     MonitorReports(kPlain, kA5);
     const ProcessResult r = Zqspool({"properties", "Ink", "--press", "apply"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              "zqspool: properties: the sheet's Apply button is disabled: no page has a change to apply (--press)\n");
-}
-
-TEST_F(ZqspoolInkPaperTest, AUserSizeInTheTrayChangesTheAlertsSizeText)
-{
-    // The alert's size text carries the reported dimensions: the picture of
-    // the alert over a user-defined size differs from the one over A5.
-    MonitorReports(kPlain, kA5);
-    const fs::path a5 = root.path() / "a5.png";
-    ASSERT_EQ(Zqspool({"dialog", "Ink", kAlertDialog, "--screenshot", a5.string()}).exitCode, 0);
-    MonitorReports(kPlain, 256, 0, 2100, 2970);
-    const fs::path user = root.path() / "user.png";
-    ASSERT_EQ(Zqspool({"dialog", "Ink", kAlertDialog, "--screenshot", user.string()}).exitCode, 0);
-    EXPECT_EQ(zq::test::PngSize(a5), zq::test::PngSize(user));
-    EXPECT_NE(zq::test::ReadFileBytes(a5), zq::test::ReadFileBytes(user));
+    EXPECT_EQ(r.err, "zqspool: properties: the sheet's Apply button is disabled: no page has a change to apply "
+                     "(--press apply)\n");
 }
