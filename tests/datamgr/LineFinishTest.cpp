@@ -47,7 +47,7 @@ TEST_F(LineFinishTest, InkElementWordsComeFromTheCurrentElements)
     EXPECT_EQ(0u, ReadRecordU16(plain.data(), 2412));
     EXPECT_EQ(4u, ReadRecordU32(plain.data(), 3452)) << "flag2 of the media";
     EXPECT_EQ(0x1000u, ReadRecordU32(plain.data(), InkPlace::ResolutionFlag));
-    EXPECT_EQ(0x40u, ReadRecordU32(plain.data(), InkPlace::SourceFlag));
+    EXPECT_EQ(0x8102040u, ReadRecordU32(plain.data(), InkPlace::SourceFlag)) << "the flag of the paper source";
     EXPECT_EQ(3, ReadRecordU16(plain.data(), InkPlace::SourceParam)) << "prt_param1 of the paper source";
     EXPECT_EQ(2, ReadRecordU16(plain.data(), InkPlace::MediaWord)) << "the iid of the resolution's element";
     EXPECT_NE(0u, ReadRecordU32(plain.data(), kFlags3432) & Bit(8)) << "media flag2 bit 2 with resolution bit 12";

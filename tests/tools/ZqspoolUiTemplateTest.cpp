@@ -61,9 +61,9 @@ TEST_F(ZqspoolUiTemplateTest, ListsThePagesAndDialogsOfTheTemplate)
     const ProcessResult r = Zqspool({"ui-template", "Ink Printer"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const char* expected[] = {
-        "document-page did=101 fid=- type=- template=101 hidden=no",
-        "document-page did=102 fid=- type=- template=102 hidden=no",  // a stamp can be chosen
-        "document-page did=104 fid=- type=- template=104 hidden=yes", // the model has no stamp of slot 1
+        "document-page did=101 fid=- type=301 template=101 hidden=no", // the ink page, which checks the paper
+        "document-page did=102 fid=- type=- template=102 hidden=no",   // a stamp can be chosen
+        "document-page did=104 fid=- type=- template=104 hidden=yes",  // the model has no stamp of slot 1
         "document-page did=103 fid=- type=- template=103 hidden=no",
         "device-page did=201 fid=- type=- template=201 hidden=no",
         "dialog did=101 fid=- type=- template=101 hidden=no",

@@ -308,6 +308,28 @@ TEST_F(StmCheckTest, TheBoxIsDisabledWhereTheSwitchCannotBeWrittenOrThePrinterHa
         false);
 }
 
+// The switch asks whether the printer has a monitor once, at its first
+// refresh: an answer that changes while the page is open leaves it as it was.
+TEST_F(StmCheckTest, TheMonitorInformationIsAskedOnceWhileThePageIsOpen)
+{
+    PutInfo("kind3", MonitorRecord(1));
+    SetSwitch(1);
+    for (const bool noMonitor : {false, true}) {
+        SCOPED_TRACE(noMonitor);
+        PutInfo("result", noMonitor ? "-2" : "1");
+        package.reset();
+        ASSERT_TRUE(OpenWithStore(kMonitorBox));
+        RunWith(
+            [&](HWND dialog) {
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 2103)) != FALSE, !noMonitor);
+                PutInfo("result", noMonitor ? "1" : "-2");
+                DialogOf(dialog)->RefreshControls(nullptr);
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 2103)) != FALSE, !noMonitor) << "the first answer holds";
+            },
+            false);
+    }
+}
+
 // --- the store-mirrored check boxes ---------------------------------------------------------
 
 constexpr char kStoreBoxes[] = R"(<CL f="228" CL="2104" T="259"/><CL f="230" CL="2105" T="260"/>)"

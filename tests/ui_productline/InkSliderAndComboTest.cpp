@@ -247,14 +247,31 @@ TEST_F(InkSliderAndComboTest, ASpecialSourceIsRefusedForSpecialMediaAndTheOldSou
     ASSERT_TRUE(OpenWithMessages(SourceFunctions(), R"(<CL f="7" CL="2115" T="302"/><CL f="7" CL="2116" T="398"/>)",
                                  kSourceMessages));
     data->SetItemValue(1, 2, 0, nullptr, 0, 0, 0);
+    // The text of the one message box each refusal shows.
+    const auto refusal = [] {
+        const auto& boxes = zq::ui::ShownMessageBoxes();
+        const std::u16string text = boxes.size() == 1 ? boxes[0].text : u"";
+        zq::ui::ClearMessageBoxes();
+        return text;
+    };
     RunWith(
         [&](HWND dialog) {
+            zq::ui::ClearMessageBoxes();
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 2115), 1));
             EXPECT_EQ(Value(7), 1u) << "refused";
             EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 2115), CB_GETCURSEL, 0, 0), 0) << "the old source shows";
+            EXPECT_EQ(refusal(), u"Colour needs the plain paper. Change the paper?") << "message 49";
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 2115), 2));
+            EXPECT_EQ(refusal(), u"Colour needs the plain paper. Change the paper?")
+                << "the first form shows message 49 whatever the source names";
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 2116), 2));
             EXPECT_EQ(Value(7), 1u) << "the second form refuses as well";
             EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 2116), CB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(refusal(), u"The paper was changed.") << "the source's own message 51";
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 2116), 1));
+            EXPECT_EQ(refusal(), u"Colour needs the plain paper. Change the paper?")
+                << "a source without its own message refuses with 49";
+            EXPECT_EQ(Value(7), 1u);
             EXPECT_EQ(ControlOf<UIProc::CComCtrl>(dialog, 2116)->GetConditionalMessages(), 1u);
         },
         false);
@@ -327,3 +344,36 @@ TEST_F(InkSliderAndComboTest, AConditionalMessageShowsOnlyWhenTheRecommendationD
 }
 
 } // namespace
+
+// Media 2 recommends source 3; choosing it moves function 40 off 1 under a
+// rule whose message (182) offers the recommendation: a Yes puts the
+// recommended source in, a No leaves the source as it was.
+TEST_F(InkSliderAndComboTest, YesToTheRecommendationMessageSelectsTheRecommendedSource)
+{
+    const std::string functions = "<F f=\"1\" t=\"0\"><E e=\"1\" D=\"t\"/><E e=\"2\" F=\"2048\" RI=\"3\"/></F>" +
+                                  ListFunction(7, {{1, 0}, {2, 0}, {3, 0}}) + ListFunction(40, {{0, 0}, {1, 0}});
+    const std::string messages = R"(<MG m="182" CI="5010" TI="5700" BT="5" F="0x80"/>)";
+    const std::string rules = R"(<P F="0x0" m="182" sm="179"><E f="1" e="2"/><E f="40" e="1"/></P>)";
+    const struct {
+        int answer;
+        DWORD source;
+    } cases[] = {{IDYES, 3}, {IDNO, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        package.reset();
+        ASSERT_TRUE(OpenWithMessages(functions, kRecommendCombo, messages, rules, "<F f=\"1\"/><F f=\"40\"/>"));
+        data->SetItemValue(7, 1, 0, nullptr, 0, 0, 0);
+        data->SetItemValue(40, 1, 0, nullptr, 0, 0, 0);
+        RunWith(
+            [&](HWND dialog) {
+                zq::ui::ClearMessageBoxes();
+                zq::ui::QueueMessageBoxAnswer(c.answer);
+                ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 2117), 1));
+                ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u) << "message 182";
+                EXPECT_EQ(Value(1), 2u) << "the media stays chosen either way";
+                EXPECT_EQ(Value(40), 0u);
+                EXPECT_EQ(Value(7), c.source);
+            },
+            false);
+    }
+}

@@ -64,10 +64,11 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         std::string xml = text.str();
-        const std::string start = "<PS DI=\"101\"";
+        // (in place of the ink page type the sample gives it).
+        const std::string start = "<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"301\"";
         const auto at = xml.find(start);
         ASSERT_NE(at, std::string::npos);
-        xml.insert(at + start.size(), " T=\"" + std::to_string(kTestPageType) + "\"");
+        xml.replace(at + start.size() - 4, 3, std::to_string(kTestPageType));
         std::ofstream(folder / "ZQUSTX.XML", std::ios::binary | std::ios::trunc) << xml;
     }
     void TearDown() override

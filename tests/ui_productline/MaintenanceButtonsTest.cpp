@@ -415,3 +415,36 @@ TEST_F(MaintenanceButtonsTest, TheInkLevelsButtonSwitchesMonitoringOnOnlyWhenThe
     EXPECT_EQ(Texts(),
               (std::vector<std::string>{"Switch status monitoring on?", "The status monitor cannot be started."}));
 }
+
+// The monitor and ink-levels buttons are disabled for a printer without a
+// monitor; they ask the monitor information once and keep the answer while
+// the page is open, so an answer that changes meanwhile leaves them as they
+// were at their first refresh.
+TEST_F(MaintenanceButtonsTest, TheMonitorButtonsAskForTheMonitorOnceAndAreDisabledWithoutOne)
+{
+    Put("stminfo", "kind3", InkMonitorRecord(1));
+    for (const DWORD button : {kMonitor, kInkLevels}) {
+        SCOPED_TRACE(button);
+        for (const bool noMonitor : {false, true}) {
+            Put("stminfo", "result", noMonitor ? "-2" : "1");
+            package.reset();
+            ASSERT_TRUE(OpenInkLine());
+            int first = -1;
+            int later = -1;
+            zq::ui::SetDialogScript(kPage, [&](HWND page) {
+                UIProc::CComCtrl* control = DialogOf(page)->FindControl(button);
+                ASSERT_NE(control, nullptr);
+                first = control->AdjustState(UIProc::ControlState::Normal);
+                Put("stminfo", "result", noMonitor ? "1" : "-2");
+                DialogOf(page)->RefreshControls(nullptr);
+                later = control->AdjustState(UIProc::ControlState::Normal);
+                EXPECT_EQ(control->AdjustState(UIProc::ControlState::Hidden), UIProc::ControlState::Hidden);
+                zq::ui::ClickButton(GetDlgItem(page, IDCANCEL));
+            });
+            manager->RunDialog(nullptr, package.get(), kPage);
+            const int expected = noMonitor ? UIProc::ControlState::Disabled : UIProc::ControlState::Normal;
+            EXPECT_EQ(first, expected);
+            EXPECT_EQ(later, expected) << "the answer of the first refresh holds";
+        }
+    }
+}

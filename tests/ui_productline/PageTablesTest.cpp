@@ -125,7 +125,8 @@ TEST_F(PageTablesTest, TypesOutsideThePageTableMakeNothingThere)
 
 TEST_F(PageTablesTest, APageLinePageAppliesWithoutAPaperCheck)
 {
-    WriteTemplate("<PS DI=\"101\"", "<PS DI=\"101\" T=\"303\"");
+    WriteTemplate("<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"301\"",
+                  "<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"303\"");
     auto package = OpenUniversal(kPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
     int alerts = 0;

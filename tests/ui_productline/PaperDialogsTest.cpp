@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/ui/UiDriver.h"
+#include "tests/ui_framework/TestControls.h"
 #include "tests/ui_productline/PaperFixture.h"
 #include "ui/dialogs/MessageNotShowFlags.h"
 #include "ui/framework/controls/Combo.h"
@@ -238,6 +239,34 @@ TEST_F(PaperDialogsTest, TwoTraysWithTheSamePaperHideTheSetButtonsOfTraysWithout
     runWith(Tray::Auto,
             {{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, Paper::Photo, Paper::A4, 0, 0, 0}},
             false);
+}
+
+// The buttons read the status and the sources' flags once, when the alert
+// opens; the source the user selects meanwhile still counts at each refresh.
+TEST_F(PaperDialogsTest, TheSetPaperButtonsFollowTheSourceSelectedWhileTheAlertIsOpen)
+{
+    ASSERT_TRUE(OpenPaper());
+    Set(PaperFunction::JobSize, Paper::A5);
+    Set(PaperFunction::Source, Tray::Auto);
+    Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, Paper::Plain, Paper::A4, 0, 0, 0}});
+    bool ran = false;
+    zq::ui::SetDialogScript(kPaperAlert, [&](HWND dialog) {
+        ran = true;
+        EXPECT_FALSE(Visible(dialog, 2165));
+        EXPECT_FALSE(Visible(dialog, 2168));
+        // A report that changes now is not what the buttons go by.
+        Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}, {Tray::Cassette, Paper::Photo, Paper::A5, 0, 0, 0}});
+        DialogOf(dialog)->RefreshControls(nullptr);
+        EXPECT_FALSE(Visible(dialog, 2165)) << "the status read at the alert's opening holds";
+        Set(PaperFunction::Source, Tray::Rear);
+        DialogOf(dialog)->RefreshControls(nullptr);
+        EXPECT_TRUE(Visible(dialog, 2165)) << "a tray chosen by the user shows the buttons again";
+        EXPECT_TRUE(Visible(dialog, 2166));
+        EXPECT_TRUE(Visible(dialog, 2168));
+        EndDialog(dialog, IDCANCEL);
+    });
+    Run(kPaperAlert);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(PaperDialogsTest, ThePriorityNotesFollowWhichTraysHoldTheSamePaper)

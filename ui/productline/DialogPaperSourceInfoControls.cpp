@@ -4,6 +4,7 @@
 #include "settings/UICore.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/DialogPaperUnMatchAlert.h"
 #include "ui/resources/UIResource.h"
@@ -27,12 +28,6 @@ std::vector<SReportedPaper> ReportedIn(CommuUtil::CSTMStatus& status)
 {
     const CommuUtil::STMPaperInfo* info = status.ParsePaperInfo();
     return info ? ReportedPapers(*info) : std::vector<SReportedPaper>();
-}
-
-bool CurrentSourceIsAutomatic(CUIProcPaperInfo& paper)
-{
-    return (paper.GetElementFlags(PaperFunction::Source, paper.Value(PaperFunction::Source)) & SourceFlag::Automatic) !=
-           0;
 }
 
 void EndWith(CComCtrl& control, INT_PTR result)
@@ -157,13 +152,37 @@ int CClosePaperUnMatchAlertButton::OnClick()
     return 1;
 }
 
-int CSetPrinterPaperInfoButton::OnInit()
+void SPaperSourceView::Load(CUIDataPackageCommon* package, CommuUtil::CSTMStatus& status)
 {
-    CUIProcPaperInfo(GetPackage()).LoadPaperInfo(&status_);
-    return CButton::OnInit();
+    CUIProcPaperInfo paper(package);
+    paper.LoadPaperInfo(&status);
+    reported = ReportedIn(status);
+    sourceFlags.clear();
+    CUIProcManagerCommon* manager = package ? package->GetUIProcManager() : nullptr;
+    UICore::AccessorList sources;
+    if (manager == nullptr || !manager->GetFunctionElements(PaperFunction::Source, &sources, 0, 1))
+        return;
+    for (const auto& source : sources)
+        sourceFlags[source.id2] = paper.GetElementFlags(PaperFunction::Source, source.id2);
 }
 
-std::vector<SReportedPaper> CSetPrinterPaperInfoButton::Reported() { return ReportedIn(status_); }
+DWORD SPaperSourceView::FlagsOf(DWORD source) const
+{
+    const auto found = sourceFlags.find(source);
+    return found == sourceFlags.end() ? 0 : found->second;
+}
+
+bool SPaperSourceView::CurrentIsAutomatic(CUIDataPackageCommon* package) const
+{
+    IUIDataManager* data = package ? package->GetDataManager() : nullptr;
+    return data != nullptr && (FlagsOf(data->GetItemValue(PaperFunction::Source, 0)) & SourceFlag::Automatic) != 0;
+}
+
+int CSetPrinterPaperInfoButton::OnInit()
+{
+    view_.Load(GetPackage(), status_);
+    return CButton::OnInit();
+}
 
 int CSetPrinterPaperInfoButton::OnClick()
 {
@@ -188,18 +207,16 @@ int CSetPrinterPaperInfoButton::AdjustState(int state)
     state = CButton::AdjustState(state);
     if (state == ControlState::Hidden)
         return state;
-    CUIProcPaperInfo paper(GetPackage());
     std::vector<SReportedPaper> trays;
-    for (const SReportedPaper& entry : Reported())
-        if (Has(paper.GetElementFlags(PaperFunction::Source, entry.sourceCode), kTrayClass))
+    for (const SReportedPaper& entry : view_.reported)
+        if (Has(view_.FlagsOf(entry.sourceCode), kTrayClass))
             trays.push_back(entry);
     const bool samePaper = trays.size() >= 2 && std::all_of(trays.begin(), trays.end(), [&trays](const auto& t) {
                                return PaperOf(t) == PaperOf(trays.front());
                            });
     // With the same paper everywhere and the printer choosing, only a tray
     // of its own paper keeps its button.
-    if (samePaper && CurrentSourceIsAutomatic(paper) &&
-        (paper.GetElementFlags(PaperFunction::Source, OwnSource()) & SourceFlag::OwnPaper) == 0)
+    if (samePaper && view_.CurrentIsAutomatic(GetPackage()) && (view_.FlagsOf(OwnSource()) & SourceFlag::OwnPaper) == 0)
         return ControlState::Hidden;
     return state;
 }
@@ -209,7 +226,7 @@ int CSetPrinterPaperInfoRearButton::AdjustState(int state)
     state = CButton::AdjustState(state);
     if (state == ControlState::Hidden)
         return state;
-    const std::vector<SReportedPaper> reported = Reported();
+    const std::vector<SReportedPaper>& reported = View().reported;
     const DWORD own = OwnSource();
     const auto mine = std::find_if(reported.begin(), reported.end(),
                                    [own](const SReportedPaper& e) { return e.sourceCode == own; });
@@ -218,8 +235,7 @@ int CSetPrinterPaperInfoRearButton::AdjustState(int state)
     const bool elsewhere = std::any_of(reported.begin(), reported.end(), [&mine](const SReportedPaper& e) {
         return e.sourceCode != mine->sourceCode && PaperOf(e) == PaperOf(*mine);
     });
-    CUIProcPaperInfo paper(GetPackage());
-    return elsewhere && CurrentSourceIsAutomatic(paper) ? ControlState::Hidden : state;
+    return elsewhere && View().CurrentIsAutomatic(GetPackage()) ? ControlState::Hidden : state;
 }
 
 // ---- The note of the preferred tray ----
@@ -232,21 +248,13 @@ CPaperUnMatchPriorityStaticText::CPaperUnMatchPriorityStaticText(CDialogCommon* 
 
 int CPaperUnMatchPriorityStaticText::OnInit()
 {
-    CUIProcPaperInfo(GetPackage()).LoadPaperInfo(&status_);
-    return 1;
-}
-
-int CPaperUnMatchPriorityStaticText::AdjustState(int state)
-{
-    state = CStatic::AdjustState(state);
-    if (state == ControlState::Hidden)
-        return state;
-    CUIProcPaperInfo paper(GetPackage());
+    SPaperSourceView view;
+    view.Load(GetPackage(), status_);
     PaperPair first{};
     PaperPair own{};
     PaperPair tray{};
-    for (const SReportedPaper& entry : ReportedIn(status_)) {
-        const DWORD flags = paper.GetElementFlags(PaperFunction::Source, entry.sourceCode);
+    for (const SReportedPaper& entry : view.reported) {
+        const DWORD flags = view.FlagsOf(entry.sourceCode);
         if ((flags & SourceFlag::ReportsPaper) == 0)
             continue;
         if (Has(flags, kFirstChoiceClass))
@@ -256,8 +264,16 @@ int CPaperUnMatchPriorityStaticText::AdjustState(int state)
         else if (Has(flags, kTrayClass))
             tray = PaperOf(entry);
     }
-    const bool shown = variant_ == 1 ? first == own : first == tray && first != own;
-    return shown ? state : ControlState::Hidden;
+    shown_ = variant_ == 1 ? first == own : first == tray && first != own;
+    return 1;
+}
+
+int CPaperUnMatchPriorityStaticText::AdjustState(int state)
+{
+    state = CStatic::AdjustState(state);
+    if (state == ControlState::Hidden)
+        return state;
+    return shown_ ? state : ControlState::Hidden;
 }
 
 } // namespace UIProc

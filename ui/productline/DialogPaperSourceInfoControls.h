@@ -5,6 +5,7 @@
 // status monitor stored, once, when its dialog initialises it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,21 @@ namespace UIProc {
 namespace PaperMessage {
 inline constexpr DWORD TakenOver = 131, NoUserSize = 132, MediaTakenOver = 133;
 } // namespace PaperMessage
+
+// What the set-paper buttons and the notes work their state out from: the
+// entries of the status they read at initialisation and the flags of the
+// paper sources, both taken once then; only the current source is read at
+// each refresh.
+struct SPaperSourceView {
+    std::vector<SReportedPaper> reported;
+    std::map<DWORD, DWORD> sourceFlags;
+
+    // Reads the stored status into the holder and the sources' flags.
+    void Load(CUIDataPackageCommon* package, CommuUtil::CSTMStatus& status);
+    DWORD FlagsOf(DWORD source) const;
+    // Whether the source now selected lets the printer choose the tray.
+    bool CurrentIsAutomatic(CUIDataPackageCommon* package) const;
+};
 
 class CPaperSourceInfoCombo : public CCombo {
 public:
@@ -65,11 +81,12 @@ public:
 
 protected:
     CommuUtil::CSTMStatus& Status() { return status_; }
-    std::vector<SReportedPaper> Reported();
+    const SPaperSourceView& View() const { return view_; }
     DWORD OwnSource() { return NodeAttribute(UIRes::USTAttr::Eid); }
 
 private:
     CommuUtil::CSTMStatus status_;
+    SPaperSourceView view_;
 };
 
 class CSetPrinterPaperInfoRearButton : public CSetPrinterPaperInfoButton {
@@ -90,6 +107,7 @@ public:
 private:
     DWORD variant_;
     CommuUtil::CSTMStatus status_;
+    bool shown_ = false; // worked out at initialisation from the status read then
 };
 
 } // namespace UIProc

@@ -52,7 +52,7 @@ int CInkLevelsButton::OnClick()
 
 int CInkLevelsButton::AdjustState(int state)
 {
-    return MonitorButtonState(GetDataManager(), CButton::AdjustState(state));
+    return MonitorButtonState(GetDataManager(), noMonitor_, CButton::AdjustState(state));
 }
 
 } // namespace UIProc

@@ -2,6 +2,8 @@
 // monitoring on when the user agrees, then opens the monitor's ink view.
 #pragma once
 
+#include <optional>
+
 #include "ui/framework/controls/Button.h"
 
 namespace UIProc {
@@ -12,6 +14,9 @@ public:
 
     int OnClick() override;
     int AdjustState(int state) override;
+
+private:
+    std::optional<bool> noMonitor_; // asked at the first refresh
 };
 
 } // namespace UIProc

@@ -22,16 +22,25 @@ std::optional<int> MonitorAction(DWORD functionId)
 
 } // namespace
 
-int MonitorButtonState(IUIDataManager* data, int state)
+bool PrinterHasNoMonitor(IUIDataManager* data)
+{
+    IJPUtil::CIJPCmdUtil printer(data);
+    if (!printer.GetPrinter())
+        return false;
+    // The answer counts, not the load: an information call that answers
+    // "no monitor" leaves no record to load.
+    CommuUtil::CSTMCtrlInk monitor;
+    monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind);
+    return monitor.GetInfoResult() == kNoMonitor;
+}
+
+int MonitorButtonState(IUIDataManager* data, std::optional<bool>& known, int state)
 {
     if (state == ControlState::Hidden)
         return state;
-    IJPUtil::CIJPCmdUtil printer(data);
-    CommuUtil::CSTMCtrlInk monitor;
-    if (printer.GetPrinter() && monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind) &&
-        monitor.GetInfoResult() == kNoMonitor)
-        return ControlState::Disabled;
-    return state;
+    if (!known)
+        known = PrinterHasNoMonitor(data);
+    return *known ? ControlState::Disabled : state;
 }
 
 int CStatusMonitorButton::OnClick()

@@ -2,6 +2,8 @@
 // second view (602); disabled when the printer has no status monitor.
 #pragma once
 
+#include <optional>
+
 #include "ui/framework/controls/IconButton.h"
 
 namespace UIProc {
@@ -11,9 +13,14 @@ class IUIDataManager;
 // The message shown when the monitor cannot be started.
 inline constexpr DWORD kMonitorStartFailedMessage = 26;
 
-// Disabled (2) when the printer's monitor information answers that there is
-// no monitor; a hidden state stays hidden.
-int MonitorButtonState(IUIDataManager* data, int state);
+// Whether the printer's monitor information answers that there is no
+// monitor. A button asks once, at its first refresh, and keeps the answer
+// while its dialog is open.
+bool PrinterHasNoMonitor(IUIDataManager* data);
+
+// Disabled (2) when the printer has no monitor (asked once through `known`);
+// a hidden state stays hidden.
+int MonitorButtonState(IUIDataManager* data, std::optional<bool>& known, int state);
 
 class CStatusMonitorButton : public CIconButton {
 public:
@@ -22,8 +29,11 @@ public:
     int OnClick() override;
     int AdjustState(int state) override
     {
-        return MonitorButtonState(GetDataManager(), CIconButton::AdjustState(state));
+        return MonitorButtonState(GetDataManager(), noMonitor_, CIconButton::AdjustState(state));
     }
+
+private:
+    std::optional<bool> noMonitor_;
 };
 
 } // namespace UIProc

@@ -93,13 +93,15 @@ int CStmCheck::AdjustState(int state)
     const DWORD access = data ? data->GetItemValue(kAccessFunction, 0) : 0;
     if ((access == 1 && (flag & kFlagForAccess1)) || (access == 2 && (flag & kFlagForAccess2)))
         return ControlState::Disabled;
-    if (const PrinterHandle printer = OpenPrinterOf(data)) {
-        CommuUtil::CSTMCtrlInk monitor;
-        monitor.LoadMonitorInfo(printer.get(), CommuUtil::kInkMonitorInfoKind);
-        if (monitor.GetInfoResult() == kNoMonitorAnswer)
-            return ControlState::Disabled;
+    if (!noMonitor_) {
+        noMonitor_ = false;
+        if (const PrinterHandle printer = OpenPrinterOf(data)) {
+            CommuUtil::CSTMCtrlInk monitor;
+            monitor.LoadMonitorInfo(printer.get(), CommuUtil::kInkMonitorInfoKind);
+            noMonitor_ = monitor.GetInfoResult() == kNoMonitorAnswer;
+        }
     }
-    return state;
+    return *noMonitor_ ? ControlState::Disabled : state;
 }
 
 int CStmCheck::OnOK()

@@ -5,6 +5,8 @@
 // OK writes the printer's switch and, for a monitor that was off, starts it.
 #pragma once
 
+#include <optional>
+
 #include "ui/framework/controls/CheckBox.h"
 
 namespace UIProc {
@@ -30,6 +32,9 @@ private:
     DWORD resolveFlags_ = 0;
     DWORD switchValue_ = 0;
     DWORD monitorWasOn_ = 1;
+    // Whether the printer has no monitor, asked at the first refresh that
+    // needs it and kept while the dialog is open.
+    std::optional<bool> noMonitor_;
 };
 
 } // namespace UIProc
