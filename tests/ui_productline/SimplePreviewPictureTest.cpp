@@ -31,6 +31,8 @@ struct Painted {
     int height = 0;
     std::vector<COLORREF> pixels;
     COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // A rectangle of the paint where it lands on the control, one pixel in.
+    static RECT Shifted(const RECT& r) { return RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1}; }
     // Whether a pixel of the colour lies in the rows from top to bottom.
     bool HasIn(COLORREF colour, int top, int bottom, int left = 0, int right = -1) const
     {
@@ -57,6 +59,7 @@ protected:
                          "<F f=\"16\" t=\"0\"><E e=\"1\" D=\"t\"/><E e=\"2\"/></F>");
         if (!OpenLineSections(sections))
             return false;
+        overlay->strings[3770] = u"Paper and Quality";
         UIProc::RegisterInkControlFactories(UIProc::InkLineFactories());
         return true;
     }
@@ -117,8 +120,7 @@ TEST_F(SimplePreviewPictureTest, TheSheetStandsOnThePicturesLineInsideItsBandCen
         ASSERT_GT(picture, 1);
         const RECT client{0, 0, p.width, p.height};
         const LONG top = LineTop(dc, client, picture), below = LineTop(dc, client, picture + 7);
-        RECT sheet = list.LastSheetRect();
-        OffsetRect(&sheet, 1, 1);
+        const RECT sheet = Painted::Shifted(list.LastSheetRect());
         ASSERT_GT(sheet.right, sheet.left) << "the sheet is drawn";
         EXPECT_EQ(sheet.top, top) << "on the picture's line";
         EXPECT_LE(sheet.bottom, below) << "above the heading under the picture";
@@ -136,8 +138,7 @@ TEST_F(SimplePreviewPictureTest, AShownTrayStandsBesideTheSheetOnTheSameLine)
 {
     ASSERT_TRUE(OpenList("<J i=\"513\"/>"));
     PaintList([&](UIProc::CCurrentSimplePreviewPictureCIJP& list, const Painted& p, HDC) {
-        RECT sheet = list.LastSheetRect();
-        OffsetRect(&sheet, 1, 1);
+        const RECT sheet = Painted::Shifted(list.LastSheetRect());
         ASSERT_GT(sheet.right, sheet.left);
         EXPECT_LT((sheet.left + sheet.right) / 2, p.width / 2) << "the sheet moves into the left part";
         EXPECT_TRUE(p.HasIn(kTrayGreen, sheet.top, p.height, sheet.right, p.width)) << "the tray right of it";
