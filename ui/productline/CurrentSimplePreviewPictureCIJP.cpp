@@ -18,8 +18,7 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 
 } // namespace
 
-CCurrentSimplePreviewPictureCIJP::CCurrentSimplePreviewPictureCIJP(CDialogCommon* dialog,
-                                                                   UIRes::CUSTControlInfo* node,
+CCurrentSimplePreviewPictureCIJP::CCurrentSimplePreviewPictureCIJP(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
                                                                    CUIDataPackageCommon* package)
     : CCurrentSimplePreviewPicture(dialog, node, package)
 {
