@@ -43,6 +43,7 @@ public:
     DWORD GetLaunchFlags() override { return capsCommon_; }
     DWORD GetPrinterType() const override { return printerType_; }
     DWORD GetPrinterCapsCommon() const override { return capsCommon_; }
+    DWORD GetDefaultGamma() const override { return defaultGamma_; }
     BOOL GetInkEntry(DWORD slot, DWORD* id, DWORD* value, LPWSTR name, DWORD nameChars) override;
 
     LONG PrintRatePPM() const { return static_cast<LONG>(printRatePPM_); }

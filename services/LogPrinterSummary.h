@@ -24,6 +24,9 @@ public:
     virtual DWORD GetPrinterCapsCommon() const = 0;
     virtual DWORD GetLineCaps1() const = 0;
     virtual DWORD GetLineCaps2() const = 0;
+    // The model's default gamma in tenths (22 is 2.2); 0 when the model
+    // names none.
+    virtual DWORD GetDefaultGamma() const { return 0; }
 };
 
 } // namespace DataMgr

@@ -29,11 +29,13 @@ public:
     DWORD GetPrinterCapsCommon() const override { return capsCommon; }
     DWORD GetLineCaps1() const override { return lineCaps1; }
     DWORD GetLineCaps2() const override { return lineCaps2; }
+    DWORD GetDefaultGamma() const override { return defaultGamma; }
 
     DWORD printerType = 1;
     DWORD capsCommon = 0;
     DWORD lineCaps1 = 0;
     DWORD lineCaps2 = 0;
+    DWORD defaultGamma = 0;
 };
 
 class TestMessageSource : public DataMgr::IMessageDataSource {

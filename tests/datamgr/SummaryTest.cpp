@@ -40,6 +40,8 @@ TEST_F(DriverSummaryTest, InkModelFillsEveryMemberOfTheInkSummary)
     EXPECT_EQ(7u, ink.PrinterCapsCommon2());
     EXPECT_EQ(2021u, ink.PrinterYears());
     EXPECT_EQ(22u, ink.DefaultGamma());
+    // The UI reads it through the summary's interface.
+    EXPECT_EQ(22u, static_cast<const DataMgr::ILogPrinterSummary&>(ink).GetDefaultGamma());
     EXPECT_EQ(64u, ink.CollateMemory());
     EXPECT_EQ(u"2.1.0", ink.CustomDriverVersion());
     EXPECT_EQ(1, ink.HasCustomDriverVersion());

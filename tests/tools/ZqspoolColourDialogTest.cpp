@@ -1,6 +1,7 @@
-// Pictures of the colour adjustment dialog that a button opens: wide and
-// narrow by the adjustment method, and after a drag on the colour circle,
-// where the adjusted sample no longer looks like the sample before.
+// Pictures of the colour adjustment dialog that the main page's colour button
+// opens on the sample ink printer: wide and narrow by the adjustment method,
+// and after a drag on the colour circle, where the adjusted sample no longer
+// looks like the sample before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 #include "tests/tools/UiDriverInstall.h"
 
 namespace {
@@ -21,29 +23,25 @@ namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 using zq::test::Zqspool;
 
-// The ink line (158), colour mode, adjustment method, gamma, tone, balance, circle switch, point
-// and density.
-std::string ColourModel(int method)
+// The sample ink model with the adjustment method (82) as a number, so that
+// the test picks the wide or the narrow dialog, and the colour circle switched
+// on (91 at 2).
+std::string SampleModel(int method)
 {
-    const auto integer = [](int f, int low, int high, int value) {
-        return "<F f=\"" + std::to_string(f) + "\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"" + std::to_string(low) +
-               "\" x=\"" + std::to_string(high) + "\">" + std::to_string(value) + "</V></E></F>";
+    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQCFGXI.XML", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto replace = [&text](int fid, const std::string& with) {
+        const std::string open = "<F f=\"" + std::to_string(fid) + "\" t=";
+        const auto at = text.find(open);
+        const auto close = at == std::string::npos ? at : text.find("</F>", at);
+        EXPECT_NE(close, std::string::npos) << "function " << fid << " is not in the sample model";
+        if (close != std::string::npos)
+            text.replace(at, close + 4 - at, with);
     };
-    std::string functions = R"(<F f="1" t="0"><E e="1" D="t"/></F>
-    <F f="158" t="0"><E e="1" D="t"/></F>
-    <F f="23" t="0"><E e="0" D="t"/><E e="1"/></F>
-    <F f="24" t="1" n="1" x="16" d="1"/>
-    <F f="6" t="0"><E e="1"/><E e="2" D="t"/><E e="3"/></F>
-    <F f="84" t="0"><E e="15"/><E e="18" D="t"/><E e="22"/></F>
-    <F f="91" t="0"><E e="1"/><E e="2" D="t"/></F>)";
-    functions += integer(82, 0, 10, method);
-    for (int f : {85, 86, 87, 88, 89, 90})
-        functions += integer(f, -25, 25, 0);
-    functions += integer(92, -75, 75, 0) + integer(93, -75, 75, 0) + integer(94, -20, 20, 0);
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
-  <f>)" + functions +
-           "</f>\n</c>\n";
+    replace(82,
+            "<F f=\"82\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"0\" x=\"10\">" + std::to_string(method) + "</V></E></F>");
+    replace(91, "<F f=\"91\" t=\"0\"><E e=\"1\"/><E e=\"2\" D=\"t\"/></F>");
+    return text;
 }
 
 // Dialog units are 1.5 pixels wide at the dialogs' font.
@@ -133,29 +131,33 @@ bool IsPlain(const zq::PixelBuffer& image, POINT at, int width, int height)
 
 class ZqspoolColourDialogTest : public ::testing::Test {
 protected:
+    // The sample ink printer as the README installs it, its model of the
+    // ink line (the printer's copy and the language bases it is compared
+    // with) changed.
     void Install(int method)
     {
-        zq::test::InstallUiPrinter("Ink Printer", ReadSampleTemplate(), ColourModel(method),
-                                   zq::test::SampleUiModules());
-    }
-    // The sample template with the poster dialog's second button made the
-    // one that opens the colour dialog, as the main page's colour button
-    // does on a sheet.
-    static std::string ReadSampleTemplate()
-    {
-        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
-        const auto at = text.find(cancel);
-        if (at != std::string::npos)
-            text.replace(at, cancel.size(), "<CL CL=\"3104\" T=\"2\" OI=\"1760\"/>");
-        return text;
+        zq::test::InstallSamplePrinter("Ink Printer", "ink");
+        if (HasFatalFailure())
+            return;
+        const std::string model = SampleModel(method);
+        const fs::path driver = zq::MapWindowsPath(std::u16string_view(zq::kDriverPath));
+        const fs::path data = zq::MapWindowsPath(
+            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
+        // The printer's own copy lies in a folder of its queue.
+        std::vector<fs::path> models;
+        for (const fs::path& folder : {driver, data})
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                if (entry.path().filename().string().rfind("ZQCFGXI", 0) == 0)
+                    models.push_back(entry.path());
+        for (const fs::path& file : models)
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << model;
     }
     std::string Picture() const { return (dir.path() / "colour.png").string(); }
-    // Opens the colour dialog from the main page with the actions after it.
+    // Opens the colour dialog by the main page's colour button with the
+    // actions after it.
     zq::PixelBuffer Shoot(const std::vector<std::string>& actions)
     {
-        std::vector<std::string> args = {"dialog", "Ink Printer", "301", "--click", "3104"};
+        std::vector<std::string> args = {"properties", "Ink Printer", "--click", "36520"};
         args.insert(args.end(), actions.begin(), actions.end());
         args.insert(args.end(), {"--screenshot", Picture()});
         const ProcessResult r = Zqspool(args);
@@ -181,6 +183,7 @@ protected:
     }
 
     zq::test::ScopedSystemRoot root;
+    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
     zq::test::ScopedTempDir dir;
 };
 

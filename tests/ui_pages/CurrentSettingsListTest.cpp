@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -306,6 +307,247 @@ TEST(CurrentSettingsListTest, TheFinishingListIsShorterAndInItsOwnOrder)
     EXPECT_NE(FindLabel(full, u"S20080:"), nullptr);
     EXPECT_EQ(FindLabel(finishing, u"Quality!"), nullptr);
     EXPECT_EQ(FindLabel(finishing, u"S20001:")->value, u"Quality!");
+}
+
+// ---- The ink line's simple-preview list ----
+
+// The label ids the ink line gives its simple-preview list.
+constexpr SimplePreviewTextIds kPreviewLabels = {3770,  20000, 20001, 20002, 20003, 20004, 20300, 20301, 20009, 20302,
+                                                 20303, 3774,  20304, 20025, 3334,  20305, 4639,  20016, 20040, 54427,
+                                                 20082, 20233, 20083, 7517,  20127, 20232, 20111, 20080};
+
+std::vector<SCurrentSettingsLine> Preview(FakeSource& source, bool rightToLeft = false)
+{
+    return BuildSimplePreviewLines(source, kPreviewLabels, rightToLeft);
+}
+
+// A source whose colour mode lists the elements.
+FakeSource PreviewSource(std::vector<DWORD> modes = {1, 2})
+{
+    FakeSource source;
+    source.elements[6] = std::move(modes);
+    return source;
+}
+
+int NumberOf(const std::vector<SCurrentSettingsLine>& lines, const std::u16string& label)
+{
+    const SCurrentSettingsLine* line = FindLabel(lines, label);
+    return line ? line->number : -1;
+}
+
+TEST(SimplePreviewListTest, WithoutColourModesNothingIsDrawn)
+{
+    FakeSource source;
+    EXPECT_TRUE(Preview(source).empty());
+}
+
+TEST(SimplePreviewListTest, TheExtendedColourModePutsTheColourLineBeforeTheQualityAndKeepsItsPlace)
+{
+    struct Row {
+        std::vector<DWORD> modes;
+        int selectable;
+        int colour, quality, source; // line numbers, -1: not drawn
+    };
+    const Row rows[] = {
+        {{1, 2}, 2, 4, 3, 5},
+        {{1, 2}, 1, -1, 3, 4},
+        {{1, 2, 3}, 2, 3, 4, 5},
+        {{1, 2, 3}, 1, -1, 4, 5}, // the colour line's place stays empty
+    };
+    for (const Row& row : rows) {
+        FakeSource source = PreviewSource(row.modes);
+        source.selectable = row.selectable;
+        const auto lines = Preview(source);
+        SCOPED_TRACE(row.modes.size() * 10 + row.selectable);
+        EXPECT_EQ(NumberOf(lines, u"S3770"), 1);
+        EXPECT_EQ(NumberOf(lines, u"S20000:"), 2);
+        EXPECT_EQ(NumberOf(lines, u"S20002:"), row.colour);
+        EXPECT_EQ(NumberOf(lines, u"S20001:"), row.quality);
+        EXPECT_EQ(FindLabel(lines, u"S20001:")->value, u"Quality!");
+        EXPECT_EQ(NumberOf(lines, u"S20003:"), row.source);
+    }
+}
+
+TEST(SimplePreviewListTest, TheSheetPictureTakesSevenLinesBeforeTheHeadingBelowIt)
+{
+    FakeSource source = PreviewSource();
+    source.shown.insert({80, 212});
+    const auto lines = Preview(source);
+    // Heading, media, quality, source, size, ink set, heading, orientation,
+    // copies; the layout, duplex and stamp lines keep their places empty.
+    EXPECT_EQ(NumberOf(lines, u"S20301"), 7);
+    EXPECT_EQ(NumberOf(lines, u"S20302:"), 9);
+    int picture = -1, pictures = 0;
+    for (const SCurrentSettingsLine& line : lines)
+        if (line.kind == CurrentSettingsLineKind::Picture) {
+            picture = line.number;
+            ++pictures;
+        }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(picture, 13);
+    const SCurrentSettingsLine* heading = FindLabel(lines, u"S54427");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->kind, CurrentSettingsLineKind::Heading);
+    EXPECT_FALSE(heading->underline);
+    EXPECT_EQ(heading->number, picture + 7);
+    // A disabled colour choice leaves one empty line before 212 and 80.
+    EXPECT_EQ(NumberOf(lines, u"S20111:"), picture + 9);
+    EXPECT_EQ(NumberOf(lines, u"S20080:"), picture + 10);
+    for (const SCurrentSettingsLine& line : lines)
+        EXPECT_FALSE(line.kind == CurrentSettingsLineKind::Heading && line.underline) << "no heading is underlined";
+}
+
+TEST(SimplePreviewListTest, TheInkSetNamesItsDetailInBracketsForTheReadingDirection)
+{
+    struct Row {
+        DWORD set, detailSwitch;
+        bool rightToLeft;
+        std::u16string want;
+    };
+    const Row rows[] = {
+        {1, 0, false, u"F213E1(F214E5)"},
+        {1, 0, true, u"F213E1)F214E5("},
+        {1, 1, false, u"F213E1"}, // the detail is switched off
+        {2, 0, false, u"F213E2"}, // only the first set has a detail
+    };
+    for (const Row& row : rows) {
+        FakeSource source = PreviewSource();
+        source.current[213] = row.set;
+        source.current[214] = 5;
+        source.current[215] = row.detailSwitch;
+        const auto lines = Preview(source, row.rightToLeft);
+        const SCurrentSettingsLine* line = FindLabel(lines, u"S20300:");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->value, row.want);
+    }
+    FakeSource unreadable = PreviewSource();
+    unreadable.current[213] = 1;
+    unreadable.current[214] = 5;
+    EXPECT_EQ(FindLabel(Preview(unreadable), u"S20300:")->value, u"F213E1") << "no detail switch to read";
+    FakeSource number = PreviewSource();
+    number.types[213] = 2;
+    number.integers[213] = 12;
+    EXPECT_EQ(FindLabel(Preview(number), u"S20300:")->value, u"12");
+}
+
+TEST(SimplePreviewListTest, TheLayoutLineShowsOnlyWhilePagesShareASheetOrAPosterIsMade)
+{
+    struct Row {
+        DWORD nup, poster;
+        bool posterShown;
+        const char16_t* label; // nullptr: not drawn
+        std::u16string value;
+    };
+    const Row rows[] = {
+        {0, 0, true, nullptr, u""},    {2, 0, false, u"S3774:", u"F20E2"}, {0, 3, true, u"S20304:", u"F23E3"},
+        {9, 2, true, u"S20304:", u""}, // another layout value with a poster: no value to name
+        {2, 2, true, u"S20304:", u""}, {0, 5, true, nullptr, u""},
+    };
+    for (const Row& row : rows) {
+        FakeSource source = PreviewSource();
+        if (row.posterShown)
+            source.shown.insert(23);
+        source.items[20] = row.nup;
+        source.items[23] = row.poster;
+        const auto lines = Preview(source);
+        SCOPED_TRACE(std::to_string(row.nup) + "/" + std::to_string(row.poster));
+        if (!row.label) {
+            EXPECT_EQ(FindLabel(lines, u"S3774:"), nullptr);
+            EXPECT_EQ(FindLabel(lines, u"S20304:"), nullptr);
+        } else {
+            const SCurrentSettingsLine* line = FindLabel(lines, row.label);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->value, row.value);
+            EXPECT_EQ(line->number, 10);
+        }
+        EXPECT_EQ(NumberOf(lines, u"S20302:"), 9) << "copies";
+    }
+}
+
+TEST(SimplePreviewListTest, ScaledOutputRepeatsThePaperSizeWithTheTextFromTheMiddle)
+{
+    FakeSource source = PreviewSource();
+    source.current[9] = 4;
+    source.items[34] = 1;
+    source.items[35] = 12;
+    source.items[36] = 141;
+    const auto lines = Preview(source);
+    std::vector<int> sizes;
+    for (const SCurrentSettingsLine& line : lines)
+        if (line.label == u"S20004:") {
+            EXPECT_EQ(line.value, u"F9E4");
+            sizes.push_back(line.number);
+        }
+    ASSERT_EQ(sizes.size(), 2u);
+    const auto middle = std::find_if(lines.begin(), lines.end(), [](const SCurrentSettingsLine& line) {
+        return line.kind == CurrentSettingsLineKind::TextFromMiddle;
+    });
+    ASSERT_NE(middle, lines.end());
+    EXPECT_EQ(middle->value, u"S20303");
+    EXPECT_EQ(middle->number, sizes[1]) << "on the repeated paper size's line";
+    EXPECT_EQ(NumberOf(lines, u"S20025:"), sizes[1] + 1);
+    EXPECT_EQ(FindLabel(lines, u"S20025:")->value, u"F35E12");
+    EXPECT_EQ(FindLabel(lines, u"S20305:")->value, u"141 %");
+
+    FakeSource unscaled = PreviewSource();
+    const auto plain = Preview(unscaled);
+    EXPECT_EQ(FindLabel(plain, u"S20025:"), nullptr) << "no scaling block without scaling";
+    EXPECT_EQ(std::count_if(plain.begin(), plain.end(),
+                            [](const SCurrentSettingsLine& line) { return line.label == u"S20004:"; }),
+              1);
+}
+
+TEST(SimplePreviewListTest, TheInkColourBlockFollowsTheModeTheChoiceAndItsParts)
+{
+    using Lines = std::vector<std::pair<std::u16string, std::u16string>>;
+    struct Row {
+        const char* name;
+        std::vector<DWORD> modes;
+        DWORD mode, choice; // items 6 and 82
+        bool enabled;
+        Lines want; // the lines after the heading, in order
+    };
+    const Row rows[] = {
+        {"NoColourElement", {1, 3}, 1, 0, true, {{u"S20233:", u"F81E3"}}},
+        {"ColourWithMatching", {1, 2}, 2, 0, true, {{u"S20082:", u"F82E0"}, {u"S20083:", u"F83E7"}}},
+        {"ColourWithExtendedElement", {1, 2, 3}, 2, 0, true, {{u"S20082:", u"F83E7"}}},
+        {"ExtendedMode", {1, 2, 3}, 3, 0, true, {{u"S20082:", u"F246E4"}, {u"S7517:", u"F247E5"}}},
+        {"Adjusted", {1, 2}, 2, 1, true, {{u"S20082:", u"F82E1"}, {u"S20232:", u"F95E9"}}},
+        {"Disabled", {1, 2}, 2, 0, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeSource source = PreviewSource(row.modes);
+        if (row.enabled)
+            source.enabled.insert(82);
+        source.items[6] = row.mode;
+        source.current[82] = row.choice;
+        source.current[81] = 3;
+        source.current[83] = 7;
+        source.current[95] = 9;
+        source.current[246] = 4;
+        source.current[247] = 5;
+        const auto lines = Preview(source);
+        const int heading = NumberOf(lines, u"S54427");
+        ASSERT_GT(heading, 0);
+        Lines got;
+        int next = heading + 1;
+        for (const SCurrentSettingsLine& line : lines) {
+            if (line.number <= heading)
+                continue;
+            EXPECT_EQ(line.number, next++) << "each on its own line";
+            got.emplace_back(line.label, line.value);
+        }
+        EXPECT_EQ(got, row.want);
+    }
+    // The long adjustment label missing: the short one stands in.
+    FakeSource source = PreviewSource();
+    source.enabled.insert(82);
+    source.items[6] = 2;
+    source.current[82] = 1;
+    source.current[95] = 9;
+    source.missingStrings.insert(20232);
+    EXPECT_EQ(FindLabel(Preview(source), u"S20127:")->value, u"F95E9");
 }
 
 } // namespace

@@ -52,7 +52,7 @@ private:
 
 std::string ColorModel()
 {
-    return ListFunction(6, {1, 2, 3}, 2) + IntegerFunction(82, 0, 10, 0) + ListFunction(84, {15, 18, 22}, 18) +
+    return ListFunction(6, {1, 2, 3}, 2) + IntegerFunction(82, 0, 10, 0) + ListFunction(84, {0, 15, 18, 22}, 18) +
            IntegerFunction(85, -25, 25, 0) + IntegerFunction(86, -25, 25, 0) + IntegerFunction(87, -25, 25, 0) +
            IntegerFunction(88, -25, 25, 0) + IntegerFunction(89, -25, 25, 0) + IntegerFunction(90, -25, 25, 0) +
            ListFunction(91, {1, 2}, 2) + IntegerFunction(92, -75, 75, 0) + IntegerFunction(93, -75, 75, 0) +
@@ -485,6 +485,37 @@ TEST_F(DialogColorManageTest, AdjustedSampleCarriesTheBalanceAndTone)
         EXPECT_EQ(reference->brightness, 0);
         EXPECT_EQ(reference->redOrShadows, 0);
     });
+}
+
+TEST_F(DialogColorManageTest, WithoutAChosenGammaTheAdjustedSampleTakesThePrintersOwn)
+{
+    ASSERT_GE(engine->SetCurrentElement(84, 0, nullptr, 0, 0, 0, 1, nullptr, 0, 0), 0);
+    const struct {
+        DWORD printerGamma; // the model's default gamma, 0: none
+        int32_t want;
+    } cases[] = {{22, 220}, {15, 150}, {0, 180}};
+    std::vector<std::vector<BYTE>> samples;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printerGamma);
+        data->logPrinter.defaultGamma = c.printerGamma;
+        Run([&](HWND dialog, CDialogColorManage*) {
+            auto* after = ControlOf<CPreviewImage>(dialog, kAfter);
+            auto* before = ControlOf<CPreviewImage>(dialog, kBefore);
+            ASSERT_NE(after, nullptr);
+            ASSERT_NE(before, nullptr);
+            const auto params = after->CurrentParams();
+            ASSERT_TRUE(params.has_value());
+            EXPECT_EQ(params->gamma, c.want);
+            const auto reference = before->CurrentParams();
+            ASSERT_TRUE(reference.has_value());
+            EXPECT_EQ(reference->gamma, 180) << "the sample before keeps the default element";
+            samples.push_back(PixelsOf(after->GetAdjustedBitmap()));
+            EXPECT_FALSE(samples.back().empty()) << "the sample after is made";
+        });
+    }
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_NE(samples[0], samples[2]) << "the printer's 2.2 shows in the sample after";
+    EXPECT_NE(samples[1], samples[0]);
 }
 
 TEST_F(DialogColorManageTest, ExtendedModeComputesBothSamplesFromTheirOwnBitmaps)

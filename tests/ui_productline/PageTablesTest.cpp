@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
@@ -18,7 +19,9 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/CurrentSettingsPicture.h"
 #include "ui/pages/PageFactories.h"
+#include "ui/pages/PreviewPictures.h"
 #include "ui/productline/DialogStatusSheet.h"
 #include "ui/productline/PageLineFactories.h"
 #include "ui/productline/PageStatusMonitorButton.h"
@@ -179,4 +182,37 @@ TEST_F(PageTablesTest, ThePageControlRowsMakeTheLineClasses)
         }
     }
     EXPECT_EQ(checked, 5);
+}
+
+TEST_F(PageTablesTest, ThePageTableMakesThePageLinesPreviewAndListPictures)
+{
+    WriteTemplate("<DG DI=\"292\" T=\"292\">",
+                  "<DG DI=\"292\" T=\"292\"><CL CL=\"36500\" T=\"331\"/><CL CL=\"36501\" T=\"285\"/>");
+    auto package = OpenUniversal(kPageLine, DriverLine::Page);
+    ASSERT_NE(package, nullptr);
+    UIRes::CUSTDialogInfo* dialogNode = package->GetDataManager()->GetStyleTemplateManager()->FindDialogInfo(
+        kUserPaperDialog, 0);
+    ASSERT_NE(dialogNode, nullptr);
+    UIProc::CDialogCommon dialog(kUserPaperDialog, package.get());
+    int made = 0;
+    for (auto& node : dialogNode->GetControls()) {
+        DWORD id = 0;
+        node->GetAttribute(UIRes::USTAttr::CtrlId, &id);
+        if (id != 36500 && id != 36501)
+            continue;
+        auto control = UIProc::PageLineFactories().MakeControl(&dialog, package.get(), node.get());
+        ASSERT_NE(control, nullptr) << id;
+        const UIProc::CComCtrl& fromTable = *control;
+        if (id == 36500)
+            EXPECT_TRUE(typeid(fromTable) == typeid(UIProc::CCurrentSimplePreviewPicturePage));
+        else
+            EXPECT_TRUE(typeid(fromTable) == typeid(UIProc::CCurrentSettingsPicturePage));
+        // The UI manager of the page printer makes the page line's class too.
+        auto viaManager = package->GetUIProcManager()->CreateControl(&dialog, package.get(), node.get());
+        ASSERT_NE(viaManager, nullptr) << id;
+        const UIProc::CComCtrl& fromManager = *viaManager;
+        EXPECT_TRUE(typeid(fromManager) == typeid(fromTable)) << id;
+        ++made;
+    }
+    EXPECT_EQ(made, 2);
 }

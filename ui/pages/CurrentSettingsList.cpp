@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace UIProc {
 namespace {
@@ -28,6 +29,11 @@ constexpr DWORD ColorChoice = 82;
 constexpr DWORD ColorMatching = 83;
 constexpr DWORD ColorAdjust = 95;
 constexpr DWORD Booklet = 202;
+constexpr DWORD InkSet = 213;
+constexpr DWORD InkSetDetail = 214;
+constexpr DWORD InkSetDetailSwitch = 215;
+constexpr DWORD ExtendedTone = 246;
+constexpr DWORD ExtendedToneDetail = 247;
 } // namespace Fid
 
 // Label places in the label table.
@@ -39,12 +45,29 @@ constexpr int ScaleFormat = 20, ColorChoice = 21, GreyMode = 22, ColorMatching =
 constexpr int Adjust = 25;
 } // namespace Label
 
+// Label places in the ink line's simple-preview table.
+namespace PreviewLabel {
+constexpr int HeadingA = 0, Media = 1, Quality = 2, ColorMode = 3, PaperSource = 4, PaperSize = 5, InkSet = 6;
+constexpr int HeadingB = 7, Orientation = 8, Copies = 9, ScaledFrom = 10, PagesPerSheet = 11, PagesOrPoster = 12;
+constexpr int Duplex = 17, Stamp = 18, HeadingC = 19, ColorChoice = 20, GreyMode = 21, Matching = 22;
+constexpr int ToneDetail = 23, AdjustShort = 24, Adjust = 25, Item212 = 26, Item80 = 27;
+} // namespace PreviewLabel
+
+// The label places of a scaling block.
+struct SScalingLabels {
+    int scaling, none, percent, format;
+};
+constexpr SScalingLabels kFullScaling{Label::Scaling, Label::ScalingNone, Label::ScalePercent, Label::ScaleFormat};
+constexpr SScalingLabels kPreviewScaling{13, 14, 15, 16};
+constexpr DWORD kExtendedColourElement = 3;
+
 constexpr DWORD kShowsSourceOnlyFlag = 0x8;           // the paper asks for a source of its own
 constexpr DWORD kSourceForSuchPaperFlag = 0x40000000; // a source for such paper
 constexpr DWORD kColourElement = 2;
 constexpr DWORD kLastNup = 6;
 constexpr DWORD kLastPoster = 4;
 constexpr std::size_t kScaleTextChars = 64;
+constexpr DWORD kStampFunction = 40, kItem212 = 212, kItem80 = 80;
 
 struct SFunctionLine {
     DWORD fid;
@@ -62,7 +85,9 @@ constexpr SFunctionLine kFinishingTail[] = {
 
 class CLineBuilder {
 public:
-    explicit CLineBuilder(ICurrentSettingsSource& source) : source_(source) {}
+    CLineBuilder(ICurrentSettingsSource& source, std::vector<UINT> labels) : source_(source), labels_(std::move(labels))
+    {
+    }
 
     std::vector<SCurrentSettingsLine> Take() { return std::move(lines_); }
 
@@ -85,24 +110,25 @@ public:
             ++next_;
     }
 
-    void PaperSource()
+    void PaperSource(int label = Label::PaperSource)
     {
         std::u16string value;
         if (!SourceForPaper(value))
             ValueOf(Fid::PaperSource, value);
-        Add(CurrentSettingsLineKind::LabelValue, FunctionLabel(Fid::PaperSource, Label::PaperSource), value);
+        Add(CurrentSettingsLineKind::LabelValue, FunctionLabel(Fid::PaperSource, label), value);
     }
 
-    void Quality()
+    void Quality(int label = Label::Quality)
     {
-        Add(CurrentSettingsLineKind::LabelValue, FunctionLabel(Fid::QualityMode, Label::Quality),
-            source_.QualityText());
+        Add(CurrentSettingsLineKind::LabelValue, FunctionLabel(Fid::QualityMode, label), source_.QualityText());
     }
 
-    void ColorModeIfChoice()
+    void ColorModeIfChoice(int label = Label::ColorMode, bool reserved = false)
     {
         if (source_.SelectableCount(Fid::ColorMode) >= 2)
-            Function(Fid::ColorMode, Label::ColorMode);
+            Function(Fid::ColorMode, label);
+        else if (reserved)
+            ++next_;
     }
 
     void Layout()
@@ -112,16 +138,23 @@ public:
             return;
         }
         const int label = source_.IsShown(Fid::Poster) ? Label::Poster : Label::Nup;
+        Add(CurrentSettingsLineKind::LabelValue, LabelText(label) + u":", LayoutValue());
+    }
+
+    // The simple-preview list's layout line: on a line of its own, drawn
+    // only while pages share a sheet or a poster is made.
+    void PreviewLayout()
+    {
         const DWORD a = source_.ItemValue(Fid::Nup);
         const DWORD b = source_.ItemValue(Fid::Poster);
-        std::u16string value;
-        if (a == 0 && b == 0)
-            source_.ElementName(Fid::Nup, 0, value);
-        else if (a == 0 && b >= 1 && b <= kLastPoster)
-            source_.ElementName(Fid::Poster, b, value);
-        else if (a >= 1 && a <= kLastNup && b == 0)
-            source_.ElementName(Fid::Nup, a, value);
-        Add(CurrentSettingsLineKind::LabelValue, LabelText(label) + u":", value);
+        const bool nup = a >= 1 && a <= kLastNup;
+        const bool poster = !nup && b >= 1 && b <= kLastPoster;
+        if (!nup && !poster) {
+            ++next_;
+            return;
+        }
+        const int label = source_.IsShown(Fid::Poster) ? PreviewLabel::PagesOrPoster : PreviewLabel::PagesPerSheet;
+        Add(CurrentSettingsLineKind::LabelValue, LabelText(label) + u":", LayoutValue());
     }
 
     void SeparatorAndHeadingB()
@@ -131,19 +164,119 @@ public:
         Heading(Label::HeadingB, source_.ActivePageIndex() == 1);
     }
 
-    void Scaling()
+    void Scaling(const SScalingLabels& labels = kFullScaling)
     {
         const DWORD mode = source_.ItemValue(Fid::ScaleMode);
         if (mode != 1 && mode != 2) {
-            Add(CurrentSettingsLineKind::LabelValue, LabelText(Label::Scaling) + u":", LabelText(Label::ScalingNone));
+            Add(CurrentSettingsLineKind::LabelValue, LabelText(labels.scaling) + u":", LabelText(labels.none));
             ++next_;
             return;
         }
         std::u16string paper;
         source_.ElementName(Fid::OutputPaper, source_.ItemValue(Fid::OutputPaper), paper);
-        Add(CurrentSettingsLineKind::LabelValue, LabelText(Label::Scaling) + u":", paper);
-        Add(CurrentSettingsLineKind::LabelValue, LabelText(Label::ScalePercent) + u":",
-            FormatPercent(static_cast<LONG>(source_.ItemValue(Fid::ScalePercent))));
+        Add(CurrentSettingsLineKind::LabelValue, LabelText(labels.scaling) + u":", paper);
+        Add(CurrentSettingsLineKind::LabelValue, LabelText(labels.percent) + u":",
+            FormatPercent(static_cast<LONG>(source_.ItemValue(Fid::ScalePercent)), labels.format));
+    }
+
+    // The paper size once more, with the text from the middle on its line,
+    // then the scaling block; only while the output is scaled.
+    void PreviewScalingIfScaled()
+    {
+        if (source_.ItemValue(Fid::ScaleMode) == 0)
+            return;
+        Function(Fid::PaperSize, PreviewLabel::PaperSize);
+        lines_.push_back(SCurrentSettingsLine{
+            CurrentSettingsLineKind::TextFromMiddle, next_, {}, LabelText(PreviewLabel::ScaledFrom)});
+        Scaling(kPreviewScaling);
+    }
+
+    // The ink-set line: the set's name, and the detail in brackets when the
+    // set asks for one and the detail switch is not off.
+    void InkSet(bool rightToLeft)
+    {
+        std::u16string value;
+        ValueOf(Fid::InkSet, value);
+        DWORD set = 0, detail = 0, detailSwitch = 0;
+        if (source_.ValueType(Fid::InkSet) == kListType && source_.CurrentElement(Fid::InkSet, &set) && set == 1 &&
+            source_.CurrentElement(Fid::InkSetDetail, &detail) &&
+            source_.CurrentElement(Fid::InkSetDetailSwitch, &detailSwitch) && detailSwitch != 1) {
+            std::u16string name;
+            source_.ElementName(Fid::InkSetDetail, detail, name);
+            value += rightToLeft ? u")" + name + u"(" : u"(" + name + u")";
+        }
+        Add(CurrentSettingsLineKind::LabelValue, FunctionLabel(Fid::InkSet, PreviewLabel::InkSet), value);
+    }
+
+    // The sheet picture's first line and the heading the given number of
+    // lines below it.
+    void PictureAndHeading(int pictureLines, int heading)
+    {
+        Add(CurrentSettingsLineKind::Picture, {}, {});
+        next_ += pictureLines - 1;
+        Heading(heading, false);
+    }
+
+    // The ink line's colour block: the colour choice with what it is made
+    // of, each on its line; one empty line while the choice is disabled.
+    void InkColorBlock()
+    {
+        if (!source_.IsEnabled(Fid::ColorChoice)) {
+            ++next_;
+            return;
+        }
+        const std::vector<DWORD> modes = source_.ElementIds(Fid::ColorMode);
+        const auto has = [&](DWORD eid) { return std::find(modes.begin(), modes.end(), eid) != modes.end(); };
+        if (!has(kColourElement)) {
+            Add(CurrentSettingsLineKind::LabelValue, LabelText(PreviewLabel::GreyMode) + u":",
+                CurrentName(Fid::GreyMode));
+            return;
+        }
+        const bool has3 = has(kExtendedColourElement);
+        DWORD v = 0;
+        const bool known = source_.CurrentElement(Fid::ColorChoice, &v);
+        const DWORD m = source_.ItemValue(Fid::ColorMode);
+        SCurrentSettingsLine choice{
+            CurrentSettingsLineKind::LabelValue, 0, LabelText(PreviewLabel::ColorChoice) + u":", {}};
+        bool pending = true;
+        const auto flush = [&] {
+            if (pending)
+                Add(choice.kind, choice.label, choice.value);
+            pending = false;
+        };
+        if (known && m != kExtendedColourElement && !(m == kColourElement && v == 0 && has3)) {
+            source_.ElementName(Fid::ColorChoice, v, choice.value);
+            flush();
+        }
+        if (!known)
+            return flush();
+        if (v == 0 && m == kExtendedColourElement) {
+            if (ShownCurrent(Fid::ExtendedTone)) {
+                choice.value = CurrentName(Fid::ExtendedTone);
+                flush();
+                if (ShownCurrent(Fid::ExtendedToneDetail))
+                    Add(CurrentSettingsLineKind::LabelValue, LabelText(PreviewLabel::ToneDetail) + u":",
+                        CurrentName(Fid::ExtendedToneDetail));
+            }
+        } else if (v == 0 && ShownCurrent(Fid::ColorMatching)) {
+            if (!has3) {
+                flush();
+                Add(CurrentSettingsLineKind::LabelValue, LabelText(PreviewLabel::Matching) + u":",
+                    CurrentName(Fid::ColorMatching));
+            } else if (pending) {
+                choice.value = CurrentName(Fid::ColorMatching);
+                flush();
+            } else {
+                Add(CurrentSettingsLineKind::LabelValue, {}, CurrentName(Fid::ColorMatching));
+            }
+        }
+        flush();
+        if (v == 1) {
+            std::u16string label;
+            if (!source_.String(LabelId(PreviewLabel::Adjust), label))
+                label = LabelText(PreviewLabel::AdjustShort);
+            Add(CurrentSettingsLineKind::LabelValue, label + u":", CurrentName(Fid::ColorAdjust));
+        }
     }
 
     void ColorBlockIfShown()
@@ -174,7 +307,7 @@ public:
                 CurrentName(Fid::ColorMatching));
         if (v == 1) {
             std::u16string label;
-            if (!source_.String(kCurrentSettingsTextIds[Label::Adjust], label))
+            if (!source_.String(LabelId(Label::Adjust), label))
                 label = LabelText(Label::AdjustShort);
             Add(CurrentSettingsLineKind::LabelValue, label + u":", CurrentName(Fid::ColorAdjust));
         }
@@ -193,11 +326,39 @@ private:
         lines_.push_back(SCurrentSettingsLine{kind, ++next_, std::move(label), std::move(value), underline});
     }
 
+    UINT LabelId(int label) const
+    {
+        return label >= 0 && static_cast<std::size_t>(label) < labels_.size() ? labels_[label] : 0;
+    }
+
     std::u16string LabelText(int label)
     {
         std::u16string text;
-        source_.String(kCurrentSettingsTextIds[label], text);
+        if (const UINT id = LabelId(label))
+            source_.String(id, text);
         return text;
+    }
+
+    // Whether the function's current element can be read and is shown.
+    bool ShownCurrent(DWORD fid)
+    {
+        DWORD eid = 0;
+        return source_.CurrentElement(fid, &eid) && source_.IsElementShown(fid, eid);
+    }
+
+    // The value of a layout line: the N-up or poster element by items 20 and 23.
+    std::u16string LayoutValue()
+    {
+        const DWORD a = source_.ItemValue(Fid::Nup);
+        const DWORD b = source_.ItemValue(Fid::Poster);
+        std::u16string value;
+        if (a == 0 && b == 0)
+            source_.ElementName(Fid::Nup, 0, value);
+        else if (a == 0 && b >= 1 && b <= kLastPoster)
+            source_.ElementName(Fid::Poster, b, value);
+        else if (a >= 1 && a <= kLastNup && b == 0)
+            source_.ElementName(Fid::Nup, a, value);
+        return value;
     }
 
     std::u16string FunctionLabel(DWORD fid, int label)
@@ -258,11 +419,11 @@ private:
         return std::u16string(narrow.begin(), narrow.end());
     }
 
-    std::u16string FormatPercent(LONG number)
+    std::u16string FormatPercent(LONG number, int formatLabel)
     {
         // A printf format with one integer: "%d" takes the number, "%%" is a
         // percent sign.
-        const std::u16string format = LabelText(Label::ScaleFormat);
+        const std::u16string format = LabelText(formatLabel);
         std::u16string text;
         bool used = false;
         for (std::size_t i = 0; i < format.size(); ++i) {
@@ -286,6 +447,7 @@ private:
     static constexpr DWORD kIntegerType = 2;
 
     ICurrentSettingsSource& source_;
+    std::vector<UINT> labels_;
     std::vector<SCurrentSettingsLine> lines_;
     int next_ = 0;
 };
@@ -334,12 +496,46 @@ void BuildFinishing(CLineBuilder& b, ICurrentSettingsSource& source)
 std::vector<SCurrentSettingsLine> BuildCurrentSettingsLines(ICurrentSettingsSource& source,
                                                             CurrentSettingsListKind kind)
 {
-    CLineBuilder builder(source);
+    CLineBuilder builder(source,
+                         std::vector<UINT>(std::begin(kCurrentSettingsTextIds), std::end(kCurrentSettingsTextIds)));
     if (kind == CurrentSettingsListKind::Finishing)
         BuildFinishing(builder, source);
     else
         BuildFull(builder, source);
     return builder.Take();
+}
+
+std::vector<SCurrentSettingsLine> BuildSimplePreviewLines(ICurrentSettingsSource& source,
+                                                          const SimplePreviewTextIds& labels, bool rightToLeft)
+{
+    const std::vector<DWORD> modes = source.ElementIds(Fid::ColorMode);
+    if (modes.empty())
+        return {};
+    CLineBuilder b(source, std::vector<UINT>(labels.begin(), labels.end()));
+    b.Heading(PreviewLabel::HeadingA, false);
+    b.Function(Fid::Media, PreviewLabel::Media);
+    if (std::find(modes.begin(), modes.end(), kExtendedColourElement) != modes.end()) {
+        b.ColorModeIfChoice(PreviewLabel::ColorMode, true);
+        b.Quality(PreviewLabel::Quality);
+    } else {
+        b.Quality(PreviewLabel::Quality);
+        b.ColorModeIfChoice(PreviewLabel::ColorMode);
+    }
+    b.PaperSource(PreviewLabel::PaperSource);
+    b.Function(Fid::PaperSize, PreviewLabel::PaperSize);
+    b.InkSet(rightToLeft);
+    b.Heading(PreviewLabel::HeadingB, false);
+    b.Function(Fid::Orientation, PreviewLabel::Orientation);
+    b.Function(Fid::Copies, PreviewLabel::Copies);
+    b.PreviewLayout();
+    b.PreviewScalingIfScaled();
+    b.FunctionIfShown(Fid::Duplex, PreviewLabel::Duplex, true);
+    b.FunctionIfShown(kStampFunction, PreviewLabel::Stamp, true);
+    b.PictureAndHeading(kSimplePreviewPictureLines, PreviewLabel::HeadingC);
+    b.InkColorBlock();
+    b.FunctionIfShown(kItem212, PreviewLabel::Item212, true);
+    b.FunctionIfShown(kItem80, PreviewLabel::Item80);
+    return b.Take();
 }
 
 } // namespace UIProc

@@ -4,6 +4,7 @@
 // pictures stay free of the rules and the rules can be read on their own.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ inline constexpr UINT kCurrentSettingsTextIds[] = {3773,  20205, 3770,  20003, 2
                                                    20016, 20101, 3772,  3774,  20007, 20008, 20010, 3771,  20025,
                                                    3334,  20026, 4639,  20082, 20233, 20083, 20127, 20232, 20080,
                                                    20111, 20244, 20040, 20150, 20272, 20011, 20100, 20012};
+
+// How many labels the ink line's simple-preview list names; the UI manager
+// gives their string ids (the page line gives none).
+inline constexpr std::size_t kSimplePreviewTextCount = 28;
+using SimplePreviewTextIds = std::array<WORD, kSimplePreviewTextCount>;
 
 // The value of the paper-source line when the paper asks for a source that no
 // source of the model offers.
@@ -51,6 +57,8 @@ enum class CurrentSettingsLineKind {
     Separator,
     // A text alone from the middle of the control to its right edge.
     TextFromMiddle,
+    // The first line of the sheet picture inside a list.
+    Picture,
 };
 
 struct SCurrentSettingsLine {
@@ -68,5 +76,15 @@ enum class CurrentSettingsListKind {
 
 std::vector<SCurrentSettingsLine> BuildCurrentSettingsLines(ICurrentSettingsSource& source,
                                                             CurrentSettingsListKind kind);
+
+// How many lines the sheet picture of the simple-preview list takes before
+// the heading below it.
+inline constexpr int kSimplePreviewPictureLines = 7;
+
+// The ink line's simple-preview list: the settings with a line of the sheet
+// picture among them. Empty when the colour mode has no elements.
+// rightToLeft: the list is drawn in a right-to-left window.
+std::vector<SCurrentSettingsLine> BuildSimplePreviewLines(ICurrentSettingsSource& source,
+                                                          const SimplePreviewTextIds& labels, bool rightToLeft);
 
 } // namespace UIProc

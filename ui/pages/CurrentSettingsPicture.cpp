@@ -66,6 +66,8 @@ void DrawText16(HDC dc, const std::u16string& text, RECT band, UINT format)
 
 void PaintLine(HDC dc, const RECT& client, const SCurrentSettingsLine& line, IUIResource& resources)
 {
+    if (line.kind == CurrentSettingsLineKind::Picture)
+        return; // the picture's owner draws it
     if (line.kind == CurrentSettingsLineKind::Heading) {
         CLineFont font(dc, resources, kBold, line.underline);
         const COLORREF old = SetTextColor(dc, kHeadingColour);
@@ -107,6 +109,26 @@ void PaintLine(HDC dc, const RECT& client, const SCurrentSettingsLine& line, IUI
 
 } // namespace
 
+LONG CurrentSettingsLineHeight(HDC dc, IUIResource& resources)
+{
+    CLineFont font(dc, resources, kNormal, false);
+    return font.Height();
+}
+
+LONG CurrentSettingsLineTop(const RECT& client, int number, LONG height) { return Band(client, number, height).top; }
+
+void DrawCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCurrentSettingsLine>& lines,
+                              IUIResource& resources, bool rightToLeft)
+{
+    const DWORD oldLayout = rightToLeft ? SetLayout(dc, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED) : 0;
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    for (const SCurrentSettingsLine& line : lines)
+        PaintLine(dc, client, line, resources);
+    if (rightToLeft)
+        SetLayout(dc, oldLayout);
+}
+
 void PaintCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCurrentSettingsLine>& lines,
                                IUIResource& resources, bool rightToLeft)
 {
@@ -123,17 +145,11 @@ void PaintCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCu
         return;
     }
     HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    const DWORD oldLayout = rightToLeft ? SetLayout(memory, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED) : 0;
     const RECT local{0, 0, width, height};
     HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
     FillRect(memory, &local, window);
     DeleteObject(window);
-    SetBkColor(memory, GetSysColor(COLOR_WINDOW));
-    SetTextColor(memory, GetSysColor(COLOR_WINDOWTEXT));
-    for (const SCurrentSettingsLine& line : lines)
-        PaintLine(memory, local, line, resources);
-    if (rightToLeft)
-        SetLayout(memory, oldLayout);
+    DrawCurrentSettingsLines(memory, local, lines, resources, rightToLeft);
     BitBlt(dc, client.left + 1, client.top + 1, width - 2, height - 2, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldBitmap);
     DeleteObject(bitmap);

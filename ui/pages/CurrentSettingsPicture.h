@@ -17,6 +17,15 @@ namespace UIProc {
 void PaintCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCurrentSettingsLine>& lines,
                                IUIResource& resources, bool rightToLeft);
 
+// The lines alone, drawn straight into the context (mirrored for a
+// right-to-left window), on whatever the context holds.
+void DrawCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCurrentSettingsLine>& lines,
+                              IUIResource& resources, bool rightToLeft);
+// The height of a line in the list's normal font, and the top of line
+// `number` (from 1) of that height.
+LONG CurrentSettingsLineHeight(HDC dc, IUIResource& resources);
+LONG CurrentSettingsLineTop(const RECT& client, int number, LONG height);
+
 class CCurrentSettingsPicture : public CStatic {
 public:
     using CStatic::CStatic;

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/DIBitmap.h"
 #include "platform/gdi/WinGdi.h"
+#include "services/LogPrinterSummary.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -107,7 +108,12 @@ LONG CPreviewImage::GammaCode()
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
     LONG element = 0;
     ReadColorSetting(engine, ColorFunction::Gamma, &element, form_ == PreviewForm::Reference);
-    return kGammaScale * (element != 0 ? element : kFallbackGamma);
+    if (element != 0)
+        return kGammaScale * element;
+    // No gamma chosen: the printer's own, else the usual 1.8.
+    const DataMgr::ILogPrinterSummary* printer = GetDataManager() ? GetDataManager()->GetLogPrinter() : nullptr;
+    const DWORD printerGamma = printer ? printer->GetDefaultGamma() : 0;
+    return kGammaScale * (printerGamma != 0 ? static_cast<LONG>(printerGamma) : kFallbackGamma);
 }
 
 std::optional<ColorAdjustParams> CPreviewImage::CurrentParams()

@@ -177,7 +177,7 @@ bool CPreviewPicture::ReadSettings()
     s.paperPortrait = engine->IsPaperPortrait(0) == 1;
     s.paperFlag = CurrentElementAttribute(s.zoom == 1 || s.zoom == 2 ? Fid::OutputPaper : Fid::Paper, kFlagAttribute);
     s.sourceFlag = CurrentElementAttribute(Fid::Source, kFlagAttribute);
-    s.sourceFlagRead = trayRule_ != TrayRule::Collate || !(s.paperFlag & kPaperFlagSkipsSource);
+    s.sourceFlagRead = trayRule_ == TrayRule::Simple || !(s.paperFlag & kPaperFlagSkipsSource);
     settings_ = s;
     return true;
 }
@@ -249,14 +249,28 @@ void CPreviewPicture::ComposeSheet(HDC dc, const RECT& area)
     const double scale = CalcScale(area, BitmapSize(sheet.get()));
     const SIZE size = ScaledSize(BitmapSize(sheet.get()), scale);
     sheet.reset();
+    ComposeSheetAt(dc, CentredIn(area, size), scale);
+}
+
+void CPreviewPicture::ComposeSheetAt(HDC dc, POINT at, double scale)
+{
+    const SIZE size = ScaledSize(SheetBitmapSize(), scale);
+    if (size.cx <= 0 || size.cy <= 0)
+        return;
     const COLORREF key = TableColour(PreviewEntry::SheetKeyColour);
     CMemoryCanvas composed(dc, size.cx, size.cy);
     if (!composed.ok())
         return;
     composed.Fill(key);
     DrawSheetAt(composed.dc(), POINT{0, 0}, scale, key);
-    const POINT at = CentredIn(area, size);
     KeyedCopy(dc, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy}, composed.dc(), RECT{0, 0, size.cx, size.cy}, key);
+}
+
+SIZE CPreviewPicture::SheetBitmapSize() { return BitmapSize(LoadPreviewBitmap(Resources(), SheetImageIdNow()).get()); }
+
+SIZE CPreviewPicture::TrayBitmapSize()
+{
+    return BitmapSize(LoadPreviewBitmap(Resources(), GetTrayImageIds().tray).get());
 }
 
 void CPreviewPicture::DrawTray(HDC dc, const RECT& area, double scale)

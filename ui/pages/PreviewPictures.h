@@ -71,6 +71,13 @@ protected:
     // The sheet area is stored, the sheet composed at its scaled size on the
     // sheet key colour (entry 110) and copied centred with that key.
     void ComposeSheet(HDC dc, const RECT& area);
+    // The sheet composed at the scale on the sheet key colour and copied with
+    // that key, its top-left corner at the point.
+    void ComposeSheetAt(HDC dc, POINT at, double scale);
+    // The natural size of the sheet and of the tray bitmaps now; 0 x 0 for
+    // one that is missing.
+    SIZE SheetBitmapSize();
+    SIZE TrayBitmapSize();
     // The tray centred in the area at the scale, with the sheet lying in it
     // ANDed so that their bottom-right corners meet.
     void DrawTray(HDC dc, const RECT& area, double scale);

@@ -1,6 +1,7 @@
 #include "ui/productline/InkControlFactories.h"
 
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/productline/CurrentSimplePreviewPictureCIJP.h"
 #include "ui/productline/InkColorCombos.h"
 #include "ui/productline/InkPaperSourceCombo.h"
 #include "ui/productline/InkPaperTypeCombo.h"
@@ -41,6 +42,7 @@ const SControlTableRow kRows[] = {
     {467, MakeControl<CTonalityTypeCombo>},
     {470, MakeControl<CPaperTypeComboRecommendInputBinAndPaperSize>},
     {490, MakeControl<CResQualityNameInk>},
+    {454, MakeControl<CCurrentSimplePreviewPictureCIJP>},
 };
 // clang-format on
 
