@@ -289,3 +289,75 @@ TEST_F(ZqspoolPrintSettingsTest, APaperPrintedOnlyFittedOpensTheFitToPageDialogW
             << FunctionLine(stored, 35);
     }
 }
+
+namespace {
+
+// The pixels of a picture; empty when it cannot be read.
+zq::PixelBuffer Pixels(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    zq::PixelBuffer image;
+    if (!zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image))
+        return {};
+    return image;
+}
+
+} // namespace
+
+TEST_F(ZqspoolPrintSettingsTest, TheColourMenusChoiceIsDrawnInTheComboAndStoredByName)
+{
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const fs::path first = dir.path() / (printer + "-first.png");
+        const fs::path again = dir.path() / (printer + "-again.png");
+        const fs::path chosen = dir.path() / (printer + "-automatic.png");
+        ASSERT_EQ(Zqspool({"properties", printer, "--screenshot", first.string()}).exitCode, 0);
+        ASSERT_EQ(Zqspool({"properties", printer, "--screenshot", again.string()}).exitCode, 0);
+        const ProcessResult menu = Zqspool(
+            {"properties", printer, "--menu", "1041=2", "--screenshot", chosen.string()});
+        ASSERT_EQ(menu.exitCode, 0) << menu.err;
+
+        const zq::PixelBuffer before = Pixels(first);
+        const zq::PixelBuffer after = Pixels(chosen);
+        ASSERT_FALSE(before.rgba.empty());
+        ASSERT_EQ(after.width, before.width);
+        ASSERT_EQ(after.height, before.height);
+        EXPECT_EQ(Pixels(again).rgba, before.rgba) << "the same page is drawn alike";
+        EXPECT_NE(after.rgba, before.rgba) << "the combo draws the chosen colour mode";
+
+        ASSERT_EQ(Zqspool({"properties", printer, "--menu", "1041=2", "--ok"}).exitCode, 0);
+        const std::string stored = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-colour.dev"));
+        EXPECT_NE(FunctionLine(stored, 6).find(": element 3 \"Automatic\""), std::string::npos)
+            << FunctionLine(stored, 6);
+    }
+}
+
+TEST_F(ZqspoolPrintSettingsTest, TheMainPagesMediaAndQualityEntriesAreNamed)
+{
+    struct Case {
+        const char* printer;
+        std::vector<std::string> choose;
+        const char* quality;
+    };
+    // Both sample models leave one quality choosable on the main page: the
+    // ink model's "Fine", the page model's custom quality (named by the
+    // quality-name table, not by the model).
+    const Case cases[] = {
+        {"Ink", {"--select", "1001=1"}, ": element 3 \"Fine\""},
+        {"Page", {"--select", "1001=1"}, ": element 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const fs::path shot = dir.path() / (std::string(c.printer) + "-named.png");
+        std::vector<std::string> args = {"properties", c.printer};
+        args.insert(args.end(), c.choose.begin(), c.choose.end());
+        args.insert(args.end(), {"--screenshot", shot.string(), "--ok"});
+        const ProcessResult shown = Zqspool(args);
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_GT(Colours(shot), 2u);
+        const std::string stored = SettingsOf(c.printer, Preferences(c.printer), dir.path() / "named.dev");
+        EXPECT_NE(FunctionLine(stored, 1).find(": element 1 \"Photo Paper\""), std::string::npos)
+            << FunctionLine(stored, 1);
+        EXPECT_NE(FunctionLine(stored, 3).find(c.quality), std::string::npos) << FunctionLine(stored, 3);
+    }
+}
