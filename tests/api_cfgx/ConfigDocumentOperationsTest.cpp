@@ -166,7 +166,7 @@ TEST_F(ConfigDocumentOperationsTest, StatusChecksOnlyModelFunctionIds)
     ASSERT_EQ(ops.SetStatus(600, -1, ZQ_CFGX_STATE_SHOWN), ZQ_CFGX_OK);
     EXPECT_EQ(ops.SetStatus(1, 3, 4), ZQ_CFGX_ERR_ARGUMENT);
     EXPECT_EQ(ops.SetStatus(300, -1, ZQ_CFGX_STATE_SHOWN), ZQ_CFGX_ERR_NO_FUNCTION);
-    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='3']"), "<E e=\"3\" be=\"1\" S=\"f\"/>");
+    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='3']"), "<E e=\"3\" be=\"1\" r=\"3\" S=\"f\"/>");
     EXPECT_EQ(SavedNode(u"./i/u/J[@i='600']"), "<J i=\"600\"/>");
 }
 
@@ -211,7 +211,7 @@ TEST_F(ConfigDocumentOperationsTest, AttributesByElementConvention)
     EXPECT_EQ(ops.SetAttribute(1, 1, 20, 4), ZQ_CFGX_ERR_FAILED) << "4 is no keyword value";
     ASSERT_EQ(ops.SetAttribute(14, ZQ_CFGX_ELEMENT_VALUE, 32, 99), ZQ_CFGX_OK);
     ASSERT_EQ(ops.SetAttribute(1, -1, 27, 0x400), ZQ_CFGX_OK);
-    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='1']"), "<E e=\"1\" F=\"0x08010200\" D=\"t\"/>");
+    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='1']"), "<E e=\"1\" F=\"0x08010200\" r=\"1\" D=\"t\"/>");
     EXPECT_EQ(SavedNode(u"./f/F[@f='14']/E/V"), "<V n=\"1\" x=\"99\">1</V>");
     EXPECT_EQ(ops.GetAttribute(1, -1, 27, &value), ZQ_CFGX_OK);
     EXPECT_EQ(value, 0x400);
@@ -345,7 +345,7 @@ TEST_F(ConfigDocumentOperationsTest, Recommendations)
     const SCfgXConditionEntry conditions[] = {{6, 1, 0, 0}};
     ASSERT_EQ(ops.AddRecommendData(3, 9, entries, 2, conditions, 1), ZQ_CFGX_OK);
     EXPECT_EQ(SavedNode(u"./f/F[@f='3']/E[@e='9']"),
-              "<E e=\"9\"><R><E f=\"5\" e=\"3\"/></R><R><E f=\"5\" e=\"4\"/><E f=\"14\"><V>2</V></E>"
+              "<E e=\"9\" r=\"9\"><R><E f=\"5\" e=\"3\"/></R><R><E f=\"5\" e=\"4\"/><E f=\"14\"><V>2</V></E>"
               "<C><E f=\"6\" e=\"1\"/></C></R></E>");
     EXPECT_EQ(ops.AddRecommendData(3, 9, nullptr, 1, nullptr, 0), ZQ_CFGX_ERR_ARGUMENT);
     EXPECT_EQ(ops.AddRecommendData(3, 9, entries, 0, nullptr, 0), ZQ_CFGX_ERR_ARGUMENT);
@@ -355,7 +355,7 @@ TEST_F(ConfigDocumentOperationsTest, Recommendations)
     EXPECT_EQ(SavedNode(u"./f/F[@f='3']/E[@e='1']/R/C"), "");
 
     ASSERT_EQ(ops.DeleteRecommendData(3, 9), ZQ_CFGX_OK);
-    EXPECT_EQ(SavedNode(u"./f/F[@f='3']/E[@e='9']"), "<E e=\"9\"/>");
+    EXPECT_EQ(SavedNode(u"./f/F[@f='3']/E[@e='9']"), "<E e=\"9\" r=\"9\"/>");
     EXPECT_EQ(ops.DeleteRecommendData(3, 9), ZQ_CFGX_NOTHING_TO_DO) << "no child left";
     EXPECT_EQ(ops.DeleteRecommendData(3, 7), ZQ_CFGX_NOTHING_TO_DO) << "no such element";
     EXPECT_EQ(ops.DeleteRecommendData(300, 0), ZQ_CFGX_ERR_NO_FUNCTION);

@@ -66,8 +66,8 @@ protected:
         xml = std::regex_replace(xml, std::regex("ctmver=\"1\""), "ctmver=\"" + std::to_string(version) + "\"",
                                  std::regex_constants::format_first_only);
         // Function 6 (colour): the default moves from element 2 to element 3.
-        xml = std::regex_replace(xml, std::regex("<E e=\"2\" D=\"t\"( [^/]*)?/>(\\s*)<E e=\"3\"/>"),
-                                 "<E e=\"2\"$1/>$2<E e=\"3\" D=\"t\"/>", std::regex_constants::format_first_only);
+        xml = std::regex_replace(xml, std::regex("<E e=\"2\" D=\"t\"( [^/]*)?/>(\\s*)<E e=\"3\"( r=\"3\")?/>"),
+                                 "<E e=\"2\"$1/>$2<E e=\"3\"$3 D=\"t\"/>", std::regex_constants::format_first_only);
         std::ofstream(DriverInstallation::DataFolder() / "ZQCFGXQ.XML", std::ios::binary | std::ios::trunc) << xml;
         return u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver\\ZQCFGXQ.XML";
     }

@@ -240,7 +240,7 @@ TEST_F(Queries, SpoolerCapabilitiesAnswerAsTheDeviceCapabilitiesDo)
     EXPECT_EQ(names, entry.DeviceCapabilities(Printer(DriverLine::Ink), nullptr, DC_PAPERNAMES, nullptr, nullptr));
     const DWORD ready = entry.SplDeviceCaps(Printer(DriverLine::Ink), nullptr, DC_MEDIAREADY, nullptr, 0,
                                             AsDevMode(record));
-    EXPECT_EQ(ready, names - 1) << "the user size is never ready";
+    EXPECT_EQ(ready, names - 2) << "the user size is never ready, nor the paper only printed fitted (element 300)";
     std::vector<WCHAR> slots(64 * ready);
     EXPECT_EQ(entry.SplDeviceCaps(Printer(DriverLine::Ink), nullptr, DC_MEDIAREADY, slots.data(), 0, AsDevMode(record)),
               ready);

@@ -139,3 +139,225 @@ TEST_F(ZqspoolPrintSettingsTest, ACustomSizeEnteredFromTheMainPageIsStoredAtOk)
         EXPECT_EQ(dm->dmPaperLength, 2000);
     }
 }
+
+namespace {
+
+// The paper size lists of the main page (1006) of the sample printers: the
+// custom size's entry, whose model asks for the notice of its lengths
+// (890 and 12000 tenths of a millimetre), and a paper that is only printed
+// fitted to another (its logical rule holds), with the entry of the output
+// size the fit-to-page dialog's list (4117) offers, with the elements both
+// stand for.
+struct SamplePaperSizes {
+    const char* printer;
+    int custom;
+    int fitted;
+    int fittedElement;
+    int output;
+    int outputElement;
+};
+const SamplePaperSizes kSamplePaperSizes[] = {
+    {"Ink", 3, 4, 300, 1, 5},
+    {"Page", 6, 2, 8, 1, 5},
+};
+
+constexpr char kLengthsNotice[] = "message: Custom Paper Size: A custom paper size can be from 3 in. (89.0 mm) to 47 "
+                                  "in. (1200.0 mm) long. -> ok\n";
+
+// The settings of a DEVMODE as the printer's model reads them
+// ("function N NAME: element E ..." lines).
+std::string SettingsOf(const std::string& printer, const std::vector<BYTE>& devMode, const fs::path& file)
+{
+    zq::test::WriteFileBytes(file, std::string(devMode.begin(), devMode.end()));
+    const ProcessResult shown = Zqspool({"settings", printer, "--devmode", file.string()});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    return shown.out;
+}
+
+// The line of function `id` in `settings` output; empty when there is none.
+std::string FunctionLine(const std::string& settings, int id)
+{
+    const std::string start = "function " + std::to_string(id) + " ";
+    for (std::size_t at = 0; at < settings.size();) {
+        const std::size_t end = settings.find('\n', at);
+        const std::string line = settings.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(start, 0) == 0)
+            return line;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPaperSizeDialog)
+{
+    for (const SamplePaperSizes& sample : kSamplePaperSizes) {
+        SCOPED_TRACE(sample.printer);
+        const std::string printer = sample.printer;
+        const fs::path dialog = dir.path() / (printer + "-3860.png");
+        const ProcessResult plain = Zqspool({"dialog", printer, "3860", "--screenshot", dialog.string()});
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        const fs::path page = dir.path() / (printer + "-page.png");
+        ASSERT_EQ(Zqspool({"properties", printer, "--screenshot", page.string()}).exitCode, 0);
+
+        const fs::path custom = dir.path() / (printer + "-custom.png");
+        const ProcessResult shown = Zqspool({"properties", printer, "--select", "1006=" + std::to_string(sample.custom),
+                                             "--answer", "ok", "--screenshot", custom.string()});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find(kLengthsNotice), std::string::npos) << shown.out;
+        EXPECT_EQ(zq::test::PngSize(custom), zq::test::PngSize(dialog))
+            << "the picture is of the user paper size dialog the custom size opened";
+        EXPECT_NE(zq::test::PngSize(custom), zq::test::PngSize(page));
+        EXPECT_GT(Colours(custom), 2u);
+    }
+}
+
+TEST_F(ZqspoolPrintSettingsTest, TheUserPaperSizeDialogOfTheCustomSizeSetsTheSizeAndItsCancelKeepsThePaper)
+{
+    for (const SamplePaperSizes& sample : kSamplePaperSizes) {
+        SCOPED_TRACE(sample.printer);
+        const std::string printer = sample.printer;
+        const std::string choose = "1006=" + std::to_string(sample.custom);
+        ASSERT_EQ(Zqspool({"properties", printer, "--select", "1040=1", "--ok"}).exitCode, 0);
+        const std::vector<BYTE> before = Preferences(printer);
+        ASSERT_GE(before.size(), sizeof(DEVMODEW));
+        const auto* old = reinterpret_cast<const DEVMODEW*>(before.data());
+        ASSERT_NE(old->dmPaperSize, DMPAPER_USER) << "the sample starts with a standard paper";
+
+        const ProcessResult cancelled = Zqspool(
+            {"properties", printer, "--select", choose, "--answer", "ok", "--click", "2", "--ok"});
+        ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+        EXPECT_NE(cancelled.out.find(kLengthsNotice), std::string::npos) << cancelled.out;
+        std::vector<BYTE> after = Preferences(printer);
+        ASSERT_GE(after.size(), sizeof(DEVMODEW));
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(after.data())->dmPaperSize, old->dmPaperSize)
+            << "the cancelled dialog leaves the paper as it was";
+
+        // --ok ends the dialog with OK, then the sheet.
+        const ProcessResult typed = Zqspool({"properties", printer, "--select", choose, "--answer", "ok", "--text",
+                                             "2923=150.0", "--text", "2925=200.0", "--ok"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        after = Preferences(printer);
+        ASSERT_GE(after.size(), sizeof(DEVMODEW));
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(after.data());
+        EXPECT_EQ(dm->dmPaperSize, DMPAPER_USER);
+        EXPECT_EQ(dm->dmPaperWidth, 1500);
+        EXPECT_EQ(dm->dmPaperLength, 2000);
+    }
+}
+
+TEST_F(ZqspoolPrintSettingsTest, APaperPrintedOnlyFittedOpensTheFitToPageDialogWhoseChoiceIsStored)
+{
+    for (const SamplePaperSizes& sample : kSamplePaperSizes) {
+        SCOPED_TRACE(sample.printer);
+        const std::string printer = sample.printer;
+        const std::string choose = "1006=" + std::to_string(sample.fitted);
+        const fs::path dialog = dir.path() / (printer + "-4115.png");
+        ASSERT_EQ(Zqspool({"dialog", printer, "4115", "--screenshot", dialog.string()}).exitCode, 0);
+
+        const fs::path fit = dir.path() / (printer + "-fit.png");
+        const ProcessResult shown = Zqspool({"properties", printer, "--select", choose, "--screenshot", fit.string()});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(zq::test::PngSize(fit), zq::test::PngSize(dialog))
+            << "the picture is of the fit-to-page dialog the paper opened";
+        EXPECT_GT(Colours(fit), 2u);
+
+        ASSERT_EQ(Zqspool({"properties", printer, "--select", "1040=1", "--ok"}).exitCode, 0);
+        const std::vector<BYTE> before = Preferences(printer);
+        ASSERT_GE(before.size(), sizeof(DEVMODEW));
+        const ProcessResult cancelled = Zqspool({"properties", printer, "--select", choose, "--click", "2", "--ok"});
+        ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+        const std::string kept = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-kept.dev"));
+        EXPECT_EQ(FunctionLine(kept, 9), FunctionLine(SettingsOf(printer, before, dir.path() / "before.dev"), 9))
+            << "the cancelled dialog stores no paper";
+        EXPECT_NE(FunctionLine(kept, 34).find(": element 0 "), std::string::npos) << FunctionLine(kept, 34);
+
+        const ProcessResult chosen = Zqspool({"properties", printer, "--select", choose, "--select",
+                                              "4117=" + std::to_string(sample.output), "--click", "1", "--ok"});
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        const std::string stored = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-fit.dev"));
+        EXPECT_NE(FunctionLine(stored, 9).find(": element " + std::to_string(sample.fittedElement) + " "),
+                  std::string::npos)
+            << FunctionLine(stored, 9);
+        EXPECT_NE(FunctionLine(stored, 34).find(": element 1 "), std::string::npos)
+            << "fitted to the output size: " << FunctionLine(stored, 34);
+        EXPECT_NE(FunctionLine(stored, 35).find(": element " + std::to_string(sample.outputElement) + " "),
+                  std::string::npos)
+            << FunctionLine(stored, 35);
+    }
+}
+
+namespace {
+
+// The pixels of a picture; empty when it cannot be read.
+zq::PixelBuffer Pixels(const fs::path& file)
+{
+    const std::string bytes = zq::test::ReadFileBytes(file);
+    zq::PixelBuffer image;
+    if (!zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image))
+        return {};
+    return image;
+}
+
+} // namespace
+
+TEST_F(ZqspoolPrintSettingsTest, TheColourMenusChoiceIsDrawnInTheComboAndStoredByName)
+{
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const fs::path first = dir.path() / (printer + "-first.png");
+        const fs::path again = dir.path() / (printer + "-again.png");
+        const fs::path chosen = dir.path() / (printer + "-automatic.png");
+        ASSERT_EQ(Zqspool({"properties", printer, "--screenshot", first.string()}).exitCode, 0);
+        ASSERT_EQ(Zqspool({"properties", printer, "--screenshot", again.string()}).exitCode, 0);
+        const ProcessResult menu = Zqspool(
+            {"properties", printer, "--menu", "1041=2", "--screenshot", chosen.string()});
+        ASSERT_EQ(menu.exitCode, 0) << menu.err;
+
+        const zq::PixelBuffer before = Pixels(first);
+        const zq::PixelBuffer after = Pixels(chosen);
+        ASSERT_FALSE(before.rgba.empty());
+        ASSERT_EQ(after.width, before.width);
+        ASSERT_EQ(after.height, before.height);
+        EXPECT_EQ(Pixels(again).rgba, before.rgba) << "the same page is drawn alike";
+        EXPECT_NE(after.rgba, before.rgba) << "the combo draws the chosen colour mode";
+
+        ASSERT_EQ(Zqspool({"properties", printer, "--menu", "1041=2", "--ok"}).exitCode, 0);
+        const std::string stored = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-colour.dev"));
+        EXPECT_NE(FunctionLine(stored, 6).find(": element 3 \"Automatic\""), std::string::npos)
+            << FunctionLine(stored, 6);
+    }
+}
+
+TEST_F(ZqspoolPrintSettingsTest, TheMainPagesMediaAndQualityEntriesAreNamed)
+{
+    struct Case {
+        const char* printer;
+        std::vector<std::string> choose;
+        const char* quality;
+    };
+    // Both sample models leave one quality choosable on the main page: the
+    // ink model's "Fine", the page model's custom quality (named by the
+    // quality-name table, not by the model).
+    const Case cases[] = {
+        {"Ink", {"--select", "1001=1"}, ": element 3 \"Fine\""},
+        {"Page", {"--select", "1001=1"}, ": element 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const fs::path shot = dir.path() / (std::string(c.printer) + "-named.png");
+        std::vector<std::string> args = {"properties", c.printer};
+        args.insert(args.end(), c.choose.begin(), c.choose.end());
+        args.insert(args.end(), {"--screenshot", shot.string(), "--ok"});
+        const ProcessResult shown = Zqspool(args);
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_GT(Colours(shot), 2u);
+        const std::string stored = SettingsOf(c.printer, Preferences(c.printer), dir.path() / "named.dev");
+        EXPECT_NE(FunctionLine(stored, 1).find(": element 1 \"Photo Paper\""), std::string::npos)
+            << FunctionLine(stored, 1);
+        EXPECT_NE(FunctionLine(stored, 3).find(c.quality), std::string::npos) << FunctionLine(stored, 3);
+    }
+}

@@ -216,6 +216,45 @@ TEST_F(FactoriesTest, TheCommonTableChoosesTheClassByType)
     });
 }
 
+TEST_F(FactoriesTest, ARowWithOnlyAnExtendedMakerMakesItsClassOnExtendedItemsOnly)
+{
+    ASSERT_TRUE(OpenFactories());
+    manager->Factories().AddControl(246, UIProc::SControlRow{nullptr, MakeRecorded});
+    manager->Factories().AddControl(247, UIProc::SControlRow{nullptr, nullptr});
+    manager->Factories().AddControl(248, UIProc::SControlRow{MakeRadio, MakeRecorded});
+    struct Case {
+        DWORD type;
+        DWORD ctrlId;
+        const std::type_info* made; // null: no control
+    };
+    const Case cases[] = {
+        {246, 722, &typeid(MadeControl)}, // the extended combo box
+        {246, 705, nullptr},              // a plain combo box
+        {246, 702, nullptr},              // not a combo box at all
+        {246, 9999, nullptr},             // no such item
+        {247, 722, nullptr},              // a row without makers
+        {247, 705, nullptr},
+        {248, 722, &typeid(MadeControl)},
+        {248, 705, &typeid(UIProc::CRadio)},
+    };
+    InGallery([&](UIProc::CDialogCommon* dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " on item " << c.ctrlId);
+            auto control = Control(dialog, ControlNode(c.type, c.ctrlId));
+            if (!c.made) {
+                EXPECT_EQ(control, nullptr);
+                continue;
+            }
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(typeid(*control), *c.made);
+            if (auto* made = dynamic_cast<MadeControl*>(control.get())) {
+                EXPECT_EQ(made->made.values.type, c.type);
+                EXPECT_EQ(made->made.values.ctrlId, c.ctrlId);
+            }
+        }
+    });
+}
+
 TEST_F(FactoriesTest, TheValueLimitRowsPassTheirSelectors)
 {
     ASSERT_TRUE(OpenFactories());

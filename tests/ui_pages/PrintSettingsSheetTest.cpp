@@ -21,6 +21,7 @@
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
@@ -391,4 +392,52 @@ TEST_F(PrintSettingsSheetTest, AUserPresetIsSavedChosenAgainHiddenAndKeptInTheUs
         false);
     EXPECT_EQ(reopened, (std::vector<DWORD>{0, 2, 1}));
     EXPECT_EQ(inDialog, (std::vector<DWORD>{0, 2, 1, kSavedPreset}));
+TEST_F(PrintSettingsSheetTest, TheColourMenusChoiceIsDrawnInTheComboUnderItsName)
+{
+    RunSheet(
+        {},
+        [&](HWND page) {
+            HWND combo = GetDlgItem(page, MainPage::ColorMenu);
+            EXPECT_EQ(ComboItems(combo), (std::vector<std::u16string>{u"Grayscale", u"Color", u"Automatic"}));
+            EXPECT_EQ(ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))), u"Color");
+            zq::PixelBuffer before;
+            ASSERT_TRUE(zq::ui::RenderWindow(combo, before));
+
+            ASSERT_EQ(zq::ui::ChooseMenuItem(combo, kAutomaticColour), zq::ui::MenuOutcome::Chosen);
+            EXPECT_EQ(ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))), u"Automatic");
+            zq::PixelBuffer after;
+            ASSERT_TRUE(zq::ui::RenderWindow(combo, after));
+            ASSERT_EQ(after.width, before.width);
+            ASSERT_EQ(after.height, before.height);
+            EXPECT_NE(after.rgba, before.rgba) << "the closed combo draws the chosen entry's name";
+
+            // The menu dismissed without a choice leaves the drawing alone.
+            EXPECT_EQ(zq::ui::ChooseMenuItem(combo, 0, false), zq::ui::MenuOutcome::Dismissed);
+            zq::PixelBuffer dismissed;
+            ASSERT_TRUE(zq::ui::RenderWindow(combo, dismissed));
+            EXPECT_EQ(dismissed.rgba, after.rgba);
+        },
+        false);
+}
+
+TEST_F(PrintSettingsSheetTest, TheQualityAndMediaCombosNameEveryEntry)
+{
+    RunSheet(
+        {},
+        [&](HWND page) {
+            const PageState state = ReadPage(page);
+            EXPECT_EQ(state.selected.at(MainPage::Quality), u"Custom") << Describe(state);
+            EXPECT_EQ(state.selected.at(MainPage::MediaType), u"Plain Paper") << Describe(state);
+            for (int id : {MainPage::Quality, MainPage::MediaType}) {
+                const std::vector<std::u16string> items = ComboItems(GetDlgItem(page, id));
+                EXPECT_FALSE(items.empty()) << id;
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    EXPECT_FALSE(items[i].empty()) << "control " << id << " item " << i;
+            }
+            EXPECT_EQ(ComboItems(GetDlgItem(page, MainPage::Quality)),
+                      (std::vector<std::u16string>{u"Custom", u"Draft", u"Standard", u"Fine", u"Best", u"Photo"}));
+            EXPECT_EQ(ComboItems(GetDlgItem(page, MainPage::MediaType)),
+                      (std::vector<std::u16string>{u"Plain Paper", u"Photo Paper", u"Matte Paper", u"Envelope"}));
+        },
+        false);
 }

@@ -46,6 +46,9 @@ using ControlMaker = std::unique_ptr<CComCtrl> (*)(CDialogCommon* dialog, UIRes:
 
 // A row of the control table. A row with an extended maker makes that class
 // when the dialog item is a "ComboBoxEx32" window, the plain one otherwise.
+// Either maker may be null: a row with only an extended maker makes no
+// control on any other item, one with only a plain maker makes the plain
+// class everywhere.
 struct SControlRow {
     ControlMaker make = nullptr;
     ControlMaker makeExtended = nullptr;

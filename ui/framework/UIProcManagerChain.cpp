@@ -84,10 +84,12 @@ std::unique_ptr<CComCtrl> CUIProcManagerCommon::MakeControl(CDialogCommon* dialo
     values.integrationId = static_cast<WORD>(Attribute(node, UIRes::USTAttr::IntegrationCtrlId));
     values.ctrlId = Attribute(node, UIRes::USTAttr::CtrlId);
     const SControlRow* row = factories_.FindControl(values.type);
-    if (!row || !row->make)
+    if (!row)
+        return nullptr;
+    const ControlMaker make = row->makeExtended && IsComboBoxEx(dialog, values.ctrlId) ? row->makeExtended : row->make;
+    if (!make)
         return nullptr;
     values.arguments = ControlRowArguments(values.type);
-    const ControlMaker make = row->makeExtended && IsComboBoxEx(dialog, values.ctrlId) ? row->makeExtended : row->make;
     std::unique_ptr<CComCtrl> control = make(dialog, node, package, values);
     if (control)
         FinishControl(dialog, *control, values);

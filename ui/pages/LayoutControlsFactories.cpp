@@ -23,7 +23,6 @@
 #include "ui/pages/OrientationRadio.h"
 #include "ui/pages/OutputbinCombo.h"
 #include "ui/pages/PreviewAndXWDCheckBox.h"
-#include "ui/pages/PrintSettingCombosFactories.h"
 #include "ui/pages/ScaleEdit.h"
 #include "ui/pages/SlipSheetSpinText.h"
 #include "ui/pages/ZoomCheck.h"
@@ -63,7 +62,7 @@ const SControlTableRow kRows[] = {
     {397, MakeControl<COrientationRadio>},
     {422, MakeControl<CDuplexCombo>},
     {481, MakeControl<CColorMenuCombo>},
-    {500, MakeNoPlainControl, MakeControl<CDuplexIconCombo>},
+    {500, nullptr, MakeControl<CDuplexIconCombo>},
     {506, MakeControl<CJobTypeCombo>},
     {513, MakeControl<CColorStaticText>},
     {519, MakeControl<CJobTypeSettinsButton>},

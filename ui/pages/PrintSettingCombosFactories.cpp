@@ -38,18 +38,12 @@ const SControlTableRow kRows[] = {
     {330, MakeControl<CResQualityName>},
     {399, MakeControl<CPaperTypeComboV2>},
     {423, MakeControl<CQualityModeStatic>},
-    {499, MakeNoPlainControl, MakeControl<CMultiPageIconCombo>},
+    {499, nullptr, MakeControl<CMultiPageIconCombo>},
     {473, MakeControl<CQualityModeComboInternalCIJ>},
 };
 // clang-format on
 
 } // namespace
-
-std::unique_ptr<CComCtrl> MakeNoPlainControl(CDialogCommon*, UIRes::CUSTControlInfo*, CUIDataPackageCommon*,
-                                             const SControlNodeValues&)
-{
-    return nullptr;
-}
 
 void RegisterPrintSettingCombosFactories(CFactoryRegistry& registry) { AddControlRows(registry, kRows); }
 
