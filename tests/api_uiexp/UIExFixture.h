@@ -41,7 +41,7 @@ inline ModelPatch FirstFlagWord(const char* value)
 }
 inline ModelPatch SecondFlagWord(const char* value)
 {
-    return {"<C2 v=\"0x3\"/>", std::string("<C2 v=\"") + value + "\"/>"};
+    return {"<C2 v=\"0x80003\"/>", std::string("<C2 v=\"") + value + "\"/>"};
 }
 
 // A status reply as the printer frames it: a header line ending in "ST2",

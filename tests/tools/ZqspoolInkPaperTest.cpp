@@ -36,6 +36,9 @@ protected:
     {
         const fs::path data = root.path() / "stmmonitor";
         fs::create_directories(data);
+        // The sample installation's raw reply would be stored instead of the
+        // paper lines.
+        fs::remove(data / "reply");
         zq::test::WriteFileBytes(data / "paper", std::to_string(kTray) + " " + std::to_string(media) + " " +
                                                      std::to_string(size) + " 0 0 0\n");
         const fs::path driverFolder = root.path() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";

@@ -2,6 +2,7 @@
 // choices, pictures for the off entry and the two long-edge variants, and
 // the greyed pictures while the combo is locked.
 #include "ui/pages/DuplexIconCombo.h"
+#include "ui/pages/DuplexCombo.h"
 
 #include "platform/ui/CommCtrl.h"
 #include "tests/ui_pages/LayoutControlsFixture.h"
@@ -48,7 +49,9 @@ TEST_F(DuplexIconComboTest, TheOffEntryAndTheLongEdgeVariantsShowTheirPictures)
     RunWith(kDialog, [&](HWND dialog) {
         UIProc::CDuplexIconCombo* combo = Combo(dialog);
         ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(zq::test::DialogOf(dialog)->FindControl(3901), nullptr) << "no control on the plain combo item";
+        EXPECT_NE(dynamic_cast<UIProc::CDuplexCombo*>(zq::test::DialogOf(dialog)->FindControl(3901)), nullptr)
+            << "the plain duplex combo on the plain combo item";
+        EXPECT_EQ(dynamic_cast<UIProc::CDuplexIconCombo*>(zq::test::DialogOf(dialog)->FindControl(3901)), nullptr);
         EXPECT_EQ(ComboTexts(GetDlgItem(dialog, kIconCombo)),
                   (std::vector<std::u16string>{u"Off", u"Long edge", u"Long edge, booklet", u"Short edge",
                                                u"Short edge, booklet", u"Second duplex"}));

@@ -2,6 +2,7 @@
 // each entry with its picture, the greyed pictures while disabled, and no
 // pictures at all when one of them cannot be loaded.
 #include "ui/pages/MultiPageIconCombo.h"
+#include "ui/pages/MultiPageCombo.h"
 
 #include <string>
 
@@ -73,12 +74,14 @@ TEST_F(MultiPageIconComboTest, EachEntryShowsItsPictureAndAChoiceWritesThePageLa
     });
 }
 
-TEST_F(MultiPageIconComboTest, TheTypeMakesNoControlOnAPlainComboItem)
+TEST_F(MultiPageIconComboTest, TheTypeMakesThePlainComboOnAPlainComboItem)
 {
     ASSERT_TRUE(OpenPages());
     RunPages([&](HWND dialog) {
         ASSERT_NE(DialogOf(dialog), nullptr);
-        EXPECT_EQ(DialogOf(dialog)->FindControl(PagesId::MultiPage), nullptr);
+        UIProc::CComCtrl* plain = DialogOf(dialog)->FindControl(PagesId::MultiPage);
+        EXPECT_NE(dynamic_cast<UIProc::CMultiPageCombo*>(plain), nullptr);
+        EXPECT_EQ(dynamic_cast<UIProc::CMultiPageIconCombo*>(plain), nullptr);
         EXPECT_NE(Combo(dialog), nullptr);
     });
 }

@@ -3,6 +3,7 @@
 // with its pseudo entry, and the decorated text of the closed main list.
 #include "ui/pages/PaperSizeCombo.h"
 #include "tests/ui_pages/PrintSettingsFixture.h"
+#include "ui/productline/PaperSizeComboCIJP.h"
 
 using namespace zq::test;
 
@@ -157,5 +158,47 @@ TEST_F(PaperSizeComboTest, TheCustomSizeKeepsTheComboEnabledWhileTheFrameworkWou
         Select(9, 1);
         EXPECT_EQ(combo->AdjustState(UIProc::ControlState::Disabled), UIProc::ControlState::Disabled);
         EXPECT_EQ(combo->AdjustState(UIProc::ControlState::Hidden), UIProc::ControlState::Hidden);
+    });
+}
+
+// The ink line's combo in place of the main paper size list: a fit-to-page
+// notice the settings left pending is shown once, before the dialog, and
+// cleared; the next fitted paper opens the dialog without it.
+TEST_F(PaperSizeComboTest, TheInkComboShowsAPendingFitToPageNoticeOnceBeforeTheDialog)
+{
+    std::string style = PagesStyleTemplate();
+    const std::string plain = R"(<CL f="9" CL="7607" T="201"/>)";
+    style.replace(style.find(plain), plain.size(), R"(<CL f="9" CL="7607" T="482"/>)");
+    const std::string messages = "<MI>";
+    style.replace(style.find(messages), messages.size(), R"(<MI><MG m="135" CI="5010" TI="7620" BT="0" c="-2"/>)");
+    WriteStyle(style);
+    auto sub = std::make_unique<PagesSubManager>();
+    sub->makeControl = [](UIProc::CDialogCommon* dialog, UIProc::CUIDataPackageCommon* p,
+                          UIRes::CUSTControlInfo* node) -> std::unique_ptr<UIProc::CComCtrl> {
+        DWORD type = 0;
+        if (node->GetAttribute(UIRes::USTAttr::Type, &type) && type == 482)
+            return std::make_unique<UIProc::CPaperSizeComboCIJP>(dialog, node, p);
+        return nullptr;
+    };
+    pendingSubManagers.push_back(std::move(sub));
+    std::map<int, std::string> functions = PagesModelFunctions();
+    functions[UIProc::CPaperSizeComboCIJP::kPendingNoticeFunction] = R"(<E e="0"/><E e="1" D="t"/>)";
+    ASSERT_TRUE(Open(PagesModelSections(functions)));
+    int opened = 0;
+    std::size_t boxesAtOpening = 0;
+    zq::ui::SetDialogScript(PagesId::FitToPageDialog, [&](HWND dialog) {
+        ++opened;
+        boxesAtOpening = zq::ui::ShownMessageBoxes().size();
+        EndDialog(dialog, IDCANCEL);
+    });
+    RunPages([&](HWND dialog) {
+        ASSERT_NE(dynamic_cast<UIProc::CPaperSizeComboCIJP*>(Main(dialog)), nullptr);
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), 2));
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(boxesAtOpening, 1u) << "the notice comes before the dialog";
+        EXPECT_EQ(Value(UIProc::CPaperSizeComboCIJP::kPendingNoticeFunction), 0u) << "and is no longer pending";
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::PaperSize), 2));
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), 1u) << "shown once";
     });
 }

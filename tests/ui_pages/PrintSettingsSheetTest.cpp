@@ -392,6 +392,8 @@ TEST_F(PrintSettingsSheetTest, AUserPresetIsSavedChosenAgainHiddenAndKeptInTheUs
         false);
     EXPECT_EQ(reopened, (std::vector<DWORD>{0, 2, 1}));
     EXPECT_EQ(inDialog, (std::vector<DWORD>{0, 2, 1, kSavedPreset}));
+}
+
 TEST_F(PrintSettingsSheetTest, TheColourMenusChoiceIsDrawnInTheComboUnderItsName)
 {
     RunSheet(

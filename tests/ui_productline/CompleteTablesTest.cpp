@@ -135,14 +135,15 @@ const ControlRow kCommonControls[] = {
     {329, UI "CResElementName"}, {330, UI "CResQualityName"}, {358, UI "CButtonImageOption"},
     {397, UI "COrientationRadio"}, {399, UI "CPaperTypeComboV2"}, {422, UI "CDuplexCombo"},
     {423, UI "CQualityModeStatic"},
-    // The icon combos of 499 and 500 are made only on an extended combo box
-    // item; a plain item gets no control.
-    {499, "nothing"}, {500, "nothing"},
+    // 499 and 500 on a plain combo item; on an extended one they make their
+    // icon combos (checked with the layout page below).
+    {499, UI "CMultiPageCombo"}, {500, UI "CDuplexCombo"},
     {506, UI "CJobTypeCombo"}, {519, UI "CJobTypeSettinsButton"}, {528, UI "COutputbinCombo"},
     {530, UI "CCheckDetectCancelPrinting"}, {531, UI "CSlipSheetSpinText", Buddy()},
     // Current settings, previews and setting indicators.
     {204, UI "CCurrentSettingsBtn"}, {207, UI "CCopiesIcon"}, {285, UI "CCurrentSettingsPicture"},
     {286, UI "CCurrentSettingsFirstCheckBox"}, {287, UI "CCurrentSettingsCloseBtn"},
+    {288, UI "COutputMyselfRadio"}, {289, UI "COutputSelectPrinterRadio"},
     {331, UI "CCurrentSimplePreviewPicture"}, {367, UI "CCurrentSimplePreviewPictureWithCollate"},
     {449, UI "CCurrentSimplePreviewPictureEx"}, {450, UI "CCollateIcon"}, {451, UI "CPrinterOrPaperPicture"},
     {452, UI "CPrinterOrPaperPicture"}, {453, UI "CQualityIcon"}, {455, UI "CDirectionIcon"},
@@ -220,12 +221,13 @@ const ControlRow kCommonControls[] = {
     {408, UI "CButtonUpdateOutputSpoolFile"}, {409, UI "COKButtonOutputSpoolFile"},
     {410, UI "CTextEMFFilePathFolder"},
     // Header and footer.
-    {515, "nothing"}, {516, UI "CHeaderFooterFontNameCombo"}, {517, UI "CHeaderFooterFontStyleList"},
+    {515, UI "CCombo"}, {516, UI "CHeaderFooterFontNameCombo"}, {517, UI "CHeaderFooterFontStyleList"},
     {518, UI "CHeaderFooterTextEdit"}, {521, UI "CHeaderFooterFontSizeRange"},
 };
 
 const ControlRow kInkControls[] = {
     {206, UI "CQuietModeCheckBox"}, {258, UI "CStmCheck"}, {259, UI "CPaperThickCheck"},
+    {454, UI "CCurrentSimplePreviewPictureCIJP"}, {482, UI "CPaperSizeComboCIJP"},
     {260, UI "CPaperWidthCheck"}, {302, UI "CPaperSourceComboInk", SourceMode(0)}, {313, UI "CDensitySlider", Pages(5)},
     {366, UI "CQuietModeComboBox"}, {398, UI "CPaperSourceComboInkV2", SourceMode(0)}, {460, UI "CResLevelStatic"},
     {461, UI "CResLevelSlider"}, {466, UI "CColorManagementMethodCombo"}, {467, UI "CTonalityTypeCombo"},
@@ -266,14 +268,6 @@ const ControlRow kPageControls[] = {
     {492, UI "CPrinterSettingButton"},
 };
 
-// Rows of the tables whose classes are not built yet: they make nothing
-// today. When one is built, its row moves into the table above.
-const ControlRow kCommonNotBuilt[] = {
-    {288, UI "COutputMyselfRadio"}, {289, UI "COutputSelectPrinterRadio"},
-};
-const ControlRow kInkNotBuilt[] = {
-    {454, UI "CCurrentSimplePreviewPictureCIJP"}, {482, UI "CPaperSizeComboCIJP"},
-};
 // Rows of the ink table that the setting pages also give the common table.
 const DWORD kInkRowsInCommon[] = {473, 481, 513};
 
@@ -334,11 +328,7 @@ const DialogRow kCommonDialogs[] = {
 
 const DialogRow kInkDialogs[] = {
     {307, UI "CDialogPinfo"}, {376, UI "CDialogPinfoForFY11Model"}, {441, UI "CDialogPaperSourceInfo", OwnNode()},
-    {446, UI "CDialogPaperUnMatchAlert", OwnNode()},
-};
-
-const DialogRow kInkDialogsNotBuilt[] = {
-    {415, UI "CDialogOutputSettings"},
+    {446, UI "CDialogPaperUnMatchAlert", OwnNode()}, {415, UI "CDialogOutputSettings", QualityNames(1)},
 };
 
 const DialogRow kPageDialogs[] = {
@@ -381,8 +371,6 @@ protected:
         for (const DialogRow& row : kCommonDialogs)
             dialogIds[row.type] = 0;
         for (const DialogRow& row : kInkDialogs)
-            dialogIds[row.type] = 0;
-        for (const DialogRow& row : kInkDialogsNotBuilt)
             dialogIds[row.type] = 0;
         for (const DialogRow& row : kPageDialogs)
             dialogIds[row.type] = 0;
@@ -466,18 +454,8 @@ TEST_F(CompleteTablesTest, EveryCommonControlTypeMakesItsClassAndNoOtherTypeMake
         return manager.CreateControl(&dialog, package.get(), node);
     };
     WalkControls(kCommonControls, common);
-    {
-        SCOPED_TRACE("not built yet");
-        for (const ControlRow& row : kCommonNotBuilt) {
-            const auto node = ControlNode(row.type);
-            EXPECT_EQ(MadeClass(common(node.get())), "nothing")
-                << row.made << " is made now: its row belongs in the table";
-        }
-    }
     std::set<DWORD> listed;
     for (const ControlRow& row : kCommonControls)
-        listed.insert(row.type);
-    for (const ControlRow& row : kCommonNotBuilt)
         listed.insert(row.type);
     for (DWORD type : kInkRowsInCommon) {
         listed.insert(type);
@@ -500,11 +478,6 @@ TEST_F(CompleteTablesTest, EveryInkControlTypeMakesItsClass)
     UIProc::CDialogCommon dialog(kControlDialog, package.get());
     WalkControls(kInkControls,
                  [&](UIRes::CUSTControlInfo* node) { return ink.MakeControl(&dialog, package.get(), node); });
-    for (const ControlRow& row : kInkNotBuilt) {
-        const auto node = ControlNode(row.type);
-        EXPECT_EQ(MadeClass(ink.MakeControl(&dialog, package.get(), node.get())), "nothing")
-            << row.made << " is made now: its row belongs in the table";
-    }
     const auto outside = ControlNode(17);
     EXPECT_EQ(ink.MakeControl(&dialog, package.get(), outside.get()), nullptr) << "a common type";
 }
@@ -529,9 +502,6 @@ TEST_F(CompleteTablesTest, EveryDialogTypeOfTheThreeTablesMakesItsClass)
         SCOPED_TRACE("ink");
         const auto make = [&](WORD did) { return ink.MakeDialog(data, did, package.get(), nullptr, nullptr); };
         WalkDialogs(kInkDialogs, make);
-        for (const DialogRow& row : kInkDialogsNotBuilt)
-            EXPECT_EQ(make(dialogIds.at(row.type)), nullptr)
-                << row.made << " is made now: its row belongs in the table";
     }
     {
         SCOPED_TRACE("page");
@@ -571,15 +541,15 @@ TEST_F(CompleteTablesTest, TheExtendedComboRowsFollowTheDialogItem)
         const char* extended;
         const char* plain; // the same on a dialog without the item
     };
-    // The icon combos of 499 and 500 and the header-footer colour combo are
-    // made only on an extended combo box item.
+    // The icon combos of 499 and 500 and the header-footer colour combo on an
+    // extended combo box item, their plain combos elsewhere.
     // clang-format off
     const Row rows[] = {
         {276, "UIProc::CStampColorComboEx", "UIProc::CStampCombo"},
         {498, "UIProc::CIconComboEx", "UIProc::CCombo"},
-        {499, "UIProc::CMultiPageIconCombo", "nothing"},
-        {500, "UIProc::CDuplexIconCombo", "nothing"},
-        {515, "UIProc::CHeaderFooterColorComboEx", "nothing"},
+        {499, "UIProc::CMultiPageIconCombo", "UIProc::CMultiPageCombo"},
+        {500, "UIProc::CDuplexIconCombo", "UIProc::CDuplexCombo"},
+        {515, "UIProc::CHeaderFooterColorComboEx", "UIProc::CCombo"},
     };
     // clang-format on
     UIProc::CPropertySheetsManagerUniv sheets;

@@ -3,22 +3,16 @@
 #include <memory>
 
 #include "ui/framework/FactoryRegistry.h"
+#include "ui/framework/controls/Combo.h"
 #include "ui/pages/HeaderFooterControls.h"
 
 namespace UIProc {
 namespace {
 
-// No control for a plain combo item.
-std::unique_ptr<CComCtrl> MakeNone(CDialogCommon*, UIRes::CUSTControlInfo*, CUIDataPackageCommon*,
-                                   const SControlNodeValues&)
-{
-    return nullptr;
-}
-
-// The colour combo is made only for an extended combo item.
+// The colour combo on an extended combo item, a plain combo elsewhere.
 // clang-format off
 const SControlTableRow kRows[] = {
-    {515, MakeNone, MakeControl<CHeaderFooterColorComboEx>},
+    {515, MakeControl<CCombo>, MakeControl<CHeaderFooterColorComboEx>},
     {516, MakeControl<CHeaderFooterFontNameCombo>, nullptr},
     {517, MakeControl<CHeaderFooterFontStyleList>, nullptr},
     {518, MakeControl<CHeaderFooterTextEdit>, nullptr},

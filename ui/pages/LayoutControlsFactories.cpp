@@ -62,7 +62,7 @@ const SControlTableRow kRows[] = {
     {397, MakeControl<COrientationRadio>},
     {422, MakeControl<CDuplexCombo>},
     {481, MakeControl<CColorMenuCombo>},
-    {500, nullptr, MakeControl<CDuplexIconCombo>},
+    {500, MakeControl<CDuplexCombo>, MakeControl<CDuplexIconCombo>},
     {506, MakeControl<CJobTypeCombo>},
     {513, MakeControl<CColorStaticText>},
     {519, MakeControl<CJobTypeSettinsButton>},

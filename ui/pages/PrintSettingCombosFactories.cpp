@@ -38,7 +38,7 @@ const SControlTableRow kRows[] = {
     {330, MakeControl<CResQualityName>},
     {399, MakeControl<CPaperTypeComboV2>},
     {423, MakeControl<CQualityModeStatic>},
-    {499, nullptr, MakeControl<CMultiPageIconCombo>},
+    {499, MakeControl<CMultiPageCombo>, MakeControl<CMultiPageIconCombo>},
     {473, MakeControl<CQualityModeComboInternalCIJ>},
 };
 // clang-format on

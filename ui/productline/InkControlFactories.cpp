@@ -7,6 +7,7 @@
 #include "ui/productline/InkPaperTypeCombo.h"
 #include "ui/productline/InkSliders.h"
 #include "ui/productline/InkStoreCheckBoxes.h"
+#include "ui/productline/PaperSizeComboCIJP.h"
 #include "ui/productline/ProductLineFactories.h"
 #include "ui/productline/QuietModeCheckBox.h"
 #include "ui/productline/QuietModeComboBox.h"
@@ -43,6 +44,7 @@ const SControlTableRow kRows[] = {
     {470, MakeControl<CPaperTypeComboRecommendInputBinAndPaperSize>},
     {490, MakeControl<CResQualityNameInk>},
     {454, MakeControl<CCurrentSimplePreviewPictureCIJP>},
+    {482, MakeControl<CPaperSizeComboCIJP>},
 };
 // clang-format on
 
