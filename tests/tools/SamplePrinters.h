@@ -32,6 +32,17 @@ inline void InstallBothSamplePrinters()
     InstallSamplePrinter("Page", "page");
 }
 
+// A test in a system root of its own with both sample printers installed,
+// zqspool told where the build is, and a scratch folder.
+class SamplePrintersTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallBothSamplePrinters(); }
+
+    ScopedSystemRoot root;
+    ScopedEnv build{"ZQ_BUILD_DIR", std::filesystem::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
+    ScopedTempDir dir;
+};
+
 // The width and height of a PNG file (its header chunk); 0x0 for no PNG.
 inline std::pair<unsigned, unsigned> PngSize(const std::filesystem::path& file)
 {

@@ -20,13 +20,9 @@ ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::R
 
 constexpr char kMaintenancePage[] = "page 3: Maintenance";
 
-class ZqspoolInkButtonsTest : public ::testing::Test {
+class ZqspoolInkButtonsTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
     static bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
 };
 
 } // namespace

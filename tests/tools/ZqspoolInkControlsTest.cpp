@@ -35,10 +35,8 @@ bool Decode(const fs::path& file, zq::PixelBuffer& image)
     return zq::DecodePng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image);
 }
 
-class ZqspoolInkControlsTest : public ::testing::Test {
+class ZqspoolInkControlsTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-
     // The layout page's number in the printer's sheet.
     std::string LayoutPage(const std::string& printer)
     {
@@ -48,10 +46,6 @@ protected:
         EXPECT_FALSE(page.empty()) << listed.out;
         return page;
     }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
-    zq::test::ScopedTempDir dir;
 };
 
 } // namespace

@@ -50,14 +50,9 @@ int Differing(const zq::PixelBuffer& a, const zq::PixelBuffer& b)
     return count;
 }
 
-class ZqspoolPreviewTest : public ::testing::Test {
+class ZqspoolPreviewTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
     std::string File(const std::string& name) const { return (dir.path() / name).string(); }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
-    zq::test::ScopedTempDir dir;
 };
 
 // The page layout list entry of the 2 x 2 poster, and a point of the poster

@@ -37,10 +37,8 @@ std::size_t Colours(const fs::path& file)
     return colours.size();
 }
 
-class ZqspoolPrintSettingsTest : public ::testing::Test {
+class ZqspoolPrintSettingsTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-
     // The user's printing preferences of the printer, as the spooler keeps
     // them; empty when there are none.
     static std::vector<BYTE> Preferences(const std::string& printer)
@@ -63,10 +61,6 @@ protected:
         ClosePrinter(handle);
         return devMode;
     }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
-    zq::test::ScopedTempDir dir;
 };
 
 } // namespace

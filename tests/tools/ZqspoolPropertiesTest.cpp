@@ -42,10 +42,8 @@ zq::PixelBuffer ReadPng(const fs::path& file)
     return image;
 }
 
-class ZqspoolPropertiesTest : public ::testing::Test {
+class ZqspoolPropertiesTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-
     // The collate flag of the user's printing preferences; -1 without them.
     static int PreferredCollate(const std::string& printer)
     {
@@ -72,10 +70,6 @@ protected:
         ClosePrinter(handle);
         return read ? reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode : nullptr;
     }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
-    zq::test::ScopedTempDir dir;
 };
 
 } // namespace

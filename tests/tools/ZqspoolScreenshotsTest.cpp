@@ -68,13 +68,8 @@ std::set<unsigned> WrittenDialogs(const std::string& out, const fs::path& folder
     return ids;
 }
 
-class ZqspoolScreenshotsTest : public ::testing::Test {
+class ZqspoolScreenshotsTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
-    zq::test::ScopedTempDir dir;
 };
 
 } // namespace

@@ -147,12 +147,7 @@ TEST_F(ZqspoolStampDialogTest, TheSecurityStringButtonPutsThePlaceholderIntoTheU
 }
 
 // The header and footer page of the sample printers, found by its title.
-class ZqspoolHeaderFooterPageTest : public ::testing::Test {
-protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedTempDir dir;
-};
+class ZqspoolHeaderFooterPageTest : public zq::test::SamplePrintersTest {};
 
 TEST_F(ZqspoolHeaderFooterPageTest, BothSamplePrintersWriteThePage)
 {
@@ -184,12 +179,7 @@ TEST_F(ZqspoolHeaderFooterPageTest, BothSamplePrintersWriteThePage)
 // The stamp dialogs of both sample printers, a stamp chosen from the list
 // (the entries: no stamp, the two built-in stamps, the new stamp); the page
 // printer's sample stamp has no text of its own, so one is typed.
-class ZqspoolSampleStampDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedTempDir dir;
-};
+class ZqspoolSampleStampDialogTest : public zq::test::SamplePrintersTest {};
 
 TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters)
 {

@@ -27,13 +27,8 @@ constexpr unsigned kInformationWidth = 330;
 
 ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
 
-class ZqspoolUtilityTest : public ::testing::Test {
+class ZqspoolUtilityTest : public zq::test::SamplePrintersTest {
 protected:
-    void SetUp() override { zq::test::InstallBothSamplePrinters(); }
-
-    zq::test::ScopedSystemRoot root;
-    zq::test::ScopedEnv build{"ZQ_BUILD_DIR", fs::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
-    zq::test::ScopedTempDir dir;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/Registry.h"
 #include "tests/ui_framework/FrameworkFixture.h"
+#include "tests/ui_pages/ListViewItems.h"
 #include "ui/pages/IconListViewPreset.h"
 #include "ui/pages/PageFactories.h"
 
@@ -188,34 +189,10 @@ protected:
     }
 
     // The ids the list shows, in item order.
-    static std::vector<DWORD> Ids(HWND list)
-    {
-        std::vector<DWORD> ids;
-        const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            LVITEMW item{};
-            item.mask = LVIF_PARAM;
-            item.iItem = i;
-            SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            ids.push_back(static_cast<DWORD>(item.lParam));
-        }
-        return ids;
-    }
+    static std::vector<DWORD> Ids(HWND list) { return zq::test::ListViewItemData(list); }
     // The text of a cell of a report list view.
-    static std::u16string Cell(HWND list, int row, int column)
-    {
-        WCHAR text[260] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 260;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
-    static int Selected(HWND list)
-    {
-        return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    }
+    static std::u16string Cell(HWND list, int row, int column) { return zq::test::ListViewCellText(list, row, column); }
+    static int Selected(HWND list) { return zq::test::ListViewSelection(list); }
 
     // Runs the dialog with the script; OK ends it when the script leaves it open.
     void Run(WORD dialogId, const std::function<void(HWND)>& script, bool ok = true)

@@ -24,6 +24,7 @@
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_pages/ListViewItems.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
 
 using namespace zq::test;
@@ -270,19 +271,7 @@ constexpr DWORD kSavedPreset = 10000;
 constexpr DWORD kModelPresetTwo = 2;
 
 // The preset ids a list view shows, in item order.
-std::vector<DWORD> ListedPresets(HWND list)
-{
-    std::vector<DWORD> ids;
-    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = i;
-        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        ids.push_back(static_cast<DWORD>(item.lParam));
-    }
-    return ids;
-}
+std::vector<DWORD> ListedPresets(HWND list) { return zq::test::ListViewItemData(list); }
 
 int ItemOf(HWND list, DWORD id)
 {
@@ -291,20 +280,9 @@ int ItemOf(HWND list, DWORD id)
     return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
 }
 
-std::u16string ItemText(HWND list, int index)
-{
-    WCHAR text[260] = {};
-    LVITEMW item{};
-    item.pszText = text;
-    item.cchTextMax = 260;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
+std::u16string ItemText(HWND list, int index) { return zq::test::ListViewCellText(list, index); }
 
-int SelectedItem(HWND list)
-{
-    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
+int SelectedItem(HWND list) { return zq::test::ListViewSelection(list); }
 
 } // namespace
 
