@@ -99,6 +99,21 @@ function(zq_deliverable name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map_file})
 endfunction()
 
+# zq_standin_module(NAME SOURCE src LACKING name DEFINE macro)
+#   A stand-in of an outside module, loaded by dlopen from build/lib, and a
+#   second build of it (LACKING) compiled with DEFINE, which leaves out the
+#   export whose absence the callers must survive.
+function(zq_standin_module name)
+  cmake_parse_arguments(ARG "" "SOURCE;LACKING;DEFINE" "" ${ARGN})
+  foreach(t ${name} ${ARG_LACKING})
+    add_library(${t} SHARED ${ARG_SOURCE})
+    set_target_properties(${t} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    target_link_libraries(${t} PRIVATE zqplatform)
+    target_link_options(${t} PRIVATE -Wl,--no-undefined)
+  endforeach()
+  target_compile_definitions(${ARG_LACKING} PRIVATE ${ARG_DEFINE})
+endfunction()
+
 # zq_test_folder(NAME LIBS target...)
 #   One GoogleTest program of every *.cpp in the calling folder. Programs under
 #   helpers/ (one .cpp or .c each) are built beside it; tests find them through
