@@ -14,6 +14,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "services/PrinterDataHelpers.h"
+#include "services/ZQFileCtrl.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/CoreBaseInfo.h"
 #include "settings/CoreFunction.h"
@@ -27,24 +28,6 @@ namespace UICore {
 namespace {
 
 namespace F = ModelImageFormat;
-
-bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& bytes)
-{
-    try {
-        std::ifstream in(zq::MapWindowsPath(path), std::ios::binary | std::ios::ate);
-        if (!in)
-            return false;
-        std::streamoff size = in.tellg();
-        if (size < 0)
-            return false;
-        bytes.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        return in.gcount() == size;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 } // namespace
 
@@ -140,14 +123,13 @@ HRESULT CModelInfoBinHandler::LoadFile(LPCWSTR path, DWORD loadOptions)
 {
     if (path == nullptr)
         return E_INVALIDARG;
-    Clear();
-    loadOptions_ = loadOptions;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    CZQFileCtrl file;
+    if (!file.Open(path, FileOpenFlags::Read | FileOpenFlags::ShareRead | FileOpenFlags::OpenExisting)) {
         Clear();
+        loadOptions_ = loadOptions;
         return S_FALSE;
     }
-    return FinishLoad(ParseImage(bytes.data(), bytes.size()));
+    return LoadFromFile(file, loadOptions);
 }
 
 HRESULT CModelInfoBinHandler::LoadFromBytes(const void* bytes, std::size_t size, DWORD loadOptions)
