@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +83,19 @@ struct Pattern {
 // A white dot: red, green and blue full, attribute 0.
 constexpr BYTE kWhiteDot[4] = {255, 255, 255, 0};
 
+// The dots [begin, end) of a row that may not be white; empty when begin is
+// not below end.
+struct InkedSpan {
+    uint32_t begin = UINT32_MAX;
+    uint32_t end = 0;
+
+    void Add(uint32_t from, uint32_t to)
+    {
+        begin = std::min(begin, from);
+        end = std::max(end, to);
+    }
+};
+
 // The combination of brush, source and destination bits under a ternary
 // raster operation, all eight bits of a byte at once: the operation's bit i
 // says whether the minterm i (brush bit 2, source bit 1, destination bit 0)
@@ -126,10 +140,14 @@ struct Instance {
     // below the page). A band is whitened when it is first drawn on, just
     // before its dots are, and a band not drawn on goes out as the white
     // band: a page is never whitened whole before its content overwrites it,
-    // and its memory is touched only where it is drawn.
+    // and its memory is touched only where it is drawn. The memory is kept
+    // from page to page, and each row remembers the dots that may have been
+    // inked since it was last whitened, so that whitening a band rewrites
+    // only those (a fresh buffer counts as inked throughout).
     std::unique_ptr<BYTE[]> page;
     size_t pageBytes = 0;
     std::vector<BYTE> drawn;
+    std::vector<InkedSpan> inked;
     std::vector<BYTE> whiteBand;
     BYTE colour[2][3] = {{0, 0, 0}, {255, 255, 255}};
     BYTE rop = 0xF0;
@@ -188,16 +206,29 @@ struct Instance {
 
     size_t RowBytes() const { return size_t(width) * 4; }
 
-    // The dots of one row, to be drawn on.
-    BYTE* Row(int32_t y)
+    // The dots of one row, to be drawn on between dots `begin` and `end`.
+    BYTE* Row(int32_t y, uint32_t begin, uint32_t end)
     {
         const size_t band = size_t(y) / kRowsPerBand;
-        BYTE* rows = &page[band * kRowsPerBand * RowBytes()];
         if (!drawn[band]) {
-            FillWhite(rows, kRowsPerBand * RowBytes());
-            drawn[band] = 1;
+            WhitenBand(band);
         }
-        return rows + size_t(y) % kRowsPerBand * RowBytes();
+        inked[size_t(y)].Add(begin, end);
+        return &page[size_t(y) * RowBytes()];
+    }
+
+    // Makes a band white where its rows were inked since they last were.
+    void WhitenBand(size_t band)
+    {
+        const size_t first = band * kRowsPerBand;
+        for (size_t row = first; row < first + kRowsPerBand; ++row) {
+            InkedSpan& span = inked[row];
+            if (span.begin < span.end) {
+                FillWhite(&page[row * RowBytes() + size_t(span.begin) * 4], size_t(span.end - span.begin) * 4);
+            }
+            span = InkedSpan{};
+        }
+        drawn[band] = 1;
     }
 
     // The rows that go out for a band.
@@ -246,7 +277,7 @@ struct Instance {
         if (usesBrush && !BrushAt(x, y, brush)) {
             return;
         }
-        BYTE* p = Row(y) + size_t(x) * 4;
+        BYTE* p = Row(y, uint32_t(x), uint32_t(x) + 1) + size_t(x) * 4;
         for (int channel = 0; channel < 3; ++channel) {
             p[channel] = CombineBits(rop, brush[channel], source != nullptr ? source[channel] : brush[channel],
                                      p[channel]);
@@ -259,7 +290,7 @@ struct Instance {
         if (Clipped(x, y)) {
             return;
         }
-        BYTE* p = Row(y) + size_t(x) * 4;
+        BYTE* p = Row(y, uint32_t(x), uint32_t(x) + 1) + size_t(x) * 4;
         for (int channel = 0; channel < 3; ++channel) {
             p[channel] = BYTE((ink.ifClear[channel] & ~p[channel]) | (ink.ifSet[channel] & p[channel]));
         }
@@ -294,6 +325,8 @@ struct Instance {
         if (firstColumn >= endColumn) {
             return true;
         }
+        const auto first = uint32_t(firstColumn);
+        const auto end = uint32_t(endColumn);
         for (uint32_t row = 0; row < glyph.height; ++row) {
             const int32_t py = y + int32_t(row) + transform[5];
             if (py < top || py >= bottom) {
@@ -301,20 +334,25 @@ struct Instance {
             }
             const BYTE* line = glyph.bits + size_t(row) * glyph.bytesPerRow;
             BYTE* dots = nullptr;
-            for (uint32_t column = uint32_t(firstColumn); column < uint32_t(endColumn);) {
-                const uint32_t byteEnd = std::min<uint32_t>(uint32_t(endColumn), (column / 8 + 1) * 8);
-                const BYTE bits = line[column / 8];
-                if (bits == 0) {
-                    column = byteEnd;
-                    continue;
+            for (uint32_t byte = first / 8; byte * 8 < end; ++byte) {
+                // The byte's set dots within the columns, the high bit leftmost.
+                const uint32_t byteStart = byte * 8;
+                unsigned bits = line[byte];
+                if (byteStart < first) {
+                    bits &= 0xFFu >> (first - byteStart);
                 }
-                for (; column < byteEnd; ++column) {
-                    const int32_t px = int32_t(originX + column);
-                    if ((bits & (0x80 >> (column % 8))) == 0 || (masked && !clip->Holds(px, py))) {
+                if (end - byteStart < 8) {
+                    bits &= (0xFF00u >> (end - byteStart)) & 0xFFu;
+                }
+                while (bits != 0) {
+                    const int shift = std::countl_zero(static_cast<uint8_t>(bits));
+                    bits &= ~(0x80u >> shift);
+                    const int32_t px = int32_t(originX + byteStart + uint32_t(shift));
+                    if (masked && !clip->Holds(px, py)) {
                         continue;
                     }
                     if (dots == nullptr) {
-                        dots = Row(py);
+                        dots = Row(py, uint32_t(originX + first), uint32_t(originX + end));
                     }
                     BYTE* p = dots + size_t(px) * 4;
                     uint32_t dot = 0;
@@ -506,9 +544,17 @@ WORD StartPage(UINT, void* handle)
     const size_t bands = (instance->height + kRowsPerBand - 1) / kRowsPerBand;
     const size_t bytes = bands * kRowsPerBand * instance->RowBytes();
     if (instance->pageBytes != bytes) {
+        instance->page.reset(); // one page raster at a time
         instance->page.reset(new (std::nothrow) BYTE[bytes]);
         instance->pageBytes = instance->page ? bytes : 0;
         if (!instance->page) {
+            return kFailed;
+        }
+        try {
+            instance->inked.assign(bands * kRowsPerBand, InkedSpan{0, instance->width});
+        } catch (const std::bad_alloc&) {
+            instance->page.reset();
+            instance->pageBytes = 0;
             return kFailed;
         }
     }

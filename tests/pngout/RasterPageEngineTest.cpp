@@ -21,6 +21,9 @@ using zq::pngout::test::Area;
 using zq::pngout::test::Blit;
 using zq::pngout::test::Brush;
 using zq::pngout::test::Command;
+using zq::pngout::test::kBlack;
+using zq::pngout::test::kGreen;
+using zq::pngout::test::kRed;
 
 constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
 constexpr std::int32_t kWidth = zq::pngout::test::kPageWidth;
@@ -248,6 +251,74 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
          {}},
     };
     RunDrawCases(cases);
+}
+
+// The engine keeps its page memory from page to page of a document: what an
+// earlier page inked (filled, plotted or drawn as a glyph) never shows on a
+// later one, whether the later page draws in the same band, elsewhere or not
+// at all.
+TEST_F(RasterPageEngineTest, APageShowsNoneOfTheInkOfThePagesBeforeIt)
+{
+    const auto fill = [](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                         std::uint32_t colour) {
+        return [=](RasterPageEngine& e, void* ctx) {
+            const std::int32_t points[4] = {left, top, right, bottom};
+            e.SetBrush(ctx, Brush(0, colour).data());
+            e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+        };
+    };
+    // A black glyph of two rows of eight dots at (x, y).
+    const auto glyph = [](std::int32_t x, std::int32_t y) {
+        return [=](RasterPageEngine& e, void* ctx) {
+            unsigned char colour[4] = {};
+            e.SetTextColor(ctx, colour);
+            unsigned char position[16] = {};
+            WriteAt<std::int32_t>(position, 8, x);
+            WriteAt<std::int32_t>(position, 12, y);
+            unsigned char glyphBits[18] = {};
+            WriteAt<std::uint32_t>(glyphBits, 4, 2); // bytes of bits
+            WriteAt<std::uint32_t>(glyphBits, 8, 8);
+            WriteAt<std::uint32_t>(glyphBits, 12, 2);
+            glyphBits[16] = 0xFF, glyphBits[17] = 0xFF;
+            e.DrawGlyphBmp32(ctx, position, glyphBits);
+        };
+    };
+    const auto pixel = [](std::int32_t x, std::int32_t y) {
+        return [=](RasterPageEngine& e, void* ctx) {
+            unsigned char points[11] = {};
+            WriteAt<std::int32_t>(points, 0, x);
+            WriteAt<std::int32_t>(points, 4, y);
+            e.Output(ctx, Command(kWide, 256, 1).data(), points);
+        };
+    };
+    using Draw = std::function<void(RasterPageEngine&, void*)>;
+    struct Page {
+        const char* name;
+        std::vector<Draw> draws;
+        std::vector<Area> painted;
+    };
+    const std::vector<Page> pages{
+        {"first page: a fill, a glyph and a dot",
+         {fill(2, 3, 12, 9, kRed), glyph(40, 50), pixel(63, 99)},
+         {{2, 3, 12, 9, kRed}, {40, 50, 48, 52, kBlack}, {63, 99, 64, 100, kBlack}}},
+        {"the same bands, other places",
+         {fill(20, 5, 30, 8, kGreen), glyph(0, 60)},
+         {{20, 5, 30, 8, kGreen}, {0, 60, 8, 62, kBlack}}},
+        {"nothing drawn", {}, {}},
+        {"a glyph over the first page's fill", {glyph(4, 4)}, {{4, 4, 12, 6, kBlack}}},
+        {"the last band only", {pixel(0, 99)}, {{0, 99, 1, 100, kBlack}}},
+    };
+    RasterPageEngine engine;
+    ASSERT_EQ(engine.StartDoc(ctx_.data()), 1);
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(RenderPageOf(engine, [&](RasterPageEngine& e, void* ctx) {
+            for (const Draw& draw : page.draws)
+                draw(e, ctx);
+        }));
+        EXPECT_EQ(WrongPixels(page.painted), 0u);
+    }
+    EXPECT_EQ(engine.EndDoc(ctx_.data()), 1);
 }
 
 TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage)
