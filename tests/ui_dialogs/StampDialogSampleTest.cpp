@@ -274,7 +274,8 @@ TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDelet
 TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsChosen)
 {
     // Stamp 0 is no stamp and draws nothing; the text typed meanwhile is the
-    // stamp's text, and the stamp chosen afterwards is previewed with it.
+    // stamp's text, and the stamp chosen afterwards is previewed with it
+    // (and no longer once no stamp is chosen again).
     const struct {
         DriverLine line;
         WORD dialog;
@@ -297,6 +298,12 @@ TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsC
             Preview chosen;
             ASSERT_TRUE(Draw(dialog, chosen));
             EXPECT_GT(StampInk(chosen.image, chosen.printable).count, 0) << "the chosen stamp is previewed";
+
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 0));
+            Preview again;
+            ASSERT_TRUE(Draw(dialog, again));
+            EXPECT_EQ(StampInk(again.image, again.printable).count, 0) << "no stamp chosen again: a blank page";
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
             ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
         });
         EXPECT_EQ(result, IDOK);
