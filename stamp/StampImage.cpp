@@ -262,7 +262,8 @@ void CStampImage::InvalidateForItem(int item)
         Invalidate(kStageNone);
     else if (item == Angle && IsTextStamp())
         Invalidate(kStageNone);
-    else if (in({Style, Offset, OffsetX, OffsetY, FitMode, Scale, Color}))
+    // The stamp id is laid out again: stamp 0 has an empty placement.
+    else if (in({Id, Style, Offset, OffsetX, OffsetY, FitMode, Scale, Color}))
         Invalidate(kStageColorPass);
 }
 

@@ -195,6 +195,22 @@ TEST_F(StampRender, StagesRedoneByTheItemChanged)
     EXPECT_EQ(image.SetItem(CStampDataValue::FromInt(1), Kind), 0);
 }
 
+TEST_F(StampRender, ChoosingAStampAfterStampZeroDrawsIt)
+{
+    // Stamp 0 is no stamp: nothing is placed. A text given while it is
+    // chosen is drawn as soon as a stamp is chosen, and hidden again with 0.
+    SStampSet s = TextStamp(u"LATER");
+    s.id = 0;
+    CStampImage image(&s, sizeof(s), kDisplayMode, 0);
+    image.SetOutputSize(400, 400);
+    ASSERT_EQ(InkOf(Render(image)).count, 0) << "stamp 0 is not drawn";
+    image.SetItem(CStampDataValue::FromInt(1), Id);
+    EXPECT_EQ(image.RenderStage(), 2) << "the stamp is placed and composed again, its text is kept";
+    EXPECT_GT(InkOf(Render(image)).count, 0) << "the chosen stamp is drawn";
+    image.SetItem(CStampDataValue::FromInt(0), Id);
+    EXPECT_EQ(InkOf(Render(image)).count, 0);
+}
+
 TEST_F(StampRender, RotatedTextTurnsTheSource)
 {
     SStampSet s = TextStamp(u"ROTATED");

@@ -211,6 +211,24 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
     }
 }
 
+TEST_F(ZqspoolSampleStampDialogTest, ATextTypedBeforeAStampIsChosenIsDrawnWithIt)
+{
+    // The dialog opens with no stamp chosen; the text is typed first and the
+    // stamp chosen afterwards.
+    const struct {
+        const char* printer;
+        const char* dialog;
+    } cases[] = {{"Ink", "300"}, {"Page", "302"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const std::string file = (dir.path() / (std::string(c.printer) + "-typed-first.png")).string();
+        const ProcessResult shown = Zqspool(
+            {"dialog", c.printer, c.dialog, "--type", "3002=HELLO", "--select", "3001=1", "--screenshot", file});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_GT(PreviewInk(file).count, 0) << "the chosen stamp is drawn with the typed text";
+    }
+}
+
 TEST_F(ZqspoolSampleStampDialogTest, ThePagePrintersUserStampAndSecurityStringDialogsAreWritten)
 {
     const struct {

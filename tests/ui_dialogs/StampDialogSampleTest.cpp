@@ -4,7 +4,8 @@
 // lies on the page (centred, as wide as its size asks, turned by its angle)
 // and nowhere else; OK keeps the slot's functions and the stamp record equal
 // to them. A user stamp saved from the dialog is element 10000, and deleting
-// it switches the preset that used it.
+// it switches the preset that used it. On both sample printers, a text typed
+// while no stamp is chosen is previewed as soon as a stamp is chosen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,9 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using UICore::CNodeDataAccessor;
 
-constexpr int kInkLine = 1;
-// The sample's stamp dialog and its controls.
-constexpr WORD kStampDialog = 300, kUserStampDialog = 1900;
+constexpr int kInkLine = 1, kPageLine = 2;
+// The sample's stamp dialogs (slot 0 and slot 1) and their controls.
+constexpr WORD kStampDialog = 300, kStampDialogSlot1 = 302, kUserStampDialog = 1900;
 constexpr int kStampList = 3001, kText = 3002, kOK = 3003, kUserStamps = 3006, kTextRadio = 3007, kPreview = 3011;
 constexpr int kSize = 37500, kAngle = 37501;
 // The user stamp dialog's controls.
@@ -53,15 +54,22 @@ protected:
             return;
         zq::ui::ClearMessageBoxes();
         UIProc::InstallFeatureDialogFactories();
+        UseLine(DriverLine::Ink);
+    }
+    // The UI package of the sample printer of the line, with the stamp
+    // manager of the line's stamp slot (slot 0 for ink, slot 1 for page).
+    void UseLine(DriverLine line)
+    {
+        const bool ink = line == DriverLine::Ink;
         package = std::make_unique<UIProc::CUIDataPackageUniv>();
-        ASSERT_EQ(package->InitializeForLine(kInkLine, driver.Printer(DriverLine::Ink), 1, 0), 1);
+        ASSERT_EQ(package->InitializeForLine(ink ? kInkLine : kPageLine, driver.Printer(line), 1, 0), 1);
         ASSERT_NE(package->GetUIProcManager(), nullptr);
         auto* view = dynamic_cast<UIProc::CDataManagerUIView*>(package->GetDataManager());
         ASSERT_NE(view, nullptr);
         engine = view->GetUICore();
         ASSERT_NE(engine, nullptr);
-        stamps = view->Get()->GetStampManager0();
-        ASSERT_NE(stamps, nullptr) << "the sample ink model has stamp slot 0";
+        stamps = ink ? view->Get()->GetStampManager0() : view->Get()->GetStampManager1();
+        ASSERT_NE(stamps, nullptr) << "the sample ink model has stamp slot 0, the page model slot 1";
     }
     void TearDown() override
     {
@@ -261,6 +269,51 @@ TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDelet
     engine->GetRecommendedElementId(CNodeDataAccessor::Element(kPresetFunction, 10000), 40, &presetStamp);
     EXPECT_EQ(presetStamp, 9999u) << "the preset follows the deleted stamp to the new stamp";
     EXPECT_EQ(Choice(40), 9999u);
+}
+
+TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsChosen)
+{
+    // Stamp 0 is no stamp and draws nothing; the text typed meanwhile is the
+    // stamp's text, and the stamp chosen afterwards is previewed with it
+    // (and no longer once no stamp is chosen again).
+    const struct {
+        DriverLine line;
+        WORD dialog;
+        DWORD choice, text;
+    } lines[] = {{DriverLine::Ink, kStampDialog, 40, 41}, {DriverLine::Page, kStampDialogSlot1, 411, 412}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.dialog);
+        UseLine(l.line);
+        if (HasFatalFailure())
+            return;
+        const int result = Run(l.dialog, [&](HWND dialog) {
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 0));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"HELLO"));
+            Preview none;
+            ASSERT_TRUE(Draw(dialog, none));
+            EXPECT_EQ(StampInk(none.image, none.printable).count, 0) << "no stamp chosen yet";
+
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
+            EXPECT_EQ(String(l.text), u"HELLO") << "choosing the stamp keeps the text";
+            Preview chosen;
+            ASSERT_TRUE(Draw(dialog, chosen));
+            EXPECT_GT(StampInk(chosen.image, chosen.printable).count, 0) << "the chosen stamp is previewed";
+
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 0));
+            Preview again;
+            ASSERT_TRUE(Draw(dialog, again));
+            EXPECT_EQ(StampInk(again.image, again.printable).count, 0) << "no stamp chosen again: a blank page";
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(Choice(l.choice), 1u);
+        EXPECT_EQ(String(l.text), u"HELLO");
+        EXPECT_EQ(stamps->GetInt(Stamp::Id), 1);
+        EXPECT_EQ(stamps->GetItem(Stamp::Text).GetText(), u"HELLO");
+        EXPECT_EQ(stamps->GetInt(Stamp::Type), Stamp::kTypeUserText);
+        package.reset();
+    }
 }
 
 } // namespace
