@@ -173,4 +173,19 @@ TEST_F(SampleInkPresetSettingsTest, TheQualityRowNamesTheCurrentQualityAndThePre
     });
 }
 
+TEST_F(SampleInkPresetSettingsTest, APresetThatDoesNotNameTheResolutionShowsTheLevelAlone)
+{
+    Set(kQuality, kPhoto);
+    Set(kQualityMode, kPhotoMode);
+    Set(kNamesResolution, 0);
+    std::u16string title;
+    ASSERT_TRUE(resources->GetFunctionName(kQuality, title));
+    Run([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kSettings);
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Photo level"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_EQ(Cells(list, title), ElementName(kQuality, kPhoto) + u"|" + String(10287));
+    });
+}
+
 } // namespace
