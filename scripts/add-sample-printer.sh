@@ -6,7 +6,8 @@
 # (the models of the ink, page and third lines, the language data, the UI
 # style template, the base configuration of each language), the printer
 # interface module as the driver's module, the help module with its resource
-# files, the settings-store, language and UI resource modules, the PNG job
+# files, the settings-store, language and UI resource modules (the string
+# module once per language), the PNG job
 # output module with its rasterising engine, and the binary resource file made
 # from samples/driver/ZQDemo.tables; the models, the style template and the
 # site's configuration delta go into the driver's data folder too. The printer
@@ -76,11 +77,14 @@ for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQUSTX.XML ZQDELTA.XML; do
   cp "$samples/$model" "$data_dir/"
 done
 # The base configuration of every language the language module offers, which
-# a queue's configuration difference is taken against.
+# a queue's configuration difference is taken against, and the UI string
+# module of that language, without which the sheets of a user who chose it
+# cannot open (the sample's texts are the same in every language).
 languages=$(sed -n 's/^List=\([0-9,]*\)\r\?$/\1/p' "$samples/ZQLMW.DAT" | head -n 1)
 [ -n "$languages" ] || fail "$samples/ZQLMW.DAT lists no languages"
 for language in ${languages//,/ }; do
   cp "$samples/ZQCFGXI.XML" "$driver_dir/ZQCFGXI_$language.XML"
+  cp --remove-destination "$build/lib/libzquires.so" "$driver_dir/libZQUIRES_$language.so"
 done
 # The help module's resource files (the help module only needs them present).
 for help in ZQHELPRES.DLL ZQHELPRES_1033.DLL; do

@@ -182,6 +182,16 @@ HRESULT CZQLMW::CleanUp()
     return S_OK;
 }
 
+HRESULT CZQLMW::SwitchLanguage(WORD languageId)
+{
+    const HRESULT hr = EnsureLoaded();
+    if (FAILED(hr))
+        return hr;
+    if (changeLanguage_ == nullptr || context_ == nullptr)
+        return E_FAIL;
+    return LMWResultToHResult(changeLanguage_(context_, languageId));
+}
+
 HRESULT CZQLMW::CreateLangInformation(WORD languageId)
 {
     if (createLangInformation_ == nullptr || context_ == nullptr)

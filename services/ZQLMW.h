@@ -28,6 +28,9 @@ public:
     HRESULT GetLibraryPath2(LPCWSTR section, LPCWSTR key, LPWSTR buffer, DWORD* capacity);
     HRESULT GetInformation(int kind, const void* input, DWORD inputSize, void* output, DWORD* outputSize);
     HRESULT CleanUp();
+    // The module's own change of language (LMWChangeLanguage): the user's
+    // choice, which the module keeps for its next start.
+    HRESULT SwitchLanguage(WORD languageId);
 
 protected:
     HRESULT EnsureLoaded();

@@ -5,15 +5,22 @@
 //   [Regions]    List=EU,US       (a region outside the list is rejected)
 //   [LibraryPath], [LibraryPath2]  <Section>\<Key>=<file name, %d = language>
 //   [Variables]  <Section>\<Name>=<text>
+// A language the user chooses (LMWChangeLanguage) is kept per user, as the
+// DWORD LMWLanguage under HKEY_CURRENT_USER\SOFTWARE\ORVIX\PRINTER\<driver
+// name>; an initialisation that names no language starts from it while the
+// list still offers it, else from Default.
 // Every call is appended to ZQLMW.LOG beside it, so that tests see what the
 // driver asked.
 #include "formats/LMWInterface.h"
 #include "platform/FileApi.h"
 #include "platform/Ini.h"
+#include "platform/Registry.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/WinTypes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -28,10 +35,15 @@ constexpr int kOk = ZQLMW::kLMWOk;
 constexpr int kMissing = ZQLMW::kLMWMissing;
 constexpr int kInvalid = ZQLMW::kLMWInvalidArg;
 constexpr int kSize = ZQLMW::kLMWSizeOrNothing;
+// The user's choice could not be kept.
+constexpr int kNotKept = -2;
 constexpr DWORD kValueChars = 512;
+constexpr char16_t kUserKeyPrefix[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
+constexpr char16_t kChoiceValue[] = u"LMWLanguage";
 
 struct Context {
     std::u16string folder; // the driver INI file's folder, with its backslash
+    std::u16string driver;
     WORD language = 0;
 };
 
@@ -48,6 +60,64 @@ WORD ReadLanguage(const Context& c, LPCWSTR key)
 {
     const std::u16string text = Read(c, u"Languages", key, u"0");
     return static_cast<WORD>(std::strtoul(zq::WideToUtf8(text).c_str(), nullptr, 10));
+}
+
+std::vector<WORD> LanguageList(const Context& c)
+{
+    std::vector<WORD> ids;
+    const std::u16string list = Read(c, u"Languages", u"List");
+    for (std::size_t pos = 0; pos < list.size();) {
+        std::size_t end = list.find(u',', pos);
+        if (end == std::u16string::npos)
+            end = list.size();
+        ids.push_back(
+            static_cast<WORD>(std::strtoul(zq::WideToUtf8(list.substr(pos, end - pos)).c_str(), nullptr, 10)));
+        pos = end + 1;
+    }
+    return ids;
+}
+
+// A language the module offers: one of the list, or the automatic entry
+// when the data allows it.
+bool IsOffered(const Context& c, WORD language)
+{
+    if (language == ZQLMW::kLMWAutoLanguage)
+        return ReadLanguage(c, u"Auto") != 0;
+    const std::vector<WORD> ids = LanguageList(c);
+    return std::find(ids.begin(), ids.end(), language) != ids.end();
+}
+
+std::u16string UserKey(const Context& c) { return kUserKeyPrefix + c.driver; }
+
+// The language the user chose last, when one is kept and still offered.
+bool KeptChoice(const Context& c, WORD& language)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, UserKey(c).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD value = 0;
+    DWORD type = 0;
+    DWORD size = sizeof(value);
+    const LONG read = RegQueryValueExW(key, kChoiceValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value) || value > 0xFFFF ||
+        !IsOffered(c, static_cast<WORD>(value)))
+        return false;
+    language = static_cast<WORD>(value);
+    return true;
+}
+
+bool KeepChoice(const Context& c, WORD language)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, UserKey(c).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const DWORD value = language;
+    const LONG written = RegSetValueExW(key, kChoiceValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                        sizeof(value));
+    RegCloseKey(key);
+    return written == ERROR_SUCCESS;
 }
 
 void Log(const Context& c, const std::string& line)
@@ -101,11 +171,17 @@ ZQ_EXPORT int LMWInitialize(int kind, const LMWInitRecord* record, HANDLE* conte
         return kInvalid;
     auto c = std::make_unique<Context>();
     c->folder = FolderOf(record->iniPath);
+    c->driver = record->driverName;
     Log(*c, "Initialize " + std::to_string(kind) + " " + std::to_string(record->languageId) + " " +
                 zq::WideToUtf8(record->driverName));
     if (Read(*c, u"Languages", u"Reject") == u"1")
         return kInvalid;
-    c->language = record->languageId != ZQLMW::kLMWNoLanguage ? record->languageId : ReadLanguage(*c, u"Default");
+    // A language named by the caller holds for this context only; without
+    // one the user's kept choice applies.
+    if (record->languageId != ZQLMW::kLMWNoLanguage)
+        c->language = record->languageId;
+    else if (!KeptChoice(*c, c->language))
+        c->language = ReadLanguage(*c, u"Default");
     *context = c.release();
     return kOk;
 }
@@ -136,15 +212,7 @@ ZQ_EXPORT int LMWGetInformation(HANDLE context, int kind, const void* input, DWO
         DWORD selector = 0;
         std::memcpy(&selector, input, sizeof(selector));
         if (selector == ZQLMW::kLMWSelectLanguageList) {
-            std::vector<WORD> ids;
-            const std::u16string list = Read(*c, u"Languages", u"List");
-            for (std::size_t pos = 0; pos < list.size();) {
-                std::size_t end = list.find(u',', pos);
-                if (end == std::u16string::npos)
-                    end = list.size();
-                ids.push_back(static_cast<WORD>(std::stoul(zq::WideToUtf8(list.substr(pos, end - pos)))));
-                pos = end + 1;
-            }
+            const std::vector<WORD> ids = LanguageList(*c);
             const DWORD bytes = static_cast<DWORD>(ids.size() * sizeof(WORD));
             if (output == nullptr || *outputSize < bytes) {
                 *outputSize = bytes;
@@ -212,8 +280,12 @@ ZQ_EXPORT int LMWDestroyLangInfomation(HANDLE context) { return context != nullp
 ZQ_EXPORT int LMWChangeLanguage(HANDLE context, WORD language)
 {
     auto* c = static_cast<Context*>(context);
-    if (c == nullptr)
+    if (c == nullptr || !IsOffered(*c, language))
         return kInvalid;
+    Log(*c, "ChangeLanguage " + std::to_string(language));
+    // The user's choice: kept for the next start before it takes effect.
+    if (!KeepChoice(*c, language))
+        return kNotKept;
     c->language = language;
     return kOk;
 }

@@ -133,8 +133,90 @@ TEST_F(ZQMLManagerTest, LanguageQueriesAndChange)
     const DWORD selector = ZQLMW::kLMWSelectLanguageList;
     DWORD bytes = 0;
     EXPECT_EQ(S_FALSE, manager_.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, 4, nullptr, &bytes));
-    EXPECT_EQ(6u, bytes);
+    EXPECT_EQ(8u, bytes); // four languages
     EXPECT_NE(std::string::npos, ModuleLog().find("Initialize 1 1031"));
+}
+
+namespace {
+
+WORD StartingLanguage(LPCWSTR driver = kDriver)
+{
+    CZQMLManager manager;
+    WORD language = 0;
+    if (manager.SetDriver(driver, kIni) != S_OK || manager.GetLanguageId(&language) != S_OK)
+        return 0;
+    return language;
+}
+
+void KeepLanguage(DWORD value)
+{
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriver;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetValueExW(key, u"LMWLanguage", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)));
+    RegCloseKey(key);
+}
+
+} // namespace
+
+TEST_F(ZQMLManagerTest, TheUsersChoiceOfLanguageIsKeptForTheNextStart)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SwitchLanguage(1041));
+    WORD language = 0;
+    ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
+    EXPECT_EQ(1041, language);
+    EXPECT_EQ(1041, StartingLanguage()) << "a new start of the module begins with the user's choice";
+
+    // The stored choice (selector 2) of the next start is the same.
+    CZQMLManager next;
+    ASSERT_EQ(S_OK, next.SetDriver(kDriver, kIni));
+    const DWORD selector = ZQLMW::kLMWSelectChoice;
+    WORD choice = 0;
+    DWORD size = sizeof(choice);
+    ASSERT_EQ(S_OK, next.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, sizeof(selector), &choice, &size));
+    EXPECT_EQ(1041, choice);
+
+    // A language the driver names for one run is not the user's choice.
+    ASSERT_EQ(S_OK, next.ChangeLanguage(1031));
+    EXPECT_EQ(1041, StartingLanguage());
+    // Automatic is a choice of its own.
+    ASSERT_EQ(S_OK, next.SwitchLanguage(ZQLMW::kLMWAutoLanguage));
+    EXPECT_EQ(ZQLMW::kLMWAutoLanguage, StartingLanguage());
+    EXPECT_NE(std::string::npos, ModuleLog().find("ChangeLanguage 32767"));
+}
+
+TEST_F(ZQMLManagerTest, TheKeptChoiceBelongsToOneUserAndOneDriver)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SwitchLanguage(1036));
+    EXPECT_EQ(1033, StartingLanguage(u"ORVIX Other Driver")) << "another driver starts from the default";
+    {
+        zq::test::ScopedEnv other{"ZQ_USER", "alice"};
+        EXPECT_EQ(1033, StartingLanguage()) << "another user starts from the default";
+    }
+    EXPECT_EQ(1036, StartingLanguage());
+}
+
+TEST_F(ZQMLManagerTest, ALanguageNotOfferedIsNeitherChosenNorKept)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    EXPECT_EQ(E_INVALIDARG, manager_.SwitchLanguage(1049));
+    WORD language = 0;
+    ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
+    EXPECT_EQ(1033, language);
+    EXPECT_EQ(1033, StartingLanguage());
+
+    // A kept language the data no longer lists, or a value that is no
+    // language, gives the default again.
+    for (DWORD kept : {1049u, 0x10411u}) {
+        KeepLanguage(kept);
+        EXPECT_EQ(1033, StartingLanguage()) << kept;
+    }
+    KeepLanguage(1031);
+    EXPECT_EQ(1031, StartingLanguage());
 }
 
 TEST_F(ZQMLManagerTest, InstallDefaultLanguageFromRegistryOrModule)

@@ -120,6 +120,15 @@ TEST_F(ZqspoolDialogTest, ActionsRunInOrderAndOkEndsWithOk)
     EXPECT_EQ(wrong.err, "zqspool: dialog: dialog 300 has no control 3101 (--text 3101=4)\n");
 }
 
+TEST_F(ZqspoolDialogTest, ShowTextPrintsTheControlsTextWhereItStandsInTheScript)
+{
+    // The field's text after its change, then a field of the dialog the click opens.
+    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "301", "--text", "3101=4", "--show-text", "3101",
+                                     "--click", "3104", "--text", "3002=Entwurf \u00e4", "--show-text", "3002"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "text 3101: 4\ntext 3002: Entwurf \u00e4\nresult: 2\n");
+}
+
 TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
 {
     struct Row {
@@ -144,8 +153,11 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
          "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
          "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
          "CTRLID=X,Y]... "
-         "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] "
-         "[--ok]"},
+         "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... [--answer "
+         "ok|cancel|yes|no|ok+suppress]... "
+         "[--screenshot FILE] [--ok]"},
+        {{"dialog", "Ink Printer", "301", "--show-text", "x"}, "malformed option --show-text x"},
+        {{"dialog", "Ink Printer", "301", "--show-text", "4242"}, "dialog 301 has no control 4242 (--show-text 4242)"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> args = row.args;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,4 +153,76 @@ TEST_F(ZqspoolPresetsTest, APresetSavedInTheDialogIsListedAndHidingItMarksIt)
     const ProcessResult marked = Zqspool({"presets", "Ink"});
     ASSERT_EQ(marked.exitCode, 0) << marked.err;
     EXPECT_EQ(IdsAndMarks(marked.out), (std::vector<std::string>{"0 model", "1 model", "2 model", "10000 hidden"}));
+}
+
+namespace {
+
+// The one "text CTRLID: ..." line of a zqspool run; empty when there is none.
+std::string ShownText(const std::string& out, const std::string& control)
+{
+    const std::string prefix = "text " + control + ": ";
+    const std::size_t at = out.find(prefix);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + prefix.size();
+    return out.substr(start, out.find('\n', start) - start);
+}
+
+// Year, month, day, hour (0 to 23), minute and second of a date text of the
+// given form; all zero when the text has another form.
+using DateFields = std::array<int, 6>;
+DateFields EnglishDate(const std::string& text)
+{
+    // M/d/yyyy h:mm:ss tt
+    static const std::regex form(R"(^(\d{1,2})/(\d{1,2})/(\d{4}) (\d{1,2}):(\d{2}):(\d{2}) (AM|PM)$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, form))
+        return {};
+    const int hour = std::stoi(m[4]) % 12 + (m[7] == "PM" ? 12 : 0);
+    return {std::stoi(m[3]), std::stoi(m[1]), std::stoi(m[2]), hour, std::stoi(m[5]), std::stoi(m[6])};
+}
+DateFields JapaneseDate(const std::string& text)
+{
+    // yyyy/MM/dd H:mm:ss
+    static const std::regex form(R"(^(\d{4})/(\d{2})/(\d{2}) (\d{1,2}):(\d{2}):(\d{2})$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, form) || (m[4].length() == 2 && m[4].str()[0] == '0'))
+        return {};
+    return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+}
+
+} // namespace
+
+TEST_F(ZqspoolPresetsTest, AfterChoosingJapaneseTheDialogShowsThePresetsDateInTheJapaneseShortForm)
+{
+    const ProcessResult saved = Zqspool({"properties", "Ink", "--page", "1", "--click", "1042", "--text", "1852=Mine",
+                                         "--text", "1853=x", "--click", "1856", "--ok"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
+    // The user preset is the fourth entry of the dialog's list, after the model's three.
+    const std::vector<std::string> showDate = {"properties", "Ink",      "--page", "1",           "--click",
+                                               "1042",       "--select", "1850=3", "--show-text", "1854"};
+    const ProcessResult english = Zqspool(showDate);
+    ASSERT_EQ(english.exitCode, 0) << english.out << english.err;
+    const std::string englishDate = ShownText(english.out, "1854");
+    const DateFields when = EnglishDate(englishDate);
+    ASSERT_NE(when, DateFields{}) << "the en-US short form of the module's default language: " << english.out;
+
+    // Japanese chosen on the device sheet and confirmed; the language module
+    // keeps the choice for the sheets opened after it.
+    const ProcessResult chosen = Zqspool(
+        {"properties", "Ink", "--device", "--page", "1", "--select", "2001=4", "--show-text", "2001", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.out << chosen.err;
+    ASSERT_EQ(ShownText(chosen.out, "2001"), "Japanese (Japanese)") << chosen.out;
+
+    zq::test::ScopedTempDir dir;
+    const fs::path picture = dir.path() / "presets-ja.png";
+    std::vector<std::string> showJapanese = showDate;
+    showJapanese.insert(showJapanese.end(), {"--screenshot", picture.string()});
+    const ProcessResult japanese = Zqspool(showJapanese);
+    ASSERT_EQ(japanese.exitCode, 0) << japanese.out << japanese.err;
+    const std::string japaneseDate = ShownText(japanese.out, "1854");
+    EXPECT_NE(japaneseDate, englishDate);
+    EXPECT_EQ(JapaneseDate(japaneseDate), when)
+        << "the same saving time in the ja-JP short form yyyy/MM/dd H:mm:ss: " << japaneseDate;
+    EXPECT_GT(ReadPng(picture).width, 0) << "the dialog's picture is written";
 }

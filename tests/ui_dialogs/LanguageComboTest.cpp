@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "services/ZQMLManager.h"
 #include "ui/dialogs/LanguageCombo.h"
 
 namespace zq::test {
@@ -155,6 +156,18 @@ TEST_F(LanguageComboTest, ChoosingALanguageStoresIt)
     EXPECT_EQ(IntValue(114), kEnglish);
     EXPECT_EQ(ModuleLanguage(), kEnglish);
     EXPECT_EQ(manager->IsAutomaticLanguage(), 0u);
+}
+
+TEST_F(LanguageComboTest, TheChosenLanguageIsWhereTheNextSheetStarts)
+{
+    Open("List=1033,1031\nAuto=1\nDefault=1031");
+    Choose(static_cast<WORD>(kEnglish));
+    // A sheet opened later binds the language module afresh.
+    ZQLMW::CZQMLManager next;
+    ASSERT_EQ(next.SetDriver(u"ORVIX Universal Driver", u"C:\\Driver\\ZQDRV.INI"), S_OK);
+    WORD language = 0;
+    ASSERT_EQ(next.GetLanguageId(&language), S_OK);
+    EXPECT_EQ(language, kEnglish) << "the user's choice, not the module's default";
 }
 
 TEST_F(LanguageComboTest, WithoutAnAutomaticEntryTheChosenLanguageIsStored)

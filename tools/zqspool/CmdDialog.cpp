@@ -26,8 +26,8 @@ constexpr const char* kUsage =
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
     "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click "
     "CTRLID=CHORD]... [--click-at CTRLID=X,Y]... "
-    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] "
-    "[--ok]";
+    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... [--answer ok|cancel|yes|no|ok+suppress]... "
+    "[--screenshot FILE] [--ok]";
 
 int RunDialogCommand(const Args& args)
 {
@@ -66,6 +66,7 @@ int RunDialogCommand(const Args& args)
                                " cannot be shown for this printer (result " + std::to_string(result) + ")");
     if (const Action* untaken = driver.Untaken())
         return Fail(kWhat, "the dialog was closed before " + untaken->option);
+    PrintShownTexts(driver);
     PrintMessageBoxes();
     std::printf("result: %d\n", result);
     return 0;
@@ -78,7 +79,8 @@ const GroupRegistrar kGroup(
                    "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
                    "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... "
                    "[--click-at CTRLID=X,Y]... "
-                   "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--answer ok|cancel|yes|no|ok+suppress]... "
+                   "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... "
+                   "[--answer ok|cancel|yes|no|ok+suppress]... "
                    "[--screenshot FILE] [--ok]",
                    "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
                    RunDialogCommand},

@@ -50,7 +50,7 @@ constexpr const char* kPropertiesUsage =
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
     "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
     "CTRLID=X,Y]... [--drag "
-    "CTRLID=X1,Y1:X2,Y2]... "
+    "CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... "
     "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
     "[--screenshot FILE] [--popup-screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
@@ -248,6 +248,7 @@ int RunProperties(const Args& args)
     if (kind.device && DeviceProperties(printer.get()) != deviceBefore)
         stored = "device properties";
     std::fputs(titles.c_str(), stdout);
+    PrintShownTexts(driver);
     PrintMessageBoxes();
     std::printf("result: %s\nstored: %s\n", shown == CPSUI_OK ? "ok" : "cancel", stored.c_str());
     return 0;

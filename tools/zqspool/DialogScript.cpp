@@ -239,6 +239,10 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
         std::string chord;
         if (SplitControlValue(value, action.controlId, chord) && ParseChord(chord, action.key, action.modifiers))
             return true;
+    } else if (name == "show-text") {
+        action.kind = ActionKind::ShowText;
+        if (ParseDword(value, action.controlId))
+            return true;
     } else if (name == "menu") {
         action.kind = ActionKind::Menu;
         DWORD index = 0;
@@ -327,7 +331,8 @@ bool Act(HWND dialog, HWND control, const Action& action)
                                                                : zq::ui::PressKey(dialog, action.key, action.modifiers);
     case ActionKind::Press:
     case ActionKind::Wait:
-    case ActionKind::Menu: return false;
+    case ActionKind::Menu:
+    case ActionKind::ShowText: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
     case ActionKind::Drag: return zq::ui::DragAt(control, action.from, action.to);
     case ActionKind::ChordClick: return zq::ui::ClickButtonWithKeys(control, action.key, action.modifiers);
@@ -336,9 +341,9 @@ bool Act(HWND dialog, HWND control, const Action& action)
 }
 
 // The actions that name a control, with the options that take a value.
-const std::vector<std::string> kActionOptions = {"--click", "--select", "--text", "--type",
-                                                 "--spin",  "--slide",  "--key",  "--click-at",
-                                                 "--drag",  "--menu",   "--wait", "--chord-click"};
+const std::vector<std::string> kActionOptions = {"--click", "--select",      "--text",     "--type", "--spin",
+                                                 "--slide", "--key",         "--click-at", "--drag", "--menu",
+                                                 "--wait",  "--chord-click", "--show-text"};
 
 constexpr char kFileCancel[] = "cancel";
 
@@ -601,8 +606,37 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
         failure_ = MenuFailure(zq::ui::ChooseMenuItem(control, action.index), action);
         return;
     }
+    if (action.kind == ActionKind::ShowText) {
+        ShowText(control, action);
+        return;
+    }
     if (!Act(dialog, control, action))
         failure_ = "the control refuses " + action.option + " (it is hidden, disabled or of another kind)";
+}
+
+// The control's text as the window layer holds it now, on one line: each
+// line break (CR LF, CR or LF) is written as "\n".
+void DialogDriver::ShowText(HWND control, const Action& action)
+{
+    const int length = GetWindowTextLengthW(control);
+    std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+    const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            line += "\\n";
+        } else {
+            std::size_t end = i;
+            while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            line += Narrow(text.substr(i, end - i));
+            i = end - 1;
+        }
+    }
+    shownTexts_.push_back("text " + std::to_string(action.controlId) + ": " + line);
 }
 
 // The id of the dialog the window shows (the one an action opened, too).
@@ -683,6 +717,14 @@ void PrepareMessageBoxes(const Script& script)
     zq::ui::ClearFolderDialogs();
     for (const std::u16string& folder : script.folderAnswers)
         zq::ui::QueueFolderAnswer(folder);
+}
+
+void PrintShownTexts(const DialogDriver& driver)
+{
+    for (const std::string& line : driver.ShownTexts()) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+    }
 }
 
 void PrintMessageBoxes()

@@ -19,7 +19,22 @@ class CUIDataPackageCommon;
 
 namespace zq::spool {
 
-enum class ActionKind { Click, Select, Text, Type, Spin, Slide, Key, Press, ClickAt, Drag, Menu, Wait, ChordClick };
+enum class ActionKind {
+    Click,
+    Select,
+    Text,
+    Type,
+    Spin,
+    Slide,
+    Key,
+    Press,
+    ClickAt,
+    Drag,
+    Menu,
+    Wait,
+    ChordClick,
+    ShowText
+};
 
 struct Action {
     ActionKind kind = ActionKind::Click;
@@ -75,7 +90,8 @@ struct ScriptRequest {
 };
 
 // Parses the actions (--click, --select, --text, --type, --spin, --slide,
-// --key, --click-at, --drag, --menu, --wait, --chord-click), --answer, --file-answer, --screenshot and --ok, and
+// --key, --click-at, --drag, --menu, --wait, --chord-click, --show-text), --answer, --file-answer, --screenshot
+// and --ok, and
 // with sheetOptions also
 // --press, --page, --device and --popup-screenshot; false with the reason.
 bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& request, std::string& bad);
@@ -101,6 +117,9 @@ public:
     const Action* Untaken() const { return next_ < script_.actions.size() ? &script_.actions[next_] : nullptr; }
     const std::string& Failure() const { return failure_; }
     const Script& GetScript() const { return script_; }
+    // The lines of --show-text, "text CTRLID: TEXT", in the order the
+    // actions ran.
+    const std::vector<std::string>& ShownTexts() const { return shownTexts_; }
 
 private:
     void RunActions(HWND window, bool sheet);
@@ -113,6 +132,7 @@ private:
     void PopupScreenshot(HWND sheet);
     void End(HWND dialog);
     void EndSheet(HWND sheet);
+    void ShowText(HWND control, const Action& action);
 
     const Script& script_;
     DWORD fallbackDialogId_;
@@ -121,7 +141,11 @@ private:
     bool written_ = false;
     std::size_t customAnswers_ = 0;
     std::string failure_;
+    std::vector<std::string> shownTexts_;
 };
+
+// Prints the driver's --show-text lines on standard output.
+void PrintShownTexts(const DialogDriver& driver);
 
 // The driver UI's dialog object behind a dialog window; null for a window
 // that carries none.

@@ -254,7 +254,8 @@ int CLanguageCombo::OnOK()
         return 0;
     if (decision == 0)
         return 1;
-    const HRESULT changed = data->GetMLManager()->ChangeLanguage(chosen);
+    // The module keeps the user's choice for the sheets opened later.
+    const HRESULT changed = data->GetMLManager()->SwitchLanguage(chosen);
     manager->SetAutomaticLanguage(chosen == kAutomaticLanguage ? 1 : 0);
     if (SUCCEEDED(changed) && change && data->GetUICore())
         data->GetUICore()->SetIntValue(UIItem::LanguageChoice, value, nullptr, 0);
