@@ -3,6 +3,7 @@
 // cannot be written; names select presets exactly; overwriting asks every
 // time; the maximum counts hidden presets; the stored date is shown in the
 // UI language's locale.
+#include "tests/support/TestSupport.h"
 #include "tests/ui_pages/PresetFixture.h"
 
 #include "ui/pages/DialogUserPreset.h"
@@ -138,7 +139,11 @@ TEST_F(DialogUserPresetTest, TheStoredDateShowsInTheShortFormatsOfTheUiLanguage)
         LONG language;
         std::u16string shown;
     };
-    for (const Case& c : {Case{0x0409, u"3/15/2024 9:07:01 AM"}, Case{0x0411, u"2024/03/15 9:07:01"}}) {
+    // The automatic language (0x7FFF) names no locale: the user's own (here
+    // ja-JP) is used.
+    zq::test::ScopedEnv userLocale("ZQ_LOCALE", "ja-JP");
+    for (const Case& c : {Case{0x0409, u"3/15/2024 9:07:01 AM"}, Case{0x0411, u"2024/03/15 9:07:01"},
+                          Case{0x7FFF, u"2024/03/15 9:07:01"}}) {
         ASSERT_EQ(engine->SetIntValue(114, c.language, nullptr, 0), S_OK);
         Run(kDialog, [&](HWND dialog) {
             HWND date = GetDlgItem(dialog, kDate);

@@ -314,10 +314,13 @@ void CTextUserPresetDate::LoadValue()
     SYSTEMTIME time{};
     if (!CDialogUserPreset::ParsePresetDate(stored, &time))
         return;
-    // The UI language's value is the locale the date is shown in.
-    const LCID locale = owner->Engine()->HasFunction(kLanguageFunction) && GetDataManager()
-                            ? static_cast<LCID>(GetDataManager()->GetItemValue(kLanguageFunction, 0))
-                            : GetUserDefaultLCID();
+    // The UI language's value is the locale the date is shown in; the
+    // automatic language follows the user's own.
+    LCID locale = owner->Engine()->HasFunction(kLanguageFunction) && GetDataManager()
+                      ? static_cast<LCID>(GetDataManager()->GetItemValue(kLanguageFunction, 0))
+                      : GetUserDefaultLCID();
+    if (locale == kAutomaticLanguage)
+        locale = GetUserDefaultLCID();
     std::array<WCHAR, kFormatCapacity> day{};
     std::array<WCHAR, kFormatCapacity> clock{};
     const int dayLength = GetDateFormatW(locale, LOCALE_NOUSEROVERRIDE | DATE_SHORTDATE, &time, nullptr, nullptr, 0);
