@@ -98,7 +98,7 @@ SModelInks ModelInksOf(IUIDataManager* data)
         return inks;
     inks.reportMode = model->CartridgeType();
     inks.count = model->CartridgeCount();
-    inks.record = {model->CartridgeType(), model->CartridgeCount(), model->HeadCalibrationType(), 0};
+    inks.record = model->InkRecord();
     return inks;
 }
 
