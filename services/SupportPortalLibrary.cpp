@@ -19,8 +19,7 @@ bool CSupportPortalLibrary::Bind(HANDLE printer)
     if (!printer)
         return false;
     CSTMCtrlInk monitor;
-    const int kind =
-        monitor.LoadMonitorInfo(printer, kInkMonitorInfoKind) ? monitor.GetMonitorKind() : kNoMonitorKind;
+    const int kind = monitor.LoadMonitorInfo(printer, kInkMonitorInfoKind) ? monitor.GetMonitorKind() : kNoMonitorKind;
     WCHAR module[kStmArgumentChars] = {};
     WCHAR arguments[kMonitorArgumentChars] = {};
     if (!monitor.BuildMonitorCommandLine(module, kStmArgumentChars, arguments, kMonitorArgumentChars,
