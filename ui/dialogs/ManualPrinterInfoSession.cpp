@@ -5,6 +5,7 @@
 #include "datamgr/ConvDevCommon.h"
 #include "datamgr/ConvProp.h"
 #include "datamgr/DataManagerCommon.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "platform/spooler/Printers.h"
 #include "services/CommonHelpers.h"
 #include "services/File.h"
@@ -35,9 +36,8 @@ constexpr DWORD kAskAboutJobs = 84;
 constexpr DWORD kConfigurationValue = 10;
 constexpr DWORD kMemoryValue = 17;
 constexpr DWORD kUnitValue = 18;
-constexpr int kValidProperty = 3;
 
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
+using DataMgr::kDevicePropertyValue;
 constexpr WCHAR kModelNameValue[] = u"ZQMDLNAME";
 constexpr WCHAR kUstXInfoValue[] = u"ZQUSTXFileInfo";
 constexpr WCHAR kUstXDataValue[] = u"ZQUSTXFileData";
@@ -162,9 +162,8 @@ bool CManualPrinterInfoSession::WritePropertyRecord(const std::map<DWORD, DWORD>
     ConvDev::IConvProp& property = *converter;
     const DWORD size = property.GetPROPERTYSize();
     std::vector<BYTE> record(size);
-    const bool stored = GetPrinterDataFixed(Printer(), kDevicePropertyValue, record.data(), size, nullptr) == 0;
-    if ((!stored || property.CheckPROPERTY(record.data(), size) != kValidProperty) &&
-        !property.GetDefaultPROPERTY(record.data(), size, 0))
+    if (DataMgr::ReadStoredOrDefaultProperty(Printer(), property, record.data(), size) ==
+        DataMgr::StoredPropertySource::None)
         return false;
     auto put = [&](DWORD fid, bool always) {
         const auto given = overrides.find(fid);
