@@ -254,8 +254,7 @@ void CPosterMaskPicture::DrawPage(HDC dc)
     const LONG columns = poster_ == 1 ? (wide ? 2 : 1) : static_cast<LONG>(PosterColumns(poster_));
     const LONG rows = poster_ == 1 ? (wide ? 1 : 2) : columns;
     const SIZE piece{size.cx / columns, size.cy / rows};
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, page.get());
+    const CBitmapSource source(dc, page.get());
     const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
     for (std::size_t c = 0; c < geometry_.tiles.size(); ++c) {
         const RECT& t = geometry_.tiles[c];
@@ -266,12 +265,11 @@ void CPosterMaskPicture::DrawPage(HDC dc)
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, t.left, t.top, t.right + 1, t.bottom + 1);
         StretchBlt(dc, t.left + kPieceInset, t.top + kPieceInset, Width(t) - 2 * kPieceInset,
-                   Height(t) - 2 * kPieceInset, source, column * piece.cx, row * piece.cy, piece.cx, piece.cy, SRCAND);
+                   Height(t) - 2 * kPieceInset, source.dc(), column * piece.cx, row * piece.cy, piece.cx, piece.cy,
+                   SRCAND);
         RestoreDC(dc, saved);
     }
     SetStretchBltMode(dc, oldMode);
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 void CPosterMaskPicture::DrawNumbers(HDC dc, DWORD mask)
