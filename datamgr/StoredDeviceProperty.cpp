@@ -7,8 +7,7 @@
 
 namespace DataMgr {
 
-StoredPropertySource ReadStoredOrDefaultProperty(HANDLE printer, ConvDev::IConvProp& property, BYTE* record,
-                                                 DWORD size)
+StoredPropertySource ReadStoredOrDefaultProperty(HANDLE printer, ConvDev::IConvProp& property, BYTE* record, DWORD size)
 {
     if (GetPrinterDataFixed(printer, kDevicePropertyValue, record, size, nullptr) == ERROR_SUCCESS &&
         property.CheckPROPERTY(record, size) == ConvDev::kCheckValid)

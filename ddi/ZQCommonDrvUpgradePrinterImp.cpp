@@ -11,10 +11,6 @@
 
 namespace DDI {
 
-namespace {
-
-} // namespace
-
 int CZQCommonDrvUpgradePrinterImp::SetContext(DataMgr::CDataManagerCommon* dataManager, HANDLE printer)
 {
     dataManager_ = dataManager;
