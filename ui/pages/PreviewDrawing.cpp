@@ -108,15 +108,12 @@ bool MaskedCopy(HDC dest, const RECT& to, HDC src, const RECT& from, COLORREF ke
     if (w <= 0 || h <= 0 || Width(to) <= 0 || Height(to) <= 0)
         return false;
     // The mask: 1 (white) where the source is the key colour.
-    HDC maskDc = CreateCompatibleDC(dest);
-    ScopedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
+    const ScopedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
+    const CBitmapSource maskSource(dest, mask.get());
     CMemoryCanvas part(dest, w, h);
-    if (!maskDc || !mask || !part.ok()) {
-        if (maskDc)
-            DeleteDC(maskDc);
+    if (!maskSource.dc() || !mask || !part.ok())
         return false;
-    }
-    HGDIOBJ oldMask = SelectObject(maskDc, mask.get());
+    HDC maskDc = maskSource.dc();
     const COLORREF oldSourceBk = SetBkColor(src, key);
     BitBlt(maskDc, 0, 0, w, h, src, from.left, from.top, SRCCOPY);
     SetBkColor(src, oldSourceBk);
@@ -134,8 +131,6 @@ bool MaskedCopy(HDC dest, const RECT& to, HDC src, const RECT& from, COLORREF ke
     SetStretchBltMode(dest, oldMode);
     SetTextColor(dest, oldText);
     SetBkColor(dest, oldBk);
-    SelectObject(maskDc, oldMask);
-    DeleteDC(maskDc);
     return true;
 }
 
