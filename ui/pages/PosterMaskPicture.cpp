@@ -223,14 +223,15 @@ int CPosterMaskPicture::TileAt(POINT client) const
 void CPosterMaskPicture::DrawTile(HDC dc, std::size_t index, DWORD mask)
 {
     const RECT& t = geometry_.tiles[index];
-    ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    HGDIOBJ oldPen = SelectObject(dc, pen.get());
-    MoveToEx(dc, t.left, t.top, nullptr);
-    LineTo(dc, t.right, t.top);
-    LineTo(dc, t.right, t.bottom);
-    LineTo(dc, t.left, t.bottom);
-    LineTo(dc, t.left, t.top);
-    SelectObject(dc, oldPen);
+    {
+        const ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+        const CScopedSelection selected(dc, pen.get());
+        MoveToEx(dc, t.left, t.top, nullptr);
+        LineTo(dc, t.right, t.top);
+        LineTo(dc, t.right, t.bottom);
+        LineTo(dc, t.left, t.bottom);
+        LineTo(dc, t.left, t.top);
+    }
     ScopedGdi<HBRUSH> fill(CreateSolidBrush((mask >> index) & 1 ? kLeftOut : kKept));
     const RECT inside{t.left + 1, t.top + 1, t.right, t.bottom};
     FillRect(dc, &inside, fill.get());
@@ -276,8 +277,8 @@ void CPosterMaskPicture::DrawNumbers(HDC dc, DWORD mask)
 {
     IUIDataManager* data = GetDataManager();
     IUIResource* resources = data ? data->GetUIResource() : nullptr;
-    ScopedGdi<HFONT> font(resources ? resources->CreateDefaultUIFont(dc, kNumberWeight, 0) : nullptr);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font.get()) : nullptr;
+    const ScopedGdi<HFONT> font(resources ? resources->CreateDefaultUIFont(dc, kNumberWeight, 0) : nullptr);
+    const CScopedSelection selected(dc, font.get());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const LONG longer = std::max(geometry_.p, geometry_.q), shorter = std::min(geometry_.p, geometry_.q);
@@ -292,8 +293,6 @@ void CPosterMaskPicture::DrawNumbers(HDC dc, DWORD mask)
         const std::u16string number = zq::Utf8ToWide(std::to_string(i + 1));
         DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
-    if (oldFont)
-        SelectObject(dc, oldFont);
 }
 
 bool CPosterMaskPicture::Paint(HDC dc)

@@ -147,10 +147,10 @@ bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double sc
     const SIZE size = BitmapSize(bitmap);
     if (!dest || size.cx <= 0 || size.cy <= 0)
         return false;
-    HDC source = CreateCompatibleDC(dest);
+    const CBitmapSource bitmapSource(dest, bitmap);
+    HDC source = bitmapSource.dc();
     if (!source)
         return false;
-    HGDIOBJ old = SelectObject(source, bitmap);
     const RECT from{0, 0, size.cx, size.cy};
     bool drawn = false;
     if (scale == 1.0) {
@@ -168,8 +168,6 @@ bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double sc
                               RECT{0, 0, scaled.cx, scaled.cy}, background);
         }
     }
-    SelectObject(source, old);
-    DeleteDC(source);
     return drawn;
 }
 
