@@ -169,4 +169,10 @@ BOOL CLogPrinterInk::GetInkGroupEntry(DWORD index, DWORD* eid, DWORD* level, BYT
     return TRUE;
 }
 
+CommuUtil::ModelInkRecord ModelInkRecordOf(const ILogPrinterSummary* summary)
+{
+    const auto* ink = dynamic_cast<const CLogPrinterInk*>(summary);
+    return ink ? ink->InkRecord() : CommuUtil::ModelInkRecord{};
+}
+
 } // namespace DataMgr

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datamgr/LogPrinterCommon.h"
+#include "services/InkStatusReply.h"
 
 namespace DataMgr {
 
@@ -49,6 +50,9 @@ public:
     DWORD CartridgeCount() const { return cartridgeCount_; }
     DWORD HeadCalibrationType() const { return headCalibrationType_; }
     DWORD HeadCalibrationCount() const { return headCalibrationCount_; }
+    // The model's ink record the ink status reader takes: cartridge type,
+    // cartridge count and head-calibration type.
+    CommuUtil::ModelInkRecord InkRecord() const { return {cartridgeType_, cartridgeCount_, headCalibrationType_, 0}; }
     DWORD BorderlessType() const { return borderlessType_; }
     DWORD BorderlessCount() const { return borderlessCount_; }
     DWORD BorderlessUnit() const { return borderlessUnit_; }
@@ -82,5 +86,9 @@ private:
     std::vector<DWORD> cartridgeColours_;
     std::vector<SBorderlessEntry> borderlessEntries_;
 };
+
+// The ink record of the summary's model; all zeros when the summary is not
+// the ink line's (or there is none).
+CommuUtil::ModelInkRecord ModelInkRecordOf(const ILogPrinterSummary* summary);
 
 } // namespace DataMgr

@@ -5,6 +5,7 @@
 #include "api/cfgx/LightCfgXDataHandler.h"
 #include "datamgr/ConvProp.h"
 #include "datamgr/DataManagerCommon.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "datamgr/UIInfoCommon.h"
 #include "ddi/InstallCustomUniv.h"
 #include "ddi/LineDataManager.h"
@@ -43,12 +44,11 @@ constexpr DWORD kGuidTextChars = 48;
 constexpr DWORD kCategoryInk = 1, kCategoryPage = 2, kCategoryLine3 = 3;
 constexpr DWORD kDeleteSourcesBit = 0x100;
 constexpr REGSAM kProbeAccess = 0x20006;
-constexpr int kValidRecord = 3;
 constexpr DWORD kPreviewEditorFunction = 113;
 constexpr DWORD kJobArrangerFunction = 112;
 constexpr DWORD kDefaultElement = 1;
 constexpr WCHAR kPreviewSwitch[] = u"PRINTPREVIEWOFF";
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
+using DataMgr::kDevicePropertyValue;
 constexpr WCHAR kModelNameValue[] = u"ZQMDLNAME";
 
 struct PropertyItem {
@@ -268,11 +268,9 @@ void CQueueInstallation::WriteDeviceProperty()
     ConvDev::IConvProp* property = dataManager_->GetConvProp();
     const DWORD size = property->GetPROPERTYSize();
     std::vector<BYTE> record(size);
-    DWORD read = 0;
-    if (GetPrinterDataFixed(printer_, kDevicePropertyValue, record.data(), size, &read) == ERROR_SUCCESS &&
-        property->CheckPROPERTY(record.data(), size) == kValidRecord)
-        return;
-    if (!property->GetDefaultPROPERTY(record.data(), size, 0))
+    // A valid stored record stays as it is.
+    if (DataMgr::ReadStoredOrDefaultProperty(printer_, *property, record.data(), size) !=
+        DataMgr::StoredPropertySource::Default)
         return;
     if (client_) {
         for (const PropertyItem& item : kClientItems)

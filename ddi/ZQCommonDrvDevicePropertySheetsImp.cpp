@@ -7,12 +7,12 @@
 
 #include "datamgr/ConvProp.h"
 #include "datamgr/DataManagerUserDataHost.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "datamgr/StoredUserData.h"
 #include "ddi/DdiTrace.h"
 #include "ddi/PropertySheetSteps.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
-#include "services/PrinterDataHelpers.h"
 #include "settings/UICore.h"
 #include "ui/framework/PropertySheetsManagerUniv.h"
 
@@ -20,7 +20,6 @@ namespace DDI {
 
 namespace {
 
-constexpr int kPropertyValid = 3;
 constexpr DWORD kFixedItemsFlag = 0x10;
 constexpr DWORD kFixedItemOn = 1;
 // The switches that fix the items below, and the one forced with them.
@@ -44,13 +43,8 @@ LONG Item(ConvDev::IConvProp& property, const std::vector<BYTE>& record, DWORD i
 std::vector<BYTE> StartingRecord(ConvDev::IConvProp& property, HANDLE printer)
 {
     std::vector<BYTE> record(property.GetPROPERTYSize());
-    const DWORD size = static_cast<DWORD>(record.size());
-    DWORD read = 0;
-    if (GetPrinterDataFixed(printer, u"ZQDeviceProperty", record.data(), size, &read) == ERROR_SUCCESS &&
-        property.CheckPROPERTY(record.data(), size) == kPropertyValid)
-        return record;
-    std::fill(record.begin(), record.end(), BYTE{0});
-    if (!property.GetDefaultPROPERTY(record.data(), size, 0))
+    if (DataMgr::ReadStoredOrDefaultProperty(printer, property, record.data(), static_cast<DWORD>(record.size())) ==
+        DataMgr::StoredPropertySource::None)
         record.clear();
     return record;
 }
@@ -166,7 +160,7 @@ LONG CZQCommonDrvDevicePropertySheetsImp::GetIcon(PPROPSHEETUI_INFO, PDEVICEPROP
 
 DWORD CZQCommonDrvDevicePropertySheetsImp::StoreDeviceProperty(HANDLE printer, BYTE* record, DWORD size)
 {
-    return SetPrinterDataW(printer, const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY, record, size);
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(DataMgr::kDevicePropertyValue), REG_BINARY, record, size);
 }
 
 BOOL CZQCommonDrvDevicePropertySheetsImp::PublishPrinter(HANDLE printer)

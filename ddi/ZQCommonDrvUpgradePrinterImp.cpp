@@ -3,19 +3,13 @@
 #include <vector>
 
 #include "datamgr/ConvProp.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "ddi/DdiTrace.h"
 #include "platform/spooler/Printers.h"
-#include "services/PrinterDataHelpers.h"
 #include "services/RegKXAPICommon.h"
 #include "services/RegTempPath.h"
 
 namespace DDI {
-
-namespace {
-
-constexpr int kValidRecord = 3;
-
-} // namespace
 
 int CZQCommonDrvUpgradePrinterImp::SetContext(DataMgr::CDataManagerCommon* dataManager, HANDLE printer)
 {
@@ -42,12 +36,12 @@ void CZQCommonDrvUpgradePrinterImp::Repair()
         return;
     const DWORD size = property->GetPROPERTYSize();
     std::vector<BYTE> record(size);
-    DWORD read = 0;
-    if (GetPrinterDataFixed(printer_, u"ZQDeviceProperty", record.data(), size, &read) == ERROR_SUCCESS &&
-        property->CheckPROPERTY(record.data(), size) == kValidRecord)
+    const DataMgr::StoredPropertySource source = DataMgr::ReadStoredOrDefaultProperty(printer_, *property,
+                                                                                      record.data(), size);
+    if (source == DataMgr::StoredPropertySource::Stored)
         return;
-    if (property->GetDefaultPROPERTY(record.data(), size, 0))
-        SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ZQDeviceProperty"), REG_BINARY, record.data(), size);
+    if (source == DataMgr::StoredPropertySource::Default)
+        SetPrinterDataW(printer_, const_cast<LPWSTR>(DataMgr::kDevicePropertyValue), REG_BINARY, record.data(), size);
     CommuUtil::CRegKXAPICommon(dataManager_->GetFilePathManager(), printer_).Apply();
     CommuUtil::CRegTempPath().UpdateFilesPath(printer_, dataManager_);
 }

@@ -45,3 +45,22 @@ struct SExtModuleAPI {
 BOOL BindExtModule(SExtModuleAPI* binding, LPCWSTR printerName, DWORD flags, LPCWSTR libraryPath);
 // Releases the context, frees the library and clears the binding.
 void ReleaseExtModule(SExtModuleAPI* binding);
+
+// A binding held for a scope: released (context and library) when it goes.
+class CExtModuleBinding {
+public:
+    CExtModuleBinding() = default;
+    ~CExtModuleBinding() { ReleaseExtModule(&api_); }
+    CExtModuleBinding(const CExtModuleBinding&) = delete;
+    CExtModuleBinding& operator=(const CExtModuleBinding&) = delete;
+
+    // BindExtModule into the held binding; true with a context.
+    bool Bind(LPCWSTR printerName, DWORD flags, LPCWSTR libraryPath)
+    {
+        return BindExtModule(&api_, printerName, flags, libraryPath) != FALSE;
+    }
+    const SExtModuleAPI& Api() const { return api_; }
+
+private:
+    SExtModuleAPI api_{};
+};

@@ -11,6 +11,7 @@
 #include "datamgr/ConvDev.h"
 #include "datamgr/ConvProp.h"
 #include "datamgr/PrivateRecords.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "platform/DevMode.h"
 #include "platform/FileApi.h"
 #include "platform/Registry.h"
@@ -28,12 +29,11 @@ using UICore::CUICore;
 
 constexpr DWORD kSnapshotKey = 9999;
 constexpr WCHAR kModelNameValue[] = u"ZQMDLNAME";
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
+using DataMgr::kDevicePropertyValue;
 constexpr WCHAR kCfgXDataValue[] = u"ZQCFGXFileData";
 constexpr WCHAR kCfgXInfoValue[] = u"ZQCFGXFileInfo";
 constexpr WCHAR kAuthenticationValue[] = u"Data002";
 constexpr DWORD kPropertyFlagMark = 0x10;
-constexpr int kPropertyValid = 3;
 constexpr LONG kPaperSource = 7;
 
 namespace Fn {
@@ -306,11 +306,8 @@ LONG CConfigCustomAPICommon::WriteDeviceProperty(ICfgXDataManager& second, const
                         static_cast<DWORD>((modelName->size() + 1) * sizeof(char16_t))) != ERROR_SUCCESS)
         return ZQ_CFGX_ERR_FAILED;
     std::vector<BYTE> property(size);
-    DWORD type = 0, read = 0;
-    const bool stored = GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, property.data(), size,
-                                        &read) == ERROR_SUCCESS &&
-                        read == size && properties->CheckPROPERTY(property.data(), size) == kPropertyValid;
-    if (!stored && properties->GetDefaultPROPERTY(property.data(), size, 0) == 0)
+    if (DataMgr::ReadStoredOrDefaultProperty(printer, *properties, property.data(), size) ==
+        DataMgr::StoredPropertySource::None)
         return ZQ_CFGX_ERR_FAILED;
     for (const auto& [functionId, value] : items) {
         const DWORD valueType = model->GetFunctionType(functionId);

@@ -10,6 +10,7 @@
 #include "api/uiexp/DRVUIExFuncInkIds.h"
 #include "api/uiexp/DRVUIExFuncInkStatusTable.h"
 #include "datamgr/DataManagerInk.h"
+#include "datamgr/LogPrinterInk.h"
 #include "datamgr/PrivateRecords.h"
 #include "platform/Time.h"
 #include "platform/WideString.h"
@@ -136,8 +137,7 @@ CommuUtil::CBidiInk* CDRVUIExFuncInk::TakeStatusObject(const void* given, bool& 
     const PRINTER_INFO_2W* info = manager != nullptr ? manager->GetPrinterInfo2() : nullptr;
     if (info == nullptr)
         return nullptr;
-    const SLogPrinterWords words = LogPrinterWords();
-    const CommuUtil::ModelInkRecord inks{words.word1, words.word3, words.word2, 0};
+    const CommuUtil::ModelInkRecord inks = DataMgr::ModelInkRecordOf(manager->GetLogPrinter());
     auto status = std::make_unique<CommuUtil::CBidiInk>(printer_, manager, info->pDriverName, info->pPrinterName,
                                                         &inks);
     if (!status->IsBound())

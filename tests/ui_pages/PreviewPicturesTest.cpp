@@ -5,6 +5,7 @@
 #include "platform/Module.h"
 #include "platform/gdi/WinGdi.h"
 #include "tests/ui_pages/LayoutControlsFixture.h"
+#include "tests/ui_pages/PaintedCanvas.h"
 #include "ui/pages/PreviewDrawing.h"
 
 #include <array>
@@ -84,46 +85,17 @@ std::string Functions(int zoom = 0)
 }
 
 // The pixels a picture painted into a surface of its client size.
-struct Painted {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    // The box of the pixels that are not the background.
-    RECT Box(COLORREF background) const
-    {
-        RECT box{width, height, -1, -1};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (at(x, y) != background) {
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x + 1);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-        return box;
-    }
-};
+using zq::test::Painted;
 
 // The surface starts in the fill colour; the picture leaves its outermost
 // pixels alone.
 Painted Paint(UIProc::CPreviewPicture* picture, COLORREF fill)
 {
-    Painted out;
     if (!picture)
-        return out;
-    const RECT client = picture->ClientRect();
-    out.width = client.right - client.left;
-    out.height = client.bottom - client.top;
-    HDC screen = GetDC(nullptr);
-    UIProc::CMemoryCanvas canvas(screen, out.width, out.height);
-    ReleaseDC(nullptr, screen);
-    canvas.Fill(fill);
-    EXPECT_TRUE(picture->Paint(canvas.dc()));
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.pixels.push_back(GetPixel(canvas.dc(), x, y));
-    return out;
+        return Painted{};
+    zq::test::PaintedCanvas canvas(picture->ClientRect(), fill);
+    EXPECT_TRUE(canvas.Paint([&](HDC dc) { return picture->Paint(dc); }));
+    return canvas.Pixels();
 }
 
 class PreviewPicturesTest : public zq::test::LayoutControlsFixture {

@@ -9,6 +9,7 @@
 
 #include "platform/Module.h"
 #include "platform/gdi/WinGdi.h"
+#include "tests/ui_pages/PaintedCanvas.h"
 #include "tests/ui_productline/InkControlsFixture.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/pages/CurrentSettingsPicture.h"
@@ -25,25 +26,6 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kSheetBlue = RGB(0, 0, 255);
 constexpr COLORREF kTrayGreen = RGB(0, 160, 0);
 constexpr SIZE kSheetBitmap{20, 28};
-
-struct Painted {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    // A rectangle of the paint where it lands on the control, one pixel in.
-    static RECT Shifted(const RECT& r) { return RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1}; }
-    // Whether a pixel of the colour lies in the rows from top to bottom.
-    bool HasIn(COLORREF colour, int top, int bottom, int left = 0, int right = -1) const
-    {
-        right = right < 0 ? width : right;
-        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
-            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
-                if (at(x, y) == colour)
-                    return true;
-        return false;
-    }
-};
 
 class SimplePreviewPictureTest : public ProductLineFixture {
 protected:
@@ -73,19 +55,9 @@ protected:
             auto* list = object ? dynamic_cast<UIProc::CCurrentSimplePreviewPictureCIJP*>(object->FindControl(kList))
                                 : nullptr;
             ASSERT_NE(list, nullptr) << "the ink table makes the simple-preview list";
-            const RECT client = list->ClientRect();
-            Painted out;
-            out.width = client.right - client.left;
-            out.height = client.bottom - client.top;
-            HDC screen = GetDC(nullptr);
-            UIProc::CMemoryCanvas canvas(screen, out.width, out.height);
-            ReleaseDC(nullptr, screen);
-            canvas.Fill(kWhite);
-            ASSERT_TRUE(list->Paint(canvas.dc()));
-            for (int y = 0; y < out.height; ++y)
-                for (int x = 0; x < out.width; ++x)
-                    out.pixels.push_back(GetPixel(canvas.dc(), x, y));
-            check(*list, out, canvas.dc());
+            PaintedCanvas canvas(list->ClientRect(), kWhite);
+            ASSERT_TRUE(canvas.Paint([&](HDC dc) { return list->Paint(dc); }));
+            check(*list, canvas.Pixels(), canvas.dc());
             EndDialog(dialog, IDCANCEL);
         });
         manager->RunDialog(nullptr, package.get(), kListDialog);

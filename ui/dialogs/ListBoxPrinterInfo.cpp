@@ -8,6 +8,7 @@
 #include "datamgr/ConvDevCommon.h"
 #include "datamgr/ConvProp.h"
 #include "datamgr/DataManagerCommon.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "platform/WideFormat.h"
 #include "platform/gdi/WinGdi.h"
 #include "services/LogPrinterSummary.h"
@@ -54,7 +55,6 @@ constexpr std::size_t kEntryBlockBytes = kEntries * kEntryBytes;
 constexpr std::size_t kEntrySourceOffset = 4;
 constexpr std::size_t kEntrySizeOffset = 6;
 constexpr std::size_t kEntryTypeOffset = 8;
-constexpr int kPropertyValid = 3;
 
 constexpr char16_t kMissingName[] = u"-";
 constexpr char16_t kSeparator[] = u"----------------------------------------";
@@ -176,11 +176,7 @@ void CListBoxPrinterInfo::ReadProperty(SListContext&)
     const DWORD size = property->GetPROPERTYSize();
     if (propertyBuffer_.size() != size)
         propertyBuffer_.assign(size, 0);
-    DWORD read = 0;
-    const bool stored = GetPrinterDataFixed(source->GetPrinterHandle(), u"ZQDeviceProperty", propertyBuffer_.data(),
-                                            size, &read) == 0;
-    if (!stored || property->CheckPROPERTY(propertyBuffer_.data(), size) != kPropertyValid)
-        property->GetDefaultPROPERTY(propertyBuffer_.data(), size, 0);
+    DataMgr::ReadStoredOrDefaultProperty(source->GetPrinterHandle(), *property, propertyBuffer_.data(), size);
     // The block is taken anew from the record just read.
     entryBlockTaken_ = false;
 }

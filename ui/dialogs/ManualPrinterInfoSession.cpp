@@ -5,6 +5,7 @@
 #include "datamgr/ConvDevCommon.h"
 #include "datamgr/ConvProp.h"
 #include "datamgr/DataManagerCommon.h"
+#include "datamgr/StoredDeviceProperty.h"
 #include "platform/spooler/Printers.h"
 #include "services/CommonHelpers.h"
 #include "services/File.h"
@@ -35,9 +36,8 @@ constexpr DWORD kAskAboutJobs = 84;
 constexpr DWORD kConfigurationValue = 10;
 constexpr DWORD kMemoryValue = 17;
 constexpr DWORD kUnitValue = 18;
-constexpr int kValidProperty = 3;
 
-constexpr WCHAR kDevicePropertyValue[] = u"ZQDeviceProperty";
+using DataMgr::kDevicePropertyValue;
 constexpr WCHAR kModelNameValue[] = u"ZQMDLNAME";
 constexpr WCHAR kUstXInfoValue[] = u"ZQUSTXFileInfo";
 constexpr WCHAR kUstXDataValue[] = u"ZQUSTXFileData";
@@ -76,7 +76,7 @@ CManualPrinterInfoSession::CManualPrinterInfoSession(CComCtrl& control)
         dataManager_->GetConvDevWithProperty();
 }
 
-CManualPrinterInfoSession::~CManualPrinterInfoSession() { ReleaseExtModule(&module_); }
+CManualPrinterInfoSession::~CManualPrinterInfoSession() = default;
 
 HANDLE CManualPrinterInfoSession::Printer() const
 {
@@ -96,17 +96,18 @@ bool CManualPrinterInfoSession::Bind()
     if (paths == nullptr || info == nullptr || !paths->GetPath(kCoreModulePath, library, kPathChars, nullptr))
         return false;
     const DWORD flags = kBindFlags | (IntFromIni(*paths, kPclOnlyModeKey, 1) ? kPclOnlyFlag : 0);
-    return BindExtModule(&module_, info->pPrinterName, flags, library) != 0;
+    return module_.Bind(info->pPrinterName, flags, library);
 }
 
 bool CManualPrinterInfoSession::ConfirmPrintJobs()
 {
-    if (module_.PrintJobsExists == nullptr || module_.PrintJobsExists(module_.context) != 1)
+    const SExtModuleAPI& module = Module();
+    if (module.PrintJobsExists == nullptr || module.PrintJobsExists(module.context) != 1)
         return true;
     if (control_.ShowFunctionMessage(kAskAboutJobs, {}) == static_cast<int>(kNoAnswer))
         return false;
-    if (module_.DeletePrintJobs != nullptr)
-        module_.DeletePrintJobs(module_.context);
+    if (module.DeletePrintJobs != nullptr)
+        module.DeletePrintJobs(module.context);
     return true;
 }
 
@@ -114,12 +115,13 @@ void CManualPrinterInfoSession::TellConfiguration(bool ask161)
 {
     const DWORD flags = Info::ConfigurationFlags(ReadOr(Info::Fid::Engine, 0), ReadOr(Info::Fid::MarketSeries, 0),
                                                  ReadOr(Info::Fid::Category, 0));
-    if (module_.SetDWORDValue == nullptr || module_.SetDWORDValue(module_.context, kConfigurationValue, 0, flags) != 1)
+    const SExtModuleAPI& module = Module();
+    if (module.SetDWORDValue == nullptr || module.SetDWORDValue(module.context, kConfigurationValue, 0, flags) != 1)
         return;
     DWORD value = 0;
-    if (module_.GetDWORDValue(module_.context, kMemoryValue, 0, &value) == 1)
+    if (module.GetDWORDValue(module.context, kMemoryValue, 0, &value) == 1)
         Set(Info::Fid::Memory, value);
-    if (ask161 && module_.GetDWORDValue(module_.context, kUnitValue, 0, &value) == 1)
+    if (ask161 && module.GetDWORDValue(module.context, kUnitValue, 0, &value) == 1)
         Set(Info::Fid::Unit161, value);
 }
 
@@ -162,9 +164,8 @@ bool CManualPrinterInfoSession::WritePropertyRecord(const std::map<DWORD, DWORD>
     ConvDev::IConvProp& property = *converter;
     const DWORD size = property.GetPROPERTYSize();
     std::vector<BYTE> record(size);
-    const bool stored = GetPrinterDataFixed(Printer(), kDevicePropertyValue, record.data(), size, nullptr) == 0;
-    if ((!stored || property.CheckPROPERTY(record.data(), size) != kValidProperty) &&
-        !property.GetDefaultPROPERTY(record.data(), size, 0))
+    if (DataMgr::ReadStoredOrDefaultProperty(Printer(), property, record.data(), size) ==
+        DataMgr::StoredPropertySource::None)
         return false;
     auto put = [&](DWORD fid, bool always) {
         const auto given = overrides.find(fid);

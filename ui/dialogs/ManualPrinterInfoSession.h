@@ -38,7 +38,7 @@ public:
 
     // Binds the core module named by the driver INI file for the printer.
     bool Bind();
-    const SExtModuleAPI& Module() const { return module_; }
+    const SExtModuleAPI& Module() const { return module_.Api(); }
     // The print-job question before a change: false when the user keeps the
     // waiting jobs (nothing may change then); waiting jobs are deleted
     // otherwise.
@@ -71,7 +71,7 @@ public:
 private:
     CComCtrl& control_;
     DataMgr::CDataManagerCommon* dataManager_ = nullptr;
-    SExtModuleAPI module_{};
+    CExtModuleBinding module_;
 };
 
 } // namespace UIProc

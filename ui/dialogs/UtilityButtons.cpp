@@ -85,22 +85,13 @@ bool LoadCloudPrintModule(IUIDataManager& data, FileUtil::CDllModule& module, bo
     return *resolved && module.Load(path.c_str(), false);
 }
 
-// Binds the device-operation core module for the printer and releases it
-// when it goes.
-class CBoundExtModule {
-public:
-    ~CBoundExtModule() { ReleaseExtModule(&api_); }
-    bool Bind(IUIDataManager& data, LPCWSTR printerName)
-    {
-        std::u16string path;
-        return ResolvePath(data, kDeviceOperationCorePathId, path) &&
-               BindExtModule(&api_, printerName, kDeviceOperationBindFlags, path.c_str());
-    }
-    SExtModuleAPI& Api() { return api_; }
-
-private:
-    SExtModuleAPI api_{};
-};
+// Binds the device-operation core module for the printer.
+bool BindDeviceOperationCore(CExtModuleBinding& core, IUIDataManager& data, LPCWSTR printerName)
+{
+    std::u16string path;
+    return ResolvePath(data, kDeviceOperationCorePathId, path) &&
+           core.Bind(printerName, kDeviceOperationBindFlags, path.c_str());
+}
 
 } // namespace
 
@@ -198,8 +189,8 @@ int CChangeDestPrinterButton::OnClick()
                          PrinterName(*data), DriverName(*data)) != 0)
             return 0;
     }
-    CBoundExtModule core;
-    if (!core.Bind(*data, PrinterName(*data)))
+    CExtModuleBinding core;
+    if (!BindDeviceOperationCore(core, *data, PrinterName(*data)))
         return 0;
     const BOOL changed = core.Api().CheckModelNameHasChanged(core.Api().context);
     if (changed < 0) {

@@ -4,6 +4,7 @@
 #include "platform/ui/WinCursor.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/pages/PreviewDrawing.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -147,18 +148,16 @@ void CColorCirclePicture::RestoreClassCursor()
 
 void CColorCirclePicture::DrawMarker(HDC dc, const CirclePoint& point, COLORREF colour)
 {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    const ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
     if (!pen)
         return;
-    HGDIOBJ old = SelectObject(dc, pen);
+    const CScopedSelection selected(dc, pen.get());
     const POINT c = ClientOf(point);
     // LineTo leaves out its end point: the arms end one pixel further.
     MoveToEx(dc, c.x - kMarkerArm, c.y, nullptr);
     LineTo(dc, c.x + kMarkerArm + 1, c.y);
     MoveToEx(dc, c.x, c.y - kMarkerArm, nullptr);
     LineTo(dc, c.x, c.y + kMarkerArm + 1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void CColorCirclePicture::EraseMarker()
@@ -201,24 +200,13 @@ void CColorCirclePicture::DrawCircleImage(HDC dc, const RECT& rect, HICON icon, 
         DrawIconEx(dc, rect.left, rect.top, icon, kCircleSide, kCircleSide, 0, nullptr, DI_NORMAL);
         return;
     }
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP picture = memory ? CreateCompatibleBitmap(dc, kCircleSide, kCircleSide) : nullptr;
-    if (!picture) {
-        if (memory)
-            DeleteDC(memory);
+    CMemoryCanvas canvas(dc, kCircleSide, kCircleSide);
+    if (!canvas.ok())
         return;
-    }
-    HGDIOBJ old = SelectObject(memory, picture);
-    const RECT whole{0, 0, kCircleSide, kCircleSide};
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(memory, &whole, face);
-    DeleteObject(face);
-    DrawIconEx(memory, 0, 0, icon, kCircleSide, kCircleSide, 0, nullptr, DI_NORMAL);
-    StretchBlt(dc, rect.left + kCircleSide, rect.top, -kCircleSide, kCircleSide, memory, 0, 0, kCircleSide, kCircleSide,
-               SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
+    canvas.Fill(GetSysColor(COLOR_BTNFACE));
+    DrawIconEx(canvas.dc(), 0, 0, icon, kCircleSide, kCircleSide, 0, nullptr, DI_NORMAL);
+    StretchBlt(dc, rect.left + kCircleSide, rect.top, -kCircleSide, kCircleSide, canvas.dc(), 0, 0, kCircleSide,
+               kCircleSide, SRCCOPY);
 }
 
 int CColorCirclePicture::OnDrawItem(DRAWITEMSTRUCT* item)

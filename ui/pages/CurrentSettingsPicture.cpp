@@ -1,13 +1,13 @@
 #include "ui/pages/CurrentSettingsPicture.h"
 
 #include <memory>
-#include <type_traits>
 
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/CurrentSettingsSource.h"
+#include "ui/pages/PreviewDrawing.h"
 #include "ui/resources/UIResource.h"
 
 namespace UIProc {
@@ -19,24 +19,12 @@ constexpr LONG kNormal = 400;
 constexpr COLORREF kHeadingColour = RGB(0, 0, 255);
 constexpr UINT kLineText = DT_SINGLELINE | DT_NOPREFIX;
 
-struct GdiDeleter {
-    void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
-};
-using ScopedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
-
 // A font selected into the context for one line; the old one comes back.
 class CLineFont {
 public:
     CLineFont(HDC dc, IUIResource& resources, LONG weight, bool underline)
-        : dc_(dc), font_(resources.CreateDefaultUIFont(dc, weight, underline ? 1 : 0))
+        : dc_(dc), font_(resources.CreateDefaultUIFont(dc, weight, underline ? 1 : 0)), selection_(dc, font_.get())
     {
-        if (font_)
-            old_ = SelectObject(dc_, font_.get());
-    }
-    ~CLineFont()
-    {
-        if (old_)
-            SelectObject(dc_, old_);
     }
     CLineFont(const CLineFont&) = delete;
     CLineFont& operator=(const CLineFont&) = delete;
@@ -49,8 +37,8 @@ public:
 
 private:
     HDC dc_;
-    ScopedFont font_;
-    HGDIOBJ old_ = nullptr;
+    ScopedGdi<HFONT> font_;
+    CScopedSelection selection_;
 };
 
 RECT Band(const RECT& client, int number, LONG height)
@@ -135,25 +123,13 @@ void PaintCurrentSettingsLines(HDC dc, const RECT& client, const std::vector<SCu
     const LONG width = client.right - client.left, height = client.bottom - client.top;
     if (width <= 2 || height <= 2)
         return;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    if (!memory || !bitmap) {
-        if (memory)
-            DeleteDC(memory);
-        if (bitmap)
-            DeleteObject(bitmap);
+    CMemoryCanvas canvas(dc, width, height);
+    if (!canvas.ok())
         return;
-    }
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    canvas.Fill(GetSysColor(COLOR_WINDOW));
     const RECT local{0, 0, width, height};
-    HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    FillRect(memory, &local, window);
-    DeleteObject(window);
-    DrawCurrentSettingsLines(memory, local, lines, resources, rightToLeft);
-    BitBlt(dc, client.left + 1, client.top + 1, width - 2, height - 2, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    DrawCurrentSettingsLines(canvas.dc(), local, lines, resources, rightToLeft);
+    BitBlt(dc, client.left + 1, client.top + 1, width - 2, height - 2, canvas.dc(), 0, 0, SRCCOPY);
 }
 
 // The control's own paint draws the list too, so that it shows wherever the

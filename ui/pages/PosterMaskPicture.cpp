@@ -223,14 +223,15 @@ int CPosterMaskPicture::TileAt(POINT client) const
 void CPosterMaskPicture::DrawTile(HDC dc, std::size_t index, DWORD mask)
 {
     const RECT& t = geometry_.tiles[index];
-    ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    HGDIOBJ oldPen = SelectObject(dc, pen.get());
-    MoveToEx(dc, t.left, t.top, nullptr);
-    LineTo(dc, t.right, t.top);
-    LineTo(dc, t.right, t.bottom);
-    LineTo(dc, t.left, t.bottom);
-    LineTo(dc, t.left, t.top);
-    SelectObject(dc, oldPen);
+    {
+        const ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+        const CScopedSelection selected(dc, pen.get());
+        MoveToEx(dc, t.left, t.top, nullptr);
+        LineTo(dc, t.right, t.top);
+        LineTo(dc, t.right, t.bottom);
+        LineTo(dc, t.left, t.bottom);
+        LineTo(dc, t.left, t.top);
+    }
     ScopedGdi<HBRUSH> fill(CreateSolidBrush((mask >> index) & 1 ? kLeftOut : kKept));
     const RECT inside{t.left + 1, t.top + 1, t.right, t.bottom};
     FillRect(dc, &inside, fill.get());
@@ -254,8 +255,7 @@ void CPosterMaskPicture::DrawPage(HDC dc)
     const LONG columns = poster_ == 1 ? (wide ? 2 : 1) : static_cast<LONG>(PosterColumns(poster_));
     const LONG rows = poster_ == 1 ? (wide ? 1 : 2) : columns;
     const SIZE piece{size.cx / columns, size.cy / rows};
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, page.get());
+    const CBitmapSource source(dc, page.get());
     const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
     for (std::size_t c = 0; c < geometry_.tiles.size(); ++c) {
         const RECT& t = geometry_.tiles[c];
@@ -266,20 +266,19 @@ void CPosterMaskPicture::DrawPage(HDC dc)
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, t.left, t.top, t.right + 1, t.bottom + 1);
         StretchBlt(dc, t.left + kPieceInset, t.top + kPieceInset, Width(t) - 2 * kPieceInset,
-                   Height(t) - 2 * kPieceInset, source, column * piece.cx, row * piece.cy, piece.cx, piece.cy, SRCAND);
+                   Height(t) - 2 * kPieceInset, source.dc(), column * piece.cx, row * piece.cy, piece.cx, piece.cy,
+                   SRCAND);
         RestoreDC(dc, saved);
     }
     SetStretchBltMode(dc, oldMode);
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 void CPosterMaskPicture::DrawNumbers(HDC dc, DWORD mask)
 {
     IUIDataManager* data = GetDataManager();
     IUIResource* resources = data ? data->GetUIResource() : nullptr;
-    ScopedGdi<HFONT> font(resources ? resources->CreateDefaultUIFont(dc, kNumberWeight, 0) : nullptr);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font.get()) : nullptr;
+    const ScopedGdi<HFONT> font(resources ? resources->CreateDefaultUIFont(dc, kNumberWeight, 0) : nullptr);
+    const CScopedSelection selected(dc, font.get());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const LONG longer = std::max(geometry_.p, geometry_.q), shorter = std::min(geometry_.p, geometry_.q);
@@ -294,8 +293,6 @@ void CPosterMaskPicture::DrawNumbers(HDC dc, DWORD mask)
         const std::u16string number = zq::Utf8ToWide(std::to_string(i + 1));
         DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
-    if (oldFont)
-        SelectObject(dc, oldFont);
 }
 
 bool CPosterMaskPicture::Paint(HDC dc)

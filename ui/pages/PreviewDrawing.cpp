@@ -108,15 +108,12 @@ bool MaskedCopy(HDC dest, const RECT& to, HDC src, const RECT& from, COLORREF ke
     if (w <= 0 || h <= 0 || Width(to) <= 0 || Height(to) <= 0)
         return false;
     // The mask: 1 (white) where the source is the key colour.
-    HDC maskDc = CreateCompatibleDC(dest);
-    ScopedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
+    const ScopedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
+    const CBitmapSource maskSource(dest, mask.get());
     CMemoryCanvas part(dest, w, h);
-    if (!maskDc || !mask || !part.ok()) {
-        if (maskDc)
-            DeleteDC(maskDc);
+    if (!maskSource.dc() || !mask || !part.ok())
         return false;
-    }
-    HGDIOBJ oldMask = SelectObject(maskDc, mask.get());
+    HDC maskDc = maskSource.dc();
     const COLORREF oldSourceBk = SetBkColor(src, key);
     BitBlt(maskDc, 0, 0, w, h, src, from.left, from.top, SRCCOPY);
     SetBkColor(src, oldSourceBk);
@@ -134,8 +131,6 @@ bool MaskedCopy(HDC dest, const RECT& to, HDC src, const RECT& from, COLORREF ke
     SetStretchBltMode(dest, oldMode);
     SetTextColor(dest, oldText);
     SetBkColor(dest, oldBk);
-    SelectObject(maskDc, oldMask);
-    DeleteDC(maskDc);
     return true;
 }
 
@@ -152,10 +147,10 @@ bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double sc
     const SIZE size = BitmapSize(bitmap);
     if (!dest || size.cx <= 0 || size.cy <= 0)
         return false;
-    HDC source = CreateCompatibleDC(dest);
+    const CBitmapSource bitmapSource(dest, bitmap);
+    HDC source = bitmapSource.dc();
     if (!source)
         return false;
-    HGDIOBJ old = SelectObject(source, bitmap);
     const RECT from{0, 0, size.cx, size.cy};
     bool drawn = false;
     if (scale == 1.0) {
@@ -173,8 +168,6 @@ bool DrawTransparent(HDC dest, POINT at, HBITMAP bitmap, COLORREF key, double sc
                               RECT{0, 0, scaled.cx, scaled.cy}, background);
         }
     }
-    SelectObject(source, old);
-    DeleteDC(source);
     return drawn;
 }
 

@@ -36,6 +36,46 @@ template <typename Handle>
 using ScopedGdi = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectFree>;
 using ScopedBitmap = ScopedGdi<HBITMAP>;
 
+struct DcFree {
+    void operator()(HDC dc) const
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+};
+using ScopedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcFree>;
+
+// An object selected into a context for a scope; the previous one comes back
+// when it goes. Nothing is selected without a context or an object.
+class CScopedSelection {
+public:
+    CScopedSelection(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    ~CScopedSelection()
+    {
+        if (old_)
+            SelectObject(dc_, old_);
+    }
+    CScopedSelection(const CScopedSelection&) = delete;
+    CScopedSelection& operator=(const CScopedSelection&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// A memory context like another with a bitmap of someone else's selected,
+// to copy from for a scope.
+class CBitmapSource {
+public:
+    CBitmapSource(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), selection_(dc_.get(), bitmap) {}
+
+    HDC dc() const { return dc_.get(); }
+
+private:
+    ScopedDc dc_;
+    CScopedSelection selection_;
+};
+
 // The bitmap of the image module by id; null for id 0 or a missing image.
 ScopedBitmap LoadPreviewBitmap(IUIResource* resources, UINT id);
 SIZE BitmapSize(HBITMAP bitmap);

@@ -288,14 +288,11 @@ void CPreviewPicture::DrawTray(HDC dc, const RECT& area, double scale)
         return;
     const SIZE natural = BitmapSize(sheet.get());
     const SIZE lying = ScaledSize(natural, scale);
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, sheet.get());
+    const CBitmapSource source(dc, sheet.get());
     const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, at.x + size.cx - lying.cx, at.y + size.cy - lying.cy, lying.cx, lying.cy, source, 0, 0, natural.cx,
-               natural.cy, SRCAND);
+    StretchBlt(dc, at.x + size.cx - lying.cx, at.y + size.cy - lying.cy, lying.cx, lying.cy, source.dc(), 0, 0,
+               natural.cx, natural.cy, SRCAND);
     SetStretchBltMode(dc, oldMode);
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 // ---- Kind 331 ----

@@ -200,9 +200,7 @@ int CDialogPinfo::OnInitDialog()
     HANDLE printer = PrinterHandle();
     CommuUtil::CSTMCtrlInk monitor;
     const bool infoLoaded = printer && monitor.LoadMonitorInfo(printer, CommuUtil::kInkMonitorInfoKind);
-    const auto* ink = data ? dynamic_cast<const DataMgr::CLogPrinterInk*>(data->GetLogPrinter()) : nullptr;
-    const CommuUtil::ModelInkRecord inks{ink ? ink->CartridgeType() : 0, ink ? ink->CartridgeCount() : 0,
-                                         ink ? ink->HeadCalibrationType() : 0, 0};
+    const CommuUtil::ModelInkRecord inks = DataMgr::ModelInkRecordOf(data ? data->GetLogPrinter() : nullptr);
     if (DriverName() && PrinterName())
         bidi_ = std::make_unique<CommuUtil::CBidiInk>(printer, AccessManager(), DriverName(), PrinterName(), &inks);
     bool loaded = false;

@@ -3,10 +3,7 @@
 #pragma once
 
 #include "platform/WinTypes.h"
-
-namespace UIProc {
-class IUIDataManager;
-}
+#include "ui/productline/UIProcManagerLine.h"
 
 namespace IJPUtil {
 
@@ -17,17 +14,16 @@ inline constexpr DWORD kMaintenanceNozzleCheck = 5;
 class CIJPCmdUtil {
 public:
     explicit CIJPCmdUtil(UIProc::IUIDataManager* data);
-    ~CIJPCmdUtil();
     CIJPCmdUtil(const CIJPCmdUtil&) = delete;
     CIJPCmdUtil& operator=(const CIJPCmdUtil&) = delete;
 
     // Null when the printer could not be opened.
-    HANDLE GetPrinter() const { return printer_; }
+    HANDLE GetPrinter() const { return printer_.get(); }
     // 0 when the maintenance job was written; 1 without a printer.
     DWORD SendMaintenance(DWORD mode);
 
 private:
-    HANDLE printer_ = nullptr;
+    UIProc::CUIProcManagerLine::PrinterHandle printer_;
 };
 
 } // namespace IJPUtil

@@ -10,10 +10,9 @@
 #include "platform/Registry.h"
 #include "services/AUDFCtrl.h"
 #include "services/BidiInk.h"
-#include "services/DllModule.h"
 #include "services/FilePath.h"
-#include "services/STMCtrlInk.h"
 #include "services/STMWrapper.h"
+#include "services/SupportPortalLibrary.h"
 #include "services/ZQMLManager.h"
 #include "services/ZQRegCtrl.h"
 #include "ui/framework/DataManagerUIView.h"
@@ -40,9 +39,6 @@ constexpr DWORD kRegionMessage = 20;
 constexpr WCHAR kJapan = u'J';
 constexpr DWORD kSupportKind = 2;
 constexpr BYTE kPortalKind = 2;
-
-using GetUrlFn = INT (*)(LPCWSTR printerName, BYTE kind, DWORD value, DWORD* reserved, LPWSTR* answer);
-using FreeUrlFn = void (*)(LPWSTR answer);
 
 // The printer-communication side of the data manager behind the UI's view.
 DataMgr::IDataManagerAccess* AccessOf(IUIDataManager* data)
@@ -98,7 +94,7 @@ SModelInks ModelInksOf(IUIDataManager* data)
         return inks;
     inks.reportMode = model->CartridgeType();
     inks.count = model->CartridgeCount();
-    inks.record = {model->CartridgeType(), model->CartridgeCount(), model->HeadCalibrationType(), 0};
+    inks.record = model->InkRecord();
     return inks;
 }
 
@@ -133,21 +129,8 @@ std::optional<std::u16string> CInkOrderButton::GetOrderRegistryValue(const char1
 bool CInkOrderButton::OffersPortalAddress()
 {
     IJPUtil::CIJPCmdUtil printer(GetDataManager());
-    if (!printer.GetPrinter())
-        return false;
-    CommuUtil::CSTMCtrlInk monitor;
-    const int kind = monitor.LoadMonitorInfo(printer.GetPrinter(), CommuUtil::kInkMonitorInfoKind)
-                         ? monitor.GetMonitorKind()
-                         : -1;
-    WCHAR module[CommuUtil::kStmArgumentChars] = {};
-    WCHAR arguments[16] = {};
-    const BOOL built = monitor.BuildMonitorCommandLine(module, CommuUtil::kStmArgumentChars, arguments, 16,
-                                                       CommuUtil::kActionCommLibrary, printer.GetPrinter(), nullptr);
-    if (!built && kind != 3 && kind != 4)
-        return false;
-    FileUtil::CDllModule library;
-    return module[0] != u'\0' && library.Load(module, false) && library.Export<GetUrlFn>("PrGetGoOrvixUrlForDriver") &&
-           library.Export<FreeUrlFn>("PrGoOrvixUrlFreeForDriver");
+    CommuUtil::CSupportPortalLibrary library;
+    return library.Bind(printer.GetPrinter());
 }
 
 void CInkOrderButton::MakeInkStatus()

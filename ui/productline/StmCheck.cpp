@@ -31,19 +31,7 @@ constexpr DWORD kAccessFunction = 112;
 constexpr DWORD kFlagForAccess1 = 0x100;
 constexpr DWORD kFlagForAccess2 = 0x200;
 
-struct PrinterCloser {
-    void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
-
-PrinterHandle OpenPrinterOf(IUIDataManager* data)
-{
-    const PRINTER_INFO_2W* info = data ? data->GetPrinterInfo2() : nullptr;
-    HANDLE printer = nullptr;
-    if (!info || !info->pPrinterName || !OpenPrinterW(info->pPrinterName, &printer, nullptr))
-        return nullptr;
-    return PrinterHandle(printer);
-}
+using PrinterHandle = CUIProcManagerLine::PrinterHandle;
 
 bool IsHiddenByRegion(IFilePath& paths)
 {
@@ -61,7 +49,7 @@ int CStmCheck::OnInit()
     IFilePath* paths = data ? data->GetFilePathManager() : nullptr;
     if (!GetPackage() || !GetUIProcManager() || !paths)
         return 0;
-    if (const PrinterHandle printer = OpenPrinterOf(data)) {
+    if (const PrinterHandle printer = CUIProcManagerLine::OpenPrinterOf(data)) {
         CommuUtil::CSTMCtrlInk monitor;
         monitor.ResolveSTMSetting(printer.get(), &resolveFlags_, &switchValue_, nullptr);
     }
@@ -95,7 +83,7 @@ int CStmCheck::AdjustState(int state)
         return ControlState::Disabled;
     if (!noMonitor_) {
         noMonitor_ = false;
-        if (const PrinterHandle printer = OpenPrinterOf(data)) {
+        if (const PrinterHandle printer = CUIProcManagerLine::OpenPrinterOf(data)) {
             CommuUtil::CSTMCtrlInk monitor;
             monitor.LoadMonitorInfo(printer.get(), CommuUtil::kInkMonitorInfoKind);
             noMonitor_ = monitor.GetInfoResult() == kNoMonitorAnswer;
@@ -111,7 +99,7 @@ int CStmCheck::OnOK()
         return 0;
     if (!writable_ || !inUse_)
         return 1;
-    const PrinterHandle printer = OpenPrinterOf(data);
+    const PrinterHandle printer = CUIProcManagerLine::OpenPrinterOf(data);
     if (!printer)
         return 1;
     CommuUtil::CSTMCtrlInk monitor;
@@ -132,7 +120,7 @@ int CStmCheck::OnOK()
 int CStmCheck::ResetToDefault()
 {
     IUIDataManager* data = GetDataManager();
-    const PrinterHandle printer = OpenPrinterOf(data);
+    const PrinterHandle printer = CUIProcManagerLine::OpenPrinterOf(data);
     if (!data || !printer)
         return 0;
     CommuUtil::CSTMCtrlInk monitor;

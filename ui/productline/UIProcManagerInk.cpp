@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "api/devmode/QualityNames.h"
-#include "services/DllModule.h"
+#include "services/LaunchChecks.h"
 #include "services/STMCtrlInk.h"
+#include "services/SupportPortalLibrary.h"
 #include "settings/NodeDataAccessor.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
@@ -52,16 +53,9 @@ constexpr DWORD kSingleIconItem95[] = {6, 10, 11, 12};
 
 constexpr UINT kFollowUpOneSource = 7830, kFollowUpSources = 7700, kPaperAlertDialog = 7850;
 
-// The monitor's information kind and the kinds that answer the support address.
-constexpr int kMonitorKindLocal = 3, kMonitorKindNetwork = 4;
+// The monitor switch: its "off" bit and value.
 constexpr DWORD kSwitchOffBit = 0x1;
 constexpr DWORD kSwitchOff = 1;
-constexpr DWORD kMonitorProgramChars = 384, kMonitorArgumentChars = 16;
-
-using GetUrlFn = INT (*)(LPCWSTR printerName, BYTE kind, DWORD value, DWORD* reserved, LPWSTR* answer);
-using FreeUrlFn = void (*)(LPWSTR answer);
-
-bool IsSupportKind(int kind) { return kind == kMonitorKindLocal || kind == kMonitorKindNetwork; }
 
 } // namespace
 
@@ -97,7 +91,7 @@ bool CUIProcManagerInk::IsMonitorUsable(HANDLE printer, DWORD fallback)
         monitor.SetSTMSetting(printer, kSwitchOff);
         return false;
     }
-    return IsSupportKind(monitor.GetMonitorKind());
+    return CommuUtil::IsUsableMonitorKind(monitor.GetMonitorKind());
 }
 
 // ---- The support address ----
@@ -108,37 +102,10 @@ int CUIProcManagerInk::GetSupportUrl(DWORD kind, DWORD value, LPWSTR buffer, DWO
         return 0;
     const LPCWSTR printerName = PrinterName();
     const PrinterHandle printer = OpenBoundPrinter();
-    if (!printer)
+    CommuUtil::CSupportPortalLibrary library;
+    if (!library.Bind(printer.get()))
         return 0;
-    CommuUtil::CSTMCtrlInk monitor;
-    const int monitorKind = monitor.LoadMonitorInfo(printer.get(), CommuUtil::kInkMonitorInfoKind)
-                                ? monitor.GetMonitorKind()
-                                : -1;
-    WCHAR module[kMonitorProgramChars] = {};
-    WCHAR arguments[kMonitorArgumentChars] = {};
-    if (!monitor.BuildMonitorCommandLine(module, kMonitorProgramChars, arguments, kMonitorArgumentChars,
-                                         CommuUtil::kActionCommLibrary, printer.get(), nullptr) &&
-        !IsSupportKind(monitorKind))
-        return 0;
-    FileUtil::CDllModule library;
-    if (module[0] == u'\0' || !library.Load(module, false))
-        return 0;
-    const auto getUrl = library.Export<GetUrlFn>("PrGetGoOrvixUrlForDriver");
-    const auto freeUrl = library.Export<FreeUrlFn>("PrGoOrvixUrlFreeForDriver");
-    if (!getUrl || !freeUrl)
-        return 0;
-    DWORD reserved = 0;
-    LPWSTR answer = nullptr;
-    int copied = 0;
-    if (getUrl(printerName, static_cast<BYTE>(kind), value, &reserved, &answer) == 0 && buffer && capacity && answer) {
-        const std::u16string_view address(answer);
-        const std::size_t length = std::min<std::size_t>(address.size(), capacity - 1);
-        std::copy_n(address.begin(), length, buffer);
-        buffer[length] = u'\0';
-        copied = 1;
-    }
-    freeUrl(answer);
-    return copied;
+    return library.CopyUrl(printerName, static_cast<BYTE>(kind), value, buffer, capacity);
 }
 
 // ---- Records of every line ----
