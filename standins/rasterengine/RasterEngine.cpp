@@ -8,6 +8,7 @@
 // are drawn dot by dot the same way. Clip levels are stacked masks.
 #include "formats/EngineRecords.h"
 #include "platform/ModuleExports.h"
+#include "platform/VirtualMemory.h"
 #include "platform/WinTypes.h"
 
 #include <cairo.h>
@@ -83,6 +84,12 @@ struct Pattern {
 // A white dot: red, green and blue full, attribute 0.
 constexpr BYTE kWhiteDot[4] = {255, 255, 255, 0};
 
+// A page raster: a region of pages committed whole, released with it.
+struct RegionRelease {
+    void operator()(BYTE* region) const { VirtualFree(region, 0, MEM_RELEASE); }
+};
+using PageMemory = std::unique_ptr<BYTE[], RegionRelease>;
+
 // The dots [begin, end) of a row that may not be white; empty when begin is
 // not below end.
 struct InkedSpan {
@@ -144,9 +151,12 @@ struct Instance {
     // from page to page, and each row remembers the dots that may have been
     // inked since it was last whitened, so that whitening a band rewrites
     // only those (a fresh buffer counts as inked throughout).
-    std::unique_ptr<BYTE[]> page;
+    PageMemory page;
     size_t pageBytes = 0;
     std::vector<BYTE> drawn;
+    // Bands whose pages were backed at once, in one call, when first
+    // whitened: the others would take a fault for each page.
+    std::vector<BYTE> backed;
     std::vector<InkedSpan> inked;
     std::vector<BYTE> whiteBand;
     BYTE colour[2][3] = {{0, 0, 0}, {255, 255, 255}};
@@ -221,6 +231,11 @@ struct Instance {
     void WhitenBand(size_t band)
     {
         const size_t first = band * kRowsPerBand;
+        if (!backed[band]) {
+            // Committed already: only backed here, so a refusal changes nothing.
+            VirtualAlloc(&page[first * RowBytes()], kRowsPerBand * RowBytes(), MEM_COMMIT, PAGE_READWRITE);
+            backed[band] = 1;
+        }
         for (size_t row = first; row < first + kRowsPerBand; ++row) {
             InkedSpan& span = inked[row];
             if (span.begin < span.end) {
@@ -545,13 +560,16 @@ WORD StartPage(UINT, void* handle)
     const size_t bytes = bands * kRowsPerBand * instance->RowBytes();
     if (instance->pageBytes != bytes) {
         instance->page.reset(); // one page raster at a time
-        instance->page.reset(new (std::nothrow) BYTE[bytes]);
+        instance->page.reset(); // one page raster at a time
+        instance->page.reset(
+            static_cast<BYTE*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)));
         instance->pageBytes = instance->page ? bytes : 0;
         if (!instance->page) {
             return kFailed;
         }
         try {
             instance->inked.assign(bands * kRowsPerBand, InkedSpan{0, instance->width});
+            instance->backed.assign(bands, 0);
         } catch (const std::bad_alloc&) {
             instance->page.reset();
             instance->pageBytes = 0;
