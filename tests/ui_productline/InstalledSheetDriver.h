@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +27,21 @@ inline void InstallSheetModules(DriverInstallation& driver)
         std::ofstream(folder / name) << "help resources";
     fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                   fs::copy_options::overwrite_existing);
+}
+
+// Installs the sample style template with its first `from` replaced by `to`,
+// for a test that needs one node of it changed.
+inline void InstallChangedTemplate(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    const auto at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << "the sample style template has no " << from;
+    xml.replace(at, from.size(), to);
+    std::ofstream(DriverInstallation::DriverFolder() / "ZQUSTX.XML", std::ios::binary | std::ios::trunc) << xml;
 }
 
 } // namespace zq::test

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "datamgr/DataManagerUniv.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_productline/InstalledSheetDriver.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
 #include "ui/framework/DataManagerUIView.h"
 #include "ui/framework/PropertySheetCommon.h"
@@ -53,23 +52,11 @@ class LinePackagesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
-        const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
-        // The start page's node carries a page type the test registers.
-        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string xml = text.str();
+        InstallSheetModules(driver);
+        // The start page's node carries a page type the test registers
         // (in place of the ink page type the sample gives it).
-        const std::string start = "<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"301\"";
-        const auto at = xml.find(start);
-        ASSERT_NE(at, std::string::npos);
-        xml.replace(at + start.size() - 4, 3, std::to_string(kTestPageType));
-        std::ofstream(folder / "ZQUSTX.XML", std::ios::binary | std::ios::trunc) << xml;
+        const std::string start = "<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"";
+        InstallChangedTemplate(start + "301\"", start + std::to_string(kTestPageType) + "\"");
     }
     void TearDown() override
     {

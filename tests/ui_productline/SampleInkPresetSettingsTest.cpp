@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_pages/ListViewItems.h"
+#include "tests/ui_productline/InstalledSheetDriver.h"
 #include "tests/ui_resources/UIResourcesFixture.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageUniv.h"
@@ -45,23 +44,12 @@ class SampleInkPresetSettingsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
-        const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
+        InstallSheetModules(driver);
         // The sample's dialog with the ink line's settings list (474) in
         // place of the generic one (237).
-        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string xml = text.str();
-        const std::string generic = "<CL f=\"111\" CL=\"1855\" T=\"237\"/>";
-        const auto at = xml.find(generic);
-        ASSERT_NE(at, std::string::npos);
-        xml.replace(at, generic.size(), "<CL f=\"111\" CL=\"1855\" T=\"474\"/>");
-        std::ofstream(folder / "ZQUSTX.XML", std::ios::binary | std::ios::trunc) << xml;
+        InstallChangedTemplate("<CL f=\"111\" CL=\"1855\" T=\"237\"/>", "<CL f=\"111\" CL=\"1855\" T=\"474\"/>");
+        if (HasFatalFailure())
+            return;
 
         UIProc::InstallDriverUIFactories();
         ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, kInkLine)) << driver.Error();
