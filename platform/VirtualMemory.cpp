@@ -96,7 +96,8 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
     if (size == 0)
         return zq::platform::FailWith(ERROR_INVALID_PARAMETER, nullptr);
     if (address == nullptr) {
-        const bool reserveOnly = allocationType == MEM_RESERVE && (protect == PAGE_READWRITE || protect == PAGE_NOACCESS);
+        const bool reserveOnly = allocationType == MEM_RESERVE &&
+                                 (protect == PAGE_READWRITE || protect == PAGE_NOACCESS);
         const bool whole = allocationType == (MEM_RESERVE | MEM_COMMIT) && protect == PAGE_READWRITE;
         if (!reserveOnly && !whole)
             return zq::platform::FailWith(ERROR_INVALID_PARAMETER, nullptr);
