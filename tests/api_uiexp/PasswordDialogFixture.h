@@ -8,7 +8,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "api/ZQDriverAPI.h"
@@ -41,10 +40,7 @@ protected:
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         // Every UI manager loads the help module; its resource files need only be there.
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqhelpm.so", folder / "ZQHELPM.DLL",
-                      fs::copy_options::overwrite_existing);
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
+        DriverInstallation::InstallHelpModule();
         ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Page, DataMgr::kProductLinePage)) << driver_.Error();
         module_ = dlopen(kModulePath, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module_, nullptr) << dlerror();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -497,22 +496,11 @@ constexpr int kAuthenticationOK = 5817;
 constexpr int kAuthenticationCancel = 5818;
 constexpr int kAuthenticationUserName = 5814;
 
-// The dialog's UI manager loads the help module, whose resource files need
-// only be there.
-void InstallHelpModule()
-{
-    const fs::path folder = DriverInstallation::DriverFolder();
-    fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqhelpm.so", folder / "ZQHELPM.DLL",
-                  fs::copy_options::overwrite_existing);
-    for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-        std::ofstream(folder / name) << "help resources";
-}
-
 // Presses the button of the print-time dialog when it shows; shown tells
 // whether it did.
 void AnswerAuthentication(int button, bool* shown)
 {
-    InstallHelpModule();
+    DriverInstallation::InstallHelpModule();
     zq::ui::SetDialogScript(kPrintTimeAuthentication, [button, shown](HWND dialog) {
         *shown = true;
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, button)));
@@ -544,7 +532,7 @@ TEST_F(StartDocTest, PrintTimeAuthenticationStartsFromTheJobsNameAndHandsTheType
                                "<F f=\"801\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"0\" D=\"t\"><S g=\"84\"></S></E>\n    </F>\n    <F f=\"804\"",
                                "<E e=\"0\" D=\"t\"><S g=\"84\">bob</S></E>\n    </F>\n    <F f=\"804\""));
-    InstallHelpModule();
+    DriverInstallation::InstallHelpModule();
     std::u16string startName = u"-";
     const auto typeAndConfirm = [&](HWND dialog) {
         HWND box = GetDlgItem(dialog, kAuthenticationUserName);

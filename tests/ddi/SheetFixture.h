@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -25,11 +23,7 @@ protected:
         DdiLineFixture::SetUp();
         if (HasFatalFailure())
             return;
-        namespace fs = std::filesystem;
-        const fs::path folder = DriverInstallation::DriverFolder();
-        zq::test::InstallFile(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL");
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
+        DriverInstallation::InstallHelpModule();
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #include "tests/support/DriverInstallation.h"
 
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -136,6 +137,17 @@ bool DriverInstallation::InstallDataManagerModules(const fs::path& libDir)
         if (!CopyInto(libDir, DriverFolder(), module.built, error_, module.installed))
             return false;
     return true;
+}
+
+void DriverInstallation::InstallHelpModule()
+{
+#ifdef ZQ_BUILD_LIB_DIR
+    InstallFile(fs::path(ZQ_BUILD_LIB_DIR) / "libzqhelpm.so", DriverFolder() / "ZQHELPM.DLL");
+#else
+    throw std::runtime_error("no built help module to install");
+#endif
+    for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
+        WriteFileBytes(DriverFolder() / name, "help resources");
 }
 
 fs::path DriverInstallation::DataFolder() { return zq::MapWindowsPath(std::u16string_view(kDataFolder)); }

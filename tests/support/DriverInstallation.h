@@ -49,6 +49,10 @@ public:
     bool InstallDataManagerModules();
     // The same from another build's library folder (the x86 twin tree's).
     bool InstallDataManagerModules(const std::filesystem::path& libDir);
+    // Installs the built help module that every UI manager loads into the
+    // driver folder, with the two resource files it only needs to find;
+    // throws when the module cannot be copied.
+    static void InstallHelpModule();
 
     // Stores the printer's device-property record naming the product line,
     // as the installation of a queue of that line does; false with the

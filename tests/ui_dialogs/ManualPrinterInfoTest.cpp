@@ -324,9 +324,7 @@ protected:
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         zq::test::InstallFile(zq::test::BuiltModule("zqextmodule"), folder / "ZQTELMU.DLL");
-        zq::test::InstallFile(zq::test::BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL");
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            zq::test::WriteFileBytes(folder / name, "help resources");
+        DriverInstallation::InstallHelpModule();
         UIProc::InstallFeatureDialogFactories();
         zq::ui::ClearScripts();
         zq::ui::ClearMessageBoxes();

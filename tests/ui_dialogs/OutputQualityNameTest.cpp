@@ -40,10 +40,7 @@ protected:
         ASSERT_TRUE(driver_.Ready()) << driver_.Error();
         ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Ink, DataMgr::kProductLineInk)) << driver_.Error();
-        const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            WriteFileBytes(folder / name, "help resources");
+        DriverInstallation::InstallHelpModule();
         WriteTemplate(false);
         UIProc::InstallFeatureDialogFactories();
         zq::ui::ClearScripts();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "datamgr/DataManagerUniv.h"
 #include "platform/ui/ComPropSheet.h"
@@ -37,9 +36,7 @@ protected:
         ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
-        zq::test::InstallFile(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL");
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
+        DriverInstallation::InstallHelpModule();
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
     }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,9 +56,7 @@ protected:
         ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Ink, DataMgr::kProductLineInk)) << driver_.Error();
         const fs::path folder = DriverInstallation::DriverFolder();
-        zq::test::InstallFile(zq::test::BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL");
-        for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-            std::ofstream(folder / name) << "help resources";
+        DriverInstallation::InstallHelpModule();
         fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         zq::ui::ClearScripts();

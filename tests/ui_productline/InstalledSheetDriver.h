@@ -22,9 +22,7 @@ inline void InstallSheetModules(DriverInstallation& driver)
     ASSERT_TRUE(driver.Ready()) << driver.Error();
     ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
     const fs::path folder = DriverInstallation::DriverFolder();
-    fs::copy_file(BuiltModule("zqhelpm"), folder / "ZQHELPM.DLL", fs::copy_options::overwrite_existing);
-    for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
-        std::ofstream(folder / name) << "help resources";
+    DriverInstallation::InstallHelpModule();
     fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                   fs::copy_options::overwrite_existing);
 }
