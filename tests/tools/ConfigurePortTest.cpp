@@ -11,6 +11,7 @@
 #include "platform/WideString.h"
 #include "platform/spooler/Monitor.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using zq::test::ProcessResult;
 constexpr char kMonitor[] = "Orvix_Quillon";
 const std::string kStoredUrl = "http://print.example:8080/QuillonWeb";
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ConfigurePortTest : public ::testing::Test {
 protected:

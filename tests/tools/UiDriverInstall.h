@@ -18,10 +18,9 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace zq::test {
-
-inline ProcessResult Zqspool(const std::vector<std::string>& args) { return RunProgram(ZQSPOOL_PATH, args); }
 
 // A built stand-in and the names the driver knows it by.
 struct InstalledModule {

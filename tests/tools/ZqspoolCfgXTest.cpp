@@ -12,11 +12,12 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace zq::test {
 namespace {
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 std::string DataFile(const char* name)
 {

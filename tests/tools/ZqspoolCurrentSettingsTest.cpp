@@ -12,13 +12,14 @@
 #include "platform/ui/WindowRenderer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // The page's button that shows and hides the popup.
 constexpr char kShowButton[] = "1800";

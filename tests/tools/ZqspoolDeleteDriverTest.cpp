@@ -16,6 +16,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/DriverSharedData.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using zq::test::kSharedDriversKey;
 using zq::test::kSharedVendorKey;
 constexpr char16_t kDriverRecord[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\ORVIX Universal Driver";
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 std::string Narrow(const char16_t* wide) { return std::string(wide, wide + std::char_traits<char16_t>::length(wide)); }
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class DevmodeRecord {
 public:

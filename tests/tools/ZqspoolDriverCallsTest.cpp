@@ -12,6 +12,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using zq::test::DriverInstallation;
 using zq::test::DriverLine;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 std::string Name(DriverLine line)
 {

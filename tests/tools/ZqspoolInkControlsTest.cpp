@@ -10,13 +10,14 @@
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // The number the run prints for the page of the title; empty when none.
 std::string PageNumber(const std::string& out, const std::string& title)

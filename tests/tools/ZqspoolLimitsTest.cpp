@@ -15,6 +15,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 using zq::test::ScopedSystemRoot;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 void ExpectError(const ProcessResult& r, const std::string& fragment)
 {

@@ -14,6 +14,7 @@
 #include "standins/StandinFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 namespace module = zq::standin::extmodule;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 constexpr char kDialog[] = "2450";
 constexpr char kUpdate[] = "2451";

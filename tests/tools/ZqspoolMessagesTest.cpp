@@ -13,6 +13,7 @@
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using zq::test::ProcessResult;
 
 constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ZqspoolMessagesTest : public ::testing::Test {
 protected:

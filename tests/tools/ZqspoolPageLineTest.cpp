@@ -11,6 +11,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr char kPrintButton[] = "2311";
 constexpr char kSuppliesRadio[] = "5132";
 constexpr char kStatusSheetsButton[] = "38500";
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ZqspoolPageLineTest : public ::testing::Test {
 protected:

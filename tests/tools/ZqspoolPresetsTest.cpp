@@ -15,6 +15,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using zq::test::ProcessResult;
 
 constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ZqspoolPresetsTest : public ::testing::Test {
 protected:

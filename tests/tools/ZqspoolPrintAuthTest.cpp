@@ -18,6 +18,7 @@
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using zq::test::ProcessResult;
 
 constexpr char16_t kUserKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Page";
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 std::string Utf16(const std::string& ascii)
 {

@@ -13,6 +13,7 @@
 #include "services/QueueGuid.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using zq::test::ProcessResult;
 constexpr char kQueue[] = "Site Queue";
 constexpr char16_t kQueueWide[] = u"Site Queue";
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 ProcessResult AddQueue()
 {

@@ -15,13 +15,14 @@
 #include "platform/SystemRoot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // The current-settings window shows only beside the document sheet, as its
 // popup; it is no dialog of its own.

@@ -19,6 +19,7 @@
 #include "settings/ModelInfo.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::map<std::u16string, std::string> PrinterDataOf(HANDLE printer)
     return values;
 }
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 bool HasLine(const std::string& out, const std::string& line)
 {

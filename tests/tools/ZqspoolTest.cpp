@@ -10,6 +10,7 @@
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using zq::test::ProcessResult;
 using zq::test::ScopedEnv;
 using zq::test::ScopedSystemRoot;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 // A failure is one line on standard error in the tool's form, and nothing else.
 void ExpectOneLineError(const ProcessResult& r, const std::string& fragment)

@@ -20,6 +20,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/UiDriverInstall.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr SHORT kAttrPaperLength = 40, kAttrPaperWidth = 41;
 // Saves of the user data alone, and with the administrator data.
 constexpr DWORD kUserData = 0, kWithAdministratorData = 1;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ZqspoolUserPapersTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr const char* kInformationButton = "2359";
 // The information dialog is 220 by 160 dialog units, 1.5 pixels a unit.
 constexpr unsigned kInformationWidth = 330;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return zq::test::RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ZqspoolUtilityTest : public zq::test::SamplePrintersTest {
 protected:

@@ -12,6 +12,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ZqspoolProgram.h"
 
 namespace zq::test {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr std::size_t kPropertySize = 1616;
 constexpr std::size_t kProductLineOffset = 70;
 
-ProcessResult Zqspool(const std::vector<std::string>& args) { return RunProgram(ZQSPOOL_PATH, args); }
+using zq::test::Zqspool;
 
 class ZqspoolZqdi2Test : public ::testing::Test {
 protected:
