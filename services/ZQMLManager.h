@@ -25,6 +25,8 @@ public:
     ~CZQMLManager() override = default;
 
     HRESULT GetLanguageId(WORD* languageId);
+    // Starts the module again in the language for this run only; a choice
+    // the user makes goes through SwitchLanguage, which the module keeps.
     HRESULT ChangeLanguage(WORD languageId);
     DWORD HasAutoLanguage();
     HRESULT GetInstallDefaultLanguage(WORD* languageId);
