@@ -6,6 +6,12 @@
 // covered dot is then combined from brush (solid colour or pattern), source
 // and destination under the ternary raster operation. Glyph masks and images
 // are drawn dot by dot the same way. Clip levels are stacked masks.
+//
+// Upright glyphs in a solid colour (the bulk of a text page) wait for their
+// band: each band is drawn just before it goes out, into one band of memory
+// that stays in the processor's cache from drawing to output. Any other
+// drawing first puts the waiting glyphs on the page raster, so that every dot
+// sees the drawing in the order it came.
 #include "formats/EngineRecords.h"
 #include "platform/ModuleExports.h"
 #include "platform/VirtualMemory.h"
@@ -103,6 +109,40 @@ struct InkedSpan {
     }
 };
 
+// The dots of an upright glyph in a solid colour that fall on the page and
+// within the clip: glyph columns [first, end) of device rows [top, bottom),
+// the glyph's first column and row at device dot (originX, originY).
+struct GlyphRun {
+    const BYTE* bits = nullptr;
+    uint32_t bytesPerRow = 0;
+    int64_t originX = 0;
+    int32_t originY = 0;
+    uint32_t first = 0;
+    uint32_t end = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+    // The ink as one operation on a whole dot: the three colour bytes follow
+    // the ink, the fourth is kept.
+    uint32_t ifClear = 0;
+    uint32_t ifSet = 0;
+    // A clip that is not a rectangle, tested dot by dot; null otherwise.
+    const Clip* shape = nullptr;
+
+    bool Empty() const { return first >= end || top >= bottom; }
+};
+
+// A glyph waiting for its band, its rows [top, bottom) copied into the
+// instance's store at `bitsAt`.
+struct WaitingGlyph {
+    GlyphRun run;
+    size_t bitsAt = 0;
+};
+
+// What glyphs may wait at most (their records and rows); beyond it they are
+// put on the page raster first, so that a page of countless glyphs costs
+// bounded memory.
+constexpr size_t kWaitingBytesLimit = size_t(8) << 20;
+
 // The combination of brush, source and destination bits under a ternary
 // raster operation, all eight bits of a byte at once: the operation's bit i
 // says whether the minterm i (brush bit 2, source bit 1, destination bit 0)
@@ -158,7 +198,15 @@ struct Instance {
     // whitened: the others would take a fault for each page.
     std::vector<BYTE> backed;
     std::vector<InkedSpan> inked;
-    std::vector<BYTE> whiteBand;
+    // Glyphs waiting for their bands, in the order they came; each band lists
+    // its own. A band that nothing else drew on is drawn into `bandDots`,
+    // whose rows remember their inked dots as the page's do, and goes out
+    // from there; that memory is also the white band.
+    std::vector<WaitingGlyph> waiting;
+    std::vector<BYTE> waitingBits;
+    std::vector<std::vector<uint32_t>> bandGlyphs;
+    std::vector<BYTE> bandDots;
+    std::vector<InkedSpan> bandInked;
     BYTE colour[2][3] = {{0, 0, 0}, {255, 255, 255}};
     BYTE rop = 0xF0;
     int32_t transform[6] = {1, 0, 0, 1, 0, 0};
@@ -216,8 +264,17 @@ struct Instance {
 
     size_t RowBytes() const { return size_t(width) * 4; }
 
-    // The dots of one row, to be drawn on between dots `begin` and `end`.
+    // The dots of one row, to be drawn on between dots `begin` and `end`,
+    // after every glyph that came before.
     BYTE* Row(int32_t y, uint32_t begin, uint32_t end)
+    {
+        if (!waiting.empty()) {
+            DrawWaitingOnPage();
+        }
+        return PageRow(y, begin, end);
+    }
+
+    BYTE* PageRow(int32_t y, uint32_t begin, uint32_t end)
     {
         const size_t band = size_t(y) / kRowsPerBand;
         if (!drawn[band]) {
@@ -236,27 +293,109 @@ struct Instance {
             VirtualAlloc(&page[first * RowBytes()], kRowsPerBand * RowBytes(), MEM_COMMIT, PAGE_READWRITE);
             backed[band] = 1;
         }
-        for (size_t row = first; row < first + kRowsPerBand; ++row) {
-            InkedSpan& span = inked[row];
-            if (span.begin < span.end) {
-                FillWhite(&page[row * RowBytes() + size_t(span.begin) * 4], size_t(span.end - span.begin) * 4);
-            }
-            span = InkedSpan{};
-        }
+        WhitenInked(&page[first * RowBytes()], &inked[first]);
         drawn[band] = 1;
     }
 
-    // The rows that go out for a band.
+    // Whitens the inked dots of a band's rows, which are inked no more.
+    void WhitenInked(BYTE* rows, InkedSpan* spans) const
+    {
+        for (size_t row = 0; row < kRowsPerBand; ++row) {
+            InkedSpan& span = spans[row];
+            if (span.begin < span.end) {
+                FillWhite(rows + row * RowBytes() + size_t(span.begin) * 4, size_t(span.end - span.begin) * 4);
+            }
+            span = InkedSpan{};
+        }
+    }
+
+    // The rows that go out for a band, with the glyphs that waited for it.
     BYTE* Outgoing(size_t band)
     {
+        const auto top = int32_t(band * kRowsPerBand);
         if (drawn[band]) {
+            DrawWaiting(band, [this](int32_t y, uint32_t begin, uint32_t end) { return PageRow(y, begin, end); });
             return &page[band * kRowsPerBand * RowBytes()];
         }
-        if (whiteBand.empty()) {
-            whiteBand.resize(kRowsPerBand * RowBytes());
-            FillWhite(whiteBand.data(), whiteBand.size());
+        WhitenInked(bandDots.data(), bandInked.data());
+        DrawWaiting(band, [this, top](int32_t y, uint32_t begin, uint32_t end) {
+            bandInked[size_t(y - top)].Add(begin, end);
+            return &bandDots[size_t(y - top) * RowBytes()];
+        });
+        return bandDots.data();
+    }
+
+    // Draws a band's waiting glyphs, in the order they came, through
+    // `rowOf(y, begin, end)`, and lets them go.
+    template <typename RowOf>
+    void DrawWaiting(size_t band, RowOf rowOf)
+    {
+        const auto top = int32_t(band * kRowsPerBand);
+        for (const uint32_t index : bandGlyphs[band]) {
+            GlyphRun run = waiting[index].run;
+            run.bits = &waitingBits[waiting[index].bitsAt];
+            DrawRun(run, top, top + int32_t(kRowsPerBand), rowOf);
         }
-        return whiteBand.data();
+        bandGlyphs[band].clear();
+    }
+
+    // Puts every waiting glyph on the page raster.
+    void DrawWaitingOnPage()
+    {
+        for (size_t band = 0; band < bandGlyphs.size(); ++band) {
+            if (!bandGlyphs[band].empty()) {
+                DrawWaiting(band, [this](int32_t y, uint32_t begin, uint32_t end) { return PageRow(y, begin, end); });
+            }
+        }
+        DropWaiting();
+    }
+
+    void DropWaiting()
+    {
+        for (std::vector<uint32_t>& glyphs : bandGlyphs) {
+            glyphs.clear();
+        }
+        waiting.clear();
+        waitingBits.clear();
+    }
+
+    // Keeps a glyph's rows to draw when its bands go out; false, keeping
+    // nothing, when there is no memory for them.
+    bool Wait(const GlyphRun& run)
+    {
+        if (run.Empty()) {
+            return true;
+        }
+        const size_t bytes = size_t(run.bottom - run.top) * run.bytesPerRow;
+        if (waitingBits.size() + bytes + (waiting.size() + 1) * sizeof(WaitingGlyph) > kWaitingBytesLimit) {
+            DrawWaitingOnPage();
+        }
+        const size_t bitsBefore = waitingBits.size();
+        const auto index = uint32_t(waiting.size());
+        const size_t firstBand = size_t(run.top) / kRowsPerBand;
+        const size_t lastBand = size_t(run.bottom - 1) / kRowsPerBand;
+        try {
+            const BYTE* from = run.bits + size_t(run.top - run.originY) * run.bytesPerRow;
+            waitingBits.insert(waitingBits.end(), from, from + bytes);
+            // The copy starts at the first drawn row.
+            WaitingGlyph glyph{run, bitsBefore};
+            glyph.run.originY = run.top;
+            glyph.run.bits = nullptr;
+            waiting.push_back(glyph);
+            for (size_t band = firstBand; band <= lastBand; ++band) {
+                bandGlyphs[band].push_back(index);
+            }
+        } catch (const std::bad_alloc&) {
+            for (size_t band = firstBand; band <= lastBand; ++band) {
+                if (!bandGlyphs[band].empty() && bandGlyphs[band].back() == index) {
+                    bandGlyphs[band].pop_back();
+                }
+            }
+            waiting.resize(index);
+            waitingBits.resize(bitsBefore);
+            return false;
+        }
+        return true;
     }
 
     // White dots by doubling what is already white, at the speed of a copy.
@@ -273,8 +412,8 @@ struct Instance {
 
     bool Clipped(int32_t x, int32_t y) const
     {
-        return x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height) ||
-               (pending ? !pending->Holds(x, y) : !clips.empty() && !clips.back().Holds(x, y));
+        const Clip* clip = InForce();
+        return x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height) || (clip != nullptr && !clip->Holds(x, y));
     }
 
     // Combines brush, source and destination at one device dot; without a
@@ -311,73 +450,93 @@ struct Instance {
         }
     }
 
-    // A glyph on an upright page with the solid brush, row by row: the rows
-    // and dots outside the page or a rectangular clip are left out once for a
-    // row instead of dot by dot. False when the page or brush is not so.
-    bool DrawUprightGlyph(const EngineImage& glyph, int32_t x, int32_t y)
+    // A glyph on an upright page with the solid brush: the rows and dots
+    // outside the page or a rectangular clip are left out once for the glyph
+    // instead of dot by dot. None when the page or brush is not so.
+    std::optional<GlyphRun> UprightRun(const EngineImage& glyph, int32_t x, int32_t y) const
     {
         if (pattern || transform[0] != 1 || transform[1] != 0 || transform[2] != 0 || transform[3] != 1) {
-            return false;
+            return std::nullopt;
         }
-        const Clip* clip = clips.empty() ? nullptr : &clips.back();
-        const bool masked = clip != nullptr && !clip->mask.empty();
+        const Clip* clip = InForce();
         const int32_t left = std::max<int32_t>(0, clip ? clip->bounds.left : 0);
         const int32_t right = std::min<int32_t>(int32_t(width), clip ? clip->bounds.right : int32_t(width));
         const int32_t top = std::max<int32_t>(0, clip ? clip->bounds.top : 0);
         const int32_t bottom = std::min<int32_t>(int32_t(height), clip ? clip->bounds.bottom : int32_t(height));
         const Ink ink = InkOf(colour[0], rop);
-        // The ink as one operation on a whole dot: the three colour bytes
-        // follow the ink, the fourth is kept.
         const BYTE clearBytes[4] = {ink.ifClear[0], ink.ifClear[1], ink.ifClear[2], 0x00};
         const BYTE setBytes[4] = {ink.ifSet[0], ink.ifSet[1], ink.ifSet[2], 0xFF};
-        uint32_t ifClear = 0, ifSet = 0;
-        std::memcpy(&ifClear, clearBytes, 4);
-        std::memcpy(&ifSet, setBytes, 4);
-        const int64_t originX = int64_t(x) + transform[4];
-        // The glyph's columns that fall between the clip's (or page's) sides.
-        const int64_t firstColumn = std::max<int64_t>(0, left - originX);
-        const int64_t endColumn = std::min<int64_t>(glyph.width, right - originX);
-        if (firstColumn >= endColumn) {
-            return true;
+        GlyphRun run;
+        run.bits = glyph.bits;
+        run.bytesPerRow = glyph.bytesPerRow;
+        std::memcpy(&run.ifClear, clearBytes, 4);
+        std::memcpy(&run.ifSet, setBytes, 4);
+        run.originX = int64_t(x) + transform[4];
+        run.originY = int32_t(int64_t(y) + transform[5]);
+        // The glyph's columns and rows that fall between the clip's (or
+        // page's) sides.
+        const int64_t firstColumn = std::max<int64_t>(0, left - run.originX);
+        const int64_t endColumn = std::min<int64_t>(glyph.width, right - run.originX);
+        const int64_t firstRow = std::max<int64_t>(top, run.originY);
+        const int64_t endRow = std::min<int64_t>(bottom, int64_t(run.originY) + glyph.height);
+        if (firstColumn < endColumn && firstRow < endRow) {
+            run.first = uint32_t(firstColumn);
+            run.end = uint32_t(endColumn);
+            run.top = int32_t(firstRow);
+            run.bottom = int32_t(endRow);
         }
-        const auto first = uint32_t(firstColumn);
-        const auto end = uint32_t(endColumn);
-        for (uint32_t row = 0; row < glyph.height; ++row) {
-            const int32_t py = y + int32_t(row) + transform[5];
-            if (py < top || py >= bottom) {
-                continue;
-            }
-            const BYTE* line = glyph.bits + size_t(row) * glyph.bytesPerRow;
+        run.shape = clip != nullptr && !clip->mask.empty() ? clip : nullptr;
+        return run;
+    }
+
+    // The clip that drawing is held to: one set since the last push or pop,
+    // else the innermost level.
+    const Clip* InForce() const
+    {
+        if (pending) {
+            return &*pending;
+        }
+        return clips.empty() ? nullptr : &clips.back();
+    }
+
+    // Draws the rows of a glyph run within [from, to) through
+    // `rowOf(y, begin, end)`, which gives a row's dots to be drawn on.
+    template <typename RowOf>
+    static void DrawRun(const GlyphRun& run, int32_t from, int32_t to, RowOf rowOf)
+    {
+        const int32_t top = std::max(run.top, from);
+        const int32_t bottom = std::min(run.bottom, to);
+        for (int32_t py = top; py < bottom; ++py) {
+            const BYTE* line = run.bits + size_t(py - run.originY) * run.bytesPerRow;
             BYTE* dots = nullptr;
-            for (uint32_t byte = first / 8; byte * 8 < end; ++byte) {
+            for (uint32_t byte = run.first / 8; byte * 8 < run.end; ++byte) {
                 // The byte's set dots within the columns, the high bit leftmost.
                 const uint32_t byteStart = byte * 8;
                 unsigned bits = line[byte];
-                if (byteStart < first) {
-                    bits &= 0xFFu >> (first - byteStart);
+                if (byteStart < run.first) {
+                    bits &= 0xFFu >> (run.first - byteStart);
                 }
-                if (end - byteStart < 8) {
-                    bits &= (0xFF00u >> (end - byteStart)) & 0xFFu;
+                if (run.end - byteStart < 8) {
+                    bits &= (0xFF00u >> (run.end - byteStart)) & 0xFFu;
                 }
                 while (bits != 0) {
                     const int shift = std::countl_zero(static_cast<uint8_t>(bits));
                     bits &= ~(0x80u >> shift);
-                    const int32_t px = int32_t(originX + byteStart + uint32_t(shift));
-                    if (masked && !clip->Holds(px, py)) {
+                    const int32_t px = int32_t(run.originX + byteStart + uint32_t(shift));
+                    if (run.shape != nullptr && !run.shape->Holds(px, py)) {
                         continue;
                     }
                     if (dots == nullptr) {
-                        dots = Row(py, uint32_t(originX + first), uint32_t(originX + end));
+                        dots = rowOf(py, uint32_t(run.originX + run.first), uint32_t(run.originX + run.end));
                     }
                     BYTE* p = dots + size_t(px) * 4;
                     uint32_t dot = 0;
                     std::memcpy(&dot, p, 4);
-                    dot = (ifClear & ~dot) | (ifSet & dot);
+                    dot = (run.ifClear & ~dot) | (run.ifSet & dot);
                     std::memcpy(p, &dot, 4);
                 }
             }
         }
-        return true;
     }
 
     // Plots the dots of a shape or mask with the current brush.
@@ -560,7 +719,6 @@ WORD StartPage(UINT, void* handle)
     const size_t bytes = bands * kRowsPerBand * instance->RowBytes();
     if (instance->pageBytes != bytes) {
         instance->page.reset(); // one page raster at a time
-        instance->page.reset(); // one page raster at a time
         instance->page.reset(
             static_cast<BYTE*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)));
         instance->pageBytes = instance->page ? bytes : 0;
@@ -570,6 +728,9 @@ WORD StartPage(UINT, void* handle)
         try {
             instance->inked.assign(bands * kRowsPerBand, InkedSpan{0, instance->width});
             instance->backed.assign(bands, 0);
+            instance->bandGlyphs.assign(bands, {});
+            instance->bandDots.assign(kRowsPerBand * instance->RowBytes(), 0);
+            instance->bandInked.assign(kRowsPerBand, InkedSpan{0, instance->width});
         } catch (const std::bad_alloc&) {
             instance->page.reset();
             instance->pageBytes = 0;
@@ -581,6 +742,7 @@ WORD StartPage(UINT, void* handle)
     } catch (const std::bad_alloc&) {
         return kFailed;
     }
+    instance->DropWaiting();
     instance->path.clear();
     instance->keepPath = false;
     instance->clips.assign(1, Clip{Rect{0, 0, int32_t(instance->width), int32_t(instance->height)}, {}});
@@ -599,17 +761,19 @@ WORD EndPage(void* handle)
     instance->pageOpen = false;
     const UINT code = instance->width << 8;
     // Every band drawn on goes out straight from the page (the one cut by the
-    // page end with its white padding rows), the others as the white band.
+    // page end with its white padding rows), the others from the band memory.
+    WORD result = kOk;
     try {
-        for (UINT index = 0; index * kRowsPerBand < instance->height; ++index) {
+        for (UINT index = 0; index * kRowsPerBand < instance->height && result == kOk; ++index) {
             if (instance->callback(instance, index, instance->Outgoing(index), code, instance->renderContext, 1) == 0) {
-                return kFailed;
+                result = kFailed;
             }
         }
     } catch (const std::bad_alloc&) {
-        return kFailed;
+        result = kFailed;
     }
-    return kOk;
+    instance->DropWaiting();
+    return result;
 }
 
 WORD AbortPage(void* handle)
@@ -619,6 +783,7 @@ WORD AbortPage(void* handle)
         return kFailed;
     }
     instance->pageOpen = false;
+    instance->DropWaiting();
     return kOk;
 }
 
@@ -966,7 +1131,12 @@ WORD DrawGlyph(const EngineImage* glyph, int32_t x, int32_t y, UINT, void* handl
         glyph->bitsPerDot != 1 || uint64_t(glyph->bytesPerRow) * 8 < glyph->width) {
         return kFailed;
     }
-    if (instance->DrawUprightGlyph(*glyph, x, y)) {
+    if (const std::optional<GlyphRun> run = instance->UprightRun(*glyph, x, y)) {
+        if (run->shape != nullptr || !instance->Wait(*run)) {
+            Instance::DrawRun(*run, run->top, run->bottom, [instance](int32_t py, uint32_t begin, uint32_t end) {
+                return instance->Row(py, begin, end);
+            });
+        }
         return kOk;
     }
     // Along a row the device dot moves by the transform's first column.
@@ -1072,6 +1242,10 @@ WORD ClipToPath(UINT fillMode, UINT, void* handle)
             clip.mask[size_t(y - clip.bounds.top) * boundsWidth + size_t(x - clip.bounds.left)] =
                 outer.Holds(x, y) && shape.Holds(x, y) ? 1 : 0;
         }
+    }
+    // A clip that holds every dot of its bounds is a rectangle.
+    if (std::find(clip.mask.begin(), clip.mask.end(), BYTE{0}) == clip.mask.end()) {
+        clip.mask.clear();
     }
     instance->pending = std::move(clip);
     instance->path.clear();

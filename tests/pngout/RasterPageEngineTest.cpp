@@ -24,6 +24,7 @@ using zq::pngout::test::Command;
 using zq::pngout::test::kBlack;
 using zq::pngout::test::kGreen;
 using zq::pngout::test::kRed;
+using zq::pngout::test::kWhite;
 
 constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
 constexpr std::int32_t kWidth = zq::pngout::test::kPageWidth;
@@ -33,6 +34,78 @@ using RasterPageEngineTest = zq::pngout::test::RasterPageTest;
 
 constexpr BYTE kFill = 1u << 3;
 constexpr BYTE kWide = 1u << 7;
+
+using Draw = std::function<void(RasterPageEngine&, void*)>;
+
+Draw Fill(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::uint32_t colour)
+{
+    return [=](RasterPageEngine& e, void* ctx) {
+        const std::int32_t points[4] = {left, top, right, bottom};
+        e.SetBrush(ctx, Brush(0, colour).data());
+        e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+    };
+}
+
+// A glyph of `rows` rows of eight dots at (x, y), in the text colour.
+Draw Glyph(std::int32_t x, std::int32_t y, std::uint32_t rows = 2, std::uint32_t colour = kBlack)
+{
+    return [=](RasterPageEngine& e, void* ctx) {
+        unsigned char textColour[4] = {}; // red, green and blue from the second byte
+        WriteAt<std::uint32_t>(textColour, 0, colour << 8);
+        e.SetTextColor(ctx, textColour);
+        unsigned char position[16] = {};
+        WriteAt<std::int32_t>(position, 8, x);
+        WriteAt<std::int32_t>(position, 12, y);
+        std::vector<unsigned char> glyphBits(16 + rows, 0xFF);
+        WriteAt<std::uint32_t>(glyphBits.data(), 0, 0);
+        WriteAt<std::uint32_t>(glyphBits.data(), 4, rows); // bytes of bits
+        WriteAt<std::uint32_t>(glyphBits.data(), 8, 8);
+        WriteAt<std::uint32_t>(glyphBits.data(), 12, rows);
+        e.DrawGlyphBmp32(ctx, position, glyphBits.data());
+    };
+}
+
+Draw Pixel(std::int32_t x, std::int32_t y)
+{
+    return [=](RasterPageEngine& e, void* ctx) {
+        unsigned char points[11] = {};
+        WriteAt<std::int32_t>(points, 0, x);
+        WriteAt<std::int32_t>(points, 4, y);
+        e.Output(ctx, Command(kWide, 256, 1).data(), points);
+    };
+}
+
+// Drawing combined into the page by exclusive or from here on. Glyphs take
+// the operation last sent to the engine: a black dot sends it, and leaves
+// the white page as it was.
+Draw ExclusiveOrInk()
+{
+    return [](RasterPageEngine& e, void* ctx) {
+        unsigned char mix[4] = {};
+        WriteAt<WORD>(mix, 2, 0x0707);
+        e.SetRop2Mix(ctx, mix);
+        Pixel(63, 99)(e, ctx);
+    };
+}
+
+Draw ClipRectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    return [=](RasterPageEngine& e, void* ctx) {
+        unsigned char clip[20] = {0, 1u | (1u << 7)};
+        const std::int32_t r[4] = {left, top, right, bottom};
+        std::memcpy(clip + 4, r, sizeof(r));
+        e.SetClip(ctx, clip);
+    };
+}
+
+std::function<INT(RasterPageEngine&, void*)> AllOf(std::vector<Draw> draws)
+{
+    return [draws = std::move(draws)](RasterPageEngine& e, void* ctx) {
+        for (const Draw& draw : draws)
+            draw(e, ctx);
+        return INT{1};
+    };
+}
 
 TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
 {
@@ -259,39 +332,6 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
 // at all.
 TEST_F(RasterPageEngineTest, APageShowsNoneOfTheInkOfThePagesBeforeIt)
 {
-    const auto fill = [](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                         std::uint32_t colour) {
-        return [=](RasterPageEngine& e, void* ctx) {
-            const std::int32_t points[4] = {left, top, right, bottom};
-            e.SetBrush(ctx, Brush(0, colour).data());
-            e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
-        };
-    };
-    // A black glyph of two rows of eight dots at (x, y).
-    const auto glyph = [](std::int32_t x, std::int32_t y) {
-        return [=](RasterPageEngine& e, void* ctx) {
-            unsigned char colour[4] = {};
-            e.SetTextColor(ctx, colour);
-            unsigned char position[16] = {};
-            WriteAt<std::int32_t>(position, 8, x);
-            WriteAt<std::int32_t>(position, 12, y);
-            unsigned char glyphBits[18] = {};
-            WriteAt<std::uint32_t>(glyphBits, 4, 2); // bytes of bits
-            WriteAt<std::uint32_t>(glyphBits, 8, 8);
-            WriteAt<std::uint32_t>(glyphBits, 12, 2);
-            glyphBits[16] = 0xFF, glyphBits[17] = 0xFF;
-            e.DrawGlyphBmp32(ctx, position, glyphBits);
-        };
-    };
-    const auto pixel = [](std::int32_t x, std::int32_t y) {
-        return [=](RasterPageEngine& e, void* ctx) {
-            unsigned char points[11] = {};
-            WriteAt<std::int32_t>(points, 0, x);
-            WriteAt<std::int32_t>(points, 4, y);
-            e.Output(ctx, Command(kWide, 256, 1).data(), points);
-        };
-    };
-    using Draw = std::function<void(RasterPageEngine&, void*)>;
     struct Page {
         const char* name;
         std::vector<Draw> draws;
@@ -299,14 +339,14 @@ TEST_F(RasterPageEngineTest, APageShowsNoneOfTheInkOfThePagesBeforeIt)
     };
     const std::vector<Page> pages{
         {"first page: a fill, a glyph and a dot",
-         {fill(2, 3, 12, 9, kRed), glyph(40, 50), pixel(63, 99)},
+         {Fill(2, 3, 12, 9, kRed), Glyph(40, 50), Pixel(63, 99)},
          {{2, 3, 12, 9, kRed}, {40, 50, 48, 52, kBlack}, {63, 99, 64, 100, kBlack}}},
         {"the same bands, other places",
-         {fill(20, 5, 30, 8, kGreen), glyph(0, 60)},
+         {Fill(20, 5, 30, 8, kGreen), Glyph(0, 60)},
          {{20, 5, 30, 8, kGreen}, {0, 60, 8, 62, kBlack}}},
         {"nothing drawn", {}, {}},
-        {"a glyph over the first page's fill", {glyph(4, 4)}, {{4, 4, 12, 6, kBlack}}},
-        {"the last band only", {pixel(0, 99)}, {{0, 99, 1, 100, kBlack}}},
+        {"a glyph over the first page's fill", {Glyph(4, 4)}, {{4, 4, 12, 6, kBlack}}},
+        {"the last band only", {Pixel(0, 99)}, {{0, 99, 1, 100, kBlack}}},
     };
     RasterPageEngine engine;
     ASSERT_EQ(engine.StartDoc(ctx_.data()), 1);
@@ -319,6 +359,59 @@ TEST_F(RasterPageEngineTest, APageShowsNoneOfTheInkOfThePagesBeforeIt)
         EXPECT_EQ(WrongPixels(page.painted), 0u);
     }
     EXPECT_EQ(engine.EndDoc(ctx_.data()), 1);
+}
+
+// Glyphs wait for their band to go out while other drawing goes on the page
+// at once; whatever the drawing, every dot shows it in the order it came, once.
+// (The engine's page is the page with a margin of eight dots, in bands of 64
+// rows: page rows 56 and on lie in the second band.)
+TEST_F(RasterPageEngineTest, GlyphsAndOtherDrawingMeetInTheOrderTheyCame)
+{
+    const std::vector<DrawCase> cases{
+        {"a fill after a glyph covers it", AllOf({Glyph(10, 10), Fill(8, 8, 20, 14, kRed)}), 1, {{8, 8, 20, 14, kRed}}},
+        {"a glyph after a fill is drawn over it",
+         AllOf({Fill(8, 8, 20, 14, kRed), Glyph(10, 10)}),
+         1,
+         {{8, 8, 20, 14, kRed}, {10, 10, 18, 12, kBlack}}},
+        {"a glyph across two bands, between dots of each",
+         AllOf({Pixel(0, 50), Glyph(4, 52, 8), Pixel(0, 60)}),
+         1,
+         {{0, 50, 1, 51, kBlack}, {4, 52, 12, 60, kBlack}, {0, 60, 1, 61, kBlack}}},
+        {"a glyph across two bands under exclusive or",
+         AllOf({ExclusiveOrInk(), Glyph(4, 52, 8, kWhite)}),
+         1,
+         {{4, 52, 12, 60, kBlack}}},
+        {"the same glyph twice under exclusive or leaves the page white",
+         AllOf({ExclusiveOrInk(), Glyph(4, 52, 8, kWhite), Glyph(4, 52, 8, kWhite)}),
+         1,
+         {}},
+        {"exclusive or over a fill, a dot between two glyphs",
+         AllOf({Fill(0, 54, 16, 58, kBlack), ExclusiveOrInk(), Glyph(0, 52, 8, kWhite), Pixel(40, 90),
+                Glyph(8, 52, 8, kWhite)}),
+         1,
+         {{0, 52, 16, 60, kBlack}, {0, 54, 16, 58, kWhite}}},
+        {"more glyphs than may wait at once, each drawn once",
+         [](RasterPageEngine& e, void* ctx) {
+             ExclusiveOrInk()(e, ctx);
+             // Well beyond what waits at once (8 MiB of rows and records),
+             // in turn on eight places: the first gets one glyph more than
+             // the others, an odd number of them.
+             constexpr int kGlyphs = 150001;
+             std::vector<Draw> places;
+             for (std::int32_t x = 0; x < kWidth; x += 8)
+                 places.push_back(Glyph(x, 52, 8, kWhite));
+             for (int i = 0; i < kGlyphs; ++i)
+                 places[std::size_t(i) % places.size()](e, ctx);
+             return INT{1};
+         },
+         1,
+         {{0, 52, 8, 60, kBlack}}},
+        {"a clip rectangle set over another holds the glyph",
+         AllOf({ClipRectangle(0, 0, 64, 100), ClipRectangle(0, 0, 6, 100), Glyph(2, 20)}),
+         1,
+         {{2, 20, 6, 22, kBlack}}},
+    };
+    RunDrawCases(cases);
 }
 
 TEST_F(RasterPageEngineTest, ResetDeviceStartsANewInstanceOnTheNextPage)
