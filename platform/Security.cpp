@@ -603,6 +603,8 @@ struct StoredDacl {
     SECURITY_DESCRIPTOR_CONTROL control = 0; // SE_DACL_* bits
     bool present = false;
     std::vector<BYTE> acl; // empty with present: a null DACL
+
+    bool operator==(const StoredDacl&) const = default;
 };
 
 constexpr SECURITY_DESCRIPTOR_CONTROL kKeptDaclBits = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED |
@@ -706,6 +708,10 @@ StoredDacl LoadDacl(const fs::path& target) { return StoredDaclOf(target).value_
 
 DWORD SaveDacl(const fs::path& target, const StoredDacl& stored)
 {
+    // Setting the DACL a file already has changes nothing: the store is not
+    // rewritten (each rewrite replaces a file on disk).
+    if (StoredDaclOf(target) == stored)
+        return NO_ERROR;
     const fs::path file = StoreFileFor(target);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
