@@ -39,12 +39,16 @@ public:
 
 private:
     void Watch();
+    int WaitForSignal(int timeoutMs) const;
     void RemoveHeldJobLocked();
 
     std::atomic<int> signal_{0};
     std::mutex mutex_;
     std::optional<std::pair<std::u16string, DWORD>> held_;
     bool stopping_ = false;
+    // The two signals as they come, and the wake-up of the stop.
+    int signals_ = -1;
+    int wake_ = -1;
     std::thread watcher_;
 };
 
