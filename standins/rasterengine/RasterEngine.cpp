@@ -519,6 +519,28 @@ struct Instance {
                 if (run.end - byteStart < 8) {
                     bits &= (0xFF00u >> (run.end - byteStart)) & 0xFFu;
                 }
+                if (bits == 0) {
+                    continue;
+                }
+                const auto rowDots = [&] {
+                    if (dots == nullptr) {
+                        dots = rowOf(py, uint32_t(run.originX + run.first), uint32_t(run.originX + run.end));
+                    }
+                    return dots;
+                };
+                if (run.shape == nullptr && byteStart >= run.first && run.end - byteStart >= 8) {
+                    // All eight dots lie within the run: each takes the ink
+                    // or keeps its value, without a branch on the bits.
+                    BYTE* p = rowDots() + size_t(run.originX + byteStart) * 4;
+                    for (unsigned k = 0; k < 8; ++k, p += 4) {
+                        uint32_t dot = 0;
+                        std::memcpy(&dot, p, 4);
+                        const uint32_t take = 0u - ((bits >> (7 - k)) & 1u);
+                        dot ^= (((run.ifClear & ~dot) | (run.ifSet & dot)) ^ dot) & take;
+                        std::memcpy(p, &dot, 4);
+                    }
+                    continue;
+                }
                 while (bits != 0) {
                     const int shift = std::countl_zero(static_cast<uint8_t>(bits));
                     bits &= ~(0x80u >> shift);
@@ -526,10 +548,7 @@ struct Instance {
                     if (run.shape != nullptr && !run.shape->Holds(px, py)) {
                         continue;
                     }
-                    if (dots == nullptr) {
-                        dots = rowOf(py, uint32_t(run.originX + run.first), uint32_t(run.originX + run.end));
-                    }
-                    BYTE* p = dots + size_t(px) * 4;
+                    BYTE* p = rowDots() + size_t(px) * 4;
                     uint32_t dot = 0;
                     std::memcpy(&dot, p, 4);
                     dot = (run.ifClear & ~dot) | (run.ifSet & dot);
