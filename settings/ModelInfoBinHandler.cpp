@@ -545,31 +545,35 @@ bool CModelInfoBinHandler::IsEntryRecord(WORD index, SHORT elementId) const
 
 // Every function's element list is asked for by fid: the section is walked
 // once for all of them instead of once per fid.
-const std::vector<WORD>* CModelInfoBinHandler::FunctionEntries(DWORD fid) const
+std::span<const std::pair<DWORD, WORD>> CModelInfoBinHandler::FunctionEntries(DWORD fid) const
 {
+    constexpr auto byFid = [](const std::pair<DWORD, WORD>& a, const std::pair<DWORD, WORD>& b) {
+        return a.first < b.first;
+    };
     if (!functionsIndexed_) {
         const SModelImageNode& section = tables_->nodes[functionInfo_];
+        functionEntries_.reserve(section.childCount);
         for (uint32_t i = 0; i < section.childCount; ++i) {
             const WORD index = static_cast<WORD>(section.firstChild + i);
             DWORD entryFid = 0;
             if (IsEntryRecord(index, ElementKind::Function) && FirstMagnitude(index, AttributeKind::Fid, &entryFid) &&
                 entryFid != F::kNone)
-                functionEntries_[entryFid].push_back(index);
+                functionEntries_.emplace_back(entryFid, index);
         }
+        // Each fid's entries stay in section order.
+        std::stable_sort(functionEntries_.begin(), functionEntries_.end(), byFid);
         functionsIndexed_ = true;
     }
-    auto it = functionEntries_.find(fid);
-    return it == functionEntries_.end() ? nullptr : &it->second;
+    const auto [first, last] = std::equal_range(functionEntries_.begin(), functionEntries_.end(),
+                                                std::pair<DWORD, WORD>{fid, 0}, byFid);
+    return {first, last};
 }
 
 template <typename Visit>
 void CModelInfoBinHandler::ForEachFunctionEntry(DWORD fid, Visit visit) const
 {
-    const std::vector<WORD>* entries = FunctionEntries(fid);
-    if (!entries)
-        return;
-    for (const WORD index : *entries) {
-        if (!visit(index))
+    for (const auto& entry : FunctionEntries(fid)) {
+        if (!visit(entry.second))
             return;
     }
 }

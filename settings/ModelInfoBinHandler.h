@@ -6,8 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/WinError.h"
@@ -122,8 +123,9 @@ private:
     // The Function entries of the FunctionInfo section whose fid is the given one.
     template <typename Visit>
     void ForEachFunctionEntry(DWORD fid, Visit visit) const;
-    // The entries of the fid in section order, from an index made on first use.
-    const std::vector<WORD>* FunctionEntries(DWORD fid) const;
+    // The fid's entries as (fid, entry) in section order, from an index made
+    // on first use.
+    std::span<const std::pair<DWORD, WORD>> FunctionEntries(DWORD fid) const;
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT ParseImage(ImageSource& source);
     HRESULT FinishLoad(HRESULT parsed);
@@ -142,9 +144,9 @@ private:
     WORD functionInfo_ = ModelImageFormat::kNone;
     WORD prohibitInfo_ = ModelImageFormat::kNone;
     WORD priorityInfo_ = ModelImageFormat::kNone;
-    // fid -> its Function entries; every load and clear drops it, as the
-    // tables it points into change.
-    mutable std::unordered_map<DWORD, std::vector<WORD>> functionEntries_;
+    // Every Function entry as (fid, entry), by fid; every load and clear
+    // drops it, as the tables it points into change.
+    mutable std::vector<std::pair<DWORD, WORD>> functionEntries_;
     mutable bool functionsIndexed_ = false;
 };
 
