@@ -616,7 +616,9 @@ int CModelInfoBinHandler::GetElementList(DWORD fid, NodeList* list)
             const WORD index = static_cast<WORD>(record.firstChild + i);
             if (!IsEntryRecord(index, ElementKind::Element))
                 continue;
-            std::unique_ptr<CCoreItemInfo> element(new (std::nothrow) CCoreItemInfo());
+            // Default-initialised: every member has its initialiser, and a
+            // zeroing pass first would only add a write of the whole node.
+            std::unique_ptr<CCoreItemInfo> element(new (std::nothrow) CCoreItemInfo);
             if (!element) {
                 found = 0;
                 return false;
