@@ -21,6 +21,8 @@ namespace {
 
 constexpr char16_t kLogTag[] = u"PortMonitor";
 using namespace zq::jobrecords;
+// Page read-back buffers up to this size are kept from one job to the next.
+constexpr std::size_t kKeptReadBackBytes = 2 * 1024 * 1024;
 
 bool HasPrinter(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
@@ -282,7 +284,15 @@ void CPortMonitor::InitializePortHandle()
     port_->pageCount = port_->pageBytes = 0;
     port_->jobBytes = 0;
     port_->carry.reset();
-    std::vector<BYTE>().swap(port_->pageReadBack);
+    // The page read-back buffer outlives the job when it is of a usual page
+    // size: the next job's first page then reads into memory already mapped
+    // rather than into a fresh block that is faulted in page by page. It is
+    // emptied (the next page is zero-filled into it before its read), and a
+    // buffer grown for a large page is given back.
+    if (port_->pageReadBack.capacity() > kKeptReadBackBytes)
+        std::vector<BYTE>().swap(port_->pageReadBack);
+    else
+        port_->pageReadBack.clear();
 }
 
 void CPortMonitor::DeleteCacheFiles()
