@@ -97,10 +97,10 @@ void TrustMachineRoots(boost::asio::ssl::context& context)
     }
 }
 
-web::http::client::http_client_config CreateClientConfig(const std::u16string& url)
+web::http::client::http_client_config CreateClientConfig(const web::uri& target)
 {
     web::http::client::http_client_config config;
-    config.set_proxy(ProxyFor(web::uri(Utf8(url))));
+    config.set_proxy(ProxyFor(target));
     config.set_timeout(zq::portmon::RequestTimeout());
     config.set_validate_certificates(true);
     config.set_ssl_context_callback(TrustMachineRoots);
@@ -126,7 +126,8 @@ struct JsonAnswer {
 JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, const web::http::method& method,
                         const std::string& query, const std::optional<value>& body)
 {
-    web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName), CreateClientConfig(url));
+    web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName),
+                                          CreateClientConfig(web::uri(Utf8(url))));
     // The answer is read on this thread, which waits for it anyway: a
     // continuation would only hand the reading to a pool thread and back.
     web::http::http_response response =
@@ -230,13 +231,13 @@ REQUEST_ERROR_TYPE CHttpClient::StartPrint(_SStartPrintRequest request, _SStartP
         value settings = CreatePrintDataJson(request.PrintSettings);
         settings[U("XAttribute")] = value::boolean(request.XAttribute != 0);
         value param;
-        param[U("PrintSettings")] = settings;
+        param[U("PrintSettings")] = std::move(settings);
         param[U("JobName")] = StringValue(request.JobName);
         param[U("PrintMode")] = StringValue(request.PrintMode);
         param[U("DeviceAddress")] = StringValue(request.DeviceAddress);
         param[U("DriverCategoryType")] = value::number(request.DriverCategoryType);
         value body;
-        body[U("Param")] = param;
+        body[U("Param")] = std::move(param);
         const JsonAnswer answer = JsonExchange(request.Url, "StartPrint", web::http::methods::POST,
                                                TokenQuery(request.AccessToken), body);
         if (answer.status != web::http::status_codes::OK) {
@@ -311,7 +312,9 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::PostData");
     return Guarded(u"PostData", REQUEST_FAILED, [&]() -> REQUEST_ERROR_TYPE {
-        web::http::client::http_client client(web::uri(Utf8(request.Url)), CreateClientConfig(request.Url));
+        // The address is parsed once, for the proxy choice and the client alike.
+        const web::uri target(Utf8(request.Url));
+        web::http::client::http_client client(target, CreateClientConfig(target));
         // The page buffer outlives the exchange: the call waits for the answer.
         auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());
         auto response = client.request(web::http::methods::POST, TokenJobQuery(request.AccessToken, request.JobId),

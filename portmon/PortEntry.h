@@ -81,8 +81,9 @@ struct LCMINIPORT {
     std::unique_ptr<_PrintDataBuffer> carry;
     std::unique_ptr<zq::portmon::CacheFile> hCacheFileHandle;
     // A completed page is read back from its cache file into this buffer. It
-    // is kept from page to page of a job: a fresh page-sized block each time
-    // is mapped, faulted in and unmapped again, which costs more than the read.
+    // is kept from page to page, and emptied but kept from job to job when it
+    // is of a usual page size: a fresh page-sized block each time is mapped,
+    // faulted in and unmapped again, which costs more than the read.
     std::vector<BYTE> pageReadBack;
     // Set from Logout until the next job, so a job never logs out twice.
     bool loggedOut = false;

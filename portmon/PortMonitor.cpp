@@ -21,6 +21,8 @@ namespace {
 
 constexpr char16_t kLogTag[] = u"PortMonitor";
 using namespace zq::jobrecords;
+// Page read-back buffers up to this size are kept from one job to the next.
+constexpr std::size_t kKeptReadBackBytes = 2 * 1024 * 1024;
 
 bool HasPrinter(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
@@ -51,23 +53,28 @@ namespace zq::portmon {
 
 std::unique_ptr<CacheFile> CacheFile::Create(const std::string& path)
 {
-    // A page in flight is the user's document: no other local account may read it.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A page in flight is the user's document: no other local account may read
+    // it. Each page has a new name, so the file is normally made here, and then
+    // it has the owner-only mode from its creation on (a mode change would be
+    // one more inode update, and journal transaction, per page).
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EEXIST) {
+        // A file of that name is replaced; it keeps its old mode through O_TRUNC.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+    }
     if (fd < 0)
         return nullptr;
-    // A file of that name left by another account keeps its mode through O_TRUNC.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
     return std::unique_ptr<CacheFile>(new CacheFile(fd, path));
 }
 
 CacheFile::~CacheFile()
 {
     ::close(fd_);
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    ::unlink(path_.c_str());
 }
 
 bool CacheFile::Append(const BYTE* data, std::size_t count)
@@ -277,7 +284,15 @@ void CPortMonitor::InitializePortHandle()
     port_->pageCount = port_->pageBytes = 0;
     port_->jobBytes = 0;
     port_->carry.reset();
-    std::vector<BYTE>().swap(port_->pageReadBack);
+    // The page read-back buffer outlives the job when it is of a usual page
+    // size: the next job's first page then reads into memory already mapped
+    // rather than into a fresh block that is faulted in page by page. It is
+    // emptied (the next page is zero-filled into it before its read), and a
+    // buffer grown for a large page is given back.
+    if (port_->pageReadBack.capacity() > kKeptReadBackBytes)
+        std::vector<BYTE>().swap(port_->pageReadBack);
+    else
+        port_->pageReadBack.clear();
 }
 
 void CPortMonitor::DeleteCacheFiles()

@@ -386,7 +386,7 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         // The page is in memory now and its file goes whatever the answer
         // (an exception closes it too): it is closed, and so deleted, while
         // the page travels rather than after.
-        const REQUEST_ERROR_TYPE posted = client.PostData(request, page, [&file] { file.reset(); });
+        const REQUEST_ERROR_TYPE posted = client.PostData(std::move(request), page, [&file] { file.reset(); });
         file.reset();
         CheckResult(posted, u"PostData() incomplete.", u"PostData() failed.", __LINE__);
         pageBytes = 0;

@@ -1,10 +1,15 @@
 // A job's records carried to zqserver through the monitor's entry table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 #include "platform/WideString.h"
 #include "platform/WinError.h"
+#include "portmon/PortEntry.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 
 namespace zq::test {
@@ -427,6 +432,112 @@ TEST_F(JobPipelineTest, EndDocPortDropsAHalfReceivedPage)
     const auto names = server.RequestNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "PostData"), 0);
     EXPECT_EQ(names.back(), "Logout");
+}
+
+// The uploads of a run, in order, and the server job of one of them.
+std::vector<LoggedRequest> Uploads(const ServerProcess& server)
+{
+    std::vector<LoggedRequest> uploads;
+    for (const auto& request : server.Requests()) {
+        if (request.request == "PostData")
+            uploads.push_back(request);
+    }
+    return uploads;
+}
+
+std::string JobOf(const LoggedRequest& upload) { return upload.query.substr(upload.query.find("jobid=") + 6); }
+
+TEST_F(JobPipelineTest, EachJobUploadsExactlyItsOwnPageBytes)
+{
+    // The read-back buffer of a port outlives its jobs: a later, smaller page
+    // must still reach the server as its own bytes and nothing more, and a
+    // page far above the usual size must not keep its memory after the job.
+    const std::string large = FakePng(9000, 'x');
+    const std::string small = FakePng(3000, 'y');
+    const std::string huge = FakePng(3 * 1024 * 1024, 'z');
+    auto* port = static_cast<LCMINIPORT*>(monitor.port);
+    ASSERT_TRUE(monitor.RunJob(RecordStream().OnePageJob(large).bytes()));
+    ASSERT_TRUE(monitor.RunJob(RecordStream().OnePageJob(small).bytes()));
+    EXPECT_TRUE(port->pageReadBack.empty());
+    ASSERT_TRUE(monitor.RunJob(RecordStream().OnePageJob(huge).bytes()));
+    EXPECT_EQ(port->pageReadBack.capacity(), 0u);
+    ASSERT_TRUE(monitor.RunJob(RecordStream().OnePageJob(small).bytes()));
+
+    const auto uploads = Uploads(server);
+    ASSERT_EQ(uploads.size(), 4u);
+    const std::string expected[] = {large, small, huge, small};
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        EXPECT_EQ(uploads[i].bytes, expected[i].size()) << i;
+        EXPECT_EQ(ReadFileBytes(server.store() / JobOf(uploads[i]) / "page-001.png"), expected[i]) << i;
+    }
+    EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
+}
+
+// The page cache file on its own.
+class CacheFileTest : public ::testing::Test {
+protected:
+    ScopedTempDir folder;
+    std::string Path(const char* name) const { return (folder.path() / name).string(); }
+};
+
+TEST_F(CacheFileTest, HoldsThePiecesInOrderAndGoesWhenClosed)
+{
+    const std::string path = Path("PORT1_0123.tmp");
+    auto file = portmon::CacheFile::Create(path);
+    ASSERT_NE(file, nullptr);
+    const std::string first = "\x89PNG first piece ";
+    const std::string second = std::string(70000, 's');
+    ASSERT_TRUE(file->Append(reinterpret_cast<const BYTE*>(first.data()), first.size()));
+    ASSERT_TRUE(file->Append(reinterpret_cast<const BYTE*>(second.data()), second.size()));
+    EXPECT_EQ(ReadFileBytes(path), first + second);
+    std::vector<BYTE> back(first.size() + second.size());
+    ASSERT_TRUE(file->ReadFromStart(back.data(), back.size()));
+    EXPECT_EQ(std::string(back.begin(), back.end()), first + second);
+    // Asking for more than the file holds fails rather than leaving a tail unread.
+    std::vector<BYTE> tooMuch(back.size() + 1);
+    EXPECT_FALSE(file->ReadFromStart(tooMuch.data(), tooMuch.size()));
+    file.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(CacheFileTest, ALeftoverFileOfTheSameNameIsReplacedAndMadeOwnerOnly)
+{
+    const std::string path = Path("PORT1_4567.tmp");
+    std::ofstream(path, std::ios::binary) << "bytes of an earlier page";
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    auto file = portmon::CacheFile::Create(path);
+    ASSERT_NE(file, nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    const std::string page = "new page";
+    ASSERT_TRUE(file->Append(reinterpret_cast<const BYTE*>(page.data()), page.size()));
+    EXPECT_EQ(ReadFileBytes(path), page);
+    file.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(CacheFileTest, ANewFileIsOwnerOnlyFromItsCreation)
+{
+    const mode_t saved = ::umask(0);
+    auto file = portmon::CacheFile::Create(Path("PORT1_89AB.tmp"));
+    ::umask(saved);
+    ASSERT_NE(file, nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(file->path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CacheFileTest, NoFileIsMadeOutsideAnExistingFolderOrThroughALink)
+{
+    EXPECT_EQ(portmon::CacheFile::Create(Path("missing/PORT1_CDEF.tmp")), nullptr);
+    const std::string target = Path("target");
+    std::ofstream(target) << "not a cache file";
+    const std::string link = Path("PORT1_LINK.tmp");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(portmon::CacheFile::Create(link), nullptr);
+    EXPECT_EQ(ReadFileBytes(target), "not a cache file");
 }
 
 } // namespace
