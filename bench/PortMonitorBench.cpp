@@ -134,6 +134,13 @@ void BM_JobThroughMonitor(benchmark::State& state)
     MonitorHarness monitor(server.serverUrl());
     monitor.registry.SetDword(u"", u"Log", 0);
     const RecordStream stream = JobStream(Pages());
+    // One job before the timing, as the plain client's set-up runs one: the
+    // first request of the process starts cpprestsdk's thread pool.
+    if (!monitor.RunJob(stream.bytes(), 65536)) {
+        state.SkipWithError("job failed");
+        return;
+    }
+    server.ClearLog();
     for (auto _ : state) {
         if (!monitor.RunJob(stream.bytes(), 65536))
             state.SkipWithError("job failed");
