@@ -298,7 +298,7 @@ struct Instance {
     }
 
     // Whitens the inked dots of a band's rows, which are inked no more.
-    void WhitenInked(BYTE* rows, InkedSpan* spans) const
+    void WhitenInked(BYTE* rows, InkedSpan* spans)
     {
         for (size_t row = 0; row < kRowsPerBand; ++row) {
             InkedSpan& span = spans[row];
@@ -312,11 +312,11 @@ struct Instance {
     // The rows that go out for a band, with the glyphs that waited for it.
     BYTE* Outgoing(size_t band)
     {
-        const auto top = int32_t(band * kRowsPerBand);
         if (drawn[band]) {
-            DrawWaiting(band, [this](int32_t y, uint32_t begin, uint32_t end) { return PageRow(y, begin, end); });
+            DrawWaitingOnPage(band);
             return &page[band * kRowsPerBand * RowBytes()];
         }
+        const auto top = int32_t(band * kRowsPerBand);
         WhitenInked(bandDots.data(), bandInked.data());
         DrawWaiting(band, [this, top](int32_t y, uint32_t begin, uint32_t end) {
             bandInked[size_t(y - top)].Add(begin, end);
@@ -339,12 +339,18 @@ struct Instance {
         bandGlyphs[band].clear();
     }
 
+    // Puts a band's waiting glyphs on the page raster.
+    void DrawWaitingOnPage(size_t band)
+    {
+        DrawWaiting(band, [this](int32_t y, uint32_t begin, uint32_t end) { return PageRow(y, begin, end); });
+    }
+
     // Puts every waiting glyph on the page raster.
     void DrawWaitingOnPage()
     {
         for (size_t band = 0; band < bandGlyphs.size(); ++band) {
             if (!bandGlyphs[band].empty()) {
-                DrawWaiting(band, [this](int32_t y, uint32_t begin, uint32_t end) { return PageRow(y, begin, end); });
+                DrawWaitingOnPage(band);
             }
         }
         DropWaiting();

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -95,6 +96,7 @@ int JobInterruption::WaitForSignal(int timeoutMs) const
         return 0;
     }
 }
+
 void JobInterruption::Hold(const std::u16string& printer, DWORD jobId)
 {
     // Called with Lock() held, right after the spooler gave the job.
