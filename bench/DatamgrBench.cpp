@@ -33,7 +33,7 @@ using zq::test::DriverLine;
 
 struct PagePrinter {
     zq::test::ScopedSystemRoot root;
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     ConverterRig rig{driver, DriverLine::Page};
     std::vector<BYTE> record;
 
@@ -137,7 +137,7 @@ BENCHMARK(BM_ConverterInitializeAndMerge)->Unit(benchmark::kMicrosecond);
 struct LinePrinter {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     DriverLine line;
 
     explicit LinePrinter(DriverLine printerLine) : line(printerLine)

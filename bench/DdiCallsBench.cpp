@@ -53,7 +53,7 @@ void AgeMachineFiles()
 struct InkPrinter {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     std::u16string name = DriverInstallation::PrinterName(DriverLine::Ink);
     std::vector<BYTE> devMode = std::vector<BYTE>(kPrivateSize);
 
@@ -231,7 +231,7 @@ void BM_OpenDocumentSheet(benchmark::State& state)
                   fs::copy_options::overwrite_existing);
     for (const char* name : {"ZQHELPRES.DLL", "ZQHELPRES_1033.DLL"})
         zq::test::WriteFileBytes(folder / name, "help resources");
-    fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+    fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                   fs::copy_options::overwrite_existing);
     std::vector<BYTE> output(kPrivateSize);
     for (auto _ : state) {

@@ -154,6 +154,7 @@ function(zq_test_folder name)
   target_compile_definitions(test_${name} PRIVATE
     ZQ_TEST_HELPER_DIR="${helper_dir}"
     ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
+    ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver"
     ZQ_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
     ZQ_DDI_MODULE_NAME="${ZQ_DDI_MODULE}" ZQ_DDI_MODULE_FILE="lib${ZQ_DDI_MODULE}.so"
     ZQ_PNG_MODULE_NAME="${ZQ_PNG_MODULE}" ZQ_PNG_MODULE_FILE="lib${ZQ_PNG_MODULE}.so")
@@ -188,5 +189,6 @@ function(zq_benchmark name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
+                             ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver"
                              ZQ_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib")
 endfunction()

@@ -11,9 +11,9 @@
 #include "services/UCFileManager.h"
 #include "services/ZQMLManager.h"
 #include "stamp/StampManager.h"
-#include "ui/resources/LightUIResourceUniv.h"
-#include "ui/resources/UIResourceUniv.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/LightUIResourceUniv.h"
+#include "uires/UIResourceUniv.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace DataMgr {
 

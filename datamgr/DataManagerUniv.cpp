@@ -6,7 +6,7 @@
 #include "services/QueueGuid.h"
 #include "services/ZQFileCtrl.h"
 #include "settings/ModelInfo.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace DataMgr {
 

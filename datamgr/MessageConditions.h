@@ -7,7 +7,7 @@
 
 #include "platform/WinTypes.h"
 #include "settings/NodeDataAccessor.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace UICore {
 class CUICore;

@@ -4,8 +4,8 @@
 #include "datamgr/MessageDataSource.h"
 #include "platform/ui/WinUser.h"
 #include "settings/UICore.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIResource.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace DataMgr {
 namespace {

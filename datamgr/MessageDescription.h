@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/WinTypes.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace DataMgr {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/WinError.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace DDI {
 

@@ -11,7 +11,7 @@
 #include "services/ZQMLManager.h"
 #include "stamp/StampSet.h"
 #include "stamp/StampWrapper.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace StampExport {
 

@@ -19,7 +19,7 @@ namespace zq::fuzz {
 struct DdiMachine {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 
     DdiMachine()
     {

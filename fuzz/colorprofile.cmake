@@ -6,4 +6,5 @@
 zq_fuzz_target(colorprofile_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/colorprofile_fuzz.cpp LIBS zqprintticket zqdatamgr)
 target_sources(colorprofile_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
                ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(colorprofile_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data")
+target_compile_definitions(colorprofile_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
+                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")

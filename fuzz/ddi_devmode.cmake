@@ -6,4 +6,5 @@
 zq_fuzz_target(ddi_devmode_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/ddi_devmode_fuzz.cpp LIBS zqddi)
 target_sources(ddi_devmode_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
                ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(ddi_devmode_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data")
+target_compile_definitions(ddi_devmode_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
+                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")

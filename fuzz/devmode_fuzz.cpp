@@ -50,7 +50,7 @@ struct Printer {
 struct Machine {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     Printer ink{driver.Printer(DriverLine::Ink), DriverLine::Ink};
     Printer page{driver.Printer(DriverLine::Page), DriverLine::Page};
 

@@ -43,7 +43,7 @@ private:
 
 struct Machine {
     zq::test::ScopedSystemRoot root;
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     LineRig rig{driver, DriverLine::Ink};
     Host host{rig};
     std::u16string userKey;

@@ -40,7 +40,7 @@ bool IsFamilyCode(int32_t code)
 struct Machine {
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     ZQDI2HANDLE ink = nullptr;
     ZQDI2HANDLE page = nullptr;
 

@@ -4,7 +4,7 @@
 #include "printticket/PTDataManagerCommon.h"
 #include "printticket/PTNamespaces.h"
 #include "settings/UICore.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace PTProvider {
 

@@ -9,7 +9,7 @@
 #include "printticket/PTNamespaces.h"
 #include "printticket/PTXmlHandler.h"
 #include "settings/UICore.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace PTProvider {
 

@@ -3,7 +3,7 @@
 #include "printticket/FunctionElements.h"
 #include "printticket/PTNamespaces.h"
 #include "settings/UICore.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace PTProvider {
 

@@ -13,7 +13,7 @@
 #include "platform/WinTypes.h"
 #include "platform/spooler/Printers.h"
 #include "services/AUDFCtrl.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UICore {
 class CUICore;

@@ -47,7 +47,7 @@ driver_name="ORVIX Universal Driver"
 driver_dir="$ZQ_SYSTEM_ROOT/c/Windows/System32/spool/drivers/x64/3"
 data_dir="$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/$driver_name"
 data_file='C:\Windows\System32\spool\drivers\x64\3\ZQDRV.INI'
-samples="$top/tests/data/driver"
+samples="$top/samples/driver"
 mkdir -p "$driver_dir" "$data_dir"
 
 # Built library -> the name the data file gives it.

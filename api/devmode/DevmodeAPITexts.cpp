@@ -13,8 +13,8 @@
 #include "settings/ConfigVocabulary.h"
 #include "settings/CorePriority.h"
 #include "settings/UICoreDataValidater.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIResource.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace DevmodeAPI {
 

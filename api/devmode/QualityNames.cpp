@@ -6,7 +6,7 @@
 #include "datamgr/DataManagerCommon.h"
 #include "datamgr/MessageConditions.h"
 #include "settings/UICoreDataValidater.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace DevmodeAPI {
 

@@ -20,7 +20,7 @@
 #include "services/ExtModuleCtrlInk.h"
 #include "services/PerfLog.h"
 #include "settings/UICoreDataValidater.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIExpFunc {
 

@@ -43,7 +43,7 @@ TEST(CfgXExportsTest, TheModuleExportsTheWholeFamilyByName)
 TEST(CfgXExportsTest, ACProgramGetsTheFamilysAnswersToBadArguments)
 {
     ScopedSystemRoot root;
-    DriverInstallation driver(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver");
+    DriverInstallation driver(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR));
     ASSERT_TRUE(driver.Ready()) << driver.Error();
     const CommandRun run = RunCommand(Client() + " " + kModulePath + " errors");
     EXPECT_EQ(run.status, 0) << run.output;
@@ -54,7 +54,7 @@ TEST(CfgXExportsTest, ACProgramGetsTheFamilysAnswersToBadArguments)
 TEST(CfgXExportsTest, ACProgramEditsAndSavesTheInkPrintersConfiguration)
 {
     ScopedSystemRoot root;
-    DriverInstallation driver(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver");
+    DriverInstallation driver(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR));
     ASSERT_TRUE(driver.Ready()) << driver.Error();
     ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
     ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();
@@ -106,7 +106,7 @@ protected:
     }
 
     ScopedSystemRoot root;
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(CfgXExportsStoreTest, AnAdministratorsStoreIsWhatLaterSettingsHandlesStartFrom)

@@ -31,7 +31,7 @@ inline constexpr char16_t kModelName[] = u"model.xml";
 
 inline std::string DriverDataFile(const char* name)
 {
-    std::ifstream in(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -84,7 +84,7 @@ protected:
     }
     CConfigCustomAPICommon& Last() { return *CConfigHandleTable::Find(opened.back()); }
 
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     ScopedTestDataManagers dataManagers;
     std::vector<ZQCFGXHANDLE> opened;
 };

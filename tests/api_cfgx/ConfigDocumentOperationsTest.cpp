@@ -245,7 +245,7 @@ TEST_F(ConfigDocumentOperationsTest, VersionString)
 
 TEST_F(ConfigDocumentOperationsTest, CustomVersionAutoCountsFromThePrinterData)
 {
-    DriverInstallation driver(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver");
+    DriverInstallation driver(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR));
     ASSERT_TRUE(driver.Ready()) << driver.Error();
     HANDLE printer = driver.Printer(DriverLine::Ink);
     OpenSamples();

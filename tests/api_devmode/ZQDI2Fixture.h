@@ -76,7 +76,7 @@ protected:
     {
         ASSERT_TRUE(driver_.Ready()) << driver_.Error();
         ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
-        std::filesystem::copy_file(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML",
+        std::filesystem::copy_file(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML",
                                    DriverInstallation::DriverFolder() / "ZQUSTX.XML",
                                    std::filesystem::copy_options::overwrite_existing);
         DevmodeAPI::SetDataManagerMaker(&MakeTestDataManager);
@@ -159,7 +159,7 @@ protected:
 
     ScopedSystemRoot root_;
     ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     std::vector<ZQDI2HANDLE> open_;
 };
 

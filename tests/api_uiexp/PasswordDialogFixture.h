@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         // Every UI manager loads the help module; its resource files need only be there.
         DriverInstallation::InstallHelpModule();
@@ -61,7 +61,7 @@ protected:
     }
 
     ScopedSystemRoot root_;
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     void* module_ = nullptr;
     DispPasswordDialogFn show_ = nullptr;
 };

@@ -64,7 +64,7 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(folder.data()));
         dataDir_ = folder;
         const fs::path data = dataDir_;
-        fs::copy(fs::path(ZQ_TEST_DATA_DIR) / "driver", data,
+        fs::copy(fs::path(ZQ_SAMPLE_DRIVER_DIR), data,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::string model = ReadFileBytes(data / "ZQCFGXI.XML");
         for (const ModelPatch& patch : patches) {

@@ -25,7 +25,7 @@
 #include "services/RegTempPath.h"
 #include "stamp/StampManager.h"
 #include "tests/datamgr/HubFixture.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 using namespace zq::test;
 using DataMgr::kCfgXDataValue;
@@ -62,7 +62,7 @@ protected:
     // version and another default colour mode.
     std::u16string WriteConfiguration(int version)
     {
-        std::string xml = ReadText(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQCFGXP.XML");
+        std::string xml = ReadText(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQCFGXP.XML");
         xml = std::regex_replace(xml, std::regex("ctmver=\"1\""), "ctmver=\"" + std::to_string(version) + "\"",
                                  std::regex_constants::format_first_only);
         // Function 6 (colour): the default moves from element 2 to element 3.

@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
     }
 
@@ -44,7 +44,7 @@ protected:
 
     ScopedSystemRoot root_;
     ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 } // namespace zq::test

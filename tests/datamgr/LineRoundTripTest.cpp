@@ -100,7 +100,7 @@ protected:
     }
 
     ScopedSystemRoot root_;
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 } // namespace

@@ -14,10 +14,10 @@
 #include "settings/CoreFunction.h"
 #include "settings/UICoreDataValidater.h"
 #include "tests/settings/ValidatorFixture.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
-#include "ui/resources/LightUIResourceUniv.h"
-#include "ui/resources/UIResourceUniv.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "tests/uires/UIResourcesFixture.h"
+#include "uires/LightUIResourceUniv.h"
+#include "uires/UIResourceUniv.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace zq::test {
 

@@ -41,8 +41,8 @@
 #include "settings/ModelInfo.h"
 #include "tests/datamgr/HubFixture.h"
 #include "tests/datamgr/InstalledModel.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIResource.h"
+#include "uires/UIStyleTemplateManager.h"
 
 using namespace zq::test;
 using DataMgr::CDataManagerCommon;

@@ -118,7 +118,7 @@ protected:
     bool PrinterRecord(SUserRecord* record) { return ReadPrinterUserRecord(rig_.Printer(), *record); }
 
     ScopedSystemRoot root_;
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     ConverterRig rig_{driver_, DriverLine::Ink};
     TestHost host_{rig_};
     CStoredUserData records_{host_};

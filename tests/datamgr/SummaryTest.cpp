@@ -19,7 +19,7 @@ using DataMgr::CLogPrinterInk;
 class DriverSummaryTest : public testing::Test {
 protected:
     ScopedSystemRoot root_;
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(DriverSummaryTest, InkModelFillsEveryMemberOfTheInkSummary)

@@ -22,7 +22,7 @@
 #include "services/FilePathManagerPage.h"
 #include "tests/datamgr/TestConvDevLine.h"
 #include "tests/support/DriverInstallation.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace zq::test {
 

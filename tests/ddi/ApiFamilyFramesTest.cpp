@@ -623,7 +623,7 @@ TEST_F(CfgXFrameTest, TheSecondDataManagerOpensFirstAndANullHandleThenRefuses)
     EXPECT_EQ(ZQ_CFGXSetDefaultByDevmode(nullptr, nullptr, nullptr), ZQ_CFGX_ERR_ARGUMENT);
     EXPECT_EQ(ZQ_CFGXUpdateREGData(nullptr, nullptr, 0, nullptr, 0), ZQ_CFGX_ERR_ARGUMENT);
 
-    DriverInstallation driver(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver");
+    DriverInstallation driver(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR));
     ASSERT_TRUE(driver.Ready()) << driver.Error();
     int32_t size = 0;
     EXPECT_EQ(ZQ_CFGXGetDefaultDevmode(nullptr, DriverInstallation::PrinterName(DriverLine::Ink), nullptr, &size),

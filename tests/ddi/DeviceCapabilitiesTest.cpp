@@ -7,7 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "tests/ddi/DdiLineFixture.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SampleFile(const char* name) { return ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / name); }
+std::string SampleFile(const char* name) { return ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / name); }
 
 // A delta that hides function 9 (paper), stamped with its custom version.
 // Its version is read from the first 256 bytes, so a shorter file has none.
@@ -61,7 +61,7 @@ protected:
     }
 
     ScopedSystemRoot root;
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     DDI::CInstallCustomUniv custom;
 };
 

@@ -24,7 +24,7 @@ protected:
     }
 
     ScopedSystemRoot root;
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(ModuleDataManagersTest, ConfigurationDataManagerOfEachLineOpensThePrintersModel)

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 constexpr char16_t kStoreLibrary[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQAUDF01.DLL";
 constexpr char16_t kDriverKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
 
-std::string SampleFile(const char* name) { return ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / name); }
+std::string SampleFile(const char* name) { return ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / name); }
 
 // The sample data file without its printer category, so that the category of
 // a test's configuration files decides the line.
@@ -123,7 +123,7 @@ protected:
     std::unique_ptr<AUDF::CAUDFController> Store() { return DataMgr::NewAUDFController(kStoreLibrary); }
 
     ScopedSystemRoot root;
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(PrinterEventTest, InstallationGivesTheQueueItsIdentityAndItsOwnFiles)

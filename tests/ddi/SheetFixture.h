@@ -12,7 +12,7 @@
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
 #include "tests/ddi/DdiLineFixture.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 
 namespace zq::test {
 

@@ -59,7 +59,7 @@ protected:
     }
 
     ScopedSystemRoot root_;
-    DriverInstallation driver_{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(ZQDDLayoutTest, TheBoundaryWordsOfTheBuildChooseTheName)

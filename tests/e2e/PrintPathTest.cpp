@@ -662,7 +662,7 @@ protected:
     ScopedEnv admin{"ZQ_USER", "root"};
     ScopedSystemRoot root_;
     ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver_{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     ScopedTempDir files_;
     std::string text_;
 };

@@ -91,7 +91,7 @@ protected:
     }
 
     zq::test::ScopedSystemRoot root;
-    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    zq::test::DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     HANDLE printer = nullptr;
     IPTProviderUniv* provider = nullptr;
     std::vector<BYTE> defaults;

@@ -8,8 +8,8 @@
 
 #include "platform/ui/WinUser.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
-#include "ui/resources/LightUIResourceUniv.h"
+#include "tests/uires/UIResourcesFixture.h"
+#include "uires/LightUIResourceUniv.h"
 
 namespace fs = std::filesystem;
 

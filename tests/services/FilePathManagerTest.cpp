@@ -28,9 +28,9 @@ class FilePathManagerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI"));
+        InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI"));
         const fs::path folder = zq::MapWindowsPath(kFolder);
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQLMW.DAT", folder / "ZQLMW.DAT");
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQLMW.DAT", folder / "ZQLMW.DAT");
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", folder / "libZQLMW.so");
     }
     void InstallIni(const std::string& text)

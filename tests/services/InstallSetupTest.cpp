@@ -32,7 +32,7 @@ class InstallSetupTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI"));
+        InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI"));
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqaudf.so", zq::MapWindowsPath(kFolder) / "libZQAUDF01.so");
         printer_ = zq::test::InstallTestPrinter();
         ASSERT_NE(nullptr, printer_);

@@ -22,7 +22,7 @@ constexpr WCHAR kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver
 
 class LightFilePathManagerTest : public testing::Test {
 protected:
-    void SetUp() override { InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI")); }
+    void SetUp() override { InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI")); }
     void InstallIni(const std::string& text)
     {
         const fs::path host = zq::MapWindowsPath(kIniPath);

@@ -33,8 +33,8 @@ protected:
     {
         const fs::path folder = zq::MapWindowsPath(kFolder);
         fs::create_directories(folder);
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI", folder / "ZQDRV.INI");
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQLMW.DAT", folder / "ZQLMW.DAT");
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI", folder / "ZQDRV.INI");
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQLMW.DAT", folder / "ZQLMW.DAT");
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", folder / "libZQLMW.so");
     }
     void TearDown() override

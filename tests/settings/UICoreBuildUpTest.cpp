@@ -261,7 +261,7 @@ protected:
     {
         const std::filesystem::path driver = zq::MapWindowsPath(kDriverFolder);
         std::filesystem::create_directories(driver);
-        std::filesystem::copy_file(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQDRV.INI",
+        std::filesystem::copy_file(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI",
                                    zq::MapWindowsPath(kDriverIni));
         const std::filesystem::path data = zq::MapWindowsPath(kDataFolder);
         std::filesystem::create_directories(data);

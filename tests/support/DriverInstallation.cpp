@@ -25,7 +25,7 @@ constexpr char16_t kDriverLibrary[] = u"" ZQ_DDI_MODULE_NAME ".dll";
 constexpr char16_t kDriverLibrary[] = u"ZQUnivDDI64.dll";
 #endif
 constexpr char16_t kPort[] = u"FILE:";
-// The files of tests/data/driver that the data file names.
+// The files of the sample driver (samples/driver) that the data file names.
 const char* const kDriverFiles[] = {"ZQDRV.INI", "ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML", "ZQLMW.DAT"};
 const char* const kModelFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML"};
 // The data folder of the driver: the common application data, ORVIX and the

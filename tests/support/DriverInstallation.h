@@ -1,6 +1,6 @@
 // The driver installed on a test's system root: its data file ZQDRV.INI and
 // the files it names (the models of the ink and page lines, the language
-// data) copied from tests/data/driver into the driver folder with the built
+// data) copied from samples/driver into the driver folder with the built
 // printer interface module as the driver's module, the models also
 // into the driver's data folder (where an installed queue's engine reads its
 // configuration), the driver registered with the spooler and one printer
@@ -29,7 +29,7 @@ bool StoreDevicePropertyLine(HANDLE printer, WORD productLine, std::string& erro
 
 class DriverInstallation {
 public:
-    // dataDir holds the driver's files (normally ZQ_TEST_DATA_DIR "/driver").
+    // dataDir holds the driver's files (normally ZQ_SAMPLE_DRIVER_DIR, the sample driver).
     explicit DriverInstallation(const std::filesystem::path& dataDir);
     ~DriverInstallation();
     DriverInstallation(const DriverInstallation&) = delete;

@@ -46,7 +46,7 @@ inline void InstallUiPrinter(const std::string& printer, const std::string& styl
     fs::create_directories(driver);
     fs::create_directories(data);
     for (const char* name : {"ZQDRV.INI", "ZQLMW.DAT"})
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / name, driver / name);
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / name, driver / name);
     std::ofstream(driver / "ZQUSTX.XML", std::ios::binary) << styleTemplate;
     for (const fs::path& file : {driver / "ZQCFGXI.XML", driver / "ZQCFGXI_1033.XML", data / "ZQCFGXI.XML"})
         std::ofstream(file, std::ios::binary) << model;
@@ -89,7 +89,7 @@ inline const std::vector<InstalledModule>& SampleUiModules()
 // made a push button that opens the stamp dialog (300).
 inline std::string SampleTemplateWithStampButton()
 {
-    std::ifstream in(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+    std::ifstream in(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
     const auto at = text.find(cancel);

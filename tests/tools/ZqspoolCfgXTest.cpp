@@ -21,7 +21,7 @@ using zq::test::Zqspool;
 
 std::string DataFile(const char* name)
 {
-    return ReadFileBytes(std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver" / name);
+    return ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name);
 }
 
 class ZqspoolCfgXTest : public ::testing::Test {
@@ -51,7 +51,7 @@ protected:
     }
 
     ScopedSystemRoot root;
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     const std::string printer = WideToUtf8(kInkPrinterName);
 };
 

@@ -66,13 +66,13 @@ protected:
     static fs::path Data(const std::string& name) { return DriverInstallation::DataFolder() / name; }
 
     zq::test::ScopedSystemRoot root_;
-    DriverInstallation driver_{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(ZqspoolPrinterEventsTest, AnAddedQueueGetsItsIdentityAndItsRemovalTakesItAgain)
 {
     zq::test::WriteFileBytes(Data("ZQUSTX.XML"),
-                             zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML"));
+                             zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML"));
     const ProcessResult added = AddQueue();
     ASSERT_EQ(added.exitCode, 0) << added.err;
     const std::vector<BYTE> stored = PrinterData(u"ZQPQGUID");

@@ -41,7 +41,7 @@ protected:
     std::string Out(const char* name) const { return (dir.path() / name).string(); }
 
     ScopedSystemRoot root;
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     ScopedTempDir dir;
 };
 

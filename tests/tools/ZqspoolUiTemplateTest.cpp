@@ -36,7 +36,7 @@ class ZqspoolUiTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+        std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
         const std::string styleTemplate((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         zq::test::InstallUiPrinter("Ink Printer", styleTemplate, kInkModel, {});
     }

@@ -44,7 +44,7 @@ protected:
             zq::test::InstallFile(fs::path(ZQ_BUILD_LIB_DIR) / library.built, folder / library.installed);
         }
         // The UI resources read the style template beside the data file.
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         std::vector<BYTE> record(kPropertySize);
         record[kProductLineOffset] = 1; // the ink line, little-endian
@@ -62,7 +62,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
     const std::string printer = WideToUtf8(kInkPrinterName);
 };
 

@@ -25,7 +25,7 @@
 #include "standins/StandinFiles.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/dialogs/ManualPrinterInfoRecord.h"
 #include "ui/framework/UIDataManager.h"
@@ -321,7 +321,7 @@ protected:
         ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
         ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Ink, DataMgr::kProductLineInk)) << driver_.Error();
         const fs::path folder = DriverInstallation::DriverFolder();
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         zq::test::InstallFile(zq::test::BuiltModule("zqextmodule"), folder / "ZQTELMU.DLL");
         DriverInstallation::InstallHelpModule();
@@ -367,7 +367,7 @@ protected:
 
     zq::test::ScopedSystemRoot root_;
     zq::test::ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver_{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(ManualPrinterInfoSampleTest, UpdateFromThePrinterIsWrittenAndShownAgain)

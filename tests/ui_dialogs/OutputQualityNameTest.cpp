@@ -15,7 +15,7 @@
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/dialogs/DialogOutputSettings.h"
 #include "ui/dialogs/FeatureDialogFactories.h"
 #include "ui/dialogs/OutputSettings.h"
@@ -23,7 +23,7 @@
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/ProductLineFactories.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace zq::test {
 namespace {
@@ -58,7 +58,7 @@ protected:
     // ink line's kind.
     static void WriteTemplate(bool inkKind)
     {
-        std::string xml = ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML");
+        std::string xml = ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
         if (inkKind) {
             const std::string common = "<DG DI=\"298\" T=\"298\">";
             const std::size_t at = xml.find(common);
@@ -110,7 +110,7 @@ protected:
 
     ScopedSystemRoot root_;
     ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver_{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     std::unique_ptr<UIProc::CUIDataPackageUniv> package_;
     UIProc::CProductLineFactories savedInk_ = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage_ = UIProc::PageLineFactories();

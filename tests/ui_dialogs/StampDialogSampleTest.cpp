@@ -147,7 +147,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     std::unique_ptr<UIProc::CUIDataPackageUniv> package;
     UICore::CUICore* engine = nullptr;
     Stamp::CStampManager* stamps = nullptr;

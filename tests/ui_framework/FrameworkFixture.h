@@ -24,14 +24,14 @@
 #include "settings/CoreFunction.h"
 #include "settings/UICore.h"
 #include "tests/datamgr/MessageFixture.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIResourceUniv.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIResourceUniv.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace zq::test {
 

@@ -10,7 +10,7 @@
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTControlInfo.h"
 
 namespace zq::test {
 

@@ -14,12 +14,12 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_framework/TestControls.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/PropertySheetsManagerUniv.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 using namespace zq::test;
 
@@ -37,7 +37,7 @@ protected:
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
         DriverInstallation::InstallHelpModule();
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
     }
     void TearDown() override { zq::ui::ClearScripts(); }
@@ -57,7 +57,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 UIProc::CPropertySheetsManagerCommon* g_sheets = nullptr;

@@ -6,7 +6,7 @@
 #include "tests/ui_pages/LayoutControlsFixture.h"
 #include "ui/pages/NupOrderPushLikeRadio.h"
 #include "ui/pages/SlipSheetSpinText.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace {
 

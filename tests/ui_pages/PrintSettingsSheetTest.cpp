@@ -24,7 +24,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_pages/ListViewItems.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 
 using namespace zq::test;
 
@@ -121,7 +121,7 @@ protected:
         namespace fs = std::filesystem;
         const fs::path folder = DriverInstallation::DriverFolder();
         DriverInstallation::InstallHelpModule();
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         ASSERT_TRUE(LoadDriver());
     }
@@ -184,7 +184,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{std::filesystem::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR)};
 
 private:
     HMODULE module_ = nullptr;

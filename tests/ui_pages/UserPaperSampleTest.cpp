@@ -20,7 +20,7 @@
 #include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Ink, DataMgr::kProductLineInk)) << driver_.Error();
         const fs::path folder = DriverInstallation::DriverFolder();
         DriverInstallation::InstallHelpModule();
-        fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                       fs::copy_options::overwrite_existing);
         zq::ui::ClearScripts();
         zq::ui::ClearMessageBoxes();
@@ -178,7 +178,7 @@ protected:
 
     zq::test::ScopedSystemRoot root_;
     zq::test::ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver_{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
 };
 
 TEST_F(UserPaperSampleTest, ASizeTypedInMillimetresIsSavedAndChosen)

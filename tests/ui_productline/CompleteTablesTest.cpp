@@ -42,8 +42,8 @@
 #include "ui/pages/PageFactories.h"
 #include "ui/pages/PaperSourceCombo.h"
 #include "ui/productline/ProductLineFactories.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTCondition.h"
+#include "uires/USTControlInfo.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -362,7 +362,7 @@ protected:
         // The rows as the driver module installs them.
         UIProc::InstallDriverUIFactories();
         // One dialog node per dialog type of the three tables.
-        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+        std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         std::string xml = text.str();
@@ -433,7 +433,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
     UIProc::CProductLineFactories ink;

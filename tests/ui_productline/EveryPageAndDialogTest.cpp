@@ -27,9 +27,9 @@
 #include "ui/framework/UIProcManagerComponent.h"
 #include "ui/pages/PageFactories.h"
 #include "ui/productline/ProductLineFactories.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTControlInfo.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTControlInfo.h"
+#include "uires/USTDialogInfo.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -109,7 +109,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
 };

@@ -12,7 +12,7 @@
 
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 
 namespace zq::test {
 
@@ -23,7 +23,7 @@ inline void InstallSheetModules(DriverInstallation& driver)
     ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
     const fs::path folder = DriverInstallation::DriverFolder();
     DriverInstallation::InstallHelpModule();
-    fs::copy_file(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", folder / "ZQUSTX.XML",
+    fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", folder / "ZQUSTX.XML",
                   fs::copy_options::overwrite_existing);
 }
 
@@ -32,7 +32,7 @@ inline void InstallSheetModules(DriverInstallation& driver)
 inline void InstallChangedTemplate(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
-    std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+    std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string xml = text.str();

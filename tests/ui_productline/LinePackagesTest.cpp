@@ -10,7 +10,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/DataManagerUIView.h"
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/UIDataManager.h"
@@ -20,7 +20,7 @@
 #include "ui/productline/UIDataPackageInk.h"
 #include "ui/productline/UIDataPackagePage.h"
 #include "ui/productline/UIProcManagerInk.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -80,7 +80,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
 };

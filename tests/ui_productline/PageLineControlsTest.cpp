@@ -24,9 +24,9 @@
 #include "ui/productline/PagePaperSizeCombo.h"
 #include "ui/productline/PagePaperSourceCombo.h"
 #include "ui/productline/PageStatusMonitorButton.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTCondition.h"
+#include "uires/USTDialogInfo.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;

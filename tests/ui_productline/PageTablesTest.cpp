@@ -14,7 +14,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/dialogs/PassWordDlg.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageUniv.h"
@@ -28,9 +28,9 @@
 #include "ui/productline/ProductLineFactories.h"
 #include "ui/productline/PropertySheetPage.h"
 #include "ui/productline/UserPaperSizePage.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTCondition.h"
+#include "uires/USTDialogInfo.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ protected:
         InstallSheetModules(driver);
         if (HasFatalFailure())
             return;
-        std::ifstream in(fs::path(ZQ_TEST_DATA_DIR) / "driver" / "ZQUSTX.XML", std::ios::binary);
+        std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         sample = text.str();
@@ -82,7 +82,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     std::string sample;
     UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();

@@ -33,7 +33,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
 #include "tests/ui_productline/PaperFixture.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/DialogPaperSourceInfo.h"
@@ -158,7 +158,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     HANDLE printer = nullptr;
     HMODULE module = nullptr;
     PFNPROPSHEETUI sheetFunction = nullptr;

@@ -17,13 +17,13 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui_pages/ListViewItems.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/PageFactories.h"
 #include "ui/productline/ProductLineFactories.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 using namespace zq::test;
 namespace fs = std::filesystem;
@@ -113,7 +113,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
     UIProc::CUIDataPackageUniv package;

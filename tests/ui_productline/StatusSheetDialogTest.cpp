@@ -19,7 +19,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
-#include "tests/ui_resources/UIResourcesFixture.h"
+#include "tests/uires/UIResourcesFixture.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/DialogStatusSheet.h"
@@ -99,7 +99,7 @@ protected:
 
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     std::unique_ptr<UIProc::CUIDataPackageUniv> package;
     UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
     UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();

@@ -14,7 +14,7 @@
 #include "tools/zqspool/KeptUserData.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace {
 

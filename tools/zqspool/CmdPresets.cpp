@@ -12,7 +12,7 @@
 #include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/DataManagerUIView.h"
 #include "ui/pages/IconListViewPreset.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTControlInfo.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTControlInfo.h"
+#include "uires/USTDialogInfo.h"
 
 namespace {
 

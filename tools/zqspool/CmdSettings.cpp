@@ -20,7 +20,7 @@
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "tools/zqspool/ReadOnlyDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace {
 

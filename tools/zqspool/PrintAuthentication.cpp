@@ -8,8 +8,8 @@
 #include "tools/zqspool/DialogScript.h"
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTCondition.h"
+#include "uires/USTControlInfo.h"
 
 namespace zq::spool {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "services/FilePath.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/ResourceTextFormat.h"
-#include "ui/resources/UIResource.h"
+#include "uires/ResourceTextFormat.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -9,7 +9,7 @@
 #include "ui/dialogs/StampControls.h"
 #include "ui/dialogs/StampSettingsStore.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

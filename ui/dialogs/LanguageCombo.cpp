@@ -13,8 +13,8 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/WinError.h"
 #include "services/ZQRegCtrl.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace UIProc {
 namespace {

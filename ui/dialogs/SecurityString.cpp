@@ -1,7 +1,7 @@
 #include "ui/dialogs/SecurityString.h"
 
 #include "ui/dialogs/StampStringText.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 namespace {

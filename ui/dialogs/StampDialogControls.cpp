@@ -7,7 +7,7 @@
 #include "stamp/StampManager.h"
 #include "stamp/StampWrapper.h"
 #include "ui/dialogs/StampSettingsStore.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

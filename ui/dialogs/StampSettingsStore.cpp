@@ -4,7 +4,7 @@
 
 #include "settings/CoreFunction.h"
 #include "settings/UICore.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "settings/EngineNodeUtil.h"
 #include "stamp/StampManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -19,9 +19,9 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

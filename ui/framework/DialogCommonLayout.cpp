@@ -6,7 +6,7 @@
 #include "ui/framework/ResizeDlgInfo.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/USTDialogInfo.h"
 
 namespace UIProc {
 namespace {

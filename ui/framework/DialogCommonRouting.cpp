@@ -5,7 +5,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/TooltipHelp.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/USTDialogInfo.h"
 
 namespace UIProc {
 namespace {

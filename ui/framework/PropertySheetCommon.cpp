@@ -10,8 +10,8 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIResource.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace UIProc {
 namespace {

@@ -8,7 +8,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace UIProc {
 namespace {

@@ -3,7 +3,7 @@
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/ResizeDlgInfo.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace UIProc {
 namespace {

@@ -18,8 +18,8 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/MessageDlg.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/UIStyleTemplateManager.h"
+#include "uires/UIResource.h"
+#include "uires/UIStyleTemplateManager.h"
 
 namespace UIProc {
 namespace {

@@ -26,7 +26,7 @@
 #include "ui/framework/FactoryRegistry.h"
 #include "ui/framework/ThemeAPIWrapper.h"
 #include "ui/framework/UIProcManagerComponent.h"
-#include "ui/resources/ResourceTextFormat.h"
+#include "uires/ResourceTextFormat.h"
 
 class IFilePath;
 

@@ -8,7 +8,7 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/CurrentSettingsSource.h"
 #include "ui/pages/PreviewDrawing.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

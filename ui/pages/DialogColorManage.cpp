@@ -9,8 +9,8 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/ColorAdjust.h"
 #include "ui/pages/ColorCirclePicture.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTCondition.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ui/framework/UIDataManager.h"
 #include "ui/pages/LayoutRules.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 

@@ -11,8 +11,8 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/Combo.h"
 #include "ui/pages/LayoutRules.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

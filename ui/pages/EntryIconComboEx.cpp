@@ -5,7 +5,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/WinUser.h"
 #include "ui/framework/ComCtrl.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

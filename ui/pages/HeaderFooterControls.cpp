@@ -5,7 +5,7 @@
 #include "ui/dialogs/StampFontList.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -17,7 +17,7 @@
 #include "ui/pages/PrintSettingIds.h"
 #include "ui/productline/PresetSettingsRows.h"
 #include "ui/productline/UIProcManagerLine.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

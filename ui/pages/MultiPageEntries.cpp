@@ -6,8 +6,8 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/Combo.h"
 #include "ui/pages/PrintSettingIds.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 

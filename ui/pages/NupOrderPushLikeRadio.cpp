@@ -7,8 +7,8 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/LayoutRules.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/UIResource.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 namespace {

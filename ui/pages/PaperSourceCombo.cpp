@@ -8,7 +8,7 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/CheckBox.h"
 #include "ui/pages/PrintSettingIds.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

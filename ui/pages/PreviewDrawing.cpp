@@ -5,7 +5,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/Module.h"
 #include "platform/ui/WinUser.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

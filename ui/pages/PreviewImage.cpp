@@ -11,9 +11,9 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/ColorAdjustSample.h"
 #include "ui/pages/DialogColorManage.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTCondition.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

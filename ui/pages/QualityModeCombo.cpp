@@ -7,7 +7,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/controls/CheckBox.h"
 #include "ui/productline/UIProcManagerLine.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -5,8 +5,8 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/IconListViewPreset.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 

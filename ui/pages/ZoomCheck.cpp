@@ -5,7 +5,7 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/pages/JobControlIds.h"
 #include "ui/pages/LayoutRules.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 namespace {

@@ -7,9 +7,9 @@
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTCondition.h"
+#include "uires/USTDialogInfo.h"
 
 #include <algorithm>
 #include <string>

@@ -7,7 +7,7 @@
 #include "ui/framework/UIDataPackageCommon.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/DialogPaperUnMatchAlert.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 #include <algorithm>
 #include <utility>

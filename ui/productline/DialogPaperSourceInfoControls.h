@@ -14,7 +14,7 @@
 #include "ui/framework/controls/Combo.h"
 #include "ui/framework/controls/Static.h"
 #include "ui/productline/UIProcPaperInfo.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 

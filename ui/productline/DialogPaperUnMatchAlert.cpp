@@ -1,8 +1,8 @@
 #include "ui/productline/DialogPaperUnMatchAlert.h"
 
 #include "ui/dialogs/MessageNotShowFlags.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTDialogInfo.h"
+#include "uires/USTCondition.h"
+#include "uires/USTDialogInfo.h"
 
 namespace UIProc {
 namespace {

@@ -22,7 +22,7 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/productline/PinfoControls.h"
 #include "ui/productline/PowerTimerControls.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/ui/WinUser.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 namespace {

@@ -7,7 +7,7 @@
 #include "settings/UICore.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

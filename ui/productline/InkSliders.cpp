@@ -7,7 +7,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

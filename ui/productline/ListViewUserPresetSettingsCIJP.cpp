@@ -15,7 +15,7 @@
 #include "ui/productline/PresetSettingsRows.h"
 #include "ui/productline/UIProcManagerLine.h"
 #include "ui/productline/UserPresetSelection.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -9,9 +9,9 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/productline/DialogPinfo.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTCondition.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTCondition.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 namespace {

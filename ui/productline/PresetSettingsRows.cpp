@@ -10,7 +10,7 @@
 #include "settings/UICore.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/ListView.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

@@ -4,8 +4,8 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIStyleTemplateManager.h"
-#include "ui/resources/USTCondition.h"
+#include "uires/UIStyleTemplateManager.h"
+#include "uires/USTCondition.h"
 
 namespace UIProc {
 namespace {

@@ -13,7 +13,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/productline/QualityNameTable.h"
 #include "ui/productline/QuietModeChoice.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

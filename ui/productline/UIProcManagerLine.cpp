@@ -13,7 +13,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

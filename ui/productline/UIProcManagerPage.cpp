@@ -5,7 +5,7 @@
 
 #include "services/STMCtrlPage.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

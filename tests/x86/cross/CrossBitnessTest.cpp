@@ -209,7 +209,7 @@ TEST(CrossBitnessTest, TheTwinsGiveTheSameDefaultPrivateDevmode)
     for (int i = 0; i < 2; ++i) {
         ScopedSystemRoot root;
         ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-        DriverInstallation driver{fs::path(ZQ_TEST_DATA_DIR) / "driver"};
+        DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
         ASSERT_TRUE(driver.Ready()) << driver.Error();
         ASSERT_TRUE(driver.InstallDataManagerModules(builds[i]->libDir)) << builds[i]->name << ": " << driver.Error();
         ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, 1)) << driver.Error();

@@ -7,8 +7,8 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/ControlImages.h"
-#include "ui/resources/UIResource.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/UIResource.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 

@@ -5,7 +5,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

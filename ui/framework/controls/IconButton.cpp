@@ -3,7 +3,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/controls/ControlImages.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 

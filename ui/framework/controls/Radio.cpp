@@ -3,7 +3,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/CheckBox.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 

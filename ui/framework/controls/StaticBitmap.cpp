@@ -7,7 +7,7 @@
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/ControlImages.h"
 #include "ui/framework/controls/StaticIcon.h"
-#include "ui/resources/UIResource.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {

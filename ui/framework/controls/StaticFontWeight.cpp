@@ -1,7 +1,7 @@
 #include "ui/framework/controls/StaticFontWeight.h"
 
 #include "platform/gdi/WinGdi.h"
-#include "ui/resources/USTControlInfo.h"
+#include "uires/USTControlInfo.h"
 
 namespace UIProc {
 
