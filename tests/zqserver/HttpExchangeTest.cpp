@@ -12,10 +12,10 @@ namespace {
 // Admits bodies up to `limit` and answers 200 with the body it got.
 class EchoHandler : public RequestHandler {
 public:
-    std::optional<Reply> Admit(const RequestHead& head, std::uint64_t& bodyLimit) override
+    std::optional<Reply> Admit(const RequestHead& head, Admission& admission) override
     {
         admitted.push_back(head);
-        bodyLimit = limit;
+        admission.bodyLimit = limit;
         if (head.path == "/refuse")
             return ErrorReply(401, "not logged in");
         return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,11 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
          "image/png\r\nContent-Length: " +
              std::to_string(2u << 20) + "\r\n\r\n",
          413},
+        {"page a byte over the page size",
+         "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
+         "image/png\r\nContent-Length: " +
+             std::to_string((1u << 20) + 1) + "\r\n\r\n",
+         413},
         {"page without a login",
          "POST /QuillonWeb/upload?token=none&jobid=job2 HTTP/1.1\r\nContent-Type: "
          "image/png\r\nContent-Length: 100\r\n\r\n",
@@ -134,6 +140,83 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
     // A page within the limits is read and stored.
     EXPECT_EQ(Send(Request("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", std::string(1000, 'p'))),
               200);
+}
+
+TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
+{
+    ServerOptions options = OptionsFor(store.path());
+    options.pages = 2;
+    PrintService limited(options);
+    const std::string json = "application/json";
+    auto send = [&limited](const std::string& bytes) {
+        HttpExchange exchange(limited);
+        const auto output = exchange.Take(bytes);
+        return output ? std::atoi(output->bytes().c_str() + 9) : 0;
+    };
+    ASSERT_EQ(send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
+    ASSERT_EQ(send(Request("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")),
+              200);
+    const std::string page(1000, 'p');
+    const std::string head = "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
+                             "image/png\r\nContent-Length: 1000\r\n\r\n";
+    // Two uploads of a two-page job are being read: a third is refused from
+    // its head, not after its page was read.
+    auto first = std::make_unique<HttpExchange>(limited);
+    HttpExchange second(limited);
+    EXPECT_FALSE(first->Take(head).has_value());
+    EXPECT_FALSE(second.Take(head).has_value());
+    EXPECT_EQ(limited.HeldBodyBytes(), 2 * page.size());
+    {
+        HttpExchange third(limited);
+        const auto refused = third.Take(head);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(std::atoi(refused->bytes().c_str() + 9), 413);
+    }
+    // A connection that ends inside its body gives its room back.
+    EXPECT_FALSE(first->Take(page.substr(0, 10)).has_value());
+    first.reset();
+    EXPECT_EQ(limited.HeldBodyBytes(), page.size());
+    HttpExchange again(limited);
+    EXPECT_FALSE(again.Take(head).has_value());
+    const auto done = second.Take(page);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(std::atoi(done->bytes().c_str() + 9), 200);
+}
+
+TEST_F(PrintServiceTest, ARestartedServerNeverWritesIntoAnEarlierJob)
+{
+    const std::string json = "application/json";
+    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
+    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")),
+              200);
+    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", "first run")), 200);
+    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/EndPrint?token=tok1&jobid=job2", json, "")), 200);
+    ASSERT_TRUE(std::filesystem::exists(store.path() / "job2" / "ended"));
+    // Something else in the way of the next number is passed over too.
+    test::WriteFileBytes(store.path() / "job5", "not a job");
+
+    PrintService restarted(OptionsFor(store.path()));
+    auto send = [&restarted](const std::string& bytes) {
+        HttpExchange exchange(restarted);
+        const auto output = exchange.Take(bytes);
+        return output ? output->bytes() : std::string();
+    };
+    const std::string login = send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})"));
+    ASSERT_EQ(login.rfind("HTTP/1.1 200", 0), 0u) << login;
+    const std::string token =
+        web::json::value::parse(login.substr(login.find("\r\n\r\n") + 4)).at("Result").as_string();
+    const std::string started = send(
+        Request("POST", "/QuillonWeb/v1/StartPrint?token=" + token, json, R"({"Param":{"PrintSettings":{}}})"));
+    ASSERT_EQ(started.rfind("HTTP/1.1 200", 0), 0u) << started;
+    const std::string jobId =
+        web::json::value::parse(started.substr(started.find("\r\n\r\n") + 4)).at("Result").at("JobId").as_string();
+    EXPECT_NE(jobId, "job2");
+    EXPECT_NE(jobId, "job5");
+    EXPECT_FALSE(std::filesystem::exists(store.path() / jobId / "ended"));
+    EXPECT_FALSE(std::filesystem::exists(store.path() / jobId / "page-001.png"));
+    // The earlier run's job is as it was.
+    EXPECT_EQ(test::ReadFileBytes(store.path() / "job2" / "page-001.png"), "first run");
+    EXPECT_EQ(test::ReadFileBytes(store.path() / "job5"), "not a job");
 }
 
 TEST_F(PrintServiceTest, DeeplyNestedJsonIsAnsweredNotFollowed)

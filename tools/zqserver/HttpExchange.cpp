@@ -192,14 +192,18 @@ std::optional<HttpExchange::Output> HttpExchange::ReadHead()
         return Refuse(*error);
     buffer_.erase(0, end + kHeadEnd.size());
     scanned_ = 0;
-    std::uint64_t limit = 0;
-    if (auto refusal = handler_.Admit(head, limit))
+    Admission admission;
+    if (auto refusal = handler_.Admit(head, admission))
         return Refuse(*refusal);
     const std::uint64_t length = head.contentLength.value_or(0);
-    if (length > limit)
+    if (length > admission.bodyLimit)
         return Refuse(ErrorReply(413, "the body is larger than this request takes"));
     head_ = std::move(head);
+    hold_ = std::move(admission.hold);
     body_.clear();
+    // The whole body at once: what is held is what was admitted, not the
+    // doubling of a growing buffer.
+    body_.reserve(static_cast<std::size_t>(length));
     remaining_ = length;
     phase_ = Phase::Body;
     if (remaining_ > 0 && head_.expectContinue && buffer_.empty())
@@ -219,7 +223,10 @@ std::optional<HttpExchange::Output> HttpExchange::ReadBody()
     Answer answer = handler_.Handle(head_, std::move(body_));
     body_.clear();
     phase_ = close ? Phase::Finished : Phase::Answering;
-    auto bytes = [reply = std::move(answer.reply), close] { return SerializeReply(reply(), close); };
+    // What was set aside for the request stays so until its answer is made.
+    auto bytes = [reply = std::move(answer.reply), close, hold = std::move(hold_)] {
+        return SerializeReply(reply(), close);
+    };
     return Output{answer.delay, std::move(bytes), close};
 }
 
@@ -228,6 +235,8 @@ HttpExchange::Output HttpExchange::Refuse(const Reply& reply)
     phase_ = Phase::Finished;
     buffer_.clear();
     body_.clear();
+    body_.shrink_to_fit();
+    hold_.reset();
     return Output{std::chrono::milliseconds(0), [bytes = SerializeReply(reply, true)] { return bytes; }, true};
 }
 

@@ -65,6 +65,7 @@ private:
     RequestHead head_;
     std::string body_;
     std::uint64_t remaining_ = 0;
+    std::shared_ptr<void> hold_; // what the handler set aside for the current request
 };
 
 } // namespace zq::server

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,13 +33,22 @@ struct Answer {
     std::function<Reply()> reply;
 };
 
+// What the handler grants a request it admits: the largest body it may carry,
+// and what the handler set aside for it (memory, a job's room), given back
+// when the reader drops `hold`: once the answer is written, or when the
+// connection ends first.
+struct Admission {
+    std::uint64_t bodyLimit = 0;
+    std::shared_ptr<void> hold;
+};
+
 // The protocol behind the connections.
 class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
     // Looks at a request before any byte of its body is read: a refusal, or
-    // the largest body the request may carry (bodyLimit).
-    virtual std::optional<Reply> Admit(const RequestHead& head, std::uint64_t& bodyLimit) = 0;
+    // what the request is granted.
+    virtual std::optional<Reply> Admit(const RequestHead& head, Admission& admission) = 0;
     virtual Answer Handle(const RequestHead& head, std::string body) = 0;
 };
 

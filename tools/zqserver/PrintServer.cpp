@@ -9,8 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 
@@ -33,7 +38,6 @@ constexpr auto kWriteTimeout = std::chrono::seconds(60);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 // Files the server opens besides its connections (store files, the log).
 constexpr rlim_t kReservedFiles = 32;
-constexpr std::size_t kMaxConnections = 4096;
 
 std::size_t ConnectionLimit()
 {
@@ -44,6 +48,37 @@ std::size_t ConnectionLimit()
     return std::clamp<std::size_t>(static_cast<std::size_t>(usable), 1, kMaxConnections);
 }
 
+// Throws, naming the file, when it cannot be read.
+void CheckReadable(const std::string& what, const std::string& file)
+{
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(what + " " + file +
+                                 " cannot be read: " + (errno ? std::strerror(errno) : "it cannot be opened"));
+}
+
+// The TLS context of the certificate and key files; a file that does not
+// hold what it should is named with what is wrong with it.
+void LoadTlsFiles(asio::ssl::context& tls, const std::string& cert, const std::string& key)
+{
+    CheckReadable("the TLS certificate file", cert);
+    CheckReadable("the TLS key file", key);
+    boost::system::error_code ec;
+    tls.use_certificate_chain_file(cert, ec);
+    if (ec)
+        throw std::runtime_error("the TLS certificate file " + cert + " holds no usable PEM certificate (" +
+                                 ec.message() + ")");
+    tls.use_private_key_file(key, asio::ssl::context::pem, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        if (reason.find("mismatch") != std::string::npos)
+            throw std::runtime_error("the TLS key file " + key + " is not the private key of the certificate in " +
+                                     cert);
+        throw std::runtime_error("the TLS key file " + key + " holds no usable PEM private key (" + reason + ")");
+    }
+}
+
 } // namespace
 
 // What the server knows of a connection.
@@ -52,9 +87,9 @@ public:
     virtual ~Connection() = default;
     virtual void Start() = 0;
     virtual void Stop() = 0;
-    // Waiting for a request head, and since when (the connections that may be
-    // closed to make room).
-    virtual bool WaitingForHead(Clock::time_point& since) const = 0;
+    // Waiting for the client's bytes (a request head, or the rest of a body),
+    // and since when: the connections that may be closed to make room.
+    virtual bool WaitingForClient(Clock::time_point& since) const = 0;
 };
 
 // What a connection knows of the server.
@@ -84,10 +119,10 @@ public:
             tls_.emplace(asio::ssl::context::tls_server);
             tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                               asio::ssl::context::no_sslv3);
-            tls_->use_certificate_chain_file(options_.tlsCert);
-            tls_->use_private_key_file(options_.tlsKey, asio::ssl::context::pem);
+            LoadTlsFiles(*tls_, options_.tlsCert, options_.tlsKey);
         }
-        maxConnections_ = ConnectionLimit();
+        maxConnections_ = options_.maxConnections > 0 ? std::min(options_.maxConnections, ConnectionLimit())
+                                                      : ConnectionLimit();
         Accept();
         thread_ = std::thread([this] { io_.run(); });
     }
@@ -107,6 +142,8 @@ public:
     }
 
     std::string BaseUri() const { return BaseUriOf(options_); }
+    std::size_t ConnectionCount() const { return connectionCount_.load(); }
+    std::uint64_t HeldBodyBytes() const { return service_.HeldBodyBytes(); }
 
     const ServerOptions& options() const override { return options_; }
     PrintService& service() override { return service_; }
@@ -114,6 +151,7 @@ public:
     void Forget(const std::shared_ptr<Connection>& connection) override
     {
         connections_.erase(connection);
+        connectionCount_ = connections_.size();
         if (acceptPaused_ && !closing_) {
             acceptPaused_ = false;
             Accept();
@@ -122,8 +160,10 @@ public:
 
 private:
     // Accepts the next connection. At the limit, a new one takes the place of
-    // the one that has waited longest for its head; with none waiting,
-    // accepting pauses until a connection ends.
+    // the one that has waited longest for its client (a head, or a body that
+    // does not arrive); with none waiting, accepting pauses until a connection
+    // ends, and a connection accepted meanwhile is closed at once: the limit
+    // is never passed.
     void Accept()
     {
         if (connections_.size() >= maxConnections_ && !LongestWaiting()) {
@@ -149,7 +189,12 @@ private:
                 if (auto oldest = LongestWaiting())
                     oldest->Stop();
             }
-            Serve(std::move(socket));
+            if (connections_.size() >= maxConnections_) {
+                boost::system::error_code ignored;
+                socket.close(ignored);
+            } else {
+                Serve(std::move(socket));
+            }
             Accept();
         });
     }
@@ -162,7 +207,7 @@ private:
         Clock::time_point oldestSince = Clock::time_point::max();
         for (const auto& connection : connections_) {
             Clock::time_point since;
-            if (connection->WaitingForHead(since) && since < oldestSince) {
+            if (connection->WaitingForClient(since) && since < oldestSince) {
                 oldest = connection;
                 oldestSince = since;
             }
@@ -179,6 +224,7 @@ private:
     tcp::acceptor acceptor_{io_};
     asio::steady_timer retry_{io_};
     std::set<std::shared_ptr<Connection>> connections_;
+    std::atomic<std::size_t> connectionCount_{0};
     std::size_t maxConnections_ = kMaxConnections;
     bool acceptPaused_ = false;
     bool closing_ = false;
@@ -228,10 +274,18 @@ public:
         server_.Forget(this->shared_from_this());
     }
 
-    bool WaitingForHead(Clock::time_point& since) const override
+    bool WaitingForClient(Clock::time_point& since) const override
     {
-        since = headSince_;
-        return !stopped_ && !lingering_ && exchange_.phase() == HttpExchange::Phase::Head;
+        if (stopped_ || lingering_)
+            return false;
+        if (exchange_.phase() == HttpExchange::Phase::Head) {
+            since = headSince_;
+            return true;
+        }
+        // A body is waited for since its last bytes came: one that keeps
+        // arriving is the last to go.
+        since = lastBytes_;
+        return exchange_.phase() == HttpExchange::Phase::Body;
     }
 
 private:
@@ -250,6 +304,7 @@ private:
             Stop();
             return;
         }
+        lastBytes_ = Clock::now();
         auto output = exchange_.Take(std::string_view(buffer_.data(), size));
         KeepTimeLimit();
         if (output)
@@ -365,6 +420,7 @@ private:
     std::string out_;
     HttpExchange::Phase limitFor_ = HttpExchange::Phase::Head;
     Clock::time_point headSince_ = Clock::now();
+    Clock::time_point lastBytes_ = Clock::now();
     bool lingering_ = false;
     bool stopped_ = false;
 };
@@ -379,6 +435,7 @@ void PrintServer::Impl::Serve(tcp::socket socket)
     else
         connection = std::make_shared<StreamConnection<tcp::socket>>(*this, std::move(socket));
     connections_.insert(connection);
+    connectionCount_ = connections_.size();
     connection->Start();
 }
 
@@ -387,5 +444,7 @@ PrintServer::~PrintServer() = default;
 void PrintServer::Open() { impl_->Open(); }
 void PrintServer::Close() { impl_->Close(); }
 std::string PrintServer::BaseUri() const { return impl_->BaseUri(); }
+std::size_t PrintServer::ConnectionCount() const { return impl_->ConnectionCount(); }
+std::uint64_t PrintServer::HeldBodyBytes() const { return impl_->HeldBodyBytes(); }
 
 } // namespace zq::server

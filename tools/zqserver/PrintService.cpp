@@ -4,9 +4,12 @@
 
 #include <cpprest/json.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 namespace zq::server {
 namespace {
@@ -18,6 +21,51 @@ constexpr char kUploadPath[] = "/QuillonWeb/upload";
 constexpr char kVersionMarker[] = "/v1/";
 constexpr char kUploadName[] = "PostData";
 constexpr char kPageType[] = "image/png";
+constexpr char kJobPrefix[] = "job";
+constexpr char kRequestLog[] = "requests.log";
+
+std::uint64_t MiB(int count) { return static_cast<std::uint64_t>(count) << 20; }
+
+// The number of a job folder name ("job12": 12); 0 for any other name.
+int JobNumberOf(const std::string& name)
+{
+    const std::size_t prefix = std::strlen(kJobPrefix);
+    if (name.size() <= prefix || name.size() > prefix + 9 || name.compare(0, prefix, kJobPrefix) != 0)
+        return 0;
+    int number = 0;
+    for (std::size_t i = prefix; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
+// The store folder made ready: created when missing, and writable.
+void PrepareStore(const fs::path& store)
+{
+    std::error_code ec;
+    fs::create_directories(store, ec);
+    if (ec)
+        throw std::runtime_error("cannot use the store folder " + store.string() + ": " + ec.message());
+    if (!fs::is_directory(store, ec))
+        throw std::runtime_error("cannot use the store folder " + store.string() + ": it is not a folder");
+    errno = 0;
+    std::ofstream probe(store / kRequestLog, std::ios::app);
+    if (!probe)
+        throw std::runtime_error("cannot write in the store folder " + store.string() + ": " +
+                                 (errno ? std::strerror(errno) : "the request log cannot be opened"));
+}
+
+// The highest job number among the store's folders.
+int HighestJobNumber(const fs::path& store)
+{
+    int highest = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(store, ec))
+        highest = std::max(highest, JobNumberOf(entry.path().filename().string()));
+    return highest;
+}
 
 Reply ResultReply(value result)
 {
@@ -87,39 +135,74 @@ std::optional<value> ParamOf(const std::string& body)
 
 PrintService::PrintService(ServerOptions options) : options_(std::move(options))
 {
-    fs::create_directories(options_.store);
+    PrepareStore(options_.store);
+    counter_ = HighestJobNumber(options_.store);
 }
 
-std::optional<Reply> PrintService::Admit(const RequestHead& head, std::uint64_t& bodyLimit)
+std::optional<Reply> PrintService::Admit(const RequestHead& head, Admission& admission)
 {
     const std::string name = RequestName(head.path);
     const std::uint64_t announced = head.contentLength.value_or(0);
     std::optional<Reply> refusal;
+    std::string jobId;
     if (name == kUploadName) {
-        refusal = AdmitUpload(head);
-        bodyLimit = announced;
+        refusal = AdmitUpload(head, jobId);
+        admission.bodyLimit = announced;
     } else {
-        bodyLimit = kJsonBodyLimit;
+        admission.bodyLimit = kJsonBodyLimit;
         if (announced > kJsonBodyLimit)
             refusal = ErrorReply(413, "a request body holds at most " + std::to_string(kJsonBodyLimit) + " bytes");
+    }
+    if (!refusal && announced > 0) {
+        if (heldBytes_.load() + announced > HeldLimit())
+            refusal = ErrorReply(503, "the server holds as many request bodies as it takes at once; try again");
+        else
+            admission.hold = Hold(announced, jobId);
     }
     if (refusal)
         Log(head, name, nullptr, refusal->status);
     return refusal;
 }
 
+std::uint64_t PrintService::HeldLimit() const
+{
+    return std::max<std::uint64_t>(options_.heldBodyLimit, MiB(options_.pageSizeMiB));
+}
+
+// Sets the bytes aside (and, for an upload, the page and its bytes in its
+// job) until the hold is dropped.
+std::shared_ptr<void> PrintService::Hold(std::uint64_t bytes, const std::string& jobId)
+{
+    heldBytes_ += bytes;
+    if (auto job = jobs_.find(jobId); job != jobs_.end()) {
+        ++job->second.pendingPages;
+        job->second.pendingBytes += bytes;
+    }
+    return std::shared_ptr<void>(nullptr, [this, bytes, jobId](void*) {
+        heldBytes_ -= bytes;
+        if (auto job = jobs_.find(jobId); job != jobs_.end()) {
+            --job->second.pendingPages;
+            job->second.pendingBytes -= bytes;
+        }
+    });
+}
+
 // The checks of an upload that its head already answers, so that a page the
-// server would refuse is never read.
-std::optional<Reply> PrintService::AdmitUpload(const RequestHead& head)
+// server would refuse is never read; the pages of the job still being read
+// count as the job's.
+std::optional<Reply> PrintService::AdmitUpload(const RequestHead& head, std::string& jobId)
 {
     const auto query = SplitQuery(head.query);
     const std::string token = QueryValue(query, "token");
     if (sessions_.find(token) == sessions_.end())
         return ErrorReply(401, "not logged in");
-    const ServerJob* job = FindJob(token, QueryValue(query, "jobid"));
+    jobId = QueryValue(query, "jobid");
+    const ServerJob* job = FindJob(token, jobId);
     if (!job)
         return ErrorReply(404, "unknown job");
-    return UploadRefusal(*job, head.contentType, head.contentLength.value_or(0));
+    const std::uint64_t size = head.contentLength.value_or(0);
+    return UploadRefusal(head.contentType, job->pages + job->pendingPages + 1, job->bytes + job->pendingBytes + size,
+                         size);
 }
 
 Answer PrintService::Handle(const RequestHead& head, std::string body)
@@ -167,7 +250,7 @@ void PrintService::Log(const RequestHead& head, const std::string& name, const s
     }
     if (status)
         line["status"] = value::number(*status);
-    std::ofstream out(fs::path(options_.store) / "requests.log", std::ios::app);
+    std::ofstream out(fs::path(options_.store) / kRequestLog, std::ios::app);
     out << line.serialize() << "\n";
 }
 
@@ -227,11 +310,23 @@ Reply PrintService::StartPrint(const std::string& token, const std::string& body
     const auto param = ParamOf(body);
     if (!param || !param->has_object_field("PrintSettings"))
         return ErrorReply(400, "no settings");
-    const std::string jobId = "job" + std::to_string(++counter_);
+    // A folder that exists (a job of an earlier run, or anything else) is
+    // never taken: the number after it is.
+    std::string jobId;
+    fs::path folder;
+    while (true) {
+        jobId = kJobPrefix + std::to_string(++counter_);
+        folder = fs::path(options_.store) / jobId;
+        std::error_code ec;
+        if (fs::create_directory(folder, ec))
+            break;
+        std::error_code existsError;
+        if (!fs::exists(fs::symlink_status(folder, existsError)))
+            return ErrorReply(500, "cannot create the job's folder " + folder.string() + ": " + ec.message());
+    }
     ServerJob job;
     job.token = token;
-    job.folder = fs::path(options_.store) / jobId;
-    fs::create_directories(job.folder);
+    job.folder = folder;
     std::ofstream(job.folder / "settings.json") << param->serialize();
     jobs_[jobId] = job;
     value result;
@@ -259,21 +354,26 @@ Reply PrintService::Capability() const
     return ResultReply(result);
 }
 
-std::optional<Reply> PrintService::UploadRefusal(const ServerJob& job, const std::string& contentType,
+std::optional<Reply> PrintService::UploadRefusal(const std::string& contentType, int pages, std::uint64_t bytes,
                                                  std::uint64_t size) const
 {
     if (contentType != kPageType)
         return ErrorReply(415, "PNG only");
-    const std::uint64_t total = job.bytes + size;
-    if (job.pages + 1 > options_.pages || (size >> 20) > static_cast<std::uint64_t>(options_.pageSizeMiB) ||
-        (total >> 20) > static_cast<std::uint64_t>(options_.totalSizeMiB))
-        return ErrorReply(413, "over the upload limits");
+    if (pages > options_.pages)
+        return ErrorReply(413,
+                          "over the upload limits: a job holds at most " + std::to_string(options_.pages) + " pages");
+    if (size > MiB(options_.pageSizeMiB))
+        return ErrorReply(413, "over the upload limits: a page holds at most " + std::to_string(options_.pageSizeMiB) +
+                                   " MiB");
+    if (bytes > MiB(options_.totalSizeMiB))
+        return ErrorReply(413, "over the upload limits: a job holds at most " + std::to_string(options_.totalSizeMiB) +
+                                   " MiB");
     return std::nullopt;
 }
 
 Reply PrintService::Upload(const RequestHead& head, ServerJob& job, const std::string& body)
 {
-    if (auto refusal = UploadRefusal(job, head.contentType, body.size()))
+    if (auto refusal = UploadRefusal(head.contentType, job.pages + 1, job.bytes + body.size(), body.size()))
         return *refusal;
     ++job.pages;
     job.bytes += body.size();

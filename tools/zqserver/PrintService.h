@@ -4,8 +4,15 @@
 //
 // Bodies are limited by request: a JSON request takes at most kJsonBodyLimit
 // bytes, a page upload at most the server's page-size limit (and what is left
-// of the job's page count and total size), decided from Content-Length before
-// any byte of the body is read; beyond that the answer is 413.
+// of the job's page count and total size, counting the uploads to the job
+// still being read), decided from Content-Length before any byte of the body
+// is read; beyond that the answer is 413. The bodies held at once, over every
+// connection, stay within the held-body limit: a request that would pass it is
+// answered 503 before its body is read.
+//
+// Job numbers go on from the highest job folder already in the store, and a
+// new job never takes a folder that exists: a restarted server keeps the jobs
+// of its earlier runs apart from its new ones.
 //
 // Every request is appended to <store>/requests.log as one JSON line: its name,
 // method, path, query, content type, body size ("bytes") and the body's SHA-256
@@ -15,6 +22,7 @@
 // answer's "status".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,10 +38,15 @@ inline constexpr std::uint64_t kJsonBodyLimit = 64 * 1024;
 
 class PrintService : public RequestHandler {
 public:
+    // Creates the store folder; throws, naming the folder and the reason,
+    // when it cannot be created or written.
     explicit PrintService(ServerOptions options);
 
-    std::optional<Reply> Admit(const RequestHead& head, std::uint64_t& bodyLimit) override;
+    std::optional<Reply> Admit(const RequestHead& head, Admission& admission) override;
     Answer Handle(const RequestHead& head, std::string body) override;
+
+    // The bytes of the request bodies admitted and not yet answered.
+    std::uint64_t HeldBodyBytes() const { return heldBytes_.load(); }
 
 private:
     struct Session {
@@ -44,12 +57,17 @@ private:
         std::filesystem::path folder;
         int pages = 0;
         std::uint64_t bytes = 0;
+        // Uploads admitted and not yet answered.
+        int pendingPages = 0;
+        std::uint64_t pendingBytes = 0;
         int updates = 0;
         bool ended = false;
     };
     using Query = std::map<std::string, std::string>;
 
-    std::optional<Reply> AdmitUpload(const RequestHead& head);
+    std::optional<Reply> AdmitUpload(const RequestHead& head, std::string& jobId);
+    std::shared_ptr<void> Hold(std::uint64_t bytes, const std::string& jobId);
+    std::uint64_t HeldLimit() const;
     Reply Respond(const RequestHead& head, const std::string& name, const std::string& body);
     Reply Dispatch(const RequestHead& head, const std::string& name, const std::string& body);
     std::optional<Fault> TakeFault(std::map<std::string, Fault>& faults, const std::string& name);
@@ -60,7 +78,9 @@ private:
     Reply StartPrint(const std::string& token, const std::string& body);
     ServerJob* FindJob(const std::string& token, const std::string& jobId);
     Reply Capability() const;
-    std::optional<Reply> UploadRefusal(const ServerJob& job, const std::string& contentType, std::uint64_t size) const;
+    // `pages` and `bytes`: what the job holds with this page.
+    std::optional<Reply> UploadRefusal(const std::string& contentType, int pages, std::uint64_t bytes,
+                                       std::uint64_t size) const;
     Reply Upload(const RequestHead& head, ServerJob& job, const std::string& body);
     Reply Update(ServerJob& job, const std::string& body);
 
@@ -68,6 +88,7 @@ private:
     std::map<std::string, Session> sessions_;
     std::map<std::string, ServerJob> jobs_;
     int counter_ = 0;
+    std::atomic<std::uint64_t> heldBytes_{0};
 };
 
 } // namespace zq::server

@@ -78,46 +78,117 @@ std::string BaseUriOf(const ServerOptions& options)
            std::to_string(options.port);
 }
 
+namespace {
+
+using OptionParser = std::optional<std::string> (*)(const std::string& value, ServerOptions* options);
+
+struct OptionEntry {
+    const char* name;
+    OptionParser parse;
+};
+
+// The options with a value, and how each is read.
+const OptionEntry kValueOptions[] = {
+    {"--listen",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         const auto colon = value.rfind(':');
+         if (colon == std::string::npos || !ParseInt(value.substr(colon + 1), &options->port) || options->port > 65535)
+             return "--listen needs HOST:PORT";
+         options->host = value.substr(0, colon);
+         if (!IsLoopback(options->host))
+             return "--listen accepts loopback addresses only";
+         return std::nullopt;
+     }},
+    {"--store",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         options->store = value;
+         return std::nullopt;
+     }},
+    {"--pages",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         if (!ParseInt(value, &options->pages))
+             return "bad --pages";
+         return std::nullopt;
+     }},
+    {"--page-size",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         if (!ParseInt(value, &options->pageSizeMiB))
+             return "bad --page-size";
+         return std::nullopt;
+     }},
+    {"--total-size",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         if (!ParseInt(value, &options->totalSizeMiB))
+             return "bad --total-size";
+         return std::nullopt;
+     }},
+    {"--tls-cert",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         options->tlsCert = value;
+         return std::nullopt;
+     }},
+    {"--tls-key",
+     [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
+         options->tlsKey = value;
+         return std::nullopt;
+     }},
+    {"--fail",
+     [](const std::string& value, ServerOptions* options) { return ParseFault(value, false, &options->failures); }},
+    {"--delay",
+     [](const std::string& value, ServerOptions* options) { return ParseFault(value, true, &options->delays); }},
+};
+
+constexpr char kHelpOption[] = "--help";
+
+} // namespace
+
+std::string ServerUsage()
+{
+    return "usage: zqserver --listen 127.0.0.1:PORT --store DIR [options]\n"
+           "  --listen HOST:PORT         the loopback address to serve (127.0.0.0/8 or ::1)\n"
+           "  --store DIR                the folder of the server's jobs and its request log\n"
+           "  --pages N                  pages a job may hold (default 100)\n"
+           "  --page-size MiB            bytes a page may hold, in MiB (default 10)\n"
+           "  --total-size MiB           bytes a job may hold, in MiB (default 100)\n"
+           "  --tls-cert FILE            serve HTTPS with this PEM certificate (chain); needs --tls-key\n"
+           "  --tls-key FILE             the PEM private key of --tls-cert\n"
+           "  --fail REQUEST=STATUS[/N]  answer REQUEST with STATUS (every time, or the first N times)\n"
+           "  --delay REQUEST=SECONDS[/N]\n"
+           "                             answer REQUEST after SECONDS (every time, or the first N times)\n"
+           "  --help                     print this usage\n";
+}
+
+std::vector<std::string> ServerOptionNames()
+{
+    std::vector<std::string> names;
+    for (const auto& option : kValueOptions)
+        names.emplace_back(option.name);
+    names.emplace_back(kHelpOption);
+    return names;
+}
+
 std::optional<std::string> ParseServerOptions(const std::vector<std::string>& args, ServerOptions* options)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == kHelpOption) {
+            options->showHelp = true;
+            continue;
+        }
+        const OptionEntry* entry = nullptr;
+        for (const auto& option : kValueOptions) {
+            if (arg == option.name)
+                entry = &option;
+        }
+        if (!entry)
+            return "unknown option " + arg;
         if (i + 1 >= args.size())
             return "missing value after " + arg;
-        const std::string& value = args[++i];
-        if (arg == "--listen") {
-            const auto colon = value.rfind(':');
-            if (colon == std::string::npos || !ParseInt(value.substr(colon + 1), &options->port) ||
-                options->port > 65535)
-                return "--listen needs HOST:PORT";
-            options->host = value.substr(0, colon);
-            if (!IsLoopback(options->host))
-                return "--listen accepts loopback addresses only";
-        } else if (arg == "--store") {
-            options->store = value;
-        } else if (arg == "--pages") {
-            if (!ParseInt(value, &options->pages))
-                return "bad --pages";
-        } else if (arg == "--page-size") {
-            if (!ParseInt(value, &options->pageSizeMiB))
-                return "bad --page-size";
-        } else if (arg == "--total-size") {
-            if (!ParseInt(value, &options->totalSizeMiB))
-                return "bad --total-size";
-        } else if (arg == "--tls-cert") {
-            options->tlsCert = value;
-        } else if (arg == "--tls-key") {
-            options->tlsKey = value;
-        } else if (arg == "--fail") {
-            if (auto error = ParseFault(value, false, &options->failures))
-                return error;
-        } else if (arg == "--delay") {
-            if (auto error = ParseFault(value, true, &options->delays))
-                return error;
-        } else {
-            return "unknown option " + arg;
-        }
+        if (auto error = entry->parse(args[++i], options))
+            return error;
     }
+    if (options->showHelp)
+        return std::nullopt;
     if (options->port == 0)
         return "--listen 127.0.0.1:PORT is required";
     if (options->store.empty())

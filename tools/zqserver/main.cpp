@@ -1,9 +1,5 @@
 // zqserver: a reference print-management server on loopback, for people and
-// for end-to-end tests of the port monitor.
-//
-//   zqserver --listen 127.0.0.1:PORT --store DIR [--pages N] [--page-size MiB]
-//            [--total-size MiB] [--tls-cert C --tls-key K]
-//            [--fail REQUEST=STATUS[/TIMES]] [--delay REQUEST=SECONDS[/TIMES]]
+// for end-to-end tests of the port monitor. ServerUsage() lists the options.
 #include <signal.h>
 
 #include <iostream>
@@ -17,6 +13,10 @@ int main(int argc, char** argv)
     if (auto error = zq::server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), &options)) {
         std::cerr << "zqserver: " << *error << "\n";
         return 2;
+    }
+    if (options.showHelp) {
+        std::cout << zq::server::ServerUsage();
+        return 0;
     }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -1,0 +1,109 @@
+// The server at its limits, in-process with small limits: connections whose
+// bodies never come make room for real requests and the connection limit is
+// kept; the request bodies held at once stay within their limit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tests/zqserver/ServerTestSupport.h"
+#include "tools/zqserver/PrintServer.h"
+
+namespace zq::server {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kConnectionLimit = 20;
+constexpr int kStalledClients = 50;
+
+std::string HeadWithBody(const std::string& target, std::uint64_t length, const std::string& type)
+{
+    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+class ServerLoadTest : public ::testing::Test {
+protected:
+    void Open(ServerOptions options)
+    {
+        options.store = store.path().string();
+        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
+            options.port = test::FreeLoopbackPort();
+            auto candidate = std::make_unique<PrintServer>(options);
+            try {
+                candidate->Open();
+                server = std::move(candidate);
+                port = options.port;
+            } catch (const std::exception&) {
+            }
+        }
+        ASSERT_TRUE(server);
+    }
+
+    test::ScopedTempDir store;
+    std::unique_ptr<PrintServer> server;
+    int port = 0;
+};
+
+TEST_F(ServerLoadTest, BodiesThatNeverArriveMakeRoomAndTheLimitIsKept)
+{
+    ServerOptions options;
+    options.maxConnections = kConnectionLimit;
+    // Far longer than the job below may take: only eviction makes room.
+    options.bodyTimeout = 20s;
+    ASSERT_NO_FATAL_FAILURE(Open(options));
+    std::vector<std::unique_ptr<test::RawConnection>> stalled;
+    std::size_t most = 0;
+    for (int i = 0; i < kStalledClients; ++i) {
+        stalled.push_back(std::make_unique<test::RawConnection>(port));
+        stalled.back()->Send(HeadWithBody("/QuillonWeb/v1/Login", 60000, "application/json"));
+        most = std::max(most, server->ConnectionCount());
+    }
+    std::this_thread::sleep_for(200ms);
+    most = std::max(most, server->ConnectionCount());
+    bool ok = false;
+    const auto took = test::TimeServerJob(port, ok);
+    EXPECT_TRUE(ok) << "a real job found no room among connections whose bodies never came";
+    EXPECT_LT(took, 2000ms) << took.count() << " ms";
+    most = std::max(most, server->ConnectionCount());
+    EXPECT_LE(most, kConnectionLimit);
+}
+
+TEST_F(ServerLoadTest, UploadsBeyondTheHeldBytesAreRefusedBeforeTheirBody)
+{
+    ServerOptions options;
+    options.pageSizeMiB = 1;
+    options.heldBodyLimit = 2u << 20;
+    ASSERT_NO_FATAL_FAILURE(Open(options));
+    const std::string json = "application/json";
+    ASSERT_EQ(test::HttpCall(port, "POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})").status, 200);
+    ASSERT_EQ(
+        test::HttpCall(port, "POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")
+            .status,
+        200);
+    const std::string upload = "/QuillonWeb/upload?token=tok1&jobid=job2";
+    constexpr std::uint64_t kPage = 1u << 20;
+    test::RawConnection first(port);
+    test::RawConnection second(port);
+    ASSERT_TRUE(first.Send(HeadWithBody(upload, kPage, "image/png")));
+    ASSERT_TRUE(second.Send(HeadWithBody(upload, kPage, "image/png")));
+    // The third finds the held bytes at their limit and is answered at once.
+    test::RawConnection third(port);
+    ASSERT_TRUE(third.Send(HeadWithBody(upload, kPage, "image/png")));
+    const auto answer = third.ReadUntilClosed(3s);
+    ASSERT_TRUE(answer.has_value()) << "the server waited for a body beyond what it holds at once";
+    EXPECT_EQ(answer->rfind("HTTP/1.1 503", 0), 0u) << *answer;
+    EXPECT_EQ(server->HeldBodyBytes(), 2 * kPage);
+    // The first body arrives and is stored; what it held is free again.
+    ASSERT_TRUE(first.Send(std::string(kPage, 'p')));
+    for (int wait = 0; wait < 300 && server->HeldBodyBytes() != kPage; ++wait)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(server->HeldBodyBytes(), kPage);
+    EXPECT_TRUE(std::filesystem::exists(store.path() / "job2" / "page-001.png"));
+}
+
+} // namespace
+} // namespace zq::server
