@@ -123,9 +123,59 @@ struct JsonAnswer {
     value body;
 };
 
+// The address of the exchange under way on this thread, for the words of its
+// failure.
+thread_local std::string t_requestUrl;
+
+// The Message of a refusal's Error object; empty when it has none (a body of
+// another shape is no reason to fail again).
+std::string RefusalMessage(const value& body)
+{
+    if (!body.is_object() || !body.has_object_field("Error"))
+        return {};
+    const value& error = body.at("Error");
+    if (!error.has_string_field("Message"))
+        return {};
+    const std::string message = error.at("Message").as_string();
+    return message.substr(0, message.find('\0'));
+}
+
+void NoteRefusal(const char* requestName, int status, const std::string& message)
+{
+    std::string text = "the server at " + t_requestUrl + " refused " + requestName + " with status " +
+                       std::to_string(status);
+    if (!message.empty())
+        text += ": " + message;
+    NoteJobFailure(Wide(text));
+}
+
+bool IsConnectFailure(const web::http::http_exception& error)
+{
+    return std::string(error.what()).find("Failed to connect") != std::string::npos;
+}
+
+// The words for an exchange that ended in an exception.
+std::string ExceptionCause(const std::string& requestName, const web::http::http_exception& error)
+{
+    const auto code = error.error_code();
+    if (code == std::errc::timed_out)
+        return "the server at " + t_requestUrl + " did not answer " + requestName + " within " +
+               std::to_string(zq::portmon::RequestTimeout().count() / 1000) + " s";
+    // The client reports a refused connection as an unreachable host.
+    if (IsConnectFailure(error))
+        return "the server at " + t_requestUrl +
+               " is not answering: nothing accepts connections there (is the server running?)";
+    std::string text = "the connection to the server at " + t_requestUrl + " failed during " + requestName + " (" +
+                       error.what();
+    if (code)
+        text += ": " + code.message();
+    return text + ")";
+}
+
 JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, const web::http::method& method,
                         const std::string& query, const std::optional<value>& body)
 {
+    t_requestUrl = Utf8(url);
     web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName),
                                           CreateClientConfig(web::uri(Utf8(url))));
     // The answer is read on this thread, which waits for it anyway: a
@@ -134,7 +184,17 @@ JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, cons
         (body ? client.request(method, query, *body) : client.request(method, query)).get();
     JsonAnswer answer;
     answer.status = response.status_code();
-    answer.body = response.extract_json().get();
+    if (answer.status == web::http::status_codes::OK) {
+        answer.body = response.extract_json().get();
+        return answer;
+    }
+    try {
+        answer.body = response.extract_json().get();
+    } catch (...) {
+        NoteRefusal(requestName, answer.status, "");
+        throw;
+    }
+    NoteRefusal(requestName, answer.status, RefusalMessage(answer.body));
     return answer;
 }
 
@@ -313,7 +373,8 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::PostData");
     return Guarded(u"PostData", REQUEST_FAILED, [&]() -> REQUEST_ERROR_TYPE {
         // The address is parsed once, for the proxy choice and the client alike.
-        const web::uri target(Utf8(request.Url));
+        t_requestUrl = Utf8(request.Url);
+        const web::uri target(t_requestUrl);
         web::http::client::http_client client(target, CreateClientConfig(target));
         // The page buffer outlives the exchange: the call waits for the answer.
         auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());
@@ -326,6 +387,12 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
         const auto status = response.get().status_code();
         if (status == web::http::status_codes::OK)
             return REQUEST_SUCCEEDED;
+        std::string message;
+        try {
+            message = RefusalMessage(response.get().extract_json().get());
+        } catch (...) {
+        }
+        NoteRefusal("the page (PostData)", status, message);
         if (status == web::http::status_codes::Forbidden || status == web::http::status_codes::RequestEntityTooLarge ||
             status == web::http::status_codes::UnsupportedMediaType)
             return REQUEST_FAILED;
@@ -413,15 +480,20 @@ void CHttpClient::LogHttpError(std::u16string requestName, value body)
 
 void CHttpClient::LogException(std::u16string requestName, const std::exception& error)
 {
+    NoteJobFailure(requestName + u": " + ToWString(error.what()));
     ZQCP_LOG(LOG_ERROR, requestName + u": " + ToWString(error.what()));
 }
 
 void CHttpClient::LogException(std::u16string requestName, const web::http::http_exception& error)
 {
+    NoteJobFailure(Wide(ExceptionCause(Utf8(requestName), error)));
     // The library's text alone reads the same for a time-out, a refused
-    // connection and a broken one; the system's word for the cause tells them apart.
+    // connection and a broken one; the system's word for the cause tells them
+    // apart. A refused connection the client reports as an unreachable host.
     std::string text = error.what();
-    if (error.error_code())
+    if (IsConnectFailure(error) && error.error_code() == std::errc::host_unreachable)
+        text += " (connection refused, or no route to host)";
+    else if (error.error_code())
         text += " (" + error.error_code().message() + ")";
     ZQCP_LOG(LOG_ERROR, requestName + u": " + Wide(text));
     ZQCP_LOG(LOG_ERROR, requestName + u": " + ToWString(GetCallStack()));

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Handles.h"
@@ -98,6 +100,26 @@ void WriteLog(DWORD level, const std::u16string& text)
 }
 
 void WriteLog(DWORD level, const std::string& text) { WriteLog(level, WidenSignedBytes(text)); }
+
+namespace {
+// The job steps of a port run on the spooler's thread that called them.
+thread_local std::u16string t_jobFailure;
+} // namespace
+
+void NoteJobFailure(const std::u16string& cause)
+{
+    if (t_jobFailure.empty())
+        t_jobFailure = cause;
+}
+
+std::u16string TakeJobFailure() { return std::exchange(t_jobFailure, std::u16string()); }
+
+void WriteJobFailure()
+{
+    const std::u16string cause = TakeJobFailure();
+    if (!cause.empty())
+        WriteLog(LOG_ERROR, kJobFailedPrefix + cause);
+}
 
 void LoadLogLevel(const MONITORINIT* init)
 {

@@ -32,6 +32,20 @@ std::u16string GetTempFolderPathW();
 // One line per frame of the calling thread's stack.
 std::string GetCallStack();
 
+// The cause of a failed job in the user's words (what failed and why: the
+// server that does not answer at its address, the status and message of a
+// refusal, the page over a limit). The place that knows the cause notes it;
+// the first note since the last take wins, so what follows from a failure
+// (the logout after it) does not hide it. A job step that fails writes it as
+// an ERROR line "Job failed: <cause>" after the lines of the failure, for the
+// spooler's front end to show first.
+inline constexpr char16_t kJobFailedPrefix[] = u"Job failed: ";
+void NoteJobFailure(const std::u16string& cause);
+// The noted cause (empty when none), forgotten.
+std::u16string TakeJobFailure();
+// Writes the noted cause as the "Job failed: " line, if there is one.
+void WriteJobFailure();
+
 // Writes "Entering <name>" and "Exiting <name>" at TRACE around a routine.
 class CTraceScope {
 public:

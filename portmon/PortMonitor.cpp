@@ -178,6 +178,8 @@ BOOL CPortMonitor::WritePort(const BYTE* buffer, DWORD size, DWORD* written)
         return FALSE;
     }
     ZQCP_LOG(LOG_TRACE, zq::FormatWide(u"cbBuf=%d", static_cast<int>(size)));
+    // A cause noted by a call that did not fail the job is not this call's.
+    TakeJobFailure();
     try {
         DWORD type = port_->recordType;
         DWORD recordSize = port_->recordSize;
@@ -214,10 +216,12 @@ BOOL CPortMonitor::WritePort(const BYTE* buffer, DWORD size, DWORD* written)
         Logout();
         port_->jobStateFlags |= PORT_JOB_CANCELLED;
         WriteLog(LOG_ERROR, std::string(e.what()));
+        WriteJobFailure();
     } catch (...) {
         Logout();
         port_->jobStateFlags |= PORT_JOB_CANCELLED;
         ZQCP_LOG(LOG_ERROR, u"Unknown exception.");
+        WriteJobFailure();
     }
     return FALSE;
 }

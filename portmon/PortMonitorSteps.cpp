@@ -292,8 +292,10 @@ void CPortMonitor::EndPrint()
 void CPortMonitor::Logout()
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CPortMonitor::Logout");
+    // A job that never logged in (or has logged out) has nothing to end: no
+    // request, and no error for what is no failure.
     if (!HasSession() || port_->loggedOut) {
-        ZQCP_LOG(LOG_ERROR, u"Invalid parameter.");
+        ZQCP_LOG(LOG_TRACE, u"No session to log out.");
         return;
     }
     port_->loggedOut = true;
@@ -339,12 +341,20 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
              zq::FormatWide(u"dwPageSize=%d, dwWritten=%d", static_cast<int>(pageBytes), static_cast<int>(taken)));
 
     const char16_t* overLimit = nullptr;
-    if (static_cast<std::int32_t>(pages) > static_cast<std::int32_t>(port_->pageLimit))
+    if (static_cast<std::int32_t>(pages) > static_cast<std::int32_t>(port_->pageLimit)) {
         overLimit = u"Invalid range (Pages).";
-    else if (ToCapabilityUnit(pageBytes) > port_->pageSizeLimit)
+        NoteJobFailure(zq::FormatWide(u"the job has more pages than the server takes (at most %d)",
+                                      static_cast<int>(port_->pageLimit)));
+    } else if (ToCapabilityUnit(pageBytes) > port_->pageSizeLimit) {
         overLimit = u"Invalid range (Page-size).";
-    else if (ToCapabilityUnit(jobBytes) > std::uint64_t{port_->totalSizeLimit})
+        NoteJobFailure(zq::FormatWide(u"page %d is larger than the server takes (%u bytes; at most %d MiB a page)",
+                                      static_cast<int>(port_->pageCount + 1), static_cast<unsigned>(expected),
+                                      static_cast<int>(port_->pageSizeLimit)));
+    } else if (ToCapabilityUnit(jobBytes) > std::uint64_t{port_->totalSizeLimit}) {
         overLimit = u"Invalid range (Total-size).";
+        NoteJobFailure(zq::FormatWide(u"the job is larger than the server takes (at most %d MiB a job)",
+                                      static_cast<int>(port_->totalSizeLimit)));
+    }
     if (overLimit) {
         SendErrorLog(ERROR_LOG_UPLOAD_OVER_CAPABILITY);
         throw std::range_error(ZQCP_ERROR_TEXT(overLimit));

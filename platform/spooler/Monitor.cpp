@@ -131,6 +131,11 @@ public:
     DWORD XcvData(const WCHAR* dataName, const BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize,
                   DWORD* outputNeeded) override
     {
+        // A port that printers still print to stays: their jobs would have
+        // nowhere to go. The monitor is not asked.
+        if (input && inputSize >= sizeof(WCHAR) && std::u16string_view(dataName) == u"DeletePort" &&
+            !zq::PrintersOnPort(PortNameOf(input, inputSize)).empty())
+            return ERROR_BUSY;
         BYTE none[4] = {};
         const DWORD status = table_->pfnXcvDataPort(xcv_, dataName, const_cast<BYTE*>(input ? input : none), inputSize,
                                                     output ? output : none, output ? outputSize : 0, outputNeeded);
@@ -140,10 +145,15 @@ public:
     }
 
 private:
-    void FollowPortChange(const WCHAR* dataName, const BYTE* input, DWORD inputSize)
+    static std::u16string PortNameOf(const BYTE* input, DWORD inputSize)
     {
         const auto* text = reinterpret_cast<const WCHAR*>(input);
-        const std::u16string port(text, zq::WideLengthBounded(text, inputSize / sizeof(WCHAR)));
+        return std::u16string(text, zq::WideLengthBounded(text, inputSize / sizeof(WCHAR)));
+    }
+
+    void FollowPortChange(const WCHAR* dataName, const BYTE* input, DWORD inputSize)
+    {
+        const std::u16string port = PortNameOf(input, inputSize);
         const std::u16string_view command(dataName);
         zq::ScopedRegistrySystemAccess system;
         if (command == u"AddPort")

@@ -89,6 +89,11 @@ namespace zq {
 // registry root.
 inline constexpr char16_t kMonitorsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
 
+// The printers that print to a port (their names as stored). The spooler
+// deletes no port with printers on it: the monitor's DeletePort is answered
+// ERROR_BUSY without asking the monitor.
+std::vector<std::u16string> PrintersOnPort(const std::u16string& portName);
+
 // Registers a print monitor library under a name. Administrators only; a Win32 code.
 DWORD AddPrintMonitor(const std::u16string& name, const std::u16string& libraryPath);
 

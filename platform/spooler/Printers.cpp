@@ -11,6 +11,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinSpoolDriver.h"
+#include "platform/spooler/Monitor.h"
 #include "platform/spooler/SpoolerInternal.h"
 
 namespace zq::spooler {
@@ -1473,6 +1474,32 @@ DWORD DeletePortEntry(const std::u16string& portName)
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PORT : static_cast<DWORD>(rc);
     LSTATUS rc = RegDeleteValueW(key.h, portName.c_str());
     return rc == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PORT : static_cast<DWORD>(rc);
+}
+
+std::vector<std::u16string> PrintersOnPort(const std::u16string& portName)
+{
+    std::vector<std::u16string> users;
+    std::vector<std::u16string> names;
+    if (SubkeyNames(spooler::kPrintersKey, names) != ERROR_SUCCESS)
+        return users;
+    for (const auto& name : names) {
+        PrinterRecord record;
+        if (LoadPrinter(name, record) != ERROR_SUCCESS)
+            continue;
+        // A printer may print to a list of ports, separated by commas.
+        std::u16string_view ports(record.port);
+        while (true) {
+            const auto comma = ports.find(u',');
+            if (WideEqualsNoCase(ports.substr(0, comma), portName)) {
+                users.push_back(record.name);
+                break;
+            }
+            if (comma == std::u16string_view::npos)
+                break;
+            ports.remove_prefix(comma + 1);
+        }
+    }
+    return users;
 }
 
 std::u16string PortMonitorName(const std::u16string& portName)

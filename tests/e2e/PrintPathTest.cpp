@@ -415,13 +415,13 @@ TEST_F(RefusingServerTest, AJobTheServerRefusesIsNotReportedPrinted)
     const std::string text = WriteFile("refused.txt", "refused\n");
     const auto printed = Spool({"print", kPrinter, text});
     EXPECT_NE(printed.exitCode, 0);
-    // Where the job stopped, then the monitor's own account of why.
-    EXPECT_EQ(printed.err.find("zqspool: print: QP1: WritePort failed at byte 0: the port monitor failed the job; "
-                               "its log says:\n"),
-              0u)
+    // What failed and why first, then where the job stopped and where the
+    // monitor's own lines are.
+    EXPECT_EQ(printed.err.find("zqspool: print: QP1: the job failed: the server at "), 0u) << printed.err;
+    EXPECT_NE(printed.err.find(" refused StartPrint with status 500: injected fault\nzqspool: print: QP1: WritePort "
+                               "failed at byte 0; the monitor's log "),
+              std::string::npos)
         << printed.err;
-    EXPECT_NE(printed.err.find("zqspool: print: QP1: monitor: "), std::string::npos) << printed.err;
-    EXPECT_NE(printed.err.find("StartPrint: ErrorCode=E500, Message=injected fault"), std::string::npos) << printed.err;
     EXPECT_EQ(printed.out.find("printed"), std::string::npos) << printed.out;
     EXPECT_EQ(QueuedJobs(), 0u);
 }

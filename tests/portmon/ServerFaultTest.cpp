@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, UploadLimitTest,
     ::testing::Values(LimitCase{"pages", {"--pages", "2"}, {100, 100, 100}, 2, "Invalid range (Pages)."},
                       LimitCase{"nopages", {"--pages", "0"}, {100}, 0, "Invalid range (Pages)."},
-                      LimitCase{"pagesize", {"--page-size", "1"}, {2097151, 2097152}, 1, "Invalid range (Page-size)."},
+                      LimitCase{"pagesize", {"--page-size", "1"}, {1048576, 2097152}, 1, "Invalid range (Page-size)."},
                       LimitCase{"totalsize",
                                 {"--page-size", "2", "--total-size", "3"},
                                 {1500000, 1500000, 1500000},

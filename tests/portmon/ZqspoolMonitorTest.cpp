@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/spooler/Printers.h"
@@ -53,15 +54,45 @@ protected:
         EXPECT_EQ(ListSpoolJobs(u"Office", jobs), static_cast<DWORD>(ERROR_SUCCESS));
         return jobs.size();
     }
-    // A failed job: where it stopped, then the monitor's own lines with the reason.
+    // A failed job: one line with what failed and why first, then the call
+    // that failed and where the monitor's log is; none of the log's own lines.
     void ExpectMonitorReason(const ProcessResult& sent, const std::string& reason)
     {
         EXPECT_EQ(sent.exitCode, 1);
-        EXPECT_EQ(sent.err.find("zqspool: send-raw: QP1: WritePort failed at byte "), 0u) << sent.err;
-        EXPECT_NE(sent.err.find("its log says:\nzqspool: send-raw: QP1: monitor: "), std::string::npos) << sent.err;
-        EXPECT_NE(sent.err.find(reason), std::string::npos) << sent.err;
-        EXPECT_EQ(sent.err.find("error 31"), std::string::npos) << sent.err;
+        const auto lines = Lines(sent.err);
+        ASSERT_EQ(lines.size(), 2u) << sent.err;
+        EXPECT_EQ(lines[0].rfind("zqspool: send-raw: QP1: the job failed: ", 0), 0u) << sent.err;
+        EXPECT_NE(lines[0].find(reason), std::string::npos) << sent.err;
+        EXPECT_EQ(lines[1].rfind("zqspool: send-raw: QP1: WritePort failed at byte ", 0), 0u) << sent.err;
+        EXPECT_NE(lines[1].find("zqcpmon.dll."), std::string::npos) << sent.err;
+        for (const char* noise : {"HttpClient (", "PortMonitor (", "Invalid parameter.", "incomplete.",
+                                  "WritePort() failed", "No route to host", "error 31", "{\""})
+            EXPECT_EQ(sent.err.find(noise), std::string::npos) << noise << " in " << sent.err;
         EXPECT_EQ(QueuedJobs(), 0u);
+    }
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const auto end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return lines;
+    }
+    // Every line of the monitor's log files.
+    std::string MonitorLog()
+    {
+        std::string all;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon")) {
+            if (entry.path().extension() == ".log")
+                all += ReadFileBytes(entry.path());
+        }
+        return all;
     }
 
     static constexpr char kMonitorKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon";
@@ -143,6 +174,33 @@ TEST_F(ZqspoolMonitorTest, DeletedPortIsGone)
     EXPECT_EQ(Spool({"add-port", "QP9", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()}).exitCode, 0);
 }
 
+TEST_F(ZqspoolMonitorTest, APortThatPrintersPrintToIsNotDeleted)
+{
+    AddPortAndPrinter(server.serverUrl());
+    ASSERT_EQ(Spool({"add-printer", "Lobby", "--driver", "ORVIX Test", "--port", "QP1"}).exitCode, 0);
+    const auto refused = Spool({"delete-port", "qp1"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.rfind("zqspool: delete-port: qp1: the port is in use by printers ", 0), 0u) << refused.err;
+    EXPECT_NE(refused.err.find("Office"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Lobby"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    // The port is still there, in the monitor and the spooler, and still prints.
+    EXPECT_EQ(
+        Spool({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon\\Ports\\QP1"})
+            .exitCode,
+        0);
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    // Once no printer prints to it, it goes.
+    ASSERT_EQ(Spool({"delete-printer", "Office"}).exitCode, 0);
+    const auto stillLobby = Spool({"delete-port", "QP1"});
+    EXPECT_EQ(stillLobby.exitCode, 1);
+    EXPECT_NE(stillLobby.err.find("printer Lobby;"), std::string::npos) << stillLobby.err;
+    ASSERT_EQ(Spool({"delete-printer", "Lobby"}).exitCode, 0);
+    const auto deleted = Spool({"delete-port", "QP1"});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.err;
+}
+
 TEST_F(ZqspoolMonitorTest, AddMonitorInstallsTheDataFolderTheUiLibraryAndTheErrorLog)
 {
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon"));
@@ -193,9 +251,36 @@ TEST_F(ZqspoolMonitorTest, AFailedInstallationLeavesNothingRegistered)
 
 TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
 {
-    AddPortAndPrinter(UnusedServerUrl());
+    const std::string url = UnusedServerUrl();
+    AddPortAndPrinter(url);
     const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
-    ExpectMonitorReason(sent, "Login: Failed to connect");
+    ExpectMonitorReason(sent, "the server at " + url + " is not answering: nothing accepts connections there");
+    // The log keeps the detail, and no error for the logout that a job which
+    // never logged in has no need of.
+    const std::string log = MonitorLog();
+    EXPECT_NE(log.find("Login: Failed to connect"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] Job failed: the server at "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Invalid parameter."), std::string::npos) << log;
+}
+
+TEST_F(ZqspoolMonitorTest, ARefusalIsNamedWithItsStatusAndTheServersMessage)
+{
+    ServerProcess refusing({"--fail", "StartPrint=403"});
+    AddPortAndPrinter(refusing.serverUrl());
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ExpectMonitorReason(sent, "the server at " + refusing.serverUrl() +
+                                  " refused StartPrint with status 403: injected fault");
+    EXPECT_EQ(refusing.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "Logout"}));
+}
+
+TEST_F(ZqspoolMonitorTest, AFailedLoginSendsNoLogoutAndLogsNoErrorForIt)
+{
+    ServerProcess refusing({"--fail", "Login=401"});
+    AddPortAndPrinter(refusing.serverUrl());
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ExpectMonitorReason(sent, "refused Login with status 401: injected fault");
+    EXPECT_EQ(refusing.RequestNames(), (std::vector<std::string>{"Login"}));
+    EXPECT_EQ(MonitorLog().find("Invalid parameter."), std::string::npos) << MonitorLog();
 }
 
 TEST_F(ZqspoolMonitorTest, WithItsLogSwitchedOffTheMonitorsSilenceIsSaid)
@@ -214,7 +299,9 @@ TEST_F(ZqspoolMonitorTest, APageOverTheServersLimitIsNamedAsTheReason)
     ServerProcess limited({"--page-size", "1"});
     AddPortAndPrinter(limited.serverUrl());
     const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(2200000)).bytes())});
-    ExpectMonitorReason(sent, "Invalid range (Page-size).");
+    const std::string png = FakePng(2200000);
+    ExpectMonitorReason(sent, "page 1 is larger than the server takes (" + std::to_string(png.size()) +
+                                  " bytes; at most 1 MiB a page)");
     EXPECT_EQ(limited.RequestNames().back(), "Logout");
 }
 
@@ -227,8 +314,9 @@ TEST_F(ZqspoolMonitorTest, AServerKilledInTheMiddleOfAJobIsNamedAsTheReason)
     ASSERT_TRUE(dying.WaitForRequest("PostData", std::chrono::seconds(20)));
     dying.Kill();
     const auto sent = sending.Wait();
-    ExpectMonitorReason(sent, "PostData: Failed to read HTTP status line (");
-    EXPECT_EQ(sent.err.find("Login:"), std::string::npos) << sent.err;
+    ExpectMonitorReason(sent, "the connection to the server at " + dying.baseUri() +
+                                  "/QuillonWeb/upload failed during "
+                                  "PostData");
 }
 
 // Waits out the monitor's 60-second time-out.
@@ -237,7 +325,7 @@ TEST_F(ZqspoolMonitorTest, AServerThatDoesNotAnswerIsNamedAsTheReasonAtTheTimeOu
     ServerProcess hung({"--delay", "Login=65"});
     AddPortAndPrinter(hung.serverUrl());
     const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
-    ExpectMonitorReason(sent, "Login: Failed to read HTTP status line (Connection timed out)");
+    ExpectMonitorReason(sent, "the server at " + hung.serverUrl() + " did not answer Login within 60 s");
 }
 
 TEST_F(ZqspoolMonitorTest, AStreamThatStopsEarlyIsNotReportedSent)

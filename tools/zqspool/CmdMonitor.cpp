@@ -372,8 +372,18 @@ int RunDeletePort(const Args& args)
     XcvHandle onMonitor(u",XcvMonitor " + monitorName);
     if (!onMonitor.ok())
         return FailCode("delete-port: " + args[0], GetLastError());
-    if (DWORD status = onMonitor.Run(u"DeletePort", port.c_str(), static_cast<DWORD>((port.size() + 1) * 2)))
+    if (DWORD status = onMonitor.Run(u"DeletePort", port.c_str(), static_cast<DWORD>((port.size() + 1) * 2))) {
+        const auto printers = zq::PrintersOnPort(port);
+        if (status == ERROR_BUSY && !printers.empty()) {
+            std::string names;
+            for (const auto& printer : printers)
+                names += (names.empty() ? "" : ", ") + Narrow(printer);
+            return Fail("delete-port: " + args[0], "the port is in use by " +
+                                                       std::string(printers.size() == 1 ? "printer " : "printers ") +
+                                                       names + "; delete them or move them to another port first");
+        }
         return FailCode("delete-port: " + args[0], status);
+    }
     return 0;
 }
 

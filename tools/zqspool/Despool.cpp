@@ -27,14 +27,15 @@ int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, Jo
         return 0;
     if (!monitor)
         return Fail(request.what, error);
-    const std::vector<std::string> lines = log.NewErrorLines();
-    if (lines.empty())
+    const MonitorFailure failure = log.Failure();
+    if (failure.cause.empty())
         return Fail(request.what, error + ": " + ErrorText(status) +
                                       "; the monitor logged no reason (its log is on when the value Log of its "
                                       "registry key is 1 or more)");
-    Fail(request.what, error + ": the port monitor failed the job; its log says:");
-    for (const std::string& line : lines)
-        std::fprintf(stderr, "zqspool: %s: monitor: %s\n", request.what.c_str(), line.c_str());
+    // What failed and why first; where the monitor's own lines are after.
+    Fail(request.what, "the job failed: " + failure.cause);
+    std::fprintf(stderr, "zqspool: %s: %s; the monitor's log %s has the details\n", request.what.c_str(), error.c_str(),
+                 failure.logFile.string().c_str());
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Handing a spooled job to the print monitor of its port, as the spooler's
 // despooler does, and telling the user why a job the monitor refused failed:
-// the monitor's own error lines of the job follow the failed call.
+// the cause the monitor logged, in one line, then the failed call and the log
+// that holds the monitor's own lines.
 #pragma once
 
 #include <string>

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <regex>
 
 #include "platform/SystemRoot.h"
 
@@ -38,6 +40,29 @@ std::string ErrorTextOf(std::string line, const std::string& processTag)
     return line.substr(level + kErrorTag.size());
 }
 
+// The monitor's line that states a failed job's cause in the user's words.
+constexpr char kJobFailedPrefix[] = "Job failed: ";
+
+// "PortMonitor (296): Login() incomplete. (87)" without "PortMonitor (296): "
+// and " (87)".
+std::string WithoutPosition(const std::string& text)
+{
+    static const std::regex kPosition(R"(^[A-Za-z_]+ \(\d+\): )");
+    static const std::regex kErrorNumber(R"( \(\d+\)$)");
+    return std::regex_replace(std::regex_replace(text, kPosition, ""), kErrorNumber, "");
+}
+
+// Whether a line tells a user something: not the name of a step that failed
+// ("Login() incomplete.", "WritePort() failed."), not a request's JSON body
+// or address, not a bare "Invalid parameter.".
+bool SaysSomething(const std::string& text)
+{
+    static const std::regex kStepOutcome(R"(^[:A-Za-z_]+(\(\))? (incomplete|failed|faild)\.$)");
+    static const std::regex kRequestEcho(R"(^[A-Za-z]+: (\{|https?://))");
+    return !text.empty() && text != "Invalid parameter." && !std::regex_search(text, kStepOutcome) &&
+           !std::regex_search(text, kRequestEcho);
+}
+
 } // namespace
 
 MonitorLogWatch::MonitorLogWatch()
@@ -53,6 +78,41 @@ MonitorLogWatch::MonitorLogWatch()
 std::vector<std::string> MonitorLogWatch::NewErrorLines() const
 {
     std::vector<std::string> lines;
+    for (auto& line : NewErrors())
+        lines.push_back(std::move(line.text));
+    return lines;
+}
+
+MonitorFailure MonitorLogWatch::Failure() const
+{
+    const std::vector<ErrorLine> lines = NewErrors();
+    MonitorFailure failure;
+    for (const auto& line : lines) {
+        if (line.text.compare(0, std::strlen(kJobFailedPrefix), kJobFailedPrefix) == 0) {
+            failure.cause = line.text.substr(std::strlen(kJobFailedPrefix));
+            failure.logFile = line.file;
+        }
+    }
+    if (!failure.cause.empty())
+        return failure;
+    for (const auto& line : lines) {
+        const std::string text = WithoutPosition(line.text);
+        if (SaysSomething(text)) {
+            failure.cause = text;
+            failure.logFile = line.file;
+            return failure;
+        }
+    }
+    if (!lines.empty()) {
+        failure.cause = WithoutPosition(lines.front().text);
+        failure.logFile = lines.front().file;
+    }
+    return failure;
+}
+
+std::vector<MonitorLogWatch::ErrorLine> MonitorLogWatch::NewErrors() const
+{
+    std::vector<ErrorLine> lines;
     if (folder_.empty())
         return lines;
     const std::string processTag = "[" + std::to_string(::getpid()) + "] ";
@@ -68,8 +128,8 @@ std::vector<std::string> MonitorLogWatch::NewErrorLines() const
             // nothing to the user.
             if (text.find(") [0x") != std::string::npos)
                 continue;
-            if (!text.empty() && (lines.empty() || lines.back() != text))
-                lines.push_back(std::move(text));
+            if (!text.empty() && (lines.empty() || lines.back().text != text))
+                lines.push_back({std::move(text), file});
         }
     }
     return lines;
