@@ -11,6 +11,7 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kMaxLengthDigits = 15; // far above any admitted body, far below overflow
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::uint64_t kMaxReserve = std::uint64_t{64} << 20;
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -201,9 +202,10 @@ std::optional<HttpExchange::Output> HttpExchange::ReadHead()
     head_ = std::move(head);
     hold_ = std::move(admission.hold);
     body_.clear();
-    // The whole body at once: what is held is what was admitted, not the
-    // doubling of a growing buffer.
-    body_.reserve(static_cast<std::size_t>(length));
+    // The whole body at once, so that what is held is what was admitted and
+    // not the doubling of a growing buffer; a body beyond kMaxReserve (a page
+    // limit set that high) grows as it arrives.
+    body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxReserve)));
     remaining_ = length;
     phase_ = Phase::Body;
     if (remaining_ > 0 && head_.expectContinue && buffer_.empty())
