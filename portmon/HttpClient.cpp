@@ -5,6 +5,7 @@
 #include <cpprest/rawptrstream.h>
 #include <cpprest/uri.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -136,8 +137,29 @@ std::string RefusalMessage(const value& body)
     const value& error = body.at("Error");
     if (!error.has_string_field("Message"))
         return {};
-    const std::string message = error.at("Message").as_string();
-    return message.substr(0, message.find('\0'));
+    // The server's text goes to a terminal: no control characters, and a
+    // bounded length.
+    constexpr std::size_t kShownChars = 300;
+    std::string message = error.at("Message").as_string();
+    message = message.substr(0, std::min(message.find('\0'), kShownChars));
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return message;
+}
+
+// An address as the user is shown it: without a user name or password in it.
+std::string ShownUrl(const std::string& url)
+{
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    const auto hostStart = scheme + 3;
+    const auto at = url.find('@', hostStart);
+    if (at == std::string::npos || at > url.find('/', hostStart))
+        return url;
+    return url.substr(0, hostStart) + url.substr(at + 1);
 }
 
 void NoteRefusal(const char* requestName, int status, const std::string& message)
@@ -175,7 +197,7 @@ std::string ExceptionCause(const std::string& requestName, const web::http::http
 JsonAnswer JsonExchange(const std::u16string& url, const char* requestName, const web::http::method& method,
                         const std::string& query, const std::optional<value>& body)
 {
-    t_requestUrl = Utf8(url);
+    t_requestUrl = ShownUrl(Utf8(url));
     web::http::client::http_client client(web::uri(Utf8(url) + kVersionPath + requestName),
                                           CreateClientConfig(web::uri(Utf8(url))));
     // The answer is read on this thread, which waits for it anyway: a
@@ -373,8 +395,8 @@ REQUEST_ERROR_TYPE CHttpClient::PostData(_SPostDataRequest request, const std::v
     ZQCP_TRACE_SCOPE(u"Zqcp::CHttpClient::PostData");
     return Guarded(u"PostData", REQUEST_FAILED, [&]() -> REQUEST_ERROR_TYPE {
         // The address is parsed once, for the proxy choice and the client alike.
-        t_requestUrl = Utf8(request.Url);
-        const web::uri target(t_requestUrl);
+        t_requestUrl = ShownUrl(Utf8(request.Url));
+        const web::uri target(Utf8(request.Url));
         web::http::client::http_client client(target, CreateClientConfig(target));
         // The page buffer outlives the exchange: the call waits for the answer.
         auto stream = concurrency::streams::rawptr_stream<uint8_t>::open_istream(data.data(), data.size());

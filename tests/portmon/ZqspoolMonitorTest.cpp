@@ -266,10 +266,14 @@ TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
 TEST_F(ZqspoolMonitorTest, ARefusalIsNamedWithItsStatusAndTheServersMessage)
 {
     ServerProcess refusing({"--fail", "StartPrint=403"});
-    AddPortAndPrinter(refusing.serverUrl());
+    // A password in the address is not shown.
+    std::string url = refusing.serverUrl();
+    url.insert(url.find("://") + 3, "alice:s3cret@");
+    AddPortAndPrinter(url);
     const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
     ExpectMonitorReason(sent, "the server at " + refusing.serverUrl() +
                                   " refused StartPrint with status 403: injected fault");
+    EXPECT_EQ(sent.err.find("s3cret"), std::string::npos) << sent.err;
     EXPECT_EQ(refusing.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "Logout"}));
 }
 
