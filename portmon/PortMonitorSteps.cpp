@@ -139,8 +139,10 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
     const std::pair<const char16_t*, std::u16string*> required[] = {{REG_ENTRY_URL1, &request->Url},
                                                                     {REG_ENTRY_DOMAIN_NAME, &request->DomainName}};
     for (const auto& [name, target] : required) {
-        if (GetRegistryValue(name, target) != 0) {
+        if (const unsigned long status = GetRegistryValue(name, target); status != 0) {
             ZQCP_LOG(LOG_ERROR, u"GetRegistryValue() failed.");
+            NoteJobFailure(u"the port's setting " + std::u16string(name) + u" cannot be read (error " +
+                           zq::Utf8ToWide(std::to_string(status)) + u")");
             return false;
         }
     }
@@ -162,6 +164,7 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
         request->UserId = BoundedText(startJob->user.userId, zq::jobrecords::kUserIdChars - 1);
         if (request->UserId.empty()) {
             ZQCP_LOG(LOG_ERROR, u"szLoginId empty.");
+            NoteJobFailure(u"the port logs in as the user the job names (login mode 1), and this job names no user");
             return false;
         }
     } else {

@@ -277,6 +277,17 @@ TEST_F(ZqspoolMonitorTest, ARefusalIsNamedWithItsStatusAndTheServersMessage)
     EXPECT_EQ(refusing.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "Logout"}));
 }
 
+TEST_F(ZqspoolMonitorTest, AJobWithoutTheUserItsPortLogsInAsIsNamedAsTheReason)
+{
+    ASSERT_EQ(Spool({"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl(), "--login-mode", "1"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Spool({"add-printer", "Office", "--driver", "ORVIX Test", "--port", "QP1"}).exitCode, 0);
+    const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
+    ExpectMonitorReason(sent, "the port logs in as the user the job names (login mode 1), and this job names no user");
+    EXPECT_TRUE(server.RequestNames().empty());
+}
+
 TEST_F(ZqspoolMonitorTest, AFailedLoginSendsNoLogoutAndLogsNoErrorForIt)
 {
     ServerProcess refusing({"--fail", "Login=401"});
