@@ -148,6 +148,19 @@ TEST(HostileClientTest, OpenFileLimitReachedBySlowHeadsNeitherSpinsNorRefusesJob
     ExpectJobWithinASecond(server.port());
 }
 
+TEST(HostileClientTest, OpenFileLimitReachedByBodiesThatNeverComeDoesNotRefuseJobs)
+{
+    ServerChild server({}, 64);
+    ASSERT_TRUE(server.running());
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(server.port()));
+        stalled.back()->Send(HeadWithBody("/QuillonWeb/v1/Login", 60000));
+    }
+    std::this_thread::sleep_for(300ms);
+    ExpectJobWithinASecond(server.port());
+}
+
 struct StopCase {
     const char* name;
     int signal;
