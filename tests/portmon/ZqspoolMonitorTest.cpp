@@ -111,7 +111,8 @@ TEST_F(ZqspoolMonitorTest, RefusedJobAndBadInputExitNonZero)
         const char* message;
     };
     const Case cases[] = {
-        {{"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()}, "183"},
+        {{"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()},
+         "QP1: the port exists already (configure-port changes its values, delete-port removes it)"},
         {{"add-port", "QP2", "--monitor", "Orvix_Quillon", "--url", "ftp://x"}, "--url"},
         {{"add-port", "QP2", "--monitor", "Orvix_Quillon", "--url", server.serverUrl(), "--device-address", "1.2.3"},
          "--device-address"},

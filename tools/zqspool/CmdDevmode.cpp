@@ -440,7 +440,9 @@ const zq::spool::GroupRegistrar kGroup("devmode", {
                                                        "shows a DEVMODE file; writes the driver's default or "
                                                        "converted DEVMODE, or the document's DEVMODE as "
                                                        "applications get it",
-                                                       RunDevmode, false},
+                                                       RunDevmode,
+                                                       false,
+                                                       {{"--in", "FILE"}, {"--out", "FILE"}}},
                                                   });
 
 } // namespace

@@ -175,10 +175,13 @@ int RunSettings(const Args& args)
 }
 
 const zq::spool::GroupRegistrar kGroup("settings", {
-                                                       {"settings", "settings PRINTER [--devmode FILE]",
+                                                       {"settings",
+                                                        "settings PRINTER [--devmode FILE]",
                                                         "lists every setting of the printer's model with its current "
                                                         "choice and state",
-                                                        RunSettings},
+                                                        RunSettings,
+                                                        true,
+                                                        {{"--devmode", "FILE"}}},
                                                    });
 
 } // namespace

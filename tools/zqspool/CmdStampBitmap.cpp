@@ -179,12 +179,16 @@ int RunStampBitmap(const Args& args)
     return 0;
 }
 
-const zq::spool::GroupRegistrar kGroup("stamp-bitmap",
-                                       {
-                                           {"stamp-bitmap",
-                                            "stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
-                                            "[--size WxH] [--bits N]",
-                                            "draws a stamp of a DEVMODE through the printer's driver", RunStampBitmap},
-                                       });
+const zq::spool::GroupRegistrar kGroup(
+    "stamp-bitmap",
+    {
+        {"stamp-bitmap",
+         "stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
+         "[--size WxH] [--bits N]",
+         "draws a stamp of a DEVMODE through the printer's driver",
+         RunStampBitmap,
+         true,
+         {{"--devmode", "FILE"}, {"--slot", "0|1"}, {"--out", "FILE.bmp"}, {"--size", "WxH"}, {"--bits", "N"}}},
+    });
 
 } // namespace
