@@ -85,6 +85,10 @@ TEST_F(ZqspoolMonitorTest, JobDespooledThroughAConfiguredPort)
     const auto sent = Spool({"send-raw", "QP1", job.string(), "--user", "bob", "--machine", "WS7", "--document",
                              "Report", "--chunk", "999"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const std::string bytes = std::to_string(std::filesystem::file_size(job));
+    EXPECT_EQ(sent.out.rfind("sent " + job.string() + " (" + bytes + " bytes) through port QP1 as job ", 0), 0u)
+        << sent.out;
+    EXPECT_NE(sent.out.find(" of printer Office\n"), std::string::npos) << sent.out;
     const auto requests = server.Requests();
     ASSERT_EQ(server.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability",
                                                                "PostData", "EndPrint", "Logout"}));

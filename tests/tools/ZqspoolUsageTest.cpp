@@ -16,6 +16,7 @@
 
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -343,6 +344,11 @@ TEST_F(ZqspoolSaysWhatItDidTest, ErrorsNameTheirCause)
          "a port's server URL is http://SERVER/QuillonWeb (the path is always /QuillonWeb), so it cannot end in "
          "/Other"},
         {{"store", "get", "HKLM\\SOFTWARE\\ORVIX\\PRINTER", "TraceMode"}, "nothing is stored"},
+        // An empty name is no printer, not the print server.
+        {{"delete-printer", ""}, "delete-printer: no printer named: the printer name is empty"},
+        {{"set-data", "", "Mode", "--dword", "1"}, "set-data: no printer named: the printer name is empty"},
+        {{"jobs", ""}, "jobs: no printer named: the printer name is empty"},
+        {{"cancel-job", "", "1"}, "cancel-job: no printer named: the printer name is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
@@ -356,6 +362,21 @@ TEST_F(ZqspoolSaysWhatItDidTest, ErrorsNameTheirCause)
     EXPECT_EQ(list.out.rfind("Office\t", 0), 0u) << list.out;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
     EXPECT_EQ(Zqspool({"jobs", "Office"}).out, "no jobs on Office\n");
+}
+
+TEST(ZqspoolAddPrinterTest, ADriverThatIsNotInstalledIsNamed)
+{
+    ScopedSystemRoot root;
+    ScopedEnv admin{"ZQ_USER", "root"};
+    zq::test::InstallSamplePrinter("Ink", "ink");
+    const ProcessResult added = Zqspool({"add-printer", "Office", "--driver", "No Such Driver", "--port", "FILE:"});
+    ExpectOneLineError(added,
+                       "add-printer: Office: there was no driver No Such Driver (installed were: ORVIX Universal "
+                       "Driver); made from the module ZQUnivDDI64.dll and the data file ZQUnivDDI.ini, it "
+                       "refused the printer, so no printer was added");
+    EXPECT_EQ(added.err.find("error "), std::string::npos) << added.err;
+    const ProcessResult list = Zqspool({"list"});
+    EXPECT_EQ(list.out.find("Office"), std::string::npos) << list.out;
 }
 
 } // namespace

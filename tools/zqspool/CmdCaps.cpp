@@ -122,7 +122,7 @@ int RunCaps(const Args& args)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--devmode"}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kWhat), options, bad))
         return Fail(kWhat, bad);
     if (options.positional.size() != 2)
         return Fail(kWhat, "usage: zqspool caps PRINTER INDEX [--devmode FILE]");

@@ -116,7 +116,7 @@ int ReadRequest(const Args& args, Request& request)
     }
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(words, {"--config", "--hide", "--default", "--prohibit", "--save"}, options, bad))
+    if (!zq::spool::ParseOptions(words, zq::spool::ValuedOptions(kWhat), options, bad))
         return zq::spool::Fail(kWhat, bad);
     if (options.positional.size() != 1)
         return zq::spool::Fail(kWhat, "usage: cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]... "

@@ -106,7 +106,7 @@ std::string OneLine(std::u16string text)
 bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::string& bad)
 {
     Options options;
-    if (!ParseOptions(args, {"--url", "--domain", "--device-address", "--screenshot"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("configure-port"), options, bad))
         return false;
     if (options.positional.size() != 1) {
         bad = "usage: configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]";
@@ -132,7 +132,7 @@ std::string StoredValues(const Args& args)
 {
     Options options;
     std::string bad;
-    ParseOptions(args, {"--url", "--domain", "--device-address", "--screenshot"}, options, bad);
+    ParseOptions(args, ValuedOptions("configure-port"), options, bad);
     std::string text;
     auto add = [&](const char* label, const char* option, const std::string& suffix = {}) {
         if (const std::string* value = options.Find(option))

@@ -274,7 +274,7 @@ int RunAddMonitor(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--library", "--ui-library"}, options, bad) || options.positional.size() != 1 ||
+    if (!ParseOptions(args, ValuedOptions("add-monitor"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--library"))
         return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH [--ui-library FILE]" : bad);
     const std::string& nameText = options.positional[0];
@@ -322,9 +322,8 @@ int RunAddPort(const Args& args)
     std::string bad;
     const char* usage = "usage: add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] "
                         "[--login-mode 0|1] [--login-id ID]";
-    if (!ParseOptions(args, {"--monitor", "--url", "--domain", "--device-address", "--login-mode", "--login-id"},
-                      options, bad) ||
-        options.positional.size() != 1 || !options.Find("--monitor") || !options.Find("--url"))
+    if (!ParseOptions(args, ValuedOptions("add-port"), options, bad) || options.positional.size() != 1 ||
+        !options.Find("--monitor") || !options.Find("--url"))
         return Fail("add-port", bad.empty() ? usage : bad);
     const std::string url = *options.Find("--url");
     const std::string domain = options.Find("--domain") ? *options.Find("--domain") : "";
@@ -505,8 +504,7 @@ int RunSendRaw(const Args& args)
     JobInterruption interruption;
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--user", "--machine", "--document", "--chunk"}, options, bad) ||
-        options.positional.size() != 2)
+    if (!ParseOptions(args, ValuedOptions("send-raw"), options, bad) || options.positional.size() != 2)
         return Fail("send-raw", bad.empty() ? "usage: send-raw PORT FILE [--user U] [--machine M] [--document NAME] "
                                               "[--chunk BYTES]"
                                             : bad);

@@ -105,7 +105,7 @@ int RunAddPrinter(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--driver", "--port", "--driver-path", "--data-file", "--config-file"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("add-printer"), options, bad))
         return Fail("add-printer", bad);
     const std::string* driver = options.Find("--driver");
     const std::string* port = options.Find("--port");
@@ -184,7 +184,7 @@ int RunSetData(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("set-data"), options, bad))
         return Fail("set-data", bad);
     if (options.positional.size() != 2)
         return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F); N is "

@@ -176,7 +176,7 @@ int RunReg(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("reg"), options, bad))
         return Fail("reg", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)

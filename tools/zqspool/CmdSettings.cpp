@@ -135,7 +135,7 @@ int RunSettings(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--devmode"}, options, bad)) {
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("settings"), options, bad)) {
         return Fail(kWhat, bad);
     }
     if (options.positional.size() != 1) {

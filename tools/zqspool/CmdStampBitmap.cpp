@@ -113,7 +113,7 @@ int RunStampBitmap(const Args& args)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--devmode", "--slot", "--out", "--size", "--bits"}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("stamp-bitmap"), options, bad))
         return Fail(kWhat, bad);
     const std::string* devModeFile = options.Find("--devmode");
     const std::string* slot = options.Find("--slot");

@@ -204,7 +204,7 @@ int RunStore(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--dword", "--string", "--library", "--ini"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("store"), options, bad))
         return Fail("store", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)

@@ -107,7 +107,7 @@ int ReadRequest(const Args& args, Request& request)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {kDevmodeOut}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kWhat), options, bad))
         return zq::spool::Fail(kWhat, bad);
     if (options.positional.empty() || options.positional.size() > 3)
         return zq::spool::Fail(kWhat, "usage: zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]");

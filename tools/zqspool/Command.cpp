@@ -140,11 +140,14 @@ std::string UsageLine(const Subcommand& command)
     return line;
 }
 
-std::vector<std::string> OptionNames(const Subcommand& command)
+std::vector<std::string> ValuedOptions(const std::string& command)
 {
     std::vector<std::string> names;
-    for (const auto& option : command.options)
-        names.emplace_back(option.name);
+    if (const Subcommand* found = FindCommand(command)) {
+        for (const auto& option : found->options)
+            if (option.value)
+                names.emplace_back(option.name);
+    }
     return names;
 }
 

@@ -64,8 +64,9 @@ const std::vector<Group>& Groups();
 const Subcommand* FindCommand(const std::string& name);
 // The usage line of a command: its words and every option of its table.
 std::string UsageLine(const Subcommand& command);
-// The names of the options of a command's table (what ParseOptions knows).
-std::vector<std::string> OptionNames(const Subcommand& command);
+// The names of the options of a command's table that take a value: what the
+// command's ParseOptions knows, read from the same table as its usage.
+std::vector<std::string> ValuedOptions(const std::string& command);
 
 // The reason given for an empty printer name, which the spooler would take
 // for the print server itself.
