@@ -116,6 +116,10 @@ TEST_F(ZqspoolMonitorTest, JobDespooledThroughAConfiguredPort)
     const auto sent = Spool({"send-raw", "QP1", job.string(), "--user", "bob", "--machine", "WS7", "--document",
                              "Report", "--chunk", "999"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const std::string bytes = std::to_string(std::filesystem::file_size(job));
+    EXPECT_EQ(sent.out.rfind("sent " + job.string() + " (" + bytes + " bytes) through port QP1 as job ", 0), 0u)
+        << sent.out;
+    EXPECT_NE(sent.out.find(" of printer Office\n"), std::string::npos) << sent.out;
     const auto requests = server.Requests();
     ASSERT_EQ(server.RequestNames(), (std::vector<std::string>{"Login", "StartPrint", "GetPrintDataCapability",
                                                                "PostData", "EndPrint", "Logout"}));
@@ -142,7 +146,8 @@ TEST_F(ZqspoolMonitorTest, RefusedJobAndBadInputExitNonZero)
         const char* message;
     };
     const Case cases[] = {
-        {{"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()}, "183"},
+        {{"add-port", "QP1", "--monitor", "Orvix_Quillon", "--url", server.serverUrl()},
+         "QP1: the port exists already (configure-port changes its values, delete-port removes it)"},
         {{"add-port", "QP2", "--monitor", "Orvix_Quillon", "--url", "ftp://x"}, "--url"},
         {{"add-port", "QP2", "--monitor", "Orvix_Quillon", "--url", server.serverUrl(), "--device-address", "1.2.3"},
          "--device-address"},

@@ -62,7 +62,8 @@ TEST_F(ConfigurePortTest, ValidValuesAreStored)
     const auto r = Zqspool({"configure-port", "QP1", "--url", "https://srv-2.example.com:8443/QuillonWeb", "--domain",
                             "sales.example", "--device-address", "192.168.1.20"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "configured port QP1: server URL https://srv-2.example.com:8443/QuillonWeb, domain sales.example, "
+                     "device address 192.168.1.20\n");
     EXPECT_EQ(Stored("URL1"), "https://srv-2.example.com:8443/QuillonWeb");
     EXPECT_EQ(Stored("DomainName"), "sales.example");
     EXPECT_EQ(Stored("DeviceAddress"), "192.168.1.20");
@@ -77,7 +78,7 @@ TEST_F(ConfigurePortTest, UnchangedFieldsKeepTheirValuesAndAnEmptyDomainMeansNon
     EXPECT_EQ(Stored("DeviceAddress"), "10.0.0.1");
 }
 
-TEST_F(ConfigurePortTest, RefusedEntriesPrintTheDialogsMessageAndStoreNothing)
+TEST_F(ConfigurePortTest, RefusedEntriesGiveTheDialogsMessageOnceAndStoreNothing)
 {
     struct Case {
         std::vector<std::string> options;
@@ -96,7 +97,7 @@ TEST_F(ConfigurePortTest, RefusedEntriesPrintTheDialogsMessageAndStoreNothing)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const auto r = Zqspool(args);
         EXPECT_NE(r.exitCode, 0);
-        EXPECT_EQ(r.out, "Configuration of Orvix Quillon port: " + c.message + "\n");
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zqspool: configure-port: QP1: not stored: " + c.message + "\n");
         ExpectUnchanged();
     }
@@ -111,6 +112,9 @@ TEST_F(ConfigurePortTest, FailuresBeforeTheDialogAreOneLineErrors)
     const Case cases[] = {
         {{"configure-port"}, "usage: configure-port PORT"},
         {{"configure-port", "QP1", "--url", "ftp://host/QuillonWeb"}, "--url must begin with http:// or https://"},
+        {{"configure-port", "QP1", "--url", "http://print.example:8080/Other"},
+         "a port's server URL is http://SERVER/QuillonWeb (the path is always /QuillonWeb), so it cannot end in "
+         "/Other"},
         {{"configure-port", "QP1", "--colour", "red"}, "--colour"},
         {{"configure-port", "NOPORT"}, "configure-port: NOPORT"},
     };

@@ -19,10 +19,7 @@ namespace {
 
 using zq::test::Zqspool;
 
-std::string DataFile(const char* name)
-{
-    return ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name);
-}
+std::string DataFile(const char* name) { return ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name); }
 
 class ZqspoolCfgXTest : public ::testing::Test {
 protected:
@@ -59,7 +56,8 @@ TEST_F(ZqspoolCfgXTest, AnUnknownPrinterIsReportedWithItsCode)
 {
     const ProcessResult result = Zqspool({"cfgx", "No Such Printer", "--config", "C:\\Config"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "zqspool: cfgx: printer: -8\n");
+    EXPECT_EQ(result.err,
+              "zqspool: cfgx: printer: -8: No Such Printer cannot be opened: no such printer (error 1801)\n");
 }
 
 TEST_F(ZqspoolCfgXTest, MalformedPairsStopBeforeAnythingIsOpened)
@@ -69,10 +67,11 @@ TEST_F(ZqspoolCfgXTest, MalformedPairsStopBeforeAnythingIsOpened)
         std::string line;
     };
     const Case cases[] = {
-        {{"--default", "9x"}, "zqspool: cfgx: default 9x: -1001\n"},
-        {{"--default", "9=A4"}, "zqspool: cfgx: default 9=A4: -1001\n"},
-        {{"--prohibit", "9:5,152"}, "zqspool: cfgx: prohibit 9:5,152: -1001\n"},
-        {{"--hide", "-3"}, "zqspool: cfgx: hide -3: -1001\n"},
+        {{"--default", "9x"}, "zqspool: cfgx: default 9x: -1001: --default takes FID=VALUE, both numbers\n"},
+        {{"--default", "9=A4"}, "zqspool: cfgx: default 9=A4: -1001: --default takes FID=VALUE, both numbers\n"},
+        {{"--prohibit", "9:5,152"},
+         "zqspool: cfgx: prohibit 9:5,152: -1001: --prohibit takes FID:EID pairs of numbers separated by commas\n"},
+        {{"--hide", "-3"}, "zqspool: cfgx: hide -3: -1001: --hide takes a function id, a number\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"cfgx", printer, "--config", "C:\\Config", "--hide", "26"};
@@ -89,7 +88,8 @@ TEST_F(ZqspoolCfgXTest, AFailedInitialisationEndsTheCommandWithoutAWorkFolder)
 {
     const ProcessResult result = Zqspool({"cfgx", printer, "--config", "C:\\NoSuchFolder", "--hide", "26"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err.rfind("zqspool: cfgx: init: -", 0), 0u) << result.err;
+    EXPECT_EQ(result.err,
+              "zqspool: cfgx: init: -1: the configuration folder C:\\NoSuchFolder does not exist or is not a folder\n");
     EXPECT_EQ(result.out.find("hide"), std::string::npos);
     EXPECT_FALSE(AnyWorkFolder());
 }

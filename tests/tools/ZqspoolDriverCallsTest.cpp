@@ -123,9 +123,22 @@ TEST_F(ZqspoolDriverCallsTest, CapabilitiesByNumberAndName)
         EXPECT_EQ(r.exitCode, 0) << row.args[2] << ": " << r.err;
         EXPECT_EQ(r.out, row.out) << row.args[2];
     }
-    const auto unanswered = Zqspool({"caps", ink, "DC_MANUFACTURER"});
-    EXPECT_EQ(unanswered.exitCode, 1);
-    EXPECT_NE(unanswered.err.find("DrvDeviceCapabilities failed"), std::string::npos) << unanswered.err;
+    const struct {
+        std::string index;
+        std::string line;
+    } unanswered[] = {
+        {"DC_MANUFACTURER", "zqspool: caps: the driver of " + ink +
+                                " does not answer DC_MANUFACTURER (23) for this "
+                                "printer\n"},
+        {"999", "zqspool: caps: capability index 999 is not one the driver of " + ink +
+                    " answers (the capabilities are 1 to 35, DC_FIELDS to DC_MEDIATYPES)\n"},
+    };
+    for (const auto& row : unanswered) {
+        const auto r = Zqspool({"caps", ink, row.index});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, row.line);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(ZqspoolDriverCallsTest, StampBitmapOfTheDefaultDevMode)

@@ -52,7 +52,7 @@ TEST_F(ZqspoolMessagesTest, ListsTheSwitchedOffMessagesAndClearOnlyThoseOfTheTem
 {
     const ProcessResult none = Zqspool({"messages", "Ink"});
     EXPECT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.out, "no messages are switched off for Ink\n");
 
     Suppress(u"130", 1);
     Suppress(u"24", 1);
@@ -63,8 +63,9 @@ TEST_F(ZqspoolMessagesTest, ListsTheSwitchedOffMessagesAndClearOnlyThoseOfTheTem
 
     const ProcessResult cleared = Zqspool({"messages", "Ink", "--clear"});
     EXPECT_EQ(cleared.exitCode, 0) << cleared.err;
-    EXPECT_EQ(cleared.out, "");
-    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "") << "nothing stays switched off";
+    EXPECT_EQ(cleared.out, "no messages are switched off for Ink\n");
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "no messages are switched off for Ink\n")
+        << "nothing stays switched off";
 
     // A value of an id that is no message of the template stays.
     Suppress(u"4242", 1);
@@ -81,7 +82,7 @@ TEST_F(ZqspoolMessagesTest, BadInputIsOneLineAndChangesNothing)
     const Row rows[] = {
         {{"messages"}, "usage: messages PRINTER [--clear]"},
         {{"messages", "Ink", "Other"}, "usage: messages PRINTER [--clear]"},
-        {{"messages", "Ink", "--all"}, "unknown option --all (usage: messages PRINTER [--clear])"},
+        {{"messages", "Ink", "--all"}, "unknown option --all (see 'zqspool help messages')"},
     };
     for (const Row& row : rows)
         ExpectOneLineFailure(Zqspool(row.args), row.reason);
@@ -126,7 +127,7 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     ASSERT_EQ(Zqspool({"properties", "Ink", "--click", "1011", "--answer", "cancel", "--ok"}).exitCode, 0);
     EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n");
     ASSERT_EQ(Zqspool({"properties", "Ink", "--click", "1011", "--answer", "ok", "--ok"}).exitCode, 0);
-    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "");
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "no messages are switched off for Ink\n");
     const fs::path again = root.path() / "again.png";
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", again.string()}).exitCode, 0);
     EXPECT_EQ(zq::test::PngSize(again), zq::test::PngSize(message));

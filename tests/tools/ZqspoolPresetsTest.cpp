@@ -83,7 +83,7 @@ TEST_F(ZqspoolPresetsTest, BadInputIsOneLine)
     };
     const Row rows[] = {
         {{"presets"}, "usage: presets PRINTER"},
-        {{"presets", "Ink", "--all"}, "usage: presets PRINTER"},
+        {{"presets", "Ink", "--all"}, "--all is not an option: presets takes none (see 'zqspool help presets')"},
     };
     for (const Row& row : rows) {
         const ProcessResult r = Zqspool(row.args);

@@ -87,6 +87,8 @@ protected:
     {
         const ProcessResult jobs = Zqspool({"jobs", "Page"});
         EXPECT_EQ(jobs.exitCode, 0) << jobs.err;
+        if (jobs.out == "no jobs on Page\n")
+            return 0;
         return static_cast<std::size_t>(std::count(jobs.out.begin(), jobs.out.end(), '\n'));
     }
 

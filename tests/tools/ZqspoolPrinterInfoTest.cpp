@@ -46,6 +46,8 @@ protected:
         const ProcessResult listed = Zqspool({"jobs", kPrinter});
         EXPECT_EQ(listed.exitCode, 0) << listed.err;
         std::vector<std::string> lines;
+        if (listed.out == "no jobs on " + std::string(kPrinter) + "\n")
+            return lines;
         size_t start = 0;
         for (size_t end; (end = listed.out.find('\n', start)) != std::string::npos; start = end + 1)
             lines.push_back(listed.out.substr(start, end - start));

@@ -284,7 +284,7 @@ TEST_F(ZqspoolTest, JobsAndJobData)
 
     auto jobs = Zqspool({"jobs", "Demo"});
     ASSERT_EQ(jobs.exitCode, 0) << jobs.err;
-    EXPECT_NE(jobs.out.find(std::to_string(id) + "\tstatus=0x0\tsize=12\tpages=1"), std::string::npos) << jobs.out;
+    EXPECT_NE(jobs.out.find(std::to_string(id) + "\tstatus=queued\tsize=12\tpages=1"), std::string::npos) << jobs.out;
     EXPECT_NE(jobs.out.find("document=letter.txt"), std::string::npos);
     auto data = Zqspool({"job-data", "Demo", std::to_string(id)});
     ASSERT_EQ(data.exitCode, 0) << data.err;
@@ -302,7 +302,7 @@ TEST(ZqspoolRootTest, MissingRootAndInit)
     EXPECT_TRUE(std::filesystem::is_directory(root));
     auto list = Zqspool({"list"});
     EXPECT_EQ(list.exitCode, 0) << list.err;
-    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.out, "no printers (add-printer adds one)\n");
 }
 
 TEST(ZqspoolRootTest, CorruptRegistryIsReportedNotReplaced)

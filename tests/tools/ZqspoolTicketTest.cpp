@@ -50,6 +50,8 @@ TEST_P(ZqspoolTicketTest, CapabilitiesOfThePrinter)
     const ProcessResult caps = Zqspool({"ticket", "caps", Printer(), "--out", Out("caps.xml")});
     ASSERT_EQ(caps.exitCode, 0) << caps.err;
     const std::string document = ReadFileBytes(Out("caps.xml"));
+    EXPECT_EQ(caps.out, "ticket caps: wrote the PrintCapabilities to " + Out("caps.xml") + " (" +
+                            std::to_string(document.size()) + " bytes)\n");
     EXPECT_NE(document.find("PrintCapabilities"), std::string::npos);
     EXPECT_NE(document.find("psk:JobCopiesAllDocuments"), std::string::npos);
     EXPECT_NE(document.find("bpe:JobBPECalibrationDue"), std::string::npos) << document;
@@ -63,6 +65,8 @@ TEST_P(ZqspoolTicketTest, TheTicketOfTheDefaultDevmodeComesBackAsTheSameSettings
         {"ticket", "from-devmode", Printer(), "--devmode", Out("default.bin"), "--out", Out("ticket.xml")});
     ASSERT_EQ(ticket.exitCode, 0) << ticket.err;
     EXPECT_NE(ReadFileBytes(Out("ticket.xml")).find("psf:PrintTicket"), std::string::npos);
+    EXPECT_EQ(ticket.out.rfind("ticket from-devmode: wrote the PrintTicket to " + Out("ticket.xml") + " (", 0), 0u)
+        << ticket.out;
     const ProcessResult back = Zqspool({"ticket", "to-devmode", Printer(), Out("ticket.xml"), "--devmode",
                                         Out("default.bin"), "--out", Out("back.bin")});
     ASSERT_EQ(back.exitCode, 0) << back.err;

@@ -92,7 +92,7 @@ TEST_F(ZqspoolUserPapersTest, ListsTheSavedSizesWithTheirKind)
 {
     const ProcessResult none = Zqspool({"user-papers", "Ink Printer"});
     EXPECT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.out, "no user paper sizes on Ink Printer for this user\n");
 
     SaveSize(10000, u"Half sheet", 1820, 2570);
     {
@@ -111,7 +111,8 @@ TEST_F(ZqspoolUserPapersTest, BadInputIsOneLine)
 {
     ExpectOneLineFailure(Zqspool({"user-papers"}), "usage: user-papers PRINTER");
     ExpectOneLineFailure(Zqspool({"user-papers", "Ink Printer", "Page Printer"}), "usage: user-papers PRINTER");
-    ExpectOneLineFailure(Zqspool({"user-papers", "--all"}), "usage: user-papers PRINTER");
+    ExpectOneLineFailure(Zqspool({"user-papers", "--all"}),
+                         "--all is not an option: user-papers takes none (see 'zqspool help user-papers')");
     const ProcessResult unknown = Zqspool({"user-papers", "No Such Printer"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.out.empty());
@@ -253,7 +254,8 @@ TEST_F(ZqspoolUserPaperDialogTest, ASizeTypedAndSavedInARunWithoutOkIsNotStored)
         EXPECT_EQ(typed.out, "result: 2\n");
     };
     typeAndSave();
-    EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "") << "no user data before, none after";
+    EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "no user paper sizes on Ink Printer for this user\n")
+        << "no user data before, none after";
 
     SaveSize(10000, u"Half sheet", 1820, 2570);
     const ProcessResult before = Zqspool({"user-papers", "Ink Printer"});

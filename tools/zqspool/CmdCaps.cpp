@@ -122,7 +122,7 @@ int RunCaps(const Args& args)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--devmode"}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kWhat), options, bad))
         return Fail(kWhat, bad);
     if (options.positional.size() != 2)
         return Fail(kWhat, "usage: zqspool caps PRINTER INDEX [--devmode FILE]");
@@ -150,6 +150,14 @@ int RunCaps(const Args& args)
     auto* record = devMode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devMode.data());
     SetLastError(ERROR_SUCCESS);
     const DWORD answer = caps(handle.get(), device.data(), capability.index, nullptr, record);
+    if (answer == kFailed && GetLastError() == ERROR_SUCCESS) {
+        // A refusal without a reason is the driver not answering the index.
+        if (*capability.name != '\0')
+            return Fail(kWhat, "the driver of " + printer + " does not answer " + capability.name + " (" +
+                                   std::to_string(capability.index) + ") for this printer");
+        return Fail(kWhat, "capability index " + std::to_string(capability.index) + " is not one the driver of " +
+                               printer + " answers (the capabilities are 1 to 35, DC_FIELDS to DC_MEDIATYPES)");
+    }
     if (answer == kFailed)
         return zq::spool::FailDriver(kWhat, "DrvDeviceCapabilities");
     if (capability.entryBytes == 0) {
@@ -172,10 +180,13 @@ int RunCaps(const Args& args)
 }
 
 const zq::spool::GroupRegistrar kGroup("caps", {
-                                                   {"caps", "caps PRINTER INDEX [--devmode FILE]",
+                                                   {"caps",
+                                                    "caps PRINTER INDEX [--devmode FILE]",
                                                     "asks the printer's driver one device capability (a number or "
                                                     "DC_ name)",
-                                                    RunCaps},
+                                                    RunCaps,
+                                                    true,
+                                                    {{"--devmode", "FILE"}}},
                                                });
 
 } // namespace

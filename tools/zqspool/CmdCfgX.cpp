@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/ZQDriverAPI.h"
+#include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
@@ -37,10 +38,31 @@ struct Request {
     bool store = false;
 };
 
-// One line on standard error in the family's form, exit status 1.
-int FailStep(const std::string& step, int32_t code)
+// What a code of the configuration API means.
+std::string CodeText(int32_t code)
 {
-    return zq::spool::Fail(kWhat, step + ": " + std::to_string(code));
+    switch (code) {
+    case ZQ_CFGX_ERR_NO_FOLDER: return "the folder does not exist or is not a folder";
+    case ZQ_CFGX_ERR_NO_FUNCTION: return "the printer's settings model has no such function";
+    case ZQ_CFGX_ERR_NOT_READY: return "the driver's configuration API is not ready (it failed inside the call)";
+    case ZQ_CFGX_ERR_VALUE_TYPE: return "the function does not take a value of that type";
+    case ZQ_CFGX_ERR_STATE_TARGET: return "the function cannot take that state";
+    case ZQ_CFGX_ERR_TEXT_TOO_LONG: return "the text is too long";
+    case ZQ_CFGX_ERR_PRINTER: return "the printer cannot be opened";
+    case ZQ_CFGX_ERR_REFUSED: return "the printer's settings refuse that value";
+    case ZQ_CFGX_ERR_ARGUMENT: return "the argument is not valid";
+    case ZQ_CFGX_ERR_NO_MEMORY: return "out of memory";
+    case ZQ_CFGX_ERR_FAILED: return "the driver could not carry it out (a file, printer data or setting failed)";
+    default: return "the driver's configuration API failed";
+    }
+}
+
+// One line on standard error in the family's form, the step and its code,
+// followed by what went wrong; exit status 1.
+int FailStep(const std::string& step, int32_t code, const std::string& reason = {})
+{
+    return zq::spool::Fail(kWhat,
+                           step + ": " + std::to_string(code) + ": " + (reason.empty() ? CodeText(code) : reason));
 }
 
 std::optional<int32_t> Number(const std::string& text)
@@ -94,7 +116,7 @@ int ReadRequest(const Args& args, Request& request)
     }
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(words, {"--config", "--hide", "--default", "--prohibit", "--save"}, options, bad))
+    if (!zq::spool::ParseOptions(words, zq::spool::ValuedOptions(kWhat), options, bad))
         return zq::spool::Fail(kWhat, bad);
     if (options.positional.size() != 1)
         return zq::spool::Fail(kWhat, "usage: cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]... "
@@ -109,22 +131,23 @@ int ReadRequest(const Args& args, Request& request)
         } else if (name == "--hide") {
             const auto id = Number(value);
             if (!id)
-                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT);
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT, "--hide takes a function id, a number");
             request.hidden.push_back(*id);
         } else if (name == "--default") {
             const auto pair = Pair(value, '=');
             if (!pair)
-                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT);
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT, "--default takes FID=VALUE, both numbers");
             request.defaults.push_back(*pair);
         } else {
             const auto rule = Rule(value);
             if (!rule)
-                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT);
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT,
+                                "--prohibit takes FID:EID pairs of numbers separated by commas");
             request.prohibitions.push_back(*rule);
         }
     }
     if (request.config.empty())
-        return FailStep("config", ZQ_CFGX_ERR_ARGUMENT);
+        return FailStep("config", ZQ_CFGX_ERR_ARGUMENT, "--config DIR names the configuration folder to edit");
     return 0;
 }
 
@@ -203,8 +226,11 @@ int RunCfgX(const Args& args)
     const std::u16string printerName = zq::spool::Wide(request.printer);
     HANDLE opened = nullptr;
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (request.printer.empty())
+        return FailStep("printer", ZQ_CFGX_ERR_PRINTER, zq::spool::kEmptyPrinterName);
     if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, &access))
-        return FailStep("printer", ZQ_CFGX_ERR_PRINTER);
+        return FailStep("printer", ZQ_CFGX_ERR_PRINTER,
+                        request.printer + " cannot be opened: " + zq::spool::ErrorText(GetLastError()));
     PrinterHandle printer(opened);
     ModuleHandle module = LoadDriverModule(printer.get());
     Exports api;
@@ -215,19 +241,32 @@ int RunCfgX(const Args& args)
     ZQCFGXHANDLE handle = nullptr;
     const std::u16string folder = zq::spool::Wide(request.config);
     if (!Step("init", api.initEx(&handle, nullptr, folder.c_str(), printerName.c_str(), 0), failed, code))
-        return FailStep(failed, code);
+        return FailStep(failed, code,
+                        code == ZQ_CFGX_ERR_NO_FOLDER
+                            ? "the configuration folder " + request.config + " does not exist or is not a folder"
+                            : "");
     const bool done = RunEdits(api, handle, printer.get(), request, failed, code);
     api.exit(handle);
-    return done ? 0 : FailStep(failed, code);
+    if (done)
+        return 0;
+    if (failed == "save" && code == ZQ_CFGX_ERR_NO_FOLDER)
+        return FailStep(failed, code, "the folder " + *request.saveFolder + " does not exist or is not a folder");
+    return FailStep(failed, code);
 }
 
-const zq::spool::GroupRegistrar kGroup(
-    "configuration API",
-    {
-        {"cfgx", "cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]...",
-         "edits the configuration in DIR through the driver's API ([--prohibit FID:EID,...]... [--save DIR] "
-         "[--store])",
-         RunCfgX},
-    });
+const zq::spool::GroupRegistrar kGroup("configuration API",
+                                       {
+                                           {"cfgx",
+                                            "cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]...",
+                                            "edits the configuration in DIR through the driver's API",
+                                            RunCfgX,
+                                            true,
+                                            {{"--config", "DIR"},
+                                             {"--hide", "FID", true},
+                                             {"--default", "FID=VALUE", true},
+                                             {"--prohibit", "FID:EID,...", true},
+                                             {"--save", "DIR"},
+                                             {kStoreFlag}}},
+                                       });
 
 } // namespace

@@ -29,10 +29,12 @@ struct UrlParts {
     std::u16string host;
 };
 
-// The scheme item and host box of a URL; the dialog adds the fixed path itself.
-std::optional<UrlParts> SplitUrl(const std::string& url)
+const std::string kFixedPath = "/QuillonWeb";
+
+// The scheme item and host box of a URL; the dialog adds the fixed path
+// itself, so a URL may end in it or in its server, and nowhere else.
+std::optional<UrlParts> SplitUrl(const std::string& url, std::string& bad)
 {
-    static const std::string kFixedPath = "/QuillonWeb";
     const std::pair<const char*, int> schemes[] = {{"http://", 0}, {"https://", 1}};
     for (const auto& [scheme, index] : schemes) {
         const std::string prefix(scheme);
@@ -42,8 +44,14 @@ std::optional<UrlParts> SplitUrl(const std::string& url)
         if (host.size() >= kFixedPath.size() &&
             host.compare(host.size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0)
             host.resize(host.size() - kFixedPath.size());
+        if (const std::size_t slash = host.find('/'); slash != std::string::npos) {
+            bad = "--url " + url + ": a port's server URL is " + prefix + "SERVER" + kFixedPath +
+                  " (the path is always " + kFixedPath + "), so it cannot end in " + host.substr(slash);
+            return std::nullopt;
+        }
         return UrlParts{index, Wide(host)};
     }
+    bad = "--url must begin with http:// or https://";
     return std::nullopt;
 }
 
@@ -98,7 +106,7 @@ std::string OneLine(std::u16string text)
 bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::string& bad)
 {
     Options options;
-    if (!ParseOptions(args, {"--url", "--domain", "--device-address", "--screenshot"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("configure-port"), options, bad))
         return false;
     if (options.positional.size() != 1) {
         bad = "usage: configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]";
@@ -106,11 +114,9 @@ bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::
     }
     port = options.positional[0];
     if (const std::string* url = options.Find("--url")) {
-        values.url = SplitUrl(*url);
-        if (!values.url) {
-            bad = "--url must begin with http:// or https://";
+        values.url = SplitUrl(*url, bad);
+        if (!values.url)
             return false;
-        }
     }
     if (const std::string* domain = options.Find("--domain"))
         values.domain = Wide(*domain);
@@ -119,6 +125,27 @@ bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::
     if (const std::string* file = options.Find("--screenshot"))
         values.screenshot = *file;
     return true;
+}
+
+// What the confirmed dialog stored, as the command line gave it.
+std::string StoredValues(const Args& args)
+{
+    Options options;
+    std::string bad;
+    ParseOptions(args, ValuedOptions("configure-port"), options, bad);
+    std::string text;
+    auto add = [&](const char* label, const char* option, const std::string& suffix = {}) {
+        if (const std::string* value = options.Find(option))
+            text += std::string(text.empty() ? ": " : ", ") + label + " " +
+                    (value->empty() ? std::string("(none)") : *value + suffix);
+    };
+    const std::string* url = options.Find("--url");
+    const bool fullUrl = url && url->size() >= kFixedPath.size() &&
+                         url->compare(url->size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0;
+    add("server URL", "--url", fullUrl ? "" : kFixedPath);
+    add("domain", "--domain");
+    add("device address", "--device-address");
+    return text.empty() ? " with the values it had" : text;
 }
 
 int RunConfigurePort(const Args& args)
@@ -164,14 +191,19 @@ int RunConfigurePort(const Args& args)
     zq::ui::ClearScripts();
     FreeLibrary(library);
 
+    // The box that refused the values is the error line; it is not printed
+    // before it as well.
     const auto& boxes = zq::ui::ShownMessageBoxes();
-    for (const auto& box : boxes)
-        std::printf("%s: %s\n", OneLine(box.caption).c_str(), OneLine(box.text).c_str());
-    if (stored)
+    const bool refusedByBox = !stored && fillError.empty() && !boxes.empty();
+    for (std::size_t i = 0; i < boxes.size() - (refusedByBox ? 1 : 0); ++i)
+        std::printf("%s: %s\n", OneLine(boxes[i].caption).c_str(), OneLine(boxes[i].text).c_str());
+    if (stored) {
+        std::printf("configured port %s%s\n", portText.c_str(), StoredValues(args).c_str());
         return 0;
+    }
     if (!fillError.empty())
         return Fail(what, fillError);
-    if (!boxes.empty())
+    if (refusedByBox)
         return Fail(what, "not stored: " + OneLine(boxes.back().text));
     return Fail(what, "not stored: " + ErrorText(reason));
 }
@@ -179,8 +211,12 @@ int RunConfigurePort(const Args& args)
 const GroupRegistrar kGroup(
     "port configuration",
     {
-        {"configure-port", "configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]",
-         "fills the port's configuration dialog with the values and presses OK", RunConfigurePort},
+        {"configure-port",
+         "configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]",
+         "fills the port's configuration dialog with the values and presses OK",
+         RunConfigurePort,
+         true,
+         {{"--url", "URL"}, {"--domain", "D"}, {"--device-address", "IPV4"}, {"--screenshot", "FILE"}}},
     });
 
 } // namespace

@@ -425,7 +425,7 @@ int RunDevmode(const Args& args)
         return Fail(kWhat, "unknown action '" + args[0] + "' " + kActions);
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--in", "--out"}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("devmode"), options, bad))
         return Fail(kWhat, bad);
     if (args[0] == "document")
         return RunDocument(options);
@@ -440,7 +440,9 @@ const zq::spool::GroupRegistrar kGroup("devmode", {
                                                        "shows a DEVMODE file; writes the driver's default or "
                                                        "converted DEVMODE, or the document's DEVMODE as "
                                                        "applications get it",
-                                                       RunDevmode, false},
+                                                       RunDevmode,
+                                                       false,
+                                                       {{"--in", "FILE"}, {"--out", "FILE"}}},
                                                   });
 
 } // namespace

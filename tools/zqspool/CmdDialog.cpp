@@ -13,6 +13,7 @@
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/KeptUserData.h"
 #include "tools/zqspool/PrinterUI.h"
+#include "tools/zqspool/ScriptOptions.h"
 #include "ui/framework/UIDataManager.h"
 #include "uires/UIStyleTemplateManager.h"
 
@@ -83,7 +84,7 @@ const GroupRegistrar kGroup(
                    "[--answer ok|cancel|yes|no|ok+suppress]... "
                    "[--screenshot FILE] [--ok]",
                    "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
-                   RunDialogCommand},
+                   RunDialogCommand, true, ScriptOptions(false)},
               });
 
 } // namespace

@@ -1,6 +1,11 @@
 // zqspool job commands: jobs, job-data, cancel-job.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
+#include "formats/JobRecords.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -10,16 +15,92 @@ namespace {
 
 using namespace zq::spool;
 
+// A job's status bits in words, "queued" when none is set.
+std::string StatusWords(DWORD status)
+{
+    static constexpr std::pair<DWORD, const char*> kWords[] = {
+        {JOB_STATUS_PAUSED, "paused"},
+        {JOB_STATUS_ERROR, "error"},
+        {JOB_STATUS_DELETING, "deleting"},
+        {JOB_STATUS_SPOOLING, "spooling"},
+        {JOB_STATUS_PRINTING, "printing"},
+        {JOB_STATUS_OFFLINE, "offline"},
+        {JOB_STATUS_PAPEROUT, "paper-out"},
+        {JOB_STATUS_PRINTED, "printed"},
+        {JOB_STATUS_DELETED, "deleted"},
+        {JOB_STATUS_BLOCKED_DEVQ, "blocked"},
+        {JOB_STATUS_USER_INTERVENTION, "user-intervention"},
+        {JOB_STATUS_RESTART, "restart"},
+        {JOB_STATUS_COMPLETE, "complete"},
+        {JOB_STATUS_RETAINED, "retained"},
+    };
+    if (status == 0)
+        return "queued";
+    std::string words;
+    DWORD named = 0;
+    for (const auto& [bit, word] : kWords) {
+        if ((status & bit) == 0)
+            continue;
+        words += (words.empty() ? "" : ",") + std::string(word);
+        named |= bit;
+    }
+    if (const DWORD rest = status & ~named; rest != 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", static_cast<unsigned>(rest));
+        words += (words.empty() ? "" : ",") + std::string(hex);
+    }
+    return words;
+}
+
+// The pages of a job's data when it is a job record stream: its StartPage
+// records. The PNG job output module writes its pages into the job as
+// records rather than through the spooler's page calls, so the spooler
+// counts none of them. Nothing when the data is no whole record stream.
+std::optional<DWORD> RecordStreamPages(const std::vector<BYTE>& bytes)
+{
+    using namespace zq::jobrecords;
+    std::uint64_t offset = 0;
+    DWORD pages = 0;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < kHeaderSize)
+            return std::nullopt;
+        _SDataHeader header{};
+        std::memcpy(&header, bytes.data() + offset, sizeof header);
+        if (header.version != kRecordVersion || header.dataType > static_cast<std::uint32_t>(kLastRecordType) ||
+            (offset == 0 && header.dataType != kStartJob))
+            return std::nullopt;
+        if (header.dataType == kStartPage)
+            ++pages;
+        offset += kHeaderSize + header.size;
+    }
+    return offset == bytes.size() && !bytes.empty() ? std::optional<DWORD>(pages) : std::nullopt;
+}
+
+DWORD PagesOf(const std::u16string& printer, const zq::SpoolJob& job)
+{
+    if (job.pages != 0)
+        return job.pages;
+    std::vector<BYTE> bytes;
+    if (zq::ReadSpoolJobBytes(printer, job.id, bytes) != ERROR_SUCCESS)
+        return job.pages;
+    return RecordStreamPages(bytes).value_or(job.pages);
+}
+
 int RunJobs(const Args& args)
 {
     if (args.size() != 1)
         return Fail("jobs", "usage: jobs PRINTER");
+    if (args[0].empty())
+        return Fail("jobs", kEmptyPrinterName);
     std::vector<zq::SpoolJob> jobs;
-    if (DWORD rc = zq::ListSpoolJobs(Wide(args[0]), jobs); rc != ERROR_SUCCESS)
+    const std::u16string printer = Wide(args[0]);
+    if (DWORD rc = zq::ListSpoolJobs(printer, jobs); rc != ERROR_SUCCESS)
         return FailCode("jobs: " + args[0], rc);
+    if (jobs.empty())
+        std::printf("no jobs on %s\n", args[0].c_str());
     for (const auto& job : jobs)
-        std::printf("%u\tstatus=0x%x\tsize=%u\tpages=%u\tuser=%s\tdocument=%s\n", job.id, job.status, job.size,
-                    job.pages, Narrow(job.user).c_str(), Narrow(job.document).c_str());
+        std::printf("%u\tstatus=%s\tsize=%u\tpages=%u\tuser=%s\tdocument=%s\n", job.id, StatusWords(job.status).c_str(),
+                    job.size, PagesOf(printer, job), Narrow(job.user).c_str(), Narrow(job.document).c_str());
     return 0;
 }
 
@@ -28,6 +109,8 @@ int RunJobData(const Args& args)
     DWORD id = 0;
     if (args.size() != 2 || !ParseDword(args[1], id))
         return Fail("job-data", "usage: job-data PRINTER JOBID");
+    if (args[0].empty())
+        return Fail("job-data", kEmptyPrinterName);
     std::vector<BYTE> bytes;
     if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS)
         return FailCode("job-data: " + args[0] + " job " + args[1],
@@ -44,6 +127,8 @@ int RunCancelJob(const Args& args)
     DWORD id = 0;
     if (args.size() != 2 || !ParseDword(args[1], id) || id == 0)
         return Fail("cancel-job", "usage: cancel-job PRINTER JOBID");
+    if (args[0].empty())
+        return Fail("cancel-job", kEmptyPrinterName);
     const std::string what = "cancel-job: " + args[0] + " job " + args[1];
     std::u16string name = Wide(args[0]);
     HANDLE printer = nullptr;
@@ -53,8 +138,10 @@ int RunCancelJob(const Args& args)
     const BOOL cancelled = SetJobW(printer, id, 0, nullptr, JOB_CONTROL_CANCEL);
     const DWORD error = GetLastError();
     ClosePrinter(printer);
-    if (cancelled)
+    if (cancelled) {
+        std::printf("cancelled job %s of %s\n", args[1].c_str(), args[0].c_str());
         return 0;
+    }
     if (error == ERROR_INVALID_PARAMETER)
         return Fail(what, "the printer has no such job");
     if (error == ERROR_ACCESS_DENIED)

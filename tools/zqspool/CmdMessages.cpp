@@ -78,16 +78,22 @@ int RunMessages(const Args& args)
         if (!UIProc::ClearAllMessageNotShowFlags(data.get()))
             return Fail(kWhat, "the printer's UI style template cannot be read");
     }
-    for (DWORD id : UIProc::SuppressedMessageIds(driverName))
+    const auto ids = UIProc::SuppressedMessageIds(driverName);
+    if (ids.empty())
+        std::printf("no messages are switched off for %s\n", positional[0].c_str());
+    for (DWORD id : ids)
         std::printf("%lu\n", static_cast<unsigned long>(id));
     return 0;
 }
 
 const GroupRegistrar kGroup("messages", {
-                                            {"messages", "messages PRINTER [--clear]",
+                                            {"messages",
+                                             "messages PRINTER [--clear]",
                                              "lists the messages the user switched off for the printer's driver; "
                                              "--clear shows them all again",
-                                             RunMessages},
+                                             RunMessages,
+                                             true,
+                                             {{"--clear"}}},
                                         });
 
 } // namespace

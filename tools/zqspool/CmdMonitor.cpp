@@ -7,6 +7,7 @@
 // (AllowChangeURL, LoginMode, LoginID) are written beside them.
 #include <arpa/inet.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -165,6 +166,8 @@ public:
         return false;
     }
     void Commit() { committed_ = true; }
+    bool Existed() const { return existed_; }
+    const std::optional<std::u16string>& PreviousLibrary() const { return previousDriver_; }
 
 private:
     static std::u16string MonitorKeyPath(const std::u16string& name)
@@ -271,7 +274,7 @@ int RunAddMonitor(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--library", "--ui-library"}, options, bad) || options.positional.size() != 1 ||
+    if (!ParseOptions(args, ValuedOptions("add-monitor"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--library"))
         return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH [--ui-library FILE]" : bad);
     const std::string& nameText = options.positional[0];
@@ -298,6 +301,18 @@ int RunAddMonitor(const Args& args)
     if (!InstallUiLibrary(name, library, options.Find("--ui-library"), error))
         return Fail("add-monitor: " + nameText, error);
     pending.Commit();
+    DWORD status = 0;
+    const auto uiName = MonitorUiLibrary(name, status);
+    const std::string ui = uiName ? ", port UI library " + Narrow(*uiName) : "";
+    if (!pending.Existed())
+        std::printf("installed print monitor %s (library %s%s)\n", nameText.c_str(), library.string().c_str(),
+                    ui.c_str());
+    else if (pending.PreviousLibrary() && Narrow(*pending.PreviousLibrary()) == library.string())
+        std::printf("print monitor %s was installed already (library %s%s); its installation is checked\n",
+                    nameText.c_str(), library.string().c_str(), ui.c_str());
+    else
+        std::printf("print monitor %s was installed already; it now uses the library %s%s\n", nameText.c_str(),
+                    library.string().c_str(), ui.c_str());
     return 0;
 }
 
@@ -307,9 +322,8 @@ int RunAddPort(const Args& args)
     std::string bad;
     const char* usage = "usage: add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] "
                         "[--login-mode 0|1] [--login-id ID]";
-    if (!ParseOptions(args, {"--monitor", "--url", "--domain", "--device-address", "--login-mode", "--login-id"},
-                      options, bad) ||
-        options.positional.size() != 1 || !options.Find("--monitor") || !options.Find("--url"))
+    if (!ParseOptions(args, ValuedOptions("add-port"), options, bad) || options.positional.size() != 1 ||
+        !options.Find("--monitor") || !options.Find("--url"))
         return Fail("add-port", bad.empty() ? usage : bad);
     const std::string url = *options.Find("--url");
     const std::string domain = options.Find("--domain") ? *options.Find("--domain") : "";
@@ -334,8 +348,12 @@ int RunAddPort(const Args& args)
     XcvHandle onMonitor(u",XcvMonitor " + monitorName);
     if (!onMonitor.ok())
         return FailCode("add-port: " + options.positional[0], GetLastError());
-    if (DWORD status = onMonitor.Run(u"AddPort", port.c_str(), static_cast<DWORD>((port.size() + 1) * 2)))
+    if (DWORD status = onMonitor.Run(u"AddPort", port.c_str(), static_cast<DWORD>((port.size() + 1) * 2))) {
+        if (status == ERROR_ALREADY_EXISTS)
+            return Fail("add-port: " + options.positional[0],
+                        "the port exists already (configure-port changes its values, delete-port removes it)");
         return FailCode("add-port: " + options.positional[0], status);
+    }
     // The installation's values; the monitor itself never writes them.
     const std::pair<const char16_t*, std::u16string> installed[] = {
         {u"AllowChangeURL", u"1"},   {u"LoginMode", Wide(loginMode)},
@@ -354,6 +372,8 @@ int RunAddPort(const Args& args)
         return FailCode("add-port: " + options.positional[0], GetLastError());
     if (DWORD status = onPort.Run(u"ConfigCommandOK", &block, sizeof(block)))
         return FailCode("add-port: " + options.positional[0], status);
+    std::printf("added port %s of print monitor %s: server URL %s\n", options.positional[0].c_str(),
+                options.Find("--monitor")->c_str(), url.c_str());
     return 0;
 }
 
@@ -462,13 +482,39 @@ StreamEnd EndOfStream(const std::vector<BYTE>& bytes)
     return any && lastType == kEndJob ? StreamEnd::Complete : StreamEnd::WithoutEndJob;
 }
 
+// Why the bytes are not a job record stream the monitor can read, walking
+// its whole record headers; empty when every header is one.
+std::string RecordStreamProblem(const std::string& file, const std::vector<BYTE>& bytes)
+{
+    using namespace zq::jobrecords;
+    std::uint64_t offset = 0;
+    while (bytes.size() - offset >= kHeaderSize) {
+        _SDataHeader header{};
+        std::memcpy(&header, bytes.data() + offset, sizeof header);
+        const std::string where = offset == 0 ? "its first record header"
+                                              : "the record header at byte " + std::to_string(offset);
+        const std::string lead = offset == 0 ? file + " is not a job record stream ("
+                                             : file + " is not a whole job record "
+                                                      "stream (";
+        if (header.version != kRecordVersion)
+            return lead + where + " has version " + std::to_string(header.version) + ", where a record has version " +
+                   std::to_string(kRecordVersion) + ")";
+        if (header.dataType > static_cast<std::uint32_t>(kLastRecordType))
+            return lead + where + " has type " + std::to_string(header.dataType) + ", where the types are 0 to " +
+                   std::to_string(kLastRecordType) + ")";
+        offset += kHeaderSize + header.size;
+        if (offset > bytes.size())
+            break;
+    }
+    return {};
+}
+
 int RunSendRaw(const Args& args)
 {
     JobInterruption interruption;
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--user", "--machine", "--document", "--chunk"}, options, bad) ||
-        options.positional.size() != 2)
+    if (!ParseOptions(args, ValuedOptions("send-raw"), options, bad) || options.positional.size() != 2)
         return Fail("send-raw", bad.empty() ? "usage: send-raw PORT FILE [--user U] [--machine M] [--document NAME] "
                                               "[--chunk BYTES]"
                                             : bad);
@@ -481,6 +527,10 @@ int RunSendRaw(const Args& args)
     if (!ReadInputFile(
             file, [](std::string_view) { return kMaxJobFileBytes; }, bytes, error))
         return Fail("send-raw", error);
+    // The monitor would refuse such a job at its first record, deep in its
+    // own log: it is refused here before anything is spooled.
+    if (const std::string problem = RecordStreamProblem(file, bytes); !problem.empty())
+        return Fail("send-raw", problem);
     const std::string& portText = options.positional[0];
     const std::u16string port = Wide(portText);
     const std::u16string monitorName = zq::PortMonitorName(port);
@@ -516,20 +566,38 @@ int RunSendRaw(const Args& args)
                     "the job ended without its end (no EndJob record), so the monitor dropped it unfinished");
     case StreamEnd::Complete: break;
     }
+    std::printf("sent %s (%zu bytes) through port %s as job %u of printer %s\n", file.c_str(), bytes.size(),
+                portText.c_str(), jobId, Narrow(printer).c_str());
     return 0;
 }
 
 const GroupRegistrar kMonitor(
     "monitor", {
-                   {"add-monitor", "add-monitor NAME --library PATH [--ui-library FILE]",
-                    "installs a print monitor library and the port UI library it names", RunAddMonitor},
+                   {"add-monitor",
+                    "add-monitor NAME --library PATH [--ui-library FILE]",
+                    "installs a print monitor library and the port UI library it names",
+                    RunAddMonitor,
+                    true,
+                    {{"--library", "PATH"}, {"--ui-library", "FILE"}}},
                    {"add-port",
                     "add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] [--login-mode 0|1] "
                     "[--login-id ID]",
-                    "adds and configures a port of a print monitor", RunAddPort},
+                    "adds and configures a port of a print monitor",
+                    RunAddPort,
+                    true,
+                    {{"--monitor", "NAME"},
+                     {"--url", "URL"},
+                     {"--domain", "D"},
+                     {"--device-address", "IPV4"},
+                     {"--login-mode", "0|1"},
+                     {"--login-id", "ID"}}},
                    {"delete-port", "delete-port PORT", "deletes a port through its print monitor", RunDeletePort},
-                   {"send-raw", "send-raw PORT FILE [--user U] [--machine M] [--document NAME] [--chunk BYTES]",
-                    "despools the file as one job through the port's monitor", RunSendRaw},
+                   {"send-raw",
+                    "send-raw PORT FILE [--user U] [--machine M] [--document NAME] [--chunk BYTES]",
+                    "despools the file as one job through the port's monitor",
+                    RunSendRaw,
+                    true,
+                    {{"--user", "U"}, {"--machine", "M"}, {"--document", "NAME"}, {"--chunk", "BYTES"}}},
                });
 
 } // namespace

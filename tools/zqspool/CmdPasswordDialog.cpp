@@ -198,7 +198,9 @@ const GroupRegistrar kGroup(
          "password-dialog PRINTER [--user U] [--job-name J] [--password-stdin] [--screenshot FILE] [--cancel]",
          "asks for a confidential job's names and password (the password from standard input) in the driver's "
          "dialog, writes the dialog as PNG, ends it with OK (Cancel with --cancel) and prints the names",
-         RunPasswordDialog},
+         RunPasswordDialog,
+         true,
+         {{"--user", "U"}, {"--job-name", "J"}, {"--password-stdin"}, {"--screenshot", "FILE"}, {"--cancel"}}},
     });
 
 } // namespace

@@ -207,6 +207,10 @@ std::size_t DevModeBytes(const DEVMODEW* devMode)
 
 bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
 {
+    if (printerArg.empty()) {
+        rc = Fail("print", kEmptyPrinterName);
+        return false;
+    }
     std::u16string wideName = Wide(printerArg);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(wideName.data(), &target.printer.h, &defaults)) {
@@ -565,8 +569,21 @@ int RunPrint(const Args& given)
 }
 
 const GroupRegistrar kPrint("print", {
-                                         {"print", kUsage,
-                                          "prints PNG, JPEG and UTF-8 text files as one job on the printer", RunPrint},
+                                         {"print",
+                                          kUsage,
+                                          "prints PNG, JPEG and UTF-8 text files as one job on the printer",
+                                          RunPrint,
+                                          true,
+                                          {{"--keep-spool", "OUT"},
+                                           {"--paper", "NAME"},
+                                           {"--color", "color|mono"},
+                                           {"--quality", "normal|high"},
+                                           {"--copies", "N"},
+                                           {"--duplex", "none|long|short"},
+                                           {"--devmode", "FILE"},
+                                           {"--auth-user", "NAME"},
+                                           {"--auth-cancel"},
+                                           {"--auth-screenshot", "FILE"}}},
                                      });
 
 } // namespace

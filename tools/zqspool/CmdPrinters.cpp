@@ -1,6 +1,7 @@
 // zqspool printer commands: add-printer, delete-printer, list, set-data, get-data.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/LastError.h"
 #include "platform/Registry.h"
@@ -26,15 +27,37 @@ struct PrinterHandle {
 
 DWORD OpenNamedPrinter(const std::string& name, ACCESS_MASK access, PrinterHandle& printer)
 {
+    if (name.empty()) // not the print server's handle
+        return ERROR_INVALID_PRINTER_NAME;
     std::u16string wide = Wide(name);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
     return OpenPrinterW(wide.data(), &printer.h, &defaults) ? ERROR_SUCCESS : GetLastError();
 }
 
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+
+// The names of the installed drivers, joined by ", "; "none" when there are none.
+std::string InstalledDriverNames()
+{
+    HKEY key = nullptr;
+    std::string names;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDriversKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        for (DWORD index = 0;; ++index) {
+            WCHAR name[256] = {};
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            names += (names.empty() ? "" : ", ") + Narrow(name);
+        }
+        RegCloseKey(key);
+    }
+    return names.empty() ? "none" : names;
+}
+
 bool DriverInstalled(const std::u16string& driver)
 {
-    std::u16string path =
-        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\" + driver;
+    std::u16string path = std::u16string(kDriversKey) + u"\\" + driver;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
@@ -61,20 +84,41 @@ DWORD InstallDriver(const std::u16string& driver, const Options& options)
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) ? ERROR_SUCCESS : GetLastError();
 }
 
+// Why the spooler cannot take the name for a new printer (it is one registry
+// key and one spool folder); empty when it can.
+std::string NewPrinterNameProblem(const std::string& name)
+{
+    if (name.empty())
+        return "a printer needs a name; the name is empty";
+    if (name == "." || name == "..")
+        return "a printer cannot be named " + name;
+    for (const char c : name) {
+        if (c == '\\' || c == '/' || c == ',')
+            return std::string("a printer name cannot hold '") + c + "' (nor \\, / or , at all)";
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "a printer name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) + ")";
+    }
+    return {};
+}
+
 int RunAddPrinter(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--driver", "--port", "--driver-path", "--data-file", "--config-file"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("add-printer"), options, bad))
         return Fail("add-printer", bad);
     const std::string* driver = options.Find("--driver");
     const std::string* port = options.Find("--port");
     if (options.positional.size() != 1 || !driver || !port)
         return Fail("add-printer", "usage: add-printer NAME --driver DRIVER --port PORT");
+    if (const std::string problem = NewPrinterNameProblem(options.positional[0]); !problem.empty())
+        return Fail("add-printer", problem);
     std::u16string name = Wide(options.positional[0]);
     std::u16string driverName = Wide(*driver);
     std::u16string portName = Wide(*port);
-    if (!DriverInstalled(driverName))
+    const std::string installedBefore = InstalledDriverNames();
+    const bool installDriver = !DriverInstalled(driverName);
+    if (installDriver)
         if (DWORD rc = InstallDriver(driverName, options); rc != ERROR_SUCCESS)
             return FailCode("add-printer: driver " + *driver, rc);
     PRINTER_INFO_2W info{};
@@ -82,8 +126,23 @@ int RunAddPrinter(const Args& args)
     info.pDriverName = driverName.data();
     info.pPortName = portName.data();
     HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (!printer)
-        return FailCode("add-printer: " + options.positional[0], GetLastError());
+    if (!printer) {
+        const DWORD error = GetLastError();
+        if (!installDriver || error != ERROR_INSTALL_FAILURE)
+            return FailCode("add-printer: " + options.positional[0], error);
+        // The driver was missing and made here from the default (or given)
+        // files, whose module refused the queue: name the driver. It stays
+        // installed, since its module's removal could take files that
+        // another driver shares.
+        const std::string* dataFile = options.Find("--data-file");
+        const std::string* module = options.Find("--config-file");
+        return Fail("add-printer: " + options.positional[0],
+                    "there was no driver " + *driver + " (installed were: " + installedBefore +
+                        "); made from the module " + (module ? *module : kDefaultDriverFile) + " and the data file " +
+                        (dataFile ? *dataFile : kDefaultDataFile) +
+                        ", it refused the printer, so no printer was added (delete-driver " + *driver +
+                        " removes that driver)");
+    }
     ClosePrinter(printer);
     std::printf("added printer %s\n", options.positional[0].c_str());
     return 0;
@@ -93,6 +152,8 @@ int RunDeletePrinter(const Args& args)
 {
     if (args.size() != 1)
         return Fail("delete-printer", "usage: delete-printer NAME");
+    if (args[0].empty())
+        return Fail("delete-printer", kEmptyPrinterName);
     PrinterHandle printer;
     if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
         return FailCode("delete-printer: " + args[0], rc);
@@ -111,6 +172,8 @@ int RunList(const Args& args)
     if (!EnumPrinterInfo2(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, buffer, returned))
         return FailCode("list", GetLastError());
     auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    if (returned == 0)
+        std::printf("no printers (add-printer adds one)\n");
     for (DWORD i = 0; i < returned; ++i)
         std::printf("%s\tdriver=%s\tport=%s\tjobs=%u\n", Narrow(printers[i].pPrinterName).c_str(),
                     Narrow(printers[i].pDriverName).c_str(), Narrow(printers[i].pPortName).c_str(), printers[i].cJobs);
@@ -121,7 +184,7 @@ int RunSetData(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("set-data"), options, bad))
         return Fail("set-data", bad);
     if (options.positional.size() != 2)
         return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F); N is "
@@ -132,12 +195,17 @@ int RunSetData(const Args& args)
         return Fail("set-data", bad);
     PrinterHandle printer;
     const std::string& printerName = options.positional[0];
+    if (printerName.empty())
+        return Fail("set-data", kEmptyPrinterName);
     if (DWORD rc = OpenNamedPrinter(printerName, PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
         return FailCode("set-data: " + printerName, rc);
     std::u16string value = Wide(options.positional[1]);
     DWORD rc = SetPrinterDataW(printer.h, value.data(), type, data.data(), static_cast<DWORD>(data.size()));
     if (rc != ERROR_SUCCESS)
         return FailCode("set-data: " + options.positional[1], rc);
+    const std::string shown = type == REG_BINARY ? std::to_string(data.size()) + " bytes" : FormatValue(type, data);
+    std::printf("set printer data %s of %s to %s %s\n", options.positional[1].c_str(), printerName.c_str(),
+                TypeName(type), shown.c_str());
     return 0;
 }
 
@@ -145,6 +213,8 @@ int RunGetData(const Args& args)
 {
     if (args.size() != 2)
         return Fail("get-data", "usage: get-data PRINTER VALUE");
+    if (args[0].empty())
+        return Fail("get-data", kEmptyPrinterName);
     PrinterHandle printer;
     if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ACCESS_USE, printer); rc != ERROR_SUCCESS)
         return FailCode("get-data: " + args[0], rc);
@@ -162,13 +232,26 @@ int RunGetData(const Args& args)
 
 const GroupRegistrar kPrinters("printers",
                                {
-                                   {"add-printer", "add-printer NAME --driver DRIVER --port PORT",
-                                    "adds a printer (installing its driver)", RunAddPrinter},
+                                   {"add-printer",
+                                    "add-printer NAME --driver DRIVER --port PORT",
+                                    "adds a printer (installing its driver from the module files named, by default "
+                                    "ZQUnivDDI64.dll and ZQUnivDDI.ini)",
+                                    RunAddPrinter,
+                                    true,
+                                    {{"--driver", "DRIVER"},
+                                     {"--port", "PORT"},
+                                     {"--driver-path", "FILE"},
+                                     {"--data-file", "FILE"},
+                                     {"--config-file", "FILE"}}},
                                    {"delete-printer", "delete-printer NAME", "deletes a printer and its jobs",
                                     RunDeletePrinter},
                                    {"list", "list", "lists the printers", RunList},
-                                   {"set-data", "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)",
-                                    "sets printer data (N decimal, or hexadecimal after 0x)", RunSetData},
+                                   {"set-data",
+                                    "set-data PRINTER VALUE (--dword N | --string S | --binary-file F)",
+                                    "sets printer data (N decimal, or hexadecimal after 0x)",
+                                    RunSetData,
+                                    true,
+                                    {{"--dword", "N"}, {"--string", "S"}, {"--binary-file", "F"}}},
                                    {"get-data", "get-data PRINTER VALUE", "prints printer data", RunGetData},
                                });
 

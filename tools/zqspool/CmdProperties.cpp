@@ -32,6 +32,7 @@
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/DriverModule.h"
 #include "tools/zqspool/PrinterUI.h"
+#include "tools/zqspool/ScriptOptions.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -450,11 +451,11 @@ const GroupRegistrar kGroup(
     "properties",
     {
         {kProperties,
-         "properties PRINTER [--device] [--page N] [the actions of dialog] [--press ok|apply|cancel]... "
+         "properties PRINTER [--device] [--page N] [--press ok|apply|cancel]... "
          "[--answer ok|cancel|yes|no|ok+suppress]... [--screenshot FILE] [--popup-screenshot FILE] [--ok]",
          "opens the printer's printing preferences (--device: its device properties) with the actions given and "
          "cancels it (OK with --ok: stores what the sheet gives)",
-         RunProperties},
+         RunProperties, true, ScriptOptions(true)},
         {kScreenshots, "screenshots PRINTER DIR",
          "writes every page of both property sheets and every dialog of the printer's UI as PNG files in DIR",
          RunScreenshots},

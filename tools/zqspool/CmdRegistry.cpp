@@ -1,6 +1,7 @@
 // zqspool reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]
 // KEY is written with its root: HKLM\..., HKCU\..., HKU\..., HKCR\... (or the long names).
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/Registry.h"
@@ -131,8 +132,9 @@ int Add(const std::string& keyText, const KeyName& key, const Options& options)
     if (options.positional.size() == 3 && !ValueFromOptions(options, type, data, bad))
         return Fail("reg add", bad);
     OpenKey open;
+    DWORD disposition = 0;
     if (LSTATUS rc = RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &open.h,
-                                     nullptr);
+                                     &disposition);
         rc != ERROR_SUCCESS)
         return FailCode("reg add: " + keyText, rc);
     if (options.positional.size() == 3) {
@@ -140,7 +142,13 @@ int Add(const std::string& keyText, const KeyName& key, const Options& options)
         if (LSTATUS rc = RegSetValueExW(open.h, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
             rc != ERROR_SUCCESS)
             return FailCode("reg add: " + options.positional[2], rc);
+        const std::string shown = type == REG_BINARY ? std::to_string(data.size()) + " bytes" : FormatValue(type, data);
+        std::printf("set %s in %s to %s %s\n", options.positional[2].c_str(), keyText.c_str(), TypeName(type),
+                    shown.c_str());
+        return 0;
     }
+    std::printf(disposition == REG_CREATED_NEW_KEY ? "added key %s\n" : "key %s exists already; nothing changed\n",
+                keyText.c_str());
     return 0;
 }
 
@@ -153,12 +161,14 @@ int Delete(const std::string& keyText, const KeyName& key, const Options& option
         std::u16string name = Wide(options.positional[2]);
         if (LSTATUS rc = RegDeleteValueW(open.h, name.c_str()); rc != ERROR_SUCCESS)
             return FailCode("reg delete: " + options.positional[2], rc);
+        std::printf("deleted %s from %s\n", options.positional[2].c_str(), keyText.c_str());
         return 0;
     }
     if (key.path.empty())
         return Fail("reg delete", "a root key cannot be deleted");
     if (LSTATUS rc = RegDeleteTreeW(key.root, key.path.c_str()); rc != ERROR_SUCCESS)
         return FailCode("reg delete: " + keyText, rc);
+    std::printf("deleted key %s with everything below it\n", keyText.c_str());
     return 0;
 }
 
@@ -166,7 +176,7 @@ int RunReg(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--dword", "--string", "--binary-file"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("reg"), options, bad))
         return Fail("reg", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
@@ -192,7 +202,10 @@ const GroupRegistrar kRegistry("registry",
                                {
                                    {"reg",
                                     "reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]",
-                                    "reads and changes registry values (N decimal, or hexadecimal after 0x)", RunReg},
+                                    "reads and changes registry values (N decimal, or hexadecimal after 0x)",
+                                    RunReg,
+                                    true,
+                                    {{"--dword", "N"}, {"--string", "S"}, {"--binary-file", "F"}}},
                                });
 
 } // namespace

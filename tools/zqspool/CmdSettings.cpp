@@ -135,7 +135,7 @@ int RunSettings(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--devmode"}, options, bad)) {
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("settings"), options, bad)) {
         return Fail(kWhat, bad);
     }
     if (options.positional.size() != 1) {
@@ -175,10 +175,13 @@ int RunSettings(const Args& args)
 }
 
 const zq::spool::GroupRegistrar kGroup("settings", {
-                                                       {"settings", "settings PRINTER [--devmode FILE]",
+                                                       {"settings",
+                                                        "settings PRINTER [--devmode FILE]",
                                                         "lists every setting of the printer's model with its current "
                                                         "choice and state",
-                                                        RunSettings},
+                                                        RunSettings,
+                                                        true,
+                                                        {{"--devmode", "FILE"}}},
                                                    });
 
 } // namespace

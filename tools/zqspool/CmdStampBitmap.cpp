@@ -113,7 +113,7 @@ int RunStampBitmap(const Args& args)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {"--devmode", "--slot", "--out", "--size", "--bits"}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("stamp-bitmap"), options, bad))
         return Fail(kWhat, bad);
     const std::string* devModeFile = options.Find("--devmode");
     const std::string* slot = options.Find("--slot");
@@ -179,12 +179,16 @@ int RunStampBitmap(const Args& args)
     return 0;
 }
 
-const zq::spool::GroupRegistrar kGroup("stamp-bitmap",
-                                       {
-                                           {"stamp-bitmap",
-                                            "stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
-                                            "[--size WxH] [--bits N]",
-                                            "draws a stamp of a DEVMODE through the printer's driver", RunStampBitmap},
-                                       });
+const zq::spool::GroupRegistrar kGroup(
+    "stamp-bitmap",
+    {
+        {"stamp-bitmap",
+         "stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
+         "[--size WxH] [--bits N]",
+         "draws a stamp of a DEVMODE through the printer's driver",
+         RunStampBitmap,
+         true,
+         {{"--devmode", "FILE"}, {"--slot", "0|1"}, {"--out", "FILE.bmp"}, {"--size", "WxH"}, {"--bits", "N"}}},
+    });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Registry.h"
+#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/AUDFController.h"
@@ -45,6 +46,45 @@ std::u16string BuiltStandInLibrary()
     return zq::Utf8ToWide((exe.parent_path() / "../../lib/libzqaudf.so").lexically_normal().string());
 }
 
+// Whether a library path (a Windows path of the system root or a host path)
+// names a file.
+bool LibraryExists(const std::u16string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(zq::MapWindowsPath(std::u16string_view(path)), ec);
+}
+
+// The settings-store library that the data file of an installed driver (the
+// sample driver's among them) names, when that library is there.
+bool InstalledDriverLibrary(std::u16string& path)
+{
+    const std::u16string drivers =
+        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, drivers.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    bool found = false;
+    for (DWORD index = 0; !found; ++index) {
+        WCHAR name[256] = {};
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        WCHAR dataFile[MAX_PATH] = {};
+        DWORD bytes = sizeof dataFile;
+        if (RegGetValueW(key, name, u"Data File", RRF_RT_REG_SZ, nullptr, dataFile, &bytes) != ERROR_SUCCESS)
+            continue;
+        FileUtil::CLightFilePathManager paths;
+        WCHAR library[MAX_PATH] = {};
+        if (paths.Initialize(nullptr, dataFile) &&
+            paths.GetPath(FilePathIds::SettingsStoreLibrary, library, MAX_PATH, nullptr) && LibraryExists(library)) {
+            path = library;
+            found = true;
+        }
+    }
+    RegCloseKey(key);
+    return found;
+}
+
 bool LibraryPath(const Options& options, std::u16string& path, std::string& error)
 {
     if (const std::string* library = options.Find("--library")) {
@@ -67,7 +107,12 @@ bool LibraryPath(const Options& options, std::u16string& path, std::string& erro
         return true;
     }
     path = BuiltStandInLibrary();
-    return !path.empty();
+    if (LibraryExists(path) || InstalledDriverLibrary(path))
+        return true;
+    error = "no settings-store library: none is built beside zqspool (" + Narrow(path) +
+            ") and no installed driver names one; give it with --library PATH, or the driver's data file with --ini "
+            "DRIVER_INI";
+    return false;
 }
 
 // An open key of the store, closed through its controller.
@@ -85,6 +130,12 @@ int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
 {
     StoreKey key{store};
     LONG rc = store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key.h);
+    DWORD fileSize = 0;
+    if (rc == ERROR_INVALID_DATA && store.ProbeDataFile(KEY_READ, nullptr, &fileSize) != ERROR_SUCCESS)
+        return Fail("store get: " + keyText, "nothing is stored yet: the settings store has no data file (store set "
+                                             "makes one)");
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return Fail("store get: " + keyText, "the settings store has no such key");
     if (rc != ERROR_SUCCESS)
         return FailCode("store get: " + keyText, rc);
     DWORD type = 0;
@@ -94,6 +145,8 @@ int Get(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
     std::vector<BYTE> data(size);
     if (rc == ERROR_SUCCESS)
         rc = store.QueryValue(key.h, name.c_str(), nullptr, &type, data.data(), &size);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return Fail("store get: " + keyText, "the key holds no value " + value);
     if (rc != ERROR_SUCCESS)
         return FailCode("store get: " + value, rc);
     data.resize(size);
@@ -123,6 +176,8 @@ int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
     }
     if (!ok)
         return Fail("store set: " + keyText, "the value could not be stored");
+    std::printf("set %s in %s of the settings store to %s %s\n", value.c_str(), keyText.c_str(), TypeName(type),
+                FormatValue(type, data).c_str());
     return 0;
 }
 
@@ -134,10 +189,14 @@ int Delete(AUDF::CAUDFController& store, const std::string& keyText, const std::
         LONG rc = store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_WRITE, &key.h);
         if (rc == ERROR_SUCCESS)
             rc = store.DeleteValue(key.h, Wide(words[2]).c_str());
-        return rc == ERROR_SUCCESS ? 0 : FailCode("store delete: " + words[2], rc);
+        if (rc != ERROR_SUCCESS)
+            return FailCode("store delete: " + words[2], rc);
+        std::printf("deleted %s from %s of the settings store\n", words[2].c_str(), keyText.c_str());
+        return 0;
     }
     if (!store.DeleteKeyTree(HKEY_LOCAL_MACHINE, path.c_str()))
         return Fail("store delete: " + keyText, "the key could not be deleted");
+    std::printf("deleted key %s of the settings store with everything below it\n", keyText.c_str());
     return 0;
 }
 
@@ -145,7 +204,7 @@ int RunStore(const Args& args)
 {
     Options options;
     std::string bad;
-    if (!ParseOptions(args, {"--dword", "--string", "--library", "--ini"}, options, bad))
+    if (!ParseOptions(args, ValuedOptions("store"), options, bad))
         return Fail("store", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
@@ -165,7 +224,9 @@ int RunStore(const Args& args)
         return Fail("store", error.empty() ? "no settings-store library found" : error);
     AUDF::CAUDFController store;
     if (FAILED(store.Initialize(kAUDFModeLibrary, nullptr, library.c_str())))
-        return Fail("store", "cannot load the settings-store library " + Narrow(library));
+        return Fail("store", "cannot load the settings-store library " + Narrow(library) +
+                                 (LibraryExists(library) ? " (it is not a settings-store library this machine can load)"
+                                                         : " (there is no such file)"));
 
     if (words[0] == "get")
         return Get(store, words[1], path, words[2]);
@@ -178,9 +239,12 @@ int RunStore(const Args& args)
 
 const GroupRegistrar kStore("store",
                             {
-                                {"store", kUsage,
+                                {"store",
+                                 kUsage,
                                  "reads and changes the driver's settings store (N decimal, or hexadecimal after 0x)",
-                                 RunStore},
+                                 RunStore,
+                                 true,
+                                 {{"--dword", "N"}, {"--string", "S"}, {"--library", "PATH"}, {"--ini", "DRIVER_INI"}}},
                             });
 
 } // namespace

@@ -121,6 +121,10 @@ std::u16string DriverModulePath(HANDLE printer)
 
 bool OpenTarget(const std::string& what, const std::string& printerName, Session& session, int& rc)
 {
+    if (printerName.empty()) {
+        rc = zq::spool::Fail(what, zq::spool::kEmptyPrinterName);
+        return false;
+    }
     std::u16string name = Wide(printerName);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(name.data(), &session.printer.h, &defaults)) {
@@ -238,6 +242,18 @@ bool ReadDevMode(const std::string& what, const std::string* file, HANDLE printe
 }
 
 // Writes the bytes beside the target and renames them into place.
+// What an action writes to its --out file.
+const char* ContentOf(const std::string& what)
+{
+    if (what == "ticket caps")
+        return "the PrintCapabilities";
+    if (what == "ticket to-devmode")
+        return "the DEVMODE";
+    if (what == "ticket validate")
+        return "the validated PrintTicket";
+    return "the PrintTicket";
+}
+
 bool WriteWhole(const std::string& what, const std::string& target, const std::string& bytes, int& rc)
 {
     const std::string partial = target + ".partial";
@@ -259,6 +275,7 @@ bool WriteWhole(const std::string& what, const std::string& target, const std::s
         rc = Fail(what, "cannot write " + target + ": " + ec.message());
         return false;
     }
+    std::printf("%s: wrote %s to %s (%zu bytes)\n", what.c_str(), ContentOf(what), target.c_str(), bytes.size());
     return true;
 }
 
@@ -532,11 +549,15 @@ int RunTicket(const Args& args)
 }
 
 const zq::spool::GroupRegistrar kGroup(
-    "ticket", {
-                  {"ticket", "ticket caps|to-devmode|from-devmode|validate|options PRINTER ...",
-                   "PrintCapabilities, ticket and DEVMODE conversions, validation and the offered options "
-                   "through the printer's PrintTicket provider",
-                   RunTicket},
-              });
+    "ticket",
+    {
+        {"ticket",
+         "ticket caps|to-devmode|from-devmode|validate|options PRINTER ...",
+         "PrintCapabilities, ticket and DEVMODE conversions, validation and the offered options "
+         "through the printer's PrintTicket provider",
+         RunTicket,
+         true,
+         {{"--ticket", "FILE"}, {"--out", "FILE"}, {"--devmode", "FILE"}, {"--select", "FEATURE=OPTION", true}}},
+    });
 
 } // namespace

@@ -134,9 +134,12 @@ int RunUiTemplate(const Args& args)
 }
 
 const GroupRegistrar kGroup("ui", {
-                                      {"ui-template", "ui-template PRINTER [--messages]",
+                                      {"ui-template",
+                                       "ui-template PRINTER [--messages]",
                                        "lists the pages, dialogs (and messages) of the printer's UI style template",
-                                       RunUiTemplate},
+                                       RunUiTemplate,
+                                       true,
+                                       {{"--messages"}}},
                                   });
 
 } // namespace

@@ -52,6 +52,8 @@ int RunUserPapers(const Args& args)
         return Fail(kWhat, args[0] + ": the printer's model has no paper sizes");
     UICore::AccessorList sizes;
     engine->GetElementList(kPaperFid, &sizes, kUserMadeList);
+    if (sizes.empty())
+        std::printf("no user paper sizes on %s for this user\n", args[0].c_str());
     for (const CNodeDataAccessor& size : sizes) {
         const bool admin = AttributeOr(*engine, size, Attr::AdminLock, 0) == 1;
         std::printf(

@@ -107,7 +107,7 @@ int ReadRequest(const Args& args, Request& request)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, {kDevmodeOut}, options, bad))
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kWhat), options, bad))
         return zq::spool::Fail(kWhat, bad);
     if (options.positional.empty() || options.positional.size() > 3)
         return zq::spool::Fail(kWhat, "usage: zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]");
@@ -270,7 +270,7 @@ int RunZqdi2(const Args& args)
         return bad;
     const std::u16string printerName = zq::spool::Wide(request.printer);
     HANDLE opened = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, nullptr))
+    if (request.printer.empty() || !OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, nullptr))
         return FailCode("no printer named " + request.printer, ZQDI2_ERR_NO_WRAPPER);
     PrinterHandle printer(opened);
     ModuleHandle module = LoadDriverModule(printer.get());
@@ -290,10 +290,13 @@ int RunZqdi2(const Args& args)
 
 const zq::spool::GroupRegistrar kGroup("DEVMODE settings API",
                                        {
-                                           {"zqdi2", "zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]",
+                                           {"zqdi2",
+                                            "zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]",
                                             "lists, shows or sets the printer's settings through the driver's API "
                                             "(nothing is stored in the printer)",
-                                            RunZqdi2},
+                                            RunZqdi2,
+                                            true,
+                                            {{kDevmodeOut, "FILE"}}},
                                        });
 
 } // namespace

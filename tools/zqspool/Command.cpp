@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -99,6 +100,56 @@ GroupRegistrar::GroupRegistrar(const char* group, std::initializer_list<Subcomma
 }
 
 const std::vector<Group>& Groups() { return MutableGroups(); }
+
+const Subcommand* FindCommand(const std::string& name)
+{
+    for (const auto& group : Groups())
+        for (const auto& command : group.commands)
+            if (name == command.name)
+                return &command;
+    return nullptr;
+}
+
+namespace {
+
+// Whether `text` holds `option` as a whole word ("--page" is not in "--pages").
+bool MentionsOption(const std::string& text, const std::string& option)
+{
+    auto isNamePart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; };
+    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        const std::size_t end = at + option.size();
+        if ((at == 0 || !isNamePart(text[at - 1])) && (end == text.size() || !isNamePart(text[end])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string UsageLine(const Subcommand& command)
+{
+    std::string line = command.usage;
+    for (const auto& option : command.options) {
+        if (MentionsOption(line, option.name))
+            continue;
+        line += std::string(" [") + option.name;
+        if (option.value)
+            line += std::string(" ") + option.value;
+        line += option.repeatable ? "]..." : "]";
+    }
+    return line;
+}
+
+std::vector<std::string> ValuedOptions(const std::string& command)
+{
+    std::vector<std::string> names;
+    if (const Subcommand* found = FindCommand(command)) {
+        for (const auto& option : found->options)
+            if (option.value)
+                names.emplace_back(option.name);
+    }
+    return names;
+}
 
 int Fail(const std::string& what, const std::string& reason)
 {

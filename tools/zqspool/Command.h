@@ -28,13 +28,26 @@ namespace zq::spool {
 using Args = std::vector<std::string>;
 using CommandFn = int (*)(const Args& args);
 
+// One option a subcommand reads: its name, the placeholder of its value
+// (nullptr for a flag without one) and whether it may be given again.
+struct OptionSpec {
+    const char* name;
+    const char* value = nullptr;
+    bool repeatable = false;
+};
+
 struct Subcommand {
     const char* name;
+    // The words of the command line; an option of `options` it leaves out is
+    // added after it, so the usage always lists every option read.
     const char* usage;
     const char* summary;
     CommandFn run;
     // Commands that create the system root themselves run before it is checked.
     bool needsRoot = true;
+    // Every option the command reads. main() refuses any other before the
+    // command runs and answers --help with the usage made from this table.
+    std::vector<OptionSpec> options = {};
 };
 
 struct Group {
@@ -48,6 +61,16 @@ public:
 };
 
 const std::vector<Group>& Groups();
+const Subcommand* FindCommand(const std::string& name);
+// The usage line of a command: its words and every option of its table.
+std::string UsageLine(const Subcommand& command);
+// The names of the options of a command's table that take a value: what the
+// command's ParseOptions knows, read from the same table as its usage.
+std::vector<std::string> ValuedOptions(const std::string& command);
+
+// The reason given for an empty printer name, which the spooler would take
+// for the print server itself.
+inline constexpr char kEmptyPrinterName[] = "no printer named: the printer name is empty";
 
 // Prints "zqspool: <what>: <reason>" and returns the failure exit code.
 int Fail(const std::string& what, const std::string& reason);

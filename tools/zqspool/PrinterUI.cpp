@@ -27,6 +27,10 @@ int SheetLine(HANDLE printer)
 
 PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason, ACCESS_MASK access)
 {
+    if (name.empty()) {
+        reason = kEmptyPrinterName;
+        return nullptr;
+    }
     std::u16string wide = Wide(name);
     HANDLE opened = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
