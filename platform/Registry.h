@@ -16,7 +16,9 @@
 // opened without a right refuses the operations that need it with
 // ERROR_ACCESS_DENIED. A database that cannot be read, also in part, answers
 // ERROR_REGISTRY_CORRUPT (or ERROR_REGISTRY_IO_FAILED) on every call that
-// reaches the damage, and is left untouched.
+// reaches the damage, and is left untouched. A database file deleted from a
+// root that had one answers ERROR_CANTOPEN on every call rather than starting
+// an empty machine.
 #pragma once
 
 #include "platform/AccessRights.h"

@@ -352,9 +352,12 @@ DWORD Database::EnsureOpen()
     // SQLite takes an empty file for a new database (and drops its log): on a
     // root whose database was laid out before, that is a damaged one.
     std::error_code ec;
-    if (std::filesystem::exists(machine / kCreatedMarker, ec) && std::filesystem::is_regular_file(file, ec) &&
-        std::filesystem::file_size(file, ec) == 0 && !ec)
+    const bool laidOut = std::filesystem::exists(machine / kCreatedMarker, ec);
+    if (laidOut && std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0 && !ec)
         return ERROR_REGISTRY_CORRUPT;
+    // Nor is a database that went away replaced by an empty machine.
+    if (laidOut && !std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+        return ERROR_CANTOPEN;
     // Processes that open a new database together race to switch it to WAL and
     // lay out its tables; the loser sees SQLITE_BUSY there, which the busy
     // timeout does not cover, and tries again.

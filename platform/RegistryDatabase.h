@@ -13,7 +13,8 @@
 // kWalCheckpointPages and when the process ends, so that registry.db alone (a
 // backup's copy) holds the machine. Once a root's database was laid out, the
 // root remembers it (.machine/registry.created): an emptied registry.db is
-// then refused as damaged instead of starting a new, empty machine.
+// then refused as damaged, and a deleted one as missing (ERROR_CANTOPEN),
+// instead of starting a new, empty machine.
 //
 // Internal to the platform layer: the registry and the spooler use it; other
 // code goes through the Reg* and printer calls.

@@ -1,6 +1,10 @@
 #include "services/UCFileManager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -38,6 +42,15 @@ std::unique_ptr<WCHAR[]> CopyPath(LPCWSTR path, std::size_t length, std::size_t 
 }
 
 } // namespace
+
+bool IsUserDataFileUsable(LPCWSTR path)
+{
+    struct stat status {};
+    const std::filesystem::path host = zq::HostPathOf(path);
+    if (::stat(host.c_str(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
 
 CUCFileManager::~CUCFileManager()
 {
@@ -178,6 +191,11 @@ bool CUCFileManager::SetLocalFile(DWORD shared, HANDLE printer, LPCWSTR path, DW
         return false;
     auto copy = CopyPath(path, zq::WideLengthBounded(path, capacity), capacity);
     if (!copy)
+        return false;
+    // The user data is a file of its own: a pipe, a device or a folder in its
+    // place (also behind a link) would hang or feed every read and take every
+    // write, so the storage is refused and nothing is read or written there.
+    if (!IsUserDataFileUsable(copy.get()))
         return false;
     HANDLE file = CreateFileW(copy.get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);

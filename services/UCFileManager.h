@@ -10,6 +10,11 @@
 
 namespace FileUtil {
 
+// True when the user data file at the path is a regular file (a link to one
+// included) or missing: a pipe, device or folder in its place is not storage
+// (reading it would hang or never end). SetLocalFile refuses such a path.
+bool IsUserDataFileUsable(LPCWSTR path);
+
 class CUCFileManager : public IFile {
 public:
     CUCFileManager() = default;
@@ -37,7 +42,8 @@ public:
     bool Delete() override;
 
     // shared 0: keeps a copy of the path (capacity in characters, the path
-    // must fit) and creates the file when missing, leaving no handle open.
+    // must fit) and creates the file when missing, leaving no handle open; a
+    // path where something other than a regular file stands fails.
     // shared nonzero: needs a printer handle; the path stays as it was. The
     // printer handle is lent and must outlive this object.
     bool SetLocalFile(DWORD shared, HANDLE printer, LPCWSTR path, DWORD capacity);

@@ -18,6 +18,8 @@ constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kRecordSize = 12;
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kMaxRecords = 0xFFFF; // an index of 0xFFFF means none
+// The mark of an image that carries its checksum (see SModelImageHeader).
+constexpr uint32_t kChecksumMark = 0x4B435243; // "CRCK"
 
 // Node kinds.
 constexpr uint16_t kNodeElement = 0;
@@ -61,7 +63,14 @@ struct SModelImageHeader {
     uint32_t dataSize;
     uint32_t customVersion;
     uint16_t printerCategory;
-    uint8_t reserved[14];
+    uint16_t reserved0;
+    // CRC-32 of the header's first 52 bytes and then of the four sections, in
+    // their order; taken only when checksumMark is kChecksumMark. Every image
+    // written carries it; an image without it (written before) is still read
+    // as user or administrator data, never as a cache.
+    uint32_t checksum;
+    uint32_t checksumMark;
+    uint8_t reserved[4];
 };
 
 struct SModelImageNode {
@@ -106,7 +115,10 @@ static_assert(offsetof(SModelImageHeader, dataOffset) == 36);
 static_assert(offsetof(SModelImageHeader, dataSize) == 40);
 static_assert(offsetof(SModelImageHeader, customVersion) == 44);
 static_assert(offsetof(SModelImageHeader, printerCategory) == 48);
-static_assert(offsetof(SModelImageHeader, reserved) == 50);
+static_assert(offsetof(SModelImageHeader, reserved0) == 50);
+static_assert(offsetof(SModelImageHeader, checksum) == 52);
+static_assert(offsetof(SModelImageHeader, checksumMark) == 56);
+static_assert(offsetof(SModelImageHeader, reserved) == 60);
 static_assert(sizeof(SModelImageNode) == 12);
 static_assert(sizeof(SModelImageAttr) == 12);
 static_assert(offsetof(SModelImageAttr, first32) == 4);

@@ -1,7 +1,13 @@
 #include "settings/ModelInfo.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/FileApi.h"
@@ -198,6 +204,30 @@ std::unique_ptr<CModelInfoBinHandler> WriteCache(CModelInfoXmlHandler& xml, IFil
     return compiled;
 }
 
+// Renames a user image that holds bytes but cannot be read to a free name
+// beside it ("<name>.unreadable", then "<name>.unreadable-2", ...); the name
+// it now has, or nothing when it was empty, missing or could not be moved.
+std::string KeepUnreadableImageAside(LPCWSTR path)
+{
+    const std::filesystem::path file = zq::HostPathOf(path);
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+        return {};
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
+        // link() never replaces: an earlier kept file stays as it is.
+        if (::link(file.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        ::unlink(file.c_str());
+        return aside.string();
+    }
+    return {};
+}
+
 } // namespace
 
 int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager* userFiles, DWORD flags)
@@ -263,7 +293,7 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     HRESULT cacheLoaded = S_FALSE;
     if (!fromXml) {
         compiled = std::make_unique<CModelInfoBinHandler>();
-        cacheLoaded = compiled->LoadFromFile(cache, flags);
+        cacheLoaded = compiled->LoadFromFile(cache, flags | ModelLoadFlags::CacheImage);
     }
     cache.Close();
     xml.Close();
@@ -273,7 +303,8 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
 
     if (!fromXml) {
         if (cacheLoaded != S_OK) {
-            // A cache that cannot be read is dropped so that the next load rebuilds it.
+            // A cache that cannot be read (cut, damaged so that its checksum
+            // fails, or without one) is dropped so that the next load rebuilds it.
             DeleteFileW(cachePath);
             return 0;
         }
@@ -300,8 +331,13 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     if (userFiles != nullptr && !(flags & ModelLoadFlags::NoUserSources)) {
         WCHAR userPath[kPathCapacity] = {};
         auto user = std::make_unique<CModelInfoBinHandler>();
-        if (paths->GetPath(kPathUserImage, userPath, kPathCapacity, nullptr))
-            user->LoadFile(userPath, 0);
+        if (paths->GetPath(kPathUserImage, userPath, kPathCapacity, nullptr)) {
+            const HRESULT read = user->LoadFile(userPath, 0);
+            // The next save would write the empty image over a file that
+            // holds every user's papers and presets of the driver.
+            if (read != S_OK && read != E_OUTOFMEMORY)
+                userImageKeptAs_ = KeepUnreadableImageAside(userPath);
+        }
         user_ = std::move(user);
         auto admin = std::make_unique<CModelInfoBinHandler>();
         if (printer)

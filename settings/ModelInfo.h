@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "settings/ElementLoader.h"
@@ -51,6 +52,9 @@ public:
     DWORD CustomVersion() const { return customVersion_; }
     WORD PrinterCategory() const { return printerCategory_; }
     IFilePath* PathManager() const { return paths_; }
+    // Where Load put a user image that holds bytes but could not be read (it
+    // is renamed so that no save writes over it); empty when none was.
+    const std::string& UserImageKeptAside() const { return userImageKeptAs_; }
     HANDLE Printer() const { return printer_; }
 
 private:
@@ -65,6 +69,7 @@ private:
     DWORD customVersion_ = 0;
     WORD printerCategory_ = 0;
     DWORD useXml_ = 0;
+    std::string userImageKeptAs_;
 };
 
 // Flag bits of CModelInfo::Load besides the image skip bits.

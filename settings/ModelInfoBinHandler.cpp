@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "platform/FileApi.h"
 #include "platform/Registry.h"
@@ -215,6 +217,11 @@ HRESULT CModelInfoBinHandler::ParseImage(ImageSource& source)
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    // A damaged image (a cut, a zeroed block) is refused before any of it is
+    // used; a cache must carry the checksum.
+    if (header.checksumMark == F::kChecksumMark ? Checksum(header, tables) != header.checksum
+                                                : (loadOptions_ & ModelLoadFlags::CacheImage) != 0)
+        return S_FALSE;
     if (!ImageTreeIsSound(tables.nodes.data(), header.nodeCount))
         return S_FALSE;
     try {
@@ -348,6 +355,21 @@ HRESULT CModelInfoBinHandler::ConvertToXml(CModelInfoXmlHandler* xml) const
                                 tables_->strings.data(), header_.stringCount, tables_->data.data(), header_.dataSize);
 }
 
+uint32_t CModelInfoBinHandler::Checksum(const SModelImageHeader& header, const ModelImageTables& tables)
+{
+    uLong crc = crc32_z(0, Z_NULL, 0);
+    auto add = [&crc](const void* p, std::size_t n) {
+        if (n > 0)
+            crc = crc32_z(crc, static_cast<const Bytef*>(p), n);
+    };
+    add(&header, offsetof(SModelImageHeader, checksum));
+    add(tables.nodes.data(), tables.nodes.size() * sizeof(SModelImageNode));
+    add(tables.attrs.data(), tables.attrs.size() * sizeof(SModelImageAttr));
+    add(tables.strings.data(), tables.strings.size() * sizeof(SModelImageString));
+    add(tables.data.data(), tables.data.size());
+    return static_cast<uint32_t>(crc);
+}
+
 std::vector<uint8_t> CModelInfoBinHandler::ImageBytes() const
 {
     std::vector<uint8_t> out;
@@ -357,7 +379,12 @@ std::vector<uint8_t> CModelInfoBinHandler::ImageBytes() const
         if (n > 0)
             out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
     };
-    append(&header_, sizeof header_);
+    SModelImageHeader header = header_;
+    header.checksum = Checksum(header, *tables_);
+    header.checksumMark = F::kChecksumMark;
+    header.reserved0 = 0;
+    std::fill(std::begin(header.reserved), std::end(header.reserved), uint8_t{0});
+    append(&header, sizeof header);
     append(tables_->nodes.data(), tables_->nodes.size() * sizeof(SModelImageNode));
     append(tables_->attrs.data(), tables_->attrs.size() * sizeof(SModelImageAttr));
     append(tables_->strings.data(), tables_->strings.size() * sizeof(SModelImageString));

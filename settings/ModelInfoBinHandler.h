@@ -29,6 +29,9 @@ namespace ModelLoadFlags {
 constexpr DWORD SkipDisable = 0x4;
 constexpr DWORD SkipRecommend = 0x8;
 constexpr DWORD SkipProhibit = 0x10;
+// The image is a cache of a document this package compiled: one without its
+// checksum, or whose checksum does not match, is not a valid image.
+constexpr DWORD CacheImage = 0x40000000;
 } // namespace ModelLoadFlags
 
 class CModelInfoBinHandler : public IModelInfoHandler {
@@ -38,8 +41,8 @@ public:
     CModelInfoBinHandler(const CModelInfoBinHandler&) = delete;
     CModelInfoBinHandler& operator=(const CModelInfoBinHandler&) = delete;
 
-    // 0 loaded; 1 missing or not a valid image; E_INVALIDARG, E_OUTOFMEMORY,
-    // E_FAIL (no node table).
+    // 0 loaded; 1 missing or not a valid image (also one whose checksum does
+    // not match); E_INVALIDARG, E_OUTOFMEMORY, E_FAIL (no node table).
     HRESULT LoadFile(LPCWSTR path, DWORD loadOptions);
     HRESULT LoadFromBytes(const void* bytes, std::size_t size, DWORD loadOptions);
     // The image of an open file, read from its start straight into the tables.
@@ -126,6 +129,8 @@ private:
     // The fid's entries as (fid, entry) in section order, from an index made
     // on first use.
     std::span<const std::pair<DWORD, WORD>> FunctionEntries(DWORD fid) const;
+    // The checksum of the header and tables (SModelImageHeader::checksum).
+    static uint32_t Checksum(const SModelImageHeader& header, const ModelImageTables& tables);
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT ParseImage(ImageSource& source);
     HRESULT FinishLoad(HRESULT parsed);

@@ -79,7 +79,8 @@ int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, F
         style_ = std::move(document);
     } else {
         auto compiled = std::make_unique<CUSTInfoBinHandler>();
-        if (compiled->LoadFile(imagePath, 0) != S_OK) {
+        // A damaged image (its checksum fails) is not read, as one cut short.
+        if (compiled->LoadFile(imagePath, ModelLoadFlags::CacheImage) != S_OK) {
             // Dropped so that the next load compiles the XML again.
             DeleteFileW(imagePath);
             return 0;

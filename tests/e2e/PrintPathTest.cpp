@@ -524,6 +524,32 @@ TEST_F(PrintPathTest, CtrlCWhileRenderingEndsTheJob)
     EXPECT_TRUE(server_->RequestNames().empty());
 }
 
+// The terminal that hangs up, a quit key and a reader of the output that went
+// away end the job as Ctrl-C does: nothing stays queued or spooled.
+TEST_F(PrintPathTest, HangupQuitAndABrokenPipeWhileRenderingEndTheJob)
+{
+    std::string pages;
+    for (int page = 0; page < 60; ++page)
+        pages += "page " + std::to_string(page) + "\f";
+    const std::string text = WriteFile("long.txt", pages);
+    for (const int signal : {SIGHUP, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (printing.ErrorText().find("page 2 of 60") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        printing.Signal(signal);
+        const auto ended = printing.Wait();
+        EXPECT_EQ(ended.signal, 0) << ended.err;
+        EXPECT_EQ(ended.exitCode, 128 + signal) << ended.err;
+        EXPECT_NE(ended.err.find("interrupted"), std::string::npos) << ended.err;
+        EXPECT_EQ(QueuedJobs(), 0u);
+        EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
+    }
+    EXPECT_TRUE(server_->RequestNames().empty());
+}
+
 class SlowUploadTest : public PrintPathTest {
 protected:
     std::vector<std::string> ServerArguments() const override { return {"--delay", "PostData=20"}; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -64,7 +67,13 @@ TEST(ModelImageTest, HeaderHoldsMagicCountsOffsetsVersionsAndCategory)
     EXPECT_EQ(bytes.size(), 64u + 12u * (nodes + attrs + strings) + data);
     EXPECT_EQ(At<uint32_t>(bytes, 44), 5u) << "ctmver";
     EXPECT_EQ(At<uint16_t>(bytes, 48), 1) << "pc";
-    for (std::size_t i = 50; i < 64; ++i)
+    // CRC-32 of the header's first 52 bytes and then of the sections, and its mark.
+    uLong crc = crc32_z(0, Z_NULL, 0);
+    crc = crc32_z(crc, bytes.data(), 52);
+    crc = crc32_z(crc, bytes.data() + 64, bytes.size() - 64);
+    EXPECT_EQ(At<uint32_t>(bytes, 52), static_cast<uint32_t>(crc));
+    EXPECT_EQ(At<uint32_t>(bytes, 56), 0x4B435243u) << "CRCK";
+    for (std::size_t i : {50, 51, 60, 61, 62, 63})
         EXPECT_EQ(bytes[i], 0) << i;
     EXPECT_EQ(image.FunctionInfoSection() != F::kNone, true);
     std::vector<DWORD> priority;
@@ -253,6 +262,10 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = valid;
         c.damage(bytes);
+        // As an image of a writer before the checksum: its structure alone
+        // must keep every damage out.
+        if (bytes.size() >= 64)
+            std::memset(bytes.data() + 56, 0, 4);
         CModelInfoBinHandler image;
         EXPECT_EQ(image.LoadFromBytes(bytes.data(), bytes.size(), 0), c.expected) << c.label;
         EXPECT_EQ(image.IsLoaded(), c.expected == S_OK) << c.label;
@@ -273,8 +286,10 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         }
     }
 
-    // A string record whose slot leaves the data block is treated as absent.
+    // A string record whose slot leaves the data block is treated as absent
+    // (in an image without the checksum, which would refuse it first).
     std::vector<uint8_t> bytes = valid;
+    std::memset(bytes.data() + 56, 0, 4);
     uint32_t stringTable = At<uint32_t>(valid, 28);
     uint32_t huge = 0x7FFFFFF0;
     std::memcpy(bytes.data() + stringTable, &huge, 4);
@@ -283,6 +298,51 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
     CModelInfoXmlHandler back;
     EXPECT_EQ(image.ConvertToXml(&back), E_FAIL);
     EXPECT_EQ(back.Document(), nullptr);
+}
+
+TEST(ModelImageTest, TheChecksumRefusesDamageAndACacheWithoutOne)
+{
+    CModelInfoXmlHandler xml;
+    ASSERT_EQ(xml.Load(WidePath(SettingsData("model_base.xml")).c_str()), S_OK);
+    CModelInfoBinHandler compiled;
+    ASSERT_EQ(compiled.BuildFromXml(&xml), S_OK);
+    const std::vector<uint8_t> valid = compiled.ImageBytes();
+    ASSERT_GT(valid.size(), 256u);
+    struct Case {
+        const char* label;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        HRESULT asData;  // read as user or administrator data
+        HRESULT asCache; // read as a cache of the package
+    };
+    const Case cases[] = {
+        {"whole", [](auto&) {}, S_OK, S_OK},
+        {"second half zeroed",
+         [](auto& b) { std::fill(b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2), b.end(), uint8_t{0}); },
+         S_FALSE, S_FALSE},
+        {"one bit of the last text", [](auto& b) { b.back() ^= 0x01; }, S_FALSE, S_FALSE},
+        {"one bit of a node", [](auto& b) { b[64 + 12 + 2] ^= 0x10; }, S_FALSE, S_FALSE},
+        {"the version in the header", [](auto& b) { b[8] ^= 0x01; }, S_FALSE, S_FALSE},
+        {"the checksum itself", [](auto& b) { b[52] ^= 0x01; }, S_FALSE, S_FALSE},
+        {"written before the checksum", [](auto& b) { std::memset(b.data() + 52, 0, 8); }, S_OK, S_FALSE},
+    };
+    zq::test::ScopedTempDir dir;
+    const std::filesystem::path file = dir.path() / "image.bin";
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = valid;
+        c.damage(bytes);
+        CModelInfoBinHandler data;
+        EXPECT_EQ(data.LoadFromBytes(bytes.data(), bytes.size(), 0), c.asData) << c.label;
+        zq::test::WriteFileBytes(file, std::string(bytes.begin(), bytes.end()));
+        CModelInfoBinHandler cache;
+        EXPECT_EQ(cache.LoadFile(WidePath(file).c_str(), ModelLoadFlags::CacheImage), c.asCache) << c.label;
+        EXPECT_EQ(cache.IsLoaded(), c.asCache == S_OK) << c.label;
+    }
+    // What a loaded image writes again carries a checksum that holds.
+    std::vector<uint8_t> old = valid;
+    std::memset(old.data() + 52, 0, 8);
+    CModelInfoBinHandler reloaded;
+    ASSERT_EQ(reloaded.LoadFromBytes(old.data(), old.size(), 0), S_OK);
+    EXPECT_EQ(reloaded.ImageBytes(), valid);
 }
 
 TEST(ModelImageTest, SectionsAndEmptyHandlerAnswers)

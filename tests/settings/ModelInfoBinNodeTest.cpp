@@ -186,6 +186,11 @@ std::unique_ptr<CModelInfoBinHandler> Patched(const CModelInfoBinHandler& image,
     const std::size_t nodes = image.Header().nodeCount;
     change(reinterpret_cast<SModelImageNode*>(bytes.data() + F::kHeaderSize),
            reinterpret_cast<SModelImageAttr*>(bytes.data() + F::kHeaderSize + F::kRecordSize * nodes));
+    // As an image without the checksum (which would refuse the change at
+    // once): the node builder itself must cope with the record.
+    auto* header = reinterpret_cast<SModelImageHeader*>(bytes.data());
+    header->checksum = 0;
+    header->checksumMark = 0;
     auto patched = std::make_unique<CModelInfoBinHandler>();
     EXPECT_EQ(patched->LoadFromBytes(bytes.data(), bytes.size(), 0), S_OK);
     return patched;

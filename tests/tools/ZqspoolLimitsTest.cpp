@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +136,68 @@ TEST(ZqspoolDamageTest, DamagedRegistryIsReportedByReads)
     ExpectError(Zqspool({"list"}), "the registry database is corrupt");
     ExpectError(Zqspool({"get-data", "Demo", "Value"}), "the registry database is corrupt");
     ExpectError(Zqspool({"reg", "query", "HKLM\\SOFTWARE"}), "the registry database is corrupt");
+}
+
+TEST(ZqspoolDamageTest, AValueTheKeyListsButCannotGiveIsReportedNotLeftOut)
+{
+    ScopedSystemRoot root;
+    for (int i = 0; i < 20; ++i) {
+        auto added = Zqspool({"reg", "add", "HKLM\\SOFTWARE\\Listed", "v" + std::to_string(i), "--dword", "7"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    const fs::path db = zq::MachineStatePath("registry.db");
+    // The index the values are looked up by name through: its first page zeroed.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(handle,
+                                 "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'vals' AND "
+                                 "sql IS NULL",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const sqlite3_int64 page = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    ASSERT_EQ(sqlite3_prepare_v2(handle, "PRAGMA page_size", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const sqlite3_int64 pageSize = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    ASSERT_GT(page, 1);
+    {
+        std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+        const std::string zeros(static_cast<std::size_t>(pageSize), '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const auto listed = Zqspool({"reg", "query", "HKLM\\SOFTWARE\\Listed"});
+    EXPECT_EQ(listed.exitCode, 1) << listed.out;
+    EXPECT_NE(listed.err.find("zqspool: reg query: HKLM\\SOFTWARE\\Listed: the value v0 is listed but cannot be read: "
+                              "the registry database is corrupt"),
+              std::string::npos)
+        << listed.err;
+}
+
+TEST(ZqspoolDamageTest, ADeletedDatabaseIsReportedMissingNotStartedAgain)
+{
+    ScopedSystemRoot root;
+    auto added = Zqspool({"add-printer", "Demo", "--driver", "ORVIX Universal Driver", "--port", "FILE:"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const fs::path db = zq::MachineStatePath("registry.db");
+    ASSERT_TRUE(fs::exists(zq::MachineStatePath("registry.created")));
+    for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm"})
+        fs::remove(zq::MachineStatePath(name));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"list"},
+          {"reg", "query", "HKLM\\SOFTWARE"},
+          {"add-printer", "Other", "--driver", "ORVIX Universal Driver", "--port", "FILE:"}}) {
+        SCOPED_TRACE(command[0]);
+        const auto r = Zqspool(command);
+        ExpectError(r,
+                    "the machine's registry is missing: " + db.string() + " is gone from a system root that had one");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(db)) << "no empty machine was started in its place";
 }
 
 } // namespace

@@ -197,13 +197,16 @@ TEST_F(ZqspoolSettingsTest, AForeignOrDamagedDevmodeIsRefused)
     zq::test::WriteFileBytes(foreign, publicOnly);
     const std::string shortFile = (dir_.path() / "short.dev").string();
     zq::test::WriteFileBytes(shortFile, std::string(100, '\0'));
-    for (const std::string& file : {foreign, shortFile}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {foreign, foreign + " is not a DEVMODE of this printer's line (check "},
+        {shortFile, shortFile + " holds 100 bytes, fewer than the 220 of a DEVMODE"},
+    };
+    for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
         const ProcessResult r = Zqspool({"settings", "Page Printer", "--devmode", file});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_EQ(r.err.rfind("zqspool: settings: " + file + " is not a DEVMODE of this printer's line (check ", 0), 0u)
-            << r.err;
+        EXPECT_EQ(r.err.rfind("zqspool: settings: " + reason, 0), 0u) << r.err;
     }
 }
 

@@ -5,9 +5,18 @@
 // that ends without --ok stores nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datamgr/DataManagerCommon.h"
@@ -19,6 +28,7 @@
 #include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/FifoReleaser.h"
 #include "tests/tools/UiDriverInstall.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -118,6 +128,81 @@ TEST_F(ZqspoolUserPapersTest, BadInputIsOneLine)
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.rfind("zqspool: user-papers: ", 0), 0u) << unknown.err;
     EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;
+}
+
+// The driver's user data file, which every printer of the driver and every
+// user share.
+namespace {
+fs::path UserDataFile() { return DriverInstallation::DataFolder() / "ZQUCFB.BIN"; }
+} // namespace
+
+TEST_F(ZqspoolUserPapersTest, AUserDataFileThatIsAPipeOrADeviceIsRefusedInWords)
+{
+    fs::create_directories(UserDataFile().parent_path());
+    fs::remove(UserDataFile());
+    ASSERT_EQ(::mkfifo(UserDataFile().c_str(), 0600), 0);
+    {
+        const zq::test::FifoReleaser releaser(UserDataFile());
+        for (const char* command : {"user-papers", "presets"}) {
+            const ProcessResult r = Zqspool({command, "Ink Printer"});
+            EXPECT_EQ(r.exitCode, 1) << command << ": " << r.err;
+            EXPECT_EQ(r.err, std::string("zqspool: ") + command + ": the driver's user data file " +
+                                 UserDataFile().string() +
+                                 " is a pipe (FIFO): its user paper sizes and presets cannot be read or saved (put "
+                                 "the file back or remove what stands in its place)\n");
+        }
+    }
+    fs::remove(UserDataFile());
+    fs::create_symlink("/dev/zero", UserDataFile());
+    const ProcessResult endless = Zqspool({"user-papers", "Ink Printer"});
+    EXPECT_EQ(endless.exitCode, 1) << endless.err;
+    EXPECT_NE(endless.err.find(UserDataFile().string() + " is a device"), std::string::npos) << endless.err;
+    EXPECT_TRUE(fs::is_symlink(UserDataFile())) << "nothing was written in its place";
+}
+
+TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsKeptAsideBeforeAnythingIsSavedOverIt)
+{
+    SaveSize(10000, u"Half sheet", 1820, 2570);
+    ASSERT_TRUE(fs::is_regular_file(UserDataFile()));
+    const std::string whole = zq::test::ReadFileBytes(UserDataFile());
+    ASSERT_GT(whole.size(), 128u);
+    std::string badHeader = whole;
+    badHeader[0] = static_cast<char>(badHeader[0] ^ 0xFF);
+    std::string zeroedHalf = whole;
+    std::fill(zeroedHalf.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2), zeroedHalf.end(), '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", std::string(4096, 'Z')},
+        {"cut", whole.substr(0, whole.size() / 2)},
+        {"bad header", badHeader},
+        {"second half zeroed", zeroedHalf},
+    };
+    const fs::path aside = UserDataFile().string() + ".unreadable";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(aside);
+        zq::test::WriteFileBytes(UserDataFile(), c.bytes);
+        const ProcessResult listed = Zqspool({"user-papers", "Ink Printer"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        EXPECT_EQ(listed.out, "");
+        EXPECT_EQ(listed.err, "zqspool: warning: the driver's user data file " + UserDataFile().string() +
+                                  " could not be read (it is damaged); it was kept as " + aside.string() +
+                                  ", and the driver's user paper sizes and presets start again from none\n");
+        ASSERT_TRUE(fs::exists(aside));
+        EXPECT_EQ(zq::test::ReadFileBytes(aside), c.bytes);
+        // A new save starts a new file and leaves the kept one alone.
+        SaveSize(10001, u"New sheet", 1000, 2000);
+        EXPECT_EQ(zq::test::ReadFileBytes(aside), c.bytes);
+        EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "10001 \"New sheet\" 1000 x 2000 user\n");
+    }
+    // A second unreadable file does not replace the first one kept.
+    zq::test::WriteFileBytes(UserDataFile(), "second");
+    const ProcessResult again = Zqspool({"user-papers", "Ink Printer"});
+    EXPECT_NE(again.err.find("kept as " + UserDataFile().string() + ".unreadable-2"), std::string::npos) << again.err;
+    EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile().string() + ".unreadable-2"), "second");
+    EXPECT_EQ(zq::test::ReadFileBytes(aside), cases[3].bytes);
 }
 
 namespace {
@@ -263,6 +348,130 @@ TEST_F(ZqspoolUserPaperDialogTest, ASizeTypedAndSavedInARunWithoutOkIsNotStored)
     ASSERT_EQ(before.out, "10000 \"Half sheet\" 1820 x 2570 user\n");
     typeAndSave();
     EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, before.out) << "the saved sizes as they were";
+}
+
+namespace {
+
+// A zqspool run in the background, its output kept in files.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& args, const fs::path& folder, const std::string& name)
+        : err_(folder / (name + ".err"))
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> commandLine{ZQSPOOL_PATH};
+        commandLine.insert(commandLine.end(), args.begin(), args.end());
+        pid_ = zq::test::SpawnProgram(commandLine, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundRun()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // The exit code (128 + the signal's number when a signal ended it).
+    int Wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string ErrorText() const { return zq::test::ReadFileBytes(err_); }
+
+private:
+    fs::path err_;
+    pid_t pid_ = -1;
+};
+
+// Waits until the user data file holds a saved image; false after a minute.
+bool WaitForSavedUserData(const std::string& before)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        if (fs::is_regular_file(UserDataFile(), ec) && zq::test::ReadFileBytes(UserDataFile()) != before)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+// A run that saves a size and then waits: ended by a signal, or overlapped
+// by a second run, or outlived by another program's save, it takes back its
+// own size and nothing else.
+TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignalsOrOverlapped)
+{
+    const auto saving = [](const std::string& name, const std::string& waitMs) {
+        std::vector<std::string> args{"dialog",
+                                      "Ink Printer",
+                                      "292",
+                                      "--text",
+                                      std::to_string(kNameId) + "=" + name,
+                                      "--text",
+                                      std::to_string(kWidthId) + "=150.0",
+                                      "--spin",
+                                      std::to_string(kWidthSpinId) + "=up",
+                                      "--spin",
+                                      std::to_string(kWidthSpinId) + "=down",
+                                      "--text",
+                                      std::to_string(kLengthId) + "=200.0",
+                                      "--spin",
+                                      std::to_string(kLengthSpinId) + "=up",
+                                      "--spin",
+                                      std::to_string(kLengthSpinId) + "=down",
+                                      "--click",
+                                      std::to_string(kSaveId)};
+        if (!waitMs.empty()) {
+            args.push_back("--wait");
+            args.push_back(waitMs);
+        }
+        return args;
+    };
+    const auto userPapers = [] { return Zqspool({"user-papers", "Ink Printer"}).out; };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string before = fs::exists(UserDataFile()) ? zq::test::ReadFileBytes(UserDataFile()) : "";
+        BackgroundRun run(saving("Stopped size", "30000"), dir_.path(), "stopped");
+        ASSERT_TRUE(WaitForSavedUserData(before)) << run.ErrorText();
+        run.Signal(signal);
+        EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
+        EXPECT_NE(run.ErrorText().find("interrupted; what the run stored was put back"), std::string::npos)
+            << run.ErrorText();
+        EXPECT_EQ(userPapers(), "");
+    }
+
+    // A second run that starts while the first holds its size waits for the
+    // first to take it back, and takes back its own.
+    {
+        const std::string before = zq::test::ReadFileBytes(UserDataFile());
+        BackgroundRun first(saving("First size", "2000"), dir_.path(), "first");
+        ASSERT_TRUE(WaitForSavedUserData(before)) << first.ErrorText();
+        BackgroundRun second(saving("Second size", ""), dir_.path(), "second");
+        EXPECT_EQ(first.Wait(), 0) << first.ErrorText();
+        EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
+        EXPECT_EQ(userPapers(), "");
+    }
+
+    // What another program saves during a run is not taken back with it.
+    {
+        const std::string before = zq::test::ReadFileBytes(UserDataFile());
+        BackgroundRun run(saving("Run size", "2000"), dir_.path(), "outlived");
+        ASSERT_TRUE(WaitForSavedUserData(before)) << run.ErrorText();
+        SaveSize(10000, u"Half sheet", 1820, 2570);
+        EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+        EXPECT_NE(userPapers().find("10000 \"Half sheet\" 1820 x 2570 user\n"), std::string::npos);
+        EXPECT_NE(run.ErrorText().find("was saved by another program during the run"), std::string::npos)
+            << run.ErrorText();
+    }
 }
 
 TEST_F(ZqspoolUserPaperDialogTest, TheMainPagesButtonOpensTheDialog)

@@ -131,11 +131,9 @@ int RunCaps(const Args& args)
         return Fail(kWhat, "unknown capability '" + options.positional[1] + "' (a number or a DC_ name)");
     std::vector<BYTE> devMode;
     if (const std::string* file = options.Find("--devmode")) {
-        if (!zq::spool::ReadFileBytes(*file, devMode))
-            return Fail(kWhat, "cannot read " + *file);
-        if (devMode.size() < 220)
-            return Fail(kWhat,
-                        *file + " holds " + std::to_string(devMode.size()) + " bytes, fewer than the 220 of a DEVMODE");
+        std::string error;
+        if (!zq::spool::ReadDevModeFile(*file, devMode, error))
+            return Fail(kWhat, error);
     }
     const std::string& printer = options.positional[0];
     zq::spool::PrinterHandle handle;

@@ -246,12 +246,8 @@ bool PrintStamps(const BYTE* image)
 int RunShow(const std::string& file)
 {
     std::vector<BYTE> record;
-    if (!zq::spool::ReadFileBytes(file, record)) {
-        return Fail(kWhat, "cannot read " + file);
-    }
-    if (record.size() < ConvDev::kPublicDevModeSize) {
-        return Fail(kWhat,
-                    file + " holds " + std::to_string(record.size()) + " bytes, fewer than the 220 of a DEVMODE");
+    if (std::string error; !zq::spool::ReadDevModeFile(file, record, error)) {
+        return Fail(kWhat, error);
     }
     const int check = Check(record);
     std::printf("check=%d\n", check);
@@ -291,7 +287,7 @@ bool BindConvert(const std::string& printer, zq::spool::PrinterHandle& handle, z
 int WriteRecord(const std::string& file, const std::vector<BYTE>& record)
 {
     std::string reason;
-    if (!zq::spool::WriteWholeFile(file, record, reason))
+    if (!zq::spool::WriteOutputFile(file, record, reason))
         return Fail(kWhat, reason);
     std::printf("%zu bytes written to %s\n", record.size(), file.c_str());
     return 0;
@@ -325,20 +321,8 @@ int RunDefault(const zq::spool::Options& options)
 // after the failure was reported.
 bool ReadInputDevMode(const std::string& file, std::vector<BYTE>& input, int& exitCode)
 {
-    if (!zq::spool::ReadFileBytes(file, input)) {
-        exitCode = Fail(kWhat, "cannot read " + file);
-        return false;
-    }
-    if (input.size() < ConvDev::kPublicDevModeSize) {
-        exitCode = Fail(kWhat,
-                        file + " holds " + std::to_string(input.size()) + " bytes, fewer than the 220 of a DEVMODE");
-        return false;
-    }
-    const auto* header = reinterpret_cast<const DEVMODEW*>(input.data());
-    const std::size_t declared = static_cast<std::size_t>(header->dmSize) + header->dmDriverExtra;
-    if (declared > input.size()) {
-        exitCode = Fail(kWhat, file + " holds " + std::to_string(input.size()) + " bytes, fewer than the " +
-                                   std::to_string(declared) + " its dmSize and dmDriverExtra give");
+    if (std::string error; !zq::spool::ReadDevModeFile(file, input, error)) {
+        exitCode = Fail(kWhat, error);
         return false;
     }
     return true;

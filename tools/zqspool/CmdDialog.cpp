@@ -11,6 +11,7 @@
 
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
+#include "tools/zqspool/JobInterruption.h"
 #include "tools/zqspool/KeptUserData.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "tools/zqspool/ScriptOptions.h"
@@ -42,6 +43,9 @@ int RunDialogCommand(const Args& args)
     const std::string& printerName = request.positional[0];
     if (!ParseDword(request.positional[1], dialogId))
         return Fail(kWhat, "malformed dialog id " + request.positional[1]);
+    // Before the UI starts any thread: a signal during the run puts back what
+    // the run stored.
+    JobInterruption interruption;
     PrinterHandle printer = OpenPrinterForUse(printerName, reason);
     if (!printer)
         return Fail(kWhat, reason);
@@ -57,7 +61,9 @@ int RunDialogCommand(const Args& args)
     {
         // A dialog that stores at once (a saved paper size, a preset) is
         // taken back with the rest of the run.
-        const CKeptUserData kept(*package->GetDataManager(), printer.get());
+        const CKeptUserData kept(*package->GetDataManager(), printer.get(), interruption);
+        if (!kept.Ready(reason))
+            return Fail(kWhat, printerName + ": " + reason);
         result = RunScriptedDialog(*package, dialogId, driver);
     }
     if (!driver.Failure().empty())

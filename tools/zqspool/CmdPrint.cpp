@@ -241,18 +241,12 @@ bool OpenTarget(const std::string& printerArg, PrintTarget& target, int& rc)
 
 // A --devmode file: a DEVMODE whose dmSize and dmDriverExtra lie within the
 // file; false with the reason.
-bool ReadDevModeFile(const std::string& file, std::vector<BYTE>& devMode, std::string& error)
+bool ReadPrintDevMode(const std::string& file, std::vector<BYTE>& devMode, std::string& error)
 {
-    if (!ReadFileBytes(file, devMode)) {
-        error = "cannot read " + file;
+    if (!zq::spool::ReadDevModeFile(file, devMode, error))
         return false;
-    }
-    if (devMode.size() < kPublicDevModeBytes) {
-        error = file + " holds " + std::to_string(devMode.size()) + " bytes, fewer than the 220 of a DEVMODE";
-        return false;
-    }
     const std::size_t declared = DevModeBytes(reinterpret_cast<const DEVMODEW*>(devMode.data()));
-    if (declared < kPublicDevModeBytes || declared > devMode.size()) {
+    if (declared < kPublicDevModeBytes) {
         error = file + " is not a DEVMODE: its dmSize and dmDriverExtra give " + std::to_string(declared) +
                 " bytes of the " + std::to_string(devMode.size()) + " it holds";
         return false;
@@ -323,14 +317,6 @@ std::string DocumentName(const std::vector<std::string>& files)
     for (const std::string& file : files)
         name += (name.empty() ? "" : ", ") + std::filesystem::path(file).filename().string();
     return name;
-}
-
-bool WriteCopy(const std::string& path, const std::vector<BYTE>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
 }
 
 // Renders the pages into a new spool job of the printer; the job id, or 0
@@ -504,7 +490,7 @@ int RunPrint(const Args& given)
     if (!ReadSettings(options, settings, bad) || !ReadAuthenticationAnswer(options, answer, bad))
         return Fail("print", bad);
     std::vector<BYTE> givenDevMode;
-    if (const auto* file = options.Find("--devmode"); file && !ReadDevModeFile(*file, givenDevMode, bad))
+    if (const auto* file = options.Find("--devmode"); file && !ReadPrintDevMode(*file, givenDevMode, bad))
         return Fail("print", bad);
 
     const std::string& printerArg = options.positional[0];
@@ -559,11 +545,11 @@ int RunPrint(const Args& given)
         interruption.Release();
         return FailCode("print: reading spool job " + std::to_string(jobId), status);
     }
-    if (keep && !WriteCopy(*keep, stream)) {
+    if (std::string reason; keep && !WriteOutputFile(*keep, stream, reason)) {
         // Nothing goes on to the printer that the caller asked to keep and could not.
         zq::DeleteSpoolJob(target.name, jobId);
         interruption.Release();
-        return Fail("print", "cannot write " + *keep);
+        return Fail("print", reason);
     }
     return Deliver(target, jobId, document, stream, pages.size(), interruption);
 }

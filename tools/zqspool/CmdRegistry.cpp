@@ -106,8 +106,15 @@ int Query(const std::string& keyText, const KeyName& key, const Options& options
             return FailCode("reg query: " + keyText, rc);
         std::vector<BYTE> data;
         std::u16string valueName(name, length);
-        if (ReadValue(open.h, valueName, type, data) == ERROR_SUCCESS)
-            PrintValue(valueName, type, data);
+        // A value the key lists but cannot give is damage of the database,
+        // never a value to leave out.
+        if (rc = ReadValue(open.h, valueName, type, data); rc != ERROR_SUCCESS) {
+            std::fflush(stdout);
+            const DWORD reported = rc == ERROR_FILE_NOT_FOUND ? ERROR_REGISTRY_CORRUPT : static_cast<DWORD>(rc);
+            return Fail("reg query: " + keyText,
+                        "the value " + Narrow(valueName) + " is listed but cannot be read: " + ErrorText(reported));
+        }
+        PrintValue(valueName, type, data);
     }
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;

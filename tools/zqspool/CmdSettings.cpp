@@ -110,8 +110,8 @@ std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
 int LoadDevmode(DataMgr::CDataManagerUniv& manager, const std::string& file)
 {
     std::vector<BYTE> record;
-    if (!zq::spool::ReadFileBytes(file, record)) {
-        return Fail(kWhat, "cannot read " + file);
+    if (std::string error; !zq::spool::ReadDevModeFile(file, record, error)) {
+        return Fail(kWhat, error);
     }
     ConvDev::IConvDev* converter = manager.GetConvDev();
     if (converter == nullptr) {

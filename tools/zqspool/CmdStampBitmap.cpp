@@ -131,8 +131,8 @@ int RunStampBitmap(const Args& args)
     if (const std::string* text = options.Find("--bits"); text && (!zq::spool::ParseDword(*text, bits) || bits > 32))
         return Fail(kWhat, "the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '" + *text + "'");
     std::vector<BYTE> devMode;
-    if (!zq::spool::ReadFileBytes(*devModeFile, devMode))
-        return Fail(kWhat, "cannot read " + *devModeFile);
+    if (std::string error; !zq::spool::ReadDevModeFile(*devModeFile, devMode, error))
+        return Fail(kWhat, error);
     if (devMode.size() < ConvDev::kDevModeSize)
         return Fail(kWhat, *devModeFile + " holds " + std::to_string(devMode.size()) + " bytes, fewer than the " +
                                std::to_string(ConvDev::kDevModeSize) + " of a private DEVMODE");
@@ -173,7 +173,7 @@ int RunStampBitmap(const Args& args)
     }
     const std::vector<BYTE> file = BmpFile(info, pixels);
     release(&info, &pixels);
-    if (!zq::spool::WriteWholeFile(*out, file, reason))
+    if (!zq::spool::WriteOutputFile(*out, file, reason))
         return Fail(kWhat, reason);
     std::printf("%zu bytes written to %s\n", file.size(), out->c_str());
     return 0;

@@ -4,9 +4,8 @@
 // of the printer, a ticket into a DEVMODE, a DEVMODE into a ticket, or the
 // validation of a ticket; or lists the features and options the printer's
 // PrintCapabilities offer, which to-devmode can select in place of a ticket
-// file. The DEVMODE is the printer's own unless a file is given. Outputs are
-// written beside their target and renamed into place, so a failure never
-// leaves part of one.
+// file. The DEVMODE is the printer's own unless a file is given. Outputs
+// replace their target whole, so a failure never leaves part of one.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -241,7 +240,6 @@ bool ReadDevMode(const std::string& what, const std::string* file, HANDLE printe
     return true;
 }
 
-// Writes the bytes beside the target and renames them into place.
 // What an action writes to its --out file.
 const char* ContentOf(const std::string& what)
 {
@@ -254,25 +252,12 @@ const char* ContentOf(const std::string& what)
     return "the PrintTicket";
 }
 
+// Writes the bytes as the output file (see WriteOutputFile).
 bool WriteWhole(const std::string& what, const std::string& target, const std::string& bytes, int& rc)
 {
-    const std::string partial = target + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            rc = Fail(what, "cannot write " + target);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        rc = Fail(what, "cannot write " + target + ": " + ec.message());
+    std::string reason;
+    if (!zq::spool::WriteOutputFile(target, bytes, reason)) {
+        rc = Fail(what, reason);
         return false;
     }
     std::printf("%s: wrote %s to %s (%zu bytes)\n", what.c_str(), ContentOf(what), target.c_str(), bytes.size());

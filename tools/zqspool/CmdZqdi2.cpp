@@ -255,11 +255,8 @@ int WriteDevmode(const Session& session, const std::string& path)
     code = session.api().getDevMode(session.handle(), reinterpret_cast<struct DEVMODEW*>(buffer.data()), &size);
     if (code != ZQDI2_OK)
         return FailCode("the DEVMODE cannot be read", code);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-    out.close();
-    if (!out)
-        return zq::spool::Fail(kWhat, "cannot write " + path);
+    if (std::string reason; !zq::spool::WriteOutputFile(path, buffer, reason))
+        return zq::spool::Fail(kWhat, reason);
     return 0;
 }
 

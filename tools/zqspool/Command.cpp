@@ -1,5 +1,6 @@
 #include "tools/zqspool/Command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +14,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/DevMode.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
+#include "tools/zqspool/InputFile.h"
 
 #include "platform/WideString.h"
 #include "platform/WinError.h"
@@ -175,12 +178,26 @@ std::string AccessDeniedText()
     return "access denied (an administrator of the machine is needed)";
 }
 
+// The registry database of a root that had one is gone.
+std::string MissingDatabaseText()
+{
+    std::filesystem::path root;
+    std::string error;
+    std::string database = "registry.db";
+    if (zq::TrySystemRoot(root, error))
+        database = (root / ".machine" / "registry.db").string();
+    return "the machine's registry is missing: " + database +
+           " is gone from a system root that had one (restore it from a backup; nothing was started in its place)";
+}
+
 } // namespace
 
 std::string ErrorText(DWORD code)
 {
     if (code == ERROR_ACCESS_DENIED)
         return AccessDeniedText() + " (error " + std::to_string(code) + ")";
+    if (code == ERROR_CANTOPEN)
+        return MissingDatabaseText() + " (error " + std::to_string(code) + ")";
     for (const auto& row : kErrorTexts)
         if (row.code == code)
             return std::string(row.text) + " (error " + std::to_string(code) + ")";
@@ -313,16 +330,122 @@ std::string FormatValue(DWORD type, const std::vector<BYTE>& data)
     return out;
 }
 
-bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes)
+bool ReadDevModeFile(const std::string& file, std::vector<BYTE>& record, std::string& error)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
+    if (!ReadInputFile(
+            file, [](std::string_view) { return std::uint64_t{kMaxDevModeFileBytes}; }, record, error))
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    constexpr std::size_t kPublicBytes = 220;
+    if (record.size() < kPublicBytes) {
+        error = file + " holds " + std::to_string(record.size()) + " bytes, fewer than the 220 of a DEVMODE";
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
+    const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
+    const std::size_t declared = static_cast<std::size_t>(header->dmSize) + header->dmDriverExtra;
+    if (declared > record.size()) {
+        error = file + " holds " + std::to_string(record.size()) + " bytes, fewer than the " +
+                std::to_string(declared) + " its dmSize and dmDriverExtra give";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string WriteFailure(const std::string& file, int code)
+{
+    return "cannot write " + file + ": " + std::strerror(code);
+}
+
+// All of the bytes to the descriptor; false with errno set.
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t done = ::write(fd, at, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            if (done == 0)
+                errno = EIO;
+            return false;
+        }
+        at += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// A device or pipe the user named: written where it is, never replaced.
+bool WriteInPlace(const std::string& file, const void* data, std::size_t size, std::string& reason)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = WriteFailure(file, errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, data, size);
+    const int code = errno;
+    ::close(fd);
+    if (!written) {
+        reason = WriteFailure(file, code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteOutputFile(const std::string& file, const void* data, std::size_t size, std::string& reason)
+{
+    if (file.empty()) {
+        reason = "cannot write to an empty file name";
+        return false;
+    }
+    struct stat target {};
+    if (::stat(file.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode)) {
+            reason = "cannot write " + file + ": it is a folder";
+            return false;
+        }
+        if (!S_ISREG(target.st_mode))
+            return WriteInPlace(file, data, size, reason);
+    }
+    // mkstemp creates a name of its own with O_EXCL: a link or file planted
+    // beside the target is never opened.
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        reason = WriteFailure(file, errno);
+        return false;
+    }
+    // The mode a new file gets (0666 less the umask), or the replaced file's.
+    mode_t mode = 0;
+    if (::lstat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        mode = target.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool written = WriteAll(fd, data, size) && ::fchmod(fd, mode) == 0;
+    int code = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        reason = WriteFailure(file, code);
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 // subcommand inside a catch-all, so nothing escapes as a crash or stack trace.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -83,8 +84,31 @@ bool ParseDword(const std::string& text, DWORD& value);
 std::u16string Wide(const std::string& utf8);
 std::string Narrow(const std::u16string& wide);
 
-// The whole content of a file; false when it is a folder or cannot be read.
-bool ReadFileBytes(const std::string& file, std::vector<BYTE>& bytes);
+// The largest DEVMODE file read: dmSize and dmDriverExtra are 16-bit words,
+// so no record declares more than 131,070 bytes.
+inline constexpr std::size_t kMaxDevModeFileBytes = 128 * 1024;
+// A DEVMODE file a user gives (--devmode, --in, devmode show): a regular file
+// (a folder, FIFO or device is refused before anything is read) of at most
+// kMaxDevModeFileBytes, holding at least the 220 bytes of a DEVMODE's public
+// part and all the dmSize plus dmDriverExtra bytes it declares, so that no
+// reader of the record goes past its end; false with one reason naming the file.
+bool ReadDevModeFile(const std::string& file, std::vector<BYTE>& record, std::string& error);
+
+// Writes an output file a user names (every --out and --keep-spool): a new
+// name or a regular file is replaced whole through a temporary created
+// exclusively beside it (never through a name planted there, nor through a
+// link at the target, which is replaced rather than followed) and renamed
+// over it, so that a failure leaves what was there; a device or a pipe is
+// written in place and stays what it is. False with one reason naming the file.
+bool WriteOutputFile(const std::string& file, const void* data, std::size_t size, std::string& reason);
+inline bool WriteOutputFile(const std::string& file, const std::vector<BYTE>& bytes, std::string& reason)
+{
+    return WriteOutputFile(file, bytes.data(), bytes.size(), reason);
+}
+inline bool WriteOutputFile(const std::string& file, const std::string& bytes, std::string& reason)
+{
+    return WriteOutputFile(file, bytes.data(), bytes.size(), reason);
+}
 // The PRINTER_INFO_2W records of the printers that `flags` enumerates, through
 // the two-call size protocol; false with the last error set when refused.
 bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count);

@@ -57,28 +57,4 @@ int FailDriver(const std::string& what, const char* exportName)
     return Fail(what, std::string(exportName) + " failed: " + ErrorText(code));
 }
 
-bool WriteWholeFile(const std::string& file, const std::vector<BYTE>& bytes, std::string& reason)
-{
-    const std::string temporary = file + ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            reason = "cannot write " + file;
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, file, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
-        reason = "cannot write " + file;
-        return false;
-    }
-    return true;
-}
-
 } // namespace zq::spool

@@ -42,8 +42,4 @@ bool BindExport(HMODULE module, const char* name, Function*& function, std::stri
 // no reason.
 int FailDriver(const std::string& what, const char* exportName);
 
-// Writes a file through a temporary beside it that is renamed over it at the
-// end, so that a failure leaves no partial file; false with the reason.
-bool WriteWholeFile(const std::string& file, const std::vector<BYTE>& bytes, std::string& reason);
-
 } // namespace zq::spool

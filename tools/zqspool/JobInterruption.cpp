@@ -1,5 +1,6 @@
 #include "tools/zqspool/JobInterruption.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -26,9 +28,24 @@ sigset_t EndingSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&set, signal);
     return set;
+}
+
+// Where the SIGPIPE handler passes the signal on: the write end of the
+// guard's pipe, -1 when there is no guard.
+std::atomic<int> gPipeSignalWriter{-1};
+
+void OnPipeSignal(int signal)
+{
+    const int saved = errno;
+    const int fd = gPipeSignalWriter.load();
+    const auto number = static_cast<unsigned char>(signal);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t passed = ::write(fd, &number, 1);
+    }
+    errno = saved;
 }
 
 void CloseIfOpen(int fd)
@@ -44,20 +61,41 @@ JobInterruption::JobInterruption()
     const sigset_t set = EndingSignals();
     signals_ = signalfd(-1, &set, SFD_CLOEXEC);
     wake_ = eventfd(0, EFD_CLOEXEC);
-    if (signals_ < 0 || wake_ < 0) {
+    const bool piped = ::pipe2(pipeSignal_, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (signals_ < 0 || wake_ < 0 || !piped) {
         const int error = errno;
-        CloseIfOpen(signals_);
-        CloseIfOpen(wake_);
+        CloseAll();
         throw std::system_error(error, std::generic_category(), "cannot watch for Ctrl-C");
     }
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    gPipeSignalWriter.store(pipeSignal_[1]);
+    struct sigaction action {};
+    action.sa_handler = OnPipeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, &previousPipeAction_);
     try {
         watcher_ = std::thread([this] { Watch(); });
     } catch (...) {
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-        CloseIfOpen(signals_);
-        CloseIfOpen(wake_);
+        RestoreSignals();
+        CloseAll();
         throw;
+    }
+}
+
+void JobInterruption::RestoreSignals()
+{
+    ::sigaction(SIGPIPE, &previousPipeAction_, nullptr);
+    gPipeSignalWriter.store(-1);
+    const sigset_t set = EndingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void JobInterruption::CloseAll()
+{
+    for (int* fd : {&signals_, &wake_, &pipeSignal_[0], &pipeSignal_[1]}) {
+        CloseIfOpen(*fd);
+        *fd = -1;
     }
 }
 
@@ -71,25 +109,29 @@ JobInterruption::~JobInterruption()
     // The watcher sees the stop at once instead of at its next look.
     [[maybe_unused]] const ssize_t woken = ::write(wake_, &one, sizeof one);
     watcher_.join();
-    CloseIfOpen(signals_);
-    CloseIfOpen(wake_);
     // A signal that came after the command ended is handled as it would be
     // without the guard: it ends the program.
-    const sigset_t set = EndingSignals();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    RestoreSignals();
+    CloseAll();
 }
 
 // The next of the two signals; 0 when the guard is stopping or the time ran
 // out (a negative timeout waits as long as it takes).
 int JobInterruption::WaitForSignal(int timeoutMs) const
 {
-    pollfd fds[2] = {{signals_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    pollfd fds[3] = {{signals_, POLLIN, 0}, {wake_, POLLIN, 0}, {pipeSignal_[0], POLLIN, 0}};
     for (;;) {
-        const int ready = ::poll(fds, 2, timeoutMs);
+        const int ready = ::poll(fds, 3, timeoutMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0 || (fds[1].revents & POLLIN) != 0)
             return 0;
+        if ((fds[2].revents & POLLIN) != 0) {
+            unsigned char number = 0;
+            if (::read(pipeSignal_[0], &number, 1) == 1)
+                return number;
+            return 0;
+        }
         signalfd_siginfo info{};
         if (::read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
             return static_cast<int>(info.ssi_signo);
@@ -101,6 +143,12 @@ void JobInterruption::Hold(const std::u16string& printer, DWORD jobId)
 {
     // Called with Lock() held, right after the spooler gave the job.
     held_.emplace(printer, jobId);
+}
+
+void JobInterruption::OnInterrupt(std::function<void()> undo)
+{
+    std::lock_guard lock(mutex_);
+    undo_ = std::move(undo);
 }
 
 void JobInterruption::Release()
@@ -128,6 +176,15 @@ void JobInterruption::Watch()
     if (signal == 0)
         return;
     signal_.store(signal);
+    {
+        std::lock_guard lock(mutex_);
+        if (undo_ && !stopping_) {
+            undo_();
+            std::fprintf(stderr, "zqspool: interrupted; what the run stored was put back\n");
+            std::fflush(stderr);
+            ::_exit(kSignalExitBase + signal);
+        }
+    }
     // The command ends its job itself at its next look; a second signal does
     // not wait for that.
     const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
@@ -140,7 +197,9 @@ void JobInterruption::Watch()
         lock.unlock();
         const int again = WaitForSignal(static_cast<int>(left));
         lock.lock();
-        if (again != 0)
+        // Every further write to the output that went away brings SIGPIPE
+        // again: only another signal cuts the grace period short.
+        if (again != 0 && again != SIGPIPE)
             break;
     }
     if (stopping_)

@@ -1,12 +1,17 @@
-// Ctrl-C (SIGINT) or SIGTERM while a command holds a spool job ends that job
-// instead of leaving it queued with its spool file. The command looks at
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal went away), SIGQUIT or
+// SIGPIPE (the reader of the command's output went away, as in
+// `zqspool print ... | head -1`) while a command holds a spool job ends that
+// job instead of leaving it queued with its spool file. The command looks at
 // Requested() between pages and between the pieces it despools and ends the
 // job itself; should it not manage within a grace period (it may be waiting
 // for a server), or should a second signal come, the job is removed for it
 // and the program ends. The exit code is 128 + the signal's number.
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,9 +23,10 @@ namespace zq::spool {
 
 class JobInterruption {
 public:
-    // Blocks both signals in this thread, and so in the threads it starts
-    // later, and waits for them on a thread of its own. Make it before the
-    // command starts any thread.
+    // Blocks the ending signals in this thread, and so in the threads it
+    // starts later, and waits for them on a thread of its own; SIGPIPE, which
+    // goes to the thread that wrote, is caught wherever it comes and passed
+    // on to that thread. Make it before the command starts any thread.
     JobInterruption();
     ~JobInterruption();
     JobInterruption(const JobInterruption&) = delete;
@@ -34,6 +40,10 @@ public:
     // Serialises starting a job with removing it: the job id is known to the
     // watcher as soon as the spooler gave it.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+    // What a signal must put back before it ends the program (a dialog run's
+    // stored user data): run at once on the watcher's thread, under Lock(),
+    // and the program ends. An empty function takes it away again.
+    void OnInterrupt(std::function<void()> undo);
     // Tells the user that the command stopped and answers the exit code.
     int Finish(const std::string& what) const;
 
@@ -41,14 +51,20 @@ private:
     void Watch();
     int WaitForSignal(int timeoutMs) const;
     void RemoveHeldJobLocked();
+    void RestoreSignals();
+    void CloseAll();
 
     std::atomic<int> signal_{0};
     std::mutex mutex_;
     std::optional<std::pair<std::u16string, DWORD>> held_;
+    std::function<void()> undo_;
     bool stopping_ = false;
-    // The two signals as they come, and the wake-up of the stop.
+    // The blocked signals as they come, SIGPIPE as its handler passes it on,
+    // and the wake-up of the stop.
     int signals_ = -1;
+    int pipeSignal_[2] = {-1, -1};
     int wake_ = -1;
+    struct sigaction previousPipeAction_ {};
     std::thread watcher_;
 };
 

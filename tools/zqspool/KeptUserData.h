@@ -3,9 +3,18 @@
 // presets, and the administrator's image in printer data) is put back as it
 // was when the run ends, so that a command that promises to store nothing
 // keeps its word even where a dialog stores at once.
+//
+// Only what the run itself stored is taken back: the user data file is put
+// back only while it still holds what the run saved (a file another program
+// saved since is left as that program saved it, with a warning), runs of
+// zqspool over the same driver's user data take turns (a second run waits
+// for the first to put its data back before it looks at the file), and a
+// signal that ends the run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) puts the data
+// back before the program ends.
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +27,23 @@ class IUIDataManager;
 
 namespace zq::spool {
 
+class JobInterruption;
+
 class CKeptUserData {
 public:
-    CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer);
+    // `interruption` made before the run started any thread; it puts the data
+    // back when a signal ends the run.
+    CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobInterruption& interruption);
     ~CKeptUserData();
     CKeptUserData(const CKeptUserData&) = delete;
     CKeptUserData& operator=(const CKeptUserData&) = delete;
+
+    // False with the reason when the user data cannot be kept (another run
+    // holds it for longer than a run takes); nothing may be run then.
+    bool Ready(std::string& reason) const;
+
+    // The most bytes of a user data file read to keep it.
+    static constexpr std::size_t kMaxUserImageBytes = 64u * 1024 * 1024;
 
 private:
     struct SAdminValue {
@@ -33,13 +53,25 @@ private:
     };
     static std::optional<std::string> ReadFile(const std::filesystem::path& file);
     std::optional<SAdminValue> ReadAdminValue() const;
-    void RestoreUserImage() const;
+    // The user data image as the run's settings engine holds it (what it
+    // saved last); nothing when the engine holds none.
+    std::optional<std::string> RunImage() const;
+    // `onSignal`: the engine is not asked (its thread may be inside it).
+    void RestoreUserImage(bool onSignal) const;
     void RestoreAdminValue() const;
+    void Restore(bool onSignal);
 
+    UIProc::IUIDataManager& data_;
     HANDLE printer_ = nullptr;
+    JobInterruption& interruption_;
     std::filesystem::path userImage_;
     std::optional<std::string> userBytes_;
     std::optional<SAdminValue> adminValue_;
+    // The lock that makes runs over the same user data take turns.
+    int turn_ = -1;
+    bool ready_ = true;
+    std::string notReady_;
+    std::once_flag restored_;
 };
 
 } // namespace zq::spool

@@ -1,7 +1,17 @@
 #include "tools/zqspool/PrinterUI.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include "datamgr/StoredProductLine.h"
+#include "platform/FileApi.h"
 #include "platform/LastError.h"
+#include "services/FilePath.h"
+#include "services/UCFileManager.h"
+#include "settings/ModelInfo.h"
+#include "settings/UICore.h"
 #include "tools/zqspool/Command.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
@@ -14,6 +24,9 @@ constexpr int kLineInk = 1;
 constexpr int kLinePage = 2;
 constexpr int kLineUnivLIJ = 3;
 constexpr DWORD kMayChangeSettings = 1;
+// The user data image of the settings engine.
+constexpr FileUtil::FilePathId kUserDataPathId = 19;
+constexpr DWORD kPathCapacity = 520;
 
 // The sheets open the ink and third lines by their record and every other
 // printer, one without a record included, with the page line.
@@ -51,6 +64,8 @@ std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::s
         reason = "the driver's data manager or UI manager cannot be set up for the printer";
         return nullptr;
     }
+    if (UIProc::IUIDataManager* data = package->GetDataManager(); data && !CheckUserDataFile(*data, reason))
+        return nullptr;
     return package;
 }
 
@@ -58,9 +73,43 @@ std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, st
 {
     std::unique_ptr<UIProc::CDataManagerUIView> view = UIProc::CUIDataPackageUniv::OpenDataManager(
         SheetLine(printer), printer, UIProc::CallerKind::DocumentSheets);
-    if (!view)
+    if (!view) {
         reason = "the driver's data manager cannot open the printer's settings";
+        return nullptr;
+    }
+    if (!CheckUserDataFile(*view, reason))
+        return nullptr;
     return view;
+}
+
+bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
+{
+    IFilePath* paths = data.GetFilePathManager();
+    WCHAR path[kPathCapacity] = {};
+    if (!paths || !paths->GetPath(kUserDataPathId, path, kPathCapacity, nullptr) || path[0] == 0)
+        return true;
+    const std::filesystem::path file = zq::HostPathOf(path);
+    if (!FileUtil::IsUserDataFileUsable(path)) {
+        struct stat status {};
+        const bool known = ::stat(file.c_str(), &status) == 0;
+        const char* kind = !known                                               ? "cannot be looked at"
+                           : S_ISFIFO(status.st_mode)                           ? "is a pipe (FIFO)"
+                           : S_ISDIR(status.st_mode)                            ? "is a folder"
+                           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "is a device"
+                                                                                : "is not a regular file";
+        reason = "the driver's user data file " + file.string() + " " + kind +
+                 ": its user paper sizes and presets cannot be read or saved (put the file back or remove what "
+                 "stands in its place)";
+        return false;
+    }
+    UICore::CUICore* engine = data.GetUICore();
+    const UICore::CModelInfo* model = engine ? engine->ModelInformation() : nullptr;
+    if (model && !model->UserImageKeptAside().empty())
+        std::fprintf(stderr,
+                     "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was "
+                     "kept as %s, and the driver's user paper sizes and presets start again from none\n",
+                     file.string().c_str(), model->UserImageKeptAside().c_str());
+    return true;
 }
 
 } // namespace zq::spool

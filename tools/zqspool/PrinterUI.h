@@ -29,4 +29,10 @@ std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::s
 // without showing it; null with the reason when it cannot be set up.
 std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason);
 
+// The user data file of the printer's driver (its users' paper sizes and
+// presets): false with the reason when something other than a regular file
+// stands in its place (the driver then neither reads nor writes it). Says on
+// standard error when the driver found the file unreadable and kept it aside.
+bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason);
+
 } // namespace zq::spool
