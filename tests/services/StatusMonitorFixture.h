@@ -61,9 +61,9 @@ protected:
         folder_ = probe.DriverFolder();
         const fs::path host = zq::MapWindowsPath(folder_);
         fs::create_directories(host);
-        const fs::path data(ZQ_TEST_DATA_DIR);
-        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", fs::copy_options::overwrite_existing);
-        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", fs::copy_options::overwrite_existing);
+        const fs::path data(ZQ_SAMPLE_DRIVER_DIR);
+        fs::copy_file(data / "ZQDRV.INI", host / "ZQDRV.INI", fs::copy_options::overwrite_existing);
+        fs::copy_file(data / "ZQLMW.DAT", host / "ZQLMW.DAT", fs::copy_options::overwrite_existing);
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", host / "libZQLMW.so");
         // Under the name the INI gives this build's monitor-information library.
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstminfo.so",

@@ -215,10 +215,10 @@ protected:
         ASSERT_TRUE(probe.Initialize(printer));
         const fs::path host = zq::MapWindowsPath(probe.DriverFolder());
         fs::create_directories(host);
-        const fs::path data(ZQ_TEST_DATA_DIR);
+        const fs::path data(ZQ_SAMPLE_DRIVER_DIR);
         const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(data / "driver" / "ZQDRV.INI", host / "ZQDRV.INI", copy);
-        fs::copy_file(data / "driver" / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
+        fs::copy_file(data / "ZQDRV.INI", host / "ZQDRV.INI", copy);
+        fs::copy_file(data / "ZQLMW.DAT", host / "ZQLMW.DAT", copy);
         fs::copy_file(BuiltModule("zqlmw"), host / "libZQLMW.so", copy);
         fs::copy_file(BuiltModule("zqstminfo"), host / zq::ForBuild<std::string>("libZQSTM32.so", "libZQSTM64.so"),
                       copy);
