@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/LastError.h"
+#include "platform/WideString.h"
 #include "platform/ui/WinUser.h"
 #include "tests/uires/UIResourcesFixture.h"
 #include "uires/UIResourceUniv.h"
@@ -123,4 +124,21 @@ TEST_F(SampleDataTest, MessagesHaveTheirStrings)
         CheckMessage(*message, "message " + std::to_string(mid));
     }
     EXPECT_TRUE(ids.count(120) && ids.count(121)) << "the messages the driver models raise";
+}
+
+// The hover help popup finds in the string module its window, the picture
+// before its text and the size and face of its font.
+TEST_F(SampleDataTest, TheHoverPopupHasItsWindowPictureAndFont)
+{
+    HMODULE strings = resources.GetStringModule();
+    EXPECT_NE(FindResourceW(strings, MAKEINTRESOURCEW(7800), RT_DIALOG), nullptr);
+    HRSRC picture = FindResourceW(strings, MAKEINTRESOURCEW(7801), RT_BITMAP);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(SizeofResource(strings, picture), 40u);
+    std::u16string size;
+    ASSERT_TRUE(resources.LoadString(7805, size));
+    EXPECT_GT(std::stoi(zq::WideToUtf8(size)), 0);
+    std::u16string face;
+    ASSERT_TRUE(resources.LoadString(7806, face));
+    EXPECT_FALSE(face.empty());
 }
