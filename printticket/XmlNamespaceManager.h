@@ -3,9 +3,10 @@
 // the order they were added.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -25,9 +26,39 @@ public:
     HRESULT FindUri(const WCHAR* prefix, std::u16string& uri) const;
 
 private:
-    using Pair = std::pair<std::u16string, std::u16string>;
-    std::vector<Pair> pairs_;
-    std::map<Pair, DWORD> marks_;
+    struct Pair {
+        std::u16string prefix;
+        std::u16string uri;
+        DWORD mark;
+        std::size_t prefixHash;
+        std::size_t uriHash;
+    };
+    // An open-addressing index of pairs_: each slot holds a pair's position
+    // plus 1, or 0 when empty. A document's root may declare any number of
+    // namespaces, and every provider call reads them all again, so adding
+    // and finding stay one step in the common case and allocate nothing but
+    // the slots.
+    struct Index {
+        std::vector<std::uint32_t> slots;
+        std::size_t used = 0;
+    };
+    enum class Key { Prefix, Uri, Both };
+
+    static std::size_t HashOf(const Pair& pair, Key key);
+    // The slot of the pair that matches (or the empty slot where it would go).
+    template <typename Slots, typename Matches>
+    static auto& Probe(Slots& slots, const std::vector<Pair>& pairs, std::size_t hash, Matches matches);
+    // The slot of the pair that matches; 0 when none.
+    template <typename Matches>
+    std::uint32_t Find(const Index& index, std::size_t hash, Matches matches) const;
+    // Adds the pair at `position` unless the index holds one with its key;
+    // false when it did.
+    bool Insert(Index& index, Key key, std::size_t position);
+
+    std::vector<Pair> pairs_; // each pair once, in order of addition
+    Index held_;              // every pair, by prefix and URI
+    Index firstOfUri_;        // the first pair of each URI
+    Index firstOfPrefix_;     // the first pair of each prefix
 };
 
 } // namespace PTProvider

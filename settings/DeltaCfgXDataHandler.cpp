@@ -51,9 +51,25 @@ constexpr WCHAR kEidLong[] = u"eid";
 constexpr WCHAR kIsotopeEid[] = u"isotope_eid";
 constexpr WCHAR kCamouflageEid[] = u"camouflage_eid";
 
+constexpr char kFunctionUtf8[] = "F";
+constexpr char kElementUtf8[] = "E";
+constexpr char kProhibitUtf8[] = "P";
+
 constexpr std::size_t kExpressionChars = 260;
 constexpr DWORD kValueTextChars = 260;
 constexpr DWORD kLogTextType = 3;
+
+// A number as the reader's expressions write it: a signed decimal.
+std::u16string DecimalText(DWORD value) { return zq::Utf8ToWide(std::to_string(static_cast<LONG>(value))); }
+
+// Appends the element children of a node with that name as written, in order.
+void AppendChildrenNamed(const XmlNode& parent, const char* utf8Name, std::vector<XmlNode>& out)
+{
+    for (XmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
+        if (child.hasName(utf8Name))
+            out.push_back(child);
+    }
+}
 
 // The expressions of the reader, each at most 259 characters.
 class Expression {
@@ -67,19 +83,18 @@ public:
     }
     Expression& Where(std::u16string_view attribute, DWORD value)
     {
-        text_ += u"[@" + std::u16string(attribute) + u"='" + Decimal(value) + u"']";
+        text_ += u"[@" + std::u16string(attribute) + u"='" + DecimalText(value) + u"']";
         return *this;
     }
     Expression& At(DWORD position)
     {
-        text_ += u"[" + Decimal(position) + u"]";
+        text_ += u"[" + DecimalText(position) + u"]";
         return *this;
     }
     // Empty when a name could change the expression's meaning or it is too long.
     std::u16string Text() const { return valid_ && text_.size() < kExpressionChars ? text_ : std::u16string(); }
 
 private:
-    static std::u16string Decimal(DWORD value) { return zq::Utf8ToWide(std::to_string(static_cast<LONG>(value))); }
     std::u16string text_;
     bool valid_ = true;
 };
@@ -141,6 +156,10 @@ int CDeltaCfgXDataHandler::Open(LPCWSTR path)
         if (!xml_)
             return 0;
     }
+    functionsBySection_.clear();
+    rulesBySection_.clear();
+    elementAttributes_.reset();
+    substitutes_.clear();
     if (xml_->Load(path) != S_OK)
         return 0;
     opened_ = 1;
@@ -156,6 +175,58 @@ XmlNodeList CDeltaCfgXDataHandler::Select(const std::u16string& expression) cons
 }
 
 XmlNode CDeltaCfgXDataHandler::SelectOne(const std::u16string& expression) const { return Select(expression).item(0); }
+
+std::size_t CDeltaCfgXDataHandler::PairHash::operator()(const std::pair<std::u16string, std::u16string>& key) const
+{
+    const std::hash<std::u16string> hash;
+    return hash(key.first) * 31 + hash(key.second);
+}
+
+const CDeltaCfgXDataHandler::NodesById& CDeltaCfgXDataHandler::FunctionsOf(LPCWSTR section)
+{
+    const auto [it, added] = functionsBySection_.try_emplace(section);
+    if (added) {
+        for (const XmlNode& function : Select(Expression().Step(section).Step(kFunction).Text())) {
+            if (std::optional<std::u16string> fid = Attribute(function, kFid))
+                it->second[*fid].push_back(function);
+        }
+    }
+    return it->second;
+}
+
+XmlNode CDeltaCfgXDataHandler::FirstFunction(LPCWSTR section, DWORD functionId)
+{
+    if (Expression().Step(section).Step(kFunction).Where(kFid, functionId).Text().empty())
+        return XmlNode();
+    const NodesById& functions = FunctionsOf(section);
+    const auto it = functions.find(DecimalText(functionId));
+    return it == functions.end() ? XmlNode() : it->second.front();
+}
+
+std::vector<XmlNode> CDeltaCfgXDataHandler::FunctionElements(LPCWSTR section, DWORD functionId)
+{
+    std::vector<XmlNode> elements;
+    if (Expression().Step(section).Step(kFunction).Where(kFid, functionId).Step(kElement).Text().empty())
+        return elements;
+    const NodesById& functions = FunctionsOf(section);
+    if (const auto it = functions.find(DecimalText(functionId)); it != functions.end()) {
+        for (const XmlNode& function : it->second)
+            AppendChildrenNamed(function, kElementUtf8, elements);
+    }
+    return elements;
+}
+
+const std::vector<std::vector<XmlNode>>& CDeltaCfgXDataHandler::RulesOf(LPCWSTR section)
+{
+    const auto [it, added] = rulesBySection_.try_emplace(section);
+    if (added) {
+        for (const XmlNode& rules : Select(Expression().Step(section).Text())) {
+            it->second.emplace_back();
+            AppendChildrenNamed(rules, kProhibitUtf8, it->second.back());
+        }
+    }
+    return it->second;
+}
 
 std::optional<std::u16string> CDeltaCfgXDataHandler::Attribute(const XmlNode& node, LPCWSTR name) const
 {
@@ -209,11 +280,10 @@ int CDeltaCfgXDataHandler::HasFunctionElements(LPCWSTR section, DWORD functionId
 {
     if (!opened_ || section == nullptr || elementId == nullptr)
         return 0;
-    XmlNode element = SelectOne(
-        Expression().Step(section).Step(kFunction).Where(kFid, functionId).Step(kElement).Text());
-    if (!element)
+    const std::vector<XmlNode> elements = FunctionElements(section, functionId);
+    if (elements.empty())
         return 0;
-    if (std::optional<LONG> eid = Number(element, kEid))
+    if (std::optional<LONG> eid = Number(elements.front(), kEid))
         *elementId = static_cast<DWORD>(*eid);
     return 1;
 }
@@ -223,11 +293,16 @@ int CDeltaCfgXDataHandler::GetFunctionElementText(LPCWSTR section, LPCWSTR child
 {
     if (!opened_ || section == nullptr || child == nullptr || size == nullptr)
         return 0;
-    XmlNode node = SelectOne(
-        Expression().Step(section).Step(kFunction).Where(kFid, functionId).Step(kElement).Step(child).Text());
-    if (!node)
+    if (Expression().Step(section).Step(kFunction).Where(kFid, functionId).Step(kElement).Step(child).Text().empty())
         return 0;
-    return CopyWithSizeProtocol(node.text(), buffer, size);
+    const std::string childName = zq::WideToUtf8(child);
+    std::vector<XmlNode> nodes;
+    for (const XmlNode& element : FunctionElements(section, functionId)) {
+        AppendChildrenNamed(element, childName.c_str(), nodes);
+        if (!nodes.empty())
+            return CopyWithSizeProtocol(nodes.front().text(), buffer, size);
+    }
+    return 0;
 }
 
 int CDeltaCfgXDataHandler::DefaultText(DWORD functionId, LPCWSTR child, DWORD* elementId, WCHAR* buffer, DWORD* size)
@@ -276,8 +351,7 @@ int CDeltaCfgXDataHandler::GetFunctionStatus(DWORD functionId, DWORD* status)
 {
     if (!opened_ || status == nullptr)
         return 0;
-    XmlNode function = SelectOne(Expression().Step(kFunctionStatus).Step(kFunction).Where(kFid, functionId).Text());
-    std::optional<LONG> value = Number(function, kStatus);
+    std::optional<LONG> value = Number(FirstFunction(kFunctionStatus, functionId), kStatus);
     if (!value)
         return 0;
     *status = static_cast<DWORD>(*value);
@@ -289,8 +363,7 @@ int CDeltaCfgXDataHandler::GetFunctionElementStatusList(DWORD functionId, std::v
     if (!opened_ || list == nullptr)
         return 0;
     list->clear();
-    XmlNodeList elements = Select(
-        Expression().Step(kElementStatus).Step(kFunction).Where(kFid, functionId).Step(kElement).Text());
+    const std::vector<XmlNode> elements = FunctionElements(kElementStatus, functionId);
     for (const XmlNode& element : elements) {
         std::optional<LONG> eid = Number(element, kEid);
         std::optional<LONG> status = Number(element, kStatus);
@@ -302,7 +375,10 @@ int CDeltaCfgXDataHandler::GetFunctionElementStatusList(DWORD functionId, std::v
 
 DWORD CDeltaCfgXDataHandler::ProhibitCount(LPCWSTR section)
 {
-    return static_cast<DWORD>(Select(Expression().Step(section).Step(kProhibit).Text()).length());
+    std::size_t count = 0;
+    for (const std::vector<XmlNode>& rules : RulesOf(section))
+        count += rules.size();
+    return static_cast<DWORD>(count);
 }
 
 DWORD CDeltaCfgXDataHandler::GetAddProhibitCount() { return ProhibitCount(kAddProhibit); }
@@ -315,12 +391,22 @@ int CDeltaCfgXDataHandler::ProhibitRule(LPCWSTR section, DWORD index, std::vecto
     if (!opened_ || entries == nullptr)
         return 0;
     entries->clear();
-    if (messageId) {
-        XmlNode rule = SelectOne(Expression().Step(section).Step(kProhibit).At(index).Text());
-        if (std::optional<LONG> mid = Number(rule, kMid))
+    if (Expression().Step(section).Step(kProhibit).At(index).Step(kElement).Text().empty())
+        return 0;
+    // The rule at that place in each of the file's sections of the kind; the
+    // first of them carries the message id.
+    std::vector<XmlNode> rules;
+    for (const std::vector<XmlNode>& sectionRules : RulesOf(section)) {
+        if (index < sectionRules.size())
+            rules.push_back(sectionRules[index]);
+    }
+    if (messageId && !rules.empty()) {
+        if (std::optional<LONG> mid = Number(rules.front(), kMid))
             *messageId = static_cast<DWORD>(*mid);
     }
-    XmlNodeList elements = Select(Expression().Step(section).Step(kProhibit).At(index).Step(kElement).Text());
+    std::vector<XmlNode> elements;
+    for (const XmlNode& rule : rules)
+        AppendChildrenNamed(rule, kElementUtf8, elements);
     for (const XmlNode& element : elements) {
         std::optional<LONG> fid = Number(element, kFid);
         std::optional<LONG> eid = Number(element, kEid);
@@ -372,7 +458,7 @@ int CDeltaCfgXDataHandler::GetFunctionAttributes(DWORD functionId, DWORD* attrib
 {
     if (!opened_ || attributeId == nullptr || value == nullptr)
         return 0;
-    XmlNode function = SelectOne(Expression().Step(kFunctionAttribute).Step(kFunction).Where(kFid, functionId).Text());
+    XmlNode function = FirstFunction(kFunctionAttribute, functionId);
     if (!function)
         return 0;
     std::optional<LONG> iid = Number(function, kIid);
@@ -403,12 +489,17 @@ int CDeltaCfgXDataHandler::GetFunctionElementAttribute(DeltaElementAttributeKey 
 {
     if (!opened_ || attributeId == nullptr || value == nullptr)
         return 0;
-    XmlNode element = SelectOne(Expression()
-                                    .Step(kElementAttribute)
-                                    .Step(kElement)
-                                    .Where(kFid, key.functionId)
-                                    .Where(kEid, key.elementId)
-                                    .Text());
+    if (!elementAttributes_) {
+        elementAttributes_.emplace();
+        for (const XmlNode& entry : Select(Expression().Step(kElementAttribute).Step(kElement).Text())) {
+            std::optional<std::u16string> fid = Attribute(entry, kFid);
+            std::optional<std::u16string> eid = Attribute(entry, kEid);
+            if (fid && eid)
+                elementAttributes_->try_emplace({std::move(*fid), std::move(*eid)}, entry);
+        }
+    }
+    const auto found = elementAttributes_->find({DecimalText(key.functionId), DecimalText(key.elementId)});
+    const XmlNode element = found == elementAttributes_->end() ? XmlNode() : found->second;
     std::optional<LONG> iid = Number(element, kIid);
     std::optional<LONG> v = Number(element, kItemValue);
     if (!iid || !v)
@@ -447,8 +538,17 @@ int CDeltaCfgXDataHandler::SubstituteId(LPCWSTR section, LPCWSTR entry, LPCWSTR 
 {
     if (!opened_ || entry == nullptr || id == nullptr)
         return 0;
-    XmlNode node = SelectOne(Expression().Step(section).Step(entry).Where(kEidLong, elementId).Text());
-    std::optional<LONG> value = Number(node, attribute);
+    if (Expression().Step(section).Step(entry).Where(kEidLong, elementId).Text().empty())
+        return 0;
+    const auto [it, added] = substitutes_.try_emplace({section, entry});
+    if (added) {
+        for (const XmlNode& node : Select(Expression().Step(section).Step(entry).Text())) {
+            if (std::optional<std::u16string> eid = Attribute(node, kEidLong))
+                it->second.try_emplace(std::move(*eid), node);
+        }
+    }
+    const auto found = it->second.find(DecimalText(elementId));
+    std::optional<LONG> value = Number(found == it->second.end() ? XmlNode() : found->second, attribute);
     if (!value)
         return 0;
     *id = static_cast<DWORD>(*value);

@@ -5,9 +5,12 @@
 // (ConversionFailed), so that the applier fails the whole file.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -101,6 +104,30 @@ private:
     int SubstituteId(LPCWSTR section, LPCWSTR entry, LPCWSTR attribute, DWORD elementId, DWORD* id);
     std::optional<std::string> DefaultValueText(DWORD functionId, DWORD* elementId);
     int DefaultText(DWORD functionId, LPCWSTR child, DWORD* elementId, WCHAR* buffer, DWORD* size);
+
+    // The entries a query looks up by its ids, gathered once per opened file
+    // (each list in document order), so that applying a file asks for each of
+    // its entries without searching the whole section again.
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::u16string, std::u16string>& key) const;
+    };
+    using NodesById = std::unordered_map<std::u16string, std::vector<zq::xml::XmlNode>>;
+    // The Function entries of a section, by their function id as written.
+    const NodesById& FunctionsOf(LPCWSTR section);
+    // The first Function entry of the section with that function id, or null.
+    zq::xml::XmlNode FirstFunction(LPCWSTR section, DWORD functionId);
+    // The Element children of every Function entry of the section with that id.
+    std::vector<zq::xml::XmlNode> FunctionElements(LPCWSTR section, DWORD functionId);
+    // Per rule section, the rules (P children) of each of its sections.
+    const std::vector<std::vector<zq::xml::XmlNode>>& RulesOf(LPCWSTR section);
+
+    std::map<std::u16string, NodesById> functionsBySection_;
+    std::map<std::u16string, std::vector<std::vector<zq::xml::XmlNode>>> rulesBySection_;
+    std::optional<std::unordered_map<std::pair<std::u16string, std::u16string>, zq::xml::XmlNode, PairHash>>
+        elementAttributes_;
+    // Per (section, entry name): the first entry of each element id as written.
+    std::map<std::pair<std::u16string, std::u16string>, std::unordered_map<std::u16string, zq::xml::XmlNode>>
+        substitutes_;
 
     std::unique_ptr<CZQXmlHandler> xml_;
     DWORD namingFlag_ = 0; // 0 short names (the only naming the files use)

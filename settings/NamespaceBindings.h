@@ -2,8 +2,11 @@
 // namespace, shared by the two namespace holders of the XML layers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,7 +30,21 @@ public:
     std::size_t Count() const { return pairs_.size(); }
 
 private:
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::u16string, std::u16string>& pair) const;
+    };
+    // Where the pairs of one URI begin: the first pair, and the first with a
+    // non-empty prefix (indexes into pairs_).
+    struct FirstOfUri {
+        std::size_t any = 0;
+        std::size_t prefixed = SIZE_MAX;
+    };
+
     std::vector<std::pair<std::u16string, std::u16string>> pairs_;
+    // The pairs held and the first pairs of each URI, so that adding a
+    // document's declarations and looking them up stay linear in their number.
+    std::unordered_set<std::pair<std::u16string, std::u16string>, PairHash> held_;
+    std::unordered_map<std::u16string, FirstOfUri> firstOfUri_;
     std::u16string defaultNamespace_;
 };
 

@@ -86,6 +86,7 @@ XmlDocument::~XmlDocument() = default;
 
 void XmlDocument::reset()
 {
+    attributeListChanged();
     impl_ = std::make_unique<Impl>();
     impl_->addHolder();
 }
@@ -168,6 +169,7 @@ bool XmlDocument::parse(const void* data, std::size_t size, bool utf8)
     }
     fresh->addHolder();
     impl_ = std::move(fresh);
+    attributeListChanged();
     return true;
 }
 
@@ -255,6 +257,7 @@ XmlNode XmlDocument::createAttribute(std::u16string_view name)
     // A detached attribute needs an element to live on until it is attached.
     pugi::xml_node carrier = impl_->holder.append_child(kDetachedHolderName);
     pugi::xml_attribute attr = carrier.append_attribute(WideToUtf8(name).c_str());
+    attributeListChanged();
     return XmlNode(this, carrier.internal_object(), attr.internal_object());
 }
 

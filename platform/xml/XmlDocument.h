@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ public:
     // Made or removed but not (again) in the tree.
     bool isDetached(const pugi::xml_node_struct* node) const;
     pugi::xml_node_struct* detach(pugi::xml_node_struct* node);
+    // Counts the changes to the attribute lists of the document's elements
+    // (an attribute added or removed, a new content), so that a walk over an
+    // element's attributes can keep its place between calls.
+    std::uint64_t attributeListVersion() const { return attributeListVersion_; }
+    void attributeListChanged() { ++attributeListVersion_; }
 
 private:
     struct Impl;
@@ -79,6 +85,7 @@ private:
 
     std::unique_ptr<Impl> impl_;
     XmlParseError parseError_;
+    std::uint64_t attributeListVersion_ = 0;
 };
 
 } // namespace zq::xml

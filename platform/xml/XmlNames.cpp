@@ -144,6 +144,8 @@ void EnsureNamespaceDeclared(XmlNode& element, const std::u16string& prefix, con
         return;
     }
     node.prepend_attribute(declaration.c_str()).set_value(WideToUtf8(uri).c_str());
+    if (XmlDocument* doc = element.ownerDocument())
+        doc->attributeListChanged();
 }
 
 } // namespace zq::xml

@@ -265,14 +265,19 @@ bool XmlNode::setAttribute(std::u16string_view name, std::u16string_view value) 
     pugi::xml_node node(node_);
     std::string narrowName = Narrow(name);
     pugi::xml_attribute attr = node.attribute(narrowName.c_str());
-    if (!attr)
+    if (!attr) {
         attr = node.append_attribute(narrowName.c_str());
+        doc_->attributeListChanged();
+    }
     return attr.set_value(Narrow(value).c_str());
 }
 
 bool XmlNode::removeAttribute(std::u16string_view name) const
 {
-    return isElement() && pugi::xml_node(node_).remove_attribute(Narrow(name).c_str());
+    if (!isElement() || !pugi::xml_node(node_).remove_attribute(Narrow(name).c_str()))
+        return false;
+    doc_->attributeListChanged();
+    return true;
 }
 
 XmlNode XmlNode::setAttributeNode(XmlNode attribute) const

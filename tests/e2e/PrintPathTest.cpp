@@ -547,6 +547,38 @@ TEST_F(PrintPathTest, HangupQuitAndABrokenPipeWhileRenderingEndTheJob)
         EXPECT_EQ(QueuedJobs(), 0u);
         EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
     }
+}
+
+// A job of more pages than zqspool prints at once is refused whole, before
+// anything is spooled: from a single small file of form feeds as from the
+// sum of several files, the file that passes the limit named.
+TEST_F(PrintPathTest, AJobOfMorePagesThanTheLimitIsRefusedBeforeAnythingIsSpooled)
+{
+    const std::string feeds = WriteFile("feeds.txt", std::string(4u << 20, '\f'));
+    const std::string half = WriteFile("half.txt", std::string(600, '\f'));
+    const std::string lines = WriteFile("lines.txt", std::string(4u << 20, '\n'));
+    const std::string one = WriteFile("one.txt", "one page\n");
+    struct Case {
+        std::vector<std::string> files;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{feeds}, feeds},
+        {{lines}, lines},
+        {{one, half, half}, half},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::vector<std::string> args{"print", kPrinter};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const auto printed = Spool(args);
+        EXPECT_EQ(printed.exitCode, 1);
+        EXPECT_EQ(printed.err, "zqspool: print: " + c.named +
+                                   ": the job would have more than 1000 pages, the most zqspool prints in one job\n");
+        EXPECT_EQ(printed.out, "");
+    }
+    EXPECT_EQ(QueuedJobs(), 0u);
+    EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
     EXPECT_TRUE(server_->RequestNames().empty());
 }
 

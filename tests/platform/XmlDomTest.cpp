@@ -210,3 +210,72 @@ TEST(XmlDomTest, TextEditsAndNodeValues)
     EXPECT_FALSE(doc.createNode(XmlNodeType::Element, u":x", u"urn:a"));
     EXPECT_EQ(doc.getElementsByTagName(u"*").length(), 4);
 }
+
+// An element's attributes by index, in any order of access, stay those the
+// element holds now: a map kept across edits of the element (or of another
+// element, or the document loaded anew) answers the attributes after them.
+TEST(XmlDomTest, AttributeMapAnswersTheElementAsItIsNow)
+{
+    XmlDocument doc;
+    std::u16string text = u"<r";
+    for (int i = 0; i < 50; ++i)
+        text += u" a" + zq::Utf8ToWide(std::to_string(i)) + u"=\"" + zq::Utf8ToWide(std::to_string(i)) + u"\"";
+    text += u"><c x=\"1\"/></r>";
+    ASSERT_TRUE(doc.loadXml(text));
+    XmlNode root = doc.documentElement();
+    const XmlNamedNodeMap attrs = root.attributes();
+    auto nameAt = [&](long i) { return zq::WideToUtf8(attrs.item(i).nodeName()); };
+
+    // Forward, backward, from the ends and jumping about.
+    const long order[] = {0, 1, 2, 49, 48, 10, 11, 9, 30, 0, 49, 25, 24, 26};
+    for (long i : order)
+        EXPECT_EQ(nameAt(i), "a" + std::to_string(i)) << i;
+    EXPECT_EQ(attrs.length(), 50);
+    EXPECT_FALSE(attrs.item(50));
+    EXPECT_FALSE(attrs.item(-1));
+    EXPECT_EQ(nameAt(49), "a49") << "a null answer past the end loses no place";
+
+    // Removed where the map stood and before it.
+    EXPECT_EQ(nameAt(25), "a25");
+    ASSERT_TRUE(root.removeAttribute(u"a25"));
+    EXPECT_EQ(attrs.length(), 49);
+    EXPECT_EQ(nameAt(25), "a26");
+    ASSERT_TRUE(root.removeAttribute(u"a0"));
+    EXPECT_EQ(nameAt(25), "a27");
+    EXPECT_EQ(nameAt(0), "a1");
+    EXPECT_EQ(attrs.length(), 48);
+    // Added at the end, and a value changed in place.
+    EXPECT_EQ(nameAt(47), "a49");
+    ASSERT_TRUE(root.setAttribute(u"late", u"x"));
+    EXPECT_EQ(attrs.length(), 49);
+    EXPECT_EQ(nameAt(48), "late");
+    ASSERT_TRUE(root.setAttribute(u"a1", u"changed"));
+    EXPECT_EQ(attrs.item(0).nodeValue().value_or(u""), u"changed");
+    EXPECT_EQ(attrs.length(), 49);
+    // Every attribute removed.
+    for (int i = 1; i < 50; ++i)
+        root.removeAttribute(zq::Utf8ToWide("a" + std::to_string(i)));
+    root.removeAttribute(u"late");
+    EXPECT_EQ(attrs.length(), 0);
+    EXPECT_FALSE(attrs.item(0));
+    ASSERT_TRUE(root.setAttribute(u"again", u"1"));
+    EXPECT_EQ(nameAt(0), "again");
+
+    // A namespace declared on save goes first among the element's attributes.
+    XmlNode made = doc.createNode(XmlNodeType::Element, u"p:made", u"urn:p");
+    ASSERT_TRUE(root.firstChild().appendChild(made));
+    ASSERT_TRUE(made.setAttribute(u"y", u"2"));
+    const XmlNamedNodeMap madeAttrs = made.attributes();
+    EXPECT_EQ(madeAttrs.length(), 1);
+    EXPECT_EQ(zq::WideToUtf8(madeAttrs.item(0).nodeName()), "y");
+    doc.xml();
+    EXPECT_EQ(madeAttrs.length(), 2);
+    EXPECT_EQ(zq::WideToUtf8(madeAttrs.item(0).nodeName()), "xmlns:p");
+    EXPECT_EQ(zq::WideToUtf8(madeAttrs.item(1).nodeName()), "y");
+
+    // The document loaded anew: the map of its new root starts afresh.
+    ASSERT_TRUE(doc.loadXml(u"<s b=\"1\" c=\"2\"/>"));
+    const XmlNamedNodeMap fresh = doc.documentElement().attributes();
+    EXPECT_EQ(fresh.length(), 2);
+    EXPECT_EQ(zq::WideToUtf8(fresh.item(1).nodeName()), "c");
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Stream.h"
+#include "platform/WideString.h"
 #include "printticket/PTXmlHandler.h"
 #include "printticket/XmlNamespaceManager.h"
 #include "tests/printticket/PrintTicketFixture.h"
@@ -57,6 +58,40 @@ TEST(XmlNamespaceManagerTest, KeepsTheFirstPairOfAUriAndItsMark)
     EXPECT_EQ(manager.FindUri(u"b", uri), S_OK);
     EXPECT_EQ(uri, u"urn:x");
     EXPECT_EQ(manager.AddNamespace(nullptr, u"urn:x", 0), E_INVALIDARG);
+}
+
+// With thousands of pairs, a URI still finds the prefix of its first pair and
+// a prefix the URI of its first pair, whatever came after them.
+TEST(XmlNamespaceManagerTest, ManyPairsAnswerFromTheFirstOfEach)
+{
+    CXmlNamespaceManager manager;
+    constexpr int kPairs = 20000;
+    auto wide = [](const std::string& text) { return zq::Utf8ToWide(text); };
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(manager.AddNamespace(wide("p" + n).c_str(), wide("urn:" + n).c_str(), i % 2), S_OK);
+        // The same URI under a later prefix, and the same prefix for a later URI.
+        ASSERT_EQ(manager.AddNamespace(wide("q" + n).c_str(), wide("urn:" + n).c_str(), 1), S_OK);
+        ASSERT_EQ(manager.AddNamespace(wide("p" + n).c_str(), wide("urn:later:" + n).c_str(), 1), S_OK);
+    }
+    for (int i = 0; i < kPairs; i += 997) {
+        const std::string n = std::to_string(i);
+        std::u16string prefix;
+        DWORD mark = 9;
+        ASSERT_EQ(manager.FindPrefix(wide("urn:" + n).c_str(), prefix, &mark), S_OK);
+        EXPECT_EQ(prefix, wide("p" + n));
+        EXPECT_EQ(mark, static_cast<DWORD>(i % 2));
+        ASSERT_EQ(manager.FindPrefix(wide("urn:later:" + n).c_str(), prefix), S_OK);
+        EXPECT_EQ(prefix, wide("p" + n));
+        std::u16string uri;
+        ASSERT_EQ(manager.FindUri(wide("p" + n).c_str(), uri), S_OK);
+        EXPECT_EQ(uri, wide("urn:" + n));
+        ASSERT_EQ(manager.FindUri(wide("q" + n).c_str(), uri), S_OK);
+        EXPECT_EQ(uri, wide("urn:" + n));
+    }
+    std::u16string none;
+    EXPECT_EQ(manager.FindUri(u"r1", none), S_FALSE);
+    EXPECT_EQ(manager.FindPrefix(u"urn:none", none), S_FALSE);
 }
 
 TEST_F(XmlLayerTest, NewCapabilitiesDocumentIsExactlyTheDeclarationAndTheRoot)

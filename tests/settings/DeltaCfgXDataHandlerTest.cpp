@@ -179,3 +179,92 @@ TEST_F(DeltaReaderTest, CapabilitySectionsAndUnconvertibleNumbers)
     EXPECT_EQ(reader_.GetIsotopeFunctionList(u"InputBinElement[@eid='1']|//*", &eids), 0);
     EXPECT_EQ(reader_.GetCapabilityFlag(u"*", &id), 0);
 }
+
+// A file of some thousand entries per section, with function ids given twice,
+// written in other forms, and rules spread over two sections: every query
+// answers what the first matching entry (or, for lists, every matching entry
+// in document order) says.
+TEST_F(DeltaReaderTest, ManyEntriesAnswerFromTheEntriesOfTheirIds)
+{
+    constexpr int kCount = 3000;
+    std::string fd, fs, es, fa, ea, ap, isotope;
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string n = std::to_string(i);
+        fd += "<F f=\"" + n + "\"><E e=\"" + std::to_string(i + 1) + "\"><V>" + std::to_string(i * 2) + "</V></E></F>";
+        fs += "<F f=\"" + n + "\" st=\"" + std::to_string(i % 5) + "\"/>";
+        es += "<F f=\"" + n + "\"><E e=\"1\" st=\"" + std::to_string(i % 3) + "\"/><E e=\"2\" st=\"4\"/></F>";
+        fa += "<F f=\"" + n + "\" i=\"" + std::to_string(100 + i) + "\" v=\"" + std::to_string(-i) + "\"/>";
+        ea += "<E f=\"" + n + "\" e=\"" + std::to_string(i + 7) + "\" i=\"115\" v=\"" + n + "\"/>";
+        ap += "<P m=\"" + n + "\"><E f=\"" + n + "\" e=\"1\"/></P>";
+        isotope += "<InputBinElement eid=\"" + n + "\" isotope_eid=\"" + std::to_string(i + 1000) + "\"/>";
+    }
+    // Later entries of an id already given, and ids written another way.
+    fd += "<F f=\"5\"><E e=\"999\"><V>999</V></E></F><F f=\"05\"><E e=\"998\"><V>1</V></E></F>";
+    fd = "<F f=\"4001\"/>" + fd + "<F f=\"4001\"><E e=\"44\"><V>4</V></E></F>";
+    fs += "<F f=\"7\" st=\"4\"/><F f=\" 8\" st=\"4\"/>";
+    es += "<F f=\"9\"><E e=\"3\" st=\"2\"/></F>";
+    fa += "<F f=\"10\" i=\"1\" v=\"1\"/>";
+    ea += "<E f=\"11\" e=\"18\" i=\"1\" v=\"1\"/>";
+    isotope += "<InputBinElement eid=\"12\" isotope_eid=\"1\"/>";
+    const std::string secondRules = "<P m=\"77\"><E f=\"900\" e=\"9\"/></P>";
+    const std::string text = "<z T=\"1\" ctmver=\"2\"><FD>" + fd + "</FD><FS>" + fs + "</FS><ES>" + es + "</ES><FA>" +
+                             fa + "</FA><EA>" + ea + "</EA><AP>" + ap + "</AP><AP>" + secondRules +
+                             "</AP><SetIsotopeIDToFunctionElement>" + isotope + "</SetIsotopeIDToFunctionElement></z>";
+    zq::test::ScopedTempDir dir;
+    zq::test::WriteFileBytes(dir.path() / "many.xml", text);
+    ASSERT_EQ(reader_.Open(WidePath(dir.path() / "many.xml").c_str()), 1);
+
+    for (DWORD fid = 1; fid <= kCount; ++fid) {
+        SCOPED_TRACE(fid);
+        DWORD eid = 0;
+        LONG value = 0;
+        ASSERT_EQ(reader_.GetFunctionDefaultInt(fid, &eid, &value), 1);
+        EXPECT_EQ(eid, fid + 1);
+        EXPECT_EQ(value, static_cast<LONG>(fid * 2)) << "the first entry of the id counts";
+        DWORD status = 0;
+        ASSERT_EQ(reader_.GetFunctionStatus(fid, &status), 1);
+        EXPECT_EQ(status, fid % 5);
+        std::vector<DeltaElementStatus> statuses;
+        ASSERT_EQ(reader_.GetFunctionElementStatusList(fid, &statuses), 1);
+        ASSERT_EQ(statuses.size(), fid == 9 ? 3u : 2u) << "the elements of every entry of the id";
+        EXPECT_EQ(statuses[0].status, fid % 3);
+        DWORD attribute = 0;
+        ASSERT_EQ(reader_.GetFunctionAttributes(fid, &attribute, &value), 1);
+        EXPECT_EQ(attribute, 100 + fid);
+        EXPECT_EQ(value, -static_cast<LONG>(fid));
+        ASSERT_EQ(reader_.GetFunctionElementAttribute({fid, fid + 7}, &attribute, &value), 1);
+        EXPECT_EQ(value, static_cast<LONG>(fid));
+        EXPECT_EQ(reader_.GetFunctionElementAttribute({fid, fid + 8}, &attribute, &value), 0);
+        DWORD isotopeId = 0;
+        ASSERT_EQ(reader_.GetIsotopeId(u"InputBinElement", fid, &isotopeId), 1);
+        EXPECT_EQ(isotopeId, fid + 1000);
+        std::vector<DeltaProhibitEntry> entries;
+        DWORD mid = 0;
+        ASSERT_EQ(reader_.GetAddProhibitRule(fid - 1, &entries, &mid), 1);
+        if (fid == 1) {
+            EXPECT_EQ(mid, 1u);
+            ASSERT_EQ(entries.size(), 2u) << "the first rule of each section";
+            EXPECT_EQ(entries[1].functionId, 900u);
+        } else {
+            EXPECT_EQ(mid, fid);
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].functionId, fid);
+        }
+    }
+    EXPECT_EQ(reader_.GetAddProhibitCount(), static_cast<DWORD>(kCount + 1));
+    DWORD eid = 0;
+    LONG value = 0;
+    ASSERT_EQ(reader_.GetFunctionDefaultInt(4001, &eid, &value), 1) << "the element of a later entry of the id";
+    EXPECT_EQ(eid, 44u);
+    EXPECT_EQ(value, 4);
+    DWORD status = 0;
+    EXPECT_EQ(reader_.GetFunctionStatus(kCount + 1, &status), 0);
+    WCHAR text16[8];
+    DWORD size = 8;
+    EXPECT_EQ(reader_.GetFunctionElementText(u"FD", u"V", kCount + 1, text16, &size), 0);
+    EXPECT_EQ(reader_.HasFunctionElements(u"FS", 8, &eid), 0);
+    std::vector<DWORD> ids;
+    ASSERT_EQ(reader_.GetFunctionIdList(u"FD", &ids), 1);
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kCount + 4));
+    EXPECT_FALSE(reader_.ConversionFailed());
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/WideString.h"
 #include "settings/CfgXmlHandler.h"
 #include "settings/ConfigNamespace.h"
+#include "settings/NamespaceBindings.h"
 #include "settings/ZQXmlHandler.h"
 #include "tests/settings/SettingsTestData.h"
 #include "tests/support/TestSupport.h"
@@ -71,6 +73,42 @@ TEST_F(XmlHandlersTest, GenericNamespacesPrefixesAndQualifiedNames)
     EXPECT_EQ(twice.AddNamespace(u"p", u"urn:y"), S_OK);
     EXPECT_EQ(twice.Count(), 1u);
     EXPECT_EQ(twice.AddNamespace(nullptr, u"urn:y"), E_INVALIDARG);
+}
+
+// The first pair of a URI answers for it (the first with a prefix when empty
+// prefixes are passed over), however many pairs follow; a pair is held once.
+TEST(NamespaceBindingsTest, TheFirstPairOfAUriAnswersAmongMany)
+{
+    NamespaceBindings bindings;
+    auto wide = [](const std::string& text) { return zq::Utf8ToWide(text); };
+    constexpr int kPairs = 20000;
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string n = std::to_string(i);
+        const std::u16string uri = wide("urn:" + n);
+        if (i % 2 == 0)
+            ASSERT_EQ(bindings.Add(u"", uri.c_str()), S_OK);
+        ASSERT_EQ(bindings.Add(wide("p" + n).c_str(), uri.c_str()), S_OK);
+        ASSERT_EQ(bindings.Add(wide("q" + n).c_str(), uri.c_str()), S_OK);
+        ASSERT_EQ(bindings.Add(wide("p" + n).c_str(), uri.c_str()), S_OK);
+    }
+    EXPECT_EQ(bindings.Count(), static_cast<std::size_t>(kPairs * 2 + kPairs / 2));
+    EXPECT_EQ(bindings.DefaultNamespace(), wide("urn:" + std::to_string(kPairs - 2))) << "the last empty prefix";
+    for (int i = 0; i < kPairs; i += 499) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        const std::u16string uri = wide("urn:" + n);
+        std::u16string prefix = u"?";
+        ASSERT_TRUE(bindings.FindPrefix(uri, false, &prefix));
+        EXPECT_EQ(prefix, i % 2 == 0 ? u"" : wide("p" + n));
+        ASSERT_TRUE(bindings.FindPrefix(uri, true, &prefix));
+        EXPECT_EQ(prefix, wide("p" + n));
+    }
+    NamespaceBindings onlyDefault;
+    ASSERT_EQ(onlyDefault.Add(u"", u"urn:d"), S_OK);
+    std::u16string prefix;
+    EXPECT_TRUE(onlyDefault.FindPrefix(u"urn:d", false, &prefix));
+    EXPECT_FALSE(onlyDefault.FindPrefix(u"urn:d", true, &prefix));
+    EXPECT_FALSE(onlyDefault.FindPrefix(u"urn:other", false, &prefix));
 }
 
 TEST_F(XmlHandlersTest, GenericAttributeTextAndSelections)

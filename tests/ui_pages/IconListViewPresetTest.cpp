@@ -60,6 +60,39 @@ TEST_F(IconListViewPresetTest, AnOverwrittenUserPresetKeepsItsPlaceButShowsAgain
     EXPECT_EQ(ReadOrder(), (std::vector<WORD>{103, 10000, 101, 0, 102}));
 }
 
+// A preset named again further on in "PresetOrder" is the entry of its first
+// word: shown once in each list, with the first word's hidden mark, and
+// written back once, however long the value is.
+TEST_F(IconListViewPresetTest, APresetNamedTwiceInTheOrderIsOneEntry)
+{
+    struct Case {
+        const char* name;
+        std::vector<WORD> words;
+        std::vector<DWORD> page;
+        std::vector<DWORD> all;
+        std::vector<WORD> written;
+    };
+    std::vector<WORD> manyWords;
+    for (int i = 0; i < 200000; ++i)
+        manyWords.push_back(static_cast<WORD>(i % 3 == 0 ? 103 : i % 3 == 1 ? 0x8065 : 0x8067));
+    const Case cases[] = {
+        {"repeats", {103, 0x8065, 103, 101, 0x8067, 102}, {103, 102, 0}, {103, 101, 102, 0}, {103, 0x8065, 102, 0}},
+        {"200,000 words", manyWords, {103, 0, 102}, {103, 101, 0, 102}, {103, 0x8065, 0, 102}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOrder(c.words);
+        std::vector<DWORD> page;
+        Run(kPresetPage, [&](HWND dialog) { page = Ids(GetDlgItem(dialog, kPageList)); });
+        EXPECT_EQ(page, c.page);
+        std::vector<DWORD> all;
+        Run(kAllPresets, [&](HWND dialog) { all = Ids(GetDlgItem(dialog, kAllList)); });
+        EXPECT_EQ(all, c.all);
+        EXPECT_EQ(ReadOrder(), c.written);
+        manager->PresetCache().clear();
+    }
+}
+
 TEST_F(IconListViewPresetTest, ChoosingAFullPresetResetsTheRestAShortcutOnlyWhatItNames)
 {
     ASSERT_TRUE(data->SetItemValue(16, 2, 0, nullptr, 0, 0, 0));

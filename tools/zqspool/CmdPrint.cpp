@@ -5,6 +5,7 @@
 // job is then despooled through that port. Around the job the driver's
 // configuration module gets the document events of an application's device
 // context: it makes the job's DEVMODE and may cancel the job at its start.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +46,11 @@ constexpr DWORD kMaxCopies = 999;
 // Jobs longer than this report their progress page by page.
 constexpr std::size_t kQuietPages = 3;
 constexpr std::size_t kPublicDevModeBytes = 220;
+// The most pages one job holds. Every page is rendered into the spool job
+// before the job is queued, so a small text file of nothing but form feeds
+// would otherwise keep zqspool busy for days and fill the disk with blank
+// pages; the files are refused before anything is spooled.
+constexpr std::size_t kMaxJobPages = 1000;
 
 // The settings the command line gives the rendering core.
 struct JobSettings {
@@ -145,6 +151,26 @@ std::string ContentMismatch(const std::string& file, std::string_view content)
     return matches ? std::string() : file + " is named as a " + kind + " image but does not hold one";
 }
 
+// The fewest pages a text file is laid out on: one for each form feed, and
+// one for each page's worth of lines. Both are single bytes in UTF-8, so they
+// are counted on the file's bytes, and a file far over the page limit is
+// refused before laying it out would take minutes and gigabytes.
+std::size_t FewestTextPages(std::string_view content, zq::rendercore::TextLayout& text,
+                            const zq::rendercore::PageGeometry& page)
+{
+    const auto feeds = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\f'));
+    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    const std::int32_t lineHeight = text.LineHeight(page.dpi);
+    const std::int32_t linesPerPage = lineHeight > 0 ? (page.height - 2 * page.margin) / lineHeight : 0;
+    return linesPerPage > 0 ? std::max(feeds, lines / static_cast<std::size_t>(linesPerPage)) : feeds;
+}
+
+std::string TooManyPages()
+{
+    return "the job would have more than " + std::to_string(kMaxJobPages) +
+           " pages, the most zqspool prints in one job";
+}
+
 // The pages of every file, in order; false after reporting the first file
 // that cannot be printed. What is wrong with a file that still prints is
 // said on standard error.
@@ -164,9 +190,18 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
             rc = Fail("print", mismatch);
             return false;
         }
+        if (!zq::rendercore::StartsAsImage(content) &&
+            pages.size() + FewestTextPages(content, text, page) > kMaxJobPages) {
+            rc = Fail("print: " + file, TooManyPages());
+            return false;
+        }
         std::string warning;
         if (!zq::rendercore::AppendFilePages(content, page, text, pages, error, &warning)) {
             rc = Fail("print: " + file, error);
+            return false;
+        }
+        if (pages.size() > kMaxJobPages) {
+            rc = Fail("print: " + file, TooManyPages());
             return false;
         }
         if (!warning.empty())

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <unordered_map>
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
@@ -121,9 +123,19 @@ std::vector<WORD> CIconListViewPreset::ReadPresetOrderWords(const std::u16string
     if (!reg.QueryBinary(kPresetOrderValue, bytes.data(), &size))
         return {};
     std::vector<WORD> words;
-    // An odd last byte is no word.
-    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, bytes.size()); i += 2)
-        words.push_back(static_cast<WORD>(bytes[i] | (bytes[i + 1] << 8)));
+    // An odd last byte is no word. A preset named again further on is the
+    // same entry: only its first word counts (with its hidden mark), so that
+    // neither the list nor the value written back holds it twice, and the
+    // list never has more entries than there are preset ids.
+    std::bitset<kPresetHiddenBit> seen;
+    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, bytes.size()); i += 2) {
+        const auto word = static_cast<WORD>(bytes[i] | (bytes[i + 1] << 8));
+        const WORD id = word & ~kPresetHiddenBit;
+        if (seen.test(id))
+            continue;
+        seen.set(id);
+        words.push_back(word);
+    }
     return words;
 }
 
@@ -253,17 +265,18 @@ bool CIconListViewPreset::ReconcileCache(UICore::AccessorList& elements)
             changed = true;
         }
     }
+    // Entries of presets that are gone leave the cache in one pass: an order
+    // value may name thousands of them.
+    std::unordered_map<DWORD, const CNodeDataAccessor*> byId;
+    for (const CNodeDataAccessor& element : elements)
+        byId.try_emplace(element.id2, &element);
+    cache->erase(
+        std::remove_if(cache->begin(), cache->end(), [&byId](const auto& entry) { return byId.count(entry->id) == 0; }),
+        cache->end());
     UICore::AccessorList ordered;
-    for (auto it = cache->begin(); it != cache->end();) {
-        auto match = std::find_if(elements.begin(), elements.end(),
-                                  [&](const CNodeDataAccessor& e) { return e.id2 == (*it)->id; });
-        if (match == elements.end()) {
-            it = cache->erase(it);
-            continue;
-        }
-        if (mode_ != PresetListMode::Page || !(*it)->hidden)
-            ordered.push_back(*match);
-        ++it;
+    for (const auto& entry : *cache) {
+        if (mode_ != PresetListMode::Page || !entry->hidden)
+            ordered.push_back(*byId.at(entry->id));
     }
     elements = std::move(ordered);
     return changed;

@@ -94,7 +94,8 @@ public:
     // HKEY_CURRENT_USER's key of the printer's driver; empty without a driver name.
     std::u16string PresetOrderKey();
     static std::u16string PresetOrderKeyOf(const std::u16string& driverName);
-    // The words of "PresetOrder" under the key; empty when it cannot be read.
+    // The words of "PresetOrder" under the key, each preset id once (its first
+    // word); empty when it cannot be read.
     static std::vector<WORD> ReadPresetOrderWords(const std::u16string& key);
     // The presets in the order of the words (those no longer among the
     // elements dropped), then the others in element order; with each one
