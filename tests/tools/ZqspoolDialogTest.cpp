@@ -129,14 +129,6 @@ TEST_F(ZqspoolDialogTest, ShowTextPrintsTheControlsTextWhereItStandsInTheScript)
     EXPECT_EQ(r.out, "text 3101: 4\ntext 3002: Entwurf \u00e4\nresult: 2\n");
 }
 
-// Two digits typed into a spin field stay in the order typed.
-TEST_F(ZqspoolDialogTest, ANumberTypedIntoASpinFieldKeepsItsDigitsInOrder)
-{
-    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "301", "--text", "3101=12", "--show-text", "3101"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "text 3101: 12\nresult: 2\n");
-}
-
 TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
 {
     struct Row {

@@ -146,6 +146,7 @@ TEST_F(ZqspoolMessagesTest, ACustomMessageIsPrintedAndAnsweredWhenActionsFollow)
     EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n") << "the answer reached the message";
 
     // Unanswered, the message ends with Cancel and is printed so.
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=1", "--ok"}).exitCode, 0);
     ASSERT_EQ(Zqspool({"messages", "Ink", "--clear"}).exitCode, 0);
     const ProcessResult unanswered = Zqspool({"properties", "Ink", "--select", "1003=0"});
     ASSERT_EQ(unanswered.exitCode, 0) << unanswered.err;
