@@ -3,6 +3,7 @@
 // cannot be written; names select presets exactly; overwriting asks every
 // time; the maximum counts hidden presets; the stored date is shown in the
 // UI language's locale.
+#include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_framework/TestControls.h"
 #include "tests/ui_pages/PresetFixture.h"
