@@ -98,6 +98,7 @@ public:
     CTooltipHelp* GetTooltip() const { return tooltip_.get(); }
     const ControlMap& Controls() const { return controls_; }
     void SetRefreshLock(DWORD lock) { refreshLock_ = lock; }
+    DWORD GetRefreshLock() const { return refreshLock_; }
     DWORD IsRefreshing() const { return refreshing_; }
     void SetMessageHandler(IDialoMessagegHandler* handler) { messageHandler_ = handler; }
     IDialoMessagegHandler* GetMessageHandler() const { return messageHandler_; }
