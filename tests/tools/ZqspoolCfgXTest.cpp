@@ -19,10 +19,7 @@ namespace {
 
 using zq::test::Zqspool;
 
-std::string DataFile(const char* name)
-{
-    return ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name);
-}
+std::string DataFile(const char* name) { return ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name); }
 
 class ZqspoolCfgXTest : public ::testing::Test {
 protected:
