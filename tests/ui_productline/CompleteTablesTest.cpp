@@ -414,8 +414,9 @@ protected:
             const auto node = ControlNode(row.type);
             const std::unique_ptr<UIProc::CComCtrl> made = make(node.get());
             EXPECT_EQ(MadeClass(made), row.made);
-            if (made && row.extras)
+            if (made && row.extras) {
                 EXPECT_TRUE(row.extras(made.get())) << "the extras of " << row.made;
+            }
         }
     }
     template <std::size_t N>
@@ -426,8 +427,9 @@ protected:
             SCOPED_TRACE(row.type);
             const std::unique_ptr<UIProc::CDialogCommon> made = make(dialogIds.at(row.type));
             EXPECT_EQ(MadeClass(made), row.made);
-            if (made && row.extras)
+            if (made && row.extras) {
                 EXPECT_TRUE(row.extras(made.get())) << "the extras of " << row.made;
+            }
         }
     }
 
