@@ -8,12 +8,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD32_DIR:-$top/build32}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
-# Optimised as the x64 tree, without its debug information: the tree exists to
-# prove the twins, and its whole build is paid for in CI time.
+# Optimised as the x64 tree, without debug information, every warning an
+# error: the tree exists to prove the twins, and its whole build is paid for in
+# CI time. A tree made before is told to stop at warnings too.
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZQ_WERROR=ON \
         --toolchain "$top/cmake/i386-linux-gnu.cmake" \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+elif ! grep -qxF "ZQ_WERROR:BOOL=ON" "$build/CMakeCache.txt"; then
+  cmake -S "$top" -B "$build" -DZQ_WERROR=ON >/dev/null
 fi
 cmake --build "$build" -- -k 0 "$@"

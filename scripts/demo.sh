@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
-"$top/scripts/build.sh" >/dev/null
+# Only what the demo runs and installs (the `demo` target), not the tests.
+"$top/scripts/build.sh" demo >/dev/null
 
 export ZQ_SYSTEM_ROOT=${ZQ_SYSTEM_ROOT:-$(mktemp -d /tmp/zq-demo.XXXXXX)}
 # The monitor honours proxy settings; the server is on this machine.

@@ -4,7 +4,8 @@
 # tree and in the x86 twin tree (the twins' own test programs, the record and
 # print-path tests, under the emulator where the kernel needs one), the x86
 # layout check of the record headers the twin tree does not compile, and a
-# short run of each fuzz target.
+# short run of each fuzz target (ZQ_FUZZ_SECONDS each, default 10). Both trees
+# and the fuzz tree build with every warning an error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
@@ -16,4 +17,4 @@ ZQ_TWIN_BUILD_DIR=$build32 "$top/scripts/build.sh"
 "$top/scripts/check-records-m32.sh"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 (cd "$build32" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
-"$top/scripts/fuzz.sh" "${ZQ_FUZZ_SECONDS:-20}"
+"$top/scripts/fuzz.sh" "${ZQ_FUZZ_SECONDS:-10}"

@@ -34,7 +34,8 @@ LONG CZQDIWrapperByZQDI2::Forward(const char* exportName, LONG noModule, Args...
 {
     using Export = int32_t (*)(void*, Args...);
     CZQDDModule module(Context());
-    const auto entry = reinterpret_cast<Export>(module.GetProc(exportName));
+    // Through void*: the export's own type is not FARPROC's.
+    const auto entry = reinterpret_cast<Export>(reinterpret_cast<void*>(module.GetProc(exportName)));
     if (entry == nullptr)
         return noModule;
     return entry(Context(), args...);

@@ -602,7 +602,9 @@ TEST_F(EntryDispatchTest, PrinterEventsMapEveryCode)
 TEST_F(EntryDispatchTest, DriverEventsAndSpoolerCapabilities)
 {
     EXPECT_EQ(entry.DriverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0), TRUE);
-    EXPECT_EQ(entry.DriverEvent(DRIVER_EVENT_DELETE, 3, nullptr, 0x100000007LL), TRUE);
+    // Delete takes a DWORD: of a 64-bit LPARAM the high half goes (the x86
+    // build's LPARAM has none: there the value is 7 already).
+    EXPECT_EQ(entry.DriverEvent(DRIVER_EVENT_DELETE, 3, nullptr, static_cast<LPARAM>(0x100000007LL)), TRUE);
     EXPECT_EQ(entry.DriverEvent(3, 3, nullptr, 0), FALSE);
     EXPECT_EQ(entry.SplDeviceCaps(nullptr, nullptr, DC_PAPERNAMES, nullptr, 10, nullptr), 2001u);
     EXPECT_EQ(entry.SplDeviceCaps(nullptr, nullptr, DC_MEDIAREADY, nullptr, 10, nullptr), 2000u);

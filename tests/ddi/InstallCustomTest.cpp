@@ -171,8 +171,9 @@ TEST_F(InstallCustomTest, APerQueueFileMakesItsLineMergeASecondTimeInAdministrat
         EXPECT_NE(installer.find(row.savedCategory), std::string::npos);
         EXPECT_TRUE(HasCustomVersion(installer, "40000"));
         // Read in administrator mode: the ink model carries the mark.
-        if (row.line == 1)
+        if (row.line == 1) {
             EXPECT_NE(installer.find("<CD v=\"0x00000105\"/>"), std::string::npos);
+        }
     }
 }
 

@@ -369,8 +369,9 @@ TEST_F(PrinterEventTest, ARemoteConnectionsRefreshDropsItsCachedConfiguration)
         events.SetContext(manager.get(), printer);
         EXPECT_EQ(events.CacheRefresh(const_cast<LPWSTR>(row.name), 0), TRUE);
         EXPECT_EQ(fs::exists(Data("ConvBinData") / "ZQCFGX.XML"), !row.dropped);
-        if (row.dropped)
+        if (row.dropped) {
             EXPECT_FALSE(fs::exists(Data("ConvBinData") / "ZQCFGB.BIN"));
+        }
     }
 }
 

@@ -223,8 +223,9 @@ TEST_F(PropertySheetEntries, TheDocumentSheetOpensOverThePackageOfThePrintersLin
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.managerLine);
-        if (row.storedLine)
+        if (row.storedLine) {
             ASSERT_TRUE(driver_.StoreProductLine(row.printer, row.storedLine)) << driver_.Error();
+        }
         DOCUMENTPROPERTYHEADER document{};
         document.cbSize = sizeof(document);
         document.hPrinter = Printer(row.printer);
@@ -384,8 +385,9 @@ TEST_F(PropertySheetEntries, AFixedStoredRecordKeepsItsItemsAndForcesItsSwitches
             LONG now = 0;
             property->GetPROPERTYItem(stored.data(), kPropertySize, item, &now);
             keptCount += now == value ? 1 : 0;
-            if (row.kept)
+            if (row.kept) {
                 EXPECT_EQ(now, value) << item;
+            }
         }
         if (row.kept) {
             EXPECT_EQ(forced152, 1u) << "function 152 forced from the record";

@@ -120,8 +120,9 @@ TEST_F(StampBitmap, GeometryOfTheRequest)
         ASSERT_NE(dib.info, nullptr);
         EXPECT_EQ(dib.info->bmiHeader.biWidth, row.dibWidth);
         EXPECT_EQ(dib.info->bmiHeader.biHeight, row.dibHeight);
-        if (row.bitCount != 0)
+        if (row.bitCount != 0) {
             EXPECT_EQ(dib.info->bmiHeader.biBitCount, row.bitCount);
+        }
     }
 }
 

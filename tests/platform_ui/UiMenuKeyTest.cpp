@@ -144,8 +144,9 @@ TEST_F(UiMenuKeyTest, TheUserRestsOnAnItemThenChoosesOrDismisses)
         EXPECT_EQ(selects.back().lParam, 0);
         const auto commands = Only({WM_COMMAND});
         ASSERT_EQ(commands.size(), c.commanded ? 1u : 0u) << c.position;
-        if (c.commanded)
+        if (c.commanded) {
             EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.position));
+        }
     }
     ASSERT_EQ(zq::ui::ShownMenus().size(), std::size(cases));
     EXPECT_EQ(zq::ui::ShownMenus()[3].rested, 1);

@@ -252,8 +252,9 @@ TEST_F(ColourKeywordsTest, ColourManagementSelectsTheAdjustmentItNeeds)
         Arrange(kManagementFunction, c.value == 3 ? 4 : 3);
         auto keyword = Make<CPageColorManagementCommon>();
         EXPECT_EQ(keyword->SetValue(c.value, nullptr), S_OK);
-        if (c.onlyManagement)
+        if (c.onlyManagement) {
             EXPECT_EQ(CurrentEid(kManagementFunction), static_cast<DWORD>(c.value));
+        }
         EXPECT_EQ(CurrentEid(kAdjustmentModeFunction), c.adjustmentMode);
         EXPECT_EQ(CurrentEid(kAdjustmentFunction), c.adjustment);
     }

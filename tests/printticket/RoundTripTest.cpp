@@ -52,8 +52,9 @@ protected:
     }
     void TearDown() override
     {
-        if (provider)
+        if (provider) {
             EXPECT_EQ(provider->Release(), 0u);
+        }
         CoUninitialize();
     }
 

@@ -126,8 +126,9 @@ TEST_F(PrinterDataHelpersTest, ResolveClusterPrinterNameCases)
         EXPECT_EQ(ResolveClusterPrinterName(c.printer, c.name, buffer, &size), c.expected);
         DWORD query = 77;
         ResolveClusterPrinterName(c.printer, c.name, nullptr, &query);
-        if (c.expected == ERROR_INVALID_DATA || !c.printer || c.printer == INVALID_HANDLE_VALUE || !c.name)
+        if (c.expected == ERROR_INVALID_DATA || !c.printer || c.printer == INVALID_HANDLE_VALUE || !c.name) {
             EXPECT_EQ(query, 0u);
+        }
     }
 
     DWORD size = 0;

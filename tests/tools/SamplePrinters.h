@@ -13,9 +13,13 @@
 
 namespace zq::test {
 
+// The script installs the modules of the tree named by ZQ_BUILD_DIR (else
+// <checkout>/build): it is told this test's own tree, wherever that is and
+// whatever the caller's environment says.
 inline ProcessResult AddSamplePrinter(const std::string& name, const std::string& line)
 {
-    return RunProgram("/bin/bash", {ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--line", line});
+    return RunProgram("/usr/bin/env", {"ZQ_BUILD_DIR=" ZQ_TEST_BUILD_DIR, "/bin/bash",
+                                       ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--line", line});
 }
 
 // A test failure when the script refuses the printer.
@@ -32,14 +36,13 @@ inline void InstallBothSamplePrinters()
     InstallSamplePrinter("Page", "page");
 }
 
-// A test in a system root of its own with both sample printers installed,
-// zqspool told where the build is, and a scratch folder.
+// A test in a system root of its own with both sample printers installed and
+// a scratch folder.
 class SamplePrintersTest : public ::testing::Test {
 protected:
     void SetUp() override { InstallBothSamplePrinters(); }
 
     ScopedSystemRoot root;
-    ScopedEnv build{"ZQ_BUILD_DIR", std::filesystem::path(ZQ_BUILD_LIB_DIR).parent_path().string()};
     ScopedTempDir dir;
 };
 

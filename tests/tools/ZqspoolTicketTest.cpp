@@ -150,8 +150,9 @@ TEST_P(ZqspoolTicketSelectTest, OptionsListsEveryFeatureWithItsOptionsOrOneFeatu
     // The sample data maps every paper, media type and paper source of the
     // model: none is offered under a made-up name.
     for (const ListedOption& o : listed) {
-        if (o.feature == "psk:PageMediaSize" || o.feature == "psk:PageMediaType" || o.feature == "psk:PageInputBin")
+        if (o.feature == "psk:PageMediaSize" || o.feature == "psk:PageMediaType" || o.feature == "psk:PageInputBin") {
             EXPECT_EQ(o.option.find(":ZQCustom"), std::string::npos) << o.feature << " " << o.option;
+        }
     }
 
     const ProcessResult one = Zqspool({"ticket", "options", Printer(), "psk:PageInputBin"});

@@ -159,8 +159,9 @@ TEST_F(DialogUserStampTest, TheLockBoxDecidesWhetherTheStampIsTheAdministrators)
 
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"Mine too"));
-        if (IsDlgButtonChecked(dialog, kLock) == BST_CHECKED)
+        if (IsDlgButtonChecked(dialog, kLock) == BST_CHECKED) {
             ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kLock)));
+        }
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
     });
     ASSERT_NE(engine->FindElementNode(40, 20000), nullptr) << "checked: from 20000";

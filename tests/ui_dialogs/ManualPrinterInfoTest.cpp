@@ -502,8 +502,9 @@ TEST_F(ManualPrinterInfoSampleTest, QueueFilesAreDeletedOnlyForAGuidInsideTheCac
         Run(*package, [model](HWND dialog) {
             HWND combo = GetDlgItem(dialog, kModel);
             for (int i = 0; i < static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
-                if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == model)
+                if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == model) {
                     EXPECT_TRUE(zq::ui::SelectComboItem(combo, i));
+                }
             }
             EndDialog(dialog, IDCANCEL);
         });

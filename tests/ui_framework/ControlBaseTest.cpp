@@ -7,7 +7,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "tests/ui_framework/FrameworkFixture.h"
 #include "tests/ui_framework/TestControls.h"
-#include "ui/framework/DialoMessagegHandler.h"
+#include "ui/framework/DialogMessageHandler.h"
 
 using namespace zq::test;
 namespace ControlState = UIProc::ControlState;
@@ -225,7 +225,7 @@ protected:
         DestroyWindow(window);
         DestroyWindow(frame);
     }
-    struct PageHost : UIProc::IDialoMessagegHandler {
+    struct PageHost : UIProc::IDialogMessageHandler {
         int OnInitDialog() override { return 1; }
         int OnDestroy() override { return 1; }
         LRESULT DefaultMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }

@@ -142,7 +142,8 @@ protected:
         if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
             return false;
         module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
-        sheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(module_, "DrvDocumentPropertySheets"))
+        sheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(
+                                reinterpret_cast<void*>(GetProcAddress(module_, "DrvDocumentPropertySheets")))
                           : nullptr;
         return sheets_ != nullptr;
     }
@@ -240,8 +241,9 @@ TEST_F(PrintSettingsSheetTest, EveryChoiceOfTheMainPageTravelsInTheReturnedDevmo
     EXPECT_EQ(chosen.checked[MainPage::Portrait], BST_UNCHECKED);
     EXPECT_EQ(chosen.margin, u"2.5") << "typed 2.4, then one step up";
     for (int id : kCombos)
-        if (id != MainPage::Quality)
+        if (id != MainPage::Quality) {
             EXPECT_NE(chosen.index[id], defaults.index[id]) << id << " starts where the test ends";
+        }
 
     const auto* returned = reinterpret_cast<const DEVMODEW*>(devMode.data());
     EXPECT_EQ(returned->dmOrientation, DMORIENT_LANDSCAPE);

@@ -138,7 +138,7 @@ const ControlRow kCommonControls[] = {
     // 499 and 500 on a plain combo item; on an extended one they make their
     // icon combos (checked with the layout page below).
     {499, UI "CMultiPageCombo"}, {500, UI "CDuplexCombo"},
-    {506, UI "CJobTypeCombo"}, {519, UI "CJobTypeSettinsButton"}, {528, UI "COutputbinCombo"},
+    {506, UI "CJobTypeCombo"}, {519, UI "CJobTypeSettingsButton"}, {528, UI "COutputbinCombo"},
     {530, UI "CCheckDetectCancelPrinting"}, {531, UI "CSlipSheetSpinText", Buddy()},
     // Current settings, previews and setting indicators.
     {204, UI "CCurrentSettingsBtn"}, {207, UI "CCopiesIcon"}, {285, UI "CCurrentSettingsPicture"},
@@ -215,7 +215,7 @@ const ControlRow kCommonControls[] = {
     {527, UI "CRadioAuthenticationDlgLoginName"}, {529, UI "CRadioAuthenticationDlgOneTime"},
     {534, UI "COKButtonAuthenticationDlg"}, {535, UI "CCheckAuthenticationDlgStoreJobPC"},
     // Trace log and spool-file output.
-    {402, UI "CButtonRenameCopyOutputTarceLogFile"}, {403, UI "CButtonDeleteOutputTarceLogFile"},
+    {402, UI "CButtonRenameCopyOutputTraceLogFile"}, {403, UI "CButtonDeleteOutputTraceLogFile"},
     {404, UI "CButtonUpdateOutputTraceLog"}, {405, UI "CButtonSelectOutputRSNFilePath"},
     {406, UI "CButtonOpenEMFFilePathFolder"}, {407, UI "CButtonSelectOutputTMPFilePath"},
     {408, UI "CButtonUpdateOutputSpoolFile"}, {409, UI "COKButtonOutputSpoolFile"},
@@ -242,12 +242,12 @@ const ControlRow kInkControls[] = {
     {350, UI "CAutoDupGroup"}, {377, UI "CStatusSheetPrintBtn"}, {439, UI "CPrinterPageTotalStatic"},
     {362, UI "CADFPaperCountEdit", DisplayOnly()}, {440, UI "CPrinterBordPageEdit", DisplayOnly()},
     // The power timers: one class per part of a timer, made with the timer.
-    {308, UI "CTimerSettingtCondition"}, {309, UI "CTimerSettingtCombo"}, {310, UI "CTimerSettingBtn"},
+    {308, UI "CTimerSettingCondition"}, {309, UI "CTimerSettingCombo"}, {310, UI "CTimerSettingBtn"},
     {332, UI "CTimerSettingGroup"}, {509, UI "CTimerSettingGroup"}, {343, UI "CTimerSettingGroup"},
-    {344, UI "CTimerSettingtCondition"}, {345, UI "CTimerSettingtCombo"}, {346, UI "CTimerSettingBtn"},
-    {426, UI "CTimerSettingGroup"}, {427, UI "CTimerSettingtCondition"}, {428, UI "CTimerSettingtCombo"},
-    {429, UI "CTimerSettingBtn"}, {502, UI "CTimerSettingGroup"}, {503, UI "CTimerSettingtCondition"},
-    {504, UI "CTimerSettingtCombo"}, {505, UI "CTimerSettingBtn"}, {507, UI "CTimerSettingsSpinText", Buddy()},
+    {344, UI "CTimerSettingCondition"}, {345, UI "CTimerSettingCombo"}, {346, UI "CTimerSettingBtn"},
+    {426, UI "CTimerSettingGroup"}, {427, UI "CTimerSettingCondition"}, {428, UI "CTimerSettingCombo"},
+    {429, UI "CTimerSettingBtn"}, {502, UI "CTimerSettingGroup"}, {503, UI "CTimerSettingCondition"},
+    {504, UI "CTimerSettingCombo"}, {505, UI "CTimerSettingBtn"}, {507, UI "CTimerSettingsSpinText", Buddy()},
     {508, UI "CSleepTimerRange"},
     {442, UI "CPaperSourceInfoCombo"}, {444, UI "CCheckPaperInfoButton"}, {445, UI "CSetPrinterPaperInfoButton"},
     {447, UI "CClosePaperUnMatchAlertButton"}, {510, UI "CSetPrinterPaperInfoRearButton"},
@@ -414,8 +414,9 @@ protected:
             const auto node = ControlNode(row.type);
             const std::unique_ptr<UIProc::CComCtrl> made = make(node.get());
             EXPECT_EQ(MadeClass(made), row.made);
-            if (made && row.extras)
+            if (made && row.extras) {
                 EXPECT_TRUE(row.extras(made.get())) << "the extras of " << row.made;
+            }
         }
     }
     template <std::size_t N>
@@ -426,8 +427,9 @@ protected:
             SCOPED_TRACE(row.type);
             const std::unique_ptr<UIProc::CDialogCommon> made = make(dialogIds.at(row.type));
             EXPECT_EQ(MadeClass(made), row.made);
-            if (made && row.extras)
+            if (made && row.extras) {
                 EXPECT_TRUE(row.extras(made.get())) << "the extras of " << row.made;
+            }
         }
     }
 

@@ -358,8 +358,9 @@ TEST_F(MaintenanceButtonsTest, OnlyWebOrderAddressesReachTheShell)
         EXPECT_EQ(RunPage(kOrder).answer, 1);
         std::vector<std::u16string> after = Opened();
         ASSERT_EQ(after.size(), before.size() + (c.opened ? 1 : 0));
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(after.back(), c.configured) << "without an ink status the address goes without the query";
+        }
     }
     for (const std::u16string& program : Opened())
         EXPECT_TRUE(UIProc::IsWebAddress(program)) << zq::WideToUtf8(program);

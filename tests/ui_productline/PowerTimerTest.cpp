@@ -85,8 +85,9 @@ TEST(PowerTimerChoices, ListsAndRangesAreReadAndBadTextsRefused)
     for (const auto& c : cases) {
         std::vector<SPowerTimerChoice> choices;
         EXPECT_EQ(ParseTimerChoices(c.text, 1, 0, choices), c.accepted);
-        if (!c.values.empty())
+        if (!c.values.empty()) {
             EXPECT_EQ(Values(choices), c.values);
+        }
     }
     std::vector<SPowerTimerChoice> thousand;
     ASSERT_TRUE(ParseTimerChoices(u"1-1000", 1, 0, thousand));
@@ -121,8 +122,9 @@ TEST(PowerTimerChoices, AValueSnapsToTheNearerOfTheEnclosingPairTheEarlierOnATie
     for (const auto& c : cases) {
         DWORD nearest = 0;
         EXPECT_EQ(NearestChoice(entry, c.value, &nearest), c.enclosed) << c.value;
-        if (c.enclosed)
+        if (c.enclosed) {
             EXPECT_EQ(nearest, c.nearest) << c.value;
+        }
     }
     EXPECT_EQ(LargestChoice(entry), 720u);
 }

@@ -82,7 +82,8 @@ protected:
         ASSERT_TRUE(needed && GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed));
         module = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
         ASSERT_NE(module, nullptr);
-        sheetFunction = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(module, "DrvDocumentPropertySheets"));
+        sheetFunction = reinterpret_cast<PFNPROPSHEETUI>(
+            reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentPropertySheets")));
         ASSERT_NE(sheetFunction, nullptr);
     }
     // The status reply the monitor would have stored for the printer.

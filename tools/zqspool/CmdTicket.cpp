@@ -139,8 +139,8 @@ bool OpenProvider(const std::string& what, Session& session, int& rc)
     const std::string& printerName = session.printerName;
     const std::u16string modulePath = DriverModulePath(session.printer.h);
     session.module.h = modulePath.empty() ? nullptr : LoadLibraryW(modulePath.c_str());
-    auto getClassObject = session.module.h ? reinterpret_cast<GetClassObjectFn>(
-                                                 GetProcAddress(session.module.h, "DllGetClassObject"))
+    auto getClassObject = session.module.h ? reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(
+                                                 GetProcAddress(session.module.h, "DllGetClassObject")))
                                            : nullptr;
     if (!getClassObject) {
         rc = Fail(what + ": " + printerName, "the printer's driver has no PrintTicket provider");

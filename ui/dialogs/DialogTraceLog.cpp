@@ -114,7 +114,7 @@ int CButtonUpdateOutputTraceLog::OnClick()
     return 1;
 }
 
-int CButtonDeleteOutputTarceLogFile::OnClick()
+int CButtonDeleteOutputTraceLogFile::OnClick()
 {
     if (ShowFunctionMessage(DiagnosticMessage::ConfirmDelete, {}) == kCancelAnswer)
         return 1;
@@ -126,7 +126,7 @@ int CButtonDeleteOutputTarceLogFile::OnClick()
     return 1;
 }
 
-int CButtonRenameCopyOutputTarceLogFile::OnClick()
+int CButtonRenameCopyOutputTraceLogFile::OnClick()
 {
     const std::u16string log = CommonAppDataFile(kTraceLogTail);
     if (log.empty())

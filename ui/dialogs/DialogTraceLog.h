@@ -67,13 +67,13 @@ public:
     int AdjustState(int state) override;
 };
 
-class CButtonRenameCopyOutputTarceLogFile : public CDiagnosticButton {
+class CButtonRenameCopyOutputTraceLogFile : public CDiagnosticButton {
 public:
     using CDiagnosticButton::CDiagnosticButton;
     int OnClick() override;
 };
 
-class CButtonDeleteOutputTarceLogFile : public CDiagnosticButton {
+class CButtonDeleteOutputTraceLogFile : public CDiagnosticButton {
 public:
     using CDiagnosticButton::CDiagnosticButton;
     int OnClick() override;

@@ -4,7 +4,7 @@
 
 #include "datamgr/UIInfoCommon.h"
 #include "settings/UICore.h"
-#include "ui/framework/DialoMessagegHandler.h"
+#include "ui/framework/DialogMessageHandler.h"
 #include "ui/framework/ModuleActivation.h"
 #include "ui/framework/TooltipHelp.h"
 #include "ui/framework/UIDataManager.h"

@@ -31,7 +31,7 @@ namespace UIProc {
 class CTooltipHelp;
 class CUIDataPackageCommon;
 class CUIProcManagerCommon;
-class IDialoMessagegHandler;
+class IDialogMessageHandler;
 class IUIDataManager;
 
 // The window property that holds a dialog window's object.
@@ -100,8 +100,8 @@ public:
     void SetRefreshLock(DWORD lock) { refreshLock_ = lock; }
     DWORD GetRefreshLock() const { return refreshLock_; }
     DWORD IsRefreshing() const { return refreshing_; }
-    void SetMessageHandler(IDialoMessagegHandler* handler) { messageHandler_ = handler; }
-    IDialoMessagegHandler* GetMessageHandler() const { return messageHandler_; }
+    void SetMessageHandler(IDialogMessageHandler* handler) { messageHandler_ = handler; }
+    IDialogMessageHandler* GetMessageHandler() const { return messageHandler_; }
     // A dialog hosted by a property-sheet page.
     bool IsPageDialog() const { return messageHandler_ != nullptr; }
 
@@ -135,7 +135,7 @@ private:
     ControlMap controls_;
     DWORD refreshLock_ = 0;
     DWORD refreshing_ = 0;
-    IDialoMessagegHandler* messageHandler_ = nullptr;
+    IDialogMessageHandler* messageHandler_ = nullptr;
 };
 
 } // namespace UIProc

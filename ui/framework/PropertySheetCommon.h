@@ -12,7 +12,7 @@
 
 #include "platform/WinTypes.h"
 #include "platform/ui/ComPropSheet.h"
-#include "ui/framework/DialoMessagegHandler.h"
+#include "ui/framework/DialogMessageHandler.h"
 
 namespace UIProc {
 
@@ -20,7 +20,7 @@ class CDialogCommon;
 class CUIDataPackageCommon;
 class CUIProcManagerCommon;
 
-class CPropertySheetCommon : public IDialoMessagegHandler {
+class CPropertySheetCommon : public IDialogMessageHandler {
 public:
     CPropertySheetCommon(PFNCOMPROPSHEET callback, HANDLE sheet, WORD dialogId, CUIDataPackageCommon* package);
     // Forgets itself as the dialog's handler and deletes the dialog object.

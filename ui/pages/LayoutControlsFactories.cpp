@@ -18,7 +18,7 @@
 #include "ui/pages/DuplexCombo.h"
 #include "ui/pages/DuplexIconCombo.h"
 #include "ui/pages/JobTypeCombo.h"
-#include "ui/pages/JobTypeSettinsButton.h"
+#include "ui/pages/JobTypeSettingsButton.h"
 #include "ui/pages/NupOrderPushLikeRadio.h"
 #include "ui/pages/OrientationRadio.h"
 #include "ui/pages/OutputbinCombo.h"
@@ -65,7 +65,7 @@ const SControlTableRow kRows[] = {
     {500, MakeControl<CDuplexCombo>, MakeControl<CDuplexIconCombo>},
     {506, MakeControl<CJobTypeCombo>},
     {513, MakeControl<CColorStaticText>},
-    {519, MakeControl<CJobTypeSettinsButton>},
+    {519, MakeControl<CJobTypeSettingsButton>},
     {528, MakeControl<COutputbinCombo>},
     {530, MakeControl<CCheckDetectCancelPrinting>},
     {531, MakeSpin<CSlipSheetSpinText>},

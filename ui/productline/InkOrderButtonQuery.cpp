@@ -38,7 +38,7 @@ std::u16string PerInkEntries(const SInkOrderQuery& query)
     for (std::size_t ink = 0; ink < query.inkIds.size(); ++ink) {
         if (!query.inkIds[ink])
             continue;
-        char index[8] = {};
+        char index[16] = {}; // any unsigned number fits
         std::snprintf(index, sizeof index, "%02u", static_cast<unsigned>(ink + 1));
         text += u"&IC" + zq::Utf8ToWide(index) + u"=" + InkLetters(*query.inkIds[ink]) + u"," + LevelText(query, ink);
     }

@@ -124,13 +124,13 @@ CTimerSettingGroup::CTimerSettingGroup(CDialogCommon* dialog, UIRes::CUSTControl
 
 // ---- Condition ----
 
-CTimerSettingtCondition::CTimerSettingtCondition(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                                 CUIDataPackageCommon* package, DWORD index, TimerStateRule rule)
+CTimerSettingCondition::CTimerSettingCondition(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                               CUIDataPackageCommon* package, DWORD index, TimerStateRule rule)
     : CStatic(dialog, node, package), CTimerComCtrl(dialog, node, index), rule_(rule)
 {
 }
 
-int CTimerSettingtCondition::Init()
+int CTimerSettingCondition::Init()
 {
     CTimerComCtrl::Init();
     SPowerTimerEntry* entry = GetEntry();
@@ -164,7 +164,7 @@ int CTimerSettingtCondition::Init()
     return 1;
 }
 
-int CTimerSettingtCondition::Refresh()
+int CTimerSettingCondition::Refresh()
 {
     SPowerTimerEntry* entry = GetEntry();
     CDialogPinfo* owner = Owner();
@@ -188,17 +188,17 @@ int CTimerSettingtCondition::Refresh()
     return 1;
 }
 
-int CTimerSettingtCondition::UseSubHelpID() { return SubHelpWithSupport(Owner(), TimerIndex()); }
+int CTimerSettingCondition::UseSubHelpID() { return SubHelpWithSupport(Owner(), TimerIndex()); }
 
 // ---- List ----
 
-CTimerSettingtCombo::CTimerSettingtCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
-                                         CUIDataPackageCommon* package, DWORD index, TimerStateRule rule)
+CTimerSettingCombo::CTimerSettingCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node,
+                                       CUIDataPackageCommon* package, DWORD index, TimerStateRule rule)
     : CCombo(dialog, node, package), CTimerComCtrl(dialog, node, index), rule_(rule)
 {
 }
 
-int CTimerSettingtCombo::Init()
+int CTimerSettingCombo::Init()
 {
     CTimerComCtrl::Init();
     SPowerTimerEntry* entry = GetEntry();
@@ -214,7 +214,7 @@ int CTimerSettingtCombo::Init()
     return 1;
 }
 
-int CTimerSettingtCombo::Refresh()
+int CTimerSettingCombo::Refresh()
 {
     SPowerTimerEntry* entry = GetEntry();
     if (!entry || entry->choices.empty())
@@ -227,14 +227,14 @@ int CTimerSettingtCombo::Refresh()
     return 1;
 }
 
-int CTimerSettingtCombo::OnSelChange()
+int CTimerSettingCombo::OnSelChange()
 {
     if (SPowerTimerEntry* entry = GetEntry(); entry && GetCurSel() >= 0)
         entry->currentValue = GetItemData(GetCurSel());
     return CommitUserChange(nullptr);
 }
 
-int CTimerSettingtCombo::UseSubHelpID() { return SubHelpWithSupport(Owner(), TimerIndex()); }
+int CTimerSettingCombo::UseSubHelpID() { return SubHelpWithSupport(Owner(), TimerIndex()); }
 
 // ---- Button ----
 

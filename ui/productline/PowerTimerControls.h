@@ -64,10 +64,10 @@ private:
     TimerStateRule rule_;
 };
 
-class CTimerSettingtCondition : public CStatic, public CTimerComCtrl {
+class CTimerSettingCondition : public CStatic, public CTimerComCtrl {
 public:
-    CTimerSettingtCondition(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
-                            DWORD index, TimerStateRule rule);
+    CTimerSettingCondition(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package,
+                           DWORD index, TimerStateRule rule);
     int Init() override;
     int Refresh() override;
     void LoadValue() override {}
@@ -80,10 +80,10 @@ private:
     std::u16string format_;
 };
 
-class CTimerSettingtCombo : public CCombo, public CTimerComCtrl {
+class CTimerSettingCombo : public CCombo, public CTimerComCtrl {
 public:
-    CTimerSettingtCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, DWORD index,
-                        TimerStateRule rule);
+    CTimerSettingCombo(CDialogCommon* dialog, UIRes::CUSTControlInfo* node, CUIDataPackageCommon* package, DWORD index,
+                       TimerStateRule rule);
     int Init() override;
     int Refresh() override;
     void LoadValue() override {}

@@ -39,8 +39,8 @@ std::unique_ptr<CComCtrl> MakeSleepRange(CDialogCommon* dialog, UIRes::CUSTContr
 
 using Rule = TimerStateRule;
 using Group = CTimerSettingGroup;
-using Condition = CTimerSettingtCondition;
-using List = CTimerSettingtCombo;
+using Condition = CTimerSettingCondition;
+using List = CTimerSettingCombo;
 using Send = CTimerSettingBtn;
 
 struct SRow {

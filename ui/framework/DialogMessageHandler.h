@@ -8,9 +8,9 @@
 
 namespace UIProc {
 
-class IDialoMessagegHandler {
+class IDialogMessageHandler {
 public:
-    virtual ~IDialoMessagegHandler() = default;
+    virtual ~IDialogMessageHandler() = default;
     virtual int OnInitDialog() = 0;
     virtual int OnDestroy() = 0;
     virtual LRESULT DefaultMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;

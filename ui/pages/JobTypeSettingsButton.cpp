@@ -1,4 +1,4 @@
-#include "ui/pages/JobTypeSettinsButton.h"
+#include "ui/pages/JobTypeSettingsButton.h"
 
 #include "ui/framework/DialogCommon.h"
 #include "ui/pages/JobControlIds.h"
@@ -16,7 +16,7 @@ constexpr DWORD kAuthenticationMessage = 180;
 
 } // namespace
 
-int CJobTypeSettinsButton::OnClick()
+int CJobTypeSettingsButton::OnClick()
 {
     const DWORD mode = ItemValue(GetDataManager(), JobFid::JobTypeMode);
     DWORD dialogId = 0;

@@ -7,7 +7,7 @@
 
 namespace UIProc {
 
-class CJobTypeSettinsButton : public CButton {
+class CJobTypeSettingsButton : public CButton {
 public:
     using CButton::CButton;
     int OnClick() override;
