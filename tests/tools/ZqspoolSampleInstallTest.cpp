@@ -110,6 +110,11 @@ TEST_F(ZqspoolSampleInstallTest, TheQueuesStartWithTheirInstalledRecordsSettings
         Output({"ticket", "from-devmode", printer, "--out", ticketFile.string()});
         const std::string ticket = zq::test::ReadFileBytes(ticketFile);
         EXPECT_NE(ticket.find("psf:PrintTicket"), std::string::npos) << ticket;
+        // The duplex unit is installed: two-sided printing is offered.
+        const fs::path capabilities = root.path() / (std::string(printer) + "-caps.xml");
+        Output({"ticket", "caps", printer, "--out", capabilities.string()});
+        const std::string offered = zq::test::ReadFileBytes(capabilities);
+        EXPECT_NE(offered.find("psk:TwoSidedLongEdge"), std::string::npos) << offered;
         const fs::path document = root.path() / (std::string(printer) + ".dev");
         Output({"devmode", "document", printer, "--out", document.string()});
         const std::string bytes = zq::test::ReadFileBytes(document);
