@@ -130,6 +130,30 @@ TEST_F(SampleDataTest, MessagesHaveTheirStrings)
     EXPECT_TRUE(ids.count(120) && ids.count(121)) << "the messages the driver models raise";
 }
 
+// A message's caption names what it is about: the questions of the
+// maintenance buttons are not captioned as the stamp dialogs' messages are.
+TEST_F(SampleDataTest, MessagesAreCaptionedByTheirSubject)
+{
+    struct Case {
+        DWORD mid;
+        const char* caption;
+    };
+    const Case cases[] = {{20, "Maintenance"}, {26, "Maintenance"}, {36, "Maintenance"}, {37, "Maintenance"},
+                          {80, "Maintenance"}, {81, "Maintenance"}, {8, "Stamp"},        {103, "Stamp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("message " + std::to_string(c.mid));
+        const CUSTMessageInfo* found = nullptr;
+        for (const auto& message : templates.Messages()) {
+            if (Attribute(*message, USTAttr::Mid) == c.mid)
+                found = message.get();
+        }
+        ASSERT_NE(found, nullptr);
+        std::u16string caption;
+        ASSERT_TRUE(resources.LoadString(Attribute(*found, USTAttr::CaptionId), caption));
+        EXPECT_EQ(zq::WideToUtf8(caption), c.caption);
+    }
+}
+
 // The hover help popup finds in the string module its window, the picture
 // before its text and the size and face of its font.
 TEST_F(SampleDataTest, TheHoverPopupHasItsWindowPictureAndFont)
