@@ -98,3 +98,21 @@ TEST_F(ZqspoolPreviewTest, AClickOutsideThePosterPictureIsBadInputWithNoPicture)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(fs::exists(picture));
 }
+
+// A screenshot is written as any output a user names: a link at its name is
+// replaced by the picture, never written through, and a link planted at a
+// temporary name beside it is never opened.
+TEST_F(ZqspoolPreviewTest, AScreenshotReplacesALinkAtItsNameAndOpensNoPlantedName)
+{
+    const std::string victim = File("victim.txt");
+    zq::test::WriteFileBytes(victim, "not yours");
+    const std::string picture = File("main.png");
+    fs::create_symlink(victim, picture);
+    for (const char* suffix : {".partial", ".tmp", ".new"})
+        fs::create_symlink(victim, picture + suffix);
+    const ProcessResult r = Zqspool({"properties", "Ink", "--screenshot", picture});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(zq::test::ReadFileBytes(victim), "not yours");
+    EXPECT_FALSE(fs::is_symlink(picture));
+    EXPECT_GT(ReadPng(picture).width, 0);
+}

@@ -88,9 +88,9 @@ std::string FillAndConfirm(HWND dialog, const FieldValues& values)
             return "the port has no device address to change";
     }
     if (values.screenshot) {
-        std::string error;
-        if (!zq::ui::SaveWindowPng(dialog, *values.screenshot, &error))
-            return "cannot write " + *values.screenshot + ": " + error;
+        std::string reason;
+        if (!SaveWindowPicture(dialog, *values.screenshot, reason))
+            return reason;
     }
     zq::ui::ClickButton(GetDlgItem(dialog, kIdOk));
     return {};

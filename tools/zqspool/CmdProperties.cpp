@@ -257,26 +257,9 @@ int RunProperties(const Args& args)
 
 // ---- screenshots ----
 
-// Writes through a temporary name that is renamed at the end, so that a
-// failure leaves no cut file.
 bool SaveWindow(HWND window, const std::filesystem::path& file, std::string& reason)
 {
-    const std::filesystem::path temporary = file.string() + ".partial";
-    std::string error;
-    if (!zq::ui::SaveWindowPng(window, temporary.string(), &error)) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        reason = "the picture " + file.string() + " cannot be written: " + error;
-        return false;
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, file, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
-        reason = "the picture " + file.string() + " cannot be written: " + code.message();
-        return false;
-    }
-    return true;
+    return SaveWindowPicture(window, file.string(), reason);
 }
 
 // The control nodes of the dialog's style-template node that made no control
@@ -387,7 +370,7 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
     for (DWORD id : ids) {
         const std::filesystem::path file = folder / ("dialog-" + std::to_string(id) + ".png");
         Script script;
-        script.screenshot = file.string() + ".partial";
+        script.screenshot = file.string();
         std::vector<std::string> missing;
         script.inspect = [&missing](HWND window) { missing = MissingControls(DialogObject(window)); };
         DialogDriver driver(script, id);
@@ -396,16 +379,12 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         if (!ReportMissing("dialog " + std::to_string(id), missing))
             all = false;
         if (driver.Ran() && failure.empty()) {
-            std::error_code code;
-            std::filesystem::rename(script.screenshot, file, code);
-            if (!code) {
-                std::printf("%s\n", file.string().c_str());
-                continue;
-            }
-            failure = "the picture " + file.string() + " cannot be written: " + code.message();
+            std::printf("%s\n", file.string().c_str());
+            continue;
         }
+        // A picture of a dialog that did not run through is not kept.
         std::error_code ignored;
-        std::filesystem::remove(script.screenshot, ignored);
+        std::filesystem::remove(file, ignored);
         std::fprintf(stderr, "zqspool: %s: dialog %u does not open%s\n", kScreenshots, static_cast<unsigned>(id),
                      failure.empty() ? "" : (": " + failure).c_str());
         all = false;

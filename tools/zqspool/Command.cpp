@@ -19,7 +19,9 @@
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/spooler/Printers.h"
+#include "platform/ui/WindowRenderer.h"
 #include "tools/zqspool/InputFile.h"
 
 #include "platform/WideString.h"
@@ -446,6 +448,18 @@ bool WriteOutputFile(const std::string& file, const void* data, std::size_t size
         return false;
     }
     return true;
+}
+
+bool SaveWindowPicture(HWND window, const std::string& file, std::string& reason)
+{
+    zq::PixelBuffer image;
+    std::vector<BYTE> png;
+    std::string error = "not a window";
+    if (!zq::ui::RenderWindow(window, image) || !zq::EncodePng(image, png, &error)) {
+        reason = "the picture " + file + " cannot be made: " + error;
+        return false;
+    }
+    return WriteOutputFile(file, png, reason);
 }
 
 namespace {

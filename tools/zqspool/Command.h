@@ -109,6 +109,10 @@ inline bool WriteOutputFile(const std::string& file, const std::string& bytes, s
 {
     return WriteOutputFile(file, bytes.data(), bytes.size(), reason);
 }
+// Writes a picture of the window and what it holds as a PNG file, the way
+// WriteOutputFile writes any output a user names. False with one reason
+// naming the file.
+bool SaveWindowPicture(HWND window, const std::string& file, std::string& reason);
 // The PRINTER_INFO_2W records of the printers that `flags` enumerates, through
 // the two-call size protocol; false with the last error set when refused.
 bool EnumPrinterInfo2(DWORD flags, std::vector<BYTE>& buffer, DWORD& count);

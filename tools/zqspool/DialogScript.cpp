@@ -570,9 +570,9 @@ void DialogDriver::PopupScreenshot(HWND sheet)
         failure_ = "no current-settings popup is open (--popup-screenshot)";
         return;
     }
-    std::string error;
-    if (!zq::ui::SaveWindowPng(window, script_.popupScreenshot, &error))
-        failure_ = "the picture " + script_.popupScreenshot + " cannot be written: " + error;
+    std::string reason;
+    if (!SaveWindowPicture(window, script_.popupScreenshot, reason))
+        failure_ = reason;
 }
 
 // Each action may open a modal window, which takes the actions after it.
@@ -682,9 +682,9 @@ void DialogDriver::Screenshot(HWND window)
         script_.inspect(window);
     if (script_.screenshot.empty())
         return;
-    std::string error;
-    if (!zq::ui::SaveWindowPng(window, script_.screenshot, &error))
-        failure_ = "the picture " + script_.screenshot + " cannot be written: " + error;
+    std::string reason;
+    if (!SaveWindowPicture(window, script_.screenshot, reason))
+        failure_ = reason;
 }
 
 // Through the dialog's own Cancel or OK handling; a dialog without such a

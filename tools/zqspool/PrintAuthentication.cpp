@@ -49,9 +49,9 @@ PrintAuthentication::~PrintAuthentication() { zq::ui::SetDialogScript(kPrintTime
 void PrintAuthentication::Answer(HWND dialog)
 {
     shown_ = true;
-    std::string error;
-    if (!answer_.screenshot.empty() && !zq::ui::SaveWindowPng(dialog, answer_.screenshot, &error)) {
-        failure_ = "the picture " + answer_.screenshot + " cannot be written: " + error;
+    std::string reason;
+    if (!answer_.screenshot.empty() && !SaveWindowPicture(dialog, answer_.screenshot, reason)) {
+        failure_ = reason;
         return;
     }
     if (answer_.cancel) {
