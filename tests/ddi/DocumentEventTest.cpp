@@ -586,7 +586,7 @@ TEST_F(StartDocTest, PrintTimeAuthenticationStartsFromTheJobsNameAndHandsTheType
     // A summary that asks for an empty name at print time.
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<PC2 v=\"0x7\"/>", "<PC2 v=\"0x20000007\"/>"));
     fs::remove_all(DriverInstallation::DataFolder() / "ConvBinData");
-    startName = u"-";
+    startName = std::u16string(u"-"); // built apart: GCC 12 sees an overlap in assigning a literal (-Wrestrict, i386)
     ASSERT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
     EXPECT_EQ(startName, u"");
     zq::ui::ClearScripts();
