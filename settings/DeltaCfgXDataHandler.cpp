@@ -51,7 +51,6 @@ constexpr WCHAR kEidLong[] = u"eid";
 constexpr WCHAR kIsotopeEid[] = u"isotope_eid";
 constexpr WCHAR kCamouflageEid[] = u"camouflage_eid";
 
-constexpr char kFunctionUtf8[] = "F";
 constexpr char kElementUtf8[] = "E";
 constexpr char kProhibitUtf8[] = "P";
 

@@ -722,7 +722,6 @@ constexpr WCHAR kSectionModelInfo[] = u"i";
 constexpr WCHAR kFunctionEntry[] = u"F";
 constexpr WCHAR kElementEntry[] = u"E";
 constexpr WCHAR kFidAttribute[] = u"f";
-constexpr WCHAR kEidAttribute[] = u"e";
 constexpr char kFidAttributeName[] = "f";
 constexpr char kEidAttributeName[] = "e";
 constexpr WCHAR kUserDataRoot[] = u"d";
