@@ -7,7 +7,6 @@ namespace DDI {
 
 namespace {
 
-constexpr DWORD kColorFunction = 6;
 constexpr DWORD kMonochromeElement = 1;
 constexpr DWORD kColorElement = 2;
 constexpr DWORD kColorKindFunction = 155;

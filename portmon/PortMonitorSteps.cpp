@@ -28,7 +28,6 @@ constexpr char16_t kUploadOverCapability[] = u"r_UploadOverCapabilityBody";
 constexpr std::size_t kSettingsOffset = 4;
 constexpr std::size_t kCategoryTypeOffset = 770;
 constexpr std::size_t kXAttributeOffset = 771;
-constexpr std::size_t kUserIdOffset = 256;
 
 bool HasPrinter(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
