@@ -21,7 +21,6 @@ namespace {
 
 constexpr char16_t kLogTag[] = u"HttpClient";
 constexpr char kVersionPath[] = "/v1/";
-constexpr char kJsonContentType[] = "application/json";
 
 std::atomic<std::int64_t> g_requestTimeoutMs{
     std::chrono::duration_cast<std::chrono::milliseconds>(zq::portmon::kDefaultRequestTimeout).count()};

@@ -16,9 +16,9 @@ constexpr DWORD kOtherRecordKind = 881;
 constexpr std::size_t kPresenceBits = 32;
 
 namespace Fn {
-constexpr DWORD PaperSource = 7, DeviceValue151 = 151, Unit152 = 152, Model155 = 155, Model156 = 156,
-                SourceKind157 = 157, ProductLine158 = 158, Value160 = 160, Value161 = 161, Base154 = 154,
-                SourcePresence166 = 166, Option167 = 167, Unit194 = 194, Option199 = 199, Option200 = 200;
+constexpr DWORD DeviceValue151 = 151, Unit152 = 152, Model155 = 155, Model156 = 156, SourceKind157 = 157,
+                ProductLine158 = 158, Value160 = 160, Value161 = 161, Base154 = 154, SourcePresence166 = 166,
+                Option167 = 167, Unit194 = 194, Option199 = 199, Option200 = 200;
 } // namespace Fn
 
 DWORD U32(const BYTE* record, std::size_t offset)

@@ -148,9 +148,10 @@ protected:
         const int code = line == DriverLine::Page ? 2 : line == DriverLine::UnivLIJ ? 3 : 1;
         std::unique_ptr<DataMgr::CDataManagerCommon> manager = DDI::CreateLineDataManager(code);
         EXPECT_NE(manager, nullptr);
-        if (manager)
+        if (manager) {
             EXPECT_EQ(1, manager->Initialize(driver_.Printer(line), DataMgr::kCallerOther, nullptr, nullptr, 0, 0,
                                              nullptr, UICore::ModelLoadFlags::NoCacheWrite, 0));
+        }
         return manager;
     }
 

@@ -22,7 +22,6 @@ namespace NodeState = UICore::NodeState;
 // Attributes of the settings model read here.
 namespace ModelAttr {
 inline constexpr SHORT Rscid = 13;
-inline constexpr SHORT Flag = 27;
 inline constexpr SHORT Minimum = 31;
 inline constexpr SHORT Maximum = 32;
 inline constexpr SHORT ElementBase = 34;
