@@ -85,8 +85,9 @@ TEST(NamespaceBindingsTest, TheFirstPairOfAUriAnswersAmongMany)
     for (int i = 0; i < kPairs; ++i) {
         const std::string n = std::to_string(i);
         const std::u16string uri = wide("urn:" + n);
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             ASSERT_EQ(bindings.Add(u"", uri.c_str()), S_OK);
+        }
         ASSERT_EQ(bindings.Add(wide("p" + n).c_str(), uri.c_str()), S_OK);
         ASSERT_EQ(bindings.Add(wide("q" + n).c_str(), uri.c_str()), S_OK);
         ASSERT_EQ(bindings.Add(wide("p" + n).c_str(), uri.c_str()), S_OK);

@@ -18,7 +18,6 @@ namespace {
 
 using UICore::CNodeDataAccessor;
 
-constexpr DWORD kPresetFunction = 111;
 constexpr SHORT kPresetExcludedFlag = 0x4;
 constexpr DWORD kMessagePresetMetLock = 77;
 constexpr char16_t kPrinterKeyBase[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
@@ -26,7 +25,6 @@ constexpr int kTextCapacity = 260;
 constexpr int kColumnWidth = 10;
 constexpr int kColumnPadding = 25;
 constexpr int kLabelGap = 5;
-constexpr int kIconPixels = 16;
 constexpr UINT kFirstModelIcon = 4770;
 constexpr DWORD kFirstUserIcon = 4800;
 constexpr DWORD kFirstOlderUserIcon = 4779;

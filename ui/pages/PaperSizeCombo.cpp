@@ -20,7 +20,7 @@ using UICore::CNodeDataAccessor;
 
 constexpr std::size_t kPaperSizeIdCount = 16;
 namespace Entry {
-constexpr std::size_t RoleA = 0, RoleB = 1, RoleC = 2, RoleD = 3, UserPaperDialog = 4, FitToPageDialog = 5, Pseudo = 6,
+constexpr std::size_t RoleA = 0, RoleB = 1, RoleC = 2, RoleD = 3, UserPaperDialog = 4, FitToPageDialog = 5,
                       Separator = 7;
 } // namespace Entry
 
