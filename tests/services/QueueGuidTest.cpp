@@ -79,7 +79,7 @@ TEST_F(QueueGuidTest, AGuidStoredWithoutTerminatorIsRead)
 
 TEST_F(QueueGuidTest, AnyOtherValueCountsAsAbsent)
 {
-    for (const std::u16string text :
+    for (const std::u16string& text :
          {std::u16string(u"..\\..\\shared"), std::u16string(u"queue1"), std::u16string(kGuid) + u"\\.."}) {
         Store(text);
         WCHAR buffer[kQueueGuidCapacity] = {u'x'};

@@ -145,11 +145,11 @@ TEST_F(ZqspoolSampleInstallTest, StampsReachTheDevModeAndEverySettingHasAName)
         for (const std::string& row : Lines(Output({"settings", printer}))) {
             EXPECT_EQ(row.find(" -: "), std::string::npos) << "a function without a name: " << row;
             EXPECT_EQ(row.find("\" \"\""), std::string::npos) << "an empty name: " << row;
-            if (row.find(": element ") != std::string::npos)
-                EXPECT_EQ(row.find(": element -"), std::string::npos) << row;
             const std::size_t element = row.find(": element ");
-            if (element != std::string::npos)
+            if (element != std::string::npos) {
+                EXPECT_EQ(row.find(": element -"), std::string::npos) << row;
                 EXPECT_NE(row.find('"', element), std::string::npos) << "an element without a name: " << row;
+            }
         }
 
         const std::vector<std::string> papers = Lines(Output({"caps", printer, "DC_PAPERS"}));
