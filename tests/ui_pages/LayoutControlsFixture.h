@@ -120,8 +120,9 @@ protected:
         });
         const int result = manager->RunDialog(nullptr, package.get(), dialogId);
         EXPECT_TRUE(ran) << "dialog " << dialogId << " was not shown";
-        if (ok)
+        if (ok) {
             EXPECT_EQ(result, IDOK);
+        }
         return result;
     }
     template <typename Control>

@@ -144,9 +144,10 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
                     UIProc::CDialogCommon* dialog = DialogOf(page);
                     shown.push_back(dialog ? dialog->GetDialogId() : 0);
                     EXPECT_EQ(Missing(page), std::vector<std::string>{}) << "page " << shown.back();
-                    if (dialog)
+                    if (dialog) {
                         EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{})
                             << "page " << shown.back();
+                    }
                 }
                 // The current-settings popup beside the document sheet.
                 if (kind == UIProc::CallerKind::DocumentSheets) {
@@ -158,8 +159,9 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
                     }
                     UIProc::CDialogCommon* popup = manager->GetCurrentSettingsWindow();
                     EXPECT_NE(popup, nullptr) << "the current-settings popup does not open";
-                    if (popup)
+                    if (popup) {
                         EXPECT_EQ(zq::test::gallery::Faults(*popup), std::vector<std::string>{}) << "the popup";
+                    }
                 }
                 SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             });
@@ -227,8 +229,9 @@ TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
             zq::ui::SetDialogScript(did, [&](HWND window) {
                 ran = true;
                 EXPECT_EQ(Missing(window), std::vector<std::string>{});
-                if (UIProc::CDialogCommon* dialog = DialogOf(window))
+                if (UIProc::CDialogCommon* dialog = DialogOf(window)) {
                     EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{});
+                }
                 EndDialog(window, IDCANCEL);
             });
             manager->RunDialog(nullptr, package, did);
