@@ -186,7 +186,7 @@ TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsKeptAsideBeforeAnythingIsSaved
         zq::test::WriteFileBytes(UserDataFile(), c.bytes);
         const ProcessResult listed = Zqspool({"user-papers", "Ink Printer"});
         EXPECT_EQ(listed.exitCode, 0) << listed.err;
-        EXPECT_EQ(listed.out, "");
+        EXPECT_EQ(listed.out, "no user paper sizes on Ink Printer for this user\n");
         EXPECT_EQ(listed.err, "zqspool: warning: the driver's user data file " + UserDataFile().string() +
                                   " could not be read (it is damaged); it was kept as " + aside.string() +
                                   ", and the driver's user paper sizes and presets start again from none\n");
@@ -446,7 +446,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
         EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
         EXPECT_NE(run.ErrorText().find("interrupted; what the run stored was put back"), std::string::npos)
             << run.ErrorText();
-        EXPECT_EQ(userPapers(), "");
+        EXPECT_EQ(userPapers(), "no user paper sizes on Ink Printer for this user\n");
     }
 
     // A second run that starts while the first holds its size waits for the
@@ -458,7 +458,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
         BackgroundRun second(saving("Second size", ""), dir_.path(), "second");
         EXPECT_EQ(first.Wait(), 0) << first.ErrorText();
         EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
-        EXPECT_EQ(userPapers(), "");
+        EXPECT_EQ(userPapers(), "no user paper sizes on Ink Printer for this user\n");
     }
 
     // What another program saves during a run is not taken back with it.
