@@ -80,7 +80,9 @@ int CTextCommExPasswordDlgPassword::IsInputValid()
 {
     CUIProcManagerCommon* manager = GetUIProcManager();
     std::u16string text = PasswordText::WindowText(*this);
-    const int valid = manager ? manager->IsPasswordLengthValid(text.c_str()) : 1;
+    // The manager's check that it calls the job-name check is the one that
+    // measures the job password (function 446) with its gates.
+    const int valid = manager ? manager->IsJobNameLengthValid(text.c_str()) : 1;
     PasswordText::Wipe(text);
     return valid;
 }
@@ -151,7 +153,9 @@ std::u16string* CTextCommExPasswordDlgJobName::Remembered()
 int CTextCommExPasswordDlgJobName::IsLengthValid(const std::u16string& text)
 {
     CUIProcManagerCommon* manager = GetUIProcManager();
-    return manager ? manager->IsJobNameLengthValid(text.c_str(), DialogMode(*this)) : 1;
+    // The manager's check that it calls the password check is the one that
+    // measures the job name (function 445) in a dialog mode.
+    return manager ? manager->IsPasswordLengthValid(text.c_str(), DialogMode(*this)) : 1;
 }
 
 // ---- Login name, radio and OK ----

@@ -41,7 +41,8 @@ bool CCheckBoxConfidentialJob::FillsWithoutDialog()
 {
     using namespace PasswordFunction;
     CUIProcManagerCommon* manager = GetUIProcManager();
-    if (!manager || !manager->IsPasswordLengthValid(nullptr))
+    // The manager's job-name check is the one that measures the job password.
+    if (!manager || !manager->IsJobNameLengthValid(nullptr))
         return false;
     if (!manager->IsUserNameLengthValid(nullptr, kPageMode)) {
         std::u16string login;
@@ -51,7 +52,8 @@ bool CCheckBoxConfidentialJob::FillsWithoutDialog()
                                             PasswordText::ItemValue(*this, kAuthentication) == 1;
         PasswordText::WriteFunctionString(*this, usesAuthenticationName ? kAuthenticationName : UserName, login);
     }
-    return manager->IsJobNameLengthValid(nullptr, kPageMode) || PasswordText::ItemValue(*this, JobNameTyped) != kTyped;
+    // The manager's password check is the one that measures the job name.
+    return manager->IsPasswordLengthValid(nullptr, kPageMode) || PasswordText::ItemValue(*this, JobNameTyped) != kTyped;
 }
 
 int CCheckBoxConfidentialJob::OnClick()

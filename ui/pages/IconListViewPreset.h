@@ -114,8 +114,7 @@ protected:
     void ComputeDetails(PresetCacheEntry& entry);
     // Colours of an item: text and background.
     virtual void ItemColors(const DRAWITEMSTRUCT& item, bool highlighted, COLORREF* text, COLORREF* back);
-    // The font of one item, deleted after drawing; null keeps the list's own.
-    virtual HFONT ItemFont(const DRAWITEMSTRUCT&) { return nullptr; }
+    virtual HFONT ItemFont(HDC) { return nullptr; }
     void UpdateScale();
     int MoveSelected(int step);
 
