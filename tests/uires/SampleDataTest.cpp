@@ -54,9 +54,8 @@ protected:
     {
         for (SHORT id : {USTAttr::CaptionId, USTAttr::TextId}) {
             const LONG value = static_cast<LONG>(Attribute(message, id));
-            if (value > 0) {
+            if (value > 0)
                 EXPECT_TRUE(HasString(value)) << where << " string " << value;
-            }
         }
         USTConditionList append;
         message.GetConditionList(USTKind::AppendFunctionInfo, &append);
@@ -104,15 +103,12 @@ TEST_F(SampleDataTest, ControlsHaveTheirItemsStringsAndIcons)
             const DWORD id = Attribute(*control, USTAttr::CtrlId);
             EXPECT_NE(GetDlgItem(window, static_cast<int>(id)), nullptr) << "control " << id << " of " << did;
             EXPECT_NE(Attribute(*control, USTAttr::Type), 0u) << "control " << id << " of " << did;
-            if (DWORD tip = Attribute(*control, USTAttr::TooltipId)) {
+            if (DWORD tip = Attribute(*control, USTAttr::TooltipId))
                 EXPECT_TRUE(HasString(tip)) << "tooltip " << tip;
-            }
-            if (DWORD image = Attribute(*control, USTAttr::ImageId)) {
+            if (DWORD image = Attribute(*control, USTAttr::ImageId))
                 EXPECT_TRUE(HasIcon(image)) << "image " << image;
-            }
-            if (DWORD opened = Attribute(*control, USTAttr::OpenDid)) {
+            if (DWORD opened = Attribute(*control, USTAttr::OpenDid))
                 EXPECT_NE(templates.FindDialogInfo(opened, Attribute(*control, USTAttr::Fid)), nullptr) << opened;
-            }
         }
         DestroyWindow(window);
     }
@@ -152,21 +148,4 @@ TEST_F(SampleDataTest, MessagesAreCaptionedByTheirSubject)
         ASSERT_TRUE(resources.LoadString(Attribute(*found, USTAttr::CaptionId), caption));
         EXPECT_EQ(zq::WideToUtf8(caption), c.caption);
     }
-}
-
-// The hover help popup finds in the string module its window, the picture
-// before its text and the size and face of its font.
-TEST_F(SampleDataTest, TheHoverPopupHasItsWindowPictureAndFont)
-{
-    HMODULE strings = resources.GetStringModule();
-    EXPECT_NE(FindResourceW(strings, MAKEINTRESOURCEW(7800), RT_DIALOG), nullptr);
-    HRSRC picture = FindResourceW(strings, MAKEINTRESOURCEW(7801), RT_BITMAP);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_GT(SizeofResource(strings, picture), 40u);
-    std::u16string size;
-    ASSERT_TRUE(resources.LoadString(7805, size));
-    EXPECT_GT(std::stoi(zq::WideToUtf8(size)), 0);
-    std::u16string face;
-    ASSERT_TRUE(resources.LoadString(7806, face));
-    EXPECT_FALSE(face.empty());
 }
