@@ -54,8 +54,9 @@ protected:
     {
         for (SHORT id : {USTAttr::CaptionId, USTAttr::TextId}) {
             const LONG value = static_cast<LONG>(Attribute(message, id));
-            if (value > 0)
+            if (value > 0) {
                 EXPECT_TRUE(HasString(value)) << where << " string " << value;
+            }
         }
         USTConditionList append;
         message.GetConditionList(USTKind::AppendFunctionInfo, &append);
@@ -103,12 +104,15 @@ TEST_F(SampleDataTest, ControlsHaveTheirItemsStringsAndIcons)
             const DWORD id = Attribute(*control, USTAttr::CtrlId);
             EXPECT_NE(GetDlgItem(window, static_cast<int>(id)), nullptr) << "control " << id << " of " << did;
             EXPECT_NE(Attribute(*control, USTAttr::Type), 0u) << "control " << id << " of " << did;
-            if (DWORD tip = Attribute(*control, USTAttr::TooltipId))
+            if (DWORD tip = Attribute(*control, USTAttr::TooltipId)) {
                 EXPECT_TRUE(HasString(tip)) << "tooltip " << tip;
-            if (DWORD image = Attribute(*control, USTAttr::ImageId))
+            }
+            if (DWORD image = Attribute(*control, USTAttr::ImageId)) {
                 EXPECT_TRUE(HasIcon(image)) << "image " << image;
-            if (DWORD opened = Attribute(*control, USTAttr::OpenDid))
+            }
+            if (DWORD opened = Attribute(*control, USTAttr::OpenDid)) {
                 EXPECT_NE(templates.FindDialogInfo(opened, Attribute(*control, USTAttr::Fid)), nullptr) << opened;
+            }
         }
         DestroyWindow(window);
     }
