@@ -166,8 +166,8 @@ TEST_F(ZqspoolPrintAuthTest, TheDialogIsWrittenBeforeItIsAnswered)
 
     const std::string nowhere = (root.path() / "missing" / "auth.png").string();
     ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-screenshot", nowhere, "--auth-user", "alice"}),
-                    "zqspool: print: Page: authentication cancelled: the picture " + nowhere +
-                        " cannot be written: " + "cannot write " + nowhere);
+                    "zqspool: print: Page: authentication cancelled: cannot write " + nowhere +
+                        ": No such file or directory");
 }
 
 TEST_F(ZqspoolPrintAuthTest, APrinterThatAsksNothingPrintsAndSaysTheAnswerWasNotNeeded)
