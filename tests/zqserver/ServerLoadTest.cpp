@@ -30,16 +30,7 @@ protected:
     void Open(ServerOptions options)
     {
         options.store = store.path().string();
-        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
-            options.port = test::FreeLoopbackPort();
-            auto candidate = std::make_unique<PrintServer>(options);
-            try {
-                candidate->Open();
-                server = std::move(candidate);
-                port = options.port;
-            } catch (const std::exception&) {
-            }
-        }
+        server = test::OpenServerOnFreePort(options, port);
         ASSERT_TRUE(server);
     }
 

@@ -253,4 +253,19 @@ int ServerChild::StopWith(int signal, std::chrono::milliseconds limit)
     return result;
 }
 
+std::unique_ptr<server::PrintServer> OpenServerOnFreePort(server::ServerOptions options, int& port)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        options.port = FreeLoopbackPort();
+        auto candidate = std::make_unique<server::PrintServer>(options);
+        try {
+            candidate->Open();
+            port = options.port;
+            return candidate;
+        } catch (const std::exception&) {
+        }
+    }
+    return nullptr;
+}
+
 } // namespace zq::test

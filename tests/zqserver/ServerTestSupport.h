@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tools/zqserver/PrintServer.h"
 
 namespace zq::test {
 
@@ -74,5 +76,10 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+// The server in this process, open on a free loopback port (a port another
+// process takes first is tried again) that `port` is set to; null when no
+// port could be opened.
+std::unique_ptr<server::PrintServer> OpenServerOnFreePort(server::ServerOptions options, int& port);
 
 } // namespace zq::test
