@@ -83,7 +83,9 @@ done
 languages=$(sed -n 's/^List=\([0-9,]*\)\r\?$/\1/p' "$samples/ZQLMW.DAT" | head -n 1)
 [ -n "$languages" ] || fail "$samples/ZQLMW.DAT lists no languages"
 for language in ${languages//,/ }; do
-  cp "$samples/ZQCFGXI.XML" "$driver_dir/ZQCFGXI_$language.XML"
+  for model in ZQCFGXI ZQCFGXP ZQCFGXL; do
+    cp "$samples/$model.XML" "$driver_dir/${model}_$language.XML"
+  done
   cp --remove-destination "$build/lib/libzquires.so" "$driver_dir/libZQUIRES_$language.so"
 done
 # The help module's resource files (the help module only needs them present).
@@ -93,9 +95,13 @@ done
 bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tables" "$driver_dir/ZQDemo.res"
 
 # The sample data file, with the names of the rendering modules and of the
-# resource file that the rendering core reads from it.
+# resource file that the rendering core reads from it, and the printer
+# category new queues start from set to the printer's line, so that the
+# installation of the queue makes the records of that line (the device
+# properties and the queue's default settings).
 {
-  sed '/^\[CommonDrvInfo\]/a PNGUMRModule=libZQUmrPng64.so\nIMMDModule=libzqrasterengine.so' "$samples/ZQDRV.INI"
+  sed -e '/^\[CommonDrvInfo\]/a PNGUMRModule=libZQUmrPng64.so\nIMMDModule=libzqrasterengine.so' \
+      -e "s/^DefPrnCategory=.*/DefPrnCategory=$line_code/" "$samples/ZQDRV.INI"
   printf '\n[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n'
 } >"$driver_dir/ZQDRV.INI.new"
 mv "$driver_dir/ZQDRV.INI.new" "$driver_dir/ZQDRV.INI"
@@ -132,10 +138,21 @@ if [ "$line" = ink ]; then install_status_monitor; fi
 "$zqspool" add-printer "$name" --driver "$driver_name" --port "$port" --data-file "$data_file" \
   --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll
 
-# The device-property record names the printer's product line (u16 at byte 70).
+# The device-property record that the installation wrote names the printer's
+# product line (u16 at byte 70); only that field is changed, should it name
+# another line.
 record=$(mktemp)
 trap 'rm -f "$record"' EXIT
-python3 -c 'import sys; r = bytearray(1616); r[70] = int(sys.argv[2]); open(sys.argv[1], "wb").write(r)' \
-  "$record" "$line_code"
+"$zqspool" get-data "$name" ZQDeviceProperty >"$record" ||
+  fail "the installation of $name wrote no device-property record"
+python3 -c '
+import sys
+text = open(sys.argv[1]).read().split()
+record = bytearray(int(b, 16) for b in text)
+if len(record) < 72:
+    sys.exit("the device-property record of %d bytes has no product line" % len(record))
+record[70:72] = int(sys.argv[2]).to_bytes(2, "little")
+open(sys.argv[1], "wb").write(record)
+' "$record" "$line_code" || fail "cannot set the product line of $name"
 "$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
 echo "sample driver installed in $driver_dir; printer $name ($line line) on $port"

@@ -15,6 +15,7 @@ namespace {
 
 using DriverEventFn = BOOL (*)(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam);
 using PrinterEventFn = BOOL (*)(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
+using ConvertDevModeFn = BOOL (*)(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, LONG* size, DWORD mode);
 
 constexpr DWORD kDriverInfoLevel = 3;
 
@@ -50,6 +51,25 @@ BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver
         return TRUE;
     std::u16string name = printer;
     return entry(name.data(), event, 0, 0);
+}
+
+std::vector<BYTE> DriverDefaultDevMode(const std::u16string& printer, const std::u16string& driver)
+{
+    const ScopedModule module = LoadUIModule(DriverInfo3Record(driver));
+    ConvertDevModeFn entry = nullptr;
+    if (!module || !zq::BindProc(module.get(), "DrvConvertDevMode", entry))
+        return {};
+    std::u16string name = printer;
+    // The driver says how large its DEVMODE is when the buffer is too small.
+    LONG size = 0;
+    if (entry(name.data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER || size < static_cast<LONG>(sizeof(DEVMODEW)))
+        return {};
+    std::vector<BYTE> devMode(static_cast<std::size_t>(size));
+    LONG given = size;
+    if (!entry(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(devMode.data()), &given, CDM_DRIVER_DEFAULT))
+        return {};
+    return devMode;
 }
 
 } // namespace zq::spooler

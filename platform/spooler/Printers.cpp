@@ -1190,6 +1190,24 @@ private:
     DWORD error_;
 };
 
+// A queue made without settings starts with the driver's default DEVMODE,
+// as the driver makes it for the queue once the queue is initialised. A
+// driver that gives none leaves the queue without one, as before.
+void StoreDriverDefaultDevMode(const std::u16string& name, const std::u16string& driver)
+{
+    // The driver's size query leaves its own error behind; adding succeeded.
+    LastErrorKeeper keep;
+    std::vector<BYTE> devMode = DriverDefaultDevMode(name, driver);
+    if (devMode.empty())
+        return;
+    zq::regdb::Session transaction(zq::regdb::Database::Instance(), true);
+    Key key;
+    if (OpenMachineKey(PrinterKeyPath(name), false, key) != ERROR_SUCCESS ||
+        WriteBinary(key.h, kDevModeValue, devMode) != ERROR_SUCCESS)
+        return;
+    transaction.Commit();
+}
+
 } // namespace
 
 HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
@@ -1212,6 +1230,8 @@ HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
             RemovePrinterRecord(name);
             return zq::platform::FailWith<HANDLE>(ERROR_INSTALL_FAILURE, nullptr);
         }
+        if (DevModeBytes(in->pDevMode).empty())
+            StoreDriverDefaultDevMode(name, in->pDriverName);
         HANDLE handle = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(name.data(), &handle, &all))

@@ -100,6 +100,10 @@ void RunDriverEvent(const std::u16string& driver, DWORD event);
 // Runs the printer event of the queue's driver's UI module and gives its
 // answer; TRUE when the driver has no UI module or the module no entry.
 BOOL RunPrinterEvent(const std::u16string& printer, const std::u16string& driver, INT event);
+// The settings a new queue starts with: the driver's own default DEVMODE, as
+// its UI module's DrvConvertDevMode gives it for the queue; empty when the
+// driver has no UI module, the module no entry, or the driver gives none.
+std::vector<BYTE> DriverDefaultDevMode(const std::u16string& printer, const std::u16string& driver);
 // Whether the driver may be removed: ERROR_SUCCESS with its stored name,
 // ERROR_INVALID_ENVIRONMENT, ERROR_UNKNOWN_PRINTER_DRIVER,
 // ERROR_PRINTER_DRIVER_IN_USE, or the reason the registry cannot say.

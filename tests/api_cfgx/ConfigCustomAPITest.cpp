@@ -277,9 +277,8 @@ TEST_F(ConfigCustomAPITest, CompiledImagesAreDeletedOnlyForAWellFormedQueueIdent
 TEST_F(ConfigCustomAPITest, AdministratorModeMarksTheDocumentAndLocksTheInstallation)
 {
     std::string cfgx = DriverDataFile("ZQCFGXI.XML");
-    const std::string anchor = "<J i=\"3\" S=\"f\" E=\"f\" F=\"4\"/>";
-    ASSERT_NE(cfgx.find(anchor), std::string::npos);
-    cfgx.insert(cfgx.find(anchor) + anchor.size(), "<J i=\"508\"/><J i=\"509\"/>");
+    ASSERT_NE(cfgx.find("<J i=\"508\""), std::string::npos);
+    ASSERT_NE(cfgx.find("<J i=\"509\""), std::string::npos);
     WriteConfigFile(kCfgXName, cfgx);
     const std::u16string model = u"Site Model";
     ASSERT_EQ(SetPrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQMDLNAME"), REG_SZ,
@@ -303,6 +302,12 @@ TEST_F(ConfigCustomAPITest, AdministratorModeMarksTheDocumentAndLocksTheInstalla
 
 TEST_F(ConfigCustomAPITest, AdministratorModeFailsWithoutTheItemsItHides)
 {
+    std::string cfgx = DriverDataFile("ZQCFGXI.XML");
+    for (const std::string item : {"<J i=\"508\" S=\"t\" E=\"t\"/>", "<J i=\"509\" S=\"t\" E=\"t\"/>"}) {
+        ASSERT_NE(cfgx.find(item), std::string::npos);
+        cfgx.erase(cfgx.find(item), item.size());
+    }
+    WriteConfigFile(kCfgXName, cfgx);
     EXPECT_EQ(Open(ZQ_CFGX_MODE_ADMINISTRATOR), ZQ_CFGX_ERR_FAILED);
     EXPECT_TRUE(WorkFolders().empty());
 }

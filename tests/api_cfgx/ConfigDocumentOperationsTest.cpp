@@ -285,7 +285,9 @@ TEST_F(ConfigDocumentOperationsTest, CustomElementsAndNames)
 {
     OpenWithExtras();
     ASSERT_EQ(ops.AddCustomElement(9, 400, 5), ZQ_CFGX_OK);
-    EXPECT_EQ(SavedNode(u"./f/F[@f='9']/E[@e='400']"), "<E e=\"400\" w=\"2159\" l=\"3556\" be=\"5\"/>");
+    // The copy of element 5 carries its name until it is given its own.
+    EXPECT_EQ(SavedNode(u"./f/F[@f='9']/E[@e='400']"),
+              "<E e=\"400\" w=\"2159\" l=\"3556\" be=\"5\"><N li=\"1033\">Legal</N></E>");
     EXPECT_EQ(ops.AddCustomElement(300, 1, 0), ZQ_CFGX_ERR_NO_FUNCTION);
     EXPECT_EQ(ops.AddCustomElement(600, 1, 0), ZQ_CFGX_OK) << "600 is not checked against the model";
     EXPECT_EQ(ops.AddCustomElement(9, 401, 7), ZQ_CFGX_ERR_FAILED) << "no base element 7";
@@ -296,7 +298,8 @@ TEST_F(ConfigDocumentOperationsTest, CustomElementsAndNames)
     EXPECT_EQ(ops.SetNameString(300, -1, u"x", 0), ZQ_CFGX_ERR_NO_FUNCTION);
     EXPECT_EQ(ops.SetNameString(9, 7, u"x", 0), ZQ_CFGX_ERR_FAILED);
     EXPECT_EQ(SavedNode(u"./f/F[@f='9']/E[@e='400']/N"), "<N li=\"1033\">Postcard (custom)</N>");
-    EXPECT_EQ(SavedNode(u"./f/F[@f='9']/N"), "<N>Paper</N>");
+    // The name without a language beside the model's English one.
+    EXPECT_NE(SavedNode(u"./f/F[@f='9']").find("<N>Paper</N>"), std::string::npos);
 }
 
 TEST_F(ConfigDocumentOperationsTest, LogPrinterData)

@@ -48,7 +48,10 @@ void NameElements(DWORD functionId, const std::string& prefix)
 {
     EditInkModel(functionId, [&](const std::string& block) {
         const std::string name = "<N li=\"1033\">" + prefix + " $1</N>";
-        const std::string leaves = std::regex_replace(block, std::regex(R"re(<E e="(\d+)"([^>]*[^/>])?/>)re"),
+        // Elements the model names already take the test's name instead.
+        const std::string renamed = std::regex_replace(
+            block, std::regex(R"re(<E e="(\d+)"([^>]*)><N li="1033">[^<]*</N>)re"), "<E e=\"$1\"$2>" + name);
+        const std::string leaves = std::regex_replace(renamed, std::regex(R"re(<E e="(\d+)"([^>]*[^/>])?/>)re"),
                                                       "<E e=\"$1\"$2>" + name + "</E>");
         return std::regex_replace(leaves, std::regex(R"re(<E e="(\d+)"([^>/]*)><R>)re"),
                                   "<E e=\"$1\"$2>" + name + "<R>");

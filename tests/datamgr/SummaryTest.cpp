@@ -124,18 +124,26 @@ TEST_F(DriverSummaryTest, UIInformationOfBothModels)
         EXPECT_EQ(line == DriverLine::Ink ? u"ORVIX Ink Model" : u"ORVIX Page Model", info.CustomModelName());
         DWORD state = 0;
         DWORD flag = 0;
-        ASSERT_TRUE(info.GetSubFunctionState(1, &state));
+        ASSERT_TRUE(info.GetSubFunctionState(1201, &state));
         EXPECT_EQ(DataMgr::SubFunctionState::ShownAndEnabled, state);
-        ASSERT_TRUE(info.GetSubFunctionState(2, &state));
+        ASSERT_TRUE(info.GetSubFunctionState(1202, &state));
         EXPECT_EQ(DataMgr::SubFunctionState::Hidden, state);
         // enable 0 wins over show 0.
-        ASSERT_TRUE(info.GetSubFunctionState(3, &state));
+        ASSERT_TRUE(info.GetSubFunctionState(1203, &state));
         EXPECT_EQ(DataMgr::SubFunctionState::Disabled, state);
-        ASSERT_TRUE(info.GetSubFunctionFlag(3, &flag));
+        ASSERT_TRUE(info.GetSubFunctionFlag(1203, &flag));
         EXPECT_EQ(4u, flag);
-        ASSERT_TRUE(info.GetSubFunctionFlag(2, &flag));
+        ASSERT_TRUE(info.GetSubFunctionFlag(1202, &flag));
         EXPECT_EQ(0u, flag);
         EXPECT_FALSE(info.GetSubFunctionState(9, &state));
+        // A UI item with the id of a function would decide that function's
+        // state on the sheets (print quality greyed by item 3).
+        for (const auto& [id, itemState] : info.SubFunctionStates()) {
+            EXPECT_FALSE(id <= 500 || (id >= 801 && id <= 1199)) << "UI item " << id << " has a function's id";
+        }
+        // The pictures the administrator setup hides.
+        EXPECT_TRUE(info.GetSubFunctionState(508, &state));
+        EXPECT_TRUE(info.GetSubFunctionState(509, &state));
     }
 }
 

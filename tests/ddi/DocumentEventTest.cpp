@@ -262,8 +262,12 @@ TEST_F(DocumentEventTest, AnArrangerRequestIsTurnedIntoTheArrangerElementWhenThe
 {
     // Only the settings engine holds element 3: the common body runs on a
     // data manager the test keeps, to look at the engine afterwards.
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n",
-                               "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"3\"/>\n"));
+    ASSERT_TRUE(EditDriverFile(
+        "ZQCFGXI.XML",
+        "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>\n    </F>\n    "
+        "<!-- job user",
+        "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>\n      "
+        "<E e=\"3\"/>\n    </F>\n    <!-- job user"));
     for (DWORD asked : {1u, 0u}) {
         auto input = DevModeFor(DriverLine::Ink, {{112, asked}});
         auto hub = DataMgr::MakeDataManager(DataMgr::kProductLineInk);
@@ -290,9 +294,18 @@ TEST_F(DocumentEventTest, Function131FollowsTheRulesOfALocalAndANetworkPrinter)
         DWORD local;
         DWORD network;
     } rows[] = {
-        {{}, 0, 0},         {{{26, 1}, {30, 1}}, 1, 1}, {{{26, 2}, {30, 1}}, 1, 1}, {{{123, 1}}, 1, 1},
-        {{{113, 1}}, 0, 1}, {{{112, 1}}, 0, 1},         {{{40, 2}}, 0, 1},          {{{26, 2}}, 0, 1},
-        {{{121, 1}}, 0, 1}, {{{26, 1}}, 0, 0},          {{{131, 1}}, 1, 1},
+        // Two-sided printing with the duplex that applications see (117).
+        {{}, 0, 0},
+        {{{26, 1}, {117, 2}, {30, 1}}, 1, 1},
+        {{{26, 2}, {117, 3}, {30, 1}}, 1, 1},
+        {{{123, 1}}, 1, 1},
+        {{{113, 1}}, 0, 1},
+        {{{112, 1}}, 0, 1},
+        {{{40, 2}}, 0, 1},
+        {{{26, 2}, {117, 3}}, 0, 1},
+        {{{121, 1}}, 0, 1},
+        {{{26, 1}, {117, 2}}, 0, 0},
+        {{{131, 1}}, 1, 1},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Item131After(DriverLine::Ink, row.settings), row.local) << "local, row " << (&row - rows);
@@ -438,14 +451,21 @@ protected:
     // Makes the model's defaults ask for authentication at print time.
     bool DefaultsAskForAuthentication()
     {
-        return EditDriverFile("ZQCFGXI.XML",
-                              "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
-                              "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>") &&
-               EditDriverFile("ZQCFGXI.XML",
-                              "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\" D=\"t\"/>\n      <E e=\"2\"/>\n      "
-                              "<E e=\"3\"/>",
-                              "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\"/>\n      <E e=\"2\"/>\n      "
-                              "<E e=\"3\" D=\"t\"/>");
+        return EditDriverFile(
+                   "ZQCFGXI.XML",
+                   "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
+                   "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>",
+                   "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
+                   "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>") &&
+               EditDriverFile(
+                   "ZQCFGXI.XML",
+                   "<F f=\"193\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Authentication Mode</N>\n      "
+                   "<E e=\"1\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n  "
+                   "    "
+                   "<E e=\"3\"><N li=\"1033\">Ask at Every Job</N></E>",
+                   "<F f=\"193\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Authentication Mode</N>\n      "
+                   "<E e=\"1\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n      "
+                   "<E e=\"3\" D=\"t\"><N li=\"1033\">Ask at Every Job</N></E>");
     }
 };
 
@@ -483,9 +503,12 @@ TEST_F(StartDocTest, PrintTimeAuthenticationCancelsTheJobWhileItsDialogCannotBeS
 TEST_F(StartDocTest, AJobHeldForTheArrangerIsNotAuthenticatedAtStart)
 {
     ASSERT_TRUE(DefaultsAskForAuthentication());
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
-                               "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
-                               "<F f=\"112\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
+    ASSERT_TRUE(
+        EditDriverFile("ZQCFGXI.XML",
+                       "<F f=\"112\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Preview Before Printing</N>\n      "
+                       "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>",
+                       "<F f=\"112\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Preview Before Printing</N>\n      "
+                       "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>"));
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);
 }
 
@@ -527,9 +550,12 @@ TEST_F(StartDocTest, PrintTimeAuthenticationLetsTheJobGoOnWithOKAndCancelsItWith
 TEST_F(StartDocTest, PrintTimeAuthenticationStartsFromTheJobsNameAndHandsTheTypedNameToTheJob)
 {
     ASSERT_TRUE(DefaultsAskForAuthentication());
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
-                               "<F f=\"801\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
-                               "<F f=\"801\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
+    ASSERT_TRUE(
+        EditDriverFile("ZQCFGXI.XML",
+                       "<F f=\"801\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Job User</N>\n      "
+                       "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>",
+                       "<F f=\"801\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Job User</N>\n      "
+                       "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>"));
     ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"0\" D=\"t\"><S g=\"84\"></S></E>\n    </F>\n    <F f=\"804\"",
                                "<E e=\"0\" D=\"t\"><S g=\"84\">bob</S></E>\n    </F>\n    <F f=\"804\""));
     DriverInstallation::InstallHelpModule();
@@ -569,10 +595,10 @@ TEST_F(StartDocTest, PrintTimeAuthenticationStartsFromTheJobsNameAndHandsTheType
 TEST_F(StartDocTest, AuthenticationThatDoesNotAskAtPrintTimeShowsNoDialog)
 {
     ASSERT_TRUE(DefaultsAskForAuthentication());
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\"/>\n      <E e=\"2\"/>",
-                               "<F f=\"193\" t=\"0\" F=\"0\">\n      <E e=\"1\"/>\n      <E e=\"2\" D=\"t\"/>"));
-    ASSERT_TRUE(
-        EditDriverFile("ZQCFGXI.XML", "<E e=\"3\" D=\"t\"/>\n      <E e=\"9\"/>", "<E e=\"3\"/>\n      <E e=\"9\"/>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"2\"><N li=\"1033\">Ask Once</N></E>",
+                               "<E e=\"2\" D=\"t\"><N li=\"1033\">Ask Once</N></E>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"3\" D=\"t\"><N li=\"1033\">Ask at Every Job</N></E>",
+                               "<E e=\"3\"><N li=\"1033\">Ask at Every Job</N></E>"));
     bool shown = false;
     AnswerAuthentication(kAuthenticationCancel, &shown);
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);

@@ -136,6 +136,8 @@ TEST_F(InstallCustomTest, WithoutTheLinesConfigurationTheFallbackIsMergedAndSave
 TEST_F(InstallCustomTest, AMissingConfigurationEverywhereStopsTheLinesAfterIt)
 {
     fs::remove(Data("ZQCFGXP.XML"));
+    // The page line's base configuration in the driver folder too.
+    fs::remove(DriverInstallation::DriverFolder() / "ZQCFGXP_1033.XML");
     WriteFileBytes(Data("ZQDELTA.XML"), Delta(4));
     const std::string ink = ReadFileBytes(Data("ZQCFGXI.XML"));
     EXPECT_EQ(Run(0), 0);
@@ -147,9 +149,8 @@ TEST_F(InstallCustomTest, APerQueueFileMakesItsLineMergeASecondTimeInAdministrat
 {
     // The administrator mode needs the two items it hides in the model.
     std::string ink = SampleFile("ZQCFGXI.XML");
-    const std::string anchor = "<J i=\"3\" S=\"f\" E=\"f\" F=\"4\"/>";
-    ASSERT_NE(ink.find(anchor), std::string::npos);
-    ink.insert(ink.find(anchor) + anchor.size(), "<J i=\"508\"/><J i=\"509\"/>");
+    ASSERT_NE(ink.find("<J i=\"508\""), std::string::npos);
+    ASSERT_NE(ink.find("<J i=\"509\""), std::string::npos);
     struct Row {
         int perQueue;
         int line;

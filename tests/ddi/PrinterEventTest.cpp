@@ -388,10 +388,13 @@ TEST_F(PrinterEventTest, TheInstallationSavesTheUserRecordOnlyWhenTheSummaryAsks
         const std::string caps = "<PC2 v=\"0x7\"/>";
         ASSERT_NE(model.find(caps), std::string::npos);
         model.replace(model.find(caps), caps.size(), std::string("<PC2 v=\"") + row.caps2 + "\"/>");
-        const std::string jobUser = "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>";
+        const std::string jobUser =
+            "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
+            "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>";
         ASSERT_NE(model.find(jobUser), std::string::npos);
         model.replace(model.find(jobUser), jobUser.size(),
-                      "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>");
+                      "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
+                      "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>");
         WriteFileBytes(Data("ZQCFGX.XML"), model);
         HANDLE printer = driver.Printer(DriverLine::Ink);
         DeletePrinterDataW(printer, const_cast<LPWSTR>(DataMgr::kUserAuthValue));

@@ -753,12 +753,18 @@ TEST_F(DocumentEventsPrintTest, TheJobCarriesTheDevModeTheDriverMadeForTheDevice
 TEST_F(DocumentEventsPrintTest, APrinterThatAsksForAuthenticationWhenPrintingCancelsTheJob)
 {
     // The model's defaults: job user on, authenticated at print time.
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
-                               "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\" D=\"t\"/>\n      <E e=\"1\"/>",
-                               "<F f=\"192\" t=\"0\" F=\"0\">\n      <E e=\"0\"/>\n      <E e=\"1\" D=\"t\"/>"));
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
-                               "<E e=\"1\" D=\"t\"/>\n      <E e=\"2\"/>\n      <E e=\"3\"/>\n      <E e=\"9\"/>",
-                               "<E e=\"1\"/>\n      <E e=\"2\"/>\n      <E e=\"3\" D=\"t\"/>\n      <E e=\"9\"/>"));
+    ASSERT_TRUE(
+        EditDriverFile("ZQCFGXI.XML",
+                       "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
+                       "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>",
+                       "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
+                       "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>"));
+    ASSERT_TRUE(EditDriverFile(
+        "ZQCFGXI.XML",
+        "<E e=\"1\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n      "
+        "<E e=\"3\"><N li=\"1033\">Ask at Every Job</N></E>",
+        "<E e=\"1\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n      "
+        "<E e=\"3\" D=\"t\"><N li=\"1033\">Ask at Every Job</N></E>"));
     const auto printed = Spool({"print", InkPrinter(), text_});
     EXPECT_EQ(printed.exitCode, 1);
     EXPECT_EQ(printed.err.rfind("zqspool: print: " + InkPrinter() + ": the printer's driver cancelled the job", 0), 0u)

@@ -32,9 +32,10 @@ const char* const kModelFiles[] = {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML"};
 // data file's DriverNameForInstall.
 constexpr char16_t kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
 
-// The ink line's base configuration under the name the language module
+// The base configuration of each line under the name the language module
 // gives it for the installed language (ZQLMW.DAT, section LibraryPath2).
-constexpr const char* kLanguageBaseConfig[] = {"ZQCFGXI.XML", "ZQCFGXI_1033.XML"};
+constexpr const char* kLanguageBaseConfigs[][2] = {
+    {"ZQCFGXI.XML", "ZQCFGXI_1033.XML"}, {"ZQCFGXP.XML", "ZQCFGXP_1033.XML"}, {"ZQCFGXL.XML", "ZQCFGXL_1033.XML"}};
 
 bool CopyInto(const fs::path& from, const fs::path& folder, const char* name, std::string& error,
               const char* installedName = nullptr)
@@ -184,8 +185,10 @@ bool DriverInstallation::CopyDriverFiles(const fs::path& dataDir)
             return false;
         }
     }
-    if (!CopyInto(dataDir, DriverFolder(), kLanguageBaseConfig[0], error_, kLanguageBaseConfig[1])) {
-        return false;
+    for (const auto& config : kLanguageBaseConfigs) {
+        if (!CopyInto(dataDir, DriverFolder(), config[0], error_, config[1])) {
+            return false;
+        }
     }
 #ifdef ZQ_DDI_MODULE_FILE
     // The printer interface module, as the driver's module applications load.

@@ -151,6 +151,21 @@ protected:
                     models.push_back(entry.path());
         for (const fs::path& file : models)
             std::ofstream(file, std::ios::binary | std::ios::trunc) << model;
+        // The queue's settings were made from the model it was installed
+        // with; it starts again from the driver's default of the changed one.
+        const fs::path defaults = dir.path() / "default.dev";
+        const ProcessResult made = Zqspool({"devmode", "default", "Ink Printer", "--out", defaults.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        std::string devMode = zq::test::ReadFileBytes(defaults);
+        ASSERT_FALSE(devMode.empty());
+        std::u16string name = u"Ink Printer";
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &administer));
+        PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devMode.data())};
+        const BOOL set = SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
+        ClosePrinter(printer);
+        ASSERT_TRUE(set);
     }
     std::string Picture() const { return (dir.path() / "colour.png").string(); }
     // Opens the colour dialog by the main page's colour button with the

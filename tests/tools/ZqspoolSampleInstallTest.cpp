@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -37,6 +39,23 @@ std::string PrinterDataBytes(const std::string& printer, const std::string& valu
     return bytes;
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The output of a zqspool run that must succeed.
+std::string Output(const std::vector<std::string>& args)
+{
+    const ProcessResult run = Zqspool(args);
+    EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.out << run.err;
+    return run.out;
+}
+
 class ZqspoolSampleInstallTest : public ::testing::Test {
 protected:
     fs::path DataFolder() const { return root.path() / "c/ProgramData/ORVIX/ORVIX Universal Driver"; }
@@ -64,5 +83,84 @@ TEST_F(ZqspoolSampleInstallTest, EveryQueueCarriesTheSitesConfigurationDifferenc
         ASSERT_EQ(guid.size(), 38u) << guid;
         for (const char* copy : {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQUSTX.XML"})
             EXPECT_TRUE(fs::exists(DataFolder() / guid / copy)) << copy;
+    }
+}
+
+// The queue keeps the device-property record its installation wrote, with the
+// product line of the script's choice, starts with the driver's default
+// DEVMODE, as a queue the spooler makes does, and finds the base
+// configuration of its line that a stored configuration is taken against.
+TEST_F(ZqspoolSampleInstallTest, TheQueuesStartWithTheirInstalledRecordsSettingsAndBaseConfiguration)
+{
+    for (const auto& [printer, line, code, stamp] :
+         {std::tuple{"Ink", "ink", 1, "40"}, std::tuple{"Page", "page", 2, "411"}}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult added = zq::test::AddSamplePrinter(printer, line);
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+
+        const std::string record = PrinterDataBytes(printer, "ZQDeviceProperty");
+        ASSERT_EQ(record.size(), 1616u);
+        EXPECT_EQ(static_cast<unsigned char>(record[70]), code);
+        EXPECT_EQ(record[71], 0);
+        EXPECT_NE(record.substr(0, 4), std::string(4, '\0')) << "the record keeps its size field";
+        EXPECT_EQ(Output({"caps", printer, "DC_PRINTERMEM"}), "65536\n");
+
+        // The queue's own settings serve where no DEVMODE is given.
+        const fs::path ticketFile = root.path() / (std::string(printer) + "-ticket.xml");
+        Output({"ticket", "from-devmode", printer, "--out", ticketFile.string()});
+        const std::string ticket = zq::test::ReadFileBytes(ticketFile);
+        EXPECT_NE(ticket.find("psf:PrintTicket"), std::string::npos) << ticket;
+        // The duplex unit is installed: two-sided printing is offered.
+        const fs::path capabilities = root.path() / (std::string(printer) + "-caps.xml");
+        Output({"ticket", "caps", printer, "--out", capabilities.string()});
+        const std::string offered = zq::test::ReadFileBytes(capabilities);
+        EXPECT_NE(offered.find("psk:TwoSidedLongEdge"), std::string::npos) << offered;
+        const fs::path document = root.path() / (std::string(printer) + ".dev");
+        Output({"devmode", "document", printer, "--out", document.string()});
+        const std::string bytes = zq::test::ReadFileBytes(document);
+        ASSERT_GE(bytes.size(), 236u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[232]), 10 + code) << "the product code of the printer's line";
+
+        const fs::path config = root.path() / (std::string(printer) + "-config");
+        fs::create_directories(config);
+        Output({"cfgx", printer, "--config", config.string(), "--hide", stamp, "--store"});
+    }
+}
+
+// What a user of the sample printers reads: a stamp setting reaches the job's
+// DEVMODE, and every paper, paper source and setting has a name.
+TEST_F(ZqspoolSampleInstallTest, StampsReachTheDevModeAndEverySettingHasAName)
+{
+    for (const auto& [printer, line, angle] : {std::tuple{"Ink", "ink", "49"}, std::tuple{"Page", "page", "416"}}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult added = zq::test::AddSamplePrinter(printer, line);
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+
+        const fs::path devmode = root.path() / (std::string(printer) + "-stamp.dev");
+        Output({"zqdi2", printer, angle, "30", "--devmode-out", devmode.string()});
+        const std::string settings = Output({"settings", printer, "--devmode", devmode.string()});
+        EXPECT_NE(settings.find("function " + std::string(angle) + " \"Stamp Angle\": value 30 "), std::string::npos)
+            << settings;
+
+        for (const std::string& row : Lines(Output({"settings", printer}))) {
+            EXPECT_EQ(row.find(" -: "), std::string::npos) << "a function without a name: " << row;
+            EXPECT_EQ(row.find("\" \"\""), std::string::npos) << "an empty name: " << row;
+            const std::size_t element = row.find(": element ");
+            if (element != std::string::npos) {
+                EXPECT_EQ(row.find(": element -"), std::string::npos) << row;
+                EXPECT_NE(row.find('"', element), std::string::npos) << "an element without a name: " << row;
+            }
+        }
+
+        const std::vector<std::string> papers = Lines(Output({"caps", printer, "DC_PAPERS"}));
+        const std::vector<std::string> paperNames = Lines(Output({"caps", printer, "DC_PAPERNAMES"}));
+        ASSERT_FALSE(papers.empty());
+        EXPECT_EQ(paperNames.size(), papers.size());
+        for (const std::string& name : paperNames)
+            EXPECT_FALSE(name.empty()) << "a paper without a name";
+        const std::vector<std::string> bins = Lines(Output({"caps", printer, "DC_BINNAMES"}));
+        ASSERT_FALSE(bins.empty());
+        for (const std::string& name : bins)
+            EXPECT_FALSE(name.empty()) << "a paper source without a name";
     }
 }

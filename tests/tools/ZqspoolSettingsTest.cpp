@@ -165,8 +165,8 @@ TEST_F(ZqspoolSettingsTest, ListsThePaperSizeWithItsElementName)
     const ProcessResult r = Zqspool({"settings", "Page Printer"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(HasLine(r.out, "function 9 \"Paper size\": element 9 \"A4\" (selectable)")) << r.out;
-    // A function the sample model does not name.
-    EXPECT_NE(r.out.find("\nfunction 6 -: element "), std::string::npos) << r.out;
+    // A function and elements named through the UI string module.
+    EXPECT_TRUE(HasLine(r.out, "function 6 \"Color Mode\": element 2 \"Color\" (selectable)")) << r.out;
 }
 
 TEST_F(ZqspoolSettingsTest, ADevmodeFileIsLoadedFirst)
@@ -182,7 +182,7 @@ TEST_F(ZqspoolSettingsTest, TheLineComesFromTheDeviceProperty)
     // Without a record the ink line serves: its model has other papers.
     const ProcessResult ink = Zqspool({"settings", "Ink Printer"});
     ASSERT_EQ(ink.exitCode, 0) << ink.err;
-    EXPECT_TRUE(HasLine(ink.out, "function 9 \"Paper Size\": element 1 - (selectable)")) << ink.out;
+    EXPECT_TRUE(HasLine(ink.out, "function 9 \"Paper Size\": element 1 \"Letter\" (selectable)")) << ink.out;
 }
 
 TEST_F(ZqspoolSettingsTest, AForeignOrDamagedDevmodeIsRefused)

@@ -119,15 +119,15 @@ protected:
 TEST_F(OutputQualityNameTest, TheTableFormNamesTheLevelWhereThePlainFormNamesTheElement)
 {
     OpenPackage();
-    // The sample's resources name no quality element; the ink line's table
+    // The sample model names its resolution elements; the ink line's table
     // names the levels 1 to 4 Fast, Normal, High and Highest.
     struct Case {
         DWORD element;
         const char16_t* plain;
         const char16_t* table;
     };
-    for (const Case& c :
-         {Case{2, u"-(2)", u"Normal(2)"}, Case{4, u"-(4)", u"Highest(4)"}, Case{1, u"-(1)", u"Fast(1)"}}) {
+    for (const Case& c : {Case{2, u"600 x 600 dpi(2)", u"Normal(2)"}, Case{4, u"1200 x 1200 dpi(4)", u"Highest(4)"},
+                          Case{1, u"300 x 300 dpi(1)", u"Fast(1)"}}) {
         ASSERT_TRUE(package_->GetDataManager()->SetItemValue(kQuality, c.element, 0, nullptr, 0, 0, 0)) << c.element;
         EXPECT_EQ(QualityValue(0), c.plain);
         EXPECT_EQ(QualityValue(1), c.table);

@@ -180,7 +180,7 @@ TEST_F(UIResourceTest, DisplayNamesWinOverResourceIds)
     EXPECT_EQ(ElementName(*light, 26, 1), u"Ordinary Paper");
     EXPECT_EQ(ElementName(*light, 26, 2), u"Photo Paper");
     EXPECT_EQ(ElementName(*light, 26, 3), u"<failed>") << "neither a name nor a resource id";
-    EXPECT_EQ(FunctionName(*light, 611), u"Paper Source") << "a UI sub-function item";
+    EXPECT_EQ(FunctionName(*light, 611), u"Copies") << "a UI sub-function item";
     EXPECT_EQ(FunctionName(*light, 161), u"<failed>");
 }
 
