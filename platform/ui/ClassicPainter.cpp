@@ -366,6 +366,31 @@ void PaintListView(HWND hwnd, HDC dc)
 
 void PaintBackground(HWND hwnd, HDC dc) { Fill(dc, ClientOf(hwnd), GetSysColor(COLOR_BTNFACE)); }
 
+// The sheet's tab row and the frame round its page: the current tab stands
+// a little higher and opens into the frame.
+void PaintPropertySheet(HWND hwnd, HDC dc)
+{
+    RECT frame{};
+    const std::vector<SheetTab> tabs = PropertySheetTabs(hwnd, &frame);
+    if (tabs.empty())
+        return;
+    Edge(dc, frame, true);
+    for (const SheetTab& tab : tabs) {
+        RECT r = tab.rect;
+        if (tab.current) {
+            r.top -= 2;
+            r.bottom += 1;
+        }
+        Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+        Line(dc, r.left, r.bottom - 1, r.left, r.top, GetSysColor(COLOR_BTNHIGHLIGHT));
+        Line(dc, r.left, r.top, r.right - 1, r.top, GetSysColor(COLOR_BTNHIGHLIGHT));
+        Line(dc, r.right - 1, r.top, r.right - 1, r.bottom, GetSysColor(COLOR_3DDKSHADOW));
+        if (!tab.current)
+            Line(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        Text(dc, hwnd, tab.title, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+}
+
 struct PainterRow {
     const char16_t* className;
     void (*paint)(HWND, HDC);
@@ -382,6 +407,7 @@ const PainterRow kPainters[] = {
     {u"SysListView32", PaintListView},
     {u"#32770", PaintBackground},
     {u"ZqPropertySheet", PaintBackground},
+    {u"ZqPropertySheet", PaintPropertySheet},
 };
 
 } // namespace

@@ -15,9 +15,6 @@
 namespace zq::ui::detail {
 namespace {
 
-int ToPixelsX(int units) { return (units * kDialogBaseUnitX + 2) / 4; }
-int ToPixelsY(int units) { return (units * kDialogBaseUnitY + 4) / 8; }
-
 // Messages whose answer the dialog procedure returns itself rather than
 // through DWLP_MSGRESULT.
 bool AnswersDirectly(UINT message)

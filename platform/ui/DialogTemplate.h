@@ -51,4 +51,8 @@ std::optional<DialogTemplate> ParseDialogTemplate(const void* data, std::size_t 
 constexpr int kDialogBaseUnitX = 6;
 constexpr int kDialogBaseUnitY = 13;
 
+// Dialog units to pixels, as the dialog manager places templates.
+constexpr int ToPixelsX(int units) { return (units * kDialogBaseUnitX + 2) / 4; }
+constexpr int ToPixelsY(int units) { return (units * kDialogBaseUnitY + 4) / 8; }
+
 } // namespace zq::ui::detail

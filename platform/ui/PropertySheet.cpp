@@ -1,11 +1,17 @@
 // Property sheets: pages made from dialog templates inside a sheet window
-// with OK, Cancel and Apply buttons, and the PSN_* conversation between them.
+// with a tab row of the page titles, OK, Cancel, Apply and Help buttons, and
+// the PSN_* conversation between them. The sheet is as large as its largest
+// page plus the tab row and the button row, so that no page runs under the
+// buttons.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogManager.h"
+#include "platform/ui/DialogTemplate.h"
 
 #include "platform/LastError.h"
 #include "platform/WinError.h"
+#include "platform/gdi/WinGdi.h"
 
+#include <algorithm>
 #include <cstring>
 
 struct _PSP {
@@ -21,16 +27,30 @@ namespace {
 constexpr int kSheetButtonWidth = 75;
 constexpr int kSheetButtonHeight = 23;
 constexpr int kSheetMargin = 7;
+constexpr int kTabHeight = 20;
+constexpr int kTabPadding = 8;
+constexpr int kMinimumTabWidth = 40;
+// The page's frame: the tab row's bottom line and a border round the page.
+constexpr int kFrame = 2;
+constexpr int kPageLeft = kSheetMargin + kFrame;
+constexpr int kPageTop = kSheetMargin + kTabHeight + kFrame;
+// The smallest page area: room for the button row.
+constexpr int kMinimumPageWidth = 4 * (kSheetButtonWidth + kSheetMargin);
+constexpr int kMinimumPageHeight = 100;
 
 struct SheetPage {
     HPROPSHEETPAGE page = nullptr;
     HWND hwnd = nullptr;
+    std::u16string title;
+    SIZE size{}; // of the page's template, in pixels; 0 when unknown
+    RECT tab{};
 };
 
 struct SheetState : ControlState {
     std::vector<SheetPage> pages;
     int current = -1;
     DWORD flags = 0;
+    SIZE pageArea{};
     ~SheetState() override
     {
         for (SheetPage& p : pages)
@@ -51,30 +71,83 @@ LRESULT NotifyPage(HWND page, UINT code, LPARAM lParam)
     return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
 }
 
+// The page's dialog template and its size in bytes (0: unknown); null when
+// the page names a template its module does not have.
+const void* PageTemplate(const PROPSHEETPAGEW* psp, std::size_t& size)
+{
+    size = 0;
+    if (psp->dwFlags & PSP_DLGINDIRECT)
+        return psp->pResource;
+    HRSRC res = FindResourceW(psp->hInstance, psp->pszTemplate, RT_DIALOG);
+    if (!res)
+        return nullptr;
+    size = SizeofResource(psp->hInstance, res);
+    return LockResource(LoadResource(psp->hInstance, res));
+}
+
+// The tab's title (the page's own title, else its template's caption) and
+// the page's size, read before the page is made so that the sheet can be
+// sized to its largest page.
+void DescribePage(SheetPage& p)
+{
+    const PROPSHEETPAGEW* psp = p.page->Record();
+    std::size_t size = 0;
+    const void* data = PageTemplate(psp, size);
+    std::optional<DialogTemplate> parsed = data ? ParseDialogTemplate(data, size) : std::nullopt;
+    if ((psp->dwFlags & PSP_USETITLE) && psp->pszTitle && !IS_INTRESOURCE(psp->pszTitle))
+        p.title = psp->pszTitle;
+    else if (parsed)
+        p.title = parsed->title;
+    if (parsed)
+        p.size = SIZE{ToPixelsX(parsed->cx), ToPixelsY(parsed->cy)};
+}
+
+// The tabs side by side from the sheet's left margin, each as wide as its
+// title; a row wider than the page area is narrowed evenly.
+void LayOutTabs(SheetState& s)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    std::vector<int> widths;
+    int total = 0;
+    for (const SheetPage& p : s.pages) {
+        SIZE text{};
+        GetTextExtentPoint32W(dc, p.title.c_str(), static_cast<int>(p.title.size()), &text);
+        widths.push_back(std::max<int>(kMinimumTabWidth, text.cx + 2 * kTabPadding));
+        total += widths.back();
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const int room = s.pageArea.cx + 2 * kFrame;
+    int x = kSheetMargin;
+    for (std::size_t i = 0; i < s.pages.size(); ++i) {
+        const int width = total > room ? widths[i] * room / total : widths[i];
+        s.pages[i].tab = RECT{x, kSheetMargin, x + width, kSheetMargin + kTabHeight};
+        x += width;
+    }
+}
+
 bool CreatePageWindow(HWND sheet, SheetPage& p)
 {
     PROPSHEETPAGEW* psp = p.page->Record();
     if ((psp->dwFlags & PSP_USECALLBACK) && psp->pfnCallback && !psp->pfnCallback(nullptr, PSPCB_CREATE, psp))
         return false;
-    const void* data = nullptr;
     std::size_t size = 0;
-    if (psp->dwFlags & PSP_DLGINDIRECT) {
-        data = psp->pResource;
-    } else {
-        HRSRC res = FindResourceW(psp->hInstance, psp->pszTemplate, RT_DIALOG);
-        if (!res)
-            return false;
-        data = LockResource(LoadResource(psp->hInstance, res));
-        size = SizeofResource(psp->hInstance, res);
-    }
-    p.hwnd = CreateDialogFromTemplate(psp->hInstance, data, size, sheet, psp->pfnDlgProc,
-                                      reinterpret_cast<LPARAM>(psp));
-    if (!p.hwnd)
+    const void* data = PageTemplate(psp, size);
+    if (!data)
         return false;
-    SetWindowLongPtrW(p.hwnd, GWL_STYLE,
-                      (GetWindowLongPtrW(p.hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    HWND page = CreateDialogFromTemplate(psp->hInstance, data, size, sheet, psp->pfnDlgProc,
+                                         reinterpret_cast<LPARAM>(psp));
+    if (!page)
+        return false;
+    SetWindowLongPtrW(page, GWL_STYLE,
+                      (GetWindowLongPtrW(page, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    SetWindowPos(page, nullptr, kPageLeft, kPageTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    p.hwnd = page;
     return true;
 }
+
+bool PageHasHelp(const SheetPage& p) { return (p.page->Record()->dwFlags & PSP_HASHELP) != 0; }
 
 bool Activate(HWND sheet, int index)
 {
@@ -93,9 +166,35 @@ bool Activate(HWND sheet, int index)
         return false;
     s = Sheet(sheet);
     s->current = index;
+    EnableWindow(GetDlgItem(sheet, IDHELP), PageHasHelp(p) ? TRUE : FALSE);
     NotifyPage(p.hwnd, PSN_SETACTIVE, 0);
     ShowWindow(p.hwnd, SW_SHOW);
+    InvalidateRect(sheet, nullptr, TRUE);
     return true;
+}
+
+// Help asks the current page for its help, when the page has help.
+void RequestHelp(HWND sheet)
+{
+    SheetState* s = Sheet(sheet);
+    if (!s || s->current < 0)
+        return;
+    const SheetPage& p = s->pages[static_cast<std::size_t>(s->current)];
+    if (p.hwnd && PageHasHelp(p))
+        NotifyPage(p.hwnd, PSN_HELP, 0);
+}
+
+// The page whose tab holds the point; -1 when none does.
+int TabAt(HWND sheet, POINT point)
+{
+    SheetState* s = Sheet(sheet);
+    if (!s)
+        return -1;
+    for (std::size_t i = 0; i < s->pages.size(); ++i)
+        if (const RECT& r = s->pages[i].tab;
+            point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::vector<HWND> CreatedPages(HWND sheet)
@@ -165,22 +264,27 @@ void PressButton(HWND sheet, int button)
     }
 }
 
-void AddButtons(HWND sheet, int width, int height, bool withApply)
+// OK, Cancel, Apply (unless the sheet has none) and Help (when a page has
+// help; enabled while such a page is current), right-aligned under the pages.
+void AddButtons(HWND sheet, int width, int height, bool withApply, bool withHelp)
 {
     struct Row {
         int id;
         const char16_t* text;
         DWORD style;
     };
-    const Row rows[] = {{IDOK, u"OK", BS_DEFPUSHBUTTON},
-                        {IDCANCEL, u"Cancel", BS_PUSHBUTTON},
-                        {IDC_PS_APPLY, u"Apply", BS_PUSHBUTTON | WS_DISABLED}};
-    int count = withApply ? 3 : 2;
-    int x = width - count * (kSheetButtonWidth + kSheetMargin);
-    for (int i = 0; i < count; ++i, x += kSheetButtonWidth + kSheetMargin)
-        CreateWindowExW(0, u"Button", rows[i].text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | rows[i].style, x,
+    std::vector<Row> rows = {{IDOK, u"OK", BS_DEFPUSHBUTTON}, {IDCANCEL, u"Cancel", BS_PUSHBUTTON}};
+    if (withApply)
+        rows.push_back({IDC_PS_APPLY, u"Apply", BS_PUSHBUTTON | WS_DISABLED});
+    if (withHelp)
+        rows.push_back({IDHELP, u"Help", BS_PUSHBUTTON | WS_DISABLED});
+    int x = width - static_cast<int>(rows.size()) * (kSheetButtonWidth + kSheetMargin);
+    for (const Row& row : rows) {
+        CreateWindowExW(0, u"Button", row.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | row.style, x,
                         height - kSheetButtonHeight - kSheetMargin, kSheetButtonWidth, kSheetButtonHeight, sheet,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(rows[i].id)), nullptr, nullptr);
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), nullptr, nullptr);
+        x += kSheetButtonWidth + kSheetMargin;
+    }
 }
 
 HPROPSHEETPAGE PageFromHeader(LPCPROPSHEETHEADERW header, UINT i)
@@ -211,6 +315,20 @@ int StartPageIndex(LPCPROPSHEETHEADERW header, HWND sheet)
 
 } // namespace
 
+std::vector<SheetTab> PropertySheetTabs(HWND sheet, RECT* pageFrame)
+{
+    std::vector<SheetTab> tabs;
+    SheetState* s = Sheet(sheet);
+    if (!s)
+        return tabs;
+    for (std::size_t i = 0; i < s->pages.size(); ++i)
+        tabs.push_back({s->pages[i].tab, s->pages[i].title, static_cast<int>(i) == s->current});
+    if (pageFrame)
+        *pageFrame = RECT{kSheetMargin, kSheetMargin + kTabHeight, kPageLeft + s->pageArea.cx + kFrame,
+                          kPageTop + s->pageArea.cy + kFrame};
+    return tabs;
+}
+
 LRESULT PropertySheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -221,7 +339,15 @@ LRESULT PropertySheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             PressButton(hwnd, PSBTN_CANCEL);
         else if (LOWORD(wParam) == IDC_PS_APPLY)
             PressButton(hwnd, PSBTN_APPLYNOW);
+        else if (LOWORD(wParam) == IDHELP)
+            RequestHelp(hwnd);
         return 0;
+    case WM_LBUTTONDOWN: {
+        const int tab = TabAt(hwnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        if (tab >= 0)
+            Activate(hwnd, tab);
+        return 0;
+    }
     case PSM_CHANGED: EnableWindow(GetDlgItem(hwnd, IDC_PS_APPLY), TRUE); return 0;
     case PSM_UNCHANGED: EnableWindow(GetDlgItem(hwnd, IDC_PS_APPLY), FALSE); return 0;
     case PSM_SETCURSEL: return Activate(hwnd, static_cast<int>(wParam)) ? TRUE : FALSE;
@@ -281,19 +407,31 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
                 DestroyPropertySheetPage(header->phpage[i]);
         return FailWith<INT_PTR>(ERROR_INVALID_WINDOW_HANDLE, -1);
     }
-    constexpr int kWidth = 420;
-    constexpr int kHeight = 440;
     HWND sheet = CreateWindowExW(0, u"ZqPropertySheet", header->pszCaption ? header->pszCaption : u"",
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, kWidth, kHeight, header->hwndParent, nullptr,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, header->hwndParent, nullptr,
                                  header->hInstance, nullptr);
     if (!sheet)
         return -1;
     SheetState* s = StateOf<SheetState>(sheet);
     s->flags = header->dwFlags;
-    for (UINT i = 0; i < header->nPages; ++i)
-        if (HPROPSHEETPAGE page = PageFromHeader(header, i))
-            StateOf<SheetState>(sheet)->pages.push_back({page, nullptr});
-    AddButtons(sheet, kWidth, kHeight, !(header->dwFlags & PSH_NOAPPLYNOW));
+    s->pageArea = SIZE{kMinimumPageWidth, kMinimumPageHeight};
+    bool anyHelp = false;
+    for (UINT i = 0; i < header->nPages; ++i) {
+        HPROPSHEETPAGE page = PageFromHeader(header, i);
+        if (!page)
+            continue;
+        SheetPage p{page, nullptr, {}, {}, {}};
+        DescribePage(p);
+        s->pageArea.cx = std::max(s->pageArea.cx, p.size.cx);
+        s->pageArea.cy = std::max(s->pageArea.cy, p.size.cy);
+        anyHelp = anyHelp || PageHasHelp(p);
+        s->pages.push_back(std::move(p));
+    }
+    LayOutTabs(*s);
+    const int width = kPageLeft + s->pageArea.cx + kFrame + kSheetMargin;
+    const int height = kPageTop + s->pageArea.cy + kFrame + kSheetMargin + kSheetButtonHeight + kSheetMargin;
+    SetWindowPos(sheet, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    AddButtons(sheet, width, height, !(header->dwFlags & PSH_NOAPPLYNOW), anyHelp);
     if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback)
         header->pfnCallback(sheet, PSCB_INITIALIZED, 0);
     ShowWindow(sheet, SW_SHOW);

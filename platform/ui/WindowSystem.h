@@ -90,6 +90,20 @@ LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT PropertySheetProc(HWND, UINT, WPARAM, LPARAM);
 
+// The sheet's Help button, by the dialog id a help button has.
+#ifndef IDHELP
+#define IDHELP 9
+#endif
+
+// A property sheet's tab row as its painter draws it: each page's tab, in
+// the sheet's client coordinates, and the frame round the page area.
+struct SheetTab {
+    RECT rect;
+    std::u16string title;
+    bool current;
+};
+std::vector<SheetTab> PropertySheetTabs(HWND sheet, RECT* pageFrame);
+
 // Painting: the built-in classes' look (in their WM_PAINT) and the
 // background of dialogs (WM_ERASEBKGND); the context a render is drawing into.
 void PaintClassic(HWND hwnd);

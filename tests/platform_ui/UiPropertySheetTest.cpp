@@ -1,10 +1,12 @@
 // Property sheets: pages from templates, PSN_* notifications to the pages,
-// Apply, OK and Cancel with their refusals, PSM_CHANGED and page callbacks.
+// Apply, OK and Cancel with their refusals, PSM_CHANGED and page callbacks;
+// the sheet's size, tab row and Help button.
 #include "tests/platform_ui/UiTestFixture.h"
 
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/ui/ComPropSheet.h"
+#include "platform/ui/WindowSystem.h"
 
 namespace zq::test {
 namespace {
@@ -66,13 +68,13 @@ UINT CALLBACK PageCallback(HWND, UINT message, PROPSHEETPAGEW* psp)
 
 class UiPropertySheetTest : public UiTest {
 protected:
-    HPROPSHEETPAGE MakePage(int number, PageLog& log)
+    HPROPSHEETPAGE MakePage(int number, PageLog& log, int dialog = kPageDialog, DWORD flags = PSP_USETITLE)
     {
         TestPage page{};
         page.psp.dwSize = sizeof(TestPage);
-        page.psp.dwFlags = PSP_USECALLBACK | PSP_USETITLE;
+        page.psp.dwFlags = PSP_USECALLBACK | flags;
         page.psp.hInstance = Module();
-        page.psp.pszTemplate = MAKEINTRESOURCEW(kPageDialog);
+        page.psp.pszTemplate = MAKEINTRESOURCEW(dialog);
         page.psp.pszTitle = number == 0 ? u"First" : u"Second";
         page.psp.pfnDlgProc = PageProc;
         page.psp.pfnCallback = PageCallback;
@@ -84,6 +86,10 @@ protected:
     INT_PTR RunSheet(PageLog& log, std::function<void(HWND)> script, UINT startPage = 0)
     {
         HPROPSHEETPAGE pages[] = {MakePage(0, log), MakePage(1, log)};
+        return RunPages(pages, std::move(script), startPage);
+    }
+    INT_PTR RunPages(HPROPSHEETPAGE (&pages)[2], std::function<void(HWND)> script, UINT startPage = 0)
+    {
         PROPSHEETHEADERW header{};
         header.dwSize = sizeof(header);
         header.hInstance = Module();
@@ -179,6 +185,103 @@ TEST_F(UiPropertySheetTest, CancelAsksTheCurrentPageThenResetsAll)
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(log.applyParams.empty());
+}
+
+RECT RectIn(HWND window, HWND parent)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The sheet is as large as its largest page, whichever page it starts on:
+// every page and its last control lie inside the sheet and above the row of
+// the sheet's buttons, and the page does not cover its tab row.
+TEST_F(UiPropertySheetTest, TheSheetHoldsItsLargestPageAboveItsButtons)
+{
+    for (UINT start : {0u, 1u}) {
+        SCOPED_TRACE(start);
+        PageLog log;
+        HPROPSHEETPAGE pages[] = {MakePage(0, log), MakePage(1, log, 201)};
+        RunPages(
+            pages,
+            [&](HWND sheet) {
+                RECT client{};
+                GetClientRect(sheet, &client);
+                const RECT ok = RectIn(GetDlgItem(sheet, IDOK), sheet);
+                ASSERT_TRUE(Inside(ok, client));
+                for (int i : {0, 1}) {
+                    HWND page = PageOf(sheet, i);
+                    const RECT r = RectIn(page, sheet);
+                    EXPECT_TRUE(Inside(r, client)) << "page " << i;
+                    EXPECT_LE(r.bottom, ok.top) << "page " << i << " runs under the buttons";
+                    EXPECT_GE(r.top, 20) << "page " << i << " covers the tab row";
+                }
+                const RECT last = RectIn(GetDlgItem(PageOf(sheet, 1), 11), sheet);
+                EXPECT_TRUE(Inside(last, client));
+                EXPECT_LE(last.bottom, ok.top);
+                zq::ui::ClickButton(GetDlgItem(sheet, IDCANCEL));
+            },
+            start);
+    }
+}
+
+// The tab row names each page (its title, else its template's caption); a
+// click on a tab shows that page.
+TEST_F(UiPropertySheetTest, ATabOfTheRowShowsItsPage)
+{
+    PageLog log;
+    HPROPSHEETPAGE pages[] = {MakePage(0, log), MakePage(1, log, 201, 0)};
+    RunPages(pages, [&](HWND sheet) {
+        RECT frame{};
+        const std::vector<zq::ui::detail::SheetTab> tabs = zq::ui::detail::PropertySheetTabs(sheet, &frame);
+        ASSERT_EQ(tabs.size(), 2u);
+        EXPECT_EQ(tabs[0].title, u"First");
+        EXPECT_EQ(tabs[1].title, u"Tall Page");
+        EXPECT_TRUE(tabs[0].current);
+        EXPECT_LE(tabs[0].rect.right, tabs[1].rect.left) << "the tabs stand side by side";
+        EXPECT_LE(tabs[1].rect.bottom, RectIn(PageOf(sheet, 0), sheet).top);
+        const POINT centre{(tabs[1].rect.left + tabs[1].rect.right) / 2, (tabs[1].rect.top + tabs[1].rect.bottom) / 2};
+        SendMessageW(sheet, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        EXPECT_NE(GetDlgItem(current, 11), nullptr) << "the tall page is shown";
+        EXPECT_TRUE(zq::ui::detail::PropertySheetTabs(sheet, nullptr)[1].current);
+        EXPECT_EQ(log.notes.back(), (std::pair<int, UINT>{1, PSN_SETACTIVE}));
+        zq::ui::ClickButton(GetDlgItem(sheet, IDCANCEL));
+    });
+}
+
+// Help is offered by a sheet with a page that has help; it is enabled while
+// such a page is current and asks that page with PSN_HELP.
+TEST_F(UiPropertySheetTest, HelpAsksTheCurrentPageThatHasHelp)
+{
+    PageLog log;
+    HPROPSHEETPAGE pages[] = {MakePage(0, log, kPageDialog, PSP_USETITLE | PSP_HASHELP), MakePage(1, log)};
+    RunPages(pages, [&](HWND sheet) {
+        HWND help = GetDlgItem(sheet, IDHELP);
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(IsWindowEnabled(help));
+        log.notes.clear();
+        ASSERT_TRUE(zq::ui::ClickButton(help));
+        EXPECT_EQ(log.notes, (std::vector<std::pair<int, UINT>>{{0, PSN_HELP}}));
+        PageOf(sheet, 1);
+        EXPECT_FALSE(IsWindowEnabled(help)) << "the second page has no help";
+        PageOf(sheet, 0);
+        EXPECT_TRUE(IsWindowEnabled(help));
+        zq::ui::ClickButton(GetDlgItem(sheet, IDCANCEL));
+    });
+    PageLog plain;
+    RunSheet(plain, [&](HWND sheet) {
+        EXPECT_EQ(GetDlgItem(sheet, IDHELP), nullptr) << "no page has help";
+        zq::ui::ClickButton(GetDlgItem(sheet, IDCANCEL));
+    });
 }
 
 TEST_F(UiPropertySheetTest, SheetsWithoutPagesOrScriptsFail)

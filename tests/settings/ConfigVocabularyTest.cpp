@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -150,6 +154,44 @@ TEST(ConfigVocabularyTest, CustomVersionOfXmlFiles)
     }
     zq::test::MemoryFile file(padded("x"));
     EXPECT_EQ(ReadCustomVersion(&file, 0, nullptr), 0);
+}
+
+// Each configuration XML of the sample driver (models and style template)
+// carries its custom version where the reader looks for it, so that an
+// edited file with a higher version replaces its compiled cache.
+TEST(ConfigVocabularyTest, TheSampleDriversXmlFilesShowTheirCustomVersion)
+{
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZQ_SAMPLE_DRIVER_DIR)) {
+        if (entry.path().extension() != ".XML")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The root element's start tag: the first tag that is not the
+        // declaration or a comment.
+        std::size_t at = 0;
+        while ((at = bytes.find('<', at)) != std::string::npos) {
+            if (bytes.compare(at, 4, "<!--") == 0)
+                at = bytes.find("-->", at);
+            else if (bytes.compare(at, 2, "<?") == 0)
+                at = bytes.find("?>", at);
+            else
+                break;
+        }
+        ASSERT_NE(at, std::string::npos) << entry.path();
+        const std::string tag = bytes.substr(at, bytes.find('>', at) - at);
+        std::smatch attribute;
+        if (!std::regex_search(tag, attribute, std::regex("\\bctmver=\"([0-9]+)\"")))
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        zq::test::MemoryFile file(bytes);
+        DWORD version = 0xDEAD;
+        ASSERT_EQ(ReadCustomVersion(&file, kCustomVersionFormatXml, &version), 1);
+        EXPECT_EQ(version, std::stoul(attribute[1].str()));
+        EXPECT_NE(version, 0u);
+        ++checked;
+    }
+    EXPECT_GE(checked, 2) << "the models and the style template carry a custom version";
 }
 
 TEST(ConfigVocabularyTest, CustomVersionOfCompiledImages)

@@ -416,6 +416,46 @@ TEST_F(DialogColorManageTest, AdjustmentMethodDecidesTheWidth)
     });
 }
 
+// The collapsed dialog hides the controls its narrower window cuts off, so
+// that no slider is reached with Tab without being seen, and shows them
+// again when it expands.
+TEST_F(DialogColorManageTest, TheCollapsedDialogHidesWhatLiesBeyondItsEdge)
+{
+    Run([&](HWND dialog, CDialogColorManage* object) {
+        auto shownBeyondTheEdge = [&] {
+            std::vector<int> ids;
+            RECT client{};
+            GetClientRect(dialog, &client);
+            for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                RECT r{};
+                GetWindowRect(c, &r);
+                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+                if (IsWindowVisible(c) && r.right > client.right)
+                    ids.push_back(GetDlgCtrlID(c));
+            }
+            return ids;
+        };
+        auto shown = [&] {
+            int count = 0;
+            for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                count += IsWindowVisible(c) ? 1 : 0;
+            return count;
+        };
+        const int expanded = shown();
+        SetInt(82, 1);
+        object->RefreshControls(nullptr);
+        ASSERT_FALSE(object->IsExpanded());
+        EXPECT_EQ(shownBeyondTheEdge(), std::vector<int>{});
+        EXPECT_LT(shown(), expanded) << "the template has controls in the part that is cut off";
+        object->RefreshControls(nullptr);
+        EXPECT_EQ(shownBeyondTheEdge(), std::vector<int>{}) << "a second refresh keeps them hidden";
+        SetInt(82, 0);
+        object->RefreshControls(nullptr);
+        EXPECT_TRUE(object->IsExpanded());
+        EXPECT_EQ(shown(), expanded);
+    });
+}
+
 TEST_F(DialogColorManageTest, ResetGivesTheColourFunctionsTheirDefaults)
 {
     SetInt(85, 9);

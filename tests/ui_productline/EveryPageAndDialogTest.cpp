@@ -3,12 +3,16 @@
 // device sheet is activated and every dialog node of the style template is
 // run by its id, taken from the template's own lists so that pages and
 // dialogs added later are covered too. Each window must carry its dialog
-// object, and every control node of its dialog must have made a control.
+// object, every control node of its dialog must have made a control, and
+// the window must show as a user expects it (GalleryChecks.h): controls
+// inside it and apart, texts that fit, entries and values with texts and
+// pictures with something in them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_productline/GalleryChecks.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/PropertySheetCommon.h"
@@ -42,6 +47,9 @@ struct Line {
     const char16_t* name;
 };
 const Line kLines[] = {{1, DriverLine::Ink, kInkPrinterName}, {2, DriverLine::Page, kPagePrinterName}};
+
+// The main page's button that shows the current-settings popup.
+constexpr int kCurrentSettingsButton = 1800;
 
 UIProc::CDialogCommon* DialogOf(HWND window)
 {
@@ -136,6 +144,24 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
                     UIProc::CDialogCommon* dialog = DialogOf(page);
                     shown.push_back(dialog ? dialog->GetDialogId() : 0);
                     EXPECT_EQ(Missing(page), std::vector<std::string>{}) << "page " << shown.back();
+                    if (dialog) {
+                        EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{})
+                            << "page " << shown.back();
+                    }
+                }
+                // The current-settings popup beside the document sheet.
+                if (kind == UIProc::CallerKind::DocumentSheets) {
+                    UIProc::CUIProcManagerCommon* manager = sheets->GetPackage()->GetUIProcManager();
+                    if (!manager->GetCurrentSettingsWindow()) {
+                        SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+                        const auto first = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(first, kCurrentSettingsButton)));
+                    }
+                    UIProc::CDialogCommon* popup = manager->GetCurrentSettingsWindow();
+                    EXPECT_NE(popup, nullptr) << "the current-settings popup does not open";
+                    if (popup) {
+                        EXPECT_EQ(zq::test::gallery::Faults(*popup), std::vector<std::string>{}) << "the popup";
+                    }
                 }
                 SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             });
@@ -203,11 +229,145 @@ TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
             zq::ui::SetDialogScript(did, [&](HWND window) {
                 ran = true;
                 EXPECT_EQ(Missing(window), std::vector<std::string>{});
+                if (UIProc::CDialogCommon* dialog = DialogOf(window)) {
+                    EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{});
+                }
                 EndDialog(window, IDCANCEL);
             });
             manager->RunDialog(nullptr, package, did);
             zq::ui::ClearScripts();
             EXPECT_TRUE(ran) << "dialog " << did << " did not open";
         }
+    }
+}
+
+// The checks see what a user would: a control of a sample page moved out of
+// its page, laid over another control, given a text too long for it or a
+// blank entry is named.
+TEST_F(EveryPageAndDialogTest, TheChecksNameAControlMovedOutOfItsPage)
+{
+    auto sheets = OpenSheets(kLines[0], UIProc::CallerKind::DocumentSheets);
+    ASSERT_NE(sheets, nullptr);
+    g_sheets = sheets.get();
+    g_device = false;
+    std::vector<std::string> moved, laidOver, tooLong, blank;
+    zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+        SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+        const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        UIProc::CDialogCommon* dialog = DialogOf(page);
+        ASSERT_NE(dialog, nullptr);
+        // Only what the changes below bring counts.
+        const auto added = [](std::vector<std::string> before, std::vector<std::string> after) {
+            std::erase_if(after, [&](const std::string& f) { return std::ranges::count(before, f) > 0; });
+            return after;
+        };
+        const std::vector<std::string> placed = zq::test::gallery::PlacementFaults(page);
+        const std::vector<std::string> texts = zq::test::gallery::TextFaults(page);
+        const std::vector<std::string> entries = zq::test::gallery::EntryFaults(page);
+        HWND collate = GetDlgItem(page, 1009);
+        ASSERT_NE(collate, nullptr);
+        RECT client{};
+        GetClientRect(page, &client);
+        RECT r{};
+        GetWindowRect(collate, &r);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(collate, nullptr, client.right - 10, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        moved = added(placed, zq::test::gallery::PlacementFaults(page));
+        RECT copies{};
+        GetWindowRect(GetDlgItem(page, 1007), &copies);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&copies), 2);
+        SetWindowPos(collate, nullptr, copies.left, copies.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        laidOver = added(placed, zq::test::gallery::PlacementFaults(page));
+        SetWindowPos(collate, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowTextW(collate, u"Collate every copy of the document before the next one");
+        tooLong = added(texts, zq::test::gallery::TextFaults(page));
+        HWND media = GetDlgItem(page, 1001);
+        SendMessageW(media, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
+        blank = added(entries, zq::test::gallery::EntryFaults(page));
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    DWORD result = 0;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 0, &result), CPSUI_CANCEL);
+    g_sheets = nullptr;
+    EXPECT_NE(std::ranges::find(moved, "control 1009 (Button \"Collate\") lies outside its window"), moved.end())
+        << testing::PrintToString(moved);
+    ASSERT_FALSE(laidOver.empty());
+    EXPECT_NE(laidOver[0].find("control 1009"), std::string::npos) << laidOver[0];
+    EXPECT_NE(laidOver[0].find("lie on each other"), std::string::npos) << laidOver[0];
+    ASSERT_EQ(tooLong.size(), 1u);
+    EXPECT_NE(tooLong[0].find("control 1009"), std::string::npos) << tooLong[0];
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_NE(blank[0].find("control 1001"), std::string::npos) << blank[0];
+}
+
+namespace {
+
+// The pixels of a control as its page draws it.
+std::vector<BYTE> PictureOf(HWND page, int id)
+{
+    zq::PixelBuffer image;
+    if (!zq::ui::RenderWindow(page, image))
+        return {};
+    const RECT r = zq::test::gallery::ShownRect(page, GetDlgItem(page, id));
+    std::vector<BYTE> pixels;
+    for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, image.height); ++y)
+        for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width); ++x)
+            for (int c = 0; c < 3; ++c)
+                pixels.push_back(image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + c]);
+    return pixels;
+}
+
+int ComboIndexOf(HWND combo, const std::u16string& text)
+{
+    return static_cast<int>(
+        SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+} // namespace
+
+// Both preview pictures of the main page show what the sheet will look like:
+// each pages-per-sheet and poster choice, and two-sided printing, gives a
+// picture of its own, on both lines.
+TEST_F(EveryPageAndDialogTest, ThePreviewPicturesFollowPagesPerSheetPosterAndTwoSided)
+{
+    constexpr int kLayoutCombo = 1040;
+    constexpr int kTwoSided = 1402;
+    for (const Line& line : kLines) {
+        SCOPED_TRACE(line.code);
+        auto sheets = OpenSheets(line, UIProc::CallerKind::DocumentSheets);
+        ASSERT_NE(sheets, nullptr);
+        g_sheets = sheets.get();
+        g_device = false;
+        std::map<std::string, std::array<std::vector<BYTE>, 2>> pictures;
+        zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+            SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+            const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            auto take = [&](const std::string& name) {
+                pictures[name] = {PictureOf(page, 1700), PictureOf(page, 1701)};
+            };
+            take("one page");
+            HWND layout = GetDlgItem(page, kLayoutCombo);
+            for (const char16_t* choice : {u"4 pages per sheet", u"16 pages per sheet", u"Poster 2 x 2"}) {
+                const int index = ComboIndexOf(layout, choice);
+                EXPECT_GE(index, 0) << zq::WideToUtf8(choice);
+                // From one page per sheet each time.
+                zq::ui::SelectComboItem(layout, 0);
+                if (index >= 0 && zq::ui::SelectComboItem(layout, index))
+                    take(zq::WideToUtf8(choice));
+            }
+            zq::ui::SelectComboItem(layout, 0);
+            if (IsWindowEnabled(GetDlgItem(page, kTwoSided)) && zq::ui::ClickButton(GetDlgItem(page, kTwoSided)))
+                take("two-sided");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        });
+        DWORD result = 0;
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 0, &result), CPSUI_CANCEL);
+        g_sheets = nullptr;
+        ASSERT_EQ(pictures.size(), 5u) << "every choice was made";
+        for (auto a = pictures.begin(); a != pictures.end(); ++a)
+            for (auto b = std::next(a); b != pictures.end(); ++b)
+                for (int k : {0, 1})
+                    EXPECT_NE(a->second[k], b->second[k])
+                        << "picture " << 1700 + k << ": " << a->first << " and " << b->first << " look the same";
     }
 }

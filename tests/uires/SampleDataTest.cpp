@@ -153,3 +153,20 @@ TEST_F(SampleDataTest, MessagesAreCaptionedByTheirSubject)
         EXPECT_EQ(zq::WideToUtf8(caption), c.caption);
     }
 }
+
+// The hover help popup finds in the string module its window, the picture
+// before its text and the size and face of its font.
+TEST_F(SampleDataTest, TheHoverPopupHasItsWindowPictureAndFont)
+{
+    HMODULE strings = resources.GetStringModule();
+    EXPECT_NE(FindResourceW(strings, MAKEINTRESOURCEW(7800), RT_DIALOG), nullptr);
+    HRSRC picture = FindResourceW(strings, MAKEINTRESOURCEW(7801), RT_BITMAP);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(SizeofResource(strings, picture), 40u);
+    std::u16string size;
+    ASSERT_TRUE(resources.LoadString(7805, size));
+    EXPECT_GT(std::stoi(zq::WideToUtf8(size)), 0);
+    std::u16string face;
+    ASSERT_TRUE(resources.LoadString(7806, face));
+    EXPECT_FALSE(face.empty());
+}

@@ -133,6 +133,35 @@ void CDialogColorManage::Expand(bool expand)
     MoveBy(ids[kWideGroup], rtl ? c : 0, c);
     for (std::size_t slot : {kFirstMoved, kSecondMoved, kThirdMoved})
         MoveBy(ids[slot], c, 0);
+    ShowCutOffControls(expand);
+}
+
+// The controls of the expanded part lie beyond the collapsed dialog's edge:
+// hidden there, so that neither the eye nor the Tab key reaches them, and
+// shown again with the expanded dialog.
+void CDialogColorManage::ShowCutOffControls(bool expand)
+{
+    HWND dialog = GetHwnd();
+    if (expand) {
+        for (HWND control : cutOff_)
+            if (IsWindow(control))
+                ShowWindow(control, SW_SHOWNA);
+        cutOff_.clear();
+        return;
+    }
+    RECT client{};
+    GetClientRect(dialog, &client);
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        // The dialog itself may not be shown yet: the control's own style.
+        if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        RECT r = WindowRectOf(control);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        if (r.left >= client.right || r.right <= client.left) {
+            ShowWindow(control, SW_HIDE);
+            cutOff_.push_back(control);
+        }
+    }
 }
 
 int CDialogColorManage::RefreshControls(const ControlIdSet* skip)
@@ -145,6 +174,10 @@ int CDialogColorManage::RefreshControls(const ControlIdSet* skip)
         Expand(true);
     else if (std::ranges::find(kCollapsingMethods, method) != std::end(kCollapsingMethods))
         Expand(false);
+    // The refresh may have shown a control of the part the collapsed dialog
+    // cuts off.
+    if (!expanded_)
+        ShowCutOffControls(false);
     return 1;
 }
 

@@ -6,6 +6,8 @@
 // The dialog widens to show the extended part and narrows without it.
 #pragma once
 
+#include <vector>
+
 #include "ui/framework/DialogCommon.h"
 
 namespace UICore {
@@ -96,6 +98,7 @@ public:
 private:
     void MeasureWidth();
     void MoveBy(int controlId, int dx, int dwidth);
+    void ShowCutOffControls(bool expand);
     // The point under the cursor moves the circle point; focus then goes to
     // the circle's follower control.
     void PointFromMouse();
@@ -103,6 +106,9 @@ private:
 
     int expanded_ = 1;
     int widthDifference_ = 0;
+    // The controls the collapsed dialog hides because they lie beyond its
+    // edge, shown again when it expands.
+    std::vector<HWND> cutOff_;
 };
 
 } // namespace UIProc
