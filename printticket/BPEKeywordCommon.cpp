@@ -44,9 +44,12 @@ HRESULT CBPEKeywordCommon::ValidateTicket(IXMLDOMDocument2* ticket)
     HRESULT result = AttachForValidation(ticket);
     if (FAILED(result))
         return result;
-    if (FAILED(result = ReadFromTicket()) || FAILED(result = WriteToTicket(ticket)))
-        return result;
-    return S_OK;
+    // Written from the settings also when the ticket's element cannot be read.
+    const HRESULT read = ReadFromTicket();
+    const HRESULT written = WriteToTicket(ticket);
+    if (FAILED(read))
+        return read;
+    return FAILED(written) ? written : S_OK;
 }
 
 HRESULT CBPEKeywordCommon::WriteFeatureOption(IXMLDOMDocument2* ticket, zq::ComPtr<IXMLDOMElement>& option, LONG* value)

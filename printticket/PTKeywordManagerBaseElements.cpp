@@ -117,16 +117,19 @@ HRESULT CPTKeywordManagerBase::WriteFeature(IXMLDOMDocument2* ticket, IXMLDOMEle
     return S_OK;
 }
 
+// A validated ticket keeps no option the printer cannot do: the Feature is
+// written from the settings whether or not its option could be read, and the
+// first failure is the answer.
 HRESULT CPTKeywordManagerBase::ValidateFeature(IXMLDOMDocument2* ticket)
 {
-    HRESULT result = AttachForValidation(ticket);
-    if (FAILED(result))
-        return result;
-    if (FAILED(result = ReadFeature(nullptr)))
-        return result;
-    if (FAILED(result = WriteFeature(ticket, nullptr)))
-        return result;
-    return S_OK;
+    const HRESULT attached = AttachForValidation(ticket);
+    if (FAILED(attached))
+        return attached;
+    const HRESULT read = ReadFeature(nullptr);
+    const HRESULT written = WriteFeature(ticket, nullptr);
+    if (FAILED(read))
+        return read;
+    return FAILED(written) ? written : S_OK;
 }
 
 HRESULT CPTKeywordManagerBase::RemoveFeature(IXMLDOMDocument2* ticket)
@@ -190,16 +193,17 @@ HRESULT CPTKeywordManagerBase::WriteParameterInit(IXMLDOMDocument2* ticket, cons
     return FAILED(result) ? E_FAIL : S_OK;
 }
 
+// As a Feature: a value that cannot be read is replaced with the setting.
 HRESULT CPTKeywordManagerBase::ValidateParameterInit(IXMLDOMDocument2* ticket, const WCHAR* dataType)
 {
-    HRESULT result = AttachForValidation(ticket);
-    if (FAILED(result))
-        return result;
-    if (FAILED(result = ReadParameterInit(dataType)))
-        return result;
-    if (FAILED(result = WriteParameterInit(ticket, dataType)))
-        return result;
-    return S_OK;
+    const HRESULT attached = AttachForValidation(ticket);
+    if (FAILED(attached))
+        return attached;
+    const HRESULT read = ReadParameterInit(dataType);
+    const HRESULT written = WriteParameterInit(ticket, dataType);
+    if (FAILED(read))
+        return read;
+    return FAILED(written) ? written : S_OK;
 }
 
 HRESULT CPTKeywordManagerBase::WriteIntegerParameterInit(IXMLDOMNode* parent, const WCHAR* name, LONG number)

@@ -91,16 +91,19 @@ HRESULT CStandardFeatureKeyword::ValidateOwnWriteOnly(IXMLDOMDocument2* ticket)
     return FAILED(WriteToTicket(ticket)) ? E_FAIL : S_OK;
 }
 
+// The keyword's element is written from the settings also when what the
+// ticket asks cannot be read, so that no option the printer cannot do stays;
+// the first failure is the answer.
 HRESULT CStandardFeatureKeyword::ValidateOwnReadThenWrite(IXMLDOMDocument2* ticket)
 {
-    HRESULT result = AttachForValidation(ticket);
-    if (FAILED(result))
-        return result;
-    if (FAILED(result = ReadFromTicket()))
-        return result;
-    if (FAILED(result = WriteToTicket(ticket)))
-        return result;
-    return S_OK;
+    const HRESULT attached = AttachForValidation(ticket);
+    if (FAILED(attached))
+        return attached;
+    const HRESULT read = ReadFromTicket();
+    const HRESULT written = WriteToTicket(ticket);
+    if (FAILED(read))
+        return read;
+    return FAILED(written) ? written : S_OK;
 }
 
 HRESULT CStandardFeatureKeyword::AppendIntegerParameterDef(IXMLDOMElement* root, const WCHAR* name,

@@ -94,6 +94,12 @@ bool TakeMessageBoxAnswer(int& answer)
 
 const std::vector<MessageBoxRecord>& ShownMessageBoxes() { return TheScripts().boxes; }
 
+void RecordMessageBox(MessageBoxRecord record)
+{
+    std::lock_guard guard(TheScripts().lock);
+    TheScripts().boxes.push_back(std::move(record));
+}
+
 void ClearMessageBoxes()
 {
     std::lock_guard guard(TheScripts().lock);

@@ -41,6 +41,9 @@ void QueueMessageBoxAnswer(int answer);
 // program's own message dialog); false when none is queued.
 bool TakeMessageBoxAnswer(int& answer);
 const std::vector<MessageBoxRecord>& ShownMessageBoxes();
+// Adds a program's own message dialog, answered as given, to the boxes shown,
+// in its place among them.
+void RecordMessageBox(MessageBoxRecord record);
 void ClearMessageBoxes();
 
 // What a file-open dialog was asked and what it answered. The filter is the

@@ -26,10 +26,24 @@ bool BuddyInt(HWND hwnd, const UpDownState& s)
     return s.buddy && (GetWindowLongW(hwnd, GWL_STYLE) & UDS_SETBUDDYINT);
 }
 
+std::u16string BuddyText(const UpDownState& s)
+{
+    std::u16string wide(static_cast<std::size_t>(std::max(GetWindowTextLengthW(s.buddy), 0)) + 1, u'\0');
+    wide.resize(
+        static_cast<std::size_t>(std::max(GetWindowTextW(s.buddy, wide.data(), static_cast<int>(wide.size())), 0)));
+    return wide;
+}
+
+// Like the real control, a buddy that already shows the position keeps its
+// text untouched: rewriting it would move the caret of a user who is typing
+// the number to the start of the field.
 void ShowInBuddy(HWND hwnd, const UpDownState& s)
 {
-    if (BuddyInt(hwnd, s))
-        SetWindowTextW(s.buddy, Utf8ToWide(std::to_string(s.pos)).c_str());
+    if (!BuddyInt(hwnd, s))
+        return;
+    const std::u16string shown = Utf8ToWide(std::to_string(s.pos));
+    if (BuddyText(s) != shown)
+        SetWindowTextW(s.buddy, shown.c_str());
 }
 
 // With UDS_SETBUDDYINT the position is taken back from the buddy's text,
@@ -39,10 +53,7 @@ bool TakeFromBuddy(HWND hwnd, UpDownState& s)
 {
     if (!BuddyInt(hwnd, s))
         return true;
-    std::u16string wide(static_cast<std::size_t>(std::max(GetWindowTextLengthW(s.buddy), 0)) + 1, u'\0');
-    wide.resize(
-        static_cast<std::size_t>(std::max(GetWindowTextW(s.buddy, wide.data(), static_cast<int>(wide.size())), 0)));
-    const std::string text = WideToUtf8(wide);
+    const std::string text = WideToUtf8(BuddyText(s));
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0')

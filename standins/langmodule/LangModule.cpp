@@ -8,12 +8,16 @@
 // A language the user chooses (LMWChangeLanguage) is kept per user, as the
 // DWORD LMWLanguage under HKEY_CURRENT_USER\SOFTWARE\ORVIX\PRINTER\<driver
 // name>; an initialisation that names no language starts from it while the
-// list still offers it, else from Default.
+// list still offers it, else from Default. The automatic choice (0x7FFF) is
+// kept as the choice, and the module then works in the user's language: the
+// one of the list that the user's locale names (or one of its primary
+// language), else Default.
 // Every call is appended to ZQLMW.LOG beside it, so that tests see what the
 // driver asked.
 #include "formats/LMWInterface.h"
 #include "platform/FileApi.h"
 #include "platform/Ini.h"
+#include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "platform/WideFormat.h"
 #include "platform/WideString.h"
@@ -44,7 +48,8 @@ constexpr char16_t kChoiceValue[] = u"LMWLanguage";
 struct Context {
     std::u16string folder; // the driver INI file's folder, with its backslash
     std::u16string driver;
-    WORD language = 0;
+    WORD choice = 0;   // what the user or the caller chose, the automatic entry too
+    WORD language = 0; // the language the module works in
 };
 
 std::u16string Read(const Context& c, LPCWSTR section, const std::u16string& key, LPCWSTR fallback = u"")
@@ -85,6 +90,32 @@ bool IsOffered(const Context& c, WORD language)
         return ReadLanguage(c, u"Auto") != 0;
     const std::vector<WORD> ids = LanguageList(c);
     return std::find(ids.begin(), ids.end(), language) != ids.end();
+}
+
+// The language that a choice stands for: the automatic entry is the
+// user's own language where the list has it.
+WORD Resolve(const Context& c, WORD choice)
+{
+    if (choice != ZQLMW::kLMWAutoLanguage)
+        return choice;
+    constexpr WORD kPrimaryMask = 0x3FF;
+    const WORD user = GetUserDefaultUILanguage();
+    const std::vector<WORD> ids = LanguageList(c);
+    if (std::find(ids.begin(), ids.end(), user) != ids.end())
+        return user;
+    const auto same = std::find_if(ids.begin(), ids.end(),
+                                   [user](WORD id) { return (id & kPrimaryMask) == (user & kPrimaryMask); });
+    if (same != ids.end())
+        return *same;
+    // A default that is itself the automatic entry leaves the list's first.
+    const WORD fallback = ReadLanguage(c, u"Default");
+    return fallback != ZQLMW::kLMWAutoLanguage || ids.empty() ? fallback : ids.front();
+}
+
+void Choose(Context& c, WORD choice)
+{
+    c.choice = choice;
+    c.language = Resolve(c, choice);
 }
 
 std::u16string UserKey(const Context& c) { return kUserKeyPrefix + c.driver; }
@@ -178,10 +209,13 @@ ZQ_EXPORT int LMWInitialize(int kind, const LMWInitRecord* record, HANDLE* conte
         return kInvalid;
     // A language named by the caller holds for this context only; without
     // one the user's kept choice applies.
+    WORD kept = 0;
     if (record->languageId != ZQLMW::kLMWNoLanguage)
-        c->language = record->languageId;
-    else if (!KeptChoice(*c, c->language))
-        c->language = ReadLanguage(*c, u"Default");
+        Choose(*c, record->languageId);
+    else if (KeptChoice(*c, kept))
+        Choose(*c, kept);
+    else
+        Choose(*c, ReadLanguage(*c, u"Default"));
     *context = c.release();
     return kOk;
 }
@@ -225,7 +259,7 @@ ZQ_EXPORT int LMWGetInformation(HANDLE context, int kind, const void* input, DWO
         WORD word = 0;
         DWORD dword = 0;
         switch (selector) {
-        case ZQLMW::kLMWSelectChoice:
+        case ZQLMW::kLMWSelectChoice: word = c->choice; break;
         case ZQLMW::kLMWSelectCurrent: word = c->language; break;
         case ZQLMW::kLMWSelectInstallDefault: word = ReadLanguage(*c, u"InstallDefault"); break;
         case ZQLMW::kLMWSelectHasAuto: dword = ReadLanguage(*c, u"Auto"); break;
@@ -286,7 +320,7 @@ ZQ_EXPORT int LMWChangeLanguage(HANDLE context, WORD language)
     // The user's choice: kept for the next start before it takes effect.
     if (!KeepChoice(*c, language))
         return kNotKept;
-    c->language = language;
+    Choose(*c, language);
     return kOk;
 }
 

@@ -345,6 +345,35 @@ TEST_F(UiControlTest, AnUpDownTakesItsPositionFromTheTypedBuddyText)
     EXPECT_TRUE(failed) << "no number in the buddy";
 }
 
+// Setting the position a buddy already shows leaves its text and caret
+// alone, as the real control does: a number typed key by key, with the
+// position set after every key, keeps its digits in order.
+TEST_F(UiControlTest, SettingThePositionTheBuddyShowsLeavesTheTextAndCaretAlone)
+{
+    HWND dialog = OpenControls(rec);
+    HWND ud = GetDlgItem(dialog, 61);
+    HWND buddy = GetDlgItem(dialog, 60);
+    SendMessageW(ud, UDM_SETRANGE32, 0, 999);
+    SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+    SetWindowTextW(buddy, u"");
+    for (WCHAR digit : std::u16string(u"123")) {
+        ASSERT_TRUE(zq::ui::TypeAtCaret(buddy, std::u16string(1, digit)));
+        const auto typed = static_cast<int>(SendMessageW(ud, UDM_GETPOS32, 0, 0));
+        SendMessageW(ud, UDM_SETPOS32, 0, typed);
+    }
+    EXPECT_EQ(zq::ui::WindowText(buddy), u"123");
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(buddy, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 3u) << "the caret stays after the typed digits";
+    // A position the text does not show is written.
+    SendMessageW(ud, UDM_SETPOS32, 0, 45);
+    EXPECT_EQ(zq::ui::WindowText(buddy), u"45");
+    SetWindowTextW(buddy, u"045");
+    SendMessageW(ud, UDM_SETPOS32, 0, 45);
+    EXPECT_EQ(zq::ui::WindowText(buddy), u"45") << "the number in its own form";
+}
+
 TEST_F(UiControlTest, UpDownAsksTheParentAndUpdatesItsBuddy)
 {
     HWND dialog = OpenControls(rec);

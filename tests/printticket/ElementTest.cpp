@@ -72,6 +72,11 @@ TEST_F(ElementTest, TheFirstNamedOptionDecidesAndAnUnknownOneChangesNothing)
     EXPECT_EQ(CurrentEid(kOrientation), 1u);
     // Validation rewrites the Feature with the current setting.
     ASSERT_EQ(keyword->ValidateTicket(ticket.get()), E_FAIL) << "the read's failure is returned";
+    const std::string xml = zq::test::RootXml(ticket.get());
+    EXPECT_EQ(xml.find("psk:Upside"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"),
+              std::string::npos)
+        << xml;
 }
 
 TEST_F(ElementTest, WritingReplacesTheFeatureInPlaceAndAnEmptyNameWritesAnUnnamedOption)

@@ -196,7 +196,7 @@ TEST_F(StandardFeatureKeywordTest, ValidateFormsReadAndWriteInTheirOwnWays)
         {"B ignores a failed read", ValidateForm::OwnWriteOnly, E_FAIL, {}, S_OK, 1, 1},
         {"B reports a failed write as E_FAIL", ValidateForm::OwnWriteOnly, {}, E_OUTOFMEMORY, E_FAIL, 1, 2},
         {"B reads through the class", ValidateForm::OwnWriteOnly, {}, {}, S_OK, 1, 2},
-        {"C stops at a failed read", ValidateForm::OwnReadThenWrite, E_OUTOFMEMORY, {}, E_OUTOFMEMORY, 0, 1},
+        {"C writes the setting after a failed read", ValidateForm::OwnReadThenWrite, E_OUTOFMEMORY, {}, E_OUTOFMEMORY, 1, 1},
         {"C returns a failed write", ValidateForm::OwnReadThenWrite, {}, E_OUTOFMEMORY, E_OUTOFMEMORY, 1, 2},
         {"C reads and writes", ValidateForm::OwnReadThenWrite, {}, {}, S_OK, 1, 2},
     };
@@ -214,12 +214,17 @@ TEST_F(StandardFeatureKeywordTest, ValidateFormsReadAndWriteInTheirOwnWays)
     }
 }
 
-TEST_F(StandardFeatureKeywordTest, FormAReturnsAFailedReadAndWritesNothing)
+// An option the keyword cannot map does not stay in a validated ticket: the
+// Feature is written with the current setting, and the read's failure is the
+// answer.
+TEST_F(StandardFeatureKeywordTest, FormAReturnsAFailedReadAndWritesTheSetting)
 {
     ComPtr<IXMLDOMDocument2> ticket = BinTicket(u"psk:NoSuchBin");
     auto keyword = Bound(ticket, BinRow(ValidateForm::ReadThenWrite, MissingListAnswer::InvalidArgument, nullptr));
     EXPECT_EQ(keyword->ValidateTicket(ticket.get()), E_FAIL);
-    EXPECT_NE(zq::test::RootXml(ticket.get()).find("psk:NoSuchBin"), std::string::npos);
+    const std::string xml = zq::test::RootXml(ticket.get());
+    EXPECT_EQ(xml.find("psk:NoSuchBin"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<psf:Option name="), std::string::npos) << xml;
 }
 
 TEST_F(StandardFeatureKeywordTest, EveryValidateFormNeedsADocumentAndAnInitialisedKeyword)

@@ -184,8 +184,38 @@ TEST_F(ZQMLManagerTest, TheUsersChoiceOfLanguageIsKeptForTheNextStart)
     EXPECT_EQ(1041, StartingLanguage());
     // Automatic is a choice of its own.
     ASSERT_EQ(S_OK, next.SwitchLanguage(ZQLMW::kLMWAutoLanguage));
-    EXPECT_EQ(ZQLMW::kLMWAutoLanguage, StartingLanguage());
     EXPECT_NE(std::string::npos, ModuleLog().find("ChangeLanguage 32767"));
+}
+
+// The automatic choice is kept as the choice, and the module works in the
+// user's language: the list's own, one of the same primary language, else
+// the default.
+TEST_F(ZQMLManagerTest, TheAutomaticChoiceWorksInTheUsersLanguage)
+{
+    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SwitchLanguage(ZQLMW::kLMWAutoLanguage));
+    struct Case {
+        const char* locale;
+        WORD language;
+    };
+    for (const Case& c : {Case{"fr-FR", 1036}, Case{"ja-JP", 1041}, Case{"en-GB", 1033}, Case{"it-IT", 1033}}) {
+        SCOPED_TRACE(c.locale);
+        zq::test::ScopedEnv locale{"ZQ_LOCALE", c.locale};
+        EXPECT_EQ(c.language, StartingLanguage());
+        CZQMLManager next;
+        ASSERT_EQ(S_OK, next.SetDriver(kDriver, kIni));
+        const DWORD selector = ZQLMW::kLMWSelectChoice;
+        WORD choice = 0;
+        DWORD size = sizeof(choice);
+        ASSERT_EQ(S_OK, next.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, sizeof(selector), &choice, &size));
+        EXPECT_EQ(ZQLMW::kLMWAutoLanguage, choice) << "the choice stays automatic";
+        // The module's files are those of the language it works in.
+        WCHAR path[MAX_PATH] = {};
+        DWORD capacity = MAX_PATH;
+        ASSERT_EQ(S_OK, next.GetLibraryPath(u"CommonDrvInfo", u"HelpFile", path, &capacity));
+        EXPECT_EQ(std::u16string(kFolder) + u"\\ZQHELP_" + zq::Utf8ToWide(std::to_string(c.language)) + u".CHM",
+                  std::u16string(path));
+    }
 }
 
 TEST_F(ZQMLManagerTest, TheKeptChoiceBelongsToOneUserAndOneDriver)

@@ -166,3 +166,45 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
         EXPECT_FALSE(fs::exists(Picture())) << row.reason;
     }
 }
+
+namespace {
+
+// A model whose confidential job is on and wants a password of four
+// characters: the password dialog's OK stays disabled until one is typed.
+constexpr char kConfidentialModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<c xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
+  <f>
+    <F f="443" t="0"><E e="0"/><E e="1" D="t"/></F>
+    <F f="444" t="4"><E e="0" D="t"><S g="16">user</S></E></F>
+    <F f="445" t="4"><E e="0" D="t"><S g="16">job</S></E></F>
+    <F f="446" t="4"><E e="0" D="t" n="4" x="4"><S g="5"></S></E></F>
+    <F f="448" t="0"><E e="0" D="t"/><E e="1"/></F>
+    <F f="449" t="0"><E e="0" D="t"/><E e="1"/></F>
+  </f>
+</c>
+)";
+
+class ZqspoolDialogOkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zq::test::InstallUiPrinter("Secret Printer", zq::test::SampleTemplateWithStampButton(), kConfidentialModel,
+                                   zq::test::SampleUiModules());
+    }
+    zq::test::ScopedSystemRoot root;
+};
+
+} // namespace
+
+// --ok presses the dialog's default button as Enter would: a disabled one is
+// refused, not bypassed.
+TEST_F(ZqspoolDialogOkTest, OkIsRefusedWhileTheDialogsOkButtonIsDisabled)
+{
+    const ProcessResult refused = Zqspool({"dialog", "Secret Printer", "5560", "--ok"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+    EXPECT_EQ(refused.err, "zqspool: dialog: the OK button of dialog 5560 is disabled: the dialog cannot end with OK "
+                           "as it stands (--ok)\n");
+    const ProcessResult typed = Zqspool({"dialog", "Secret Printer", "5560", "--text", "5561=1234", "--ok"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(typed.out, "result: 1\n");
+}

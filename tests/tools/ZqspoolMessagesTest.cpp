@@ -132,3 +132,24 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", again.string()}).exitCode, 0);
     EXPECT_EQ(zq::test::PngSize(again), zq::test::PngSize(message));
 }
+
+// A custom message is printed as a message line, and --answer reaches it
+// also when an action follows: the action goes on to the sheet.
+TEST_F(ZqspoolMessagesTest, ACustomMessageIsPrintedAndAnsweredWhenActionsFollow)
+{
+    const ProcessResult answered = Zqspool(
+        {"properties", "Ink", "--select", "1003=0", "--answer", "ok+suppress", "--show-text", "1007", "--ok"});
+    ASSERT_EQ(answered.exitCode, 0) << answered.err;
+    const std::size_t line = answered.out.find("message: ");
+    ASSERT_NE(line, std::string::npos) << answered.out;
+    EXPECT_NE(answered.out.find(" -> ok\n", line), std::string::npos) << answered.out;
+    EXPECT_NE(answered.out.find("text 1007: "), std::string::npos) << "the action after the message ran on the sheet";
+    EXPECT_EQ(Zqspool({"messages", "Ink"}).out, "130\n") << "the answer reached the message";
+
+    // Unanswered, the message ends with Cancel and is printed so.
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--select", "1003=1", "--ok"}).exitCode, 0);
+    ASSERT_EQ(Zqspool({"messages", "Ink", "--clear"}).exitCode, 0);
+    const ProcessResult unanswered = Zqspool({"properties", "Ink", "--select", "1003=0"});
+    ASSERT_EQ(unanswered.exitCode, 0) << unanswered.err;
+    EXPECT_NE(unanswered.out.find(" -> cancel\n"), std::string::npos) << unanswered.out;
+}

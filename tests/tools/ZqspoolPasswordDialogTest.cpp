@@ -81,4 +81,20 @@ TEST_F(ZqspoolPasswordDialogTest, APasswordTheFieldCannotHoldIsRefusedBeforeTheD
     EXPECT_FALSE(fs::exists(picture));
 }
 
+// A password the record holds but the printer's model does not: the line says
+// that the model refused it and why, and still never shows it.
+TEST_F(ZqspoolPasswordDialogTest, APasswordTheModelRefusesIsNamedWithTheModelsLimit)
+{
+    const fs::path picture = dir_.path() / "never.png";
+    const zq::test::CommandRun run = ZqspoolWithInput(
+        "123456\n", "password-dialog Page --user erin --password-stdin --screenshot " + picture.string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "zqspool: password-dialog: Page: the printer's model refused the password: it has 6 "
+                          "characters, the model allows at most 4\n");
+    EXPECT_FALSE(fs::exists(picture));
+    // Four characters are taken.
+    const zq::test::CommandRun taken = ZqspoolWithInput("1234\n", "password-dialog Page --user erin --password-stdin");
+    EXPECT_EQ(taken.status, 0) << taken.output;
+}
+
 } // namespace

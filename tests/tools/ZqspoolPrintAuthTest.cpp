@@ -197,3 +197,52 @@ TEST_F(ZqspoolPrintAuthTest, TheLayoutPageButtonsOpenTheConfidentialJobRestricte
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(std::adjacent_find(sizes.begin(), sizes.end()), sizes.end()) << "each button writes its own dialog";
 }
+
+// A name longer than the model allows is not cut to fit: the job is not
+// spooled, and the line says how long a name may be.
+TEST_F(ZqspoolPrintAuthTest, ANameLongerThanTheModelAllowsCancelsTheJob)
+{
+    AskForTheUserAtEveryJob();
+    const std::string name(90, 'a');
+    ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-user", name}),
+                    "zqspool: print: Page: authentication cancelled: the dialog refuses the user name: it has 90 "
+                    "characters, the model allows at most 83");
+    EXPECT_EQ(UserValue(u"Data003"), "") << "no name was confirmed";
+    // A name the dialog takes whole still goes with the job.
+    ASSERT_EQ(Zqspool({"print", "Page", text_, "--auth-user", std::string(83, 'b')}).exitCode, 0);
+}
+
+// --ok presses the dialog's own OK button as Enter does, so its handler
+// stores what the user typed.
+TEST_F(ZqspoolPrintAuthTest, OkPressesTheDialogsOwnOkButton)
+{
+    const auto driverValue = [](const char16_t* name) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver", 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
+            return std::string();
+        std::string bytes(256, '\0');
+        DWORD size = static_cast<DWORD>(bytes.size());
+        const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(bytes.data()), &size);
+        RegCloseKey(key);
+        bytes.resize(read == ERROR_SUCCESS ? size : 0);
+        return bytes;
+    };
+    const ProcessResult stored = Zqspool(
+        {"dialog", "Page", "5570", "--type", "5571=carol", "--type", "5572=4711", "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.out.find("result: 1"), std::string::npos) << stored.out;
+    EXPECT_EQ(driverValue(u"ZQRFUM").find(Utf16("carol")), 0u);
+    EXPECT_FALSE(driverValue(u"ZQRFPW").empty());
+    EXPECT_EQ(driverValue(u"ZQRFPW").find(Utf16("4711")), std::string::npos) << "the password is not kept in clear";
+}
+
+// A password box is shown masked by --show-text, as on the screen.
+TEST_F(ZqspoolPrintAuthTest, ShowTextOfAPasswordBoxShowsNoPassword)
+{
+    const ProcessResult shown = Zqspool(
+        {"properties", "Page", "--page", "3", "--click", "1206", "--text", "5561=4711", "--show-text", "5561"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("text 5561: ****\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("4711"), std::string::npos) << shown.out;
+}

@@ -220,3 +220,69 @@ TEST_F(ZqspoolPropertiesTest, BadInputIsOneLineAndStoresNothing)
     EXPECT_FALSE(fs::exists(picture));
     EXPECT_EQ(PreferredCollate("Ink"), -1) << "no failed command stores preferences";
 }
+
+// A number typed key by key into a spin field is stored as typed, on both
+// product lines: the field's up-down control leaves a text that already
+// shows its position alone, so the caret stays after the typed digits.
+TEST_F(ZqspoolPropertiesTest, CopiesTypedKeyByKeyAreStoredAsTyped)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        for (int copies : {25, 123}) {
+            SCOPED_TRACE(std::string(printer) + " " + std::to_string(copies));
+            const ProcessResult typed = Zqspool(
+                {"properties", printer, "--text", "1007=" + std::to_string(copies), "--show-text", "1007", "--ok"});
+            ASSERT_EQ(typed.exitCode, 0) << typed.err;
+            EXPECT_NE(typed.out.find("text 1007: " + std::to_string(copies) + "\n"), std::string::npos) << typed.out;
+            EXPECT_EQ(PreferredCopies(printer), copies);
+        }
+    }
+}
+
+// The language combo's automatic entry stands for the user's language: both
+// sheets open again after it was chosen and stored.
+TEST_F(ZqspoolPropertiesTest, BothSheetsOpenAfterTheAutomaticLanguageWasChosen)
+{
+    const ProcessResult chosen = Zqspool({"properties", "Ink", "--device", "--select", "2001=0", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    for (const bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device sheet" : "document sheet");
+        std::vector<std::string> args = {"properties", "Ink"};
+        if (device)
+            args.push_back("--device");
+        const ProcessResult reopened = Zqspool(args);
+        EXPECT_EQ(reopened.exitCode, 0) << reopened.err;
+        EXPECT_NE(reopened.out.find("result: cancel\n"), std::string::npos) << reopened.out;
+    }
+    // The other printer of the same driver opens too.
+    const ProcessResult other = Zqspool({"properties", "Page"});
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+}
+
+// settings lists what the printer holds: the sort unit (function 152) the
+// device sheet stored, as the driver's settings API reads it back.
+TEST_F(ZqspoolPropertiesTest, SettingsListsWhatTheDeviceSheetStored)
+{
+    const auto listed152 = [] {
+        const ProcessResult listed = Zqspool({"settings", "Ink"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        const std::vector<std::string> lines = Lines(listed.out, "function 152 ");
+        return lines.size() == 1 ? lines[0] : std::string();
+    };
+    const auto read152 = [] {
+        const ProcessResult read = Zqspool({"zqdi2", "Ink", "152"});
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        const std::vector<std::string> lines = Lines(read.out, "value: ");
+        return lines.size() == 1 ? lines[0].substr(7) : std::string();
+    };
+    const std::string before = listed152();
+    ASSERT_NE(before.find("element " + read152() + " "), std::string::npos) << before;
+    for (const char* index : {"0", "1"}) {
+        SCOPED_TRACE(index);
+        const ProcessResult stored = Zqspool(
+            {"properties", "Ink", "--device", "--select", std::string("2005=") + index, "--ok"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const std::string value = read152();
+        ASSERT_FALSE(value.empty());
+        EXPECT_NE(listed152().find("element " + value + " "), std::string::npos) << listed152();
+    }
+}

@@ -251,6 +251,39 @@ TEST_P(ZqspoolTicketSelectTest, EveryOfferedOptionSelectedAloneComesBackInTheTic
     }
 }
 
+// A ticket reported valid holds no option the printer cannot do: each keyword
+// whose option it cannot map is written back with the current setting.
+TEST_P(ZqspoolTicketTest, ValidationReplacesEveryOptionThePrinterCannotDo)
+{
+    const struct {
+        const char* feature;
+        const char* option;
+    } asked[] = {
+        {"PageMediaType", "NoSuchMedia"},     {"PageOrientation", "Sideways"},
+        {"DocumentCollate", "NoSuchCollate"}, {"PageMediaSize", "NoSuchSize"},
+        {"PageOutputColor", "NoSuchColour"},  {"JobDuplexAllDocumentsContiguously", "NoSuchDuplex"},
+        {"PageInputBin", "NoSuchBin"},
+    };
+    std::string ticket = "<?xml version=\"1.0\"?>\n<psf:PrintTicket "
+                         "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+                         "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+                         "version=\"1\">";
+    for (const auto& row : asked)
+        ticket += std::string("<psf:Feature name=\"psk:") + row.feature + "\"><psf:Option name=\"psk:" + row.option +
+                  "\"/></psf:Feature>";
+    ticket += "</psf:PrintTicket>\n";
+    WriteFileBytes(Out("asked.xml"), ticket);
+    const ProcessResult validated = Zqspool(
+        {"ticket", "validate", Printer(), Out("asked.xml"), "--out", Out("valid.xml")});
+    ASSERT_EQ(validated.exitCode, 0) << validated.err;
+    const std::string document = ReadFileBytes(Out("valid.xml"));
+    for (const auto& row : asked) {
+        SCOPED_TRACE(row.feature);
+        EXPECT_EQ(document.find(row.option), std::string::npos) << document;
+        EXPECT_NE(document.find(std::string("name=\"psk:") + row.feature + "\""), std::string::npos) << document;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketTest, ::testing::Values(DriverLine::Ink, DriverLine::Page));
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketSelectTest,
                          ::testing::Values(DriverLine::Ink, DriverLine::Page, DriverLine::UnivLIJ));

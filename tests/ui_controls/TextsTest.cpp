@@ -1,5 +1,6 @@
 // Text, numeric, spin, decimal spin and slider texts, typed into key by key
 // through the window layer.
+#include "platform/WideString.h"
 #include "tests/ui_controls/ControlsFixture.h"
 #include "ui/framework/controls/DecimalSpinText.h"
 #include "ui/framework/controls/NumericText.h"
@@ -136,6 +137,39 @@ TEST_F(TextsTest, ASpinTextStepsThroughItsUpDownControl)
         EXPECT_EQ(Text(dialog, 708), u"21");
         EXPECT_EQ(Text(dialog, 716), u"999");
         EXPECT_EQ(Text(dialog, 717), u"0");
+    });
+}
+
+// A number typed key by key is stored as typed: each committed key refreshes
+// the field, and the up-down control leaves a text that shows its position.
+TEST_F(TextsTest, ASpinTextStoresANumberTypedKeyByKey)
+{
+    const std::pair<const char16_t*, LONG> cases[] = {
+        {u"25", 25}, {u"123", 123}, {u"9999", 999} /* the fourth key is over the length */, {u"7", 7}};
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        for (const auto& [typed, stored] : cases) {
+            SCOPED_TRACE(stored);
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 708), typed));
+            EXPECT_EQ(IntValue(66), stored);
+            EXPECT_EQ(Text(dialog, 708), zq::Utf8ToWide(std::to_string(stored)));
+        }
+    });
+}
+
+// The same with a minus sign allowed (-5 to 20).
+TEST_F(TextsTest, ASpinTextWithANegativeMinimumStoresANumberTypedKeyByKey)
+{
+    ReplaceInTemplate("<CL f=\"66\" CL=\"708\" T=\"8\" BC=\"709\"/>", "<CL f=\"85\" CL=\"708\" T=\"8\" BC=\"709\"/>");
+    const std::pair<const char16_t*, LONG> cases[] = {{u"17", 17}, {u"-4", -4}, {u"12", 12}};
+    ASSERT_TRUE(OpenControls());
+    RunWith(700, [&](HWND dialog) {
+        for (const auto& [typed, stored] : cases) {
+            SCOPED_TRACE(stored);
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 708), typed));
+            EXPECT_EQ(IntValue(85), stored);
+            EXPECT_EQ(Text(dialog, 708), zq::Utf8ToWide(std::to_string(stored)));
+        }
     });
 }
 

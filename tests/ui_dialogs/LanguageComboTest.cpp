@@ -146,7 +146,7 @@ TEST_F(LanguageComboTest, ChoosingTheAutomaticEntryLeavesTheStoredLanguage)
     Choose(static_cast<WORD>(kAutomatic));
     EXPECT_EQ(IntValue(114), kGerman) << "function 114 keeps the language shown";
     EXPECT_EQ(manager->IsAutomaticLanguage(), 1u);
-    EXPECT_EQ(ModuleLanguage(), kAutomatic) << "the module follows the system now";
+    EXPECT_EQ(ModuleLanguage(), kEnglish) << "the module works in the user's language (en-US)";
 }
 
 TEST_F(LanguageComboTest, ChoosingALanguageStoresIt)

@@ -198,6 +198,23 @@ TEST(ManualPrinterInfoRecordTest, InstalledPaperSources)
     }
 }
 
+// The record has room for 14 entries: outside the ink line a larger count
+// installs no more than 14 sources, those always present aside.
+TEST(ManualPrinterInfoRecordTest, ACountBeyondTheRecordsRoomInstallsFourteenSources)
+{
+    constexpr DWORD kAlways = Info::kAlwaysPresentSource;
+    std::vector<Info::SSourceElement> sources = {{1, kAlways}};
+    for (WORD id = 10; id < 28; ++id)
+        sources.push_back({id, 0});
+    const DWORD fourteen = (1U << 15) - 1; // the source always present and the next 14
+    for (DWORD count : {14U, 15U, 16U, 40U}) {
+        const auto record = SRecordBytes().Flags(0, 0, 0).Entries({}, count).Parse();
+        EXPECT_EQ(fourteen, Info::OptionMaskFor(record, sources)) << count;
+    }
+    const auto thirteen = SRecordBytes().Flags(0, 0, 0).Entries({}, 13).Parse();
+    EXPECT_EQ((1U << 14) - 1, Info::OptionMaskFor(thirteen, sources));
+}
+
 TEST(ManualPrinterInfoRecordTest, RegionFilterOfTheModelList)
 {
     const struct {

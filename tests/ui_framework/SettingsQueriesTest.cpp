@@ -38,8 +38,8 @@ std::string QueryModel(const char* lock170)
     f += "<F f=\"60\" t=\"4\"" + free + "><E e=\"0\" D=\"t\"><S g=\"16\">abc</S></E></F>";
     // The confidential-job texts with their ranges, and the items that switch the checks.
     f += "<F f=\"444\" t=\"4\"" + free + "><E e=\"0\" D=\"t\" n=\"2\" x=\"5\"><S g=\"32\">user</S></E></F>";
-    f += "<F f=\"445\" t=\"4\"" + free + "><E e=\"0\" D=\"t\" n=\"4\" x=\"8\"><S g=\"32\">pin</S></E></F>";
-    f += "<F f=\"446\" t=\"4\"" + free + "><E e=\"0\" D=\"t\" n=\"1\" x=\"3\"><S g=\"32\">job</S></E></F>";
+    f += "<F f=\"445\" t=\"4\"" + free + "><E e=\"0\" D=\"t\" n=\"4\" x=\"8\"><S g=\"32\">job</S></E></F>";
+    f += "<F f=\"446\" t=\"4\"" + free + "><E e=\"0\" D=\"t\" n=\"1\" x=\"3\"><S g=\"32\">pass</S></E></F>";
     f += "<F f=\"802\" t=\"4\"" + free + "><E e=\"0\" D=\"t\" n=\"3\" x=\"3\"><S g=\"32\">abc</S></E></F>";
     for (int fid : {192, 441, 443, 850, 855})
         f += "<F f=\"" + std::to_string(fid) + "\" t=\"0\"" + free + "><E e=\"0\" D=\"t\"/><E e=\"1\"/></F>";
@@ -216,19 +216,24 @@ TEST_F(SettingsQueriesTest, StringRangesFromTheElementOrTheBuffer)
 
 TEST_F(SettingsQueriesTest, ConfidentialJobChecksApplyByTheirItems)
 {
+    // The job name (445) wants 4 to 8 characters and holds "job"; the job
+    // password (446) wants 1 to 3 and holds "pass".
     ASSERT_TRUE(Open(QueryModel("0")));
     EXPECT_EQ(manager->IsUserNameLengthValid(u"x", 0), 1) << "items 441, 443, 192 and 850 all 0";
-    EXPECT_EQ(manager->IsJobNameLengthValid(u"much too long"), 1);
-    EXPECT_EQ(manager->IsPasswordLengthValid(u"1", 1), 1);
+    EXPECT_EQ(manager->IsPasswordLengthValid(u"much too long"), 1);
+    EXPECT_EQ(manager->IsJobNameLengthValid(u"1", 1), 1);
 
     Select(443, 1);
     EXPECT_EQ(manager->IsUserNameLengthValid(u"x", 0), 0) << "444 wants 2 to 5";
     EXPECT_EQ(manager->IsUserNameLengthValid(u"xy", 0), 1);
     EXPECT_EQ(manager->IsUserNameLengthValid(nullptr, 0), 1) << "the current value 'user'";
     EXPECT_EQ(manager->IsUserNameLengthValid(u"x", 1), 1) << "login mode 1 looks at 441";
-    EXPECT_EQ(manager->IsJobNameLengthValid(u"much too long"), 0);
-    EXPECT_EQ(manager->IsPasswordLengthValid(u"123", 0), 0);
-    EXPECT_EQ(manager->IsPasswordLengthValid(nullptr, 0), 0) << "'pin' is too short";
+    EXPECT_EQ(manager->IsPasswordLengthValid(u"much too long"), 0);
+    EXPECT_EQ(manager->IsPasswordLengthValid(u"123"), 1) << "the password's own range, not the job name's";
+    EXPECT_EQ(manager->IsPasswordLengthValid(nullptr), 0) << "'pass' is too long";
+    EXPECT_EQ(manager->IsJobNameLengthValid(u"123", 0), 0);
+    EXPECT_EQ(manager->IsJobNameLengthValid(u"1234", 0), 1) << "the job name's own range, not the password's";
+    EXPECT_EQ(manager->IsJobNameLengthValid(nullptr, 0), 0) << "'job' is too short";
     Select(443, 0);
 
     Select(192, 1);
@@ -236,11 +241,11 @@ TEST_F(SettingsQueriesTest, ConfidentialJobChecksApplyByTheirItems)
     Select(192, 0);
     Select(850, 1);
     EXPECT_EQ(manager->IsUserNameLengthValid(u"x", 0), 0) << "444 again";
-    EXPECT_EQ(manager->IsJobNameLengthValid(u"much too long"), 1) << "850 is 1 and 855 is 0: no job-name check";
-    EXPECT_EQ(manager->IsPasswordLengthValid(u"1", 1), 0) << "mode 1 checks while 850 is on";
-    EXPECT_EQ(manager->IsPasswordLengthValid(u"1", 0), 1);
+    EXPECT_EQ(manager->IsPasswordLengthValid(u"much too long"), 1) << "850 is 1 and 855 is 0: no password check";
+    EXPECT_EQ(manager->IsJobNameLengthValid(u"1", 1), 0) << "mode 1 checks while 850 is on";
+    EXPECT_EQ(manager->IsJobNameLengthValid(u"1", 0), 1);
     Select(855, 1);
-    EXPECT_EQ(manager->IsJobNameLengthValid(u"much too long"), 0);
+    EXPECT_EQ(manager->IsPasswordLengthValid(u"much too long"), 0);
 }
 
 TEST_F(SettingsQueriesTest, UserPaperSizeCasesMarkTheRangesThatChanged)

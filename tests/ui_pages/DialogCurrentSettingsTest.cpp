@@ -13,6 +13,7 @@
 #include "platform/ui/WindowHooks.h"
 #include "services/ZQRegCtrl.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_pages/PresetFixture.h"
 #include "ui/pages/CurrentSettingsHooks.h"
 
 namespace UIProc {
@@ -220,6 +221,33 @@ TEST_F(CurrentSettingsHooksTest, EscapeInTheActivePopupBecomesItsOwnCommandAndNo
     Pump();
     const std::vector<std::pair<UINT, WPARAM>> passed{{WM_KEYDOWN, VK_ESCAPE}};
     EXPECT_EQ(g_heard, passed);
+}
+
+// The first open of the popup for a user without a choice follows the UI
+// flag word, the summary's flag getter, and not the second flag word (whose
+// bit 0x20000000 is about the print-time user name).
+class CurrentSettingsDefaultTest : public zq::test::PresetFixture {};
+
+TEST_F(CurrentSettingsDefaultTest, AUserWithoutAChoiceGetsTheOneOfTheUiFlagWord)
+{
+    ASSERT_TRUE(OpenPresets());
+    data->logPrinter.capsCommon = kOpensWithSheetFlag;
+    CDialogCurrentSettings popup(3490, package.get());
+    EXPECT_EQ(popup.IsShownAtFirst(), 1);
+    DWORD stored = 7;
+    DWORD size = sizeof(stored);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, zq::test::kPresetUserKey, kShownAtFirstValue, RRF_RT_REG_DWORD, nullptr,
+                           &stored, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(stored, 1u);
+}
+
+TEST_F(CurrentSettingsDefaultTest, WithoutTheFlagTheFirstOpenIsWithoutThePopup)
+{
+    ASSERT_TRUE(OpenPresets());
+    data->logPrinter.capsCommon = 0;
+    CDialogCurrentSettings popup(3490, package.get());
+    EXPECT_EQ(popup.IsShownAtFirst(), 0);
 }
 
 } // namespace

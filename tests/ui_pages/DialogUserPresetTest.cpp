@@ -3,10 +3,13 @@
 // cannot be written; names select presets exactly; overwriting asks every
 // time; the maximum counts hidden presets; the stored date is shown in the
 // UI language's locale.
+#include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui_framework/TestControls.h"
 #include "tests/ui_pages/PresetFixture.h"
 
 #include "ui/pages/DialogUserPreset.h"
+#include "ui/pages/DialogUserPresetControls.h"
 
 namespace zq::test {
 namespace {
@@ -174,6 +177,57 @@ TEST_F(DialogUserPresetTest, TwoUserPresetsMayBeDeletedTogetherButNotWithAModelP
         ASSERT_TRUE(zq::ui::ClickButton(remove));
         EXPECT_FALSE(Has(10000));
         EXPECT_FALSE(Has(10001));
+    });
+}
+
+// The default settings' entry (element 0) is a preset of its own: its name
+// typed is no new name, so Save makes no second preset of that name.
+TEST_F(DialogUserPresetTest, TheDefaultSettingsNameMakesNoNewPreset)
+{
+    Run(kDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kList);
+        ASSERT_EQ(Ids(list).front(), 0u);
+        const std::u16string defaultName = Cell(list, 0, 0);
+        ASSERT_FALSE(defaultName.empty());
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), defaultName));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
+        // Pressed anyway (as a key would reach it), it adds nothing.
+        SendMessageW(dialog, WM_COMMAND, MAKELONG(kSave, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kSave)));
+        EXPECT_FALSE(Has(10000));
+        EXPECT_EQ(Ids(list), (std::vector<DWORD>{0, 101, 102, 103}));
+    });
+}
+
+// Model presets are drawn bold and user presets in the list's own font.
+TEST_F(DialogUserPresetTest, OnlyModelPresetsAreDrawnBold)
+{
+    AddUserPreset(10000, u"2024/1/1/1/1/1/1/1");
+    Run(kDialog, [&](HWND dialog) {
+        HWND window = GetDlgItem(dialog, kList);
+        UIProc::CDialogCommon* object = DialogOf(dialog);
+        auto* list = object ? dynamic_cast<UIProc::CIconListViewUserPreset*>(object->FindControl(kList)) : nullptr;
+        ASSERT_NE(list, nullptr);
+        const std::vector<DWORD> ids = Ids(window);
+        ASSERT_EQ(ids.back(), 10000u);
+        HDC dc = GetDC(window);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(ids[i]);
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_LISTVIEW;
+            item.itemID = static_cast<UINT>(i);
+            item.hDC = dc;
+            HFONT font = list->ItemFont(item);
+            const bool model = ids[i] > 0 && ids[i] < 10000;
+            EXPECT_EQ(font != nullptr, model);
+            if (font) {
+                LOGFONTW described{};
+                ASSERT_NE(GetObjectW(font, sizeof(described), &described), 0);
+                EXPECT_EQ(described.lfWeight, 700);
+                DeleteObject(font);
+            }
+        }
+        ReleaseDC(window, dc);
     });
 }
 

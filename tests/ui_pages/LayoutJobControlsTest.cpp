@@ -3,6 +3,7 @@
 // and settings button, the output bin's Ctrl+3 chord, the slip-sheet count
 // and the page-order radios.
 #include "platform/Identity.h"
+#include "platform/WideString.h"
 #include "tests/ui_pages/LayoutControlsFixture.h"
 #include "ui/pages/NupOrderPushLikeRadio.h"
 #include "ui/pages/SlipSheetSpinText.h"
@@ -40,7 +41,8 @@ std::string JobModel(const std::string& userName = "")
     f += ListFunction(193, {0, 1, 2, 3});
     f += ListFunction(443, {0, 1}, 1);
     f += StringFunction(444, 1, 32, userName);
-    f += StringFunction(446, 1, 8, "");
+    f += StringFunction(445, 1, 16, ""); // the job name
+    f += StringFunction(446, 1, 8, "");  // the job password
     f += ListFunction(448, {0, 1});
     f += ListFunction(449, {0, 1}, 1);
     f += ListFunction(466, {0, 3, 4});
@@ -166,7 +168,7 @@ TEST_F(LayoutJobControlsTest, AJobWithAUserNameGetsTheWindowsUserWhenItHasNone)
     });
 }
 
-TEST_F(LayoutJobControlsTest, AConfidentialJobWithAnInvalidJobNameOpensItsDialogWhoseCancelTakesItBack)
+TEST_F(LayoutJobControlsTest, AConfidentialJobWithoutAPasswordOpensItsDialogWhoseCancelTakesItBack)
 {
     ASSERT_TRUE(OpenJob("alice", [&] { Set(kJobTypeFid, 1); }));
     AnswerDialog(6260, IDCANCEL);
@@ -192,7 +194,8 @@ TEST_F(LayoutJobControlsTest, AConfidentialJobWithAnInvalidJobNameOpensItsDialog
 TEST_F(LayoutJobControlsTest, AConfidentialJobWithValidNamesGetsTheUserAndNoDialog)
 {
     ASSERT_TRUE(OpenJob("", [&] {
-        engine->SetStringValue(446, u"report", 6, nullptr, 0);
+        engine->SetStringValue(445, u"report", 6, nullptr, 0);
+        engine->SetStringValue(446, u"1234", 4, nullptr, 0);
         Set(448, 0);
     }));
     AnswerDialog(6260, IDCANCEL);
@@ -260,6 +263,10 @@ TEST_F(LayoutJobControlsTest, TheSlipSheetCountRunsUpToFunction14)
         EXPECT_EQ(slip->GetRange(1), 250);
         EXPECT_EQ(slip->GetMaximumLength(), 3);
         EXPECT_EQ(Text(dialog, 3918), u"5");
+        // A count typed key by key is stored as typed.
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 3918), u"123"));
+        EXPECT_EQ(Value(kSlipSheetFid), 123u);
+        EXPECT_EQ(Text(dialog, 3918), u"123");
     });
 }
 
@@ -282,6 +289,42 @@ TEST_F(LayoutJobControlsTest, PageOrderRadiosFollowTheLayoutsOrientation)
             ASSERT_NE(radio, nullptr);
             EXPECT_EQ(radio->ImageAttribute(),
                       c.orientation == 2 ? UIRes::USTAttr::ImageIdLandscape : UIRes::USTAttr::ImageIdPortrait);
+        });
+    }
+}
+
+// A job name that passes does not stand in for the password: without one the
+// dialog opens, whatever function 449 says; with the password, a missing job
+// name opens it only when 449 asks for a typed name.
+TEST_F(LayoutJobControlsTest, TheConfidentialJobChecksThePasswordAndTheJobNameEachByItsOwnFunction)
+{
+    struct Case {
+        const char16_t* jobName;
+        const char16_t* password;
+        DWORD typedName; // function 449
+        bool opens;
+    };
+    const Case cases[] = {{u"report", u"", 0, true},
+                          {u"report", u"", 1, true},
+                          {u"", u"1234", 0, false},
+                          {u"", u"1234", 1, true},
+                          {u"report", u"1234", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(zq::WideToUtf8(c.jobName) + "/" + zq::WideToUtf8(c.password) + "/" + std::to_string(c.typedName));
+        package.reset();
+        opened.clear();
+        ASSERT_TRUE(OpenJob("alice", [&] {
+            Set(kJobTypeFid, 1);
+            Set(448, 0);
+            Set(449, c.typedName);
+            engine->SetStringValue(445, c.jobName, static_cast<DWORD>(std::u16string(c.jobName).size()), nullptr, 0);
+            engine->SetStringValue(446, c.password, static_cast<DWORD>(std::u16string(c.password).size()), nullptr, 0);
+        }));
+        AnswerDialog(6260, IDCANCEL);
+        RunWith(kDialog, [&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
+            EXPECT_EQ(opened, c.opens ? std::vector<WORD>{6260} : std::vector<WORD>{});
+            EXPECT_EQ(Value(kJobTypeFid), c.opens ? 1u : 3u);
         });
     }
 }

@@ -4,6 +4,8 @@
 // chooser holds.
 #include "tests/ui_pages/PresetFixture.h"
 
+#include <algorithm>
+
 #include "platform/ui/OwnerDrawList.h"
 #include "ui/pages/ListViewUserPresetIcon.h"
 
@@ -96,6 +98,28 @@ TEST_F(ListViewUserPresetIconTest, TheChooserIsOneRowOfIconsHighAtTheUiScale)
         RECT frame{};
         GetWindowRect(GetDlgItem(dialog, kChooser), &frame);
         EXPECT_EQ(frame.bottom - frame.top, GetSystemMetrics(SM_CYHSCROLL) + 24 + 5);
+    });
+}
+
+// The first preset the user selects is a user preset: the chooser shows its
+// icon and can be used, as the name field now shows its name.
+TEST_F(ListViewUserPresetIconTest, TheFirstSelectedUserPresetShowsItsIconInAnEnabledChooser)
+{
+    AddUserPreset(10000, u"2024/1/1/1/1/1/1/1");
+    const UICore::CNodeDataAccessor element = UICore::CNodeDataAccessor::Element(111, 10000);
+    const DWORD nameMax = 128;
+    ASSERT_EQ(engine->SetElementString(element, UIProc::PresetAttr::NameChild, u"Mine", 4, &nameMax), S_OK);
+    ASSERT_EQ(engine->SetAttribute(element, UIProc::PresetAttr::IconId, 4802), S_OK);
+    Run(kDialog, [&](HWND dialog) {
+        HWND chooser = GetDlgItem(dialog, kChooser);
+        HWND list = GetDlgItem(dialog, kList);
+        const std::vector<DWORD> ids = Ids(list);
+        const auto at = std::find(ids.begin(), ids.end(), 10000u);
+        ASSERT_NE(at, ids.end());
+        ASSERT_TRUE(zq::ui::ClickListViewItem(list, static_cast<int>(at - ids.begin())));
+        EXPECT_FALSE(zq::ui::WindowText(GetDlgItem(dialog, kName)).empty());
+        EXPECT_TRUE(IsWindowEnabled(chooser));
+        EXPECT_EQ(Chosen(chooser), 2);
     });
 }
 

@@ -4,16 +4,22 @@
 // input, never from the command line where other users could read it; the
 // dialog is written as PNG and ends with OK (Cancel with --cancel), and what
 // it handed back is printed without the password.
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string.h>
 #include <string>
 
 #include "api/ZQDriverAPI.h"
+#include "datamgr/DataManagerUniv.h"
+#include "datamgr/StoredProductLine.h"
 #include "platform/WideString.h"
 #include "platform/ui/UiDriver.h"
+#include "settings/ModelInfo.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/DriverModule.h"
+#include "tools/zqspool/ReadOnlyDataManager.h"
 
 namespace {
 
@@ -145,6 +151,60 @@ std::string AnsiText(const char (&field)[N])
     return Narrow(wide);
 }
 
+// The settings that take the record's fields in the dialog: the user name,
+// the job name and the password.
+struct ModelField {
+    const char* what;
+    DWORD functionId;
+    std::size_t offset;
+    std::size_t size;
+};
+constexpr ModelField kModelFields[] = {
+    {"user name", 312, offsetof(SJobPasswordRecord, userName), sizeof(SJobPasswordRecord::userName)},
+    {"job name", 313, offsetof(SJobPasswordRecord, jobName), sizeof(SJobPasswordRecord::jobName)},
+    {"password", 314, offsetof(SJobPasswordRecord, jobPassword), sizeof(SJobPasswordRecord::jobPassword)},
+};
+
+// Why the printer's model refuses a field of the record, as the dialog's
+// settings do before it opens: its length or its characters; empty when the
+// model takes every field or cannot be read.
+std::string ModelRefusal(HANDLE printer, const SJobPasswordRecord& record)
+{
+    WORD line = DataMgr::StoredProductLine(printer);
+    if (line < DataMgr::kProductLineInk || line > DataMgr::kProductLineUnivLIJ)
+        line = DataMgr::kProductLineInk;
+    auto manager = std::make_unique<CReadOnlyDataManager>(line);
+    if (manager->Initialize(printer, DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
+                            UICore::ModelLoadFlags::NoCacheWrite, 0) == 0)
+        return {};
+    UICore::CUICore* engine = manager->GetUICore();
+    if (engine == nullptr)
+        return {};
+    for (const ModelField& field : kModelFields) {
+        const char* text = reinterpret_cast<const char*>(&record) + field.offset;
+        const int length = static_cast<int>(strnlen(text, field.size));
+        if (length == 0)
+            continue;
+        std::u16string wide(static_cast<std::size_t>(length), u'\0');
+        const int chars = MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), length);
+        wide.resize(chars > 0 ? static_cast<std::size_t>(chars) : 0);
+        DWORD bufferChars = 0;
+        engine->GetStringValue(field.functionId, nullptr, 0, &bufferChars, 0);
+        const std::size_t most = bufferChars > 0 ? bufferChars - 1 : 0;
+        const bool taken = engine->SetStringValue(field.functionId, wide.c_str(), static_cast<DWORD>(wide.size() + 1),
+                                                  nullptr, 0) == S_OK;
+        explicit_bzero(wide.data(), wide.size() * sizeof(char16_t));
+        if (taken)
+            continue;
+        const std::string refused = std::string("the printer's model refused the ") + field.what + ": ";
+        if (bufferChars > 0 && static_cast<std::size_t>(chars) > most)
+            return refused + "it has " + std::to_string(chars) + " characters, the model allows at most " +
+                   std::to_string(most);
+        return refused + "it has characters the model does not allow";
+    }
+    return {};
+}
+
 std::string RefusalOf(int32_t result)
 {
     if (result == ZQ_PASSWORD_NO_DIALOG)
@@ -181,6 +241,10 @@ int RunPasswordDialog(const Args& args)
     zq::ui::ClearScripts();
     if (!driver.Failure().empty())
         return Fail(kPasswordDialog, request.printer + ": " + driver.Failure());
+    if (result != ZQ_PASSWORD_CONFIRMED && !driver.Ran()) {
+        if (const std::string refusal = ModelRefusal(printer.get(), record.record); !refusal.empty())
+            return Fail(kPasswordDialog, request.printer + ": " + refusal);
+    }
     if (!request.screenshot.empty() && !driver.Ran())
         return Fail(kPasswordDialog,
                     request.printer + ": the dialog did not open, so " + request.screenshot + " was not written");

@@ -156,6 +156,13 @@ int RunSettings(const Args& args)
     if (engine == nullptr) {
         return Fail(kWhat, name + ": " + ModelFailure(*manager));
     }
+    // The converter loads the printer's stored device properties into the
+    // engine when it is made, so that the listing shows what the device sheet
+    // stored, not the model's defaults.
+    if (manager->GetConvProp() == nullptr) {
+        return Fail(kWhat, name + ": the printer's stored device properties cannot be read (its settings store or "
+                                  "the model's summaries cannot be read)");
+    }
     if (const std::string* file = options.Find("--devmode"); file != nullptr && LoadDevmode(*manager, *file) != 0) {
         return 1;
     }

@@ -480,29 +480,51 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
 void DialogDriver::RunLevel(HWND dialog)
 {
     ran_ = true;
+    // A custom message is answered as a message box is: it takes no actions,
+    // which go on to the window under it once it is answered.
+    if (IsCustomMessage(dialog)) {
+        if (next_ >= script_.actions.size())
+            Screenshot(dialog);
+        AnswerCustomMessage(dialog);
+        if (IsWindowVisible(dialog))
+            EndDialog(dialog, IDCANCEL);
+        return;
+    }
     RunActions(dialog, false);
     if (!IsWindowVisible(dialog))
         return;
     Screenshot(dialog);
-    if (failure_.empty() && IsCustomMessage(dialog))
-        AnswerCustomMessage(dialog);
     if (IsWindowVisible(dialog))
         End(dialog);
 }
 
+// The custom message takes the next answer and is recorded among the message
+// boxes as "message: CAPTION: TEXT -> ANSWER"; without an answer left (or
+// after a failure) it ends with Cancel.
 void DialogDriver::AnswerCustomMessage(HWND dialog)
 {
     // Message boxes and custom messages take the answers in turn.
-    const std::size_t index = zq::ui::ShownMessageBoxes().size() + customAnswers_;
+    const std::size_t index = zq::ui::ShownMessageBoxes().size();
     int answer = 0;
-    if (!zq::ui::TakeMessageBoxAnswer(answer))
-        return;
-    ++customAnswers_;
+    const bool given = failure_.empty() && zq::ui::TakeMessageBoxAnswer(answer);
+    if (!given)
+        answer = IDCANCEL;
     std::array<DWORD, UIProc::CustomMessageId::Count> ids{};
     UIProc::CUIProcManagerCommon* manager = DialogObject(dialog)->GetPackage()->GetUIProcManager();
     manager->GetCustomMessageDialogIds(std::span<DWORD>(ids));
     auto item = [&](std::size_t field) { return GetDlgItem(dialog, static_cast<int>(ids[field])); };
-    if (index < script_.suppress.size() && script_.suppress[index]) {
+    std::u16string caption(static_cast<std::size_t>(std::max(GetWindowTextLengthW(dialog), 0)) + 1, u'\0');
+    caption.resize(static_cast<std::size_t>(
+        std::max(GetWindowTextW(dialog, caption.data(), static_cast<int>(caption.size())), 0)));
+    HWND textControl = item(UIProc::CustomMessageId::Text);
+    std::u16string text;
+    if (textControl) {
+        text.assign(static_cast<std::size_t>(std::max(GetWindowTextLengthW(textControl), 0)) + 1, u'\0');
+        text.resize(static_cast<std::size_t>(
+            std::max(GetWindowTextW(textControl, text.data(), static_cast<int>(text.size())), 0)));
+    }
+    zq::ui::RecordMessageBox({GetParent(dialog), text, caption, MB_OK, answer});
+    if (given && index < script_.suppress.size() && script_.suppress[index]) {
         HWND box = item(UIProc::CustomMessageId::CheckBox);
         if (!box || !IsWindowVisible(box) || !zq::ui::ClickButton(box)) {
             failure_ = "the message has no box to switch it off (--answer ok+suppress)";
@@ -615,13 +637,17 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
 }
 
 // The control's text as the window layer holds it now, on one line: each
-// line break (CR LF, CR or LF) is written as "\n".
+// line break (CR LF, CR or LF) is written as "\n". A password box shows a
+// star for each character, as the screen does, so that no password reaches
+// the output.
 void DialogDriver::ShowText(HWND control, const Action& action)
 {
     const int length = GetWindowTextLengthW(control);
     std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
     const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    if (IsClass(control, u"Edit") && (GetWindowLongW(control, GWL_STYLE) & ES_PASSWORD))
+        text.assign(text.size(), u'*');
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' || text[i] == u'\n') {
@@ -662,11 +688,34 @@ void DialogDriver::Screenshot(HWND window)
 }
 
 // Through the dialog's own Cancel or OK handling; a dialog without such a
-// button ends directly, after its controls took OK.
+// button ends directly, after its controls took OK. OK presses the dialog's
+// default button as the Enter key does, so that the button's own handling
+// runs; a disabled one is not pressed, and a dialog that stays open after it
+// refused OK.
 void DialogDriver::End(HWND dialog)
 {
     const bool ok = script_.ok && failure_.empty();
     const int result = ok ? IDOK : IDCANCEL;
+    if (ok) {
+        const auto defaultId = static_cast<DWORD_PTR>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+        const int id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+        HWND button = GetDlgItem(dialog, id);
+        if (button && !IsWindowEnabled(button)) {
+            failure_ = "the OK button of dialog " + std::to_string(DialogId(dialog)) +
+                       " is disabled: the dialog cannot end with OK as it stands (--ok)";
+            EndDialog(dialog, IDCANCEL);
+            return;
+        }
+        if (button) {
+            SendMessageW(dialog, WM_COMMAND, MAKELONG(static_cast<WORD>(id), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+            if (IsWindowVisible(dialog)) {
+                failure_ = "dialog " + std::to_string(DialogId(dialog)) + " refuses OK";
+                EndDialog(dialog, IDCANCEL);
+            }
+            return;
+        }
+    }
     SendMessageW(dialog, WM_COMMAND, MAKELONG(result, BN_CLICKED), 0);
     if (!IsWindowVisible(dialog))
         return;

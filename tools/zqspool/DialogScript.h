@@ -125,7 +125,8 @@ private:
     void RunActions(HWND window, bool sheet);
     void Perform(HWND dialog, const Action& action);
     // A custom message dialog takes the next answer: its first button for OK
-    // or Yes, its second (or Escape) for Cancel or No.
+    // or Yes, its second (or Escape) for Cancel or No; it is recorded among
+    // the message boxes shown.
     void AnswerCustomMessage(HWND dialog);
     DWORD DialogId(HWND dialog) const;
     void Screenshot(HWND window);
@@ -139,7 +140,6 @@ private:
     std::size_t next_ = 0;
     bool ran_ = false;
     bool written_ = false;
-    std::size_t customAnswers_ = 0;
     std::string failure_;
     std::vector<std::string> shownTexts_;
 };

@@ -68,7 +68,22 @@ void PrintAuthentication::Answer(HWND dialog)
         zq::ui::ClickButton(choice);
     HWND box = ControlOfKind(dialog, kUserNameBox);
     HWND ok = ControlOfKind(dialog, kOKButton);
-    if (!box || !zq::ui::ReplaceText(box, answer_.user) || !ok || !zq::ui::ClickButton(ok))
+    if (!box || !zq::ui::ReplaceText(box, answer_.user)) {
+        failure_ = "the dialog refuses the user name " + Narrow(answer_.user);
+        return;
+    }
+    // The box drops every key it refuses: a name it did not take whole is
+    // not confirmed, so that no job goes out under a name cut short.
+    const std::u16string taken = zq::ui::WindowText(box);
+    if (taken != answer_.user) {
+        const bool cut = taken.size() < answer_.user.size() && answer_.user.compare(0, taken.size(), taken) == 0;
+        failure_ = cut ? "the dialog refuses the user name: it has " + std::to_string(answer_.user.size()) +
+                             " characters, the model allows at most " + std::to_string(taken.size())
+                       : "the dialog refuses the user name " + Narrow(answer_.user) +
+                             ": it has characters the model does not allow in a user name";
+        return;
+    }
+    if (!ok || !zq::ui::ClickButton(ok))
         failure_ = "the dialog refuses the user name " + Narrow(answer_.user);
 }
 

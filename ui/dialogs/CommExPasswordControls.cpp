@@ -80,9 +80,7 @@ int CTextCommExPasswordDlgPassword::IsInputValid()
 {
     CUIProcManagerCommon* manager = GetUIProcManager();
     std::u16string text = PasswordText::WindowText(*this);
-    // The manager's check that it calls the job-name check is the one that
-    // measures the job password (function 446) with its gates.
-    const int valid = manager ? manager->IsJobNameLengthValid(text.c_str()) : 1;
+    const int valid = manager ? manager->IsPasswordLengthValid(text.c_str()) : 1;
     PasswordText::Wipe(text);
     return valid;
 }
@@ -153,9 +151,7 @@ std::u16string* CTextCommExPasswordDlgJobName::Remembered()
 int CTextCommExPasswordDlgJobName::IsLengthValid(const std::u16string& text)
 {
     CUIProcManagerCommon* manager = GetUIProcManager();
-    // The manager's check that it calls the password check is the one that
-    // measures the job name (function 445) in a dialog mode.
-    return manager ? manager->IsPasswordLengthValid(text.c_str(), DialogMode(*this)) : 1;
+    return manager ? manager->IsJobNameLengthValid(text.c_str(), DialogMode(*this)) : 1;
 }
 
 // ---- Login name, radio and OK ----

@@ -41,8 +41,7 @@ bool CCheckBoxConfidentialJob::FillsWithoutDialog()
 {
     using namespace PasswordFunction;
     CUIProcManagerCommon* manager = GetUIProcManager();
-    // The manager's job-name check is the one that measures the job password.
-    if (!manager || !manager->IsJobNameLengthValid(nullptr))
+    if (!manager || !manager->IsPasswordLengthValid(nullptr))
         return false;
     if (!manager->IsUserNameLengthValid(nullptr, kPageMode)) {
         std::u16string login;
@@ -52,8 +51,7 @@ bool CCheckBoxConfidentialJob::FillsWithoutDialog()
                                             PasswordText::ItemValue(*this, kAuthentication) == 1;
         PasswordText::WriteFunctionString(*this, usesAuthenticationName ? kAuthenticationName : UserName, login);
     }
-    // The manager's password check is the one that measures the job name.
-    return manager->IsPasswordLengthValid(nullptr, kPageMode) || PasswordText::ItemValue(*this, JobNameTyped) != kTyped;
+    return manager->IsJobNameLengthValid(nullptr, kPageMode) || PasswordText::ItemValue(*this, JobNameTyped) != kTyped;
 }
 
 int CCheckBoxConfidentialJob::OnClick()

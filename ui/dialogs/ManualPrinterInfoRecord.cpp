@@ -17,8 +17,9 @@ constexpr DWORD kValue151Offset = 176;
 constexpr DWORD kEntryCountOffset = 180;
 constexpr DWORD kEntriesOffset = 192;
 constexpr DWORD kEntrySize = 16;
-// Outside the ink line the entries only count: up to this many.
-constexpr DWORD kCountedEntries = 16;
+// Outside the ink line the entries only count, up to the record's room: a
+// count beyond it names no entry the printer reported.
+constexpr DWORD kCountedEntries = kRecordEntries;
 
 DWORD U32(const BYTE* bytes, DWORD offset)
 {

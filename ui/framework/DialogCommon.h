@@ -98,6 +98,7 @@ public:
     CTooltipHelp* GetTooltip() const { return tooltip_.get(); }
     const ControlMap& Controls() const { return controls_; }
     void SetRefreshLock(DWORD lock) { refreshLock_ = lock; }
+    DWORD GetRefreshLock() const { return refreshLock_; }
     DWORD IsRefreshing() const { return refreshing_; }
     void SetMessageHandler(IDialogMessageHandler* handler) { messageHandler_ = handler; }
     IDialogMessageHandler* GetMessageHandler() const { return messageHandler_; }

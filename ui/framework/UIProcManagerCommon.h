@@ -73,12 +73,12 @@ inline constexpr DWORD Mode232 = 232;
 inline constexpr DWORD LoginModeOne = 441;
 inline constexpr DWORD LoginModeZero = 443;
 inline constexpr DWORD UserName = 444;
-inline constexpr DWORD Password = 445;
-inline constexpr DWORD JobName = 446;
+inline constexpr DWORD JobName = 445;
+inline constexpr DWORD Password = 446;
 inline constexpr DWORD RestrictedItem = 615;
 inline constexpr DWORD LoginUserName = 802;
 inline constexpr DWORD ConfidentialSwitch = 850;
-inline constexpr DWORD ConfidentialJobName = 855;
+inline constexpr DWORD ConfidentialPasswordGate = 855;
 } // namespace UIItem
 
 // One entry of the preset cache the preset lists share: the preset's order
@@ -212,9 +212,12 @@ public:
     int IsObjectEnabled(UIRes::CUSTInfoBase* node);
     int IsFlagged800(UIRes::CUSTInfoBase* node);
     int IsControlNodeAvailable(UIRes::CUSTInfoBase* node);
-    int IsJobNameLengthValid(LPCWSTR text);
+    // The confidential job's texts: the job password (function 446), the
+    // user name (444) and the job name (445); each answers 1 when its text
+    // is valid or the check does not apply.
+    int IsPasswordLengthValid(LPCWSTR text);
     int IsUserNameLengthValid(LPCWSTR text, DWORD loginMode);
-    int IsPasswordLengthValid(LPCWSTR text, DWORD mode);
+    int IsJobNameLengthValid(LPCWSTR text, DWORD mode);
     void UpdateUserPaperSizeCases(const UICore::CNodeDataAccessor& accessor, LONG width, LONG length);
     void UpdateUserPaperSizeBoxFlags(const UICore::CNodeDataAccessor& accessor, LONG width, LONG length);
 

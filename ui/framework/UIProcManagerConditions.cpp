@@ -166,14 +166,14 @@ int CUIProcManagerCommon::IsTextLengthValid(DWORD functionId, LPCWSTR text)
     return value.size() >= minimum && value.size() <= maximum ? 1 : 0;
 }
 
-int CUIProcManagerCommon::IsJobNameLengthValid(LPCWSTR text)
+int CUIProcManagerCommon::IsPasswordLengthValid(LPCWSTR text)
 {
     if (!dataManager_)
         return 1;
     const DWORD confidential = dataManager_->GetItemValue(UIItem::ConfidentialSwitch, 0);
     const bool applies = dataManager_->GetItemValue(UIItem::LoginModeZero, 0) != 0 || confidential != 0;
-    const bool excepted = confidential == 1 && dataManager_->GetItemValue(UIItem::ConfidentialJobName, 0) == 0;
-    return applies && !excepted ? IsTextLengthValid(UIItem::JobName, text) : 1;
+    const bool excepted = confidential == 1 && dataManager_->GetItemValue(UIItem::ConfidentialPasswordGate, 0) == 0;
+    return applies && !excepted ? IsTextLengthValid(UIItem::Password, text) : 1;
 }
 
 int CUIProcManagerCommon::IsUserNameLengthValid(LPCWSTR text, DWORD loginMode)
@@ -190,14 +190,14 @@ int CUIProcManagerCommon::IsUserNameLengthValid(LPCWSTR text, DWORD loginMode)
     return 1;
 }
 
-int CUIProcManagerCommon::IsPasswordLengthValid(LPCWSTR text, DWORD mode)
+int CUIProcManagerCommon::IsJobNameLengthValid(LPCWSTR text, DWORD mode)
 {
     if (!dataManager_)
         return 1;
     const DWORD loginItem = mode ? UIItem::LoginModeOne : UIItem::LoginModeZero;
     const bool applies = dataManager_->GetItemValue(loginItem, 0) != 0 ||
                          (mode == 1 && dataManager_->GetItemValue(UIItem::ConfidentialSwitch, 0) != 0);
-    return applies ? IsTextLengthValid(UIItem::Password, text) : 1;
+    return applies ? IsTextLengthValid(UIItem::JobName, text) : 1;
 }
 
 // ---- User-defined paper size ----

@@ -2,7 +2,6 @@
 
 #include "platform/SystemInfo.h"
 #include "services/ZQRegCtrl.h"
-#include "ui/dialogs/CommExPasswordText.h"
 #include "ui/dialogs/MessageNotShowFlags.h"
 #include "ui/framework/ThemeAPIWrapper.h"
 #include "ui/framework/UIDataManager.h"
@@ -114,7 +113,10 @@ int CDialogCurrentSettings::IsShownAtFirst()
     IUIDataManager* data = DataManager();
     if (!data)
         return 0;
-    return ReadShownAtFirst(MessageNotShowKey(PrinterDriverName(data)), PasswordText::LogPrinterItem80(data));
+    // The default comes from the printer's UI flag word, the word that also
+    // says whether the model's presets have icons.
+    DataMgr::ILogPrinterSummary* log = data->GetLogPrinter();
+    return ReadShownAtFirst(MessageNotShowKey(PrinterDriverName(data)), log ? log->GetLaunchFlags() : 0);
 }
 
 void CDialogCurrentSettings::SetShownAtFirst(DWORD value)

@@ -78,6 +78,18 @@ int CDialogUserPreset::OnInitDialog()
     return 1;
 }
 
+int CDialogUserPreset::RefreshControls(const ControlIdSet* skip)
+{
+    const int result = CDialogCommon::RefreshControls(skip);
+    if (GetRefreshLock())
+        return result;
+    for (CComCtrl* follower : {static_cast<CComCtrl*>(icons_), static_cast<CComCtrl*>(comment_)}) {
+        if (follower && !(skip && skip->count(follower->GetCtrlID())))
+            follower->Update();
+    }
+    return result;
+}
+
 int CDialogUserPreset::OnDestroy()
 {
     CUIProcManagerCommon* manager = UIManager();
@@ -173,6 +185,10 @@ bool CDialogUserPreset::WritePreset(const CNodeDataAccessor& element)
 int CDialogUserPreset::AddUserPreset()
 {
     if (selection_ != static_cast<LONG>(PresetId::New) || !engine_ || !list_ || !name_ || !comment_ || !date_)
+        return 0;
+    // A name some preset already shows (the default settings' among them)
+    // would make a second preset of that name.
+    if (list_->HasPresetNamed(CurrentName()))
         return 0;
     const DWORD id = FindFreePresetId();
     CNodeDataAccessor element;

@@ -36,6 +36,10 @@ public:
 
     int OnInitDialog() override;
     int OnDestroy() override;
+    // Every control, then once more those whose state follows the name
+    // field: the icon chooser and the comment come before the name in the
+    // framework's order and would otherwise judge the name shown before.
+    int RefreshControls(const ControlIdSet* skip) override;
 
     int AddUserPreset();
     int OverwriteUserPreset();

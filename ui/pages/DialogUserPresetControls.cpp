@@ -89,10 +89,8 @@ int CIconListViewUserPreset::OnInit()
     return 1;
 }
 
-LONG CIconListViewUserPreset::FindPresetByName(const std::u16string& name)
+int CIconListViewUserPreset::FindItemByName(const std::u16string& name)
 {
-    if (name.empty())
-        return static_cast<LONG>(PresetId::None);
     const auto count = static_cast<int>(SendMessageW(GetHwnd(), LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         std::array<WCHAR, kTextCapacity> text{};
@@ -103,9 +101,22 @@ LONG CIconListViewUserPreset::FindPresetByName(const std::u16string& name)
         item.cchTextMax = kTextCapacity;
         SendMessageW(GetHwnd(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         if (name == text.data())
-            return static_cast<LONG>(GetItemParam(i));
+            return i;
     }
-    return static_cast<LONG>(PresetId::New);
+    return -1;
+}
+
+LONG CIconListViewUserPreset::FindPresetByName(const std::u16string& name)
+{
+    if (name.empty())
+        return static_cast<LONG>(PresetId::None);
+    const int index = FindItemByName(name);
+    return index >= 0 ? static_cast<LONG>(GetItemParam(index)) : static_cast<LONG>(PresetId::New);
+}
+
+bool CIconListViewUserPreset::HasPresetNamed(const std::u16string& name)
+{
+    return !name.empty() && FindItemByName(name) >= 0;
 }
 
 int CIconListViewUserPreset::AddPresetItem(DWORD id, const std::u16string& name)
@@ -190,10 +201,14 @@ void CIconListViewUserPreset::ItemColors(const DRAWITEMSTRUCT& item, bool highli
                                : (highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
 }
 
-HFONT CIconListViewUserPreset::ItemFont(HDC dc)
+// Model presets are drawn bold, user presets in the list's own font, so that
+// the two kinds are told apart.
+HFONT CIconListViewUserPreset::ItemFont(const DRAWITEMSTRUCT& item)
 {
+    if (!IsModelPreset(static_cast<LONG>(GetItemParam(static_cast<int>(item.itemID)))))
+        return nullptr;
     IUIResource* resources = GetDataManager() ? GetDataManager()->GetUIResource() : nullptr;
-    return resources ? resources->CreateDefaultUIFont(dc, kBoldWeight, 0) : nullptr;
+    return resources ? resources->CreateDefaultUIFont(item.hDC, kBoldWeight, 0) : nullptr;
 }
 
 // ---- name, comment, date ----
@@ -346,6 +361,9 @@ int CButtonSaveUserPreset::AdjustState(int state)
     if (IsUserPreset(selection) && !owner->IsEdited())
         return ControlState::Normal;
     if (CDialogUserPreset::IsNameInvalid(owner->CurrentName()))
+        return ControlState::Disabled;
+    // A new name must be new: the default settings' name is no new preset.
+    if (selection == static_cast<LONG>(PresetId::New) && owner->GetPresetList()->HasPresetNamed(owner->CurrentName()))
         return ControlState::Disabled;
     return state;
 }

@@ -25,13 +25,21 @@ public:
     // The id of the first item named exactly so; 9999 for an empty name, 0
     // when none matches.
     LONG FindPresetByName(const std::u16string& name);
+    // Whether an item of the list shows exactly this name; also the item of
+    // the default settings, whose id 0 FindPresetByName cannot tell from a
+    // new name.
+    bool HasPresetNamed(const std::u16string& name);
+    // The index of the first item named exactly so; -1 when none is.
+    int FindItemByName(const std::u16string& name);
     int AddPresetItem(DWORD id, const std::u16string& name);
     // The cache entry of the selected item, or null.
     PresetCacheEntry* SelectedEntry();
+    // A bold font for a model preset's item, null (the list's font) for the
+    // others.
+    HFONT ItemFont(const DRAWITEMSTRUCT& item) override;
 
 protected:
     void ItemColors(const DRAWITEMSTRUCT& item, bool highlighted, COLORREF* text, COLORREF* back) override;
-    HFONT ItemFont(HDC dc) override;
     CDialogUserPreset* Owner();
 };
 

@@ -653,7 +653,7 @@ int CIconListViewPreset::OnDrawItem(DRAWITEMSTRUCT* item)
     if (images && item->rcItem.right - item->rcItem.left > 1 && HasPresetIcons())
         ImageList_Draw(images, lv.iImage, item->hDC, icon.left, icon.top, ILD_NORMAL);
     label.left = HasPresetIcons() ? icon.right + kLabelGap : label.left - (icon.right - icon.left) - 2;
-    HFONT font = ItemFont(item->hDC);
+    HFONT font = ItemFont(*item);
     HGDIOBJ oldFont = font ? SelectObject(item->hDC, font)
                            : SelectObject(item->hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
     SetBkMode(item->hDC, TRANSPARENT);

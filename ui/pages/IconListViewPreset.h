@@ -114,7 +114,8 @@ protected:
     void ComputeDetails(PresetCacheEntry& entry);
     // Colours of an item: text and background.
     virtual void ItemColors(const DRAWITEMSTRUCT& item, bool highlighted, COLORREF* text, COLORREF* back);
-    virtual HFONT ItemFont(HDC) { return nullptr; }
+    // The font of one item, deleted after drawing; null keeps the list's own.
+    virtual HFONT ItemFont(const DRAWITEMSTRUCT&) { return nullptr; }
     void UpdateScale();
     int MoveSelected(int step);
 

@@ -15,8 +15,8 @@ namespace {
 
 constexpr DWORD kConfidentialJobType = 3;
 constexpr DWORD kConfidentialDialog = 6260;
-constexpr DWORD kJobNameFid = 446;
-constexpr DWORD kPasswordFid = 445;
+constexpr DWORD kJobNameFid = 445;
+constexpr DWORD kPasswordFid = 446;
 constexpr DWORD kStringChars = 260;
 
 std::u16string StringValue(UICore::CUICore* engine, DWORD fid, bool* read = nullptr)
@@ -74,13 +74,13 @@ int CJobTypeCombo::CheckConfidentialJob(int result, DWORD previous)
     IUIDataManager* data = GetDataManager();
     UICore::CUICore* engine = data->GetUICore();
     const DWORD loginMode = ItemValue(data, JobFid::AuthenticationMode);
-    if (!manager->IsPasswordLengthValid(StringValue(engine, kPasswordFid).c_str(), 0))
+    if (!manager->IsPasswordLengthValid(StringValue(engine, kPasswordFid).c_str()))
         return OpenConfidentialDialog(result, previous);
     if (!manager->IsUserNameLengthValid(StringValue(engine, JobFid::UserName).c_str(), loginMode)) {
         if (ItemValue(data, JobFid::ConfidentialUserOption) != 0 || !WriteUserName(engine))
             return OpenConfidentialDialog(result, previous);
     }
-    if (manager->IsJobNameLengthValid(StringValue(engine, kJobNameFid).c_str()))
+    if (manager->IsJobNameLengthValid(StringValue(engine, kJobNameFid).c_str(), 0))
         return result;
     return ItemValue(data, JobFid::ConfidentialNameOption) == 1 ? OpenConfidentialDialog(result, previous) : result;
 }
