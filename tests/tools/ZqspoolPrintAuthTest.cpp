@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,14 +74,48 @@ protected:
         const fs::path model = data / found.str() / "ZQCFGXP.XML";
         std::string bytes = zq::test::ReadFileBytes(model);
         const std::string before = bytes;
-        bytes = std::regex_replace(bytes, std::regex(R"~((<F f="192"[^>]*>\s*)<E e="0" D="t"/>(\s*)<E e="1"/>)~"),
-                                   "$1<E e=\"0\"/>$2<E e=\"1\" D=\"t\"/>");
-        bytes = std::regex_replace(bytes,
-                                   std::regex(R"~((<F f="193"[^>]*>\s*)<E e="1" D="t"/>(\s*<E e="2"/>\s*)<E e="3"/>)~"),
-                                   "$1<E e=\"1\"/>$2<E e=\"3\" D=\"t\"/>");
+        MoveDefault(bytes, 192, 1);
+        MoveDefault(bytes, 193, 3);
         ASSERT_NE(bytes, before);
         zq::test::WriteFileBytes(model, bytes);
         fs::remove_all(data / "ConvBinData");
+        // The printer's device properties switch the job user on and ask
+        // for it at every job: bit 11 of the word at byte 56, and 3 in the
+        // word at byte 1338 of the record the installation wrote.
+        const ProcessResult properties = Zqspool({"get-data", "Page", "ZQDeviceProperty"});
+        ASSERT_EQ(properties.exitCode, 0) << properties.err;
+        std::string device;
+        std::istringstream hex(properties.out);
+        for (unsigned byte = 0; hex >> std::hex >> byte;)
+            device.push_back(static_cast<char>(byte));
+        ASSERT_GE(device.size(), 1340u);
+        device[57] = static_cast<char>(device[57] | 0x08);
+        device[1338] = 3;
+        device[1339] = 0;
+        const fs::path deviceFile = root.path() / "device.bin";
+        zq::test::WriteFileBytes(deviceFile, device);
+        const ProcessResult set = Zqspool(
+            {"set-data", "Page", "ZQDeviceProperty", "--binary-file", deviceFile.string()});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
+
+    // Makes element `element` the default of function `function` in a model
+    // XML: the default mark leaves the function's other elements.
+    static void MoveDefault(std::string& model, int function, int element)
+    {
+        const std::string open = "<F f=\"" + std::to_string(function) + "\"";
+        const std::size_t begin = model.find(open);
+        ASSERT_NE(begin, std::string::npos) << "function " << function;
+        const std::size_t end = model.find("</F>", begin);
+        ASSERT_NE(end, std::string::npos) << "function " << function;
+        std::string block = model.substr(begin, end - begin);
+        for (std::size_t mark; (mark = block.find(" D=\"t\"")) != std::string::npos;)
+            block.erase(mark, 6);
+        const std::string target = "<E e=\"" + std::to_string(element) + "\"";
+        const std::size_t at = block.find(target);
+        ASSERT_NE(at, std::string::npos) << "function " << function << " element " << element;
+        block.insert(at + target.size(), " D=\"t\"");
+        model.replace(begin, end - begin, block);
     }
 
     std::size_t QueuedJobs()
