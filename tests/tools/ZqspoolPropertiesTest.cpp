@@ -149,7 +149,13 @@ TEST_F(ZqspoolPropertiesTest, OkStoresTextTheFieldStillHolds)
 // The device sheet stores the device properties itself once applied.
 TEST_F(ZqspoolPropertiesTest, TheDeviceSheetStoresItsPropertiesOnOk)
 {
-    const ProcessResult stored = Zqspool({"properties", "Page", "--device", "--ok"});
+    // OK on an untouched sheet leaves the record the installation wrote as
+    // it was; a changed sort unit (function 152) is stored.
+    const ProcessResult untouched = Zqspool({"properties", "Page", "--device", "--ok"});
+    ASSERT_EQ(untouched.exitCode, 0) << untouched.err;
+    EXPECT_NE(untouched.out.find("result: ok\nstored: nothing\n"), std::string::npos) << untouched.out;
+
+    const ProcessResult stored = Zqspool({"properties", "Page", "--device", "--select", "2005=0", "--ok"});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     EXPECT_NE(stored.out.find("result: ok\nstored: device properties\n"), std::string::npos) << stored.out;
 }

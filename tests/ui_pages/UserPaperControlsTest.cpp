@@ -310,6 +310,24 @@ TEST_F(UserPaperControlsTest, DeleteAskedFirstAndConfirmedSelectsTheCustomSize)
     EXPECT_TRUE(namesCustom);
 }
 
+// The custom size may be printed with margins also where the printer offers
+// borderless printing (an element 1 of function 213 that can be chosen).
+TEST_F(UserPaperControlsTest, TheCustomSizeWithMarginsCanBeTakenWhereBorderlessIsOffered)
+{
+    zq::test::PaperModelOptions options;
+    options.extraFunctions = "<F f=\"213\" t=\"0\"><E e=\"0\" D=\"t\"/><E e=\"1\"/></F>";
+    OpenModel(options);
+    Run([&](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kWithMargins), BST_CHECKED);
+        EXPECT_TRUE(Enabled(dialog, IDOK)) << "the custom size opens with margins";
+        // Borderless makes a new size, which is saved before OK takes it.
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kWithoutMargins)));
+        EXPECT_FALSE(Enabled(dialog, IDOK));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kWithMargins)));
+        EXPECT_TRUE(Enabled(dialog, IDOK));
+    });
+}
+
 TEST_F(UserPaperControlsTest, OkIsDisabledWhileASavedSizeIsEdited)
 {
     OpenModel();

@@ -30,8 +30,14 @@ int COKButtonUserPaperSize::AdjustState(int state)
     const DWORD id = dialog->currentId;
     if (id == kNewUserPaperId)
         return ControlState::Disabled;
-    if (static_cast<DWORD>(dialog->GetAutoDuplexCase(id)) != dialog->autoDuplex ||
-        static_cast<DWORD>(dialog->GetBorderlessCase(id)) != dialog->borderless)
+    if (static_cast<DWORD>(dialog->GetAutoDuplexCase(id)) != dialog->autoDuplex)
+        return ControlState::Disabled;
+    // A saved size keeps the borderless mode it was saved in. For the custom
+    // size the case only says that borderless printing can be chosen: the
+    // size may be printed with margins all the same, and only a borderless
+    // choice the printer cannot do keeps OK disabled.
+    const DWORD borderlessCase = static_cast<DWORD>(dialog->GetBorderlessCase(id));
+    if (id == kCustomSizeEid ? dialog->borderless != 0 && borderlessCase == 0 : borderlessCase != dialog->borderless)
         return ControlState::Disabled;
     IUIDataManager* data = GetDataManager();
     const bool passes = dialog->PassesOutsideSizes() && data && data->GetItemValue(kValidatingItem, 0) == 1;
