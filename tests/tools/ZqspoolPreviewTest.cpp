@@ -20,9 +20,9 @@ using zq::test::ProcessResult;
 
 using zq::test::Zqspool;
 
-// The sample sheet image's frame, and the background of the picture with
-// every overlay.
-constexpr BYTE kSheetFrame[] = {30, 60, 150};
+// The edge of the sample sheet pictures, and the background of the picture
+// with every overlay.
+constexpr BYTE kSheetFrame[] = {90, 90, 90};
 constexpr BYTE kOverlayBackground[] = {232, 240, 248};
 constexpr BYTE kLeftOutTile[] = {128, 128, 128};
 
