@@ -71,12 +71,20 @@ TEST_F(ZqspoolPasswordDialogTest, CancelAndAMissingPasswordEndInOneLineErrors)
 TEST_F(ZqspoolPasswordDialogTest, APasswordTheFieldCannotHoldIsRefusedBeforeTheDialog)
 {
     const fs::path picture = dir_.path() / "never.png";
-    for (const char* input : {"12345678", "\n"}) {
-        const zq::test::CommandRun run = ZqspoolWithInput(input, "password-dialog Page --password-stdin --screenshot " +
-                                                                     picture.string());
+    const struct {
+        std::string input;
+        std::string line;
+    } cases[] = {
+        {"12345678", "the password is longer than the 7 bytes of its field"},
+        {std::string(300, '7'), "the password on standard input is too long: at most 64 bytes are read"},
+        {"\n", "no password on standard input"},
+    };
+    for (const auto& c : cases) {
+        const zq::test::CommandRun run = ZqspoolWithInput(
+            c.input, "password-dialog Page --password-stdin --screenshot " + picture.string());
         EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_EQ(run.output.rfind("zqspool: password-dialog: ", 0), 0u) << run.output;
-        EXPECT_EQ(run.output.find("12345678"), std::string::npos) << "the password is never shown";
+        EXPECT_EQ(run.output, "zqspool: password-dialog: " + c.line + "\n");
+        EXPECT_EQ(run.output.find("1234"), std::string::npos) << "the password is never shown";
     }
     EXPECT_FALSE(fs::exists(picture));
 }

@@ -116,7 +116,8 @@ bool ReadPassword(WipedText& password, std::string& reason)
     password.text.assign(buffer, read);
     explicit_bzero(buffer, sizeof(buffer));
     if (read > kMostPasswordInput) {
-        reason = "the password on standard input is too long";
+        reason = "the password on standard input is too long: at most " + std::to_string(kMostPasswordInput) +
+                 " bytes are read";
         return false;
     }
     while (!password.text.empty() && (password.text.back() == '\n' || password.text.back() == '\r'))
