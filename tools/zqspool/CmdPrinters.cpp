@@ -94,7 +94,7 @@ std::string NewPrinterNameProblem(const std::string& name)
         return "a printer cannot be named " + name;
     for (const char c : name) {
         if (c == '\\' || c == '/' || c == ',')
-            return std::string("a printer name cannot hold '") + c + "' (nor \\, / or , at all)";
+            return std::string("a printer name cannot hold '") + c + "': \\, / and , are not allowed in printer names";
         if (static_cast<unsigned char>(c) < 0x20)
             return "a printer name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) + ")";
     }
