@@ -148,6 +148,18 @@ WORD StartingLanguage(LPCWSTR driver = kDriver)
     return language;
 }
 
+// The language choice a module started for the driver has stored (selector
+// 2 of the language information); 0 when it cannot be read.
+WORD StoredChoice(CZQMLManager& manager)
+{
+    const DWORD selector = ZQLMW::kLMWSelectChoice;
+    WORD choice = 0;
+    DWORD size = sizeof(choice);
+    if (manager.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, sizeof(selector), &choice, &size) != S_OK)
+        return 0;
+    return choice;
+}
+
 void KeepLanguage(DWORD value)
 {
     HKEY key = nullptr;
@@ -173,11 +185,7 @@ TEST_F(ZQMLManagerTest, TheUsersChoiceOfLanguageIsKeptForTheNextStart)
     // The stored choice (selector 2) of the next start is the same.
     CZQMLManager next;
     ASSERT_EQ(S_OK, next.SetDriver(kDriver, kIni));
-    const DWORD selector = ZQLMW::kLMWSelectChoice;
-    WORD choice = 0;
-    DWORD size = sizeof(choice);
-    ASSERT_EQ(S_OK, next.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, sizeof(selector), &choice, &size));
-    EXPECT_EQ(1041, choice);
+    EXPECT_EQ(1041, StoredChoice(next));
 
     // A language the driver names for one run is not the user's choice.
     ASSERT_EQ(S_OK, next.ChangeLanguage(1031));
@@ -204,11 +212,7 @@ TEST_F(ZQMLManagerTest, TheAutomaticChoiceWorksInTheUsersLanguage)
         EXPECT_EQ(c.language, StartingLanguage());
         CZQMLManager next;
         ASSERT_EQ(S_OK, next.SetDriver(kDriver, kIni));
-        const DWORD selector = ZQLMW::kLMWSelectChoice;
-        WORD choice = 0;
-        DWORD size = sizeof(choice);
-        ASSERT_EQ(S_OK, next.GetInformation(ZQLMW::kLMWInfoLanguage, &selector, sizeof(selector), &choice, &size));
-        EXPECT_EQ(ZQLMW::kLMWAutoLanguage, choice) << "the choice stays automatic";
+        EXPECT_EQ(ZQLMW::kLMWAutoLanguage, StoredChoice(next)) << "the choice stays automatic";
         // The module's files are those of the language it works in.
         WCHAR path[MAX_PATH] = {};
         DWORD capacity = MAX_PATH;
