@@ -102,9 +102,7 @@ bool CarriedByTheDevMode(DriverLine line, DWORD id)
 
 // Functions the DEVMODE carries only together with other settings, or which
 // the converter itself decides, each with the reason, so that the list stays
-// short and honest. The last entries of each line lose a value set alone on
-// the way through the converter in-process as well; they are listed so that
-// the stamps and every other function stay checked while they are looked at.
+// short and honest.
 const std::map<DWORD, const char*> kDecidedElsewhere = {
     {2, "restored to its default whenever the default DEVMODE is written anew (flag 0x2000000)"},
     {24, "kept only while poster printing (function 23) is on"},
@@ -118,12 +116,42 @@ const std::map<DWORD, const char*> kDecidedElsewhere = {
     {257, "its third value reads back as 1"},
 };
 
-// Per line: written only together with other settings of the line (lost when
-// set alone, in-process too).
-const std::map<DriverLine, std::set<DWORD>> kWrittenWithOthers = {
-    {DriverLine::Ink, {253, 441, 460}},
-    {DriverLine::Page, {78, 79, 147, 148, 309, 441}},
-    {DriverLine::UnivLIJ, {73, 78, 79, 147, 148, 309, 441}},
+// Per line: functions whose place in the DEVMODE another function of the same
+// model also writes, later in the priority order, so that a value set alone
+// is overwritten by the other function's value (lost in-process as well).
+constexpr char kBit8Of2448[] =
+    "bit 8 of the word at 2448, which functions 443 and 850 write after it (443 off clears it)";
+constexpr char kDmColor[] = "writes dmColor only while function 155 is on 2, 4, 6 or 8, function 179 on 1, or "
+                            "function 6 on 1 with its element 2 hidden; otherwise dmColor is function 6's";
+constexpr char kBit18Of2308[] =
+    "bit 18 of the word at 2308, which function 317 writes after it (cleared unless 317 is 1)";
+constexpr char kBit25Of2308[] = "bit 25 of the word at 2308, which function 303 writes after it";
+constexpr char kBit24Of2308[] =
+    "bit 24 of the word at 2308, which function 316 writes after it (cleared unless 316 is 1)";
+constexpr char kBit20Of4000[] =
+    "bit 20 of the page flag word, which function 311 writes after it (cleared when 311 is off)";
+
+const std::map<DriverLine, std::map<DWORD, const char*>> kWrittenWithOthers = {
+    {DriverLine::Ink,
+     {
+         {253, "bit 17 of flag word B, which function 255 writes after it (cleared unless 255 is 1)"},
+         {441, kBit8Of2448},
+         {460, "bit 29 of the word at 2308, which the final pass of every DEVMODE clears"},
+     }},
+    {DriverLine::Page,
+     {{78, kDmColor},
+      {79, kBit18Of2308},
+      {147, kBit25Of2308},
+      {148, kBit24Of2308},
+      {309, kBit20Of4000},
+      {441, kBit8Of2448}}},
+    {DriverLine::UnivLIJ,
+     {{78, kDmColor},
+      {79, kBit18Of2308},
+      {147, kBit25Of2308},
+      {148, kBit24Of2308},
+      {309, kBit20Of4000},
+      {441, kBit8Of2448}}},
 };
 
 class SampleRoundTrip : public zq::test::HubFixture, public testing::WithParamInterface<DriverLine> {
