@@ -119,24 +119,33 @@ const std::map<DWORD, const char*> kDecidedElsewhere = {
 // Per line: functions whose place in the DEVMODE another function of the same
 // model also writes, later in the priority order, so that a value set alone
 // is overwritten by the other function's value (lost in-process as well).
-constexpr char kBit8Of2448[] =
-    "bit 8 of the word at 2448, which functions 443 and 850 write after it (443 off clears it)";
-constexpr char kDmColor[] = "writes dmColor only while function 155 is on 2, 4, 6 or 8, function 179 on 1, or "
-                            "function 6 on 1 with its element 2 hidden; otherwise dmColor is function 6's";
-constexpr char kBit18Of2308[] =
-    "bit 18 of the word at 2308, which function 317 writes after it (cleared unless 317 is 1)";
-constexpr char kBit25Of2308[] = "bit 25 of the word at 2308, which function 303 writes after it";
-constexpr char kBit24Of2308[] =
-    "bit 24 of the word at 2308, which function 316 writes after it (cleared unless 316 is 1)";
-constexpr char kBit20Of4000[] =
-    "bit 20 of the page flag word, which function 311 writes after it (cleared when 311 is off)";
+// Where the other function has a value that keeps the shared place as the
+// first one left it, the trip is made with the other function on that value
+// and the first must come back.
+struct SharedPlace {
+    const char* reason;
+    DWORD partner = 0;
+    DWORD partnerElement = 0;
+};
 
-const std::map<DriverLine, std::map<DWORD, const char*>> kWrittenWithOthers = {
+const SharedPlace kBit8Of2448 = {
+    "bit 8 of the word at 2448, which function 443 writes after it: off clears it, on marks the word at 3188 "
+    "with 3, which reads 441 as off (the sample's 443 has no other value)"};
+const SharedPlace kDmColor = {"writes dmColor only while function 155 is on 2, 4, 6 or 8, function 179 on 1, or "
+                              "function 6 on 1 with its element 2 hidden; otherwise dmColor is function 6's"};
+const SharedPlace kBit18Of2308 = {"bit 18 of the word at 2308, which function 317 writes after it", 317, 1};
+const SharedPlace kBit25Of2308 = {"bit 25 of the word at 2308, which function 303 writes after it", 303, 1};
+const SharedPlace kBit24Of2308 = {"bit 24 of the word at 2308, which function 316 writes after it", 316, 1};
+const SharedPlace kBit20Of4000 = {
+    "bit 20 of the page flag word, which function 311 writes after it: off clears it, on marks the word at 3916 "
+    "with 3, which reads 309 as off (the sample's 311 has no other value)"};
+
+const std::map<DriverLine, std::map<DWORD, SharedPlace>> kWrittenWithOthers = {
     {DriverLine::Ink,
      {
-         {253, "bit 17 of flag word B, which function 255 writes after it (cleared unless 255 is 1)"},
+         {253, {"bit 17 of flag word B, which function 255 writes after it", 255, 1}},
          {441, kBit8Of2448},
-         {460, "bit 29 of the word at 2308, which the final pass of every DEVMODE clears"},
+         {460, {"bit 29 of the word at 2308, which the final pass of every DEVMODE clears"}},
      }},
     {DriverLine::Page,
      {{78, kDmColor},
@@ -285,10 +294,18 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
 
     std::vector<DWORD> tried;
     for (DWORD id : functions) {
+        const auto shared = kWrittenWithOthers.at(line).find(id);
+        const DWORD partner = shared == kWrittenWithOthers.at(line).end() ? 0 : shared->second.partner;
         if (!CarriedByTheDevMode(line, id) || kDecidedElsewhere.count(id) != 0 ||
-            kWrittenWithOthers.at(line).count(id) != 0)
+            (shared != kWrittenWithOthers.at(line).end() && partner == 0))
             continue;
         UICore::CUICore& engine = *writer->GetUICore();
+        // The function that shares the place goes on the value that keeps it.
+        DWORD partnerBefore = 0;
+        if (partner != 0) {
+            ASSERT_EQ(S_OK, engine.GetCurrentElementId(partner, &partnerBefore, 0)) << "function " << partner;
+            ASSERT_EQ(1, writer->SetItemValue(partner, shared->second.partnerElement)) << "function " << partner;
+        }
         const Setting before = Read(engine, id);
         // Each value the engine takes goes through the conversion; the
         // function passes when one of them comes back (some elements stand
@@ -313,7 +330,10 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
         });
         if (taken > 0) {
             tried.push_back(id);
-            EXPECT_TRUE(back) << "function " << id << " lost every value set, the first " << lost.front();
+            EXPECT_TRUE(back) << "function " << id << " lost every value set, the first " << lost.front()
+                              << (partner != 0 ? " (with function " + std::to_string(partner) + " on " +
+                                                     std::to_string(shared->second.partnerElement) + ")"
+                                               : std::string());
         }
         // Back to where it was, so that the next function starts from the
         // model's settings rather than from this one's consequences.
@@ -321,6 +341,8 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
             writer->SetItemValue(id, before.element);
         else
             engine.ResetFunction(id);
+        if (partner != 0)
+            writer->SetItemValue(partner, partnerBefore);
         engine.ResolveProhibitions();
     }
     // The stamps of the line are among the settings tried.
@@ -330,6 +352,12 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
                                                                       : std::vector<DWORD>{411, 439});
     for (DWORD id : stamps)
         EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
+    // So are the functions tried together with the one that shares their place.
+    for (const auto& [id, place] : kWrittenWithOthers.at(line)) {
+        if (place.partner == 0)
+            continue;
+        EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
+    }
     EXPECT_GT(tried.size(), functions.size() / 2);
 }
 
