@@ -100,22 +100,6 @@ bool CarriedByTheDevMode(DriverLine line, DWORD id)
     return row != nullptr && row->HasField();
 }
 
-// Functions the DEVMODE carries only together with other settings, or which
-// the converter itself decides, each with the reason, so that the list stays
-// short and honest.
-const std::map<DWORD, const char*> kDecidedElsewhere = {
-    {2, "restored to its default whenever the default DEVMODE is written anew (flag 0x2000000)"},
-    {24, "kept only while poster printing (function 23) is on"},
-    {25, "kept only while poster printing (function 23) is on"},
-    {42, "the picture file is kept only for an image stamp (function 43 on 3)"},
-    {118, "the purpose of a DEVMODE being made, set by the converter for each conversion"},
-    {170, "the lock: on 1 the DEVMODE keeps its private values, which the reload honours"},
-    {216, "read back only under a flag no writer sets"},
-    {217, "read back only under a flag no writer sets"},
-    {222, "decided by the status monitor"},
-    {257, "its third value reads back as 1"},
-};
-
 // Per line: functions whose place in the DEVMODE another function of the same
 // model also writes, later in the priority order, so that a value set alone
 // is overwritten by the other function's value (lost in-process as well).
@@ -162,6 +146,29 @@ const std::map<DriverLine, std::map<DWORD, SharedPlace>> kWrittenWithOthers = {
       {309, kBit20Of4000},
       {441, kBit8Of2448}}},
 };
+
+// Functions of every line that the DEVMODE carries only together with other
+// settings, or which another part of the system decides, each with the reason
+// (no function to try them with where the reason leaves none).
+const std::map<DWORD, SharedPlace> kCarriedWithOthers = {
+    {24, {"kept only while poster printing (function 23) is on", 23, 1}},
+    {25, {"kept only while poster printing (function 23) is on", 23, 1}},
+    {42, {"the picture file is kept only for an image stamp (function 43 on 3)", 43, 3}},
+    {170, {"the lock: on 1 the DEVMODE keeps its private values, which the reload honours"}},
+    {216, {"read back only under bit 0 of flag word E, which no conversion sets"}},
+    {217, {"read back only under bit 0 of flag word E, which no conversion sets"}},
+    {222, {"read back from the status monitor's flags, whatever was written"}},
+};
+
+// The entry of the function in either list, or null.
+const SharedPlace* CarriedWithOthers(DriverLine line, DWORD id)
+{
+    const auto common = kCarriedWithOthers.find(id);
+    if (common != kCarriedWithOthers.end())
+        return &common->second;
+    const auto own = kWrittenWithOthers.at(line).find(id);
+    return own != kWrittenWithOthers.at(line).end() ? &own->second : nullptr;
+}
 
 class SampleRoundTrip : public zq::test::HubFixture, public testing::WithParamInterface<DriverLine> {
 protected:
@@ -294,17 +301,16 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
 
     std::vector<DWORD> tried;
     for (DWORD id : functions) {
-        const auto shared = kWrittenWithOthers.at(line).find(id);
-        const DWORD partner = shared == kWrittenWithOthers.at(line).end() ? 0 : shared->second.partner;
-        if (!CarriedByTheDevMode(line, id) || kDecidedElsewhere.count(id) != 0 ||
-            (shared != kWrittenWithOthers.at(line).end() && partner == 0))
+        const SharedPlace* shared = CarriedWithOthers(line, id);
+        const DWORD partner = shared ? shared->partner : 0;
+        if (!CarriedByTheDevMode(line, id) || (shared && partner == 0))
             continue;
         UICore::CUICore& engine = *writer->GetUICore();
         // The function that shares the place goes on the value that keeps it.
         DWORD partnerBefore = 0;
         if (partner != 0) {
             ASSERT_EQ(S_OK, engine.GetCurrentElementId(partner, &partnerBefore, 0)) << "function " << partner;
-            ASSERT_EQ(1, writer->SetItemValue(partner, shared->second.partnerElement)) << "function " << partner;
+            ASSERT_EQ(1, writer->SetItemValue(partner, shared->partnerElement)) << "function " << partner;
         }
         const Setting before = Read(engine, id);
         // Each value the engine takes goes through the conversion; the
@@ -332,7 +338,7 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
             tried.push_back(id);
             EXPECT_TRUE(back) << "function " << id << " lost every value set, the first " << lost.front()
                               << (partner != 0 ? " (with function " + std::to_string(partner) + " on " +
-                                                     std::to_string(shared->second.partnerElement) + ")"
+                                                     std::to_string(shared->partnerElement) + ")"
                                                : std::string());
         }
         // Back to where it was, so that the next function starts from the
@@ -353,8 +359,10 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
     for (DWORD id : stamps)
         EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
     // So are the functions tried together with the one that shares their place.
-    for (const auto& [id, place] : kWrittenWithOthers.at(line)) {
-        if (place.partner == 0)
+    std::map<DWORD, SharedPlace> withOthers = kWrittenWithOthers.at(line);
+    withOthers.insert(kCarriedWithOthers.begin(), kCarriedWithOthers.end());
+    for (const auto& [id, place] : withOthers) {
+        if (place.partner == 0 || !writer->GetUICore()->HasFunction(id))
             continue;
         EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
     }
