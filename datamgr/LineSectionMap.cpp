@@ -263,7 +263,10 @@ void Encode228LIJ(BYTE* image, LONG value)
 {
     SetBits(image, LinePlace::Flags3432, Bit(0), value == 1);
     SetBits(image, LinePlace::Flags3432, Bit(6), value == 2);
-    WriteRecordU32(image, LinePlace::Function228LIJ, static_cast<DWORD>(value));
+    // The value takes the low half of the place only: the half above it (byte
+    // 3526) is where function 73 keeps its value, which a 32-bit write would
+    // wipe whenever the line section is written after the common items.
+    WriteRecordU16(image, LinePlace::Function228LIJ, static_cast<WORD>(value));
 }
 
 LONG Decode228LIJ(const BYTE* image)
@@ -274,7 +277,7 @@ LONG Decode228LIJ(const BYTE* image)
     if (TestBits(image, LinePlace::Flags3432, Bit(6))) {
         return 2;
     }
-    return static_cast<LONG>(ReadRecordU32(image, LinePlace::Function228LIJ));
+    return static_cast<LONG>(ReadRecordU16(image, LinePlace::Function228LIJ));
 }
 
 std::vector<SItemRow> BuildLIJRows()

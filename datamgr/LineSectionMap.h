@@ -38,7 +38,9 @@ inline constexpr WORD PaperFlag = 4036, ResolutionFlag = 4040, Marker = 4076;
 inline constexpr std::size_t DllNameBytes = 32;
 } // namespace PagePlace
 
-// Places of the common section that the line functions and passes use.
+// Places of the common section that the line functions and passes use. The
+// third line's function 228 is a 16-bit word at 3524, below function 73's word
+// at 3526.
 namespace LinePlace {
 inline constexpr WORD Flags2308 = 2308, XAttributes = 3450, Function228LIJ = 3524;
 inline constexpr WORD Flags3432 = 3432, Function203LIJ = 3428, Function242LIJ = 3444, Function241LIJ = 3446;

@@ -35,6 +35,7 @@ public:
     int BindAndLoad(UICore::CUICore* engine) override;
     int Load() override;
     DWORD GetLineCaps1() const override { return capsInk1_; }
+    DWORD GetUIFlags() const override { return capsInk1_; }
     DWORD GetLineCaps2() const override { return capsInk2_; }
 
     // The cartridge at index: its item id, its colour 0x00RRGGBB and its name.

@@ -20,6 +20,7 @@ int CLogPrinterPage::Load()
         {Item::PrinterCapsPage1, &capsPage1_}, {Item::PrinterCapsPage2, &capsPage2_},
         {Item::PrinterCapsPage3, &capsPage3_}, {Item::PrinterCapsPage4, &capsPage4_},
         {Item::PrinterCapsPage5, &capsPage5_}, {Item::PrinterPanel, &panel_},
+        {Item::PrinterCapsInk1, &uiFlags_},
     };
     for (const auto& word : words) {
         *word.member = 0;

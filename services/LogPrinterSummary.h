@@ -11,10 +11,20 @@ inline constexpr DWORD kLaunchFlagJobMonitorNeedsClient = 0x20000;
 inline constexpr DWORD kLaunchFlagPreviewOldWindowsOnly = 0x10000;
 inline constexpr DWORD kLaunchFlagArrangerOldWindowsOnly = 0x40000;
 
+// Bits of the UI flag word.
+inline constexpr DWORD kUIFlagNoPresetIcons = 0x20;
+inline constexpr DWORD kUIFlagCurrentSettingsFirst = 0x20000000;
+
 class ILogPrinterSummary {
 public:
     virtual ~ILogPrinterSummary() = default;
+    // The word the launcher of the printer's programs tests: the model's
+    // common capability word (log item 64, with the ink line's own mark).
     virtual DWORD GetLaunchFlags() = 0;
+    // The word the property sheets and dialogs test (whether the model's
+    // presets have icons, whether the current-settings popup opens with the
+    // sheet): log item 100 on the ink and page lines, 0 in the common form.
+    virtual DWORD GetUIFlags() const { return 0; }
     // Entry `slot` (from 0) of the model's ink list; 0 when there is none.
     virtual BOOL GetInkEntry(DWORD slot, DWORD* id, DWORD* value, LPWSTR name, DWORD nameChars) = 0;
     // The words the style-template conditions test: the printer type, the

@@ -175,9 +175,9 @@ std::vector<LineCase> AllCases()
         {j, 212, 1, {{kFlags3432, Bit(3), Bit(3)}}, 1},
         {j, 222, 0, {}, kLeftAlone},
         {j, 227, 1, {{kFlags3432, Bit(4), Bit(4)}}, 1},
-        {j, 228, 1, {{kFlags3432, Bit(0) | Bit(6), Bit(0)}, {3524, kAll, 1}}, 1},
-        {j, 228, 2, {{kFlags3432, Bit(0) | Bit(6), Bit(6)}, {3524, kAll, 2}}, 2},
-        {j, 228, 3, {{kFlags3432, Bit(0) | Bit(6), 0}, {3524, kAll, 3}}, 3},
+        {j, 228, 1, {{kFlags3432, Bit(0) | Bit(6), Bit(0)}, {3524, kWord, 1}}, 1},
+        {j, 228, 2, {{kFlags3432, Bit(0) | Bit(6), Bit(6)}, {3524, kWord, 2}}, 2},
+        {j, 228, 3, {{kFlags3432, Bit(0) | Bit(6), 0}, {3524, kWord, 3}}, 3},
         {j, 241, 300, {{3446, kWord, 300}}, 300},
         {j, 242, 400, {{3444, kWord, 400}}, 400},
         {j, 243, 1, {{kFlags3432, Bit(1), Bit(1)}}, 1},
@@ -289,6 +289,32 @@ TEST_F(LineSectionTest, PageFunction310LeavesTheWordOfAn311ThatIsOn)
     ASSERT_EQ(1, rig.access->Read(310));
     EXPECT_EQ(0, rig.Value(309));
     EXPECT_EQ(0, rig.Value(310));
+}
+
+TEST_F(LineSectionTest, ThirdLineFunction228LeavesTheWordOfFunction73)
+{
+    // Function 73 keeps its value in the word at 3526, right above the third
+    // line's word of function 228 at 3524; the line section is written after
+    // the common items, so 228 must not reach into 73's word.
+    LineRig& rig = Rig(DriverLine::UnivLIJ);
+    BYTE* image = rig.FreshImage();
+    for (const LONG value228 : {1, 2, 3}) {
+        SCOPED_TRACE(value228);
+        ASSERT_TRUE(rig.Set(73, 0));
+        const LONG value73 = OtherValue(rig, 73, 0);
+        ASSERT_NE(0, value73);
+        ASSERT_TRUE(rig.Set(73, value73));
+        ASSERT_TRUE(rig.Set(228, value228));
+        ASSERT_EQ(1, rig.access->Write(73, 0));
+        ASSERT_EQ(1, rig.access->Write(228, 0));
+        EXPECT_EQ(static_cast<DWORD>(value73), ReadRecordU16(image, 3526));
+        ASSERT_TRUE(rig.Set(73, OtherValue(rig, 73, value73)));
+        ASSERT_TRUE(rig.Set(228, OtherValue(rig, 228, value228)));
+        ASSERT_EQ(1, rig.access->Read(73));
+        ASSERT_EQ(1, rig.access->Read(228));
+        EXPECT_EQ(value73, rig.Value(73));
+        EXPECT_EQ(value228, rig.Value(228));
+    }
 }
 
 TEST_F(LineSectionTest, PageTextsTravelInTheirByteFields)

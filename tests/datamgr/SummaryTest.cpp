@@ -213,6 +213,64 @@ TEST(SummaryTest, ThirdLineReadsPageWordsBesideTheInkSummary)
     EXPECT_EQ(0x21u, lij.PrinterCapsCommon());
 }
 
+TEST(SummaryTest, LaunchFlagsAreTheCommonWordAndUIFlagsItem100)
+{
+    // Item 64 and item 100 set apart, so that a getter reading the other one
+    // shows: the launcher tests item 64 (with the ink mark taken from item
+    // 100's 0x10000000), the sheets and dialogs test item 100 as it stands.
+    const struct {
+        const char* c1;
+        DWORD inkLaunch;
+        DWORD ui;
+    } models[] = {
+        {"0x20000020", 0x10000, 0x20000020},
+        {"0x10000000", 0x10020, 0x10000000},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.c1);
+        InlineModel model;
+        ASSERT_TRUE(
+            model.Load(std::string("<i><l><PC v=\"0x10000\"/><C1 v=\"") + m.c1 + "\"/><c1 v=\"0x4\"/></l></i><f/>"));
+        DataMgr::CLogPrinterInk ink;
+        DataMgr::CLogPrinterLIJ lij;
+        DataMgr::CLogPrinterPage page;
+        DataMgr::CLogPrinterCommon common;
+        ASSERT_EQ(1, ink.BindAndLoad(model.engine.get()));
+        ASSERT_EQ(1, lij.BindAndLoad(model.engine.get()));
+        ASSERT_EQ(1, page.BindAndLoad(model.engine.get()));
+        ASSERT_EQ(1, common.Bind(model.engine.get()));
+        ASSERT_EQ(1, common.Load());
+        const struct {
+            const char* form;
+            DataMgr::ILogPrinterSummary& summary;
+            DWORD launch;
+            DWORD ui;
+        } forms[] = {
+            {"ink", ink, m.inkLaunch, m.ui},
+            {"third line", lij, m.inkLaunch, m.ui},
+            {"page", page, 0x10000, m.ui},
+            {"common", common, 0x10000, 0},
+        };
+        for (const auto& f : forms) {
+            EXPECT_EQ(f.launch, f.summary.GetLaunchFlags()) << f.form;
+            EXPECT_EQ(f.ui, f.summary.GetUIFlags()) << f.form;
+        }
+    }
+}
+
+TEST_F(DriverSummaryTest, SampleModelsGiveTheirUIFlagWord)
+{
+    ASSERT_TRUE(driver_.Ready()) << driver_.Error();
+    for (const auto& [line, ui] :
+         {std::pair{DriverLine::Ink, DWORD{0x10000000}}, std::pair{DriverLine::Page, DWORD{0}}}) {
+        ConverterRig rig(driver_, line);
+        ASSERT_TRUE(rig.Load());
+        EXPECT_EQ(ui, rig.summary->GetUIFlags());
+        EXPECT_EQ(0u, rig.summary->GetUIFlags() & DataMgr::kUIFlagNoPresetIcons)
+            << "the sample presets have icons, whatever the launch flags hold";
+    }
+}
+
 TEST(SummaryTest, CommonFormsMadeDirectlyAreNotReady)
 {
     InlineModel model;

@@ -100,31 +100,75 @@ bool CarriedByTheDevMode(DriverLine line, DWORD id)
     return row != nullptr && row->HasField();
 }
 
-// Functions the DEVMODE carries only together with other settings, or which
-// the converter itself decides, each with the reason, so that the list stays
-// short and honest. The last entries of each line lose a value set alone on
-// the way through the converter in-process as well; they are listed so that
-// the stamps and every other function stay checked while they are looked at.
-const std::map<DWORD, const char*> kDecidedElsewhere = {
-    {2, "restored to its default whenever the default DEVMODE is written anew (flag 0x2000000)"},
-    {24, "kept only while poster printing (function 23) is on"},
-    {25, "kept only while poster printing (function 23) is on"},
-    {42, "the picture file is kept only for an image stamp (function 43 on 3)"},
-    {118, "the purpose of a DEVMODE being made, set by the converter for each conversion"},
-    {170, "the lock: on 1 the DEVMODE keeps its private values, which the reload honours"},
-    {216, "read back only under a flag no writer sets"},
-    {217, "read back only under a flag no writer sets"},
-    {222, "decided by the status monitor"},
-    {257, "its third value reads back as 1"},
+// Per line: functions whose place in the DEVMODE another function of the same
+// model also writes, later in the priority order, so that a value set alone
+// is overwritten by the other function's value (lost in-process as well).
+// Where the other function has a value that keeps the shared place as the
+// first one left it, the trip is made with the other function on that value
+// and the first must come back.
+struct SharedPlace {
+    const char* reason;
+    DWORD partner = 0;
+    DWORD partnerElement = 0;
 };
 
-// Per line: written only together with other settings of the line (lost when
-// set alone, in-process too).
-const std::map<DriverLine, std::set<DWORD>> kWrittenWithOthers = {
-    {DriverLine::Ink, {253, 441, 460}},
-    {DriverLine::Page, {78, 79, 147, 148, 309, 441}},
-    {DriverLine::UnivLIJ, {73, 78, 79, 147, 148, 309, 441}},
+const SharedPlace kBit8Of2448 = {
+    "bit 8 of the word at 2448, which function 443 writes after it: off clears it, on marks the word at 3188 "
+    "with 3, which reads 441 as off (the sample's 443 has no other value)"};
+const SharedPlace kDmColor = {"writes dmColor only while function 155 is on 2, 4, 6 or 8, function 179 on 1, or "
+                              "function 6 on 1 with its element 2 hidden; otherwise dmColor is function 6's"};
+const SharedPlace kBit18Of2308 = {"bit 18 of the word at 2308, which function 317 writes after it", 317, 1};
+const SharedPlace kBit25Of2308 = {"bit 25 of the word at 2308, which function 303 writes after it", 303, 1};
+const SharedPlace kBit24Of2308 = {"bit 24 of the word at 2308, which function 316 writes after it", 316, 1};
+const SharedPlace kBit20Of4000 = {
+    "bit 20 of the page flag word, which function 311 writes after it: off clears it, on marks the word at 3916 "
+    "with 3, which reads 309 as off (the sample's 311 has no other value)"};
+
+const std::map<DriverLine, std::map<DWORD, SharedPlace>> kWrittenWithOthers = {
+    {DriverLine::Ink,
+     {
+         {253, {"bit 17 of flag word B, which function 255 writes after it", 255, 1}},
+         {441, kBit8Of2448},
+         {460, {"bit 29 of the word at 2308, which the final pass of every DEVMODE clears"}},
+     }},
+    {DriverLine::Page,
+     {{78, kDmColor},
+      {79, kBit18Of2308},
+      {147, kBit25Of2308},
+      {148, kBit24Of2308},
+      {309, kBit20Of4000},
+      {441, kBit8Of2448}}},
+    {DriverLine::UnivLIJ,
+     {{78, kDmColor},
+      {79, kBit18Of2308},
+      {147, kBit25Of2308},
+      {148, kBit24Of2308},
+      {309, kBit20Of4000},
+      {441, kBit8Of2448}}},
 };
+
+// Functions of every line that the DEVMODE carries only together with other
+// settings, or which another part of the system decides, each with the reason
+// (no function to try them with where the reason leaves none).
+const std::map<DWORD, SharedPlace> kCarriedWithOthers = {
+    {24, {"kept only while poster printing (function 23) is on", 23, 1}},
+    {25, {"kept only while poster printing (function 23) is on", 23, 1}},
+    {42, {"the picture file is kept only for an image stamp (function 43 on 3)", 43, 3}},
+    {170, {"the lock: on 1 the DEVMODE keeps its private values, which the reload honours"}},
+    {216, {"read back only under bit 0 of flag word E, which no conversion sets"}},
+    {217, {"read back only under bit 0 of flag word E, which no conversion sets"}},
+    {222, {"read back from the status monitor's flags, whatever was written"}},
+};
+
+// The entry of the function in either list, or null.
+const SharedPlace* CarriedWithOthers(DriverLine line, DWORD id)
+{
+    const auto common = kCarriedWithOthers.find(id);
+    if (common != kCarriedWithOthers.end())
+        return &common->second;
+    const auto own = kWrittenWithOthers.at(line).find(id);
+    return own != kWrittenWithOthers.at(line).end() ? &own->second : nullptr;
+}
 
 class SampleRoundTrip : public zq::test::HubFixture, public testing::WithParamInterface<DriverLine> {
 protected:
@@ -257,10 +301,17 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
 
     std::vector<DWORD> tried;
     for (DWORD id : functions) {
-        if (!CarriedByTheDevMode(line, id) || kDecidedElsewhere.count(id) != 0 ||
-            kWrittenWithOthers.at(line).count(id) != 0)
+        const SharedPlace* shared = CarriedWithOthers(line, id);
+        const DWORD partner = shared ? shared->partner : 0;
+        if (!CarriedByTheDevMode(line, id) || (shared && partner == 0))
             continue;
         UICore::CUICore& engine = *writer->GetUICore();
+        // The function that shares the place goes on the value that keeps it.
+        DWORD partnerBefore = 0;
+        if (partner != 0) {
+            ASSERT_EQ(S_OK, engine.GetCurrentElementId(partner, &partnerBefore, 0)) << "function " << partner;
+            ASSERT_EQ(1, writer->SetItemValue(partner, shared->partnerElement)) << "function " << partner;
+        }
         const Setting before = Read(engine, id);
         // Each value the engine takes goes through the conversion; the
         // function passes when one of them comes back (some elements stand
@@ -285,7 +336,10 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
         });
         if (taken > 0) {
             tried.push_back(id);
-            EXPECT_TRUE(back) << "function " << id << " lost every value set, the first " << lost.front();
+            EXPECT_TRUE(back) << "function " << id << " lost every value set, the first " << lost.front()
+                              << (partner != 0 ? " (with function " + std::to_string(partner) + " on " +
+                                                     std::to_string(shared->partnerElement) + ")"
+                                               : std::string());
         }
         // Back to where it was, so that the next function starts from the
         // model's settings rather than from this one's consequences.
@@ -293,6 +347,8 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
             writer->SetItemValue(id, before.element);
         else
             engine.ResetFunction(id);
+        if (partner != 0)
+            writer->SetItemValue(partner, partnerBefore);
         engine.ResolveProhibitions();
     }
     // The stamps of the line are among the settings tried.
@@ -302,6 +358,14 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
                                                                       : std::vector<DWORD>{411, 439});
     for (DWORD id : stamps)
         EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
+    // So are the functions tried together with the one that shares their place.
+    std::map<DWORD, SharedPlace> withOthers = kWrittenWithOthers.at(line);
+    withOthers.insert(kCarriedWithOthers.begin(), kCarriedWithOthers.end());
+    for (const auto& [id, place] : withOthers) {
+        if (place.partner == 0 || !writer->GetUICore()->HasFunction(id))
+            continue;
+        EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
+    }
     EXPECT_GT(tried.size(), functions.size() / 2);
 }
 
