@@ -175,6 +175,20 @@ TEST_F(ZqspoolPrintAuthTest, ConfidentialPrintWithoutAPasswordAsksForIt)
     EXPECT_NE(plain.err.find("has no control 6261"), std::string::npos) << plain.err;
 }
 
+// The older confidential-job dialog (5550) asks for the user name, the job
+// name and the password on the printers of both lines.
+TEST_F(ZqspoolPrintAuthTest, TheOlderConfidentialJobDialogHasItsThreeFieldsOnBothLines)
+{
+    zq::test::InstallSamplePrinter("Ink", "ink");
+    for (const char* printer : {"Page", "Ink"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult typed = Zqspool({"dialog", printer, "5550", "--type", "5501=bob", "--type", "5502=report",
+                                             "--type", "5503=1234", "--show-text", "5501", "--show-text", "5502"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        EXPECT_NE(typed.out.find("text 5501: bob\ntext 5502: report\n"), std::string::npos) << typed.out;
+    }
+}
+
 TEST_F(ZqspoolPrintAuthTest, CancelOrNoAnswerCancelsTheJob)
 {
     AskForTheUserAtEveryJob();

@@ -374,7 +374,6 @@ const std::map<DWORD, const char*>& Unplaced()
         {496, kNotYetPlaced},
         {497, kNotYetPlaced},
         {498, kNotYetPlaced},
-        {500, kNotYetPlaced},
         {501, kNotYetPlaced},
         {502, kOtherTimers},
         {503, kOtherTimers},
@@ -388,10 +387,8 @@ const std::map<DWORD, const char*>& Unplaced()
         {512, kNotYetPlaced},
         {513, kNotYetPlaced},
         {515, kNotYetPlaced},
-        {519, kNotYetPlaced},
         {522, kNotYetPlaced},
         {530, kNotYetPlaced},
-        {531, kNotYetPlaced},
         {535, kNotYetPlaced},
     };
     // clang-format on
