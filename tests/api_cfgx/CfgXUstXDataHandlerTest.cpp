@@ -357,12 +357,12 @@ TEST_F(CfgXUstXDataHandlerTest, UiNodesAndControlBindings)
     Open(kSmallCfgX, {}, false);
     std::vector<LONG> ids;
     ASSERT_TRUE(Documents().CollectUiIds(0, &ids));
-    EXPECT_EQ(ids, (std::vector<LONG>{101,  102,   104,   103, 201, 4090, 300,  302,  5550, 301,  3490, 5560,
-                                      5570, 57811, 57851, 292, 291, 1760, 1900, 1901, 1902, 1903, 2350, 2360,
-                                      2310, 307,   298,   400, 401, 2450, 2200, 7830, 7850, 3860, 4115}));
+    EXPECT_EQ(ids, (std::vector<LONG>{101,  102,  104,  103,   105,   106, 201,  4090, 300,  302,  5550, 301,  3490,
+                                      5560, 6260, 5570, 57811, 57851, 292, 291,  1760, 1900, 1901, 1902, 1903, 2350,
+                                      2360, 2310, 307,  298,   400,   401, 2450, 2200, 7830, 7850, 3860, 4115}));
     ASSERT_TRUE(Documents().CollectUiIds(103, &ids));
-    EXPECT_EQ(ids, (std::vector<LONG>{1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208, 2101, 2103, 2104, 2105, 2106,
-                                      2111, 2113, 2110, 2112}));
+    EXPECT_EQ(ids, (std::vector<LONG>{1201, 1202, 1203, 1204, 1213, 1211, 1214, 1215, 1205, 1206, 1207, 1208,
+                                      2101, 2103, 2104, 2105, 2106, 2111, 2113, 2110, 2112, 1210, 1209, 1217}));
 
     CFGXAPI::ControlBinding binding;
     ASSERT_TRUE(Documents().ReadControlBinding(Documents().SelectUiNode(103, 1202, false, false), &binding));

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -47,75 +46,32 @@ protected:
         zq::test::WriteFileBytes(text_, "Dear reader\n");
     }
 
-    // The queue's own model and its job user record ask for the job user at
-    // every job: function 192 (job user) on, 193 (where the name comes from)
-    // at 3, as the device settings store them. The compiled copy of the
-    // model is dropped so that the edit counts.
+    // The printer asks for the job user at every job, switched on as a user
+    // does it: the device sheet's box that asks for the job user at print
+    // time, and "Ask at Every Job" (the third entry) in its list of when.
     void AskForTheUserAtEveryJob()
     {
-        std::string record(96, '\0');
-        record[0] = 1; // job user on
-        record[4] = 1; // the name is typed
-        record[8] = 3; // asked for every job
-        const fs::path recordFile = root.path() / "record.bin";
-        zq::test::WriteFileBytes(recordFile, record);
-        const ProcessResult stored = Zqspool({"set-data", "Page", "Data002", "--binary-file", recordFile.string()});
-        ASSERT_EQ(stored.exitCode, 0) << stored.err;
-        const ProcessResult guid = Zqspool({"get-data", "Page", "ZQPQGUID"});
-        ASSERT_EQ(guid.exitCode, 0) << guid.err;
-        const std::smatch found = [&] {
-            std::smatch match;
-            std::regex_search(guid.out, match, std::regex(R"(\{[0-9A-F-]+\})"));
-            return match;
-        }();
-        ASSERT_FALSE(found.empty()) << guid.out;
-        const fs::path data = zq::MapWindowsPath(
-            std::u16string_view(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver"));
-        const fs::path model = data / found.str() / "ZQCFGXP.XML";
-        std::string bytes = zq::test::ReadFileBytes(model);
-        const std::string before = bytes;
-        MoveDefault(bytes, 192, 1);
-        MoveDefault(bytes, 193, 3);
-        ASSERT_NE(bytes, before);
-        zq::test::WriteFileBytes(model, bytes);
-        fs::remove_all(data / "ConvBinData");
-        // The printer's device properties switch the job user on and ask
-        // for it at every job: bit 11 of the word at byte 56, and 3 in the
-        // word at byte 1338 of the record the installation wrote.
-        const ProcessResult properties = Zqspool({"get-data", "Page", "ZQDeviceProperty"});
-        ASSERT_EQ(properties.exitCode, 0) << properties.err;
-        std::string device;
-        std::istringstream hex(properties.out);
-        for (unsigned byte = 0; hex >> std::hex >> byte;)
-            device.push_back(static_cast<char>(byte));
-        ASSERT_GE(device.size(), 1340u);
-        device[57] = static_cast<char>(device[57] | 0x08);
-        device[1338] = 3;
-        device[1339] = 0;
-        const fs::path deviceFile = root.path() / "device.bin";
-        zq::test::WriteFileBytes(deviceFile, device);
         const ProcessResult set = Zqspool(
-            {"set-data", "Page", "ZQDeviceProperty", "--binary-file", deviceFile.string()});
+            {"properties", "Page", "--device", "--click", "2006", "--select", "2007=2", "--ok"});
         ASSERT_EQ(set.exitCode, 0) << set.err;
+        EXPECT_NE(set.out.find("stored: device properties"), std::string::npos) << set.out;
     }
 
-    // Makes element `element` the default of function `function` in a model
-    // XML: the default mark leaves the function's other elements.
-    static void MoveDefault(std::string& model, int function, int element)
+    // The job user switch (bit 11 of the word at byte 56) and its mode (the
+    // word at byte 1338) of the printer's device properties.
+    static std::pair<bool, int> StoredAsk()
     {
-        const std::string open = "<F f=\"" + std::to_string(function) + "\"";
-        const std::size_t begin = model.find(open);
-        ASSERT_NE(begin, std::string::npos) << "function " << function;
-        const std::size_t end = model.find("</F>", begin);
-        ASSERT_NE(end, std::string::npos) << "function " << function;
-        std::string block = model.substr(begin, end - begin);
-        for (std::size_t mark; (mark = block.find(" D=\"t\"")) != std::string::npos;)
-            block.erase(mark, 6);
-        const std::string target = "<E e=\"" + std::to_string(element) + "\"";
-        const std::size_t at = block.find(target);
-        ASSERT_NE(at, std::string::npos) << "function " << function << " element " << element;
-        block.insert(at + target.size(), " D=\"t\"");
-        model.replace(begin, end - begin, block);
+        const ProcessResult properties = Zqspool({"get-data", "Page", "ZQDeviceProperty"});
+        EXPECT_EQ(properties.exitCode, 0) << properties.err;
+        std::vector<unsigned> device;
+        std::istringstream hex(properties.out);
+        for (unsigned byte = 0; hex >> std::hex >> byte;)
+            device.push_back(byte);
+        if (device.size() < 1340u) {
+            ADD_FAILURE() << "a record of " << device.size() << " bytes";
+            return {false, 0};
+        }
+        return {(device[57] & 0x08) != 0, static_cast<int>(device[1338] | device[1339] << 8)};
     }
 
     std::size_t QueuedJobs()
@@ -182,13 +138,64 @@ TEST_F(ZqspoolPrintAuthTest, TheTypedUserNameGoesWithTheJob)
     EXPECT_EQ(UserValue(u"Data003"), "") << "the job took the pending name";
 }
 
+// The device sheet switches the asking on and off: the record holds what was
+// chosen, and a job asks for its user only while it is on.
+TEST_F(ZqspoolPrintAuthTest, TheDeviceSheetSwitchesTheAskingOnAndOff)
+{
+    EXPECT_EQ(StoredAsk(), std::make_pair(false, 1)) << "nobody is asked after installation";
+    const ProcessResult list = Zqspool({"properties", "Page", "--device", "--show-text", "2007"});
+    EXPECT_NE(list.out.find("text 2007: Off"), std::string::npos) << list.out;
+    AskForTheUserAtEveryJob();
+    EXPECT_EQ(StoredAsk(), std::make_pair(true, 3));
+    ExpectCancelled(Zqspool({"print", "Page", text_}), "zqspool: print: Page: authentication cancelled");
+
+    const ProcessResult off = Zqspool({"properties", "Page", "--device", "--click", "2006", "--ok"});
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    EXPECT_FALSE(StoredAsk().first);
+    const ProcessResult printed = Zqspool({"print", "Page", text_});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(QueuedJobs(), 1u);
+}
+
+// The layout page's job type: confidential printing chosen while no password
+// is set asks for it in the confidential print dialog (6260); cancelling it
+// gives the job type it had back.
+TEST_F(ZqspoolPrintAuthTest, ConfidentialPrintWithoutAPasswordAsksForIt)
+{
+    const ProcessResult shown = Zqspool({"properties", "Page", "--page", "3", "--show-text", "1209", "--select",
+                                         "1209=3", "--show-text", "6261", "--key", "esc", "--show-text", "1209"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const std::string expected = "text 1209: Normal Print\ntext 6261: \ntext 1209: Normal Print\n";
+    EXPECT_NE(shown.out.find(expected), std::string::npos) << shown.out;
+
+    // Another job type asks nothing.
+    const ProcessResult plain = Zqspool(
+        {"properties", "Page", "--page", "3", "--select", "1209=1", "--show-text", "6261"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.err.find("has no control 6261"), std::string::npos) << plain.err;
+}
+
+// The older confidential-job dialog (5550) asks for the user name, the job
+// name and the password on the printers of both lines.
+TEST_F(ZqspoolPrintAuthTest, TheOlderConfidentialJobDialogHasItsThreeFieldsOnBothLines)
+{
+    zq::test::InstallSamplePrinter("Ink", "ink");
+    for (const char* printer : {"Page", "Ink"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult typed = Zqspool({"dialog", printer, "5550", "--type", "5501=bob", "--type", "5502=report",
+                                             "--type", "5503=1234", "--show-text", "5501", "--show-text", "5502"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        EXPECT_NE(typed.out.find("text 5501: bob\ntext 5502: report\n"), std::string::npos) << typed.out;
+    }
+}
+
 TEST_F(ZqspoolPrintAuthTest, CancelOrNoAnswerCancelsTheJob)
 {
     AskForTheUserAtEveryJob();
     ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-cancel"}),
                     "zqspool: print: Page: authentication cancelled");
     ExpectCancelled(Zqspool({"print", "Page", text_}), "zqspool: print: Page: authentication cancelled");
-    EXPECT_EQ(UserValue(u"Data003"), "") << "no name was confirmed";
+    EXPECT_EQ(RecordName(UserValue(u"Data003")), "") << "no name was confirmed";
 }
 
 TEST_F(ZqspoolPrintAuthTest, TheDialogIsWrittenBeforeItIsAnswered)
@@ -242,7 +249,7 @@ TEST_F(ZqspoolPrintAuthTest, ANameLongerThanTheModelAllowsCancelsTheJob)
     ExpectCancelled(Zqspool({"print", "Page", text_, "--auth-user", name}),
                     "zqspool: print: Page: authentication cancelled: the dialog refuses the user name: it has 90 "
                     "characters, the model allows at most 83");
-    EXPECT_EQ(UserValue(u"Data003"), "") << "no name was confirmed";
+    EXPECT_EQ(RecordName(UserValue(u"Data003")), "") << "no name was confirmed";
     // A name the dialog takes whole still goes with the job.
     ASSERT_EQ(Zqspool({"print", "Page", text_, "--auth-user", std::string(83, 'b')}).exitCode, 0);
 }

@@ -210,7 +210,7 @@ TEST_F(ZqspoolPropertiesTest, BadInputIsOneLineAndStoresNothing)
     };
     const Case cases[] = {
         {{"properties", "Ink", "--page", "99", "--ok", "--screenshot", picture.string()},
-         "page 99 is beyond the sheet's 4 pages"},
+         "page 99 is beyond the sheet's 5 pages"},
         {{"properties", "Ink", "--page", "3", "--click", "1009", "--ok", "--screenshot", picture.string()},
          "dialog 103 has no control 1009 (--click 1009)"},
         {{"screenshots", "Ink", (blocked / "sub").string()},

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "datamgr/MessageConditions.h"
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
@@ -24,6 +25,7 @@
 #include "tests/ui_productline/GalleryChecks.h"
 #include "tests/ui_productline/InstalledSheetDriver.h"
 #include "ui/framework/DialogCommon.h"
+#include "ui/framework/FactoryRegistry.h"
 #include "ui/framework/PropertySheetCommon.h"
 #include "ui/framework/PropertySheetsManagerUniv.h"
 #include "ui/framework/UIDataManager.h"
@@ -79,6 +81,16 @@ std::vector<std::string> Missing(HWND window)
     return missing;
 }
 
+// The style-template types of the controls the dialog made.
+void AddTypes(const UIProc::CDialogCommon& dialog, std::set<DWORD>& made)
+{
+    for (const auto& entry : dialog.Controls()) {
+        DWORD type = 0;
+        if (entry.second->GetNode() && entry.second->GetNode()->GetAttribute(UIRes::USTAttr::Type, &type))
+            made.insert(type);
+    }
+}
+
 UIProc::CPropertySheetsManagerCommon* g_sheets = nullptr;
 bool g_device = false;
 
@@ -115,6 +127,9 @@ protected:
         return sheets->GetPackage() ? std::move(sheets) : nullptr;
     }
 
+    void ShowEveryPage(const Line& line, std::set<DWORD>& made);
+    void ShowEveryDialog(const Line& line, std::set<DWORD>& made);
+
     ScopedSystemRoot root;
     ScopedEnv locale{"ZQ_LOCALE", "en-US"};
     DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
@@ -124,9 +139,11 @@ protected:
 
 } // namespace
 
-TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
+// Every page of both sheets of the line, checked; the control types that
+// made a control are added to `made`.
+void EveryPageAndDialogTest::ShowEveryPage(const Line& line, std::set<DWORD>& made)
 {
-    for (const Line& line : kLines) {
+    {
         for (DWORD kind : {UIProc::CallerKind::DocumentSheets, UIProc::CallerKind::DeviceSheets}) {
             SCOPED_TRACE(std::to_string(line.code) +
                          (kind == UIProc::CallerKind::DocumentSheets ? " document" : " device"));
@@ -147,6 +164,7 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
                     if (dialog) {
                         EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{})
                             << "page " << shown.back();
+                        AddTypes(*dialog, made);
                     }
                 }
                 // The current-settings popup beside the document sheet.
@@ -161,6 +179,7 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
                     EXPECT_NE(popup, nullptr) << "the current-settings popup does not open";
                     if (popup) {
                         EXPECT_EQ(zq::test::gallery::Faults(*popup), std::vector<std::string>{}) << "the popup";
+                        AddTypes(*popup, made);
                     }
                 }
                 SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -170,10 +189,10 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
             g_sheets = nullptr;
             // Every page the sheet made was shown, in its order, and the
             // sheet made every page node of the template that it offers.
-            std::vector<WORD> made;
+            std::vector<WORD> pages;
             for (const auto& page : sheets->Pages())
-                made.push_back(page->GetDialogId());
-            EXPECT_EQ(shown, made);
+                pages.push_back(page->GetDialogId());
+            EXPECT_EQ(shown, pages);
             ASSERT_GT(count, 0);
             auto* package = sheets->GetPackage();
             UIRes::CUIStyleTemplateManager* templates = package->GetDataManager()->GetStyleTemplateManager();
@@ -184,18 +203,34 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
             for (const auto& node : nodes) {
                 WORD did = 0;
                 node->GetDialogID(&did);
+                // A document page whose hide conditions hold is not offered.
+                UIRes::USTConditionList hide;
+                node->GetConditionList(UIRes::USTKind::Hide, &hide);
+                if (kind == UIProc::CallerKind::DocumentSheets &&
+                    DataMgr::EvaluateMessageConditions(package->GetDataManager(), hide) != 0)
+                    continue;
                 if (package->GetUIProcManager()->HasAvailableFunction(did))
                     offered.push_back(did);
             }
             for (WORD did : offered)
-                EXPECT_NE(std::find(made.begin(), made.end(), did), made.end()) << "page " << did;
+                EXPECT_NE(std::find(pages.begin(), pages.end(), did), pages.end()) << "page " << did;
         }
     }
 }
 
-TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
+TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
 {
     for (const Line& line : kLines) {
+        std::set<DWORD> made;
+        ShowEveryPage(line, made);
+    }
+}
+
+// Every dialog of the style template that opens by its id, checked; the
+// control types that made a control are added to `made`.
+void EveryPageAndDialogTest::ShowEveryDialog(const Line& line, std::set<DWORD>& made)
+{
+    {
         SCOPED_TRACE(line.code);
         auto sheets = OpenSheets(line, UIProc::CallerKind::DocumentSheets);
         ASSERT_NE(sheets, nullptr);
@@ -231,6 +266,7 @@ TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
                 EXPECT_EQ(Missing(window), std::vector<std::string>{});
                 if (UIProc::CDialogCommon* dialog = DialogOf(window)) {
                     EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{});
+                    AddTypes(*dialog, made);
                 }
                 EndDialog(window, IDCANCEL);
             });
@@ -239,6 +275,157 @@ TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
             EXPECT_TRUE(ran) << "dialog " << did << " did not open";
         }
     }
+}
+
+TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
+{
+    for (const Line& line : kLines) {
+        std::set<DWORD> made;
+        ShowEveryDialog(line, made);
+    }
+}
+
+namespace {
+
+// The control types of a registry that make a control.
+std::set<DWORD> ControlTypes(const UIProc::CFactoryRegistry& registry)
+{
+    std::set<DWORD> types;
+    for (DWORD type = 0; type <= 0xFFFF; ++type) {
+        const UIProc::SControlRow* row = registry.FindControl(type);
+        if (row && (row->make || row->makeExtended))
+            types.insert(type);
+    }
+    return types;
+}
+
+// Control types that no sample page or dialog places, each with the reason:
+// they belong to a product line or a model the sample printers do not have.
+const std::map<DWORD, const char*>& Unplaced()
+{
+    // The power timers of the printer generations with a sleep timer and
+    // separate timer groups, which the sample ink model does not have.
+    static constexpr const char* kOtherTimers = "a power timer of another printer generation";
+    // Kinds that the sample pages and dialogs do not place yet: each still
+    // needs sample data (functions, pictures or a dialog of its own) to show
+    // right. The list only shrinks.
+    static constexpr const char* kNotYetPlaced = "not placed on the samples yet";
+    // clang-format off
+    static const std::map<DWORD, const char*> unplaced = {
+        {15, kNotYetPlaced},
+        {203, kNotYetPlaced},
+        {207, kNotYetPlaced},
+        {224, kNotYetPlaced},
+        {227, kNotYetPlaced},
+        {228, kNotYetPlaced},
+        {232, kNotYetPlaced},
+        {270, kNotYetPlaced},
+        {272, kNotYetPlaced},
+        {276, kNotYetPlaced},
+        {279, kNotYetPlaced},
+        {280, kNotYetPlaced},
+        {281, kNotYetPlaced},
+        {305, kNotYetPlaced},
+        {317, kNotYetPlaced},
+        {322, kNotYetPlaced},
+        {323, kNotYetPlaced},
+        {326, kNotYetPlaced},
+        {327, kNotYetPlaced},
+        {333, kNotYetPlaced},
+        {334, kNotYetPlaced},
+        {335, kNotYetPlaced},
+        {337, kNotYetPlaced},
+        {338, kNotYetPlaced},
+        {341, kNotYetPlaced},
+        {342, kNotYetPlaced},
+        {343, kOtherTimers},
+        {344, kOtherTimers},
+        {345, kOtherTimers},
+        {346, kOtherTimers},
+        {357, kNotYetPlaced},
+        {358, kNotYetPlaced},
+        {362, kNotYetPlaced},
+        {363, kNotYetPlaced},
+        {399, kNotYetPlaced},
+        {438, kNotYetPlaced},
+        {439, kNotYetPlaced},
+        {440, kNotYetPlaced},
+        {448, kNotYetPlaced},
+        {450, kNotYetPlaced},
+        {451, kNotYetPlaced},
+        {453, kNotYetPlaced},
+        {455, kNotYetPlaced},
+        {460, kNotYetPlaced},
+        {461, kNotYetPlaced},
+        {462, kNotYetPlaced},
+        {463, kNotYetPlaced},
+        {464, kNotYetPlaced},
+        {465, kNotYetPlaced},
+        {467, kNotYetPlaced},
+        {472, kNotYetPlaced},
+        {474, kNotYetPlaced},
+        {484, kNotYetPlaced},
+        {491, kNotYetPlaced},
+        {493, kNotYetPlaced},
+        {494, kNotYetPlaced},
+        {496, kNotYetPlaced},
+        {497, kNotYetPlaced},
+        {498, kNotYetPlaced},
+        {501, kNotYetPlaced},
+        {502, kOtherTimers},
+        {503, kOtherTimers},
+        {504, kOtherTimers},
+        {505, kOtherTimers},
+        {507, kOtherTimers},
+        {508, kOtherTimers},
+        {509, kOtherTimers},
+        {510, kNotYetPlaced},
+        {511, kNotYetPlaced},
+        {512, kNotYetPlaced},
+        {515, kNotYetPlaced},
+        {522, kNotYetPlaced},
+        {530, kNotYetPlaced},
+        {535, kNotYetPlaced},
+    };
+    // clang-format on
+    return unplaced;
+}
+
+} // namespace
+
+// Every control type of the factories has a place on a page or dialog of the
+// sample printers, where it makes its control (the sheets ask the lines'
+// tables before the common one). The types listed in Unplaced() are the
+// exceptions, each with its reason.
+TEST_F(EveryPageAndDialogTest, EveryControlTypeOfTheFactoriesIsPlacedOnASamplePage)
+{
+    std::map<int, std::set<DWORD>> made;
+    for (const Line& line : kLines) {
+        ShowEveryPage(line, made[line.code]);
+        ShowEveryDialog(line, made[line.code]);
+    }
+    UIProc::CFactoryRegistry common;
+    UIProc::RegisterFrameworkFactories(common);
+    const std::pair<const char*, std::set<DWORD>> tables[] = {
+        {"common", ControlTypes(common)},
+        {"ink line", ControlTypes(UIProc::InkLineFactories().Registry())},
+        {"page line", ControlTypes(UIProc::PageLineFactories().Registry())},
+    };
+    std::vector<std::string> nowhere;
+    for (const auto& [table, types] : tables) {
+        for (DWORD type : types) {
+            const bool placed = made[1].count(type) != 0 || made[2].count(type) != 0;
+            const bool listed = Unplaced().count(type) != 0;
+            if (!placed && !listed)
+                nowhere.push_back(std::string(table) + " " + std::to_string(type));
+            if (placed && listed)
+                nowhere.push_back(std::to_string(type) + " is placed but listed as unplaced");
+        }
+    }
+    std::string named;
+    for (const std::string& entry : nowhere)
+        named += "\n  " + entry;
+    EXPECT_TRUE(nowhere.empty()) << "control types placed on no sample page or dialog:" << named;
 }
 
 // The checks see what a user would: a control of a sample page moved out of

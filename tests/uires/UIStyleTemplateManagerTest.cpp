@@ -39,7 +39,7 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
 {
     ASSERT_EQ(Initialize(), 1);
     EXPECT_EQ(templates.IsInitialized(), 1u);
-    ASSERT_EQ(templates.DocumentPages().size(), 5u);
+    ASSERT_EQ(templates.DocumentPages().size(), 7u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[0].get(), 500), 101u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[2].get(), 500), 104u);
     EXPECT_EQ(Attribute(templates.DocumentPages()[3].get(), 500), 103u);
@@ -47,7 +47,7 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     EXPECT_EQ(Attribute(templates.DevicePages()[0].get(), 500), 201u);
     EXPECT_EQ(Attribute(templates.DevicePages()[1].get(), 500), 2350u);
     EXPECT_EQ(Attribute(templates.DevicePages()[2].get(), 500), 2200u);
-    ASSERT_EQ(templates.Dialogs().size(), 35u);
+    ASSERT_EQ(templates.Dialogs().size(), 38u);
     EXPECT_EQ(Attribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(Attribute(templates.Dialogs()[2].get(), 10), 411u);
     ASSERT_EQ(templates.Messages().size(), 57u);
@@ -62,8 +62,8 @@ TEST_F(StyleTemplateTest, MissingMessageSectionFailsAfterThePagesWereRead)
     WriteStyle(style);
     EXPECT_EQ(Initialize(), 0);
     EXPECT_EQ(templates.IsInitialized(), 0u);
-    EXPECT_EQ(templates.DocumentPages().size(), 5u);
-    EXPECT_EQ(templates.Dialogs().size(), 35u);
+    EXPECT_EQ(templates.DocumentPages().size(), 7u);
+    EXPECT_EQ(templates.Dialogs().size(), 38u);
     EXPECT_TRUE(templates.Messages().empty());
 }
 

@@ -30,6 +30,8 @@ public:
     void AddControl(DWORD type, SControlRow row) { registry_.AddControl(type, row); }
     void AddDialog(DWORD type, DialogMaker maker) { registry_.AddDialog(type, maker); }
     void AddPage(DWORD type, PageMaker maker) { pages_[type] = maker; }
+    // The line's own control and dialog rows.
+    const CFactoryRegistry& Registry() const { return registry_; }
 
     // Null when the node's type has no row or the class cannot be made.
     std::unique_ptr<CComCtrl> MakeControl(CDialogCommon* dialog, CUIDataPackageCommon* package,
