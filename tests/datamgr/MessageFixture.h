@@ -24,6 +24,7 @@ namespace zq::test {
 class TestLogPrinter : public DataMgr::ILogPrinterSummary {
 public:
     DWORD GetLaunchFlags() override { return capsCommon; }
+    DWORD GetUIFlags() const override { return uiFlags; }
     BOOL GetInkEntry(DWORD, DWORD*, DWORD*, LPWSTR, DWORD) override { return FALSE; }
     DWORD GetPrinterType() const override { return printerType; }
     DWORD GetPrinterCapsCommon() const override { return capsCommon; }
@@ -36,6 +37,9 @@ public:
     DWORD lineCaps1 = 0;
     DWORD lineCaps2 = 0;
     DWORD defaultGamma = 0;
+    // The UI flag word (presets without icons, the current-settings popup
+    // opened with the sheet).
+    DWORD uiFlags = 0;
 };
 
 class TestMessageSource : public DataMgr::IMessageDataSource {

@@ -231,7 +231,7 @@ class CurrentSettingsDefaultTest : public zq::test::PresetFixture {};
 TEST_F(CurrentSettingsDefaultTest, AUserWithoutAChoiceGetsTheOneOfTheUiFlagWord)
 {
     ASSERT_TRUE(OpenPresets());
-    data->logPrinter.capsCommon = kOpensWithSheetFlag;
+    data->logPrinter.uiFlags = kOpensWithSheetFlag;
     CDialogCurrentSettings popup(3490, package.get());
     EXPECT_EQ(popup.IsShownAtFirst(), 1);
     DWORD stored = 7;
@@ -245,7 +245,7 @@ TEST_F(CurrentSettingsDefaultTest, AUserWithoutAChoiceGetsTheOneOfTheUiFlagWord)
 TEST_F(CurrentSettingsDefaultTest, WithoutTheFlagTheFirstOpenIsWithoutThePopup)
 {
     ASSERT_TRUE(OpenPresets());
-    data->logPrinter.capsCommon = 0;
+    data->logPrinter.uiFlags = 0;
     CDialogCurrentSettings popup(3490, package.get());
     EXPECT_EQ(popup.IsShownAtFirst(), 0);
 }

@@ -24,7 +24,7 @@ protected:
     {
         PresetFixture::SetUp();
         ASSERT_TRUE(OpenPresets());
-        data->logPrinter.capsCommon = kNoPresetIcons;
+        data->logPrinter.uiFlags = kNoPresetIcons;
     }
     bool Has(DWORD id) { return engine->FindElementNode(111, id) != nullptr; }
     std::u16string Child(DWORD id, SHORT child)
@@ -73,7 +73,7 @@ TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterI
 
 TEST_F(DialogUserPresetTest, APresetThatCannotBeWrittenWholeLeavesNothingBehind)
 {
-    data->logPrinter.capsCommon = 0; // presets with icons, and no icon chooser to give one
+    data->logPrinter.uiFlags = 0; // presets with icons, and no icon chooser to give one
     Run(kDialog, [&](HWND dialog) {
         SaveNew(dialog, u"Half");
         EXPECT_FALSE(Has(10000)) << "the element goes again when a part cannot be written";

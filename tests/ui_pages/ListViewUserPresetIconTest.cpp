@@ -23,7 +23,7 @@ protected:
         PresetFixture::SetUp();
         pendingSubManagers.push_back(std::make_unique<PresetLineManager>());
         ASSERT_TRUE(OpenPresets());
-        data->logPrinter.capsCommon = 0;
+        data->logPrinter.uiFlags = 0;
     }
     LONG StoredIcon(DWORD id)
     {
@@ -74,7 +74,7 @@ TEST_F(ListViewUserPresetIconTest, ChoosingAnotherIconForAUserPresetIsAnEditThat
 
 TEST_F(ListViewUserPresetIconTest, AModelWithoutPresetIconsStoresNoIconWhateverTheChooserHolds)
 {
-    data->logPrinter.capsCommon = 0x20;
+    data->logPrinter.uiFlags = 0x20;
     Run(kDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
         zq::ui::SelectListItem(GetDlgItem(dialog, kChooser), 3);

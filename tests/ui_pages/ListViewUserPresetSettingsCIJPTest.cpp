@@ -46,7 +46,7 @@ protected:
             return UIProc::InkLineFactories().MakeControl(dialog, p, node);
         };
         ASSERT_TRUE(Open(Model()));
-        data->logPrinter.capsCommon = 0x20;
+        data->logPrinter.uiFlags = 0x20;
     }
     virtual std::string Model() { return InkPresetModel(); }
     void Set(DWORD fid, DWORD eid)

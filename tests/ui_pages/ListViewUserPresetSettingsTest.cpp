@@ -23,7 +23,7 @@ protected:
         PresetFixture::SetUp();
         pendingSubManagers.push_back(std::make_unique<PresetLineManager>());
         ASSERT_TRUE(OpenPresets());
-        data->logPrinter.capsCommon = 0x20;
+        data->logPrinter.uiFlags = 0x20;
     }
     // A user preset of the current values of the functions.
     void AddPresetOf(DWORD id, const std::vector<DWORD>& functions)

@@ -116,7 +116,7 @@ int CDialogCurrentSettings::IsShownAtFirst()
     // The default comes from the printer's UI flag word, the word that also
     // says whether the model's presets have icons.
     DataMgr::ILogPrinterSummary* log = data->GetLogPrinter();
-    return ReadShownAtFirst(MessageNotShowKey(PrinterDriverName(data)), log ? log->GetLaunchFlags() : 0);
+    return ReadShownAtFirst(MessageNotShowKey(PrinterDriverName(data)), log ? log->GetUIFlags() : 0);
 }
 
 void CDialogCurrentSettings::SetShownAtFirst(DWORD value)

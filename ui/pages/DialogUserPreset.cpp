@@ -41,7 +41,7 @@ int CDialogUserPreset::OnInitDialog()
     DataMgr::ILogPrinterSummary* log = data->GetLogPrinter();
     if (!log)
         return 0;
-    noIcons_ = (log->GetLaunchFlags() & kNoPresetIconsFlag) != 0;
+    noIcons_ = (log->GetUIFlags() & kNoPresetIconsFlag) != 0;
     presetLevel_ = GetEditLevel() + 1;
     levelOpen_ = manager->BeginEditLevel(presetLevel_, 0) != 0;
     // The later control of a kind wins, as the dialog's controls are walked in order.

@@ -76,7 +76,7 @@ std::vector<std::unique_ptr<PresetCacheEntry>>* CIconListViewPreset::Cache()
 bool CIconListViewPreset::HasPresetIcons()
 {
     DataMgr::ILogPrinterSummary* log = GetDataManager() ? GetDataManager()->GetLogPrinter() : nullptr;
-    return log && !(log->GetLaunchFlags() & kNoPresetIconsFlag);
+    return log && !(log->GetUIFlags() & kNoPresetIconsFlag);
 }
 
 bool CIconListViewPreset::IsExcludedFromPresets(UICore::CUICore& engine, DWORD functionId)
