@@ -97,7 +97,7 @@ protected:
 
     // Saves a size to the user data through the printer's own data manager,
     // as another program does.
-    void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length)
+    void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length, DWORD mode = 0)
     {
         auto manager = DataMgr::MakeDataManager(DataMgr::kProductLineInk);
         ASSERT_EQ(1, manager->Initialize(driver_.Printer(DriverLine::Ink), DataMgr::kCallerOther, nullptr, nullptr, 0,
@@ -111,7 +111,7 @@ protected:
                   S_OK);
         ASSERT_EQ(engine->SetAttribute(size, kAttrPaperWidth, width), S_OK);
         ASSERT_EQ(engine->SetAttribute(size, kAttrPaperLength, length), S_OK);
-        ASSERT_EQ(engine->SaveUserData(kPaper, 0), S_OK);
+        ASSERT_EQ(engine->SaveUserData(kPaper, mode), S_OK);
     }
 
     // A run of the user paper size dialog that types a size, saves it and
@@ -199,6 +199,35 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
         EXPECT_EQ(UserPapers(), c.otherLine) << run.ErrorText();
         EXPECT_NE(run.ErrorText().find("saved by another program during the run"), std::string::npos)
             << run.ErrorText();
+    }
+}
+
+// The administrator's image in the printer data is the run's to take back
+// only as far as the run stored it: a size an administrator saved there
+// during the run stays, whether the run ends by itself or by a signal.
+TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
+{
+    for (const int signal : {0, SIGTERM}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "run ends");
+        std::error_code ignored;
+        fs::remove(UserDataFile(), ignored);
+        BackgroundRun run = SavingRun("Run size", signal ? "30000" : "3000");
+        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        {
+            zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
+            SaveSize(20000 + signal, u"Shared", 2000, 3000, 1);
+        }
+        const std::string shared = std::to_string(20000 + signal) + " \"Shared\" 2000 x 3000";
+        ASSERT_NE(UserPapers().find(shared), std::string::npos) << UserPapers();
+        if (signal) {
+            run.Signal(signal);
+            EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
+        } else {
+            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+        }
+        const std::string after = UserPapers();
+        EXPECT_NE(after.find(shared), std::string::npos) << after << run.ErrorText();
+        EXPECT_EQ(after.find("Run size"), std::string::npos) << after;
     }
 }
 

@@ -164,6 +164,76 @@ private:
     std::map<DWORD, UICore::NodeList> lists_;
 };
 
+// The image `now` with what the run stored taken back, entry by entry:
+// `before` is the image before the run, `run` the run's last save. An entry
+// the run stored that `now` still holds as the run stored it becomes what it
+// was before the run (or goes); an entry another program changed since, and
+// every entry the run did not store, stay as `now` holds them. Nothing in
+// `merged` when nothing goes back; false with the reason when an image
+// cannot be read or made.
+bool WithoutRunEntries(const std::optional<std::string>& before, const std::string& now, const std::string& run,
+                       std::optional<std::string>& merged, std::string& reason)
+{
+    merged.reset();
+    UserImage was, saved, current;
+    if (!was.Load(before) || !saved.Load(run) || !current.Load(now)) {
+        reason = "the image cannot be read entry by entry";
+        return false;
+    }
+    const auto find = [](const auto& elements, DWORD eid) -> const UICore::CCoreBaseInfo* {
+        const auto it = elements.find(eid);
+        return it == elements.end() ? nullptr : it->second;
+    };
+    bool changed = false;
+    std::set<DWORD> fids = was.Functions();
+    fids.merge(saved.Functions());
+    for (const DWORD fid : fids) {
+        const auto old = was.Elements(fid);
+        const auto stored = saved.Elements(fid);
+        const auto is = current.Elements(fid);
+        std::set<DWORD> eids;
+        for (const auto* elements : {&old, &stored}) {
+            for (const auto& entry : *elements)
+                eids.insert(entry.first);
+        }
+        UICore::NodeList& list = current.List(fid);
+        bool functionChanged = false;
+        for (const DWORD eid : eids) {
+            const UICore::CCoreBaseInfo* previous = find(old, eid);
+            const UICore::CCoreBaseInfo* own = find(stored, eid);
+            const UICore::CCoreBaseInfo* held = find(is, eid);
+            // Left alone: what the run did not store, and what another
+            // program changed since the run stored it.
+            if (SameEntry(previous, own) || !SameEntry(held, own))
+                continue;
+            std::unique_ptr<UICore::CCoreBaseInfo> back = previous ? UserImage::Copy(*previous) : nullptr;
+            if (previous && !back) {
+                reason = "out of memory";
+                return false;
+            }
+            const auto at = std::find_if(list.begin(), list.end(),
+                                         [&](const auto& node) { return node.get() == held; });
+            if (at == list.end())
+                list.push_back(std::move(back));
+            else if (back)
+                *at = std::move(back);
+            else
+                list.erase(at);
+            functionChanged = true;
+        }
+        if (functionChanged && !current.Write(fid)) {
+            reason = "the image without the run's entries cannot be made";
+            return false;
+        }
+        changed = changed || functionChanged;
+    }
+    if (changed) {
+        const std::vector<uint8_t> bytes = current.Bytes();
+        merged = std::string(bytes.begin(), bytes.end());
+    }
+    return true;
+}
+
 } // namespace
 
 CKeptUserData::CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobInterruption& interruption)
@@ -254,14 +324,16 @@ std::optional<CKeptUserData::SAdminValue> CKeptUserData::ReadAdminValue() const
     return value;
 }
 
-std::optional<std::string> CKeptUserData::RunImage() const
+std::optional<std::string> CKeptUserData::RunImage(bool administrator) const
 {
     UICore::CUICore* engine = data_.GetUICore();
     const UICore::CModelInfo* model = engine ? engine->ModelInformation() : nullptr;
-    const auto* user = model ? dynamic_cast<const UICore::CModelInfoBinHandler*>(model->UserSource()) : nullptr;
-    if (!user || !user->IsLoaded())
+    const UICore::IModelInfoHandler* source = model ? (administrator ? model->AdminSource() : model->UserSource())
+                                                    : nullptr;
+    const auto* image = dynamic_cast<const UICore::CModelInfoBinHandler*>(source);
+    if (!image || !image->IsLoaded())
         return std::nullopt;
-    const std::vector<uint8_t> bytes = user->ImageBytes();
+    const std::vector<uint8_t> bytes = image->ImageBytes();
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -272,7 +344,7 @@ void CKeptUserData::RestoreUserImage() const
     const std::optional<std::string> now = ReadFile(userImage_);
     if (now == userBytes_)
         return;
-    const std::optional<std::string> run = RunImage();
+    const std::optional<std::string> run = RunImage(false);
     std::string reason;
     if (now && now == run) {
         // The file is the run's last save: all of it goes back.
@@ -287,7 +359,10 @@ void CKeptUserData::RestoreUserImage() const
     // Another program saved since the run's last save: of what the run
     // stored, only the entries the file still holds as the run stored them
     // go back; what that program saved stays.
-    if (now && run && !PutBackOwnEntries(*now, *run, reason))
+    std::optional<std::string> merged;
+    if (now && run &&
+        (!WithoutRunEntries(userBytes_, *now, *run, merged, reason) ||
+         (merged && !WriteOutputFile(userImage_.string(), *merged, reason))))
         std::fprintf(stderr, "zqspool: warning: the driver's user data cannot be put back: %s\n", reason.c_str());
     std::fprintf(stderr,
                  "zqspool: warning: the driver's user data file %s was saved by another program during the run; "
@@ -295,72 +370,34 @@ void CKeptUserData::RestoreUserImage() const
                  userImage_.string().c_str());
 }
 
-bool CKeptUserData::PutBackOwnEntries(const std::string& now, const std::string& run, std::string& reason) const
-{
-    UserImage before, saved, current;
-    if (!before.Load(userBytes_) || !saved.Load(run) || !current.Load(now)) {
-        reason = "the user data file " + userImage_.string() + " cannot be read entry by entry";
-        return false;
-    }
-    const auto find = [](const auto& elements, DWORD eid) -> const UICore::CCoreBaseInfo* {
-        const auto it = elements.find(eid);
-        return it == elements.end() ? nullptr : it->second;
-    };
-    bool changed = false;
-    std::set<DWORD> fids = before.Functions();
-    fids.merge(saved.Functions());
-    for (const DWORD fid : fids) {
-        const auto was = before.Elements(fid);
-        const auto stored = saved.Elements(fid);
-        const auto is = current.Elements(fid);
-        std::set<DWORD> eids;
-        for (const auto* elements : {&was, &stored}) {
-            for (const auto& entry : *elements)
-                eids.insert(entry.first);
-        }
-        UICore::NodeList& list = current.List(fid);
-        bool functionChanged = false;
-        for (const DWORD eid : eids) {
-            const UICore::CCoreBaseInfo* old = find(was, eid);
-            const UICore::CCoreBaseInfo* own = find(stored, eid);
-            const UICore::CCoreBaseInfo* held = find(is, eid);
-            // Left alone: what the run did not store, and what another
-            // program changed since the run stored it.
-            if (SameEntry(old, own) || !SameEntry(held, own))
-                continue;
-            std::unique_ptr<UICore::CCoreBaseInfo> back = old ? UserImage::Copy(*old) : nullptr;
-            if (old && !back) {
-                reason = "out of memory";
-                return false;
-            }
-            const auto at = std::find_if(list.begin(), list.end(),
-                                         [&](const auto& node) { return node.get() == held; });
-            if (at == list.end())
-                list.push_back(std::move(back));
-            else if (back)
-                *at = std::move(back);
-            else
-                list.erase(at);
-            functionChanged = true;
-        }
-        if (functionChanged && !current.Write(fid)) {
-            reason = "the user data image without the run's entries cannot be made";
-            return false;
-        }
-        changed = changed || functionChanged;
-    }
-    if (!changed)
-        return true;
-    const std::vector<uint8_t> bytes = current.Bytes();
-    return WriteOutputFile(userImage_.string(), std::string(bytes.begin(), bytes.end()), reason);
-}
-
 // The run wrote the value through an administrator's handle; it is put back
-// through one too.
+// through one too. As with the user data file: the value goes back whole
+// while it is the run's last save, else only the entries still as the run
+// stored them.
 void CKeptUserData::RestoreAdminValue() const
 {
-    if (ReadAdminValue() == adminValue_)
+    const std::optional<SAdminValue> now = ReadAdminValue();
+    if (now == adminValue_)
         return;
+    const std::optional<std::string> run = RunImage(true);
+    const auto text = [](const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    std::optional<SAdminValue> back;
+    if (now && run && text(now->bytes) == *run) {
+        back = adminValue_;
+    } else {
+        std::optional<std::string> merged;
+        std::string reason;
+        const std::optional<std::string> before = adminValue_ ? std::optional(text(adminValue_->bytes)) : std::nullopt;
+        if (now && run && !WithoutRunEntries(before, text(now->bytes), *run, merged, reason))
+            std::fprintf(stderr, "zqspool: warning: the printer's administrator image cannot be put back: %s\n",
+                         reason.c_str());
+        std::fprintf(stderr,
+                     "zqspool: warning: the printer's administrator image was saved by another program during the "
+                     "run; only what the run stored was taken back, the rest is left as that program saved it\n");
+        if (!merged)
+            return;
+        back = SAdminValue{now->type, std::vector<BYTE>(merged->begin(), merged->end())};
+    }
     std::unique_ptr<BYTE[]> info(GetPrinterInfoAlloc(printer_, 2));
     const auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
     if (!level2 || !level2->pPrinterName)
@@ -371,12 +408,10 @@ void CKeptUserData::RestoreAdminValue() const
     if (!OpenPrinterW(printerName.data(), &admin, &defaults) || !admin)
         return;
     std::u16string name(UICore::kAdminImageValueName);
-    if (adminValue_) {
-        SAdminValue value = *adminValue_;
-        SetPrinterDataW(admin, name.data(), value.type, value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
-    } else {
+    if (back)
+        SetPrinterDataW(admin, name.data(), back->type, back->bytes.data(), static_cast<DWORD>(back->bytes.size()));
+    else
         DeletePrinterDataW(admin, name.data());
-    }
     ClosePrinter(admin);
 }
 

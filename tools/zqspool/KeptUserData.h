@@ -54,16 +54,11 @@ private:
     };
     static std::optional<std::string> ReadFile(const std::filesystem::path& file);
     std::optional<SAdminValue> ReadAdminValue() const;
-    // The user data image as the run's settings engine holds it (what it
-    // saved last); nothing when the engine holds none.
-    std::optional<std::string> RunImage() const;
+    // The user data image (or the administrator's image) as the run's
+    // settings engine holds it (what it saved last); nothing when the engine
+    // holds none.
+    std::optional<std::string> RunImage(bool administrator) const;
     void RestoreUserImage() const;
-    // Puts back, entry by entry, what the run stored (`run`, its last save)
-    // over the file as it is `now`, where another program saved too: an
-    // entry the file still holds as the run stored it becomes what it was
-    // before the run (or goes); one another program changed since stays.
-    // False with the reason when the file cannot be written so.
-    bool PutBackOwnEntries(const std::string& now, const std::string& run, std::string& reason) const;
     void RestoreAdminValue() const;
     void Restore();
 
