@@ -114,6 +114,9 @@ public:
             return true;
         if (handler_.LoadFromBytes(bytes->data(), bytes->size(), 0) != S_OK)
             return false;
+        // An image without a function section holds no entries.
+        if (handler_.FunctionInfoSection() == UICore::ModelImageFormat::kNone)
+            return true;
         UICore::FunctionMap functions;
         if (!handler_.BuildFunctionMap(&functions, nullptr, 0, 0, u'\0', nullptr))
             return false;
