@@ -11,12 +11,14 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "datamgr/PrivateRecords.h"
 #include "platform/BstrString.h"
 #include "platform/Com.h"
 #include "platform/ComPtr.h"
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "platform/xml/MsXml.h"
 #include "printticket/PTNamespaces.h"
@@ -188,3 +190,41 @@ void BM_ColdDevModeConversion(benchmark::State& state)
 BENCHMARK(BM_ColdDevModeConversion)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// ValidatePrintTicket of a ticket whose root declares `count` namespaces
+// besides its own: every keyword of the validation binds the same document,
+// so the declarations must be read once, not once per keyword. Linear work
+// makes the 100,000 run about ten times the 10,000 one.
+zq::BstrString TicketWithDeclarations(long count)
+{
+    std::u16string text = u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(PTProvider::kFrameworkNamespace) + u"\"";
+    for (long i = 0; i < count; ++i) {
+        const std::u16string n = zq::Utf8ToWide(std::to_string(i));
+        text += u" xmlns:n" + n + u"=\"http://example.com/ns/" + n + u"\"";
+    }
+    text += u" version=\"1\"/>";
+    return zq::BstrString(text);
+}
+
+void BM_ValidateTicketWithDeclarations(benchmark::State& state)
+{
+    PagePrinter page;
+    auto* provider = BoundProvider(page, PTSHIM_DEFAULT);
+    if (!provider) {
+        state.SkipWithError("the provider cannot bind the page printer");
+        return;
+    }
+    const zq::BstrString text = TicketWithDeclarations(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        zq::ComPtr<IXMLDOMDocument2> ticket = LoadTicket(text);
+        state.ResumeTiming();
+        if (FAILED(provider->ValidatePrintTicket(ticket.get()))) {
+            state.SkipWithError("the validation failed");
+            break;
+        }
+        benchmark::DoNotOptimize(ticket);
+    }
+    provider->Release();
+}
+BENCHMARK(BM_ValidateTicketWithDeclarations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

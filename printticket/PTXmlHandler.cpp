@@ -74,12 +74,41 @@ void CPTXmlHandler::Unbind()
     document_.reset();
     root_.reset();
     namespaces_.reset();
+    boundAttributes_ = -1;
+}
+
+long CPTXmlHandler::RootAttributeCount() const
+{
+    zq::ComPtr<IXMLDOMNamedNodeMap> attributes;
+    long count = 0;
+    if (!root_ || FAILED(root_->get_attributes(attributes.put())) || !attributes ||
+        FAILED(attributes->get_length(&count)))
+        return -1;
+    return count;
+}
+
+bool CPTXmlHandler::StillBound(IXMLDOMDocument2* document) const
+{
+    if (document != document_.get() || !namespaces_ || boundAttributes_ < 0)
+        return false;
+    zq::ComPtr<IXMLDOMElement> root;
+    if (document->get_documentElement(root.put()) != S_OK || root.get() != root_.get())
+        return false;
+    // The handler declares every namespace it adds on the root itself, so
+    // the manager follows the root; an attribute added or removed by anyone
+    // else changes the count, and the declarations are read again.
+    return RootAttributeCount() == boundAttributes_;
 }
 
 HRESULT CPTXmlHandler::Attach(IXMLDOMDocument2* document)
 {
     if (!document)
         return E_INVALIDARG;
+    if (StillBound(document)) {
+        const HRESULT declared = DeclarePresetNamespaces();
+        boundAttributes_ = SUCCEEDED(declared) ? RootAttributeCount() : -1;
+        return declared;
+    }
     Unbind();
     document_ = zq::ComPtr<IXMLDOMDocument2>::Share(document);
     if (document_->get_documentElement(root_.put()) != S_OK || !root_) {
@@ -91,7 +120,10 @@ HRESULT CPTXmlHandler::Attach(IXMLDOMDocument2* document)
         Unbind();
         return read;
     }
-    return DeclarePresetNamespaces();
+    const HRESULT declared = DeclarePresetNamespaces();
+    if (SUCCEEDED(declared))
+        boundAttributes_ = RootAttributeCount();
+    return declared;
 }
 
 HRESULT CPTXmlHandler::ReadNamespaceDeclarations()

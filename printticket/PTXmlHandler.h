@@ -36,6 +36,10 @@ public:
     // then psf:PrintCapabilities declaring the preset namespaces in table
     // order, then version "1". E_FAIL (nothing handed out) on any failure.
     HRESULT CreateCapabilitiesDocument(IXMLDOMDocument2** document);
+    // Binds the document and reads its root's namespace declarations. The
+    // keywords of one call bind the same document one after another: while
+    // its root is the one bound and holds as many attributes as after the
+    // last bind, the declarations read then still hold and are not read again.
     HRESULT Attach(IXMLDOMDocument2* document);
     HRESULT ReadNamespaceDeclarations();
     HRESULT RegisterPresetNamespaces();
@@ -95,11 +99,18 @@ private:
     HRESULT NewAttributeNode(const std::u16string& name, const WCHAR* uri, const WCHAR* value,
                              IXMLDOMAttribute** attribute);
     void Unbind();
+    // The number of attributes of the bound root; -1 when it cannot be read.
+    long RootAttributeCount() const;
+    // True when `document` is the bound one, with the same root, whose
+    // declarations the manager holds as they were read.
+    bool StillBound(IXMLDOMDocument2* document) const;
     // Makes the namespace manager when there is none; false when memory runs out.
     bool EnsureNamespaces();
 
     const NamespaceEntry* presets_ = nullptr;
     DWORD presetCount_ = 0;
+    // The root's attribute count when the bind ended; -1 while nothing is bound.
+    long boundAttributes_ = -1;
 };
 
 } // namespace PTProvider

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,8 +31,15 @@ public:
     std::size_t Count() const { return pairs_.size(); }
 
 private:
+    struct Pair {
+        std::u16string prefix;
+        std::u16string uri;
+    };
+    // A pair as the indexes see it: views of a held pair's texts (or of the
+    // texts being added, while they are looked up).
+    using PairView = std::pair<std::u16string_view, std::u16string_view>;
     struct PairHash {
-        std::size_t operator()(const std::pair<std::u16string, std::u16string>& pair) const;
+        std::size_t operator()(const PairView& pair) const;
     };
     // Where the pairs of one URI begin: the first pair, and the first with a
     // non-empty prefix (indexes into pairs_).
@@ -40,11 +48,13 @@ private:
         std::size_t prefixed = SIZE_MAX;
     };
 
-    std::vector<std::pair<std::u16string, std::u16string>> pairs_;
+    // A deque, so that a held pair's texts never move and the indexes can
+    // view them instead of holding copies.
+    std::deque<Pair> pairs_;
     // The pairs held and the first pairs of each URI, so that adding a
     // document's declarations and looking them up stay linear in their number.
-    std::unordered_set<std::pair<std::u16string, std::u16string>, PairHash> held_;
-    std::unordered_map<std::u16string, FirstOfUri> firstOfUri_;
+    std::unordered_set<PairView, PairHash> held_;
+    std::unordered_map<std::u16string_view, FirstOfUri> firstOfUri_;
     std::u16string defaultNamespace_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Com.h"
+#include "platform/WideString.h"
 #include "printticket/PTProviderUniv.h"
 #include "printticket/PrintTicketLog.h"
 #include "tests/printticket/PrintTicketFixture.h"
@@ -262,6 +263,37 @@ TEST_F(ProviderTest, ValidationAnswersConflictResolvedAndFillsTheTicket)
     const std::string before = zq::test::RootXml(ticket.get());
     ASSERT_EQ(provider->ValidatePrintTicket(ticket.get()), S_PT_CONFLICT_RESOLVED);
     EXPECT_EQ(zq::test::RootXml(ticket.get()), before);
+}
+
+// Every keyword of a validation binds the ticket again; a root with thousands
+// of declarations of its own (one of them binding a prefix the provider
+// prefers to another namespace) validates to the same ticket as without them.
+TEST_F(ProviderTest, ValidationOfATicketWithManyDeclarationsGivesTheSameTicket)
+{
+    ASSERT_EQ(Bind(1), S_OK);
+    ComPtr<IXMLDOMDocument2> plain = zq::test::LoadDocument(zq::test::Ticket(kForeignFeature));
+    ASSERT_EQ(provider->ValidatePrintTicket(plain.get()), S_PT_CONFLICT_RESOLVED);
+    std::u16string declarations = u" xmlns:bpe=\"urn:not-the-preset\"";
+    for (int i = 0; i < 20000; ++i) {
+        const std::u16string n = zq::Utf8ToWide(std::to_string(i));
+        declarations += u" xmlns:n" + n + u"=\"urn:many:" + n + u"\"";
+    }
+    ComPtr<IXMLDOMDocument2> many = zq::test::LoadDocument(zq::test::Ticket(kForeignFeature, declarations));
+    ASSERT_EQ(provider->ValidatePrintTicket(many.get()), S_PT_CONFLICT_RESOLVED);
+    // The same elements, the preset namespace's under its free prefix.
+    std::vector<std::string> expected = ChildNames(plain.get());
+    for (std::string& name : expected) {
+        if (name.rfind("bpe:", 0) == 0)
+            name.insert(3, "1");
+    }
+    EXPECT_EQ(ChildNames(many.get()), expected);
+    // The preset namespace whose prefix the ticket took got a free one, once.
+    const std::string xml = zq::test::RootXml(many.get());
+    const std::string preset = "=\"" + zq::WideToUtf8(kBpeNamespace) + "\"";
+    const std::size_t first = xml.find(preset);
+    EXPECT_NE(first, std::string::npos) << "the preset namespace is declared";
+    EXPECT_EQ(xml.find(preset, first + 1), std::string::npos) << "and only once";
+    EXPECT_NE(xml.find("xmlns:bpe1" + preset), std::string::npos);
 }
 
 TEST_F(ProviderTest, CapabilitiesDescribeTheDefaultRecordAndComeAsANewDocument)

@@ -133,6 +133,45 @@ TEST_F(XmlLayerTest, TicketWithItsOwnFrameworkPrefixIsReadAndWrittenWithIt)
     EXPECT_NE(xml.find("xmlns:ns0000="), std::string::npos) << xml;
 }
 
+// Binding the bound document again keeps what was read of its root while
+// the root stays as the handler left it, and reads the declarations anew
+// once anyone else added or removed one.
+TEST_F(XmlLayerTest, BindingTheSameDocumentAgainFollowsItsRootsDeclarations)
+{
+    ComPtr<IXMLDOMDocument2> document = Bind(u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(kFrameworkNamespace) +
+                                             u"\" xmlns:a=\"urn:a\"/>");
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(document->get_documentElement(root.put()), S_OK);
+    auto uriOf = [&](const WCHAR* prefix) {
+        std::u16string uri;
+        return handler.Namespaces()->FindUri(prefix, uri) == S_OK ? uri : u"(none)";
+    };
+    const std::string once = zq::test::RootXml(document.get());
+    ASSERT_EQ(handler.Attach(document.get()), S_OK);
+    EXPECT_EQ(zq::test::RootXml(document.get()), once) << "the presets are declared once";
+    EXPECT_EQ(uriOf(u"a"), u"urn:a");
+
+    zq::BstrString added(u"xmlns:b");
+    VARIANT value;
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(u"urn:b");
+    ASSERT_EQ(root->setAttribute(added.get(), value), S_OK);
+    VariantClear(&value);
+    ASSERT_EQ(handler.Attach(document.get()), S_OK);
+    EXPECT_EQ(uriOf(u"b"), u"urn:b") << "a declaration added since the last bind";
+
+    zq::BstrString removed(u"xmlns:a");
+    ASSERT_EQ(root->removeAttribute(removed.get()), S_OK);
+    ASSERT_EQ(handler.Attach(document.get()), S_OK);
+    EXPECT_EQ(uriOf(u"a"), u"(none)") << "a declaration removed since the last bind";
+    EXPECT_EQ(uriOf(u"b"), u"urn:b");
+
+    // Another document is always read.
+    Bind(u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(kFrameworkNamespace) + u"\" xmlns:c=\"urn:c\"/>");
+    EXPECT_EQ(uriOf(u"b"), u"(none)");
+    EXPECT_EQ(uriOf(u"c"), u"urn:c");
+}
+
 TEST_F(XmlLayerTest, TicketWithoutDeclarationsGetsTheSixInPresetOrder)
 {
     ComPtr<IXMLDOMDocument2> ticket = Bind(u"<PrintTicket/>");

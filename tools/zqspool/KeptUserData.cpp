@@ -5,15 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
 #include "services/PrinterDataHelpers.h"
+#include "settings/CoreBaseInfo.h"
+#include "settings/CoreFunction.h"
+#include "settings/CoreItemInfo.h"
 #include "settings/ModelInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/UICore.h"
@@ -54,6 +60,183 @@ int TakeTurn(const std::filesystem::path& folder)
     return fd;
 }
 
+// Two nodes of user data hold the same: kind, name, content, attributes and
+// children alike.
+bool SameNode(const UICore::CCoreBaseInfo& a, const UICore::CCoreBaseInfo& b)
+{
+    if (a.Kind() != b.Kind() || a.ContentType() != b.ContentType() || a.Name() != b.Name() ||
+        a.TextContent() != b.TextContent())
+        return false;
+    LONG numberA = 0, numberB = 0;
+    if (a.GetIntValue(UICore::kSelfKind, &numberA) != b.GetIntValue(UICore::kSelfKind, &numberB) || numberA != numberB)
+        return false;
+    double realA = 0, realB = 0;
+    if (a.GetDoubleValue(UICore::kSelfKind, &realA) != b.GetDoubleValue(UICore::kSelfKind, &realB) || realA != realB)
+        return false;
+    const auto& itemsA = a.Items();
+    const auto& itemsB = b.Items();
+    if (itemsA.size() != itemsB.size())
+        return false;
+    for (std::size_t i = 0; i < itemsA.size(); ++i) {
+        const UICore::CoreAttributeItem& x = itemsA[i];
+        const UICore::CoreAttributeItem& y = itemsB[i];
+        if (x.id != y.id || x.type != y.type || x.name != y.name || x.text != y.text)
+            return false;
+        if (x.type == UICore::ItemType::Double ? x.doubleValue != y.doubleValue
+                                               : x.type != UICore::ItemType::Text && x.intValue != y.intValue)
+            return false;
+    }
+    const auto& childrenA = a.Children();
+    const auto& childrenB = b.Children();
+    if (childrenA.size() != childrenB.size())
+        return false;
+    for (auto x = childrenA.begin(), y = childrenB.begin(); x != childrenA.end(); ++x, ++y) {
+        if (!*x || !*y ? *x != *y : !SameNode(**x, **y))
+            return false;
+    }
+    return true;
+}
+
+// Both missing, or both present and the same.
+bool SameEntry(const UICore::CCoreBaseInfo* a, const UICore::CCoreBaseInfo* b)
+{
+    return !a || !b ? a == b : SameNode(*a, *b);
+}
+
+// One user data image read element by element: the user-made elements of
+// every function it holds, by function id and element id.
+class UserImage {
+public:
+    // False when the bytes are not an image (no bytes: an empty image).
+    bool Load(const std::optional<std::string>& bytes)
+    {
+        if (!bytes || bytes->empty())
+            return true;
+        if (handler_.LoadFromBytes(bytes->data(), bytes->size(), 0) != S_OK)
+            return false;
+        // An image without a function section holds no entries.
+        if (handler_.FunctionInfoSection() == UICore::ModelImageFormat::kNone)
+            return true;
+        UICore::FunctionMap functions;
+        if (!handler_.BuildFunctionMap(&functions, nullptr, 0, 0, u'\0', nullptr))
+            return false;
+        for (const auto& entry : functions) {
+            UICore::NodeList& list = lists_[entry.first];
+            if (!handler_.GetElementList(entry.first, &list))
+                return false;
+        }
+        return true;
+    }
+    std::set<DWORD> Functions() const
+    {
+        std::set<DWORD> fids;
+        for (const auto& entry : lists_)
+            fids.insert(entry.first);
+        return fids;
+    }
+    // The elements of the function by id; empty when the image has none.
+    std::map<DWORD, const UICore::CCoreBaseInfo*> Elements(DWORD fid) const
+    {
+        std::map<DWORD, const UICore::CCoreBaseInfo*> elements;
+        const auto list = lists_.find(fid);
+        if (list == lists_.end())
+            return elements;
+        for (const auto& node : list->second) {
+            if (node)
+                elements.emplace(UICore::GetNodeEid(node.get()), node.get());
+        }
+        return elements;
+    }
+    // The function's list to change before it is written.
+    UICore::NodeList& List(DWORD fid) { return lists_[fid]; }
+    // A copy of the element (null when it cannot be made).
+    static std::unique_ptr<UICore::CCoreBaseInfo> Copy(const UICore::CCoreBaseInfo& element)
+    {
+        auto copy = std::make_unique<UICore::CCoreItemInfo>();
+        if (!copy->CopyFrom(element))
+            return nullptr;
+        return copy;
+    }
+    // Writes the function's list into the image; the image's bytes after.
+    bool Write(DWORD fid) { return handler_.WriteElements(fid, lists_[fid], handler_.GetVersion(), 0) == 1; }
+    bool Loaded() const { return handler_.IsLoaded(); }
+    std::vector<uint8_t> Bytes() const { return handler_.ImageBytes(); }
+
+private:
+    UICore::CModelInfoBinHandler handler_;
+    std::map<DWORD, UICore::NodeList> lists_;
+};
+
+// The image `now` with what the run stored taken back, entry by entry:
+// `before` is the image before the run, `run` the run's last save. An entry
+// the run stored that `now` still holds as the run stored it becomes what it
+// was before the run (or goes); an entry another program changed since, and
+// every entry the run did not store, stay as `now` holds them. Nothing in
+// `merged` when nothing goes back; false with the reason when an image
+// cannot be read or made.
+bool WithoutRunEntries(const std::optional<std::string>& before, const std::string& now, const std::string& run,
+                       std::optional<std::string>& merged, std::string& reason)
+{
+    merged.reset();
+    UserImage was, saved, current;
+    if (!was.Load(before) || !saved.Load(run) || !current.Load(now)) {
+        reason = "the image cannot be read entry by entry";
+        return false;
+    }
+    const auto find = [](const auto& elements, DWORD eid) -> const UICore::CCoreBaseInfo* {
+        const auto it = elements.find(eid);
+        return it == elements.end() ? nullptr : it->second;
+    };
+    bool changed = false;
+    std::set<DWORD> fids = was.Functions();
+    fids.merge(saved.Functions());
+    for (const DWORD fid : fids) {
+        const auto old = was.Elements(fid);
+        const auto stored = saved.Elements(fid);
+        const auto is = current.Elements(fid);
+        std::set<DWORD> eids;
+        for (const auto* elements : {&old, &stored}) {
+            for (const auto& entry : *elements)
+                eids.insert(entry.first);
+        }
+        UICore::NodeList& list = current.List(fid);
+        bool functionChanged = false;
+        for (const DWORD eid : eids) {
+            const UICore::CCoreBaseInfo* previous = find(old, eid);
+            const UICore::CCoreBaseInfo* own = find(stored, eid);
+            const UICore::CCoreBaseInfo* held = find(is, eid);
+            // Left alone: what the run did not store, and what another
+            // program changed since the run stored it.
+            if (SameEntry(previous, own) || !SameEntry(held, own))
+                continue;
+            std::unique_ptr<UICore::CCoreBaseInfo> back = previous ? UserImage::Copy(*previous) : nullptr;
+            if (previous && !back) {
+                reason = "out of memory";
+                return false;
+            }
+            const auto at = std::find_if(list.begin(), list.end(),
+                                         [&](const auto& node) { return node.get() == held; });
+            if (at == list.end())
+                list.push_back(std::move(back));
+            else if (back)
+                *at = std::move(back);
+            else
+                list.erase(at);
+            functionChanged = true;
+        }
+        if (functionChanged && !current.Write(fid)) {
+            reason = "the image without the run's entries cannot be made";
+            return false;
+        }
+        changed = changed || functionChanged;
+    }
+    if (changed) {
+        const std::vector<uint8_t> bytes = current.Bytes();
+        merged = std::string(bytes.begin(), bytes.end());
+    }
+    return true;
+}
+
 } // namespace
 
 CKeptUserData::CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobInterruption& interruption)
@@ -75,7 +258,7 @@ CKeptUserData::CKeptUserData(UIProc::IUIDataManager& data, HANDLE printer, JobIn
         userBytes_ = ReadFile(userImage_);
     }
     adminValue_ = ReadAdminValue();
-    interruption_.OnInterrupt([this] { Restore(true); });
+    interruption_.OnInterrupt([this] { Restore(); });
 }
 
 CKeptUserData::~CKeptUserData()
@@ -83,7 +266,7 @@ CKeptUserData::~CKeptUserData()
     interruption_.OnInterrupt(nullptr);
     try {
         if (ready_)
-            Restore(false);
+            Restore();
     } catch (...) {
         // A run that cannot put the data back leaves it as the run left it.
     }
@@ -98,10 +281,10 @@ bool CKeptUserData::Ready(std::string& reason) const
     return ready_;
 }
 
-void CKeptUserData::Restore(bool onSignal)
+void CKeptUserData::Restore()
 {
-    std::call_once(restored_, [this, onSignal] {
-        RestoreUserImage(onSignal);
+    std::call_once(restored_, [this] {
+        RestoreUserImage();
         RestoreAdminValue();
     });
 }
@@ -144,49 +327,80 @@ std::optional<CKeptUserData::SAdminValue> CKeptUserData::ReadAdminValue() const
     return value;
 }
 
-std::optional<std::string> CKeptUserData::RunImage() const
+std::optional<std::string> CKeptUserData::RunImage(bool administrator) const
 {
     UICore::CUICore* engine = data_.GetUICore();
     const UICore::CModelInfo* model = engine ? engine->ModelInformation() : nullptr;
-    const auto* user = model ? dynamic_cast<const UICore::CModelInfoBinHandler*>(model->UserSource()) : nullptr;
-    if (!user || !user->IsLoaded())
+    const UICore::IModelInfoHandler* source = model ? (administrator ? model->AdminSource() : model->UserSource())
+                                                    : nullptr;
+    const auto* image = dynamic_cast<const UICore::CModelInfoBinHandler*>(source);
+    if (!image || !image->IsLoaded())
         return std::nullopt;
-    const std::vector<uint8_t> bytes = user->ImageBytes();
+    const std::vector<uint8_t> bytes = image->ImageBytes();
     return std::string(bytes.begin(), bytes.end());
 }
 
-void CKeptUserData::RestoreUserImage(bool onSignal) const
+void CKeptUserData::RestoreUserImage() const
 {
     if (userImage_.empty())
         return;
     const std::optional<std::string> now = ReadFile(userImage_);
     if (now == userBytes_)
         return;
-    // The file holds what another program saved since the run's last save:
-    // that is not the run's to take back.
-    if (!onSignal && now != RunImage()) {
-        std::fprintf(stderr,
-                     "zqspool: warning: the driver's user data file %s was saved by another program during the run; "
-                     "it is left as that program saved it\n",
-                     userImage_.string().c_str());
-        return;
-    }
-    if (!userBytes_) {
-        std::error_code ignored;
-        std::filesystem::remove(userImage_, ignored);
-        return;
-    }
+    const std::optional<std::string> run = RunImage(false);
     std::string reason;
-    if (!WriteOutputFile(userImage_.string(), *userBytes_, reason))
+    if (now && now == run) {
+        // The file is the run's last save: all of it goes back.
+        if (!userBytes_) {
+            std::error_code ignored;
+            std::filesystem::remove(userImage_, ignored);
+        } else if (!WriteOutputFile(userImage_.string(), *userBytes_, reason)) {
+            std::fprintf(stderr, "zqspool: warning: the driver's user data cannot be put back: %s\n", reason.c_str());
+        }
+        return;
+    }
+    // Another program saved since the run's last save: of what the run
+    // stored, only the entries the file still holds as the run stored them
+    // go back; what that program saved stays.
+    std::optional<std::string> merged;
+    if (now && run &&
+        (!WithoutRunEntries(userBytes_, *now, *run, merged, reason) ||
+         (merged && !WriteOutputFile(userImage_.string(), *merged, reason))))
         std::fprintf(stderr, "zqspool: warning: the driver's user data cannot be put back: %s\n", reason.c_str());
+    std::fprintf(stderr,
+                 "zqspool: warning: the driver's user data file %s was saved by another program during the run; "
+                 "only what the run stored was taken back, the rest is left as that program saved it\n",
+                 userImage_.string().c_str());
 }
 
 // The run wrote the value through an administrator's handle; it is put back
-// through one too.
+// through one too. As with the user data file: the value goes back whole
+// while it is the run's last save, else only the entries still as the run
+// stored them.
 void CKeptUserData::RestoreAdminValue() const
 {
-    if (ReadAdminValue() == adminValue_)
+    const std::optional<SAdminValue> now = ReadAdminValue();
+    if (now == adminValue_)
         return;
+    const std::optional<std::string> run = RunImage(true);
+    const auto text = [](const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    std::optional<SAdminValue> back;
+    if (now && run && text(now->bytes) == *run) {
+        back = adminValue_;
+    } else {
+        std::optional<std::string> merged;
+        std::string reason;
+        const std::optional<std::string> before = adminValue_ ? std::optional(text(adminValue_->bytes)) : std::nullopt;
+        if (now && run && !WithoutRunEntries(before, text(now->bytes), *run, merged, reason))
+            std::fprintf(stderr, "zqspool: warning: the printer's administrator image cannot be put back: %s\n",
+                         reason.c_str());
+        std::fprintf(stderr,
+                     "zqspool: warning: the printer's administrator image was saved by another program during the "
+                     "run; only what the run stored was taken back, the rest is left as that program saved it\n");
+        if (!merged)
+            return;
+        back = SAdminValue{now->type, std::vector<BYTE>(merged->begin(), merged->end())};
+    }
     std::unique_ptr<BYTE[]> info(GetPrinterInfoAlloc(printer_, 2));
     const auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
     if (!level2 || !level2->pPrinterName)
@@ -197,12 +411,10 @@ void CKeptUserData::RestoreAdminValue() const
     if (!OpenPrinterW(printerName.data(), &admin, &defaults) || !admin)
         return;
     std::u16string name(UICore::kAdminImageValueName);
-    if (adminValue_) {
-        SAdminValue value = *adminValue_;
-        SetPrinterDataW(admin, name.data(), value.type, value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
-    } else {
+    if (back)
+        SetPrinterDataW(admin, name.data(), back->type, back->bytes.data(), static_cast<DWORD>(back->bytes.size()));
+    else
         DeletePrinterDataW(admin, name.data());
-    }
     ClosePrinter(admin);
 }
 

@@ -5,8 +5,9 @@
 // keeps its word even where a dialog stores at once.
 //
 // Only what the run itself stored is taken back: the user data file is put
-// back only while it still holds what the run saved (a file another program
-// saved since is left as that program saved it, with a warning), runs of
+// back whole while it is the run's last save; where another program saved
+// since, only the entries the file still holds as the run stored them are
+// put back (a warning says so), and what that program saved stays. Runs of
 // zqspool over the same driver's user data take turns (a second run waits
 // for the first to put its data back before it looks at the file), and a
 // signal that ends the run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) puts the data
@@ -53,13 +54,13 @@ private:
     };
     static std::optional<std::string> ReadFile(const std::filesystem::path& file);
     std::optional<SAdminValue> ReadAdminValue() const;
-    // The user data image as the run's settings engine holds it (what it
-    // saved last); nothing when the engine holds none.
-    std::optional<std::string> RunImage() const;
-    // `onSignal`: the engine is not asked (its thread may be inside it).
-    void RestoreUserImage(bool onSignal) const;
+    // The user data image (or the administrator's image) as the run's
+    // settings engine holds it (what it saved last); nothing when the engine
+    // holds none.
+    std::optional<std::string> RunImage(bool administrator) const;
+    void RestoreUserImage() const;
     void RestoreAdminValue() const;
-    void Restore(bool onSignal);
+    void Restore();
 
     UIProc::IUIDataManager& data_;
     HANDLE printer_ = nullptr;

@@ -1,0 +1,234 @@
+// zqspool dialog stores nothing: a run that saves a user paper size takes it
+// back when it ends, normally or by a signal, and only that size. A size
+// another program saved to the same user data during the run (a size of its
+// own, or the run's size changed under the same id) stays as that program
+// saved it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datamgr/DataManagerCommon.h"
+#include "datamgr/DataManagerFactories.h"
+#include "settings/ModelInfo.h"
+#include "settings/UICore.h"
+#include "tests/support/DriverInstallation.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/UiDriverInstall.h"
+#include "tests/tools/ZqspoolProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::test::DriverInstallation;
+using zq::test::DriverLine;
+using zq::test::Zqspool;
+
+constexpr DWORD kPaper = 9;
+constexpr SHORT kAttrPaperLength = 40, kAttrPaperWidth = 41;
+// The user paper size dialog and its controls.
+constexpr int kNameId = 2922, kWidthId = 2923, kWidthSpinId = 2924, kLengthId = 2925;
+constexpr int kLengthSpinId = 2926, kSaveId = 2930;
+// The first id the dialog gives a size it saves.
+constexpr DWORD kFirstSavedId = 10000;
+
+fs::path UserDataFile() { return DriverInstallation::DataFolder() / "ZQUCFB.BIN"; }
+
+// A zqspool run in the background, its errors kept in a file.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& args, const fs::path& errors) : err_(errors)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> commandLine{ZQSPOOL_PATH};
+        commandLine.insert(commandLine.end(), args.begin(), args.end());
+        pid_ = zq::test::SpawnProgram(commandLine, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundRun()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // The exit code (128 + the signal's number when a signal ended it).
+    int Wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string ErrorText() const { return zq::test::ReadFileBytes(err_); }
+
+private:
+    fs::path err_;
+    pid_t pid_ = -1;
+};
+
+class ZqspoolDialogUserDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver_.Ready()) << driver_.Error();
+        ASSERT_TRUE(driver_.InstallDataManagerModules()) << driver_.Error();
+        ASSERT_TRUE(driver_.StoreProductLine(DriverLine::Ink, DataMgr::kProductLineInk)) << driver_.Error();
+        DriverInstallation::InstallHelpModule();
+        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", DriverInstallation::DriverFolder() / "ZQUSTX.XML",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    // Saves a size to the user data through the printer's own data manager,
+    // as another program does.
+    void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length, DWORD mode = 0)
+    {
+        auto manager = DataMgr::MakeDataManager(DataMgr::kProductLineInk);
+        ASSERT_EQ(1, manager->Initialize(driver_.Printer(DriverLine::Ink), DataMgr::kCallerOther, nullptr, nullptr, 0,
+                                         0, nullptr, UICore::ModelLoadFlags::NoCacheWrite, 0));
+        UICore::CUICore* engine = manager->GetUICore();
+        ASSERT_NE(engine, nullptr);
+        UICore::CNodeDataAccessor size;
+        ASSERT_EQ(engine->AddCustomElement(kPaper, eid, &size), S_OK);
+        ASSERT_EQ(engine->SetElementString(size, UICore::NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size()),
+                                           nullptr),
+                  S_OK);
+        ASSERT_EQ(engine->SetAttribute(size, kAttrPaperWidth, width), S_OK);
+        ASSERT_EQ(engine->SetAttribute(size, kAttrPaperLength, length), S_OK);
+        ASSERT_EQ(engine->SaveUserData(kPaper, mode), S_OK);
+    }
+
+    // A run of the user paper size dialog that types a size, saves it and
+    // waits before it is cancelled.
+    BackgroundRun SavingRun(const std::string& name, const std::string& waitMs)
+    {
+        const auto control = [](int id, const std::string& value) { return std::to_string(id) + "=" + value; };
+        return BackgroundRun({"dialog",
+                              "Ink Printer",
+                              "292",
+                              "--text",
+                              control(kNameId, name),
+                              "--text",
+                              control(kWidthId, "150.0"),
+                              "--spin",
+                              control(kWidthSpinId, "up"),
+                              "--spin",
+                              control(kWidthSpinId, "down"),
+                              "--text",
+                              control(kLengthId, "200.0"),
+                              "--spin",
+                              control(kLengthSpinId, "up"),
+                              "--spin",
+                              control(kLengthSpinId, "down"),
+                              "--click",
+                              std::to_string(kSaveId),
+                              "--wait",
+                              waitMs},
+                             dir_.path() / "run.err");
+    }
+
+    // Waits until the user data file holds the run's size; false after a minute.
+    static bool WaitForRunSize(const std::string& name)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (UserPapers().find("\"" + name + "\"") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    static std::string UserPapers() { return Zqspool({"user-papers", "Ink Printer"}).out; }
+
+    zq::test::ScopedSystemRoot root_;
+    zq::test::ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
+    DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
+    zq::test::ScopedTempDir dir_;
+};
+
+// While the run waits with its size saved, another program saves a size of
+// its own, or changes the run's size under its id; then the run ends by
+// itself or by a signal. Only the run's own size, as the run saved it, is
+// taken back.
+TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
+{
+    struct Case {
+        const char* what;
+        int signal;            // 0: the run ends by itself
+        DWORD otherId;         // the id another program saves under
+        const char* otherLine; // what user-papers shows of it
+    };
+    const Case cases[] = {
+        {"another size, run ends", 0, 10500, "10500 \"Other size\" 1820 x 2570 user\n"},
+        {"another size, SIGTERM", SIGTERM, 10500, "10500 \"Other size\" 1820 x 2570 user\n"},
+        {"the run's id changed, run ends", 0, kFirstSavedId, "10000 \"Other size\" 1820 x 2570 user\n"},
+        {"the run's id changed, SIGINT", SIGINT, kFirstSavedId, "10000 \"Other size\" 1820 x 2570 user\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove(UserDataFile(), ignored);
+        BackgroundRun run = SavingRun("Run size", c.signal ? "30000" : "3000");
+        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        ASSERT_NE(UserPapers().find(std::to_string(kFirstSavedId) + " \"Run size\""), std::string::npos)
+            << "the run saved its size under the first id";
+        SaveSize(c.otherId, u"Other size", 1820, 2570);
+        ASSERT_NE(UserPapers().find(c.otherLine), std::string::npos) << "the other program's size: " << UserPapers();
+        if (c.signal) {
+            run.Signal(c.signal);
+            EXPECT_EQ(run.Wait(), 128 + c.signal) << run.ErrorText();
+        } else {
+            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+        }
+        EXPECT_EQ(UserPapers(), c.otherLine) << run.ErrorText();
+        EXPECT_NE(run.ErrorText().find("saved by another program during the run"), std::string::npos)
+            << run.ErrorText();
+    }
+}
+
+// The administrator's image in the printer data is the run's to take back
+// only as far as the run stored it: a size an administrator saved there
+// during the run stays, whether the run ends by itself or by a signal.
+TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
+{
+    for (const int signal : {0, SIGTERM}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "run ends");
+        std::error_code ignored;
+        fs::remove(UserDataFile(), ignored);
+        BackgroundRun run = SavingRun("Run size", signal ? "30000" : "3000");
+        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        {
+            zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
+            SaveSize(20000 + signal, u"Shared", 2000, 3000, 1);
+        }
+        const std::string shared = std::to_string(20000 + signal) + " \"Shared\" 2000 x 3000";
+        ASSERT_NE(UserPapers().find(shared), std::string::npos) << UserPapers();
+        if (signal) {
+            run.Signal(signal);
+            EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
+        } else {
+            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+        }
+        const std::string after = UserPapers();
+        EXPECT_NE(after.find(shared), std::string::npos) << after << run.ErrorText();
+        EXPECT_EQ(after.find("Run size"), std::string::npos) << after;
+    }
+}
+
+} // namespace
