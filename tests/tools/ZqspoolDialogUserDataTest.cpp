@@ -23,6 +23,7 @@
 #include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/BackgroundRun.h"
 #include "tests/tools/UiDriverInstall.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -43,45 +44,7 @@ constexpr DWORD kFirstSavedId = 10000;
 
 fs::path UserDataFile() { return DriverInstallation::DataFolder() / "ZQUCFB.BIN"; }
 
-// A zqspool run in the background, its errors kept in a file.
-class BackgroundRun {
-public:
-    BackgroundRun(const std::vector<std::string>& args, const fs::path& errors) : err_(errors)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> commandLine{ZQSPOOL_PATH};
-        commandLine.insert(commandLine.end(), args.begin(), args.end());
-        pid_ = zq::test::SpawnProgram(commandLine, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~BackgroundRun()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    BackgroundRun(const BackgroundRun&) = delete;
-    BackgroundRun& operator=(const BackgroundRun&) = delete;
-
-    void Signal(int signal) const { ::kill(pid_, signal); }
-    // The exit code (128 + the signal's number when a signal ended it).
-    int Wait()
-    {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string ErrorText() const { return zq::test::ReadFileBytes(err_); }
-
-private:
-    fs::path err_;
-    pid_t pid_ = -1;
-};
+using zq::test::BackgroundRun;
 
 class ZqspoolDialogUserDataTest : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 #include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/BackgroundRun.h"
 #include "tests/tools/FifoReleaser.h"
 #include "tests/tools/UiDriverInstall.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -352,43 +353,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ASizeTypedAndSavedInARunWithoutOkIsNotStored)
 
 namespace {
 
-// A zqspool run in the background, its output kept in files.
-class BackgroundRun {
-public:
-    BackgroundRun(const std::vector<std::string>& args, const fs::path& folder, const std::string& name)
-        : err_(folder / (name + ".err"))
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> commandLine{ZQSPOOL_PATH};
-        commandLine.insert(commandLine.end(), args.begin(), args.end());
-        pid_ = zq::test::SpawnProgram(commandLine, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~BackgroundRun()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void Signal(int signal) const { ::kill(pid_, signal); }
-    // The exit code (128 + the signal's number when a signal ended it).
-    int Wait()
-    {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string ErrorText() const { return zq::test::ReadFileBytes(err_); }
-
-private:
-    fs::path err_;
-    pid_t pid_ = -1;
-};
+using zq::test::BackgroundRun;
 
 // Waits until the user data file holds a saved image; false after a minute.
 bool WaitForSavedUserData(const std::string& before)
@@ -440,7 +405,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string before = fs::exists(UserDataFile()) ? zq::test::ReadFileBytes(UserDataFile()) : "";
-        BackgroundRun run(saving("Stopped size", "30000"), dir_.path(), "stopped");
+        BackgroundRun run(saving("Stopped size", "30000"), dir_.path() / "stopped.err");
         ASSERT_TRUE(WaitForSavedUserData(before)) << run.ErrorText();
         run.Signal(signal);
         EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
@@ -453,9 +418,9 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
     // first to take it back, and takes back its own.
     {
         const std::string before = zq::test::ReadFileBytes(UserDataFile());
-        BackgroundRun first(saving("First size", "2000"), dir_.path(), "first");
+        BackgroundRun first(saving("First size", "2000"), dir_.path() / "first.err");
         ASSERT_TRUE(WaitForSavedUserData(before)) << first.ErrorText();
-        BackgroundRun second(saving("Second size", ""), dir_.path(), "second");
+        BackgroundRun second(saving("Second size", ""), dir_.path() / "second.err");
         EXPECT_EQ(first.Wait(), 0) << first.ErrorText();
         EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
         EXPECT_EQ(userPapers(), "no user paper sizes on Ink Printer for this user\n");
@@ -464,7 +429,7 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
     // What another program saves during a run is not taken back with it.
     {
         const std::string before = zq::test::ReadFileBytes(UserDataFile());
-        BackgroundRun run(saving("Run size", "2000"), dir_.path(), "outlived");
+        BackgroundRun run(saving("Run size", "2000"), dir_.path() / "outlived.err");
         ASSERT_TRUE(WaitForSavedUserData(before)) << run.ErrorText();
         SaveSize(10000, u"Half sheet", 1820, 2570);
         EXPECT_EQ(run.Wait(), 0) << run.ErrorText();

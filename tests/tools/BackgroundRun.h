@@ -1,0 +1,57 @@
+// A zqspool run in the background of a test, its standard error kept in a
+// file: signalled and waited for by the test, killed if the test leaves it.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace zq::test {
+
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& args, const std::filesystem::path& errors) : err_(errors)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> commandLine{ZQSPOOL_PATH};
+        commandLine.insert(commandLine.end(), args.begin(), args.end());
+        pid_ = SpawnProgram(commandLine, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundRun()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // The exit code (128 + the signal's number when a signal ended it).
+    int Wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string ErrorText() const { return ReadFileBytes(err_); }
+
+private:
+    std::filesystem::path err_;
+    pid_t pid_ = -1;
+};
+
+} // namespace zq::test
