@@ -24,6 +24,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/BackgroundRun.h"
+#include "tests/tools/SavedUserPaper.h"
 #include "tests/tools/UiDriverInstall.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -34,8 +35,6 @@ using zq::test::DriverInstallation;
 using zq::test::DriverLine;
 using zq::test::Zqspool;
 
-constexpr DWORD kPaper = 9;
-constexpr SHORT kAttrPaperLength = 40, kAttrPaperWidth = 41;
 // The user paper size dialog and its controls.
 constexpr int kNameId = 2922, kWidthId = 2923, kWidthSpinId = 2924, kLengthId = 2925;
 constexpr int kLengthSpinId = 2926, kSaveId = 2930;
@@ -62,19 +61,7 @@ protected:
     // as another program does.
     void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length, DWORD mode = 0)
     {
-        auto manager = DataMgr::MakeDataManager(DataMgr::kProductLineInk);
-        ASSERT_EQ(1, manager->Initialize(driver_.Printer(DriverLine::Ink), DataMgr::kCallerOther, nullptr, nullptr, 0,
-                                         0, nullptr, UICore::ModelLoadFlags::NoCacheWrite, 0));
-        UICore::CUICore* engine = manager->GetUICore();
-        ASSERT_NE(engine, nullptr);
-        UICore::CNodeDataAccessor size;
-        ASSERT_EQ(engine->AddCustomElement(kPaper, eid, &size), S_OK);
-        ASSERT_EQ(engine->SetElementString(size, UICore::NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size()),
-                                           nullptr),
-                  S_OK);
-        ASSERT_EQ(engine->SetAttribute(size, kAttrPaperWidth, width), S_OK);
-        ASSERT_EQ(engine->SetAttribute(size, kAttrPaperLength, length), S_OK);
-        ASSERT_EQ(engine->SaveUserData(kPaper, mode), S_OK);
+        zq::test::SaveUserPaperSize(driver_, DriverLine::Ink, eid, name, width, length, mode);
     }
 
     // A run of the user paper size dialog that types a size, saves it and

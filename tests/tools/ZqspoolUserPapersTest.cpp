@@ -30,6 +30,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/BackgroundRun.h"
 #include "tests/tools/FifoReleaser.h"
+#include "tests/tools/SavedUserPaper.h"
 #include "tests/tools/UiDriverInstall.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -40,8 +41,6 @@ using zq::test::DriverInstallation;
 using zq::test::DriverLine;
 using zq::test::ProcessResult;
 
-constexpr DWORD kPaper = 9;
-constexpr SHORT kAttrPaperLength = 40, kAttrPaperWidth = 41;
 // Saves of the user data alone, and with the administrator data.
 constexpr DWORD kUserData = 0, kWithAdministratorData = 1;
 
@@ -60,20 +59,7 @@ protected:
     void SaveSize(DWORD eid, const std::u16string& name, LONG width, LONG length, DWORD mode = kUserData,
                   DriverLine line = DriverLine::Ink)
     {
-        auto manager = DataMgr::MakeDataManager(line == DriverLine::Ink ? DataMgr::kProductLineInk
-                                                                        : DataMgr::kProductLinePage);
-        ASSERT_EQ(1, manager->Initialize(driver_.Printer(line), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
-                                         UICore::ModelLoadFlags::NoCacheWrite, 0));
-        UICore::CUICore* engine = manager->GetUICore();
-        ASSERT_NE(engine, nullptr);
-        UICore::CNodeDataAccessor size;
-        ASSERT_EQ(engine->AddCustomElement(kPaper, eid, &size), S_OK);
-        ASSERT_EQ(engine->SetElementString(size, UICore::NodeKind::Name, name.c_str(), static_cast<DWORD>(name.size()),
-                                           nullptr),
-                  S_OK);
-        ASSERT_EQ(engine->SetAttribute(size, kAttrPaperWidth, width), S_OK);
-        ASSERT_EQ(engine->SetAttribute(size, kAttrPaperLength, length), S_OK);
-        ASSERT_EQ(engine->SaveUserData(kPaper, mode), S_OK);
+        zq::test::SaveUserPaperSize(driver_, line, eid, name, width, length, mode);
     }
     static void ExpectOneLineFailure(const ProcessResult& r, const std::string& reason)
     {
