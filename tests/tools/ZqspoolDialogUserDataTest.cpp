@@ -45,6 +45,11 @@ fs::path UserDataFile() { return DriverInstallation::DataFolder() / "ZQUCFB.BIN"
 
 using zq::test::BackgroundRun;
 
+// How long a run that ends by itself waits after its save: long enough for
+// the test's own steps (several zqspool runs) on a loaded machine, so that
+// they fall inside the run.
+constexpr const char* kRunEndsAfterMs = "10000";
+
 class ZqspoolDialogUserDataTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,7 +139,7 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
         SCOPED_TRACE(c.what);
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        BackgroundRun run = SavingRun("Run size", c.signal ? "30000" : "3000");
+        BackgroundRun run = SavingRun("Run size", c.signal ? "30000" : kRunEndsAfterMs);
         ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
         ASSERT_NE(UserPapers().find(std::to_string(kFirstSavedId) + " \"Run size\""), std::string::npos)
             << "the run saved its size under the first id";
@@ -161,7 +166,7 @@ TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
         SCOPED_TRACE(signal ? "SIGTERM" : "run ends");
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        BackgroundRun run = SavingRun("Run size", signal ? "30000" : "3000");
+        BackgroundRun run = SavingRun("Run size", signal ? "30000" : kRunEndsAfterMs);
         ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
         {
             zq::test::ScopedEnv administrator{"ZQ_USER", "root"};

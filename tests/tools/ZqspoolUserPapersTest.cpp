@@ -415,7 +415,9 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
     // What another program saves during a run is not taken back with it.
     {
         const std::string before = zq::test::ReadFileBytes(UserDataFile());
-        BackgroundRun run(saving("Run size", "2000"), dir_.path() / "outlived.err");
+        // The run waits long enough for the other program's save to fall inside
+        // it also on a loaded machine.
+        BackgroundRun run(saving("Run size", "10000"), dir_.path() / "outlived.err");
         ASSERT_TRUE(WaitForSavedUserData(before)) << run.ErrorText();
         SaveSize(10000, u"Half sheet", 1820, 2570);
         EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
