@@ -34,6 +34,25 @@ zq::ScopedModule LoadConfigurationModule(HANDLE printer)
     return zq::ScopedModule(LoadLibraryW(driver->pConfigFile));
 }
 
+// The DEVMODE the printer's documents start from: the user's printing
+// preferences, else the printer's default (what level 2 gives); empty when
+// the printer has none.
+std::vector<BYTE> CurrentDevMode(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2W))
+        return {};
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        return {};
+    const DEVMODEW* devMode = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+    if (!devMode)
+        return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+    return {bytes, bytes + devMode->dmSize + devMode->dmDriverExtra};
+}
+
 } // namespace
 
 LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, LPDEVMODEW out, LPDEVMODEW in, DWORD mode)
@@ -64,6 +83,17 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, LPDEVMODEW out
             return zq::platform::FailWith<LONG>(ERROR_NOT_SUPPORTED, kFailed);
         header.cbOut = static_cast<DWORD>(size);
         header.fMode = mode;
+        // Without a DEVMODE of the caller's the driver merges the printer's
+        // current one, so that the caller gets the user's printing
+        // preferences rather than the driver's bare defaults.
+        std::vector<BYTE> current;
+        if (!in || !(mode & DM_IN_BUFFER)) {
+            current = CurrentDevMode(printer);
+            if (!current.empty()) {
+                header.pdmIn = reinterpret_cast<DEVMODEW*>(current.data());
+                header.fMode |= DM_IN_BUFFER;
+            }
+        }
         if (sheets(nullptr, reinterpret_cast<LPARAM>(&header)) > 0)
             return IDOK;
         return zq::platform::FailWith<LONG>(ERROR_INVALID_DATA, kFailed);

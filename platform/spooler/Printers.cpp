@@ -293,6 +293,21 @@ std::vector<BYTE> PerUserDevMode(const std::u16string& printer)
     return ReadBinary(key.h, printer.c_str());
 }
 
+// The DEVMODE a printer record of the level carries: level 9 the user's
+// own, level 8 the printer's default, and level 2 what applications print
+// with: the user's own where the user saved printing preferences, else the
+// printer's default.
+std::vector<BYTE> DevModeOfLevel(const PrinterRecord& record, DWORD level)
+{
+    if (level == 9)
+        return PerUserDevMode(record.name);
+    if (level == 2) {
+        if (std::vector<BYTE> own = PerUserDevMode(record.name); !own.empty())
+            return own;
+    }
+    return record.devMode;
+}
+
 LSTATUS StorePerUserDevMode(const std::u16string& printer, const std::vector<BYTE>& devMode)
 {
     Key key;
@@ -914,7 +929,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
         PrinterRecord record;
         if (DWORD rc = LoadPrinter(h->name, record); rc != ERROR_SUCCESS)
             return Fail(rc);
-        std::vector<BYTE> devMode = level == 9 ? PerUserDevMode(record.name) : record.devMode;
+        const std::vector<BYTE> devMode = DevModeOfLevel(record, level);
         DWORD jobs = 0;
         if (level == 2) {
             if (DWORD rc = CountJobs(record.name, jobs); rc != ERROR_SUCCESS)
@@ -1297,7 +1312,7 @@ BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD s
         }
         BOOL ok = PackRecords(buffer, size, needed, recordSize * printers.size(), [&](RecordPacker& p) {
             for (std::size_t i = 0; i < printers.size(); ++i)
-                FillPrinterInfo(p, i * recordSize, level, printers[i], jobs[i], printers[i].devMode);
+                FillPrinterInfo(p, i * recordSize, level, printers[i], jobs[i], DevModeOfLevel(printers[i], level));
         });
         if (ok)
             *returned = static_cast<DWORD>(printers.size());

@@ -6,6 +6,7 @@
 #include "platform/WideString.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -47,18 +48,23 @@ void ShowInBuddy(HWND hwnd, const UpDownState& s)
 }
 
 // With UDS_SETBUDDYINT the position is taken back from the buddy's text,
-// so that a number the user typed is where the control stands; false when
-// the text is no number.
+// so that a number the user typed is where the control stands. Like the
+// real control, a text that is no number or lies outside the range leaves
+// the position as it was and answers false: a user typing 14 into a field
+// of 6 to 72 passes through 1 on the way.
 bool TakeFromBuddy(HWND hwnd, UpDownState& s)
 {
     if (!BuddyInt(hwnd, s))
         return true;
     const std::string text = WideToUtf8(BuddyText(s));
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0')
+    if (text.empty() || *end != '\0' || errno == ERANGE)
         return false;
-    s.pos = Clamp(s, static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)));
+    if (value != Clamp(s, static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX))))
+        return false;
+    s.pos = static_cast<int>(value);
     return true;
 }
 } // namespace

@@ -367,10 +367,24 @@ TEST_F(PrinterTest, SetPrinterChangesFieldsAndDevMode)
         std::vector<BYTE> own = GetPrinterRecord(mine.h, 9);
         ASSERT_NE(reinterpret_cast<PRINTER_INFO_9W*>(own.data())->pDevMode, nullptr);
         EXPECT_EQ(reinterpret_cast<BYTE*>(reinterpret_cast<PRINTER_INFO_9W*>(own.data())->pDevMode)[230], 0x77);
+        // Level 2 gives what the user prints with, the own copy; level 8
+        // stays the printer's default.
+        const auto byteOfLevel = [&](DWORD level) {
+            std::vector<BYTE> record = GetPrinterRecord(mine.h, level);
+            const DEVMODEW* dm = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(record.data())->pDevMode
+                                            : reinterpret_cast<PRINTER_INFO_8W*>(record.data())->pDevMode;
+            return dm ? int{reinterpret_cast<const BYTE*>(dm)[230]} : -1;
+        };
+        EXPECT_EQ(byteOfLevel(2), 0x77);
+        EXPECT_EQ(byteOfLevel(8), 0x5A);
         // Level 8 needs administer access.
         EXPECT_FALSE(SetPrinterW(mine.h, 8, reinterpret_cast<LPBYTE>(&eight), 0));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     }
+    // Another user without an own copy prints with the printer's default.
+    std::vector<BYTE> two = GetPrinterRecord(printer.h, 2);
+    ASSERT_NE(reinterpret_cast<PRINTER_INFO_2W*>(two.data())->pDevMode, nullptr);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(two.data())->pDevMode)[230], 0x5A);
     DWORD needed = 0;
     GetPrinterW(printer.h, 9, nullptr, 0, &needed);
     std::vector<BYTE> other(needed);
@@ -383,7 +397,7 @@ TEST_F(PrinterTest, SetPrinterChangesFieldsAndDevMode)
     EXPECT_EQ(reinterpret_cast<PRINTER_INFO_7W*>(seven.data())->dwAction, static_cast<DWORD>(DSPRINT_PUBLISH));
 
     ASSERT_TRUE(SetPrinterW(printer.h, 0, nullptr, PRINTER_CONTROL_PAUSE));
-    std::vector<BYTE> two = GetPrinterRecord(printer.h, 2);
+    two = GetPrinterRecord(printer.h, 2);
     EXPECT_TRUE(reinterpret_cast<PRINTER_INFO_2W*>(two.data())->Status & PRINTER_STATUS_PAUSED);
 }
 

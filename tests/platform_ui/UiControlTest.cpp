@@ -343,6 +343,15 @@ TEST_F(UiControlTest, AnUpDownTakesItsPositionFromTheTypedBuddyText)
     BOOL failed = FALSE;
     EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)), 18);
     EXPECT_TRUE(failed) << "no number in the buddy";
+    // A number outside the range, as a user passes through while typing,
+    // leaves the position and the text as they are.
+    for (const char16_t* outside : {u"77", u"-1", u"99999999999"}) {
+        SetWindowTextW(buddy, outside);
+        failed = FALSE;
+        EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)), 18);
+        EXPECT_TRUE(failed) << "outside the range";
+        EXPECT_EQ(zq::ui::WindowText(buddy), outside);
+    }
 }
 
 // Setting the position a buddy already shows leaves its text and caret

@@ -292,3 +292,38 @@ TEST_F(ZqspoolPropertiesTest, SettingsListsWhatTheDeviceSheetStored)
         EXPECT_NE(listed152().find("element " + value + " "), std::string::npos) << listed152();
     }
 }
+
+// A number field whose range starts above its first digit takes the number
+// typed key by key: the header and footer size (6 to 72) typed as 14 passes
+// through 1 on the way, which must not be pulled up to 6 under the caret.
+TEST_F(ZqspoolPropertiesTest, ANumberBelowTheRangeWhileTypingIsNotPulledUpUnderTheCaret)
+{
+    struct Case {
+        const char* typed;
+        const char* shown; // after OK, in a new opening
+    };
+    for (const Case& c : {Case{"14", "14"}, Case{"20", "20"}, Case{"3", "6"}, Case{"99", "72"}}) {
+        SCOPED_TRACE(c.typed);
+        const ProcessResult typed = Zqspool(
+            {"properties", "Ink", "--page", "5", "--text", std::string("1944=") + c.typed, "--ok"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        const ProcessResult shown = Zqspool({"properties", "Ink", "--page", "5", "--show-text", "1944"});
+        EXPECT_NE(shown.out.find(std::string("text 1944: ") + c.shown + "\n"), std::string::npos) << shown.out;
+    }
+}
+
+// The printing preferences a user stored are what applications get and what
+// the user's jobs print with: the document DEVMODE asked without a DEVMODE
+// of the caller's carries them.
+TEST_F(ZqspoolPropertiesTest, TheStoredPreferencesAreTheDocumentsStartingPoint)
+{
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--text", "1007=3", "--ok"}).exitCode, 0);
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--page", "5", "--text", "1940=Draft", "--ok"}).exitCode, 0);
+    const std::string file = (dir.path() / "document.dev").string();
+    const ProcessResult document = Zqspool({"devmode", "document", "Ink", "--out", file});
+    ASSERT_EQ(document.exitCode, 0) << document.err;
+    const ProcessResult listed = Zqspool({"settings", "Ink", "--devmode", file});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("function 14 \"Copies\": value 3 "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"Header and Footer Text\": value \"Draft\" "), std::string::npos) << listed.out;
+}
