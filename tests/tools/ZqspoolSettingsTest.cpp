@@ -30,6 +30,8 @@ using zq::test::ProcessResult;
 
 constexpr DWORD kPaperFunction = 9;
 constexpr DWORD kLegal = 5;
+// The confidential job (on: 1) and its password.
+constexpr DWORD kConfidentialJob = 443, kConfidentialPassword = 446;
 constexpr DWORD kValueNameChars = 256;
 constexpr DWORD kValueBytes = 64 * 1024;
 
@@ -133,8 +135,9 @@ protected:
         zq::test::WriteFileBytes(file, record);
         return file;
     }
-    // A DEVMODE of the page printer with Legal paper, written to a file.
-    std::string LegalDevmode()
+    // A DEVMODE of the page printer with what `change` set, written to a file.
+    template <class Change>
+    std::string PageDevmode(const std::string& name, Change&& change)
     {
         auto manager = DataMgr::MakeDataManager(DataMgr::kProductLinePage);
         EXPECT_EQ(1, manager->Initialize(driver_.Printer(DriverLine::Page), DataMgr::kCallerOther, nullptr, nullptr, 0,
@@ -142,14 +145,20 @@ protected:
         // The converter's first use loads the default DEVMODE into the engine.
         ConvDev::IConvDev* converter = manager->GetConvDev();
         EXPECT_NE(converter, nullptr);
-        EXPECT_EQ(1, manager->SetItemValue(kPaperFunction, kLegal));
+        change(*manager);
         std::string record(ConvDev::kDevModeSize, '\0');
         if (converter != nullptr) {
             EXPECT_EQ(1, converter->GetDEVMODE(reinterpret_cast<DEVMODEW*>(record.data()), ConvDev::kDevModeSize));
         }
-        const std::string file = (dir_.path() / "legal.dev").string();
+        const std::string file = (dir_.path() / name).string();
         zq::test::WriteFileBytes(file, record);
         return file;
+    }
+    // A DEVMODE of the page printer with Legal paper, written to a file.
+    std::string LegalDevmode()
+    {
+        return PageDevmode("legal.dev",
+                           [](auto& manager) { EXPECT_EQ(1, manager.SetItemValue(kPaperFunction, kLegal)); });
     }
 
     zq::test::ScopedSystemRoot root_;
@@ -175,6 +184,26 @@ TEST_F(ZqspoolSettingsTest, ADevmodeFileIsLoadedFirst)
     const ProcessResult r = Zqspool({"settings", "Page Printer", "--devmode", legal});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(HasLine(r.out, "function 9 \"Paper size\": element 5 \"Legal\" (selectable)")) << r.out;
+}
+
+// A password the DEVMODE carries is listed as set, never shown.
+TEST_F(ZqspoolSettingsTest, APasswordIsListedAsSetButNotShown)
+{
+    const std::string confidential = PageDevmode("confidential.dev", [](auto& manager) {
+        UICore::CUICore* engine = manager.GetUICore();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(1, manager.SetItemValue(kConfidentialJob, 1));
+        const std::u16string password = u"4711";
+        EXPECT_EQ(S_OK, engine->SetStringValue(kConfidentialPassword, password.c_str(),
+                                               static_cast<DWORD>(password.size() + 1), nullptr, 0));
+    });
+    const ProcessResult r = Zqspool({"settings", "Page Printer", "--devmode", confidential});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("4711"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"Confidential Password\": value hidden (a password is set)"), std::string::npos) << r.out;
+    // An empty password is listed as empty.
+    const ProcessResult plain = Zqspool({"settings", "Page Printer"});
+    EXPECT_NE(plain.out.find("\"Confidential Password\": value \"\""), std::string::npos) << plain.out;
 }
 
 TEST_F(ZqspoolSettingsTest, TheLineComesFromTheDeviceProperty)

@@ -4,6 +4,7 @@
 // value, and its state. The model is loaded without writing its compiled
 // cache, and its settings store refuses writes: nothing of the printer is
 // changed.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ constexpr char kUsage[] = "usage: settings PRINTER [--devmode FILE]";
 constexpr DWORD kModelPathId = 1;
 constexpr DWORD kPathChars = 384;
 constexpr DWORD kTextChars = 1024;
+// The text functions that hold passwords (the job's, the confidential
+// job's and the mailbox folder's): listed as set or empty, never shown.
+constexpr DWORD kPasswordFunctions[] = {314, 446, 452};
 
 int StoredProductLine(HANDLE printer)
 {
@@ -98,9 +102,11 @@ std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
     }
     default: {
         std::vector<WCHAR> text(kTextChars, 0);
-        return engine.GetStringValue(id, text.data(), kTextChars, nullptr, 0) == S_OK
-                   ? "value " + Quoted(true, text.data())
-                   : "value -";
+        if (engine.GetStringValue(id, text.data(), kTextChars, nullptr, 0) != S_OK)
+            return "value -";
+        if (std::find(std::begin(kPasswordFunctions), std::end(kPasswordFunctions), id) != std::end(kPasswordFunctions))
+            return text[0] == 0 ? "value \"\"" : "value hidden (a password is set)";
+        return "value " + Quoted(true, text.data());
     }
     }
 }
