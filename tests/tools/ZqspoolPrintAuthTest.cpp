@@ -378,3 +378,19 @@ TEST_F(ZqspoolPrintAuthTest, TheChosenJobTypeIsStoredAndReachesTheJob)
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(JobTypeOf(JobDevMode(2)), "466=0 443=0") << "a normal print is no confidential job";
 }
+
+// The authentication dialog of the layout page: its radio "Ask for the name at
+// every job" chooses the mode that asks at every job (function 193 on 3), which
+// the dialog's OK keeps in the user's job user records.
+TEST_F(ZqspoolPrintAuthTest, AskingForTheNameAtEveryJobIsTheModeTheDialogKeeps)
+{
+    const ProcessResult shown = Zqspool({"properties", "Page", "--page", "3", "--click", "1208", "--show-text", "5815",
+                                         "--click", "5816", "--click", "5815", "--click", "5817", "--ok"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("text 5815: Ask for the name at every job\n"), std::string::npos) << shown.out;
+    for (const auto& [value, name] : {std::pair{u"Data002", "Data002"}, std::pair{u"Data003", "Data003"}}) {
+        const std::string record = UserValue(value);
+        ASSERT_EQ(record.size(), 96u) << "no record " << name;
+        EXPECT_EQ(record[8], 3) << "the mode of " << name;
+    }
+}
