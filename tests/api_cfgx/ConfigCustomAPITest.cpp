@@ -402,11 +402,12 @@ TEST_F(ConfigPrinterDataTest, ADevmodeThatFailsThePrivateRecordCheckIsRefused)
 
 TEST_F(ConfigPrinterDataTest, ItemsAreValidatedThroughTheModelAndStoredWithTheDefaultDevmode)
 {
-    const SCfgXItemValue items[] = {{152, 1}, {152, 2}, {155, 12}, {7, 99}};
-    ASSERT_EQ(Update(ZQ_CFGX_UPDATE_ITEMS, items, 4), ZQ_CFGX_OK);
+    // Function 155 is the print engine, a list of eight elements.
+    const SCfgXItemValue items[] = {{152, 1}, {152, 2}, {155, 12}, {155, 6}, {7, 99}};
+    ASSERT_EQ(Update(ZQ_CFGX_UPDATE_ITEMS, items, 5), ZQ_CFGX_OK);
     const std::map<DWORD, LONG> stored = FakeConverter::Items(DeviceProperty().data());
     // The last value of a function wins; an element the model lacks is skipped.
-    EXPECT_EQ(stored, (std::map<DWORD, LONG>{{152, 2}, {155, 12}}));
+    EXPECT_EQ(stored, (std::map<DWORD, LONG>{{152, 2}, {155, 6}}));
     EXPECT_EQ(converter.storedDefaults, 1);
     EXPECT_EQ(converter.lastReset, 1);
     EXPECT_EQ(DataManagerLog().differences.size(), 1u);

@@ -112,39 +112,33 @@ struct SharedPlace {
     DWORD partnerElement = 0;
 };
 
-const SharedPlace kBit8Of2448 = {
-    "bit 8 of the word at 2448, which function 443 writes after it: off clears it, on marks the word at 3188 "
-    "with 3, which reads 441 as off (the sample's 443 has no other value)"};
 const SharedPlace kDmColor = {"writes dmColor only while function 155 is on 2, 4, 6 or 8, function 179 on 1, or "
-                              "function 6 on 1 with its element 2 hidden; otherwise dmColor is function 6's"};
+                              "function 6 on 1 with its element 2 hidden; otherwise dmColor is function 6's",
+                              155, 2};
 const SharedPlace kBit18Of2308 = {"bit 18 of the word at 2308, which function 317 writes after it", 317, 1};
 const SharedPlace kBit25Of2308 = {"bit 25 of the word at 2308, which function 303 writes after it", 303, 1};
 const SharedPlace kBit24Of2308 = {"bit 24 of the word at 2308, which function 316 writes after it", 316, 1};
-const SharedPlace kBit20Of4000 = {
-    "bit 20 of the page flag word, which function 311 writes after it: off clears it, on marks the word at 3916 "
-    "with 3, which reads 309 as off (the sample's 311 has no other value)"};
 
 const std::map<DriverLine, std::map<DWORD, SharedPlace>> kWrittenWithOthers = {
     {DriverLine::Ink,
      {
          {253, {"bit 17 of flag word B, which function 255 writes after it", 255, 1}},
-         {441, kBit8Of2448},
          {460, {"bit 29 of the word at 2308, which the final pass of every DEVMODE clears"}},
      }},
     {DriverLine::Page,
-     {{78, kDmColor},
-      {79, kBit18Of2308},
-      {147, kBit25Of2308},
-      {148, kBit24Of2308},
-      {309, kBit20Of4000},
-      {441, kBit8Of2448}}},
+     {
+         {78, kDmColor},
+         {79, kBit18Of2308},
+         {147, kBit25Of2308},
+         {148, kBit24Of2308},
+     }},
     {DriverLine::UnivLIJ,
-     {{78, kDmColor},
-      {79, kBit18Of2308},
-      {147, kBit25Of2308},
-      {148, kBit24Of2308},
-      {309, kBit20Of4000},
-      {441, kBit8Of2448}}},
+     {
+         {78, kDmColor},
+         {79, kBit18Of2308},
+         {147, kBit25Of2308},
+         {148, kBit24Of2308},
+     }},
 };
 
 // Functions of every line that the DEVMODE carries only together with other
@@ -357,6 +351,12 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
                                           : (line == DriverLine::Page ? std::vector<DWORD>{411, 414, 415, 416, 417}
                                                                       : std::vector<DWORD>{411, 439});
     for (DWORD id : stamps)
+        EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
+    // So are the stored jobs, which share the job bit with the confidential
+    // job of their line.
+    const std::vector<DWORD> storedJobs = line == DriverLine::Ink ? std::vector<DWORD>{441}
+                                                                  : std::vector<DWORD>{441, 309};
+    for (DWORD id : storedJobs)
         EXPECT_NE(std::find(tried.begin(), tried.end(), id), tried.end()) << "function " << id << " was not tried";
     // So are the functions tried together with the one that shares their place.
     std::map<DWORD, SharedPlace> withOthers = kWrittenWithOthers.at(line);

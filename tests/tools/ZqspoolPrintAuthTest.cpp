@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DevMode.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -112,6 +114,66 @@ protected:
         EXPECT_EQ(printed.out, "");
         EXPECT_EQ(printed.err, line + "\n");
         EXPECT_EQ(QueuedJobs(), 0u) << "nothing reaches the port";
+    }
+
+    // The DEVMODE of a record of the spooler's (the user's printing
+    // preferences, level 9, or a job, level 2), written to a file of the
+    // test; empty when there is none.
+    std::string DevModeFile(const std::string& name, const DEVMODEW* devMode)
+    {
+        if (!devMode)
+            return {};
+        const auto* bytes = reinterpret_cast<const char*>(devMode);
+        const fs::path file = root.path() / name;
+        zq::test::WriteFileBytes(file, std::string(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra));
+        return file.string();
+    }
+
+    std::string StoredPreferences()
+    {
+        std::u16string name = u"Page";
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(name.data(), &handle, nullptr))
+            return {};
+        DWORD needed = 0;
+        GetPrinterW(handle, 9, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        std::string file;
+        if (needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed))
+            file = DevModeFile("preferences.dev", reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode);
+        ClosePrinter(handle);
+        return file;
+    }
+
+    std::string JobDevMode(DWORD jobId)
+    {
+        std::u16string name = u"Page";
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(name.data(), &handle, nullptr))
+            return {};
+        DWORD needed = 0;
+        GetJobW(handle, jobId, 2, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        std::string file;
+        if (needed != 0 && GetJobW(handle, jobId, 2, record.data(), needed, &needed))
+            file = DevModeFile("job.dev", reinterpret_cast<const JOB_INFO_2W*>(record.data())->pDevMode);
+        ClosePrinter(handle);
+        return file;
+    }
+
+    // The job type (function 466) and the confidential job (443) that the
+    // driver reads from a DEVMODE file, as "466=<element> 443=<element>".
+    static std::string JobTypeOf(const std::string& file)
+    {
+        const ProcessResult shown = Zqspool({"devmode", "show", file});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+        auto value = [&](const std::string& id) {
+            const std::size_t at = shown.out.find("\n" + id + "=");
+            return at == std::string::npos
+                       ? std::string("?")
+                       : shown.out.substr(at + id.size() + 2, shown.out.find('\n', at + 1) - at - id.size() - 2);
+        };
+        return "466=" + value("466") + " 443=" + value("443");
     }
 
     zq::test::ScopedSystemRoot root;
@@ -287,4 +349,48 @@ TEST_F(ZqspoolPrintAuthTest, ShowTextOfAPasswordBoxShowsNoPassword)
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("text 5561: ****\n"), std::string::npos) << shown.out;
     EXPECT_EQ(shown.out.find("4711"), std::string::npos) << shown.out;
+}
+
+// The job type chosen on the layout page is what the stored preferences and
+// the job carry: confidential printing with its password is a confidential
+// job, and going back to normal printing leaves no confidential job behind.
+TEST_F(ZqspoolPrintAuthTest, TheChosenJobTypeIsStoredAndReachesTheJob)
+{
+    const ProcessResult confidential = Zqspool(
+        {"properties", "Page", "--page", "3", "--select", "1209=3", "--type", "6261=1234", "--key", "enter", "--ok"});
+    ASSERT_EQ(confidential.exitCode, 0) << confidential.err;
+    std::string preferences = StoredPreferences();
+    ASSERT_FALSE(preferences.empty());
+    EXPECT_EQ(JobTypeOf(preferences), "466=3 443=1");
+    const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "3", "--show-text", "1209"});
+    EXPECT_NE(reopened.out.find("text 1209: Confidential Print\n"), std::string::npos) << reopened.out;
+    const ProcessResult printed = Zqspool({"print", "Page", text_, "--devmode", preferences});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    const std::string job = JobDevMode(1);
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(JobTypeOf(job), "466=3 443=1") << "the job is printed as a confidential job";
+
+    const ProcessResult normal = Zqspool({"properties", "Page", "--page", "3", "--select", "1209=0", "--ok"});
+    ASSERT_EQ(normal.exitCode, 0) << normal.err;
+    preferences = StoredPreferences();
+    EXPECT_EQ(JobTypeOf(preferences), "466=0 443=0");
+    const ProcessResult again = Zqspool({"print", "Page", text_, "--devmode", preferences});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(JobTypeOf(JobDevMode(2)), "466=0 443=0") << "a normal print is no confidential job";
+}
+
+// The authentication dialog of the layout page: its radio "Ask for the name at
+// every job" chooses the mode that asks at every job (function 193 on 3), which
+// the dialog's OK keeps in the user's job user records.
+TEST_F(ZqspoolPrintAuthTest, AskingForTheNameAtEveryJobIsTheModeTheDialogKeeps)
+{
+    const ProcessResult shown = Zqspool({"properties", "Page", "--page", "3", "--click", "1208", "--show-text", "5815",
+                                         "--click", "5816", "--click", "5815", "--click", "5817", "--ok"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("text 5815: Ask for the name at every job\n"), std::string::npos) << shown.out;
+    for (const auto& [value, name] : {std::pair{u"Data002", "Data002"}, std::pair{u"Data003", "Data003"}}) {
+        const std::string record = UserValue(value);
+        ASSERT_EQ(record.size(), 96u) << "no record " << name;
+        EXPECT_EQ(record[8], 3) << "the mode of " << name;
+    }
 }

@@ -20,6 +20,7 @@
 #include "datamgr/MessageConditions.h"
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
+#include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_productline/GalleryChecks.h"
@@ -32,6 +33,7 @@
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/UIProcManagerComponent.h"
+#include "ui/pages/DialogColorManage.h"
 #include "ui/pages/PageFactories.h"
 #include "ui/productline/ProductLineFactories.h"
 #include "uires/UIStyleTemplateManager.h"
@@ -49,6 +51,10 @@ struct Line {
     const char16_t* name;
 };
 const Line kLines[] = {{1, DriverLine::Ink, kInkPrinterName}, {2, DriverLine::Page, kPagePrinterName}};
+
+// The colour management method, which the colour adjustment dialog shows
+// wide or narrow by.
+constexpr DWORD kColorMethod = 82;
 
 // The main page's button that shows the current-settings popup.
 constexpr int kCurrentSettingsButton = 1800;
@@ -261,18 +267,37 @@ void EveryPageAndDialogTest::ShowEveryDialog(const Line& line, std::set<DWORD>& 
         for (DWORD did : dialogs) {
             SCOPED_TRACE(did);
             bool ran = false;
-            zq::ui::SetDialogScript(did, [&](HWND window) {
-                ran = true;
-                EXPECT_EQ(Missing(window), std::vector<std::string>{});
-                if (UIProc::CDialogCommon* dialog = DialogOf(window)) {
-                    EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{});
-                    AddTypes(*dialog, made);
-                }
-                EndDialog(window, IDCANCEL);
-            });
-            manager->RunDialog(nullptr, package, did);
-            zq::ui::ClearScripts();
+            bool colour = false;
+            auto run = [&] {
+                zq::ui::SetDialogScript(did, [&](HWND window) {
+                    ran = true;
+                    EXPECT_EQ(Missing(window), std::vector<std::string>{});
+                    if (UIProc::CDialogCommon* dialog = DialogOf(window)) {
+                        EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{});
+                        AddTypes(*dialog, made);
+                        colour = dynamic_cast<UIProc::CDialogColorManage*>(dialog) != nullptr;
+                    }
+                    EndDialog(window, IDCANCEL);
+                });
+                manager->RunDialog(nullptr, package, did);
+                zq::ui::ClearScripts();
+            };
+            run();
             EXPECT_TRUE(ran) << "dialog " << did << " did not open";
+            // The colour adjustment shows wide or narrow by the colour
+            // management method: it opens once on each of them.
+            UICore::CUICore* engine = package->GetDataManager()->GetUICore();
+            UICore::AccessorList methods;
+            if (!colour || engine->GetElementList(kColorMethod, &methods, 0) != S_OK)
+                continue;
+            DWORD before = 0;
+            engine->GetCurrentElementId(kColorMethod, &before, 0);
+            for (const UICore::CNodeDataAccessor& method : methods) {
+                SCOPED_TRACE("colour management method " + std::to_string(method.id2));
+                ASSERT_TRUE(package->GetDataManager()->SetItemValue(kColorMethod, method.id2, 0, nullptr, 0, 0, 0));
+                run();
+            }
+            package->GetDataManager()->SetItemValue(kColorMethod, before, 0, nullptr, 0, 0, 0);
         }
     }
 }

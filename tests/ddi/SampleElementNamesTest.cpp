@@ -1,0 +1,64 @@
+// The element names of the sample models, which users read in the lists of
+// the pages and in `zqspool settings`: each names what the element selects,
+// never a placeholder made of a word and the element's number.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "function F element E: NAME" for every element name of the model that is
+// empty or a placeholder.
+std::vector<std::string> PlaceholderNames(const std::string& model)
+{
+    static const std::regex function(R"re(<F f="(\d+)" t=)re");
+    static const std::regex element(R"re(<E e="(\d+)"[^>]*><N li="1033">([^<]*)</N>)re");
+    static const std::regex placeholder(R"((Option|Element|Choice|Item) \d+)");
+    std::vector<std::string> found;
+    std::string current = "?";
+    std::size_t start = 0;
+    while (start < model.size()) {
+        std::size_t end = model.find('\n', start);
+        if (end == std::string::npos)
+            end = model.size();
+        const std::string line = model.substr(start, end - start);
+        start = end + 1;
+        std::smatch match;
+        if (std::regex_search(line, match, function))
+            current = match[1];
+        if (std::regex_search(line, match, element) &&
+            (match[2].length() == 0 || std::regex_match(match[2].str(), placeholder)))
+            found.push_back("function " + current + " element " + match[1].str() + ": '" + match[2].str() + "'");
+    }
+    return found;
+}
+
+TEST(SampleElementNamesTest, EveryElementOfTheSampleModelsIsNamedByWhatItSelects)
+{
+    for (const char* file : {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML"}) {
+        SCOPED_TRACE(file);
+        const std::string model = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / file);
+        ASSERT_NE(model.find("<N li=\"1033\">"), std::string::npos) << "no names read";
+        EXPECT_EQ(PlaceholderNames(model), std::vector<std::string>{});
+    }
+}
+
+TEST(SampleElementNamesTest, APlaceholderOrAnEmptyNameIsFound)
+{
+    const std::string model = "<F f=\"7\" t=\"0\" F=\"0\">\n"
+                              "  <E e=\"1\"><N li=\"1033\">Upper Tray</N></E>\n"
+                              "  <E e=\"2\"><N li=\"1033\">Option 2</N></E>\n"
+                              "  <E e=\"3\"><N li=\"1033\"></N></E>\n"
+                              "</F>\n";
+    EXPECT_EQ(PlaceholderNames(model),
+              (std::vector<std::string>{"function 7 element 2: 'Option 2'", "function 7 element 3: ''"}));
+}
+
+} // namespace
