@@ -527,3 +527,42 @@ TEST_F(EveryPageAndDialogTest, ThePreviewPicturesFollowPagesPerSheetPosterAndTwo
                         << "picture " << 1700 + k << ": " << a->first << " and " << b->first << " look the same";
     }
 }
+
+// The ink line's borderless user paper size: its box puts the list of the
+// borderless papers' widths in place of the width spin and hides the width's
+// range; the list offers every width the model prints borderless.
+TEST_F(EveryPageAndDialogTest, TheBorderlessBoxPutsTheWidthListInPlaceOfTheWidthSpin)
+{
+    auto sheets = OpenSheets(kLines[0], UIProc::CallerKind::DocumentSheets);
+    ASSERT_NE(sheets, nullptr);
+    auto* package = sheets->GetPackage();
+    bool ran = false;
+    bool spinBefore = false, listBefore = true, spinAfter = true, rangeAfter = true, listAfter = false;
+    std::vector<std::string> entries;
+    zq::ui::SetDialogScript(8460, [&](HWND window) {
+        ran = true;
+        spinBefore = IsWindowVisible(GetDlgItem(window, 8461));
+        listBefore = IsWindowVisible(GetDlgItem(window, 8463));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(window, 8465)));
+        spinAfter = IsWindowVisible(GetDlgItem(window, 8461));
+        rangeAfter = IsWindowVisible(GetDlgItem(window, 8464));
+        HWND list = GetDlgItem(window, 8463);
+        listAfter = IsWindowVisible(list);
+        const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[64] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text, text + std::char_traits<char16_t>::length(text));
+        }
+        EndDialog(window, IDCANCEL);
+    });
+    package->GetUIProcManager()->RunDialog(nullptr, package, 8460);
+    ASSERT_TRUE(ran) << "the borderless user paper size dialog did not open";
+    EXPECT_TRUE(spinBefore);
+    EXPECT_FALSE(listBefore);
+    EXPECT_FALSE(spinAfter);
+    EXPECT_FALSE(rangeAfter);
+    EXPECT_TRUE(listAfter);
+    // Letter and A5, in millimetres and in order.
+    EXPECT_EQ(entries, (std::vector<std::string>{"148.0", "215.9"}));
+}
