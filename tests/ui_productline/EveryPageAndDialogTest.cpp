@@ -350,10 +350,6 @@ const std::map<DWORD, const char*>& Unplaced()
         {279, kNotYetPlaced},
         {280, kNotYetPlaced},
         {281, kNotYetPlaced},
-        {305, kNotYetPlaced},
-        {317, kNotYetPlaced},
-        {322, kNotYetPlaced},
-        {323, kNotYetPlaced},
         {326, kNotYetPlaced},
         {327, kNotYetPlaced},
         {333, kNotYetPlaced},
@@ -369,34 +365,14 @@ const std::map<DWORD, const char*>& Unplaced()
         {346, kOtherTimers},
         {357, kNotYetPlaced},
         {358, kNotYetPlaced},
-        {362, kNotYetPlaced},
-        {363, kNotYetPlaced},
-        {399, kNotYetPlaced},
-        {438, kNotYetPlaced},
-        {439, kNotYetPlaced},
-        {440, kNotYetPlaced},
-        {448, kNotYetPlaced},
         {450, kNotYetPlaced},
-        {451, kNotYetPlaced},
         {453, kNotYetPlaced},
         {455, kNotYetPlaced},
-        {460, kNotYetPlaced},
-        {461, kNotYetPlaced},
-        {462, kNotYetPlaced},
-        {463, kNotYetPlaced},
-        {464, kNotYetPlaced},
-        {465, kNotYetPlaced},
-        {467, kNotYetPlaced},
         {472, kNotYetPlaced},
         {474, kNotYetPlaced},
-        {484, kNotYetPlaced},
-        {491, kNotYetPlaced},
-        {493, kNotYetPlaced},
-        {494, kNotYetPlaced},
         {496, kNotYetPlaced},
         {497, kNotYetPlaced},
         {498, kNotYetPlaced},
-        {501, kNotYetPlaced},
         {502, kOtherTimers},
         {503, kOtherTimers},
         {504, kOtherTimers},
@@ -404,13 +380,6 @@ const std::map<DWORD, const char*>& Unplaced()
         {507, kOtherTimers},
         {508, kOtherTimers},
         {509, kOtherTimers},
-        {510, kNotYetPlaced},
-        {511, kNotYetPlaced},
-        {512, kNotYetPlaced},
-        {515, kNotYetPlaced},
-        {522, kNotYetPlaced},
-        {530, kNotYetPlaced},
-        {535, kNotYetPlaced},
     };
     // clang-format on
     return unplaced;
@@ -582,4 +551,43 @@ TEST_F(EveryPageAndDialogTest, ThePreviewPicturesFollowPagesPerSheetPosterAndTwo
                     EXPECT_NE(a->second[k], b->second[k])
                         << "picture " << 1700 + k << ": " << a->first << " and " << b->first << " look the same";
     }
+}
+
+// The ink line's borderless user paper size: its box puts the list of the
+// borderless papers' widths in place of the width spin and hides the width's
+// range; the list offers every width the model prints borderless.
+TEST_F(EveryPageAndDialogTest, TheBorderlessBoxPutsTheWidthListInPlaceOfTheWidthSpin)
+{
+    auto sheets = OpenSheets(kLines[0], UIProc::CallerKind::DocumentSheets);
+    ASSERT_NE(sheets, nullptr);
+    auto* package = sheets->GetPackage();
+    bool ran = false;
+    bool spinBefore = false, listBefore = true, spinAfter = true, rangeAfter = true, listAfter = false;
+    std::vector<std::string> entries;
+    zq::ui::SetDialogScript(8460, [&](HWND window) {
+        ran = true;
+        spinBefore = IsWindowVisible(GetDlgItem(window, 8461));
+        listBefore = IsWindowVisible(GetDlgItem(window, 8463));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(window, 8465)));
+        spinAfter = IsWindowVisible(GetDlgItem(window, 8461));
+        rangeAfter = IsWindowVisible(GetDlgItem(window, 8464));
+        HWND list = GetDlgItem(window, 8463);
+        listAfter = IsWindowVisible(list);
+        const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[64] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text, text + std::char_traits<char16_t>::length(text));
+        }
+        EndDialog(window, IDCANCEL);
+    });
+    package->GetUIProcManager()->RunDialog(nullptr, package, 8460);
+    ASSERT_TRUE(ran) << "the borderless user paper size dialog did not open";
+    EXPECT_TRUE(spinBefore);
+    EXPECT_FALSE(listBefore);
+    EXPECT_FALSE(spinAfter);
+    EXPECT_FALSE(rangeAfter);
+    EXPECT_TRUE(listAfter);
+    // Letter and A5, in millimetres and in order.
+    EXPECT_EQ(entries, (std::vector<std::string>{"148.0", "215.9"}));
 }
