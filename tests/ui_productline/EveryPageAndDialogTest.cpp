@@ -314,7 +314,6 @@ const std::map<DWORD, const char*>& Unplaced()
     static const std::map<DWORD, const char*> unplaced = {
         {228, "the binding-method radio shows its choice only under the binding switch (function 31), which no "
               "sample model has"},
-        {232, kNotYetPlaced},
         {305, kNotYetPlaced},
         {317, kNotYetPlaced},
         {322, kNotYetPlaced},
@@ -323,8 +322,8 @@ const std::map<DWORD, const char*>& Unplaced()
         {344, kOtherTimers},
         {345, kOtherTimers},
         {346, kOtherTimers},
-        {357, kNotYetPlaced},
-        {358, kNotYetPlaced},
+        {357, "the ink line's form of the generic preset settings list: the sample ink line's preset dialog shows "
+              "the ink list (474) in its place"},
         {362, kNotYetPlaced},
         {363, kNotYetPlaced},
         {399, kNotYetPlaced},
@@ -340,7 +339,6 @@ const std::map<DWORD, const char*>& Unplaced()
         {464, kNotYetPlaced},
         {465, kNotYetPlaced},
         {467, kNotYetPlaced},
-        {474, kNotYetPlaced},
         {484, kNotYetPlaced},
         {491, kNotYetPlaced},
         {493, kNotYetPlaced},
