@@ -283,16 +283,21 @@ void PaintListBox(HWND hwnd, HDC dc)
     Fill(dc, r, GetSysColor(COLOR_WINDOW));
     Edge(dc, r, false);
     auto count = static_cast<int>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
-    auto selected = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
+    // A multiple-selection box shows every selected item, the others the
+    // one current item.
+    const bool several = (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) !=
+                         0;
+    auto current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
     for (int i = 0, y = 2; i < count && y < r.bottom; ++i, y += kRowHeight - 2) {
         auto length = static_cast<int>(SendMessageW(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
         std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
         SendMessageW(hwnd, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
         text.resize(static_cast<std::size_t>(std::max(length, 0)));
         RECT row{2, y, r.right - 2, y + kRowHeight - 2};
-        if (i == selected)
+        const bool selected = several ? SendMessageW(hwnd, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 : i == current;
+        if (selected)
             Fill(dc, row, GetSysColor(COLOR_HIGHLIGHT));
-        TextStyle style(dc, hwnd, GetSysColor(i == selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        TextStyle style(dc, hwnd, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         row.left += kTextInset;
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }

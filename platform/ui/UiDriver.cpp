@@ -246,6 +246,12 @@ bool SelectListItem(HWND list, int index)
     if (index < 0 || index >= SendMessageW(list, LB_GETCOUNT, 0, 0))
         return false;
     SetFocus(list);
+    // A click makes the item the current one; in a multiple-selection box
+    // it also turns the item's selection over.
+    if (GetWindowLongW(list, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+        const bool selected = SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+        SendMessageW(list, LB_SETSEL, selected ? FALSE : TRUE, static_cast<LPARAM>(index));
+    }
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (GetWindowLongW(list, GWL_STYLE) & LBS_NOTIFY)
         detail::NotifyParentCommand(list, LBN_SELCHANGE);

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/OwnerDrawList.h"
+#include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 
 namespace zq::test {
@@ -127,4 +128,36 @@ TEST_F(UiOwnerDrawListTest, AnOwnerThatDoesNotMeasureGetsThePlainHeight)
 }
 
 } // namespace
+// A multiple-selection list shows every item selected in it, whichever is
+// the current one, and a click turns the clicked item's selection over.
+TEST_F(UiOwnerDrawListTest, AMultipleSelectionListShowsEverySelectedItem)
+{
+    HWND list = MakeList(LBS_MULTIPLESEL | LBS_NOTIFY);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(zq::ui::SelectListItem(list, 0));
+    ASSERT_TRUE(zq::ui::SelectListItem(list, 2));
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 1, 0), 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 2, 0), 1);
+    zq::PixelBuffer image;
+    ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
+    // Down a column through the list, the highlighted stretches: the first
+    // and the third row, apart.
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const Rgb marked{GetRValue(highlight), GetGValue(highlight), GetBValue(highlight)};
+    const int top = zq::ui::kCaptionBarHeight + 5;
+    int stretches = 0;
+    bool inside = false;
+    for (int y = top; y < top + 70; ++y) {
+        const bool on = PixelAt(image, 5 + 50, y) == marked;
+        stretches += on && !inside ? 1 : 0;
+        inside = on;
+    }
+    EXPECT_EQ(stretches, 2) << "the first and the third item";
+
+    ASSERT_TRUE(zq::ui::SelectListItem(list, 2));
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 2, 0), 0) << "a second click takes the selection back";
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 0, 0), 1);
+}
+
 } // namespace zq::test

@@ -96,9 +96,9 @@ TEST_F(ZqspoolDialogTest, ButtonThatOpensADialogLeavesTheOpenedDialogInThePictur
     EXPECT_EQ(r.out, "result: 2\n");
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::LoadPng(Picture(), image));
-    // 220 x 160 units: the stamp dialog, not the 180 x 70 poster dialog.
-    EXPECT_EQ(image.width, 330);
-    EXPECT_EQ(image.height, 260 + zq::ui::kCaptionBarHeight);
+    // 330 x 236 units: the stamp dialog, not the 180 x 70 poster dialog.
+    EXPECT_EQ(image.width, 495);
+    EXPECT_EQ(image.height, 384 + zq::ui::kCaptionBarHeight);
 }
 
 TEST_F(ZqspoolDialogTest, ActionsRunInOrderAndOkEndsWithOk)

@@ -34,8 +34,8 @@ constexpr char kInkModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </c>
 )";
 
-// The stamp dialog is 220 x 160 units (330 pixels wide); dialog 301 is 270.
-constexpr int kStampDialogWidth = 330;
+// The stamp dialog is 330 x 236 units (495 pixels wide); dialog 301 is 270.
+constexpr int kStampDialogWidth = 495;
 
 class ZqspoolPointerTest : public ::testing::Test {
 protected:

@@ -46,16 +46,25 @@ constexpr char kStampModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 fs::path SamplesFile(const char* name) { return fs::path(ZQ_TEST_DATA_DIR) / ".." / ".." / "samples" / name; }
 
+// Where a sample stamp dialog places its preview, in dialog units: the ink
+// printer's stamp editor (300) and the page printer's stamp dialog (302).
+struct StampDialogLayout {
+    double width, height;
+    RECT preview;
+};
+constexpr StampDialogLayout kInkStampDialog{330, 236, {115, 97, 213, 173}};
+constexpr StampDialogLayout kPageStampDialog{220, 160, {115, 87, 213, 135}};
+
 // The printable part of the preview in a screenshot of a stamp dialog: the
-// grey frame inside the preview control, which the sample dialogs place at
-// 115,87 (98 by 48) of 220 by 160 dialog units. False when no frame is drawn.
-bool FindPrintable(const zq::PixelBuffer& image, RECT& printable)
+// grey frame inside the preview control. False when no frame is drawn.
+bool FindPrintable(const zq::PixelBuffer& image, const StampDialogLayout& layout, RECT& printable)
 {
-    const double x = image.width / 220.0;
-    const double y = (image.height - zq::ui::kCaptionBarHeight) / 160.0;
+    const double x = image.width / layout.width;
+    const double y = (image.height - zq::ui::kCaptionBarHeight) / layout.height;
     const int top = zq::ui::kCaptionBarHeight;
-    const RECT control{static_cast<LONG>(115 * x) - 2, top + static_cast<LONG>(87 * y) - 2,
-                       static_cast<LONG>(213 * x) + 2, top + static_cast<LONG>(135 * y) + 2};
+    const RECT& p = layout.preview;
+    const RECT control{static_cast<LONG>(p.left * x) - 2, top + static_cast<LONG>(p.top * y) - 2,
+                       static_cast<LONG>(p.right * x) + 2, top + static_cast<LONG>(p.bottom * y) + 2};
     const zq::test::PixelBox frame = zq::test::PixelsOf(image, control, zq::test::kPreviewFrameGrey, true);
     if (frame.Width() < 10 || frame.Height() < 10)
         return false;
@@ -64,11 +73,11 @@ bool FindPrintable(const zq::PixelBuffer& image, RECT& printable)
 }
 
 // The ink of the stamp in the preview of the screenshot.
-zq::test::PixelBox PreviewInk(const std::string& file)
+zq::test::PixelBox PreviewInk(const std::string& file, const StampDialogLayout& layout)
 {
     zq::PixelBuffer image;
     RECT printable{};
-    if (!zq::LoadPng(file, image) || !FindPrintable(image, printable))
+    if (!zq::LoadPng(file, image) || !FindPrintable(image, layout, printable))
         return {};
     return zq::test::StampInk(image, printable);
 }
@@ -100,8 +109,8 @@ TEST_F(ZqspoolStampDialogTest, APictureChosenByAFileAnswerIsTakenAndOKKeepsIt)
     EXPECT_EQ(shown.out, "result: 2\n") << "no message: the picture passes the browse check";
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::LoadPng(Picture("picture.png"), image));
-    EXPECT_EQ(image.width, 330) << "220 dialog units";
-    EXPECT_GT(PreviewInk(Picture("picture.png")).count, 0) << "the preview shows the picture";
+    EXPECT_EQ(image.width, 495) << "330 dialog units";
+    EXPECT_GT(PreviewInk(Picture("picture.png"), kInkStampDialog).count, 0) << "the preview shows the picture";
 
     std::vector<std::string> ok = choose;
     ok.insert(ok.end(), {"--click", "3003"});
@@ -186,8 +195,9 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
     const struct {
         const char* printer;
         const char* dialog;
+        const StampDialogLayout& layout;
         std::vector<std::string> text;
-    } cases[] = {{"Ink", "300", {}}, {"Page", "302", {"--text", "3002=COPY"}}};
+    } cases[] = {{"Ink", "300", kInkStampDialog, {}}, {"Page", "302", kPageStampDialog, {"--text", "3002=COPY"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
         const std::string none = (dir.path() / (std::string(c.printer) + "-none.png")).string();
@@ -205,9 +215,9 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
         zq::PixelBuffer image;
         RECT printable{};
         ASSERT_TRUE(zq::LoadPng(none, image));
-        ASSERT_TRUE(FindPrintable(image, printable)) << "the preview draws its page";
+        ASSERT_TRUE(FindPrintable(image, c.layout, printable)) << "the preview draws its page";
         EXPECT_EQ(zq::test::StampInk(image, printable).count, 0) << "no stamp chosen: a blank page";
-        EXPECT_GT(PreviewInk(chosen).count, 0) << "the chosen stamp is drawn";
+        EXPECT_GT(PreviewInk(chosen, c.layout).count, 0) << "the chosen stamp is drawn";
     }
 }
 
@@ -218,14 +228,15 @@ TEST_F(ZqspoolSampleStampDialogTest, ATextTypedBeforeAStampIsChosenIsDrawnWithIt
     const struct {
         const char* printer;
         const char* dialog;
-    } cases[] = {{"Ink", "300"}, {"Page", "302"}};
+        const StampDialogLayout& layout;
+    } cases[] = {{"Ink", "300", kInkStampDialog}, {"Page", "302", kPageStampDialog}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
         const std::string file = (dir.path() / (std::string(c.printer) + "-typed-first.png")).string();
         const ProcessResult shown = Zqspool(
             {"dialog", c.printer, c.dialog, "--type", "3002=HELLO", "--select", "3001=1", "--screenshot", file});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
-        EXPECT_GT(PreviewInk(file).count, 0) << "the chosen stamp is drawn with the typed text";
+        EXPECT_GT(PreviewInk(file, c.layout).count, 0) << "the chosen stamp is drawn with the typed text";
     }
 }
 

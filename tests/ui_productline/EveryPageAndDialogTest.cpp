@@ -331,48 +331,16 @@ const std::map<DWORD, const char*>& Unplaced()
     // The power timers of the printer generations with a sleep timer and
     // separate timer groups, which the sample ink model does not have.
     static constexpr const char* kOtherTimers = "a power timer of another printer generation";
-    // Kinds that the sample pages and dialogs do not place yet: each still
-    // needs sample data (functions, pictures or a dialog of its own) to show
-    // right. The list only shrinks.
-    static constexpr const char* kNotYetPlaced = "not placed on the samples yet";
     // clang-format off
     static const std::map<DWORD, const char*> unplaced = {
-        {15, kNotYetPlaced},
-        {203, kNotYetPlaced},
-        {207, kNotYetPlaced},
-        {224, kNotYetPlaced},
-        {227, kNotYetPlaced},
-        {228, kNotYetPlaced},
-        {232, kNotYetPlaced},
-        {270, kNotYetPlaced},
-        {272, kNotYetPlaced},
-        {276, kNotYetPlaced},
-        {279, kNotYetPlaced},
-        {280, kNotYetPlaced},
-        {281, kNotYetPlaced},
-        {326, kNotYetPlaced},
-        {327, kNotYetPlaced},
-        {333, kNotYetPlaced},
-        {334, kNotYetPlaced},
-        {335, kNotYetPlaced},
-        {337, kNotYetPlaced},
-        {338, kNotYetPlaced},
-        {341, kNotYetPlaced},
-        {342, kNotYetPlaced},
+        {228, "the binding-method radio shows its choice only under the binding switch (function 31), which no "
+              "sample model has"},
         {343, kOtherTimers},
         {344, kOtherTimers},
         {345, kOtherTimers},
         {346, kOtherTimers},
-        {357, kNotYetPlaced},
-        {358, kNotYetPlaced},
-        {450, kNotYetPlaced},
-        {453, kNotYetPlaced},
-        {455, kNotYetPlaced},
-        {472, kNotYetPlaced},
-        {474, kNotYetPlaced},
-        {496, kNotYetPlaced},
-        {497, kNotYetPlaced},
-        {498, kNotYetPlaced},
+        {357, "the ink line's form of the generic preset settings list: the sample ink line's preset dialog shows "
+              "the ink list (474) in its place"},
         {502, kOtherTimers},
         {503, kOtherTimers},
         {504, kOtherTimers},

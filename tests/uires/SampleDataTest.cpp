@@ -9,6 +9,7 @@
 
 #include "platform/LastError.h"
 #include "platform/WideString.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/ui/WinUser.h"
 #include "tests/uires/UIResourcesFixture.h"
 #include "uires/UIResourceUniv.h"
@@ -18,6 +19,9 @@ using namespace zq::test;
 using namespace UIRes;
 
 namespace {
+
+// The control type of a static that shows a bitmap.
+constexpr DWORD kBitmapStatic = 15;
 
 INT_PTR QuietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
@@ -48,6 +52,13 @@ protected:
         if (icon)
             DestroyIcon(static_cast<HICON>(icon));
         return icon != nullptr;
+    }
+    bool HasBitmap(DWORD id)
+    {
+        HBITMAP bitmap = resources.GetBitmap(id);
+        if (bitmap)
+            DeleteObject(bitmap);
+        return bitmap != nullptr;
     }
     // Every message id of a message, its cases and their entries.
     void CheckMessage(CUSTMessageInfo& message, const std::string& where)
@@ -107,8 +118,11 @@ TEST_F(SampleDataTest, ControlsHaveTheirItemsStringsAndIcons)
             if (DWORD tip = Attribute(*control, USTAttr::TooltipId)) {
                 EXPECT_TRUE(HasString(tip)) << "tooltip " << tip;
             }
+            // A bitmap static (type 15) shows a bitmap, every other
+            // control an icon.
             if (DWORD image = Attribute(*control, USTAttr::ImageId)) {
-                EXPECT_TRUE(HasIcon(image)) << "image " << image;
+                EXPECT_TRUE(Attribute(*control, USTAttr::Type) == kBitmapStatic ? HasBitmap(image) : HasIcon(image))
+                    << "image " << image;
             }
             if (DWORD opened = Attribute(*control, USTAttr::OpenDid)) {
                 EXPECT_NE(templates.FindDialogInfo(opened, Attribute(*control, USTAttr::Fid)), nullptr) << opened;

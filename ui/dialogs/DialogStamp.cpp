@@ -36,15 +36,16 @@ UICore::CUICore* CDialogStamp::Engine() const
     return data ? data->GetUICore() : nullptr;
 }
 
-Stamp::CStampManager* CDialogStamp::GetStampManager()
+Stamp::CStampManager* StampManagerOfSlot(IUIDataManager* data, int slot)
 {
-    IUIDataManager* data = DataManager();
     if (auto* view = dynamic_cast<CDataManagerUIView*>(data); view && view->Get())
-        return slot_ == 1 ? view->Get()->GetStampManager1() : view->Get()->GetStampManager0();
+        return slot == 1 ? view->Get()->GetStampManager1() : view->Get()->GetStampManager0();
     if (auto* source = dynamic_cast<IStampManagerSource*>(data))
-        return source->GetStampManagerOfSlot(slot_);
+        return source->GetStampManagerOfSlot(slot);
     return nullptr;
 }
+
+Stamp::CStampManager* CDialogStamp::GetStampManager() { return StampManagerOfSlot(DataManager(), slot_); }
 
 DWORD CDialogStamp::CurrentElement(DWORD functionId)
 {

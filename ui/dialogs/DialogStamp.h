@@ -106,6 +106,10 @@ private:
 // has no such function.
 int ClearUnusedStampString(UICore::CUICore* engine, const SStampFunctionIds& functions);
 
+// The stamp manager of a stamp slot (0 or 1) that the UI data manager holds;
+// null where it holds none.
+Stamp::CStampManager* StampManagerOfSlot(IUIDataManager* data, int slot);
+
 // The biggest picture file a stamp takes.
 inline constexpr ULONGLONG kMaxStampPictureBytes = 0xF00000;
 

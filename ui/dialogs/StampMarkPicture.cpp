@@ -15,6 +15,9 @@ constexpr DWORD kFunctionPaper = 9;
 constexpr DWORD kFunctionOrientation = 16;
 constexpr DWORD kFunctionScaleMode = 34;
 constexpr DWORD kFunctionScalePercent = 36;
+// The functions of stamp slot 1.
+constexpr DWORD kFirstSlot1Function = 411;
+constexpr DWORD kLastSlot1Function = 440;
 constexpr DWORD kLandscape = 2;
 constexpr COLORREF kPrintableFrame = RGB(128, 128, 128);
 constexpr char16_t kPaintProperty[] = u"ZQSTAMPPREVIEW";
@@ -61,20 +64,33 @@ SStampPreviewLayout LayOutStampPreview(const SStampPreviewInput& input)
     return out;
 }
 
+Stamp::CStampManager* CStampMarkPicture::GetStampManager()
+{
+    if (StampDialog())
+        return CStampCtrl::GetStampManager();
+    const DWORD fid = GetFid();
+    return StampManagerOfSlot(GetDataManager(), fid >= kFirstSlot1Function && fid <= kLastSlot1Function ? 1 : 0);
+}
+
+DWORD CStampMarkPicture::CurrentElement(UICore::CUICore& engine, DWORD functionId)
+{
+    DWORD eid = 0;
+    return engine.GetCurrentElementId(functionId, &eid, 0) < 0 ? 0 : eid;
+}
+
 bool CStampMarkPicture::ReadInput(SStampPreviewInput& input)
 {
-    CDialogStamp* dialog = StampDialog();
     UICore::CUICore* engine = Engine();
-    if (!dialog || !engine)
+    if (!engine)
         return false;
     RECT client{};
     GetClientRect(GetHwnd(), &client);
     input.client = {client.right - client.left, client.bottom - client.top};
-    const DWORD paper = dialog->CurrentElement(kFunctionPaper);
+    const DWORD paper = CurrentElement(*engine, kFunctionPaper);
     if (engine->GetPaperDimensions(kFunctionPaper, paper, &input.paper) < 0)
         return false;
-    input.landscape = dialog->CurrentElement(kFunctionOrientation) == kLandscape;
-    if (dialog->CurrentElement(kFunctionScaleMode) != 0) {
+    input.landscape = CurrentElement(*engine, kFunctionOrientation) == kLandscape;
+    if (CurrentElement(*engine, kFunctionScaleMode) != 0) {
         LONG percent = 100;
         engine->GetIntValue(kFunctionScalePercent, &percent, nullptr, nullptr, 0);
         input.scalePercent = percent > 0 ? percent : 100;
@@ -136,11 +152,8 @@ int CStampMarkPicture::OnInit()
     if (layout_.valid)
         HookPainting();
     Stamp::CStampManager* stamps = GetStampManager();
-    if (stamps && layout_.valid && stamps->EnsureImage()) {
-        const RECT& p = layout_.printable;
-        stamps->image()->SetOutputSize(p.right - p.left, p.bottom - p.top);
-        stamps->image()->SetPageSize(layout_.pageDots.cx, layout_.pageDots.cy);
-    }
+    if (stamps && layout_.valid && stamps->EnsureImage())
+        SizeImage(*stamps);
     painted_ = false;
     if (CDialogStamp* dialog = StampDialog())
         dialog->RefreshControls(nullptr);
@@ -178,11 +191,21 @@ void CStampMarkPicture::OnPaint()
     ReleaseDC(GetHwnd(), dc);
 }
 
+void CStampMarkPicture::SizeImage(Stamp::CStampManager& stamps)
+{
+    const RECT& p = layout_.printable;
+    stamps.image()->SetOutputSize(p.right - p.left, p.bottom - p.top);
+    stamps.image()->SetPageSize(layout_.pageDots.cx, layout_.pageDots.cy);
+}
+
 void CStampMarkPicture::Paint(HDC dc)
 {
     Stamp::CStampManager* stamps = GetStampManager();
     if (!layout_.valid || !stamps || !stamps->image())
         return;
+    // A page's preview shares the image with the stamp dialog it opens.
+    if (!StampDialog())
+        SizeImage(*stamps);
     if (!painted_) {
         ScopedBrush white(CreateSolidBrush(RGB(255, 255, 255)));
         FillRect(dc, &layout_.paper, white.get());

@@ -35,11 +35,19 @@ public:
     int OnDestroy() override;
     void OnPaint() override;
     void LoadValue() override;
+    // The dialog's stamp manager; on a page, the one of the slot that the
+    // control's function belongs to (functions 411 to 440 are slot 1).
+    Stamp::CStampManager* GetStampManager() override;
 
     const SStampPreviewLayout& Layout() const { return layout_; }
 
 private:
     bool ReadInput(SStampPreviewInput& input);
+    DWORD CurrentElement(UICore::CUICore& engine, DWORD functionId);
+    // The stamp image drawn at the size of this preview's printable part: a
+    // stamp dialog opened from a page sets the shared image to its own
+    // preview and back to nothing when it closes.
+    void SizeImage(Stamp::CStampManager& stamps);
     // Draws the preview into the context of the control's client area.
     void Paint(HDC dc);
     // The static's own painting gives way to the preview's, so the preview
