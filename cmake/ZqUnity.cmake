@@ -15,7 +15,13 @@ function(zq_unity_batches)
   if(NOT ZQ_UNITY_BUILD)
     return()
   endif()
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # Debian's interpreter when there is one: a version manager's shim in front
+  # of it costs seconds a call.
+  find_program(ZQ_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT ZQ_PYTHON3)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(ZQ_PYTHON3 ${Python3_EXECUTABLE})
+  endif()
   set(manifest "")
   set(targets "")
   set(dirs ${ZQ_ROOT})
@@ -54,8 +60,8 @@ function(zq_unity_batches)
   set(in ${CMAKE_BINARY_DIR}/unity-sources.txt)
   set(out ${CMAKE_BINARY_DIR}/unity-batches.txt)
   file(WRITE ${in} "${manifest}")
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${ZQ_ROOT}/cmake/ZqUnityGroups.py ${in} ${out}
-                          ${ZQ_UNITY_BATCH_SIZE}
+  execute_process(COMMAND ${ZQ_PYTHON3} ${ZQ_ROOT}/cmake/ZqUnityGroups.py ${in} ${out}
+                          ${ZQ_UNITY_BATCH_SIZE} ${ZQ_ROOT}
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake/ZqUnityGroups.py could not choose the unity batches")

@@ -12,7 +12,8 @@ Input (argv[1]): lines "target<TAB>folder<TAB>source". Output (argv[2]): lines
 "target<TAB>source<TAB>batch" for every source put in a batch of two or more;
 the others are compiled alone, as is a source that two targets of one folder
 compile (its batch is a property of the folder, not of the target). argv[3] is
-the most sources a batch holds.
+the most sources a batch holds; argv[4], when given, the folder the sources'
+includes are relative to (default: the top of this tree).
 """
 import collections
 import os
@@ -199,7 +200,10 @@ def _words_with_headers(path, raw):
 
 
 def main():
+    global _ROOT
     manifest, out_path, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    if len(sys.argv) > 4:
+        _ROOT = sys.argv[4]
     by_target = collections.defaultdict(list)
     owners = collections.defaultdict(set)
     with open(manifest) as f:
