@@ -8,6 +8,15 @@
 # reach the other file's function. A source it cannot place, a generated one and
 # one with flags of its own are compiled alone.
 
+# Sources compiled alone, below the top. ui/framework/TooltipHelp.cpp, for
+# clang: in a batch that holds every member of CTooltipHelp, clang sees that
+# `instance_` is stored and never read (-Wunused-private-field; GCC has no
+# such warning).
+set(ZQ_UNITY_ALONE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND ZQ_UNITY_ALONE ui/framework/TooltipHelp.cpp)
+endif()
+
 # zq_unity_batches()
 #   Gives every target made below the top its unity batches. Called once, after
 #   every folder has made its targets.
@@ -40,7 +49,8 @@ function(zq_unity_batches)
           continue()
         endif()
         get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${src_dir})
-        if(NOT EXISTS ${abs})
+        file(RELATIVE_PATH rel ${ZQ_ROOT} ${abs})
+        if(NOT EXISTS ${abs} OR rel IN_LIST ZQ_UNITY_ALONE)
           continue()
         endif()
         get_source_file_property(generated ${abs} TARGET_DIRECTORY ${t} GENERATED)
