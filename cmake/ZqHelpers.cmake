@@ -114,6 +114,12 @@ function(zq_standin_module name)
   target_compile_definitions(${ARG_LACKING} PRIVATE ${ARG_DEFINE})
 endfunction()
 
+# The test programs' own sources are optimised lightly (-O1) in an optimised
+# tree: what they test is the libraries, built -O2 as shipped; -O1 keeps the
+# warnings that need data-flow analysis and takes about two thirds of the time
+# -O2 takes to compile them.
+set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release>:-O1>)
+
 # zq_test_folder(NAME LIBS target...)
 #   One GoogleTest program of every *.cpp in the calling folder. Programs under
 #   helpers/ (one .cpp or .c each) are built beside it; tests find them through
@@ -135,6 +141,7 @@ function(zq_test_folder name)
     add_executable(${name}_${hn} ${h})
     set_target_properties(${name}_${hn} PROPERTIES OUTPUT_NAME ${hn} RUNTIME_OUTPUT_DIRECTORY ${helper_dir})
     target_link_libraries(${name}_${hn} PRIVATE zqtestsupport ${ARG_LIBS})
+    target_compile_options(${name}_${hn} PRIVATE ${ZQ_TEST_OPTIMISATION})
     list(APPEND helper_targets ${name}_${hn})
   endforeach()
   # Programs written in C stand for outside callers: they link nothing of the
@@ -147,10 +154,12 @@ function(zq_test_folder name)
                                                    C_STANDARD 11 C_STANDARD_REQUIRED ON)
     target_include_directories(${name}_${hn} PRIVATE ${ZQ_ROOT})
     target_link_libraries(${name}_${hn} PRIVATE ${CMAKE_DL_LIBS})
+    target_compile_options(${name}_${hn} PRIVATE ${ZQ_TEST_OPTIMISATION})
     list(APPEND helper_targets ${name}_${hn})
   endforeach()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE zqtestsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  target_compile_options(test_${name} PRIVATE ${ZQ_TEST_OPTIMISATION})
   target_compile_definitions(test_${name} PRIVATE
     ZQ_TEST_HELPER_DIR="${helper_dir}"
     ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
