@@ -8,14 +8,9 @@
 # reach the other file's function. A source it cannot place, a generated one and
 # one with flags of its own are compiled alone.
 
-# Sources compiled alone, below the top. ui/framework/TooltipHelp.cpp, for
-# clang: in a batch that holds every member of CTooltipHelp, clang sees that
-# `instance_` is stored and never read (-Wunused-private-field; GCC has no
-# such warning).
+# Sources compiled alone, below the top, whatever the grouping says (e.g. a
+# file whose batch would show the compiler something it warns about).
 set(ZQ_UNITY_ALONE)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  list(APPEND ZQ_UNITY_ALONE ui/framework/TooltipHelp.cpp)
-endif()
 
 # zq_unity_batches()
 #   Gives every target made below the top its unity batches. Called once, after

@@ -237,8 +237,10 @@ TEST_F(UiDialogTest, ModalDialogsThatCannotRunAnswerMinusOne)
     // No script: nobody ends it.
     EXPECT_EQ(DialogBoxParamW(Module(), MAKEINTRESOURCEW(kControlsDialog), nullptr, EndOnCommand, 0), -1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
-    // A broken template in memory.
-    const BYTE broken[] = {1, 0, 0xFF, 0xFF, 0, 0};
+    // A broken template in memory: a whole header whose signature is not
+    // that of a dialog template (a template in memory has no size, so the
+    // buffer holds all that the header's reading takes).
+    BYTE broken[64] = {1, 0, 0x34, 0x12};
     zq::ui::QueueModalScript([](HWND) {});
     EXPECT_EQ(DialogBoxIndirectParamW(Module(), broken, nullptr, EndOnCommand, 0), -1);
 }

@@ -23,7 +23,7 @@ int DesktopWidth()
 } // namespace
 
 CTooltipHelp::CTooltipHelp(HINSTANCE instance, HMODULE stringModule, HWND owner)
-    : instance_(instance), stringModule_(stringModule), owner_(owner)
+    : stringModule_(stringModule), owner_(owner)
 {
     tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
     if (!tooltip_)

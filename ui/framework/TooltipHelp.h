@@ -41,7 +41,6 @@ private:
     static BOOL RegisterChild(HWND child, LPARAM self);
     void RegisterChildren(bool add);
 
-    HINSTANCE instance_ = nullptr;
     HMODULE stringModule_ = nullptr;
     HWND owner_ = nullptr;
     HWND tooltip_ = nullptr;
