@@ -9,8 +9,8 @@ the binding position (a sheet bound at its long edge), the printer's
 picture and the print modes of the mode combo. Run from this folder; the
 ids and file names are listed in zquicres.zqrc.
 """
-import struct
-import zlib
+import importlib.util
+import os
 
 CLEAR = (0, 0, 0, 0)
 WHITE = (255, 255, 255, 255)
@@ -23,47 +23,21 @@ RED = (200, 40, 40, 255)
 GREEN = (40, 150, 60, 255)
 
 
-def write_png(path, pixels, width, height):
-    raw = b"".join(b"\0" + bytes(c for p in pixels[y * width:(y + 1) * width] for c in p) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+_here = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("preview", os.path.join(_here, "make-preview-pictures.py"))
+preview = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(preview)
 
 
-class Canvas:
+class Canvas(preview.Canvas):
+    """The preview pictures' canvas, transparent unless told otherwise."""
+
     def __init__(self, w, h, fill=CLEAR):
-        self.w, self.h = w, h
-        self.px = [fill] * (w * h)
-
-    def put(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y * self.w + x] = c
-
-    def rect(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1):
-            for x in range(x0, x1):
-                self.put(x, y, c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1):
-            self.put(x, y0, c)
-            self.put(x, y1 - 1, c)
-        for y in range(y0, y1):
-            self.put(x0, y, c)
-            self.put(x1 - 1, y, c)
+        super().__init__((w, h), fill)
 
     def sheet(self, x0, y0, x1, y1):
         self.rect(x0, y0, x1, y1, WHITE)
         self.frame(x0, y0, x1, y1, EDGE)
-
-    def save(self, name):
-        write_png(name, self.px, self.w, self.h)
 
 
 def quality(bars, colour, fixed=False):

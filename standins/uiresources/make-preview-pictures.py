@@ -27,6 +27,8 @@ LANDSCAPE = (40, 30)
 
 
 def write_png(path, pixels, width, height):
+    """An 8-bit PNG: RGB, or RGB with alpha when the pixels carry four parts."""
+    colour_type = 6 if pixels and len(pixels[0]) == 4 else 2
     raw = b"".join(b"\0" + bytes(c for p in pixels[y * width:(y + 1) * width] for c in p) for y in range(height))
 
     def chunk(kind, data):
@@ -34,7 +36,7 @@ def write_png(path, pixels, width, height):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 

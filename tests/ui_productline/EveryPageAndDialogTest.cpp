@@ -24,7 +24,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_productline/GalleryChecks.h"
-#include "tests/ui_productline/InstalledSheetDriver.h"
+#include "tests/ui_productline/SampleSheetsTest.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/FactoryRegistry.h"
 #include "ui/framework/PropertySheetCommon.h"
@@ -109,21 +109,12 @@ LONG SheetFunction(PPROPSHEETUI_INFO info, LPARAM)
     return made ? 1 : -1;
 }
 
-class EveryPageAndDialogTest : public testing::Test {
+class EveryPageAndDialogTest : public SampleSheetsTest {
 protected:
-    void SetUp() override
-    {
-        InstallSheetModules(driver);
-        if (HasFatalFailure())
-            return;
-        UIProc::InstallDriverUIFactories();
-    }
     void TearDown() override
     {
         g_sheets = nullptr;
-        zq::ui::ClearScripts();
-        UIProc::InkLineFactories() = savedInk;
-        UIProc::PageLineFactories() = savedPage;
+        SampleSheetsTest::TearDown();
     }
     std::unique_ptr<UIProc::CPropertySheetsManagerUniv> OpenSheets(const Line& line, DWORD callerKind)
     {
@@ -135,12 +126,6 @@ protected:
 
     void ShowEveryPage(const Line& line, std::set<DWORD>& made);
     void ShowEveryDialog(const Line& line, std::set<DWORD>& made);
-
-    ScopedSystemRoot root;
-    ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
-    UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
-    UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
 };
 
 } // namespace

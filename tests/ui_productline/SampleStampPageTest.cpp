@@ -15,7 +15,7 @@
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_dialogs/StampPreviewPixels.h"
-#include "tests/ui_productline/InstalledSheetDriver.h"
+#include "tests/ui_productline/SampleSheetsTest.h"
 #include "ui/dialogs/StampMarkPicture.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/PropertySheetCommon.h"
@@ -47,21 +47,12 @@ UIProc::CDialogCommon* DialogOf(HWND window)
     return window ? static_cast<UIProc::CDialogCommon*>(GetPropW(window, UIProc::kDialogObjectProperty)) : nullptr;
 }
 
-class SampleStampPageTest : public testing::Test {
+class SampleStampPageTest : public SampleSheetsTest {
 protected:
-    void SetUp() override
-    {
-        InstallSheetModules(driver);
-        if (HasFatalFailure())
-            return;
-        UIProc::InstallDriverUIFactories();
-    }
     void TearDown() override
     {
         g_sheets = nullptr;
-        zq::ui::ClearScripts();
-        UIProc::InkLineFactories() = savedInk;
-        UIProc::PageLineFactories() = savedPage;
+        SampleSheetsTest::TearDown();
     }
 
     // The ink of the stamp inside the preview's printable part, as the page
@@ -79,12 +70,6 @@ protected:
         const RECT printable{p.left + origin.x, p.top + origin.y, p.right + origin.x, p.bottom + origin.y};
         return StampInk(image, printable).count;
     }
-
-    ScopedSystemRoot root;
-    ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
-    UIProc::CProductLineFactories savedInk = UIProc::InkLineFactories();
-    UIProc::CProductLineFactories savedPage = UIProc::PageLineFactories();
 };
 
 } // namespace
