@@ -20,6 +20,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/UserPreferences.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -131,18 +132,9 @@ protected:
 
     std::string StoredPreferences()
     {
-        std::u16string name = u"Page";
-        HANDLE handle = nullptr;
-        if (!OpenPrinterW(name.data(), &handle, nullptr))
-            return {};
-        DWORD needed = 0;
-        GetPrinterW(handle, 9, nullptr, 0, &needed);
-        std::vector<BYTE> record(needed);
-        std::string file;
-        if (needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed))
-            file = DevModeFile("preferences.dev", reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode);
-        ClosePrinter(handle);
-        return file;
+        const std::vector<BYTE> devMode = zq::test::UserPreferences("Page");
+        return devMode.empty() ? std::string()
+                               : DevModeFile("preferences.dev", reinterpret_cast<const DEVMODEW*>(devMode.data()));
     }
 
     std::string JobDevMode(DWORD jobId)

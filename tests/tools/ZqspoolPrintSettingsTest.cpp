@@ -16,6 +16,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/UserPreferences.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -38,31 +39,7 @@ std::size_t Colours(const fs::path& file)
     return colours.size();
 }
 
-class ZqspoolPrintSettingsTest : public zq::test::SamplePrintersTest {
-protected:
-    // The user's printing preferences of the printer, as the spooler keeps
-    // them; empty when there are none.
-    static std::vector<BYTE> Preferences(const std::string& printer)
-    {
-        std::u16string name(printer.begin(), printer.end());
-        HANDLE handle = nullptr;
-        if (!OpenPrinterW(name.data(), &handle, nullptr))
-            return {};
-        DWORD needed = 0;
-        GetPrinterW(handle, 9, nullptr, 0, &needed);
-        std::vector<BYTE> record(needed);
-        std::vector<BYTE> devMode;
-        if (needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed)) {
-            const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
-            if (stored) {
-                const auto* bytes = reinterpret_cast<const BYTE*>(stored);
-                devMode.assign(bytes, bytes + stored->dmSize + stored->dmDriverExtra);
-            }
-        }
-        ClosePrinter(handle);
-        return devMode;
-    }
-};
+class ZqspoolPrintSettingsTest : public zq::test::SamplePrintersTest {};
 
 } // namespace
 
@@ -88,7 +65,7 @@ TEST_F(ZqspoolPrintSettingsTest, AGreyedColourEntryFailsAndLeavesThePreferencesA
 {
     const ProcessResult stored = Zqspool({"properties", "Ink", "--select", "1040=1", "--ok"});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
-    const std::vector<BYTE> before = Preferences("Ink");
+    const std::vector<BYTE> before = zq::test::UserPreferences("Ink");
     ASSERT_FALSE(before.empty()) << "the first run stored the printing preferences";
 
     // Envelopes (media entry 3) grey the automatic colour mode (entry 2).
@@ -100,7 +77,7 @@ TEST_F(ZqspoolPrintSettingsTest, AGreyedColourEntryFailsAndLeavesThePreferencesA
     EXPECT_NE(greyed.err.find("greyed"), std::string::npos) << greyed.err;
     EXPECT_EQ(greyed.err.find('\n'), greyed.err.size() - 1) << greyed.err;
     EXPECT_FALSE(fs::exists(shot)) << "a failed script writes no picture";
-    EXPECT_EQ(Preferences("Ink"), before) << "nothing was stored";
+    EXPECT_EQ(zq::test::UserPreferences("Ink"), before) << "nothing was stored";
 }
 
 TEST_F(ZqspoolPrintSettingsTest, ACustomSizeEnteredFromTheMainPageIsStoredAtOk)
@@ -126,7 +103,7 @@ TEST_F(ZqspoolPrintSettingsTest, ACustomSizeEnteredFromTheMainPageIsStoredAtOk)
         const ProcessResult stored = Zqspool(args);
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
         EXPECT_NE(stored.out.find("result: ok\nstored: printing preferences\n"), std::string::npos) << stored.out;
-        const std::vector<BYTE> devMode = Preferences("Ink");
+        const std::vector<BYTE> devMode = zq::test::UserPreferences("Ink");
         ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
         const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
         EXPECT_EQ(dm->dmPaperSize, c.paper);
@@ -217,7 +194,7 @@ TEST_F(ZqspoolPrintSettingsTest, TheUserPaperSizeDialogOfTheCustomSizeSetsTheSiz
         const std::string printer = sample.printer;
         const std::string choose = "1006=" + std::to_string(sample.custom);
         ASSERT_EQ(Zqspool({"properties", printer, "--select", "1040=1", "--ok"}).exitCode, 0);
-        const std::vector<BYTE> before = Preferences(printer);
+        const std::vector<BYTE> before = zq::test::UserPreferences(printer);
         ASSERT_GE(before.size(), sizeof(DEVMODEW));
         const auto* old = reinterpret_cast<const DEVMODEW*>(before.data());
         ASSERT_NE(old->dmPaperSize, DMPAPER_USER) << "the sample starts with a standard paper";
@@ -226,7 +203,7 @@ TEST_F(ZqspoolPrintSettingsTest, TheUserPaperSizeDialogOfTheCustomSizeSetsTheSiz
             {"properties", printer, "--select", choose, "--answer", "ok", "--click", "2", "--ok"});
         ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
         EXPECT_NE(cancelled.out.find(kLengthsNotice), std::string::npos) << cancelled.out;
-        std::vector<BYTE> after = Preferences(printer);
+        std::vector<BYTE> after = zq::test::UserPreferences(printer);
         ASSERT_GE(after.size(), sizeof(DEVMODEW));
         EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(after.data())->dmPaperSize, old->dmPaperSize)
             << "the cancelled dialog leaves the paper as it was";
@@ -235,7 +212,7 @@ TEST_F(ZqspoolPrintSettingsTest, TheUserPaperSizeDialogOfTheCustomSizeSetsTheSiz
         const ProcessResult typed = Zqspool({"properties", printer, "--select", choose, "--answer", "ok", "--text",
                                              "2923=150.0", "--text", "2925=200.0", "--ok"});
         ASSERT_EQ(typed.exitCode, 0) << typed.err;
-        after = Preferences(printer);
+        after = zq::test::UserPreferences(printer);
         ASSERT_GE(after.size(), sizeof(DEVMODEW));
         const auto* dm = reinterpret_cast<const DEVMODEW*>(after.data());
         EXPECT_EQ(dm->dmPaperSize, DMPAPER_USER);
@@ -261,11 +238,12 @@ TEST_F(ZqspoolPrintSettingsTest, APaperPrintedOnlyFittedOpensTheFitToPageDialogW
         EXPECT_GT(Colours(fit), 2u);
 
         ASSERT_EQ(Zqspool({"properties", printer, "--select", "1040=1", "--ok"}).exitCode, 0);
-        const std::vector<BYTE> before = Preferences(printer);
+        const std::vector<BYTE> before = zq::test::UserPreferences(printer);
         ASSERT_GE(before.size(), sizeof(DEVMODEW));
         const ProcessResult cancelled = Zqspool({"properties", printer, "--select", choose, "--click", "2", "--ok"});
         ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
-        const std::string kept = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-kept.dev"));
+        const std::string kept = SettingsOf(printer, zq::test::UserPreferences(printer),
+                                            dir.path() / (printer + "-kept.dev"));
         EXPECT_EQ(FunctionLine(kept, 9), FunctionLine(SettingsOf(printer, before, dir.path() / "before.dev"), 9))
             << "the cancelled dialog stores no paper";
         EXPECT_NE(FunctionLine(kept, 34).find(": element 0 "), std::string::npos) << FunctionLine(kept, 34);
@@ -273,7 +251,8 @@ TEST_F(ZqspoolPrintSettingsTest, APaperPrintedOnlyFittedOpensTheFitToPageDialogW
         const ProcessResult chosen = Zqspool({"properties", printer, "--select", choose, "--select",
                                               "4117=" + std::to_string(sample.output), "--click", "1", "--ok"});
         ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
-        const std::string stored = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-fit.dev"));
+        const std::string stored = SettingsOf(printer, zq::test::UserPreferences(printer),
+                                              dir.path() / (printer + "-fit.dev"));
         EXPECT_NE(FunctionLine(stored, 9).find(": element " + std::to_string(sample.fittedElement) + " "),
                   std::string::npos)
             << FunctionLine(stored, 9);
@@ -321,7 +300,8 @@ TEST_F(ZqspoolPrintSettingsTest, TheColourMenusChoiceIsDrawnInTheComboAndStoredB
         EXPECT_NE(after.rgba, before.rgba) << "the combo draws the chosen colour mode";
 
         ASSERT_EQ(Zqspool({"properties", printer, "--menu", "1041=2", "--ok"}).exitCode, 0);
-        const std::string stored = SettingsOf(printer, Preferences(printer), dir.path() / (printer + "-colour.dev"));
+        const std::string stored = SettingsOf(printer, zq::test::UserPreferences(printer),
+                                              dir.path() / (printer + "-colour.dev"));
         EXPECT_NE(FunctionLine(stored, 6).find(": element 3 \"Automatic\""), std::string::npos)
             << FunctionLine(stored, 6);
     }
@@ -350,7 +330,8 @@ TEST_F(ZqspoolPrintSettingsTest, TheMainPagesMediaAndQualityEntriesAreNamed)
         const ProcessResult shown = Zqspool(args);
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
         EXPECT_GT(Colours(shot), 2u);
-        const std::string stored = SettingsOf(c.printer, Preferences(c.printer), dir.path() / "named.dev");
+        const std::string stored = SettingsOf(c.printer, zq::test::UserPreferences(c.printer),
+                                              dir.path() / "named.dev");
         EXPECT_NE(FunctionLine(stored, 1).find(": element 1 \"Photo Paper\""), std::string::npos)
             << FunctionLine(stored, 1);
         EXPECT_NE(FunctionLine(stored, 3).find(c.quality), std::string::npos) << FunctionLine(stored, 3);

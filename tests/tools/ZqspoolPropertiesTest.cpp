@@ -13,6 +13,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
+#include "tests/tools/UserPreferences.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -48,28 +49,13 @@ protected:
     // The collate flag of the user's printing preferences; -1 without them.
     static int PreferredCollate(const std::string& printer)
     {
-        const DEVMODEW* devMode = Preferences(printer);
-        return devMode ? devMode->dmCollate : -1;
+        const std::vector<BYTE> devMode = zq::test::UserPreferences(printer);
+        return devMode.empty() ? -1 : reinterpret_cast<const DEVMODEW*>(devMode.data())->dmCollate;
     }
     static int PreferredCopies(const std::string& printer)
     {
-        const DEVMODEW* devMode = Preferences(printer);
-        return devMode ? devMode->dmCopies : -1;
-    }
-    // The user's printing preferences, read anew; null without them.
-    static const DEVMODEW* Preferences(const std::string& printer)
-    {
-        static std::vector<BYTE> record;
-        std::u16string name(printer.begin(), printer.end());
-        HANDLE handle = nullptr;
-        if (!OpenPrinterW(name.data(), &handle, nullptr))
-            return nullptr;
-        DWORD needed = 0;
-        GetPrinterW(handle, 9, nullptr, 0, &needed);
-        record.assign(needed, 0);
-        const bool read = needed != 0 && GetPrinterW(handle, 9, record.data(), needed, &needed);
-        ClosePrinter(handle);
-        return read ? reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode : nullptr;
+        const std::vector<BYTE> devMode = zq::test::UserPreferences(printer);
+        return devMode.empty() ? -1 : reinterpret_cast<const DEVMODEW*>(devMode.data())->dmCopies;
     }
 };
 
