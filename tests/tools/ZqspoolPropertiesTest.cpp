@@ -313,3 +313,17 @@ TEST_F(ZqspoolPropertiesTest, TheStoredPreferencesAreTheDocumentsStartingPoint)
     EXPECT_NE(listed.out.find("function 14 \"Copies\": value 3 "), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("\"Header and Footer Text\": value \"Draft\" "), std::string::npos) << listed.out;
 }
+
+// An entry of an extended combo (the layout page's pages per sheet, a
+// ComboBoxEx32 with pictures) is chosen by --select as in a plain combo, and
+// OK stores it.
+TEST_F(ZqspoolPropertiesTest, SelectChoosesAnEntryOfAnExtendedCombo)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult chosen = Zqspool({"properties", printer, "--page", "3", "--select", "1201=1", "--ok"});
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--show-text", "1201"});
+        EXPECT_NE(shown.out.find("text 1201: 2 pages per sheet\n"), std::string::npos) << shown.out;
+    }
+}

@@ -319,8 +319,9 @@ bool Act(HWND dialog, HWND control, const Action& action)
     case ActionKind::Select:
         if (IsClass(control, WC_LISTVIEWW))
             return zq::ui::ClickListViewItem(control, action.index);
-        return IsClass(control, u"ComboBox") ? zq::ui::SelectComboItem(control, action.index)
-                                             : zq::ui::SelectListItem(control, action.index);
+        if (IsClass(control, u"ComboBox") || IsClass(control, WC_COMBOBOXEXW))
+            return zq::ui::SelectComboItem(control, action.index);
+        return zq::ui::SelectListItem(control, action.index);
     case ActionKind::Text: return zq::ui::ReplaceText(control, action.text);
     case ActionKind::Type: return zq::ui::TypeText(control, action.text);
     case ActionKind::Spin: return IsClass(control, UPDOWN_CLASSW) && zq::ui::ClickUpDown(control, action.up);
