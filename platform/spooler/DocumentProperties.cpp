@@ -6,6 +6,7 @@
 #include "platform/WinError.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Printers.h"
+#include "platform/spooler/SpoolerInternal.h"
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/WinUser.h"
 
@@ -32,25 +33,6 @@ zq::ScopedModule LoadConfigurationModule(HANDLE printer)
         return nullptr;
     }
     return zq::ScopedModule(LoadLibraryW(driver->pConfigFile));
-}
-
-// The DEVMODE the printer's documents start from: the user's printing
-// preferences, else the printer's default (what level 2 gives); empty when
-// the printer has none.
-std::vector<BYTE> CurrentDevMode(HANDLE printer)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    const DEVMODEW* devMode = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
-    if (!devMode)
-        return {};
-    const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
-    return {bytes, bytes + devMode->dmSize + devMode->dmDriverExtra};
 }
 
 } // namespace
@@ -88,7 +70,8 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, LPDEVMODEW out
         // preferences rather than the driver's bare defaults.
         std::vector<BYTE> current;
         if (!in || !(mode & DM_IN_BUFFER)) {
-            current = CurrentDevMode(printer);
+            if (auto handle = zq::spooler::FindPrinterHandle(printer))
+                current = zq::spooler::JobDevMode(*handle);
             if (!current.empty()) {
                 header.pdmIn = reinterpret_cast<DEVMODEW*>(current.data());
                 header.fMode |= DM_IN_BUFFER;
