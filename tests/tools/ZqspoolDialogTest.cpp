@@ -79,12 +79,12 @@ TEST_F(ZqspoolDialogTest, WritesTheDialogWithItsTexts)
     EXPECT_EQ(r.out, "result: 2\n") << "cancelled at the end";
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::LoadPng(Picture(), image));
-    // 180 x 70 dialog units at base units 6 x 13, and the title bar.
+    // 180 x 150 dialog units at base units 6 x 13, and the title bar.
     EXPECT_EQ(image.width, 270);
-    EXPECT_EQ(image.height, 114 + zq::ui::kCaptionBarHeight);
+    EXPECT_EQ(image.height, 244 + zq::ui::kCaptionBarHeight);
     const int caption = zq::ui::kCaptionBarHeight;
-    EXPECT_GT(DarkPixels(image, caption + 13, caption + 28), 15) << "the label \"Sheets:\"";
-    EXPECT_GT(DarkPixels(image, caption + 80, caption + 102), 30) << "the OK and Cancel buttons";
+    EXPECT_GT(DarkPixels(image, caption + 11, caption + 28), 15) << "the line that says what a click does";
+    EXPECT_GT(DarkPixels(image, caption + 208, caption + 234), 30) << "the OK and Cancel buttons";
 }
 
 TEST_F(ZqspoolDialogTest, ButtonThatOpensADialogLeavesTheOpenedDialogInThePicture)
@@ -104,7 +104,7 @@ TEST_F(ZqspoolDialogTest, ButtonThatOpensADialogLeavesTheOpenedDialogInThePictur
 TEST_F(ZqspoolDialogTest, ActionsRunInOrderAndOkEndsWithOk)
 {
     // A text typed and the focus moved on; OK ends the dialog with 1.
-    const ProcessResult typed = Zqspool({"dialog", "Ink Printer", "301", "--text", "3101=4", "--key", "tab", "--ok"});
+    const ProcessResult typed = Zqspool({"dialog", "Ink Printer", "300", "--text", "3002=4", "--key", "tab", "--ok"});
     ASSERT_EQ(typed.exitCode, 0) << typed.err;
     EXPECT_EQ(typed.out, "result: 1\n");
     // The opened stamp dialog takes the text after the click; both end with
@@ -113,20 +113,20 @@ TEST_F(ZqspoolDialogTest, ActionsRunInOrderAndOkEndsWithOk)
         {"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3002=Draft", "--ok"});
     ASSERT_EQ(nested.exitCode, 0) << nested.err;
     EXPECT_EQ(nested.out, "result: 1\n");
-    // The stamp dialog has no control 3101: the text was not given to the
+    // The stamp dialog has no control 3105: the text was not given to the
     // poster dialog after the click.
-    const ProcessResult wrong = Zqspool({"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3101=4"});
+    const ProcessResult wrong = Zqspool({"dialog", "Ink Printer", "301", "--click", "3104", "--text", "3105=4"});
     EXPECT_EQ(wrong.exitCode, 1);
-    EXPECT_EQ(wrong.err, "zqspool: dialog: dialog 300 has no control 3101 (--text 3101=4)\n");
+    EXPECT_EQ(wrong.err, "zqspool: dialog: dialog 300 has no control 3105 (--text 3105=4)\n");
 }
 
 TEST_F(ZqspoolDialogTest, ShowTextPrintsTheControlsTextWhereItStandsInTheScript)
 {
-    // The field's text after its change, then a field of the dialog the click opens.
-    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "301", "--text", "3101=4", "--show-text", "3101",
-                                     "--click", "3104", "--text", "3002=Entwurf \u00e4", "--show-text", "3002"});
+    // A button's text, then a field of the dialog the click opens after its change.
+    const ProcessResult r = Zqspool({"dialog", "Ink Printer", "301", "--show-text", "3106", "--click", "3104", "--text",
+                                     "3002=Entwurf \u00e4", "--show-text", "3002"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "text 3101: 4\ntext 3002: Entwurf \u00e4\nresult: 2\n");
+    EXPECT_EQ(r.out, "text 3106: Reset\ntext 3002: Entwurf \u00e4\nresult: 2\n");
 }
 
 TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)

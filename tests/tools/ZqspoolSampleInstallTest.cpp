@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -162,5 +163,28 @@ TEST_F(ZqspoolSampleInstallTest, StampsReachTheDevModeAndEverySettingHasAName)
         ASSERT_FALSE(bins.empty());
         for (const std::string& name : bins)
             EXPECT_FALSE(name.empty()) << "a paper source without a name";
+    }
+}
+
+// The poster dialog keeps the tiles left out of the print as a bit mask:
+// every tile of the largest poster (4 x 4) can be left out but one, and the
+// mask reaches the job's DEVMODE.
+TEST_F(ZqspoolSampleInstallTest, EveryTileOfTheLargestPosterCanBeLeftOut)
+{
+    for (const auto& [printer, line] : {std::pair{"Ink", "ink"}, std::pair{"Page", "page"}}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult added = zq::test::AddSamplePrinter(printer, line);
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        // The layout page's pages-per-sheet list ends with the 4 x 4 poster.
+        Output({"properties", printer, "--page", "3", "--select", "1201=10", "--ok"});
+        for (const char* mask : {"1", "4096", "32767", "65534"}) {
+            SCOPED_TRACE(mask);
+            const fs::path devmode = root.path() / (std::string(printer) + "-poster.dev");
+            Output({"zqdi2", printer, "24", mask, "--devmode-out", devmode.string()});
+            const std::string settings = Output({"settings", printer, "--devmode", devmode.string()});
+            EXPECT_NE(settings.find("function 24 \"Poster Tiles Left Out\": value " + std::string(mask) + " "),
+                      std::string::npos)
+                << settings;
+        }
     }
 }
