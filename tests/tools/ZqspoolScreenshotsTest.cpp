@@ -1,8 +1,9 @@
 // zqspool screenshots over the whole user interface of both sample printers:
-// one picture for every dialog node of the installed style template (read
-// from the template itself, so that dialogs added later are covered), every
-// control made, exit 0; and a control whose type makes no class is named and
-// fails the command while the other pictures are still written.
+// one picture for every dialog node of the installed style template that
+// belongs to the printer's model (read from the template itself, so that
+// dialogs added later are covered), every control made, exit 0; and a control
+// whose type makes no class is named and fails the command while the other
+// pictures are still written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,17 +39,30 @@ std::set<unsigned> Ids(const std::string& text, const std::regex& pattern)
     return ids;
 }
 
-// The dialogs of a style template that open by id: its dialog nodes without
-// the property-sheet pages' own.
-std::set<unsigned> TemplateDialogs(const std::string& xml)
+// The dialogs of a style template that open by id on a printer whose model
+// has the functions given: its dialog nodes without the property-sheet pages'
+// own and without those that belong to a function the model does not have.
+std::set<unsigned> TemplateDialogs(const std::string& xml, const std::set<unsigned>& functions)
 {
     const std::set<unsigned> pages = Ids(xml, std::regex("<PS DI=\"([0-9]+)\""));
+    const std::regex node("<DG DI=\"([0-9]+)\"(?: f=\"([0-9]+)\")?");
     std::set<unsigned> dialogs;
-    for (unsigned id : Ids(xml, std::regex("<DG DI=\"([0-9]+)\""))) {
-        if (!pages.count(id) && id != kCurrentSettingsWindow)
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), node); it != std::sregex_iterator(); ++it) {
+        const unsigned id = static_cast<unsigned>(std::stoul((*it)[1].str()));
+        const bool ofThisModel = !(*it)[2].matched || functions.count(std::stoul((*it)[2].str())) != 0;
+        if (!pages.count(id) && id != kCurrentSettingsWindow && ofThisModel)
             dialogs.insert(id);
     }
     return dialogs;
+}
+
+// The dialogs of the style template that open by id on the printer: those
+// of the functions `zqspool settings` lists for it.
+std::set<unsigned> PrinterDialogs(const std::string& xml, const std::string& printer)
+{
+    const ProcessResult settings = Zqspool({"settings", printer});
+    EXPECT_EQ(settings.exitCode, 0) << settings.err;
+    return TemplateDialogs(xml, Ids(settings.out, std::regex("(?:^|\n)function ([0-9]+) ")));
 }
 
 // The dialog pictures the command lists, one path a line.
@@ -78,10 +92,19 @@ protected:
 TEST_F(ZqspoolScreenshotsTest, EveryDialogOfBothPrintersIsWrittenWithAllItsControls)
 {
     const std::string xml = zq::test::ReadFileBytes(zq::MapWindowsPath(std::string_view(kDriverTemplate)));
-    const std::set<unsigned> dialogs = TemplateDialogs(xml);
-    ASSERT_GT(dialogs.size(), 20u) << "the sample's dialogs";
-    for (const std::string printer : {"Ink", "Page"}) {
+    // Each line's stamp slot has its own stamp and user stamp dialogs.
+    const struct {
+        const char* printer;
+        std::set<unsigned> own, other;
+    } printers[] = {{"Ink", {300, 1900}, {302, 1901}}, {"Page", {302, 1901}, {300, 1900}}};
+    for (const auto& [printer, own, other] : printers) {
         SCOPED_TRACE(printer);
+        const std::set<unsigned> dialogs = PrinterDialogs(xml, printer);
+        ASSERT_GT(dialogs.size(), 20u) << "the sample's dialogs";
+        for (unsigned id : own)
+            EXPECT_EQ(dialogs.count(id), 1u) << id;
+        for (unsigned id : other)
+            EXPECT_EQ(dialogs.count(id), 0u) << id;
         const fs::path shots = dir.path() / printer;
         const ProcessResult all = Zqspool({"screenshots", printer, shots.string()});
         EXPECT_EQ(all.exitCode, 0) << all.err;
@@ -135,7 +158,7 @@ TEST_F(ZqspoolScreenshotsTest, AControlWithoutAClassIsReportedAndFailsTheCommand
         << all.err;
     EXPECT_EQ(all.err.find("control 2403"), std::string::npos) << "the other controls are made\n" << all.err;
     // Everything else is still written, the page and the dialog too.
-    EXPECT_EQ(WrittenDialogs(all.out, shots), TemplateDialogs(xml));
+    EXPECT_EQ(WrittenDialogs(all.out, shots), PrinterDialogs(xml, "Ink"));
     EXPECT_GT(zq::test::PngSize(shots / "dialog-298.png").first, 0u);
     EXPECT_GT(zq::test::PngSize(shots / "document-page-1.png").first, 0u);
 }

@@ -9,7 +9,8 @@
 // itself.
 //
 // screenshots: writes every page of both sheets and every dialog of the
-// printer's style template that opens by id as PNG files; nothing is stored.
+// printer's style template that opens by id (and belongs to a function of
+// the printer's model) as PNG files; nothing is stored.
 // A control node of a page or dialog that made no control object (its type
 // has no class) is named on standard error and the command fails, after the
 // other pictures are written.
@@ -28,6 +29,7 @@
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
+#include "settings/UICore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
 #include "tools/zqspool/DriverModule.h"
@@ -359,12 +361,21 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         manager->GetCurrentSettingsIds(current);
     if (current[UIProc::CurrentSettingsField::DialogId] != 0)
         pages.push_back(current[UIProc::CurrentSettingsField::DialogId]);
+    // A dialog node that names the function it belongs to (the stamp
+    // dialogs of each line's stamp slot) is for printers whose model has
+    // that function: on the others it would open with none of its controls.
+    const UICore::CUICore* engine = package->GetDataManager()->GetUICore();
     std::vector<DWORD> ids;
     for (const auto& node : templates->Dialogs()) {
         DWORD did = 0;
-        if (node->GetAttribute(UIRes::USTAttr::Did, &did) && did != 0 &&
-            std::find(pages.begin(), pages.end(), did) == pages.end())
-            ids.push_back(did);
+        DWORD function = 0;
+        if (!node->GetAttribute(UIRes::USTAttr::Did, &did) || did == 0 ||
+            std::find(pages.begin(), pages.end(), did) != pages.end())
+            continue;
+        if (node->GetAttribute(UIRes::USTAttr::Fid, &function) && function != 0 && engine &&
+            !engine->HasFunction(function))
+            continue;
+        ids.push_back(did);
     }
     bool all = true;
     for (DWORD id : ids) {
