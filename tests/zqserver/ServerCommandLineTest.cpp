@@ -1,8 +1,14 @@
 // zqserver's command line: --help and its usage, and the one line it gives
-// for a store or TLS files it cannot use.
+// for a value it cannot take, and for a port, store or TLS files it cannot use.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <regex>
 #include <set>
 #include <string>
@@ -105,6 +111,58 @@ TEST_F(ServerStartTest, TlsFilesItCannotUseAreNamedWithWhatIsWrong)
         SCOPED_TRACE(c.cert + " " + c.key);
         ExpectOneLine({"--store", store, "--tls-cert", c.cert, "--tls-key", c.key}, c.words);
     }
+}
+
+// A value the server cannot take is refused before it starts, in one line
+// that names the option, the value and what it takes.
+TEST(ServerCommandLineTest, ABadValueIsNamedWithWhatTheOptionTakes)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> words;
+    } cases[] = {
+        {{"--listen", "127.0.0.1:0"}, {"--listen", "'127.0.0.1:0'", "port from 1 to 65535"}},
+        {{"--listen", "127.0.0.1:65536"}, {"'127.0.0.1:65536'", "port from 1 to 65535"}},
+        {{"--listen", "localhost"}, {"'localhost'", "HOST:PORT"}},
+        {{"--pages", "-1"}, {"--pages", "'-1'", "whole number"}},
+        {{"--page-size", "ten"}, {"--page-size", "'ten'", "whole number"}},
+        {{"--total-size", "1e3"}, {"--total-size", "'1e3'", "whole number"}},
+        {{"--delay", "Login=soon"}, {"seconds", "'Login=soon'"}},
+        {{"--fail", "Login=99"}, {"'Login=99'", "HTTP status from 100 to 599"}},
+        {{"--fail", "Login=500/x"}, {"'Login=500/x'", "count"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--store", "/nonexistent"});
+        if (c.args[0] != "--listen")
+            args.insert(args.end(), {"--listen", "127.0.0.1:" + std::to_string(FreeLoopbackPort())});
+        const auto run = Server(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(LineCount(run.err), 1u) << run.err;
+        for (const auto& word : c.words)
+            EXPECT_NE(run.err.find(word), std::string::npos) << "no '" << word << "' in " << run.err;
+    }
+}
+
+// A port another program listens on is named with the system's reason.
+TEST_F(ServerStartTest, APortInUseIsNamedWithTheReason)
+{
+    const int port = FreeLoopbackPort();
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const auto run = Server({"--listen", listen, "--store", File("store")});
+    close(taken);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "zqserver: cannot listen on " + listen + ": Address already in use\n");
+    EXPECT_EQ(run.out.find("listening"), std::string::npos) << run.out;
 }
 
 } // namespace

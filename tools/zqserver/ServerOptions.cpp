@@ -31,6 +31,11 @@ bool ParseInt(const std::string& text, int* value)
     return true;
 }
 
+std::string NotACount(const std::string& option, const std::string& value)
+{
+    return option + " needs a whole number from 0 to 1000000, not '" + value + "'";
+}
+
 bool IsLoopback(const std::string& host)
 {
     in_addr v4{};
@@ -52,18 +57,18 @@ std::optional<std::string> ParseFault(const std::string& text, bool isDelay, std
     Fault fault;
     if (const auto slash = value.find('/'); slash != std::string::npos) {
         if (!ParseInt(value.substr(slash + 1), &fault.times))
-            return "bad count in '" + text + "'";
+            return "the count after '/' in '" + text + "' is not a whole number from 0 to 1000000";
         value.resize(slash);
     }
     char* end = nullptr;
     const double number = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || number < 0)
-        return "bad value in '" + text + "'";
+        return std::string(isDelay ? "the seconds" : "the status") + " in '" + text + "' is not a whole number";
     if (isDelay) {
         fault.delaySeconds = number;
     } else {
         if (number < 100 || number > 599)
-            return "bad status in '" + text + "'";
+            return "the status in '" + text + "' is not an HTTP status from 100 to 599";
         fault.status = static_cast<int>(number);
     }
     (*into)[name] = fault;
@@ -92,8 +97,9 @@ const OptionEntry kValueOptions[] = {
     {"--listen",
      [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
          const auto colon = value.rfind(':');
-         if (colon == std::string::npos || !ParseInt(value.substr(colon + 1), &options->port) || options->port > 65535)
-             return "--listen needs HOST:PORT";
+         if (colon == std::string::npos || !ParseInt(value.substr(colon + 1), &options->port) || options->port < 1 ||
+             options->port > 65535)
+             return "--listen needs HOST:PORT with a port from 1 to 65535, not '" + value + "'";
          options->host = value.substr(0, colon);
          if (!IsLoopback(options->host))
              return "--listen accepts loopback addresses only";
@@ -107,19 +113,19 @@ const OptionEntry kValueOptions[] = {
     {"--pages",
      [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
          if (!ParseInt(value, &options->pages))
-             return "bad --pages";
+             return NotACount("--pages", value);
          return std::nullopt;
      }},
     {"--page-size",
      [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
          if (!ParseInt(value, &options->pageSizeMiB))
-             return "bad --page-size";
+             return NotACount("--page-size", value);
          return std::nullopt;
      }},
     {"--total-size",
      [](const std::string& value, ServerOptions* options) -> std::optional<std::string> {
          if (!ParseInt(value, &options->totalSizeMiB))
-             return "bad --total-size";
+             return NotACount("--total-size", value);
          return std::nullopt;
      }},
     {"--tls-cert",
