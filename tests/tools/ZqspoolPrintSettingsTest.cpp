@@ -307,28 +307,48 @@ TEST_F(ZqspoolPrintSettingsTest, TheColourMenusChoiceIsDrawnInTheComboAndStoredB
     }
 }
 
+// The page printer's custom quality is the resolution chosen in its own
+// dialog; a cancelled dialog keeps the quality there was.
+TEST_F(ZqspoolPrintSettingsTest, TheCustomQualityIsTheResolutionChosenInItsDialog)
+{
+    const ProcessResult cancelled = Zqspool({"properties", "Page", "--select", "1002=0", "--click", "2", "--ok"});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    std::string stored = SettingsOf("Page", zq::test::UserPreferences("Page"), dir.path() / "custom.dev");
+    EXPECT_NE(FunctionLine(stored, 3).find(": element 2 \"Standard\""), std::string::npos) << FunctionLine(stored, 3);
+
+    const ProcessResult chosen = Zqspool({"properties", "Page", "--select", "1002=0", "--select", "5727=2", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    stored = SettingsOf("Page", zq::test::UserPreferences("Page"), dir.path() / "custom.dev");
+    EXPECT_NE(FunctionLine(stored, 3).find(": element 0 \"Custom\""), std::string::npos) << FunctionLine(stored, 3);
+    EXPECT_NE(FunctionLine(stored, 5).find(": element 3 \"1200 x 1200 dpi\""), std::string::npos)
+        << FunctionLine(stored, 5);
+    const ProcessResult reopened = Zqspool({"properties", "Page", "--show-text", "1002"});
+    EXPECT_NE(reopened.out.find("text 1002: Custom\n"), std::string::npos) << reopened.out;
+}
+
 TEST_F(ZqspoolPrintSettingsTest, TheMainPagesMediaAndQualityEntriesAreNamed)
 {
     struct Case {
         const char* printer;
         std::vector<std::string> choose;
         const char* quality;
+        const char* shown;
     };
-    // Both sample models leave one quality choosable on the main page: the
-    // ink model's "Fine", the page model's custom quality (named by the
-    // quality-name table, not by the model).
+    // On photo paper, the print quality combo (1002) shows the quality that
+    // is stored, by the model's name for it.
     const Case cases[] = {
-        {"Ink", {"--select", "1001=1"}, ": element 3 \"Fine\""},
-        {"Page", {"--select", "1001=1"}, ": element 0 "},
+        {"Ink", {"--select", "1001=1"}, ": element 3 \"Fine\"", "text 1002: Fine\n"},
+        {"Page", {"--select", "1001=1"}, ": element 2 \"Standard\"", "text 1002: Standard\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);
         const fs::path shot = dir.path() / (std::string(c.printer) + "-named.png");
         std::vector<std::string> args = {"properties", c.printer};
         args.insert(args.end(), c.choose.begin(), c.choose.end());
-        args.insert(args.end(), {"--screenshot", shot.string(), "--ok"});
+        args.insert(args.end(), {"--show-text", "1002", "--screenshot", shot.string(), "--ok"});
         const ProcessResult shown = Zqspool(args);
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find(c.shown), std::string::npos) << shown.out;
         EXPECT_GT(Colours(shot), 2u);
         const std::string stored = SettingsOf(c.printer, zq::test::UserPreferences(c.printer),
                                               dir.path() / "named.dev");

@@ -405,7 +405,7 @@ TEST_F(PrintSettingsSheetTest, TheQualityAndMediaCombosNameEveryEntry)
         {},
         [&](HWND page) {
             const PageState state = ReadPage(page);
-            EXPECT_EQ(state.selected.at(MainPage::Quality), u"Custom") << Describe(state);
+            EXPECT_EQ(state.selected.at(MainPage::Quality), u"Standard") << Describe(state);
             EXPECT_EQ(state.selected.at(MainPage::MediaType), u"Plain Paper") << Describe(state);
             for (int id : {MainPage::Quality, MainPage::MediaType}) {
                 const std::vector<std::u16string> items = ComboItems(GetDlgItem(page, id));

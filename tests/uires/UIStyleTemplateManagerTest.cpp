@@ -47,7 +47,7 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     EXPECT_EQ(Attribute(templates.DevicePages()[0].get(), 500), 201u);
     EXPECT_EQ(Attribute(templates.DevicePages()[1].get(), 500), 2350u);
     EXPECT_EQ(Attribute(templates.DevicePages()[2].get(), 500), 2200u);
-    ASSERT_EQ(templates.Dialogs().size(), 46u);
+    ASSERT_EQ(templates.Dialogs().size(), 47u);
     EXPECT_EQ(Attribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(Attribute(templates.Dialogs()[2].get(), 10), 411u);
     ASSERT_EQ(templates.Messages().size(), 57u);
@@ -63,7 +63,7 @@ TEST_F(StyleTemplateTest, MissingMessageSectionFailsAfterThePagesWereRead)
     EXPECT_EQ(Initialize(), 0);
     EXPECT_EQ(templates.IsInitialized(), 0u);
     EXPECT_EQ(templates.DocumentPages().size(), 7u);
-    EXPECT_EQ(templates.Dialogs().size(), 46u);
+    EXPECT_EQ(templates.Dialogs().size(), 47u);
     EXPECT_TRUE(templates.Messages().empty());
 }
 
