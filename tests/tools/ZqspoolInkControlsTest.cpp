@@ -116,3 +116,21 @@ TEST_F(ZqspoolInkControlsTest, TheScaleIsKeptWhileScalingIsOffAndShownOnceItIsMa
         EXPECT_NE(settings.out.find("function 34 \"Scaling\": element 0 "), std::string::npos) << settings.out;
     }
 }
+
+TEST_F(ZqspoolInkControlsTest, TheJobStatusCheckOfTheLayoutPageIsStoredAtOk)
+{
+    // The job status check (8496) sits on the layout page of both sample
+    // printers; cleared and OK pressed, the document's settings have it off.
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const std::string page = LayoutPage(printer);
+        ASSERT_FALSE(page.empty());
+        const ProcessResult stored = Zqspool({"properties", printer, "--page", page, "--click", "8496", "--ok"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const std::string record = (dir.path() / (printer + ".dev")).string();
+        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
+        const ProcessResult settings = Zqspool({"settings", printer, "--devmode", record});
+        ASSERT_EQ(settings.exitCode, 0) << settings.err;
+        EXPECT_NE(settings.out.find("function 820 \"Show Job Status\": element 0 "), std::string::npos) << settings.out;
+    }
+}
