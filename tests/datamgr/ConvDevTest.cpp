@@ -250,13 +250,14 @@ TEST_F(ConvDevTest, StampFunctionsReachTheStampConverterWithTheirRecords)
         written.push_back(call.functionId);
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ((std::vector<DWORD>{40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 65}), written);
+    EXPECT_EQ((std::vector<DWORD>{40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 65, 68}),
+              written);
 
     log.calls.clear();
     std::vector<BYTE> record = CurrentRecord(*rig);
     log.calls.clear();
     ASSERT_EQ(1, rig->converter->SetDEVMODEtoUICore(AsDevmode(record), kDevModeSize, nullptr, 0, 0));
-    ASSERT_EQ(17u, log.calls.size());
+    ASSERT_EQ(written.size(), log.calls.size());
     for (const StampCall& call : log.calls) {
         EXPECT_TRUE(call.toSettings);
         EXPECT_EQ(736u, call.size);

@@ -347,7 +347,7 @@ TEST_P(SampleRoundTrip, EveryFunctionSetComesBackThroughTheDriversConversion)
     }
     // The stamps of the line are among the settings tried.
     const std::vector<DWORD> stamps = line == DriverLine::Ink
-                                          ? std::vector<DWORD>{40, 47, 48, 49, 50}
+                                          ? std::vector<DWORD>{40, 44, 45, 46, 47, 48, 49, 50, 68}
                                           : (line == DriverLine::Page ? std::vector<DWORD>{411, 414, 415, 416, 417}
                                                                       : std::vector<DWORD>{411, 439});
     for (DWORD id : stamps)

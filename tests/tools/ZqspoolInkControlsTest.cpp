@@ -90,3 +90,47 @@ TEST_F(ZqspoolInkControlsTest, EveryInkControlOfTheLayoutPageIsShownAndTakesItsA
         EXPECT_NE(r.out.find("result: cancel\nstored: nothing\n"), std::string::npos) << r.out;
     }
 }
+
+TEST_F(ZqspoolInkControlsTest, TheScaleIsKeptWhileScalingIsOffAndShownOnceItIsManual)
+{
+    // On both sample printers: the layout page opened and OK pressed keeps
+    // the model's scale (100) although its field stands empty while scaling
+    // is off; the "Scale:" box (1213) turns manual scaling on and the field
+    // (1211) then shows the scale.
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const std::string page = LayoutPage(printer);
+        ASSERT_FALSE(page.empty());
+        const ProcessResult shown = Zqspool(
+            {"properties", printer, "--page", page, "--show-text", "1211", "--click", "1213", "--show-text", "1211"});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find("text 1211: \ntext 1211: 100\n"), std::string::npos) << shown.out;
+
+        const ProcessResult stored = Zqspool({"properties", printer, "--page", page, "--ok"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const std::string record = (dir.path() / (printer + ".dev")).string();
+        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
+        const ProcessResult settings = Zqspool({"settings", printer, "--devmode", record});
+        ASSERT_EQ(settings.exitCode, 0) << settings.err;
+        EXPECT_NE(settings.out.find("function 33 \"Scale (%)\": value 100 "), std::string::npos) << settings.out;
+        EXPECT_NE(settings.out.find("function 34 \"Scaling\": element 0 "), std::string::npos) << settings.out;
+    }
+}
+
+TEST_F(ZqspoolInkControlsTest, TheJobStatusCheckOfTheLayoutPageIsStoredAtOk)
+{
+    // The job status check (8496) sits on the layout page of both sample
+    // printers; cleared and OK pressed, the document's settings have it off.
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const std::string page = LayoutPage(printer);
+        ASSERT_FALSE(page.empty());
+        const ProcessResult stored = Zqspool({"properties", printer, "--page", page, "--click", "8496", "--ok"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const std::string record = (dir.path() / (printer + ".dev")).string();
+        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
+        const ProcessResult settings = Zqspool({"settings", printer, "--devmode", record});
+        ASSERT_EQ(settings.exitCode, 0) << settings.err;
+        EXPECT_NE(settings.out.find("function 820 \"Show Job Status\": element 0 "), std::string::npos) << settings.out;
+    }
+}

@@ -253,3 +253,49 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePagePrintersUserStampAndSecurityStringDi
         EXPECT_EQ(zq::test::PngSize(file).first, static_cast<unsigned>(d.width)) << d.dialog;
     }
 }
+
+TEST_F(ZqspoolSampleStampDialogTest, AStampPutInACornerIsDrawnThereWhenTheSheetIsOpenedAgain)
+{
+    // The ink printer's stamp page: a stamp chosen (1101), the position
+    // combo (8134) on the top left corner, OK; the page opened again draws
+    // the stamp where it was put, not at the page centre.
+    const std::string centred = (dir.path() / "centred.png").string();
+    const std::string put = (dir.path() / "top-left.png").string();
+    const std::string reopened = (dir.path() / "reopened.png").string();
+    const ProcessResult first = Zqspool(
+        {"properties", "Ink", "--page", "2", "--select", "1101=1", "--screenshot", centred});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_NE(first.out.find("page 2: Stamp\n"), std::string::npos) << first.out;
+    const ProcessResult stored = Zqspool(
+        {"properties", "Ink", "--page", "2", "--select", "1101=1", "--select", "8134=2", "--screenshot", put, "--ok"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    ASSERT_NE(stored.out.find("stored: printing preferences"), std::string::npos) << stored.out;
+    const ProcessResult again = Zqspool({"properties", "Ink", "--page", "2", "--screenshot", reopened});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+
+    zq::PixelBuffer a, b, c;
+    ASSERT_TRUE(zq::LoadPng(centred, a));
+    ASSERT_TRUE(zq::LoadPng(put, b));
+    ASSERT_TRUE(zq::LoadPng(reopened, c));
+    ASSERT_EQ(b.width, c.width);
+    ASSERT_EQ(b.height, c.height);
+    const auto differing = [](const zq::PixelBuffer& x, const zq::PixelBuffer& y) {
+        int count = 0;
+        for (std::size_t i = 0; i < x.rgba.size() && i < y.rgba.size(); i += 4)
+            count += x.rgba[i] != y.rgba[i] || x.rgba[i + 1] != y.rgba[i + 1] || x.rgba[i + 2] != y.rgba[i + 2];
+        return count;
+    };
+    EXPECT_GT(differing(a, b), 0) << "the corner moves the stamp away from the centre";
+    EXPECT_EQ(differing(b, c), 0) << "the page opened again shows the stamp where it was put";
+
+    // The place is kept in the document's settings as the stamp's offsets.
+    const std::string record = (dir.path() / "document.dev").string();
+    ASSERT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+    const ProcessResult settings = Zqspool({"settings", "Ink", "--devmode", record});
+    ASSERT_EQ(settings.exitCode, 0) << settings.err;
+    EXPECT_NE(settings.out.find("function 44 \"Stamp Position\": element 3 \"Top Left\""), std::string::npos)
+        << settings.out;
+    for (const char* offset :
+         {"function 45 \"Stamp Horizontal Offset\": value -", "function 46 \"Stamp Vertical Offset\": value -"})
+        EXPECT_NE(settings.out.find(offset), std::string::npos) << offset << "\n" << settings.out;
+}

@@ -31,11 +31,13 @@ int CScaleEdit::OnNotify(UINT code)
 
 void CScaleEdit::LoadValue()
 {
-    if (ItemValue(GetDataManager(), JobFid::ZoomMode) == 0) {
-        SetText(u"");
-        return;
-    }
+    // The range and the position always follow the scale, also while the
+    // field stands empty: the emptied text is no number the user typed, so
+    // the commit its change notice starts finds the scale unchanged instead
+    // of storing the up-down's stale position over it.
     CSpinText::LoadValue();
+    if (ItemValue(GetDataManager(), JobFid::ZoomMode) == 0)
+        SetText(u"");
 }
 
 } // namespace UIProc

@@ -1,6 +1,7 @@
 // The scale of the reduce-or-enlarge feature in percent: empty while the
-// feature is off; an emptied field becomes 100 when the user leaves it, and
-// a number outside the range is clamped with a message.
+// feature is off (the scale itself is kept); an emptied field becomes 100
+// when the user leaves it, and a number outside the range is clamped with a
+// message.
 #pragma once
 
 #include "ui/framework/controls/SpinText.h"
