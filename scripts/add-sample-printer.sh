@@ -159,4 +159,18 @@ record[70:72] = int(sys.argv[2]).to_bytes(2, "little")
 open(sys.argv[1], "wb").write(record)
 ' "$record" "$line_code" || fail "cannot set the product line of $name"
 "$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
+
+# The ink line's monitor stores the status of a printer it watches from the
+# start, so the paper dialogs show the tray's paper before any refresh: its
+# program answers one refresh request for the new printer.
+if [ "$line" = ink ]; then
+  python3 -c '
+import sys
+request = "/BSR /P \"%s\" /RP \"SOFTWARE\\ORVIX\\PRINTER\\%s\\%s\"" % (sys.argv[2], sys.argv[3], sys.argv[2])
+open(sys.argv[1], "wb").write("\ufeff".encode("utf-16-le") + request.encode("utf-16-le"))
+' "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req" "$name" "$driver_name" || fail "cannot write the status request of $name"
+  "$driver_dir/ZQSTMMAIN" /FU 'C:\zqsamplestatus.req' >/dev/null ||
+    fail "the status monitor stored no status for $name"
+  rm -f "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req"
+fi
 echo "sample driver installed in $driver_dir; printer $name ($line line) on $port"
