@@ -111,7 +111,7 @@ mv "$driver_dir/ZQDRV.INI.new" "$driver_dir/ZQDRV.INI"
 # program under the names the monitor record gives, and the record itself.
 # The sample printer stands on a local channel that takes commands at once
 # and answers a fresh status with its state (ready), the duplex unit fitted,
-# page counters 1000 and 1300 and printer ID 42.
+# page counters 1000 and 1300, printer ID 42 and the paper of its tray.
 install_status_monitor() {
   local lib="$build/lib"
   for file in libzqstminfo.so libzqstmcomm.so zqstmmonitor; do
@@ -130,6 +130,10 @@ fields = bytes([1, 1, 4])                                     # printer state: r
 fields += bytes([40, 4]) + struct.pack("<I", 0x2)             # status word: duplex unit fitted
 fields += bytes([54, 8]) + struct.pack("<II", 1000, 1300)     # page counters
 fields += bytes([27, 1, 42])                                  # printer ID
+# paper of the automatically selected tray (source 7): plain paper, Letter,
+# 215.9 x 279.4 mm; a field lead byte, then source (big-endian), media, size,
+# unit, width and length (little-endian)
+fields += bytes([0x3F, 10, 1, 0, 7, 0, 1, 0]) + struct.pack("<HH", 2159, 2794)
 open(sys.argv[1], "wb").write(b"@BDC ST2\r\n" + struct.pack("<H", len(fields) + 2) + fields)
 ' "$ZQ_SYSTEM_ROOT/stmmonitor/reply"
 }
@@ -155,4 +159,18 @@ record[70:72] = int(sys.argv[2]).to_bytes(2, "little")
 open(sys.argv[1], "wb").write(record)
 ' "$record" "$line_code" || fail "cannot set the product line of $name"
 "$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
+
+# The ink line's monitor stores the status of a printer it watches from the
+# start, so the paper dialogs show the tray's paper before any refresh: its
+# program answers one refresh request for the new printer.
+if [ "$line" = ink ]; then
+  python3 -c '
+import sys
+request = "/BSR /P \"%s\" /RP \"SOFTWARE\\ORVIX\\PRINTER\\%s\\%s\"" % (sys.argv[2], sys.argv[3], sys.argv[2])
+open(sys.argv[1], "wb").write("\ufeff".encode("utf-16-le") + request.encode("utf-16-le"))
+' "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req" "$name" "$driver_name" || fail "cannot write the status request of $name"
+  "$driver_dir/ZQSTMMAIN" /FU 'C:\zqsamplestatus.req' >/dev/null ||
+    fail "the status monitor stored no status for $name"
+  rm -f "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req"
+fi
 echo "sample driver installed in $driver_dir; printer $name ($line line) on $port"

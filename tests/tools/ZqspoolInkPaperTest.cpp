@@ -121,3 +121,19 @@ TEST_F(ZqspoolInkPaperTest, ApplyStaysDisabledOnTheDocumentSheet)
     EXPECT_EQ(r.err, "zqspool: properties: the sheet's Apply button is disabled: no page has a change to apply "
                      "(--press apply)\n");
 }
+
+// As added, before any refresh, the sample printer's monitor has stored what
+// its tray holds, and the paper dialogs name it with the model's own names.
+TEST_F(ZqspoolInkPaperTest, TheAddedPrinterShowsItsTraysPaperByName)
+{
+    const ProcessResult info = Zqspool(
+        {"dialog", "Ink", "7830", "--show-text", "38001", "--show-text", "38002", "--show-text", "38003"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(Has(info.out, "text 38001: Automatically Select\n"
+                              "text 38002: : Plain Paper\n"
+                              "text 38003: : Letter\n"))
+        << info.out;
+    const ProcessResult alert = Zqspool({"dialog", "Ink", "7850", "--show-text", "38011", "--show-text", "38012"});
+    ASSERT_EQ(alert.exitCode, 0) << alert.err;
+    EXPECT_TRUE(Has(alert.out, "text 38011: : Plain Paper\ntext 38012: : Letter\n")) << alert.out;
+}

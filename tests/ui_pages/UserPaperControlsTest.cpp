@@ -39,7 +39,9 @@ public:
     }
 };
 
-std::string StyleTemplate()
+// The dialog's template; hideWidthList: the Hide condition of the borderless
+// width list.
+std::string StyleTemplate(const std::string& hideWidthList = {})
 {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <s xmlns="http://schemas.orvix.example/vestra/business/v150" z="3" ctmver="1" pc="1">
@@ -59,7 +61,8 @@ std::string StyleTemplate()
       <CL CL="2931" T="247"/>
       <CL CL="2932" T="368"/>
       <CL CL="2933" T="462"/>
-      <CL CL="2934" T="414"/>
+      <CL CL="2934" T="414">)" +
+           hideWidthList + R"(</CL>
       <CL CL="2935" T="412"/>
       <CL CL="2936" T="413"/>
       <CL f="9" CL="1" T="248"/>
@@ -219,6 +222,21 @@ TEST_F(UserPaperControlsTest, TheBorderlessWidthListHoldsEachWidthOnce)
         EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 2100);
         EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 2, 0), 2159);
         EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "the custom width 2100 is listed";
+    });
+}
+
+// A printer whose template hides the width list (a line without borderless
+// printing) does not show it, in borderless mode either.
+TEST_F(UserPaperControlsTest, TheBorderlessWidthListHiddenByItsTemplateStaysHidden)
+{
+    WriteStyle(StyleTemplate(R"(<H><E f="7" e="1"/></H>)"));
+    zq::test::PaperModelOptions options;
+    options.extraPapers = "<E e=\"20\" w=\"2100\" l=\"2970\" P=\"1\"/>";
+    OpenModel(options);
+    Run([&](HWND dialog) {
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kBorderlessWidth))) << "outside borderless mode";
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kBorderless)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kBorderlessWidth))) << "in borderless mode";
     });
 }
 

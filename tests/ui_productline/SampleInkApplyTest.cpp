@@ -48,8 +48,9 @@ namespace {
 constexpr WORD kInkLine = 1;
 // The sample's paper dialogs and the alert's controls.
 constexpr WORD kInfoDialog = 7830, kAlertDialog = 7850;
-constexpr int kAlertMedia = 38011, kAlertSize = 38012, kShowInfo = 38014, kSetPaper = 38015, kClose = 38016;
-constexpr int kInfoSize = 38003;
+constexpr int kAlertMedia = 38011, kAlertSize = 38012, kAlertSources = 38013, kShowInfo = 38014, kSetPaper = 38015,
+              kClose = 38016;
+constexpr int kInfoSource = 38001, kInfoMedia = 38002, kInfoSize = 38003;
 // The sample model's one reporting tray, its plain paper and its sizes
 // (the public paper codes of Letter and A5).
 constexpr DWORD kTray = 7, kPlain = 0, kLetter = 1, kA5 = 11;
@@ -128,10 +129,13 @@ protected:
             ++alerts;
             alertMedia = Text(dialog, kAlertMedia);
             alertSize = Text(dialog, kAlertSize);
+            alertSource = Text(dialog, kAlertSources);
             alert(dialog);
         });
         zq::ui::SetDialogScript(kInfoDialog, [&](HWND dialog) {
             ++infos;
+            infoSource = Text(dialog, kInfoSource);
+            infoMedia = Text(dialog, kInfoMedia);
             infoSize = Text(dialog, kInfoSize);
             EndDialog(dialog, IDOK);
         });
@@ -169,7 +173,7 @@ protected:
     int alerts = 0;
     int infos = 0;
     bool stayedOpen = false;
-    std::u16string alertMedia, alertSize, infoSize;
+    std::u16string alertMedia, alertSize, alertSource, infoSource, infoMedia, infoSize;
 };
 
 } // namespace
@@ -274,5 +278,23 @@ TEST_F(SampleInkApplyTest, TheInformationDialogShowsTheMonitorsFreshReplyAfterIt
     ASSERT_TRUE(stored) << "the monitor's program stored no reply";
     EXPECT_EQ(unchanged, before) << "nothing changes before the refresh tick";
     EXPECT_EQ(before, u"Paper Size") << "the template's text: the tray is not in the stored status";
-    EXPECT_EQ(after, u": -") << "the monitor's reply for the tray, shown at the tick (the model names no size)";
+    EXPECT_EQ(after, u": A5") << "the monitor's reply for the tray, shown at the tick by the model's own size name";
+}
+
+// The sample model names its trays and sizes itself (no resource strings):
+// the alert and the information dialog show those names, and the alert's
+// source list offers the tray to take the paper from.
+TEST_F(SampleInkApplyTest, ThePaperDialogsShowTheModelsOwnNamesOfTheTraysPaper)
+{
+    Report({{kTray, kPlain, kLetter, 0, 0, 0}});
+    JobAsks(static_cast<short>(kA5));
+    PressOk([](HWND dialog) { ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kShowInfo))); });
+    ASSERT_EQ(alerts, 1);
+    EXPECT_EQ(alertMedia, u": Plain Paper");
+    EXPECT_EQ(alertSize, u": Letter");
+    EXPECT_EQ(alertSource, u"Automatically Select") << "the tray to take the paper from";
+    ASSERT_EQ(infos, 1);
+    EXPECT_EQ(infoSource, u"Automatically Select");
+    EXPECT_EQ(infoMedia, u": Plain Paper");
+    EXPECT_EQ(infoSize, u": Letter");
 }

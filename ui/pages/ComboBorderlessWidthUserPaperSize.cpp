@@ -124,8 +124,12 @@ int CComboBorderlessWidthUserPaperSize::OnSelChange()
     return 1;
 }
 
-int CComboBorderlessWidthUserPaperSize::AdjustState(int)
+int CComboBorderlessWidthUserPaperSize::AdjustState(int state)
 {
+    // A list that its template hides (a printer without borderless printing)
+    // stays hidden in either mode.
+    if (state == ControlState::Hidden)
+        return state;
     CDialogUserPaperSize* dialog = Owner();
     return dialog && dialog->borderless ? ControlState::Normal : notBorderlessState_;
 }

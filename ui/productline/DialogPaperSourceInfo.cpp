@@ -175,8 +175,12 @@ std::u16string CDialogPaperSourceInfo::PaperText(DWORD functionId, const SReport
                                           [value](const UICore::CNodeDataAccessor& e) { return e.id2 == value; });
         std::u16string loaded;
         if (element != elements.end()) {
+            // The regional resource string first; an element that the model
+            // names itself (no resource id) shows that name, as its lists do.
             const DWORD rscid = manager->GetRegionalRscID(*element);
             if (rscid != 0 && resources->LoadString(rscid, loaded))
+                name = loaded;
+            else if (resources->GetElementName(functionId, value, loaded) && !loaded.empty())
                 name = loaded;
         }
     }
