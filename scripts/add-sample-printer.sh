@@ -124,14 +124,12 @@ install_status_monitor() {
   printf 'ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n' \
     >"$ZQ_SYSTEM_ROOT/stminfo/kind3"
   echo 0 >"$ZQ_SYSTEM_ROOT/stmcomm/channel2"
-  python3 -c '
-import struct, sys
-fields = bytes([1, 1, 4])                                     # printer state: ready
-fields += bytes([40, 4]) + struct.pack("<I", 0x2)             # status word: duplex unit fitted
-fields += bytes([54, 8]) + struct.pack("<II", 1000, 1300)     # page counters
-fields += bytes([27, 1, 42])                                  # printer ID
-open(sys.argv[1], "wb").write(b"@BDC ST2\r\n" + struct.pack("<H", len(fields) + 2) + fields)
-' "$ZQ_SYSTEM_ROOT/stmmonitor/reply"
+  # "@BDC ST2", CR LF, the little-endian length of the fields plus its own two
+  # bytes (24), then the fields: printer state (1) ready (4); status word (40)
+  # duplex unit fitted (0x2); page counters (54) 1000 and 1300; printer ID (27)
+  # 42. printf writes the bytes itself: no interpreter to start per printer.
+  printf '@BDC ST2\r\n\x18\x00''\x01\x01\x04''\x28\x04\x02\x00\x00\x00''\x36\x08\xe8\x03\x00\x00\x14\x05\x00\x00''\x1b\x01\x2a' \
+    >"$ZQ_SYSTEM_ROOT/stmmonitor/reply"
 }
 if [ "$line" = ink ]; then install_status_monitor; fi
 
@@ -145,14 +143,16 @@ record=$(mktemp)
 trap 'rm -f "$record"' EXIT
 "$zqspool" get-data "$name" ZQDeviceProperty >"$record" ||
   fail "the installation of $name wrote no device-property record"
-python3 -c '
-import sys
-text = open(sys.argv[1]).read().split()
-record = bytearray(int(b, 16) for b in text)
-if len(record) < 72:
-    sys.exit("the device-property record of %d bytes has no product line" % len(record))
-record[70:72] = int(sys.argv[2]).to_bytes(2, "little")
-open(sys.argv[1], "wb").write(record)
-' "$record" "$line_code" || fail "cannot set the product line of $name"
+# The record comes as hexadecimal bytes; the shell rewrites the two of the
+# line and writes the bytes back (no interpreter to start per printer).
+read -r -d '' -a bytes <"$record" || true
+[ ${#bytes[@]} -ge 72 ] || fail "the device-property record of ${#bytes[@]} bytes has no product line"
+for byte in "${bytes[@]}"; do
+  [[ "$byte" =~ ^[0-9a-fA-F]{1,2}$ ]] || fail "the device-property record of $name holds '$byte', not a hexadecimal byte"
+done
+printf -v 'bytes[70]' '%02x' $((line_code & 255))
+printf -v 'bytes[71]' '%02x' $((line_code >> 8))
+printf -v escaped '\\x%s' "${bytes[@]}"
+printf "$escaped" >"$record" || fail "cannot set the product line of $name"
 "$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
 echo "sample driver installed in $driver_dir; printer $name ($line line) on $port"
