@@ -38,7 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPages = 30;
+// The document's pages: 30, or ZQ_BENCH_PAGES (1 to 30) for a quick run that
+// only shows the figures come out (the check of the figures script).
+const int kPages = [] {
+    const char* pages = std::getenv("ZQ_BENCH_PAGES");
+    const int asked = pages ? std::atoi(pages) : 0;
+    return asked >= 1 && asked <= 30 ? asked : 30;
+}();
 constexpr int kLinesPerPage = 60;
 constexpr std::size_t kLineChars = 70;
 constexpr unsigned kBandRows = 64;
@@ -264,8 +270,8 @@ struct PrintMachine {
                      "--keep-spool", kept.string()});
             std::ifstream in(kept, std::ios::binary);
             pages[quality] = PngPages(std::string(std::istreambuf_iterator<char>(in), {}));
-            if (pages[quality].size() != kPages)
-                throw std::runtime_error("the job did not print 30 pages");
+            if (pages[quality].size() != static_cast<std::size_t>(kPages))
+                throw std::runtime_error("the job did not print " + std::to_string(kPages) + " pages");
             DropSpooledJobs();
         }
         baseRssKiB = spawner.Start({ZQ_SPOOL_PATH, "list"}).maxRssKiB;

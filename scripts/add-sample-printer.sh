@@ -45,10 +45,10 @@ esac
 
 driver_name="ORVIX Universal Driver"
 driver_dir="$ZQ_SYSTEM_ROOT/c/Windows/System32/spool/drivers/x64/3"
-data_dir="$ZQ_SYSTEM_ROOT/c/ProgramData/ORVIX/$driver_name"
 data_file='C:\Windows\System32\spool\drivers\x64\3\ZQDRV.INI'
 samples="$top/samples/driver"
-mkdir -p "$driver_dir" "$data_dir"
+driver_rel="c/Windows/System32/spool/drivers/x64/3"
+data_rel="c/ProgramData/ORVIX/$driver_name"
 
 # Built library -> the name the data file gives it.
 modules=(
@@ -64,35 +64,111 @@ modules=(
   "libzqrasterengine.so:libzqrasterengine.so"
   "libzqextmodule.so:libZQTELMU.so"
 )
+monitor_files=(libzqstminfo.so libzqstmcomm.so zqstmmonitor)
+sample_files=(ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML ZQDELTA.XML ZQDemo.tables make-resource-file.sh)
+sources=("$top/scripts/add-sample-printer.sh")
 for pair in "${modules[@]}"; do
   built="$build/lib/${pair%%:*}"
   [ -f "$built" ] || fail "$built is not built (scripts/build.sh builds it)"
-  # A new file, not a rewrite: a process may have the old one loaded.
-  cp --remove-destination "$built" "$driver_dir/${pair#*:}"
+  sources+=("$built")
 done
-for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
-  cp "$samples/$file" "$driver_dir/"
-done
-for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQUSTX.XML ZQDELTA.XML; do
-  cp "$samples/$model" "$data_dir/"
-done
-# The base configuration of every language the language module offers, which
-# a queue's configuration difference is taken against, and the UI string
-# module of that language, without which the sheets of a user who chose it
-# cannot open (the sample's texts are the same in every language).
-languages=$(sed -n 's/^List=\([0-9,]*\)\r\?$/\1/p' "$samples/ZQLMW.DAT" | head -n 1)
-[ -n "$languages" ] || fail "$samples/ZQLMW.DAT lists no languages"
-for language in ${languages//,/ }; do
-  for model in ZQCFGXI ZQCFGXP ZQCFGXL; do
-    cp "$samples/$model.XML" "$driver_dir/${model}_$language.XML"
+if [ "$line" = ink ]; then
+  for file in "${monitor_files[@]}"; do
+    [ -f "$build/lib/$file" ] || fail "$build/lib/$file is not built (scripts/build.sh builds it)"
   done
-  cp --remove-destination "$build/lib/libzquires.so" "$driver_dir/libZQUIRES_$language.so"
-done
-# The help module's resource files (the help module only needs them present).
-for help in ZQHELPRES.DLL ZQHELPRES_1033.DLL; do
-  echo "help resources of the sample driver" >"$driver_dir/$help"
-done
-bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tables" "$driver_dir/ZQDemo.res"
+fi
+for file in "${monitor_files[@]}"; do [ -f "$build/lib/$file" ] && sources+=("$build/lib/$file"); done
+for file in "${sample_files[@]}"; do sources+=("$samples/$file"); done
+
+# Every installation copies the same files, so they are put together once, in
+# the layout of a system root, in a folder of the build named after the files
+# they come from (path, inode, size and time of each: a rebuilt module or an
+# edited sample makes a new one); an installation then copies that folder in
+# one go. Made in a scratch folder and renamed into place, so that parallel
+# installations never see half of one; one that lost the race uses the other's.
+stage_files() {
+  local stage=$1 driver data language model help
+  driver="$stage/common/$driver_rel"
+  data="$stage/common/$data_rel"
+  mkdir -p "$driver" "$data" "$stage/ink/$driver_rel" "$stage/ink/stminfo" "$stage/ink/stmcomm" "$stage/ink/stmmonitor"
+  for pair in "${modules[@]}"; do
+    cp "$build/lib/${pair%%:*}" "$driver/${pair#*:}"
+  done
+  for file in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQLMW.DAT ZQUSTX.XML; do
+    cp "$samples/$file" "$driver/"
+  done
+  for model in ZQCFGXI.XML ZQCFGXP.XML ZQCFGXL.XML ZQUSTX.XML ZQDELTA.XML; do
+    cp "$samples/$model" "$data/"
+  done
+  # The base configuration of every language the language module offers,
+  # which a queue's configuration difference is taken against, and the UI
+  # string module of that language, without which the sheets of a user who
+  # chose it cannot open (the sample's texts are the same in every language).
+  languages=$(sed -n 's/^List=\([0-9,]*\)\r\?$/\1/p' "$samples/ZQLMW.DAT" | head -n 1)
+  [ -n "$languages" ] || fail "$samples/ZQLMW.DAT lists no languages"
+  for language in ${languages//,/ }; do
+    for model in ZQCFGXI ZQCFGXP ZQCFGXL; do
+      cp "$samples/$model.XML" "$driver/${model}_$language.XML"
+    done
+    cp "$build/lib/libzquires.so" "$driver/libZQUIRES_$language.so"
+  done
+  # The help module's resource files (the help module only needs them present).
+  for help in ZQHELPRES.DLL ZQHELPRES_1033.DLL; do
+    echo "help resources of the sample driver" >"$driver/$help"
+  done
+  bash "$samples/make-resource-file.sh" "$samples/ZQDemo.tables" "$driver/ZQDemo.res"
+  # The status monitor of the ink line, as its own installation leaves it: the
+  # monitor-information library, the communication library and the monitor
+  # program under the names the monitor record gives, and the record itself.
+  # The sample printer stands on a local channel that takes commands at once
+  # and answers a fresh status with its state (ready), the duplex unit fitted,
+  # page counters 1000 and 1300, printer ID 42 and the paper of its tray.
+  local lib="$build/lib"
+  if [ -f "$lib/libzqstminfo.so" ] && [ -f "$lib/libzqstmcomm.so" ] && [ -f "$lib/zqstmmonitor" ]; then
+    cp "$lib/libzqstminfo.so" "$stage/ink/$driver_rel/libZQSTM64.so"
+    cp "$lib/libzqstmcomm.so" "$stage/ink/$driver_rel/ZQSTMCOM.DLL"
+    cp "$lib/zqstmmonitor" "$stage/ink/$driver_rel/ZQSTMMAIN"
+  fi
+  printf 'ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n' \
+    >"$stage/ink/stminfo/kind3"
+  echo 0 >"$stage/ink/stmcomm/channel2"
+  # "@BDC ST2", CR LF, the little-endian length of the fields plus its own two
+  # bytes (36), then the fields: printer state (1) ready (4); status word (40)
+  # duplex unit fitted (0x2); page counters (54) 1000 and 1300; printer ID (27)
+  # 42; the paper of the automatically selected tray (63): source 7
+  # (big-endian), plain paper (1), Letter (1), unit 0, 215.9 x 279.4 mm
+  # (little-endian tenths).
+  printf '@BDC ST2\r\n\x24\x00''\x01\x01\x04''\x28\x04\x02\x00\x00\x00''\x36\x08\xe8\x03\x00\x00\x14\x05\x00\x00''\x1b\x01\x2a''\x3f\x0a\x01\x00\x07\x00\x01\x00\x6f\x08\xea\x0a' \
+    >"$stage/ink/stmmonitor/reply"
+}
+read -r key _ < <(stat -L -c '%n %i %s %.9Y' "${sources[@]}" | cksum) || true
+[ -n "${key:-}" ] || fail "cannot read the files the driver is installed from"
+stages="$build/sample-driver"
+scratch=""
+trap 'rm -rf "$scratch"' EXIT
+if ! mkdir -p "$stages" 2>/dev/null || [ ! -w "$stages" ]; then
+  # A build this user cannot write to: the files are put together for this
+  # installation only.
+  scratch=$(mktemp -d)
+  stages=$scratch
+fi
+stage="$stages/$key"
+if [ ! -d "$stage/common" ]; then
+  new=$(mktemp -d "$stages/.new.XXXXXX")
+  [ -n "$scratch" ] || scratch=$new
+  stage_files "$new"
+  if mv -T "$new" "$stage" 2>/dev/null; then
+    # The folders of files that have changed since are of no further use.
+    for old in "$stages"/*; do
+      [ "$old" = "$stage" ] || rm -rf "$old"
+    done
+  fi
+  [ -d "$stage/common" ] || fail "cannot put the driver's files together in $stage"
+fi
+# New files, not rewrites: a process may have the old ones loaded.
+cp -r --remove-destination "$stage/common/." "$ZQ_SYSTEM_ROOT/"
+# An ink printer also gets the status monitor's stand-ins and its records.
+if [ "$line" = ink ]; then cp -r --remove-destination "$stage/ink/." "$ZQ_SYSTEM_ROOT/"; fi
 
 # The sample data file, with the names of the rendering modules and of the
 # resource file that the rendering core reads from it, and the printer
@@ -106,38 +182,6 @@ bash "$top/samples/driver/make-resource-file.sh" "$top/samples/driver/ZQDemo.tab
 } >"$driver_dir/ZQDRV.INI.new"
 mv "$driver_dir/ZQDRV.INI.new" "$driver_dir/ZQDRV.INI"
 
-# The status monitor of the ink line, as its own installation leaves it: the
-# monitor-information library, the communication library and the monitor
-# program under the names the monitor record gives, and the record itself.
-# The sample printer stands on a local channel that takes commands at once
-# and answers a fresh status with its state (ready), the duplex unit fitted,
-# page counters 1000 and 1300, printer ID 42 and the paper of its tray.
-install_status_monitor() {
-  local lib="$build/lib"
-  for file in libzqstminfo.so libzqstmcomm.so zqstmmonitor; do
-    [ -f "$lib/$file" ] || fail "$lib/$file is not built (scripts/build.sh builds it)"
-  done
-  cp --remove-destination "$lib/libzqstminfo.so" "$driver_dir/libZQSTM64.so"
-  cp --remove-destination "$lib/libzqstmcomm.so" "$driver_dir/ZQSTMCOM.DLL"
-  cp --remove-destination "$lib/zqstmmonitor" "$driver_dir/ZQSTMMAIN"
-  mkdir -p "$ZQ_SYSTEM_ROOT/stminfo" "$ZQ_SYSTEM_ROOT/stmcomm" "$ZQ_SYSTEM_ROOT/stmmonitor"
-  printf 'ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n' \
-    >"$ZQ_SYSTEM_ROOT/stminfo/kind3"
-  echo 0 >"$ZQ_SYSTEM_ROOT/stmcomm/channel2"
-  python3 -c '
-import struct, sys
-fields = bytes([1, 1, 4])                                     # printer state: ready
-fields += bytes([40, 4]) + struct.pack("<I", 0x2)             # status word: duplex unit fitted
-fields += bytes([54, 8]) + struct.pack("<II", 1000, 1300)     # page counters
-fields += bytes([27, 1, 42])                                  # printer ID
-# paper of the automatically selected tray (source 7): plain paper, Letter,
-# 215.9 x 279.4 mm; a field lead byte, then source (big-endian), media, size,
-# unit, width and length (little-endian)
-fields += bytes([0x3F, 10, 1, 0, 7, 0, 1, 0]) + struct.pack("<HH", 2159, 2794)
-open(sys.argv[1], "wb").write(b"@BDC ST2\r\n" + struct.pack("<H", len(fields) + 2) + fields)
-' "$ZQ_SYSTEM_ROOT/stmmonitor/reply"
-}
-if [ "$line" = ink ]; then install_status_monitor; fi
 
 "$zqspool" add-printer "$name" --driver "$driver_name" --port "$port" --data-file "$data_file" \
   --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll
@@ -146,29 +190,32 @@ if [ "$line" = ink ]; then install_status_monitor; fi
 # product line (u16 at byte 70); only that field is changed, should it name
 # another line.
 record=$(mktemp)
-trap 'rm -f "$record"' EXIT
+trap 'rm -rf "$scratch" "$record"' EXIT
 "$zqspool" get-data "$name" ZQDeviceProperty >"$record" ||
   fail "the installation of $name wrote no device-property record"
-python3 -c '
-import sys
-text = open(sys.argv[1]).read().split()
-record = bytearray(int(b, 16) for b in text)
-if len(record) < 72:
-    sys.exit("the device-property record of %d bytes has no product line" % len(record))
-record[70:72] = int(sys.argv[2]).to_bytes(2, "little")
-open(sys.argv[1], "wb").write(record)
-' "$record" "$line_code" || fail "cannot set the product line of $name"
+# The record comes as hexadecimal bytes; the shell rewrites the two of the
+# line and writes the bytes back (no interpreter to start per printer).
+read -r -d '' -a bytes <"$record" || true
+[ ${#bytes[@]} -ge 72 ] || fail "the device-property record of ${#bytes[@]} bytes has no product line"
+for byte in "${bytes[@]}"; do
+  [[ "$byte" =~ ^[0-9a-fA-F]{1,2}$ ]] || fail "the device-property record of $name holds '$byte', not a hexadecimal byte"
+done
+printf -v 'bytes[70]' '%02x' $((line_code & 255))
+printf -v 'bytes[71]' '%02x' $((line_code >> 8))
+printf -v escaped '\\x%s' "${bytes[@]}"
+printf "$escaped" >"$record" || fail "cannot set the product line of $name"
 "$zqspool" set-data "$name" ZQDeviceProperty --binary-file "$record" >/dev/null
 
 # The ink line's monitor stores the status of a printer it watches from the
 # start, so the paper dialogs show the tray's paper before any refresh: its
 # program answers one refresh request for the new printer.
 if [ "$line" = ink ]; then
-  python3 -c '
-import sys
-request = "/BSR /P \"%s\" /RP \"SOFTWARE\\ORVIX\\PRINTER\\%s\\%s\"" % (sys.argv[2], sys.argv[3], sys.argv[2])
-open(sys.argv[1], "wb").write("\ufeff".encode("utf-16-le") + request.encode("utf-16-le"))
-' "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req" "$name" "$driver_name" || fail "cannot write the status request of $name"
+  # The request file is UTF-16 with its byte-order mark.
+  {
+    printf '\xff\xfe'
+    printf '/BSR /P "%s" /RP "SOFTWARE\\ORVIX\\PRINTER\\%s\\%s"' "$name" "$driver_name" "$name" |
+      iconv -f UTF-8 -t UTF-16LE
+  } >"$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req" || fail "cannot write the status request of $name"
   "$driver_dir/ZQSTMMAIN" /FU 'C:\zqsamplestatus.req' >/dev/null ||
     fail "the status monitor stored no status for $name"
   rm -f "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req"

@@ -5,6 +5,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 export ZQ_BUILD_DIR=${1:-$top/build}
+# The check is that every figure prints, not the figures themselves: the print
+# path prints a 3-page document instead of the table's 30.
+export ZQ_BENCH_PAGES=${ZQ_BENCH_PAGES:-3}
 
 if out=$(bash "$top/bench/ratios.sh" 1 2>&1); then
   echo "FAIL: one repetition was accepted: $out"
