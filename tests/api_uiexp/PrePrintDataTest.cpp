@@ -96,9 +96,11 @@ protected:
     {
         return DevMode([&](DataMgr::CDataManagerInk& m) {
             EXPECT_EQ(1, m.SetItemValue(443, confidential));
+            // The length given counts the terminator, as the settings engine
+            // measures the password against its limits.
             const std::u16string text(password);
-            EXPECT_EQ(S_OK,
-                      m.GetUICore()->SetStringValue(446, text.c_str(), static_cast<DWORD>(text.size()), nullptr, 0));
+            EXPECT_EQ(S_OK, m.GetUICore()->SetStringValue(446, text.c_str(), static_cast<DWORD>(text.size() + 1),
+                                                          nullptr, 0));
         });
     }
 

@@ -227,7 +227,7 @@ TEST_F(StoredUserDataTest, AMissingOrForeignConfidentialRecordResetsItsEightFunc
         SetElement(441, 1);
         SetElement(443, 1);
         SetText(444, u"someone");
-        SetText(446, u"pw");
+        SetText(446, u"pw34");
         SetElement(448, 1);
     };
     const auto expectDefaults = [this] {

@@ -134,3 +134,44 @@ TEST_F(ZqspoolInkControlsTest, TheJobStatusCheckOfTheLayoutPageIsStoredAtOk)
         EXPECT_NE(settings.out.find("function 820 \"Show Job Status\": element 0 "), std::string::npos) << settings.out;
     }
 }
+
+// The main page and the two-sided dialog of the ink options page both show
+// the binding margin (function 28). A margin typed in the dialog and
+// confirmed there is what the sheet's OK stores and what the main page shows
+// when the sheet is opened again; the main page, whose margin was not
+// touched, does not put its old margin back.
+TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheSheetsOk)
+{
+    const ProcessResult listed = Zqspool({"properties", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const std::string options = PageNumber(listed.out, "Ink Options");
+    ASSERT_FALSE(options.empty()) << listed.out;
+    const std::string record = (dir.path() / "margin.dev").string();
+    const auto stored = [&] {
+        EXPECT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+        return Zqspool({"settings", "Ink", "--devmode", record}).out;
+    };
+
+    const ProcessResult typed = Zqspool({"properties", "Ink", "--page", options, "--click", "8160", "--text",
+                                         "3975=3.5", "--text", "3979=1.5", "--click", "8172", "--ok"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    ASSERT_NE(typed.out.find("stored: printing preferences"), std::string::npos) << typed.out;
+    std::string settings = stored();
+    EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 35 "), std::string::npos) << settings;
+    EXPECT_NE(settings.find("function 29 \"Binding Margin Shift\": value 15 "), std::string::npos) << settings;
+
+    const ProcessResult main = Zqspool({"properties", "Ink", "--page", "1", "--show-text", "1406"});
+    ASSERT_EQ(main.exitCode, 0) << main.err;
+    EXPECT_NE(main.out.find("text 1406: 3.5\n"), std::string::npos) << main.out;
+    const ProcessResult reopened = Zqspool(
+        {"properties", "Ink", "--page", options, "--click", "8160", "--show-text", "3975"});
+    ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
+    EXPECT_NE(reopened.out.find("text 3975: 3.5\n"), std::string::npos) << reopened.out;
+
+    // Cancelled in the dialog, the margin stays as it was stored.
+    const ProcessResult cancelled = Zqspool(
+        {"properties", "Ink", "--page", options, "--click", "8160", "--text", "3975=-2.0", "--click", "8173", "--ok"});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    settings = stored();
+    EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 35 "), std::string::npos) << settings;
+}

@@ -105,4 +105,38 @@ TEST_F(ZqspoolPasswordDialogTest, APasswordTheModelRefusesIsNamedWithTheModelsLi
     EXPECT_EQ(taken.status, 0) << taken.output;
 }
 
+// The layout page of both sample printers: checking "Confidential job" while
+// no password is set asks for one (5560). Cancelling it leaves the job as it
+// was; a password typed and confirmed stores the confidential job with it. A
+// confidential job without a password is never stored.
+class ZqspoolConfidentialJobBoxTest : public zq::test::SamplePrintersTest {};
+
+TEST_F(ZqspoolConfidentialJobBoxTest, CheckingTheBoxWithoutAPasswordAsksForOne)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const std::string record = (dir.path() / (std::string(printer) + ".dev")).string();
+        const auto stored = [&] {
+            EXPECT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
+            return Zqspool({"settings", printer, "--devmode", record}).out;
+        };
+
+        const ProcessResult cancelled = Zqspool({"properties", printer, "--page", "3", "--click", "1205", "--show-text",
+                                                 "5561", "--click", "5568", "--ok"});
+        ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+        EXPECT_NE(cancelled.out.find("text 5561: \n"), std::string::npos) << "the password box, empty";
+        EXPECT_NE(stored().find("function 443 \"Confidential Job\": element 0 "), std::string::npos)
+            << "cancelled: no confidential job";
+
+        const ProcessResult confirmed = Zqspool({"properties", printer, "--page", "3", "--click", "1205", "--type",
+                                                 "5561=2468", "--click", "5567", "--ok"});
+        ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;
+        const std::string settings = stored();
+        EXPECT_NE(settings.find("function 443 \"Confidential Job\": element 1 "), std::string::npos) << settings;
+        EXPECT_NE(settings.find("function 446 \"Confidential Password\": value hidden (a password is set)"),
+                  std::string::npos)
+            << settings;
+    }
+}
+
 } // namespace

@@ -299,3 +299,42 @@ TEST_F(ZqspoolSampleStampDialogTest, AStampPutInACornerIsDrawnThereWhenTheSheetI
          {"function 45 \"Stamp Horizontal Offset\": value -", "function 46 \"Stamp Vertical Offset\": value -"})
         EXPECT_NE(settings.out.find(offset), std::string::npos) << offset << "\n" << settings.out;
 }
+
+TEST_F(ZqspoolSampleStampDialogTest, EveryColourChosenInTheInkStampEditorIsKeptInTheDocumentsSettings)
+{
+    // The ink printer's stamp page: a stamp chosen (1101), its editor opened
+    // (1103), a colour chosen from the colour combo (8114) and the editor's
+    // OK (3003), then the sheet's OK. Each colour of the list is tried; the
+    // document's settings name the colour that was shown.
+    int tried = 0;
+    for (int index = 0;; ++index) {
+        const ProcessResult chosen = Zqspool({"properties", "Ink", "--page", "2", "--select", "1101=1", "--click",
+                                              "1103", "--select", "8114=" + std::to_string(index), "--show-text",
+                                              "8114", "--click", "3003", "--ok"});
+        if (chosen.exitCode != 0 && chosen.err.find("refuses --select 8114=") != std::string::npos)
+            break; // past the list's last colour
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        const std::size_t at = chosen.out.find("text 8114: ");
+        ASSERT_NE(at, std::string::npos) << chosen.out;
+        const std::string name = chosen.out.substr(at + 11, chosen.out.find('\n', at) - at - 11);
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(name.empty());
+        ASSERT_NE(chosen.out.find("stored: printing preferences"), std::string::npos) << chosen.out;
+
+        const std::string record = (dir.path() / "colour.dev").string();
+        ASSERT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+        const ProcessResult settings = Zqspool({"settings", "Ink", "--devmode", record});
+        ASSERT_EQ(settings.exitCode, 0) << settings.err;
+        const std::size_t row = settings.out.find("function 51 \"Stamp Color\": element ");
+        ASSERT_NE(row, std::string::npos) << settings.out;
+        EXPECT_NE(settings.out.substr(row, settings.out.find('\n', row) - row).find("\"" + name + "\""),
+                  std::string::npos)
+            << settings.out.substr(row, settings.out.find('\n', row) - row);
+        const ProcessResult reopened = Zqspool(
+            {"properties", "Ink", "--page", "2", "--click", "1103", "--show-text", "8114"});
+        ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
+        EXPECT_NE(reopened.out.find("text 8114: " + name + "\n"), std::string::npos) << reopened.out;
+        ++tried;
+    }
+    EXPECT_GE(tried, 3) << "the sample's stamp offers several colours";
+}

@@ -39,6 +39,7 @@ CDuplexBindingMarginSpinText::CDuplexBindingMarginSpinText(CDialogCommon* dialog
     if (!engine)
         return;
     engine->GetIntValue(GetFid(), &mm_, &mmMin_, &mmMax_, 0);
+    settled_ = mm_;
     inchValue_ = TenthsMmToHundredthsInch(mm_);
     inchMin_ = TenthsMmToHundredthsInch(mmMin_);
     inchMax_ = TenthsMmToHundredthsInch(mmMax_);
@@ -63,8 +64,24 @@ LONG CDuplexBindingMarginSpinText::ParseWindowText()
     return value;
 }
 
+// Another control of the sheet bound to the same function (the margin of the
+// main page and of the two-sided dialog) may have written a margin at its own
+// OK: while no margin was chosen here, the one in the settings is shown.
+void CDuplexBindingMarginSpinText::AdoptSettledMargin()
+{
+    UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
+    LONG now = 0;
+    if (!engine || mm_ != settled_ || engine->GetIntValue(GetFid(), &now, nullptr, nullptr, 0) != S_OK ||
+        now == settled_)
+        return;
+    settled_ = now;
+    mm_ = now;
+    inchValue_ = std::clamp<LONG>(TenthsMmToHundredthsInch(now), inchMin_, std::max(inchMin_, inchMax_));
+}
+
 void CDuplexBindingMarginSpinText::LoadValue()
 {
+    AdoptSettledMargin();
     inch_ = ItemValue(GetDataManager(), LayoutFid::MarginUnit) == 1 ? 1 : 0;
     SetRange(Minimum(), Maximum());
     SetDecimals(UnitDecimals());
@@ -103,10 +120,20 @@ int CDuplexBindingMarginSpinText::StoreValue(DWORD, std::vector<DWORD>*, DWORD, 
     return 1;
 }
 
+// Writes the margin chosen here; a margin nobody changed here leaves the
+// settings alone, so that it does not undo the margin another control of the
+// sheet wrote at its OK.
 int CDuplexBindingMarginSpinText::OnOK()
 {
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
-    return engine && engine->SetIntValue(GetFid(), mm_, nullptr, 0) >= 0 ? 1 : 0;
+    if (!engine)
+        return 0;
+    if (mm_ == settled_)
+        return 1;
+    if (engine->SetIntValue(GetFid(), mm_, nullptr, 0) < 0)
+        return 0;
+    settled_ = mm_;
+    return 1;
 }
 
 int CDuplexBindingMarginSpinText::SetMargin(LONG value)

@@ -1,7 +1,8 @@
 // The binding margin as a number with a spin button, in millimetres or in
 // inches as function 109 chooses. The margin is kept in both units from
 // construction on and written into the settings only at OK, so that a
-// cancelled dialog leaves it alone; with the binding switch (function 31)
+// cancelled dialog leaves it alone (a margin not changed here is not written,
+// and one another control wrote meanwhile is shown); with the binding switch (function 31)
 // the partner margin follows every change.
 #pragma once
 
@@ -38,6 +39,7 @@ private:
     int UnitDecimals() const;
     std::u16string Format(LONG value);
     LONG ParseWindowText();
+    void AdoptSettledMargin();
 
     DWORD inch_ = 0;
     LONG mm_ = 0;
@@ -47,6 +49,9 @@ private:
     LONG inchMin_ = 0;
     LONG inchMax_ = 0;
     DWORD partnerId_ = 0;
+    // The margin in tenths of a millimetre as the settings held it when it
+    // was last read or written here.
+    LONG settled_ = 0;
 };
 
 } // namespace UIProc
