@@ -139,4 +139,30 @@ TEST_F(ZqspoolConfidentialJobBoxTest, CheckingTheBoxWithoutAPasswordAsksForOne)
     }
 }
 
+// The job name typed in the confidential job dialog is the job's only while
+// its box is ticked; ticked, it is stored and shown again.
+TEST_F(ZqspoolConfidentialJobBoxTest, ATypedJobNameIsKeptWhileItsBoxIsTicked)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult untyped = Zqspool({"properties", printer, "--page", "3", "--click", "1205", "--type",
+                                               "5561=2468", "--type", "5564=Quarterly", "--click", "5567"});
+        EXPECT_EQ(untyped.exitCode, 1) << "the job name box is greyed while its box is clear";
+
+        const ProcessResult typed = Zqspool({"properties", printer, "--page", "3", "--click", "1205", "--type",
+                                             "5561=2468", "--click", "5569", "--type", "5564=Quarterly", "--click",
+                                             "5567", "--ok"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.err;
+        const std::string record = (dir.path() / (std::string(printer) + ".dev")).string();
+        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
+        const std::string settings = Zqspool({"settings", printer, "--devmode", record}).out;
+        EXPECT_NE(settings.find("function 445 \"Job Name\": value \"Quarterly\""), std::string::npos) << settings;
+        EXPECT_NE(settings.find("function 449 \"Typed Job Name\": element 1 "), std::string::npos) << settings;
+
+        const ProcessResult reopened = Zqspool(
+            {"properties", printer, "--page", "3", "--click", "1206", "--show-text", "5564"});
+        EXPECT_NE(reopened.out.find("text 5564: Quarterly\n"), std::string::npos) << reopened.out << reopened.err;
+    }
+}
+
 } // namespace
