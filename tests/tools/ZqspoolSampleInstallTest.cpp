@@ -188,3 +188,24 @@ TEST_F(ZqspoolSampleInstallTest, EveryTileOfTheLargestPosterCanBeLeftOut)
         }
     }
 }
+
+// The printer information dialog of the device sheet keeps the installed
+// optional paper sources chosen in its list: none, then Tray 2 again.
+TEST_F(ZqspoolSampleInstallTest, TheInstalledPaperSourcesChosenInThePrinterInformationAreKept)
+{
+    for (const auto& [printer, line] : {std::pair{"Ink", "ink"}, std::pair{"Page", "page"}}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult added = zq::test::AddSamplePrinter(printer, line);
+        ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+        for (const auto& [item, value] : {std::pair{"2454=0", "0"}, std::pair{"2454=1", "2"}}) {
+            SCOPED_TRACE(item);
+            const std::string out = Output({"properties", printer, "--device", "--page", "1", "--click", "2241",
+                                            "--select", item, "--click", "2456", "--ok"});
+            EXPECT_NE(out.find("stored: device properties"), std::string::npos) << out;
+            const std::string settings = Output({"settings", printer});
+            EXPECT_NE(settings.find("function 166 \"Installed Paper Sources\": value " + std::string(value) + " "),
+                      std::string::npos)
+                << settings;
+        }
+    }
+}
