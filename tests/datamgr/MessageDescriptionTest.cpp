@@ -112,7 +112,7 @@ TEST_F(MessageDescriptionTest, ElementNameCaptionAndHideConditions)
     const MessageDescription d = Build(104, std::nullopt, std::nullopt, 6, 1);
     ASSERT_EQ(d.messageId, 104u);
     EXPECT_EQ(d.title, u"Grayscale");
-    EXPECT_TRUE(d.text.ends_with(u". Media Type: Both sides")) << "the value named by its text id";
+    EXPECT_TRUE(d.text.ends_with(u". Scale: Both sides")) << "the value named by its text id";
     EXPECT_EQ(show, 1u);
 
     struct Case {

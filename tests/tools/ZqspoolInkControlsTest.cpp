@@ -112,8 +112,32 @@ TEST_F(ZqspoolInkControlsTest, TheScaleIsKeptWhileScalingIsOffAndShownOnceItIsMa
         ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
         const ProcessResult settings = Zqspool({"settings", printer, "--devmode", record});
         ASSERT_EQ(settings.exitCode, 0) << settings.err;
-        EXPECT_NE(settings.out.find("function 33 \"Scale (%)\": value 100 "), std::string::npos) << settings.out;
+        EXPECT_NE(settings.out.find("function 36 \"Scale (%)\": value 100 "), std::string::npos) << settings.out;
         EXPECT_NE(settings.out.find("function 34 \"Scaling\": element 0 "), std::string::npos) << settings.out;
+    }
+}
+
+// A scale typed on the layout page is the job's: the document DEVMODE
+// carries it in its two scale words, and the finishing summary shows it.
+TEST_F(ZqspoolInkControlsTest, AManualScaleReachesTheDocumentsDevmode)
+{
+    for (const std::string printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const std::string page = LayoutPage(printer);
+        ASSERT_FALSE(page.empty());
+        const ProcessResult stored = Zqspool(
+            {"properties", printer, "--page", page, "--click", "1213", "--text", "1211=150", "--ok"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const std::string record = (dir.path() / (printer + ".dev")).string();
+        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
+        const std::string bytes = zq::test::ReadFileBytes(record);
+        ASSERT_GE(bytes.size(), 1520u);
+        const auto word = [&](std::size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+                   static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        };
+        EXPECT_EQ(word(1516), 150u);
+        EXPECT_EQ(word(1518), 150u);
     }
 }
 
