@@ -147,6 +147,7 @@ const std::map<DriverLine, std::map<DWORD, SharedPlace>> kWrittenWithOthers = {
 const std::map<DWORD, SharedPlace> kCarriedWithOthers = {
     {24, {"kept only while poster printing (function 23) is on", 23, 1}},
     {25, {"kept only while poster printing (function 23) is on", 23, 1}},
+    {36, {"the scale in percent is kept only while scaling (function 34) is manual", 34, 2}},
     {42, {"the picture file is kept only for an image stamp (function 43 on 3)", 43, 3}},
     {170, {"the lock: on 1 the DEVMODE keeps its private values, which the reload honours"}},
     {216, {"read back only under bit 0 of flag word E, which no conversion sets"}},

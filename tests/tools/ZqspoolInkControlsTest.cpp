@@ -141,6 +141,29 @@ TEST_F(ZqspoolInkControlsTest, AManualScaleReachesTheDocumentsDevmode)
     }
 }
 
+// The colour adjustment of the ink printer's main page starts on the colour
+// circle: a click in its upper right quarter is the balance point, kept with
+// the balance it gives at OK.
+TEST_F(ZqspoolInkControlsTest, AClickOnTheColourCircleIsTheBalanceKeptAtOk)
+{
+    const ProcessResult clicked = Zqspool({"properties", "Ink", "--page", "1", "--click", "36520", "--click-at",
+                                           "1770=110,40", "--click", "4205", "--ok"});
+    ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
+    const std::string record = (dir.path() / "Ink.dev").string();
+    ASSERT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+    const std::string settings = Zqspool({"settings", "Ink", "--devmode", record}).out;
+    const auto value = [&](int function) {
+        const std::string key = "function " + std::to_string(function) + " ";
+        const std::size_t at = settings.find(key);
+        const std::size_t number = at == std::string::npos ? at : settings.find(": value ", at);
+        return number == std::string::npos ? 0 : std::stoi(settings.substr(number + 8));
+    };
+    EXPECT_NE(settings.find("function 91 \"Color Balance Method\": element 2 "), std::string::npos) << settings;
+    EXPECT_GT(value(92), 20) << settings;
+    EXPECT_GT(value(93), 20) << settings;
+    EXPECT_NE(value(88) - value(90), 0) << "the cyan and yellow balance differ for a point off the centre";
+}
+
 TEST_F(ZqspoolInkControlsTest, TheJobStatusCheckOfTheLayoutPageIsStoredAtOk)
 {
     // The job status check (8496) sits on the layout page of both sample
