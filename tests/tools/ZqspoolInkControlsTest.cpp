@@ -47,6 +47,22 @@ protected:
         EXPECT_FALSE(page.empty()) << listed.out;
         return page;
     }
+    // The DEVMODE an application gets from the printer, written to a file of
+    // the test's folder.
+    std::string DocumentDevmode(const std::string& printer)
+    {
+        const std::string record = (dir.path() / (printer + ".dev")).string();
+        const ProcessResult written = Zqspool({"devmode", "document", printer, "--out", record});
+        EXPECT_EQ(written.exitCode, 0) << written.err;
+        return record;
+    }
+    // The settings of that DEVMODE, as `zqspool settings` lists them.
+    std::string DocumentSettings(const std::string& printer)
+    {
+        const ProcessResult settings = Zqspool({"settings", printer, "--devmode", DocumentDevmode(printer)});
+        EXPECT_EQ(settings.exitCode, 0) << settings.err;
+        return settings.out;
+    }
 };
 
 } // namespace
@@ -108,17 +124,14 @@ TEST_F(ZqspoolInkControlsTest, TheScaleIsKeptWhileScalingIsOffAndShownOnceItIsMa
 
         const ProcessResult stored = Zqspool({"properties", printer, "--page", page, "--ok"});
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
-        const std::string record = (dir.path() / (printer + ".dev")).string();
-        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
-        const ProcessResult settings = Zqspool({"settings", printer, "--devmode", record});
-        ASSERT_EQ(settings.exitCode, 0) << settings.err;
-        EXPECT_NE(settings.out.find("function 36 \"Scale (%)\": value 100 "), std::string::npos) << settings.out;
-        EXPECT_NE(settings.out.find("function 34 \"Scaling\": element 0 "), std::string::npos) << settings.out;
+        const std::string settings = DocumentSettings(printer);
+        EXPECT_NE(settings.find("function 36 \"Scale (%)\": value 100 "), std::string::npos) << settings;
+        EXPECT_NE(settings.find("function 34 \"Scaling\": element 0 "), std::string::npos) << settings;
     }
 }
 
 // A scale typed on the layout page is the job's: the document DEVMODE
-// carries it in its two scale words, and the finishing summary shows it.
+// carries it in its two scale words.
 TEST_F(ZqspoolInkControlsTest, AManualScaleReachesTheDocumentsDevmode)
 {
     for (const std::string printer : {"Ink", "Page"}) {
@@ -128,9 +141,7 @@ TEST_F(ZqspoolInkControlsTest, AManualScaleReachesTheDocumentsDevmode)
         const ProcessResult stored = Zqspool(
             {"properties", printer, "--page", page, "--click", "1213", "--text", "1211=150", "--ok"});
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
-        const std::string record = (dir.path() / (printer + ".dev")).string();
-        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
-        const std::string bytes = zq::test::ReadFileBytes(record);
+        const std::string bytes = zq::test::ReadFileBytes(DocumentDevmode(printer));
         ASSERT_GE(bytes.size(), 1520u);
         const auto word = [&](std::size_t at) {
             return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
@@ -149,9 +160,7 @@ TEST_F(ZqspoolInkControlsTest, AClickOnTheColourCircleIsTheBalanceKeptAtOk)
     const ProcessResult clicked = Zqspool({"properties", "Ink", "--page", "1", "--click", "36520", "--click-at",
                                            "1770=110,40", "--click", "4205", "--ok"});
     ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
-    const std::string record = (dir.path() / "Ink.dev").string();
-    ASSERT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
-    const std::string settings = Zqspool({"settings", "Ink", "--devmode", record}).out;
+    const std::string settings = DocumentSettings("Ink");
     const auto value = [&](int function) {
         const std::string key = "function " + std::to_string(function) + " ";
         const std::size_t at = settings.find(key);
@@ -174,11 +183,8 @@ TEST_F(ZqspoolInkControlsTest, TheJobStatusCheckOfTheLayoutPageIsStoredAtOk)
         ASSERT_FALSE(page.empty());
         const ProcessResult stored = Zqspool({"properties", printer, "--page", page, "--click", "8496", "--ok"});
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
-        const std::string record = (dir.path() / (printer + ".dev")).string();
-        ASSERT_EQ(Zqspool({"devmode", "document", printer, "--out", record}).exitCode, 0);
-        const ProcessResult settings = Zqspool({"settings", printer, "--devmode", record});
-        ASSERT_EQ(settings.exitCode, 0) << settings.err;
-        EXPECT_NE(settings.out.find("function 820 \"Show Job Status\": element 0 "), std::string::npos) << settings.out;
+        const std::string settings = DocumentSettings(printer);
+        EXPECT_NE(settings.find("function 820 \"Show Job Status\": element 0 "), std::string::npos) << settings;
     }
 }
 
@@ -193,11 +199,7 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheShe
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     const std::string options = PageNumber(listed.out, "Ink Options");
     ASSERT_FALSE(options.empty()) << listed.out;
-    const std::string record = (dir.path() / "margin.dev").string();
-    const auto stored = [&] {
-        EXPECT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
-        return Zqspool({"settings", "Ink", "--devmode", record}).out;
-    };
+    const auto stored = [&] { return DocumentSettings("Ink"); };
 
     const ProcessResult typed = Zqspool({"properties", "Ink", "--page", options, "--click", "8160", "--text",
                                          "3975=3.5", "--text", "3979=1.5", "--click", "8172", "--ok"});
