@@ -6,11 +6,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 check="$top/scripts/check-format.sh"
-passed=0
-failed=0
-
-ok() { passed=$((passed + 1)); }
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+. "$top/tests/scripts/tally.sh"
 
 # The house style as the tree writes it.
 cat > "$work/Good.cpp" <<'SRC'
@@ -81,5 +77,4 @@ run "$work/Fixed.cpp"; rc=$?
 if [ "$rc" -eq 0 ] && grep -q '^int Classify(int code)$' "$work/Fixed.cpp"; then ok; else
     fail "--fix did not bring the source into the style: exit $rc"; cat "$work/out" >&2; fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "check-format-test"

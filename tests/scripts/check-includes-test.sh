@@ -9,11 +9,7 @@ trap 'rm -rf "$work"' EXIT
 # Debian's interpreter when there is one: a version manager's shim in front of
 # it costs seconds a call.
 python=$(command -v /usr/bin/python3 || command -v python3)
-passed=0
-failed=0
-
-ok() { passed=$((passed + 1)); }
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+. "$top/tests/scripts/tally.sh"
 
 # Copies a source of the tree into a fresh scratch tree (with the include rules)
 # and, when given, adds an include right after its first include line. Prints
@@ -107,5 +103,4 @@ for starter in bash sh exec "$python"; do
     fi
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "check-includes-test"

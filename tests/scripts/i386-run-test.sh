@@ -15,10 +15,7 @@ if [ -z "$work" ]; then
     trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$work"
-passed=0
-failed=0
-ok() { passed=$((passed + 1)); }
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+. "$top/tests/scripts/tally.sh"
 
 qemu=$(command -v qemu-i386 || true)
 for way in native emulator; do
@@ -53,5 +50,4 @@ for way in native emulator; do
     [ $bad -eq 0 ] && ok
 done
 
-echo "i386-run-test: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+report "i386-run-test"

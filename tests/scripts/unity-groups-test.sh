@@ -10,11 +10,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python=$(command -v /usr/bin/python3 || command -v python3)
-passed=0
-failed=0
-
-ok() { passed=$((passed + 1)); }
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+. "$top/tests/scripts/tally.sh"
 
 # src NAME TEXT: writes a source of the scratch tree.
 src() {
@@ -150,5 +146,4 @@ together "$out" tests/OneTest.cpp tests/TwoTest.cpp "TEST and using-declarations
 out=$(batches 16 a:lib:lib/Plain1.cpp a:lib:lib/Plain2.cpp b:lib:lib/Plain1.cpp b:lib:lib/Plain3.cpp)
 if ! grep -q "Plain1" <<<"$out"; then ok; else fail "a source two targets of one folder compile is batched: $out"; fi
 
-echo "unity batches: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "unity batches"
