@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "api/cfgx/CfgXUstXDataHandler.h"
@@ -31,10 +29,7 @@ inline constexpr char16_t kModelName[] = u"model.xml";
 
 inline std::string DriverDataFile(const char* name)
 {
-    std::ifstream in(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zq::test::ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name);
 }
 
 // Wraps sections in the root of a configuration (c) or style template (s).

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,8 +88,7 @@ inline const std::vector<InstalledModule>& SampleUiModules()
 // made a push button that opens the stamp dialog (300).
 inline std::string SampleTemplateWithStampButton()
 {
-    std::ifstream in(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
     const std::string cancel = "<CL CL=\"3104\" T=\"18\"/>";
     const auto at = text.find(cancel);
     if (at != std::string::npos)

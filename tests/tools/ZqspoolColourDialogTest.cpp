@@ -28,8 +28,7 @@ using zq::test::Zqspool;
 // on (91 at 2).
 std::string SampleModel(int method)
 {
-    std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQCFGXI.XML", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQCFGXI.XML");
     const auto replace = [&text](int fid, const std::string& with) {
         const std::string open = "<F f=\"" + std::to_string(fid) + "\" t=";
         const auto at = text.find(open);

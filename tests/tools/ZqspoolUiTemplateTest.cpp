@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,8 +34,7 @@ class ZqspoolUiTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
-        const std::string styleTemplate((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string styleTemplate = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
         zq::test::InstallUiPrinter("Ink Printer", styleTemplate, kInkModel, {});
     }
     static bool HasLine(const std::string& out, const std::string& line)

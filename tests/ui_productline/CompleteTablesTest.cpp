@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -362,10 +361,7 @@ protected:
         // The rows as the driver module installs them.
         UIProc::InstallDriverUIFactories();
         // One dialog node per dialog type of the three tables.
-        std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string xml = text.str();
+        std::string xml = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
         std::string nodes = "<DG DI=\"" + std::to_string(kControlDialog) + "\"/>";
         WORD id = kFirstDialog;
         for (const DialogRow& row : kCommonDialogs)

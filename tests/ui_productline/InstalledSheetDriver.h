@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/DriverInstallation.h"
@@ -32,10 +31,7 @@ inline void InstallSheetModules(DriverInstallation& driver)
 inline void InstallChangedTemplate(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
-    std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string xml = text.str();
+    std::string xml = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
     const auto at = xml.find(from);
     ASSERT_NE(at, std::string::npos) << "the sample style template has no " << from;
     xml.replace(at, from.size(), to);

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 
@@ -51,10 +50,7 @@ protected:
         InstallSheetModules(driver);
         if (HasFatalFailure())
             return;
-        std::ifstream in(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        sample = text.str();
+        sample = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
         UIProc::PageLineFactories() = UIProc::CProductLineFactories();
         UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
     }

@@ -11,6 +11,7 @@
 #include "platform/spooler/Printers.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/settings/EngineFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace zq::test {
 
@@ -22,10 +23,7 @@ inline std::filesystem::path BuiltModule(const char* name)
 
 inline std::string DriverStyleTemplate()
 {
-    std::ifstream in(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zq::test::ReadFileBytes(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
 }
 
 // The engine's files and, beside them, the style template (path ids 3, 22,
