@@ -1,6 +1,7 @@
 // The classic look of the built-in controls, drawn in their WM_PAINT.
 #include "platform/gdi/WinGdi.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/ListItems.h"
 #include "platform/ui/ListViewGeometry.h"
 #include "platform/ui/OwnerDrawList.h"
 #include "platform/ui/WindowSystem.h"
@@ -285,8 +286,7 @@ void PaintListBox(HWND hwnd, HDC dc)
     auto count = static_cast<int>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
     // A multiple-selection box shows every selected item, the others the
     // one current item.
-    const bool several = (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) !=
-                         0;
+    const bool several = detail::KeepsSeveralSelected(hwnd);
     auto current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
     for (int i = 0, y = 2; i < count && y < r.bottom; ++i, y += kRowHeight - 2) {
         auto length = static_cast<int>(SendMessageW(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));

@@ -324,12 +324,12 @@ struct ListBoxState : ListControlState {
     std::set<int> selected; // multiple-selection list boxes
 };
 
-bool MultipleSelection(HWND hwnd)
-{
-    return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-}
-
 } // namespace
+
+bool KeepsSeveralSelected(HWND list)
+{
+    return (static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
 
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -340,7 +340,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case LB_SETSEL:
         // Only a multiple-selection box keeps several; -1 means every item.
-        if (!MultipleSelection(hwnd) || index < -1 || index >= s->items.Count())
+        if (!KeepsSeveralSelected(hwnd) || index < -1 || index >= s->items.Count())
             return LB_ERR;
         for (int i = index == -1 ? 0 : index; i < (index == -1 ? s->items.Count() : index + 1); ++i) {
             if (wParam)
@@ -353,7 +353,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         int item = static_cast<int>(static_cast<INT_PTR>(wParam));
         if (!s->items.Valid(item))
             return LB_ERR;
-        return MultipleSelection(hwnd) ? (s->selected.count(item) ? 1 : 0) : (s->selection == item ? 1 : 0);
+        return KeepsSeveralSelected(hwnd) ? (s->selected.count(item) ? 1 : 0) : (s->selection == item ? 1 : 0);
     }
     case LB_SETHORIZONTALEXTENT: return 0;
     case LB_RESETCONTENT: s->selected.clear(); break;

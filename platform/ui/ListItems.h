@@ -34,4 +34,8 @@ private:
     std::vector<ListItem> items_;
 };
 
+// Whether a list box keeps several items selected (LBS_MULTIPLESEL or
+// LBS_EXTENDEDSEL) rather than one current item.
+bool KeepsSeveralSelected(HWND list);
+
 } // namespace zq::ui::detail

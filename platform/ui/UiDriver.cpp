@@ -2,6 +2,7 @@
 // dialogs and message boxes.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogManager.h"
+#include "platform/ui/ListItems.h"
 
 #include "platform/LastError.h"
 #include "platform/WinError.h"
@@ -248,7 +249,7 @@ bool SelectListItem(HWND list, int index)
     SetFocus(list);
     // A click makes the item the current one; in a multiple-selection box
     // it also turns the item's selection over.
-    if (GetWindowLongW(list, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+    if (detail::KeepsSeveralSelected(list)) {
         const bool selected = SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
         SendMessageW(list, LB_SETSEL, selected ? FALSE : TRUE, static_cast<LPARAM>(index));
     }
