@@ -377,12 +377,46 @@ TEST_F(ZqspoolPrintAuthTest, TheChosenJobTypeIsStoredAndReachesTheJob)
 TEST_F(ZqspoolPrintAuthTest, AskingForTheNameAtEveryJobIsTheModeTheDialogKeeps)
 {
     const ProcessResult shown = Zqspool({"properties", "Page", "--page", "3", "--click", "1208", "--show-text", "5815",
-                                         "--click", "5816", "--click", "5815", "--click", "5817", "--ok"});
+                                         "--click", "5815", "--click", "5816", "--click", "5817", "--ok"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("text 5815: Ask for the name at every job\n"), std::string::npos) << shown.out;
     for (const auto& [value, name] : {std::pair{u"Data002", "Data002"}, std::pair{u"Data003", "Data003"}}) {
         const std::string record = UserValue(value);
         ASSERT_EQ(record.size(), 96u) << "no record " << name;
         EXPECT_EQ(record[8], 3) << "the mode of " << name;
+    }
+}
+
+// While the job user is the printer's (the mode after installation), its
+// switch and its name are kept only in the printer's data, which the printing
+// preferences cannot write: the dialog greys them and says where they are
+// set, so nothing chosen there is lost. Asking at every job frees them.
+TEST_F(ZqspoolPrintAuthTest, ThePrinterWideJobUserIsNotOfferedInThePrintingPreferences)
+{
+    zq::test::InstallSamplePrinter("Ink", "ink");
+    for (const char* printer : {"Page", "Ink"}) {
+        for (const std::vector<std::string>& action :
+             {std::vector<std::string>{"--click", "5816"}, std::vector<std::string>{"--click", "5812"},
+              std::vector<std::string>{"--text", "5814=alice"}}) {
+            SCOPED_TRACE(std::string(printer) + " " + action[0] + " " + action[1]);
+            std::vector<std::string> greyed = {"properties", printer, "--page", "3", "--click", "1208"};
+            greyed.insert(greyed.end(), action.begin(), action.end());
+            const ProcessResult refused = Zqspool(greyed);
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_NE(refused.err.find("the control refuses " + action[0] + " " + action[1]), std::string::npos)
+                << refused.err;
+
+            std::vector<std::string> perUser = {"properties", printer, "--page",  "3",
+                                                "--click",    "1208",  "--click", "5815"};
+            perUser.insert(perUser.end(), action.begin(), action.end());
+            const ProcessResult taken = Zqspool(perUser);
+            EXPECT_EQ(taken.exitCode, 0) << taken.err;
+        }
+        const ProcessResult note = Zqspool(
+            {"properties", printer, "--page", "3", "--click", "1208", "--show-text", "5819"});
+        EXPECT_NE(note.out.find("text 5819: The job user of the whole printer is set in the printer's device "
+                                "settings.\n"),
+                  std::string::npos)
+            << note.out;
     }
 }
