@@ -371,11 +371,19 @@ int CModelInfo::BuildFunctionMap(FunctionMap* map, const std::vector<DWORD>* fil
 {
     if (!model_ || !model_->BuildFunctionMap(map, filter, unitA, unitB, region, snapshotHolder))
         return 0;
-    // A source never replaces a function already in the map, so these only add
-    // the functions the model lacks.
+    // The user and administrator images hold only run-time elements under a
+    // bare fid: a function the model lacks has no name, type or default
+    // there. All printers of the driver share one user image, so it holds the
+    // elements of every product line's model; a function of another line must
+    // not appear nameless on this printer. The images therefore see only the
+    // model's functions, whose element lists they extend.
+    std::vector<DWORD> modelFunctions;
+    modelFunctions.reserve(map->size());
+    for (const auto& [fid, function] : *map)
+        modelFunctions.push_back(fid);
     for (IModelInfoHandler* overlay : {user_.get(), admin_.get()}) {
         if (overlay)
-            overlay->BuildFunctionMap(map, filter, unitA, unitB, region, snapshotHolder);
+            overlay->BuildFunctionMap(map, &modelFunctions, unitA, unitB, region, snapshotHolder);
     }
     for (auto& [fid, function] : *map) {
         if (function)

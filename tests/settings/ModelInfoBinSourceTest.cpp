@@ -143,6 +143,30 @@ TEST(ModelInfoBinSourceTest, UserImageTakesRunTimeElementsAndLayersAfterSave)
     EXPECT_EQ(map[16]->Elements().size(), 5u);
 }
 
+// All printers of a driver share one user image, which then holds run-time
+// elements of functions that only another product line's model has; the
+// administrator image may too. Such a function has no definition in either
+// image: it is not added to this model's map, while the elements of the
+// model's own functions still come through.
+TEST(ModelInfoBinSourceTest, ImageElementsOfAFunctionTheModelLacksAddNoFunction)
+{
+    constexpr DWORD kUserOnly = 411, kAdminOnly = 412;
+    ASSERT_EQ(Compile("ink_model.xml")->GetElement(kUserOnly, 10003), nullptr) << "the model lacks it";
+    auto user = std::make_unique<CModelInfoBinHandler>();
+    ASSERT_EQ(user->WriteElements(16, BannerElement(), 3, 0), 1);
+    ASSERT_EQ(user->WriteElements(kUserOnly, BannerElement(), 3, 0), 1);
+    auto admin = std::make_unique<CModelInfoBinHandler>();
+    ASSERT_EQ(admin->WriteElements(kAdminOnly, BannerElement(), 3, 0), 1);
+    CModelInfo info;
+    info.AdoptSources(Compile("ink_model.xml"), std::move(user), std::move(admin));
+    FunctionMap map;
+    ASSERT_EQ(info.BuildFunctionMap(&map, nullptr, 0, 0, u'W', nullptr), 1);
+    EXPECT_EQ(map.count(kUserOnly), 0u);
+    EXPECT_EQ(map.count(kAdminOnly), 0u);
+    ASSERT_EQ(map.count(16), 1u);
+    EXPECT_NE(map[16]->FindElement(10003), nullptr);
+}
+
 // A refused user image must not lend its header to the image written in its
 // place, or every later load refuses the user's elements again.
 TEST(ModelInfoBinSourceTest, RefusedUserImageIsReplacedByAReadableOne)

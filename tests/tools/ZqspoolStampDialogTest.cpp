@@ -338,3 +338,25 @@ TEST_F(ZqspoolSampleStampDialogTest, EveryColourChosenInTheInkStampEditorIsKeptI
     }
     EXPECT_GE(tried, 3) << "the sample's stamp offers several colours";
 }
+
+// Both sample printers use one driver and so one user data file. A user stamp
+// saved on the ink printer is there for every ink printer of the driver, and
+// the page printer, whose model has no such stamp function, shows no function
+// without a name for it.
+TEST_F(ZqspoolSampleStampDialogTest, AnInkUserStampIsSharedByInkPrintersAndUnknownToThePagePrinter)
+{
+    const ProcessResult saved = Zqspool({"properties", "Ink",       "--page",  "2",          "--select", "1101=1",
+                                         "--click",    "1103",      "--click", "3006",       "--click",  "1912",
+                                         "--text",     "1911=Mine", "--text",  "4373=HELLO", "--click",  "1918",
+                                         "--click",    "4289",      "--click", "3003",       "--ok"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    zq::test::InstallSamplePrinter("Ink2", "ink");
+    const ProcessResult shared = Zqspool(
+        {"properties", "Ink2", "--page", "2", "--select", "1101=4", "--show-text", "1101"});
+    EXPECT_NE(shared.out.find("text 1101: Mine\n"), std::string::npos) << shared.out << shared.err;
+
+    const ProcessResult page = Zqspool({"settings", "Page"});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_EQ(page.out.find("function 40 "), std::string::npos) << page.out;
+    EXPECT_EQ(page.out.find(" -: "), std::string::npos) << "a function without a name:\n" << page.out;
+}
