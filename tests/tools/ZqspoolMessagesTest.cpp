@@ -104,13 +104,11 @@ TEST_F(ZqspoolMessagesTest, AMessageTheSheetRaisesIsSwitchedOffAndShownAgainAfte
     ASSERT_EQ(raised.exitCode, 0) << raised.err;
     ASSERT_NE(zq::test::PngSize(message).first, 0u);
     EXPECT_NE(zq::test::PngSize(message), zq::test::PngSize(sheet));
-    // The message's template as it stands; the message grew from it for its text.
+    // The screenshots picture the custom message dialog with the message the
+    // printer's model raises: the window the sheet shows, grown for its text.
     const fs::path shots = root.path() / "shots";
     ASSERT_EQ(Zqspool({"screenshots", "Ink", shots.string()}).exitCode, 0);
-    const auto [templateWidth, templateHeight] = zq::test::PngSize(shots / "dialog-4090.png");
-    ASSERT_NE(templateWidth, 0u);
-    EXPECT_GT(zq::test::PngSize(message).first, templateWidth);
-    EXPECT_GE(zq::test::PngSize(message).second, templateHeight);
+    EXPECT_EQ(zq::test::PngSize(shots / "dialog-4090.png"), zq::test::PngSize(message));
 
     // Ticked and confirmed: kept for the user, and the same choice later asks nothing.
     const ProcessResult answered = Zqspool(

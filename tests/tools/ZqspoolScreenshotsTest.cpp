@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/SystemRoot.h"
+#include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -161,4 +162,57 @@ TEST_F(ZqspoolScreenshotsTest, AControlWithoutAClassIsReportedAndFailsTheCommand
     EXPECT_EQ(WrittenDialogs(all.out, shots), PrinterDialogs(xml, "Ink"));
     EXPECT_GT(zq::test::PngSize(shots / "dialog-298.png").first, 0u);
     EXPECT_GT(zq::test::PngSize(shots / "document-page-1.png").first, 0u);
+}
+
+// The custom message dialog shows only the message it is given: its picture
+// holds a message of the printer's style template (the one the ink model
+// raises when grayscale is chosen, on the page printer the first custom
+// message), with its text, not an empty box.
+TEST_F(ZqspoolScreenshotsTest, TheCustomMessageDialogIsPicturedWithAMessage)
+{
+    // The text of a message: dark pixels between the caption bar and the
+    // button row.
+    const auto textPixels = [](const zq::PixelBuffer& image) {
+        int dark = 0;
+        for (int y = 24; y < image.height - 40; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const BYTE* pixel = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                dark += pixel[0] < 80 && pixel[1] < 80 && pixel[2] < 80;
+            }
+        }
+        return dark;
+    };
+    const fs::path raised = dir.path() / "grayscale.png";
+    const ProcessResult sheet = Zqspool({"properties", "Ink", "--select", "1003=0", "--screenshot", raised.string()});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const fs::path shots = dir.path() / (std::string(printer) + "-messages");
+        const ProcessResult all = Zqspool({"screenshots", printer, shots.string()});
+        EXPECT_EQ(all.exitCode, 0) << all.err;
+        EXPECT_EQ(all.err, "");
+        zq::PixelBuffer image;
+        ASSERT_TRUE(zq::LoadPng(shots / "dialog-4090.png", image));
+        EXPECT_GT(textPixels(image), 200) << "a message with its text";
+        if (std::string(printer) == "Ink") {
+            EXPECT_EQ(zq::test::PngSize(shots / "dialog-4090.png"), zq::test::PngSize(raised));
+        }
+    }
+}
+
+// With every custom message switched off by the user nothing can fill the
+// custom message dialog: it is left out of the pictures with the reason, and
+// the other pictures are written.
+TEST_F(ZqspoolScreenshotsTest, TheCustomMessageDialogIsLeftOutWhenNoMessageShows)
+{
+    const std::string key = "HKCU\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
+    for (const char* message : {"103", "130"})
+        ASSERT_EQ(Zqspool({"reg", "add", key, message, "--dword", "1"}).exitCode, 0) << message;
+    const fs::path shots = dir.path() / "switched-off";
+    const ProcessResult all = Zqspool({"screenshots", "Ink", shots.string()});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "zqspool: screenshots: dialog 4090 is left out: it shows only the message it is given, and no "
+                       "custom message of the printer's style template shows\n");
+    EXPECT_FALSE(fs::exists(shots / "dialog-4090.png"));
+    EXPECT_GT(zq::test::PngSize(shots / "dialog-292.png").first, 0u);
 }

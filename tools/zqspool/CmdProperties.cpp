@@ -10,7 +10,11 @@
 //
 // screenshots: writes every page of both sheets and every dialog of the
 // printer's style template that opens by id (and belongs to a function of
-// the printer's model) as PNG files; nothing is stored.
+// the printer's model) as PNG files; nothing is stored. The custom message
+// dialog shows only the message it is given: it is opened as the driver opens
+// it, with a custom message of the style template (one that the printer's
+// model raises first); without one that shows, it is left out and the reason
+// is named on standard error.
 // A control node of a page or dialog that made no control object (its type
 // has no class) is named on standard error and the command fails, after the
 // other pictures are written.
@@ -29,6 +33,8 @@
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
+#include "settings/CoreBaseInfo.h"
+#include "settings/CoreFunction.h"
 #include "settings/UICore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DialogScript.h"
@@ -333,6 +339,51 @@ bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, cons
     return failure.empty();
 }
 
+// The custom messages of the style template, which the custom message dialog
+// shows: those an element of the printer's model raises first, then the
+// others, each in template order. Messages shown only through a case are left
+// out.
+std::vector<DWORD> CustomMessages(UIRes::CUIStyleTemplateManager& templates, const UICore::CUICore* engine)
+{
+    constexpr DWORD kFunctionIdEnd = 1200;
+    std::vector<DWORD> raised;
+    for (DWORD fid = 1; engine && fid < kFunctionIdEnd; ++fid) {
+        UICore::CCoreFunction* function = engine->FindFunction(fid);
+        if (!function || !function->EnsureElements())
+            continue;
+        for (const auto& element : function->Elements()) {
+            LONG mid = 0;
+            if (element && element->GetAttribute(UICore::kSelfKind, UICore::NodeAttr::Mid, &mid) && mid > 0)
+                raised.push_back(static_cast<DWORD>(mid));
+        }
+    }
+    std::vector<DWORD> messages;
+    std::vector<DWORD> others;
+    for (const auto& node : templates.Messages()) {
+        DWORD mid = 0;
+        DWORD flag = 0;
+        if (!node || !node->GetAttribute(UIRes::USTAttr::Mid, &mid))
+            continue;
+        node->GetAttribute(UIRes::USTAttr::Flag, &flag);
+        if (!(flag & UIRes::USTFlag::MessageCustomDialog) || (flag & UIRes::kMessageOffByIdAlone))
+            continue;
+        (std::find(raised.begin(), raised.end(), mid) != raised.end() ? messages : others).push_back(mid);
+    }
+    messages.insert(messages.end(), others.begin(), others.end());
+    return messages;
+}
+
+// Shows one message through the UI manager, as the driver does, with the
+// driver's script on the dialog that shows it.
+void ShowScriptedMessage(UIProc::CUIDataPackageCommon& package, DWORD messageId, DialogDriver& driver)
+{
+    zq::ui::ClearScripts();
+    PrepareMessageBoxes(driver.GetScript());
+    zq::ui::QueueModalScript([&driver](HWND dialog) { driver.RunLevel(dialog); });
+    package.GetUIProcManager()->ShowMessage(messageId, nullptr, &package, {}, 0, 0, nullptr, nullptr);
+    zq::ui::ClearScripts();
+}
+
 // Every dialog of the style template that opens by id, run as `zqspool
 // dialog` runs it; a dialog that does not open, and a missing control of one
 // that does, is named on standard error.
@@ -377,6 +428,8 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
             continue;
         ids.push_back(did);
     }
+    UIProc::CUIProcManagerCommon* manager = package->GetUIProcManager();
+    const DWORD messageDialog = manager ? manager->GetCustomMessageDialogID() : 0;
     bool all = true;
     for (DWORD id : ids) {
         const std::filesystem::path file = folder / ("dialog-" + std::to_string(id) + ".png");
@@ -385,7 +438,24 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         std::vector<std::string> missing;
         script.inspect = [&missing](HWND window) { missing = MissingControls(DialogObject(window)); };
         DialogDriver driver(script, id);
-        RunScriptedDialog(*package, id, driver);
+        if (id == messageDialog) {
+            // Without a message it would be an empty box: the first custom
+            // message that shows (one the user switched off does not) fills it.
+            for (DWORD message : CustomMessages(*templates, engine)) {
+                ShowScriptedMessage(*package, message, driver);
+                if (driver.Ran() || !driver.Failure().empty())
+                    break;
+            }
+            if (!driver.Ran() && driver.Failure().empty()) {
+                std::fprintf(stderr,
+                             "zqspool: %s: dialog %u is left out: it shows only the message it is given, and no "
+                             "custom message of the printer's style template shows\n",
+                             kScreenshots, static_cast<unsigned>(id));
+                continue;
+            }
+        } else {
+            RunScriptedDialog(*package, id, driver);
+        }
         std::string failure = driver.Failure();
         if (!ReportMissing("dialog " + std::to_string(id), missing))
             all = false;
