@@ -4,9 +4,9 @@ namespace UIProc {
 
 void CDuplexCombo::LoadValue() { entries_.Load(*this); }
 
-int CDuplexCombo::StoreValue(DWORD, std::vector<DWORD>* messages, DWORD, DWORD, DWORD)
+int CDuplexCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
-    return entries_.Store(*this, GetCurSel(), messages);
+    return entries_.Store(*this, GetCurSel(), mode, messages, optionA, optionB, extra);
 }
 
 int CDuplexCombo::IsValueChanged() { return entries_.IsValueChanged(*this, GetCurSel()); }

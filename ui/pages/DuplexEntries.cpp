@@ -181,7 +181,8 @@ int CDuplexEntries::IsValueChanged(CComCtrl& control, int index) const
                : 0;
 }
 
-int CDuplexEntries::Store(CComCtrl& control, int index, std::vector<DWORD>* messages)
+int CDuplexEntries::Store(CComCtrl& control, int index, DWORD mode, std::vector<DWORD>* messages, DWORD optionA,
+                          DWORD optionB, DWORD extra)
 {
     IUIDataManager* data = control.GetDataManager();
     const DuplexEntry* entry = At(index);
@@ -196,22 +197,22 @@ int CDuplexEntries::Store(CComCtrl& control, int index, std::vector<DWORD>* mess
     // The off entry switches both duplex functions off and is done: going on
     // to the automatic-duplex step would switch duplex on again.
     if (element == 0) {
-        data->SetItemValue(LayoutFid::Duplex, 0, 0, messages, 0, 0, 0);
-        data->SetItemValue(LayoutFid::SecondDuplex, 0, 0, messages, 0, 0, 0);
+        data->SetItemValue(LayoutFid::Duplex, 0, mode, messages, optionA, optionB, extra);
+        data->SetItemValue(LayoutFid::SecondDuplex, 0, mode, messages, optionA, optionB, extra);
         return 1;
     }
     if (entry->functionId == LayoutFid::Duplex) {
         if (element != 1)
-            data->SetItemValue(LayoutFid::Duplex, 2, 0, messages, 0, 0, 0);
+            data->SetItemValue(LayoutFid::Duplex, 2, mode, messages, optionA, optionB, extra);
         else if (duplex != 1)
-            data->SetItemValue(LayoutFid::Duplex, 1, 0, messages, 0, 0, 0);
+            data->SetItemValue(LayoutFid::Duplex, 1, mode, messages, optionA, optionB, extra);
         else if (messages)
             messages->clear();
         RefitBindingEdge(data, entry->variant == kVariantTwo ? kBindingRuleLongEdge : kBindingRuleVariant);
         return 1;
     }
     if (second != 1)
-        data->SetItemValue(LayoutFid::SecondDuplex, 1, 0, messages, 0, 0, 0);
+        data->SetItemValue(LayoutFid::SecondDuplex, 1, mode, messages, optionA, optionB, extra);
     else if (messages)
         messages->clear();
     return 1;

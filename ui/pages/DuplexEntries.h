@@ -33,7 +33,11 @@ public:
     // matches (and for an empty list).
     int FindSelection(CComCtrl& control) const;
     int IsValueChanged(CComCtrl& control, int index) const;
-    int Store(CComCtrl& control, int index, std::vector<DWORD>* messages);
+    // Sets the duplex functions with the caller's dependency mode and
+    // options, so that the engine follows the choice (the duplex variant)
+    // as it does for every other control.
+    int Store(CComCtrl& control, int index, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
+              DWORD extra);
 
     const std::vector<DuplexEntry>& Entries() const { return entries_; }
     // Null outside the array.

@@ -46,9 +46,9 @@ void CDuplexIconCombo::LoadValue()
     BuildImageLists();
 }
 
-int CDuplexIconCombo::StoreValue(DWORD, std::vector<DWORD>* messages, DWORD, DWORD, DWORD)
+int CDuplexIconCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
-    return entries_.Store(*this, GetCurSel(), messages);
+    return entries_.Store(*this, GetCurSel(), mode, messages, optionA, optionB, extra);
 }
 
 int CDuplexIconCombo::IsValueChanged() { return entries_.IsValueChanged(*this, GetCurSel()); }

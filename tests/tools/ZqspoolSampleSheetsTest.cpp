@@ -1,0 +1,52 @@
+// The sample printers' sheets used as a user uses them: a choice made in a
+// list is what the list shows at once, and what it shows when the sheet is
+// opened again after OK.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+
+namespace {
+
+using zq::test::ProcessResult;
+using zq::test::Zqspool;
+
+class ZqspoolSampleSheetsTest : public zq::test::SamplePrintersTest {};
+
+} // namespace
+
+// The two-sided lists of the layout page (both printers) and of the page
+// printer's paper handling page, chosen while the printer prints one-sided.
+TEST_F(ZqspoolSampleSheetsTest, ATwoSidedChoiceIsShownAndKept)
+{
+    const struct {
+        const char* printer;
+        const char* page;
+        const char* control;
+    } lists[] = {{"Ink", "3", "1203"}, {"Page", "3", "1203"}, {"Page", "4", "1631"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(std::string(list.printer) + " " + list.control);
+        const std::string control = list.control;
+        const ProcessResult chosen = Zqspool({"properties", list.printer, "--page", list.page, "--show-text", control,
+                                              "--select", control + "=1", "--show-text", control, "--ok"});
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        EXPECT_NE(chosen.out.find("text " + control + ": Off\ntext " + control + ": Long edge\n"), std::string::npos)
+            << chosen.out;
+        const ProcessResult reopened = Zqspool({"properties", list.printer, "--page", list.page, "--show-text", control,
+                                                "--select", control + "=0", "--ok"});
+        EXPECT_NE(reopened.out.find("text " + control + ": Long edge\n"), std::string::npos) << reopened.out;
+    }
+}
+
+// The page printer's job name on its paper handling page is a setting of the
+// job: typed, confirmed and found again, without a confidential job.
+TEST_F(ZqspoolSampleSheetsTest, TheTypedJobNameIsKept)
+{
+    const ProcessResult typed = Zqspool({"properties", "Page", "--page", "4", "--text", "1620=Report", "--ok"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1620"});
+    EXPECT_NE(reopened.out.find("text 1620: Report\n"), std::string::npos) << reopened.out;
+}
