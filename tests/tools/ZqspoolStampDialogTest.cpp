@@ -360,3 +360,18 @@ TEST_F(ZqspoolSampleStampDialogTest, AnInkUserStampIsSharedByInkPrintersAndUnkno
     EXPECT_EQ(page.out.find("function 40 "), std::string::npos) << page.out;
     EXPECT_EQ(page.out.find(" -: "), std::string::npos) << "a function without a name:\n" << page.out;
 }
+
+// The page printer's stamp dialog offers its user stamps: one is saved there
+// and then chosen on the stamp page, as on the ink printer.
+TEST_F(ZqspoolSampleStampDialogTest, AUserStampIsSavedOnThePagePrinter)
+{
+    const ProcessResult saved = Zqspool({"properties", "Page",      "--page",  "2",          "--select", "1101=1",
+                                         "--click",    "1103",      "--click", "3006",       "--click",  "1912",
+                                         "--text",     "1911=Mine", "--text",  "6184=HELLO", "--click",  "1918",
+                                         "--click",    "6151",      "--click", "3003",       "--ok"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(saved.out.find("message:"), std::string::npos) << saved.out;
+    const ProcessResult chosen = Zqspool(
+        {"properties", "Page", "--page", "2", "--select", "1101=2", "--show-text", "1101"});
+    EXPECT_NE(chosen.out.find("text 1101: Mine\n"), std::string::npos) << chosen.out << chosen.err;
+}
