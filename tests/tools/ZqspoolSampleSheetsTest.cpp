@@ -50,3 +50,20 @@ TEST_F(ZqspoolSampleSheetsTest, TheTypedJobNameIsKept)
     const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1620"});
     EXPECT_NE(reopened.out.find("text 1620: Report\n"), std::string::npos) << reopened.out;
 }
+
+// A model preset sets the settings it stands for and stays chosen while they
+// are as it set them: chosen in the ink printer's preset list, or in the
+// preset icons of the page printer's main page.
+TEST_F(ZqspoolSampleSheetsTest, AChosenPresetSetsItsSettingsAndStaysChosen)
+{
+    const ProcessResult ink = Zqspool({"properties", "Ink", "--page", "4", "--select", "1507=2", "--ok"});
+    ASSERT_EQ(ink.exitCode, 0) << ink.err;
+    const ProcessResult inkAgain = Zqspool(
+        {"properties", "Ink", "--page", "4", "--show-text", "1507", "--show-text", "1506"});
+    EXPECT_NE(inkAgain.out.find("text 1507: Quick Printing\ntext 1506: Draft\n"), std::string::npos) << inkAgain.out;
+
+    const ProcessResult page = Zqspool({"properties", "Page", "--select", "1000=2", "--ok"});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    const ProcessResult pageAgain = Zqspool({"properties", "Page", "--show-text", "1002"});
+    EXPECT_NE(pageAgain.out.find("text 1002: Draft\n"), std::string::npos) << pageAgain.out;
+}
