@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr WORD kDialog = 2250;
-constexpr int kDuplexBox = 2251, kPrinterIdBox = 2253, kIdSheetButton = 2254, kCondition = 2255, kPage1 = 2256,
-              kPage2 = 2257, kReading = 2258, kOffCondition = 2260, kOffList = 2261, kOffSend = 2262, kSleepList = 2264,
-              kSleepSpin = 2265, kSleepUpDown = 2266, kSleepRange = 2267;
+constexpr int kDuplexGroup = 2252, kDuplexBox = 2251, kPrinterIdBox = 2253, kIdSheetButton = 2254, kCondition = 2255,
+              kPage1 = 2256, kPage2 = 2257, kReading = 2258, kOffCondition = 2260, kOffList = 2261, kOffSend = 2262,
+              kSleepList = 2264, kSleepSpin = 2265, kSleepUpDown = 2266, kSleepRange = 2267;
 constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
 constexpr char16_t kPrinter[] = u"Office";
 constexpr DWORD kUnreported = 0xFFFFFFFFu;
@@ -231,11 +231,14 @@ protected:
     static fs::path Folder(const char* name) { return zq::SystemRoot() / name; }
 
     // The sample ink line with the store and the paths the status reader binds.
-    void OpenPrinter(DWORD modelFlags)
+    void OpenPrinter(DWORD modelFlags, bool duplexFunction = false)
     {
         // Model and UI information of the ink line where the printer-ID
-        // entry (612) is shown.
+        // entry (612) is shown; with the automatic duplex function (164)
+        // when asked for.
         std::string sections = ProductLineSections(1);
+        if (duplexFunction)
+            sections.replace(sections.find("<f>"), 3, "<f>" + ListFunction(164, {{1, 0}, {0, 0}}));
         const std::string hiddenId = "<J i=\"612\" S=\"f\"/>";
         ASSERT_NE(sections.find(hiddenId), std::string::npos);
         sections.replace(sections.find(hiddenId), hiddenId.size(), "<J i=\"612\"/>");
@@ -373,6 +376,38 @@ TEST_F(PrinterInfoDialogTest, AFailedRequestOffersThePrinterIdSheet)
     });
     manager->RunDialog(nullptr, package.get(), kDialog);
 }
+
+// The duplex group frames the duplex box: it is never shown without it, for
+// every combination of the model's duplex flags.
+struct DuplexFlagsCase {
+    DWORD flags;
+    bool shown;
+};
+
+class PrinterInfoDuplexGroupTest : public PrinterInfoDialogTest,
+                                   public ::testing::WithParamInterface<DuplexFlagsCase> {};
+
+TEST_P(PrinterInfoDuplexGroupTest, TheDuplexGroupIsShownOnlyWithItsBox)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPrinter(GetParam().flags, true));
+    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        const bool group = IsWindowVisible(GetDlgItem(dialog, kDuplexGroup)) != 0;
+        const bool box = IsWindowVisible(GetDlgItem(dialog, kDuplexBox)) != 0;
+        EXPECT_EQ(group, GetParam().shown);
+        EXPECT_TRUE(box || !group) << "an empty duplex group";
+        zq::ui::PressKey(dialog, VK_ESCAPE);
+    });
+    manager->RunDialog(nullptr, package.get(), kDialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelFlags, PrinterInfoDuplexGroupTest,
+    ::testing::Values(DuplexFlagsCase{0, false}, DuplexFlagsCase{UIProc::PinfoModel::DuplexUnit, true},
+                      DuplexFlagsCase{UIProc::PinfoModel::DuplexExcluded, false},
+                      DuplexFlagsCase{UIProc::PinfoModel::DuplexUnit | UIProc::PinfoModel::DuplexExcluded, false},
+                      DuplexFlagsCase{UIProc::PinfoModel::DuplexUnit | UIProc::PinfoModel::DuplexExcluded |
+                                          UIProc::PinfoModel::DuplexExclusionLifted,
+                                      false}));
 
 TEST_F(PrinterInfoDialogTest, ATotalOnlyModelShowsTheSumOfTheCountersItReports)
 {

@@ -74,6 +74,10 @@ int CAutoDupGroup::AdjustState(int state)
         return kHidden;
     if (dialog->HasModelFlag(PinfoModel::DuplexUnit) && dialog->HasModelFlag(PinfoModel::DuplexExcluded))
         return kHidden;
+    // The group frames only the duplex box: without the box it would be an
+    // empty frame.
+    if (!dialog->IsDuplexEligible())
+        return kHidden;
     return state;
 }
 
