@@ -3,6 +3,7 @@
 // opened again after OK.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,4 +67,17 @@ TEST_F(ZqspoolSampleSheetsTest, AChosenPresetSetsItsSettingsAndStaysChosen)
     ASSERT_EQ(page.exitCode, 0) << page.err;
     const ProcessResult pageAgain = Zqspool({"properties", "Page", "--show-text", "1002"});
     EXPECT_NE(pageAgain.out.find("text 1002: Draft\n"), std::string::npos) << pageAgain.out;
+}
+
+// The page printer's retention days slider runs over the days' range (0 to
+// 1000): a number of days slid to is what the job's settings carry.
+TEST_F(ZqspoolSampleSheetsTest, TheRetentionDaysSliderSetsTheDays)
+{
+    const ProcessResult slid = Zqspool({"properties", "Page", "--page", "4", "--slide", "1625=30", "--ok"});
+    ASSERT_EQ(slid.exitCode, 0) << slid.err;
+    const std::string file = (dir.path() / "document.dev").string();
+    const ProcessResult document = Zqspool({"devmode", "document", "Page", "--out", file});
+    ASSERT_EQ(document.exitCode, 0) << document.err;
+    const ProcessResult settings = Zqspool({"settings", "Page", "--devmode", file});
+    EXPECT_NE(settings.out.find("function 459 \"Retention Days\": value 30 "), std::string::npos) << settings.out;
 }
