@@ -160,6 +160,8 @@ int RunConfigurePort(const Args& args)
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
         return FailCode(what, ERROR_UNKNOWN_PORT);
+    if (const std::string problem = SpoolerPortProblem(monitorName, "configure it"); !problem.empty())
+        return Fail(what, problem);
     std::string error;
     auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
     if (!monitor)

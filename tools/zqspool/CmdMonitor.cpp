@@ -385,6 +385,8 @@ int RunDeletePort(const Args& args)
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
         return FailCode("delete-port: " + args[0], ERROR_UNKNOWN_PORT);
+    if (const std::string problem = SpoolerPortProblem(monitorName, "delete it"); !problem.empty())
+        return Fail("delete-port: " + args[0], problem);
     int rc = 0;
     auto monitor = LoadMonitor("delete-port", monitorName, rc);
     if (!monitor)
@@ -527,6 +529,9 @@ int RunSendRaw(const Args& args)
     if (!ReadInputFile(
             file, [](std::string_view) { return kMaxJobFileBytes; }, bytes, error))
         return Fail("send-raw", error);
+    // An empty job would reach the server as a job that never ends.
+    if (bytes.empty())
+        return Fail("send-raw", file + " is empty: there is nothing to send");
     // The monitor would refuse such a job at its first record, deep in its
     // own log: it is refused here before anything is spooled.
     if (const std::string problem = RecordStreamProblem(file, bytes); !problem.empty())
@@ -536,6 +541,8 @@ int RunSendRaw(const Args& args)
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
         return FailCode("send-raw: " + portText, ERROR_UNKNOWN_PORT);
+    if (const std::string problem = SpoolerPortProblem(monitorName, "despool a job through"); !problem.empty())
+        return Fail("send-raw: " + portText, problem);
     std::u16string printer;
     if (!PrinterOnPort(port, printer))
         return Fail("send-raw", "no printer prints to port " + portText);

@@ -118,6 +118,16 @@ int RunAddPrinter(const Args& args)
     std::u16string portName = Wide(*port);
     const std::string installedBefore = InstalledDriverNames();
     const bool installDriver = !DriverInstalled(driverName);
+    // A driver is installed only for a printer that can then be added: a
+    // taken name or a port that does not exist is refused first, so that a
+    // failed add-printer leaves no driver behind either.
+    if (installDriver) {
+        if (zq::PortMonitorName(portName).empty())
+            return FailCode("add-printer: " + options.positional[0], ERROR_UNKNOWN_PORT);
+        if (PrinterHandle existing;
+            OpenNamedPrinter(options.positional[0], PRINTER_ACCESS_USE, existing) == ERROR_SUCCESS)
+            return FailCode("add-printer: " + options.positional[0], ERROR_PRINTER_ALREADY_EXISTS);
+    }
     if (installDriver)
         if (DWORD rc = InstallDriver(driverName, options); rc != ERROR_SUCCESS)
             return FailCode("add-printer: driver " + *driver, rc);

@@ -191,6 +191,8 @@ int RunReg(const Args& args)
             "reg",
             "usage: reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]; N is decimal, or "
             "hexadecimal after 0x");
+    if (words[0] != "query" && words[0] != "add" && words[0] != "delete")
+        return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
     KeyName key;
     if (!ParseKey(words[1], key))
         return Fail("reg", "unknown root in " + words[1] + " (use HKLM, HKCU, HKU or HKCR)");
@@ -200,9 +202,7 @@ int RunReg(const Args& args)
         return Query(words[1], key, options);
     if (words[0] == "add")
         return Add(words[1], key, options);
-    if (words[0] == "delete")
-        return Delete(words[1], key, options);
-    return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
+    return Delete(words[1], key, options);
 }
 
 const GroupRegistrar kRegistry("registry",

@@ -208,6 +208,13 @@ std::string ErrorText(DWORD code)
 
 int FailCode(const std::string& what, DWORD code) { return Fail(what, ErrorText(code)); }
 
+std::string SpoolerPortProblem(const std::u16string& monitor, const std::string& action)
+{
+    if (!zq::WideEqualsNoCase(monitor, u"Local Port"))
+        return {};
+    return "the port is the spooler's own (of Local Port), which has no print monitor to " + action;
+}
+
 bool ParseDword(const std::string& text, DWORD& value)
 {
     // Decimal, leading zeros included ("010" is ten), or hexadecimal after 0x.

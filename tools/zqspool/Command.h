@@ -79,6 +79,12 @@ int Fail(const std::string& what, const std::string& reason);
 int FailCode(const std::string& what, DWORD code);
 std::string ErrorText(DWORD code);
 
+// Why a command that works through a port's print monitor (`action`, as in
+// "delete it") cannot use the port of the monitor `monitor`: FILE: and the
+// other ports of the spooler's own "Local Port" have no print monitor library.
+// Empty for the port of an installed print monitor.
+std::string SpoolerPortProblem(const std::u16string& monitor, const std::string& action);
+
 // Parsing helpers shared by the groups.
 bool ParseDword(const std::string& text, DWORD& value);
 std::u16string Wide(const std::string& utf8);
