@@ -116,7 +116,7 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.bmp"));
 }
 
-TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOne)
+TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOneByTheScriptAndByInit)
 {
     ScopedTempDir dir;
     const auto file = dir.path() / "root";
@@ -126,6 +126,9 @@ TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOne)
                                                   "/bin/bash", ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "add-sample-printer: system root " + file.string() + " is not a folder\n");
+
+    ScopedEnv root("ZQ_SYSTEM_ROOT", file.string());
+    ExpectRefused({{"init"}, {"init: cannot create the system root " + file.string() + ": it is not a folder"}});
 }
 
 } // namespace

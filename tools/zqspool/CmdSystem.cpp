@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Registry.h"
@@ -56,6 +57,19 @@ DWORD RegistryProbe()
     return static_cast<DWORD>(status);
 }
 
+// Why the root's folder is not there to lay out (": it is not a folder", or
+// the reason it cannot be created); empty when it is a folder.
+std::string WhyNoFolder(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec))
+        return {};
+    if (std::filesystem::exists(root, ec))
+        return ": it is not a folder";
+    std::filesystem::create_directories(root, ec);
+    return ec ? ": " + ec.message() : std::string();
+}
+
 int RunInit(const zq::spool::Args& args)
 {
     if (!args.empty())
@@ -63,7 +77,7 @@ int RunInit(const zq::spool::Args& args)
     std::filesystem::path root = zq::ConfiguredSystemRoot();
     std::string error;
     if (!zq::InitSystemRoot(root, error))
-        return zq::spool::Fail("init", error);
+        return zq::spool::Fail("init", error + WhyNoFolder(root));
     if (const std::string reason = WriteProbe(root); !reason.empty())
         return zq::spool::Fail("init", "the system root " + root.string() + " cannot be written: " + reason);
     if (const DWORD status = RegistryProbe(); status != ERROR_SUCCESS)
