@@ -92,6 +92,11 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"store delete: HKLM\\SOFTWARE\\ZqNoKey: the settings store has no such key"}},
         {{"store", "delete", "HKLM\\SOFTWARE\\ZqTest", "Missing"},
          {"store delete: HKLM\\SOFTWARE\\ZqTest: the key holds no value Missing"}},
+        {{"add-port", "QP2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9/x"},
+         {"add-port: --url http://127.0.0.1:9/x: a port's server URL is http://SERVER/QuillonWeb (the path is always "
+          "/QuillonWeb), so it cannot end in /x"}},
+        {{"add-port", "QP2", "--monitor", kMonitor, "--url", "https://"}, {"add-port: --url https:// names no server"}},
+        {{"delete-port", "QP2"}, {"delete-port: QP2: unknown port"}},
         {{"delete-port", "FILE:"}, {"delete-port: " + spoolerPort + " to delete it"}},
         {{"send-raw", "FILE:", File("note.txt")}, {"send-raw: " + spoolerPort + " to despool a job through"}},
         {{"configure-port", "FILE:", "--url", "http://127.0.0.1:9/QuillonWeb"},
@@ -114,6 +119,20 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
     EXPECT_EQ(Zqspool({"list"}).out, "Ink\tdriver=ORVIX Universal Driver\tport=FILE:\tjobs=0\n"
                                      "Office\tdriver=ORVIX Universal Driver\tport=QP1\tjobs=0\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.bmp"));
+}
+
+// A port added with the server alone gets the fixed path, as its dialog
+// would store it, and the dialog then takes it as it is.
+TEST_F(ZqspoolBadInputTest, APortsServerUrlIsStoredWithItsFixedPath)
+{
+    const ProcessResult added = Zqspool(
+        {"add-port", "QP3", "--monitor", kMonitor, "--url", "https://print.example:8443"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out,
+              "added port QP3 of print monitor Orvix_Quillon: server URL https://print.example:8443/QuillonWeb\n");
+    const ProcessResult configured = Zqspool({"configure-port", "QP3"});
+    EXPECT_EQ(configured.exitCode, 0) << configured.err;
+    EXPECT_EQ(configured.out, "configured port QP3 with the values it had\n");
 }
 
 TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOneByTheScriptAndByInit)

@@ -332,6 +332,13 @@ int RunAddPort(const Args& args)
     const std::string loginId = options.Find("--login-id") ? *options.Find("--login-id") : "";
     if (!IsServerUrl(url) || Wide(url).size() > kUrlChars)
         return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
+    // Stored as the port's dialog shows and stores it, so that configure-port
+    // can change it later and every request goes to the server's fixed path.
+    std::string serverUrl;
+    if (!PortServerUrl(url, serverUrl, bad))
+        return Fail("add-port", bad);
+    if (Wide(serverUrl).size() > kUrlChars)
+        return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
     if (Wide(domain).size() > kDomainChars)
         return Fail("add-port", "--domain is longer than 259 characters");
     if (!address.empty() && !IsIpv4(address))
@@ -364,7 +371,7 @@ int RunAddPort(const Args& args)
             return FailCode("add-port: " + options.positional[0], status);
     }
     ConfigBlock block{};
-    CopyField(block.url, Wide(url));
+    CopyField(block.url, Wide(serverUrl));
     CopyField(block.domain, Wide(domain));
     CopyField(block.address, Wide(address));
     XcvHandle onPort(u",XcvPort " + port);
@@ -373,7 +380,7 @@ int RunAddPort(const Args& args)
     if (DWORD status = onPort.Run(u"ConfigCommandOK", &block, sizeof(block)))
         return FailCode("add-port: " + options.positional[0], status);
     std::printf("added port %s of print monitor %s: server URL %s\n", options.positional[0].c_str(),
-                options.Find("--monitor")->c_str(), url.c_str());
+                options.Find("--monitor")->c_str(), serverUrl.c_str());
     return 0;
 }
 

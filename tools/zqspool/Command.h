@@ -85,6 +85,12 @@ std::string ErrorText(DWORD code);
 // Empty for the port of an installed print monitor.
 std::string SpoolerPortProblem(const std::u16string& monitor, const std::string& action);
 
+// The server URL of a port of the server port monitor as the port's dialog
+// composes it: http:// or https://, the server, and the fixed path
+// /QuillonWeb, which a URL may leave out. False with the reason (naming
+// --url) for another scheme or path, or no server.
+bool PortServerUrl(const std::string& url, std::string& full, std::string& bad);
+
 // Parsing helpers shared by the groups.
 bool ParseDword(const std::string& text, DWORD& value);
 std::u16string Wide(const std::string& utf8);
