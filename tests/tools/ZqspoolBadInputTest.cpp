@@ -103,6 +103,9 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"configure-port: " + spoolerPort + " to configure it"}},
         {{"send-raw", "QP1", File("empty.bin")},
          {"send-raw: " + File("empty.bin") + " is empty: there is nothing to send"}},
+        {{"password-dialog", "Ink", "--user", "u"},
+         {"Ink: no password was confirmed: none was given, and the dialog confirms no empty one (--password-stdin "
+          "reads it from standard input)"}},
         {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--bits", "7"},
          {"the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '7'"}},
         {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "99999x99999"},
