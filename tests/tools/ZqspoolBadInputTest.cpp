@@ -58,7 +58,10 @@ protected:
         ASSERT_EQ(stored.exitCode, 0) << stored.err;
         const ProcessResult devmode = Zqspool({"devmode", "default", "Ink", "--out", File("ink.devmode")});
         ASSERT_EQ(devmode.exitCode, 0) << devmode.err;
+        zq::test::WriteFileBytes(dir.path() / "cut.devmode",
+                                 zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 230));
         zq::test::WriteFileBytes(dir.path() / "empty.bin", "");
+        zq::test::WriteFileBytes(dir.path() / "other.xml", "<?xml version=\"1.0\"?><Report><Page/></Report>");
         zq::test::WriteFileBytes(dir.path() / "note.txt", "a note\n");
     }
 
@@ -103,6 +106,16 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"configure-port: " + spoolerPort + " to configure it"}},
         {{"send-raw", "QP1", File("empty.bin")},
          {"send-raw: " + File("empty.bin") + " is empty: there is nothing to send"}},
+        {{"ticket", "from-devmode", "Ink", "--out", File("t.xml"), "--devmode", File("cut.devmode")},
+         {"ticket from-devmode: " + File("cut.devmode") + " holds 230 bytes, fewer than the",
+          "its dmSize and dmDriverExtra give"}},
+        {{"ticket", "to-devmode", "Ink", "--select", "psk:PageMediaSize=psk:NorthAmericaLetter", "--out",
+          File("t.devmode"), "--devmode", File("cut.devmode")},
+         {"ticket to-devmode: " + File("cut.devmode") + " holds 230 bytes, fewer than the"}},
+        {{"ticket", "validate", "Ink", File("other.xml"), "--out", File("t.xml")},
+         {"ticket validate: " + File("other.xml") + ": not a PrintTicket (its root element is Report)"}},
+        {{"ticket", "to-devmode", "Ink", File("other.xml"), "--out", File("t.devmode")},
+         {"ticket to-devmode: " + File("other.xml") + ": not a PrintTicket (its root element is Report)"}},
         {{"password-dialog", "Ink", "--user", "u"},
          {"Ink: no password was confirmed: none was given, and the dialog confirms no empty one (--password-stdin "
           "reads it from standard input)"}},
@@ -121,7 +134,8 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
     // None of them made a printer, a job or a file.
     EXPECT_EQ(Zqspool({"list"}).out, "Ink\tdriver=ORVIX Universal Driver\tport=FILE:\tjobs=0\n"
                                      "Office\tdriver=ORVIX Universal Driver\tport=QP1\tjobs=0\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.bmp"));
+    for (const char* made : {"s.bmp", "t.xml", "t.devmode"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / made)) << made;
 }
 
 // A port added with the server alone gets the fixed path, as its dialog
