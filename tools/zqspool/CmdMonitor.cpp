@@ -278,6 +278,8 @@ int RunAddMonitor(const Args& args)
         !options.Find("--library"))
         return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH [--ui-library FILE]" : bad);
     const std::string& nameText = options.positional[0];
+    if (const std::string problem = KeyNameProblem("print monitor", nameText); !problem.empty())
+        return Fail("add-monitor", problem);
     const std::u16string name = Wide(nameText);
     std::error_code ec;
     const auto library = std::filesystem::absolute(*options.Find("--library"), ec);
@@ -325,6 +327,8 @@ int RunAddPort(const Args& args)
     if (!ParseOptions(args, ValuedOptions("add-port"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--monitor") || !options.Find("--url"))
         return Fail("add-port", bad.empty() ? usage : bad);
+    if (const std::string problem = KeyNameProblem("port", options.positional[0]); !problem.empty())
+        return Fail("add-port", problem);
     const std::string url = *options.Find("--url");
     const std::string domain = options.Find("--domain") ? *options.Find("--domain") : "";
     const std::string address = options.Find("--device-address") ? *options.Find("--device-address") : "";

@@ -135,6 +135,8 @@ int RunAddPrinter(const Args& args)
     // taken name or a port that does not exist is refused first, so that a
     // failed add-printer leaves no driver behind either.
     if (installDriver) {
+        if (const std::string problem = KeyNameProblem("driver", *driver); !problem.empty())
+            return Fail("add-printer", problem);
         if (const DWORD problem = PortProblem(portName); problem != ERROR_SUCCESS)
             return FailCode("add-printer: " + options.positional[0], problem);
         if (PrinterHandle existing;

@@ -85,6 +85,11 @@ std::string ErrorText(DWORD code);
 // Empty for the port of an installed print monitor.
 std::string SpoolerPortProblem(const std::u16string& monitor, const std::string& action);
 
+// Why a name that becomes a registry key of the machine (of a driver, port or
+// print monitor: `kind`) cannot be one: it is empty, or holds a backslash,
+// which would make it a key below another. Empty when it can.
+std::string KeyNameProblem(const std::string& kind, const std::string& name);
+
 // The server URL of a port of the server port monitor as the port's dialog
 // composes it: http:// or https://, the server, and the fixed path
 // /QuillonWeb, which a URL may leave out. False with the reason (naming
