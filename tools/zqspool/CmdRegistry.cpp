@@ -196,6 +196,9 @@ int RunReg(const Args& args)
     KeyName key;
     if (!ParseKey(words[1], key))
         return Fail("reg", "unknown root in " + words[1] + " (use HKLM, HKCU, HKU or HKCR)");
+    // Two backslashes together would make a key of no name.
+    if (words[1].find("\\\\") != std::string::npos)
+        return Fail("reg", "the key " + words[1] + " holds a key of no name (two backslashes together)");
     if (words[0] != "add" && !options.named.empty())
         return Fail("reg " + words[0], "takes no data options");
     if (words[0] == "query")

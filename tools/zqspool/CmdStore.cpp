@@ -221,6 +221,8 @@ int RunStore(const Args& args)
     std::u16string path;
     if (!ParseStoreKey(words[1], path))
         return Fail("store", "the key " + words[1] + " is not below HKLM");
+    if (words[1].find("\\\\") != std::string::npos)
+        return Fail("store", "the key " + words[1] + " holds a key of no name (two backslashes together)");
     const bool hasData = options.Find("--dword") != nullptr || options.Find("--string") != nullptr;
     if (words[0] != "set" && hasData)
         return Fail("store " + words[0], "takes no data options");
