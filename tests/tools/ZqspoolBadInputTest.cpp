@@ -176,8 +176,20 @@ TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOneByTheScriptAndByInit)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "add-sample-printer: system root " + file.string() + " is not a folder\n");
 
-    ScopedEnv root("ZQ_SYSTEM_ROOT", file.string());
-    ExpectRefused({{"init"}, {"init: cannot create the system root " + file.string() + ": it is not a folder"}});
+    {
+        ScopedEnv root("ZQ_SYSTEM_ROOT", file.string());
+        ExpectRefused({{"init"}, {"init: cannot create the system root " + file.string() + ": it is not a folder"}});
+    }
+    // A folder of other files is left as it is.
+    const auto folder = dir.path() / "project";
+    zq::test::WriteFileBytes(folder / "notes.txt", "my notes");
+    ScopedEnv root("ZQ_SYSTEM_ROOT", folder.string());
+    ExpectRefused({{"init"},
+                   {"init: the system root " + folder.string() +
+                    " is neither empty nor a machine folder: it holds "
+                    "notes.txt"}});
+    EXPECT_FALSE(std::filesystem::exists(folder / ".machine"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "c"));
 }
 
 } // namespace
