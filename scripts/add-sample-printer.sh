@@ -40,6 +40,7 @@ case "$line" in
   *) fail "the line must be ink or page, not '$line'" ;;
 esac
 [ -n "${ZQ_SYSTEM_ROOT:-}" ] || fail "ZQ_SYSTEM_ROOT names no system root (zqspool init makes one)"
+[ ! -e "$ZQ_SYSTEM_ROOT" ] || [ -d "$ZQ_SYSTEM_ROOT" ] || fail "system root $ZQ_SYSTEM_ROOT is not a folder"
 [ -d "$ZQ_SYSTEM_ROOT" ] || fail "system root $ZQ_SYSTEM_ROOT does not exist (run 'zqspool init')"
 [ -x "$zqspool" ] || fail "$zqspool is not built (scripts/build.sh builds it)"
 

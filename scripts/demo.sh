@@ -47,7 +47,8 @@ for attempt in 1 2 3 4 5 6 7 8; do
   stop_server
 done
 if [ -z "$server_url" ]; then
-  echo "demo: could not start zqserver on a loopback port" >&2
+  # The server's own line says why (a store folder it cannot write, ...).
+  echo "demo: could not start zqserver on a loopback port${log:+: $(tail -n 1 "$log" 2>/dev/null)}" >&2
   exit 1
 fi
 

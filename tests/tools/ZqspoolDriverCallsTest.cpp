@@ -163,7 +163,8 @@ TEST_F(ZqspoolDriverCallsTest, StampBitmapOfTheDefaultDevMode)
     const auto refused = Zqspool({"stamp-bitmap", Name(DriverLine::Ink), "--devmode", defaults, "--slot", "0", "--out",
                                   File("bad.bmp"), "--bits", "2"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("CreateStampBitmap failed"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '2'"), std::string::npos)
+        << refused.err;
     EXPECT_FALSE(fs::exists(File("bad.bmp")));
     EXPECT_FALSE(fs::exists(File("bad.bmp.partial")));
 }

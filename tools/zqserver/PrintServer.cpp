@@ -1,6 +1,7 @@
 #include "tools/zqserver/PrintServer.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <utility> // before Boost.Asio, whose headers use std::exchange
 
@@ -51,6 +52,9 @@ std::size_t ConnectionLimit()
 // Throws, naming the file, when it cannot be read.
 void CheckReadable(const std::string& what, const std::string& file)
 {
+    // A folder opens as a stream too, and would read as a file holding nothing.
+    if (struct stat status{}; ::stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw std::runtime_error(what + " " + file + " cannot be read: it is a folder");
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)

@@ -19,13 +19,16 @@ bool KnownRequest(const std::string& name)
     return false;
 }
 
+// The largest count or number of seconds an option takes.
+constexpr long kMaxCount = 1000000;
+
 bool ParseInt(const std::string& text, int* value)
 {
     if (text.empty())
         return false;
     char* end = nullptr;
     const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || parsed < 0 || parsed > 1000000)
+    if (*end != '\0' || parsed < 0 || parsed > kMaxCount)
         return false;
     *value = static_cast<int>(parsed);
     return true;
@@ -36,12 +39,14 @@ std::string NotACount(const std::string& option, const std::string& value)
     return option + " needs a whole number from 0 to 1000000, not '" + value + "'";
 }
 
+constexpr char kIpv6Loopback[] = "::1";
+
 bool IsLoopback(const std::string& host)
 {
     in_addr v4{};
     if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
         return (ntohl(v4.s_addr) >> 24) == 127;
-    return host == "::1";
+    return host == kIpv6Loopback;
 }
 
 // REQUEST=VALUE or REQUEST=VALUE/TIMES.
@@ -60,16 +65,22 @@ std::optional<std::string> ParseFault(const std::string& text, bool isDelay, std
             return "the count after '/' in '" + text + "' is not a whole number from 0 to 1000000";
         value.resize(slash);
     }
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || number < 0)
-        return std::string(isDelay ? "the seconds" : "the status") + " in '" + text + "' is not a whole number";
     if (isDelay) {
-        fault.delaySeconds = number;
+        // Plain decimal seconds: no sign, exponent, infinity or NaN, which
+        // strtod would take and no delay can be.
+        const bool decimal = !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos &&
+                             value.find('.') == value.rfind('.') && value != ".";
+        const double seconds = decimal ? std::strtod(value.c_str(), nullptr) : -1;
+        if (seconds < 0 || seconds > kMaxCount)
+            return "the seconds in '" + text + "' are not a number of seconds from 0 to 1000000";
+        fault.delaySeconds = seconds;
     } else {
-        if (number < 100 || number > 599)
+        int status = 0;
+        if (!ParseInt(value, &status) || value.find_first_not_of("0123456789") != std::string::npos)
+            return "the status in '" + text + "' is not a whole number";
+        if (status < 100 || status > 599)
             return "the status in '" + text + "' is not an HTTP status from 100 to 599";
-        fault.status = static_cast<int>(number);
+        fault.status = status;
     }
     (*into)[name] = fault;
     return std::nullopt;
@@ -79,8 +90,10 @@ std::optional<std::string> ParseFault(const std::string& text, bool isDelay, std
 
 std::string BaseUriOf(const ServerOptions& options)
 {
-    return std::string(options.tlsCert.empty() ? "http" : "https") + "://" + options.host + ":" +
-           std::to_string(options.port);
+    // An IPv6 address stands in brackets in a URI, before its port.
+    const bool ipv6 = options.host.find(':') != std::string::npos;
+    return std::string(options.tlsCert.empty() ? "http" : "https") + "://" + (ipv6 ? "[" : "") + options.host +
+           (ipv6 ? "]" : "") + ":" + std::to_string(options.port);
 }
 
 namespace {
@@ -101,6 +114,9 @@ const OptionEntry kValueOptions[] = {
              options->port > 65535)
              return "--listen needs HOST:PORT with a port from 1 to 65535, not '" + value + "'";
          options->host = value.substr(0, colon);
+         // [::1]:PORT, as a URI writes it, and ::1:PORT.
+         if (options->host.size() > 2 && options->host.front() == '[' && options->host.back() == ']')
+             options->host = options->host.substr(1, options->host.size() - 2);
          if (!IsLoopback(options->host))
              return "--listen accepts loopback addresses only";
          return std::nullopt;
@@ -151,7 +167,7 @@ constexpr char kHelpOption[] = "--help";
 std::string ServerUsage()
 {
     return "usage: zqserver --listen 127.0.0.1:PORT --store DIR [options]\n"
-           "  --listen HOST:PORT         the loopback address to serve (127.0.0.0/8 or ::1)\n"
+           "  --listen HOST:PORT         the loopback address to serve (127.0.0.0/8 or [::1])\n"
            "  --store DIR                the folder of the server's jobs and its request log\n"
            "  --pages N                  pages a job may hold (default 100)\n"
            "  --page-size MiB            bytes a page may hold, in MiB (default 10)\n"

@@ -55,6 +55,27 @@ std::optional<UrlParts> SplitUrl(const std::string& url, std::string& bad)
     return std::nullopt;
 }
 
+} // namespace
+
+namespace zq::spool {
+
+bool PortServerUrl(const std::string& url, std::string& full, std::string& bad)
+{
+    const auto parts = SplitUrl(url, bad);
+    if (!parts)
+        return false;
+    if (parts->host.empty()) {
+        bad = "--url " + url + " names no server";
+        return false;
+    }
+    full = std::string(parts->schemeIndex == 0 ? "http://" : "https://") + Narrow(parts->host) + kFixedPath;
+    return true;
+}
+
+} // namespace zq::spool
+
+namespace {
+
 struct FieldValues {
     std::optional<UrlParts> url;
     std::optional<std::u16string> domain;
@@ -160,6 +181,8 @@ int RunConfigurePort(const Args& args)
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
         return FailCode(what, ERROR_UNKNOWN_PORT);
+    if (const std::string problem = SpoolerPortProblem(monitorName, "configure it"); !problem.empty())
+        return Fail(what, problem);
     std::string error;
     auto monitor = zq::LoadedPrintMonitor::Load(monitorName, error);
     if (!monitor)

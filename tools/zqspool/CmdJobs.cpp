@@ -104,17 +104,34 @@ int RunJobs(const Args& args)
     return 0;
 }
 
+// The job id of a job command's second word: a job number as `jobs` lists it
+// (job ids start at 1); false with the reason, which ends in the usage.
+bool ParseJobId(const std::string& text, const char* usage, DWORD& id, std::string& error)
+{
+    if (!ParseDword(text, id) || id == 0) {
+        error = "JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not '" + text + "' (usage: " + usage +
+                ")";
+        return false;
+    }
+    return true;
+}
+
 int RunJobData(const Args& args)
 {
     DWORD id = 0;
-    if (args.size() != 2 || !ParseDword(args[1], id))
+    if (args.size() != 2)
         return Fail("job-data", "usage: job-data PRINTER JOBID");
+    if (std::string error; !ParseJobId(args[1], "job-data PRINTER JOBID", id, error))
+        return Fail("job-data", error);
     if (args[0].empty())
         return Fail("job-data", kEmptyPrinterName);
     std::vector<BYTE> bytes;
-    if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS)
-        return FailCode("job-data: " + args[0] + " job " + args[1],
-                        rc == ERROR_INVALID_PARAMETER ? ERROR_FILE_NOT_FOUND : rc);
+    const std::string what = "job-data: " + args[0] + " job " + args[1];
+    if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS) {
+        if (rc == ERROR_INVALID_PARAMETER || rc == ERROR_FILE_NOT_FOUND)
+            return Fail(what, "not found: the printer has no such job");
+        return FailCode(what, rc);
+    }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
         return Fail("job-data", "cannot write to standard output");
     return std::fflush(stdout) == 0 ? 0 : Fail("job-data", "cannot write to standard output");
@@ -125,8 +142,10 @@ int RunJobData(const Args& args)
 int RunCancelJob(const Args& args)
 {
     DWORD id = 0;
-    if (args.size() != 2 || !ParseDword(args[1], id) || id == 0)
+    if (args.size() != 2)
         return Fail("cancel-job", "usage: cancel-job PRINTER JOBID");
+    if (std::string error; !ParseJobId(args[1], "cancel-job PRINTER JOBID", id, error))
+        return Fail("cancel-job", error);
     if (args[0].empty())
         return Fail("cancel-job", kEmptyPrinterName);
     const std::string what = "cancel-job: " + args[0] + " job " + args[1];

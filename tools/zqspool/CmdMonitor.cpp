@@ -278,6 +278,8 @@ int RunAddMonitor(const Args& args)
         !options.Find("--library"))
         return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH [--ui-library FILE]" : bad);
     const std::string& nameText = options.positional[0];
+    if (const std::string problem = KeyNameProblem("print monitor", nameText); !problem.empty())
+        return Fail("add-monitor", problem);
     const std::u16string name = Wide(nameText);
     std::error_code ec;
     const auto library = std::filesystem::absolute(*options.Find("--library"), ec);
@@ -325,12 +327,21 @@ int RunAddPort(const Args& args)
     if (!ParseOptions(args, ValuedOptions("add-port"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--monitor") || !options.Find("--url"))
         return Fail("add-port", bad.empty() ? usage : bad);
+    if (const std::string problem = KeyNameProblem("port", options.positional[0]); !problem.empty())
+        return Fail("add-port", problem);
     const std::string url = *options.Find("--url");
     const std::string domain = options.Find("--domain") ? *options.Find("--domain") : "";
     const std::string address = options.Find("--device-address") ? *options.Find("--device-address") : "";
     const std::string loginMode = options.Find("--login-mode") ? *options.Find("--login-mode") : "0";
     const std::string loginId = options.Find("--login-id") ? *options.Find("--login-id") : "";
     if (!IsServerUrl(url) || Wide(url).size() > kUrlChars)
+        return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
+    // Stored as the port's dialog shows and stores it, so that configure-port
+    // can change it later and every request goes to the server's fixed path.
+    std::string serverUrl;
+    if (!PortServerUrl(url, serverUrl, bad))
+        return Fail("add-port", bad);
+    if (Wide(serverUrl).size() > kUrlChars)
         return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
     if (Wide(domain).size() > kDomainChars)
         return Fail("add-port", "--domain is longer than 259 characters");
@@ -364,7 +375,7 @@ int RunAddPort(const Args& args)
             return FailCode("add-port: " + options.positional[0], status);
     }
     ConfigBlock block{};
-    CopyField(block.url, Wide(url));
+    CopyField(block.url, Wide(serverUrl));
     CopyField(block.domain, Wide(domain));
     CopyField(block.address, Wide(address));
     XcvHandle onPort(u",XcvPort " + port);
@@ -373,7 +384,7 @@ int RunAddPort(const Args& args)
     if (DWORD status = onPort.Run(u"ConfigCommandOK", &block, sizeof(block)))
         return FailCode("add-port: " + options.positional[0], status);
     std::printf("added port %s of print monitor %s: server URL %s\n", options.positional[0].c_str(),
-                options.Find("--monitor")->c_str(), url.c_str());
+                options.Find("--monitor")->c_str(), serverUrl.c_str());
     return 0;
 }
 
@@ -385,6 +396,8 @@ int RunDeletePort(const Args& args)
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
         return FailCode("delete-port: " + args[0], ERROR_UNKNOWN_PORT);
+    if (const std::string problem = SpoolerPortProblem(monitorName, "delete it"); !problem.empty())
+        return Fail("delete-port: " + args[0], problem);
     int rc = 0;
     auto monitor = LoadMonitor("delete-port", monitorName, rc);
     if (!monitor)
@@ -527,6 +540,9 @@ int RunSendRaw(const Args& args)
     if (!ReadInputFile(
             file, [](std::string_view) { return kMaxJobFileBytes; }, bytes, error))
         return Fail("send-raw", error);
+    // An empty job would reach the server as a job that never ends.
+    if (bytes.empty())
+        return Fail("send-raw", file + " is empty: there is nothing to send");
     // The monitor would refuse such a job at its first record, deep in its
     // own log: it is refused here before anything is spooled.
     if (const std::string problem = RecordStreamProblem(file, bytes); !problem.empty())
@@ -536,6 +552,8 @@ int RunSendRaw(const Args& args)
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
         return FailCode("send-raw: " + portText, ERROR_UNKNOWN_PORT);
+    if (const std::string problem = SpoolerPortProblem(monitorName, "despool a job through"); !problem.empty())
+        return Fail("send-raw: " + portText, problem);
     std::u16string printer;
     if (!PrinterOnPort(port, printer))
         return Fail("send-raw", "no printer prints to port " + portText);

@@ -206,10 +206,14 @@ std::string ModelRefusal(HANDLE printer, const SJobPasswordRecord& record)
     return {};
 }
 
-std::string RefusalOf(int32_t result)
+std::string RefusalOf(int32_t result, const Request& request)
 {
     if (result == ZQ_PASSWORD_NO_DIALOG)
         return "the driver cannot ask for a password on this printer (result 0)";
+    // The dialog confirms no empty password: without one, that is the reason.
+    if (result == ZQ_PASSWORD_REFUSED && !request.cancel && !request.passwordFromInput)
+        return "no password was confirmed: none was given, and the dialog confirms no empty one "
+               "(--password-stdin reads it from standard input) (result 2)";
     if (result == ZQ_PASSWORD_REFUSED)
         return "no password was confirmed: the dialog was cancelled, refused the input or could not be shown (result "
                "2)";
@@ -250,7 +254,7 @@ int RunPasswordDialog(const Args& args)
         return Fail(kPasswordDialog,
                     request.printer + ": the dialog did not open, so " + request.screenshot + " was not written");
     if (result != ZQ_PASSWORD_CONFIRMED)
-        return Fail(kPasswordDialog, request.printer + ": " + RefusalOf(result));
+        return Fail(kPasswordDialog, request.printer + ": " + RefusalOf(result, request));
     std::printf("result: %d\nuser name: %s\njob name: %s\n", static_cast<int>(result),
                 AnsiText(record.record.userName).c_str(), AnsiText(record.record.jobName).c_str());
     return 0;

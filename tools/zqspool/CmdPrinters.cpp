@@ -84,6 +84,19 @@ DWORD InstallDriver(const std::u16string& driver, const Options& options)
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) ? ERROR_SUCCESS : GetLastError();
 }
 
+// ERROR_SUCCESS when the port exists; else ERROR_UNKNOWN_PORT, or the
+// reason the machine's ports cannot be listed at all.
+DWORD PortProblem(const std::u16string& port)
+{
+    if (!zq::PortMonitorName(port).empty())
+        return ERROR_SUCCESS;
+    DWORD needed = 0;
+    DWORD returned = 0;
+    if (!EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return GetLastError();
+    return ERROR_UNKNOWN_PORT;
+}
+
 // Why the spooler cannot take the name for a new printer (it is one registry
 // key and one spool folder); empty when it can.
 std::string NewPrinterNameProblem(const std::string& name)
@@ -118,6 +131,18 @@ int RunAddPrinter(const Args& args)
     std::u16string portName = Wide(*port);
     const std::string installedBefore = InstalledDriverNames();
     const bool installDriver = !DriverInstalled(driverName);
+    // A driver is installed only for a printer that can then be added: a
+    // taken name or a port that does not exist is refused first, so that a
+    // failed add-printer leaves no driver behind either.
+    if (installDriver) {
+        if (const std::string problem = KeyNameProblem("driver", *driver); !problem.empty())
+            return Fail("add-printer", problem);
+        if (const DWORD problem = PortProblem(portName); problem != ERROR_SUCCESS)
+            return FailCode("add-printer: " + options.positional[0], problem);
+        if (PrinterHandle existing;
+            OpenNamedPrinter(options.positional[0], PRINTER_ACCESS_USE, existing) == ERROR_SUCCESS)
+            return FailCode("add-printer: " + options.positional[0], ERROR_PRINTER_ALREADY_EXISTS);
+    }
     if (installDriver)
         if (DWORD rc = InstallDriver(driverName, options); rc != ERROR_SUCCESS)
             return FailCode("add-printer: driver " + *driver, rc);

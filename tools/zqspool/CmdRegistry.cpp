@@ -191,18 +191,21 @@ int RunReg(const Args& args)
             "reg",
             "usage: reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]; N is decimal, or "
             "hexadecimal after 0x");
+    if (words[0] != "query" && words[0] != "add" && words[0] != "delete")
+        return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
     KeyName key;
     if (!ParseKey(words[1], key))
         return Fail("reg", "unknown root in " + words[1] + " (use HKLM, HKCU, HKU or HKCR)");
+    // Two backslashes together would make a key of no name.
+    if (words[1].find("\\\\") != std::string::npos)
+        return Fail("reg", "the key " + words[1] + " holds a key of no name (two backslashes together)");
     if (words[0] != "add" && !options.named.empty())
         return Fail("reg " + words[0], "takes no data options");
     if (words[0] == "query")
         return Query(words[1], key, options);
     if (words[0] == "add")
         return Add(words[1], key, options);
-    if (words[0] == "delete")
-        return Delete(words[1], key, options);
-    return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
+    return Delete(words[1], key, options);
 }
 
 const GroupRegistrar kRegistry("registry",

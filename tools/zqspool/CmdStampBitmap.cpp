@@ -2,8 +2,11 @@
 // driver module, as outside programs do with CreateStampBitmap, and writes it
 // as a BMP file. The job information is that of the caller: the user, this
 // computer, the printer and the clock.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,21 @@ void Put(std::vector<BYTE>& record, std::size_t offset, T value)
     std::memcpy(record.data() + offset, &value, sizeof(T));
 }
 
+// The bit counts the driver draws a stamp in (0: the stamp's own).
+constexpr DWORD kBitCounts[] = {0, 1, 4, 8, 16, 24, 32};
+// The deepest pixel a bit count of 0 can give.
+constexpr DWORD kDeepestPixel = 32;
+
+// Whether the bitmap of --size (0 x 0: the page's, which is always small)
+// stays within the 2 GiB of bytes a bitmap may hold, its rows padded to 4 bytes.
+bool FitsBitmap(DWORD bits, LONG width, LONG height)
+{
+    const std::uint64_t pixelBits = bits == 0 ? kDeepestPixel : bits;
+    const std::uint64_t stride = (pixelBits * static_cast<std::uint64_t>(width) + 31) / 32 * 4;
+    const auto rows = static_cast<std::uint64_t>(height);
+    return rows == 0 || stride <= static_cast<std::uint64_t>(INT32_MAX) / rows;
+}
+
 // "WxH" in pixels; false for anything else.
 bool ParseSize(const std::string& text, LONG& width, LONG& height)
 {
@@ -128,8 +146,14 @@ int RunStampBitmap(const Args& args)
     if (const std::string* size = options.Find("--size"); size && !ParseSize(*size, width, height))
         return Fail(kWhat, "the size must be WIDTHxHEIGHT in pixels, not '" + *size + "'");
     DWORD bits = 24;
-    if (const std::string* text = options.Find("--bits"); text && (!zq::spool::ParseDword(*text, bits) || bits > 32))
+    if (const std::string* text = options.Find("--bits");
+        text && (!zq::spool::ParseDword(*text, bits) ||
+                 std::find(std::begin(kBitCounts), std::end(kBitCounts), bits) == std::end(kBitCounts)))
         return Fail(kWhat, "the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '" + *text + "'");
+    if (!FitsBitmap(bits, width, height))
+        return Fail(kWhat, "a bitmap of " + *options.Find("--size") + " pixels at " +
+                               std::to_string(bits == 0 ? kDeepestPixel : bits) +
+                               " bits a pixel would be larger than 2 GiB, the most a bitmap holds");
     std::vector<BYTE> devMode;
     if (std::string error; !zq::spool::ReadDevModeFile(*devModeFile, devMode, error))
         return Fail(kWhat, error);

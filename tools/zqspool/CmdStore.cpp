@@ -160,6 +160,9 @@ int Set(AUDF::CAUDFController& store, const std::string& keyText, const std::u16
     DWORD type = 0;
     std::vector<BYTE> data;
     std::string error;
+    // The store takes numbers and texts only: the words name just its two options.
+    if ((options.Find("--dword") != nullptr) == (options.Find("--string") != nullptr))
+        return Fail("store set", "give exactly one of --dword N, --string S");
     if (!ValueFromOptions(options, type, data, error))
         return Fail("store set", error);
     const std::u16string name = Wide(value);
@@ -187,8 +190,12 @@ int Delete(AUDF::CAUDFController& store, const std::string& keyText, const std::
     if (words.size() == 3) {
         StoreKey key{store};
         LONG rc = store.OpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_WRITE, &key.h);
+        if (rc == ERROR_FILE_NOT_FOUND)
+            return Fail("store delete: " + keyText, "the settings store has no such key");
         if (rc == ERROR_SUCCESS)
             rc = store.DeleteValue(key.h, Wide(words[2]).c_str());
+        if (rc == ERROR_FILE_NOT_FOUND)
+            return Fail("store delete: " + keyText, "the key holds no value " + words[2]);
         if (rc != ERROR_SUCCESS)
             return FailCode("store delete: " + words[2], rc);
         std::printf("deleted %s from %s of the settings store\n", words[2].c_str(), keyText.c_str());
@@ -209,9 +216,13 @@ int RunStore(const Args& args)
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
         return Fail("store", std::string("usage: ") + kUsage);
+    if (words[0] != "get" && words[0] != "set" && words[0] != "delete")
+        return Fail("store", "unknown action " + words[0] + " (use get, set or delete)");
     std::u16string path;
     if (!ParseStoreKey(words[1], path))
         return Fail("store", "the key " + words[1] + " is not below HKLM");
+    if (words[1].find("\\\\") != std::string::npos)
+        return Fail("store", "the key " + words[1] + " holds a key of no name (two backslashes together)");
     const bool hasData = options.Find("--dword") != nullptr || options.Find("--string") != nullptr;
     if (words[0] != "set" && hasData)
         return Fail("store " + words[0], "takes no data options");
@@ -232,9 +243,7 @@ int RunStore(const Args& args)
         return Get(store, words[1], path, words[2]);
     if (words[0] == "set")
         return Set(store, words[1], path, words[2], options);
-    if (words[0] == "delete")
-        return Delete(store, words[1], path, words);
-    return Fail("store", "unknown action " + words[0] + " (use get, set or delete)");
+    return Delete(store, words[1], path, words);
 }
 
 const GroupRegistrar kStore("store",

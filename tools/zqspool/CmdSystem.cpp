@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Registry.h"
@@ -56,14 +57,47 @@ DWORD RegistryProbe()
     return static_cast<DWORD>(status);
 }
 
+// Why the root's folder is not there to lay out (": it is not a folder", or
+// the reason it cannot be created); empty when it is a folder.
+std::string WhyNoFolder(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec))
+        return {};
+    if (std::filesystem::exists(root, ec))
+        return ": it is not a folder";
+    std::filesystem::create_directories(root, ec);
+    return ec ? ": " + ec.message() : std::string();
+}
+
+// Why the root cannot be laid out in: it is a folder holding other files and
+// no machine's; empty otherwise.
+std::string ForeignFolderProblem(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec) || std::filesystem::exists(root / ".machine", ec) ||
+        std::filesystem::exists(root / "c", ec))
+        return {};
+    const std::filesystem::directory_iterator first(root, ec);
+    if (ec || first == std::filesystem::directory_iterator())
+        return {};
+    return "the system root " + root.string() + " is neither empty nor a machine folder: it holds " +
+           first->path().filename().string() + " (give ZQ_SYSTEM_ROOT an empty or new folder)";
+}
+
 int RunInit(const zq::spool::Args& args)
 {
     if (!args.empty())
         return zq::spool::Fail("init", "takes no arguments");
     std::filesystem::path root = zq::ConfiguredSystemRoot();
     std::string error;
+    // A folder of other files (a mistyped ZQ_SYSTEM_ROOT naming a home or
+    // project folder) is not strewn with the machine's folders; every other
+    // command refuses such a root as well.
+    if (const std::string problem = ForeignFolderProblem(root); !problem.empty())
+        return zq::spool::Fail("init", problem);
     if (!zq::InitSystemRoot(root, error))
-        return zq::spool::Fail("init", error);
+        return zq::spool::Fail("init", error + WhyNoFolder(root));
     if (const std::string reason = WriteProbe(root); !reason.empty())
         return zq::spool::Fail("init", "the system root " + root.string() + " cannot be written: " + reason);
     if (const DWORD status = RegistryProbe(); status != ERROR_SUCCESS)

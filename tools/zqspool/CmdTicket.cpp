@@ -197,6 +197,15 @@ bool ReadTicket(const std::string& what, const std::string& file, ComPtr<IXMLDOM
         rc = Fail(what, file + ": not an XML document that parses");
         return false;
     }
+    // Any other XML would be taken as a ticket that asks for nothing.
+    ComPtr<IXMLDOMElement> root;
+    zq::BstrString name;
+    if (FAILED(ticket->get_documentElement(root.put())) || !root || FAILED(root->get_baseName(name.put())) ||
+        name.str() != u"PrintTicket") {
+        rc = Fail(what, file + ": not a PrintTicket (its root element is " +
+                            (name ? zq::spool::Narrow(name.str()) : std::string("missing")) + ")");
+        return false;
+    }
     return true;
 }
 
@@ -221,6 +230,15 @@ bool ReadDevMode(const std::string& what, const std::string* file, HANDLE printe
         }
         if (record.size() < sizeof(DEVMODEW)) {
             rc = Fail(what, *file + ": shorter than a DEVMODE (" + std::to_string(record.size()) + " bytes)");
+            return false;
+        }
+        // The provider reads all the bytes the record declares: a file cut
+        // short is refused rather than read past its end.
+        const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
+        const std::size_t declared = static_cast<std::size_t>(header->dmSize) + header->dmDriverExtra;
+        if (declared > record.size()) {
+            rc = Fail(what, *file + " holds " + std::to_string(record.size()) + " bytes, fewer than the " +
+                                std::to_string(declared) + " its dmSize and dmDriverExtra give");
             return false;
         }
         return true;

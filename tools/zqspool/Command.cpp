@@ -208,6 +208,22 @@ std::string ErrorText(DWORD code)
 
 int FailCode(const std::string& what, DWORD code) { return Fail(what, ErrorText(code)); }
 
+std::string SpoolerPortProblem(const std::u16string& monitor, const std::string& action)
+{
+    if (!zq::WideEqualsNoCase(monitor, u"Local Port"))
+        return {};
+    return "the port is the spooler's own (of Local Port), which has no print monitor to " + action;
+}
+
+std::string KeyNameProblem(const std::string& kind, const std::string& name)
+{
+    if (name.empty())
+        return "a " + kind + " needs a name; the name is empty";
+    if (name.find('\\') != std::string::npos)
+        return "a " + kind + " name cannot hold '\\': it would name a registry key below another";
+    return {};
+}
+
 bool ParseDword(const std::string& text, DWORD& value)
 {
     // Decimal, leading zeros included ("010" is ten), or hexadecimal after 0x.

@@ -79,6 +79,23 @@ int Fail(const std::string& what, const std::string& reason);
 int FailCode(const std::string& what, DWORD code);
 std::string ErrorText(DWORD code);
 
+// Why a command that works through a port's print monitor (`action`, as in
+// "delete it") cannot use the port of the monitor `monitor`: FILE: and the
+// other ports of the spooler's own "Local Port" have no print monitor library.
+// Empty for the port of an installed print monitor.
+std::string SpoolerPortProblem(const std::u16string& monitor, const std::string& action);
+
+// Why a name that becomes a registry key of the machine (of a driver, port or
+// print monitor: `kind`) cannot be one: it is empty, or holds a backslash,
+// which would make it a key below another. Empty when it can.
+std::string KeyNameProblem(const std::string& kind, const std::string& name);
+
+// The server URL of a port of the server port monitor as the port's dialog
+// composes it: http:// or https://, the server, and the fixed path
+// /QuillonWeb, which a URL may leave out. False with the reason (naming
+// --url) for another scheme or path, or no server.
+bool PortServerUrl(const std::string& url, std::string& full, std::string& bad);
+
 // Parsing helpers shared by the groups.
 bool ParseDword(const std::string& text, DWORD& value);
 std::u16string Wide(const std::string& utf8);

@@ -1,0 +1,195 @@
+// zqspool and the sample-printer script on the bad input their users give:
+// each command line fails with exit status 1, nothing on standard output and
+// one line on standard error that says why in words, and leaves nothing
+// half-made behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+#include "tests/tools/ZqspoolProgram.h"
+
+namespace {
+
+using zq::test::ProcessResult;
+using zq::test::ScopedEnv;
+using zq::test::ScopedSystemRoot;
+using zq::test::ScopedTempDir;
+using zq::test::Zqspool;
+
+constexpr char kMonitor[] = "Orvix_Quillon";
+
+struct BadInput {
+    std::vector<std::string> args;
+    // What the error line must hold, and what it must not.
+    std::vector<std::string> words;
+    std::vector<std::string> absent = {};
+};
+
+void ExpectRefused(const BadInput& row)
+{
+    const ProcessResult r = Zqspool(row.args);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("zqspool: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    for (const auto& word : row.words)
+        EXPECT_NE(r.err.find(word), std::string::npos) << "no '" << word << "' in " << r.err;
+    for (const auto& word : row.absent)
+        EXPECT_EQ(r.err.find(word), std::string::npos) << "'" << word << "' in " << r.err;
+}
+
+class ZqspoolBadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(zq::test::InstallSamplePrinter("Ink", "ink"));
+        const std::string library = std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so";
+        ASSERT_EQ(Zqspool({"add-monitor", kMonitor, "--library", library}).exitCode, 0);
+        ASSERT_EQ(
+            Zqspool({"add-port", "QP1", "--monitor", kMonitor, "--url", "http://127.0.0.1:9/QuillonWeb"}).exitCode, 0);
+        ASSERT_EQ(Zqspool({"add-printer", "Office", "--driver", "ORVIX Universal Driver", "--port", "QP1"}).exitCode,
+                  0);
+        const ProcessResult stored = Zqspool({"store", "set", "HKLM\\SOFTWARE\\ZqTest", "Mode", "--dword", "1"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        const ProcessResult devmode = Zqspool({"devmode", "default", "Ink", "--out", File("ink.devmode")});
+        ASSERT_EQ(devmode.exitCode, 0) << devmode.err;
+        zq::test::WriteFileBytes(dir.path() / "cut.devmode",
+                                 zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 230));
+        zq::test::WriteFileBytes(dir.path() / "empty.bin", "");
+        zq::test::WriteFileBytes(dir.path() / "other.xml", "<?xml version=\"1.0\"?><Report><Page/></Report>");
+        zq::test::WriteFileBytes(dir.path() / "note.txt", "a note\n");
+    }
+
+    std::string File(const std::string& name) const { return (dir.path() / name).string(); }
+
+    ScopedSystemRoot root;
+    ScopedEnv admin{"ZQ_USER", "root"};
+    ScopedTempDir dir;
+};
+
+TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
+{
+    const std::string devmode = File("ink.devmode");
+    const std::string spoolerPort = "FILE:: the port is the spooler's own (of Local Port), which has no print monitor";
+    // In order: the add-printer rows come before the one that shows they
+    // installed no driver.
+    const BadInput rows[] = {
+        {{"job-data", "Ink", "abc"},
+         {"job-data: JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not 'abc'"}},
+        {{"cancel-job", "Ink", "-1"}, {"cancel-job: JOBID must be a job number", "not '-1'"}},
+        {{"job-data", "Ink", "77"}, {"job-data: Ink job 77: not found: the printer has no such job"}, {"error 2"}},
+        {{"add-printer", "Lobby", "--driver", "Never Installed", "--port", "NOPORT"}, {"Lobby: unknown port"}},
+        {{"add-printer", "Ink", "--driver", "Never Installed", "--port", "FILE:"}, {"Ink: the printer already exists"}},
+        {{"delete-driver", "Never Installed"}, {"Never Installed: unknown printer driver"}},
+        {{"reg", "frob", "KEY"}, {"reg: unknown action frob (use query, add or delete)"}},
+        {{"store", "frob", "KEY"}, {"store: unknown action frob (use get, set or delete)"}},
+        {{"reg", "add", "HKLM\\SOFTWARE\\\\ZqTest"},
+         {"reg: the key HKLM\\SOFTWARE\\\\ZqTest holds a key of no name (two backslashes together)"}},
+        {{"store", "set", "HKLM\\SOFTWARE\\\\ZqTest", "Mode", "--dword", "2"},
+         {"store: the key HKLM\\SOFTWARE\\\\ZqTest holds a key of no name"}},
+        {{"store", "set", "HKLM\\SOFTWARE\\ZqTest", "Mode"},
+         {"store set: give exactly one of --dword N, --string S"},
+         {"--binary-file"}},
+        {{"store", "delete", "HKLM\\SOFTWARE\\ZqNoKey", "Mode"},
+         {"store delete: HKLM\\SOFTWARE\\ZqNoKey: the settings store has no such key"}},
+        {{"store", "delete", "HKLM\\SOFTWARE\\ZqTest", "Missing"},
+         {"store delete: HKLM\\SOFTWARE\\ZqTest: the key holds no value Missing"}},
+        {{"add-port", "QP2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9/x"},
+         {"add-port: --url http://127.0.0.1:9/x: a port's server URL is http://SERVER/QuillonWeb (the path is always "
+          "/QuillonWeb), so it cannot end in /x"}},
+        {{"add-port", "QP2", "--monitor", kMonitor, "--url", "https://"}, {"add-port: --url https:// names no server"}},
+        {{"add-port", "Q\\2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot hold '\\': it would name a registry key below another"}},
+        {{"add-port", "", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port needs a name; the name is empty"}},
+        {{"add-monitor", "Other\\Monitor", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
+         {"add-monitor: a print monitor name cannot hold '\\'"}},
+        {{"add-printer", "Lobby", "--driver", "Other\\Driver", "--port", "FILE:"},
+         {"add-printer: a driver name cannot hold '\\'"}},
+        {{"delete-port", "QP2"}, {"delete-port: QP2: unknown port"}},
+        {{"delete-port", "Q"}, {"delete-port: Q: unknown port"}},
+        {{"delete-port", "FILE:"}, {"delete-port: " + spoolerPort + " to delete it"}},
+        {{"send-raw", "FILE:", File("note.txt")}, {"send-raw: " + spoolerPort + " to despool a job through"}},
+        {{"configure-port", "FILE:", "--url", "http://127.0.0.1:9/QuillonWeb"},
+         {"configure-port: " + spoolerPort + " to configure it"}},
+        {{"send-raw", "QP1", File("empty.bin")},
+         {"send-raw: " + File("empty.bin") + " is empty: there is nothing to send"}},
+        {{"ticket", "from-devmode", "Ink", "--out", File("t.xml"), "--devmode", File("cut.devmode")},
+         {"ticket from-devmode: " + File("cut.devmode") + " holds 230 bytes, fewer than the",
+          "its dmSize and dmDriverExtra give"}},
+        {{"ticket", "to-devmode", "Ink", "--select", "psk:PageMediaSize=psk:NorthAmericaLetter", "--out",
+          File("t.devmode"), "--devmode", File("cut.devmode")},
+         {"ticket to-devmode: " + File("cut.devmode") + " holds 230 bytes, fewer than the"}},
+        {{"ticket", "validate", "Ink", File("other.xml"), "--out", File("t.xml")},
+         {"ticket validate: " + File("other.xml") + ": not a PrintTicket (its root element is Report)"}},
+        {{"ticket", "to-devmode", "Ink", File("other.xml"), "--out", File("t.devmode")},
+         {"ticket to-devmode: " + File("other.xml") + ": not a PrintTicket (its root element is Report)"}},
+        {{"password-dialog", "Ink", "--user", "u"},
+         {"Ink: no password was confirmed: none was given, and the dialog confirms no empty one (--password-stdin "
+          "reads it from standard input)"}},
+        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--bits", "7"},
+         {"the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '7'"}},
+        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "99999x99999"},
+         {"a bitmap of 99999x99999 pixels at 24 bits a pixel would be larger than 2 GiB"}},
+    };
+    for (const auto& row : rows) {
+        std::string line;
+        for (const auto& word : row.args)
+            line += word + " ";
+        SCOPED_TRACE(line);
+        ExpectRefused(row);
+    }
+    // None of them made a printer, a job or a file.
+    EXPECT_EQ(Zqspool({"list"}).out, "Ink\tdriver=ORVIX Universal Driver\tport=FILE:\tjobs=0\n"
+                                     "Office\tdriver=ORVIX Universal Driver\tport=QP1\tjobs=0\n");
+    for (const char* made : {"s.bmp", "t.xml", "t.devmode"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / made)) << made;
+}
+
+// A port added with the server alone gets the fixed path, as its dialog
+// would store it, and the dialog then takes it as it is.
+TEST_F(ZqspoolBadInputTest, APortsServerUrlIsStoredWithItsFixedPath)
+{
+    const ProcessResult added = Zqspool(
+        {"add-port", "QP3", "--monitor", kMonitor, "--url", "https://print.example:8443"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out,
+              "added port QP3 of print monitor Orvix_Quillon: server URL https://print.example:8443/QuillonWeb\n");
+    const ProcessResult configured = Zqspool({"configure-port", "QP3"});
+    EXPECT_EQ(configured.exitCode, 0) << configured.err;
+    EXPECT_EQ(configured.out, "configured port QP3 with the values it had\n");
+}
+
+TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOneByTheScriptAndByInit)
+{
+    ScopedTempDir dir;
+    const auto file = dir.path() / "root";
+    zq::test::WriteFileBytes(file, "not a folder");
+    const ProcessResult r = zq::test::RunProgram("/usr/bin/env",
+                                                 {"ZQ_SYSTEM_ROOT=" + file.string(), "ZQ_BUILD_DIR=" ZQ_TEST_BUILD_DIR,
+                                                  "/bin/bash", ZQ_ROOT "/scripts/add-sample-printer.sh", "Ink"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "add-sample-printer: system root " + file.string() + " is not a folder\n");
+
+    {
+        ScopedEnv root("ZQ_SYSTEM_ROOT", file.string());
+        ExpectRefused({{"init"}, {"init: cannot create the system root " + file.string() + ": it is not a folder"}});
+    }
+    // A folder of other files is left as it is.
+    const auto folder = dir.path() / "project";
+    zq::test::WriteFileBytes(folder / "notes.txt", "my notes");
+    ScopedEnv root("ZQ_SYSTEM_ROOT", folder.string());
+    ExpectRefused({{"init"},
+                   {"init: the system root " + folder.string() +
+                    " is neither empty nor a machine folder: it holds "
+                    "notes.txt"}});
+    EXPECT_FALSE(std::filesystem::exists(folder / ".machine"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "c"));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// zqserver on the bad values its users give: a fault or delay it cannot make
+// is refused before the server starts, the loopback address of IPv6 is
+// served under a URI a client can use, and a TLS file that is a folder is
+// named as one.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tools/zqserver/ServerOptions.h"
+
+namespace zq::test {
+namespace {
+
+std::vector<std::string> WithListenAndStore(std::vector<std::string> args)
+{
+    args.insert(args.end(), {"--listen", "127.0.0.1:8080", "--store", "/nonexistent"});
+    return args;
+}
+
+TEST(ServerBadInputTest, AFaultOrDelayItCannotMakeIsRefusedWithWhatItTakes)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string words;
+    } cases[] = {
+        {{"--fail", "Login=nan"}, "the status in 'Login=nan' is not a whole number"},
+        {{"--fail", "Login=200.5"}, "the status in 'Login=200.5' is not a whole number"},
+        {{"--fail", "Login=1e2"}, "the status in 'Login=1e2' is not a whole number"},
+        {{"--fail", "Login=+200"}, "the status in 'Login=+200' is not a whole number"},
+        {{"--delay", "Login=inf"}, "the seconds in 'Login=inf' are not a number of seconds from 0 to 1000000"},
+        {{"--delay", "Login=nan"}, "the seconds in 'Login=nan' are not a number of seconds from 0 to 1000000"},
+        {{"--delay", "Login=1e300"}, "the seconds in 'Login=1e300' are not a number of seconds from 0 to 1000000"},
+        {{"--delay", "Login=2000000/1"},
+         "the seconds in 'Login=2000000/1' are not a number of seconds from 0 to 1000000"},
+        {{"--delay", "Login=1.2.3"}, "the seconds in 'Login=1.2.3' are not a number of seconds from 0 to 1000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        server::ServerOptions options;
+        EXPECT_EQ(server::ParseServerOptions(WithListenAndStore(c.args), &options).value_or("taken"), c.words);
+    }
+    // What a fault or delay may be is still taken.
+    server::ServerOptions options;
+    ASSERT_EQ(server::ParseServerOptions(WithListenAndStore({"--delay", "PostData=0.5/2", "--fail", "Login=503/1"}),
+                                         &options),
+              std::nullopt);
+    EXPECT_EQ(options.delays["PostData"].delaySeconds, 0.5);
+    EXPECT_EQ(options.delays["PostData"].times, 2);
+    EXPECT_EQ(options.failures["Login"].status, 503);
+}
+
+TEST(ServerBadInputTest, TheIpv6LoopbackIsServedUnderAUriInBrackets)
+{
+    for (const std::string listen : {"[::1]:8080", "::1:8080"}) {
+        SCOPED_TRACE(listen);
+        server::ServerOptions options;
+        ASSERT_EQ(server::ParseServerOptions({"--listen", listen, "--store", "/nonexistent"}, &options), std::nullopt);
+        EXPECT_EQ(server::BaseUriOf(options), "http://[::1]:8080");
+    }
+    server::ServerOptions options;
+    EXPECT_EQ(server::ParseServerOptions({"--listen", "[::2]:8080", "--store", "/nonexistent"}, &options).value_or(""),
+              "--listen accepts loopback addresses only");
+}
+
+TEST(ServerBadInputTest, ATlsFileThatIsAFolderIsNamedAsOne)
+{
+    ScopedTempDir dir;
+    const std::string folder = dir.path().string();
+    const auto run = RunProgram(ZQ_SERVER_PATH,
+                                {"--listen", "127.0.0.1:" + std::to_string(FreeLoopbackPort()), "--store",
+                                 (dir.path() / "store").string(), "--tls-cert", folder, "--tls-key", folder});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "zqserver: the TLS certificate file " + folder + " cannot be read: it is a folder\n");
+    EXPECT_EQ(run.out, "");
+}
+
+} // namespace
+} // namespace zq::test
