@@ -4,7 +4,4 @@
 # DEVMODE, on a driver installed in a private system root (the fixtures'
 # sources are compiled in: the fuzz tree has no test tree).
 zq_fuzz_target(colorprofile_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/colorprofile_fuzz.cpp LIBS zqprintticket zqdatamgr)
-target_sources(colorprofile_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(colorprofile_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(colorprofile_fuzz PRIVATE zqfuzzfixture)

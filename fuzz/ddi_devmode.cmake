@@ -4,7 +4,4 @@
 # installed in a private system root with the test lines' data managers (the
 # driver fixture's sources are compiled in: the fuzz tree has no test tree).
 zq_fuzz_target(ddi_devmode_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/ddi_devmode_fuzz.cpp LIBS zqddi)
-target_sources(ddi_devmode_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(ddi_devmode_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(ddi_devmode_fuzz PRIVATE zqfuzzfixture)

@@ -4,7 +4,4 @@
 # compiled in: the fuzz tree has no test tree). The settings store is the
 # built-in one.
 zq_fuzz_target(devmode_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/devmode_fuzz.cpp LIBS zqdatamgr)
-target_sources(devmode_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(devmode_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(devmode_fuzz PRIVATE zqfuzzfixture)

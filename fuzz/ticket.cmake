@@ -4,7 +4,4 @@
 # converter rig of the page line (the fixtures' sources are compiled in: the
 # fuzz tree has no test tree). The settings store is the built-in one.
 zq_fuzz_target(ticket_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/ticket_fuzz.cpp LIBS zqprintticket zqdatamgr)
-target_sources(ticket_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(ticket_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(ticket_fuzz PRIVATE zqfuzzfixture)

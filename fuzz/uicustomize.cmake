@@ -4,7 +4,4 @@
 # managers (the driver fixture's sources are compiled in: the fuzz tree has no
 # test tree).
 zq_fuzz_target(uicustomize_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/uicustomize_fuzz.cpp LIBS zqapi_devmode zqdatamgr)
-target_sources(uicustomize_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(uicustomize_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(uicustomize_fuzz PRIVATE zqfuzzfixture)

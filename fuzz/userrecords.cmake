@@ -3,7 +3,4 @@
 # the ink converter, on a driver installed in a private system root (the
 # driver fixture's sources are compiled in: the fuzz tree has no test tree).
 zq_fuzz_target(userrecords_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/userrecords_fuzz.cpp LIBS zqdatamgr)
-target_sources(userrecords_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(userrecords_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(userrecords_fuzz PRIVATE zqfuzzfixture)

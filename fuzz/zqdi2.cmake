@@ -5,7 +5,4 @@
 # settings-store library or language module, which the product-line data
 # managers load by path: the test line stands in, with the built-in store.
 zq_fuzz_target(zqdi2_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/zqdi2_fuzz.cpp LIBS zqapi_devmode zqdatamgr)
-target_sources(zqdi2_fuzz PRIVATE ${ZQ_ROOT}/tests/support/TestSupport.cpp
-               ${ZQ_ROOT}/tests/support/DriverInstallation.cpp)
-target_compile_definitions(zqdi2_fuzz PRIVATE ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"
-                           ZQ_SAMPLE_DRIVER_DIR="${ZQ_ROOT}/samples/driver")
+target_link_libraries(zqdi2_fuzz PRIVATE zqfuzzfixture)

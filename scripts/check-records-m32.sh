@@ -10,7 +10,26 @@ cd "$top"
 mapfile -t headers < <(git ls-files -co --exclude-standard -- '*.h' | xargs -r grep -l 'static_assert' || true)
 [ ${#headers[@]} -eq 0 ] && exit 0
 inc=(-I"$top")
+# One compiler run a header (each header must stand alone), as many at once
+# as the machine has cores.
+check_one() {
+  echo "#include \"$1\"" | g++ -std=c++20 -m32 -fsyntax-only "${inc[@]}" -x c++ - ||
+    { echo "m32 layout check failed: $1" >&2; return 1; }
+}
+jobs=$(nproc)
+failed=0
+running=0
 for h in "${headers[@]}"; do
-  echo "#include \"$h\"" | g++ -std=c++20 -m32 -fsyntax-only "${inc[@]}" -x c++ - || { echo "m32 layout check failed: $h" >&2; exit 1; }
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  check_one "$h" &
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+[ "$failed" -eq 0 ] || exit 1
 echo "m32 layout check: ${#headers[@]} headers hold"

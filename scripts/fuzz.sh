@@ -3,8 +3,16 @@
 # given number of seconds (default 10) on its seed corpus, as many at once as
 # the machine has cores (ZQ_FUZZ_JOBS). Every seed is run first, so a short run
 # still replays the whole corpus; longer runs only search further.
+#
+#   fuzz.sh [SECONDS]      build, then run each target SECONDS
+#   fuzz.sh --build-only   build the targets, run none
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
 seconds=${1:-10}
 jobs=${ZQ_FUZZ_JOBS:-$(nproc)}
 fb=${ZQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
@@ -21,6 +29,7 @@ if [ ! -f "$fb/build.ninja" ] || ! grep -qxF "ZQ_WERROR:BOOL=ON" "$fb/CMakeCache
     -DZQ_FUZZ=ON -DZQ_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 fi
 cmake --build "$fb" --target "${targets[@]}"
+[ "$build_only" -eq 1 ] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

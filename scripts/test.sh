@@ -10,11 +10,27 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 build32=${ZQ_BUILD32_DIR:-$top/build32}
+fuzz_build=${ZQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
 python3 "$top/scripts/check-includes.py"
 "$top/scripts/check-format.sh"
 "$top/scripts/build32.sh"
 ZQ_TWIN_BUILD_DIR=$build32 "$top/scripts/build.sh"
+# The fuzz tree builds while the tests run, at the lowest priority: it takes
+# only the time the tests leave the cores idle (tests waiting on their servers,
+# child programs and time-outs) and does not slow them. Its own session, so
+# that a failed step stops the whole build with it.
+mkdir -p "$fuzz_build"
+fuzz_log=$fuzz_build/build.log
+setsid nice -n 19 "$top/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
 "$top/scripts/check-records-m32.sh"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 (cd "$build32" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+if ! wait "$fuzz_pid"; then
+  tail -40 "$fuzz_log" >&2
+  echo "test: the fuzz tree does not build (its log: $fuzz_log)" >&2
+  exit 1
+fi
+trap - EXIT
 "$top/scripts/fuzz.sh" "${ZQ_FUZZ_SECONDS:-10}"

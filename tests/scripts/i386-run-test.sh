@@ -21,7 +21,9 @@ qemu=$(command -v qemu-i386 || true)
 for way in native emulator; do
     tree="$work/$way"
     rm -rf "$tree"
-    if ! cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_I386_RUN=$way \
+    # Without unity batches: choosing them is a third of a configuration's
+    # time, and the commands that run zqrc are the same either way.
+    if ! cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_I386_RUN=$way -DZQ_UNITY_BUILD=OFF \
         --toolchain "$top/cmake/i386-linux-gnu.cmake" >"$work/$way.log" 2>&1; then
         tail -20 "$work/$way.log" >&2
         fail "$way: the x86 tree does not configure"
