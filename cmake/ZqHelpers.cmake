@@ -115,11 +115,11 @@ function(zq_standin_module name)
   set_target_properties(${ARG_LACKING} PROPERTIES ZQ_TESTS_ONLY ON)
 endfunction()
 
-# The test programs' own sources are optimised lightly (-O1) in an optimised
-# tree: what they test is the libraries, built -O2 as shipped; -O1 keeps the
-# warnings that need data-flow analysis and takes about two thirds of the time
-# -O2 takes to compile them.
-set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release>:-O1>)
+# The test programs' own sources are optimised lightly (-Og) in an optimised
+# tree: what they test is the libraries, built -O2 as shipped; -Og keeps the
+# warnings that need data-flow analysis and takes about 60% of the time -O2
+# takes to compile them (-O1 about two thirds).
+set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release>:-Og>)
 
 # The programs of this tree that are not shipped (zqspool, zqserver) are
 # compiled -O1 in an optimised tree: their work is calling the libraries and
