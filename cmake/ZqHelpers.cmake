@@ -112,13 +112,20 @@ function(zq_standin_module name)
     target_link_options(${t} PRIVATE -Wl,--no-undefined)
   endforeach()
   target_compile_definitions(${ARG_LACKING} PRIVATE ${ARG_DEFINE})
+  set_target_properties(${ARG_LACKING} PROPERTIES ZQ_TESTS_ONLY ON)
 endfunction()
 
-# The test programs' own sources are optimised lightly (-O1) in an optimised
-# tree: what they test is the libraries, built -O2 as shipped; -O1 keeps the
-# warnings that need data-flow analysis and takes about two thirds of the time
-# -O2 takes to compile them.
-set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release>:-O1>)
+# The test programs' own sources are optimised lightly (-Og) in an optimised
+# tree: what they test is the libraries, built -O2 as shipped; -Og keeps the
+# warnings that need data-flow analysis and takes about 60% of the time -O2
+# takes to compile them (-O1 about two thirds).
+set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release>:-Og>)
+
+# The programs of this tree that are not shipped (zqspool, zqserver) are
+# compiled -O1 in an optimised tree: their work is calling the libraries and
+# the rendering stand-ins, which stay -O2; -O1 takes about four fifths of the
+# time -O2 takes to compile them, and the demo builds them.
+set(ZQ_TOOL_OPTIMISATION $<$<CONFIG:Release>:-O1>)
 
 # zq_test_folder(NAME LIBS target...)
 #   One GoogleTest program of every *.cpp in the calling folder. Programs under
@@ -204,7 +211,9 @@ endfunction()
 
 # zq_add_demo_target(NAME FOLDER target...)
 #   A target that builds the named targets (those this tree has) and every
-#   module and program made in FOLDER and its subfolders.
+#   module and program made in FOLDER and its subfolders, but those marked
+#   ZQ_TESTS_ONLY (a second build of a stand-in that leaves out an export or a
+#   behaviour, for the tests of how callers survive it).
 function(zq_add_demo_target name folder)
   add_custom_target(${name})
   set(dirs ${ZQ_ROOT}/${folder})
@@ -213,7 +222,8 @@ function(zq_add_demo_target name folder)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t ${targets})
       get_target_property(type ${t} TYPE)
-      if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      get_target_property(tests_only ${t} ZQ_TESTS_ONLY)
+      if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT tests_only)
         add_dependencies(${name} ${t})
       endif()
     endforeach()

@@ -21,6 +21,17 @@ import re
 import sys
 
 _WORD = re.compile(r"[A-Za-z_]\w*")
+# Keywords are never a name a source keeps to itself, although a declaration
+# such as `static_assert(...)` in an anonymous namespace reads like one: taken
+# for a name, every other source that uses the keyword would clash with it.
+_KEYWORDS = frozenset("""
+    alignas alignof asm auto bool break case catch char char8_t char16_t char32_t class concept const
+    consteval constexpr constinit const_cast continue co_await co_return co_yield decltype default
+    delete do double dynamic_cast else enum explicit export extern false float for friend goto if
+    inline int long mutable namespace new noexcept nullptr operator private protected public register
+    reinterpret_cast requires return short signed sizeof static static_assert static_cast struct
+    switch template this thread_local throw true try typedef typeid typename union unsigned using
+    virtual void volatile wchar_t while""".split())
 
 
 _NOISE = re.compile(r"""//[^\n]*|/\*(?s:.*?)\*/|\bR"([^(\s]*)\((?s:.*?)\)\1"|"(?:\\.|[^"\\\n])*"|(?<![\w'])'(?:\\.|[^'\\\n])*'""")
@@ -141,6 +152,7 @@ def _file_locals(text):
         else:
             start = i + 1
     names.discard("")
+    names -= _KEYWORDS
     return names | defined, frozenset(directives)
 
 

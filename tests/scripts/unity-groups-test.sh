@@ -142,6 +142,21 @@ TEST(Unity, Two) { ProcessResult r; EXPECT_EQ(2, 2); }
 out=$(batches 16 t:tests:tests/OneTest.cpp t:tests:tests/TwoTest.cpp)
 together "$out" tests/OneTest.cpp tests/TwoTest.cpp "TEST and using-declarations"
 
+# A static_assert in an anonymous namespace declares no name: the other
+# source, which asserts too, shares the batch; a real local name still parts them.
+src lib/Assert1.cpp 'namespace {
+struct Row { int a; };
+static_assert(sizeof(Row) == sizeof(int));
+}
+int Assert1() { return Row{1}.a; }'
+src lib/Assert2.cpp 'static_assert(sizeof(long) >= 4);
+int Assert2() { return 2; }'
+src lib/Assert3.cpp 'struct Row { long b; };
+int Assert3() { return int(Row{3}.b); }'
+out=$(batches 16 t:lib:lib/Assert1.cpp t:lib:lib/Assert2.cpp t:lib:lib/Assert3.cpp)
+together "$out" lib/Assert1.cpp lib/Assert2.cpp "a static_assert in an anonymous namespace"
+apart "$out" lib/Assert1.cpp lib/Assert3.cpp "a local struct the other declares too"
+
 # A source two targets of one folder compile has one batch property there.
 out=$(batches 16 a:lib:lib/Plain1.cpp a:lib:lib/Plain2.cpp b:lib:lib/Plain1.cpp b:lib:lib/Plain3.cpp)
 if ! grep -q "Plain1" <<<"$out"; then ok; else fail "a source two targets of one folder compile is batched: $out"; fi
