@@ -81,3 +81,24 @@ TEST_F(ZqspoolSampleSheetsTest, TheRetentionDaysSliderSetsTheDays)
     const ProcessResult settings = Zqspool({"settings", "Page", "--devmode", file});
     EXPECT_NE(settings.out.find("function 459 \"Retention Days\": value 30 "), std::string::npos) << settings.out;
 }
+
+// The ink printer's second duplex unit is on or off: the two-sided list names
+// it once, after the duplex entries, and choosing it is what the list shows,
+// what the sheet opens with again and what the job's settings carry.
+TEST_F(ZqspoolSampleSheetsTest, TheSecondDuplexUnitIsOneEntryThatIsKept)
+{
+    const ProcessResult chosen = Zqspool(
+        {"properties", "Ink", "--page", "3", "--select", "1203=5", "--show-text", "1203", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("text 1203: Second duplex unit\n"), std::string::npos) << chosen.out;
+    const ProcessResult reopened = Zqspool({"properties", "Ink", "--page", "3", "--show-text", "1203"});
+    EXPECT_NE(reopened.out.find("text 1203: Second duplex unit\n"), std::string::npos) << reopened.out;
+    const ProcessResult beyond = Zqspool({"properties", "Ink", "--page", "3", "--select", "1203=6"});
+    EXPECT_NE(beyond.exitCode, 0) << "a second entry of the unit\n" << beyond.out;
+
+    const std::string file = (dir.path() / "document.dev").string();
+    ASSERT_EQ(Zqspool({"devmode", "document", "Ink", "--out", file}).exitCode, 0);
+    const ProcessResult settings = Zqspool({"settings", "Ink", "--devmode", file});
+    EXPECT_NE(settings.out.find("function 202 \"Second Duplex Unit\": element 1 \"On\""), std::string::npos)
+        << settings.out;
+}
