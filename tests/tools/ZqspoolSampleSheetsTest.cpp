@@ -102,3 +102,22 @@ TEST_F(ZqspoolSampleSheetsTest, TheSecondDuplexUnitIsOneEntryThatIsKept)
     EXPECT_NE(settings.out.find("function 202 \"Second Duplex Unit\": element 1 \"On\""), std::string::npos)
         << settings.out;
 }
+
+// The main page's poster button opens the tiles of the poster to leave some
+// out: greyed while poster printing is off, when there are none, and opening
+// them once the layout page's poster box is ticked.
+TEST_F(ZqspoolSampleSheetsTest, ThePosterButtonOpensTheTilesOnlyWhilePosterPrintingIsOn)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult off = Zqspool({"properties", printer, "--click", "1702"});
+        EXPECT_EQ(off.exitCode, 1);
+        EXPECT_NE(off.err.find("the control refuses --click 1702"), std::string::npos) << off.err;
+
+        const ProcessResult ticked = Zqspool({"properties", printer, "--page", "3", "--click", "1202", "--ok"});
+        ASSERT_EQ(ticked.exitCode, 0) << ticked.err;
+        const ProcessResult on = Zqspool({"properties", printer, "--click", "1702", "--show-text", "3106"});
+        EXPECT_EQ(on.exitCode, 0) << on.err;
+        EXPECT_NE(on.out.find("text 3106: Reset\n"), std::string::npos) << "the poster dialog is open\n" << on.out;
+    }
+}
