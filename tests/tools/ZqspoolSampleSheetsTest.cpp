@@ -121,3 +121,16 @@ TEST_F(ZqspoolSampleSheetsTest, ThePosterButtonOpensTheTilesOnlyWhilePosterPrint
         EXPECT_NE(on.out.find("text 3106: Reset\n"), std::string::npos) << "the poster dialog is open\n" << on.out;
     }
 }
+
+// The page printer's current retention days are shown as a number beside
+// their slider: the days the sheet opens with, the days slid to, and the
+// days it opens with again after OK.
+TEST_F(ZqspoolSampleSheetsTest, TheCurrentRetentionDaysAreShownBesideTheSlider)
+{
+    const ProcessResult slid = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1628", "--slide",
+                                        "1625=30", "--show-text", "1628", "--ok"});
+    ASSERT_EQ(slid.exitCode, 0) << slid.err;
+    EXPECT_NE(slid.out.find("text 1628: 0\ntext 1628: 30\n"), std::string::npos) << slid.out;
+    const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1628"});
+    EXPECT_NE(reopened.out.find("text 1628: 30\n"), std::string::npos) << reopened.out;
+}
