@@ -116,9 +116,10 @@ TEST_F(ZqspoolSampleSheetsTest, ThePosterButtonOpensTheTilesOnlyWhilePosterPrint
 
         const ProcessResult ticked = Zqspool({"properties", printer, "--page", "3", "--click", "1202", "--ok"});
         ASSERT_EQ(ticked.exitCode, 0) << ticked.err;
-        const ProcessResult on = Zqspool({"properties", printer, "--click", "1702", "--show-text", "3106"});
+        const ProcessResult on = Zqspool({"properties", printer, "--click", "1702", "--show-text", "3107"});
         EXPECT_EQ(on.exitCode, 0) << on.err;
-        EXPECT_NE(on.out.find("text 3106: Reset\n"), std::string::npos) << "the poster dialog is open\n" << on.out;
+        EXPECT_NE(on.out.find("text 3107: Poster 1 x 2\n"), std::string::npos) << "the poster's tiles are open\n"
+                                                                               << on.out;
     }
 }
 
