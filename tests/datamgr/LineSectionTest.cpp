@@ -11,6 +11,7 @@
 #include "datamgr/DevmodeItemMap.h"
 #include "datamgr/LineConversions.h"
 #include "datamgr/LineSectionMap.h"
+#include "tests/datamgr/InstalledModel.h"
 #include "tests/datamgr/LineRig.h"
 
 using namespace zq::test;
@@ -56,7 +57,6 @@ std::vector<LineCase> InkCases()
     return {
         {k, 201, 1, {{A, Bit(0), Bit(0)}}, 1},
         {k, 202, 1, {{3848, kWord, 1}}, 1},
-        {k, 202, 2, {{3848, kWord, 0}}, 0},
         {k, 203, 2, {{3840, kWord, 2}, {C, Bit(6), Bit(6)}}, 2},
         {k, 204, 37, {{3842, kWord, 37}}, 37},
         {k, 205, 1, {{3844, kWord, 1}}, 1},
@@ -271,6 +271,26 @@ TEST_F(LineSectionTest, AFunctionOfTheLineRangeWithoutAPlaceWritesNothingAndRead
         EXPECT_EQ(before, std::vector<BYTE>(image, image + kDevModeSize));
         ASSERT_EQ(1, rig.access->Read(id));
         EXPECT_EQ(0, rig.Value(id));
+    }
+}
+
+// The second duplex unit is on at 1 only: a model that gives function 202 a
+// further element stores that value as off, and it reads back as off.
+TEST_F(LineSectionTest, InkFunction202StoresOnlyItsOnValue)
+{
+    ChangeInstalledModel(DriverLine::Ink, "<N li=\"1033\">Second Duplex Unit</N>",
+                         "<N li=\"1033\">Second Duplex Unit</N><E e=\"2\"><N li=\"1033\">Both</N></E>");
+    LineRig& rig = Rig(DriverLine::Ink);
+    for (const auto& [value, stored] : {std::pair{LONG{1}, DWORD{1}}, std::pair{LONG{2}, DWORD{0}}}) {
+        SCOPED_TRACE(value);
+        BYTE* image = rig.FreshImage();
+        ASSERT_TRUE(rig.Set(202, value));
+        ASSERT_EQ(value, rig.Value(202)) << "the model holds the value";
+        ASSERT_EQ(1, rig.access->Write(202, 0));
+        EXPECT_EQ(stored, ReadRecordU32(image, 3848) & kWord);
+        ASSERT_TRUE(rig.Set(202, value == 1 ? 2 : 1));
+        ASSERT_EQ(1, rig.access->Read(202));
+        EXPECT_EQ(LONG(stored), rig.Value(202));
     }
 }
 

@@ -376,8 +376,11 @@ TEST_F(ZqspoolPrintAuthTest, TheChosenJobTypeIsStoredAndReachesTheJob)
 // the dialog's OK keeps in the user's job user records.
 TEST_F(ZqspoolPrintAuthTest, AskingForTheNameAtEveryJobIsTheModeTheDialogKeeps)
 {
+    // The user records are kept once the printer asks for its job user, which
+    // its device sheet switches on.
+    AskForTheUserAtEveryJob();
     const ProcessResult shown = Zqspool({"properties", "Page", "--page", "3", "--click", "1208", "--show-text", "5815",
-                                         "--click", "5815", "--click", "5816", "--click", "5817", "--ok"});
+                                         "--click", "5815", "--click", "5817", "--ok"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("text 5815: Ask for the name at every job\n"), std::string::npos) << shown.out;
     for (const auto& [value, name] : {std::pair{u"Data002", "Data002"}, std::pair{u"Data003", "Data003"}}) {
@@ -396,8 +399,7 @@ TEST_F(ZqspoolPrintAuthTest, ThePrinterWideJobUserIsNotOfferedInThePrintingPrefe
     zq::test::InstallSamplePrinter("Ink", "ink");
     for (const char* printer : {"Page", "Ink"}) {
         for (const std::vector<std::string>& action :
-             {std::vector<std::string>{"--click", "5816"}, std::vector<std::string>{"--click", "5812"},
-              std::vector<std::string>{"--text", "5814=alice"}}) {
+             {std::vector<std::string>{"--click", "5812"}, std::vector<std::string>{"--text", "5814=alice"}}) {
             SCOPED_TRACE(std::string(printer) + " " + action[0] + " " + action[1]);
             std::vector<std::string> greyed = {"properties", printer, "--page", "3", "--click", "1208"};
             greyed.insert(greyed.end(), action.begin(), action.end());
@@ -419,4 +421,36 @@ TEST_F(ZqspoolPrintAuthTest, ThePrinterWideJobUserIsNotOfferedInThePrintingPrefe
                   std::string::npos)
             << note.out;
     }
+}
+
+// Whether a job asks for its user is kept in the printer's data, which the
+// printing preferences cannot write: their authentication dialog shows the
+// switch greyed and says where it is set, on a printer that asks nobody as on
+// one whose device sheet switched the asking on (which jobs then follow).
+TEST_F(ZqspoolPrintAuthTest, PrintTimeAskingIsSwitchedOnlyOnTheDeviceSheet)
+{
+    const std::vector<std::string> dialog = {"properties", "Page", "--page", "3", "--click", "1208", "--click", "5815"};
+    for (const bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "asking switched on" : "after installation");
+        if (asking)
+            AskForTheUserAtEveryJob();
+        // Refused while the job user is the printer's and at every job.
+        for (const std::size_t actions : {dialog.size() - 2, dialog.size()}) {
+            std::vector<std::string> clicked(dialog.begin(), dialog.begin() + static_cast<std::ptrdiff_t>(actions));
+            clicked.insert(clicked.end(), {"--click", "5816", "--ok"});
+            const ProcessResult refused = Zqspool(clicked);
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_NE(refused.err.find("the control refuses --click 5816"), std::string::npos) << refused.err;
+        }
+        std::vector<std::string> shown = dialog;
+        shown.insert(shown.end(), {"--show-text", "5820", "--ok"});
+        const ProcessResult note = Zqspool(shown);
+        ASSERT_EQ(note.exitCode, 0) << note.err;
+        EXPECT_NE(note.out.find("text 5820: Whether a job asks for its user is set in the printer's device "
+                                "settings.\n"),
+                  std::string::npos)
+            << note.out;
+    }
+    EXPECT_EQ(StoredAsk(), std::make_pair(true, 3)) << "the device sheet's choice stands";
+    ExpectCancelled(Zqspool({"print", "Page", text_}), "zqspool: print: Page: authentication cancelled");
 }

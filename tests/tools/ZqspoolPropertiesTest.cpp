@@ -327,3 +327,19 @@ TEST_F(ZqspoolPropertiesTest, SelectChoosesAnEntryOfAnExtendedCombo)
         EXPECT_NE(shown.out.find("text 1201: 2 pages per sheet\n"), std::string::npos) << shown.out;
     }
 }
+
+// A language chosen on the device sheet is kept for the user apart from the
+// printer's records, and the report says so; the same language chosen again,
+// or another one cancelled, stores nothing.
+TEST_F(ZqspoolPropertiesTest, TheReportNamesALanguageChosenOnTheDeviceSheet)
+{
+    const ProcessResult chosen = Zqspool({"properties", "Ink", "--device", "--select", "2001=2", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("result: ok\nstored: language\n"), std::string::npos) << chosen.out;
+    const ProcessResult again = Zqspool(
+        {"properties", "Ink", "--device", "--select", "2001=2", "--show-text", "2001", "--ok"});
+    EXPECT_NE(again.out.find("text 2001: German (German)\n"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("result: ok\nstored: nothing\n"), std::string::npos) << again.out;
+    const ProcessResult cancelled = Zqspool({"properties", "Ink", "--device", "--select", "2001=1"});
+    EXPECT_NE(cancelled.out.find("result: cancel\nstored: nothing\n"), std::string::npos) << cancelled.out;
+}

@@ -81,3 +81,57 @@ TEST_F(ZqspoolSampleSheetsTest, TheRetentionDaysSliderSetsTheDays)
     const ProcessResult settings = Zqspool({"settings", "Page", "--devmode", file});
     EXPECT_NE(settings.out.find("function 459 \"Retention Days\": value 30 "), std::string::npos) << settings.out;
 }
+
+// The ink printer's second duplex unit is on or off: the two-sided list names
+// it once, after the duplex entries, and choosing it is what the list shows,
+// what the sheet opens with again and what the job's settings carry.
+TEST_F(ZqspoolSampleSheetsTest, TheSecondDuplexUnitIsOneEntryThatIsKept)
+{
+    const ProcessResult chosen = Zqspool(
+        {"properties", "Ink", "--page", "3", "--select", "1203=5", "--show-text", "1203", "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("text 1203: Second duplex unit\n"), std::string::npos) << chosen.out;
+    const ProcessResult reopened = Zqspool({"properties", "Ink", "--page", "3", "--show-text", "1203"});
+    EXPECT_NE(reopened.out.find("text 1203: Second duplex unit\n"), std::string::npos) << reopened.out;
+    const ProcessResult beyond = Zqspool({"properties", "Ink", "--page", "3", "--select", "1203=6"});
+    EXPECT_NE(beyond.exitCode, 0) << "a second entry of the unit\n" << beyond.out;
+
+    const std::string file = (dir.path() / "document.dev").string();
+    ASSERT_EQ(Zqspool({"devmode", "document", "Ink", "--out", file}).exitCode, 0);
+    const ProcessResult settings = Zqspool({"settings", "Ink", "--devmode", file});
+    EXPECT_NE(settings.out.find("function 202 \"Second Duplex Unit\": element 1 \"On\""), std::string::npos)
+        << settings.out;
+}
+
+// The main page's poster button opens the tiles of the poster to leave some
+// out: greyed while poster printing is off, when there are none, and opening
+// them once the layout page's poster box is ticked.
+TEST_F(ZqspoolSampleSheetsTest, ThePosterButtonOpensTheTilesOnlyWhilePosterPrintingIsOn)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult off = Zqspool({"properties", printer, "--click", "1702"});
+        EXPECT_EQ(off.exitCode, 1);
+        EXPECT_NE(off.err.find("the control refuses --click 1702"), std::string::npos) << off.err;
+
+        const ProcessResult ticked = Zqspool({"properties", printer, "--page", "3", "--click", "1202", "--ok"});
+        ASSERT_EQ(ticked.exitCode, 0) << ticked.err;
+        const ProcessResult on = Zqspool({"properties", printer, "--click", "1702", "--show-text", "3107"});
+        EXPECT_EQ(on.exitCode, 0) << on.err;
+        EXPECT_NE(on.out.find("text 3107: Poster 1 x 2\n"), std::string::npos) << "the poster's tiles are open\n"
+                                                                               << on.out;
+    }
+}
+
+// The page printer's current retention days are shown as a number beside
+// their slider: the days the sheet opens with, the days slid to, and the
+// days it opens with again after OK.
+TEST_F(ZqspoolSampleSheetsTest, TheCurrentRetentionDaysAreShownBesideTheSlider)
+{
+    const ProcessResult slid = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1628", "--slide",
+                                        "1625=30", "--show-text", "1628", "--ok"});
+    ASSERT_EQ(slid.exitCode, 0) << slid.err;
+    EXPECT_NE(slid.out.find("text 1628: 0\ntext 1628: 30\n"), std::string::npos) << slid.out;
+    const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1628"});
+    EXPECT_NE(reopened.out.find("text 1628: 30\n"), std::string::npos) << reopened.out;
+}

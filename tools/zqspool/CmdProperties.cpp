@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/Registry.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/UiDriver.h"
@@ -98,6 +99,23 @@ std::vector<BYTE> DeviceProperties(HANDLE printer)
         DWORD type = 0;
         return GetPrinterDataW(printer, const_cast<LPWSTR>(kDevicePropertyValue), &type, data, size, needed) ==
                ERROR_SUCCESS;
+    });
+}
+
+// The language the user chose on a sheet, as the driver's language module
+// keeps it for the user under the driver's key; empty when none is kept.
+std::vector<BYTE> KeptLanguage(HANDLE printer)
+{
+    const std::vector<BYTE> record = PrinterRecord(printer, 2);
+    const auto* info = record.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(record.data());
+    if (!info || !info->pDriverName)
+        return {};
+    const std::u16string key = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + info->pDriverName;
+    return ReadRecord([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        *needed = size;
+        const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), u"LMWLanguage", RRF_RT_REG_DWORD, nullptr,
+                                          data, needed);
+        return read == ERROR_SUCCESS;
     });
 }
 
@@ -223,6 +241,7 @@ int RunProperties(const Args& args)
     if (!session.Prepare(reason))
         return Fail(kProperties, printerName + ": " + reason);
     const std::vector<BYTE> deviceBefore = DeviceProperties(printer.get());
+    const std::vector<BYTE> languageBefore = KeptLanguage(printer.get());
 
     DialogDriver driver(request.script, 0);
     PrepareMessageBoxes(request.script);
@@ -256,6 +275,10 @@ int RunProperties(const Args& args)
     // cancelled.
     if (kind.device && DeviceProperties(printer.get()) != deviceBefore)
         stored = "device properties";
+    // The language chosen on either sheet is kept for the user at OK, apart
+    // from the printer's records.
+    if (KeptLanguage(printer.get()) != languageBefore)
+        stored = stored == "nothing" ? "language" : stored + ", language";
     std::fputs(titles.c_str(), stdout);
     PrintShownTexts(driver);
     PrintMessageBoxes();
