@@ -82,6 +82,23 @@ TEST_F(ZqspoolSampleSheetsTest, TheRetentionDaysSliderSetsTheDays)
     EXPECT_NE(settings.out.find("function 459 \"Retention Days\": value 30 "), std::string::npos) << settings.out;
 }
 
+// The page printer's toner density is a slider over its levels: its position
+// is the level's id, the text beside it names the level, and the level chosen
+// is what the job's settings carry.
+TEST_F(ZqspoolSampleSheetsTest, TheTonerDensitySliderChoosesALevel)
+{
+    const ProcessResult slid = Zqspool(
+        {"properties", "Page", "--page", "4", "--slide", "1634=2", "--show-text", "1635", "--ok"});
+    ASSERT_EQ(slid.exitCode, 0) << slid.err;
+    EXPECT_NE(slid.out.find("text 1635: High Density\n"), std::string::npos) << slid.out;
+    const std::string file = (dir.path() / "document.dev").string();
+    const ProcessResult document = Zqspool({"devmode", "document", "Page", "--out", file});
+    ASSERT_EQ(document.exitCode, 0) << document.err;
+    const ProcessResult settings = Zqspool({"settings", "Page", "--devmode", file});
+    EXPECT_NE(settings.out.find("function 301 \"Toner Density\": element 2 \"High Density\""), std::string::npos)
+        << settings.out;
+}
+
 // The ink printer's second duplex unit is on or off: the two-sided list names
 // it once, after the duplex entries, and choosing it is what the list shows,
 // what the sheet opens with again and what the job's settings carry.

@@ -318,8 +318,6 @@ const std::map<DWORD, const char*>& Unplaced()
     static constexpr const char* kOtherTimers = "a power timer of another printer generation";
     // clang-format off
     static const std::map<DWORD, const char*> unplaced = {
-        {25, "the level slider runs over the element ids of a list function whose elements are levels, which no "
-             "sample model has (on an integer function it has no range)"},
         {228, "the binding-method radio shows its choice only under the binding switch (function 31), which no "
               "sample model has"},
         {343, kOtherTimers},
