@@ -368,9 +368,11 @@ bool WriteSheetPages(const SheetKind& kind, HANDLE printer, HMODULE module, cons
 // out.
 std::vector<DWORD> CustomMessages(UIRes::CUIStyleTemplateManager& templates, const UICore::CUICore* engine)
 {
-    constexpr DWORD kFunctionIdEnd = 1200;
+    std::vector<DWORD> functions;
+    if (engine)
+        engine->GetFunctionIdList(&functions, 0, 0);
     std::vector<DWORD> raised;
-    for (DWORD fid = 1; engine && fid < kFunctionIdEnd; ++fid) {
+    for (DWORD fid : functions) {
         UICore::CCoreFunction* function = engine->FindFunction(fid);
         if (!function || !function->EnsureElements())
             continue;
