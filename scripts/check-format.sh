@@ -42,10 +42,17 @@ if [ "$fix" -eq 1 ]; then
     exit 0
 fi
 
-report=$(mktemp)
-trap 'rm -f "$report"' EXIT
+# As many batches at once as there are cores, each reporting into a file of its
+# own so that no two reports interleave.
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
 status=0
-printf '%s\0' "${files[@]}" | xargs -0 -n 100 "$clang_format" --dry-run --Werror "$style" 2> "$report" || status=$?
+printf '%s\0' "${files[@]}" |
+    xargs -0 -n 100 -P "$(nproc)" sh -c 'dir=$0 format=$1 style=$2; shift 2
+                                     exec "$format" --dry-run --Werror "$style" "$@" 2> "$(mktemp -p "$dir")"' \
+        "$reports" "$clang_format" "$style" || status=$?
+report=$reports/all
+cat "$reports"/tmp.* > "$report" 2> /dev/null || true
 # Each place that differs is reported as "file:line:col: error: ..."; name each file once.
 mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' "$report" | uniq)
 if [ ${#unformatted[@]} -gt 0 ]; then
