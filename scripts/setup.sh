@@ -11,7 +11,7 @@ packages=(
   libcpprest-dev libboost-system-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev
   libsqlite3-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format openssl ca-certificates python3
+  clang libclang-rt-14-dev clang-format lld openssl ca-certificates python3
   qemu-user
 )
 # What the 32-bit tree links: the platform layer, the stand-ins, the two
