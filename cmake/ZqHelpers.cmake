@@ -167,6 +167,14 @@ function(zq_test_folder name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE zqtestsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_compile_options(test_${name} PRIVATE ${ZQ_TEST_OPTIMISATION})
+  if(TARGET zqtestpch)
+    # The shared precompiled header (tests/CMakeLists.txt). GCC's
+    # -fpch-preprocess lets ccache find it when it preprocesses a source.
+    target_precompile_headers(test_${name} REUSE_FROM zqtestpch)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(test_${name} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
   target_compile_definitions(test_${name} PRIVATE
     ZQ_TEST_HELPER_DIR="${helper_dir}"
     ZQ_TEST_DATA_DIR="${ZQ_ROOT}/tests/data"

@@ -228,8 +228,17 @@ def main():
     shared = {source for (folder, source), targets in owners.items() if len(targets) > 1}
     info = {}
     lines = []
+
+    def info_directives(source):
+        if source not in info:
+            raw = open(source, errors="replace").read()
+            own, directives = _file_locals(_strip(raw))
+            info[source] = (own, _words_with_headers(source, raw), directives)
+        return info[source][2]
     for target in sorted(by_target):
-        sources = sorted(set(by_target[target]) - shared)
+        # In the order of the target's sources, which is the order CMake
+        # writes them into a batch.
+        sources = [s for s in dict.fromkeys(by_target[target]) if s not in shared]
         if len(sources) < 2:
             continue
         for s in sources:
@@ -237,15 +246,27 @@ def main():
                 raw = open(s, errors="replace").read()
                 own, directives = _file_locals(_strip(raw))
                 info[s] = (own, _words_with_headers(s, raw), directives)
+        # A using-directive stays in force to the end of the batch, so a
+        # source may follow only sources whose directives it makes itself:
+        # the batch then changes no lookup of its own. A batch's directives
+        # are those of its last source (each source's include all before).
         batches = []  # [sources, locals, words, using-directives]
-        for s in sources:
+        for i, s in enumerate(sources):
             own, words, directives = info[s]
-            for b in batches:
-                if len(b[0]) < size and b[3] == directives and not (own & b[2]) and not (b[1] & words):
-                    b[0].append(s)
-                    b[1] |= own
-                    b[2] |= words
-                    break
+            later = {info_directives(t) for t in sources[i + 1:]}
+            # A batch of the source's own directives first. Widening one's
+            # directives closes it to the later sources that make only those,
+            # so a source widens a batch only when no later source needs it.
+            fits = [b for b in batches
+                    if len(b[0]) < size and (b[3] == directives or (b[3] < directives and b[3] not in later))
+                    and not (own & b[2]) and not (b[1] & words)]
+            fits.sort(key=lambda b: b[3] != directives)
+            if fits:
+                b = fits[0]
+                b[0].append(s)
+                b[1] |= own
+                b[2] |= words
+                b[3] = directives
             else:
                 batches.append([[s], set(own), set(words), directives])
         for k, b in enumerate(batches):

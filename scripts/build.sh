@@ -11,6 +11,10 @@ build=${ZQ_BUILD_DIR:-$top/build}
 twin=${ZQ_TWIN_BUILD_DIR:-}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
+# The test programs load a precompiled header: ccache caches their sources
+# only when it may ignore the header's macro definitions and time stamps
+# (what the header holds is hashed all the same).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # A new tree is optimised (-O2) without debug information; a tree made before
 # keeps its build type and is only told what these scripts need of it.
 if [ ! -f "$build/build.ninja" ]; then

@@ -8,6 +8,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD32_DIR:-$top/build32}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
+# The test programs load a precompiled header: ccache caches their sources
+# only when it may ignore the header's macro definitions and time stamps
+# (what the header holds is hashed all the same).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Optimised as the x64 tree, without debug information, every warning an
 # error: the tree exists to prove the twins, and its whole build is paid for in
 # CI time. A tree made before is told to stop at warnings too.

@@ -11,19 +11,19 @@
 namespace zq::test {
 namespace {
 
-constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
+constexpr char kUICustomizeExportsModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
 
-CommandRun Client(const std::string& line, const char16_t* printer)
+CommandRun UICustomizeExportsClient(const std::string& line, const char16_t* printer)
 {
-    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "uicustomize_c_client") + " " + kModulePath + " " + line + " \"" +
-                      WideToUtf8(printer) + "\"");
+    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "uicustomize_c_client") + " " + kUICustomizeExportsModulePath +
+                      " " + line + " \"" + WideToUtf8(printer) + "\"");
 }
 
 using UICustomizeExportsTest = UICustomizeFixture;
 
 TEST_F(UICustomizeExportsTest, ACProgramCustomisesTheInkPrinterThroughTheModule)
 {
-    const CommandRun run = Client("ink", kInkPrinterName);
+    const CommandRun run = UICustomizeExportsClient("ink", kInkPrinterName);
     EXPECT_EQ(0, run.status) << run.output;
     for (const char* line : {"ShowUIfromCFGX: -1", "open with 4 bytes: 1", "unknown id: 3", "hold value 2: 1",
                              "name of copies: 3", "closed handle: 1"}) {
@@ -33,7 +33,7 @@ TEST_F(UICustomizeExportsTest, ACProgramCustomisesTheInkPrinterThroughTheModule)
 
 TEST_F(UICustomizeExportsTest, ACProgramFindsThePageLinesVersionAndNoPairs)
 {
-    const CommandRun run = Client("page", kPagePrinterName);
+    const CommandRun run = UICustomizeExportsClient("page", kPagePrinterName);
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("pairs: 3")) << run.output;
 }

@@ -17,16 +17,16 @@
 namespace zq::test {
 namespace {
 
-constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/" ZQ_DDI_MODULE_FILE;
+constexpr char kZQDDExportsModulePath[] = ZQ_BUILD_LIB_DIR "/" ZQ_DDI_MODULE_FILE;
 
 // What the C program's forwarding run expects the outside module to answer.
 constexpr char kForwardedResults[] = "ZQDD_Open 7\nZQDD_Close -12\nZQDD_GetOrgDevMode 4080\nZQDD_GetDrivInfo 3\n"
                                      "ZQDD_GetCmdLevel 2\nZQDD_GetData -77\nZQDD_SetData 1\nZQDD_GetRange 65536\n";
 
-CommandRun Client(const std::string& mode, const char16_t* printer)
+CommandRun ZQDDExportsClient(const std::string& mode, const char16_t* printer)
 {
-    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "zqdd_c_client") + " " + kModulePath + " " + mode + " \"" +
-                      WideToUtf8(printer) + "\"");
+    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "zqdd_c_client") + " " + kZQDDExportsModulePath + " " + mode +
+                      " \"" + WideToUtf8(printer) + "\"");
 }
 
 // The address of the record the program printed.
@@ -53,7 +53,7 @@ TEST_F(ZQDDExportsTest, ACProgramReachesTheOutsideModuleWithItsOwnRecord)
 {
     InstallModule("libzqdd.so");
     WriteResults(kForwardedResults);
-    const CommandRun run = Client("forward", kInkPrinterName);
+    const CommandRun run = ZQDDExportsClient("forward", kInkPrinterName);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string context = ContextOf(run);
     std::vector<std::string> expected;
@@ -68,7 +68,7 @@ TEST_F(ZQDDExportsTest, ACProgramOfTheOlderLayoutNamesItsPrinterInAnsi)
 {
     InstallModule("libzqdd.so");
     WriteResults(kForwardedResults);
-    const CommandRun run = Client("older", kPagePrinterName);
+    const CommandRun run = ZQDDExportsClient("older", kPagePrinterName);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Journal(), std::vector<std::string>{"ZQDD_Open " + ContextOf(run)});
 }
@@ -77,7 +77,7 @@ TEST_F(ZQDDExportsTest, WithoutTheIniKeyACProgramGetsTheNoModuleAnswers)
 {
     InstallModule("libzqdd.so");
     SetModuleKey(nullptr);
-    const CommandRun run = Client("nomodule", kInkPrinterName);
+    const CommandRun run = ZQDDExportsClient("nomodule", kInkPrinterName);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("open: -4"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("org devmode: 0"), std::string::npos) << run.output;
@@ -89,7 +89,7 @@ TEST_F(ZQDDExportsTest, AgainstAnOpenOnlyModuleCloseAnswersZero)
 {
     InstallModule("libzqddopenonly.so");
     WriteResults("ZQDD_Open 9\n");
-    const CommandRun run = Client("openonly", kInkPrinterName);
+    const CommandRun run = ZQDDExportsClient("openonly", kInkPrinterName);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("close: 0"), std::string::npos) << run.output;
     EXPECT_EQ(Journal(), std::vector<std::string>{"ZQDD_Open " + ContextOf(run)});
@@ -109,7 +109,7 @@ TEST_F(ZQDDExportsTest, AModuleThatThrowsIsFreedAndTheExportAnswersItsOwnValue)
     EXPECT_THROW(forwarder->Open(), std::runtime_error);
     EXPECT_EQ(dlopen(installed.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded after the call";
 
-    void* module = dlopen(kModulePath, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(kZQDDExportsModulePath, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto* open = reinterpret_cast<decltype(&ZQDD_Open)>(dlsym(module, "ZQDD_Open"));
     auto* range = reinterpret_cast<decltype(&ZQDD_GetRange)>(dlsym(module, "ZQDD_GetRange"));

@@ -61,7 +61,7 @@ std::vector<ForwardCase> ForwardCases()
     };
 }
 
-LONG Call(const ForwardCase& c, void* context)
+LONG ZQDDForwardingCall(const ForwardCase& c, void* context)
 {
     const auto forwarder = DevmodeAPI::CreateZQDIWrapperByZQDI2(context);
     EXPECT_NE(forwarder, nullptr);
@@ -82,7 +82,7 @@ TEST_F(ZQDDForwardingTest, EachOperationHandsTheCallersOwnContextAndArgumentsToT
     const std::vector<BYTE> before = context.Bytes();
     std::vector<std::string> expected;
     for (const ForwardCase& c : ForwardCases()) {
-        EXPECT_EQ(Call(c, context.Get()), results.at(c.exportName)) << c.exportName;
+        EXPECT_EQ(ZQDDForwardingCall(c, context.Get()), results.at(c.exportName)) << c.exportName;
         expected.push_back(std::string(c.exportName) + " " + Address(context.Get()) + c.journalTail);
     }
     EXPECT_EQ(Journal(), expected) << "the caller's own record and arguments, in call order";
@@ -141,7 +141,7 @@ TEST_F(ZQDDForwardingTest, WithoutTheIniKeyEachOperationAnswersItsNoModuleValue)
     SetModuleKey(nullptr);
     ContextRecord context = NewerContext(kInkPrinterName);
     for (const ForwardCase& c : ForwardCases())
-        EXPECT_EQ(Call(c, context.Get()), c.noModule) << c.exportName;
+        EXPECT_EQ(ZQDDForwardingCall(c, context.Get()), c.noModule) << c.exportName;
     EXPECT_TRUE(Journal().empty());
 }
 
@@ -150,12 +150,12 @@ TEST_F(ZQDDForwardingTest, AModuleThatCannotBeFoundOrLoadedAnswersTheSame)
     ContextRecord context = NewerContext(kPagePrinterName);
     SetModuleKey(u"NOSUCHMODULE.DLL");
     for (const ForwardCase& c : ForwardCases())
-        EXPECT_EQ(Call(c, context.Get()), c.noModule) << c.exportName << ": missing file";
+        EXPECT_EQ(ZQDDForwardingCall(c, context.Get()), c.noModule) << c.exportName << ": missing file";
 
     std::ofstream(DriverInstallation::DriverFolder() / kInstalledModule) << "not a module";
     SetModuleKey(kModuleName);
     for (const ForwardCase& c : ForwardCases())
-        EXPECT_EQ(Call(c, context.Get()), c.noModule) << c.exportName << ": not loadable";
+        EXPECT_EQ(ZQDDForwardingCall(c, context.Get()), c.noModule) << c.exportName << ": not loadable";
 }
 
 TEST_F(ZQDDForwardingTest, AModuleWithOnlyOpenForwardsOpenAndAnswersTheRestAsMissing)
@@ -164,7 +164,8 @@ TEST_F(ZQDDForwardingTest, AModuleWithOnlyOpenForwardsOpenAndAnswersTheRestAsMis
     WriteResults("ZQDD_Open 9\n");
     ContextRecord context = NewerContext(kInkPrinterName);
     for (const ForwardCase& c : ForwardCases())
-        EXPECT_EQ(Call(c, context.Get()), std::string(c.exportName) == "ZQDD_Open" ? 9 : c.noModule) << c.exportName;
+        EXPECT_EQ(ZQDDForwardingCall(c, context.Get()), std::string(c.exportName) == "ZQDD_Open" ? 9 : c.noModule)
+            << c.exportName;
     EXPECT_EQ(Journal(), std::vector<std::string>{"ZQDD_Open " + Address(context.Get())});
 }
 

@@ -13,12 +13,12 @@
 namespace zq::test {
 namespace {
 
-constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
+constexpr char kZQDI2ExportsModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
 
-CommandRun Client(const std::string& line, const char16_t* printer)
+CommandRun ZQDI2ExportsClient(const std::string& line, const char16_t* printer)
 {
-    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "zqdi2_c_client") + " " + kModulePath + " " + line + " \"" +
-                      WideToUtf8(printer) + "\"");
+    return RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "zqdi2_c_client") + " " + kZQDI2ExportsModulePath + " " + line +
+                      " \"" + WideToUtf8(printer) + "\"");
 }
 
 // The module's own data managers: none until the module names its maker.
@@ -28,7 +28,7 @@ using ZQDI2ExportsTest = ZQDI2Fixture;
 
 TEST_F(ZQDI2ExportsTest, TheModuleExportsTheWholeFamilyByName)
 {
-    const CommandRun run = RunCommand(std::string("nm -D --defined-only ") + kModulePath);
+    const CommandRun run = RunCommand(std::string("nm -D --defined-only ") + kZQDI2ExportsModulePath);
     ASSERT_EQ(run.status, 0) << run.output;
     std::set<std::string> family;
     std::size_t at = 0;
@@ -46,7 +46,7 @@ TEST_F(ZQDI2ExportsTest, TheModuleExportsTheWholeFamilyByName)
 
 TEST_F(ZQDI2ExportsTest, ACProgramReadsAndChangesTheInkPrintersSettings)
 {
-    const CommandRun run = Client("ink", kInkPrinterName);
+    const CommandRun run = ZQDI2ExportsClient("ink", kInkPrinterName);
     if (ModuleMakesNoDataManager(run)) {
         GTEST_SKIP() << "the module makes no product-line data manager yet: " << run.output;
     }
@@ -56,7 +56,7 @@ TEST_F(ZQDI2ExportsTest, ACProgramReadsAndChangesTheInkPrintersSettings)
 
 TEST_F(ZQDI2ExportsTest, ACProgramFindsNoSettingsRecordOnThePagePrinter)
 {
-    const CommandRun run = Client("page", kPagePrinterName);
+    const CommandRun run = ZQDI2ExportsClient("page", kPagePrinterName);
     if (ModuleMakesNoDataManager(run)) {
         GTEST_SKIP() << "the module makes no product-line data manager yet: " << run.output;
     }

@@ -12,7 +12,7 @@ namespace {
 
 using ZQDI2HandleTest = ZQDI2Fixture;
 
-constexpr uint32_t kDevmodeSize = 4080;
+constexpr uint32_t kZQDI2HandleDevmodeSize = 4080;
 
 TEST_F(ZQDI2HandleTest, ModesMapToTheRecordsModeLineAndRestoreFlag)
 {
@@ -35,7 +35,7 @@ TEST_F(ZQDI2HandleTest, ModesMapToTheRecordsModeLineAndRestoreFlag)
         EXPECT_EQ(c.line, record.productLine) << c.mode;
         EXPECT_EQ(c.restore, record.restore) << c.mode;
         EXPECT_EQ(DevmodeAPI::kHandleSignature, record.signature);
-        EXPECT_EQ(kDevmodeSize, record.devmodeSize);
+        EXPECT_EQ(kZQDI2HandleDevmodeSize, record.devmodeSize);
     }
 }
 
@@ -127,17 +127,17 @@ TEST_F(ZQDI2HandleTest, TheDevmodeFollowsTheTwoCallProtocol)
     uint32_t size = 0;
     EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::GetDevModeW(handle, nullptr, nullptr));
     ASSERT_EQ(ZQDI2_SIZE_RETURNED, ZQDI2::GetDevModeW(handle, nullptr, &size));
-    EXPECT_EQ(kDevmodeSize, size);
+    EXPECT_EQ(kZQDI2HandleDevmodeSize, size);
     std::vector<BYTE> buffer(size + 8, 0xAB);
-    size = kDevmodeSize - 1;
+    size = kZQDI2HandleDevmodeSize - 1;
     EXPECT_EQ(ZQDI2_ERR_BUFFER_SMALL, ZQDI2::GetDevModeW(handle, reinterpret_cast<DEVMODEW*>(buffer.data()), &size));
-    EXPECT_EQ(kDevmodeSize, size);
+    EXPECT_EQ(kZQDI2HandleDevmodeSize, size);
     EXPECT_EQ(std::vector<BYTE>(buffer.size(), 0xAB), buffer) << "a short buffer stays untouched";
     ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDevModeW(handle, reinterpret_cast<DEVMODEW*>(buffer.data()), &size));
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(buffer.data());
     EXPECT_EQ(std::u16string(kInkPrinterName), std::u16string(devmode->dmDeviceName));
-    EXPECT_EQ(ConvDev::kCheckValid, ConvDev::CheckDEVMODE(buffer.data(), kDevmodeSize));
-    EXPECT_EQ(0xAB, buffer[kDevmodeSize]) << "nothing past the record";
+    EXPECT_EQ(ConvDev::kCheckValid, ConvDev::CheckDEVMODE(buffer.data(), kZQDI2HandleDevmodeSize));
+    EXPECT_EQ(0xAB, buffer[kZQDI2HandleDevmodeSize]) << "nothing past the record";
 }
 
 TEST_F(ZQDI2HandleTest, AnAppliedDevmodeCarriesItsSettingsToAnotherHandle)
@@ -147,25 +147,27 @@ TEST_F(ZQDI2HandleTest, AnAppliedDevmodeCarriesItsSettingsToAnotherHandle)
     ASSERT_GE(papers.size(), 2u);
     const uint32_t other = Value(first, 9) == papers[0] ? papers[1] : papers[0];
     ASSERT_EQ(ZQDI2_OK, SetValue(first, 9, other));
-    std::vector<BYTE> buffer(kDevmodeSize);
-    uint32_t size = kDevmodeSize;
+    std::vector<BYTE> buffer(kZQDI2HandleDevmodeSize);
+    uint32_t size = kZQDI2HandleDevmodeSize;
     ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDevModeW(first, reinterpret_cast<DEVMODEW*>(buffer.data()), &size));
 
     ZQDI2HANDLE second = Open(DriverLine::Ink);
     ASSERT_NE(other, Value(second, 9)) << "a new handle starts from the defaults";
-    EXPECT_EQ(ZQDI2_OK, ZQDI2::SetDevModeW(second, reinterpret_cast<DEVMODEW*>(buffer.data()), kDevmodeSize));
+    EXPECT_EQ(ZQDI2_OK,
+              ZQDI2::SetDevModeW(second, reinterpret_cast<DEVMODEW*>(buffer.data()), kZQDI2HandleDevmodeSize));
     EXPECT_EQ(other, Value(second, 9));
 }
 
 TEST_F(ZQDI2HandleTest, ADevmodeLongerThanItsSizeOrDamagedIsRefusedAndNothingApplied)
 {
     ZQDI2HANDLE handle = Open(DriverLine::Ink);
-    std::vector<BYTE> buffer(kDevmodeSize);
-    uint32_t size = kDevmodeSize;
+    std::vector<BYTE> buffer(kZQDI2HandleDevmodeSize);
+    uint32_t size = kZQDI2HandleDevmodeSize;
     ASSERT_EQ(ZQDI2_OK, ZQDI2::GetDevModeW(handle, reinterpret_cast<DEVMODEW*>(buffer.data()), &size));
     auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
-    EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetDevModeW(handle, nullptr, kDevmodeSize));
-    EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetDevModeW(handle, devmode, kDevmodeSize - 1)) << "record past the size";
+    EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetDevModeW(handle, nullptr, kZQDI2HandleDevmodeSize));
+    EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetDevModeW(handle, devmode, kZQDI2HandleDevmodeSize - 1))
+        << "record past the size";
     EXPECT_EQ(ZQDI2_ERR_ARGUMENT, ZQDI2::SetDevModeW(handle, devmode, 10)) << "not even a header";
 
     // A record that claims to be short passes the size test but not the
@@ -179,7 +181,7 @@ TEST_F(ZQDI2HandleTest, ADevmodeLongerThanItsSizeOrDamagedIsRefusedAndNothingApp
     std::vector<BYTE> damaged = buffer;
     std::memset(damaged.data() + devmode->dmSize, 0x5A, 64);
     EXPECT_EQ(ZQDI2_ERR_ARGUMENT,
-              ZQDI2::SetDevModeW(handle, reinterpret_cast<DEVMODEW*>(damaged.data()), kDevmodeSize));
+              ZQDI2::SetDevModeW(handle, reinterpret_cast<DEVMODEW*>(damaged.data()), kZQDI2HandleDevmodeSize));
     EXPECT_EQ(before, Value(handle, 9));
 }
 

@@ -10,12 +10,12 @@
 namespace zq::test {
 namespace {
 
-constexpr char kModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
+constexpr char kExportClientModulePath[] = ZQ_BUILD_LIB_DIR "/libZQUnivDDI64.so";
 
 TEST(ExportClientTest, ACProgramGetsTheCodesAnswersThroughTheExport)
 {
     ScopedSystemRoot root;
-    const CommandRun run = RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "uiex_c_client") + " " + kModulePath);
+    const CommandRun run = RunCommand(HelperPath(ZQ_TEST_HELPER_DIR, "uiex_c_client") + " " + kExportClientModulePath);
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("delete foreign: 999")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("font face: 1")) << run.output;

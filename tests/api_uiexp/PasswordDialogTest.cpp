@@ -17,9 +17,9 @@
 namespace zq::test {
 namespace {
 
-constexpr UIExpFunc::PasswordItemIds kPageItems = {311, 314, 312, 313};
+constexpr UIExpFunc::PasswordItemIds kPasswordDialogPageItems = {311, 314, 312, 313};
 
-struct DialogScript {
+struct PasswordDialogDialogScript {
     bool make = true;
     INT_PTR result = 1;
     std::vector<std::pair<int, int>> modeFlags;
@@ -28,7 +28,7 @@ struct DialogScript {
 
 class TestDialog : public UIExpFunc::IPasswordDialog {
 public:
-    explicit TestDialog(DialogScript& script) : script_(script) {}
+    explicit TestDialog(PasswordDialogDialogScript& script) : script_(script) {}
     void SetModeFlags(int first, int second) override { script_.modeFlags.emplace_back(first, second); }
     INT_PTR DoModal() override
     {
@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    DialogScript& script_;
+    PasswordDialogDialogScript& script_;
 };
 
 // The page object as the page line makes it: its items are a map of texts.
@@ -47,13 +47,13 @@ public:
     {
         if (printer == nullptr)
             return 0;
-        SetItems(kPageItems);
+        SetItems(kPasswordDialogPageItems);
         SetReady(true);
         return 1;
     }
     LONG GetDialogId() const override { return 5550; }
 
-    DialogScript dialog;
+    PasswordDialogDialogScript dialog;
     bool settings = true;
     std::map<DWORD, std::string> items;
     std::optional<DWORD> refuseItem;

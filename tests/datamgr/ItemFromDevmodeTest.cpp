@@ -291,7 +291,7 @@ TEST_F(ItemFromDevmodeTest, TextsFromTheImage)
 
 namespace {
 
-void StoreUserValue(const std::u16string& name, DWORD type, const std::vector<BYTE>& data)
+void ItemFromDevmodeStoreUserValue(const std::u16string& name, DWORD type, const std::vector<BYTE>& data)
 {
     HKEY key = nullptr;
     const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriverName;
@@ -330,8 +330,8 @@ TEST_F(ItemFromDevmodeTest, RestrictedFunctionTextsPreferThePerUserValues)
     EXPECT_EQ(u"imageuser", Text(451));
     EXPECT_EQ(u"imagepassword", Text(452));
 
-    StoreUserValue(u"ZQRFUM", REG_SZ, Utf16Bytes(u"carol"));
-    StoreUserValue(u"ZQRFPW", REG_BINARY, Protected(u"s3cret!"));
+    ItemFromDevmodeStoreUserValue(u"ZQRFUM", REG_SZ, Utf16Bytes(u"carol"));
+    ItemFromDevmodeStoreUserValue(u"ZQRFPW", REG_BINARY, Protected(u"s3cret!"));
     ASSERT_EQ(1, Load(451));
     ASSERT_EQ(1, Load(452));
     EXPECT_EQ(u"carol", Text(451));
@@ -342,12 +342,12 @@ TEST_F(ItemFromDevmodeTest, RestrictedFunctionTextsPreferThePerUserValues)
     // A value that does not unprotect falls back to the image.
     std::vector<BYTE> tampered = Protected(u"s3cret!");
     tampered.back() ^= 0x40;
-    StoreUserValue(u"ZQRFPW", REG_BINARY, tampered);
+    ItemFromDevmodeStoreUserValue(u"ZQRFPW", REG_BINARY, tampered);
     ASSERT_EQ(1, Load(452));
     EXPECT_EQ(u"imagepassword", Text(452));
 
     // A password longer than the field is cut to what it holds with its end.
-    StoreUserValue(u"ZQRFPW", REG_BINARY, Protected(u"abcdefghijklmnopqrstuvw"));
+    ItemFromDevmodeStoreUserValue(u"ZQRFPW", REG_BINARY, Protected(u"abcdefghijklmnopqrstuvw"));
     ASSERT_EQ(1, Load(452));
     EXPECT_EQ(u"abcdefghijklmnopqrst", Text(452));
 }

@@ -24,9 +24,10 @@ using namespace DataMgr;
 
 namespace {
 
-constexpr WORD kFlags2308 = 2308, kStateWord = 2316, kFlags2448 = 2448, kJobKind = 3188, kFlags3192 = 3192;
-constexpr WORD kPassword = 3196, kUserName = 3212, kJobName = 3244, kJobType466 = 3448;
-constexpr WORD kUserAuthWord = 360, kFlags3532 = 3532, kUserId = 3536;
+constexpr WORD kJobCredentialsFlags2308 = 2308, kStateWord = 2316, kFlags2448 = 2448, kJobKind = 3188,
+               kFlags3192 = 3192;
+constexpr WORD kPassword = 3196, kJobCredentialsUserName = 3212, kJobName = 3244, kJobType466 = 3448;
+constexpr WORD kUserAuthWord = 360, kFlags3532 = 3532, kJobCredentialsUserId = 3536;
 
 class JobCredentialsTest : public LineFixture {
 protected:
@@ -58,8 +59,8 @@ protected:
     }
     static std::string Narrow(const std::vector<BYTE>& record)
     {
-        std::string text(reinterpret_cast<const char*>(record.data() + kUserId),
-                         strnlen(reinterpret_cast<const char*>(record.data() + kUserId), 84));
+        std::string text(reinterpret_cast<const char*>(record.data() + kJobCredentialsUserId),
+                         strnlen(reinterpret_cast<const char*>(record.data() + kJobCredentialsUserId), 84));
         if ((ReadRecordU32(record.data(), kStateWord) & kStateStringsScrambled) != 0) {
             UnscrambleStringA(text.data(), zq::services::kScrambleInvert);
         }
@@ -71,8 +72,8 @@ protected:
         if ((ReadRecordU32(record.data(), kStateWord) & kStateStringsScrambled) != 0) {
             ScrambleStringA(stored.data(), zq::services::kScrambleInvert);
         }
-        std::memset(record.data() + kUserId, 0, 84);
-        std::memcpy(record.data() + kUserId, stored.data(), stored.size());
+        std::memset(record.data() + kJobCredentialsUserId, 0, 84);
+        std::memcpy(record.data() + kJobCredentialsUserId, stored.data(), stored.size());
     }
 
     void StoreConfidential(const SUserRecord& record)
@@ -137,7 +138,7 @@ TEST_F(JobCredentialsTest, TheUserNameIsTheWindowsUserUnlessTheRecordKeepsOne)
         std::vector<BYTE> record = JobRecord(2);
         ASSERT_EQ(1, Converter().WriteConfidentialJobCredentials(record.data()));
         EXPECT_EQ(c.bit, (ReadRecordU32(record.data(), kFlags3192) & Bit(0)) != 0);
-        EXPECT_EQ(c.windows ? WindowsUser().substr(0, 15) : u"stored", Wide(record, kUserName, 16));
+        EXPECT_EQ(c.windows ? WindowsUser().substr(0, 15) : u"stored", Wide(record, kJobCredentialsUserName, 16));
     }
 }
 
@@ -147,7 +148,7 @@ TEST_F(JobCredentialsTest, ANameFillingItsRecordFieldIsCutToFifteen)
     StoreConfidential(ConfidentialRecord(1, u"ABCDEFGHIJKLMNOPQRST", 1, u"JobNameOfEighteen!!", u"4321"));
     std::vector<BYTE> record = JobRecord(3);
     ASSERT_EQ(1, Converter().WriteConfidentialJobCredentials(record.data()));
-    EXPECT_EQ(u"ABCDEFGHIJKLMNO", Wide(record, kUserName, 16));
+    EXPECT_EQ(u"ABCDEFGHIJKLMNO", Wide(record, kJobCredentialsUserName, 16));
     EXPECT_EQ(u"JobNameOfEighte", Wide(record, kJobName, 16));
     EXPECT_NE(0u, ReadRecordU32(record.data(), kFlags3192) & Bit(1));
     EXPECT_EQ(u"4321", Wide(record, kPassword, 8)) << "the password of a password job";
@@ -167,7 +168,7 @@ TEST_F(JobCredentialsTest, APasswordJobWithoutAStoredPasswordTakesTheCachedDefau
     const BYTE* cached = Converter().CachedDefaultDEVMODE();
     EXPECT_EQ(ReadRecordU32(cached, kJobKind), ReadRecordU32(record.data(), kJobKind));
     EXPECT_EQ(ReadRecordU32(cached, kFlags2448) & Bit(8), ReadRecordU32(record.data(), kFlags2448) & Bit(8));
-    EXPECT_EQ(u"", Wide(record, kUserName, 16));
+    EXPECT_EQ(u"", Wide(record, kJobCredentialsUserName, 16));
 }
 
 TEST_F(JobCredentialsTest, TheCachedDefaultsTextsAreTurnedToTheImagesForm)
@@ -176,7 +177,7 @@ TEST_F(JobCredentialsTest, TheCachedDefaultsTextsAreTurnedToTheImagesForm)
     ASSERT_NE(0u, ReadRecordU32(cached.data(), kStateWord) & kStateStringsScrambled);
     std::u16string eve = u"eve";
     ScrambleStringW(eve.data(), zq::services::kScrambleInvert);
-    WriteWideField(cached.data(), kUserName, 16, eve);
+    WriteWideField(cached.data(), kJobCredentialsUserName, 16, eve);
     SetBits(cached.data(), kFlags3192, Bit(0), true);
     WriteRecordU32(cached.data(), kJobKind, 1);
     PutNarrow(cached, "frank");
@@ -188,13 +189,13 @@ TEST_F(JobCredentialsTest, TheCachedDefaultsTextsAreTurnedToTheImagesForm)
     std::vector<BYTE> record = JobRecord(2);
     SetBits(record.data(), kStateWord, kStateStringsScrambled, false);
     ASSERT_EQ(1, rig->converter->WriteConfidentialJobCredentials(record.data()));
-    EXPECT_EQ(u"eve", ReadWideField(record.data(), kUserName, 16));
+    EXPECT_EQ(u"eve", ReadWideField(record.data(), kJobCredentialsUserName, 16));
     EXPECT_EQ(1u, ReadRecordU32(record.data(), kJobKind));
     EXPECT_EQ(0u, ReadRecordU32(record.data(), kFlags2448) & Bit(8)) << "the cached default's switch";
     EXPECT_NE(0u, ReadRecordU32(record.data(), kFlags3192) & Bit(0));
 
     ASSERT_EQ(1, rig->converter->WriteUserAuthCredentials(record.data()));
-    EXPECT_EQ(std::string("frank"), std::string(reinterpret_cast<const char*>(record.data() + kUserId)));
+    EXPECT_EQ(std::string("frank"), std::string(reinterpret_cast<const char*>(record.data() + kJobCredentialsUserId)));
     EXPECT_EQ(0x5u, ReadRecordU32(record.data(), kFlags3532));
     EXPECT_NE(0u, ReadRecordU32(record.data(), kUserAuthWord) & Bit(11));
 }
@@ -280,7 +281,7 @@ TEST_F(JobCredentialsTest, WithoutAPrinterWideRecordTheCachedDefaultGivesTheUser
 TEST_F(JobCredentialsTest, TheNextJobsRecordFollowsFunction112)
 {
     std::vector<BYTE> record = CurrentRecord(*rig_);
-    SetBits(record.data(), kFlags2308, Bit(0), true);
+    SetBits(record.data(), kJobCredentialsFlags2308, Bit(0), true);
     EXPECT_EQ(1, Converter().UpdateNextJobUserRecord(record.data()));
     SUserRecord next{};
     EXPECT_FALSE(ReadUserValue(kNextJobUserValue, &next)) << "no printer-wide record";
@@ -293,7 +294,7 @@ TEST_F(JobCredentialsTest, TheNextJobsRecordFollowsFunction112)
     EXPECT_EQ(u"pw-id", TakeInvertedUserId(next));
 
     StoreUserValue(kNextJobUserValue, AuthRecord(kUserAuthOn | kUserAuthNextJob, 3, 1, u"mine"));
-    SetBits(record.data(), kFlags2308, Bit(0), false);
+    SetBits(record.data(), kJobCredentialsFlags2308, Bit(0), false);
     EXPECT_EQ(1, Converter().UpdateNextJobUserRecord(record.data()));
     ASSERT_TRUE(ReadUserValue(kNextJobUserValue, &next));
     EXPECT_EQ(kUserAuthOn, ReadRecordWord(next, UserAuthField::Flags));

@@ -24,7 +24,7 @@ using namespace ConvDev;
 namespace {
 
 constexpr WORD kFlagsA = 3804;
-constexpr WORD kUserName = 3212, kUserId = 3536;
+constexpr WORD kLineConverterUserName = 3212, kLineConverterUserId = 3536;
 
 class LineConverterTest : public LineFixture {
 protected:
@@ -187,11 +187,11 @@ TEST_F(LineConverterTest, APageMergeForPrintingFillsOnlyAnEmptyUserId)
         std::vector<BYTE> input = CurrentRecord(*rig);
         std::string scrambled = stored;
         ScrambleStringA(scrambled.data(), zq::services::kScrambleInvert);
-        std::memset(input.data() + kUserId, 0, 84);
-        std::memcpy(input.data() + kUserId, scrambled.data(), scrambled.size());
+        std::memset(input.data() + kLineConverterUserId, 0, 84);
+        std::memcpy(input.data() + kLineConverterUserId, scrambled.data(), scrambled.size());
         std::vector<BYTE> output = Record();
         ASSERT_EQ(1, rig->converter->MergeDEVMODE(AsDevmode(input), kDevModeSize, AsDevmode(output), kDevModeSize));
-        std::string id(reinterpret_cast<const char*>(output.data() + kUserId));
+        std::string id(reinterpret_cast<const char*>(output.data() + kLineConverterUserId));
         UnscrambleStringA(id.data(), zq::services::kScrambleInvert);
         EXPECT_EQ(stored.empty() ? zq::WideToUtf8(WindowsUser()) : stored, id);
     }
@@ -211,7 +211,7 @@ TEST_F(LineConverterTest, APageMergeForPrintingFillsOnlyAnEmptyConfidentialUserN
         ASSERT_NE(0u, ReadRecordU32(input.data(), 2448) & Bit(8));
         std::vector<BYTE> output = Record();
         ASSERT_EQ(1, rig->converter->MergeDEVMODE(AsDevmode(input), kDevModeSize, AsDevmode(output), kDevModeSize));
-        std::u16string name = ReadWideField(output.data(), kUserName, 16);
+        std::u16string name = ReadWideField(output.data(), kLineConverterUserName, 16);
         UnscrambleStringW(name.data(), zq::services::kScrambleInvert);
         EXPECT_EQ(stored.empty() ? WindowsUser().substr(0, 15) : stored, name);
     }

@@ -14,7 +14,8 @@ using namespace ConvDev;
 
 namespace {
 
-constexpr WORD kFlags1504 = 1504, kFlags1508 = 1508, kFlags1512 = 1512, kFlags2308 = 2308, kFlags3432 = 3432;
+constexpr WORD kFlags1504 = 1504, kFlags1508 = 1508, kFlags1512 = 1512, kLineFinishFlags2308 = 2308,
+               kLineFinishFlags3432 = 3432;
 constexpr WORD kStateWord = 2316;
 
 class LineFinishTest : public LineFixture {
@@ -50,7 +51,8 @@ TEST_F(LineFinishTest, InkElementWordsComeFromTheCurrentElements)
     EXPECT_EQ(0x8102040u, ReadRecordU32(plain.data(), InkPlace::SourceFlag)) << "the flag of the paper source";
     EXPECT_EQ(3, ReadRecordU16(plain.data(), InkPlace::SourceParam)) << "prt_param1 of the paper source";
     EXPECT_EQ(2, ReadRecordU16(plain.data(), InkPlace::MediaWord)) << "the iid of the resolution's element";
-    EXPECT_NE(0u, ReadRecordU32(plain.data(), kFlags3432) & Bit(8)) << "media flag2 bit 2 with resolution bit 12";
+    EXPECT_NE(0u, ReadRecordU32(plain.data(), kLineFinishFlags3432) & Bit(8))
+        << "media flag2 bit 2 with resolution bit 12";
     EXPECT_EQ(std::vector<WORD>(4, 0), Words(plain, InkPlace::Circle, 4)) << "item 64 lacks bit 14";
 
     // Media 1: bit 11 of the flag's upper half takes the sub_iid; bits 9 and
@@ -60,7 +62,7 @@ TEST_F(LineFinishTest, InkElementWordsComeFromTheCurrentElements)
     EXPECT_EQ(0x0801, ReadRecordU16(media.data(), 2412));
     EXPECT_EQ(12, ReadRecordU16(media.data(), InkPlace::MediaWord));
     EXPECT_NE(0u, ReadRecordU32(media.data(), InkPlace::FlagsD) & Bit(18));
-    EXPECT_NE(0u, ReadRecordU32(media.data(), kFlags2308) & Bit(4));
+    EXPECT_NE(0u, ReadRecordU32(media.data(), kLineFinishFlags2308) & Bit(4));
 }
 
 TEST_F(LineFinishTest, APaperElementWithoutMarginsGivesThirty)
@@ -146,16 +148,16 @@ TEST_F(LineFinishTest, Bit29OfTheWordAt2308IsClearAfterEveryInkPass)
     auto rig = OpenRig(DriverLine::Ink);
     ASSERT_TRUE(rig->Set(460, 1)) << "a function stored in that bit";
     const std::vector<BYTE> record = CurrentRecord(*rig);
-    EXPECT_EQ(0u, ReadRecordU32(record.data(), kFlags2308) & Bit(29));
+    EXPECT_EQ(0u, ReadRecordU32(record.data(), kLineFinishFlags2308) & Bit(29));
     std::vector<BYTE> input = record;
-    SetBits(input.data(), kFlags2308, Bit(29), true);
+    SetBits(input.data(), kLineFinishFlags2308, Bit(29), true);
     std::vector<BYTE> merged = Record();
     ASSERT_EQ(1, rig->converter->MergeDEVMODE(AsDevmode(input), kDevModeSize, AsDevmode(merged), kDevModeSize));
-    EXPECT_EQ(0u, ReadRecordU32(merged.data(), kFlags2308) & Bit(29));
+    EXPECT_EQ(0u, ReadRecordU32(merged.data(), kLineFinishFlags2308) & Bit(29));
     BYTE* image = rig->FreshImage();
-    SetBits(image, kFlags2308, Bit(29), true);
+    SetBits(image, kLineFinishFlags2308, Bit(29), true);
     ASSERT_EQ(1, rig->access->Finish(0, nullptr, 0));
-    EXPECT_EQ(0u, ReadRecordU32(image, kFlags2308) & Bit(29));
+    EXPECT_EQ(0u, ReadRecordU32(image, kLineFinishFlags2308) & Bit(29));
 }
 
 TEST_F(LineFinishTest, PagePrintModes306To309SetTheStampPrintBit)

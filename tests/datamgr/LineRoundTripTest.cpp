@@ -19,13 +19,13 @@ using namespace ConvDev;
 
 namespace {
 
-constexpr long kSame = -1;
-constexpr DWORD kColourRow = 812;
+constexpr long kLineRoundTripSame = -1;
+constexpr DWORD kLineRoundTripColourRow = 812;
 
-long FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+long LineRoundTripFirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
 {
     const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return at.first == a.end() && at.second == b.end() ? kSame : static_cast<long>(at.first - a.begin());
+    return at.first == a.end() && at.second == b.end() ? kLineRoundTripSame : static_cast<long>(at.first - a.begin());
 }
 
 // The row that stores a function in a record of the line.
@@ -41,7 +41,10 @@ const SItemRow* RowOf(DriverLine line, DWORD id)
     return FindDevmodeItemRow(id);
 }
 
-bool Holds(std::initializer_list<DWORD> ids, DWORD id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool LineRoundTripHolds(std::initializer_list<DWORD> ids, DWORD id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 // Functions whose record field decodes to what was set. Not on the ink line:
 // 216 and 217, whose read is gated by a bit no writer sets, and 257, whose
@@ -52,7 +55,8 @@ bool Holds(std::initializer_list<DWORD> ids, DWORD id) { return std::find(ids.be
 bool StoresItsValue(DriverLine line, DWORD id)
 {
     const SItemRow* row = RowOf(line, id);
-    const bool lossy = line == DriverLine::Ink ? Holds({216, 217, 257}, id) : Holds({8, 15}, id);
+    const bool lossy = line == DriverLine::Ink ? LineRoundTripHolds({216, 217, 257}, id)
+                                               : LineRoundTripHolds({8, 15}, id);
     return row != nullptr && row->HasField() && id != 222 && !lossy;
 }
 
@@ -91,7 +95,7 @@ protected:
         rig.Engine().GetFunctionIdList(&functions, 0, 0);
         for (DWORD id : functions) {
             const SItemRow* row = RowOf(GetParam(), id);
-            if (!StoresItsValue(GetParam(), id) || id == kColourRow || row->IsText()) {
+            if (!StoresItsValue(GetParam(), id) || id == kLineRoundTripColourRow || row->IsText()) {
                 continue;
             }
             SCOPED_TRACE(id);
@@ -117,7 +121,7 @@ TEST_P(LineRoundTripTest, TheDefaultRecordWritesAgainByteForByte)
     std::vector<BYTE> input = defaults;
     ASSERT_EQ(1, fresh->converter->SetDEVMODEtoUICore(reinterpret_cast<DEVMODEW*>(input.data()), kDevModeSize, nullptr,
                                                       0, 0));
-    EXPECT_EQ(kSame, FirstDifference(defaults, CurrentRecord(*fresh)));
+    EXPECT_EQ(kLineRoundTripSame, LineRoundTripFirstDifference(defaults, CurrentRecord(*fresh)));
     ExpectEngineHoldsRecord(*fresh, defaults);
 }
 
@@ -136,7 +140,7 @@ TEST_P(LineRoundTripTest, RandomSettingsOfEveryKindLoadBackIntoAFreshEngine)
         ASSERT_EQ(1, fresh->converter->SetDEVMODEtoUICore(reinterpret_cast<DEVMODEW*>(input.data()), kDevModeSize,
                                                           nullptr, 0, 0));
         ExpectEngineHoldsRecord(*fresh, written);
-        EXPECT_EQ(kSame, FirstDifference(written, CurrentRecord(*fresh)));
+        EXPECT_EQ(kLineRoundTripSame, LineRoundTripFirstDifference(written, CurrentRecord(*fresh)));
     }
 }
 

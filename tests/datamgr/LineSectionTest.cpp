@@ -44,7 +44,7 @@ constexpr DWORD kWord = 0xFFFF;
 constexpr DWORD kByte = 0xFF;
 constexpr DWORD kAll = 0xFFFFFFFF;
 constexpr WORD A = 3804, B = 3808, C = 3812, E = 3820;
-constexpr WORD kFlags2308 = 2308, kFlags3432 = 3432, kPage3908 = 3908, kPage4000 = 4000;
+constexpr WORD kLineSectionFlags2308 = 2308, kLineSectionFlags3432 = 3432, kPage3908 = 3908, kPage4000 = 4000;
 constexpr WORD kPage3834 = 3834, kPage3836 = 3836;
 constexpr LONG kLeftAlone = -100;
 
@@ -99,7 +99,7 @@ std::vector<LineCase> InkCases()
         {k, 241, 500, {{3902, kWord, 500}}, 500},
         {k, 242, 600, {{3900, kWord, 600}}, 600},
         {k, 243, 1, {{B, Bit(14), Bit(14)}}, 1},
-        {k, 245, 1, {{B, Bit(16), Bit(16)}, {kFlags2308, Bit(26), Bit(26)}}, 1},
+        {k, 245, 1, {{B, Bit(16), Bit(16)}, {kLineSectionFlags2308, Bit(26), Bit(26)}}, 1},
         {k, 246, 11, {{3908, kByte, 11}}, 11},
         {k, 247, 12, {{3909, kByte, 12}}, 12},
         {k, 248, 13, {{3910, kByte, 13}}, 13},
@@ -124,8 +124,8 @@ std::vector<LineCase> PageCases(DriverLine p)
 {
     return {
         {p, 301, 2, {{3838, kWord, 2}}, 2},
-        {p, 302, 1, {{kPage3908, Bit(4), Bit(4)}, {kFlags2308, Bit(26), Bit(26)}}, 1},
-        {p, 303, 1, {{kPage3908, Bit(3), Bit(3)}, {kFlags2308, Bit(25), Bit(25)}}, 1},
+        {p, 302, 1, {{kPage3908, Bit(4), Bit(4)}, {kLineSectionFlags2308, Bit(26), Bit(26)}}, 1},
+        {p, 303, 1, {{kPage3908, Bit(3), Bit(3)}, {kLineSectionFlags2308, Bit(25), Bit(25)}}, 1},
         {p, 304, 1, {{kPage3908, Bit(7), Bit(7)}}, 1},
         {p, 305, 1, {{kPage3908, Bit(10), Bit(10)}}, 1},
         {p, 306, 0, {{kPage3908, Bit(5) | Bit(6), Bit(5) | Bit(6)}}, 0},
@@ -139,12 +139,20 @@ std::vector<LineCase> PageCases(DriverLine p)
         {p, 311, 1, {{kPage4000, Bit(20), Bit(20)}, {3916, kAll, 3}}, 1},
         {p, 311, 0, {{kPage4000, Bit(20), 0}}, 0},
         {p, 315, 1, {{kPage4000, Bit(4), Bit(4)}}, 1},
-        {p, 316, 1, {{kPage3834, Bit(0), Bit(0)}, {kFlags2308, Bit(24), Bit(24)}}, 1},
-        {p, 317, 1, {{kPage4000, Bit(3), Bit(3)}, {kFlags2308, Bit(18), Bit(18)}}, 1},
+        {p, 316, 1, {{kPage3834, Bit(0), Bit(0)}, {kLineSectionFlags2308, Bit(24), Bit(24)}}, 1},
+        {p, 317, 1, {{kPage4000, Bit(3), Bit(3)}, {kLineSectionFlags2308, Bit(18), Bit(18)}}, 1},
         {p, 318, 1, {{kPage3836, Bit(0), Bit(0)}}, 1},
-        {p, 321, 2, {{kPage3836, Bit(3), Bit(3)}, {kPage4000, Bit(5), Bit(5)}, {kFlags2308, Bit(11), Bit(11)}}, 2},
-        {p, 321, 1, {{kPage3836, Bit(3), Bit(3)}, {kPage4000, Bit(5), 0}, {kFlags2308, Bit(11), Bit(11)}}, 1},
-        {p, 321, 0, {{kPage3836, Bit(3), 0}, {kPage4000, Bit(5), 0}, {kFlags2308, Bit(11), 0}}, 0},
+        {p,
+         321,
+         2,
+         {{kPage3836, Bit(3), Bit(3)}, {kPage4000, Bit(5), Bit(5)}, {kLineSectionFlags2308, Bit(11), Bit(11)}},
+         2},
+        {p,
+         321,
+         1,
+         {{kPage3836, Bit(3), Bit(3)}, {kPage4000, Bit(5), 0}, {kLineSectionFlags2308, Bit(11), Bit(11)}},
+         1},
+        {p, 321, 0, {{kPage3836, Bit(3), 0}, {kPage4000, Bit(5), 0}, {kLineSectionFlags2308, Bit(11), 0}}, 0},
         {p, 322, 1, {{kPage3836, Bit(8), Bit(8)}}, 1},
         {p, 324, 42, {{3998, kWord, 42}}, 42},
         {p, 325, 2, {{kPage3836, Bit(2), Bit(2)}, {kPage4000, Bit(6), Bit(6)}}, 2},
@@ -172,17 +180,17 @@ std::vector<LineCase> AllCases()
     }
     const std::vector<LineCase> thirdLine = {
         {j, 203, 2, {{3428, kWord, 2}}, 2},
-        {j, 212, 1, {{kFlags3432, Bit(3), Bit(3)}}, 1},
+        {j, 212, 1, {{kLineSectionFlags3432, Bit(3), Bit(3)}}, 1},
         {j, 222, 0, {}, kLeftAlone},
-        {j, 227, 1, {{kFlags3432, Bit(4), Bit(4)}}, 1},
-        {j, 228, 1, {{kFlags3432, Bit(0) | Bit(6), Bit(0)}, {3524, kWord, 1}}, 1},
-        {j, 228, 2, {{kFlags3432, Bit(0) | Bit(6), Bit(6)}, {3524, kWord, 2}}, 2},
-        {j, 228, 3, {{kFlags3432, Bit(0) | Bit(6), 0}, {3524, kWord, 3}}, 3},
+        {j, 227, 1, {{kLineSectionFlags3432, Bit(4), Bit(4)}}, 1},
+        {j, 228, 1, {{kLineSectionFlags3432, Bit(0) | Bit(6), Bit(0)}, {3524, kWord, 1}}, 1},
+        {j, 228, 2, {{kLineSectionFlags3432, Bit(0) | Bit(6), Bit(6)}, {3524, kWord, 2}}, 2},
+        {j, 228, 3, {{kLineSectionFlags3432, Bit(0) | Bit(6), 0}, {3524, kWord, 3}}, 3},
         {j, 241, 300, {{3446, kWord, 300}}, 300},
         {j, 242, 400, {{3444, kWord, 400}}, 400},
-        {j, 243, 1, {{kFlags3432, Bit(1), Bit(1)}}, 1},
-        {j, 245, 1, {{kFlags2308, Bit(26), Bit(26)}}, 1},
-        {j, 329, 1, {{kFlags3432, Bit(2), Bit(2)}}, 1},
+        {j, 243, 1, {{kLineSectionFlags3432, Bit(1), Bit(1)}}, 1},
+        {j, 245, 1, {{kLineSectionFlags2308, Bit(26), Bit(26)}}, 1},
+        {j, 329, 1, {{kLineSectionFlags3432, Bit(2), Bit(2)}}, 1},
         // Bit 19 of the third line's fifth summary word: the element and its
         // extended attributes.
         {j, 323, 2, {{3910, kWord, 2}, {3450, kWord, 0x0403}}, 2},

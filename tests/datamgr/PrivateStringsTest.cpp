@@ -88,7 +88,7 @@ std::string TransformedA(std::string text, int mode)
     return text;
 }
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> PrivateStringsLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -300,7 +300,7 @@ TEST(DumpDEVMODE, ValidRecordBlocksAndLineShapes)
         }
         std::string text;
         DumpDEVMODE(record.data(), record.size(), kDumpDirectionIn, text);
-        const auto lines = Lines(text);
+        const auto lines = PrivateStringsLines(text);
         ASSERT_EQ(lines.size(), 1u + 1 + 7 + 1 + 112 + 1 + c.thirdFullLines + (c.thirdSingles ? 1 : 0)) << c.size;
         EXPECT_EQ(lines[0], "IN DEVMODE dump data ");
         EXPECT_EQ(lines[1], ">- PublicDM data -------------------------------------------< ");
@@ -339,7 +339,7 @@ TEST(DumpDEVMODE, CredentialFieldsNeverReachTheDump)
         }
         std::string text;
         DumpDEVMODE(image.data(), image.size(), kDumpDirectionIn, text);
-        const auto lines = Lines(text);
+        const auto lines = PrivateStringsLines(text);
         // The common block starts at byte 220 on line 10; byte 3196 starts
         // line 93 of the block, 3276 is 16 bytes into line 95.
         const std::string& passwordLine = lines[10 + 93];

@@ -76,7 +76,7 @@ Maker UnivMaker(int line)
 }
 
 template <typename T>
-std::type_index TypeOf(T* object)
+std::type_index ProductLineDataManagerTypeOf(T* object)
 {
     return object != nullptr ? std::type_index(typeid(*object)) : std::type_index(typeid(void));
 }
@@ -138,7 +138,7 @@ TEST_F(ProductLineDataManagerTest, TheMakerChoosesTheClassOfTheLine)
         SCOPED_TRACE(row.line);
         auto manager = DataMgr::MakeDataManager(row.line);
         ASSERT_NE(manager, nullptr);
-        EXPECT_EQ(row.type, TypeOf(manager.get()));
+        EXPECT_EQ(row.type, ProductLineDataManagerTypeOf(manager.get()));
         EXPECT_EQ(row.line, manager->GetProductLine());
     }
     for (int unknown : {0, 4, -1}) {
@@ -182,14 +182,14 @@ TEST_F(ProductLineDataManagerTest, EachLineMakesTheCompanionsOfItsLine)
         SCOPED_TRACE(row.name);
         auto manager = Open(row.make, row.printer);
         ASSERT_NE(manager, nullptr);
-        EXPECT_EQ(row.kinds.paths, TypeOf(manager->GetFilePathManager()));
+        EXPECT_EQ(row.kinds.paths, ProductLineDataManagerTypeOf(manager->GetFilePathManager()));
         auto launcher = manager->CreateExtModuleCtrl();
-        EXPECT_EQ(row.kinds.launcher, TypeOf(launcher.get()));
+        EXPECT_EQ(row.kinds.launcher, ProductLineDataManagerTypeOf(launcher.get()));
         ASSERT_NE(manager->GetUICore(), nullptr);
-        EXPECT_EQ(row.kinds.stamp, TypeOf(manager->GetUICore()->GetCoreStamp()));
-        EXPECT_EQ(row.kinds.summary, TypeOf(manager->GetLogPrinter()));
-        EXPECT_EQ(row.kinds.uiInfo, TypeOf(manager->GetUIInfo()));
-        EXPECT_EQ(row.kinds.converter, TypeOf(manager->GetConvDev()));
+        EXPECT_EQ(row.kinds.stamp, ProductLineDataManagerTypeOf(manager->GetUICore()->GetCoreStamp()));
+        EXPECT_EQ(row.kinds.summary, ProductLineDataManagerTypeOf(manager->GetLogPrinter()));
+        EXPECT_EQ(row.kinds.uiInfo, ProductLineDataManagerTypeOf(manager->GetUIInfo()));
+        EXPECT_EQ(row.kinds.converter, ProductLineDataManagerTypeOf(manager->GetConvDev()));
         EXPECT_NE(manager->GetLightUIResource(), nullptr);
     }
 }

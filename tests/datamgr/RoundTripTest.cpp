@@ -26,17 +26,17 @@ using UICore::FunctionValueType::String;
 
 namespace {
 
-constexpr DWORD kColourRow = 812;
-constexpr long kSame = -1;
+constexpr DWORD kRoundTripColourRow = 812;
+constexpr long kRoundTripSame = -1;
 
 // The offset of the first byte in which two records differ; kSame for none.
-long FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+long RoundTripFirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
 {
     if (a.size() != b.size()) {
         return static_cast<long>(std::min(a.size(), b.size()));
     }
     const auto at = std::mismatch(a.begin(), a.end(), b.begin());
-    return at.first == a.end() ? kSame : static_cast<long>(at.first - a.begin());
+    return at.first == a.end() ? kRoundTripSame : static_cast<long>(at.first - a.begin());
 }
 
 class RoundTripTest : public ConvDevFixture, public testing::WithParamInterface<DriverLine> {
@@ -55,7 +55,7 @@ protected:
             SCOPED_TRACE(id);
             if (row->IsText()) {
                 ExpectText(rig, *row, record.data());
-            } else if (id == kColourRow) {
+            } else if (id == kRoundTripColourRow) {
                 ExpectColour(rig, DecodeRow(*row, record.data()));
             } else {
                 EXPECT_EQ(DecodeRow(*row, record.data()), Value(rig, id));
@@ -86,11 +86,11 @@ protected:
 
     static void ExpectColour(ConverterRig& rig, LONG colour)
     {
-        const LONG element = Value(rig, kColourRow);
+        const LONG element = Value(rig, kRoundTripColourRow);
         CModelAttributes model(*rig.engine);
-        const LONG rgb = (model.ElementOr(kColourRow, element, ModelAttr::Red, 0) << 16) |
-                         (model.ElementOr(kColourRow, element, ModelAttr::Green, 0) << 8) |
-                         model.ElementOr(kColourRow, element, ModelAttr::Blue, 0);
+        const LONG rgb = (model.ElementOr(kRoundTripColourRow, element, ModelAttr::Red, 0) << 16) |
+                         (model.ElementOr(kRoundTripColourRow, element, ModelAttr::Green, 0) << 8) |
+                         model.ElementOr(kRoundTripColourRow, element, ModelAttr::Blue, 0);
         EXPECT_EQ(colour, rgb);
     }
 };
@@ -105,7 +105,7 @@ TEST_P(RoundTripTest, TheDefaultRecordWritesAgainByteForByte)
     auto fresh = OpenRig(GetParam());
     std::vector<BYTE> input = defaults;
     ASSERT_EQ(1, fresh->converter->SetDEVMODEtoUICore(AsDevmode(input), kDevModeSize, nullptr, 0, 0));
-    EXPECT_EQ(kSame, FirstDifference(defaults, CurrentRecord(*fresh)));
+    EXPECT_EQ(kRoundTripSame, RoundTripFirstDifference(defaults, CurrentRecord(*fresh)));
     ExpectEngineHoldsRecord(*fresh, defaults);
 }
 
@@ -125,7 +125,7 @@ TEST_P(RoundTripTest, RandomSettingsLoadBackIntoAFreshEngine)
         std::vector<BYTE> input = written;
         ASSERT_EQ(1, fresh->converter->SetDEVMODEtoUICore(AsDevmode(input), kDevModeSize, nullptr, 0, 0));
         ExpectEngineHoldsRecord(*fresh, written);
-        EXPECT_EQ(kSame, FirstDifference(written, CurrentRecord(*fresh)));
+        EXPECT_EQ(kRoundTripSame, RoundTripFirstDifference(written, CurrentRecord(*fresh)));
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-LARGE_INTEGER Offset(LONGLONG value)
+LARGE_INTEGER ComMemoryOffset(LONGLONG value)
 {
     LARGE_INTEGER offset{};
     offset.QuadPart = value;
@@ -32,9 +32,9 @@ TEST(MemoryStreamTest, ReadsWritesSeeksAndClonesIndependently)
     EXPECT_EQ(std::string(buffer, read), "de");
 
     ULARGE_INTEGER position{};
-    ASSERT_EQ(stream->Seek(Offset(-2), STREAM_SEEK_END, &position), S_OK);
+    ASSERT_EQ(stream->Seek(ComMemoryOffset(-2), STREAM_SEEK_END, &position), S_OK);
     EXPECT_EQ(position.QuadPart, 3u);
-    EXPECT_EQ(stream->Seek(Offset(-4), STREAM_SEEK_CUR, nullptr), STG_E_SEEKERROR);
+    EXPECT_EQ(stream->Seek(ComMemoryOffset(-4), STREAM_SEEK_CUR, nullptr), STG_E_SEEKERROR);
 
     IStream* clone = nullptr;
     ASSERT_EQ(stream->Clone(&clone), S_OK);
@@ -52,14 +52,14 @@ TEST(MemoryStreamTest, ReadsWritesSeeksAndClonesIndependently)
     ULARGE_INTEGER size{};
     size.QuadPart = 2;
     ASSERT_EQ(stream->SetSize(size), S_OK);
-    ASSERT_EQ(stream->Seek(Offset(0), STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(stream->Seek(ComMemoryOffset(0), STREAM_SEEK_SET, nullptr), S_OK);
     ASSERT_EQ(stream->Read(buffer, 8, &read), S_FALSE);
     EXPECT_EQ(std::string(buffer, read), "ab");
     EXPECT_EQ(clone->Release(), 0u);
     EXPECT_EQ(stream->Release(), 0u);
 }
 
-class Counted final : public IUnknown {
+class ComMemoryCounted final : public IUnknown {
 public:
     HRESULT QueryInterface(REFIID, void** object) override
     {
@@ -87,7 +87,7 @@ TEST(VariantTest, CopiesTextAndInterfacesAndClearFreesThem)
     EXPECT_EQ(text.vt, VT_EMPTY);
     EXPECT_EQ(std::u16string(copy.bstrVal), u"value");
 
-    Counted object;
+    ComMemoryCounted object;
     VARIANT held;
     VariantInit(&held);
     held.vt = VT_UNKNOWN;

@@ -12,12 +12,15 @@
 
 namespace {
 
-DATA_BLOB Blob(std::string& bytes)
+DATA_BLOB DataProtectionBlob(std::string& bytes)
 {
     return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
 }
 
-std::string Text(const DATA_BLOB& blob) { return std::string(reinterpret_cast<char*>(blob.pbData), blob.cbData); }
+std::string DataProtectionText(const DATA_BLOB& blob)
+{
+    return std::string(reinterpret_cast<char*>(blob.pbData), blob.cbData);
+}
 
 class DataProtectionTest : public ::testing::Test {
 protected:
@@ -25,13 +28,13 @@ protected:
     std::string Protect(std::string plain, const char16_t* description = nullptr, std::string* entropy = nullptr,
                         DWORD flags = CRYPTPROTECT_UI_FORBIDDEN)
     {
-        DATA_BLOB in = Blob(plain);
+        DATA_BLOB in = DataProtectionBlob(plain);
         DATA_BLOB extra{};
         if (entropy)
-            extra = Blob(*entropy);
+            extra = DataProtectionBlob(*entropy);
         DATA_BLOB out{};
         EXPECT_TRUE(CryptProtectData(&in, description, entropy ? &extra : nullptr, nullptr, nullptr, flags, &out));
-        std::string bytes = Text(out);
+        std::string bytes = DataProtectionText(out);
         LocalFree(out.pbData);
         return bytes;
     }
@@ -40,16 +43,16 @@ protected:
     bool Unprotect(std::string blob, std::string& plain, std::string* entropy = nullptr,
                    std::u16string* description = nullptr)
     {
-        DATA_BLOB in = Blob(blob);
+        DATA_BLOB in = DataProtectionBlob(blob);
         DATA_BLOB extra{};
         if (entropy)
-            extra = Blob(*entropy);
+            extra = DataProtectionBlob(*entropy);
         DATA_BLOB out{};
         LPWSTR text = nullptr;
         if (!CryptUnprotectData(&in, description ? &text : nullptr, entropy ? &extra : nullptr, nullptr, nullptr, 0,
                                 &out))
             return false;
-        plain = Text(out);
+        plain = DataProtectionText(out);
         LocalFree(out.pbData);
         if (description) {
             *description = text;

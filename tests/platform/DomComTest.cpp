@@ -31,17 +31,17 @@ struct Ref {
 };
 
 // A BSTR freed at the end of its scope.
-struct Text {
+struct DomComText {
     BSTR b = nullptr;
-    explicit Text(const char16_t* text = nullptr) : b(text ? SysAllocString(text) : nullptr) {}
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    ~Text() { SysFreeString(b); }
+    explicit DomComText(const char16_t* text = nullptr) : b(text ? SysAllocString(text) : nullptr) {}
+    DomComText(const DomComText&) = delete;
+    DomComText& operator=(const DomComText&) = delete;
+    ~DomComText() { SysFreeString(b); }
     BSTR* out() { return &b; }
     std::u16string str() const { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
 };
 
-VARIANT Number(LONG n)
+VARIANT DomComNumber(LONG n)
 {
     VARIANT v;
     VariantInit(&v);
@@ -89,7 +89,7 @@ protected:
 
     bool Load(const char16_t* xml)
     {
-        Text text(xml);
+        DomComText text(xml);
         VARIANT_BOOL loaded = VARIANT_FALSE;
         return doc->loadXML(text.b, &loaded) == S_OK && loaded == VARIANT_TRUE;
     }
@@ -113,24 +113,24 @@ TEST(DomComClassTest, NeedsAnInitialisedThread)
 
 TEST_F(DomComTest, BuildsANamespacedDocumentWhoseStreamIsUtf8WithTheDeclaration)
 {
-    Text xmlTarget(u"xml");
-    Text xmlData(u"version=\"1.0\" encoding=\"UTF-8\"");
+    DomComText xmlTarget(u"xml");
+    DomComText xmlData(u"version=\"1.0\" encoding=\"UTF-8\"");
     Ref<IXMLDOMProcessingInstruction> declaration;
     ASSERT_EQ(doc->createProcessingInstruction(xmlTarget.b, xmlData.b, declaration.out()), S_OK);
     ASSERT_EQ(doc->appendChild(declaration.p, nullptr), S_OK);
 
-    Text rootName(u"psf:PrintCapabilities");
-    Text framework(kFramework);
+    DomComText rootName(u"psf:PrintCapabilities");
+    DomComText framework(kFramework);
     Ref<IXMLDOMNode> rootNode;
-    ASSERT_EQ(doc->createNode(Number(NODE_ELEMENT), rootName.b, framework.b, rootNode.out()), S_OK);
+    ASSERT_EQ(doc->createNode(DomComNumber(NODE_ELEMENT), rootName.b, framework.b, rootNode.out()), S_OK);
     ASSERT_EQ(doc->appendChild(rootNode.p, nullptr), S_OK);
     Ref<IXMLDOMElement> root;
     ASSERT_EQ(doc->get_documentElement(root.out()), S_OK);
 
-    Text declName(u"xmlns:psk");
-    Text empty(u"");
+    DomComText declName(u"xmlns:psk");
+    DomComText empty(u"");
     Ref<IXMLDOMNode> declNode;
-    ASSERT_EQ(doc->createNode(Number(NODE_ATTRIBUTE), declName.b, empty.b, declNode.out()), S_OK);
+    ASSERT_EQ(doc->createNode(DomComNumber(NODE_ATTRIBUTE), declName.b, empty.b, declNode.out()), S_OK);
     Ref<IXMLDOMAttribute> decl;
     ASSERT_EQ(declNode->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(decl.out())), S_OK);
     VARIANT keywords;
@@ -141,8 +141,8 @@ TEST_F(DomComTest, BuildsANamespacedDocumentWhoseStreamIsUtf8WithTheDeclaration)
     VariantClear(&keywords);
     ASSERT_EQ(root->setAttributeNode(decl.p, nullptr), S_OK);
 
-    Text version(u"version");
-    ASSERT_EQ(root->setAttribute(version.b, Number(1)), S_OK);
+    DomComText version(u"version");
+    ASSERT_EQ(root->setAttribute(version.b, DomComNumber(1)), S_OK);
 
     // The element made in the framework namespace gets its declaration where
     // the tree lacks one.
@@ -152,7 +152,7 @@ TEST_F(DomComTest, BuildsANamespacedDocumentWhoseStreamIsUtf8WithTheDeclaration)
                                 "\" xmlns:psk=\"" +
                                 std::string(kKeywords, kKeywords + std::char_traits<char16_t>::length(kKeywords)) +
                                 "\" version=\"1\"/>\r\n");
-    Text uri;
+    DomComText uri;
     ASSERT_EQ(root->get_namespaceURI(uri.out()), S_OK);
     EXPECT_EQ(uri.str(), kFramework);
 }
@@ -172,7 +172,7 @@ TEST_F(DomComTest, OneNodeIsOneObjectAndOutlivesItsDocumentReference)
     ASSERT_EQ(doc->get_documentElement(again.out()), S_OK);
     EXPECT_EQ(static_cast<IXMLDOMNode*>(root.p), static_cast<IXMLDOMNode*>(again.p));
 
-    Text name(u"p:f");
+    DomComText name(u"p:f");
     Ref<IXMLDOMNodeList> list;
     ASSERT_EQ(root->getElementsByTagName(name.b, list.out()), S_OK);
     long length = 0;
@@ -194,7 +194,7 @@ TEST_F(DomComTest, OneNodeIsOneObjectAndOutlivesItsDocumentReference)
     Ref<IXMLDOMElement> ownerRoot;
     ASSERT_EQ(owner->get_documentElement(ownerRoot.out()), S_OK);
     EXPECT_EQ(static_cast<IXMLDOMNode*>(ownerRoot.p), static_cast<IXMLDOMNode*>(root.p));
-    Text xml;
+    DomComText xml;
     ASSERT_EQ(first->get_xml(xml.out()), S_OK);
     EXPECT_EQ(xml.str(), u"<p:f name=\"x\"/>");
 }
@@ -204,11 +204,11 @@ TEST_F(DomComTest, AttributesAnswerNamesPrefixesAndMissingOnes)
     ASSERT_TRUE(Load(u"<r xmlns:q=\"urn:q\" name=\"q:v\"/>"));
     Ref<IXMLDOMElement> root;
     ASSERT_EQ(doc->get_documentElement(root.out()), S_OK);
-    Text missing(u"other");
+    DomComText missing(u"other");
     VARIANT value;
     EXPECT_EQ(root->getAttribute(missing.b, &value), S_FALSE);
     EXPECT_EQ(value.vt, VT_NULL);
-    Text name(u"name");
+    DomComText name(u"name");
     ASSERT_EQ(root->getAttribute(name.b, &value), S_OK);
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(std::u16string(value.bstrVal), u"q:v");
@@ -221,8 +221,8 @@ TEST_F(DomComTest, AttributesAnswerNamesPrefixesAndMissingOnes)
     ASSERT_EQ(length, 2);
     Ref<IXMLDOMNode> declaration;
     ASSERT_EQ(attributes->get_item(0, declaration.out()), S_OK);
-    Text prefix;
-    Text base;
+    DomComText prefix;
+    DomComText base;
     ASSERT_EQ(declaration->get_prefix(prefix.out()), S_OK);
     ASSERT_EQ(declaration->get_baseName(base.out()), S_OK);
     EXPECT_EQ(prefix.str(), u"xmlns");
@@ -237,13 +237,13 @@ TEST_F(DomComTest, AnAttributeObjectSetOnAnElementStandsForTheAttributeThere)
     ASSERT_TRUE(Load(u"<r/>"));
     Ref<IXMLDOMElement> root;
     ASSERT_EQ(doc->get_documentElement(root.out()), S_OK);
-    Text name(u"count");
+    DomComText name(u"count");
     Ref<IXMLDOMAttribute> attribute;
     ASSERT_EQ(doc->createAttribute(name.b, attribute.out()), S_OK);
-    ASSERT_EQ(attribute->put_value(Number(1)), S_OK);
+    ASSERT_EQ(attribute->put_value(DomComNumber(1)), S_OK);
     ASSERT_EQ(root->setAttributeNode(attribute.p, nullptr), S_OK);
-    ASSERT_EQ(attribute->put_value(Number(2)), S_OK);
-    Text xml;
+    ASSERT_EQ(attribute->put_value(DomComNumber(2)), S_OK);
+    DomComText xml;
     ASSERT_EQ(root->get_xml(xml.out()), S_OK);
     EXPECT_EQ(xml.str(), u"<r count=\"2\"/>");
 }
@@ -253,7 +253,7 @@ TEST_F(DomComTest, ARemovedAttributeObjectKeepsItsNameAndValue)
     ASSERT_TRUE(Load(u"<r a=\"1\" b=\"2\"/>"));
     Ref<IXMLDOMElement> root;
     ASSERT_EQ(doc->get_documentElement(root.out()), S_OK);
-    Text name(u"a");
+    DomComText name(u"a");
     Ref<IXMLDOMAttribute> attribute;
     ASSERT_EQ(root->getAttributeNode(name.b, attribute.out()), S_OK);
     ASSERT_EQ(root->removeAttribute(name.b), S_OK);
@@ -262,7 +262,7 @@ TEST_F(DomComTest, ARemovedAttributeObjectKeepsItsNameAndValue)
     ASSERT_EQ(attribute->get_value(&value), S_OK);
     EXPECT_EQ(std::u16string(value.bstrVal), u"1");
     VariantClear(&value);
-    Text xml;
+    DomComText xml;
     ASSERT_EQ(root->get_xml(xml.out()), S_OK);
     EXPECT_EQ(xml.str(), u"<r b=\"2\"/>");
 }
@@ -277,7 +277,7 @@ TEST_F(DomComTest, ReplaceRemoveAndInsertWorkOnDirectChildrenOnly)
     ASSERT_EQ(root->get_firstChild(a.out()), S_OK);
     ASSERT_EQ(a->get_firstChild(deep.out()), S_OK);
 
-    Text cName(u"c");
+    DomComText cName(u"c");
     Ref<IXMLDOMElement> c;
     ASSERT_EQ(doc->createElement(cName.b, c.out()), S_OK);
     Ref<IXMLDOMNode> replaced;
@@ -295,7 +295,7 @@ TEST_F(DomComTest, ReplaceRemoveAndInsertWorkOnDirectChildrenOnly)
     Ref<IXMLDOMNode> removed;
     ASSERT_EQ(root->removeChild(b.p, removed.out()), S_OK);
     EXPECT_EQ(removed.p, b.p);
-    Text xml;
+    DomComText xml;
     ASSERT_EQ(root->get_xml(xml.out()), S_OK);
     EXPECT_EQ(xml.str(), u"<r><c/><a><deep/></a></r>");
 }
@@ -309,7 +309,7 @@ TEST_F(DomComTest, AFailedLoadTellsWhyAndEmptiesTheDocument)
     Ref<IXMLDOMParseError> error;
     ASSERT_EQ(doc->get_parseError(error.out()), S_OK);
     long code = 0;
-    Text reason;
+    DomComText reason;
     ASSERT_EQ(error->get_errorCode(&code), S_OK);
     ASSERT_EQ(error->get_reason(reason.out()), S_OK);
     EXPECT_NE(code, 0);
@@ -317,7 +317,7 @@ TEST_F(DomComTest, AFailedLoadTellsWhyAndEmptiesTheDocument)
     Ref<IXMLDOMElement> root;
     EXPECT_EQ(doc->get_documentElement(root.out()), S_FALSE);
     // An element of the earlier tree is still a usable node.
-    Text name;
+    DomComText name;
     ASSERT_EQ(oldRoot->get_nodeName(name.out()), S_OK);
     EXPECT_EQ(name.str(), u"r");
     EXPECT_FALSE(Load(u"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>"));
@@ -342,15 +342,15 @@ TEST_F(DomComTest, SavesToAndLoadsFromAStream)
     VARIANT_BOOL loaded = VARIANT_FALSE;
     ASSERT_EQ(other->load(Unknown(stream.p), &loaded), S_OK);
     EXPECT_EQ(loaded, VARIANT_TRUE);
-    Text xml;
+    DomComText xml;
     ASSERT_EQ(other->get_xml(xml.out()), S_OK);
     EXPECT_EQ(xml.str(), u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"\u00e9\"/>\r\n");
 }
 
 TEST_F(DomComTest, CreateNodeTakesKindNumbersAndNamesAndRefusesOthers)
 {
-    Text name(u"x");
-    Text empty(u"");
+    DomComText name(u"x");
+    DomComText empty(u"");
     VARIANT kind;
     VariantInit(&kind);
     kind.vt = VT_BSTR;
@@ -362,9 +362,9 @@ TEST_F(DomComTest, CreateNodeTakesKindNumbersAndNamesAndRefusesOthers)
     ASSERT_EQ(comment->get_nodeType(&type), S_OK);
     EXPECT_EQ(type, NODE_COMMENT);
     Ref<IXMLDOMNode> bad;
-    EXPECT_EQ(doc->createNode(Number(NODE_ENTITY), name.b, empty.b, bad.out()), E_INVALIDARG);
-    Text badName(u"a b");
-    EXPECT_EQ(doc->createNode(Number(NODE_ELEMENT), badName.b, empty.b, bad.out()), E_FAIL);
+    EXPECT_EQ(doc->createNode(DomComNumber(NODE_ENTITY), name.b, empty.b, bad.out()), E_INVALIDARG);
+    DomComText badName(u"a b");
+    EXPECT_EQ(doc->createNode(DomComNumber(NODE_ELEMENT), badName.b, empty.b, bad.out()), E_FAIL);
     EXPECT_FALSE(bad);
 }
 
@@ -372,8 +372,8 @@ TEST_F(DomComTest, NeverResolvesExternalsAndKeepsKnownProperties)
 {
     EXPECT_EQ(doc->put_resolveExternals(VARIANT_FALSE), S_OK);
     EXPECT_EQ(doc->put_resolveExternals(VARIANT_TRUE), E_NOTIMPL);
-    Text language(u"SelectionLanguage");
-    Text unknown(u"NoSuchProperty");
+    DomComText language(u"SelectionLanguage");
+    DomComText unknown(u"NoSuchProperty");
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 using zq::test::ScopedEnv;
 using zq::test::ScopedSystemRoot;
 
-constexpr char16_t kDriver[] = u"Event Driver";
+constexpr char16_t kDriverEventsDriver[] = u"Event Driver";
 constexpr char16_t kModule[] = u"ZQTESTUI.DLL";
 constexpr char16_t kDataFile[] = u"EVENTS.INI";
-constexpr char16_t kPrinter[] = u"Event Printer";
+constexpr char16_t kDriverEventsPrinter[] = u"Event Printer";
 constexpr char16_t kDriversKey[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 // What the module reads of the driver: its name and its data file in the
@@ -46,7 +46,7 @@ protected:
     {
         DRIVER_INFO_3W d{};
         d.cVersion = 3;
-        d.pName = const_cast<LPWSTR>(kDriver);
+        d.pName = const_cast<LPWSTR>(kDriverEventsDriver);
         d.pDriverPath = const_cast<LPWSTR>(kModule);
         d.pDataFile = const_cast<LPWSTR>(kDataFile);
         d.pConfigFile = const_cast<LPWSTR>(configFile);
@@ -61,7 +61,7 @@ protected:
     static bool Installed()
     {
         HKEY key = nullptr;
-        const std::u16string path = std::u16string(kDriversKey) + u"\\" + kDriver;
+        const std::u16string path = std::u16string(kDriversKey) + u"\\" + kDriverEventsDriver;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         RegCloseKey(key);
@@ -71,8 +71,8 @@ protected:
     HANDLE AddPrinter()
     {
         PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        info.pDriverName = const_cast<LPWSTR>(kDriver);
+        info.pPrinterName = const_cast<LPWSTR>(kDriverEventsPrinter);
+        info.pDriverName = const_cast<LPWSTR>(kDriverEventsDriver);
         info.pPortName = const_cast<LPWSTR>(u"FILE:");
         return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     }
@@ -132,14 +132,14 @@ TEST_F(DriverEventsTest, ADriverInUseIsNotRemovedAndItsModuleNotCalled)
     HANDLE printer = AddPrinter();
     ASSERT_NE(printer, nullptr) << GetLastError();
 
-    EXPECT_FALSE(Delete(kDriver));
+    EXPECT_FALSE(Delete(kDriverEventsDriver));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DRIVER_IN_USE));
     EXPECT_EQ(Events().size(), 1u);
     EXPECT_TRUE(Installed());
 
     ASSERT_TRUE(DeletePrinter(printer));
     ClosePrinter(printer);
-    EXPECT_TRUE(Delete(kDriver)) << GetLastError();
+    EXPECT_TRUE(Delete(kDriverEventsDriver)) << GetLastError();
     EXPECT_FALSE(Installed());
 }
 
@@ -155,7 +155,7 @@ TEST_F(DriverEventsTest, BadRemovalRequestsAreRefusedWithTheirReason)
         {u"", nullptr, ERROR_INVALID_PARAMETER},
         {u"No Such Driver", nullptr, ERROR_UNKNOWN_PRINTER_DRIVER},
         {u"Event Driver\\..", nullptr, ERROR_UNKNOWN_PRINTER_DRIVER},
-        {kDriver, u"Windows NT x86", ERROR_INVALID_ENVIRONMENT},
+        {kDriverEventsDriver, u"Windows NT x86", ERROR_INVALID_ENVIRONMENT},
     };
     for (const auto& row : rows) {
         SetLastError(0);
@@ -164,7 +164,7 @@ TEST_F(DriverEventsTest, BadRemovalRequestsAreRefusedWithTheirReason)
     }
     {
         zq::ScopedThreadUser user(u"alice");
-        EXPECT_FALSE(Delete(kDriver));
+        EXPECT_FALSE(Delete(kDriverEventsDriver));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     }
     EXPECT_EQ(Events().size(), 1u);

@@ -63,7 +63,7 @@ protected:
     fs::path file_ = MapWindowsPath(u"C:\\shared") / "f.txt";
 };
 
-struct Case {
+struct FileShareProcessCase {
     const char* otherAccess;
     const char* otherShare;
     DWORD access;
@@ -73,7 +73,7 @@ struct Case {
 
 TEST_F(FileShareAcrossProcesses, HandlesOfAnotherProcessEnforceTheirShareMode)
 {
-    const Case cases[] = {
+    const FileShareProcessCase cases[] = {
         {"r", "r", GENERIC_READ, FILE_SHARE_READ, true},
         {"r", "r", GENERIC_WRITE, FILE_SHARE_READ, false}, // the other refuses to share writing
         {"r", "rw", GENERIC_WRITE, FILE_SHARE_READ, true},

@@ -5,10 +5,10 @@ using zq::test::MemSurface;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGdiDrawWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGdiDrawRed = RGB(255, 0, 0);
+constexpr COLORREF kGdiDrawBlue = RGB(0, 0, 255);
 
 bool SameBox(const RECT& a, const RECT& b)
 {
@@ -18,30 +18,30 @@ bool SameBox(const RECT& a, const RECT& b)
 TEST(GdiDraw, FillRectCoversExactlyItsRectangle)
 {
     MemSurface s({20, 10, 24, false, {}});
-    HBRUSH red = CreateSolidBrush(kRed);
+    HBRUSH red = CreateSolidBrush(kGdiDrawRed);
     RECT r{2, 3, 7, 5};
     ASSERT_EQ(FillRect(s.dc, &r, red), 1);
     const auto ink = s.ink();
     EXPECT_TRUE(SameBox(ink.box, r));
     EXPECT_EQ(ink.count, 10);
-    EXPECT_EQ(GetPixel(s.dc, 2, 3), kRed);
+    EXPECT_EQ(GetPixel(s.dc, 2, 3), kGdiDrawRed);
     DeleteObject(red);
 }
 
 TEST(GdiDraw, RectangleHasAPenBorderAndABrushInside)
 {
     MemSurface s({20, 20, 32, true, {}});
-    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
-    HBRUSH brush = CreateSolidBrush(kRed);
+    HPEN pen = CreatePen(PS_SOLID, 1, kGdiDrawBlue);
+    HBRUSH brush = CreateSolidBrush(kGdiDrawRed);
     HGDIOBJ oldPen = SelectObject(s.dc, pen);
     HGDIOBJ oldBrush = SelectObject(s.dc, brush);
     ASSERT_TRUE(Rectangle(s.dc, 2, 2, 12, 8));
     EXPECT_TRUE(SameBox(s.ink().box, RECT{2, 2, 12, 8}));
-    EXPECT_EQ(GetPixel(s.dc, 2, 2), kBlue);
-    EXPECT_EQ(GetPixel(s.dc, 11, 7), kBlue);
-    EXPECT_EQ(GetPixel(s.dc, 6, 2), kBlue);
-    EXPECT_EQ(GetPixel(s.dc, 6, 5), kRed);
-    EXPECT_EQ(GetPixel(s.dc, 12, 5), kWhite);
+    EXPECT_EQ(GetPixel(s.dc, 2, 2), kGdiDrawBlue);
+    EXPECT_EQ(GetPixel(s.dc, 11, 7), kGdiDrawBlue);
+    EXPECT_EQ(GetPixel(s.dc, 6, 2), kGdiDrawBlue);
+    EXPECT_EQ(GetPixel(s.dc, 6, 5), kGdiDrawRed);
+    EXPECT_EQ(GetPixel(s.dc, 12, 5), kGdiDrawWhite);
     SelectObject(s.dc, oldPen);
     SelectObject(s.dc, oldBrush);
     EXPECT_TRUE(DeleteObject(pen));
@@ -88,9 +88,9 @@ TEST(GdiDraw, EllipseWithNullBrushLeavesItsInsideAlone)
     EXPECT_GE(ink.box.left, 4);
     EXPECT_LE(ink.box.right, 36);
     EXPECT_LE(std::abs((ink.box.left + ink.box.right) - 40), 1);
-    EXPECT_EQ(GetPixel(s.dc, 20, 20), kWhite);
+    EXPECT_EQ(GetPixel(s.dc, 20, 20), kGdiDrawWhite);
     EXPECT_EQ(GetPixel(s.dc, 20, 5), kBlack);
-    EXPECT_EQ(GetPixel(s.dc, 7, 7), kWhite) << "the corner of the box is outside the circle";
+    EXPECT_EQ(GetPixel(s.dc, 7, 7), kGdiDrawWhite) << "the corner of the box is outside the circle";
     SelectObject(s.dc, old);
     DeleteObject(pen);
 }
@@ -102,7 +102,7 @@ TEST(GdiDraw, PolygonFillsItsInside)
     const POINT tri[3] = {{5, 5}, {25, 5}, {5, 25}};
     ASSERT_TRUE(Polygon(s.dc, tri, 3));
     EXPECT_EQ(GetPixel(s.dc, 8, 8), kBlack);
-    EXPECT_EQ(GetPixel(s.dc, 22, 22), kWhite);
+    EXPECT_EQ(GetPixel(s.dc, 22, 22), kGdiDrawWhite);
     EXPECT_FALSE(Polygon(s.dc, tri, 1));
 }
 
@@ -123,15 +123,16 @@ TEST_P(PatBltRops, CombinesPatternAndDestination)
     HGDIOBJ old = SelectObject(s.dc, brush);
     ASSERT_TRUE(PatBlt(s.dc, 1, 1, 1, 1, c.rop));
     EXPECT_EQ(GetPixel(s.dc, 1, 1), c.expected);
-    EXPECT_EQ(GetPixel(s.dc, 2, 1), kWhite);
+    EXPECT_EQ(GetPixel(s.dc, 2, 1), kGdiDrawWhite);
     SelectObject(s.dc, old);
     DeleteObject(brush);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rops, PatBltRops,
-                         ::testing::Values(RopCase{WHITENESS, kBlack, kWhite}, RopCase{BLACKNESS, kWhite, kBlack},
+                         ::testing::Values(RopCase{WHITENESS, kBlack, kGdiDrawWhite},
+                                           RopCase{BLACKNESS, kGdiDrawWhite, kBlack},
                                            RopCase{DSTINVERT, RGB(1, 2, 3), RGB(254, 253, 252)},
-                                           RopCase{PATCOPY, kWhite, RGB(0x0F, 0xF0, 0x33)},
+                                           RopCase{PATCOPY, kGdiDrawWhite, RGB(0x0F, 0xF0, 0x33)},
                                            RopCase{PATINVERT, RGB(0xFF, 0x00, 0x33), RGB(0xF0, 0xF0, 0x00)}));
 
 TEST(GdiDraw, PatBltRefusesSourceOperations)
@@ -144,32 +145,32 @@ TEST(GdiDraw, BitBltCopiesAndInverts)
 {
     MemSurface src({8, 8, 24, false, {}});
     MemSurface dst({8, 8, 32, true, {}});
-    SetPixel(src.dc, 1, 2, kRed);
+    SetPixel(src.dc, 1, 2, kGdiDrawRed);
     ASSERT_TRUE(BitBlt(dst.dc, 4, 4, 3, 3, src.dc, 0, 1, SRCCOPY));
-    EXPECT_EQ(GetPixel(dst.dc, 5, 5), kRed);
+    EXPECT_EQ(GetPixel(dst.dc, 5, 5), kGdiDrawRed);
     EXPECT_EQ(dst.ink().count, 1);
     ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, NOTSRCCOPY));
     EXPECT_EQ(GetPixel(dst.dc, 0, 0), kBlack);
     ASSERT_TRUE(BitBlt(dst.dc, 4, 4, 3, 3, src.dc, 0, 1, SRCAND));
-    EXPECT_EQ(GetPixel(dst.dc, 5, 5), kRed);
+    EXPECT_EQ(GetPixel(dst.dc, 5, 5), kGdiDrawRed);
 }
 
 TEST(GdiDraw, StretchBltEnlargesAndMirrors)
 {
     MemSurface src({2, 1, 24, false, {}});
-    SetPixel(src.dc, 0, 0, kRed);
-    SetPixel(src.dc, 1, 0, kBlue);
+    SetPixel(src.dc, 0, 0, kGdiDrawRed);
+    SetPixel(src.dc, 1, 0, kGdiDrawBlue);
     MemSurface dst({8, 4, 24, false, {}});
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 2, src.dc, 0, 0, 2, 1, SRCCOPY));
-    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kRed);
-    EXPECT_EQ(GetPixel(dst.dc, 1, 1), kRed);
-    EXPECT_EQ(GetPixel(dst.dc, 2, 0), kBlue);
-    EXPECT_EQ(GetPixel(dst.dc, 3, 1), kBlue);
-    EXPECT_EQ(GetPixel(dst.dc, 4, 0), kWhite);
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kGdiDrawRed);
+    EXPECT_EQ(GetPixel(dst.dc, 1, 1), kGdiDrawRed);
+    EXPECT_EQ(GetPixel(dst.dc, 2, 0), kGdiDrawBlue);
+    EXPECT_EQ(GetPixel(dst.dc, 3, 1), kGdiDrawBlue);
+    EXPECT_EQ(GetPixel(dst.dc, 4, 0), kGdiDrawWhite);
     // A negative destination width mirrors the picture.
     ASSERT_TRUE(StretchBlt(dst.dc, 8, 2, -4, 2, src.dc, 0, 0, 2, 1, SRCCOPY));
-    EXPECT_EQ(GetPixel(dst.dc, 4, 2), kBlue);
-    EXPECT_EQ(GetPixel(dst.dc, 7, 3), kRed);
+    EXPECT_EQ(GetPixel(dst.dc, 4, 2), kGdiDrawBlue);
+    EXPECT_EQ(GetPixel(dst.dc, 7, 3), kGdiDrawRed);
 }
 
 TEST(GdiDraw, SourceOutsideItsBitmapLeavesTheDestinationAlone)
@@ -205,8 +206,8 @@ TEST(GdiDraw, HugeShrinkingSourceRectangleStaysBounded)
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 0x7FFFFFF0, 0x7FFFFFF0, SRCCOPY));
     // Every destination pixel samples far beyond the 4 x 4 bitmap: the call
     // returns at once and leaves them alone.
-    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kWhite);
-    EXPECT_EQ(GetPixel(dst.dc, 1, 1), kWhite);
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kGdiDrawWhite);
+    EXPECT_EQ(GetPixel(dst.dc, 1, 1), kGdiDrawWhite);
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 8, 8, SRCCOPY));
     EXPECT_EQ(GetPixel(dst.dc, 0, 0), kBlack) << "a shrink whose samples fall inside still combines";
 }
@@ -219,15 +220,15 @@ TEST(GdiDraw, MonochromeDeviceBitmapTakesTheTextAndBackgroundColours)
     PatBlt(mono, 0, 0, 2, 1, WHITENESS);
     SetPixel(mono, 0, 0, kBlack);
     MemSurface dst({2, 1, 24, false, {}});
-    SetTextColor(dst.dc, kRed);
-    SetBkColor(dst.dc, kBlue);
+    SetTextColor(dst.dc, kGdiDrawRed);
+    SetBkColor(dst.dc, kGdiDrawBlue);
     ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 2, 1, mono, 0, 0, SRCCOPY));
-    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kRed);
-    EXPECT_EQ(GetPixel(dst.dc, 1, 0), kBlue);
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kGdiDrawRed);
+    EXPECT_EQ(GetPixel(dst.dc, 1, 0), kGdiDrawBlue);
     // And back: pixels of the source's background colour become white.
-    SetBkColor(dst.dc, kRed);
+    SetBkColor(dst.dc, kGdiDrawRed);
     ASSERT_TRUE(BitBlt(mono, 0, 0, 2, 1, dst.dc, 0, 0, SRCCOPY));
-    EXPECT_EQ(GetPixel(mono, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(mono, 0, 0), kGdiDrawWhite);
     EXPECT_EQ(GetPixel(mono, 1, 0), kBlack);
     SelectObject(mono, old);
     DeleteObject(bits);
@@ -238,10 +239,10 @@ TEST(GdiDraw, PaletteTargetsTakeTheNearestEntry)
 {
     MemSurface s({4, 1, 1, false, {{0, 0, 0, 0}, {255, 255, 255, 0}}});
     EXPECT_EQ(SetPixel(s.dc, 0, 0, RGB(200, 30, 30)), kBlack);
-    EXPECT_EQ(SetPixel(s.dc, 1, 0, RGB(230, 230, 200)), kWhite);
+    EXPECT_EQ(SetPixel(s.dc, 1, 0, RGB(230, 230, 200)), kGdiDrawWhite);
     MemSurface four({4, 1, 4, false, {{0, 0, 255, 0}, {255, 0, 0, 0}}}); // red, blue, then greys
-    EXPECT_EQ(SetPixel(four.dc, 0, 0, RGB(250, 10, 10)), kRed);
-    EXPECT_EQ(SetPixel(four.dc, 1, 0, RGB(0, 0, 200)), kBlue);
+    EXPECT_EQ(SetPixel(four.dc, 0, 0, RGB(250, 10, 10)), kGdiDrawRed);
+    EXPECT_EQ(SetPixel(four.dc, 1, 0, RGB(0, 0, 200)), kGdiDrawBlue);
 }
 
 TEST(GdiDraw, WindowOriginShiftsLogicalCoordinates)
@@ -283,8 +284,8 @@ TEST(GdiDraw, StretchDIBitsReadsBottomUpMemory)
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     MemSurface s({4, 4, 24, true, {}});
     ASSERT_EQ(StretchDIBits(s.dc, 0, 0, 4, 4, 0, 0, 2, 2, pixels, &bmi, DIB_RGB_COLORS, SRCCOPY), 2);
-    EXPECT_EQ(GetPixel(s.dc, 0, 0), kRed);
-    EXPECT_EQ(GetPixel(s.dc, 3, 1), kWhite);
+    EXPECT_EQ(GetPixel(s.dc, 0, 0), kGdiDrawRed);
+    EXPECT_EQ(GetPixel(s.dc, 3, 1), kGdiDrawWhite);
     EXPECT_EQ(GetPixel(s.dc, 1, 3), kBlack);
     EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 4, 0, 0, 2, 2, nullptr, &bmi, DIB_RGB_COLORS, SRCCOPY), 0);
 }

@@ -15,7 +15,7 @@ namespace {
 
 using zq::test::ScopedSystemRoot;
 
-constexpr char16_t kPrinter[] = u"Office Printer";
+constexpr char16_t kGdiPrinterDcPrinter[] = u"Office Printer";
 constexpr std::size_t kMarkOffset = 3832;
 
 struct Dc {
@@ -52,7 +52,7 @@ protected:
         d.pName = const_cast<LPWSTR>(u"Drv");
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)));
         PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
+        info.pPrinterName = const_cast<LPWSTR>(kGdiPrinterDcPrinter);
         info.pDriverName = const_cast<LPWSTR>(u"Drv");
         info.pPortName = const_cast<LPWSTR>(u"FILE:");
         HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
@@ -63,7 +63,7 @@ protected:
     static std::vector<zq::SpoolJob> Jobs()
     {
         std::vector<zq::SpoolJob> jobs;
-        EXPECT_EQ(zq::ListSpoolJobs(kPrinter, jobs), ERROR_SUCCESS);
+        EXPECT_EQ(zq::ListSpoolJobs(kGdiPrinterDcPrinter, jobs), ERROR_SUCCESS);
         return jobs;
     }
 
@@ -80,7 +80,7 @@ TEST_F(GdiPrinterDcTest, DocumentBecomesAJobWithItsNamePagesAndDevMode)
 {
     std::vector<BYTE> devMode = DevModeRecord(DMPAPER_A4, DMORIENT_PORTRAIT, 600, 0x0203);
     Dc dc;
-    dc.h = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devMode.data());
+    dc.h = CreateDCW(u"WINSPOOL", kGdiPrinterDcPrinter, nullptr, devMode.data());
     ASSERT_NE(dc.h, nullptr) << GetLastError();
     const int job = StartDocument(dc.h, u"Supplies Status Sheet");
     ASSERT_GT(job, 0) << GetLastError();
@@ -98,7 +98,7 @@ TEST_F(GdiPrinterDcTest, DocumentBecomesAJobWithItsNamePagesAndDevMode)
     EXPECT_EQ(jobs[0].status & JOB_STATUS_SPOOLING, 0u);
 
     HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kGdiPrinterDcPrinter), &printer, nullptr));
     DWORD needed = 0;
     GetJobW(printer, static_cast<DWORD>(job), 2, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);
@@ -115,7 +115,7 @@ TEST_F(GdiPrinterDcTest, DocumentBecomesAJobWithItsNamePagesAndDevMode)
 TEST_F(GdiPrinterDcTest, NullDriverWithAPrinterNameIsAPrinterContext)
 {
     Dc dc;
-    dc.h = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    dc.h = CreateDCW(nullptr, kGdiPrinterDcPrinter, nullptr, nullptr);
     ASSERT_NE(dc.h, nullptr) << GetLastError();
     EXPECT_EQ(GetDeviceCaps(dc.h, TECHNOLOGY), DT_RASPRINTER);
     ASSERT_GT(StartDocument(dc.h, u"Plain"), 0);
@@ -140,7 +140,7 @@ TEST_F(GdiPrinterDcTest, UnknownPrinterFailsWithItsError)
 TEST_F(GdiPrinterDcTest, AbortedOrAbandonedDocumentsLeaveNoJob)
 {
     Dc dc;
-    dc.h = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
+    dc.h = CreateDCW(u"winspool", kGdiPrinterDcPrinter, nullptr, nullptr);
     ASSERT_NE(dc.h, nullptr);
     ASSERT_GT(StartDocument(dc.h, u"Aborted"), 0);
     ASSERT_GT(StartPage(dc.h), 0);
@@ -157,7 +157,7 @@ TEST_F(GdiPrinterDcTest, AbortedOrAbandonedDocumentsLeaveNoJob)
 TEST_F(GdiPrinterDcTest, StepsOutOfOrderFail)
 {
     Dc dc;
-    dc.h = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+    dc.h = CreateDCW(u"WINSPOOL", kGdiPrinterDcPrinter, nullptr, nullptr);
     ASSERT_NE(dc.h, nullptr);
     EXPECT_EQ(StartPage(dc.h), SP_ERROR);
     EXPECT_EQ(EndDoc(dc.h), SP_ERROR);
@@ -177,7 +177,7 @@ TEST_F(GdiPrinterDcTest, StepsOutOfOrderFail)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
     Dc information;
-    information.h = CreateICW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+    information.h = CreateICW(u"WINSPOOL", kGdiPrinterDcPrinter, nullptr, nullptr);
     ASSERT_NE(information.h, nullptr);
     EXPECT_EQ(GetDeviceCaps(information.h, TECHNOLOGY), DT_RASPRINTER);
     EXPECT_EQ(StartDocument(information.h, u"Information only"), SP_ERROR);
@@ -204,7 +204,7 @@ TEST_F(GdiPrinterDcTest, DeviceCapsFollowTheDevModePaperAndResolution)
     for (const auto& c : cases) {
         std::vector<BYTE> devMode = DevModeRecord(c.paper, c.orientation, c.dpi, 0);
         Dc dc;
-        dc.h = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devMode.data());
+        dc.h = CreateDCW(u"WINSPOOL", kGdiPrinterDcPrinter, nullptr, devMode.data());
         ASSERT_NE(dc.h, nullptr);
         const int dpi = c.dpi > 0 ? c.dpi : 600;
         EXPECT_EQ(GetDeviceCaps(dc.h, LOGPIXELSX), dpi) << c.paper;
@@ -226,7 +226,7 @@ TEST_F(GdiPrinterDcTest, CustomPaperDimensionsWin)
     dm->dmPaperLength = 2000;
     dm->dmYResolution = 127;
     Dc dc;
-    dc.h = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devMode.data());
+    dc.h = CreateDCW(u"WINSPOOL", kGdiPrinterDcPrinter, nullptr, devMode.data());
     ASSERT_NE(dc.h, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc.h, HORZRES), 1000);
     EXPECT_EQ(GetDeviceCaps(dc.h, VERTRES), 1000);

@@ -16,9 +16,9 @@ using zq::test::DibShape;
 using zq::test::MemSurface;
 
 constexpr COLORREF kKey = RGB(0, 128, 128);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGdiTransparentBltRed = RGB(255, 0, 0);
+constexpr COLORREF kGdiTransparentBltBlue = RGB(0, 0, 255);
+constexpr COLORREF kGdiTransparentBltWhite = RGB(255, 255, 255);
 
 // A 4 x 4 source: the key everywhere but a red pixel at (1, 1) and a blue one at (2, 3).
 void PaintSource(MemSurface& source)
@@ -26,8 +26,8 @@ void PaintSource(MemSurface& source)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             SetPixel(source.dc, x, y, kKey);
-    SetPixel(source.dc, 1, 1, kRed);
-    SetPixel(source.dc, 2, 3, kBlue);
+    SetPixel(source.dc, 1, 1, kGdiTransparentBltRed);
+    SetPixel(source.dc, 2, 3, kGdiTransparentBltBlue);
 }
 
 TEST(GdiTransparentBltTest, KeyPixelsLeaveTheDestinationAndTheOthersAreCopied)
@@ -36,9 +36,9 @@ TEST(GdiTransparentBltTest, KeyPixelsLeaveTheDestinationAndTheOthersAreCopied)
     MemSurface dest(DibShape{10, 10, 24});
     PaintSource(source);
     ASSERT_TRUE(TransparentBlt(dest.dc, 3, 2, 4, 4, source.dc, 0, 0, 4, 4, kKey));
-    EXPECT_EQ(GetPixel(dest.dc, 4, 3), kRed);
-    EXPECT_EQ(GetPixel(dest.dc, 5, 5), kBlue);
-    const auto ink = dest.ink(kWhite);
+    EXPECT_EQ(GetPixel(dest.dc, 4, 3), kGdiTransparentBltRed);
+    EXPECT_EQ(GetPixel(dest.dc, 5, 5), kGdiTransparentBltBlue);
+    const auto ink = dest.ink(kGdiTransparentBltWhite);
     EXPECT_EQ(ink.count, 2) << "only the two pixels that are not the key";
 }
 
@@ -50,10 +50,10 @@ TEST(GdiTransparentBltTest, AStretchedCopyKeepsWholeSourcePixels)
     ASSERT_TRUE(TransparentBlt(dest.dc, 0, 0, 8, 8, source.dc, 0, 0, 4, 4, kKey));
     for (int y = 2; y < 4; ++y)
         for (int x = 2; x < 4; ++x)
-            EXPECT_EQ(GetPixel(dest.dc, x, y), kRed) << x << "," << y;
-    EXPECT_EQ(GetPixel(dest.dc, 4, 6), kBlue);
-    EXPECT_EQ(GetPixel(dest.dc, 5, 7), kBlue);
-    EXPECT_EQ(dest.ink(kWhite).count, 8) << "two source pixels, four destination pixels each";
+            EXPECT_EQ(GetPixel(dest.dc, x, y), kGdiTransparentBltRed) << x << "," << y;
+    EXPECT_EQ(GetPixel(dest.dc, 4, 6), kGdiTransparentBltBlue);
+    EXPECT_EQ(GetPixel(dest.dc, 5, 7), kGdiTransparentBltBlue);
+    EXPECT_EQ(dest.ink(kGdiTransparentBltWhite).count, 8) << "two source pixels, four destination pixels each";
 }
 
 TEST(GdiTransparentBltTest, AnotherKeyLetsThePreviousKeyColourThrough)
@@ -61,10 +61,10 @@ TEST(GdiTransparentBltTest, AnotherKeyLetsThePreviousKeyColourThrough)
     MemSurface source(DibShape{4, 4, 24});
     MemSurface dest(DibShape{4, 4, 24});
     PaintSource(source);
-    ASSERT_TRUE(TransparentBlt(dest.dc, 0, 0, 4, 4, source.dc, 0, 0, 4, 4, kRed));
-    EXPECT_EQ(GetPixel(dest.dc, 1, 1), kWhite);
+    ASSERT_TRUE(TransparentBlt(dest.dc, 0, 0, 4, 4, source.dc, 0, 0, 4, 4, kGdiTransparentBltRed));
+    EXPECT_EQ(GetPixel(dest.dc, 1, 1), kGdiTransparentBltWhite);
     EXPECT_EQ(GetPixel(dest.dc, 0, 0), kKey);
-    EXPECT_EQ(GetPixel(dest.dc, 2, 3), kBlue);
+    EXPECT_EQ(GetPixel(dest.dc, 2, 3), kGdiTransparentBltBlue);
 }
 
 TEST(GdiTransparentBltTest, BadContextsAndSizesFailWithTheirCause)
@@ -78,7 +78,7 @@ TEST(GdiTransparentBltTest, BadContextsAndSizesFailWithTheirCause)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(TransparentBlt(dest.dc, 0, 0, 4, 4, reinterpret_cast<HDC>(0x1234), 0, 0, 4, 4, kKey));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(dest.ink(kWhite).count, 0) << "a failed copy draws nothing";
+    EXPECT_EQ(dest.ink(kGdiTransparentBltWhite).count, 0) << "a failed copy draws nothing";
 }
 
 using TransparentBltFn = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);

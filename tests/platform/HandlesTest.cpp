@@ -5,9 +5,9 @@
 #include "platform/WinError.h"
 
 namespace {
-struct Counted : zq::KernelObject {
-    explicit Counted(int* alive) : alive_(alive) { ++*alive_; }
-    ~Counted() override { --*alive_; }
+struct HandlesCounted : zq::KernelObject {
+    explicit HandlesCounted(int* alive) : alive_(alive) { ++*alive_; }
+    ~HandlesCounted() override { --*alive_; }
     int* alive_;
 };
 } // namespace
@@ -15,13 +15,13 @@ struct Counted : zq::KernelObject {
 TEST(Handles, ObjectLivesUntilItsLastHandleCloses)
 {
     int alive = 0;
-    HANDLE h = zq::RegisterHandle(std::make_shared<Counted>(&alive));
+    HANDLE h = zq::RegisterHandle(std::make_shared<HandlesCounted>(&alive));
     HANDLE dup = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS));
     EXPECT_NE(h, dup);
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_EQ(alive, 1);
-    EXPECT_NE(zq::LookupHandleAs<Counted>(dup), nullptr);
+    EXPECT_NE(zq::LookupHandleAs<HandlesCounted>(dup), nullptr);
     EXPECT_TRUE(CloseHandle(dup));
     EXPECT_EQ(alive, 0);
 }
@@ -32,7 +32,7 @@ TEST(Handles, UnknownHandleFailsWithInvalidHandle)
     EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(0x7777)));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     int alive = 0;
-    HANDLE h = zq::RegisterHandle(std::make_shared<Counted>(&alive));
+    HANDLE h = zq::RegisterHandle(std::make_shared<HandlesCounted>(&alive));
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_FALSE(CloseHandle(h));
 }

@@ -78,7 +78,7 @@ std::u16string Date(LCID locale, DWORD flags, const SYSTEMTIME& t, const char16_
     return n > 0 ? std::u16string(buffer) : u"<error>";
 }
 
-std::u16string Time(LCID locale, DWORD flags, const SYSTEMTIME& t, const char16_t* format = nullptr)
+std::u16string LocaleTime(LCID locale, DWORD flags, const SYSTEMTIME& t, const char16_t* format = nullptr)
 {
     WCHAR buffer[80];
     const int n = GetTimeFormatW(locale, flags, &t, format, buffer, 80);
@@ -119,10 +119,10 @@ TEST(Locale, DateAndTimeFormatsOfTheLocales)
         {0x0407, TIME_NOSECONDS, u"17:08"},
     };
     for (const auto& c : times)
-        EXPECT_EQ(Time(c.locale, c.flags, t), c.time) << c.locale << " flags " << c.flags;
+        EXPECT_EQ(LocaleTime(c.locale, c.flags, t), c.time) << c.locale << " flags " << c.flags;
 
     const SYSTEMTIME midnight{2024, 1, 1, 1, 0, 5, 0, 0};
-    EXPECT_EQ(Time(0x0409, 0, midnight), u"12:05:00 AM");
+    EXPECT_EQ(LocaleTime(0x0409, 0, midnight), u"12:05:00 AM");
     const SYSTEMTIME bad{2024, 13, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(Date(0x0409, 0, bad), u"<error>");
     WCHAR tiny[3];
@@ -135,7 +135,7 @@ TEST(Locale, DateAndTimeFormatsOfTheLocales)
 
 namespace {
 
-std::u16string Number(LCID locale, const char16_t* value, const NUMBERFMTW* format = nullptr)
+std::u16string LocaleNumber(LCID locale, const char16_t* value, const NUMBERFMTW* format = nullptr)
 {
     WCHAR buffer[64];
     const int n = GetNumberFormatW(locale, 0, value, format, buffer, 64);
@@ -166,12 +166,12 @@ TEST(Locale, NumberFormatsWithRecordsAndLocales)
         {u"-0.001", {2, 1, 3, dot, comma, 1}, u"0.00"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Number(0x0409, c.value, &c.format), c.expected) << std::string(c.value, c.value + 4);
+        EXPECT_EQ(LocaleNumber(0x0409, c.value, &c.format), c.expected) << std::string(c.value, c.value + 4);
 
-    EXPECT_EQ(Number(0x0409, u"21000.5"), u"21,000.50");
-    EXPECT_EQ(Number(0x0407, u"21000.5"), u"21.000,50");
+    EXPECT_EQ(LocaleNumber(0x0409, u"21000.5"), u"21,000.50");
+    EXPECT_EQ(LocaleNumber(0x0407, u"21000.5"), u"21.000,50");
     for (const char16_t* bad : {u"", u"1.2.3", u"12a", u"+5", u"-", u" 1"})
-        EXPECT_EQ(Number(0x0409, bad), u"<error>");
+        EXPECT_EQ(LocaleNumber(0x0409, bad), u"<error>");
 }
 
 TEST(Locale, CharacterClasses)

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using zq::test::ScopedSystemRoot;
 
-constexpr char16_t kDriver[] = u"ORVIX Test";
+constexpr char16_t kPrinterLimitsDriver[] = u"ORVIX Test";
 
 struct Printer {
     HANDLE h = nullptr;
@@ -41,7 +41,7 @@ HANDLE AddNamedPrinter(const std::u16string& name, const char16_t* port = u"FILE
 {
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(name.c_str());
-    info.pDriverName = const_cast<LPWSTR>(kDriver);
+    info.pDriverName = const_cast<LPWSTR>(kPrinterLimitsDriver);
     info.pPortName = const_cast<LPWSTR>(port);
     return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
@@ -80,7 +80,7 @@ protected:
     {
         DRIVER_INFO_3W driver{};
         driver.cVersion = 3;
-        driver.pName = const_cast<LPWSTR>(kDriver);
+        driver.pName = const_cast<LPWSTR>(kPrinterLimitsDriver);
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
     }
     ScopedSystemRoot root;

@@ -16,12 +16,12 @@ namespace {
 
 using zq::test::ScopedSystemRoot;
 
-constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
-constexpr char16_t kPrinter[] = u"Office Printer";
+constexpr char16_t kPrinterDriver[] = u"ORVIX Universal Driver";
+constexpr char16_t kPrinterPrinter[] = u"Office Printer";
 
-struct Printer {
+struct PrinterPrinter {
     HANDLE h = nullptr;
-    ~Printer()
+    ~PrinterPrinter()
     {
         if (h)
             ClosePrinter(h);
@@ -45,7 +45,7 @@ HANDLE AddTestPrinter(const char16_t* name, const char16_t* port = u"FILE:")
 {
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(name);
-    info.pDriverName = const_cast<LPWSTR>(kDriver);
+    info.pDriverName = const_cast<LPWSTR>(kPrinterDriver);
     info.pPortName = const_cast<LPWSTR>(port);
     info.pComment = const_cast<LPWSTR>(u"second floor");
     return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
@@ -71,20 +71,20 @@ class PrinterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallDriver(kDriver);
-        printer.h = AddTestPrinter(kPrinter);
+        InstallDriver(kPrinterDriver);
+        printer.h = AddTestPrinter(kPrinterPrinter);
         ASSERT_NE(printer.h, nullptr) << GetLastError();
     }
     ScopedSystemRoot root;
-    Printer printer;
+    PrinterPrinter printer;
 };
 
 TEST_F(PrinterTest, GetPrinterLevelsTwoCallProtocol)
 {
     std::vector<BYTE> buffer = GetPrinterRecord(printer.h, 2);
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
-    EXPECT_EQ(std::u16string(info->pDriverName), kDriver);
+    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinterPrinter);
+    EXPECT_EQ(std::u16string(info->pDriverName), kPrinterDriver);
     EXPECT_EQ(std::u16string(info->pPortName), u"FILE:");
     EXPECT_EQ(std::u16string(info->pComment), u"second floor");
     EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_LOCAL);
@@ -97,7 +97,7 @@ TEST_F(PrinterTest, GetPrinterLevelsTwoCallProtocol)
     EXPECT_TRUE(inside(info->pDriverName));
 
     std::vector<BYTE> four = GetPrinterRecord(printer.h, 4);
-    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_4W*>(four.data())->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_4W*>(four.data())->pPrinterName), kPrinterPrinter);
     std::vector<BYTE> five = GetPrinterRecord(printer.h, 5);
     EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_5W*>(five.data())->pPortName), u"FILE:");
 
@@ -121,7 +121,7 @@ TEST_F(PrinterTest, OpenByNameFormsAndUnknownNames)
         {u"Office Printer\\PrinterDriverData", false},
     };
     for (auto& c : cases) {
-        Printer p;
+        PrinterPrinter p;
         EXPECT_EQ(OpenPrinterW(c.name.data(), &p.h, nullptr) != FALSE, c.opens);
         if (!c.opens) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
@@ -135,18 +135,18 @@ TEST_F(PrinterTest, AdministerAccessRefusedToOrdinaryUser)
     for (ACCESS_MASK access :
          {static_cast<ACCESS_MASK>(PRINTER_ALL_ACCESS), static_cast<ACCESS_MASK>(PRINTER_ACCESS_ADMINISTER)}) {
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-        Printer p;
-        EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, &defaults));
+        PrinterPrinter p;
+        EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinterPrinter), &p.h, &defaults));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     }
     PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
-    Printer p;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, &use));
+    PrinterPrinter p;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinterPrinter), &p.h, &use));
     DWORD value = 1;
     EXPECT_EQ(SetPrinterDataW(p.h, const_cast<LPWSTR>(u"X"), REG_DWORD, reinterpret_cast<LPBYTE>(&value), 4),
               static_cast<DWORD>(ERROR_ACCESS_DENIED));
     std::vector<BYTE> record = GetPrinterRecord(p.h, 2);
-    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(record.data())->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(record.data())->pPrinterName), kPrinterPrinter);
 }
 
 TEST_F(PrinterTest, PrinterDataRoundTripAndSizes)
@@ -183,7 +183,7 @@ TEST_F(PrinterTest, PrinterDataRoundTripAndSizes)
 
 TEST_F(PrinterTest, SpoolFolderIsServerData)
 {
-    Printer server;
+    PrinterPrinter server;
     ASSERT_TRUE(OpenPrinterW(nullptr, &server.h, nullptr));
     WCHAR folder[260];
     DWORD type = 0, needed = 0;
@@ -258,7 +258,7 @@ TEST_F(PrinterTest, PrinterDataExKeysAndEnumeration)
 
 TEST_F(PrinterTest, EnumPrintersTwoCallProtocol)
 {
-    Printer second;
+    PrinterPrinter second;
     second.h = AddTestPrinter(u"Another");
     ASSERT_NE(second.h, nullptr);
     for (DWORD level : {1u, 2u, 4u, 5u}) {
@@ -274,8 +274,8 @@ TEST_F(PrinterTest, EnumPrintersTwoCallProtocol)
         if (level == 2) {
             auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
             EXPECT_EQ(std::u16string(info[0].pPrinterName), u"Another");
-            EXPECT_EQ(std::u16string(info[1].pPrinterName), kPrinter);
-            EXPECT_EQ(std::u16string(info[1].pDriverName), kDriver);
+            EXPECT_EQ(std::u16string(info[1].pPrinterName), kPrinterPrinter);
+            EXPECT_EQ(std::u16string(info[1].pDriverName), kPrinterDriver);
         }
     }
 }
@@ -288,7 +288,7 @@ TEST_F(PrinterTest, DriverRecordLevels)
     std::vector<BYTE> buffer(needed);
     ASSERT_TRUE(GetPrinterDriverW(printer.h, nullptr, 2, buffer.data(), needed, &needed));
     auto* d2 = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
-    EXPECT_EQ(std::u16string(d2->pName), kDriver);
+    EXPECT_EQ(std::u16string(d2->pName), kPrinterDriver);
     EXPECT_EQ(std::u16string(d2->pDataFile), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQUNIV.INI");
     EXPECT_EQ(d2->cVersion, 3u);
 
@@ -311,14 +311,14 @@ TEST_F(PrinterTest, AddPrinterErrors)
         const char16_t* port;
         DWORD error;
     } cases[] = {
-        {kPrinter, kDriver, u"FILE:", ERROR_PRINTER_ALREADY_EXISTS},
-        {u"OFFICE PRINTER", kDriver, u"FILE:", ERROR_PRINTER_ALREADY_EXISTS},
+        {kPrinterPrinter, kPrinterDriver, u"FILE:", ERROR_PRINTER_ALREADY_EXISTS},
+        {u"OFFICE PRINTER", kPrinterDriver, u"FILE:", ERROR_PRINTER_ALREADY_EXISTS},
         {u"New", u"No Such Driver", u"FILE:", ERROR_UNKNOWN_PRINTER_DRIVER},
-        {u"New", kDriver, u"NOPORT:", ERROR_UNKNOWN_PORT},
-        {u"a\\b", kDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
-        {u"a,b", kDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
-        {u"../x", kDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
-        {u"", kDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
+        {u"New", kPrinterDriver, u"NOPORT:", ERROR_UNKNOWN_PORT},
+        {u"a\\b", kPrinterDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
+        {u"a,b", kPrinterDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
+        {u"../x", kPrinterDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
+        {u"", kPrinterDriver, u"FILE:", ERROR_INVALID_PRINTER_NAME},
     };
     for (const auto& c : cases) {
         PRINTER_INFO_2W info{};
@@ -331,7 +331,7 @@ TEST_F(PrinterTest, AddPrinterErrors)
     zq::ScopedThreadUser user(u"alice");
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(u"Mine");
-    info.pDriverName = const_cast<LPWSTR>(kDriver);
+    info.pDriverName = const_cast<LPWSTR>(kPrinterDriver);
     info.pPortName = const_cast<LPWSTR>(u"FILE:");
     EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -361,8 +361,8 @@ TEST_F(PrinterTest, SetPrinterChangesFieldsAndDevMode)
     PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(devMode.data())};
     {
         zq::ScopedThreadUser alice(u"alice");
-        Printer mine;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &mine.h, nullptr));
+        PrinterPrinter mine;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinterPrinter), &mine.h, nullptr));
         ASSERT_TRUE(SetPrinterW(mine.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
         std::vector<BYTE> own = GetPrinterRecord(mine.h, 9);
         ASSERT_NE(reinterpret_cast<PRINTER_INFO_9W*>(own.data())->pDevMode, nullptr);
@@ -404,8 +404,8 @@ TEST_F(PrinterTest, SetPrinterChangesFieldsAndDevMode)
 TEST_F(PrinterTest, DeletePrinterRemovesItsKeys)
 {
     ASSERT_TRUE(DeletePrinter(printer.h));
-    Printer again;
-    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &again.h, nullptr));
+    PrinterPrinter again;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinterPrinter), &again.h, nullptr));
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Printer",
                             0, KEY_READ, &key),
@@ -453,7 +453,7 @@ TEST_F(PrinterTest, PortsListAndXcvRouting)
         {u"\\\\localhost\\,XcvPort ZQCP_1:", u"ZQCP_1::Ping"},
     };
     for (auto& c : cases) {
-        Printer xcv;
+        PrinterPrinter xcv;
         ASSERT_TRUE(OpenPrinterW(c.name.data(), &xcv.h, nullptr));
         WCHAR out[64];
         DWORD outNeeded = 0, status = 99;
@@ -462,7 +462,7 @@ TEST_F(PrinterTest, PortsListAndXcvRouting)
         EXPECT_EQ(status, ERROR_SUCCESS);
         EXPECT_EQ(std::u16string(out), c.reply);
     }
-    Printer unknown;
+    PrinterPrinter unknown;
     EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u",XcvPort LPT9:"), &unknown.h, nullptr));
     DWORD outNeeded = 0, status = 0;
     EXPECT_FALSE(XcvDataW(printer.h, u"Ping", nullptr, 0, nullptr, 0, &outNeeded, &status));
@@ -489,9 +489,9 @@ TEST(PrinterEmptyMachineTest, EnumerationsOfAFreshMachine)
 TEST(PrinterProcessTest, PrinterDataWrittenHereIsReadByAnotherProcess)
 {
     ScopedSystemRoot root;
-    InstallDriver(kDriver);
-    Printer p;
-    p.h = AddTestPrinter(kPrinter);
+    InstallDriver(kPrinterDriver);
+    PrinterPrinter p;
+    p.h = AddTestPrinter(kPrinterPrinter);
     ASSERT_NE(p.h, nullptr);
     DWORD value = 77;
     ASSERT_EQ(SetPrinterDataW(p.h, const_cast<LPWSTR>(u"Shared"), REG_DWORD, reinterpret_cast<LPBYTE>(&value), 4),

@@ -29,9 +29,9 @@ constexpr std::size_t kPageSize = 4096;
 constexpr std::uint64_t kTwoGiB = 2ull << 30;
 constexpr std::uint64_t kFourGiBAnd16 = (4ull << 30) + 16;
 
-struct Key {
+struct RegistryLimitsKey {
     HKEY h = nullptr;
-    ~Key()
+    ~RegistryLimitsKey()
     {
         if (h)
             RegCloseKey(h);
@@ -62,12 +62,12 @@ private:
     BYTE* data_ = nullptr;
 };
 
-LSTATUS CreateKey(const char16_t* path, Key& key)
+LSTATUS CreateKey(const char16_t* path, RegistryLimitsKey& key)
 {
     return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h, nullptr);
 }
 
-LSTATUS SetDword(HKEY key, const char16_t* name, DWORD value)
+LSTATUS RegistryLimitsSetDword(HKEY key, const char16_t* name, DWORD value)
 {
     return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -83,7 +83,7 @@ LSTATUS ValueSize(HKEY key, const char16_t* name, DWORD& size)
 void ReopenConnection()
 {
     ScopedSystemRoot elsewhere;
-    Key key;
+    RegistryLimitsKey key;
     RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key.h);
 }
 
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(RegistryLimitsTest, ValueLargerThanTheLimitIsRefusedAndNothingStored)
 {
-    Key key;
+    RegistryLimitsKey key;
     ASSERT_EQ(CreateKey(u"SOFTWARE\\Big", key), ERROR_SUCCESS);
     const std::uint64_t sizes[] = {std::uint64_t(zq::kMaxRegistryValueBytes) + 1, kTwoGiB, (4ull << 30) - 1};
     for (std::uint64_t size : sizes) {
@@ -118,7 +118,7 @@ TEST_F(RegistryLimitsTest, ValueLargerThanTheLimitIsRefusedAndNothingStored)
 
 TEST_F(RegistryLimitsTest, BlobTooLargeToBindFailsTheStatementAndTheCommit)
 {
-    Key key;
+    RegistryLimitsKey key;
     ASSERT_EQ(CreateKey(u"SOFTWARE\\Bind", key), ERROR_SUCCESS);
     for (std::uint64_t size : {kTwoGiB, kFourGiBAnd16}) {
         SparseBuffer buffer(size);
@@ -141,20 +141,20 @@ TEST_F(RegistryLimitsTest, NamesThatAreNotUnicodeAreRefused)
     // Lone surrogates: what bytes that are not UTF-8 become on their way in.
     const std::u16string broken = u"caf\xDCC4";
     const std::u16string other = u"caf\xDCC3";
-    Key key;
+    RegistryLimitsKey key;
     EXPECT_EQ(CreateKey((u"SOFTWARE\\" + broken).c_str(), key), ERROR_NO_UNICODE_TRANSLATION);
     EXPECT_EQ(CreateKey((u"SOFTWARE\\" + other + u"\\Below").c_str(), key), ERROR_NO_UNICODE_TRANSLATION);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\" + broken).c_str(), 0, KEY_READ, &key.h),
               ERROR_NO_UNICODE_TRANSLATION);
     ASSERT_EQ(CreateKey(u"SOFTWARE\\Names", key), ERROR_SUCCESS);
-    EXPECT_EQ(SetDword(key.h, broken.c_str(), 1), ERROR_NO_UNICODE_TRANSLATION);
-    EXPECT_EQ(SetDword(key.h, u"\xD800", 1), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(RegistryLimitsSetDword(key.h, broken.c_str(), 1), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(RegistryLimitsSetDword(key.h, u"\xD800", 1), ERROR_NO_UNICODE_TRANSLATION);
     DWORD size = 0;
     EXPECT_EQ(ValueSize(key.h, other.c_str(), size), ERROR_NO_UNICODE_TRANSLATION);
     // Nothing was stored under a rewritten name.
     EXPECT_EQ(ValueSize(key.h, u"caf\xFFFD", size), ERROR_FILE_NOT_FOUND);
     // A character outside the basic plane (a surrogate pair) is a name like any other.
-    EXPECT_EQ(SetDword(key.h, u"smile \xD83D\xDE00", 2), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryLimitsSetDword(key.h, u"smile \xD83D\xDE00", 2), ERROR_SUCCESS);
     EXPECT_EQ(ValueSize(key.h, u"smile \xD83D\xDE00", size), ERROR_SUCCESS);
 }
 
@@ -162,10 +162,10 @@ class DamagedRegistryTest : public RegistryLimitsTest {
 protected:
     void SetUp() override
     {
-        Key key;
+        RegistryLimitsKey key;
         ASSERT_EQ(CreateKey(u"SOFTWARE\\Kept", key), ERROR_SUCCESS);
-        ASSERT_EQ(SetDword(key.h, u"Value", 7), ERROR_SUCCESS);
-        ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Top", 1), ERROR_SUCCESS);
+        ASSERT_EQ(RegistryLimitsSetDword(key.h, u"Value", 7), ERROR_SUCCESS);
+        ASSERT_EQ(RegistryLimitsSetDword(HKEY_LOCAL_MACHINE, u"Top", 1), ERROR_SUCCESS);
         DRIVER_INFO_3W driver{};
         driver.cVersion = 3;
         driver.pName = const_cast<LPWSTR>(u"ORVIX Test");
@@ -195,7 +195,7 @@ TEST_F(DamagedRegistryTest, EveryReadReportsDamagedPagesInsteadOfAnEmptyMachine)
         const std::string garbage(static_cast<std::size_t>(size) - kPageSize, '\xA5');
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
-    Key key;
+    RegistryLimitsKey key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", 0, KEY_READ, &key.h), ERROR_REGISTRY_CORRUPT);
     DWORD value = 0;
     EXPECT_EQ(ValueSize(HKEY_LOCAL_MACHINE, u"Top", value), ERROR_REGISTRY_CORRUPT);
@@ -214,13 +214,13 @@ TEST_F(DamagedRegistryTest, EveryReadReportsDamagedPagesInsteadOfAnEmptyMachine)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
     std::vector<zq::SpoolJob> jobs;
     EXPECT_EQ(zq::ListSpoolJobs(u"Office", jobs), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
-    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"After", 1), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegistryLimitsSetDword(HKEY_LOCAL_MACHINE, u"After", 1), ERROR_REGISTRY_CORRUPT);
 }
 
 TEST_F(DamagedRegistryTest, EmptiedDatabaseOfASetUpMachineIsRefusedAndKept)
 {
     fs::resize_file(db, 0);
-    Key key;
+    RegistryLimitsKey key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", 0, KEY_READ, &key.h), ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(CreateKey(u"SOFTWARE\\New", key), ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(fs::file_size(db), 0u) << "no new machine was started in its place";
@@ -243,7 +243,7 @@ TEST_F(RegistryLimitsTest, DatabaseFileAloneHoldsWhatAnEndedProcessWrote)
 
 TEST_F(RegistryLimitsTest, LogIsCopiedIntoTheDatabaseWhenItGrows)
 {
-    Key key;
+    RegistryLimitsKey key;
     ASSERT_EQ(CreateKey(u"SOFTWARE\\Growth", key), ERROR_SUCCESS);
     const std::vector<BYTE> value(16 * 1024, 0x42);
     constexpr int kValues = 512; // 8 MiB in all, one commit each

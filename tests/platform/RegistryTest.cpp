@@ -16,16 +16,16 @@ using zq::test::ScopedEnv;
 using zq::test::ScopedSystemRoot;
 
 // A key handle closed at the end of the scope.
-struct Key {
+struct RegistryKey {
     HKEY h = nullptr;
-    ~Key()
+    ~RegistryKey()
     {
         if (h)
             RegCloseKey(h);
     }
 };
 
-LSTATUS SetDword(HKEY key, const char16_t* name, DWORD value)
+LSTATUS RegistrySetDword(HKEY key, const char16_t* name, DWORD value)
 {
     return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -45,19 +45,19 @@ protected:
 
 TEST_F(RegistryTest, CreateReportsDispositionAndValuesRoundTrip)
 {
-    Key k;
+    RegistryKey k;
     DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ORVIX\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &k.h, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
-    Key again;
+    RegistryKey again;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\orvix\\TEST", 0, nullptr, 0, KEY_READ, nullptr, &again.h,
                               &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
 
-    ASSERT_EQ(SetDword(k.h, u"Count", 42), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(k.h, u"Count", 42), ERROR_SUCCESS);
     ASSERT_EQ(SetString(k.h, u"Name", u"Zürich"), ERROR_SUCCESS);
     DWORD type = 0, value = 0, size = sizeof value;
     ASSERT_EQ(RegQueryValueExW(again.h, u"COUNT", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
@@ -82,12 +82,12 @@ TEST_F(RegistryTest, CreateReportsDispositionAndValuesRoundTrip)
 
 TEST_F(RegistryTest, NamesKeepTheirFirstCase)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MixedCase\\Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &k.h, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(k.h, u"ValueOne", 1), ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(k.h, u"VALUEONE", 2), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(k.h, u"ValueOne", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(k.h, u"VALUEONE", 2), ERROR_SUCCESS);
     WCHAR name[64];
     DWORD length = 64;
     DWORD value = 0, size = sizeof value;
@@ -98,7 +98,7 @@ TEST_F(RegistryTest, NamesKeepTheirFirstCase)
     length = 64;
     EXPECT_EQ(RegEnumValueW(k.h, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 
-    Key parent;
+    RegistryKey parent;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\mixedcase", 0, KEY_READ, &parent.h), ERROR_SUCCESS);
     length = 64;
     ASSERT_EQ(RegEnumKeyExW(parent.h, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
@@ -118,19 +118,19 @@ TEST_F(RegistryTest, NameLengthLimits)
         {Repeat(u'k', 256), ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
-        Key k;
+        RegistryKey k;
         std::u16string path = u"SOFTWARE\\" + c.keyPart;
         EXPECT_EQ(
             RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
             c.expected)
             << c.keyPart.size();
     }
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Names", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
         ERROR_SUCCESS);
-    EXPECT_EQ(SetDword(k.h, Repeat(u'v', 16383).c_str(), 1), ERROR_SUCCESS);
-    EXPECT_EQ(SetDword(k.h, Repeat(u'v', 16384).c_str(), 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegistrySetDword(k.h, Repeat(u'v', 16383).c_str(), 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegistrySetDword(k.h, Repeat(u'v', 16384).c_str(), 1), ERROR_INVALID_PARAMETER);
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExW(k.h, Repeat(u'v', 16384).c_str(), nullptr, nullptr, nullptr, &size),
               ERROR_INVALID_PARAMETER);
@@ -138,15 +138,15 @@ TEST_F(RegistryTest, NameLengthLimits)
 
 TEST_F(RegistryTest, ReadOnlyHandleRefusesWrites)
 {
-    Key created;
+    RegistryKey created;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\RO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created.h,
                               nullptr),
               ERROR_SUCCESS);
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\RO", 0, KEY_READ, &k.h), ERROR_SUCCESS);
-    EXPECT_EQ(SetDword(k.h, u"x", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegistrySetDword(k.h, u"x", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteValueW(k.h, u"x"), ERROR_ACCESS_DENIED);
-    Key child;
+    RegistryKey child;
     EXPECT_EQ(RegCreateKeyExW(k.h, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child.h, nullptr),
               ERROR_ACCESS_DENIED);
     DWORD size = 0;
@@ -155,20 +155,20 @@ TEST_F(RegistryTest, ReadOnlyHandleRefusesWrites)
 
 TEST_F(RegistryTest, MachineWritesNeedAnAdministrator)
 {
-    Key prepared;
+    RegistryKey prepared;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &prepared.h, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(prepared.h, u"Level", 3), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(prepared.h, u"Level", 3), ERROR_SUCCESS);
 
     zq::ScopedThreadUser user(u"alice");
-    Key k;
+    RegistryKey k;
     EXPECT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
         ERROR_ACCESS_DENIED);
-    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Root", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegistrySetDword(HKEY_LOCAL_MACHINE, u"Root", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared"), ERROR_ACCESS_DENIED);
-    Key reader;
+    RegistryKey reader;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, KEY_READ, &reader.h), ERROR_SUCCESS);
     DWORD value = 0, size = sizeof value;
     EXPECT_EQ(RegQueryValueExW(reader.h, u"Level", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
@@ -176,11 +176,11 @@ TEST_F(RegistryTest, MachineWritesNeedAnAdministrator)
     EXPECT_EQ(value, 3u);
 
     // The user's own hive is writable; another user's is not.
-    Key mine;
+    RegistryKey mine;
     EXPECT_EQ(
         RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &mine.h, nullptr),
         ERROR_SUCCESS);
-    Key theirs;
+    RegistryKey theirs;
     EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"bob\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &theirs.h, nullptr),
               ERROR_ACCESS_DENIED);
 }
@@ -189,15 +189,15 @@ TEST_F(RegistryTest, CurrentUserFollowsTheThreadUser)
 {
     {
         zq::ScopedThreadUser user(u"alice");
-        Key k;
+        RegistryKey k;
         ASSERT_EQ(
             RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
             ERROR_SUCCESS);
-        ASSERT_EQ(SetDword(k.h, u"Who", 1), ERROR_SUCCESS);
+        ASSERT_EQ(RegistrySetDword(k.h, u"Who", 1), ERROR_SUCCESS);
     }
     {
         zq::ScopedThreadUser user(u"bob");
-        Key k;
+        RegistryKey k;
         EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\App", 0, KEY_READ, &k.h), ERROR_FILE_NOT_FOUND);
     }
     DWORD value = 0, size = sizeof value;
@@ -208,7 +208,7 @@ TEST_F(RegistryTest, CurrentUserFollowsTheThreadUser)
 
 TEST_F(RegistryTest, ClassesRootIsMachineSoftwareClasses)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{X}", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(SetString(k.h, nullptr, u"default"), ERROR_SUCCESS);
@@ -222,19 +222,19 @@ TEST_F(RegistryTest, ClassesRootIsMachineSoftwareClasses)
 
 TEST_F(RegistryTest, ThirtyTwoBitViewIsWow6432Node)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
                               nullptr, &k.h, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(k.h, u"Bits", 32), ERROR_SUCCESS);
-    Key native;
+    ASSERT_EQ(RegistrySetDword(k.h, u"Bits", 32), ERROR_SUCCESS);
+    RegistryKey native;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor", 0, KEY_READ, &native.h), ERROR_FILE_NOT_FOUND);
     DWORD value = 0, size = sizeof value;
     EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\Vendor", u"Bits", RRF_RT_REG_DWORD, nullptr,
                            &value, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(value, 32u);
-    Key wowRoot;
+    RegistryKey wowRoot;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &wowRoot.h), ERROR_SUCCESS);
     WCHAR name[32];
     DWORD length = 32;
@@ -244,11 +244,11 @@ TEST_F(RegistryTest, ThirtyTwoBitViewIsWow6432Node)
 
 TEST_F(RegistryTest, GetValueFiltersTypesAndTerminatesStrings)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
         ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(k.h, u"D", 7), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(k.h, u"D", 7), ERROR_SUCCESS);
     // Stored without its terminator, as a careless writer might.
     const char16_t raw[] = u"abc";
     ASSERT_EQ(RegSetValueExW(k.h, u"S", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), 6), ERROR_SUCCESS);
@@ -289,31 +289,31 @@ TEST_F(RegistryTest, GetValueFiltersTypesAndTerminatesStrings)
 
 TEST_F(RegistryTest, DeleteKeyRefusesParentsAndTreeRemovesAll)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
                               nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(k.h, u"v", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(k.h, u"v", 1), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\A"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Missing"), ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree"), ERROR_SUCCESS);
-    Key gone;
+    RegistryKey gone;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
     // The handle still open on a deleted key reports it.
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExW(k.h, u"v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
-    EXPECT_EQ(SetDword(k.h, u"v", 2), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegistrySetDword(k.h, u"v", 2), ERROR_KEY_DELETED);
 }
 
 TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKey)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
                               nullptr),
               ERROR_SUCCESS);
-    Key top;
+    RegistryKey top;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Empty", 0, KEY_ALL_ACCESS, &top.h), ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(top.h, u"v", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(top.h, u"v", 1), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteTreeW(top.h, nullptr), ERROR_SUCCESS);
     DWORD subKeys = 9, values = 9;
     ASSERT_EQ(RegQueryInfoKeyW(top.h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
@@ -325,16 +325,16 @@ TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKey)
 
 TEST_F(RegistryTest, QueryInfoCountsAndLengths)
 {
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Info", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
         ERROR_SUCCESS);
     for (const char16_t* sub : {u"a", u"abcdef", u"abc"}) {
-        Key child;
+        RegistryKey child;
         ASSERT_EQ(RegCreateKeyExW(k.h, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child.h, nullptr), ERROR_SUCCESS);
     }
     ASSERT_EQ(SetString(k.h, u"LongerName", u"0123456789"), ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(k.h, u"n", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(k.h, u"n", 1), ERROR_SUCCESS);
     DWORD subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxValue = 0;
     ASSERT_EQ(RegQueryInfoKeyW(k.h, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values, &maxName, &maxValue,
                                nullptr, nullptr),
@@ -351,7 +351,7 @@ TEST_F(RegistryTest, UnknownAndStaleHandlesAreInvalid)
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(0x12345), u"x", nullptr, nullptr, nullptr, &size),
               ERROR_INVALID_HANDLE);
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stale", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
         ERROR_SUCCESS);
@@ -367,21 +367,21 @@ TEST_F(RegistryTest, ThreadsOfOneProcessWriteTogether)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            Key k;
+            RegistryKey k;
             std::u16string path = u"SOFTWARE\\Threads\\T" + std::u16string(1, static_cast<char16_t>(u'0' + t));
             if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
                                 nullptr) != ERROR_SUCCESS)
                 return;
             for (int i = 0; i < kEach; ++i) {
                 std::string n = "v" + std::to_string(i);
-                SetDword(k.h, std::u16string(n.begin(), n.end()).c_str(), static_cast<DWORD>(i));
+                RegistrySetDword(k.h, std::u16string(n.begin(), n.end()).c_str(), static_cast<DWORD>(i));
             }
         });
     }
     for (auto& th : threads)
         th.join();
     for (int t = 0; t < kThreads; ++t) {
-        Key k;
+        RegistryKey k;
         std::u16string path = u"SOFTWARE\\Threads\\T" + std::u16string(1, static_cast<char16_t>(u'0' + t));
         ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k.h), ERROR_SUCCESS);
         DWORD values = 0;
@@ -395,7 +395,7 @@ TEST_F(RegistryTest, ThreadsOfOneProcessWriteTogether)
 TEST_F(RegistryTest, CorruptDatabaseIsReportedAndKept)
 {
     // Create the database, then overwrite it with something that is not one.
-    Key k;
+    RegistryKey k;
     ASSERT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
         ERROR_SUCCESS);
@@ -405,16 +405,16 @@ TEST_F(RegistryTest, CorruptDatabaseIsReportedAndKept)
     std::filesystem::path db = zq::MachineStatePath("registry.db");
     std::string garbage(8192, 'Z');
     zq::test::WriteFileBytes(db, garbage);
-    Key broken;
+    RegistryKey broken;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &broken.h), ERROR_REGISTRY_CORRUPT);
-    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"v", 1), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegistrySetDword(HKEY_LOCAL_MACHINE, u"v", 1), ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(zq::test::ReadFileBytes(db), garbage);
 }
 
 TEST_F(RegistryTest, UnreadableDatabaseIsAnError)
 {
     std::filesystem::create_directories(zq::MachineStatePath("registry.db"));
-    Key k;
+    RegistryKey k;
     LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &k.h);
     EXPECT_NE(rc, ERROR_SUCCESS);
     EXPECT_NE(rc, ERROR_FILE_NOT_FOUND);
@@ -423,7 +423,7 @@ TEST_F(RegistryTest, UnreadableDatabaseIsAnError)
 
 TEST_F(RegistryTest, SwitchingRootsSwitchesRegistries)
 {
-    ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"First", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegistrySetDword(HKEY_LOCAL_MACHINE, u"First", 1), ERROR_SUCCESS);
     {
         ScopedSystemRoot second;
         DWORD size = 0;

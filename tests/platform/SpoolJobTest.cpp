@@ -19,7 +19,7 @@ namespace {
 
 using zq::test::ScopedSystemRoot;
 
-constexpr char16_t kPrinter[] = u"Spool Printer";
+constexpr char16_t kSpoolJobPrinter[] = u"Spool Printer";
 
 struct Printer {
     HANDLE h = nullptr;
@@ -38,7 +38,7 @@ protected:
         d.pName = const_cast<LPWSTR>(u"Drv");
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&d)));
         PRINTER_INFO_2W info{};
-        info.pPrinterName = const_cast<LPWSTR>(kPrinter);
+        info.pPrinterName = const_cast<LPWSTR>(kSpoolJobPrinter);
         info.pDriverName = const_cast<LPWSTR>(u"Drv");
         info.pPortName = const_cast<LPWSTR>(u"FILE:");
         printer.h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
@@ -86,7 +86,7 @@ TEST_F(SpoolJobTest, JobBytesAndRecordAreStored)
     auto* info = reinterpret_cast<JOB_INFO_2W*>(two.data());
     EXPECT_EQ(info->JobId, id);
     EXPECT_EQ(std::u16string(info->pDocument), u"Report.pdf");
-    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(info->pPrinterName), kSpoolJobPrinter);
     EXPECT_EQ(std::u16string(info->pUserName), zq::CurrentUserName());
     EXPECT_EQ(std::u16string(info->pDriverName), u"Drv");
     EXPECT_EQ(info->Size, 17u);
@@ -95,10 +95,10 @@ TEST_F(SpoolJobTest, JobBytesAndRecordAreStored)
     EXPECT_GE(info->Submitted.wYear, 2024);
 
     std::vector<BYTE> bytes;
-    ASSERT_EQ(zq::ReadSpoolJobBytes(kPrinter, id, bytes), ERROR_SUCCESS);
+    ASSERT_EQ(zq::ReadSpoolJobBytes(kSpoolJobPrinter, id, bytes), ERROR_SUCCESS);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page one;page two");
     struct stat st {};
-    ASSERT_EQ(stat(zq::SpoolFilePath(kPrinter, id).c_str(), &st), 0);
+    ASSERT_EQ(stat(zq::SpoolFilePath(kSpoolJobPrinter, id).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
@@ -150,13 +150,13 @@ TEST_F(SpoolJobTest, AbortAndUnfinishedJobsLeaveNothing)
     ASSERT_TRUE(AbortPrinter(printer.h));
     {
         Printer other;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &other.h, nullptr));
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &other.h, nullptr));
         ASSERT_NE(StartJob(other.h, u"Left open"), 0u);
     } // closed without EndDocPrinter
     std::vector<zq::SpoolJob> jobs;
-    ASSERT_EQ(zq::ListSpoolJobs(kPrinter, jobs), ERROR_SUCCESS);
+    ASSERT_EQ(zq::ListSpoolJobs(kSpoolJobPrinter, jobs), ERROR_SUCCESS);
     EXPECT_TRUE(jobs.empty());
-    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kPrinter, aborted)));
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, aborted)));
 }
 
 TEST_F(SpoolJobTest, JobControlCommands)
@@ -186,7 +186,7 @@ TEST_F(SpoolJobTest, JobControlCommands)
     DWORD needed = 0;
     EXPECT_FALSE(GetJobW(printer.h, id, 1, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kPrinter, id)));
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, id)));
 }
 
 TEST_F(SpoolJobTest, StatusBitsSetThroughLevelTwo)
@@ -213,7 +213,7 @@ TEST_F(SpoolJobTest, CancelledWhileWritingStopsTheWriter)
     ASSERT_TRUE(WritePrinter(printer.h, const_cast<char*>("ab"), 2, &written));
     Printer admin;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin.h, &all));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &admin.h, &all));
     ASSERT_TRUE(SetJobW(admin.h, id, 0, nullptr, JOB_CONTROL_DELETE));
     EXPECT_FALSE(WritePrinter(printer.h, const_cast<char*>("cd"), 2, &written));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
@@ -226,7 +226,7 @@ TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorControlsAJob)
     {
         zq::ScopedThreadUser alice(u"alice");
         Printer p;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, nullptr));
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
         id = StartJob(p.h, u"Alice's");
         WritePage(p.h, "a");
         ASSERT_TRUE(EndDocPrinter(p.h));
@@ -234,13 +234,13 @@ TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorControlsAJob)
     {
         zq::ScopedThreadUser bob(u"bob");
         Printer p;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, nullptr));
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
         EXPECT_FALSE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_CANCEL));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     }
     zq::ScopedThreadUser alice(u"alice");
     Printer p;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &p.h, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &p.h, nullptr));
     EXPECT_TRUE(SetJobW(p.h, id, 0, nullptr, JOB_CONTROL_PAUSE));
 }
 
@@ -334,7 +334,7 @@ TEST_F(SpoolJobTest, JobCarriesTheSettingsItWasStartedWith)
     std::vector<BYTE> given = DevModeWithCopies(7);
     PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<LPDEVMODEW>(given.data()), PRINTER_ACCESS_USE};
     Printer withSettings;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &withSettings.h, &defaults));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &withSettings.h, &defaults));
     EXPECT_EQ(runJob(withSettings.h), 7);
     // The settings belong to the handle, not to the printer.
     EXPECT_EQ(runJob(printer.h), 5);
@@ -351,14 +351,15 @@ TEST_F(SpoolJobTest, DespoolerSetsAndReadsTheStatusOfAJob)
 
     EXPECT_EQ(zq::SetSpoolJobStatus(u"spool printer", id, JOB_STATUS_PRINTING, 1), static_cast<DWORD>(ERROR_SUCCESS));
     zq::SpoolJob job;
-    ASSERT_EQ(zq::GetSpoolJob(kPrinter, id, job), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(zq::GetSpoolJob(kSpoolJobPrinter, id, job), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(job.status, static_cast<DWORD>(JOB_STATUS_PRINTING));
     EXPECT_EQ(job.pagesPrinted, 1u);
     EXPECT_EQ(job.pages, 1u);
     EXPECT_EQ(job.document, u"Status.txt");
 
-    EXPECT_NE(zq::SetSpoolJobStatus(kPrinter, id + 100, JOB_STATUS_PRINTING, 0), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_NE(zq::GetSpoolJob(kPrinter, id + 100, job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_NE(zq::SetSpoolJobStatus(kSpoolJobPrinter, id + 100, JOB_STATUS_PRINTING, 0),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_NE(zq::GetSpoolJob(kSpoolJobPrinter, id + 100, job), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(zq::SetSpoolJobStatus(u"No Such Printer", id, 0, 0), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
 

@@ -9,7 +9,7 @@
 namespace zq::test {
 namespace {
 
-constexpr int kListId = 81;
+constexpr int kUiListViewDrawingListId = 81;
 
 struct DrawCall {
     UINT type;
@@ -50,7 +50,7 @@ protected:
     HWND MakeList(DWORD style)
     {
         HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 10, 10, 150, 80,
-                                    dialog, reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
+                                    dialog, reinterpret_cast<HMENU>(kUiListViewDrawingListId), nullptr, nullptr);
         LVCOLUMNW col{};
         col.mask = LVCF_WIDTH;
         col.cx = 100;

@@ -10,8 +10,8 @@
 namespace zq::test {
 namespace {
 
-constexpr int kPicturesDialog = 300;
-constexpr int kListId = 77;
+constexpr int kUiOwnerDrawListPicturesDialog = 300;
+constexpr int kUiOwnerDrawListListId = 77;
 constexpr UINT kRowHeight = 20;
 
 struct DrawnRow {
@@ -46,12 +46,12 @@ INT_PTR CALLBACK OwnerProc(HWND, UINT message, WPARAM, LPARAM lParam)
     return TRUE;
 }
 
-struct Rgb {
+struct UiOwnerDrawListRgb {
     int r, g, b;
-    bool operator==(const Rgb&) const = default;
+    bool operator==(const UiOwnerDrawListRgb&) const = default;
 };
 
-Rgb PixelAt(const zq::PixelBuffer& image, int x, int y)
+UiOwnerDrawListRgb UiOwnerDrawListPixelAt(const zq::PixelBuffer& image, int x, int y)
 {
     const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return {p[0], p[1], p[2]};
@@ -64,15 +64,16 @@ protected:
         UiTest::SetUp();
         gDrawn.clear();
         gMeasured.clear();
-        dialog = Track(CreateDialogParamW(Module(), MAKEINTRESOURCEW(kPicturesDialog), nullptr, OwnerProc, 0));
+        dialog = Track(
+            CreateDialogParamW(Module(), MAKEINTRESOURCEW(kUiOwnerDrawListPicturesDialog), nullptr, OwnerProc, 0));
         ASSERT_NE(dialog, nullptr);
         ShowWindow(dialog, SW_SHOW);
     }
     HWND MakeList(DWORD style, HWND parent = nullptr)
     {
-        HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | style, 5, 5, 100, 70,
-                                    parent ? parent : dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
-                                    nullptr, nullptr);
+        HWND list = CreateWindowExW(
+            0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | style, 5, 5, 100, 70, parent ? parent : dialog,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kUiOwnerDrawListListId)), nullptr, nullptr);
         for (int i = 0; i < 3; ++i) {
             const char16_t text[] = {static_cast<char16_t>(u'A' + i), 0};
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
@@ -92,10 +93,10 @@ TEST_F(UiOwnerDrawListTest, TheOwnerMeasuresAndDrawsEveryRow)
     ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
     ASSERT_FALSE(gMeasured.empty());
     EXPECT_EQ(gMeasured.front().CtlType, static_cast<UINT>(ODT_LISTBOX));
-    EXPECT_EQ(gMeasured.front().CtlID, static_cast<UINT>(kListId));
+    EXPECT_EQ(gMeasured.front().CtlID, static_cast<UINT>(kUiOwnerDrawListListId));
     ASSERT_EQ(gDrawn.size(), 3u);
     for (UINT i = 0; i < 3; ++i) {
-        EXPECT_EQ(gDrawn[i].control, static_cast<UINT>(kListId));
+        EXPECT_EQ(gDrawn[i].control, static_cast<UINT>(kUiOwnerDrawListListId));
         EXPECT_EQ(gDrawn[i].item, i);
         EXPECT_EQ(gDrawn[i].data, 100u + i);
         EXPECT_EQ((gDrawn[i].state & ODS_SELECTED) != 0, i == 1) << i;
@@ -103,8 +104,8 @@ TEST_F(UiOwnerDrawListTest, TheOwnerMeasuresAndDrawsEveryRow)
     }
     // The rows appear in the picture where the owner drew them.
     const int top = zq::ui::kCaptionBarHeight + 5;
-    EXPECT_EQ(PixelAt(image, 5 + 50, top + gDrawn[0].rect.top + 5), (Rgb{0, 160, 0}));
-    EXPECT_EQ(PixelAt(image, 5 + 50, top + gDrawn[1].rect.top + 5), (Rgb{255, 0, 255}));
+    EXPECT_EQ(UiOwnerDrawListPixelAt(image, 5 + 50, top + gDrawn[0].rect.top + 5), (UiOwnerDrawListRgb{0, 160, 0}));
+    EXPECT_EQ(UiOwnerDrawListPixelAt(image, 5 + 50, top + gDrawn[1].rect.top + 5), (UiOwnerDrawListRgb{255, 0, 255}));
 }
 
 TEST_F(UiOwnerDrawListTest, APlainListBoxDrawsItsOwnRows)
@@ -121,7 +122,7 @@ TEST_F(UiOwnerDrawListTest, APlainListBoxDrawsItsOwnRows)
 TEST_F(UiOwnerDrawListTest, AnOwnerThatDoesNotMeasureGetsThePlainHeight)
 {
     HWND other = Track(CreateDialogParamW(
-        Module(), MAKEINTRESOURCEW(kPicturesDialog), nullptr,
+        Module(), MAKEINTRESOURCEW(kUiOwnerDrawListPicturesDialog), nullptr,
         [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0));
     HWND list = MakeList(LBS_OWNERDRAWFIXED, other);
     EXPECT_EQ(zq::ui::detail::OwnerDrawnRowHeight(list), 15);
@@ -144,12 +145,12 @@ TEST_F(UiOwnerDrawListTest, AMultipleSelectionListShowsEverySelectedItem)
     // Down a column through the list, the highlighted stretches: the first
     // and the third row, apart.
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-    const Rgb marked{GetRValue(highlight), GetGValue(highlight), GetBValue(highlight)};
+    const UiOwnerDrawListRgb marked{GetRValue(highlight), GetGValue(highlight), GetBValue(highlight)};
     const int top = zq::ui::kCaptionBarHeight + 5;
     int stretches = 0;
     bool inside = false;
     for (int y = top; y < top + 70; ++y) {
-        const bool on = PixelAt(image, 5 + 50, y) == marked;
+        const bool on = UiOwnerDrawListPixelAt(image, 5 + 50, y) == marked;
         stretches += on && !inside ? 1 : 0;
         inside = on;
     }

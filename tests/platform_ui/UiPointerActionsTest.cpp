@@ -10,14 +10,14 @@ namespace {
 
 using zq::test::SeenMessage;
 
-struct Heard {
+struct UiPointerActionsHeard {
     HWND window;
     SeenMessage message;
 };
 
-std::vector<Heard>& HeardMessages()
+std::vector<UiPointerActionsHeard>& HeardMessages()
 {
-    static std::vector<Heard> heard;
+    static std::vector<UiPointerActionsHeard> heard;
     return heard;
 }
 
@@ -53,11 +53,11 @@ protected:
         UiTest::TearDown();
     }
 
-    static std::vector<Heard> Of(HWND window)
+    static std::vector<UiPointerActionsHeard> Of(HWND window)
     {
-        std::vector<Heard> out;
+        std::vector<UiPointerActionsHeard> out;
         std::copy_if(HeardMessages().begin(), HeardMessages().end(), std::back_inserter(out),
-                     [window](const Heard& h) { return h.window == window; });
+                     [window](const UiPointerActionsHeard& h) { return h.window == window; });
         return out;
     }
     static POINT PointOf(const SeenMessage& m)

@@ -42,7 +42,7 @@ protected:
 };
 
 // Records the messages of a window class of the test's own.
-struct Heard {
+struct UiPointerHeard {
     static inline std::vector<SeenMessage> messages;
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
@@ -56,7 +56,7 @@ HWND RecordingWindow(HWND parent, int x, int y)
     static const ATOM registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = Heard::Proc;
+        wc.lpfnWndProc = UiPointerHeard::Proc;
         wc.lpszClassName = u"ZqHeard";
         return RegisterClassExW(&wc);
     }();
@@ -68,7 +68,7 @@ HWND RecordingWindow(HWND parent, int x, int y)
 std::vector<UINT> MessagesOf(std::initializer_list<UINT> kinds)
 {
     std::vector<UINT> out;
-    for (const SeenMessage& m : Heard::messages)
+    for (const SeenMessage& m : UiPointerHeard::messages)
         if (std::find(kinds.begin(), kinds.end(), m.message) != kinds.end())
             out.push_back(m.message);
     return out;
@@ -108,7 +108,7 @@ TEST_F(UiPointerTest, PointsFindTheDeepestVisibleWindow)
 
 TEST_F(UiPointerTest, RestingMouseMovesTheCursorAndReportsLeavesOnce)
 {
-    Heard::messages.clear();
+    UiPointerHeard::messages.clear();
     HWND first = Track(RecordingWindow(nullptr, 10, 10));
     HWND second = Track(RecordingWindow(nullptr, 200, 10));
     ASSERT_TRUE(zq::ui::RestMouse(first));
@@ -119,7 +119,7 @@ TEST_F(UiPointerTest, RestingMouseMovesTheCursorAndReportsLeavesOnce)
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, first, HOVER_DEFAULT};
     ASSERT_TRUE(TrackMouseEvent(&track));
     zq::ui::RestMouse(first, POINT{1, 1}); // still over it: no leave
-    Heard::messages.clear();
+    UiPointerHeard::messages.clear();
     zq::ui::RestMouse(second);
     zq::ui::RestMouse(first);
     zq::ui::MoveMouseAway();
@@ -128,7 +128,7 @@ TEST_F(UiPointerTest, RestingMouseMovesTheCursorAndReportsLeavesOnce)
 
     // A request while the mouse is elsewhere is answered at once.
     ASSERT_TRUE(TrackMouseEvent(&track));
-    Heard::messages.clear();
+    UiPointerHeard::messages.clear();
     Pump();
     EXPECT_EQ(MessagesOf({WM_MOUSELEAVE}), std::vector<UINT>{WM_MOUSELEAVE});
     TRACKMOUSEEVENT bad{sizeof(TRACKMOUSEEVENT) - 1, TME_LEAVE, first, 0};

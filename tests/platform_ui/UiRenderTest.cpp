@@ -9,14 +9,14 @@
 namespace zq::test {
 namespace {
 
-constexpr int kPicturesDialog = 300;
+constexpr int kUiRenderPicturesDialog = 300;
 
-struct Rgb {
+struct UiRenderRgb {
     int r, g, b;
-    bool operator==(const Rgb&) const = default;
+    bool operator==(const UiRenderRgb&) const = default;
 };
 
-Rgb PixelAt(const zq::PixelBuffer& image, int x, int y)
+UiRenderRgb UiRenderPixelAt(const zq::PixelBuffer& image, int x, int y)
 {
     const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return {p[0], p[1], p[2]};
@@ -34,7 +34,8 @@ zq::PixelBuffer Cut(const zq::PixelBuffer& image, HWND dialog, HWND control)
     out.height = r.bottom - r.top;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            Rgb c = PixelAt(image, r.left - origin.x + x, r.top - origin.y + y + zq::ui::kCaptionBarHeight);
+            UiRenderRgb c = UiRenderPixelAt(image, r.left - origin.x + x,
+                                            r.top - origin.y + y + zq::ui::kCaptionBarHeight);
             out.rgba.insert(out.rgba.end(),
                             {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b), 255});
         }
@@ -59,7 +60,8 @@ class UiRenderTest : public UiTest {
 protected:
     HWND OpenPictures()
     {
-        HWND dialog = Track(CreateDialogParamW(Module(), MAKEINTRESOURCEW(kPicturesDialog), nullptr, OwnerDrawProc, 0));
+        HWND dialog = Track(
+            CreateDialogParamW(Module(), MAKEINTRESOURCEW(kUiRenderPicturesDialog), nullptr, OwnerDrawProc, 0));
         ShowWindow(dialog, SW_SHOW);
         return dialog;
     }
@@ -74,11 +76,11 @@ TEST_F(UiRenderTest, OwnerDrawnButtonsDrawThroughTheirParentAndIconsShow)
     EXPECT_EQ(image.width, 150);
     EXPECT_EQ(image.height, 98 + zq::ui::kCaptionBarHeight);
     zq::PixelBuffer drawn = Cut(image, dialog, GetDlgItem(dialog, 11));
-    EXPECT_EQ(PixelAt(drawn, drawn.width / 2, drawn.height / 2), (Rgb{255, 0, 255}));
+    EXPECT_EQ(UiRenderPixelAt(drawn, drawn.width / 2, drawn.height / 2), (UiRenderRgb{255, 0, 255}));
     // The icon: green in its middle, the face colour through its transparent border.
     zq::PixelBuffer icon = Cut(image, dialog, GetDlgItem(dialog, 10));
-    EXPECT_EQ(PixelAt(icon, 8, 8), (Rgb{0, 192, 0}));
-    EXPECT_EQ(PixelAt(icon, 1, 1), (Rgb{212, 208, 200}));
+    EXPECT_EQ(UiRenderPixelAt(icon, 8, 8), (UiRenderRgb{0, 192, 0}));
+    EXPECT_EQ(UiRenderPixelAt(icon, 1, 1), (UiRenderRgb{212, 208, 200}));
 }
 
 TEST_F(UiRenderTest, ACheckBoxDrawsItsState)
@@ -95,12 +97,12 @@ TEST_F(UiRenderTest, ACheckBoxDrawsItsState)
     int changed = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < 13; ++x)
-            changed += !(PixelAt(a, x, y) == PixelAt(b, x, y));
+            changed += !(UiRenderPixelAt(a, x, y) == UiRenderPixelAt(b, x, y));
     EXPECT_GT(changed, 10) << "the tick mark appears in the box";
     int changedText = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 14; x < a.width; ++x)
-            changedText += !(PixelAt(a, x, y) == PixelAt(b, x, y));
+            changedText += !(UiRenderPixelAt(a, x, y) == UiRenderPixelAt(b, x, y));
     EXPECT_EQ(changedText, 0) << "the label stays as it was";
 }
 
@@ -132,8 +134,8 @@ TEST_F(UiRenderTest, WindowsThatPaintThemselvesDrawAtTheirPlace)
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
     int top = zq::ui::kCaptionBarHeight;
-    EXPECT_EQ(PixelAt(image, 103, top + 63), (Rgb{0, 0, 255}));
-    EXPECT_EQ(PixelAt(image, 110, top + 70), (Rgb{212, 208, 200}));
+    EXPECT_EQ(UiRenderPixelAt(image, 103, top + 63), (UiRenderRgb{0, 0, 255}));
+    EXPECT_EQ(UiRenderPixelAt(image, 110, top + 70), (UiRenderRgb{212, 208, 200}));
     // Outside a render, BeginPaint gives a scratch context that draws nowhere visible.
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(child, &ps);
@@ -152,8 +154,8 @@ TEST_F(UiRenderTest, BitmapsIconsAndImageListsLoadFromTheModule)
     ASSERT_TRUE(zq::BitmapToPixels(strip, pixels));
     EXPECT_EQ(pixels.width, 4);
     EXPECT_EQ(pixels.height, 2);
-    EXPECT_EQ(PixelAt(pixels, 0, 0), (Rgb{255, 0, 0}));
-    EXPECT_EQ(PixelAt(pixels, 3, 1), (Rgb{0, 0, 255}));
+    EXPECT_EQ(UiRenderPixelAt(pixels, 0, 0), (UiRenderRgb{255, 0, 0}));
+    EXPECT_EQ(UiRenderPixelAt(pixels, 3, 1), (UiRenderRgb{0, 0, 255}));
     EXPECT_EQ(LoadBitmapW(Module(), MAKEINTRESOURCEW(601)), nullptr);
 
     HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 4, 4);
@@ -199,11 +201,11 @@ TEST_F(UiRenderTest, AButtonShowsTheIconItWasGiven)
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0)), icon);
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::ui::RenderWindow(button, image));
-    EXPECT_EQ(PixelAt(image, 3 + 8, image.height / 2), (Rgb{0, 192, 0}));
+    EXPECT_EQ(UiRenderPixelAt(image, 3 + 8, image.height / 2), (UiRenderRgb{0, 192, 0}));
     SetWindowTextW(button, u"");
     ASSERT_TRUE(zq::ui::RenderWindow(button, image));
-    EXPECT_EQ(PixelAt(image, image.width / 2, image.height / 2), (Rgb{0, 192, 0}));
-    EXPECT_EQ(PixelAt(image, 3, 3), (Rgb{212, 208, 200})) << "the face around it";
+    EXPECT_EQ(UiRenderPixelAt(image, image.width / 2, image.height / 2), (UiRenderRgb{0, 192, 0}));
+    EXPECT_EQ(UiRenderPixelAt(image, 3, 3), (UiRenderRgb{212, 208, 200})) << "the face around it";
     DestroyIcon(icon);
 }
 
@@ -226,11 +228,11 @@ TEST_F(UiRenderTest, AnExtendedComboShowsTheImageOfItsSelection)
     ASSERT_EQ(SendMessageW(combo, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
     zq::PixelBuffer before;
     ASSERT_TRUE(zq::ui::RenderWindow(combo, before));
-    EXPECT_NE(PixelAt(before, 4 + 8, 10), (Rgb{0, 192, 0})) << "nothing is selected yet";
+    EXPECT_NE(UiRenderPixelAt(before, 4 + 8, 10), (UiRenderRgb{0, 192, 0})) << "nothing is selected yet";
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::ui::RenderWindow(combo, image));
-    EXPECT_EQ(PixelAt(image, 4 + 8, 10), (Rgb{0, 192, 0}));
+    EXPECT_EQ(UiRenderPixelAt(image, 4 + 8, 10), (UiRenderRgb{0, 192, 0}));
     DestroyWindow(combo);
     ImageList_Destroy(list);
     DestroyIcon(icon);
@@ -248,10 +250,10 @@ TEST_F(UiRenderTest, IconInformationAndTheFocusFrame)
     zq::PixelBuffer mask;
     ASSERT_TRUE(zq::BitmapToPixels(info.hbmColor, colour));
     ASSERT_TRUE(zq::BitmapToPixels(info.hbmMask, mask));
-    EXPECT_EQ(PixelAt(colour, 8, 8), (Rgb{0, 192, 0}));
-    EXPECT_EQ(PixelAt(mask, 8, 8), (Rgb{0, 0, 0}));
-    EXPECT_EQ(PixelAt(colour, 0, 0), (Rgb{0, 0, 0}));
-    EXPECT_EQ(PixelAt(mask, 0, 0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(UiRenderPixelAt(colour, 8, 8), (UiRenderRgb{0, 192, 0}));
+    EXPECT_EQ(UiRenderPixelAt(mask, 8, 8), (UiRenderRgb{0, 0, 0}));
+    EXPECT_EQ(UiRenderPixelAt(colour, 0, 0), (UiRenderRgb{0, 0, 0}));
+    EXPECT_EQ(UiRenderPixelAt(mask, 0, 0), (UiRenderRgb{255, 255, 255}));
     EXPECT_FALSE(GetIconInfo(nullptr, &info));
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
@@ -290,7 +292,7 @@ TEST_F(UiRenderTest, SystemIconsAreSharedPicturesOfTheIconSize)
 
     struct Case {
         LPCWSTR id;
-        Rgb ground;
+        UiRenderRgb ground;
     };
     const Case cases[] = {
         {IDI_ERROR, {200, 30, 30}},
@@ -310,8 +312,8 @@ TEST_F(UiRenderTest, SystemIconsAreSharedPicturesOfTheIconSize)
         DeleteObject(info.hbmMask);
         EXPECT_EQ(pixels.width, GetSystemMetrics(SM_CXICON));
         EXPECT_EQ(pixels.height, GetSystemMetrics(SM_CYICON));
-        EXPECT_EQ(PixelAt(pixels, 4, 26), c.ground);
-        EXPECT_EQ(PixelAt(pixels, 0, 0), (Rgb{0, 0, 0})) << "the corner is transparent";
+        EXPECT_EQ(UiRenderPixelAt(pixels, 4, 26), c.ground);
+        EXPECT_EQ(UiRenderPixelAt(pixels, 0, 0), (UiRenderRgb{0, 0, 0})) << "the corner is transparent";
         EXPECT_TRUE(DestroyIcon(icon));
         EXPECT_EQ(LoadIconW(nullptr, c.id), icon) << "a shared icon survives DestroyIcon";
     }

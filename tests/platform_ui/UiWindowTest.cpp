@@ -267,7 +267,7 @@ TEST_F(UiWindowTest, PostedMessagesWaitForThePump)
 int gTimerCalls = 0;
 void CALLBACK CountTimer(HWND, UINT, UINT_PTR, DWORD) { ++gTimerCalls; }
 
-int Pump()
+int UiWindowPump()
 {
     int n = 0;
     MSG msg;
@@ -284,23 +284,23 @@ TEST_F(UiWindowTest, TimersFireOnTheFakeClockWhenPumped)
     HWND w = Track(Make(nullptr, 0));
     ASSERT_EQ(SetTimer(w, 9, 1000, nullptr), 9u);
     gEvents.clear();
-    Pump();
+    UiWindowPump();
     EXPECT_TRUE(EventsOf(WM_TIMER).empty());
     zq::AdvanceFakeClock(999);
-    Pump();
+    UiWindowPump();
     EXPECT_TRUE(EventsOf(WM_TIMER).empty());
     zq::AdvanceFakeClock(1);
-    Pump();
+    UiWindowPump();
     ASSERT_EQ(EventsOf(WM_TIMER).size(), 1u);
     EXPECT_EQ(EventsOf(WM_TIMER)[0].wParam, 9u);
-    Pump();
+    UiWindowPump();
     EXPECT_EQ(EventsOf(WM_TIMER).size(), 1u) << "once per period";
     zq::AdvanceFakeClock(1000);
-    Pump();
+    UiWindowPump();
     EXPECT_EQ(EventsOf(WM_TIMER).size(), 2u);
     ASSERT_TRUE(KillTimer(w, 9));
     zq::AdvanceFakeClock(5000);
-    Pump();
+    UiWindowPump();
     EXPECT_EQ(EventsOf(WM_TIMER).size(), 2u);
     EXPECT_FALSE(KillTimer(w, 9));
 
@@ -309,7 +309,7 @@ TEST_F(UiWindowTest, TimersFireOnTheFakeClockWhenPumped)
     UINT_PTR id = SetTimer(nullptr, 0, 50, CountTimer);
     ASSERT_NE(id, 0u);
     zq::AdvanceFakeClock(50);
-    Pump();
+    UiWindowPump();
     EXPECT_EQ(gTimerCalls, 1);
     KillTimer(nullptr, id);
     // With nothing that can arrive, waiting fails rather than hanging.
@@ -325,7 +325,7 @@ TEST_F(UiWindowTest, TimersOfADestroyedWindowStop)
     DestroyWindow(w);
     gEvents.clear();
     zq::AdvanceFakeClock(1000);
-    EXPECT_EQ(Pump(), 0);
+    EXPECT_EQ(UiWindowPump(), 0);
 }
 
 } // namespace

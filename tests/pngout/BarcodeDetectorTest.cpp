@@ -14,19 +14,19 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Barcode Printer";
+constexpr char16_t kBarcodeDetectorPrinter[] = u"Barcode Printer";
 constexpr char16_t kParametersKey[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Barcode Printer\\PrinterDriverData\\BarcodeDetectInfo";
 constexpr BYTE kNormal = 0x11;
 constexpr BYTE kBarcode = 0xB0;
 constexpr BYTE kEngineAttribute = 0x42;
 
-struct Page {
+struct BarcodeDetectorPage {
     UINT width;
     UINT height;
     std::vector<BYTE> pixels;
 
-    Page(UINT w, UINT h) : width(w), height(h), pixels(size_t(w) * h * 4, 255)
+    BarcodeDetectorPage(UINT w, UINT h) : width(w), height(h), pixels(size_t(w) * h * 4, 255)
     {
         for (size_t i = 3; i < pixels.size(); i += 4) {
             pixels[i] = kEngineAttribute;
@@ -54,7 +54,7 @@ struct BarSet {
 };
 
 // Bars start at (origin, origin); returns the inclusive extent they cover.
-BarcodeRect DrawBars(Page& page, const BarSet& bars, UINT origin)
+BarcodeRect DrawBars(BarcodeDetectorPage& page, const BarSet& bars, UINT origin)
 {
     UINT across = origin;
     for (UINT i = 0; i < bars.count; ++i) {
@@ -71,7 +71,7 @@ BarcodeRect DrawBars(Page& page, const BarSet& bars, UINT origin)
                            : BarcodeRect{int32_t(origin), int32_t(origin), int32_t(acrossEnd), int32_t(alongEnd), 1};
 }
 
-void ExpectAttributes(Page& page, const BarcodeRect* marked)
+void ExpectAttributes(BarcodeDetectorPage& page, const BarcodeRect* marked)
 {
     for (UINT y = 0; y < page.height; ++y) {
         for (UINT x = 0; x < page.width; ++x) {
@@ -93,9 +93,10 @@ protected:
                   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
         RegCloseKey(key);
     }
-    INT Detect(Page& page, UINT resolution = 300)
+    INT Detect(BarcodeDetectorPage& page, UINT resolution = 300)
     {
-        return DetectBarcodes(page.Image(resolution), {kPrinter, kNormal, kBarcode, kBarcodeModeDetectAndFill});
+        return DetectBarcodes(page.Image(resolution),
+                              {kBarcodeDetectorPrinter, kNormal, kBarcode, kBarcodeModeDetectAndFill});
     }
 
     zq::test::ScopedSystemRoot root_;
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(BarcodeDetection, PageWithoutDarkAreasGetsTheNormalAttributeEverywhere)
 {
-    Page page(120, 90);
+    BarcodeDetectorPage page(120, 90);
     page.At(5, 5)[0] = 200; // light enough to stay above the threshold
     BarcodeDetector detector(page.Image(), BarcodeParameters{});
     EXPECT_EQ(kBarcodeOk, detector.Run(kNormal, kBarcode));
@@ -125,7 +126,7 @@ TEST_P(BarcodeBars, CoveringRectangleGetsTheBarcodeAttribute)
 {
     const BarCase& c = GetParam();
     const UINT side = 40 + std::max(c.bars.length, c.bars.count * (c.bars.thickness + c.bars.gap));
-    Page page(side, side);
+    BarcodeDetectorPage page(side, side);
     BarcodeRect expected = DrawBars(page, c.bars, 20);
     BarcodeDetector detector(page.Image(), BarcodeParameters{});
     EXPECT_EQ(kBarcodeOk, detector.Run(kNormal, kBarcode));
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarcodeBars,
 
 TEST_F(BarcodeDetection, BarEdgesBecomeLinesOfTheirFullLength)
 {
-    Page page(200, 60);
+    BarcodeDetectorPage page(200, 60);
     page.Darken(10, 20, 149, 23);
     BarcodeDetector detector(page.Image(), BarcodeParameters{});
     EXPECT_EQ(kBarcodeOk, detector.Run(kNormal, kBarcode));
@@ -174,7 +175,7 @@ TEST_F(BarcodeDetection, LengthsScaleWithResolution)
 {
     // 60 dots are long enough at 300 dpi (minimum 35) but not at 600 (70).
     for (UINT resolution : {300u, 600u}) {
-        Page page(200, 60);
+        BarcodeDetectorPage page(200, 60);
         page.Darken(10, 20, 69, 23);
         BarcodeDetector detector(page.Image(resolution), BarcodeParameters{});
         EXPECT_EQ(kBarcodeOk, detector.Run(kNormal, kBarcode));
@@ -187,14 +188,14 @@ TEST_F(BarcodeDetection, RegistryValuesOfZeroKeepTheDefaults)
     for (const char16_t* name : {u"Thresh", u"LinesNum", u"LineLengthMin", u"BaseResolution", u"VertexDistance"}) {
         SetValue(name, 0);
     }
-    BarcodeParameters read = BarcodeParameters::ReadFor(kPrinter);
+    BarcodeParameters read = BarcodeParameters::ReadFor(kBarcodeDetectorPrinter);
     BarcodeParameters defaults;
     EXPECT_EQ(defaults.thresh, read.thresh);
     EXPECT_EQ(defaults.linesNum, read.linesNum);
     EXPECT_EQ(defaults.lineLengthMin, read.lineLengthMin);
     EXPECT_EQ(defaults.baseResolution, read.baseResolution);
 
-    Page page(260, 260);
+    BarcodeDetectorPage page(260, 260);
     BarcodeRect expected = DrawBars(page, {true, 12, 100, 3, 4}, 20);
     EXPECT_EQ(kBarcodeOk, Detect(page));
     ExpectAttributes(page, &expected);
@@ -203,7 +204,7 @@ TEST_F(BarcodeDetection, RegistryValuesOfZeroKeepTheDefaults)
 TEST_F(BarcodeDetection, RegistryValuesReplaceTheDefaults)
 {
     SetValue(u"LinesNum", 6);
-    Page page(260, 260);
+    BarcodeDetectorPage page(260, 260);
     BarcodeRect expected = DrawBars(page, {true, 6, 100, 3, 4}, 20);
     EXPECT_EQ(kBarcodeOk, Detect(page));
     ExpectAttributes(page, &expected);
@@ -212,7 +213,7 @@ TEST_F(BarcodeDetection, RegistryValuesReplaceTheDefaults)
 TEST_F(BarcodeDetection, ThresholdOutOfRangeSkipsThePage)
 {
     SetValue(u"Thresh", 300);
-    Page page(260, 260);
+    BarcodeDetectorPage page(260, 260);
     DrawBars(page, {true, 12, 100, 3, 4}, 20);
     EXPECT_EQ(kBarcodeInvalidParameters, Detect(page));
     for (UINT y = 0; y < page.height; ++y) {
@@ -226,7 +227,7 @@ TEST_F(BarcodeDetection, RectangleLimitStopsRecordingButStillFills)
 {
     BarcodeParameters parameters;
     parameters.detectRectsLimit = 1;
-    Page page(520, 520);
+    BarcodeDetectorPage page(520, 520);
     BarcodeRect first = DrawBars(page, {true, 12, 100, 3, 4}, 20);
     DrawBars(page, {false, 12, 100, 3, 4}, 300); // a second barcode
     BarcodeDetector detector(page.Image(), parameters);
@@ -238,11 +239,12 @@ TEST_F(BarcodeDetection, RectangleLimitStopsRecordingButStillFills)
 
 TEST_F(BarcodeDetection, BadArgumentsAndModes)
 {
-    Page page(10, 10);
-    EXPECT_EQ(kBarcodeBadArguments, DetectBarcodes({nullptr, 10, 10, 4, 300, 300}, {kPrinter, 1, 2, 1}));
-    EXPECT_EQ(kBarcodeBadArguments, DetectBarcodes({page.pixels.data(), 10, 10, 3, 300, 300}, {kPrinter, 1, 2, 1}));
+    BarcodeDetectorPage page(10, 10);
+    EXPECT_EQ(kBarcodeBadArguments, DetectBarcodes({nullptr, 10, 10, 4, 300, 300}, {kBarcodeDetectorPrinter, 1, 2, 1}));
+    EXPECT_EQ(kBarcodeBadArguments,
+              DetectBarcodes({page.pixels.data(), 10, 10, 3, 300, 300}, {kBarcodeDetectorPrinter, 1, 2, 1}));
     EXPECT_EQ(kBarcodeBadArguments, DetectBarcodes(page.Image(), {nullptr, 1, 2, 1}));
-    EXPECT_EQ(kBarcodeNotPrepared, DetectBarcodes(page.Image(), {kPrinter, 1, 2, 0}));
+    EXPECT_EQ(kBarcodeNotPrepared, DetectBarcodes(page.Image(), {kBarcodeDetectorPrinter, 1, 2, 0}));
 }
 
 TEST(PageImageBuffer, StoresBandsAtTheirRowsAndStartsWhite)
@@ -343,11 +345,11 @@ TEST_F(BarcodeDetection, DiagnosticOutputsGoToTheConfiguredFolder)
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"OutputFolderPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
                                             sizeof folder));
     RegCloseKey(key);
-    BarcodeDiagnostics settings = BarcodeDiagnostics::ReadFor(kPrinter);
+    BarcodeDiagnostics settings = BarcodeDiagnostics::ReadFor(kBarcodeDetectorPrinter);
     ASSERT_TRUE(settings.Enabled());
     EXPECT_EQ(std::u16string(folder), settings.Folder());
 
-    Page page(261, 261); // 24-bit rows of 783 bytes need padding
+    BarcodeDetectorPage page(261, 261); // 24-bit rows of 783 bytes need padding
     BarcodeRect expected = DrawBars(page, {true, 12, 100, 3, 4}, 20);
     EXPECT_EQ(kBarcodeOk, Detect(page));
     ExpectAttributes(page, &expected);
@@ -379,7 +381,7 @@ namespace {
 
 TEST_F(BarcodeDetection, DarkAreaTouchingTheFirstBarKeepsTheCandidateWhenTheFitFails)
 {
-    Page page(260, 260);
+    BarcodeDetectorPage page(260, 260);
     BarcodeRect bars = DrawBars(page, {true, 12, 100, 3, 4}, 20);
     // A block left of the first bar, taller than it: the bar's row runs on
     // into the block, and the fit probes land on paper right of the bar.

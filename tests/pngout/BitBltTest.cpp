@@ -23,28 +23,28 @@ using zq::pngout::test::kBlue;
 using zq::pngout::test::kGreen;
 using zq::pngout::test::kRed;
 using zq::pngout::test::kWhite;
-using Bytes = std::vector<unsigned char>;
+using BitBltBytes = std::vector<unsigned char>;
 
 constexpr std::uint32_t kGrey = 0x404040;
 constexpr BYTE kSourceCopy = 0xCC;
 
 // A palette entry as the core stores it: blue, green, red, 0.
-Bytes Entry(std::uint32_t colour) { return {BYTE(colour >> 16), BYTE(colour >> 8), BYTE(colour), 0}; }
+BitBltBytes Entry(std::uint32_t colour) { return {BYTE(colour >> 16), BYTE(colour >> 8), BYTE(colour), 0}; }
 
-Bytes Palette(const std::vector<std::uint32_t>& colours, std::size_t entries)
+BitBltBytes Palette(const std::vector<std::uint32_t>& colours, std::size_t entries)
 {
-    Bytes palette;
+    BitBltBytes palette;
     for (std::size_t i = 0; i < entries; ++i) {
-        const Bytes e = Entry(i < colours.size() ? colours[i] : kBlack);
+        const BitBltBytes e = Entry(i < colours.size() ? colours[i] : kBlack);
         palette.insert(palette.end(), e.begin(), e.end());
     }
     return palette;
 }
 
-Bytes Bitmap32(WORD format, WORD compression, std::int32_t width, std::int32_t height, std::uint32_t stride,
-               const Bytes& palette, const Bytes& bits)
+BitBltBytes Bitmap32(WORD format, WORD compression, std::int32_t width, std::int32_t height, std::uint32_t stride,
+                     const BitBltBytes& palette, const BitBltBytes& bits)
 {
-    Bytes record(sizeof(zq::pngout::BitmapRecord32), 0);
+    BitBltBytes record(sizeof(zq::pngout::BitmapRecord32), 0);
     WriteAt<WORD>(record.data(), 0, format);
     WriteAt<WORD>(record.data(), 2, compression);
     WriteAt(record.data(), 4, width);
@@ -57,9 +57,9 @@ Bytes Bitmap32(WORD format, WORD compression, std::int32_t width, std::int32_t h
     return record;
 }
 
-Bytes Rect32(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+BitBltBytes Rect32(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    Bytes rect(16);
+    BitBltBytes rect(16);
     WriteAt(rect.data(), 0, left);
     WriteAt(rect.data(), 4, top);
     WriteAt(rect.data(), 8, right);
@@ -84,8 +84,8 @@ using BitBltTest = zq::pngout::test::RasterPageTest;
 
 struct BlitCase {
     const char* name;
-    Bytes bitmap;
-    Bytes sourceRect;
+    BitBltBytes bitmap;
+    BitBltBytes sourceRect;
     std::int32_t left, top, right, bottom; // destination
     INT result;
     std::vector<Area> painted;
@@ -110,9 +110,9 @@ protected:
 
 TEST_F(BitBltCases, EverySourceFormatDrawsItsDots)
 {
-    const Bytes mono = Palette({kRed, kBlue}, 2);
-    const Bytes sixteen = Palette({kBlack, kRed, kGreen, kBlue}, 16);
-    const Bytes wide = Palette({kBlack, kGreen, kRed, kBlue}, 256);
+    const BitBltBytes mono = Palette({kRed, kBlue}, 2);
+    const BitBltBytes sixteen = Palette({kBlack, kRed, kGreen, kBlue}, 16);
+    const BitBltBytes wide = Palette({kBlack, kGreen, kRed, kBlue}, 256);
     const std::vector<BlitCase> cases{
         // Rows stored from the top: 1 0 1 / 0 1 0.
         {"1-bit, top-down", Bitmap32(0, 0, 3, -2, 4, mono, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}), Rect32(0, 0, 3, 2), 10, 20,
@@ -136,8 +136,8 @@ TEST_F(BitBltCases, EverySourceFormatDrawsItsDots)
 
 TEST_F(BitBltCases, SourceRectangleStartsAtAnyColumnAndRow)
 {
-    const Bytes mono = Palette({kRed, kBlue}, 2);
-    const Bytes sixteen = Palette({kBlack, kRed, kGreen, kBlue}, 16);
+    const BitBltBytes mono = Palette({kRed, kBlue}, 2);
+    const BitBltBytes sixteen = Palette({kBlack, kRed, kGreen, kBlue}, 16);
     const std::vector<BlitCase> cases{
         // Row 1 of a 12-dot 1-bit bitmap is 0000 0011 1010; columns 6-10 are 1 1 1 0 1.
         {"1-bit from column 6 of row 1", Bitmap32(0, 0, 12, -2, 4, mono, {0xFF, 0xF0, 0, 0, 0x03, 0xA0, 0, 0}),
@@ -171,7 +171,7 @@ TEST_F(BitBltCases, SourceIsStretchedOverTheDestination)
 
 TEST_F(BitBltCases, EmptyRectanglesDrawNothing)
 {
-    const Bytes bits{0xFF, 0, 0, 0};
+    const BitBltBytes bits{0xFF, 0, 0, 0};
     const std::vector<BlitCase> cases{
         {"empty destination", Bitmap32(6, 0, 1, -1, 4, {}, bits), Rect32(0, 0, 1, 1), 5, 5, 5, 9, 1, {}},
         {"empty source", Bitmap32(6, 0, 1, -1, 4, {}, bits), Rect32(0, 0, 0, 1), 5, 5, 6, 6, 1, {}},
@@ -181,8 +181,8 @@ TEST_F(BitBltCases, EmptyRectanglesDrawNothing)
 
 TEST_F(BitBltCases, BitmapsOutsideTheirBoundsAreRefused)
 {
-    const Bytes mono = Palette({kRed, kBlue}, 2);
-    const Bytes rgb{0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
+    const BitBltBytes mono = Palette({kRed, kBlue}, 2);
+    const BitBltBytes rgb{0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
     const std::vector<BlitCase> cases{
         {"format 4 is unknown", Bitmap32(4, 0, 1, -1, 4, {}, {0, 0, 0, 0}), Rect32(0, 0, 1, 1), 0, 0, 1, 1, 0, {}},
         {"format 7 is a pattern format only",
@@ -264,11 +264,11 @@ TEST_F(BitBltCases, BitmapsOutsideTheirBoundsAreRefused)
 
 TEST_F(BitBltTest, RunLengthSourcesAreDecodedBeforeTheCopy)
 {
-    const Bytes wide = Palette({kWhite, kRed, kGreen, kBlue}, 256);
-    const Bytes sixteen = Palette({kWhite, kRed, kGreen, kBlue}, 16);
+    const BitBltBytes wide = Palette({kWhite, kRed, kGreen, kBlue}, 256);
+    const BitBltBytes sixteen = Palette({kWhite, kRed, kGreen, kBlue}, 16);
     struct Case {
         const char* name;
-        Bytes bitmap;
+        BitBltBytes bitmap;
         std::vector<Area> painted;
     };
     // Positive heights: the first decoded row is the bottom one.
@@ -301,8 +301,8 @@ TEST_F(BitBltTest, RunLengthSourcesAreDecodedBeforeTheCopy)
 
 TEST_F(BitBltCases, RunLengthDataThatLeavesItsBoundsIsRefused)
 {
-    const Bytes wide = Palette({kWhite, kRed}, 256);
-    const Bytes sixteen = Palette({kWhite, kRed}, 16);
+    const BitBltBytes wide = Palette({kWhite, kRed}, 256);
+    const BitBltBytes sixteen = Palette({kWhite, kRed}, 16);
     const std::vector<BlitCase> cases{
         {"a run longer than the row",
          Bitmap32(2, 1, 4, -1, 0, wide, {5, 1, 0, 1}),
@@ -394,7 +394,7 @@ TEST_F(BitBltTest, RasterOperationsCombineBrushSourceAndDestination)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes bitmap = Bitmap32(6, 0, 1, -1, 4, {}, {0xCC, 0x00, 0x33, 0});
+        const BitBltBytes bitmap = Bitmap32(6, 0, 1, -1, 4, {}, {0xCC, 0x00, 0x33, 0});
         INT result = -1;
         ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
             e.SetBrush(ctx, Brush(0, kDestination).data());
@@ -411,17 +411,17 @@ TEST_F(BitBltTest, RasterOperationsCombineBrushSourceAndDestination)
 TEST_F(BitBltTest, SixteenBitRecordsDrawAsTheirWideForm)
 {
     // A 2 x 2 bottom-up 8-bit indexed bitmap, 16-bit record.
-    Bytes bitmap(sizeof(zq::pngout::BitmapRecord16), 0);
+    BitBltBytes bitmap(sizeof(zq::pngout::BitmapRecord16), 0);
     WriteAt<WORD>(bitmap.data(), 0, 2);
     WriteAt<std::int16_t>(bitmap.data(), 4, 2);
     WriteAt<std::int16_t>(bitmap.data(), 6, 2);
     WriteAt<WORD>(bitmap.data(), 8, 4);
-    const Bytes palette = Palette({kBlack, kRed, kGreen, kBlue}, 256);
+    const BitBltBytes palette = Palette({kBlack, kRed, kGreen, kBlue}, 256);
     WriteAt<WORD>(bitmap.data(), 10, static_cast<WORD>(palette.size()));
     bitmap.insert(bitmap.end(), palette.begin(), palette.end());
-    const Bytes bits{3, 3, 0, 0, 1, 2, 0, 0};
+    const BitBltBytes bits{3, 3, 0, 0, 1, 2, 0, 0};
     bitmap.insert(bitmap.end(), bits.begin(), bits.end());
-    Bytes blit(12, 0);
+    BitBltBytes blit(12, 0);
     blit[2] = kSourceCopy;
     blit[3] = 0xAA;
     const std::int16_t destination[4] = {40, 50, 42, 52};
@@ -440,7 +440,7 @@ TEST_F(BitBltTest, SixteenBitRecordsDrawAsTheirWideForm)
 
 TEST_F(BitBltTest, SixteenBitBlockFillUsesTheBrush)
 {
-    Bytes blit(12, 0);
+    BitBltBytes blit(12, 0);
     blit[2] = 0xF0;
     blit[3] = 0xAA;
     const std::int16_t destination[4] = {3, 4, 9, 6};
@@ -456,7 +456,7 @@ TEST_F(BitBltTest, SixteenBitBlockFillUsesTheBrush)
 
 TEST_F(BitBltTest, SourceWithoutSourceRectangleIsRefused)
 {
-    const Bytes bitmap = Bitmap32(6, 0, 1, -1, 4, {}, {0xFF, 0, 0, 0});
+    const BitBltBytes bitmap = Bitmap32(6, 0, 1, -1, 4, {}, {0xFF, 0, 0, 0});
     INT result = -1;
     ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
         result = e.BitBlt32(ctx, Blit(kSourceCopy, 0, 0, 1, 1).data(), bitmap.data(), nullptr, 0, 0);
@@ -469,11 +469,11 @@ TEST(RunLengthDecoding, RowsArePaddedAndRunsLandWhereTheStreamSays)
 {
     struct Case {
         const char* name;
-        Bytes data;
+        BitBltBytes data;
         bool fourBit;
         std::uint32_t width, rows, stride;
         bool ok;
-        Bytes expected;
+        BitBltBytes expected;
     };
     const std::vector<Case> cases{
         {"8-bit runs on two rows", {2, 7, 0, 0, 1, 9, 0, 1}, false, 3, 2, 4, true, {7, 7, 0, 0, 9, 0, 0, 0}},

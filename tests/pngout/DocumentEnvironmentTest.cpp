@@ -29,9 +29,9 @@ namespace {
 constexpr std::size_t kMediaSizeIdAt = 4;
 constexpr std::size_t kMediaTypeIdAt = 8;
 constexpr std::size_t kPaperSourceAt = 20;
-constexpr std::size_t kPaperSize = 1606;
-constexpr std::size_t kMediaType = 1584;
-constexpr std::size_t kPaperSource = 1600;
+constexpr std::size_t kDocumentEnvironmentPaperSize = 1606;
+constexpr std::size_t kDocumentEnvironmentMediaType = 1584;
+constexpr std::size_t kDocumentEnvironmentPaperSource = 1600;
 
 std::int32_t I32(const std::string& s, std::size_t at)
 {
@@ -67,7 +67,7 @@ void PutDriverText(void* ctx, std::size_t offset, const std::u16string& text)
 
 // Counts how often the core's guard is taken, and whether the driver's
 // resource file was read while it was held.
-class CountingGuard : public DsplOutputGuard {
+class DocumentEnvironmentCountingGuard : public DsplOutputGuard {
 public:
     void Acquire() override
     {
@@ -99,9 +99,9 @@ protected:
         ASSERT_NE(printer_, nullptr);
         WritePointerAt(core.out(), kOutPrinter, printer_);
         WriteAt<WORD>(core.ctx(), kCtxResourceNumber, 7);
-        WriteAt<WORD>(core.ctx(), kPaperSize, 9);
-        WriteAt<WORD>(core.ctx(), kMediaType, 3);
-        WriteAt<WORD>(core.ctx(), kPaperSource, 7);
+        WriteAt<WORD>(core.ctx(), kDocumentEnvironmentPaperSize, 9);
+        WriteAt<WORD>(core.ctx(), kDocumentEnvironmentMediaType, 3);
+        WriteAt<WORD>(core.ctx(), kDocumentEnvironmentPaperSource, 7);
     }
     void TearDown() override
     {
@@ -151,7 +151,7 @@ TEST_F(DocumentEnvironmentTest, SettingsRecordsCarryTheDriversTableValues)
 
 TEST_F(DocumentEnvironmentTest, ResourceFileIsLoadedOnceUnderTheGuard)
 {
-    CountingGuard guard;
+    DocumentEnvironmentCountingGuard guard;
     WritePointerAt(core.out(), kOutGuard, &guard);
     ASSERT_EQ(DsplStartDocument(core.ctx()), 1);
     // The folder choice and the resource loading.

@@ -15,14 +15,14 @@ using namespace zq::pngout::test;
 
 namespace {
 
-constexpr char16_t kIni[] = u"PNGDRV.INI";
+constexpr char16_t kDriverIniIni[] = u"PNGDRV.INI";
 
 class DriverIniTest : public ::testing::Test {
 protected:
-    std::u16string IniPath() const { return DriverFolder() + kIni; }
+    std::u16string IniPath() const { return DriverFolder() + kDriverIniIni; }
     void Set(const char16_t* section, const char16_t* key, const char16_t* value)
     {
-        ASSERT_TRUE(SetDriverIni(kIni, section, key, value));
+        ASSERT_TRUE(SetDriverIni(kDriverIniIni, section, key, value));
     }
     zq::test::ScopedSystemRoot root_;
 };

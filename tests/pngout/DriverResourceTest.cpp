@@ -21,7 +21,7 @@ using namespace zq::pngout::test;
 namespace {
 
 constexpr char16_t kDriver[] = u"PNG Driver";
-constexpr char16_t kIni[] = u"PNGDRV.INI";
+constexpr char16_t kDriverResourceIni[] = u"PNGDRV.INI";
 constexpr char16_t kGuid[] = u"{6A1F0C52-0D7E-4B0B-9E59-3C1E4B7D2A10}";
 
 // A resource file whose paper record 9 carries the given media size id.
@@ -44,7 +44,8 @@ protected:
         if (printer_)
             ClosePrinter(printer_);
     }
-    void SetIni(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* ini = kIni)
+    void SetIni(const char16_t* section, const char16_t* key, const char16_t* value,
+                const char16_t* ini = kDriverResourceIni)
     {
         ASSERT_TRUE(SetDriverIni(ini, section, key, value));
     }
@@ -60,13 +61,13 @@ TEST_F(DriverResourceTest, ResourceNumberChoosesTheKeyWithFallbackToZero)
     SetIni(u"DependDrvInfo", u"BinaryResFileID012", u"");
     WriteDriverFile(u"RES7.BIN", ResourceWithPaper(7));
     WriteDriverFile(u"RES0.BIN", ResourceWithPaper(100));
-    Install(kIni);
+    Install(kDriverResourceIni);
     const std::vector<std::pair<WORD, WORD>> cases{{7, 7}, {0, 100}, {12, 100}, {3, 100}};
     for (const auto& [number, mediaId] : cases) {
         ResourceFile file;
         ASSERT_TRUE(file.LoadResourceFile(printer_, number)) << number;
         EXPECT_EQ(MediaIdOfPaper9(file), mediaId) << number;
-        EXPECT_EQ(file.IniPath(), DriverFolder() + kIni);
+        EXPECT_EQ(file.IniPath(), DriverFolder() + kDriverResourceIni);
     }
 }
 
@@ -87,7 +88,7 @@ TEST_F(DriverResourceTest, LoadFailures)
         {"name climbing out of the driver folder", u"..\\..\\RES.BIN", false, {}},
         {"name with a drive", u"C:\\RES.BIN", false, {}},
     };
-    Install(kIni);
+    Install(kDriverResourceIni);
     // A file the climbing names would reach.
     const Bytes outside = ResourceWithPaper(1);
     zq::test::WriteFileBytes(zq::MapWindowsPath(std::u16string_view(u"C:\\Windows\\System32\\spool\\RES.BIN")),
@@ -167,7 +168,7 @@ protected:
         WriteDriverFile(u"RES.BIN", ResourceWithPaper(9));
         std::filesystem::copy_file(std::filesystem::path(ZQ_BUILD_LIB_DIR) / "libzqaudf.so",
                                    zq::MapWindowsPath(std::u16string_view(DriverFolder() + u"libZQAUDF01.so")));
-        Install(kIni);
+        Install(kDriverResourceIni);
         ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ZQPQGUID"), REG_SZ,
                                   reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kGuid)), sizeof(kGuid)),
                   static_cast<DWORD>(ERROR_SUCCESS));

@@ -23,18 +23,18 @@ using zq::dspl::WriteAt;
 using zq::pngout::RasterPageEngine;
 using zq::pngout::test::Brush;
 using zq::pngout::test::Command;
-using Bytes = std::vector<unsigned char>;
+using EngineCallsBytes = std::vector<unsigned char>;
 using Lines = std::vector<std::string>;
 
 constexpr char kRecordingEngine[] = "libzqrecordingengine.so";
-constexpr BYTE kStroke = 1u << 2;
-constexpr BYTE kFill = 1u << 3;
-constexpr BYTE kWide = 1u << 7;
-constexpr WORD kFlatCap = 0x0200;
+constexpr BYTE kEngineCallsStroke = 1u << 2;
+constexpr BYTE kEngineCallsFill = 1u << 3;
+constexpr BYTE kEngineCallsWide = 1u << 7;
+constexpr WORD kEngineCallsFlatCap = 0x0200;
 
-Bytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour)
+EngineCallsBytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour)
 {
-    Bytes record(20, 0);
+    EngineCallsBytes record(20, 0);
     WriteAt<WORD>(record.data(), 2, style);
     WriteAt<WORD>(record.data(), 4, 10);
     WriteAt<WORD>(record.data(), 6, width);
@@ -110,16 +110,16 @@ protected:
 INT Line(RasterPageEngine& e, void* ctx, std::int32_t y)
 {
     const std::int32_t xy[4] = {0, y, 40, y};
-    return e.Output(ctx, Command(kStroke | kWide, 18, 2).data(), xy);
+    return e.Output(ctx, Command(kEngineCallsStroke | kEngineCallsWide, 18, 2).data(), xy);
 }
 
 TEST_F(EngineCallsTest, PenAttributesReachTheEngineOnlyWhenTheyChange)
 {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        e.SetPen(ctx, Pen(kFlatCap, 1, 0x0000FF, 0xFFFFFF).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap, 1, 0x0000FF, 0xFFFFFF).data());
         Line(e, ctx, 10);
         Line(e, ctx, 20);
-        e.SetPen(ctx, Pen(kFlatCap, 1, 0xFF0000, 0xFFFFFF).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap, 1, 0xFF0000, 0xFFFFFF).data());
         Line(e, ctx, 30);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"1300", "1301", "1302", "1303", "1305"}),
@@ -131,14 +131,14 @@ TEST_F(EngineCallsTest, DashLengthsFollowThePenWidth)
 {
     // 600 dpi over a transparent background: dashes of 600 / 8 + w, gaps of 600 / 24 + w.
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        const Bytes mix{0, 0, 13, 11};
+        const EngineCallsBytes mix{0, 0, 13, 11};
         e.SetRop2Mix(ctx, mix.data());
-        e.SetPen(ctx, Pen(kFlatCap | 1, 1, 0, 0xFFFFFF).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap | 1, 1, 0, 0xFFFFFF).data());
         Line(e, ctx, 10);
         Line(e, ctx, 12);
-        e.SetPen(ctx, Pen(kFlatCap | 1, 3, 0, 0xFFFFFF).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap | 1, 3, 0, 0xFFFFFF).data());
         Line(e, ctx, 20);
-        e.SetPen(ctx, Pen(kFlatCap, 3, 0, 0xFFFFFF).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap, 3, 0, 0xFFFFFF).data());
         Line(e, ctx, 30);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"1301"}), (Lines{"1301 76,26", "1301 78,28", "1301 none"}));
@@ -162,7 +162,7 @@ TEST_F(EngineCallsTest, PenStyleGivesCapJoinAndMiterLimit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         const Lines calls = Drawing(Record([&](RasterPageEngine& e, void* ctx) {
-            Bytes pen = Pen(c.style, c.width, 0, 0xFFFFFF);
+            EngineCallsBytes pen = Pen(c.style, c.width, 0, 0xFFFFFF);
             WriteAt<WORD>(pen.data(), 4, c.miterLimit);
             e.SetPen(ctx, pen.data());
             Line(e, ctx, 10);
@@ -175,9 +175,9 @@ TEST_F(EngineCallsTest, SixteenBitPointsUseTheSixteenBitEntries)
 {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const std::int16_t curve[8] = {0, 0, 1, 5, 2, 5, 3, 0};
-        e.Output(ctx, Command(kStroke, 1, 4).data(), curve);
+        e.Output(ctx, Command(kEngineCallsStroke, 1, 4).data(), curve);
         const std::int16_t line[6] = {0, 9, 4, 9, 8, 9};
-        e.Output(ctx, Command(kStroke, 18, 3).data(), line);
+        e.Output(ctx, Command(kEngineCallsStroke, 18, 3).data(), line);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"120"}), (Lines{"1202 0,0", "1208 3", "1202 0,9", "1204 2"}));
 }
@@ -199,12 +199,12 @@ TEST_F(EngineCallsTest, CurvesContinueAnOpenFigure)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Lines calls = Drawing(Record([&](RasterPageEngine& e, void* ctx) {
-            const Bytes begin{0, 0, 0, 0};
+            const EngineCallsBytes begin{0, 0, 0, 0};
             e.BeginPath(ctx, begin.data());
             const std::int32_t line[4] = {0, 0, 10, 0};
-            e.Output(ctx, Command(kWide | 1u, 18, 2).data(), line);
-            e.Output(ctx, Command(kWide | 2u, 1, std::uint32_t(c.curve.size() / 2)).data(), c.curve.data());
-            const Bytes end{0, kStroke, 0, 0};
+            e.Output(ctx, Command(kEngineCallsWide | 1u, 18, 2).data(), line);
+            e.Output(ctx, Command(kEngineCallsWide | 2u, 1, std::uint32_t(c.curve.size() / 2)).data(), c.curve.data());
+            const EngineCallsBytes end{0, kEngineCallsStroke, 0, 0};
             e.EndPath(ctx, end.data());
         }));
         EXPECT_EQ(WithPrefixes(calls, {"120"}), c.expected);
@@ -215,7 +215,7 @@ TEST_F(EngineCallsTest, BezierOfSevenPointsIsOneMoveAndTwoCurves)
 {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
         const std::int32_t xy[14] = {0, 0, 1, 5, 2, 5, 3, 0, 4, 5, 5, 5, 6, 0};
-        e.Output(ctx, Command(kStroke | kWide, 1, 7).data(), xy);
+        e.Output(ctx, Command(kEngineCallsStroke | kEngineCallsWide, 1, 7).data(), xy);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"120"}), (Lines{"1201 0,0", "1207 6"}));
 }
@@ -224,7 +224,7 @@ TEST_F(EngineCallsTest, DashedPenOverAnOpaqueBackgroundStrokesTheGapsFirst)
 {
     // 600 dpi: dashes of 600 / 8 + 1 and gaps of 600 / 24 + 1 dots.
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        e.SetPen(ctx, Pen(kFlatCap | 1, 1, 0x0000FF, 0x00FF00).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap | 1, 1, 0x0000FF, 0x00FF00).data());
         Line(e, ctx, 10);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"1301", "1305", "1308", "1218", "1600"}),
@@ -293,15 +293,15 @@ TEST_F(EngineCallsTest, HairlineWidthWidensPensAndNarrowRectangles)
 {
     WriteAt<std::uint32_t>(ctx_.data(), zq::dspl::kCtxDeviceFlags, 1u << 12); // 600 dpi: 3 dots
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        e.SetPen(ctx, Pen(kFlatCap, 1, 0, 0xFFFFFF).data());
+        e.SetPen(ctx, Pen(kEngineCallsFlatCap, 1, 0, 0xFFFFFF).data());
         Line(e, ctx, 10);
         e.SetBrush(ctx, Brush(0, 0x0000FF).data());
         // The stroke left the copy operation in the engine; the first
         // rectangle then sends blackness, so the second is not widened.
-        const Bytes black{0, 0, 1, 1};
+        const EngineCallsBytes black{0, 0, 1, 1};
         e.SetRop2Mix(ctx, black.data());
         const std::int32_t narrow[8] = {5, 5, 6, 20, 10, 5, 11, 20};
-        e.Output(ctx, Command(kFill | kWide, 6, 4).data(), narrow);
+        e.Output(ctx, Command(kEngineCallsFill | kEngineCallsWide, 6, 4).data(), narrow);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"1300", "1211"}), (Lines{"1300 3", "1211 5,5,3,15", "1211 10,5,1,15"}));
 }
@@ -317,9 +317,9 @@ TEST_F(EngineCallsTest, ThinBlockFillsWidenToTheHairlineOnlyWhenCopyingTheBrush)
     EXPECT_EQ(WithPrefixes(calls, {"1211"}), (Lines{"1211 4,4,3,36", "1211 4,4,36,3", "1211 4,4,1,36"}));
 }
 
-Bytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+EngineCallsBytes ClipRecord(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    Bytes record(20, 0);
+    EngineCallsBytes record(20, 0);
     record[1] = 1u | (1u << 7);
     WriteAt(record.data(), 4, left);
     WriteAt(record.data(), 8, top);
@@ -334,7 +334,7 @@ TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndKeptOnOneLevel)
         e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data()); // no level open yet: one is pushed behind it
         e.SetClip(ctx, ClipRecord(1, 2, 11, 22).data()); // the same again: nothing to send
         e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data());   // replaces the first on its level
-        const Bytes release(20, 0);
+        const EngineCallsBytes release(20, 0);
         e.SetClip(ctx, release.data()); // pop the level and push it again
         e.SetClip(ctx, release.data());
     }));
@@ -346,12 +346,12 @@ TEST_F(EngineCallsTest, ClipRectanglesAreSentOnceAndKeptOnOneLevel)
 TEST_F(EngineCallsTest, PathClipPopsEveryLevelClipsThenPushes)
 {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        const Bytes begin{0, 0, 0, 0};
-        const Bytes clipEnd{0, 0, 0, 0};
+        const EngineCallsBytes begin{0, 0, 0, 0};
+        const EngineCallsBytes clipEnd{0, 0, 0, 0};
         const std::int32_t square[4] = {2, 2, 9, 9};
         for (int i = 0; i < 2; ++i) {
             e.BeginPath(ctx, begin.data());
-            e.Output(ctx, Command(kWide, 6, 2).data(), square);
+            e.Output(ctx, Command(kEngineCallsWide, 6, 2).data(), square);
             e.EndPath(ctx, clipEnd.data());
         }
         e.SetClip(ctx, ClipRecord(3, 4, 5, 6).data()); // a level is open: the rectangle goes on it
@@ -370,13 +370,13 @@ TEST_F(EngineCallsTest, ZeroWidthClipIsAOnePointFigure)
 TEST_F(EngineCallsTest, MixOfTwoCopyBytesDrawsWithTheBrushCopy)
 {
     const Lines calls = Drawing(Record([](RasterPageEngine& e, void* ctx) {
-        const Bytes mix{0, 0, 13, 13};
+        const EngineCallsBytes mix{0, 0, 13, 13};
         e.SetRop2Mix(ctx, mix.data());
         const std::int32_t xy[4] = {0, 0, 4, 4};
-        e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
-        const Bytes xorMix{0, 0, 7, 7};
+        e.Output(ctx, Command(kEngineCallsFill | kEngineCallsWide, 6, 2).data(), xy);
+        const EngineCallsBytes xorMix{0, 0, 7, 7};
         e.SetRop2Mix(ctx, xorMix.data());
-        e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+        e.Output(ctx, Command(kEngineCallsFill | kEngineCallsWide, 6, 2).data(), xy);
     }));
     EXPECT_EQ(WithPrefixes(calls, {"1308"}), (Lines{"1308 240", "1308 90"}));
 }
@@ -460,7 +460,7 @@ TEST_F(CategoryPageTest, AttributePlaneAndBlankCheckByMode)
         ASSERT_TRUE(RenderPage([](RasterPageEngine& e, void* ctx) {
             e.SetBrush(ctx, Brush(0, 0xFF0000).data());
             const std::int32_t xy[4] = {2, 2, 6, 6};
-            if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1)
+            if (e.Output(ctx, Command(kEngineCallsFill | kEngineCallsWide, 6, 2).data(), xy) != 1)
                 ADD_FAILURE() << "fill";
         }));
         EXPECT_EQ(lastPageBlank_, FALSE) << "a page with a fill is never blank";
@@ -490,7 +490,7 @@ TEST_F(CategoryPageTest, HeldPageFollowsADeviceResetToAWiderPage)
     const auto fill = [](RasterPageEngine& e, void* ctx) {
         e.SetBrush(ctx, Brush(0, 0xFF0000).data());
         const std::int32_t xy[4] = {70, 2, 90, 6};
-        if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1)
+        if (e.Output(ctx, Command(kEngineCallsFill | kEngineCallsWide, 6, 2).data(), xy) != 1)
             ADD_FAILURE() << "fill";
     };
     ASSERT_TRUE(RenderPageOf(engine, [](RasterPageEngine&, void*) {}));
@@ -526,7 +526,7 @@ TEST_F(CategoryPageTest, BarsDrawnOnAPageAreMarkedAsABarcode)
         std::vector<std::int32_t> bars;
         for (std::int32_t i = 0; i < 12; ++i)
             bars.insert(bars.end(), {20, 20 + 7 * i, 120, 23 + 7 * i});
-        if (e.Output(ctx, Command(kFill | kWide, 6, 24).data(), bars.data()) != 1)
+        if (e.Output(ctx, Command(kEngineCallsFill | kEngineCallsWide, 6, 24).data(), bars.data()) != 1)
             ADD_FAILURE() << "bars";
     }));
     std::size_t wrong = 0;

@@ -26,9 +26,9 @@ namespace {
 using namespace zq::dspl;
 using zq::pngout::test::CoreContext;
 
-constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
-constexpr std::int32_t kWidth = 48;
-constexpr std::int32_t kHeight = 40;
+constexpr char16_t kModuleDrawingIni[] = u"C:\\Driver\\zqdrv.ini";
+constexpr std::int32_t kModuleDrawingWidth = 48;
+constexpr std::int32_t kModuleDrawingHeight = 40;
 
 using StartDocFn = INT (*)(void*);
 using EndDocFn = INT (*)(void*);
@@ -52,10 +52,11 @@ protected:
     {
         std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(u"C:\\Driver")));
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kIni));
-        std::memcpy(static_cast<BYTE*>(core.ctx()) + kCtxDriverDataPath, kIni, sizeof(kIni));
-        WriteAt<std::int32_t>(core.ctx(), kCtxPageWidth, kWidth);
-        WriteAt<std::int32_t>(core.ctx(), kCtxPageHeight, kHeight);
+        ASSERT_TRUE(
+            WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", u"libzqrasterengine.so", kModuleDrawingIni));
+        std::memcpy(static_cast<BYTE*>(core.ctx()) + kCtxDriverDataPath, kModuleDrawingIni, sizeof(kModuleDrawingIni));
+        WriteAt<std::int32_t>(core.ctx(), kCtxPageWidth, kModuleDrawingWidth);
+        WriteAt<std::int32_t>(core.ctx(), kCtxPageHeight, kModuleDrawingHeight);
         module_ = dlopen(ZQ_BUILD_LIB_DIR "/" ZQ_PNG_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module_, nullptr);
         startDoc_ = reinterpret_cast<StartDocFn>(dlsym(module_, "DsplStartDoc"));
@@ -79,8 +80,8 @@ protected:
             if (!png_image_begin_read_from_memory(&image, record.payload.data(), record.payload.size()))
                 break;
             image.format = PNG_FORMAT_RGBA;
-            EXPECT_EQ(image.width, png_uint_32(kWidth));
-            EXPECT_EQ(image.height, png_uint_32(kHeight));
+            EXPECT_EQ(image.width, png_uint_32(kModuleDrawingWidth));
+            EXPECT_EQ(image.height, png_uint_32(kModuleDrawingHeight));
             rgba.resize(PNG_IMAGE_SIZE(image));
             if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
                 rgba.clear();
@@ -139,14 +140,14 @@ TEST_F(ModuleDrawingTest, ImageAndLineDrawnThroughTheEntryTableReachThePage)
     ASSERT_EQ(Slot<EndDocFn>(ctx, kSlotEndDoc)(ctx), 1);
 
     const std::vector<png_byte> page = PageDots();
-    ASSERT_EQ(page.size(), std::size_t(kWidth) * kHeight * 4);
+    ASSERT_EQ(page.size(), std::size_t(kModuleDrawingWidth) * kModuleDrawingHeight * 4);
     auto colour = [&](std::int32_t x, std::int32_t y) {
-        const png_byte* p = &page[(std::size_t(y) * kWidth + std::size_t(x)) * 4];
+        const png_byte* p = &page[(std::size_t(y) * kModuleDrawingWidth + std::size_t(x)) * 4];
         return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
     };
     std::size_t wrong = 0;
-    for (std::int32_t y = 0; y < kHeight; ++y) {
-        for (std::int32_t x = 0; x < kWidth; ++x) {
+    for (std::int32_t y = 0; y < kModuleDrawingHeight; ++y) {
+        for (std::int32_t x = 0; x < kModuleDrawingWidth; ++x) {
             std::uint32_t expected = 0xFFFFFF;
             if (x >= 10 && x < 14 && y >= 10 && y < 14) {
                 const bool right = x >= 12, lower = y >= 12;

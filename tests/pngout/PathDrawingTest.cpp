@@ -22,22 +22,22 @@ using zq::pngout::test::kBlue;
 using zq::pngout::test::kGreen;
 using zq::pngout::test::kRed;
 using zq::pngout::test::kWhite;
-using Bytes = std::vector<unsigned char>;
+using PathDrawingBytes = std::vector<unsigned char>;
 
 constexpr BYTE kStart = 1u << 0;
 constexpr BYTE kEnd = 1u << 1;
-constexpr BYTE kStroke = 1u << 2;
-constexpr BYTE kFill = 1u << 3;
+constexpr BYTE kPathDrawingStroke = 1u << 2;
+constexpr BYTE kPathDrawingFill = 1u << 3;
 constexpr BYTE kClose = 1u << 4;
-constexpr BYTE kWide = 1u << 7;
+constexpr BYTE kPathDrawingWide = 1u << 7;
 
-constexpr WORD kFlatCap = 0x0200;
+constexpr WORD kPathDrawingFlatCap = 0x0200;
 constexpr WORD kSquareCap = 0x0100;
 
-Bytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour = kWhite,
-          const std::vector<std::int32_t>& dashes = {})
+PathDrawingBytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour = kWhite,
+                     const std::vector<std::int32_t>& dashes = {})
 {
-    Bytes record(20 + 4 * dashes.size(), 0);
+    PathDrawingBytes record(20 + 4 * dashes.size(), 0);
     WriteAt<WORD>(record.data(), 2, style);
     WriteAt<WORD>(record.data(), 4, 10);
     WriteAt<WORD>(record.data(), 6, width);
@@ -49,18 +49,18 @@ Bytes Pen(WORD style, WORD width, std::uint32_t colour, std::uint32_t gapColour 
     return record;
 }
 
-Bytes PathFlags(BYTE flags) { return {0, flags, 0, 0}; }
+PathDrawingBytes PathFlags(BYTE flags) { return {0, flags, 0, 0}; }
 
-Bytes Mix(BYTE foreground, BYTE background)
+PathDrawingBytes Mix(BYTE foreground, BYTE background)
 {
-    Bytes record(4, 0);
+    PathDrawingBytes record(4, 0);
     WriteAt<WORD>(record.data(), 2, static_cast<WORD>(foreground | (background << 8)));
     return record;
 }
 
-Bytes BrushWithBackground(BYTE kind, BYTE hatch, std::uint32_t colour, std::uint32_t background)
+PathDrawingBytes BrushWithBackground(BYTE kind, BYTE hatch, std::uint32_t colour, std::uint32_t background)
 {
-    Bytes record = Brush(kind, colour);
+    PathDrawingBytes record = Brush(kind, colour);
     record[3] = hatch;
     WriteAt<std::uint32_t>(record.data(), 8, background);
     return record;
@@ -99,7 +99,8 @@ protected:
 
 INT Polyline(RasterPageEngine& e, void* ctx, BYTE flags, const std::vector<std::int32_t>& xy)
 {
-    return e.Output(ctx, Command(flags | kWide, 18, static_cast<std::uint32_t>(xy.size() / 2)).data(), xy.data());
+    return e.Output(ctx, Command(flags | kPathDrawingWide, 18, static_cast<std::uint32_t>(xy.size() / 2)).data(),
+                    xy.data());
 }
 
 // A path of one rectangle (left, top, right, bottom) ended without paint
@@ -108,7 +109,7 @@ INT ClipToRectanglePath(RasterPageEngine& e, void* ctx, const std::int32_t* box)
 {
     if (e.BeginPath(ctx, PathFlags(0).data()) != 1)
         return 0;
-    if (e.Output(ctx, Command(kWide, 6, 2).data(), box) != 1)
+    if (e.Output(ctx, Command(kPathDrawingWide, 6, 2).data(), box) != 1)
         return 0;
     return e.EndPath(ctx, PathFlags(0).data());
 }
@@ -118,53 +119,53 @@ TEST_F(PathDrawingTest, PensStrokeTheirWidthAndCaps)
     const std::vector<Case> cases{
         {"hairline polyline, end dot left out",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
-             return Polyline(e, ctx, kStroke, {10, 20, 30, 20, 30, 40});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {10, 20, 30, 20, 30, 40});
          },
          1,
          {{10, 20, 30, 21, kRed}, {30, 20, 31, 40, kRed}}},
         {"16-bit points",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kBlue).data());
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kBlue).data());
              const std::int16_t xy[4] = {5, 60, 5, 70};
-             return e.Output(ctx, Command(kStroke, 18, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingStroke, 18, 2).data(), xy);
          },
          1,
          {{5, 60, 6, 70, kBlue}}},
         {"three dots wide, flat ends",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 3, kRed).data());
-             return Polyline(e, ctx, kStroke, {10, 20, 30, 20});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 3, kRed).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {10, 20, 30, 20});
          },
          1,
          {{10, 19, 30, 22, kRed}}},
         {"three dots wide, square ends reach half the width further",
          [](RasterPageEngine& e, void* ctx) {
              e.SetPen(ctx, Pen(kSquareCap, 3, kRed).data());
-             return Polyline(e, ctx, kStroke, {10, 20, 30, 20});
+             return Polyline(e, ctx, kPathDrawingStroke, {10, 20, 30, 20});
          },
          1,
          {{9, 19, 32, 22, kRed}}},
         {"null pen strokes nothing",
          [](RasterPageEngine& e, void* ctx) {
              e.SetPen(ctx, Pen(5, 3, kRed).data());
-             return Polyline(e, ctx, kStroke, {10, 20, 30, 20});
+             return Polyline(e, ctx, kPathDrawingStroke, {10, 20, 30, 20});
          },
          1,
          {}},
         {"a rectangle 0 dots wide is a vertical line",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kGreen).data());
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kGreen).data());
              const std::int32_t xy[4] = {12, 30, 12, 50};
-             return e.Output(ctx, Command(kStroke | kWide, 6, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingStroke | kPathDrawingWide, 6, 2).data(), xy);
          },
          1,
          {{12, 30, 13, 50, kGreen}}},
         {"a rectangle 0 dots high is a horizontal line",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kGreen).data());
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kGreen).data());
              const std::int32_t xy[4] = {12, 30, 40, 30};
-             return e.Output(ctx, Command(kStroke | kWide, 6, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingStroke | kPathDrawingWide, 6, 2).data(), xy);
          },
          1,
          {{12, 30, 40, 31, kGreen}}},
@@ -181,7 +182,7 @@ TEST_F(PathDrawingTest, FilledFiguresWithAnOutline)
              e.SetPen(ctx, Pen(0, 1, kRed).data());
              e.SetBrush(ctx, Brush(0, kBlue).data());
              const std::int32_t xy[4] = {10, 10, 20, 20};
-             return e.Output(ctx, Command(kFill | kStroke | kWide, 6, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingStroke | kPathDrawingWide, 6, 2).data(), xy);
          },
          1, Join({{11, 11, 20, 20, kBlue}}, DotsWhere(10, 10, 21, 21, ring, kRed))},
         {"null brush: only the outline",
@@ -189,7 +190,7 @@ TEST_F(PathDrawingTest, FilledFiguresWithAnOutline)
              e.SetPen(ctx, Pen(0, 1, kRed).data());
              e.SetBrush(ctx, Brush(1, kBlue).data());
              const std::int32_t xy[4] = {10, 10, 20, 20};
-             return e.Output(ctx, Command(kFill | kStroke | kWide, 6, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingStroke | kPathDrawingWide, 6, 2).data(), xy);
          },
          1, DotsWhere(10, 10, 21, 21, ring, kRed)},
         {"null pen: only the fill",
@@ -197,7 +198,7 @@ TEST_F(PathDrawingTest, FilledFiguresWithAnOutline)
              e.SetPen(ctx, Pen(5, 1, kRed).data());
              e.SetBrush(ctx, Brush(0, kBlue).data());
              const std::int32_t xy[4] = {10, 10, 20, 20};
-             return e.Output(ctx, Command(kFill | kStroke | kWide, 6, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingStroke | kPathDrawingWide, 6, 2).data(), xy);
          },
          1,
          {{10, 10, 20, 20, kBlue}}},
@@ -205,7 +206,7 @@ TEST_F(PathDrawingTest, FilledFiguresWithAnOutline)
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kGreen).data());
              const std::int32_t xy[8] = {30, 40, 50, 40, 50, 60, 30, 60};
-             return e.Output(ctx, Command(kFill | kWide, 20, 4).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 20, 4).data(), xy);
          },
          1,
          {{30, 40, 50, 60, kGreen}}},
@@ -213,7 +214,7 @@ TEST_F(PathDrawingTest, FilledFiguresWithAnOutline)
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kGreen).data());
              const std::int32_t xy[6] = {5, 5, 25, 15, 0, 8};
-             return e.Output(ctx, Command(kFill | kWide, 72, 3).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 72, 3).data(), xy);
          },
          1,
          {{5, 5, 25, 15, kGreen}}},
@@ -239,8 +240,9 @@ TEST_F(PathDrawingTest, RoundedFiguresLeaveTheirBoxCornersEmpty)
         INT result = -1;
         ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
             e.SetBrush(ctx, Brush(0, kBlue).data());
-            result = e.Output(ctx, Command(kFill | kWide, c.kind, std::uint32_t(c.points.size() / 2)).data(),
-                              c.points.data());
+            result = e.Output(
+                ctx, Command(kPathDrawingFill | kPathDrawingWide, c.kind, std::uint32_t(c.points.size() / 2)).data(),
+                c.points.data());
         }));
         EXPECT_EQ(result, 1);
         for (const auto& corner : {std::pair{10, 10}, std::pair{49, 10}, std::pair{10, 49}, std::pair{49, 49}}) {
@@ -271,7 +273,8 @@ TEST_F(PathDrawingTest, FiguresWithTooFewPointsAreRefused)
         INT result = -1;
         ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
             e.SetBrush(ctx, Brush(0, kBlue).data());
-            result = e.Output(ctx, Command(kFill | kStroke | kWide, c.kind, c.count).data(), xy);
+            result = e.Output(
+                ctx, Command(kPathDrawingFill | kPathDrawingStroke | kPathDrawingWide, c.kind, c.count).data(), xy);
         }));
         EXPECT_EQ(result, 0);
         EXPECT_EQ(WrongPixels({}), 0u);
@@ -292,7 +295,9 @@ TEST_F(PathDrawingTest, CommandsWithoutPointData)
         SCOPED_TRACE(c.kind);
         INT result = -1;
         ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
-            result = e.Output(ctx, Command(kFill | kStroke | kWide, c.kind, c.count).data(), nullptr);
+            result = e.Output(ctx,
+                              Command(kPathDrawingFill | kPathDrawingStroke | kPathDrawingWide, c.kind, c.count).data(),
+                              nullptr);
         }));
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(WrongPixels({}), 0u);
@@ -304,21 +309,21 @@ TEST_F(PathDrawingTest, FillModesOfPolygonKinds)
     // Two squares of the same turning sense, the second inside the first.
     const std::vector<std::uint32_t> data{2, 4, 4};
     const std::vector<std::int32_t> points{10, 10, 40, 10, 40, 40, 10, 40, 20, 20, 30, 20, 30, 30, 20, 30};
-    Bytes record(data.size() * 4 + points.size() * 4);
+    PathDrawingBytes record(data.size() * 4 + points.size() * 4);
     std::memcpy(record.data(), data.data(), data.size() * 4);
     std::memcpy(record.data() + data.size() * 4, points.data(), points.size() * 4);
     const std::vector<Case> cases{
         {"kind 16404 fills the inner square too",
          [&](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kRed).data());
-             return e.Output(ctx, Command(kFill | kWide, 16404, 2).data(), record.data());
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 16404, 2).data(), record.data());
          },
          1,
          {{10, 10, 40, 40, kRed}}},
         {"kind 16406 leaves it empty",
          [&](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kRed).data());
-             return e.Output(ctx, Command(kFill | kWide, 16406, 2).data(), record.data());
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 16406, 2).data(), record.data());
          },
          1,
          {{10, 10, 40, 40, kRed}, {20, 20, 30, 30, kWhite}}},
@@ -331,14 +336,14 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd)
     const std::vector<Case> cases{
         {"two figures stroked together",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
              if (e.BeginPath(ctx, PathFlags(0).data()) != 1)
                  return -1;
              if (Polyline(e, ctx, kStart | kEnd, {5, 5, 25, 5}) != 1)
                  return -1;
              if (Polyline(e, ctx, kStart | kEnd, {5, 50, 5, 60}) != 1)
                  return -1;
-             return e.EndPath(ctx, PathFlags(kStroke).data());
+             return e.EndPath(ctx, PathFlags(kPathDrawingStroke).data());
          },
          1,
          {{5, 5, 25, 6, kRed}, {5, 50, 6, 60, kRed}}},
@@ -351,7 +356,7 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd)
                  return -1;
              if (Polyline(e, ctx, kEnd | kClose, {30, 10, 30, 30, 10, 30}) != 1)
                  return -1;
-             return e.EndPath(ctx, PathFlags(kFill).data());
+             return e.EndPath(ctx, PathFlags(kPathDrawingFill).data());
          },
          1,
          {{10, 10, 30, 30, kGreen}}},
@@ -362,7 +367,7 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd)
              if (ClipToRectanglePath(e, ctx, square) != 1)
                  return -1;
              const std::int32_t page[4] = {0, 0, 64, 100};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), page);
          },
          1,
          {{20, 20, 30, 40, kBlue}}},
@@ -374,7 +379,7 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd)
              if (ClipToRectanglePath(e, ctx, first) != 1 || ClipToRectanglePath(e, ctx, second) != 1)
                  return -1;
              const std::int32_t page[4] = {0, 0, 64, 100};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), page);
          },
          1,
          {{20, 20, 30, 40, kBlue}}},
@@ -390,19 +395,19 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd)
              if (e.SetClip(ctx, clip) != 1)
                  return -1;
              const std::int32_t page[4] = {0, 0, 64, 100};
-             if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page) != 1)
+             if (e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), page) != 1)
                  return -1;
              unsigned char release[20] = {};
              if (e.SetClip(ctx, release) != 1)
                  return -1;
              const std::int32_t later[4] = {50, 50, 52, 51};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), later);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), later);
          },
          1,
          {{0, 0, 5, 5, kBlue}, {50, 50, 52, 51, kBlue}}},
         {"a second begin drops the open path",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
              if (e.BeginPath(ctx, PathFlags(0).data()) != 1)
                  return -1;
              if (Polyline(e, ctx, kStart | kEnd, {5, 5, 25, 5}) != 1)
@@ -411,7 +416,7 @@ TEST_F(PathDrawingTest, PathsCollectFiguresUntilTheirEnd)
                  return -1;
              if (Polyline(e, ctx, kStart | kEnd, {5, 50, 5, 60}) != 1)
                  return -1;
-             return e.EndPath(ctx, PathFlags(kStroke).data());
+             return e.EndPath(ctx, PathFlags(kPathDrawingStroke).data());
          },
          1,
          {{5, 50, 6, 60, kRed}}},
@@ -440,8 +445,9 @@ TEST_F(PathDrawingTest, BezierFiguresUseEveryPoint)
             xy.insert(xy.end(), {x, 70});
         INT result = -1;
         ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
-            e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
-            result = e.Output(ctx, Command(kStroke | kWide, 1, std::uint32_t(c.xs.size())).data(), xy.data());
+            e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
+            result = e.Output(ctx, Command(kPathDrawingStroke | kPathDrawingWide, 1, std::uint32_t(c.xs.size())).data(),
+                              xy.data());
         }));
         EXPECT_EQ(result, 1);
         EXPECT_EQ(WrongPixels({{4, 70, c.lastDot + 1, 71, kRed}}), 0u);
@@ -452,9 +458,9 @@ TEST_F(PathDrawingTest, CurvedBezierPassesNearItsMiddle)
 {
     INT result = -1;
     ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
-        e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+        e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
         const std::int32_t xy[8] = {10, 50, 10, 20, 50, 20, 50, 50};
-        result = e.Output(ctx, Command(kStroke | kWide, 1, 4).data(), xy);
+        result = e.Output(ctx, Command(kPathDrawingStroke | kPathDrawingWide, 1, 4).data(), xy);
     }));
     EXPECT_EQ(result, 1);
     // At its middle the curve is at row 27.5, three quarters of the way up.
@@ -481,51 +487,51 @@ TEST_F(PathDrawingTest, DashedPensAtTheDeviceResolution)
     const std::vector<Case> cases{
         {"dashes over an opaque background: the gaps take the gap colour",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap | 1, 1, kRed, kGreen).data());
-             return Polyline(e, ctx, kStroke, {0, 10, 56, 10});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap | 1, 1, kRed, kGreen).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {0, 10, 56, 10});
          },
          1, Join(DotsWhere(0, 10, 56, 11, dashed, kRed), DotsWhere(0, 10, 56, 11, gaps, kGreen))},
         {"dashes over a transparent background leave the gaps alone",
          [](RasterPageEngine& e, void* ctx) {
              e.SetRop2Mix(ctx, Mix(13, 11).data());
-             e.SetPen(ctx, Pen(kFlatCap | 1, 1, kRed, kGreen).data());
-             return Polyline(e, ctx, kStroke, {0, 10, 56, 10});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap | 1, 1, kRed, kGreen).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {0, 10, 56, 10});
          },
          1, DotsWhere(0, 10, 56, 11, dashed, kRed)},
         {"dots: gap-long dashes",
          [](RasterPageEngine& e, void* ctx) {
              e.SetRop2Mix(ctx, Mix(13, 11).data());
-             e.SetPen(ctx, Pen(kFlatCap | 2, 1, kBlue).data());
-             return Polyline(e, ctx, kStroke, {0, 30, 48, 30});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap | 2, 1, kBlue).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {0, 30, 48, 30});
          },
          1, DotsWhere(0, 30, 48, 31, dotted, kBlue)},
         {"user dashes given in dots",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap | 7 | 0x10, 1, kBlue, kWhite, {5, 3}).data());
-             return Polyline(e, ctx, kStroke, {0, 40, 48, 40});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap | 7 | 0x10, 1, kBlue, kWhite, {5, 3}).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {0, 40, 48, 40});
          },
          1,
          DotsWhere(
              0, 40, 48, 41, [](std::int32_t x, std::int32_t) { return x % 8 < 5; }, kBlue)},
         {"user dashes in points at 72 dpi are dots",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap | 7, 1, kBlue, kWhite, {2, 2}).data());
-             return Polyline(e, ctx, kStroke, {0, 40, 48, 40});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap | 7, 1, kBlue, kWhite, {2, 2}).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {0, 40, 48, 40});
          },
          1,
          DotsWhere(
              0, 40, 48, 41, [](std::int32_t x, std::int32_t) { return x % 4 < 2; }, kBlue)},
         {"alternate pen: every other dot",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap | 8, 1, kBlack).data());
-             return Polyline(e, ctx, kStroke, {0, 50, 20, 50});
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap | 8, 1, kBlack).data());
+             return Polyline(e, ctx, kPathDrawingStroke, {0, 50, 20, 50});
          },
          1,
          DotsWhere(
              0, 50, 20, 51, [](std::int32_t x, std::int32_t) { return x % 2 == 0; }, kBlack)},
         {"too many user dashes are refused",
          [](RasterPageEngine& e, void* ctx) {
-             Bytes pen = Pen(kFlatCap | 7, 1, kBlue);
+             PathDrawingBytes pen = Pen(kPathDrawingFlatCap | 7, 1, kBlue);
              WriteAt<std::uint32_t>(pen.data(), 16, 0x7FFFFFFF);
              return e.SetPen(ctx, pen.data());
          },
@@ -569,7 +575,7 @@ TEST_F(PathDrawingTest, HatchedBrushesFollowTheResolution)
         ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
             e.SetBrush(ctx, BrushWithBackground(2, c.style, kRed, kGreen).data());
             const std::int32_t xy[4] = {0, 0, 64, 64};
-            result = e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+            result = e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy);
         }));
         EXPECT_EQ(result, 1);
         const auto lines = DotsWhere(0, 0, 64, 64, c.line, kRed);
@@ -584,24 +590,24 @@ TEST_F(PathDrawingTest, HatchOverATransparentBackgroundKeepsWhatWasThere)
     ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
         e.SetBrush(ctx, Brush(0, kBlue).data());
         const std::int32_t xy[4] = {0, 0, 32, 32};
-        if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1)
+        if (e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy) != 1)
             return;
         e.SetRop2Mix(ctx, Mix(13, 11).data());
         e.SetBrush(ctx, BrushWithBackground(2, 0, kRed, kGreen).data());
-        result = e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+        result = e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy);
     }));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(WrongPixels({{0, 0, 32, 32, kBlue}, {0, 7, 32, 9, kRed}, {0, 23, 32, 25, kRed}}), 0u);
 }
 
-Bytes PatternBrush(WORD format, std::int32_t width, std::int32_t height, std::uint32_t stride, const Bytes& palette,
-                   const Bytes& bits)
+PathDrawingBytes PatternBrush(WORD format, std::int32_t width, std::int32_t height, std::uint32_t stride,
+                              const PathDrawingBytes& palette, const PathDrawingBytes& bits)
 {
-    Bytes record(16, 0);
+    PathDrawingBytes record(16, 0);
     record[2] = 3;
     const std::uint32_t size = static_cast<std::uint32_t>(28 + palette.size() + bits.size());
     WriteAt<std::uint32_t>(record.data(), 12, size);
-    Bytes bitmap(28, 0);
+    PathDrawingBytes bitmap(28, 0);
     WriteAt<WORD>(bitmap.data(), 0, format);
     WriteAt<std::int32_t>(bitmap.data(), 4, width);
     WriteAt<std::int32_t>(bitmap.data(), 8, height);
@@ -620,7 +626,7 @@ TEST_F(PathDrawingTest, PatternBrushesTileTheirBitmap)
     };
     struct Case {
         const char* name;
-        Bytes brush;
+        PathDrawingBytes brush;
         std::function<std::uint32_t(std::int32_t, std::int32_t)> colour;
     };
     // Bitmaps of 2 x 2 dots: the top row first for negative heights.
@@ -655,7 +661,7 @@ TEST_F(PathDrawingTest, PatternBrushesTileTheirBitmap)
             if (e.SetBrush(ctx, c.brush.data()) != 1)
                 return;
             const std::int32_t xy[4] = {0, 0, 8, 8};
-            result = e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+            result = e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy);
         }));
         EXPECT_EQ(result, 1);
         std::vector<Area> expected;
@@ -668,9 +674,9 @@ TEST_F(PathDrawingTest, PatternBrushesTileTheirBitmap)
 }
 
 // A source bitmap of one red dot.
-Bytes RedDotBitmap()
+PathDrawingBytes RedDotBitmap()
 {
-    Bytes bitmap(28 + 4, 0);
+    PathDrawingBytes bitmap(28 + 4, 0);
     WriteAt<WORD>(bitmap.data(), 0, 6);
     WriteAt<std::int32_t>(bitmap.data(), 4, 1);
     WriteAt<std::int32_t>(bitmap.data(), 8, -1);
@@ -686,14 +692,14 @@ TEST_F(PathDrawingTest, PatternBrushesThatCannotBeBuiltAreRefused)
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
              const std::int32_t xy[4] = {0, 0, 8, 8};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy);
          },
          0,
          {}},
         {"a source copy does not need the brush",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
-             const Bytes bitmap = RedDotBitmap();
+             const PathDrawingBytes bitmap = RedDotBitmap();
              const std::int32_t source[4] = {0, 0, 1, 1};
              return e.BitBlt32(ctx, zq::pngout::test::Blit(0xCC, 3, 3, 5, 5).data(), bitmap.data(), source, 0, 0);
          },
@@ -702,7 +708,7 @@ TEST_F(PathDrawingTest, PatternBrushesThatCannotBeBuiltAreRefused)
         {"a source merged with the brush needs it",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, PatternBrush(4, 1, 1, 4, {}, {0, 0, 0, 0}).data());
-             const Bytes bitmap = RedDotBitmap();
+             const PathDrawingBytes bitmap = RedDotBitmap();
              const std::int32_t source[4] = {0, 0, 1, 1};
              return e.BitBlt32(ctx, zq::pngout::test::Blit(0xC0, 3, 3, 5, 5).data(), bitmap.data(), source, 0, 0);
          },
@@ -730,7 +736,7 @@ TEST_F(PathDrawingTest, ClipsWithoutAreaLeaveNothingToDraw)
              if (e.SetClip(ctx, clip) != 1)
                  return -1;
              const std::int32_t page[4] = {0, 0, 64, 100};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), page);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), page);
          },
          1,
          {}},
@@ -745,7 +751,7 @@ TEST_F(PathDrawingTest, ClipsWithoutAreaLeaveNothingToDraw)
              if (e.SetClip(ctx, release) != 1)
                  return -1;
              const std::int32_t box[4] = {0, 0, 5, 5};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), box);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), box);
          },
          1,
          {{0, 0, 5, 5, kBlack}}},
@@ -769,7 +775,7 @@ TEST_F(PathDrawingTest, ClipsWithoutAreaLeaveNothingToDraw)
              if (e.SetOrigin(ctx, origin) != 1)
                  return -1;
              const std::int32_t box[4] = {0, 0, 5, 5};
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), box);
+             return e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), box);
          },
          1,
          {{0, 0, 5, 5, kBlack}}},
@@ -783,7 +789,7 @@ TEST_F(PathDrawingTest, PointListGroupsPaintTheirSpans)
         {"spans of one row, filled with the brush",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kRed).data());
-             if (e.Output(ctx, Command(kFill, 80, 0).data(), nullptr) != 1)
+             if (e.Output(ctx, Command(kPathDrawingFill, 80, 0).data(), nullptr) != 1)
                  return -1;
              // First point: its y is the row; then (first dot, dot after the last) pairs.
              const std::int16_t list[6] = {0, 12, 2, 6, 10, 20};
@@ -796,7 +802,7 @@ TEST_F(PathDrawingTest, PointListGroupsPaintTheirSpans)
         {"row entries repeat their spans from the first row to before the end row",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, Brush(0, kBlue).data());
-             if (e.Output(ctx, Command(kFill, 80, 0).data(), nullptr) != 1)
+             if (e.Output(ctx, Command(kPathDrawingFill, 80, 0).data(), nullptr) != 1)
                  return -1;
              const std::int16_t entries[] = {2, 30, 33, 4, 9, 0, /* empty entry */ 0, 0, 0, 0, 0, 0,
                                              2, 40, 41, 1, 3, 0};
@@ -808,7 +814,7 @@ TEST_F(PathDrawingTest, PointListGroupsPaintTheirSpans)
          {{4, 30, 9, 33, kBlue}, {1, 40, 3, 41, kBlue}}},
         {"a group that received nothing draws nothing",
          [](RasterPageEngine& e, void* ctx) {
-             if (e.Output(ctx, Command(kFill, 80, 0).data(), nullptr) != 1)
+             if (e.Output(ctx, Command(kPathDrawingFill, 80, 0).data(), nullptr) != 1)
                  return -1;
              return e.Output(ctx, Command(0, 81, 0).data(), nullptr);
          },
@@ -830,7 +836,7 @@ TEST_F(PathDrawingTest, BrushesAfterPatternsAndStrokesWithTheBrush)
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, BrushWithBackground(2, 0, kRed, kGreen).data());
              const std::int32_t xy[4] = {0, 0, 16, 16};
-             if (e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy) != 1)
+             if (e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy) != 1)
                  return -1;
              unsigned char colour[4] = {0, 0, 0, 0xFF};
              e.SetTextColor(ctx, colour);
@@ -849,7 +855,7 @@ TEST_F(PathDrawingTest, BrushesAfterPatternsAndStrokesWithTheBrush)
         {"a block fill with a hatched brush",
          [](RasterPageEngine& e, void* ctx) {
              e.SetBrush(ctx, BrushWithBackground(2, 1, kBlue, kGreen).data());
-             Bytes blit = zq::pngout::test::Blit(0xF0, 0, 0, 16, 4);
+             PathDrawingBytes blit = zq::pngout::test::Blit(0xF0, 0, 0, 16, 4);
              blit[3] = 0xF0; // opaque: the background colour between the lines
              return e.BitBlt32(ctx, blit.data(), nullptr, nullptr, 0, 0);
          },
@@ -857,7 +863,7 @@ TEST_F(PathDrawingTest, BrushesAfterPatternsAndStrokesWithTheBrush)
          {{0, 0, 16, 4, kGreen}, {7, 0, 9, 4, kBlue}}},
         {"a stroke with the brush takes the brush colour, not the pen's",
          [](RasterPageEngine& e, void* ctx) {
-             e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+             e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
              e.SetBrush(ctx, Brush(0, kBlue).data());
              return Polyline(e, ctx, 1u << 5, {10, 30, 30, 30});
          },
@@ -931,11 +937,11 @@ TEST_F(PathDrawingTest, OpenArcIsStrokedNotClosed)
 {
     INT result = -1;
     ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
-        e.SetPen(ctx, Pen(kFlatCap, 1, kRed).data());
+        e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kRed).data());
         // The upper half of the circle in the box (10,10)-(50,50): from its
         // right end counter-clockwise to its left end.
         const std::int32_t xy[10] = {10, 10, 50, 50, 50, 30, 10, 30, 0, 0};
-        result = e.Output(ctx, Command(kStroke | kWide, 3, 5).data(), xy);
+        result = e.Output(ctx, Command(kPathDrawingStroke | kPathDrawingWide, 3, 5).data(), xy);
     }));
     EXPECT_EQ(result, 1);
     // The arc reaches its top at row 10 and leaves the lower half empty.
@@ -974,7 +980,7 @@ TEST_F(PathDrawingTest, FillsStrokesAndGlyphsAgreeInEveryOrientation)
             ASSERT_TRUE(RenderPage([&](RasterPageEngine& e, void* ctx) {
                 if (pass == 0) {
                     const std::int32_t xy[4] = {2, 3, 6, 5};
-                    e.Output(ctx, Command(kFill | kWide, 6, 2).data(), xy);
+                    e.Output(ctx, Command(kPathDrawingFill | kPathDrawingWide, 6, 2).data(), xy);
                 } else if (pass == 1) {
                     unsigned char position[16] = {};
                     WriteAt<std::int32_t>(position, 8, 2);
@@ -987,9 +993,9 @@ TEST_F(PathDrawingTest, FillsStrokesAndGlyphsAgreeInEveryOrientation)
                     glyph[17] = 0xF0;
                     e.DrawGlyphBmp32(ctx, position, glyph);
                 } else {
-                    e.SetPen(ctx, Pen(kFlatCap, 1, kBlack).data());
-                    Polyline(e, ctx, kStroke, {2, 3, 6, 3});
-                    Polyline(e, ctx, kStroke, {2, 4, 6, 4});
+                    e.SetPen(ctx, Pen(kPathDrawingFlatCap, 1, kBlack).data());
+                    Polyline(e, ctx, kPathDrawingStroke, {2, 3, 6, 3});
+                    Polyline(e, ctx, kPathDrawingStroke, {2, 4, 6, 4});
                 }
             }));
             auto& dots = pass == 0 ? byFill : pass == 1 ? byGlyph : byStroke;

@@ -9,11 +9,11 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using PngPageWriterBytes = std::vector<BYTE>;
 
 BOOL CollectInto(void* user, const BYTE* data, size_t size)
 {
-    auto* out = static_cast<Bytes*>(user);
+    auto* out = static_cast<PngPageWriterBytes*>(user);
     out->insert(out->end(), data, data + size);
     return TRUE;
 }
@@ -27,14 +27,14 @@ uint32_t BigEndian32(const BYTE* p)
 
 // The parts of a PNG file the page writer is answerable for, read without
 // libpng so that its own decoder cannot hide a fault of the writer.
-struct DecodedPng {
+struct PngPageWriterDecodedPng {
     uint32_t width = 0;
     uint32_t height = 0;
     int bitDepth = 0;
     int colourType = -1;
     int interlace = -1;
-    Bytes zlibStream;
-    Bytes raw; // filter byte + samples per row
+    PngPageWriterBytes zlibStream;
+    PngPageWriterBytes raw; // filter byte + samples per row
     bool endSeen = false;
 
     size_t Channels() const { return colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4; }
@@ -43,10 +43,10 @@ struct DecodedPng {
     const BYTE* Pixel(uint32_t x, uint32_t y) const { return &raw[y * (RowBytes() + 1) + 1 + x * Channels()]; }
 };
 
-DecodedPng Decode(const Bytes& file)
+PngPageWriterDecodedPng PngPageWriterDecode(const PngPageWriterBytes& file)
 {
     static const BYTE kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    DecodedPng png;
+    PngPageWriterDecodedPng png;
     EXPECT_GE(file.size(), 8u);
     EXPECT_EQ(0, std::memcmp(file.data(), kSignature, 8));
     size_t pos = 8;
@@ -80,7 +80,7 @@ DecodedPng Decode(const Bytes& file)
 struct EnginePage {
     UINT width;
     UINT height;
-    Bytes pixels;
+    PngPageWriterBytes pixels;
 
     EnginePage(UINT w, UINT h) : width(w), height(h), pixels(size_t(w) * h * 4, 255)
     {
@@ -130,7 +130,7 @@ TEST_P(PngPageWriterModes, DecodesToTheDrawnPixelsInTheModesColourType)
     page.Set(35, 100, 10, 200, 30, 200);
     page.Set(69, 149, 0, 0, 0, 255);
 
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     ASSERT_EQ(1, writer.BeginPngPage(mode.grey, 70, 150, 0, TRUE, mode.alpha));
     ASSERT_TRUE(page.WriteInBands(writer));
@@ -138,7 +138,7 @@ TEST_P(PngPageWriterModes, DecodesToTheDrawnPixelsInTheModesColourType)
     EXPECT_EQ(out.size(), writer.PngDataSize());
     EXPECT_FALSE(writer.IsPageBlank());
 
-    DecodedPng png = Decode(out);
+    PngPageWriterDecodedPng png = PngPageWriterDecode(out);
     EXPECT_EQ(70u, png.width);
     EXPECT_EQ(150u, png.height);
     EXPECT_EQ(8, png.bitDepth);
@@ -187,12 +187,12 @@ TEST(PngPageWriter, GreyFormulaWeighsRedGreenAndBlue)
     for (UINT i = 0; i < std::size(cases); ++i) {
         page.Set(i, 0, cases[i].r, cases[i].g, cases[i].b);
     }
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     ASSERT_EQ(1, writer.BeginPngPage(TRUE, page.width, 1, 0, FALSE, FALSE));
     ASSERT_TRUE(page.WriteInBands(writer));
     ASSERT_EQ(1, writer.EndPngPage());
-    DecodedPng png = Decode(out);
+    PngPageWriterDecodedPng png = PngPageWriterDecode(out);
     for (UINT i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].grey, png.Pixel(i, 0)[0]) << "case " << i;
     }
@@ -216,7 +216,7 @@ TEST_P(PngPageWriterBlank, ReportsBlankOnlyForAnAllWhitePageWithTheCheckOn)
     if (c.drawDot) {
         page.Set(39, 129, c.r, c.g, c.b, c.attribute);
     }
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     ASSERT_EQ(1, writer.BeginPngPage(c.grey, 40, 130, 0, c.blankCheck, TRUE));
     ASSERT_TRUE(page.WriteInBands(writer));
@@ -236,12 +236,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngPageWriterBlank,
 
 TEST(PngPageWriter, PageWithoutBandsIsValidWhitePageAndBlank)
 {
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     ASSERT_EQ(1, writer.BeginPngPage(FALSE, 33, 77, 0, TRUE, FALSE));
     ASSERT_EQ(1, writer.EndPngPage());
     EXPECT_TRUE(writer.IsPageBlank());
-    DecodedPng png = Decode(out);
+    PngPageWriterDecodedPng png = PngPageWriterDecode(out);
     ASSERT_EQ(33u, png.width);
     ASSERT_EQ(77u, png.height);
     for (size_t y = 0; y < 77; ++y) {
@@ -270,12 +270,12 @@ TEST(PngPageWriter, CropOffsetDropsTheRenderMarginOnEverySide)
             }
         }
     }
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     ASSERT_EQ(1, writer.BeginPngPage(FALSE, kWidth, kHeight, kMargin, FALSE, FALSE));
     ASSERT_TRUE(page.WriteInBands(writer));
     ASSERT_EQ(1, writer.EndPngPage());
-    DecodedPng png = Decode(out);
+    PngPageWriterDecodedPng png = PngPageWriterDecode(out);
     ASSERT_EQ(kWidth, png.width);
     ASSERT_EQ(kHeight, png.height);
     for (UINT y = 0; y < kHeight; ++y) {
@@ -296,14 +296,14 @@ TEST(PngPageWriter, RowsNoBandDeliveredAreWhite)
             band.Set(x, y, 0, 0, 0, 5);
         }
     }
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     ASSERT_EQ(1, writer.BeginPngPage(FALSE, 10, 200, kMargin, TRUE, TRUE));
     // Only the second band arrives: rendered rows 64-127.
     PngBandRect rect{0, 64, LONG(band.width), 128};
     ASSERT_EQ(1, writer.WriteBand(band.pixels.data(), band.Stride(), rect));
     ASSERT_EQ(1, writer.EndPngPage());
-    DecodedPng png = Decode(out);
+    PngPageWriterDecodedPng png = PngPageWriterDecode(out);
     ASSERT_EQ(200u, png.height);
     for (UINT y = 0; y < 200; ++y) {
         bool drawn = y + kMargin >= 64 && y + kMargin < 128;
@@ -315,7 +315,7 @@ TEST(PngPageWriter, RowsNoBandDeliveredAreWhite)
 
 TEST(PngPageWriter, RefusesMissingArgumentsAndNarrowRows)
 {
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     EnginePage page(16, 64);
     PngBandRect rect{0, 0, 16, 64};
@@ -341,7 +341,7 @@ TEST(PngPageWriter, FailedOutputFailsThePageInsteadOfEndingTheProcess)
 
 TEST(PngPageWriter, SecondPageStartsFresh)
 {
-    Bytes out;
+    PngPageWriterBytes out;
     PngPageWriter writer(CollectInto, &out);
     EnginePage dark(8, 8);
     dark.Set(1, 1, 0, 0, 0);
@@ -355,7 +355,7 @@ TEST(PngPageWriter, SecondPageStartsFresh)
     ASSERT_EQ(1, writer.EndPngPage());
     EXPECT_TRUE(writer.IsPageBlank());
     EXPECT_EQ(out.size(), writer.PngDataSize());
-    DecodedPng png = Decode(out);
+    PngPageWriterDecodedPng png = PngPageWriterDecode(out);
     EXPECT_EQ(5u, png.width);
     EXPECT_EQ(0, png.colourType);
 }

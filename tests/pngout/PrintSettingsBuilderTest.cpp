@@ -36,20 +36,20 @@ TEST(PrintSettingsBuilderTest, CategoryDotsScaleFromBaseResolution)
         EXPECT_EQ(CategoryTenthsMmToDots(c.tenths, c.dpi), c.dots) << c.tenths << "@" << c.dpi;
 }
 
-using Context = zq::pngout::test::SettingsContext;
+using PrintSettingsBuilderContext = zq::pngout::test::SettingsContext;
 
 struct BlockCase {
     const char* name;
     bool category;
     WORD colourState;
-    std::function<void(Context&)> setUp;
+    std::function<void(PrintSettingsBuilderContext&)> setUp;
     std::function<void(const _SPrintSettingsParameter&)> check;
 };
 
 TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
 {
     const std::vector<BlockCase> cases{
-        {"defaults outside category mode", false, 2, [](Context&) {},
+        {"defaults outside category mode", false, 2, [](PrintSettingsBuilderContext&) {},
          [](const _SPrintSettingsParameter& p) {
              EXPECT_EQ(p.PaperSource, 511);
              EXPECT_EQ(p.PrintQuality, 1);
@@ -66,14 +66,14 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.PrintDataNeedRotate180, 1);
              EXPECT_EQ(p.EnablePrintOffsetBack, 1);
          }},
-        {"high quality and monochrome state", false, 1, [](Context& c) { c.Set<WORD>(1594, 44); },
+        {"high quality and monochrome state", false, 1, [](PrintSettingsBuilderContext& c) { c.Set<WORD>(1594, 44); },
          [](const _SPrintSettingsParameter& p) {
              EXPECT_EQ(p.PrintQuality, 2);
              EXPECT_EQ(p.ColorMode, 1);
              EXPECT_EQ(p.PrintJobColorMode, 0);
          }},
         {"long-edge duplex with binding margins", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<std::uint32_t>(5332, 1u << 12);
              c.Set<WORD>(3540, 2);
              c.Set<WORD>(2772, 1);
@@ -89,7 +89,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.BindingStartPage, 1);
          }},
         {"user-defined paper id above 10000", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(1606, 10005);
              c.Set<WORD>(1608, 1000);
              c.Set<WORD>(1610, 2000);
@@ -99,18 +99,18 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.UserDefineSizeHeight, (300 * 2000 + 127) / 254);
          }},
         {"ordinary paper leaves user size 0", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(1606, 9);
              c.Set<WORD>(1608, 1000);
          },
          [](const _SPrintSettingsParameter& p) { EXPECT_EQ(p.UserDefineSizeWidth, 0); }},
-        {"landscape swaps the image size", false, 2, [](Context& c) { c.Set<WORD>(1296, 2); },
+        {"landscape swaps the image size", false, 2, [](PrintSettingsBuilderContext& c) { c.Set<WORD>(1296, 2); },
          [](const _SPrintSettingsParameter& p) {
              EXPECT_EQ(p.PrintDataWidth, 3508);
              EXPECT_EQ(p.PaperDirection, 1);
          }},
         {"copies, collate, reverse and pages per sheet", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(3630, 3);
              c.Set<std::uint32_t>(2728, (1u << 0) | (1u << 8));
              c.Set<WORD>(2756, 4);
@@ -123,13 +123,13 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.ReverseOrder, 1);
          }},
         {"monochrome colour adjustment forces intent 10", false, 1,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(1628, 1);
              c.Set<WORD>(1630, 1);
          },
          [](const _SPrintSettingsParameter& p) { EXPECT_EQ(p.ColorIntent, 10); }},
         {"colour adjustment off leaves colour fields 0", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(1628, 0);
              c.Set<std::int8_t>(1636, 5);
          },
@@ -139,7 +139,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.Brightness, 0);
          }},
         {"colour strengths are negated", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(1628, 2);
              c.Set<WORD>(1632, 1);
              c.Set<WORD>(1634, 18);
@@ -155,7 +155,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.BlueStrength, 2);
          }},
         {"category mode fixed values", true, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(5116, 7);
              c.Set<std::uint32_t>(5028, (1u << 15) | (1u << 18));
          },
@@ -169,7 +169,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.BidirectionPrint, 0);
          }},
         {"finishing codes in and out of range", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<WORD>(1602, 403);
              c.Set<WORD>(4660, 0x0105);
              c.Set<WORD>(3626, 12);
@@ -186,7 +186,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
              EXPECT_EQ(p.Booklet, 2);
          }},
         {"print offsets in dots and as set", false, 2,
-         [](Context& c) {
+         [](PrintSettingsBuilderContext& c) {
              c.Set<std::int16_t>(5338, 100);
              c.Set<std::int16_t>(5340, -100);
          },
@@ -199,7 +199,7 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Context ctx;
+        PrintSettingsBuilderContext ctx;
         c.setUp(ctx);
         _SPrintSettingsBlock block;
         std::memset(&block, 0xAB, sizeof(block));

@@ -16,10 +16,10 @@ using namespace zq::pngout::test;
 
 namespace {
 
-constexpr std::size_t kMediaType = 1584;
+constexpr std::size_t kPrintSettingsResourceMediaType = 1584;
 constexpr std::size_t kFallbackSource = 1308;
-constexpr std::size_t kPaperSource = 1600;
-constexpr std::size_t kPaperSize = 1606;
+constexpr std::size_t kPrintSettingsResourcePaperSource = 1600;
+constexpr std::size_t kPrintSettingsResourcePaperSize = 1606;
 constexpr std::size_t kUserWidth = 1608;
 constexpr std::size_t kUserHeight = 1610;
 constexpr std::size_t kLayoutFlags = 2728;
@@ -43,11 +43,11 @@ ResourceFile SampleResources()
 }
 
 // The conversions of user-defined sizes below are worked out at 600 dpi.
-struct Context : SettingsContext {
-    Context() : SettingsContext(600) {}
+struct PrintSettingsResourceContext : SettingsContext {
+    PrintSettingsResourceContext() : SettingsContext(600) {}
 };
 
-struct Expected {
+struct PrintSettingsResourceExpected {
     std::int32_t mediaSize;
     std::int32_t mediaType;
     std::int32_t paperSource;
@@ -56,85 +56,94 @@ struct Expected {
     std::int32_t userHeight = 0;
 };
 
-struct Case {
+struct PrintSettingsResourceCase {
     const char* name;
     bool category;
-    std::function<void(Context&)> setUp;
-    Expected expected;
+    std::function<void(PrintSettingsResourceContext&)> setUp;
+    PrintSettingsResourceExpected expected;
 };
 
 TEST(PrintSettingsResourceTest, FieldsFromTheTables)
 {
-    const std::vector<Case> cases{
+    const std::vector<PrintSettingsResourceCase> cases{
         {"numbers outside category mode",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 9);
-             c.Set<WORD>(kMediaType, 3);
-             c.Set<WORD>(kPaperSource, 7);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
+             c.Set<WORD>(kPrintSettingsResourceMediaType, 3);
+             c.Set<WORD>(kPrintSettingsResourcePaperSource, 7);
          },
          {26, 40, 4 + 256, 26}},
         {"texts in category mode",
          true,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 9);
-             c.Set<WORD>(kMediaType, 3);
-             c.Set<WORD>(kPaperSource, 7);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
+             c.Set<WORD>(kPrintSettingsResourceMediaType, 3);
+             c.Set<WORD>(kPrintSettingsResourcePaperSource, 7);
          },
          {27, -12, 4, 27}},
-        {"hexadecimal media type text", true, [](Context& c) { c.Set<WORD>(kMediaType, 4); }, {0, 16, 511, 0}},
-        {"text starting with a letter", true, [](Context& c) { c.Set<WORD>(kPaperSize, 11); }, {0, 0, 511, 0}},
-        {"negative text", true, [](Context& c) { c.Set<WORD>(kPaperSize, 13); }, {-5, 0, 511, -5}},
+        {"hexadecimal media type text",
+         true,
+         [](PrintSettingsResourceContext& c) { c.Set<WORD>(kPrintSettingsResourceMediaType, 4); },
+         {0, 16, 511, 0}},
+        {"text starting with a letter",
+         true,
+         [](PrintSettingsResourceContext& c) { c.Set<WORD>(kPrintSettingsResourcePaperSize, 11); },
+         {0, 0, 511, 0}},
+        {"negative text",
+         true,
+         [](PrintSettingsResourceContext& c) { c.Set<WORD>(kPrintSettingsResourcePaperSize, 13); },
+         {-5, 0, 511, -5}},
         {"absent records keep their defaults",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 50);
-             c.Set<WORD>(kMediaType, 50);
-             c.Set<WORD>(kPaperSource, 50);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 50);
+             c.Set<WORD>(kPrintSettingsResourceMediaType, 50);
+             c.Set<WORD>(kPrintSettingsResourcePaperSource, 50);
              c.Set<WORD>(kFallbackSource, 51);
          },
          {0, 0, 511, 0}},
         {"fallback paper source",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSource, 50);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSource, 50);
              c.Set<WORD>(kFallbackSource, 1);
          },
          {0, 0, 2 + 256, 0}},
         {"paper source found first wins over the fallback",
          true,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSource, 7);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSource, 7);
              c.Set<WORD>(kFallbackSource, 1);
          },
          {0, 0, 4, 0}},
         {"custom paper id is looked up as user-defined",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 10003);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 10003);
              c.Set<WORD>(kUserWidth, 2100);
              c.Set<WORD>(kUserHeight, 2970);
          },
          {77, 0, 511, 77, (600 * 2100 + 127) / 254, (600 * 2970 + 127) / 254}},
         {"custom paper in category mode",
          true,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 10000);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 10000);
              c.Set<WORD>(kUserWidth, 2100);
          },
          {7, 0, 511, 7, 4960, 0}},
         {"user size is ignored for a listed paper",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 9);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
              c.Set<WORD>(kUserWidth, 2100);
              c.Set<WORD>(kUserHeight, 2970);
          },
          {26, 0, 511, 26}},
         {"scaled to a listed output paper",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 9);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
              c.Set<std::uint32_t>(kLayoutFlags, kScaleToOutput);
              c.Set<WORD>(kScalePercent, 71);
              c.Set<WORD>(kOutputPaper, 13);
@@ -142,8 +151,8 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables)
          {26, 0, 511, 0}},
         {"scaled to a custom output paper",
          true,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 9);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
              c.Set<std::uint32_t>(kLayoutFlags, kScaleToOutput);
              c.Set<WORD>(kOutputPaper, 12000);
              c.Set<WORD>(kOutputWidth, 2100);
@@ -152,8 +161,8 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables)
          {27, 0, 511, 7, 4960, 2 * (300 * 1000 / 254)}},
         {"scaled to an unknown output paper",
          false,
-         [](Context& c) {
-             c.Set<WORD>(kPaperSize, 9);
+         [](PrintSettingsResourceContext& c) {
+             c.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
              c.Set<std::uint32_t>(kLayoutFlags, kScaleToOutput);
              c.Set<WORD>(kOutputPaper, 99);
          },
@@ -162,7 +171,7 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables)
     const ResourceFile resources = SampleResources();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Context ctx;
+        PrintSettingsResourceContext ctx;
         c.setUp(ctx);
         _SPrintSettingsBlock block{};
         BuildPrintSettingsBlock(ctx.data(), c.category, 2, &resources, &block);
@@ -178,10 +187,10 @@ TEST(PrintSettingsResourceTest, FieldsFromTheTables)
 
 TEST(PrintSettingsResourceTest, EmptyOrMissingResourcesGiveTheDefaults)
 {
-    Context ctx;
-    ctx.Set<WORD>(kPaperSize, 9);
-    ctx.Set<WORD>(kMediaType, 3);
-    ctx.Set<WORD>(kPaperSource, 7);
+    PrintSettingsResourceContext ctx;
+    ctx.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
+    ctx.Set<WORD>(kPrintSettingsResourceMediaType, 3);
+    ctx.Set<WORD>(kPrintSettingsResourcePaperSource, 7);
     const ResourceFile empty;
     for (const ResourceFile* resources : {static_cast<const ResourceFile*>(nullptr), &empty}) {
         _SPrintSettingsBlock block{};
@@ -202,10 +211,10 @@ TEST(PrintSettingsResourceTest, ShortRecordsReadAsZero)
         {kResMediaTypes, 21, {MediaTypeRecord(3, "5", 40)}},
         {kResPaperSources, 15, {PaperSourceRecord(7, 4)}},
     })));
-    Context ctx;
-    ctx.Set<WORD>(kPaperSize, 9);
-    ctx.Set<WORD>(kMediaType, 3);
-    ctx.Set<WORD>(kPaperSource, 7);
+    PrintSettingsResourceContext ctx;
+    ctx.Set<WORD>(kPrintSettingsResourcePaperSize, 9);
+    ctx.Set<WORD>(kPrintSettingsResourceMediaType, 3);
+    ctx.Set<WORD>(kPrintSettingsResourcePaperSource, 7);
     for (bool category : {false, true}) {
         _SPrintSettingsBlock block{};
         BuildPrintSettingsBlock(ctx.data(), category, 2, &file, &block);

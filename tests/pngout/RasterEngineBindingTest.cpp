@@ -67,7 +67,7 @@ struct Render {
     UINT width; // rendered width, margin included
 };
 
-WORD OnBand(void*, UINT index, BYTE* rows, UINT code, void* context, UINT)
+WORD RasterEngineBindingOnBand(void*, UINT index, BYTE* rows, UINT code, void* context, UINT)
 {
     auto* render = static_cast<Render*>(context);
     if (rows == nullptr || render == nullptr || render->writer == nullptr) {
@@ -77,7 +77,7 @@ WORD OnBand(void*, UINT index, BYTE* rows, UINT code, void* context, UINT)
     return WORD(render->writer->WriteBand(rows, size_t((code >> 8) & 0xFFFF) * 4, band));
 }
 
-BOOL Collect(void* user, const BYTE* data, size_t size)
+BOOL RasterEngineBindingCollect(void* user, const BYTE* data, size_t size)
 {
     auto* out = static_cast<std::vector<BYTE>*>(user);
     out->insert(out->end(), data, data + size);
@@ -118,9 +118,9 @@ TEST(RasterEngineBinding, RenderedPageReachesThePngWithoutItsMargin)
     ASSERT_TRUE(engine.LoadAndBind(EnginePath().c_str()));
 
     std::vector<BYTE> png;
-    PngPageWriter writer(Collect, &png);
+    PngPageWriter writer(RasterEngineBindingCollect, &png);
     Render render{&writer, kWidth + 2 * kMargin};
-    Configuration configuration{OnBand, &render, 4, 0x4203F, 300, {}};
+    Configuration configuration{RasterEngineBindingOnBand, &render, 4, 0x4203F, 300, {}};
     uint32_t size[3] = {kWidth + 2 * kMargin, kHeight + 2 * kMargin, 64};
     void* instance = engine.EntryAs<CreateFn>(1000)(&configuration, size);
     ASSERT_NE(nullptr, instance);

@@ -26,28 +26,29 @@ using zq::pngout::test::kGreen;
 using zq::pngout::test::kRed;
 using zq::pngout::test::kWhite;
 
-constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
-constexpr std::int32_t kWidth = zq::pngout::test::kPageWidth;
-constexpr std::int32_t kHeight = zq::pngout::test::kPageHeight;
+constexpr char16_t kRasterPageEnginePageFile[] = u"C:\\Driver\\page.bin";
+constexpr std::int32_t kRasterPageEngineWidth = zq::pngout::test::kPageWidth;
+constexpr std::int32_t kRasterPageEngineHeight = zq::pngout::test::kPageHeight;
 
 using RasterPageEngineTest = zq::pngout::test::RasterPageTest;
 
-constexpr BYTE kFill = 1u << 3;
-constexpr BYTE kWide = 1u << 7;
+constexpr BYTE kRasterPageEngineFill = 1u << 3;
+constexpr BYTE kRasterPageEngineWide = 1u << 7;
 
 using Draw = std::function<void(RasterPageEngine&, void*)>;
 
-Draw Fill(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::uint32_t colour)
+Draw RasterPageEngineFill(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                          std::uint32_t colour)
 {
     return [=](RasterPageEngine& e, void* ctx) {
         const std::int32_t points[4] = {left, top, right, bottom};
         e.SetBrush(ctx, Brush(0, colour).data());
-        e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+        e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), points);
     };
 }
 
 // A glyph of `rows` rows of eight dots at (x, y), in the text colour.
-Draw Glyph(std::int32_t x, std::int32_t y, std::uint32_t rows = 2, std::uint32_t colour = kBlack)
+Draw RasterPageEngineGlyph(std::int32_t x, std::int32_t y, std::uint32_t rows = 2, std::uint32_t colour = kBlack)
 {
     return [=](RasterPageEngine& e, void* ctx) {
         unsigned char textColour[4] = {}; // red, green and blue from the second byte
@@ -65,13 +66,13 @@ Draw Glyph(std::int32_t x, std::int32_t y, std::uint32_t rows = 2, std::uint32_t
     };
 }
 
-Draw Pixel(std::int32_t x, std::int32_t y)
+Draw RasterPageEnginePixel(std::int32_t x, std::int32_t y)
 {
     return [=](RasterPageEngine& e, void* ctx) {
         unsigned char points[11] = {};
         WriteAt<std::int32_t>(points, 0, x);
         WriteAt<std::int32_t>(points, 4, y);
-        e.Output(ctx, Command(kWide, 256, 1).data(), points);
+        e.Output(ctx, Command(kRasterPageEngineWide, 256, 1).data(), points);
     };
 }
 
@@ -84,7 +85,7 @@ Draw ExclusiveOrInk()
         unsigned char mix[4] = {};
         WriteAt<WORD>(mix, 2, 0x0707);
         e.SetRop2Mix(ctx, mix);
-        Pixel(63, 99)(e, ctx);
+        RasterPageEnginePixel(63, 99)(e, ctx);
     };
 }
 
@@ -145,7 +146,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
              WriteAt<std::int32_t>(points, 0, 5);
              WriteAt<std::int32_t>(points, 4, 7);
              points[8] = 0x10, points[9] = 0x20, points[10] = 0x30;
-             return e.Output(ctx, Command(kWide, 256, 1).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineWide, 256, 1).data(), points);
          },
          1,
          {{5, 7, 6, 8, 0x302010}}},
@@ -163,7 +164,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
          [](RasterPageEngine& e, void* ctx) {
              const std::int16_t points[8] = {2, 3, 12, 9, 40, 40, 30, 50};
              e.SetBrush(ctx, Brush(0, 0xFF0000).data());
-             return e.Output(ctx, Command(kFill, 6, 4).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineFill, 6, 4).data(), points);
          },
          1,
          {{2, 3, 12, 9, 0xFF0000}}},
@@ -171,7 +172,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[4] = {2, 3, 12, 9};
              e.SetBrush(ctx, Brush(1, 0xFF0000).data());
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), points);
          },
          1,
          {}},
@@ -182,7 +183,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
              WriteAt<WORD>(mix, 2, 0x0101);
              e.SetRop2Mix(ctx, mix);
              e.SetBrush(ctx, Brush(0, 0x0000FF).data());
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), points);
          },
          1,
          {{0, 0, 4, 4, 0x000000}}},
@@ -199,7 +200,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
              WriteAt<std::uint32_t>(brush.data(), 16 + 12, 8);
              if (e.SetBrush(ctx, brush.data()) != 1)
                  return -1;
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), points);
          },
          0,
          {}},
@@ -281,7 +282,7 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
              const std::int32_t second[2] = {10, 20};
              if (e.SetOrigin(ctx, first) != 1 || e.SetOrigin(ctx, second) != 1)
                  return 0;
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), points);
          },
          1,
          {{10, 20, 14, 24, 0x000000}}},
@@ -293,13 +294,14 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
              const std::int32_t whole[4] = {0, 0, 20, 20};
              const std::int32_t later[4] = {30, 30, 32, 31};
              e.SetBrush(ctx, Brush(0, 0x0000FF).data());
-             if (e.SetClip(ctx, clip) != 1 || e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole) != 1) {
+             if (e.SetClip(ctx, clip) != 1 ||
+                 e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), whole) != 1) {
                  return 0;
              }
              unsigned char release[20] = {};
              if (e.SetClip(ctx, release) != 1)
                  return 0;
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), later);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), later);
          },
          1,
          {{5, 5, 10, 8, 0x0000FF}, {30, 30, 32, 31, 0x0000FF}}},
@@ -311,14 +313,14 @@ TEST_F(RasterPageEngineTest, PrimitivesPaintWhatTheyDescribe)
              const std::int32_t whole[4] = {0, 0, 64, 100};
              if (e.SetClip(ctx, clip) != 1)
                  return 0;
-             return e.Output(ctx, Command(kFill | kWide, 6, 2).data(), whole);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 6, 2).data(), whole);
          },
          1,
          {{0, 90, 64, 100, 0x000000}}},
         {"a figure kind without geometry draws nothing and succeeds",
          [](RasterPageEngine& e, void* ctx) {
              const std::int32_t points[6] = {0, 0, 10, 0, 10, 10};
-             return e.Output(ctx, Command(kFill | kWide, 99, 3).data(), points);
+             return e.Output(ctx, Command(kRasterPageEngineFill | kRasterPageEngineWide, 99, 3).data(), points);
          },
          1,
          {}},
@@ -339,14 +341,14 @@ TEST_F(RasterPageEngineTest, APageShowsNoneOfTheInkOfThePagesBeforeIt)
     };
     const std::vector<Page> pages{
         {"first page: a fill, a glyph and a dot",
-         {Fill(2, 3, 12, 9, kRed), Glyph(40, 50), Pixel(63, 99)},
+         {RasterPageEngineFill(2, 3, 12, 9, kRed), RasterPageEngineGlyph(40, 50), RasterPageEnginePixel(63, 99)},
          {{2, 3, 12, 9, kRed}, {40, 50, 48, 52, kBlack}, {63, 99, 64, 100, kBlack}}},
         {"the same bands, other places",
-         {Fill(20, 5, 30, 8, kGreen), Glyph(0, 60)},
+         {RasterPageEngineFill(20, 5, 30, 8, kGreen), RasterPageEngineGlyph(0, 60)},
          {{20, 5, 30, 8, kGreen}, {0, 60, 8, 62, kBlack}}},
         {"nothing drawn", {}, {}},
-        {"a glyph over the first page's fill", {Glyph(4, 4)}, {{4, 4, 12, 6, kBlack}}},
-        {"the last band only", {Pixel(0, 99)}, {{0, 99, 1, 100, kBlack}}},
+        {"a glyph over the first page's fill", {RasterPageEngineGlyph(4, 4)}, {{4, 4, 12, 6, kBlack}}},
+        {"the last band only", {RasterPageEnginePixel(0, 99)}, {{0, 99, 1, 100, kBlack}}},
     };
     RasterPageEngine engine;
     ASSERT_EQ(engine.StartDoc(ctx_.data()), 1);
@@ -368,26 +370,29 @@ TEST_F(RasterPageEngineTest, APageShowsNoneOfTheInkOfThePagesBeforeIt)
 TEST_F(RasterPageEngineTest, GlyphsAndOtherDrawingMeetInTheOrderTheyCame)
 {
     const std::vector<DrawCase> cases{
-        {"a fill after a glyph covers it", AllOf({Glyph(10, 10), Fill(8, 8, 20, 14, kRed)}), 1, {{8, 8, 20, 14, kRed}}},
+        {"a fill after a glyph covers it",
+         AllOf({RasterPageEngineGlyph(10, 10), RasterPageEngineFill(8, 8, 20, 14, kRed)}),
+         1,
+         {{8, 8, 20, 14, kRed}}},
         {"a glyph after a fill is drawn over it",
-         AllOf({Fill(8, 8, 20, 14, kRed), Glyph(10, 10)}),
+         AllOf({RasterPageEngineFill(8, 8, 20, 14, kRed), RasterPageEngineGlyph(10, 10)}),
          1,
          {{8, 8, 20, 14, kRed}, {10, 10, 18, 12, kBlack}}},
         {"a glyph across two bands, between dots of each",
-         AllOf({Pixel(0, 50), Glyph(4, 52, 8), Pixel(0, 60)}),
+         AllOf({RasterPageEnginePixel(0, 50), RasterPageEngineGlyph(4, 52, 8), RasterPageEnginePixel(0, 60)}),
          1,
          {{0, 50, 1, 51, kBlack}, {4, 52, 12, 60, kBlack}, {0, 60, 1, 61, kBlack}}},
         {"a glyph across two bands under exclusive or",
-         AllOf({ExclusiveOrInk(), Glyph(4, 52, 8, kWhite)}),
+         AllOf({ExclusiveOrInk(), RasterPageEngineGlyph(4, 52, 8, kWhite)}),
          1,
          {{4, 52, 12, 60, kBlack}}},
         {"the same glyph twice under exclusive or leaves the page white",
-         AllOf({ExclusiveOrInk(), Glyph(4, 52, 8, kWhite), Glyph(4, 52, 8, kWhite)}),
+         AllOf({ExclusiveOrInk(), RasterPageEngineGlyph(4, 52, 8, kWhite), RasterPageEngineGlyph(4, 52, 8, kWhite)}),
          1,
          {}},
         {"exclusive or over a fill, a dot between two glyphs",
-         AllOf({Fill(0, 54, 16, 58, kBlack), ExclusiveOrInk(), Glyph(0, 52, 8, kWhite), Pixel(40, 90),
-                Glyph(8, 52, 8, kWhite)}),
+         AllOf({RasterPageEngineFill(0, 54, 16, 58, kBlack), ExclusiveOrInk(), RasterPageEngineGlyph(0, 52, 8, kWhite),
+                RasterPageEnginePixel(40, 90), RasterPageEngineGlyph(8, 52, 8, kWhite)}),
          1,
          {{0, 52, 16, 60, kBlack}, {0, 54, 16, 58, kWhite}}},
         {"more glyphs than may wait at once, each drawn once",
@@ -398,8 +403,8 @@ TEST_F(RasterPageEngineTest, GlyphsAndOtherDrawingMeetInTheOrderTheyCame)
              // the others, an odd number of them.
              constexpr int kGlyphs = 150001;
              std::vector<Draw> places;
-             for (std::int32_t x = 0; x < kWidth; x += 8)
-                 places.push_back(Glyph(x, 52, 8, kWhite));
+             for (std::int32_t x = 0; x < kRasterPageEngineWidth; x += 8)
+                 places.push_back(RasterPageEngineGlyph(x, 52, 8, kWhite));
              for (int i = 0; i < kGlyphs; ++i)
                  places[std::size_t(i) % places.size()](e, ctx);
              return INT{1};
@@ -407,7 +412,7 @@ TEST_F(RasterPageEngineTest, GlyphsAndOtherDrawingMeetInTheOrderTheyCame)
          1,
          {{0, 52, 8, 60, kBlack}}},
         {"a clip rectangle set over another holds the glyph",
-         AllOf({ClipRectangle(0, 0, 64, 100), ClipRectangle(0, 0, 6, 100), Glyph(2, 20)}),
+         AllOf({ClipRectangle(0, 0, 64, 100), ClipRectangle(0, 0, 6, 100), RasterPageEngineGlyph(2, 20)}),
          1,
          {{2, 20, 6, 22, kBlack}}},
     };
@@ -453,8 +458,8 @@ TEST_F(RasterPageEngineTest, BandsAfterTheLastAreEmpty)
     RasterPageEngine engine;
     void* ctx = ctx_.data();
     ASSERT_EQ(engine.StartDoc(ctx), 1);
-    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(kRasterPageEnginePageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     INT bandHeight = 0, bandsPerStrip = 0;
     ASSERT_EQ(engine.StartPage(ctx, &file, &bandHeight, &bandsPerStrip), 1);

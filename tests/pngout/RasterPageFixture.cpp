@@ -16,15 +16,16 @@ namespace zq::pngout::test {
 using zq::dspl::WriteAt;
 
 namespace {
-constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
-constexpr char16_t kPageFile[] = u"C:\\Driver\\page.bin";
+constexpr char16_t kRasterPageIni[] = u"C:\\Driver\\zqdrv.ini";
+constexpr char16_t kRasterPagePageFile[] = u"C:\\Driver\\page.bin";
 constexpr int kBandGuard = 100;
 } // namespace
 
 void RasterPageTest::UseEngine(const char* library)
 {
     LinkDriverLibrary(u"C:\\Driver", library);
-    ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", zq::Utf8ToWide(library).c_str(), kIni));
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(u"CommonDrvInfo", u"IMMDModule", zq::Utf8ToWide(library).c_str(), kRasterPageIni));
 }
 
 void RasterPageTest::SetUp()
@@ -38,7 +39,7 @@ void RasterPageTest::SetUp()
     WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxColourSetting, 2);
     WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionX, 600);
     WriteAt<WORD>(ctx_.data(), zq::dspl::kCtxResolutionY, 600);
-    std::memcpy(ctx_.data() + zq::dspl::kCtxDriverDataPath, kIni, sizeof(kIni));
+    std::memcpy(ctx_.data() + zq::dspl::kCtxDriverDataPath, kRasterPageIni, sizeof(kRasterPageIni));
 }
 
 bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void*)>& draw)
@@ -53,8 +54,8 @@ bool RasterPageTest::RenderPage(const std::function<void(RasterPageEngine&, void
 bool RasterPageTest::RenderPageOf(RasterPageEngine& engine, const std::function<void(RasterPageEngine&, void*)>& draw)
 {
     void* ctx = ctx_.data();
-    HANDLE file = CreateFileW(kPageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(kRasterPagePageFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     INT bandHeight = 0, bandsPerStrip = 0;
@@ -86,7 +87,7 @@ void RasterPageTest::RunDrawCases(const std::vector<DrawCase>& cases)
 
 bool RasterPageTest::Decode()
 {
-    const std::string data = zq::test::ReadFileBytes(zq::MapWindowsPath(std::u16string_view(kPageFile)));
+    const std::string data = zq::test::ReadFileBytes(zq::MapWindowsPath(std::u16string_view(kRasterPagePageFile)));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))

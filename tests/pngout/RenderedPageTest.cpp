@@ -21,16 +21,16 @@ namespace {
 
 using zq::pngout::test::ParseRecords;
 
-constexpr char16_t kIni[] = u"C:\\Driver\\zqdrv.ini";
-constexpr char16_t kPrinter[] = u"PngPrinter";
+constexpr char16_t kRenderedPageIni[] = u"C:\\Driver\\zqdrv.ini";
+constexpr char16_t kRenderedPagePrinter[] = u"PngPrinter";
 
-struct DecodedPng {
+struct RenderedPageDecodedPng {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     std::vector<png_byte> rgba;
 };
 
-bool DecodePng(const std::string& data, DecodedPng& out)
+bool DecodePng(const std::string& data, RenderedPageDecodedPng& out)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -52,7 +52,7 @@ protected:
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
         SetIni(u"PNGUMRModule", u"" ZQ_PNG_MODULE_FILE);
         SetIni(u"IMMDModule", u"libzqrasterengine.so");
-        printer_ = zq::pngout::test::AddTestPrinter(kPrinter);
+        printer_ = zq::pngout::test::AddTestPrinter(kRenderedPagePrinter);
         ASSERT_NE(printer_, nullptr);
         StartJob();
     }
@@ -69,14 +69,14 @@ protected:
     }
     void SetIni(const char16_t* key, const std::u16string& value)
     {
-        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", key, value.c_str(), kIni));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"CommonDrvInfo", key, value.c_str(), kRenderedPageIni));
     }
     // Ends the spool job and gives the PNG data records it holds.
     std::vector<std::string> PngRecordsOfJob()
     {
         EXPECT_TRUE(EndDocPrinter(printer_));
         std::vector<BYTE> bytes;
-        EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(zq::ReadSpoolJobBytes(kRenderedPagePrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
         std::vector<std::string> pngs;
         for (const auto& record : ParseRecords(std::string(bytes.begin(), bytes.end()))) {
             if (record.type == zq::jobrecords::kPngData)
@@ -88,7 +88,7 @@ protected:
     {
         zq::rendercore::DocumentSetup setup;
         setup.printer = printer_;
-        setup.driverIni = kIni;
+        setup.driverIni = kRenderedPageIni;
         setup.pageWidth = width;
         setup.pageHeight = height;
         return setup;
@@ -123,7 +123,7 @@ TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize)
             StartJob();
         first = false;
         zq::rendercore::RenderCore core;
-        ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
         auto setup = Setup(200, 300);
         setup.orientation = c.orientation;
         setup.colour = c.colour;
@@ -131,7 +131,7 @@ TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize)
         const auto pngs = PngRecordsOfJob();
         ASSERT_EQ(pngs.size(), static_cast<std::size_t>(c.pages));
         for (const auto& png : pngs) {
-            DecodedPng decoded;
+            RenderedPageDecodedPng decoded;
             ASSERT_TRUE(DecodePng(png, decoded));
             EXPECT_EQ(decoded.width, c.width);
             EXPECT_EQ(decoded.height, c.height);
@@ -164,7 +164,7 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine)
         SCOPED_TRACE(c.name);
         SetIni(u"IMMDModule", c.engine);
         zq::rendercore::RenderCore core;
-        ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_FALSE(core.PrintDocument(Setup(200, 300), 1));
     }
 }
@@ -174,7 +174,7 @@ TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound)
     zq::pngout::test::LinkDriverLibrary(u"C:\\Driver\\Engines", "libzqrasterengine.so");
     SetIni(u"IMMDModule", u"Engines\\libzqrasterengine.so");
     zq::rendercore::RenderCore core;
-    ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));
     EXPECT_EQ(PngRecordsOfJob().size(), 1u);
 }
@@ -184,11 +184,11 @@ TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred)
     SetIni(u"IMMDModule", u"absent.so");
     SetIni(u"IMMDPreviewModule", u"libzqrasterengine.so");
     zq::rendercore::RenderCore core;
-    ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));
     const auto pngs = PngRecordsOfJob();
     ASSERT_EQ(pngs.size(), 1u);
-    DecodedPng decoded;
+    RenderedPageDecodedPng decoded;
     ASSERT_TRUE(DecodePng(pngs[0], decoded));
     EXPECT_EQ(decoded.width, 120u);
     EXPECT_EQ(decoded.height, 80u);
@@ -199,14 +199,14 @@ TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels)
     constexpr std::uint32_t kRed = 0x0000FF; // 0x00BBGGRR
     constexpr std::uint32_t kBlue = 0xFF0000;
     zq::rendercore::RenderCore core;
-    ASSERT_EQ(core.Load(kIni), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
     auto setup = Setup(200, 300);
     // The blue one crosses the first band boundary (row 64, margin included).
     setup.fills = {{20, 30, 60, 50, kRed}, {100, 40, 150, 120, kBlue}};
     ASSERT_TRUE(core.PrintDocument(setup, 1));
     const auto pngs = PngRecordsOfJob();
     ASSERT_EQ(pngs.size(), 1u);
-    DecodedPng page;
+    RenderedPageDecodedPng page;
     ASSERT_TRUE(DecodePng(pngs[0], page));
     ASSERT_EQ(page.width, 200u);
     ASSERT_EQ(page.height, 300u);

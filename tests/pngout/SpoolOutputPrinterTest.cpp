@@ -15,9 +15,9 @@ using namespace zq::pngout;
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"PNG Out";
+constexpr char16_t kSpoolOutputPrinterPrinter[] = u"PNG Out";
 
-class CountingGuard : public DsplOutputGuard {
+class SpoolOutputPrinterCountingGuard : public DsplOutputGuard {
 public:
     class Lock : public DsplLock {
     public:
@@ -35,7 +35,7 @@ class SpoolOutputPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        printer_ = zq::pngout::test::AddTestPrinter(kPrinter);
+        printer_ = zq::pngout::test::AddTestPrinter(kSpoolOutputPrinterPrinter);
         ASSERT_NE(printer_, nullptr);
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, const_cast<LPWSTR>(u"RAW")};
         jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
@@ -57,7 +57,7 @@ protected:
     {
         EXPECT_TRUE(EndDocPrinter(printer_));
         std::vector<BYTE> bytes;
-        EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(zq::ReadSpoolJobBytes(kSpoolOutputPrinterPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -66,7 +66,7 @@ protected:
     DWORD jobId_ = 0;
     std::vector<unsigned char> out_;
     std::vector<unsigned char> buffer_;
-    CountingGuard guard_;
+    SpoolOutputPrinterCountingGuard guard_;
 };
 
 TEST_F(SpoolOutputPrinterTest, WholeBlocksReachTheJobUnderTheLock)

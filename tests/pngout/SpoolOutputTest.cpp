@@ -16,7 +16,7 @@ struct Sink {
     bool fail = false;
 };
 
-BOOL Collect(void* userData, const BYTE* bytes, DWORD length, DWORD* written)
+BOOL SpoolOutputCollect(void* userData, const BYTE* bytes, DWORD length, DWORD* written)
 {
     auto* sink = static_cast<Sink*>(userData);
     if (sink->fail)
@@ -51,7 +51,7 @@ protected:
     void* out() { return out_.data(); }
     void UseCallback()
     {
-        WritePointerAt(out(), kOutCallback, reinterpret_cast<void*>(&Collect));
+        WritePointerAt(out(), kOutCallback, reinterpret_cast<void*>(&SpoolOutputCollect));
         WritePointerAt(out(), kOutCallbackData, &sink);
     }
     std::uint32_t Buffered() { return ReadAt<std::uint32_t>(out(), kOutBuffered); }

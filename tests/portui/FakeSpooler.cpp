@@ -23,7 +23,7 @@ const std::map<std::u16string, std::u16string> kValueQueries = {
 };
 // clang-format on
 
-std::u16string Field(const WCHAR* field, std::size_t units)
+std::u16string FakeSpoolerField(const WCHAR* field, std::size_t units)
 {
     std::size_t n = 0;
     while (n < units && field[n])
@@ -56,10 +56,10 @@ DWORD ConfigCommand(const BYTE* input, DWORD inputSize)
         return ERROR_INVALID_PARAMETER;
     std::memcpy(&data, input, sizeof(data));
     Spooler().lastConfig = data;
-    std::u16string domain = Field(data.domain, std::size(data.domain));
+    std::u16string domain = FakeSpoolerField(data.domain, std::size(data.domain));
     Spooler().values[u"DomainName"] = domain.empty() ? u"$Local" : domain;
-    Spooler().values[u"URL1"] = Field(data.serverUrl, std::size(data.serverUrl));
-    std::u16string address = Field(data.deviceAddress, std::size(data.deviceAddress));
+    Spooler().values[u"URL1"] = FakeSpoolerField(data.serverUrl, std::size(data.serverUrl));
+    std::u16string address = FakeSpoolerField(data.deviceAddress, std::size(data.deviceAddress));
     if (!address.empty())
         Spooler().values[u"DeviceAddress"] = address;
     return ERROR_SUCCESS;

@@ -21,17 +21,22 @@
 namespace zq::test {
 namespace {
 
-constexpr WORD kDialog = 300;
-constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306;
-constexpr int kHost = 1002, kScheme = 1003, kAddress = 1006, kAddressLabel = 1007;
-const std::u16string kCaption = u"Configuration of Orvix Quillon port";
+constexpr WORD kPortConfigDialogDialog = 300;
+constexpr int kPortConfigDialogCancel = 301, kPortConfigDialogOk = 302, kPortConfigDialogUseDomain = 303,
+              kPortConfigDialogDomain = 304, kPortConfigDialogDomainLabel = 306;
+constexpr int kPortConfigDialogHost = 1002, kPortConfigDialogScheme = 1003, kPortConfigDialogAddress = 1006,
+              kAddressLabel = 1007;
+const std::u16string kPortConfigDialogCaption = u"Configuration of Orvix Quillon port";
 
-std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
-bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+std::u16string PortConfigDialogText(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
+bool PortConfigDialogEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 bool Visible(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
-bool ReadOnly(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0; }
+bool PortConfigDialogReadOnly(HWND dialog, int id)
+{
+    return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0;
+}
 
-std::u16string Field(const WCHAR* field, std::size_t units)
+std::u16string PortConfigDialogField(const WCHAR* field, std::size_t units)
 {
     std::size_t n = 0;
     while (n < units && field[n])
@@ -68,7 +73,7 @@ protected:
     // Opens the dialog for the port with the script standing in for the user.
     BOOL Configure(std::function<void(HWND)> script, HWND parent = nullptr)
     {
-        zq::ui::SetDialogScript(kDialog, [script](HWND dialog) { script(dialog); });
+        zq::ui::SetDialogScript(kPortConfigDialogDialog, [script](HWND dialog) { script(dialog); });
         return ui_->pfnConfigurePortUI(nullptr, parent, Spooler().portName.c_str());
     }
 
@@ -93,22 +98,22 @@ TEST_F(PortConfigDialogTest, InitialisationShowsThePortValues)
 {
     Spooler().SetUpPort(u"https://srv-01.example.com:8443/QuillonWeb", u"1", u"corp.example", u"192.168.10.20");
     BOOL result = Configure([](HWND dialog) {
-        EXPECT_EQ(zq::ui::WindowText(dialog), kCaption);
-        EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), 1);
-        EXPECT_EQ(Text(dialog, kScheme), u"https://");
-        EXPECT_EQ(Text(dialog, kHost), u"srv-01.example.com:8443");
-        EXPECT_TRUE(Enabled(dialog, kScheme));
-        EXPECT_FALSE(ReadOnly(dialog, kHost));
-        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_CHECKED);
-        EXPECT_EQ(Text(dialog, kDomain), u"corp.example");
-        EXPECT_TRUE(Visible(dialog, kAddress));
-        EXPECT_EQ(Text(dialog, kAddress), u"192.168.10.20");
-        EXPECT_EQ(Text(dialog, kAddressLabel), u"IP Address:");
-        EXPECT_EQ(Text(dialog, 1004), u"Server URL:");
-        EXPECT_EQ(Text(dialog, kUseDomain), u"Specify the domain");
-        EXPECT_EQ(Text(dialog, kOk), u"OK");
-        EXPECT_EQ(Text(dialog, kCancel), u"Cancel");
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        EXPECT_EQ(zq::ui::WindowText(dialog), kPortConfigDialogCaption);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, kPortConfigDialogScheme, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogScheme), u"https://");
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogHost), u"srv-01.example.com:8443");
+        EXPECT_TRUE(PortConfigDialogEnabled(dialog, kPortConfigDialogScheme));
+        EXPECT_FALSE(PortConfigDialogReadOnly(dialog, kPortConfigDialogHost));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kPortConfigDialogUseDomain), BST_CHECKED);
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogDomain), u"corp.example");
+        EXPECT_TRUE(Visible(dialog, kPortConfigDialogAddress));
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogAddress), u"192.168.10.20");
+        EXPECT_EQ(PortConfigDialogText(dialog, kAddressLabel), u"IP Address:");
+        EXPECT_EQ(PortConfigDialogText(dialog, 1004), u"Server URL:");
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogUseDomain), u"Specify the domain");
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogOk), u"OK");
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogCancel), u"Cancel");
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogCancel));
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
@@ -121,20 +126,20 @@ TEST_F(PortConfigDialogTest, ValidValuesReachTheMonitor)
 {
     Spooler().SetUpPort(u"http://old:80/QuillonWeb", u"1", u"old.example", u"10.0.0.1");
     BOOL result = Configure([](HWND dialog) {
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kScheme), 1));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), u"srv_2.example.com:8443"));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), u"sales.corp-1.example"));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), u"0.0.0.0"));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kPortConfigDialogScheme), 1));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigDialogHost), u"srv_2.example.com:8443"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigDialogDomain), u"sales.corp-1.example"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigDialogAddress), u"0.0.0.0"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogOk)));
     });
     EXPECT_TRUE(result);
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_TRUE(Boxes().empty());
     ASSERT_TRUE(Spooler().lastConfig.has_value());
     const _SConfigCommandData& sent = *Spooler().lastConfig;
-    EXPECT_EQ(Field(sent.serverUrl, 260), u"https://srv_2.example.com:8443/QuillonWeb");
-    EXPECT_EQ(Field(sent.domain, 260), u"sales.corp-1.example");
-    EXPECT_EQ(Field(sent.deviceAddress, 16), u"0.0.0.0");
+    EXPECT_EQ(PortConfigDialogField(sent.serverUrl, 260), u"https://srv_2.example.com:8443/QuillonWeb");
+    EXPECT_EQ(PortConfigDialogField(sent.domain, 260), u"sales.corp-1.example");
+    EXPECT_EQ(PortConfigDialogField(sent.deviceAddress, 16), u"0.0.0.0");
     // Everything after each text is zero.
     const auto* raw = reinterpret_cast<const BYTE*>(&sent);
     for (std::size_t i = (41 + 1) * 2; i < 520; ++i)
@@ -147,18 +152,18 @@ TEST_F(PortConfigDialogTest, ClearingTheDomainBoxSendsNoDomainAndHiddenAddressSe
 {
     Spooler().SetUpPort(u"http://h/QuillonWeb", u"1", u"corp.example", u"");
     BOOL result = Configure([](HWND dialog) {
-        EXPECT_FALSE(Visible(dialog, kAddress));
+        EXPECT_FALSE(Visible(dialog, kPortConfigDialogAddress));
         EXPECT_FALSE(Visible(dialog, kAddressLabel));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain)));
-        EXPECT_FALSE(Enabled(dialog, kDomain));
-        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
-        EXPECT_EQ(Text(dialog, kDomain), u"corp.example");
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogUseDomain)));
+        EXPECT_FALSE(PortConfigDialogEnabled(dialog, kPortConfigDialogDomain));
+        EXPECT_FALSE(PortConfigDialogEnabled(dialog, kPortConfigDialogDomainLabel));
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogDomain), u"corp.example");
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogOk)));
     });
     EXPECT_TRUE(result);
     ASSERT_TRUE(Spooler().lastConfig.has_value());
-    EXPECT_EQ(Field(Spooler().lastConfig->domain, 260), u"");
-    EXPECT_EQ(Field(Spooler().lastConfig->deviceAddress, 16), u"");
+    EXPECT_EQ(PortConfigDialogField(Spooler().lastConfig->domain, 260), u"");
+    EXPECT_EQ(PortConfigDialogField(Spooler().lastConfig->deviceAddress, 16), u"");
     EXPECT_EQ(Spooler().values[u"DomainName"], u"$Local");
     EXPECT_EQ(Spooler().values[u"DeviceAddress"], u"") << "the monitor keeps the stored address";
 }
@@ -167,9 +172,9 @@ TEST_F(PortConfigDialogTest, RefusedConfigurationShowsTheSystemTextAndKeepsTheDi
 {
     Spooler().refuse[u"ConfigCommandOK"] = ERROR_ACCESS_DENIED;
     BOOL result = Configure([](HWND dialog) {
-        zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogOk));
         EXPECT_TRUE(IsWindowVisible(dialog));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogCancel));
     });
     EXPECT_FALSE(result);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -183,10 +188,10 @@ TEST_F(PortConfigDialogTest, FailedQueryDuringInitialisationShowsItsErrorAndStop
     Spooler().values.erase(u"DomainName");
     BOOL result = Configure([](HWND dialog) {
         // Filled up to the failing step: URL shown, address step not reached.
-        EXPECT_EQ(Text(dialog, kHost), u"print.example:8080");
-        EXPECT_EQ(Text(dialog, kAddressLabel), u"IP Address:");
-        EXPECT_TRUE(Visible(dialog, kAddress));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        EXPECT_EQ(PortConfigDialogText(dialog, kPortConfigDialogHost), u"print.example:8080");
+        EXPECT_EQ(PortConfigDialogText(dialog, kAddressLabel), u"IP Address:");
+        EXPECT_TRUE(Visible(dialog, kPortConfigDialogAddress));
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogCancel));
     });
     EXPECT_FALSE(result);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -197,7 +202,7 @@ TEST_F(PortConfigDialogTest, FailedQueryDuringInitialisationShowsItsErrorAndStop
 TEST_F(PortConfigDialogTest, RefusedQueryReportsItsStatus)
 {
     Spooler().refuse[u"GetLoginMode"] = ERROR_ACCESS_DENIED;
-    Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
+    Configure([](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogCancel)); });
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, u"Access is denied.\r\n");
     EXPECT_EQ(std::count(Spooler().commands.begin(), Spooler().commands.end(), u"GetUserID"), 0);
@@ -222,7 +227,8 @@ TEST_F(PortConfigDialogTest, RemoteServerNameFormsTheXcvName)
     // This machine named as the server reaches the same port; another server
     // is not one this spooler serves.
     const std::u16string self = u"\\\\" + zq::ComputerName();
-    zq::ui::SetDialogScript(kDialog, [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kCancel)); });
+    zq::ui::SetDialogScript(kPortConfigDialogDialog,
+                            [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogCancel)); });
     EXPECT_FALSE(ui_->pfnConfigurePortUI(self.c_str(), nullptr, u"QPORT1"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
     EXPECT_FALSE(ui_->pfnConfigurePortUI(u"\\\\printsrv", nullptr, u"QPORT1"));
@@ -261,12 +267,12 @@ TEST_F(PortConfigDialogTest, TextsFollowTheThreadLanguage)
                           {0x0C07, u"Konfiguration des Orvix Quillon-Anschlusses"}, // German (Austria)
                           {0x0804, u"Orvix Quillon 端口配置"},                      // Simplified Chinese
                           {0x0816, u"Configuração da porta Orvix Quillon"},         // Portuguese (Portugal)
-                          {0x040F, kCaption}};                                      // no table: English
+                          {0x040F, kPortConfigDialogCaption}};                      // no table: English
     for (const Case& c : cases) {
         SetThreadUILanguage(c.language);
         Configure([&](HWND dialog) {
             EXPECT_EQ(zq::ui::WindowText(dialog), c.caption) << std::hex << c.language;
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+            zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigDialogCancel));
         });
     }
 }

@@ -21,10 +21,12 @@
 namespace zq::test {
 namespace {
 
-constexpr WORD kDialog = 300;
-constexpr int kCancel = 301, kOk = 302, kUseDomain = 303, kDomain = 304, kDomainLabel = 306, kLoginUser = 1001,
-              kHost = 1002, kScheme = 1003, kUserLabel = 1005, kAddress = 1006;
-const std::u16string kCaption = u"Configuration of Orvix Quillon port";
+constexpr WORD kPortConfigMonitorDialog = 300;
+constexpr int kPortConfigMonitorCancel = 301, kPortConfigMonitorOk = 302, kPortConfigMonitorUseDomain = 303,
+              kPortConfigMonitorDomain = 304, kPortConfigMonitorDomainLabel = 306, kLoginUser = 1001,
+              kPortConfigMonitorHost = 1002, kPortConfigMonitorScheme = 1003, kUserLabel = 1005,
+              kPortConfigMonitorAddress = 1006;
+const std::u16string kPortConfigMonitorCaption = u"Configuration of Orvix Quillon port";
 const std::u16string kUrlWarning = u"Enter the URL in Server URL.";
 const std::u16string kDomainWarning = u"The domain is invalid. Enter again.";
 const std::u16string kAddressWarning = u"IP Address is invalid. Enter again.";
@@ -41,9 +43,12 @@ std::u16string Labels(std::size_t length)
     return domain;
 }
 
-std::u16string Text(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
-bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-bool ReadOnly(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0; }
+std::u16string PortConfigMonitorText(HWND dialog, int id) { return zq::ui::WindowText(GetDlgItem(dialog, id)); }
+bool PortConfigMonitorEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+bool PortConfigMonitorReadOnly(HWND dialog, int id)
+{
+    return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0;
+}
 
 class PortConfigMonitorTest : public ::testing::Test {
 protected:
@@ -78,7 +83,7 @@ protected:
 
     BOOL Configure(std::function<void(HWND)> script)
     {
-        zq::ui::SetDialogScript(kDialog, [script](HWND dialog) { script(dialog); });
+        zq::ui::SetDialogScript(kPortConfigMonitorDialog, [script](HWND dialog) { script(dialog); });
         return ui_->pfnConfigurePortUI(nullptr, nullptr, u"QP1");
     }
 
@@ -96,14 +101,14 @@ TEST_F(PortConfigMonitorTest, ValidValuesAreStoredInThePortValues)
     AddPort({.url = u"http://old:80/QuillonWeb", .domain = u"old.example", .address = u"10.0.0.1"});
     BOOL result = Configure([](HWND dialog) {
         // The dialog opens with what the monitor answers.
-        EXPECT_EQ(Text(dialog, kHost), u"old:80");
-        EXPECT_EQ(Text(dialog, kDomain), u"old.example");
-        EXPECT_EQ(Text(dialog, kAddress), u"10.0.0.1");
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kScheme), 1));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), u"srv_2.example.com:8443"));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), u"sales.corp-1.example"));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), u"192.168.0.255"));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+        EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorHost), u"old:80");
+        EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorDomain), u"old.example");
+        EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorAddress), u"10.0.0.1");
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kPortConfigMonitorScheme), 1));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorHost), u"srv_2.example.com:8443"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorDomain), u"sales.corp-1.example"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorAddress), u"192.168.0.255"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorOk)));
     });
     EXPECT_TRUE(result);
     EXPECT_EQ(GetLastError(), 0u);
@@ -120,10 +125,10 @@ TEST_F(PortConfigMonitorTest, UntickedDomainIsStoredAsNoDomainAndAMissingAddress
 {
     AddPort({.url = u"https://h:8443/QuillonWeb", .domain = u"corp.example"});
     BOOL result = Configure([](HWND dialog) {
-        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_CHECKED);
-        EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, kAddress), GWL_STYLE) & WS_VISIBLE, 0);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain)));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kPortConfigMonitorUseDomain), BST_CHECKED);
+        EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, kPortConfigMonitorAddress), GWL_STYLE) & WS_VISIBLE, 0);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorUseDomain)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorOk)));
     });
     EXPECT_TRUE(result);
     EXPECT_EQ(Stored(u"DomainName"), u"$Local");
@@ -139,22 +144,22 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
         std::u16string warning;
     };
     const Case cases[] = {
-        {kHost, u"", kUrlWarning},
-        {kHost, std::u16string(129, u'h'), kUrlWarning},
-        {kHost, u"print.example:", kUrlWarning},
-        {kHost, u"print.example.", kUrlWarning},
-        {kHost, u"print example", kUrlWarning},
-        {kHost, u"server/x", kUrlWarning},
-        {kHost, u"s\u00e9rver", kUrlWarning},
-        {kDomain, u"", kDomainWarning},
-        {kDomain, std::u16string(64, u'd'), kDomainWarning},
-        {kDomain, u"-corp.example", kDomainWarning},
-        {kDomain, u"corp..example", kDomainWarning},
-        {kDomain, Labels(256), kDomainWarning},
-        {kAddress, u"", kAddressWarning},
-        {kAddress, u"10.0.0.01", kAddressWarning},
-        {kAddress, u"10.0.256.1", kAddressWarning},
-        {kAddress, u"10.0.0", kAddressWarning},
+        {kPortConfigMonitorHost, u"", kUrlWarning},
+        {kPortConfigMonitorHost, std::u16string(129, u'h'), kUrlWarning},
+        {kPortConfigMonitorHost, u"print.example:", kUrlWarning},
+        {kPortConfigMonitorHost, u"print.example.", kUrlWarning},
+        {kPortConfigMonitorHost, u"print example", kUrlWarning},
+        {kPortConfigMonitorHost, u"server/x", kUrlWarning},
+        {kPortConfigMonitorHost, u"s\u00e9rver", kUrlWarning},
+        {kPortConfigMonitorDomain, u"", kDomainWarning},
+        {kPortConfigMonitorDomain, std::u16string(64, u'd'), kDomainWarning},
+        {kPortConfigMonitorDomain, u"-corp.example", kDomainWarning},
+        {kPortConfigMonitorDomain, u"corp..example", kDomainWarning},
+        {kPortConfigMonitorDomain, Labels(256), kDomainWarning},
+        {kPortConfigMonitorAddress, u"", kAddressWarning},
+        {kPortConfigMonitorAddress, u"10.0.0.01", kAddressWarning},
+        {kPortConfigMonitorAddress, u"10.0.256.1", kAddressWarning},
+        {kPortConfigMonitorAddress, u"10.0.0", kAddressWarning},
     };
     AddPort({.url = u"http://print.example:8080/QuillonWeb", .domain = u"corp.example", .address = u"10.0.0.1"});
     for (const Case& c : cases) {
@@ -163,11 +168,12 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
         bool stayedOpen = false;
         BOOL result = Configure([&](HWND dialog) {
             ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, c.control), c.text));
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorOk)));
             stayedOpen = IsWindowVisible(dialog) != FALSE;
             // A failed OK leaves the entry for the administrator to correct.
-            EXPECT_EQ(Text(dialog, c.control), c.text.substr(0, c.control == kAddress ? 15 : c.text.size()));
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+            EXPECT_EQ(PortConfigMonitorText(dialog, c.control),
+                      c.text.substr(0, c.control == kPortConfigMonitorAddress ? 15 : c.text.size()));
+            zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorCancel));
         });
         EXPECT_FALSE(result);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
@@ -175,7 +181,7 @@ TEST_F(PortConfigMonitorTest, InvalidEntriesShowTheirWarningAndStoreNothing)
         const auto& boxes = zq::ui::ShownMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.warning);
-        EXPECT_EQ(boxes[0].caption, kCaption);
+        EXPECT_EQ(boxes[0].caption, kPortConfigMonitorCaption);
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
         EXPECT_EQ(Stored(u"URL1"), u"http://print.example:8080/QuillonWeb");
         EXPECT_EQ(Stored(u"DomainName"), u"corp.example");
@@ -200,10 +206,10 @@ TEST_F(PortConfigMonitorTest, LongestAndUnusualAcceptedEntriesAreStored)
         SCOPED_TRACE(WideToUtf8(c.host) + " / " + std::to_string(c.domain.size()));
         zq::ui::ClearMessageBoxes();
         BOOL result = Configure([&](HWND dialog) {
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kHost), c.host));
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), c.domain));
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kAddress), c.address));
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOk)));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorHost), c.host));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorDomain), c.domain));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorAddress), c.address));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorOk)));
         });
         EXPECT_TRUE(result);
         EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
@@ -224,14 +230,14 @@ TEST_F(PortConfigMonitorTest, UrlBoxesFollowAllowChangeUrl)
         SCOPED_TRACE("allow '" + WideToUtf8(c.allow) + "'");
         ASSERT_EQ(port_->Write({.url = u"https://h:8443/QuillonWeb", .allowChange = c.allow}), 0u);
         Configure([&](HWND dialog) {
-            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), 1);
-            EXPECT_EQ(Text(dialog, kHost), u"h:8443");
-            EXPECT_EQ(Enabled(dialog, kScheme), c.editable);
-            EXPECT_EQ(!ReadOnly(dialog, kHost), c.editable);
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kPortConfigMonitorScheme, CB_GETCURSEL, 0, 0), 1);
+            EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorHost), u"h:8443");
+            EXPECT_EQ(PortConfigMonitorEnabled(dialog, kPortConfigMonitorScheme), c.editable);
+            EXPECT_EQ(!PortConfigMonitorReadOnly(dialog, kPortConfigMonitorHost), c.editable);
             // Typing into a read-only host box changes nothing.
-            zq::ui::TypeText(GetDlgItem(dialog, kHost), u"x");
-            EXPECT_EQ(Text(dialog, kHost) != u"h:8443", c.editable);
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+            zq::ui::TypeText(GetDlgItem(dialog, kPortConfigMonitorHost), u"x");
+            EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorHost) != u"h:8443", c.editable);
+            zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorCancel));
         });
     }
 }
@@ -244,13 +250,13 @@ TEST_F(PortConfigMonitorTest, StoredUrlWithoutTheFixedPathLeavesTheBoxesEmpty)
         ASSERT_EQ(port_->Write({.url = url}), 0u);
         zq::ui::ClearMessageBoxes();
         Configure([](HWND dialog) {
-            EXPECT_EQ(SendDlgItemMessageW(dialog, kScheme, CB_GETCURSEL, 0, 0), CB_ERR);
-            EXPECT_EQ(Text(dialog, kHost), u"");
-            EXPECT_FALSE(Enabled(dialog, kScheme));
-            EXPECT_TRUE(ReadOnly(dialog, kHost));
-            zq::ui::ClickButton(GetDlgItem(dialog, kOk));
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kPortConfigMonitorScheme, CB_GETCURSEL, 0, 0), CB_ERR);
+            EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorHost), u"");
+            EXPECT_FALSE(PortConfigMonitorEnabled(dialog, kPortConfigMonitorScheme));
+            EXPECT_TRUE(PortConfigMonitorReadOnly(dialog, kPortConfigMonitorHost));
+            zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorOk));
             EXPECT_TRUE(IsWindowVisible(dialog));
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+            zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorCancel));
         });
         ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
         EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, kUrlWarning);
@@ -276,9 +282,9 @@ TEST_F(PortConfigMonitorTest, LoginUserFollowsLoginModeAndLoginId)
         SCOPED_TRACE("mode " + WideToUtf8(c.mode));
         ASSERT_EQ(port_->Write({.url = u"http://h/QuillonWeb", .loginMode = c.mode, .loginId = c.id}), 0u);
         Configure([&](HWND dialog) {
-            EXPECT_EQ(Text(dialog, kLoginUser), c.shown);
-            EXPECT_EQ(Text(dialog, kUserLabel), c.label);
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+            EXPECT_EQ(PortConfigMonitorText(dialog, kLoginUser), c.shown);
+            EXPECT_EQ(PortConfigMonitorText(dialog, kUserLabel), c.label);
+            zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorCancel));
         });
     }
 }
@@ -288,14 +294,14 @@ TEST_F(PortConfigMonitorTest, PortWithoutDomainStartsWithTheDomainBoxDisabled)
     // "$Local" is how the monitor stores "no domain".
     AddPort({.url = u"http://h/QuillonWeb", .domain = u"$Local"});
     Configure([](HWND dialog) {
-        EXPECT_EQ(IsDlgButtonChecked(dialog, kUseDomain), BST_UNCHECKED);
-        EXPECT_EQ(Text(dialog, kDomain), u"");
-        EXPECT_FALSE(Enabled(dialog, kDomain));
-        EXPECT_FALSE(Enabled(dialog, kDomainLabel));
-        zq::ui::ClickButton(GetDlgItem(dialog, kUseDomain));
-        EXPECT_TRUE(Enabled(dialog, kDomain));
-        EXPECT_TRUE(Enabled(dialog, kDomainLabel));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kPortConfigMonitorUseDomain), BST_UNCHECKED);
+        EXPECT_EQ(PortConfigMonitorText(dialog, kPortConfigMonitorDomain), u"");
+        EXPECT_FALSE(PortConfigMonitorEnabled(dialog, kPortConfigMonitorDomain));
+        EXPECT_FALSE(PortConfigMonitorEnabled(dialog, kPortConfigMonitorDomainLabel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorUseDomain));
+        EXPECT_TRUE(PortConfigMonitorEnabled(dialog, kPortConfigMonitorDomain));
+        EXPECT_TRUE(PortConfigMonitorEnabled(dialog, kPortConfigMonitorDomainLabel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorCancel));
     });
 }
 
@@ -303,13 +309,13 @@ TEST_F(PortConfigMonitorTest, EscapeDoesNotCloseAndCancelStoresNothing)
 {
     AddPort({.url = u"http://h/QuillonWeb", .domain = u"corp.example"});
     BOOL result = Configure([](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDomain), u"other.example"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kPortConfigMonitorDomain), u"other.example"));
         zq::ui::PressKey(dialog, VK_ESCAPE);
         EXPECT_TRUE(IsWindow(dialog));
         EXPECT_TRUE(IsWindowVisible(dialog));
         SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
         EXPECT_TRUE(IsWindowVisible(dialog));
-        zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+        zq::ui::ClickButton(GetDlgItem(dialog, kPortConfigMonitorCancel));
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
@@ -335,7 +341,7 @@ TEST_F(PortConfigMonitorTest, UnknownPortFailsWithoutADialog)
 {
     AddPort({.url = u"http://print.example:8080/QuillonWeb"});
     bool shown = false;
-    zq::ui::SetDialogScript(kDialog, [&](HWND) { shown = true; });
+    zq::ui::SetDialogScript(kPortConfigMonitorDialog, [&](HWND) { shown = true; });
     EXPECT_FALSE(ui_->pfnConfigurePortUI(nullptr, nullptr, u"NOSUCHPORT"));
     EXPECT_NE(GetLastError(), 0u);
     EXPECT_FALSE(shown);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr DWORD kQualityFunction = 3;
 constexpr DWORD kResolutionFunction = 5;
-constexpr DWORD kColorModeFunction = 6;
+constexpr DWORD kColourKeywordsColorModeFunction = 6;
 constexpr DWORD kAdjustmentModeFunction = 81;
 constexpr DWORD kAdjustmentFunction = 82;
 constexpr DWORD kManagementFunction = 100;
@@ -37,7 +37,7 @@ const std::string kColourModel =
     zq::test::ListFunction(kQualityFunction, {0, 1, 2, 3}, 2) +
     "<F f=\"5\" t=\"0\"><E e=\"1\" H=\"300\" V=\"300\"/><E e=\"2\" D=\"t\" H=\"600\" V=\"1200\"/>"
     "<E e=\"7\" H=\"150\" V=\"75\"/></F>" +
-    zq::test::ListFunction(kColorModeFunction, {1, 2, 3}, 2) +
+    zq::test::ListFunction(kColourKeywordsColorModeFunction, {1, 2, 3}, 2) +
     zq::test::ListFunction(kAdjustmentModeFunction, {1, 2}, 1) +
     zq::test::ListFunction(kAdjustmentFunction, {0, 2, 4}, 0) +
     zq::test::ListFunction(kManagementFunction, {1, 2, 3, 4}, 3) +
@@ -97,19 +97,19 @@ protected:
     }
 };
 
-std::u16string FeatureText(const std::u16string& keyword, const std::u16string& option,
-                           const std::u16string& inner = u"")
+std::u16string ColourKeywordsFeatureText(const std::u16string& keyword, const std::u16string& option,
+                                         const std::u16string& inner = u"")
 {
     return u"<psf:Feature name=\"" + keyword + u"\"><psf:Option name=\"" + option + u"\">" + inner +
            u"</psf:Option></psf:Feature>";
 }
 
-std::u16string ProfileTicket(const std::u16string& option, const std::u16string& uri)
+std::u16string ColourKeywordsProfileTicket(const std::u16string& option, const std::u16string& uri)
 {
     const std::u16string reference = u"<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\">"
                                      u"<psf:ParameterRef name=\"psk:PageDestinationColorProfileURI\"/>"
                                      u"</psf:ScoredProperty>";
-    return zq::test::Ticket(FeatureText(u"psk:PageDestinationColorProfile", option, reference) +
+    return zq::test::Ticket(ColourKeywordsFeatureText(u"psk:PageDestinationColorProfile", option, reference) +
                             u"<psf:ParameterInit name=\"psk:PageDestinationColorProfileURI\">"
                             u"<psf:Value xsi:type=\"xsd:string\">" +
                             uri + u"</psf:Value></psf:ParameterInit>");
@@ -197,7 +197,7 @@ TEST_F(ColourKeywordsTest, ColourManagementOffersWhatTheColourModeAndAdjustmentA
         {2, 0, {1, 3, 2}}, {2, 2, {1, 3, 2}}, {2, 4, {1, 2}}, {1, 0, {3}}, {3, 2, {3}}, {1, 4, {}},
     };
     for (const Case& c : cases) {
-        Arrange(kColorModeFunction, c.colourMode);
+        Arrange(kColourKeywordsColorModeFunction, c.colourMode);
         Arrange(kAdjustmentFunction, c.adjustment);
         auto keyword = Make<CPageColorManagementCommon>();
         EXPECT_EQ(OfferedValues(*keyword), c.offered) << "colour " << c.colourMode << " adjustment " << c.adjustment;
@@ -246,7 +246,7 @@ TEST_F(ColourKeywordsTest, ColourManagementSelectsTheAdjustmentItNeeds)
         OpenModel(kColourModel);
         MakeHolder();
         Arrange(kSimulationFunction, c.simulation);
-        Arrange(kColorModeFunction, c.colourMode);
+        Arrange(kColourKeywordsColorModeFunction, c.colourMode);
         Arrange(kAdjustmentModeFunction, 1);
         Arrange(kAdjustmentFunction, 0);
         Arrange(kManagementFunction, c.value == 3 ? 4 : 3);
@@ -375,7 +375,7 @@ TEST_F(ColourKeywordsTest, QualityKeptFromBeforeTheMediaTypeChangeLeavesTheEngin
 TEST_F(ColourKeywordsTest, AnApplicationProfileFromAFileUrlIsNamedByItsFileName)
 {
     ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(
-        ProfileTicket(u"psk:Application", u"file:///C:/Colors/photo.icm"));
+        ColourKeywordsProfileTicket(u"psk:Application", u"file:///C:/Colors/photo.icm"));
     auto keyword = Make<CPageDestinationColorProfileCommon>(ticket.get());
     ASSERT_EQ(keyword->ReadFromTicket(), S_OK);
     EXPECT_TRUE(keyword->ApplicationProfile());
@@ -400,7 +400,7 @@ TEST_F(ColourKeywordsTest, ProfileUrisWithoutDriveKeepThePreviousName)
         {u"psk:DriverConfiguration", u"file:///C:/Colors/photo.icm", false, u""},
     };
     for (const Case& c : cases) {
-        ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(ProfileTicket(c.option, c.uri));
+        ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(ColourKeywordsProfileTicket(c.option, c.uri));
         auto keyword = Make<CPageDestinationColorProfileCommon>(ticket.get());
         ASSERT_EQ(keyword->ReadFromTicket(), S_OK);
         EXPECT_EQ(keyword->ApplicationProfile(), c.application) << zq::WideToUtf8(c.uri);
@@ -421,11 +421,11 @@ TEST_F(ColourKeywordsTest, ProfileUrisWithoutDriveKeepThePreviousName)
 TEST_F(ColourKeywordsTest, AnApplicationOptionWithoutItsParameterChangesNothing)
 {
     const std::u16string withoutInit = zq::test::Ticket(
-        FeatureText(u"psk:PageDestinationColorProfile", u"psk:Application",
-                    u"<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\"><psf:ParameterRef "
-                    u"name=\"psk:PageDestinationColorProfileURI\"/></psf:ScoredProperty>"));
+        ColourKeywordsFeatureText(u"psk:PageDestinationColorProfile", u"psk:Application",
+                                  u"<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\"><psf:ParameterRef "
+                                  u"name=\"psk:PageDestinationColorProfileURI\"/></psf:ScoredProperty>"));
     const std::u16string withoutReference = zq::test::Ticket(
-        FeatureText(u"psk:PageDestinationColorProfile", u"psk:Application"));
+        ColourKeywordsFeatureText(u"psk:PageDestinationColorProfile", u"psk:Application"));
     for (const std::u16string& text : {withoutInit, withoutReference}) {
         ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(text);
         auto keyword = Make<CPageDestinationColorProfileCommon>(ticket.get());
@@ -469,7 +469,7 @@ TEST_F(ColourKeywordsTest, ProfileCapabilitiesDefineTheUriParameter)
 
 TEST_F(ColourKeywordsTest, ValidationKeepsAnExistingProfileFeatureAndAddsAMissingOne)
 {
-    const std::u16string text = ProfileTicket(u"psk:Application", u"file:///C:/Colors/photo.icm");
+    const std::u16string text = ColourKeywordsProfileTicket(u"psk:Application", u"file:///C:/Colors/photo.icm");
     ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(text);
     auto keyword = Make<CPageDestinationColorProfileCommon>(ticket.get());
     // Binding the ticket declares the preset namespaces; what follows the

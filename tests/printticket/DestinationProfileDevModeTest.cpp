@@ -52,7 +52,7 @@ void PutU32(std::vector<BYTE>& record, std::size_t offset, std::uint32_t value)
     std::memcpy(record.data() + offset, &value, sizeof(value));
 }
 
-std::u16string ProfileTicket(const std::u16string& option, const std::u16string& uri)
+std::u16string DestinationProfileDevModeProfileTicket(const std::u16string& option, const std::u16string& uri)
 {
     return zq::test::Ticket(
         u"<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"" + option +
@@ -178,8 +178,8 @@ protected:
     // folder, the profile words first set to the given ones.
     std::vector<BYTE> InkRecordFor(const std::u16string& uri, std::uint16_t flags = 0, std::uint16_t id = 0x1234)
     {
-        auto keyword = ReadTicket<CPageDestinationColorProfileInk>(DriverLine::Ink,
-                                                                   ProfileTicket(u"psk:Application", uri));
+        auto keyword = ReadTicket<CPageDestinationColorProfileInk>(
+            DriverLine::Ink, DestinationProfileDevModeProfileTicket(u"psk:Application", uri));
         std::vector<BYTE> record = Defaults(DriverLine::Ink);
         PutU16(record, kProfileFlagsOffset, flags);
         PutU16(record, kProfileIdOffset, id);
@@ -198,7 +198,7 @@ TEST_F(DestinationProfileDevModeTest, TheApplicationOptionSetsTheJobFlagAndAnoth
 {
     for (DriverLine line : {DriverLine::Page, DriverLine::Ink}) {
         auto application = ReadTicket<CPageDestinationColorProfileCommon>(
-            line, ProfileTicket(u"psk:Application", u"file:///C:/Colors/photo.icm"));
+            line, DestinationProfileDevModeProfileTicket(u"psk:Application", u"file:///C:/Colors/photo.icm"));
         EXPECT_EQ(application->ProfileName(), u"photo.icm");
         std::vector<BYTE> record = Defaults(line);
         PutU32(record, kJobFlagsOffset, 0x11);
@@ -206,7 +206,7 @@ TEST_F(DestinationProfileDevModeTest, TheApplicationOptionSetsTheJobFlagAndAnoth
         EXPECT_EQ(U32At(record, kJobFlagsOffset), 0x15u);
 
         auto driver = ReadTicket<CPageDestinationColorProfileCommon>(
-            line, ProfileTicket(u"psk:DriverConfiguration", u"file:///C:/Colors/photo.icm"));
+            line, DestinationProfileDevModeProfileTicket(u"psk:DriverConfiguration", u"file:///C:/Colors/photo.icm"));
         ASSERT_EQ(driver->UpdateDevMode(reinterpret_cast<DEVMODEW*>(record.data()), ConvDev::kDevModeSize), S_OK);
         EXPECT_EQ(U32At(record, kJobFlagsOffset), 0x11u);
     }
@@ -269,7 +269,7 @@ TEST_F(DestinationProfileDevModeTest, ThePageLineHasNoProfileWords)
 {
     zq::test::WriteColorProfile(u"lut.icm", zq::test::BuildColorProfile({zq::test::LookupTableIdTag(5)}));
     auto keyword = ReadTicket<CPageDestinationColorProfileInk>(
-        DriverLine::Page, ProfileTicket(u"psk:Application", u"file:///C:/Colors/lut.icm"));
+        DriverLine::Page, DestinationProfileDevModeProfileTicket(u"psk:Application", u"file:///C:/Colors/lut.icm"));
     std::vector<BYTE> record = Defaults(DriverLine::Page);
     const std::vector<BYTE> before = record;
     ASSERT_EQ(keyword->UpdateDevMode(reinterpret_cast<DEVMODEW*>(record.data()), ConvDev::kDevModeSize), S_OK);
@@ -293,7 +293,7 @@ TEST_F(DestinationProfileDevModeTest, TheProviderCarriesTheTicketsProfileIntoThe
         for (auto [option, expected] : {std::pair<const char16_t*, std::uint32_t>{u"psk:Application", 0x4u},
                                         {u"psk:DriverConfiguration", 0x0u}}) {
             ComPtr<IXMLDOMDocument2> document = zq::test::LoadDocument(
-                ProfileTicket(option, u"file:///C:/Colors/photo.icm"));
+                DestinationProfileDevModeProfileTicket(option, u"file:///C:/Colors/photo.icm"));
             std::vector<BYTE> input = Defaults(line);
             PutU32(input, kJobFlagsOffset, U32At(input, kJobFlagsOffset) | (0x4u ^ expected));
             ULONG size = 0;

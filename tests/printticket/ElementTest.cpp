@@ -8,8 +8,8 @@ using zq::ComPtr;
 
 namespace {
 
-constexpr DWORD kOrientation = 16;
-constexpr WORD kTable = 19004;
+constexpr DWORD kElementOrientation = 16;
+constexpr WORD kElementTable = 19004;
 
 class ElementTest : public zq::test::PrintTicketFixture {
 protected:
@@ -20,15 +20,17 @@ protected:
         resources.ptStrings = {
             {1, u"Portrait"}, {2, u"Landscape"}, {3, u"ZQPortrait"}, {4, u"ZQLandscape"}, {5, u"ZQUnnamed"}};
         // Element 3 names no option at all (its private name is missing).
-        resources.SetTable(kTable, {{1, 1, 3, 0}, {2, 2, 4, 0}, {3, 0, 99, 0}});
-        resources.functionNames = {{kOrientation, u"Orientation"}};
-        resources.elementNames = {{{kOrientation, 1}, u"Portrait view"}, {{kOrientation, 2}, u"Landscape view"}};
+        resources.SetTable(kElementTable, {{1, 1, 3, 0}, {2, 2, 4, 0}, {3, 0, 99, 0}});
+        resources.functionNames = {{kElementOrientation, u"Orientation"}};
+        resources.elementNames = {{{kElementOrientation, 1}, u"Portrait view"},
+                                  {{kElementOrientation, 2}, u"Landscape view"}};
     }
     // A keyword over a ticket bound to the holder.
     std::unique_ptr<zq::test::TestFeatureKeyword> Bound(const ComPtr<IXMLDOMDocument2>& ticket)
     {
         MakeHolder(ticket.get());
-        return std::make_unique<zq::test::TestFeatureKeyword>(holder.get(), kOrientation, kTable, u"PageOrientation");
+        return std::make_unique<zq::test::TestFeatureKeyword>(holder.get(), kElementOrientation, kElementTable,
+                                                              u"PageOrientation");
     }
 };
 
@@ -38,10 +40,10 @@ TEST_F(ElementTest, AbsentFeatureReadsAsOneAndValidationAppendsItLast)
         zq::test::Ticket(u"<psf:Feature name=\"ns0000:Foreign\"><psf:Option name=\"ns0000:X\"/>"
                          u"</psf:Feature>"));
     auto keyword = Bound(ticket);
-    Select(kOrientation, 2);
+    Select(kElementOrientation, 2);
     EXPECT_EQ(keyword->ReadFromTicket(), S_FALSE);
     EXPECT_EQ(keyword->sets, 0);
-    EXPECT_EQ(CurrentEid(kOrientation), 2u);
+    EXPECT_EQ(CurrentEid(kElementOrientation), 2u);
     ASSERT_EQ(keyword->ValidateTicket(ticket.get()), S_OK);
     const std::string xml = zq::test::RootXml(ticket.get());
     EXPECT_NE(xml.find("<psf:Feature name=\"ns0000:Foreign\"><psf:Option name=\"ns0000:X\"/></psf:Feature>"
@@ -58,7 +60,7 @@ TEST_F(ElementTest, AFeatureIsReadWhereverItIsButWrittenOnlyBelowTheRoot)
                          u"<psf:Option name=\"psk:Landscape\"/></psf:Feature></psf:Feature>"));
     auto keyword = Bound(ticket);
     ASSERT_EQ(keyword->ReadFromTicket(), S_OK);
-    EXPECT_EQ(CurrentEid(kOrientation), 2u);
+    EXPECT_EQ(CurrentEid(kElementOrientation), 2u);
     EXPECT_EQ(keyword->WriteToTicket(ticket.get()), E_FAIL);
 }
 
@@ -69,7 +71,7 @@ TEST_F(ElementTest, TheFirstNamedOptionDecidesAndAnUnknownOneChangesNothing)
                          u"<psf:Option name=\"psk:Landscape\"/></psf:Feature>"));
     auto keyword = Bound(ticket);
     EXPECT_EQ(keyword->ReadFromTicket(), E_FAIL);
-    EXPECT_EQ(CurrentEid(kOrientation), 1u);
+    EXPECT_EQ(CurrentEid(kElementOrientation), 1u);
     // Validation rewrites the Feature with the current setting.
     ASSERT_EQ(keyword->ValidateTicket(ticket.get()), E_FAIL) << "the read's failure is returned";
     const std::string xml = zq::test::RootXml(ticket.get());
@@ -85,7 +87,7 @@ TEST_F(ElementTest, WritingReplacesTheFeatureInPlaceAndAnEmptyNameWritesAnUnname
         zq::test::Ticket(u"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"
                          u"<psf:ParameterInit name=\"psk:After\"/>"));
     auto keyword = Bound(ticket);
-    Select(kOrientation, 3);
+    Select(kElementOrientation, 3);
     ComPtr<IXMLDOMElement> option;
     ASSERT_EQ(keyword->WriteFeature(ticket.get(), option.put()), S_OK);
     ASSERT_TRUE(option);
@@ -102,13 +104,13 @@ TEST_F(ElementTest, ATicketsOwnPrefixesNameTheWrittenElements)
         u"<f:PrintTicket xmlns:f=\"" + std::u16string(kFrameworkNamespace) + u"\" xmlns:k=\"" + kKeywordsNamespace +
         u"\"><f:Feature name=\"k:PageOrientation\"><f:Option name=\"k:Portrait\"/></f:Feature></f:PrintTicket>");
     auto keyword = Bound(ticket);
-    Select(kOrientation, 2);
+    Select(kElementOrientation, 2);
     ASSERT_EQ(keyword->ValidateTicket(ticket.get()), S_OK);
     const std::string xml = zq::test::RootXml(ticket.get());
     EXPECT_NE(xml.find("<f:Feature name=\"k:PageOrientation\"><f:Option name=\"k:Portrait\"/></f:Feature>"),
               std::string::npos)
         << "the ticket's Portrait is read first: " << xml;
-    EXPECT_EQ(CurrentEid(kOrientation), 1u);
+    EXPECT_EQ(CurrentEid(kElementOrientation), 1u);
 }
 
 TEST_F(ElementTest, RemovingAFeatureNeedsOneBelowTheRoot)
@@ -126,7 +128,7 @@ TEST_F(ElementTest, CapabilitiesFeatureHasSelectionTypeDisplayNamesAndUnconstrai
     MakeHolder();
     ComPtr<IXMLDOMDocument2> capabilities;
     ASSERT_EQ(holder->XmlHandler()->CreateCapabilitiesDocument(capabilities.put()), S_OK);
-    zq::test::TestFeatureKeyword keyword(holder.get(), kOrientation, kTable, u"PageOrientation");
+    zq::test::TestFeatureKeyword keyword(holder.get(), kElementOrientation, kElementTable, u"PageOrientation");
     ASSERT_EQ(keyword.WriteToCapabilities(capabilities.get()), S_OK);
     const std::string xml = zq::test::RootXml(capabilities.get());
     EXPECT_NE(xml.find("version=\"1\"><psf:Feature name=\"psk:PageOrientation\">"
@@ -148,7 +150,7 @@ TEST_F(ElementTest, CapabilitiesFeatureHasSelectionTypeDisplayNamesAndUnconstrai
 TEST_F(ElementTest, DocumentOperationsNeedAnInitialisedKeyword)
 {
     ComPtr<IXMLDOMDocument2> ticket = zq::test::LoadDocument(zq::test::Ticket(u""));
-    zq::test::TestFeatureKeyword lonely(nullptr, kOrientation, kTable);
+    zq::test::TestFeatureKeyword lonely(nullptr, kElementOrientation, kElementTable);
     EXPECT_EQ(lonely.initializeResult, E_INVALIDARG);
     EXPECT_EQ(lonely.ReadFromTicket(), E_FAIL);
     EXPECT_EQ(lonely.WriteToTicket(ticket.get()), E_FAIL);

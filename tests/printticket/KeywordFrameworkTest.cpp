@@ -14,7 +14,7 @@ namespace {
 
 constexpr DWORD kPrivateKeysFunction = 9;
 constexpr DWORD kPlainFunction = 16;
-constexpr WORD kTable = 19000;
+constexpr WORD kKeywordFrameworkTable = 19000;
 
 // Function 9 lets elements carry private keys (element 1 does); function 16
 // does not, although its element 1 carries the attribute too.
@@ -69,7 +69,7 @@ protected:
     {
         if (!holder)
             MakeHolder();
-        return std::make_unique<zq::test::TestFeatureKeyword>(holder.get(), functionId, kTable);
+        return std::make_unique<zq::test::TestFeatureKeyword>(holder.get(), functionId, kKeywordFrameworkTable);
     }
     KeywordName Option(zq::test::TestFeatureKeyword& keyword, LONG value, HRESULT expected = S_OK)
     {
@@ -129,7 +129,7 @@ TEST_F(KeywordFrameworkTest, CreateKeywordMakesTheKeywordsOfTheModuleAndFailsThe
 
 TEST_F(KeywordFrameworkTest, PublicIdZeroAlwaysMapsToThePrivateName)
 {
-    resources.SetTable(kTable, {{3, 0, 203, 0}});
+    resources.SetTable(kKeywordFrameworkTable, {{3, 0, 203, 0}});
     for (DWORD function : {kPrivateKeysFunction, kPlainFunction}) {
         auto keyword = Keyword(function);
         EXPECT_EQ(Option(*keyword, 3), (KeywordName{u"PrivThree", kPrivateNamespace})) << function;
@@ -138,7 +138,7 @@ TEST_F(KeywordFrameworkTest, PublicIdZeroAlwaysMapsToThePrivateName)
 
 TEST_F(KeywordFrameworkTest, PrivateKeysOfAnElementNameItsOptionBothWays)
 {
-    resources.SetTable(kTable, {{1, 100, 200, 0}, {2, 101, 201, 0}, {7, 102, 202, 0}});
+    resources.SetTable(kKeywordFrameworkTable, {{1, 100, 200, 0}, {2, 101, 201, 0}, {7, 102, 202, 0}});
     auto keyword = Keyword(kPrivateKeysFunction);
     EXPECT_EQ(Option(*keyword, 1), (KeywordName{u"PrivOne", kPrivateNamespace}));
     EXPECT_EQ(Option(*keyword, 2), (KeywordName{u"PubTwo", kKeywordsNamespace}));
@@ -161,7 +161,8 @@ TEST_F(KeywordFrameworkTest, PrivateKeysOfAnElementNameItsOptionBothWays)
 
 TEST_F(KeywordFrameworkTest, FirstEntryWinsAndAMissingNameStaysEmpty)
 {
-    resources.SetTable(kTable, {{2, 101, 201, 0}, {2, 100, 200, 0}, {3, 101, 203, 0}, {4, 999, 204, 0}});
+    resources.SetTable(kKeywordFrameworkTable,
+                       {{2, 101, 201, 0}, {2, 100, 200, 0}, {3, 101, 203, 0}, {4, 999, 204, 0}});
     auto keyword = Keyword(kPlainFunction);
     EXPECT_EQ(Option(*keyword, 2).name, u"PubTwo");
     LONG value = 0;
@@ -172,8 +173,8 @@ TEST_F(KeywordFrameworkTest, FirstEntryWinsAndAMissingNameStaysEmpty)
 
 TEST_F(KeywordFrameworkTest, TrailingBytesOfATableAreNotAnEntry)
 {
-    resources.SetTable(kTable, {{1, 100, 200, 0}, {2, 101, 201, 0}});
-    resources.tables[kTable].insert(resources.tables[kTable].end(), {3, 0, 0x65, 0});
+    resources.SetTable(kKeywordFrameworkTable, {{1, 100, 200, 0}, {2, 101, 201, 0}});
+    resources.tables[kKeywordFrameworkTable].insert(resources.tables[kKeywordFrameworkTable].end(), {3, 0, 0x65, 0});
     auto keyword = Keyword(kPlainFunction);
     EXPECT_EQ(keyword->Mapping().size(), 2u);
     Option(*keyword, 3, E_FAIL);
@@ -231,7 +232,7 @@ TEST_F(KeywordFrameworkTest, SettingTheCurrentValueChangesNothing)
 
 TEST_F(KeywordFrameworkTest, OptionListHoldsSelectableElementsWithTheirDisplayNames)
 {
-    resources.SetTable(kTable, {{1, 100, 200, 7}, {2, 101, 201, 0}});
+    resources.SetTable(kKeywordFrameworkTable, {{1, 100, 200, 7}, {2, 101, 201, 0}});
     resources.strings = {{7, u"From the table"}};
     resources.elementNames = {{{kPrivateKeysFunction, 2}, u"Element two"},
                               {{kPrivateKeysFunction, 3}, u"Element three"}};

@@ -27,7 +27,7 @@ constexpr DWORD kWidth = 10;
 constexpr DWORD kLength = 11;
 constexpr DWORD kWidthInch = 12;
 constexpr DWORD kLengthInch = 13;
-constexpr DWORD kOrientation = 16;
+constexpr DWORD kMediaKeywordOrientation = 16;
 constexpr DWORD kMarginSide = 18;
 constexpr DWORD kBorderless = 213;
 constexpr DWORD kExpansionLevel = 214;
@@ -50,7 +50,7 @@ const std::string kMediaFunctions =
     "<E e=\"42\" w=\"1000\" l=\"1500\"/><E e=\"256\"/><E e=\"10003\" w=\"2000\" l=\"3000\"/></F>" +
     zq::test::IntFunction(kWidth, 0, 40000, 2159) + zq::test::IntFunction(kLength, 0, 40000, 2794) +
     zq::test::IntFunction(kWidthInch, 0, 20000, 850) + zq::test::IntFunction(kLengthInch, 0, 20000, 1100) +
-    zq::test::ListFunction(kOrientation, {1, 2}, 1) + zq::test::ListFunction(kMarginSide, {0, 1}, 0) +
+    zq::test::ListFunction(kMediaKeywordOrientation, {1, 2}, 1) + zq::test::ListFunction(kMarginSide, {0, 1}, 0) +
     zq::test::ListFunction(kBorderless, {0, 1}, 0) + zq::test::ListFunction(kExpansionLevel, {0, 1, 2}, 2) +
     zq::test::ListFunction(kExpansion, {0, 1}, 0);
 
@@ -504,7 +504,7 @@ TEST_F(ImageableSizeTest, AreaOfPaperOrientationAndMarginSide)
     MakeHolder();
     for (const AreaCase& c : cases) {
         Select(kPaper, c.paper);
-        Select(kOrientation, c.orientation);
+        Select(kMediaKeywordOrientation, c.orientation);
         Select(kMarginSide, c.marginSide);
         CPageImageableSizeCommon keyword(holder.get());
         ExpectArea(AreaOf(keyword), c.expected, c.label);
@@ -548,9 +548,9 @@ TEST_F(ImageableSizeTest, InkBorderlessPagesHaveNoMarginsAndGrowByTheExpansionEn
     Select(kExpansion, 1);
     CPageImageableSizeInk keyword(holder.get());
     ExpectArea(AreaOf(keyword), {212500, 298700, 0, 0, 212500, 298700}, "portrait, level 2");
-    Select(kOrientation, 2);
+    Select(kMediaKeywordOrientation, 2);
     ExpectArea(AreaOf(keyword), {298700, 212500, 0, 0, 298700, 212500}, "landscape, level 2");
-    Select(kOrientation, 1);
+    Select(kMediaKeywordOrientation, 1);
     Select(kExpansionLevel, 0);
     ExpectArea(AreaOf(keyword), {210000, 297000, 0, 0, 210000, 297000}, "no entry of level 0");
     Select(kExpansionLevel, 2);

@@ -17,7 +17,7 @@ namespace {
 
 const fs::path kResourceFolder = fs::path(ZQ_TEST_DATA_DIR) / ".." / ".." / "standins" / "uiresources";
 
-struct Entry {
+struct SampleResourcesEntry {
     WORD value;
     WORD publicName;
     WORD privateName;
@@ -35,7 +35,7 @@ protected:
         EXPECT_EQ(light->Initialize(engine.get(), &uiPaths, 0), 1);
         return light;
     }
-    static std::vector<Entry> Table(IUIResource& resources, WORD id)
+    static std::vector<SampleResourcesEntry> Table(IUIResource& resources, WORD id)
     {
         LPCWSTR type = MAKEINTRESOURCEW(1000);
         HRSRC found = resources.FindResourceItem(MAKEINTRESOURCEW(id), type, 0);
@@ -44,7 +44,7 @@ protected:
         const auto* bytes = static_cast<const BYTE*>(LockResource(resources.LoadResourceItem(found, type)));
         const DWORD size = resources.GetResourceItemSize(found, type);
         EXPECT_EQ(size % 8, 0u) << id;
-        std::vector<Entry> entries(size / 8);
+        std::vector<SampleResourcesEntry> entries(size / 8);
         std::memcpy(entries.data(), bytes, entries.size() * 8);
         return entries;
     }
@@ -55,13 +55,13 @@ TEST_F(SampleResourcesTest, EveryTableNamesItsOptionsWithStringsOfTheModules)
     auto light = Light();
     std::set<std::u16string> privateNames;
     for (WORD id = 19000; id <= 19019; ++id) {
-        const std::vector<Entry> entries = Table(*light, id);
+        const std::vector<SampleResourcesEntry> entries = Table(*light, id);
         if (id == 19016) {
             EXPECT_TRUE(entries.empty()) << "no keyword uses 19016";
             continue;
         }
         ASSERT_FALSE(entries.empty()) << id;
-        for (const Entry& entry : entries) {
+        for (const SampleResourcesEntry& entry : entries) {
             std::u16string text;
             EXPECT_TRUE(light->GetPTString(entry.privateName, text)) << id << " value " << entry.value;
             EXPECT_EQ(text.rfind(u"ZQ", 0), 0u) << "private names carry the driver's mark: " << id;

@@ -9,7 +9,7 @@ using zq::ComPtr;
 namespace {
 
 constexpr DWORD kBinFunction = 7;
-constexpr WORD kTable = 19002;
+constexpr WORD kStandardFeatureKeywordTable = 19002;
 
 // A standard keyword whose own read and write can be made to fail, to see
 // which of them each validate form calls and what it answers.
@@ -38,7 +38,8 @@ FeatureKeywordRow BinRow(ValidateForm form = ValidateForm::ReadThenWrite,
                          MissingListAnswer missing = MissingListAnswer::InvalidArgument,
                          const WCHAR* prefix = u"ZQCustomInputBin")
 {
-    return FeatureKeywordRow{u"PageInputBin", kKeywordsNamespace, kBinFunction, kTable, form, missing, prefix};
+    return FeatureKeywordRow{
+        u"PageInputBin", kKeywordsNamespace, kBinFunction, kStandardFeatureKeywordTable, form, missing, prefix};
 }
 
 class StandardFeatureKeywordTest : public zq::test::PrintTicketFixture {
@@ -49,7 +50,7 @@ protected:
         // Element 12 has no mapping entry; element 4 is prohibited.
         OpenModel("<F f=\"7\" t=\"0\" F=\"0\"><E e=\"1\" D=\"t\"/><E e=\"2\"/><E e=\"12\"/></F>");
         resources.ptStrings = {{1, u"AutoSelect"}, {2, u"Manual"}, {3, u"ZQAuto"}, {4, u"ZQManual"}};
-        resources.SetTable(kTable, {{1, 1, 3, 0}, {2, 2, 4, 0}});
+        resources.SetTable(kStandardFeatureKeywordTable, {{1, 1, 3, 0}, {2, 2, 4, 0}});
         resources.functionNames = {{kBinFunction, u"Paper source"}};
         resources.elementNames = {
             {{kBinFunction, 1}, u"Automatic"}, {{kBinFunction, 2}, u"Bypass"}, {{kBinFunction, 12}, u"Tray 12"}};

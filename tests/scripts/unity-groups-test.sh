@@ -112,6 +112,22 @@ out=$(batches 16 t:lib:lib/Using1.cpp t:lib:lib/Using2.cpp t:lib:lib/Using3.cpp)
 apart "$out" lib/Using1.cpp lib/Using2.cpp "a using-directive in one source only"
 together "$out" lib/Using2.cpp lib/Using3.cpp "a using-directive of literals"
 
+# A directive is in force from where it stands to the end of the batch: a
+# source may follow those that make fewer of its own directives, never precede
+# one that makes fewer; a batch is written in the order of the target's sources.
+src lib/Dir1.cpp 'int Dir1() { return 1; }'
+src lib/Dir2.cpp 'namespace zq { namespace PagePlace { int Marker = 1; } }
+using namespace zq::PagePlace;
+int Dir2() { return Marker; }'
+src lib/Dir3.cpp 'int Dir3() { return 3; }'
+out=$(batches 16 t:lib:lib/Dir1.cpp t:lib:lib/Dir2.cpp)
+together "$out" lib/Dir1.cpp lib/Dir2.cpp "a using-directive after a source without one"
+out=$(batches 16 t:lib:lib/Dir2.cpp t:lib:lib/Dir1.cpp)
+apart "$out" lib/Dir2.cpp lib/Dir1.cpp "a source without a using-directive after one with it"
+out=$(batches 16 t:lib:lib/Dir1.cpp t:lib:lib/Dir2.cpp t:lib:lib/Dir3.cpp)
+together "$out" lib/Dir1.cpp lib/Dir3.cpp "two sources without a using-directive"
+apart "$out" lib/Dir2.cpp lib/Dir3.cpp "a source without a using-directive after one with it"
+
 # A macro left defined reaches the sources after it; one undefined does not.
 src lib/Macro1.cpp '#define CHECKED(x) (x)
 int Macro1() { return CHECKED(1); }'

@@ -19,11 +19,14 @@ namespace {
 
 constexpr WCHAR kRoot[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
 
-std::u16string LibraryPath() { return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so"); }
+std::u16string AUDFControllerLibraryPath() { return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so"); }
 
 class AUDFControllerTest : public testing::Test {
 protected:
-    void InitLibrary() { ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, nullptr, LibraryPath().c_str())); }
+    void InitLibrary()
+    {
+        ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, nullptr, AUDFControllerLibraryPath().c_str()));
+    }
     fs::path DataFile() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"); }
 
     zq::test::ScopedSystemRoot root_;
@@ -229,7 +232,7 @@ TEST_F(AUDFControllerTest, MapKeyNameResolvesClusterNamesThroughThePrinter)
               SetPrinterDataExW(printer, u"DsSpooler", u"printerName", REG_SZ,
                                 reinterpret_cast<LPBYTE>(published.data()),
                                 static_cast<DWORD>((published.size() + 1) * sizeof(WCHAR))));
-    ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, printer, LibraryPath().c_str()));
+    ASSERT_EQ(S_OK, controller_.Initialize(kAUDFModeLibrary, printer, AUDFControllerLibraryPath().c_str()));
 
     const auto resolved = controller_.MapKeyName(u"\\\\CSR|srv\\queue", FALSE);
     ASSERT_NE(nullptr, resolved);

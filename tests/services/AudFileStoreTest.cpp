@@ -20,7 +20,7 @@ using AUDF::AudStoreHandle;
 
 namespace {
 
-constexpr WCHAR kPrinterKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
+constexpr WCHAR kAudFileStorePrinterKey[] = u"SOFTWARE\\ORVIX\\PRINTER\\";
 
 std::string Fixture(const char* name) { return zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / name); }
 
@@ -45,7 +45,7 @@ protected:
     DWORD ReadTraceMode(LONG* openResult = nullptr) const
     {
         AudStoreHandle* handle = nullptr;
-        const LONG rc = AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_READ, &handle);
+        const LONG rc = AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_READ, &handle);
         if (openResult != nullptr)
             *openResult = rc;
         if (rc != ERROR_SUCCESS)
@@ -82,7 +82,7 @@ TEST_F(AudFileStoreTest, ReadsTheHandBuiltFixture)
 TEST_F(AudFileStoreTest, ReadOnlyOpenOfMissingFileFailsAtOnceWithoutGuard)
 {
     AudStoreHandle* handle = reinterpret_cast<AudStoreHandle*>(1);
-    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_READ, &handle));
+    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_READ, &handle));
     EXPECT_EQ(nullptr, handle);
     EXPECT_FALSE(fs::exists(DataFile()));
     EXPECT_FALSE(GuardKeyExists());
@@ -106,7 +106,7 @@ TEST_F(AudFileStoreTest, RootMustBeTheLocalMachine)
     PutData(Fixture("tracemode1.aud"));
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_USERS, HKEY_CLASSES_ROOT, reinterpret_cast<HKEY>(0x1234)}) {
         AudStoreHandle* handle = nullptr;
-        EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(root, kPrinterKey, KEY_READ, &handle));
+        EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(root, kAudFileStorePrinterKey, KEY_READ, &handle));
         EXPECT_EQ(nullptr, handle);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(AudFileStoreTest, ChangedHandleRewritesTheWholeFile)
     EXPECT_EQ(expected, zq::test::ReadFileBytes(DataFile()));
     EXPECT_EQ(0u, ReadTraceMode());
 
-    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle));
+    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_WRITE, &handle));
     const BYTE eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_EQ(ERROR_SUCCESS, AUDF::SetValue(handle, u"TraceMode", 0, REG_BINARY, eight, 8));
     ASSERT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
@@ -136,7 +136,7 @@ TEST_F(AudFileStoreTest, SetValueEdgeCases)
 {
     PutData(Fixture("tracemode1.aud"));
     AudStoreHandle* handle = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle));
+    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_WRITE, &handle));
     const DWORD v = 9;
     EXPECT_EQ(ERROR_SUCCESS, AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 0));
     EXPECT_EQ(ERROR_INVALID_DATA, AUDF::SetValue(handle, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4));
@@ -158,7 +158,7 @@ TEST_F(AudFileStoreTest, BrokenFileWithoutBackupIsSetAsideAndStoreIsEmpty)
     broken[0] = 1; // first record at level 1
     PutData(broken);
     AudStoreHandle* handle = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle));
+    ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_WRITE, &handle));
     ASSERT_NE(nullptr, handle);
     DWORD value = 0;
     DWORD size = 4;
@@ -283,7 +283,7 @@ TEST_F(AudFileStoreTest, RepeatedOpenFailureSetsTheDailyGuard)
     const std::int64_t now = 1765700000000;
     zq::SetFakeClock(now);
     AudStoreHandle* handle = nullptr;
-    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle));
+    EXPECT_EQ(ERROR_INVALID_DATA, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_WRITE, &handle));
     EXPECT_TRUE(GuardKeyExists());
     // Ten seconds later every open fails at once, even with a good file.
     zq::SetFakeClock(now + 10000);

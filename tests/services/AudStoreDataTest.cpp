@@ -31,7 +31,7 @@ std::string Utf16(const std::string& ascii)
     }
     return out;
 }
-std::string Value(const std::string& name, DWORD type, const std::string& data)
+std::string AudStoreDataValue(const std::string& name, DWORD type, const std::string& data)
 {
     std::string out;
     PutU32(out, 0xFFFF);
@@ -40,7 +40,7 @@ std::string Value(const std::string& name, DWORD type, const std::string& data)
     PutU32(out, static_cast<DWORD>(data.size()));
     return out + Utf16(name) + data;
 }
-std::string Key(DWORD level, const std::string& name, const std::string& values = "", DWORD count = 0)
+std::string AudStoreDataKey(DWORD level, const std::string& name, const std::string& values = "", DWORD count = 0)
 {
     std::string out;
     PutU32(out, level);
@@ -68,7 +68,8 @@ TEST(AudStoreDataTest, FixtureMatchesHandEncodingAndReadsTraceMode)
 {
     const std::string fixture = TraceModeFixture();
     ASSERT_EQ(126u, fixture.size());
-    EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") + Key(2, "PRINTER", Value("TraceMode", kRegDword, Dword(1)), 1),
+    EXPECT_EQ(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "ORVIX") +
+                  AudStoreDataKey(2, "PRINTER", AudStoreDataValue("TraceMode", kRegDword, Dword(1)), 1),
               fixture);
 
     const CAudStoreData data = FromString(fixture);
@@ -113,7 +114,8 @@ TEST(AudStoreDataTest, KeySearchPaths)
 TEST(AudStoreDataTest, SearchStopsAtALowerLevelRecord)
 {
     // SOFTWARE\A and OTHER\B: B must not be found below SOFTWARE.
-    const CAudStoreData data = FromString(Key(0, "SOFTWARE") + Key(1, "A") + Key(0, "OTHER") + Key(1, "B"));
+    const CAudStoreData data = FromString(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "A") +
+                                          AudStoreDataKey(0, "OTHER") + AudStoreDataKey(1, "B"));
     std::size_t offset = 0;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, data.SearchKey(u"SOFTWARE\\B", offset));
     EXPECT_EQ(ERROR_SUCCESS, data.SearchKey(u"OTHER\\B", offset));
@@ -150,16 +152,19 @@ TEST(AudStoreDataTest, SameSizeSetOverwritesInPlace)
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"SOFTWARE\\ORVIX\\PRINTER", key));
     const DWORD three = 3;
     ASSERT_EQ(ERROR_SUCCESS, data.SetValue(key, u"TRACEMODE", kRegDword, reinterpret_cast<const BYTE*>(&three), 4));
-    EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") + Key(2, "PRINTER", Value("TraceMode", kRegDword, Dword(3)), 1),
+    EXPECT_EQ(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "ORVIX") +
+                  AudStoreDataKey(2, "PRINTER", AudStoreDataValue("TraceMode", kRegDword, Dword(3)), 1),
               ToString(data));
 }
 
 TEST(AudStoreDataTest, OtherSizeSetMovesValueToFirstPlace)
 {
-    CAudStoreData data = FromString(
-        Key(0, "SOFTWARE") + Key(1, "ORVIX") +
-        Key(2, "PRINTER", Value("Other", kRegSz, Utf16("ab")) + Value("TraceMode", kRegDword, Dword(1)), 2) +
-        Key(2, "NEXT"));
+    CAudStoreData data = FromString(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "ORVIX") +
+                                    AudStoreDataKey(2, "PRINTER",
+                                                    AudStoreDataValue("Other", kRegSz, Utf16("ab")) +
+                                                        AudStoreDataValue("TraceMode", kRegDword, Dword(1)),
+                                                    2) +
+                                    AudStoreDataKey(2, "NEXT"));
     const std::size_t before = data.Size();
     std::size_t key = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"SOFTWARE\\ORVIX\\PRINTER", key));
@@ -167,9 +172,12 @@ TEST(AudStoreDataTest, OtherSizeSetMovesValueToFirstPlace)
     ASSERT_EQ(ERROR_SUCCESS,
               data.SetValue(key, u"TraceMode", kRegBinary, reinterpret_cast<const BYTE*>(eight.data()), 8));
     EXPECT_EQ(before + 4, data.Size());
-    EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") +
-                  Key(2, "PRINTER", Value("TraceMode", kRegBinary, eight) + Value("Other", kRegSz, Utf16("ab")), 2) +
-                  Key(2, "NEXT"),
+    EXPECT_EQ(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "ORVIX") +
+                  AudStoreDataKey(2, "PRINTER",
+                                  AudStoreDataValue("TraceMode", kRegBinary, eight) +
+                                      AudStoreDataValue("Other", kRegSz, Utf16("ab")),
+                                  2) +
+                  AudStoreDataKey(2, "NEXT"),
               ToString(data));
     EXPECT_TRUE(data.IsSound());
 }
@@ -177,9 +185,9 @@ TEST(AudStoreDataTest, OtherSizeSetMovesValueToFirstPlace)
 TEST(AudStoreDataTest, SoundnessTable)
 {
     const std::string good = TraceModeFixture();
-    std::string oddName = Key(0, "A");
+    std::string oddName = AudStoreDataKey(0, "A");
     oddName[4] = 3;
-    std::string hugeValueBytes = Key(0, "A");
+    std::string hugeValueBytes = AudStoreDataKey(0, "A");
     hugeValueBytes[12] = static_cast<char>(0xFF);
     hugeValueBytes[15] = static_cast<char>(0x7F);
     struct Row {
@@ -190,15 +198,16 @@ TEST(AudStoreDataTest, SoundnessTable)
     const Row rows[] = {
         {"empty", "", true},
         {"fixture", good, true},
-        {"first record at level 1", Key(1, "SOFTWARE"), false},
-        {"level jumps by two", Key(0, "A") + Key(2, "B"), false},
-        {"level back to 0", Key(0, "A") + Key(1, "B") + Key(0, "C"), true},
-        {"empty name", Key(0, ""), false},
+        {"first record at level 1", AudStoreDataKey(1, "SOFTWARE"), false},
+        {"level jumps by two", AudStoreDataKey(0, "A") + AudStoreDataKey(2, "B"), false},
+        {"level back to 0", AudStoreDataKey(0, "A") + AudStoreDataKey(1, "B") + AudStoreDataKey(0, "C"), true},
+        {"empty name", AudStoreDataKey(0, ""), false},
         {"odd name size", oddName, false},
         {"truncated inside a record", good.substr(0, 120), false},
         {"truncated inside a header", good.substr(0, 70), false},
         {"value bytes beyond the end", hugeValueBytes, false},
-        {"broken fourth record", Key(0, "A") + Key(1, "B") + Key(2, "C") + Key(5, "D"), false},
+        {"broken fourth record",
+         AudStoreDataKey(0, "A") + AudStoreDataKey(1, "B") + AudStoreDataKey(2, "C") + AudStoreDataKey(5, "D"), false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.sound, CAudStoreData::IsSound(reinterpret_cast<const BYTE*>(row.bytes.data()), row.bytes.size()))
@@ -210,7 +219,8 @@ TEST(AudStoreDataTest, ValueWalkStaysInsideItsKey)
 {
     // The key claims two values but holds one; the second "record" would be
     // read from the next key. The walk must stop at the key's end.
-    std::string bytes = Key(0, "A", Value("V", kRegDword, Dword(7)), 2) + Key(1, "B");
+    std::string bytes = AudStoreDataKey(0, "A", AudStoreDataValue("V", kRegDword, Dword(7)), 2) +
+                        AudStoreDataKey(1, "B");
     CAudStoreData data = FromString(bytes);
     ASSERT_TRUE(data.IsSound());
     std::size_t key = 0;
@@ -223,9 +233,9 @@ TEST(AudStoreDataTest, ValueWalkStaysInsideItsKey)
 
 TEST(AudStoreDataTest, ValueRecordWithoutMarkerEndsTheWalk)
 {
-    std::string first = Value("X", kRegDword, Dword(1));
+    std::string first = AudStoreDataValue("X", kRegDword, Dword(1));
     first[0] = 0; // marker destroyed
-    CAudStoreData data = FromString(Key(0, "A", first + Value("V", kRegDword, Dword(7)), 2));
+    CAudStoreData data = FromString(AudStoreDataKey(0, "A", first + AudStoreDataValue("V", kRegDword, Dword(7)), 2));
     std::size_t key = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"A", key));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, data.QueryValue(key, u"V", nullptr, nullptr, nullptr));
@@ -233,13 +243,14 @@ TEST(AudStoreDataTest, ValueRecordWithoutMarkerEndsTheWalk)
 
 TEST(AudStoreDataTest, CreateKeyAddsMissingComponentsBehindTheParentSubtree)
 {
-    CAudStoreData data = FromString(Key(0, "SOFTWARE") + Key(1, "ORVIX") + Key(2, "PRINTER") + Key(0, "ZZZ"));
+    CAudStoreData data = FromString(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "ORVIX") +
+                                    AudStoreDataKey(2, "PRINTER") + AudStoreDataKey(0, "ZZZ"));
     std::size_t key = 0;
     bool created = false;
     ASSERT_EQ(ERROR_SUCCESS, data.CreateKey(u"software\\ORVIX\\Driver A\\Printer,1", key, created));
     EXPECT_TRUE(created);
-    EXPECT_EQ(Key(0, "SOFTWARE") + Key(1, "ORVIX") + Key(2, "PRINTER") + Key(2, "Driver A") + Key(3, "Printer,1") +
-                  Key(0, "ZZZ"),
+    EXPECT_EQ(AudStoreDataKey(0, "SOFTWARE") + AudStoreDataKey(1, "ORVIX") + AudStoreDataKey(2, "PRINTER") +
+                  AudStoreDataKey(2, "Driver A") + AudStoreDataKey(3, "Printer,1") + AudStoreDataKey(0, "ZZZ"),
               ToString(data));
     std::size_t found = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"SOFTWARE\\ORVIX\\Driver A\\Printer,1", found));
@@ -257,18 +268,22 @@ TEST(AudStoreDataTest, CreateKeyAddsMissingComponentsBehindTheParentSubtree)
 
 TEST(AudStoreDataTest, DeleteKeyRefusesKeysWithSubkeys)
 {
-    CAudStoreData data = FromString(Key(0, "A") + Key(1, "B", Value("V", kRegDword, Dword(1)), 1) + Key(0, "C"));
+    CAudStoreData data = FromString(AudStoreDataKey(0, "A") +
+                                    AudStoreDataKey(1, "B", AudStoreDataValue("V", kRegDword, Dword(1)), 1) +
+                                    AudStoreDataKey(0, "C"));
     EXPECT_EQ(ERROR_ACCESS_DENIED, data.DeleteKey(u"A"));
     EXPECT_EQ(ERROR_SUCCESS, data.DeleteKey(u"A\\B"));
     EXPECT_EQ(ERROR_SUCCESS, data.DeleteKey(u"A"));
-    EXPECT_EQ(Key(0, "C"), ToString(data));
+    EXPECT_EQ(AudStoreDataKey(0, "C"), ToString(data));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, data.DeleteKey(u"A"));
 }
 
 TEST(AudStoreDataTest, EnumerationAndKeyInformation)
 {
-    CAudStoreData data = FromString(Key(0, "R", Value("Long name", kRegSz, Utf16("xyz") + std::string(2, '\0')), 1) +
-                                    Key(1, "a") + Key(2, "deep") + Key(1, "longer") + Key(0, "Other"));
+    CAudStoreData data = FromString(
+        AudStoreDataKey(0, "R", AudStoreDataValue("Long name", kRegSz, Utf16("xyz") + std::string(2, '\0')), 1) +
+        AudStoreDataKey(1, "a") + AudStoreDataKey(2, "deep") + AudStoreDataKey(1, "longer") +
+        AudStoreDataKey(0, "Other"));
     std::size_t key = 0;
     ASSERT_EQ(ERROR_SUCCESS, data.SearchKey(u"R", key));
     std::u16string name;
@@ -294,5 +309,7 @@ TEST(AudStoreDataTest, EnumerationAndKeyInformation)
     EXPECT_EQ(ERROR_NO_MORE_ITEMS, data.EnumValue(key, 1, name, type, bytes));
 
     ASSERT_EQ(ERROR_SUCCESS, data.DeleteValue(key, u"LONG NAME"));
-    EXPECT_EQ(Key(0, "R") + Key(1, "a") + Key(2, "deep") + Key(1, "longer") + Key(0, "Other"), ToString(data));
+    EXPECT_EQ(AudStoreDataKey(0, "R") + AudStoreDataKey(1, "a") + AudStoreDataKey(2, "deep") +
+                  AudStoreDataKey(1, "longer") + AudStoreDataKey(0, "Other"),
+              ToString(data));
 }

@@ -22,19 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WCHAR kPrinterKey[] = u"SOFTWARE\\ORVIX\\PRINTER";
+constexpr WCHAR kAudStoreSecurityPrinterKey[] = u"SOFTWARE\\ORVIX\\PRINTER";
 constexpr WCHAR kStoreFolder[] = u"C:\\ProgramData\\ORVIX\\PRINTER";
 constexpr WCHAR kDataFile[] = u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD";
 constexpr ACCESS_MASK kDeleteReadWrite = DELETE | FILE_GENERIC_READ | FILE_GENERIC_WRITE;
 
-struct Entry {
+struct AudStoreSecurityEntry {
     BYTE flags;
     ACCESS_MASK mask;
     std::u16string sid;
-    bool operator==(const Entry&) const = default;
+    bool operator==(const AudStoreSecurityEntry&) const = default;
 };
 
-std::vector<Entry> AllowedEntriesOf(const WCHAR* path)
+std::vector<AudStoreSecurityEntry> AllowedEntriesOf(const WCHAR* path)
 {
     DWORD needed = 0;
     GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
@@ -43,7 +43,7 @@ std::vector<Entry> AllowedEntriesOf(const WCHAR* path)
     BOOL present = FALSE, defaulted = FALSE;
     PACL acl = nullptr;
     EXPECT_TRUE(GetSecurityDescriptorDacl(buffer.data(), &present, &acl, &defaulted));
-    std::vector<Entry> entries;
+    std::vector<AudStoreSecurityEntry> entries;
     for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
         LPVOID ace = nullptr;
         EXPECT_TRUE(GetAce(acl, i, &ace));
@@ -57,7 +57,7 @@ std::vector<Entry> AllowedEntriesOf(const WCHAR* path)
 LONG WriteTraceMode(DWORD value)
 {
     AUDF::AudStoreHandle* handle = nullptr;
-    LONG rc = AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle);
+    LONG rc = AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudStoreSecurityPrinterKey, KEY_WRITE, &handle);
     if (rc != ERROR_SUCCESS)
         return rc;
     rc = AUDF::SetValue(handle, u"TraceMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
@@ -65,10 +65,10 @@ LONG WriteTraceMode(DWORD value)
     return rc != ERROR_SUCCESS ? rc : closed;
 }
 
-DWORD ReadTraceMode()
+DWORD AudStoreSecurityReadTraceMode()
 {
     AUDF::AudStoreHandle* handle = nullptr;
-    if (AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_READ, &handle) != ERROR_SUCCESS)
+    if (AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudStoreSecurityPrinterKey, KEY_READ, &handle) != ERROR_SUCCESS)
         return 0xFFFFFFFF;
     DWORD value = 0;
     DWORD size = sizeof(value);
@@ -87,9 +87,9 @@ TEST_F(AudStoreSecurityTest, TheFolderAndDataFileCarryTheSharedList)
 {
     AUDF::AudStoreHandle* handle = nullptr;
     // A missing data file opened for writing is created (empty, so no key is found).
-    EXPECT_EQ(AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle), ERROR_FILE_NOT_FOUND);
-    const std::vector<Entry> shared = {{CONTAINER_INHERIT_ACE, kDeleteReadWrite, u"S-1-1-0"},
-                                       {OBJECT_INHERIT_ACE, kDeleteReadWrite, u"S-1-1-0"}};
+    EXPECT_EQ(AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudStoreSecurityPrinterKey, KEY_WRITE, &handle), ERROR_FILE_NOT_FOUND);
+    const std::vector<AudStoreSecurityEntry> shared = {{CONTAINER_INHERIT_ACE, kDeleteReadWrite, u"S-1-1-0"},
+                                                       {OBJECT_INHERIT_ACE, kDeleteReadWrite, u"S-1-1-0"}};
     EXPECT_EQ(AllowedEntriesOf(kStoreFolder), shared);
     EXPECT_EQ(AllowedEntriesOf(kDataFile), shared);
 }
@@ -97,24 +97,24 @@ TEST_F(AudStoreSecurityTest, TheFolderAndDataFileCarryTheSharedList)
 TEST_F(AudStoreSecurityTest, ASecondUserWritesTheStoreTheFirstUserCreated)
 {
     AUDF::AudStoreHandle* handle = nullptr;
-    ASSERT_EQ(AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudStoreSecurityPrinterKey, KEY_WRITE, &handle), ERROR_FILE_NOT_FOUND);
     // The store creates no keys: the key path is put into alice's file in place,
     // so the file keeps the list it was created with.
     zq::test::WriteFileBytes(zq::MapWindowsPath(kDataFile),
                              zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"));
-    ASSERT_EQ(ReadTraceMode(), 1u);
+    ASSERT_EQ(AudStoreSecurityReadTraceMode(), 1u);
     {
         zq::ScopedThreadUser bob(u"bob");
         ASSERT_FALSE(zq::IsCurrentUserAdministrator());
         EXPECT_EQ(WriteTraceMode(5), ERROR_SUCCESS);
-        EXPECT_EQ(ReadTraceMode(), 5u);
+        EXPECT_EQ(AudStoreSecurityReadTraceMode(), 5u);
     }
-    EXPECT_EQ(ReadTraceMode(), 5u);
+    EXPECT_EQ(AudStoreSecurityReadTraceMode(), 5u);
     // The rewritten file kept the shared list, so alice writes after bob.
     EXPECT_EQ(AllowedEntriesOf(kDataFile).size(), 2u);
     EXPECT_EQ(WriteTraceMode(7), ERROR_SUCCESS);
     zq::ScopedThreadUser carol(u"carol");
-    EXPECT_EQ(ReadTraceMode(), 7u);
+    EXPECT_EQ(AudStoreSecurityReadTraceMode(), 7u);
 }
 
 TEST_F(AudStoreSecurityTest, AFileWhoseListLeavesOthersOutCannotBeWrittenByThem)
@@ -130,9 +130,9 @@ TEST_F(AudStoreSecurityTest, AFileWhoseListLeavesOthersOutCannotBeWrittenByThem)
     ASSERT_TRUE(SetFileSecurityW(kDataFile, DACL_SECURITY_INFORMATION, sd));
     LocalFree(sd);
     zq::ScopedThreadUser bob(u"bob");
-    EXPECT_EQ(ReadTraceMode(), 1u);
+    EXPECT_EQ(AudStoreSecurityReadTraceMode(), 1u);
     AUDF::AudStoreHandle* handle = nullptr;
-    EXPECT_EQ(AUDF::OpenKey(HKEY_LOCAL_MACHINE, kPrinterKey, KEY_WRITE, &handle), ERROR_INVALID_DATA);
+    EXPECT_EQ(AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudStoreSecurityPrinterKey, KEY_WRITE, &handle), ERROR_INVALID_DATA);
 }
 
 TEST(AudSecurityAttributesTest, FallsBackToTheTextWithoutLabelAndFailsWhenNeitherConverts)

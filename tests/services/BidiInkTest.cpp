@@ -24,18 +24,18 @@ using namespace CommuUtil;
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Office";
+constexpr char16_t kBidiInkPrinter[] = u"Office";
 constexpr std::int64_t kNowMs = 1797242400000; // 2026-12-14 10:00 UTC
 constexpr std::int64_t kMinuteMs = 60000;
 constexpr FileUtil::FilePathId kKXPathId = zq::ForBuild<FileUtil::FilePathId>(201, 200);
 
-struct Field {
+struct BidiInkField {
     BYTE type;
     std::string data;
 };
 
 // A status reply: a text line, CR LF, the u16 total and the fields.
-std::string Reply(const std::vector<Field>& fields)
+std::string Reply(const std::vector<BidiInkField>& fields)
 {
     std::string binary;
     for (const auto& f : fields)
@@ -44,7 +44,7 @@ std::string Reply(const std::vector<Field>& fields)
     return "@ST\r\n" + std::string{static_cast<char>(total & 0xFF), static_cast<char>(total >> 8)} + binary;
 }
 
-std::string Bytes(std::initializer_list<int> values)
+std::string BidiInkBytes(std::initializer_list<int> values)
 {
     std::string text;
     for (int v : values)
@@ -53,17 +53,17 @@ std::string Bytes(std::initializer_list<int> values)
 }
 
 // Three inks: two of group A (codes 0x0100, 0x0200) and one of group B.
-std::string InkList(int level0, int level1, int level2)
+std::string BidiInkInkList(int level0, int level1, int level2)
 {
-    return Bytes({3, 0x01, 0x00, level0, 0x02, 0x00, level1, 0x03, 0x01, level2});
+    return BidiInkBytes({3, 0x01, 0x00, level0, 0x02, 0x00, level1, 0x03, 0x01, level2});
 }
 
-std::vector<Field> GoodFields()
+std::vector<BidiInkField> GoodFields()
 {
-    return {{1, Bytes({5})}, {15, InkList(50, 'w', 0x9C)}, {4, Bytes({0x10})}, {31, "SN123"}};
+    return {{1, BidiInkBytes({5})}, {15, BidiInkInkList(50, 'w', 0x9C)}, {4, BidiInkBytes({0x10})}, {31, "SN123"}};
 }
 
-std::string InkRecordLines(int variant)
+std::string BidiInkInkRecordLines(int variant)
 {
     return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n" + std::to_string(variant) +
            "\nunused\nZQSTMCOM.DLL\n";
@@ -78,7 +78,7 @@ protected:
         UseCommLibrary("zqstmstatus");
         dm_.printer = printer_;
         dm_.paths.paths = {{9, Lib("zqaudf")}, {kKXPathId, Lib("zqkxapi")}};
-        PutInfo("kind3", InkRecordLines(1));
+        PutInfo("kind3", BidiInkInkRecordLines(1));
         zq::SetFakeClock(kNowMs);
     }
     void TearDown() override
@@ -97,12 +97,12 @@ protected:
     }
     std::unique_ptr<CBidiInk> NewReader()
     {
-        return std::make_unique<CBidiInk>(printer_, &dm_, zq::test::kTestDriverName, kPrinter, &model_);
+        return std::make_unique<CBidiInk>(printer_, &dm_, zq::test::kTestDriverName, kBidiInkPrinter, &model_);
     }
     IAUDFCtrl& Store() { return *dm_.GetAUDFController(); }
     void PutCache(LPCWSTR name, const void* data, DWORD size)
     {
-        ASSERT_TRUE(Store().SetBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, name,
+        ASSERT_TRUE(Store().SetBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kBidiInkPrinter, name,
                                            static_cast<const BYTE*>(data), size));
     }
     void PutFlag(DWORD flag) { PutCache(kStatusFlagValue, &flag, sizeof(flag)); }
@@ -118,7 +118,7 @@ protected:
     {
         DWORD flag = 0;
         DWORD size = sizeof(flag);
-        if (!Store().QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, kStatusFlagValue,
+        if (!Store().QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kBidiInkPrinter, kStatusFlagValue,
                                       reinterpret_cast<LPBYTE>(&flag), &size))
             return std::nullopt;
         return flag;
@@ -147,7 +147,7 @@ TEST_F(BidiInkTest, BindsStoreMonitorAndDriverFolder)
     EXPECT_EQ(3, ink->MonitorKind());
     EXPECT_EQ(folder_ + u"\\", std::u16string(ink->DriverFolder()));
 
-    CBidiInk empty(printer_, nullptr, zq::test::kTestDriverName, kPrinter, &model_);
+    CBidiInk empty(printer_, nullptr, zq::test::kTestDriverName, kBidiInkPrinter, &model_);
     EXPECT_FALSE(empty.IsBound());
     EXPECT_EQ(kRefreshNotStarted, empty.RefreshStatus());
     EXPECT_EQ(-1, empty.ReadStatusFlag());
@@ -177,7 +177,7 @@ TEST_F(BidiInkTest, RefreshUsesAFreshCacheAndStartsTheMonitorOtherwise)
     const std::string reply = Reply(GoodFields());
     PutCache(kStatusReplyValue, reply.data(), static_cast<DWORD>(reply.size()));
     for (const auto& c : cases) {
-        Store().DeleteValueOf(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, kStatusFlagValue);
+        Store().DeleteValueOf(kAUDFPrinterRoot, zq::test::kTestDriverName, kBidiInkPrinter, kStatusFlagValue);
         if (c.flag)
             PutFlag(*c.flag);
         PutFetchedMinutesAgo(c.minutesOld);
@@ -226,7 +226,7 @@ TEST_F(BidiInkTest, ARequestNoMonitorCanAnswerIsNotLeftUnderWay)
     EXPECT_EQ(std::optional<DWORD>(1), Flag());
 
     // A monitor whose program is gone cannot take the request either.
-    PutInfo("kind3", InkRecordLines(1));
+    PutInfo("kind3", BidiInkInkRecordLines(1));
     fs::remove(host_ / "ZQSTMMAIN");
     auto brokenMonitor = NewReader();
     EXPECT_FALSE(brokenMonitor->RequestStatusFromMonitor(kMonitorActionRefreshCache));
@@ -352,19 +352,19 @@ TEST_F(BidiInkTest, SupportAdFlagFollowsTheReply)
         {"not reported, nothing stored", std::nullopt, std::nullopt, FALSE, std::nullopt},
     };
     for (const auto& c : cases) {
-        Store().DeleteValueOf(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, kSupportAdValue);
+        Store().DeleteValueOf(kAUDFPrinterRoot, zq::test::kTestDriverName, kBidiInkPrinter, kSupportAdValue);
         if (c.stored)
             PutCache(kSupportAdValue, &*c.stored, 1);
         auto fields = GoodFields();
         if (c.reported)
-            fields.push_back({72, Bytes({*c.reported})});
+            fields.push_back({72, BidiInkBytes({*c.reported})});
         PutFile("stmstatus", "reply", Reply(fields));
         auto ink = NewReader();
         ASSERT_NE(0u, ink->GetPrinterStatus()) << c.name;
         EXPECT_EQ(c.answer, ink->SyncSupportAdFlag()) << c.name;
         BYTE after = 0;
         DWORD size = 1;
-        const bool stored = Store().QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter,
+        const bool stored = Store().QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kBidiInkPrinter,
                                                      kSupportAdValue, &after, &size);
         EXPECT_EQ(c.storedAfter.has_value(), stored) << c.name;
         if (c.storedAfter && stored) {
@@ -382,18 +382,22 @@ TEST_F(BidiInkTest, CartridgeSetCheckWeighsBlackAgainstOtherWarnings)
         std::optional<std::string> warnings;
         BOOL answer;
     } cases[] = {
-        {"mixed, black warning only", {9, 3, 5}, InkList(50, 40, 30), Bytes({0x10}), TRUE},
-        {"mixed, black and other", {9, 3, 5}, InkList(50, 40, 30), Bytes({0x10, 0x11}), FALSE},
-        {"mixed, other only", {9, 3, 5}, InkList(50, 40, 30), Bytes({0x11}), FALSE},
-        {"warning of a group B ink ends the walk", {9, 3, 5}, InkList(50, 40, 30), Bytes({0x10, 0x12}), FALSE},
-        {"not mixed, any warning", {9, 9, 5}, InkList(50, 40, 30), Bytes({0x11}), TRUE},
-        {"not mixed, no ink warning", {9, 9, 5}, InkList(50, 40, 30), Bytes({0x05}), FALSE},
-        {"an empty ink", {9, 3, 5}, InkList(50, 0, 30), Bytes({0x10}), FALSE},
-        {"no warning field", {9, 3, 5}, InkList(50, 40, 30), std::nullopt, FALSE},
+        {"mixed, black warning only", {9, 3, 5}, BidiInkInkList(50, 40, 30), BidiInkBytes({0x10}), TRUE},
+        {"mixed, black and other", {9, 3, 5}, BidiInkInkList(50, 40, 30), BidiInkBytes({0x10, 0x11}), FALSE},
+        {"mixed, other only", {9, 3, 5}, BidiInkInkList(50, 40, 30), BidiInkBytes({0x11}), FALSE},
+        {"warning of a group B ink ends the walk",
+         {9, 3, 5},
+         BidiInkInkList(50, 40, 30),
+         BidiInkBytes({0x10, 0x12}),
+         FALSE},
+        {"not mixed, any warning", {9, 9, 5}, BidiInkInkList(50, 40, 30), BidiInkBytes({0x11}), TRUE},
+        {"not mixed, no ink warning", {9, 9, 5}, BidiInkInkList(50, 40, 30), BidiInkBytes({0x05}), FALSE},
+        {"an empty ink", {9, 3, 5}, BidiInkInkList(50, 0, 30), BidiInkBytes({0x10}), FALSE},
+        {"no warning field", {9, 3, 5}, BidiInkInkList(50, 40, 30), std::nullopt, FALSE},
     };
     for (const auto& c : cases) {
         dm_.logPrinter.inkIds = c.modelIds;
-        std::vector<Field> fields{{1, Bytes({5})}, {15, c.inks}};
+        std::vector<BidiInkField> fields{{1, BidiInkBytes({5})}, {15, c.inks}};
         if (c.warnings)
             fields.push_back({4, *c.warnings});
         PutFile("stmstatus", "reply", Reply(fields));
@@ -422,8 +426,8 @@ TEST_F(BidiInkTest, SummaryAndListsComeFromTheParsedReply)
 {
     model_ = {0, 2, 1, 0};
     auto fields = GoodFields();
-    fields.push_back({11, Bytes({1, 60, 70, 0xEE})});
-    fields.push_back({27, Bytes({4, 5})});
+    fields.push_back({11, BidiInkBytes({1, 60, 70, 0xEE})});
+    fields.push_back({27, BidiInkBytes({4, 5})});
     PutFile("stmstatus", "reply", Reply(fields));
     auto ink = NewReader();
     ASSERT_NE(0u, ink->GetPrinterStatus());
@@ -442,7 +446,7 @@ TEST_F(BidiInkTest, SummaryAndListsComeFromTheParsedReply)
     BYTE field[kStatusFieldMaxBytes] = {};
     DWORD size = 0;
     EXPECT_TRUE(ink->GetStatusField15(field, &size));
-    EXPECT_EQ(InkList(50, 'w', 0x9C).size() + 2, size);
+    EXPECT_EQ(BidiInkInkList(50, 'w', 0x9C).size() + 2, size);
     EXPECT_EQ(15, field[0]);
 }
 
@@ -452,9 +456,9 @@ TEST_F(BidiInkTest, RejectedRepliesLeaveNoStatus)
         const char* name;
         std::string reply;
     } cases[] = {
-        {"only type 1 with 0", Reply({{1, Bytes({0})}})},
-        {"type 54 shorter than 4 bytes", Reply({{1, Bytes({5})}, {54, Bytes({1, 2, 3})}})},
-        {"no line end", std::string("@ST") + Bytes({4, 0, 1, 1})},
+        {"only type 1 with 0", Reply({{1, BidiInkBytes({0})}})},
+        {"type 54 shorter than 4 bytes", Reply({{1, BidiInkBytes({5})}, {54, BidiInkBytes({1, 2, 3})}})},
+        {"no line end", std::string("@ST") + BidiInkBytes({4, 0, 1, 1})},
     };
     for (const auto& c : cases) {
         PutFile("stmstatus", "reply", c.reply);
@@ -462,7 +466,7 @@ TEST_F(BidiInkTest, RejectedRepliesLeaveNoStatus)
         EXPECT_EQ(c.reply.size(), ink->GetPrinterStatus()) << c.name;
         EXPECT_EQ(-1, ink->ParseReply()) << c.name;
     }
-    PutFile("stmstatus", "reply", Reply({{1, Bytes({5})}}));
+    PutFile("stmstatus", "reply", Reply({{1, BidiInkBytes({5})}}));
     auto ink = NewReader();
     ink->GetPrinterStatus();
     EXPECT_EQ(0, ink->ParseReply());

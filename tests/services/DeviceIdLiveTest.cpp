@@ -24,7 +24,7 @@ using CommuUtil::CZQMSBIDI;
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Office";
+constexpr char16_t kDeviceIdLivePrinter[] = u"Office";
 constexpr char kFirstSchema[] = "\\Printer.ORVIX_SCHEMA:GetDeviceID";
 constexpr char kSecondSchema[] = "\\Printer.DeviceInfo:IEEE1284DeviceId";
 constexpr char kThirdSchema[] = "\\Printer.ORVIXSCHEMA.PrinterMetaData.DeviceID1:DeviceID";
@@ -59,7 +59,7 @@ protected:
         ASSERT_EQ(S_OK, registerClasses());
         const auto library = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
         ASSERT_EQ(S_OK, store_.Initialize(kAUDFModeLibrary, nullptr, library.c_str()));
-        ASSERT_TRUE(bidi_.Initialize(printer_, zq::test::kTestDriverName, kPrinter, &store_));
+        ASSERT_TRUE(bidi_.Initialize(printer_, zq::test::kTestDriverName, kDeviceIdLivePrinter, &store_));
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqstmstatus.so", zq::MapWindowsPath(folder_) / "libZQSTMCOM.so");
     }
     void TearDown() override
@@ -106,7 +106,8 @@ protected:
     {
         WCHAR text[300] = {};
         DWORD chars = 299;
-        if (!store_.QueryStringValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, u"ZQ_DEVSTR", text, &chars))
+        if (!store_.QueryStringValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kDeviceIdLivePrinter, u"ZQ_DEVSTR",
+                                     text, &chars))
             return u"<none>";
         return text;
     }

@@ -17,7 +17,7 @@ using CommuUtil::CZQMSBIDI;
 
 namespace {
 
-constexpr WCHAR kPrinter[] = u"Office";
+constexpr WCHAR kDeviceIdPrinter[] = u"Office";
 
 class DeviceIdTest : public testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
         ASSERT_NE(nullptr, printer_);
         const auto library = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
         ASSERT_EQ(S_OK, store_.Initialize(kAUDFModeLibrary, nullptr, library.c_str()));
-        ASSERT_TRUE(bidi_.Initialize(printer_, zq::test::kTestDriverName, kPrinter, &store_));
+        ASSERT_TRUE(bidi_.Initialize(printer_, zq::test::kTestDriverName, kDeviceIdPrinter, &store_));
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
     }
     void PutStore(const std::u16string& id)
     {
-        ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, u"ZQ_DEVSTR",
+        ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kDeviceIdPrinter, u"ZQ_DEVSTR",
                                           id.c_str(), static_cast<DWORD>(id.size() + 1)));
     }
     std::u16string PrinterData()
@@ -112,7 +112,7 @@ TEST_F(DeviceIdTest, EmptyCachesAnswerZeroInEitherMode)
     EXPECT_FALSE(bidi_.GetDeviceID(printer_, buffer, &length, 1));
     EXPECT_FALSE(bidi_.HasDeviceFeature(0));
     std::vector<zq::SpoolJob> jobs;
-    zq::ListSpoolJobs(kPrinter, jobs);
+    zq::ListSpoolJobs(kDeviceIdPrinter, jobs);
     EXPECT_TRUE(jobs.empty()) << "no printer traffic";
 }
 
@@ -141,10 +141,10 @@ TEST_F(DeviceIdTest, FidTokenRules)
 TEST_F(DeviceIdTest, InitializeNeedsEverything)
 {
     CZQMSBIDI other;
-    EXPECT_FALSE(other.Initialize(nullptr, zq::test::kTestDriverName, kPrinter, &store_));
-    EXPECT_FALSE(other.Initialize(printer_, nullptr, kPrinter, &store_));
+    EXPECT_FALSE(other.Initialize(nullptr, zq::test::kTestDriverName, kDeviceIdPrinter, &store_));
+    EXPECT_FALSE(other.Initialize(printer_, nullptr, kDeviceIdPrinter, &store_));
     EXPECT_FALSE(other.Initialize(printer_, zq::test::kTestDriverName, nullptr, &store_));
-    EXPECT_FALSE(other.Initialize(printer_, zq::test::kTestDriverName, kPrinter, nullptr));
+    EXPECT_FALSE(other.Initialize(printer_, zq::test::kTestDriverName, kDeviceIdPrinter, nullptr));
     EXPECT_FALSE(other.HasFidToken(u"DP"));
     EXPECT_FALSE(other.HasDeviceFeature(0));
 }

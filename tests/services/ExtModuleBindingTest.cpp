@@ -18,12 +18,12 @@
 
 namespace {
 
-std::u16string Library(const char* name)
+std::u16string ExtModuleBindingLibrary(const char* name)
 {
     return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/lib" + name + ".so");
 }
 
-std::string Calls()
+std::string ExtModuleBindingCalls()
 {
     const auto file = zq::SystemRoot() / "extmodule" / "calls";
     return std::filesystem::exists(file) ? zq::test::ReadFileBytes(file) : std::string();
@@ -46,7 +46,7 @@ TEST(ExtModuleBindingTest, RequiredExportsDecideTheBinding)
     for (const auto& c : cases) {
         zq::test::ScopedSystemRoot root;
         SExtModuleAPI api;
-        const std::u16string path = Library(c.library);
+        const std::u16string path = ExtModuleBindingLibrary(c.library);
         EXPECT_EQ(c.binds ? TRUE : FALSE, BindExtModule(&api, u"Office", 7, path.c_str())) << c.library;
         if (c.binds) {
             EXPECT_NE(nullptr, api.module);
@@ -60,7 +60,7 @@ TEST(ExtModuleBindingTest, RequiredExportsDecideTheBinding)
         }
         EXPECT_EQ(nullptr, api.module) << c.library;
         EXPECT_EQ(nullptr, api.context) << c.library;
-        EXPECT_EQ(c.calls, Calls()) << c.library;
+        EXPECT_EQ(c.calls, ExtModuleBindingCalls()) << c.library;
     }
 }
 
@@ -72,13 +72,13 @@ TEST(ExtModuleBindingTest, NoContextNoPathNoBinding)
     // A bare name would be looked for along a search path.
     EXPECT_FALSE(BindExtModule(&api, u"Office", 0, u"zqextmodule.dll"));
     EXPECT_FALSE(BindExtModule(&api, u"Office", 0, u"C:\\Missing\\TELMU.DLL"));
-    EXPECT_FALSE(BindExtModule(nullptr, u"Office", 0, Library("zqextmodule").c_str()));
+    EXPECT_FALSE(BindExtModule(nullptr, u"Office", 0, ExtModuleBindingLibrary("zqextmodule").c_str()));
     zq::test::WriteFileBytes(zq::SystemRoot() / "extmodule" / "refuse", "");
-    EXPECT_FALSE(BindExtModule(&api, u"Office", 3, Library("zqextmodule").c_str()));
+    EXPECT_FALSE(BindExtModule(&api, u"Office", 3, ExtModuleBindingLibrary("zqextmodule").c_str()));
     EXPECT_EQ(nullptr, api.module);
-    EXPECT_EQ("init Office 3\n", Calls());
+    EXPECT_EQ("init Office 3\n", ExtModuleBindingCalls());
     ReleaseExtModule(&api); // an empty binding is left as it is
-    EXPECT_EQ("init Office 3\n", Calls());
+    EXPECT_EQ("init Office 3\n", ExtModuleBindingCalls());
 }
 
 TEST(ExtModuleBindingTest, TheCoreModuleAnswersFromItsFiles)
@@ -96,7 +96,7 @@ TEST(ExtModuleBindingTest, TheCoreModuleAnswersFromItsFiles)
     zq::test::WriteFileBytes(folder / files::kJobs, "1");
 
     SExtModuleAPI api;
-    ASSERT_TRUE(BindExtModule(&api, u"Office", 2, Library("zqextmodule").c_str()));
+    ASSERT_TRUE(BindExtModule(&api, u"Office", 2, ExtModuleBindingLibrary("zqextmodule").c_str()));
     unsigned char buffer[files::kPrinterRecordSize + 8] = {};
     DWORD size = sizeof buffer;
     ASSERT_TRUE(api.GetStructValue(api.context, files::kPrinterRecordId, 0, buffer, &size));
@@ -125,7 +125,7 @@ TEST(ExtModuleBindingTest, TheCoreModuleAnswersFromItsFiles)
     ReleaseExtModule(&api);
     EXPECT_EQ("init Office 2\nsetdword 10 41\ncheck\nupdateinfo ffffffffffffffff\nupdatecfgx 58 64\n"
               "deletejobs\nsetstring 10 \"\"\nrelease\n",
-              Calls());
+              ExtModuleBindingCalls());
 }
 
 TEST(JobInfoTest, ReadsTheJobRecordWithTheSizeProtocol)

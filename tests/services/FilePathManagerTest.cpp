@@ -20,8 +20,8 @@ using namespace FileUtil;
 
 namespace {
 
-constexpr WCHAR kFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-constexpr WCHAR kIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
+constexpr WCHAR kFilePathManagerFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kFilePathManagerIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
 constexpr WCHAR kData[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
 
 class FilePathManagerTest : public testing::Test {
@@ -29,13 +29,13 @@ protected:
     void SetUp() override
     {
         InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI"));
-        const fs::path folder = zq::MapWindowsPath(kFolder);
+        const fs::path folder = zq::MapWindowsPath(kFilePathManagerFolder);
         fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQLMW.DAT", folder / "ZQLMW.DAT");
         fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqlmw.so", folder / "libZQLMW.so");
     }
     void InstallIni(const std::string& text)
     {
-        const fs::path host = zq::MapWindowsPath(kIni);
+        const fs::path host = zq::MapWindowsPath(kFilePathManagerIni);
         fs::create_directories(host.parent_path());
         zq::test::WriteFileBytes(host, text);
     }
@@ -49,8 +49,8 @@ protected:
     zq::test::ScopedSystemRoot root_;
 };
 
-const std::u16string kIniFolder = std::u16string(kFolder) + u"\\";
-const std::u16string kDataFolder(kData);
+const std::u16string kFilePathManagerIniFolder = std::u16string(kFilePathManagerFolder) + u"\\";
+const std::u16string kFilePathManagerDataFolder(kData);
 
 } // namespace
 
@@ -61,7 +61,7 @@ TEST_F(FilePathManagerTest, IdsPerProductLine)
     CFilePathManagerUnivLIJ lij;
     for (CFilePathManager* m : {static_cast<CFilePathManager*>(&ink), static_cast<CFilePathManager*>(&page),
                                 static_cast<CFilePathManager*>(&lij)})
-        ASSERT_EQ(1, m->Initialize(nullptr, kIni, nullptr, kLocationInstalled));
+        ASSERT_EQ(1, m->Initialize(nullptr, kFilePathManagerIni, nullptr, kLocationInstalled));
     EXPECT_EQ(1, ink.ProductLine());
     EXPECT_EQ(2, page.ProductLine());
     EXPECT_EQ(3, lij.ProductLine());
@@ -71,21 +71,21 @@ TEST_F(FilePathManagerTest, IdsPerProductLine)
         std::u16string expected;
     };
     const Row rows[] = {
-        {&page, 1, kDataFolder + u"\\ZQCFGXP.XML"},
-        {&ink, 1, kDataFolder + u"\\ZQCFGXI.XML"},
-        {&lij, 1, kDataFolder + u"\\ZQCFGXL.XML"},
-        {&page, 55, kDataFolder + u"\\ZQCFGXI.XML"},
-        {&page, 23, kDataFolder + u"\\ConvBinData\\ZQCFGX.XML"},
-        {&page, 54, kDataFolder + u"\\ZQCFGX.XML"},
-        {&page, 25, kDataFolder + u"\\ZQDEV.DAT"},
+        {&page, 1, kFilePathManagerDataFolder + u"\\ZQCFGXP.XML"},
+        {&ink, 1, kFilePathManagerDataFolder + u"\\ZQCFGXI.XML"},
+        {&lij, 1, kFilePathManagerDataFolder + u"\\ZQCFGXL.XML"},
+        {&page, 55, kFilePathManagerDataFolder + u"\\ZQCFGXI.XML"},
+        {&page, 23, kFilePathManagerDataFolder + u"\\ConvBinData\\ZQCFGX.XML"},
+        {&page, 54, kFilePathManagerDataFolder + u"\\ZQCFGX.XML"},
+        {&page, 25, kFilePathManagerDataFolder + u"\\ZQDEV.DAT"},
         {&page, 60, u"<failed:#>"},
-        {&ink, 60, kIniFolder + u"ZQWNINST.EXE"},
-        {&lij, 60, kIniFolder + u"ZQWNINST.EXE"},
-        {&page, 45, kIniFolder + u"ZQHELPM.DLL"},
-        {&ink, 2, kDataFolder + u"\\ZQUCFX.XML"},
-        {&ink, 22, kIniFolder + u"ZQUSTX.XML"},
-        {&ink, 3, kDataFolder + u"\\ZQUSTX.XML"},
-        {&ink, 0, kIni},
+        {&ink, 60, kFilePathManagerIniFolder + u"ZQWNINST.EXE"},
+        {&lij, 60, kFilePathManagerIniFolder + u"ZQWNINST.EXE"},
+        {&page, 45, kFilePathManagerIniFolder + u"ZQHELPM.DLL"},
+        {&ink, 2, kFilePathManagerDataFolder + u"\\ZQUCFX.XML"},
+        {&ink, 22, kFilePathManagerIniFolder + u"ZQUSTX.XML"},
+        {&ink, 3, kFilePathManagerDataFolder + u"\\ZQUSTX.XML"},
+        {&ink, 0, kFilePathManagerIni},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.expected, Path(*row.manager, row.id))
@@ -102,10 +102,10 @@ TEST_F(FilePathManagerTest, InitializationNeedsTheStoreLibrary)
 {
     InstallIni("[CommonDrvInfo]\nDriverNameForInstall=ORVIX Universal Driver\nCFGXFile=A.XML\n");
     CFilePathManagerInk ink;
-    EXPECT_EQ(0, ink.Initialize(nullptr, kIni, nullptr, kLocationInstalled));
+    EXPECT_EQ(0, ink.Initialize(nullptr, kFilePathManagerIni, nullptr, kLocationInstalled));
     EXPECT_EQ(u"<failed:#>", Path(ink, 0));
     CLightFilePathManager light;
-    EXPECT_EQ(1, light.Initialize(nullptr, kIni));
+    EXPECT_EQ(1, light.Initialize(nullptr, kFilePathManagerIni));
 }
 
 TEST_F(FilePathManagerTest, LocationModesAndWorkFolder)
@@ -121,7 +121,7 @@ TEST_F(FilePathManagerTest, LocationModesAndWorkFolder)
     const Row rows[] = {
         {kLocationApi, nullptr, 1, nullptr, u"<failed:>"},
         {kLocationApi, nullptr, 3, nullptr, u"<failed:>"},
-        {kLocationApiAdmin, nullptr, 1, nullptr, kDataFolder + u"\\ZQCFGXI.XML"},
+        {kLocationApiAdmin, nullptr, 1, nullptr, kFilePathManagerDataFolder + u"\\ZQCFGXI.XML"},
         {kLocationApi, work.c_str(), 1, nullptr, work + u"\\ZQCFGXI.XML"},
         {kLocationApi, work.c_str(), 3, u"Sub", work + u"\\ZQUSTX.XML"},
         {kLocationApiAdmin, work.c_str(), 3, u"Sub", work + u"\\Sub\\ZQUSTX.XML"},
@@ -130,11 +130,11 @@ TEST_F(FilePathManagerTest, LocationModesAndWorkFolder)
         {kLocationApiAdmin, work.c_str(), 18, nullptr, u"<failed:>"},
         {kLocationApi, nullptr, 19, nullptr, u"<failed:>"},
         {kLocationApiAdmin, nullptr, 20, nullptr, u"<failed:>"},
-        {kLocationInstalled, nullptr, 20, nullptr, kDataFolder + u"\\ConvBinData\\ZQUSTB.BIN"},
+        {kLocationInstalled, nullptr, 20, nullptr, kFilePathManagerDataFolder + u"\\ConvBinData\\ZQUSTB.BIN"},
     };
     for (const Row& row : rows) {
         CFilePathManagerInk ink;
-        ASSERT_EQ(1, ink.Initialize(nullptr, kIni, row.work, row.mode));
+        ASSERT_EQ(1, ink.Initialize(nullptr, kFilePathManagerIni, row.work, row.mode));
         EXPECT_EQ(row.expected, Path(ink, row.id, row.sub)) << "mode " << row.mode << " id " << row.id;
         EXPECT_EQ(row.mode != 0, ink.IsLocationModeSet() != 0);
         EXPECT_EQ(row.mode != 1, ink.IsLocationModeNot1() != 0);
@@ -145,40 +145,40 @@ TEST_F(FilePathManagerTest, LocationModesAndWorkFolder)
 TEST_F(FilePathManagerTest, LanguageDependentFiles)
 {
     CFilePathManagerInk ink;
-    ASSERT_EQ(1, ink.Initialize(nullptr, kIni, nullptr, kLocationInstalled));
-    EXPECT_EQ(kIniFolder + u"ZQHELP_1033.CHM", Path(ink, 4));
-    EXPECT_EQ(kIniFolder + u"ZQCFGXI_1033.XML", Path(ink, 21));
-    EXPECT_EQ(kIniFolder + u"ZQUIRES_1033.DLL", Path(ink, 6));
+    ASSERT_EQ(1, ink.Initialize(nullptr, kFilePathManagerIni, nullptr, kLocationInstalled));
+    EXPECT_EQ(kFilePathManagerIniFolder + u"ZQHELP_1033.CHM", Path(ink, 4));
+    EXPECT_EQ(kFilePathManagerIniFolder + u"ZQCFGXI_1033.XML", Path(ink, 21));
+    EXPECT_EQ(kFilePathManagerIniFolder + u"ZQUIRES_1033.DLL", Path(ink, 6));
 
     // Without a usable module, id 4 falls back to the INI value and id 21 fails.
-    const fs::path folder = zq::MapWindowsPath(kFolder);
+    const fs::path folder = zq::MapWindowsPath(kFilePathManagerFolder);
     fs::remove(folder / "libZQLMW.so");
     CFilePathManagerInk fallback;
-    ASSERT_EQ(1, fallback.Initialize(nullptr, kIni, nullptr, kLocationInstalled));
-    EXPECT_EQ(kIniFolder + u"ZQHELP.CHM", Path(fallback, 4));
+    ASSERT_EQ(1, fallback.Initialize(nullptr, kFilePathManagerIni, nullptr, kLocationInstalled));
+    EXPECT_EQ(kFilePathManagerIniFolder + u"ZQHELP.CHM", Path(fallback, 4));
     EXPECT_EQ(u"<failed:", Path(fallback, 21).substr(0, 8));
 }
 
 TEST_F(FilePathManagerTest, BoundLanguageManagerOutlivesThePathManager)
 {
     ZQLMW::CZQMLManager language;
-    ASSERT_EQ(S_OK, language.SetDriver(u"ORVIX Universal Driver", kIni));
+    ASSERT_EQ(S_OK, language.SetDriver(u"ORVIX Universal Driver", kFilePathManagerIni));
     {
         auto page = std::make_unique<CFilePathManagerPage>();
-        ASSERT_EQ(1, page->InitializeWithMLManager(&language, kIni, nullptr, kLocationInstalled));
-        EXPECT_EQ(kIniFolder + u"ZQHELP_1033.CHM", Path(*page, 4));
+        ASSERT_EQ(1, page->InitializeWithMLManager(&language, kFilePathManagerIni, nullptr, kLocationInstalled));
+        EXPECT_EQ(kFilePathManagerIniFolder + u"ZQHELP_1033.CHM", Path(*page, 4));
     }
     WORD id = 0;
     EXPECT_EQ(S_OK, language.GetLanguageId(&id));
     EXPECT_EQ(1033, id);
     CFilePathManagerPage unbound;
-    EXPECT_EQ(0, unbound.InitializeWithMLManager(nullptr, kIni, nullptr, kLocationInstalled));
+    EXPECT_EQ(0, unbound.InitializeWithMLManager(nullptr, kFilePathManagerIni, nullptr, kLocationInstalled));
 }
 
 TEST_F(FilePathManagerTest, ColourProfileFolder)
 {
     CFilePathManagerPage page;
-    ASSERT_EQ(1, page.Initialize(nullptr, kIni, nullptr, kLocationInstalled));
+    ASSERT_EQ(1, page.Initialize(nullptr, kFilePathManagerIni, nullptr, kLocationInstalled));
     WCHAR colour[MAX_PATH] = {};
     DWORD size = sizeof(colour);
     ASSERT_TRUE(GetColorDirectoryW(nullptr, colour, &size));

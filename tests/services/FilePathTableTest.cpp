@@ -10,14 +10,14 @@ using FileUtil::PathTableKind;
 
 namespace {
 
-struct Row {
+struct FilePathTableRow {
     DWORD id;
     PathTableKind kind;
     const char16_t* section; // null: the manager does not know the id
     const char16_t* key;
 };
 
-const Row kRows[] = {
+const FilePathTableRow kRows[] = {
     {1, PathTableKind::Light, u"CommonDrvInfo", u"CFGXFile"},
     {21, PathTableKind::Light, u"CommonDrvInfo", u"CFGXFile"},
     {1, PathTableKind::Ink, u"CommonDrvInfo", u"CFGXFileI"},
@@ -52,7 +52,7 @@ const Row kRows[] = {
 
 TEST(FilePathTableTest, SectionAndKeyPerManagerKind)
 {
-    for (const Row& row : kRows) {
+    for (const FilePathTableRow& row : kRows) {
         PathTableEntry entry{};
         const bool found = LookupPathTable(row.id, row.kind, entry);
         SCOPED_TRACE(testing::Message() << "id " << row.id << " kind " << static_cast<int>(row.kind));

@@ -24,19 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WCHAR kDriver[] = u"ORVIX Universal Driver";
-constexpr WCHAR kFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-constexpr WCHAR kIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
+constexpr WCHAR kInstallSetupDriver[] = u"ORVIX Universal Driver";
+constexpr WCHAR kInstallSetupFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kInstallSetupIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
 
 class InstallSetupTest : public testing::Test {
 protected:
     void SetUp() override
     {
         InstallIni(zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI"));
-        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqaudf.so", zq::MapWindowsPath(kFolder) / "libZQAUDF01.so");
+        fs::copy_file(fs::path(ZQ_BUILD_LIB_DIR) / "libzqaudf.so",
+                      zq::MapWindowsPath(kInstallSetupFolder) / "libZQAUDF01.so");
         printer_ = zq::test::InstallTestPrinter();
         ASSERT_NE(nullptr, printer_);
-        ASSERT_EQ(1, paths_.Initialize(nullptr, kIni));
+        ASSERT_EQ(1, paths_.Initialize(nullptr, kInstallSetupIni));
         WCHAR library[MAX_PATH] = {};
         ASSERT_EQ(1, paths_.GetPath(9, library, MAX_PATH, nullptr));
         ASSERT_EQ(S_OK, store_.Initialize(kAUDFModeLibrary, printer_, library));
@@ -48,7 +49,7 @@ protected:
     }
     void InstallIni(const std::string& text)
     {
-        const fs::path host = zq::MapWindowsPath(kIni);
+        const fs::path host = zq::MapWindowsPath(kInstallSetupIni);
         fs::create_directories(host.parent_path());
         zq::test::WriteFileBytes(host, text);
     }
@@ -69,7 +70,7 @@ protected:
     {
         WCHAR buffer[MAX_PATH] = {};
         DWORD length = MAX_PATH;
-        if (!store_.QueryStringValue(kAUDFPrinterRoot, kDriver, sub, name, buffer, &length))
+        if (!store_.QueryStringValue(kAUDFPrinterRoot, kInstallSetupDriver, sub, name, buffer, &length))
             return u"<missing>";
         return buffer;
     }
@@ -92,11 +93,11 @@ protected:
 
 TEST_F(InstallSetupTest, PrinterDriverDataIsCopied)
 {
-    std::string ini = zq::test::ReadFileBytes(zq::MapWindowsPath(kIni));
+    std::string ini = zq::test::ReadFileBytes(zq::MapWindowsPath(kInstallSetupIni));
     const std::string section = "[PrinterDriverData]\n";
     ASSERT_NE(ini.find(section), std::string::npos);
     ini.insert(ini.find(section) + section.size(), "A=1\nB=2\n");
-    zq::test::WriteFileBytes(zq::MapWindowsPath(kIni), ini);
+    zq::test::WriteFileBytes(zq::MapWindowsPath(kInstallSetupIni), ini);
     CommuUtil::CRegKXAPICommon copier(&paths_, printer_);
     EXPECT_EQ(1, copier.Apply());
     std::u16string value;
@@ -117,11 +118,11 @@ TEST_F(InstallSetupTest, OversizedSectionWritesNothing)
     std::string keys;
     for (int i = 0; keys.size() < 70000; ++i)
         keys += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
-    std::string ini = zq::test::ReadFileBytes(zq::MapWindowsPath(kIni));
+    std::string ini = zq::test::ReadFileBytes(zq::MapWindowsPath(kInstallSetupIni));
     const std::string section = "[PrinterDriverData]\n";
     ASSERT_NE(ini.find(section), std::string::npos);
     ini.insert(ini.find(section) + section.size(), keys);
-    zq::test::WriteFileBytes(zq::MapWindowsPath(kIni), ini);
+    zq::test::WriteFileBytes(zq::MapWindowsPath(kInstallSetupIni), ini);
     CommuUtil::CRegKXAPICommon copier(&paths_, printer_);
     EXPECT_EQ(1, copier.Apply());
     std::u16string value;
@@ -159,7 +160,7 @@ TEST_F(InstallSetupTest, FilesPathIsWrittenOnce)
     ASSERT_EQ(1, temp.UpdateFilesPath(printer_, &store_, &paths_));
     EXPECT_EQ(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver", StoreString(nullptr, u"ZQFilesPath"));
     const std::u16string other = u"D:\\Elsewhere";
-    ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, kDriver, nullptr, u"ZQFilesPath", other.c_str(),
+    ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, kInstallSetupDriver, nullptr, u"ZQFilesPath", other.c_str(),
                                       static_cast<DWORD>(other.size() + 1)));
     ASSERT_EQ(1, temp.UpdateFilesPath(printer_, &store_, &paths_));
     EXPECT_EQ(other, StoreString(nullptr, u"ZQFilesPath"));
@@ -183,7 +184,7 @@ TEST_F(InstallSetupTest, StoredFoldersAreCheckedBeforeUse)
 TEST_F(InstallSetupTest, ElevationPolicyRegistration)
 {
     CommuUtil::CRegSilentElevationCommon elevation;
-    ASSERT_EQ(1, elevation.Initialize(kDriver, &paths_, printer_));
+    ASSERT_EQ(1, elevation.Initialize(kInstallSetupDriver, &paths_, printer_));
     EXPECT_EQ(0, elevation.Register(2, 3));
     EXPECT_EQ(0, elevation.Register(5, 3));
     EXPECT_EQ(0, elevation.Register(1, 3)); // PreviewJobEditExe is not in the INI
@@ -191,7 +192,7 @@ TEST_F(InstallSetupTest, ElevationPolicyRegistration)
     EXPECT_EQ(1, elevation.Unregister(1));
 
     // Name the job-arranging tool in the INI and register type 3.
-    const std::string text = zq::test::ReadFileBytes(zq::MapWindowsPath(kIni));
+    const std::string text = zq::test::ReadFileBytes(zq::MapWindowsPath(kInstallSetupIni));
     const std::size_t at = text.find("[CommonDrvInfo]\n") + 16;
     InstallIni(text.substr(0, at) + "TarvexExe=ZQTARVEX.EXE\n" + text.substr(at));
     ASSERT_EQ(1, elevation.Register(3, 3));
@@ -208,7 +209,7 @@ TEST_F(InstallSetupTest, ElevationPolicyRegistration)
     size = sizeof(value);
     ASSERT_EQ(ERROR_SUCCESS,
               RegQueryValueExW(policy, u"AppPath", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
-    EXPECT_EQ(std::u16string(kFolder), std::u16string(value));
+    EXPECT_EQ(std::u16string(kInstallSetupFolder), std::u16string(value));
     DWORD policyValue = 0;
     size = 4;
     ASSERT_EQ(ERROR_SUCCESS,
@@ -228,14 +229,14 @@ TEST_F(InstallSetupTest, ElevationPolicyRegistration)
 TEST_F(InstallSetupTest, UnregisterDeletesOnlyPolicyKeysNamedByAGuid)
 {
     CommuUtil::CRegSilentElevationCommon elevation;
-    ASSERT_EQ(1, elevation.Initialize(kDriver, &paths_, printer_));
+    ASSERT_EQ(1, elevation.Initialize(kInstallSetupDriver, &paths_, printer_));
     HKEY key = nullptr;
     const std::u16string victim = u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\Keep";
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExW(HKEY_LOCAL_MACHINE, victim.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegCloseKey(key);
     const std::u16string forged = u"x}\\..\\..\\Keep";
-    ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, kDriver, nullptr, u"APP1", forged.c_str(),
+    ASSERT_TRUE(store_.SetStringValue(kAUDFPrinterRoot, kInstallSetupDriver, nullptr, u"APP1", forged.c_str(),
                                       static_cast<DWORD>(forged.size() + 1)));
     EXPECT_EQ(1, elevation.Unregister(1));
     EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, victim.c_str(), 0, KEY_READ, &key));

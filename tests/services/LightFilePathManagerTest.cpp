@@ -17,8 +17,8 @@ using FileUtil::CLightFilePathManager;
 namespace {
 
 constexpr WCHAR kIniPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
-constexpr WCHAR kIniFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-constexpr WCHAR kDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
+constexpr WCHAR kLightFilePathManagerIniFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr WCHAR kLightFilePathManagerDataFolder[] = u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver";
 
 class LightFilePathManagerTest : public testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
 TEST_F(LightFilePathManagerTest, InitializeMakesTheDataFolder)
 {
     ASSERT_EQ(1, manager_.Initialize(u"unused", kIniPath));
-    EXPECT_TRUE(fs::is_directory(zq::MapWindowsPath(kDataFolder)));
+    EXPECT_TRUE(fs::is_directory(zq::MapWindowsPath(kLightFilePathManagerDataFolder)));
 }
 
 TEST_F(LightFilePathManagerTest, InitializeFailures)
@@ -63,8 +63,8 @@ TEST_F(LightFilePathManagerTest, InitializeFailures)
 TEST_F(LightFilePathManagerTest, PathsByIdTable)
 {
     ASSERT_EQ(1, manager_.Initialize(nullptr, kIniPath));
-    const std::u16string data(kDataFolder);
-    const std::u16string ini(kIniFolder);
+    const std::u16string data(kLightFilePathManagerDataFolder);
+    const std::u16string ini(kLightFilePathManagerIniFolder);
     struct Row {
         FileUtil::FilePathId id;
         const WCHAR* sub;
@@ -121,11 +121,11 @@ TEST_F(LightFilePathManagerTest, FolderOfAnId)
     ASSERT_EQ(1, manager_.Initialize(nullptr, kIniPath));
     WCHAR buffer[MAX_PATH] = {};
     ASSERT_EQ(1, manager_.GetFolder(0, buffer, MAX_PATH, nullptr));
-    EXPECT_EQ(std::u16string(kIniFolder), std::u16string(buffer));
+    EXPECT_EQ(std::u16string(kLightFilePathManagerIniFolder), std::u16string(buffer));
     ASSERT_EQ(1, manager_.GetFolder(0, buffer, MAX_PATH, u"Sub"));
-    EXPECT_EQ(std::u16string(kIniFolder) + u"Sub\\", std::u16string(buffer));
+    EXPECT_EQ(std::u16string(kLightFilePathManagerIniFolder) + u"Sub\\", std::u16string(buffer));
     ASSERT_EQ(1, manager_.GetFolder(1, buffer, MAX_PATH, nullptr));
-    EXPECT_EQ(std::u16string(kDataFolder) + u"\\", std::u16string(buffer));
+    EXPECT_EQ(std::u16string(kLightFilePathManagerDataFolder) + u"\\", std::u16string(buffer));
 }
 
 TEST_F(LightFilePathManagerTest, DataFolderNameMustStayBelowOrvix)
@@ -171,8 +171,8 @@ int EveryoneEntries(const WCHAR* folder)
 TEST_F(LightFilePathManagerTest, NewDataFolderGrantsEveryoneOnce)
 {
     ASSERT_EQ(1, manager_.Initialize(nullptr, kIniPath));
-    EXPECT_EQ(1, EveryoneEntries(kDataFolder));
+    EXPECT_EQ(1, EveryoneEntries(kLightFilePathManagerDataFolder));
     WCHAR buffer[384] = {};
     ASSERT_EQ(1, manager_.GetDataFolder(u"ORVIX Universal Driver", buffer, 384));
-    EXPECT_EQ(1, EveryoneEntries(kDataFolder));
+    EXPECT_EQ(1, EveryoneEntries(kLightFilePathManagerDataFolder));
 }

@@ -16,44 +16,44 @@ using CommuUtil::CRemoteCmd;
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Office";
-using Bytes = std::vector<BYTE>;
+constexpr char16_t kRawJobPrinter[] = u"Office";
+using RawJobBytes = std::vector<BYTE>;
 
-Bytes B(std::initializer_list<int> values)
+RawJobBytes B(std::initializer_list<int> values)
 {
-    Bytes out;
+    RawJobBytes out;
     for (int v : values)
         out.push_back(static_cast<BYTE>(v));
     return out;
 }
 
-Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
+RawJobBytes T(const std::string& text) { return RawJobBytes(text.begin(), text.end()); }
 
-Bytes Cat(std::initializer_list<Bytes> parts)
+RawJobBytes Cat(std::initializer_list<RawJobBytes> parts)
 {
-    Bytes out;
+    RawJobBytes out;
     for (const auto& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 // The blocks as the printer expects them, written out independently of the code.
-const Bytes kHeader = Cat({B({0x00, 0x00, 0x00, 0x1B, 0x01}), T("@WRK 1284.4\n@WRK     \n")});
-const Bytes kReset = B({0x1B, 0x40, 0x1B, 0x40});
-const Bytes kEntry = Cat({B({0x1B, 0x28, 0x52, 0x08, 0x00, 0x00}), T("REMOTE1")});
-const Bytes kExit = B({0x1B, 0x00, 0x00, 0x00});
-const Bytes kFormFeed = B({0x0C});
-const Bytes kLineEnd = B({0x0D, 0x0A});
-const Bytes kLD = B({'L', 'D', 0, 0});
-const Bytes kJE = B({'J', 'E', 1, 0, 0});
-const Bytes kJS = B({'J', 'S', 4, 0, 0, 0, 0, 0});
-const Bytes kPP = B({'P', 'P', 3, 0, 0, 1, 0xFE});
-const Bytes kSS = B({'S', 'S', 2, 0, 0, 1});
-const Bytes kSV = B({'S', 'V', 0, 0});
-const Bytes kPrinterIdLine = Cat({T("Printer ID\r\n"), B({0})});
+const RawJobBytes kHeader = Cat({B({0x00, 0x00, 0x00, 0x1B, 0x01}), T("@WRK 1284.4\n@WRK     \n")});
+const RawJobBytes kReset = B({0x1B, 0x40, 0x1B, 0x40});
+const RawJobBytes kEntry = Cat({B({0x1B, 0x28, 0x52, 0x08, 0x00, 0x00}), T("REMOTE1")});
+const RawJobBytes kExit = B({0x1B, 0x00, 0x00, 0x00});
+const RawJobBytes kFormFeed = B({0x0C});
+const RawJobBytes kLineEnd = B({0x0D, 0x0A});
+const RawJobBytes kLD = B({'L', 'D', 0, 0});
+const RawJobBytes kJE = B({'J', 'E', 1, 0, 0});
+const RawJobBytes kJS = B({'J', 'S', 4, 0, 0, 0, 0, 0});
+const RawJobBytes kPP = B({'P', 'P', 3, 0, 0, 1, 0xFE});
+const RawJobBytes kSS = B({'S', 'S', 2, 0, 0, 1});
+const RawJobBytes kSV = B({'S', 'V', 0, 0});
+const RawJobBytes kPrinterIdLine = Cat({T("Printer ID\r\n"), B({0})});
 constexpr size_t kTimeBlockBytes = 12;
 
-Bytes AI(int n) { return B({'A', 'I', 3, 0, 0, 0, n}); }
+RawJobBytes AI(int n) { return B({'A', 'I', 3, 0, 0, 0, n}); }
 
 class RawJobTest : public testing::Test {
 protected:
@@ -68,31 +68,31 @@ protected:
             ClosePrinter(printer_);
     }
     // The only job of the printer, with its bytes.
-    zq::SpoolJob OnlyJob(Bytes& bytes)
+    zq::SpoolJob OnlyJob(RawJobBytes& bytes)
     {
         std::vector<zq::SpoolJob> jobs;
-        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), zq::ListSpoolJobs(kPrinter, jobs));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), zq::ListSpoolJobs(kRawJobPrinter, jobs));
         if (jobs.size() != 1) {
             ADD_FAILURE() << jobs.size() << " jobs";
             return {};
         }
-        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), zq::ReadSpoolJobBytes(kPrinter, jobs[0].id, bytes));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), zq::ReadSpoolJobBytes(kRawJobPrinter, jobs[0].id, bytes));
         EXPECT_EQ(0u, jobs[0].status) << "the job was ended";
         EXPECT_EQ(u"RAW", jobs[0].datatype);
         return jobs[0];
     }
     // Checks the "TI" block at `at` against the local time and gives it back.
-    static Bytes TimeBlockAt(const Bytes& bytes, size_t at)
+    static RawJobBytes TimeBlockAt(const RawJobBytes& bytes, size_t at)
     {
         if (bytes.size() < at + kTimeBlockBytes) {
             ADD_FAILURE() << "no room for the time block";
             return {};
         }
-        const Bytes block(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(at + kTimeBlockBytes));
+        const RawJobBytes block(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + kTimeBlockBytes));
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        EXPECT_EQ(B({'T', 'I', 8, 0, 0}), Bytes(block.begin(), block.begin() + 5));
+        EXPECT_EQ(B({'T', 'I', 8, 0, 0}), RawJobBytes(block.begin(), block.begin() + 5));
         EXPECT_EQ(now.wYear, (block[5] << 8) | block[6]) << "year is big-endian";
         EXPECT_EQ(now.wMonth, block[7]);
         EXPECT_LE(block[9], 23);
@@ -109,9 +109,9 @@ protected:
 TEST_F(RawJobTest, SendJobSpoolsTheBytesAsASettingSheet)
 {
     CRawJobWriter writer;
-    const Bytes data = T("hello printer");
-    ASSERT_TRUE(writer.SendJob(kPrinter, data.data(), static_cast<DWORD>(data.size())));
-    Bytes bytes;
+    const RawJobBytes data = T("hello printer");
+    ASSERT_TRUE(writer.SendJob(kRawJobPrinter, data.data(), static_cast<DWORD>(data.size())));
+    RawJobBytes bytes;
     const auto job = OnlyJob(bytes);
     EXPECT_EQ(u"Setting Sheet", job.document);
     EXPECT_EQ(data, bytes);
@@ -121,12 +121,12 @@ TEST_F(RawJobTest, LargeWritesPassThroughTheBufferWhole)
 {
     // 5000 bytes: two 2048-byte writes straight from the input, 904 buffered
     // until the job ends; the spool file must hold all of them in order.
-    Bytes data(5000);
+    RawJobBytes data(5000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<BYTE>(i * 7 + i / 256);
     CRawJobWriter writer;
-    ASSERT_TRUE(writer.SendJob(kPrinter, data.data(), static_cast<DWORD>(data.size())));
-    Bytes bytes;
+    ASSERT_TRUE(writer.SendJob(kRawJobPrinter, data.data(), static_cast<DWORD>(data.size())));
+    RawJobBytes bytes;
     OnlyJob(bytes);
     EXPECT_EQ(data, bytes);
 }
@@ -156,21 +156,21 @@ TEST_F(RawJobTest, PrinterIdSheetHoldsTheCommandsTheFlagsSelect)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         CRawJobWriter writer;
-        ASSERT_TRUE(writer.PrintPrinterIdSheet(kPrinter, c.flags));
-        Bytes bytes;
+        ASSERT_TRUE(writer.PrintPrinterIdSheet(kRawJobPrinter, c.flags));
+        RawJobBytes bytes;
         const auto job = OnlyJob(bytes);
         EXPECT_EQ(u"Setting Sheet", job.document);
         ASSERT_EQ(c.length, bytes.size());
-        const Bytes lead = c.header ? kHeader : Bytes{};
+        const RawJobBytes lead = c.header ? kHeader : RawJobBytes{};
         const size_t timeAt = lead.size() + kReset.size() + kPrinterIdLine.size() + kEntry.size();
-        const Bytes ti = TimeBlockAt(bytes, timeAt);
-        Bytes patterns;
+        const RawJobBytes ti = TimeBlockAt(bytes, timeAt);
+        RawJobBytes patterns;
         for (int n : c.patterns)
             patterns = Cat({patterns, AI(n)});
         EXPECT_EQ(Cat({lead, kReset, kPrinterIdLine, kEntry, ti, patterns, kExit, kFormFeed, kReset, kEntry, kLD, kJE,
                        kExit}),
                   bytes);
-        zq::DeleteSpoolJob(kPrinter, job.id);
+        zq::DeleteSpoolJob(kRawJobPrinter, job.id);
     }
 }
 
@@ -179,13 +179,13 @@ TEST_F(RawJobTest, StatusSheetIsFixed)
     for (const DWORD flags : {0x0u, 0x8u}) {
         SCOPED_TRACE(flags);
         CRawJobWriter writer;
-        ASSERT_TRUE(writer.PrintStatusSheet(kPrinter, flags));
-        Bytes bytes;
+        ASSERT_TRUE(writer.PrintStatusSheet(kRawJobPrinter, flags));
+        RawJobBytes bytes;
         const auto job = OnlyJob(bytes);
-        const Bytes lead = flags ? kHeader : Bytes{};
+        const RawJobBytes lead = flags ? kHeader : RawJobBytes{};
         EXPECT_EQ(flags ? 96u : 69u, bytes.size());
         EXPECT_EQ(Cat({lead, kEntry, kJS, kPP, kSS, kExit, kFormFeed, kReset, kEntry, kLD, kJE, kExit}), bytes);
-        zq::DeleteSpoolJob(kPrinter, job.id);
+        zq::DeleteSpoolJob(kRawJobPrinter, job.id);
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(RawJobTest, CleaningJob)
 {
     CRemoteCmd command(CommuUtil::kRemoteCmdCleaning);
     ASSERT_TRUE(command.SendMaintenanceCommand(printer_));
-    Bytes bytes;
+    RawJobBytes bytes;
     const auto job = OnlyJob(bytes);
     EXPECT_EQ(u"ORVIX Printer Maintenance", job.document);
     EXPECT_EQ(Cat({kHeader, kReset, kEntry, B({'C', 'H', 2, 0, 0, 0}), kExit, kReset, kEntry, kJE, kExit}), bytes);
@@ -211,13 +211,13 @@ TEST_F(RawJobTest, NozzleCheckJob)
 {
     CRemoteCmd command(CommuUtil::kRemoteCmdNozzleCheck);
     ASSERT_TRUE(command.SendMaintenanceCommand(printer_));
-    Bytes bytes;
+    RawJobBytes bytes;
     const auto job = OnlyJob(bytes);
     EXPECT_EQ(u"ORVIX Printer Maintenance", job.document);
-    const Bytes ti = TimeBlockAt(bytes, kHeader.size() + kReset.size() + kEntry.size());
-    const Bytes ex = B({'E', 'X', 8, 0, 0, 0, 0, 0, 0x33, 0xFF, 0x01, 0x00});
-    const Bytes nc = B({'N', 'C', 2, 0, 0, 0});
-    const Bytes vi = B({'V', 'I', 2, 0, 0, 0});
+    const RawJobBytes ti = TimeBlockAt(bytes, kHeader.size() + kReset.size() + kEntry.size());
+    const RawJobBytes ex = B({'E', 'X', 8, 0, 0, 0, 0, 0, 0x33, 0xFF, 0x01, 0x00});
+    const RawJobBytes nc = B({'N', 'C', 2, 0, 0, 0});
+    const RawJobBytes vi = B({'V', 'I', 2, 0, 0, 0});
     EXPECT_EQ(Cat({kHeader,  kReset, kEntry, ti,  kJS,   kPP,       ex,     nc,     kExit, kLineEnd,
                    kLineEnd, kEntry, vi,     kLD, kExit, kFormFeed, kReset, kEntry, kJE,   kExit}),
               bytes);
@@ -230,7 +230,7 @@ TEST_F(RawJobTest, OnlyMaintenanceCommandsSendMaintenanceJobs)
         EXPECT_FALSE(cmd.SendMaintenanceCommand(printer_)) << command;
     }
     std::vector<zq::SpoolJob> jobs;
-    zq::ListSpoolJobs(kPrinter, jobs);
+    zq::ListSpoolJobs(kRawJobPrinter, jobs);
     EXPECT_TRUE(jobs.empty());
 }
 
@@ -239,7 +239,7 @@ TEST_F(RawJobTest, SettingJobCarriesTheSettingBytes)
     const struct {
         DWORD command;
         DWORD value;
-        Bytes setting;
+        RawJobBytes setting;
     } cases[] = {
         {0, 300, B({'O', 'T', 4, 0, 0, 1, 0x2C, 0x01})},
         {0, 751, B({'O', 'T', 4, 0, 0, 1, 0xFF, 0xFF})},
@@ -260,11 +260,11 @@ TEST_F(RawJobTest, SettingJobCarriesTheSettingBytes)
         CRemoteCmd cmd(c.command);
         ASSERT_TRUE(cmd.SetValue(c.value));
         ASSERT_TRUE(cmd.SendSettingJob(printer_));
-        Bytes bytes;
+        RawJobBytes bytes;
         const auto job = OnlyJob(bytes);
         EXPECT_EQ(u"ORVIX PrinterSetting", job.document);
         EXPECT_EQ(Cat({kHeader, kEntry, kLD, c.setting, kSV, kExit}), bytes);
-        zq::DeleteSpoolJob(kPrinter, job.id);
+        zq::DeleteSpoolJob(kRawJobPrinter, job.id);
     }
 }
 
@@ -277,6 +277,6 @@ TEST_F(RawJobTest, InvalidCommandsDoNothing)
     EXPECT_FALSE(maintenance.SetValue(1));
     EXPECT_FALSE(maintenance.SendSettingJob(printer_));
     std::vector<zq::SpoolJob> jobs;
-    zq::ListSpoolJobs(kPrinter, jobs);
+    zq::ListSpoolJobs(kRawJobPrinter, jobs);
     EXPECT_TRUE(jobs.empty());
 }

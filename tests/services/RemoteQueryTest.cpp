@@ -13,9 +13,12 @@ using CommuUtil::CRemoteCmd;
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Ink One";
+constexpr char16_t kRemoteQueryPrinter[] = u"Ink One";
 
-std::u16string Library(const char* name) { return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/" + name); }
+std::u16string RemoteQueryLibrary(const char* name)
+{
+    return zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/" + name);
+}
 
 class RemoteQueryTest : public testing::Test {
 protected:
@@ -28,8 +31,8 @@ protected:
     }
 
     zq::test::ScopedSystemRoot root_;
-    const std::u16string full_ = Library("libzqstmcomm.so");
-    const std::u16string d4Only_ = Library("libzqstmcommd4.so");
+    const std::u16string full_ = RemoteQueryLibrary("libzqstmcomm.so");
+    const std::u16string d4Only_ = RemoteQueryLibrary("libzqstmcommd4.so");
 };
 
 const std::string kHead = "@BDC PS\r\n";
@@ -81,7 +84,7 @@ TEST_F(RemoteQueryTest, UsesTheRemoteExportWhenTheChannelSaysSo)
     Put("reply", kHead + "OT:012C01");
     CRemoteCmd cmd(0);
     DWORD value = 0;
-    ASSERT_TRUE(cmd.QueryValue(kPrinter, full_.c_str(), &value));
+    ASSERT_TRUE(cmd.QueryValue(kRemoteQueryPrinter, full_.c_str(), &value));
     EXPECT_EQ(300u, value);
     EXPECT_EQ("remote", Got("last_export"));
     EXPECT_EQ(std::string("OT\x02\x00\x01\x01", 6), Got("last_query"));
@@ -98,7 +101,7 @@ TEST_F(RemoteQueryTest, UsesTheD4ExportOnChannelZeroOrWithoutRemoteExports)
         Put("reply", kHead + "ex:00000034:100E");
         CRemoteCmd cmd(1);
         DWORD value = 0;
-        ASSERT_TRUE(cmd.QueryValue(kPrinter, (c.d4Only ? d4Only_ : full_).c_str(), &value)) << c.d4Only;
+        ASSERT_TRUE(cmd.QueryValue(kRemoteQueryPrinter, (c.d4Only ? d4Only_ : full_).c_str(), &value)) << c.d4Only;
         EXPECT_EQ(60u, value);
         EXPECT_EQ("d4", Got("last_export"));
         EXPECT_EQ(std::string("ex\x05\x00\x01\x00\x00\x00\x34", 9), Got("last_query"));
@@ -126,7 +129,7 @@ TEST_F(RemoteQueryTest, FailuresLeaveTheValueZero)
             Put("reply", c.reply);
         CRemoteCmd cmd(2);
         DWORD value = 77;
-        EXPECT_FALSE(cmd.QueryValue(kPrinter, full_.c_str(), &value)) << c.what;
+        EXPECT_FALSE(cmd.QueryValue(kRemoteQueryPrinter, full_.c_str(), &value)) << c.what;
         EXPECT_EQ(0u, value) << c.what;
     }
 }
@@ -137,11 +140,11 @@ TEST_F(RemoteQueryTest, MissingLibraryOrCommandFails)
     Put("reply", kHead + "DO:01");
     DWORD value = 5;
     CRemoteCmd cmd(3);
-    EXPECT_FALSE(cmd.QueryValue(kPrinter, Library("libmissing.so").c_str(), &value));
+    EXPECT_FALSE(cmd.QueryValue(kRemoteQueryPrinter, RemoteQueryLibrary("libmissing.so").c_str(), &value));
     EXPECT_EQ(0u, value);
-    ASSERT_TRUE(cmd.QueryValue(kPrinter, full_.c_str(), &value));
+    ASSERT_TRUE(cmd.QueryValue(kRemoteQueryPrinter, full_.c_str(), &value));
     EXPECT_EQ(1u, value);
     CRemoteCmd maintenance(5);
-    EXPECT_FALSE(maintenance.QueryValue(kPrinter, full_.c_str(), &value));
+    EXPECT_FALSE(maintenance.QueryValue(kRemoteQueryPrinter, full_.c_str(), &value));
     EXPECT_EQ(0u, value);
 }

@@ -17,9 +17,9 @@ using CommuUtil::IsStatusTimeFresh;
 
 namespace {
 
-constexpr WCHAR kDriver[] = u"ORVIX Ink Driver";
-constexpr WCHAR kPrinter[] = u"\\\\host\\Ink One";
-constexpr WCHAR kLibrary[] = u"C:\\Drivers\\ZQSTMInfo64.dll";
+constexpr WCHAR kStatusCacheDriver[] = u"ORVIX Ink Driver";
+constexpr WCHAR kStatusCachePrinter[] = u"\\\\host\\Ink One";
+constexpr WCHAR kStatusCacheLibrary[] = u"C:\\Drivers\\ZQSTMInfo64.dll";
 
 class FakeLauncher : public IExtModuleCtrl {
 public:
@@ -39,7 +39,7 @@ public:
     {
         askedId = id;
         askedCapacity = capacity;
-        std::u16string text(kLibrary);
+        std::u16string text(kStatusCacheLibrary);
         if (text.size() >= capacity)
             return 0;
         std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
@@ -61,20 +61,20 @@ protected:
     {
         const auto library = zq::Utf8ToWide(std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so");
         ASSERT_EQ(S_OK, store_.Initialize(kAUDFModeLibrary, nullptr, library.c_str()));
-        ASSERT_TRUE(wrapper_.Initialize(kPrinter, kDriver, &paths_, &launcher_, &store_));
+        ASSERT_TRUE(wrapper_.Initialize(kStatusCachePrinter, kStatusCacheDriver, &paths_, &launcher_, &store_));
     }
     void PutCached(LPCWSTR value, const std::vector<BYTE>& bytes)
     {
         static const BYTE kNone = 0;
         const BYTE* data = bytes.empty() ? &kNone : bytes.data();
-        ASSERT_TRUE(
-            store_.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, value, data, static_cast<DWORD>(bytes.size())));
+        ASSERT_TRUE(store_.SetBinaryValue(kAUDFPrinterRoot, kStatusCacheDriver, kStatusCachePrinter, value, data,
+                                          static_cast<DWORD>(bytes.size())));
     }
     std::vector<BYTE> Cached(LPCWSTR value)
     {
         BYTE bytes[64] = {};
         DWORD size = sizeof(bytes);
-        if (!store_.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, value, bytes, &size))
+        if (!store_.QueryBinaryValue(kAUDFPrinterRoot, kStatusCacheDriver, kStatusCachePrinter, value, bytes, &size))
             return {};
         return std::vector<BYTE>(bytes, bytes + size);
     }
@@ -97,23 +97,23 @@ TEST_F(StatusCacheTest, InitializeNeedsEveryPartner)
 {
     EXPECT_EQ(11, paths_.askedId);
     EXPECT_EQ(384u, paths_.askedCapacity);
-    EXPECT_EQ(std::u16string(kLibrary), std::u16string(wrapper_.LibraryPath()));
+    EXPECT_EQ(std::u16string(kStatusCacheLibrary), std::u16string(wrapper_.LibraryPath()));
 
     CSTMWrapper other;
-    EXPECT_FALSE(other.Initialize(nullptr, kDriver, &paths_, &launcher_, &store_));
-    EXPECT_FALSE(other.Initialize(kPrinter, nullptr, &paths_, &launcher_, &store_));
-    EXPECT_FALSE(other.Initialize(kPrinter, kDriver, nullptr, &launcher_, &store_));
-    EXPECT_FALSE(other.Initialize(kPrinter, kDriver, &paths_, nullptr, &store_));
-    EXPECT_FALSE(other.Initialize(kPrinter, kDriver, &paths_, &launcher_, nullptr));
+    EXPECT_FALSE(other.Initialize(nullptr, kStatusCacheDriver, &paths_, &launcher_, &store_));
+    EXPECT_FALSE(other.Initialize(kStatusCachePrinter, nullptr, &paths_, &launcher_, &store_));
+    EXPECT_FALSE(other.Initialize(kStatusCachePrinter, kStatusCacheDriver, nullptr, &launcher_, &store_));
+    EXPECT_FALSE(other.Initialize(kStatusCachePrinter, kStatusCacheDriver, &paths_, nullptr, &store_));
+    EXPECT_FALSE(other.Initialize(kStatusCachePrinter, kStatusCacheDriver, &paths_, &launcher_, nullptr));
 }
 
 TEST_F(StatusCacheTest, OverlongNamesAreRefusedRatherThanCut)
 {
     CSTMWrapper other;
     const std::u16string longDriver(260, u'd');
-    EXPECT_FALSE(other.Initialize(kPrinter, longDriver.c_str(), &paths_, &launcher_, &store_));
+    EXPECT_FALSE(other.Initialize(kStatusCachePrinter, longDriver.c_str(), &paths_, &launcher_, &store_));
     const std::u16string longPrinter(1024, u'p');
-    EXPECT_FALSE(other.Initialize(longPrinter.c_str(), kDriver, &paths_, &launcher_, &store_));
+    EXPECT_FALSE(other.Initialize(longPrinter.c_str(), kStatusCacheDriver, &paths_, &launcher_, &store_));
     EXPECT_TRUE(other.Initialize(std::u16string(1023, u'p').c_str(), std::u16string(259, u'd').c_str(), &paths_,
                                  &launcher_, &store_));
 }
@@ -192,7 +192,7 @@ TEST_F(StatusCacheTest, StateNeedsAUsableMonitor)
 
 namespace {
 
-SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute)
+SYSTEMTIME StatusCacheAt(WORD year, WORD month, WORD day, WORD hour, WORD minute)
 {
     SYSTEMTIME t{};
     t.wYear = year;
@@ -212,17 +212,17 @@ TEST(StatusFreshnessTest, TwoMinutesAcrossAtMostOneHour)
         SYSTEMTIME now;
         bool fresh;
     } cases[] = {
-        {At(2026, 3, 4, 10, 59), At(2026, 3, 4, 11, 1), true},
-        {At(2026, 3, 4, 10, 59), At(2026, 3, 4, 11, 2), false},
-        {At(2026, 3, 4, 10, 59), At(2026, 3, 4, 10, 59), true},
-        {At(2026, 3, 4, 10, 20), At(2026, 3, 4, 10, 22), true},
-        {At(2026, 3, 4, 10, 20), At(2026, 3, 4, 10, 23), false},
-        {At(2026, 3, 4, 10, 21), At(2026, 3, 4, 10, 20), false}, // in the future
-        {At(2026, 3, 4, 11, 0), At(2026, 3, 4, 10, 59), false},  // in the future, across the hour
-        {At(2026, 3, 4, 9, 59), At(2026, 3, 4, 11, 0), false},   // two hours apart
-        {At(2026, 3, 4, 23, 59), At(2026, 3, 5, 0, 0), false},   // change of day
-        {At(2026, 3, 4, 10, 0), At(2026, 4, 4, 10, 0), false},
-        {At(2025, 3, 4, 10, 0), At(2026, 3, 4, 10, 0), false},
+        {StatusCacheAt(2026, 3, 4, 10, 59), StatusCacheAt(2026, 3, 4, 11, 1), true},
+        {StatusCacheAt(2026, 3, 4, 10, 59), StatusCacheAt(2026, 3, 4, 11, 2), false},
+        {StatusCacheAt(2026, 3, 4, 10, 59), StatusCacheAt(2026, 3, 4, 10, 59), true},
+        {StatusCacheAt(2026, 3, 4, 10, 20), StatusCacheAt(2026, 3, 4, 10, 22), true},
+        {StatusCacheAt(2026, 3, 4, 10, 20), StatusCacheAt(2026, 3, 4, 10, 23), false},
+        {StatusCacheAt(2026, 3, 4, 10, 21), StatusCacheAt(2026, 3, 4, 10, 20), false}, // in the future
+        {StatusCacheAt(2026, 3, 4, 11, 0), StatusCacheAt(2026, 3, 4, 10, 59), false},  // in the future, across the hour
+        {StatusCacheAt(2026, 3, 4, 9, 59), StatusCacheAt(2026, 3, 4, 11, 0), false},   // two hours apart
+        {StatusCacheAt(2026, 3, 4, 23, 59), StatusCacheAt(2026, 3, 5, 0, 0), false},   // change of day
+        {StatusCacheAt(2026, 3, 4, 10, 0), StatusCacheAt(2026, 4, 4, 10, 0), false},
+        {StatusCacheAt(2025, 3, 4, 10, 0), StatusCacheAt(2026, 3, 4, 10, 0), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.fresh, IsStatusTimeFresh(c.fetched, c.now))

@@ -267,7 +267,7 @@ TEST_F(StatusMonitorInkTest, SubmitStampPacksTheSubmittedTime)
 
 namespace {
 
-std::optional<DWORD> PrinterDword(HANDLE printer, const char16_t* name)
+std::optional<DWORD> StatusMonitorInkPrinterDword(HANDLE printer, const char16_t* name)
 {
     DWORD type = 0;
     DWORD value = 0;
@@ -295,8 +295,8 @@ TEST_F(StatusMonitorInkTest, SwitchIsReadAndWrittenAsPrinterData)
     EXPECT_EQ(0u, value);
     ASSERT_TRUE(ink.SetSTMSetting(printer_, 0x11));
     ASSERT_TRUE(ink.SetDefaultSTMSetting(printer_, 0x22));
-    EXPECT_EQ(std::optional<DWORD>(0x11), PrinterDword(printer_, u"STMSetting"));
-    EXPECT_EQ(std::optional<DWORD>(0x22), PrinterDword(printer_, u"Def_STM"));
+    EXPECT_EQ(std::optional<DWORD>(0x11), StatusMonitorInkPrinterDword(printer_, u"STMSetting"));
+    EXPECT_EQ(std::optional<DWORD>(0x22), StatusMonitorInkPrinterDword(printer_, u"Def_STM"));
     ASSERT_TRUE(ink.GetSTMSetting(printer_, &value));
     EXPECT_EQ(0x11u, value);
     ASSERT_TRUE(ink.GetDefaultSTMSetting(printer_, &value));
@@ -306,7 +306,7 @@ TEST_F(StatusMonitorInkTest, SwitchIsReadAndWrittenAsPrinterData)
         zq::ScopedThreadUser user(u"visitor");
         EXPECT_FALSE(ink.SetSTMSetting(printer_, 0x33));
     }
-    EXPECT_EQ(std::optional<DWORD>(0x11), PrinterDword(printer_, u"STMSetting"));
+    EXPECT_EQ(std::optional<DWORD>(0x11), StatusMonitorInkPrinterDword(printer_, u"STMSetting"));
 }
 
 TEST_F(StatusMonitorInkTest, SwitchIsNotWrittenWhenTheMonitorForbidsIt)
@@ -316,9 +316,9 @@ TEST_F(StatusMonitorInkTest, SwitchIsNotWrittenWhenTheMonitorForbidsIt)
     CSTMCtrlInk ink;
     EXPECT_FALSE(ink.LoadMonitorInfo(printer_, 3));
     EXPECT_TRUE(ink.SetSTMSetting(printer_, 5));
-    EXPECT_EQ(std::nullopt, PrinterDword(printer_, u"STMSetting"));
+    EXPECT_EQ(std::nullopt, StatusMonitorInkPrinterDword(printer_, u"STMSetting"));
     EXPECT_TRUE(ink.SetDefaultSTMSetting(printer_, 5)) << "the default has no such exception";
-    EXPECT_EQ(std::optional<DWORD>(5), PrinterDword(printer_, u"Def_STM"));
+    EXPECT_EQ(std::optional<DWORD>(5), StatusMonitorInkPrinterDword(printer_, u"Def_STM"));
 }
 
 TEST_F(StatusMonitorInkTest, ResolveTakesPrinterDataThenMachineValueThenDefault)
@@ -362,8 +362,8 @@ TEST_F(StatusMonitorInkTest, ResolveTakesPrinterDataThenMachineValueThenDefault)
         ink.ResolveSTMSetting(printer_, &flags, &value, c.fallback ? &*c.fallback : nullptr);
         EXPECT_EQ(0xF0u, flags);
         EXPECT_EQ(c.value, value);
-        EXPECT_EQ(std::optional<DWORD>(c.value), PrinterDword(printer_, u"STMSetting"));
-        EXPECT_EQ(std::optional<DWORD>(c.defaultAfter), PrinterDword(printer_, u"Def_STM"));
+        EXPECT_EQ(std::optional<DWORD>(c.value), StatusMonitorInkPrinterDword(printer_, u"STMSetting"));
+        EXPECT_EQ(std::optional<DWORD>(c.defaultAfter), StatusMonitorInkPrinterDword(printer_, u"Def_STM"));
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(StatusMonitorInkTest, ResolveMarksAFailedWrite)
     }
     EXPECT_EQ(0xF1u, flags);
     EXPECT_EQ(6u, value);
-    EXPECT_EQ(std::nullopt, PrinterDword(printer_, u"STMSetting"));
+    EXPECT_EQ(std::nullopt, StatusMonitorInkPrinterDword(printer_, u"STMSetting"));
 }
 
 TEST_F(StatusMonitorInkTest, PrinterUsageFromTheCommunicationLibrary)

@@ -28,11 +28,11 @@ using namespace CommuUtil;
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Office";
+constexpr char16_t kStatusMonitorProgramPrinter[] = u"Office";
 constexpr int kActionRefreshStatus = 10;
 constexpr auto kProgramWait = std::chrono::seconds(20);
 
-std::string InkRecordLines()
+std::string StatusMonitorProgramInkRecordLines()
 {
     return "ZQ Monitor ID\nZQSTMMAIN.EXE\nZQSTMSET.EXE\nZQSTMMON.EXE\nZQSTMID.EXE\nunused\n1\nunused\nZQSTMCOM.DLL\n";
 }
@@ -50,7 +50,7 @@ protected:
         fs::copy_file(built / "libzqaudf.so", host / "libZQAUDF01.so", fs::copy_options::overwrite_existing);
         dm_.printer = printer_;
         dm_.paths.paths = {{9, zq::Utf8ToWide((built / "libzqaudf.so").string())}};
-        PutInfo("kind3", InkRecordLines());
+        PutInfo("kind3", StatusMonitorProgramInkRecordLines());
     }
     static void PutMonitorFile(const char* name, const std::string& text)
     {
@@ -58,16 +58,19 @@ protected:
     }
     std::unique_ptr<CBidiInk> NewReader()
     {
-        return std::make_unique<CBidiInk>(printer_, &dm_, zq::test::kTestDriverName, kPrinter, &model_);
+        return std::make_unique<CBidiInk>(printer_, &dm_, zq::test::kTestDriverName, kStatusMonitorProgramPrinter,
+                                          &model_);
     }
     std::optional<std::vector<BYTE>> Stored(LPCWSTR name)
     {
         IAUDFCtrl& store = *dm_.GetAUDFController();
         DWORD size = 0;
-        if (!store.QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, name, nullptr, &size))
+        if (!store.QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kStatusMonitorProgramPrinter, name,
+                                    nullptr, &size))
             return std::nullopt;
         std::vector<BYTE> bytes(size);
-        if (!store.QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kPrinter, name, bytes.data(), &size))
+        if (!store.QueryBinaryValue(kAUDFPrinterRoot, zq::test::kTestDriverName, kStatusMonitorProgramPrinter, name,
+                                    bytes.data(), &size))
             return std::nullopt;
         bytes.resize(size);
         return bytes;

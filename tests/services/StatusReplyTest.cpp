@@ -13,25 +13,25 @@ using CommuUtil::STMPaperInfo;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using StatusReplyBytes = std::vector<BYTE>;
 
 struct ReplyField {
     BYTE type;
-    Bytes data;
+    StatusReplyBytes data;
 };
 
 // A reply as the printer frames it: text header, "ST2", CR LF, u16 area
 // length, then type/length/data fields. `areaLength` < 0 means the true size.
-Bytes MakeReply(const std::vector<ReplyField>& fields, int areaLength = -1)
+StatusReplyBytes MakeReply(const std::vector<ReplyField>& fields, int areaLength = -1)
 {
-    Bytes area;
+    StatusReplyBytes area;
     for (const auto& f : fields) {
         area.push_back(f.type);
         area.push_back(static_cast<BYTE>(f.data.size()));
         area.insert(area.end(), f.data.begin(), f.data.end());
     }
     const std::string header = "@BDC ST2\r\n";
-    Bytes reply(header.begin(), header.end());
+    StatusReplyBytes reply(header.begin(), header.end());
     const size_t length = areaLength < 0 ? area.size() : static_cast<size_t>(areaLength);
     reply.push_back(static_cast<BYTE>(length & 0xFF));
     reply.push_back(static_cast<BYTE>(length >> 8));
@@ -40,9 +40,9 @@ Bytes MakeReply(const std::vector<ReplyField>& fields, int areaLength = -1)
 }
 
 // A paper field with `entries` entries numbered from 1, plus `extra` stray bytes.
-Bytes PaperData(int entries, int extra = 0)
+StatusReplyBytes PaperData(int entries, int extra = 0)
 {
-    Bytes data{0xEE}; // leading byte
+    StatusReplyBytes data{0xEE}; // leading byte
     for (int i = 1; i <= entries; ++i) {
         const BYTE n = static_cast<BYTE>(i);
         data.insert(data.end(), {0x12, n, static_cast<BYTE>(0x20 + n), static_cast<BYTE>(0x30 + n),
@@ -52,7 +52,7 @@ Bytes PaperData(int entries, int extra = 0)
     return data;
 }
 
-const STMPaperInfo* Parse(CSTMStatus& status, const Bytes& reply)
+const STMPaperInfo* StatusReplyParse(CSTMStatus& status, const StatusReplyBytes& reply)
 {
     EXPECT_TRUE(status.SetReply(reply.data(), static_cast<DWORD>(reply.size())));
     return status.ParsePaperInfo();
@@ -77,7 +77,7 @@ TEST(StatusReplyTest, SetReplyKeepsATerminatedCopy)
 TEST(StatusReplyTest, UnpacksEveryEntryOfThePaperField)
 {
     CSTMStatus status;
-    const auto* info = Parse(status, MakeReply({{0x01, {1, 2, 3}}, {0x3F, PaperData(2)}, {0x02, {9}}}));
+    const auto* info = StatusReplyParse(status, MakeReply({{0x01, {1, 2, 3}}, {0x3F, PaperData(2)}, {0x02, {9}}}));
     ASSERT_NE(nullptr, info);
     ASSERT_EQ(2u, info->count);
     for (int i = 0; i < 2; ++i) {
@@ -117,7 +117,7 @@ TEST(StatusReplyTest, EntryCountFollowsTheFieldLength)
     };
     for (const auto& c : cases) {
         CSTMStatus status;
-        const auto* info = Parse(status, MakeReply({{0x3F, PaperData(c.entries, c.extra)}}));
+        const auto* info = StatusReplyParse(status, MakeReply({{0x3F, PaperData(c.entries, c.extra)}}));
         if (c.expected < 0) {
             EXPECT_EQ(nullptr, info) << c.entries << "+" << c.extra;
         } else {
@@ -130,50 +130,50 @@ TEST(StatusReplyTest, EntryCountFollowsTheFieldLength)
 TEST(StatusReplyTest, EmptyPaperFieldGivesNothing)
 {
     CSTMStatus status;
-    EXPECT_EQ(nullptr, Parse(status, MakeReply({{0x3F, {}}})));
+    EXPECT_EQ(nullptr, StatusReplyParse(status, MakeReply({{0x3F, {}}})));
 }
 
 TEST(StatusReplyTest, ReplyWithoutMarkerGivesNothing)
 {
     CSTMStatus status;
     EXPECT_EQ(nullptr, status.ParsePaperInfo()) << "no reply yet";
-    Bytes reply = MakeReply({{0x3F, PaperData(1)}});
+    StatusReplyBytes reply = MakeReply({{0x3F, PaperData(1)}});
     reply[6] = 'X'; // "ST2" -> "SX2"
-    EXPECT_EQ(nullptr, Parse(status, reply));
+    EXPECT_EQ(nullptr, StatusReplyParse(status, reply));
 }
 
 TEST(StatusReplyTest, FieldStartingAtTheAreaEndIsNotFound)
 {
-    const Bytes first{1, 2, 3};
+    const StatusReplyBytes first{1, 2, 3};
     CSTMStatus status;
     // The area covers only the first field; the paper field follows it.
-    EXPECT_EQ(nullptr, Parse(status, MakeReply({{0x01, first}, {0x3F, PaperData(1)}}, 2 + 3)));
+    EXPECT_EQ(nullptr, StatusReplyParse(status, MakeReply({{0x01, first}, {0x3F, PaperData(1)}}, 2 + 3)));
     // One byte more and the paper field starts inside the area.
-    EXPECT_NE(nullptr, Parse(status, MakeReply({{0x01, first}, {0x3F, PaperData(1)}}, 2 + 3 + 1)));
+    EXPECT_NE(nullptr, StatusReplyParse(status, MakeReply({{0x01, first}, {0x3F, PaperData(1)}}, 2 + 3 + 1)));
 }
 
 TEST(StatusReplyTest, ParseClearsThePreviousBlock)
 {
     CSTMStatus status;
-    ASSERT_NE(nullptr, Parse(status, MakeReply({{0x3F, PaperData(3)}})));
-    const auto* info = Parse(status, MakeReply({{0x3F, PaperData(1)}}));
+    ASSERT_NE(nullptr, StatusReplyParse(status, MakeReply({{0x3F, PaperData(3)}})));
+    const auto* info = StatusReplyParse(status, MakeReply({{0x3F, PaperData(1)}}));
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(1u, info->count);
     EXPECT_EQ(0, info->entries[1][0]);
-    EXPECT_EQ(nullptr, Parse(status, MakeReply({{0x3F, PaperData(9)}})));
+    EXPECT_EQ(nullptr, StatusReplyParse(status, MakeReply({{0x3F, PaperData(9)}})));
 }
 
 TEST(StatusReplyTest, NeverReadsPastTheReceivedBytes)
 {
     // Area lengths and field lengths that claim more than was received.
-    const Bytes full = MakeReply({{0x01, {1, 2}}, {0x3F, PaperData(2)}});
+    const StatusReplyBytes full = MakeReply({{0x01, {1, 2}}, {0x3F, PaperData(2)}});
     for (size_t cut = 1; cut < full.size(); ++cut) {
         CSTMStatus status;
-        const Bytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-        EXPECT_EQ(nullptr, Parse(status, part)) << "cut at " << cut;
+        const StatusReplyBytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(nullptr, StatusReplyParse(status, part)) << "cut at " << cut;
     }
     CSTMStatus status;
-    EXPECT_NE(nullptr, Parse(status, full));
+    EXPECT_NE(nullptr, StatusReplyParse(status, full));
     CSTMStatus huge;
-    EXPECT_EQ(nullptr, Parse(huge, MakeReply({{0x01, {1}}}, 0xFFFF)));
+    EXPECT_EQ(nullptr, StatusReplyParse(huge, MakeReply({{0x01, {1}}}, 0xFFFF)));
 }

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kZqspool = std::string(ZQ_BUILD_LIB_DIR) + "/../tools/zqspool/zqspool";
-const std::string kLibrary = std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so";
-constexpr char kPrinterKey[] = "HKLM\\SOFTWARE\\ORVIX\\PRINTER";
+const std::string kStoreCommandLibrary = std::string(ZQ_BUILD_LIB_DIR) + "/libzqaudf.so";
+constexpr char kStoreCommandPrinterKey[] = "HKLM\\SOFTWARE\\ORVIX\\PRINTER";
 
 class StoreCommandTest : public testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
     {
         args.insert(args.begin(), "store");
         args.push_back("--library");
-        args.push_back(kLibrary);
+        args.push_back(kStoreCommandLibrary);
         return zq::test::RunProgram(kZqspool, args);
     }
     fs::path TraceFile() const { return zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\trace.log"); }
@@ -41,9 +41,9 @@ protected:
 
 TEST_F(StoreCommandTest, TraceModeSetByCommandSwitchesTheTraceLog)
 {
-    auto set = Store({"set", kPrinterKey, "TraceMode", "--dword", "1"});
+    auto set = Store({"set", kStoreCommandPrinterKey, "TraceMode", "--dword", "1"});
     ASSERT_EQ(0, set.exitCode) << set.err;
-    auto get = Store({"get", kPrinterKey, "TraceMode"});
+    auto get = Store({"get", kStoreCommandPrinterKey, "TraceMode"});
     ASSERT_EQ(0, get.exitCode) << get.err;
     EXPECT_NE(std::string::npos, get.out.find("TraceMode\tREG_DWORD\t1"));
     // The file holds exactly the hand-built fixture: only TraceMode = 1.
@@ -57,14 +57,14 @@ TEST_F(StoreCommandTest, TraceModeSetByCommandSwitchesTheTraceLog)
                             "DDI::CZQUnivDDI::Op {21} ,\\d\\d::\\d\\d::\\d\\d\\.\\d{3},\\d{4,},\\d{4,}\r\nentry 1\r\n");
     EXPECT_TRUE(std::regex_match(text, header)) << text;
 
-    ASSERT_EQ(0, Store({"set", kPrinterKey, "TraceMode", "--dword", "0"}).exitCode);
+    ASSERT_EQ(0, Store({"set", kStoreCommandPrinterKey, "TraceMode", "--dword", "0"}).exitCode);
     ASSERT_EQ(0, TracedOperation().exitCode);
     EXPECT_EQ(text, zq::test::ReadFileBytes(TraceFile()));
 }
 
 TEST_F(StoreCommandTest, StringValuesAndDeletion)
 {
-    const std::string key = std::string(kPrinterKey) + "\\ORVIX Universal Driver";
+    const std::string key = std::string(kStoreCommandPrinterKey) + "\\ORVIX Universal Driver";
     ASSERT_EQ(0, Store({"set", key, "TempFilePath", "--string", "C:\\Temp"}).exitCode);
     auto get = Store({"get", key, "TempFilePath"});
     EXPECT_NE(std::string::npos, get.out.find("REG_SZ\tC:\\Temp"));
@@ -82,9 +82,9 @@ TEST_F(StoreCommandTest, BadUseFailsWithOneLine)
     };
     const Row rows[] = {
         {{"set", "HKCU\\SOFTWARE", "V", "--dword", "1"}, "not below HKLM"},
-        {{"get", kPrinterKey}, "a value name is needed"},
-        {{"get", kPrinterKey, "V", "--dword", "1"}, "takes no data options"},
-        {{"frob", kPrinterKey, "V"}, "unknown action"},
+        {{"get", kStoreCommandPrinterKey}, "a value name is needed"},
+        {{"get", kStoreCommandPrinterKey, "V", "--dword", "1"}, "takes no data options"},
+        {{"frob", kStoreCommandPrinterKey, "V"}, "unknown action"},
     };
     for (const Row& row : rows) {
         const auto result = Store(row.args);
@@ -92,8 +92,8 @@ TEST_F(StoreCommandTest, BadUseFailsWithOneLine)
         EXPECT_NE(std::string::npos, result.err.find(row.reason)) << result.err;
         EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n'));
     }
-    const auto noLibrary = zq::test::RunProgram(kZqspool,
-                                                {"store", "get", kPrinterKey, "V", "--library", "/nowhere.so"});
+    const auto noLibrary = zq::test::RunProgram(
+        kZqspool, {"store", "get", kStoreCommandPrinterKey, "V", "--library", "/nowhere.so"});
     EXPECT_EQ(1, noLibrary.exitCode);
     EXPECT_NE(std::string::npos, noLibrary.err.find("cannot load"));
 }

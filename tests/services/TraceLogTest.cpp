@@ -19,7 +19,7 @@ namespace {
 
 class TraceLogTest : public zq::test::TraceLogFixture {};
 
-SYSTEMTIME At(WORD h, WORD m, WORD s, WORD ms)
+SYSTEMTIME TraceLogAt(WORD h, WORD m, WORD s, WORD ms)
 {
     SYSTEMTIME t{};
     t.wYear = 2026;
@@ -37,12 +37,12 @@ SYSTEMTIME At(WORD h, WORD m, WORD s, WORD ms)
 TEST(TraceHeaderTest, Layout)
 {
     EXPECT_EQ("Label77" + std::string(33, ' ') + " ,09::05::03.007,4660,0088\r\n",
-              zq::FormatTraceHeader("Label77", At(9, 5, 3, 7), 4660, 88));
+              zq::FormatTraceHeader("Label77", TraceLogAt(9, 5, 3, 7), 4660, 88));
     const std::string longLabel = "DDI::CZQUnivDrvConvertDevModeImp::CDMConvert";
     EXPECT_EQ(longLabel + " ,23::59::59.999,123456,12345\r\n",
-              zq::FormatTraceHeader(longLabel.c_str(), At(23, 59, 59, 999), 123456, 12345));
+              zq::FormatTraceHeader(longLabel.c_str(), TraceLogAt(23, 59, 59, 999), 123456, 12345));
     const std::string huge(300, 'L');
-    EXPECT_EQ(huge.substr(0, 255), zq::FormatTraceHeader(huge.c_str(), At(1, 2, 3, 4), 1, 2));
+    EXPECT_EQ(huge.substr(0, 255), zq::FormatTraceHeader(huge.c_str(), TraceLogAt(1, 2, 3, 4), 1, 2));
 }
 
 TEST(TraceHexDumpTest, SecretBytesAreMasked)

@@ -23,15 +23,15 @@ using ZQLMW::CZQMLManager;
 
 namespace {
 
-constexpr WCHAR kDriver[] = u"ORVIX Universal Driver";
-constexpr WCHAR kFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-constexpr WCHAR kIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
+constexpr WCHAR kZQMLManagerDriver[] = u"ORVIX Universal Driver";
+constexpr WCHAR kZQMLManagerFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kZQMLManagerIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQDRV.INI";
 
 class ZQMLManagerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path folder = zq::MapWindowsPath(kFolder);
+        const fs::path folder = zq::MapWindowsPath(kZQMLManagerFolder);
         fs::create_directories(folder);
         fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQDRV.INI", folder / "ZQDRV.INI");
         fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQLMW.DAT", folder / "ZQLMW.DAT");
@@ -44,12 +44,12 @@ protected:
     }
     std::string ModuleLog() const
     {
-        const fs::path log = zq::MapWindowsPath(kFolder) / "ZQLMW.LOG";
+        const fs::path log = zq::MapWindowsPath(kZQMLManagerFolder) / "ZQLMW.LOG";
         return fs::exists(log) ? zq::test::ReadFileBytes(log) : "";
     }
     void SetDataLine(const std::string& section, const std::string& line) const
     {
-        const fs::path dat = zq::MapWindowsPath(kFolder) / "ZQLMW.DAT";
+        const fs::path dat = zq::MapWindowsPath(kZQMLManagerFolder) / "ZQLMW.DAT";
         std::ofstream(dat, std::ios::app) << "\n[" << section << "]\n" << line << "\n";
     }
     void MakePrinter()
@@ -60,7 +60,7 @@ protected:
     void SetDriverValue(LPCWSTR name, DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriver;
+        const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kZQMLManagerDriver;
         ASSERT_EQ(ERROR_SUCCESS,
                   RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
@@ -98,13 +98,13 @@ TEST_F(ZQMLManagerTest, ResultCodesMapToHResults)
 
 TEST_F(ZQMLManagerTest, WithoutDriverOrModuleEverythingFails)
 {
-    EXPECT_EQ(E_INVALIDARG, manager_.SetDriver(kDriver, nullptr));
+    EXPECT_EQ(E_INVALIDARG, manager_.SetDriver(kZQMLManagerDriver, nullptr));
     WORD language = 0;
     EXPECT_EQ(E_FAIL, manager_.GetLanguageId(&language));
 
-    zq::test::WriteFileBytes(zq::MapWindowsPath(kIni), "[CommonDrvInfo]\nDriverNameForInstall=X\n");
+    zq::test::WriteFileBytes(zq::MapWindowsPath(kZQMLManagerIni), "[CommonDrvInfo]\nDriverNameForInstall=X\n");
     CZQMLManager noModule;
-    ASSERT_EQ(S_OK, noModule.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, noModule.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     EXPECT_EQ(E_FAIL, noModule.GetLanguageId(&language));
     EXPECT_EQ(0u, noModule.HasAutoLanguage());
     EXPECT_EQ(E_FAIL, noModule.ApplyRegion(FALSE));
@@ -112,7 +112,7 @@ TEST_F(ZQMLManagerTest, WithoutDriverOrModuleEverythingFails)
 
 TEST_F(ZQMLManagerTest, LanguageQueriesAndChange)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     WORD language = 0;
     ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
     EXPECT_EQ(1033, language);
@@ -120,7 +120,7 @@ TEST_F(ZQMLManagerTest, LanguageQueriesAndChange)
     WCHAR path[MAX_PATH] = {};
     DWORD capacity = MAX_PATH;
     ASSERT_EQ(S_OK, manager_.GetLibraryPath(u"CommonDrvInfo", u"HelpFile", path, &capacity));
-    EXPECT_EQ(std::u16string(kFolder) + u"\\ZQHELP_1033.CHM", std::u16string(path));
+    EXPECT_EQ(std::u16string(kZQMLManagerFolder) + u"\\ZQHELP_1033.CHM", std::u16string(path));
 
     ASSERT_EQ(S_OK, manager_.ChangeLanguage(1031));
     ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
@@ -128,7 +128,7 @@ TEST_F(ZQMLManagerTest, LanguageQueriesAndChange)
     capacity = 4;
     EXPECT_EQ(S_FALSE, manager_.GetLibraryPath2(u"CommonDrvInfo", u"CFGXFileI", path, &capacity));
     // folder, backslash, "Lang\ZQCFGXI_1031.XML" and the terminator
-    EXPECT_EQ(std::u16string(kFolder).size() + 1 + 21 + 1, capacity);
+    EXPECT_EQ(std::u16string(kZQMLManagerFolder).size() + 1 + 21 + 1, capacity);
 
     const DWORD selector = ZQLMW::kLMWSelectLanguageList;
     DWORD bytes = 0;
@@ -139,11 +139,11 @@ TEST_F(ZQMLManagerTest, LanguageQueriesAndChange)
 
 namespace {
 
-WORD StartingLanguage(LPCWSTR driver = kDriver)
+WORD StartingLanguage(LPCWSTR driver = kZQMLManagerDriver)
 {
     CZQMLManager manager;
     WORD language = 0;
-    if (manager.SetDriver(driver, kIni) != S_OK || manager.GetLanguageId(&language) != S_OK)
+    if (manager.SetDriver(driver, kZQMLManagerIni) != S_OK || manager.GetLanguageId(&language) != S_OK)
         return 0;
     return language;
 }
@@ -163,7 +163,7 @@ WORD StoredChoice(CZQMLManager& manager)
 void KeepLanguage(DWORD value)
 {
     HKEY key = nullptr;
-    const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kDriver;
+    const std::u16string path = std::u16string(u"SOFTWARE\\ORVIX\\PRINTER\\") + kZQMLManagerDriver;
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
     ASSERT_EQ(ERROR_SUCCESS,
@@ -175,7 +175,7 @@ void KeepLanguage(DWORD value)
 
 TEST_F(ZQMLManagerTest, TheUsersChoiceOfLanguageIsKeptForTheNextStart)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     ASSERT_EQ(S_OK, manager_.SwitchLanguage(1041));
     WORD language = 0;
     ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
@@ -184,7 +184,7 @@ TEST_F(ZQMLManagerTest, TheUsersChoiceOfLanguageIsKeptForTheNextStart)
 
     // The stored choice (selector 2) of the next start is the same.
     CZQMLManager next;
-    ASSERT_EQ(S_OK, next.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, next.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     EXPECT_EQ(1041, StoredChoice(next));
 
     // A language the driver names for one run is not the user's choice.
@@ -200,7 +200,7 @@ TEST_F(ZQMLManagerTest, TheUsersChoiceOfLanguageIsKeptForTheNextStart)
 // the default.
 TEST_F(ZQMLManagerTest, TheAutomaticChoiceWorksInTheUsersLanguage)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     ASSERT_EQ(S_OK, manager_.SwitchLanguage(ZQLMW::kLMWAutoLanguage));
     struct Case {
         const char* locale;
@@ -211,20 +211,21 @@ TEST_F(ZQMLManagerTest, TheAutomaticChoiceWorksInTheUsersLanguage)
         zq::test::ScopedEnv locale{"ZQ_LOCALE", c.locale};
         EXPECT_EQ(c.language, StartingLanguage());
         CZQMLManager next;
-        ASSERT_EQ(S_OK, next.SetDriver(kDriver, kIni));
+        ASSERT_EQ(S_OK, next.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
         EXPECT_EQ(ZQLMW::kLMWAutoLanguage, StoredChoice(next)) << "the choice stays automatic";
         // The module's files are those of the language it works in.
         WCHAR path[MAX_PATH] = {};
         DWORD capacity = MAX_PATH;
         ASSERT_EQ(S_OK, next.GetLibraryPath(u"CommonDrvInfo", u"HelpFile", path, &capacity));
-        EXPECT_EQ(std::u16string(kFolder) + u"\\ZQHELP_" + zq::Utf8ToWide(std::to_string(c.language)) + u".CHM",
+        EXPECT_EQ(std::u16string(kZQMLManagerFolder) + u"\\ZQHELP_" + zq::Utf8ToWide(std::to_string(c.language)) +
+                      u".CHM",
                   std::u16string(path));
     }
 }
 
 TEST_F(ZQMLManagerTest, TheKeptChoiceBelongsToOneUserAndOneDriver)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     ASSERT_EQ(S_OK, manager_.SwitchLanguage(1036));
     EXPECT_EQ(1033, StartingLanguage(u"ORVIX Other Driver")) << "another driver starts from the default";
     {
@@ -236,7 +237,7 @@ TEST_F(ZQMLManagerTest, TheKeptChoiceBelongsToOneUserAndOneDriver)
 
 TEST_F(ZQMLManagerTest, ALanguageNotOfferedIsNeitherChosenNorKept)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     EXPECT_EQ(E_INVALIDARG, manager_.SwitchLanguage(1049));
     WORD language = 0;
     ASSERT_EQ(S_OK, manager_.GetLanguageId(&language));
@@ -255,7 +256,7 @@ TEST_F(ZQMLManagerTest, ALanguageNotOfferedIsNeitherChosenNorKept)
 
 TEST_F(ZQMLManagerTest, InstallDefaultLanguageFromRegistryOrModule)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     WORD language = 0;
     EXPECT_EQ(E_FAIL, manager_.GetInstallDefaultLanguage(&language));
     EXPECT_EQ(ZQLMW::kLMWNoLanguage, language);
@@ -273,7 +274,7 @@ TEST_F(ZQMLManagerTest, InstallDefaultLanguageFromRegistryOrModule)
 TEST_F(ZQMLManagerTest, RegionOfALocalPrinter)
 {
     MakePrinter();
-    ASSERT_EQ(S_OK, manager_.SetDriverEx(kDriver, kIni, u"Office", printer_));
+    ASSERT_EQ(S_OK, manager_.SetDriverEx(kZQMLManagerDriver, kZQMLManagerIni, u"Office", printer_));
     const WCHAR region[] = u"US";
     SetDriverValue(u"InstalledRegion", REG_SZ, region, sizeof(region));
     ASSERT_EQ(S_OK, manager_.ApplyRegion(FALSE));
@@ -294,7 +295,7 @@ TEST_F(ZQMLManagerTest, RegionOfALocalPrinter)
 TEST_F(ZQMLManagerTest, RegionOfAClientWaitsForTheChoice)
 {
     MakePrinter();
-    ASSERT_EQ(S_OK, manager_.SetDriverEx(kDriver, kIni, u"Office", printer_));
+    ASSERT_EQ(S_OK, manager_.SetDriverEx(kZQMLManagerDriver, kZQMLManagerIni, u"Office", printer_));
     EXPECT_EQ(S_FALSE, manager_.ApplyRegion(TRUE));
     EXPECT_EQ(0xDEADu, PrinterDword(u"ActiveRegionInfo"));
     EXPECT_EQ(std::string::npos, ModuleLog().find("CreateRegionInformation"));
@@ -303,7 +304,7 @@ TEST_F(ZQMLManagerTest, RegionOfAClientWaitsForTheChoice)
 TEST_F(ZQMLManagerTest, RejectedRegionKeepsTheIniText)
 {
     MakePrinter();
-    ASSERT_EQ(S_OK, manager_.SetDriverEx(kDriver, kIni, u"Office", printer_));
+    ASSERT_EQ(S_OK, manager_.SetDriverEx(kZQMLManagerDriver, kZQMLManagerIni, u"Office", printer_));
     const WCHAR region[] = u"XX";
     SetDriverValue(u"InstalledRegion", REG_SZ, region, sizeof(region));
     EXPECT_TRUE(FAILED(manager_.ApplyRegion(FALSE)));
@@ -319,10 +320,10 @@ TEST_F(ZQMLManagerTest, RejectedRegionKeepsTheIniText)
 
 TEST_F(ZQMLManagerTest, ExpandTextVariables)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     const LPCWSTR strings = u"ShortcutInfo.Strings";
     EXPECT_EQ(u"C:\\Windows\\hh.exe", manager_.ExpandText(u"%10%\\hh.exe", strings));
-    EXPECT_EQ(std::u16string(kFolder) + u"\\MANUAL.CHM", manager_.ExpandText(u"%ManualFile%", strings));
+    EXPECT_EQ(std::u16string(kZQMLManagerFolder) + u"\\MANUAL.CHM", manager_.ExpandText(u"%ManualFile%", strings));
     EXPECT_EQ(u"%Unknown%\\x", manager_.ExpandText(u"%Unknown%\\x", strings));
     EXPECT_EQ(u"%99%", manager_.ExpandText(u"%99%", strings));
     EXPECT_EQ(u"50% off", manager_.ExpandText(u"50% off", strings));
@@ -332,7 +333,7 @@ TEST_F(ZQMLManagerTest, ExpandTextVariables)
 
 TEST_F(ZQMLManagerTest, RemoveShortcutsDeletesLinksAndEmptyFolders)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     const std::u16string root = u"C:\\Users\\Public\\Start Menu";
     const fs::path hostRoot = zq::MapWindowsPath(root);
     fs::create_directories(hostRoot / "ORVIX" / "Tools");
@@ -347,7 +348,7 @@ TEST_F(ZQMLManagerTest, RemoveShortcutsDeletesLinksAndEmptyFolders)
 
     ASSERT_EQ(2u, manager_.Shortcuts().size()); // the item without CmdLine ends the list
     EXPECT_EQ(root + u"\\ORVIX\\Tools\\Status Monitor.lnk", manager_.Shortcuts()[0].linkPath);
-    EXPECT_EQ(std::u16string(kFolder) + u"\\ZQSTM.EXE", manager_.Shortcuts()[0].appName);
+    EXPECT_EQ(std::u16string(kZQMLManagerFolder) + u"\\ZQSTM.EXE", manager_.Shortcuts()[0].appName);
     EXPECT_EQ(u"Monitor", manager_.Shortcuts()[0].itemName);
     EXPECT_FALSE(fs::exists(hostRoot / "ORVIX" / "Tools"));
     EXPECT_FALSE(fs::exists(hostRoot / "ORVIX" / "Manual.lnk"));
@@ -360,7 +361,7 @@ TEST_F(ZQMLManagerTest, RemoveShortcutsDeletesLinksAndEmptyFolders)
 TEST_F(ZQMLManagerTest, LinksOutsideTheShortcutRootAreNotDeleted)
 {
     // A shortcut item whose folder climbs out of the shortcut root.
-    const std::u16string ini = std::u16string(kFolder) + u"\\ESCAPE.INI";
+    const std::u16string ini = std::u16string(kZQMLManagerFolder) + u"\\ESCAPE.INI";
     zq::test::WriteFileBytes(zq::MapWindowsPath(ini),
                              "[CommonDrvInfo]\nLMWModule=ZQLMW.DLL\n[ShortcutInfo]\nProfileItems=Escape\n"
                              "ProfilePath=%ProgramsDir%\n[Escape]\nSubDir=..\\..\\Windows\nName=victim\nAppName=a\n"
@@ -369,7 +370,7 @@ TEST_F(ZQMLManagerTest, LinksOutsideTheShortcutRootAreNotDeleted)
     fs::create_directories(victim.parent_path());
     zq::test::WriteFileBytes(victim, "keep");
     CZQMLManager manager;
-    ASSERT_EQ(S_OK, manager.SetDriver(kDriver, ini.c_str()));
+    ASSERT_EQ(S_OK, manager.SetDriver(kZQMLManagerDriver, ini.c_str()));
     CAUDFController store;
     ASSERT_EQ(S_OK, store.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));
     ASSERT_EQ(S_OK, manager.RemoveShortcuts(&store));
@@ -379,7 +380,7 @@ TEST_F(ZQMLManagerTest, LinksOutsideTheShortcutRootAreNotDeleted)
 
 TEST_F(ZQMLManagerTest, FolderThatStaysFullIsLeftInPlace)
 {
-    ASSERT_EQ(S_OK, manager_.SetDriver(kDriver, kIni));
+    ASSERT_EQ(S_OK, manager_.SetDriver(kZQMLManagerDriver, kZQMLManagerIni));
     const fs::path hostRoot = zq::MapWindowsPath(u"C:\\Users\\Public\\Start Menu");
     fs::create_directories(hostRoot / "ORVIX" / "Tools");
     zq::test::WriteFileBytes(hostRoot / "ORVIX" / "Tools" / "Status Monitor.lnk", "link");

@@ -11,8 +11,8 @@
 namespace zq::test {
 namespace {
 
-constexpr int kInkLine = 1;
-constexpr int kPageLine = 2;
+constexpr int kAuthenticationSettingsDialogInkLine = 1;
+constexpr int kAuthenticationSettingsDialogPageLine = 2;
 
 class AuthenticationSettingsDialogTest : public AuthDialogFixture {
 protected:
@@ -47,7 +47,7 @@ protected:
 TEST_F(AuthenticationSettingsDialogTest, ANonAsciiLoginNameOnTheRestrictedPageLineMakesTheNameTyped)
 {
     ScopedThreadUser user{u"Bj\u00f6rn"};
-    ASSERT_TRUE(OpenLine(kPageLine));
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogPageLine));
     Select(156, 2);
     bool loginEnabled = true;
     bool typedEnabled = true;
@@ -65,7 +65,7 @@ TEST_F(AuthenticationSettingsDialogTest, ANonAsciiLoginNameOnTheRestrictedPageLi
 
 TEST_F(AuthenticationSettingsDialogTest, TheSheetShowsTheStoredNameOnlyWhenItsFieldEnds)
 {
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
     Select(193, 2);
     StoreRecord(1, "bob");
     EXPECT_EQ(ShownUserName(kAuthSheetDialog), u"bob");
@@ -77,7 +77,7 @@ TEST_F(AuthenticationSettingsDialogTest, TheSheetShowsTheStoredNameOnlyWhenItsFi
 
 TEST_F(AuthenticationSettingsDialogTest, TheStoredModeChecksTheLoginRadioOfItsValue)
 {
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
     Select(193, 2);
     StoreRecord(1, "bob");
     bool typedChecked = false;
@@ -110,7 +110,7 @@ TEST_F(AuthenticationSettingsDialogTest, TheOneTimeModeOfASharedPrinterThatDespo
     for (const OneTimeCase& c : kOneTimeCases) {
         SCOPED_TRACE(::testing::Message()
                      << "shared " << c.shared << ", despooling " << c.despooling << ", 6." << c.minor);
-        ASSERT_TRUE(OpenLine(kInkLine));
+        ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
         zq::platform::SetReportedWindowsVersion(6, c.minor);
         data->printerInfo.Attributes = c.shared ? PRINTER_ATTRIBUTE_SHARED : 0;
         DWORD value = c.despooling;
@@ -130,7 +130,7 @@ TEST_F(AuthenticationSettingsDialogTest, TheOneTimeModeOfASharedPrinterThatDespo
 
 TEST_F(AuthenticationSettingsDialogTest, TheStoreJobBoxHidesBeforeWindows7)
 {
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
     bool visible = false;
     zq::platform::SetReportedWindowsVersion(6, 0);
     Run(kAuthSheetDialog, [&](HWND dialog) {
@@ -149,7 +149,7 @@ TEST_F(AuthenticationSettingsDialogTest, TheStoreJobBoxHidesBeforeWindows7)
 TEST_F(AuthenticationSettingsDialogTest, AtPrintTimeOKWithTheLoginNameWritesIt)
 {
     ScopedThreadUser user{u"alice"};
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
     Select(192, 1);
     Select(193, 3);
     const int result = Run(kAuthPrintDialog, [&](HWND dialog) {
@@ -162,7 +162,7 @@ TEST_F(AuthenticationSettingsDialogTest, AtPrintTimeOKWithTheLoginNameWritesIt)
 
 TEST_F(AuthenticationSettingsDialogTest, ATypedNameMustFitItsLengthBeforeOK)
 {
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
     Select(192, 1);
     Select(193, 3);
     Select(801, 1);

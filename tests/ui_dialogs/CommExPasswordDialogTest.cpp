@@ -7,8 +7,8 @@
 namespace zq::test {
 namespace {
 
-constexpr int kInkLine = 1;
-constexpr int kPageLine = 2;
+constexpr int kCommExPasswordDialogInkLine = 1;
+constexpr int kCommExPasswordDialogPageLine = 2;
 
 class CommExPasswordDialogTest : public AuthDialogFixture {};
 
@@ -24,10 +24,13 @@ struct CharCase {
 // only on the restricted page line, the password takes anything and the
 // printable-ASCII box never takes a blank.
 const CharCase kCharCases[] = {
-    {kPageLine, 2, kUserEdit, u"a b-c", u"abc"},       {kPageLine, 2, kJobEdit, u"a b-c", u"abc"},
-    {kPageLine, 2, kPasswordEdit, u"a b-c", u"a b-c"}, {kPageLine, 2, kAsciiEdit, u"a b-c", u"ab-c"},
-    {kPageLine, 0, kUserEdit, u"a b-c", u"a b-c"},     {kInkLine, 2, kJobEdit, u"a b-c", u"a b-c"},
-    {kInkLine, 0, kAsciiEdit, u"a b-c", u"ab-c"},
+    {kCommExPasswordDialogPageLine, 2, kUserEdit, u"a b-c", u"abc"},
+    {kCommExPasswordDialogPageLine, 2, kJobEdit, u"a b-c", u"abc"},
+    {kCommExPasswordDialogPageLine, 2, kPasswordEdit, u"a b-c", u"a b-c"},
+    {kCommExPasswordDialogPageLine, 2, kAsciiEdit, u"a b-c", u"ab-c"},
+    {kCommExPasswordDialogPageLine, 0, kUserEdit, u"a b-c", u"a b-c"},
+    {kCommExPasswordDialogInkLine, 2, kJobEdit, u"a b-c", u"a b-c"},
+    {kCommExPasswordDialogInkLine, 0, kAsciiEdit, u"a b-c", u"ab-c"},
 };
 
 TEST_F(CommExPasswordDialogTest, EachBoxKeepsOnlyTheCharactersOfItsSet)
@@ -52,7 +55,7 @@ TEST_F(CommExPasswordDialogTest, EachBoxKeepsOnlyTheCharactersOfItsSet)
 TEST_F(CommExPasswordDialogTest, CheckingTheBoxWithAValidPasswordFillsTheLoginNameWithoutADialog)
 {
     ScopedThreadUser user{u"alice"};
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogInkLine));
     SetString(446, u"1234");
     bool dialogShown = false;
     zq::ui::SetDialogScript(kPasswordDialogTemplate, [&](HWND dialog) {
@@ -71,7 +74,7 @@ TEST_F(CommExPasswordDialogTest, CheckingTheBoxWithAValidPasswordFillsTheLoginNa
 TEST_F(CommExPasswordDialogTest, AnEmptyPasswordOpensTheDialogWhoseCancelUnchecksTheBox)
 {
     ScopedThreadUser user{u"alice"};
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogInkLine));
     bool dialogShown = false;
     bool checkedAfter = true;
     zq::ui::SetDialogScript(kPasswordDialogTemplate, [&](HWND dialog) {
@@ -92,7 +95,7 @@ TEST_F(CommExPasswordDialogTest, AnEmptyPasswordOpensTheDialogWhoseCancelUncheck
 TEST_F(CommExPasswordDialogTest, ANonAsciiLoginNameWithRestrictedInputMakesTheNameTyped)
 {
     ScopedThreadUser user{u"J\u00f6rg"};
-    ASSERT_TRUE(OpenLine(kPageLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogPageLine));
     Select(156, 2);
     bool loginRadioEnabled = true;
     DWORD typed = 0;
@@ -118,7 +121,7 @@ TEST_F(CommExPasswordDialogTest, ANonAsciiLoginNameWithRestrictedInputMakesTheNa
 TEST_F(CommExPasswordDialogTest, OKWaitsForAPasswordOfTheMinimumLengthAndThenWritesTheTexts)
 {
     ScopedThreadUser user{u"alice"};
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogInkLine));
     Select(443, 1);
     Select(448, 1);
     Select(449, 1);
@@ -142,7 +145,7 @@ TEST_F(CommExPasswordDialogTest, OKWaitsForAPasswordOfTheMinimumLengthAndThenWri
 
 TEST_F(CommExPasswordDialogTest, CancelKeepsTheFunctionsAsTheyWere)
 {
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogInkLine));
     Select(448, 1);
     SetString(446, u"9999");
     Run(kPasswordDialogTemplate, [&](HWND dialog) {
@@ -158,7 +161,7 @@ TEST_F(CommExPasswordDialogTest, CancelKeepsTheFunctionsAsTheyWere)
 TEST_F(CommExPasswordDialogTest, WithTheLoginNameChosenOKWritesTheLoginName)
 {
     ScopedThreadUser user{u"carol"};
-    ASSERT_TRUE(OpenLine(kInkLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogInkLine));
     Run(kPasswordDialogTemplate, [&](HWND dialog) {
         EXPECT_EQ(Text(dialog, kLoginStatic), u"carol");
         Click(dialog, kOK);
@@ -168,7 +171,7 @@ TEST_F(CommExPasswordDialogTest, WithTheLoginNameChosenOKWritesTheLoginName)
 
 TEST_F(CommExPasswordDialogTest, TheOlderDialogOfKind432WantsBothNames)
 {
-    ASSERT_TRUE(OpenLine(kPageLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogPageLine));
     std::vector<bool> okStates;
     const int result = Run(kOlderDialog, [&](HWND dialog) {
         okStates.push_back(Enabled(dialog, kOK));
@@ -186,7 +189,7 @@ TEST_F(CommExPasswordDialogTest, TheOlderDialogOfKind432WantsBothNames)
 
 TEST_F(CommExPasswordDialogTest, TheOlderDialogShowsTheCurrentTexts)
 {
-    ASSERT_TRUE(OpenLine(kPageLine));
+    ASSERT_TRUE(OpenLine(kCommExPasswordDialogPageLine));
     SetString(312, u"dave");
     std::u16string shown;
     Run(kOlderDialog, [&](HWND dialog) {

@@ -17,7 +17,8 @@
 namespace zq::test {
 namespace {
 
-constexpr int kTextRadio = 2961, kPictureRadio = 2962, kLine = 2963, kLines = 2964, kPath = 2965, kBrowse = 2966;
+constexpr int kDialogStampTextRadio = 2961, kDialogStampPictureRadio = 2962, kDialogStampLine = 2963, kLines = 2964,
+              kPath = 2965, kBrowse = 2966;
 constexpr int kTextTitle = 2967, kPathTitle = 2968, kStyles = 2969;
 
 std::u16string Text(HWND dialog, int id)
@@ -106,13 +107,13 @@ TEST_F(DialogStampTest, SwitchingToAPictureSwapsTheControlsAndEmptiesTheTextOnCl
     SetString(41, u"Draft");
     SetString(42, PictureOfSize("p.bmp", 200));
     const INT_PTR result = RunStampDialog(kStampDialog, 0, [&](HWND dialog) {
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kLine)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDialogStampLine)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kPath)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kBrowse)));
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kPathTitle)));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPictureRadio)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogStampPictureRadio)));
         EXPECT_EQ(Value(43), 3u);
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kLine)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDialogStampLine)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kPath)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kBrowse)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kPathTitle)));
@@ -141,10 +142,10 @@ TEST_F(DialogStampTest, ABuiltInStampShowsItsResourceTextAndTypingKeepsTheStored
     SetString(41, u"stored");
     ASSERT_GE(engine->SetAttribute(UICore::CNodeDataAccessor::Element(41, 0), UICore::EngineAttr::DataRscid, 5930), 0);
     RunStampDialog(kStampDialog, 0, [&](HWND dialog) {
-        EXPECT_EQ(Text(dialog, kLine), u"CONFIDENTIAL");
-        EXPECT_EQ(SendDlgItemMessageW(dialog, kTextRadio, BM_GETCHECK, 0, 0), BST_CHECKED)
+        EXPECT_EQ(Text(dialog, kDialogStampLine), u"CONFIDENTIAL");
+        EXPECT_EQ(SendDlgItemMessageW(dialog, kDialogStampTextRadio, BM_GETCHECK, 0, 0), BST_CHECKED)
             << "a built-in text shows as a text stamp";
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kLine), u"typed"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogStampLine), u"typed"));
         EXPECT_EQ(String(41), u"stored");
     });
 }
@@ -158,19 +159,19 @@ TEST_F(DialogStampTest, TheTextStyleDecidesHowManyLinesShow)
     RunStampDialog(kStampDialog, 0, [&](HWND dialog) { EXPECT_EQ(Text(dialog, kLines), u"one\r\ntwo\r\nthree"); });
     EXPECT_EQ(String(41), u"one\r\ntwo\r\nthree\r\nfour") << "showing the lines stores nothing";
     ASSERT_EQ(Stamps()->slot0.SetItem(stamptest::Int(1), Stamp::Style), 1);
-    RunStampDialog(kStampDialog, 0, [&](HWND dialog) { EXPECT_EQ(Text(dialog, kLine), u"one"); });
+    RunStampDialog(kStampDialog, 0, [&](HWND dialog) { EXPECT_EQ(Text(dialog, kDialogStampLine), u"one"); });
 }
 
 TEST_F(DialogStampTest, AStoredTextLosesTheCountPlaceholderInASpecialMode)
 {
     Set(825, 1);
     RunStampDialog(kStampDialog, 0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kLine), u"A'col'B'col'"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogStampLine), u"A'col'B'col'"));
         EXPECT_EQ(String(41), u"AB");
     });
     Set(825, 0);
     RunStampDialog(kStampDialog, 0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kLine), u"A'col'"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogStampLine), u"A'col'"));
         EXPECT_EQ(String(41), u"A'col'");
     });
 }

@@ -16,9 +16,10 @@ namespace {
 using UICore::CNodeDataAccessor;
 
 constexpr WORD kUserDialog = 2940;
-constexpr int kList = 2941, kName = 2942, kPictureRadio = 2944, kText = 2945, kLock = 2935, kSave = 2948,
-              kDelete = 2949, kOK = 1, kCancel = 2;
-constexpr DWORD kPresetFunction = 111;
+constexpr int kList = 2941, kDialogUserStampName = 2942, kDialogUserStampPictureRadio = 2944,
+              kDialogUserStampText = 2945, kLock = 2935, kDialogUserStampSave = 2948, kDialogUserStampDelete = 2949,
+              kDialogUserStampOK = 1, kDialogUserStampCancel = 2;
+constexpr DWORD kDialogUserStampPresetFunction = 111;
 
 std::u16string WindowText(HWND dialog, int id)
 {
@@ -47,7 +48,7 @@ std::string UserStampModel(bool withNewStamp)
     std::string model = StampModelSections();
     if (!withNewStamp)
         model.replace(model.find("<E e=\"9999\"/>"), 13, "");
-    model.insert(model.rfind("</f>"), ListFunction(kPresetFunction, {0}, 0));
+    model.insert(model.rfind("</f>"), ListFunction(kDialogUserStampPresetFunction, {0}, 0));
     return model;
 }
 
@@ -89,9 +90,10 @@ protected:
     void AddPresetUsing(DWORD presetId, DWORD stampId)
     {
         const DWORD before = Value(40);
-        ASSERT_EQ(engine->AddCustomElement(kPresetFunction, presetId, nullptr), S_OK);
+        ASSERT_EQ(engine->AddCustomElement(kDialogUserStampPresetFunction, presetId, nullptr), S_OK);
         Set(40, stampId);
-        ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kPresetFunction, presetId), {40, 41}, 1),
+        ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kDialogUserStampPresetFunction, presetId),
+                                                  {40, 41}, 1),
                   S_OK);
         Set(40, before);
     }
@@ -99,7 +101,7 @@ protected:
     DWORD RecommendedStamp(DWORD presetId)
     {
         DWORD eid = 0;
-        engine->GetRecommendedElementId(CNodeDataAccessor::Element(kPresetFunction, presetId), 40, &eid);
+        engine->GetRecommendedElementId(CNodeDataAccessor::Element(kDialogUserStampPresetFunction, presetId), 40, &eid);
         return eid;
     }
 
@@ -137,8 +139,8 @@ TEST_F(DialogUserStampTest, TheEleventhUserStampIsRefusedWithTheLimit)
     RunUserStampDialog(0, [&](HWND dialog) {
         EXPECT_EQ(ListEntries(dialog).size(), 10u);
         zq::ui::ClearMessageBoxes();
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Eleventh"));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Eleventh"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampSave)));
         EXPECT_EQ(Shown(), std::vector<std::u16string>{u"No more than 10 user stamps."});
         EXPECT_EQ(ListEntries(dialog).size(), 10u);
     });
@@ -151,18 +153,18 @@ TEST_F(DialogUserStampTest, TheLockBoxDecidesWhetherTheStampIsTheAdministrators)
 {
     ASSERT_TRUE(OpenUserStamps());
     RunUserStampDialog(0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Boss"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Boss"));
         ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kLock)));
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kLock)));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampSave)));
         EXPECT_EQ(ListEntries(dialog), std::vector<std::u16string>{u"Boss"});
 
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"Mine too"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Mine"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampText), u"Mine too"));
         if (IsDlgButtonChecked(dialog, kLock) == BST_CHECKED) {
             ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kLock)));
         }
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampSave)));
     });
     ASSERT_NE(engine->FindElementNode(40, 20000), nullptr) << "checked: from 20000";
     EXPECT_TRUE(AdminLocked(20000));
@@ -177,7 +179,7 @@ TEST_F(DialogUserStampTest, AUserWhoMayNotAdministerHasNoLockBox)
     ASSERT_TRUE(OpenUserStamps());
     Set(110, 0);
     RunUserStampDialog(0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Mine"));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kLock)));
     });
 }
@@ -186,13 +188,13 @@ TEST_F(DialogUserStampTest, TheNameFillsTheTextUntilTheTextIsEdited)
 {
     ASSERT_TRUE(OpenUserStamps());
     RunUserStampDialog(0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Draft"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Draft"));
         EXPECT_EQ(String(41), u"Draft");
-        EXPECT_EQ(WindowText(dialog, kText), u"Draft");
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"Secret"));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Draft 2"));
+        EXPECT_EQ(WindowText(dialog, kDialogUserStampText), u"Draft");
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampText), u"Secret"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Draft 2"));
         EXPECT_EQ(String(41), u"Secret") << "independent once the text was edited";
-        EXPECT_EQ(WindowText(dialog, kName), u"Draft 2");
+        EXPECT_EQ(WindowText(dialog, kDialogUserStampName), u"Draft 2");
     });
 }
 
@@ -200,8 +202,9 @@ TEST_F(DialogUserStampTest, ATextTypedIntoAnEmptyEntryNamesTheStamp)
 {
     ASSERT_TRUE(OpenUserStamps());
     RunUserStampDialog(0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"A text longer than thirty-one characters"));
-        EXPECT_EQ(WindowText(dialog, kName), u"A text longer than thirty-one c");
+        ASSERT_TRUE(
+            zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampText), u"A text longer than thirty-one characters"));
+        EXPECT_EQ(WindowText(dialog, kDialogUserStampName), u"A text longer than thirty-one c");
     });
 }
 
@@ -210,15 +213,15 @@ TEST_F(DialogUserStampTest, SavingRecordsTheStampSettingsAndOKChoosesTheStamp)
     ASSERT_TRUE(OpenUserStamps());
     SetString(42, u"/tmp/old.bmp");
     const INT_PTR result = RunUserStampDialog(0, [&](HWND dialog) {
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSave))) << "nothing to save yet";
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDelete))) << "the new stamp cannot be deleted";
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Draft"));
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDialogUserStampSave))) << "nothing to save yet";
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDialogUserStampDelete))) << "the new stamp cannot be deleted";
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampName), u"Draft"));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDialogUserStampSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampSave)));
         EXPECT_EQ(ListEntries(dialog), std::vector<std::u16string>{u"Draft"});
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0), 0) << "the saved entry is selected";
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDelete)));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDialogUserStampDelete)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampOK)));
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(RecordedText(10000), u"Draft");
@@ -241,14 +244,14 @@ TEST_F(DialogUserStampTest, OverwritingAsksFirstAndMayBeRefused)
     for (const int answer : {IDCANCEL, IDOK}) {
         RunUserStampDialog(0, [&](HWND dialog) {
             ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 0));
-            EXPECT_EQ(WindowText(dialog, kName), u"Mine");
+            EXPECT_EQ(WindowText(dialog, kDialogUserStampName), u"Mine");
             EXPECT_EQ(String(41), u"Old") << "the chosen stamp's text is applied";
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"New"));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserStampText), u"New"));
             zq::ui::ClearMessageBoxes();
             zq::ui::QueueMessageBoxAnswer(answer);
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampSave)));
             EXPECT_EQ(Shown(), std::vector<std::u16string>{u"Overwrite the stamp?"});
-            zq::ui::ClickButton(GetDlgItem(dialog, kCancel));
+            zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampCancel));
         });
         EXPECT_EQ(RecordedText(10000), answer == IDOK ? u"New" : u"Old") << answer;
     }
@@ -263,11 +266,11 @@ TEST_F(DialogUserStampTest, DeletingTheOpeningStampLeavesTheNewStampAndSwitchesI
     const INT_PTR result = RunUserStampDialog(0, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 0));
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampDelete)));
         EXPECT_TRUE(ListEntries(dialog).empty());
-        EXPECT_EQ(WindowText(dialog, kName), u"");
+        EXPECT_EQ(WindowText(dialog, kDialogUserStampName), u"");
         EXPECT_EQ(RecommendedStamp(10000), 9999u) << "the preset follows at once";
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampOK)));
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(engine->FindElementNode(40, 10000), nullptr);
@@ -283,8 +286,8 @@ TEST_F(DialogUserStampTest, WithoutAUsableNewStampDeletingLeavesNoStamp)
     RunUserStampDialog(0, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 0));
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampDelete)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampOK)));
     });
     EXPECT_EQ(Value(40), 0u);
     EXPECT_EQ(RecommendedStamp(10000), 0u) << "the preset gets the fallback when the dialog closes";
@@ -297,7 +300,7 @@ TEST_F(DialogUserStampTest, ARefusedDeleteKeepsTheStamp)
     RunUserStampDialog(0, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 0));
         zq::ui::QueueMessageBoxAnswer(IDCANCEL);
-        zq::ui::ClickButton(GetDlgItem(dialog, kDelete));
+        zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampDelete));
         EXPECT_EQ(ListEntries(dialog), std::vector<std::u16string>{u"Mine"});
     });
     EXPECT_NE(engine->FindElementNode(40, 10000), nullptr);
@@ -309,9 +312,9 @@ TEST_F(DialogUserStampTest, CancelOnTheNewStampPutsTheOpeningValuesBack)
     Set(40, 9999);
     SetString(41, u"Opening");
     const INT_PTR result = RunUserStampDialog(0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kPictureRadio)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampPictureRadio)));
         EXPECT_EQ(Value(43), 3u);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kCancel)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampCancel)));
     });
     EXPECT_EQ(result, IDOK) << "the dialog ends through OK";
     EXPECT_EQ(Value(40), 9999u);
@@ -326,7 +329,7 @@ TEST_F(DialogUserStampTest, ABuiltInStampChosenAtOpeningIsChosenAgainOnCancel)
     RunUserStampDialog(0, [&](HWND dialog) {
         EXPECT_EQ(Value(40), 9999u) << "the dialog edits the new stamp";
         EXPECT_EQ(Value(43), 2u);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kCancel)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampCancel)));
     });
     EXPECT_EQ(Value(40), 1u);
 }
@@ -338,13 +341,14 @@ TEST_F(DialogUserStampTest, TheStampDialogsOKKeepsTheEditInTheChosenUserStampAnd
     AddPresetUsing(10000, 10000);
     Set(40, 10000);
     SetString(41, u"Edited");
-    const INT_PTR result = RunStampDialog(
-        kStampDialog, 0, [&](HWND dialog) { EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK))); });
+    const INT_PTR result = RunStampDialog(kStampDialog, 0, [&](HWND dialog) {
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserStampOK)));
+    });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(RecordedText(10000), u"Edited");
     WCHAR presetText[80] = {};
-    engine->GetValueString(CNodeDataAccessor::RecommendEntry(41, 0, kPresetFunction, 10000), UICore::NodeKind::String,
-                           presetText, 80);
+    engine->GetValueString(CNodeDataAccessor::RecommendEntry(41, 0, kDialogUserStampPresetFunction, 10000),
+                           UICore::NodeKind::String, presetText, 80);
     EXPECT_EQ(std::u16string(presetText), u"Edited") << "the preset using the stamp follows";
 }
 

@@ -309,7 +309,7 @@ using zq::test::DriverLine;
 namespace module = zq::standin::extmodule;
 
 constexpr WORD kDialog = 2450;
-constexpr int kUpdate = 2451, kCategory = 2452, kModel = 2453, kOK = 2456;
+constexpr int kUpdate = 2451, kCategory = 2452, kModel = 2453, kManualPrinterInfoOK = 2456;
 
 std::vector<BYTE> PrinterData(HANDLE printer, const char16_t* name)
 {
@@ -403,7 +403,7 @@ TEST_F(ManualPrinterInfoSampleTest, UpdateFromThePrinterIsWrittenAndShownAgain)
     auto package = OpenPackage();
     const int result = Run(*package, [](HWND dialog) {
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUpdate)));
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kManualPrinterInfoOK)));
     });
     EXPECT_EQ(IDOK, result);
     EXPECT_NE(std::string::npos, Calls().find("check\nupdateinfo ffffffffffffffff\nupdatecfgx ffffffffffffffff 0\n"))

@@ -8,7 +8,7 @@ namespace zq::test {
 namespace {
 
 constexpr WORD kChoiceDialog = 2980;
-constexpr int kAdminCombo = 2982, kAdminSettings = 2983, kOK = 1;
+constexpr int kAdminCombo = 2982, kAdminSettings = 2983, kStampChoiceControlsOK = 1;
 
 // The stamp model with the administrator's stamp choice sharing the stamps,
 // and the functions 70 and 15 of the stamp combo's OK.
@@ -45,8 +45,9 @@ TEST_F(StampChoiceControlsTest, OKSwitchesFunction15OnlyForItsPrinterTypes)
         Set(15, 0);
         Set(70, c.function70);
         data->logPrinter.printerType = c.printerType;
-        const INT_PTR result = RunStampDialog(
-            kChoiceDialog, 0, [&](HWND dialog) { EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK))); });
+        const INT_PTR result = RunStampDialog(kChoiceDialog, 0, [&](HWND dialog) {
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampChoiceControlsOK)));
+        });
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(Value(15), c.expected15) << std::hex << c.printerType << " with 70 at " << c.function70;
     }

@@ -10,9 +10,10 @@
 namespace zq::test {
 namespace {
 
-constexpr int kListCheck = 2951, kIntegerCheck = 2952, kOrderCheck = 2953, kText = 2954, kFace = 2955;
-constexpr int kAngle = 2956, kName = 2957, kTypeRadio = 2958;
-constexpr int kStampControls[] = {kListCheck, kIntegerCheck, kText, kFace, kAngle, kName, kTypeRadio};
+constexpr int kListCheck = 2951, kIntegerCheck = 2952, kOrderCheck = 2953, kStampCtrlText = 2954, kFace = 2955;
+constexpr int kStampCtrlAngle = 2956, kStampCtrlName = 2957, kTypeRadio = 2958;
+constexpr int kStampControls[] = {kListCheck,      kIntegerCheck,  kStampCtrlText, kFace,
+                                  kStampCtrlAngle, kStampCtrlName, kTypeRadio};
 
 class StampCtrlTest : public StampDialogFixture {
 protected:
@@ -55,7 +56,7 @@ TEST_F(StampCtrlTest, ACheckBoxStoresAnIntegerOrAnElementByTheFunctionsType)
 TEST_F(StampCtrlTest, TheSliderStoresItsPositionAsTheValue)
 {
     RunStampDialog(kStampControlsDialog, 0, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kAngle), 900));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampCtrlAngle), 900));
         LONG value = -1;
         engine->GetIntValue(49, &value, nullptr, nullptr, 0);
         EXPECT_EQ(value, 900);

@@ -36,14 +36,16 @@ namespace {
 namespace fs = std::filesystem;
 using UICore::CNodeDataAccessor;
 
-constexpr int kInkLine = 1, kPageLine = 2;
+constexpr int kStampDialogSampleInkLine = 1, kStampDialogSamplePageLine = 2;
 // The sample's stamp dialogs (slot 0 and slot 1) and their controls.
-constexpr WORD kStampDialog = 300, kStampDialogSlot1 = 302, kUserStampDialog = 1900;
-constexpr int kStampList = 3001, kText = 3002, kOK = 3003, kUserStamps = 3006, kTextRadio = 3007, kPreview = 3011;
-constexpr int kSize = 37500, kAngle = 37501;
+constexpr WORD kStampDialogSampleStampDialog = 300, kStampDialogSlot1 = 302, kUserStampDialog = 1900;
+constexpr int kStampList = 3001, kStampDialogSampleText = 3002, kStampDialogSampleOK = 3003, kUserStamps = 3006,
+              kStampDialogSampleTextRadio = 3007, kPreview = 3011;
+constexpr int kStampDialogSampleSize = 37500, kStampDialogSampleAngle = 37501;
 // The user stamp dialog's controls.
-constexpr int kUserList = 1910, kUserName = 1911, kSave = 1918, kDelete = 1919, kUserOK = 4289;
-constexpr DWORD kPresetFunction = 111;
+constexpr int kUserList = 1910, kUserName = 1911, kStampDialogSampleSave = 1918, kStampDialogSampleDelete = 1919,
+              kUserOK = 4289;
+constexpr DWORD kStampDialogSamplePresetFunction = 111;
 
 class StampDialogSampleTest : public ::testing::Test {
 protected:
@@ -62,7 +64,9 @@ protected:
     {
         const bool ink = line == DriverLine::Ink;
         package = std::make_unique<UIProc::CUIDataPackageUniv>();
-        ASSERT_EQ(package->InitializeForLine(ink ? kInkLine : kPageLine, driver.Printer(line), 1, 0), 1);
+        ASSERT_EQ(package->InitializeForLine(ink ? kStampDialogSampleInkLine : kStampDialogSamplePageLine,
+                                             driver.Printer(line), 1, 0),
+                  1);
         ASSERT_NE(package->GetUIProcManager(), nullptr);
         auto* view = dynamic_cast<UIProc::CDataManagerUIView*>(package->GetDataManager());
         ASSERT_NE(view, nullptr);
@@ -155,11 +159,11 @@ protected:
 
 TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLiesAndKeptByOK)
 {
-    const int result = Run(kStampDialog, [&](HWND dialog) {
+    const int result = Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
         ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1)) << "a built-in stamp of the sample";
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kTextRadio)));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"OWNER 'user'"));
-        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kSize), 80));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleTextRadio)));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"OWNER 'user'"));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleSize), 80));
 
         Preview level;
         ASSERT_TRUE(Draw(dialog, level));
@@ -184,8 +188,8 @@ TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLie
         const RECT margin{level.paper.left + 1, level.paper.top + 1, level.paper.right - 1, level.printable.top};
         EXPECT_EQ(PixelsOf(level.image, margin, RGB(255, 255, 255), false).count, 0);
 
-        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kSize), 40));
-        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kAngle), 90));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleSize), 40));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleAngle), 90));
         Preview turned;
         ASSERT_TRUE(Draw(dialog, turned));
         const PixelBox upright = StampInk(turned.image, turned.printable);
@@ -201,7 +205,7 @@ TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLie
         EXPECT_EQ(PixelsOf(turned.image, outside, RGB(255, 255, 255), false).count, 0)
             << "left of the standing stamp the page is blank";
 
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(Choice(40), 9999u) << "a built-in stamp edited is the new stamp";
@@ -222,9 +226,9 @@ TEST_F(StampDialogSampleTest, CancelPutsTheStampBack)
 {
     const LONG size = Int(47);
     const std::u16string text = String(41);
-    Run(kStampDialog, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"GONE"));
-        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kSize), 20));
+    Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"GONE"));
+        ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleSize), 20));
         EXPECT_EQ(stamps->GetInt(Stamp::Scale), 20) << "the record follows while the dialog is open";
     });
     EXPECT_EQ(Int(47), size);
@@ -235,18 +239,18 @@ TEST_F(StampDialogSampleTest, CancelPutsTheStampBack)
 
 TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDeletingItSwitchesItsPreset)
 {
-    Run(kStampDialog, [&](HWND dialog) {
+    Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
         ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 9999)) << "the new stamp";
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"MINE"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"MINE"));
         zq::ui::SetDialogScript(kUserStampDialog, [&](HWND users) {
             ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(users, kUserName), u"Mine"));
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kSave)));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kStampDialogSampleSave)));
             EXPECT_EQ(SendDlgItemMessageW(users, kUserList, LB_GETCOUNT, 0, 0), 1);
             EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kUserOK)));
         });
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserStamps)));
         EXPECT_EQ(Choice(40), 10000u) << "the user stamp dialog's OK chose the saved stamp";
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
     });
     ASSERT_NE(engine->FindElementNode(40, 10000), nullptr);
     WCHAR recorded[80] = {};
@@ -254,19 +258,22 @@ TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDelet
     EXPECT_EQ(std::u16string(recorded), u"MINE");
 
     // A user preset that chooses the stamp.
-    ASSERT_EQ(engine->AddCustomElement(kPresetFunction, 10000, nullptr), S_OK);
-    ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kPresetFunction, 10000), {40}, 1), S_OK);
+    ASSERT_EQ(engine->AddCustomElement(kStampDialogSamplePresetFunction, 10000, nullptr), S_OK);
+    ASSERT_EQ(
+        engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kStampDialogSamplePresetFunction, 10000), {40}, 1),
+        S_OK);
 
     Run(kUserStampDialog, [&](HWND users) {
         ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(users, kUserList), 0));
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kDelete)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kStampDialogSampleDelete)));
         EXPECT_EQ(SendDlgItemMessageW(users, kUserList, LB_GETCOUNT, 0, 0), 0);
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(users, kUserOK)));
     });
     EXPECT_EQ(engine->FindElementNode(40, 10000), nullptr);
     DWORD presetStamp = 0;
-    engine->GetRecommendedElementId(CNodeDataAccessor::Element(kPresetFunction, 10000), 40, &presetStamp);
+    engine->GetRecommendedElementId(CNodeDataAccessor::Element(kStampDialogSamplePresetFunction, 10000), 40,
+                                    &presetStamp);
     EXPECT_EQ(presetStamp, 9999u) << "the preset follows the deleted stamp to the new stamp";
     EXPECT_EQ(Choice(40), 9999u);
 }
@@ -280,7 +287,8 @@ TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsC
         DriverLine line;
         WORD dialog;
         DWORD choice, text;
-    } lines[] = {{DriverLine::Ink, kStampDialog, 40, 41}, {DriverLine::Page, kStampDialogSlot1, 411, 412}};
+    } lines[] = {{DriverLine::Ink, kStampDialogSampleStampDialog, 40, 41},
+                 {DriverLine::Page, kStampDialogSlot1, 411, 412}};
     for (const auto& l : lines) {
         SCOPED_TRACE(l.dialog);
         UseLine(l.line);
@@ -288,7 +296,7 @@ TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsC
             return;
         const int result = Run(l.dialog, [&](HWND dialog) {
             ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 0));
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kText), u"HELLO"));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"HELLO"));
             Preview none;
             ASSERT_TRUE(Draw(dialog, none));
             EXPECT_EQ(StampInk(none.image, none.printable).count, 0) << "no stamp chosen yet";
@@ -304,7 +312,7 @@ TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsC
             ASSERT_TRUE(Draw(dialog, again));
             EXPECT_EQ(StampInk(again.image, again.printable).count, 0) << "no stamp chosen again: a blank page";
             ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
-            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kOK)));
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
         });
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(Choice(l.choice), 1u);

@@ -28,7 +28,7 @@ namespace {
 constexpr char16_t kResourceFile[] = u"C:\\Driver\\ZQHELPRES.DAT";
 constexpr char16_t kHelpFile[] = u"C:\\Driver\\ZQHELP.CHM";
 
-std::vector<std::string> Journal() { return StandinJournal("helpmodule"); }
+std::vector<std::string> HelpJournal() { return StandinJournal("helpmodule"); }
 
 class HelpTest : public ::testing::Test {
 protected:
@@ -72,7 +72,7 @@ TEST_F(HelpTest, RequestRecordOfAMainWindowTopic)
         "0000" +
             std::string(36, '0'),
     };
-    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(HelpJournal(), expected);
     EXPECT_TRUE(zq::ui::ShownMenus().empty());
 }
 
@@ -83,7 +83,7 @@ TEST_F(HelpTest, OtherRequestTypesUseModeOne)
     zq::ui::QueueMenuChoice(1);
     help->ShowHelp(nullptr, HelpRequest::AfterMenu, 0x32);
     help->ShowHelp(nullptr, 5, 0x33); // the module decides what another type means
-    const std::vector<std::string> journal = Journal();
+    const std::vector<std::string> journal = HelpJournal();
     ASSERT_EQ(journal.size(), 4u);
     EXPECT_EQ(journal[1], "show 1 20000000"
                           "31000000"
@@ -105,7 +105,7 @@ TEST_F(HelpTest, DismissedMenuCallsNoExport)
     zq::ui::QueueMenuChoice(0);
     help->ShowHelp(nullptr, HelpRequest::AfterMenu, 0x0208);
     help->ShowHelp(nullptr, HelpRequest::AfterMenu, 0x0208); // nothing queued: dismissed too
-    EXPECT_EQ(Journal().size(), 1u) << "only the initialisation";
+    EXPECT_EQ(HelpJournal().size(), 1u) << "only the initialisation";
     const auto& menus = zq::ui::ShownMenus();
     ASSERT_EQ(menus.size(), 2u);
     ASSERT_EQ(menus[0].items.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(HelpTest, SessionIsClosedAndReleasedWithTheObject)
     help->CloseHelp();
     help.reset();
     const std::vector<std::string> expected = {"init C:\\Driver\\ZQHELPRES.DAT", "close", "close", "release"};
-    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(HelpJournal(), expected);
 }
 
 TEST_F(HelpTest, RefusedInitialisationFreesTheModuleAndReleasesNothing)
@@ -134,7 +134,7 @@ TEST_F(HelpTest, RefusedInitialisationFreesTheModuleAndReleasesNothing)
     help->ShowHelp(nullptr, HelpRequest::MainWindow, 0x0208);
     help->CloseHelp();
     help.reset();
-    EXPECT_EQ(Journal(), std::vector<std::string>{"init C:\\Driver\\ZQHELPRES.DAT"});
+    EXPECT_EQ(HelpJournal(), std::vector<std::string>{"init C:\\Driver\\ZQHELPRES.DAT"});
 }
 
 TEST_F(HelpTest, MissingResourceFileOrModuleFails)

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Journal() { return StandinJournal("uxtheme"); }
+std::vector<std::string> ThemeAPIWrapperJournal() { return StandinJournal("uxtheme"); }
 
 class ThemeAPIWrapperTest : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ TEST_F(ThemeAPIWrapperTest, WithoutTheLibraryEveryCallAnswersNothing)
     EXPECT_EQ(theme.IsThemeBackgroundPartiallyTransparent(nullptr, 1, 1), 0);
     EXPECT_EQ(theme.DrawThemeParentBackground(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(theme.DrawThemeBackground(nullptr, nullptr, 1, 1, nullptr, nullptr), 0);
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(ThemeAPIWrapperJournal().empty());
 }
 
 TEST_F(ThemeAPIWrapperTest, CallsReachTheLibraryOfTheSystemFolder)
@@ -70,7 +70,7 @@ TEST_F(ThemeAPIWrapperTest, CallsReachTheLibraryOfTheSystemFolder)
         "DrawThemeBackground 1 3", "EnableThemeDialogTexture 6", "DrawThemeParentBackground",
         "CloseThemeData",
     };
-    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(ThemeAPIWrapperJournal(), expected);
 }
 
 TEST_F(ThemeAPIWrapperTest, AnInactiveThemeAnswersZero)
@@ -81,5 +81,5 @@ TEST_F(ThemeAPIWrapperTest, AnInactiveThemeAnswersZero)
     UIProc::CThemeAPIWrapper theme;
     EXPECT_EQ(theme.IsThemeActive(), 0);
     EXPECT_EQ(theme.IsThemeActive(), 0);
-    EXPECT_EQ(Journal().size(), 2u) << "each call forwarded, the export looked up once";
+    EXPECT_EQ(ThemeAPIWrapperJournal().size(), 2u) << "each call forwarded, the export looked up once";
 }

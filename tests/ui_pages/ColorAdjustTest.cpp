@@ -84,12 +84,12 @@ TEST(ColorAdjustTest, BalancesOutsideTheCircleArePulledOntoItAndAnswerWhetherThe
     }
 }
 
-constexpr int kWidth = 4;
+constexpr int kColorAdjustWidth = 4;
 constexpr int kHeight = 3;
 
-ColorImageDescriptor Image24(int32_t format = kColorFormatBGR) { return {kWidth, kHeight, 24, format, 12}; }
+ColorImageDescriptor Image24(int32_t format = kColorFormatBGR) { return {kColorAdjustWidth, kHeight, 24, format, 12}; }
 
-ColorImageDescriptor Image32(int32_t format) { return {kWidth, kHeight, 32, format, kWidth * 4}; }
+ColorImageDescriptor Image32(int32_t format) { return {kColorAdjustWidth, kHeight, 32, format, kColorAdjustWidth * 4}; }
 
 ColorAdjustParams Neutral(int32_t mode)
 {
@@ -109,15 +109,15 @@ std::vector<uint8_t> Gradient(const ColorImageDescriptor& image)
 }
 
 // The engine over one picture, the work block freed at the end.
-class Engine {
+class ColorAdjustEngine {
 public:
-    explicit Engine(const ColorImageDescriptor& image) : image(image), source(Gradient(image))
+    explicit ColorAdjustEngine(const ColorImageDescriptor& image) : image(image), source(Gradient(image))
     {
         init = ColorAdjustInit(&image, source.data(), &work);
     }
-    ~Engine() { ColorAdjustFree(work); }
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
+    ~ColorAdjustEngine() { ColorAdjustFree(work); }
+    ColorAdjustEngine(const ColorAdjustEngine&) = delete;
+    ColorAdjustEngine& operator=(const ColorAdjustEngine&) = delete;
 
     int32_t Apply(const ColorAdjustParams& p, uint8_t fill = 0)
     {
@@ -159,7 +159,7 @@ TEST(ColorAdjustTest, DescriptorsAreCheckedAtInitAndApply)
         EXPECT_EQ(work != nullptr, row.init == kColorAdjustOk);
         ColorAdjustFree(work);
     }
-    Engine engine(Image24());
+    ColorAdjustEngine engine(Image24());
     ASSERT_EQ(engine.init, kColorAdjustOk);
     ColorImageDescriptor bad = Image24();
     bad.bits = 32;
@@ -178,7 +178,7 @@ TEST(ColorAdjustTest, MissingPointersAnswerThirteen)
     ColorAdjustWork* work = nullptr;
     EXPECT_EQ(ColorAdjustInit(&image, nullptr, &work), kColorAdjustMissingPointer);
     EXPECT_EQ(ColorAdjustInit(&image, pixels.data(), nullptr), kColorAdjustMissingPointer);
-    Engine engine(image);
+    ColorAdjustEngine engine(image);
     const ColorAdjustParams p = Neutral(kColorModeToneOnly);
     EXPECT_EQ(ColorAdjustApply(nullptr, &image, pixels.data(), engine.work), kColorAdjustMissingPointer);
     EXPECT_EQ(ColorAdjustApply(&p, nullptr, pixels.data(), engine.work), kColorAdjustMissingPointer);
@@ -214,7 +214,7 @@ TEST(ColorAdjustTest, ParametersAreCheckedInOrderAndNothingIsWrittenWhenRefused)
         {"gamma 140 in mode 3",  {3, 75, 0, 140, 0, 0, 0, 0, 0, 0}, kColorAdjustOk},
     };
     // clang-format on
-    Engine engine(Image24());
+    ColorAdjustEngine engine(Image24());
     for (const Row& row : rows) {
         EXPECT_EQ(engine.Apply(row.params, 0xA5), row.result) << row.what;
         if (row.result != kColorAdjustOk) {
@@ -226,11 +226,11 @@ TEST(ColorAdjustTest, ParametersAreCheckedInOrderAndNothingIsWrittenWhenRefused)
 TEST(ColorAdjustTest, NeutralSettingsLeaveThePictureAndGammaChangesIt)
 {
     for (int32_t mode : {kColorModeCircle, kColorModeBalance, kColorModeToneOnly}) {
-        Engine engine(Image24());
+        ColorAdjustEngine engine(Image24());
         ASSERT_EQ(engine.Apply(Neutral(mode)), kColorAdjustOk);
         EXPECT_EQ(engine.out, engine.source) << "mode " << mode;
     }
-    Engine engine(Image24());
+    ColorAdjustEngine engine(Image24());
     ColorAdjustParams darker = Neutral(kColorModeToneOnly);
     darker.gamma = 220;
     ASSERT_EQ(engine.Apply(darker), kColorAdjustOk);

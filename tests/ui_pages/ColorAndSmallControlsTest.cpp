@@ -15,7 +15,7 @@ namespace {
 
 using zq::test::ListFunction;
 
-constexpr WORD kDialog = 3950;
+constexpr WORD kColorAndSmallControlsDialog = 3950;
 constexpr WORD kMirrored = 3960;
 
 std::string ColourFunction(int disabledFrom, int count, bool ampersand)
@@ -29,7 +29,7 @@ std::string ColourFunction(int disabledFrom, int count, bool ampersand)
     return f + "</F>";
 }
 
-std::string Model(int disabledFrom = 3, int count = 3, bool ampersand = true)
+std::string ColorAndSmallControlsModel(int disabledFrom = 3, int count = 3, bool ampersand = true)
 {
     std::string f = "<F f=\"9\" t=\"0\"><E e=\"9\" D=\"t\" w=\"2100\" l=\"2970\"/></F>";
     f += ColourFunction(disabledFrom, count, ampersand);
@@ -43,7 +43,7 @@ std::string Model(int disabledFrom = 3, int count = 3, bool ampersand = true)
     return f;
 }
 
-constexpr char kControls[] = R"(
+constexpr char kColorAndSmallControlsControls[] = R"(
 <CL f="6" CL="3951" T="481"/>
 <CL f="6" CL="3952" T="513" F="0x40000" HI="6700" SHI="6701"/>
 <CL f="16" CL="3953" T="397"><ON><E e="1"/></ON></CL>
@@ -56,9 +56,9 @@ constexpr char kMirroredDialog[] = R"(<DG DI="3960"><CL f="6" CL="3951" T="481"/
 
 class ColorAndSmallControlsTest : public zq::test::LayoutControlsFixture {
 protected:
-    bool OpenColour(const std::string& model = Model())
+    bool OpenColour(const std::string& model = ColorAndSmallControlsModel())
     {
-        return OpenLayout(model, kControls, kDialog, kMirroredDialog);
+        return OpenLayout(model, kColorAndSmallControlsControls, kColorAndSmallControlsDialog, kMirroredDialog);
     }
 };
 
@@ -67,7 +67,7 @@ protected:
 TEST_F(ColorAndSmallControlsTest, TheColourMenuGreysDisabledModesAndShowsTheirAmpersands)
 {
     ASSERT_TRUE(OpenColour());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         auto* combo = ControlOf<UIProc::CColorMenuCombo>(dialog, 3951);
         ASSERT_NE(combo, nullptr);
         HMENU popup = combo->GetPopupMenu();
@@ -86,7 +86,7 @@ TEST_F(ColorAndSmallControlsTest, TheColourMenuGreysDisabledModesAndShowsTheirAm
 TEST_F(ColorAndSmallControlsTest, ChoosingFromTheMenuStoresTheModeAndMovesTheMark)
 {
     ASSERT_TRUE(OpenColour());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         HWND window = GetDlgItem(dialog, 3951);
         auto* combo = ControlOf<UIProc::CColorMenuCombo>(dialog, 3951);
         ASSERT_EQ(zq::ui::ChooseMenuItem(window, 1), zq::ui::MenuOutcome::Chosen);
@@ -107,7 +107,7 @@ TEST_F(ColorAndSmallControlsTest, ChoosingFromTheMenuStoresTheModeAndMovesTheMar
 TEST_F(ColorAndSmallControlsTest, RestingOnAGreyedModeShowsWhyItIsUnavailable)
 {
     ASSERT_TRUE(OpenColour());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         auto* combo = ControlOf<UIProc::CColorMenuCombo>(dialog, 3951);
         ASSERT_NE(combo->GetHelp(), nullptr);
         HWND window = GetDlgItem(dialog, 3951);
@@ -123,7 +123,7 @@ TEST_F(ColorAndSmallControlsTest, RestingOnAGreyedModeShowsWhyItIsUnavailable)
 TEST_F(ColorAndSmallControlsTest, KeysAndClicksOpenTheMenuNeverThePlainList)
 {
     ASSERT_TRUE(OpenColour());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         HWND window = GetDlgItem(dialog, 3951);
         ASSERT_TRUE(zq::ui::FocusControl(window));
         zq::ui::ClearMenus();
@@ -142,8 +142,8 @@ TEST_F(ColorAndSmallControlsTest, KeysAndClicksOpenTheMenuNeverThePlainList)
 
 TEST_F(ColorAndSmallControlsTest, TheTableOfDisabledModesGrowsWithTheModel)
 {
-    ASSERT_TRUE(OpenColour(Model(3, 40, false)));
-    RunWith(kDialog, [&](HWND dialog) {
+    ASSERT_TRUE(OpenColour(ColorAndSmallControlsModel(3, 40, false)));
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         auto* combo = ControlOf<UIProc::CColorMenuCombo>(dialog, 3951);
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(combo->GetDisabledIndexes().size(), 38u);
@@ -161,8 +161,12 @@ TEST_F(ColorAndSmallControlsTest, TheCollatePictureFollowsFunctions15And17AndThe
         WORD dialog;
         std::size_t entry;
     };
-    const Case cases[] = {{0, 0, kDialog, 0}, {1, 0, kDialog, 1},   {0, 1, kDialog, 2},
-                          {1, 1, kDialog, 3}, {1, 1, kMirrored, 7}, {0, 0, kMirrored, 4}};
+    const Case cases[] = {{0, 0, kColorAndSmallControlsDialog, 0},
+                          {1, 0, kColorAndSmallControlsDialog, 1},
+                          {0, 1, kColorAndSmallControlsDialog, 2},
+                          {1, 1, kColorAndSmallControlsDialog, 3},
+                          {1, 1, kMirrored, 7},
+                          {0, 0, kMirrored, 4}};
     for (const Case& c : cases) {
         package.reset();
         ASSERT_TRUE(OpenColour());
@@ -179,11 +183,11 @@ TEST_F(ColorAndSmallControlsTest, TheCollatePictureFollowsFunctions15And17AndThe
 TEST_F(ColorAndSmallControlsTest, TheColourTextUsesItsSecondTopicWhenTheModelOffersElement3)
 {
     ASSERT_TRUE(OpenColour());
-    RunWith(kDialog,
+    RunWith(kColorAndSmallControlsDialog,
             [&](HWND dialog) { EXPECT_EQ(ControlOf<UIProc::CColorStaticText>(dialog, 3952)->UseSubHelpID(), 1); });
     package.reset();
-    ASSERT_TRUE(OpenColour(Model(3, 2, false)));
-    RunWith(kDialog,
+    ASSERT_TRUE(OpenColour(ColorAndSmallControlsModel(3, 2, false)));
+    RunWith(kColorAndSmallControlsDialog,
             [&](HWND dialog) { EXPECT_EQ(ControlOf<UIProc::CColorStaticText>(dialog, 3952)->UseSubHelpID(), 0); });
 }
 
@@ -191,7 +195,7 @@ TEST_F(ColorAndSmallControlsTest, TheOrientationKeepsTheBindingEdgeOnlyWhereTheP
 {
     ASSERT_TRUE(OpenColour());
     data->logPrinter.capsCommon = 0x400;
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3954)));
         EXPECT_EQ(Value(16), 2u);
         EXPECT_EQ(Value(27), 1u);
@@ -205,7 +209,7 @@ TEST_F(ColorAndSmallControlsTest, TickingThePreviewClearsTheStoresSwitchAtEveryT
     log.Attach(printer, *data, framePaths);
     constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
     ASSERT_TRUE(log.store.SetDWORDValue(kAUDFPrinterRoot, kDriver, nullptr, u"PRINTPREVIEWOFF", 1));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         HWND box = GetDlgItem(dialog, 3956);
         ASSERT_TRUE(zq::ui::ClickButton(box));
         DWORD value = 9;
@@ -225,7 +229,7 @@ TEST_F(ColorAndSmallControlsTest, TheArrangersPreviewValueSurvivesAReset)
 {
     ASSERT_TRUE(OpenColour());
     Set(112, 2);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
         UIProc::CDialogCommon* object = zq::test::DialogOf(dialog);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->FindControl(3956)->ResetToDefault(), 1);
@@ -250,7 +254,7 @@ TEST_F(ColorAndSmallControlsTest, ACLientPrinterOfATerminalSessionForcesTheDetec
         data->printerInfo.pPrinterName = const_cast<LPWSTR>(c.name);
         data->printerInfo.pPortName = const_cast<LPWSTR>(c.port);
         data->printerInfo.Attributes = c.attributes;
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kColorAndSmallControlsDialog, [&](HWND dialog) {
             HWND box = GetDlgItem(dialog, 3957);
             EXPECT_EQ(IsWindowEnabled(box) == 0, c.forced) << zq::WideToUtf8(c.name);
             EXPECT_EQ(Value(60), c.forced ? 0u : 1u);

@@ -22,12 +22,12 @@ using namespace UIProc;
 using zq::test::IntegerFunction;
 using zq::test::ListFunction;
 
-constexpr WORD kDialog = 1760;
+constexpr WORD kDialogColorManageDialog = 1760;
 constexpr DWORD kWideGroup = 4131, kNarrowGroup = 4136, kOk = 4205, kCancel = 4206, kReset = 4207;
 constexpr DWORD kSlidersRadio = 1761, kCircleRadio = 1762;
 constexpr DWORD kCyanSlider = 1763, kMagentaSlider = 1764, kYellowSlider = 1765, kDensitySlider = 1766;
 constexpr DWORD kSpinX = 4200, kUpDownX = 1767, kSpinY = 1768, kUpDownY = 1769;
-constexpr DWORD kCircle = 1770, kBefore = 1771, kAfter = 1772, kBrightness = 1773, kPhoto = 1776;
+constexpr DWORD kCircle = 1770, kBefore = 1771, kAfter = 1772, kBrightness = 1773, kDialogColorManagePhoto = 1776;
 constexpr LONG kDensityLimit = 20;
 
 // The colour dialog's id records, as a product line answers them.
@@ -61,7 +61,7 @@ std::string ColorModel()
            IntegerFunction(251, -50, 0, 0);
 }
 
-const char kControls[] = R"(<CL f="91" CL="1761" T="249"><ON><E e="1"/></ON></CL>
+const char kDialogColorManageControls[] = R"(<CL f="91" CL="1761" T="249"><ON><E e="1"/></ON></CL>
 <CL f="91" CL="1762" T="249"><ON><E e="2"/></ON></CL>
 <CL f="88" CL="1763" T="251"/>
 <CL f="89" CL="1764" T="251"/>
@@ -96,8 +96,9 @@ protected:
     void SetUp() override
     {
         LayoutControlsFixture::SetUp();
-        const std::string dialog = "<DG DI=\"" + std::to_string(kDialog) + "\" T=\"296\">" + kControls + "</DG>";
-        WriteStyle(zq::test::LayoutTemplate(kDialog, dialog, ""));
+        const std::string dialog = "<DG DI=\"" + std::to_string(kDialogColorManageDialog) + "\" T=\"296\">" +
+                                   kDialogColorManageControls + "</DG>";
+        WriteStyle(zq::test::LayoutTemplate(kDialogColorManageDialog, dialog, ""));
         pendingSubManagers.push_back(std::make_unique<ColorIdsSubManager>());
         ASSERT_TRUE(Open("<f>" + ColorModel() + "</f>"));
     }
@@ -105,7 +106,7 @@ protected:
     void Run(const std::function<void(HWND, CDialogColorManage*)>& script, bool ok = true)
     {
         bool ran = false;
-        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        zq::ui::SetDialogScript(kDialogColorManageDialog, [&](HWND dialog) {
             ran = true;
             auto* object = dynamic_cast<CDialogColorManage*>(zq::test::DialogOf(dialog));
             ASSERT_NE(object, nullptr) << "the dialog is not the colour adjustment dialog";
@@ -114,7 +115,7 @@ protected:
                 EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(ok ? kOk : kCancel))));
             }
         });
-        manager->RunDialog(nullptr, package.get(), kDialog);
+        manager->RunDialog(nullptr, package.get(), kDialogColorManageDialog);
         EXPECT_TRUE(ran) << "the colour adjustment dialog was not shown";
     }
     LONG Int(DWORD fid)
@@ -605,7 +606,7 @@ TEST_F(DialogColorManageTest, PhotoCorrectionPictureFollowsItsFunction)
 {
     SetInt(132, 3);
     Run([&](HWND dialog, CDialogColorManage* object) {
-        auto* photo = ControlOf<CQMVImage>(dialog, kPhoto);
+        auto* photo = ControlOf<CQMVImage>(dialog, kDialogColorManagePhoto);
         ASSERT_NE(photo, nullptr);
         EXPECT_TRUE(photo->HasLoaded());
         EXPECT_NE(photo->GetBitmap(), nullptr);
@@ -619,7 +620,7 @@ TEST_F(DialogColorManageTest, PhotoCorrectionPictureStaysEmptyForOtherKinds)
 {
     SetInt(132, 5);
     Run([&](HWND dialog, CDialogColorManage*) {
-        auto* photo = ControlOf<CQMVImage>(dialog, kPhoto);
+        auto* photo = ControlOf<CQMVImage>(dialog, kDialogColorManagePhoto);
         ASSERT_NE(photo, nullptr);
         EXPECT_FALSE(photo->HasLoaded());
     });

@@ -12,7 +12,7 @@ namespace {
 using zq::test::IntegerFunction;
 using zq::test::ListFunction;
 
-constexpr WORD kDialog = 1720;
+constexpr WORD kDialogPosterDialog = 1720;
 constexpr DWORD kPicture = 1721;
 constexpr COLORREF kLeftOut = RGB(128, 128, 128);
 
@@ -110,7 +110,7 @@ class DialogPosterTest : public zq::test::LayoutControlsFixture {
 protected:
     bool OpenPoster(int poster, int mask)
     {
-        WriteStyle(zq::test::LayoutTemplate(kDialog, kPosterDialog, ""));
+        WriteStyle(zq::test::LayoutTemplate(kDialogPosterDialog, kPosterDialog, ""));
         return Open("<f>" + PosterModel(poster, mask) + "</f>");
     }
     static POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -120,7 +120,7 @@ TEST_F(DialogPosterTest, AClickOnATileFlipsItsBitButNeverLeavesEveryTileOut)
 {
     ASSERT_TRUE(OpenPoster(2, 7));
     RunWith(
-        kDialog,
+        kDialogPosterDialog,
         [&](HWND dialog) {
             ASSERT_NE(zq::test::DialogOf(dialog), nullptr);
             EXPECT_NE(dynamic_cast<UIProc::CDialogPoster*>(zq::test::DialogOf(dialog)), nullptr);
@@ -143,7 +143,7 @@ TEST_F(DialogPosterTest, AClickOnATileFlipsItsBitButNeverLeavesEveryTileOut)
 TEST_F(DialogPosterTest, CancellingRollsTheMaskBack)
 {
     ASSERT_TRUE(OpenPoster(2, 7));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDialogPosterDialog, [&](HWND dialog) {
         auto* picture = ControlOf<UIProc::CPosterMaskPicture>(dialog, kPicture);
         ASSERT_NE(picture, nullptr);
         EXPECT_TRUE(zq::ui::ClickAt(GetDlgItem(dialog, kPicture), Centre(picture->Geometry().tiles[0])));
@@ -155,7 +155,7 @@ TEST_F(DialogPosterTest, CancellingRollsTheMaskBack)
 TEST_F(DialogPosterTest, TheTilesArePaintedGreyWhenLeftOutWithTheirPieceOfThePage)
 {
     ASSERT_TRUE(OpenPoster(2, 1));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDialogPosterDialog, [&](HWND dialog) {
         auto* picture = ControlOf<UIProc::CPosterMaskPicture>(dialog, kPicture);
         ASSERT_NE(picture, nullptr);
         RECT client{};
@@ -187,7 +187,7 @@ TEST_F(DialogPosterTest, TheTilesArePaintedGreyWhenLeftOutWithTheirPieceOfThePag
 TEST_F(DialogPosterTest, WithoutAPosterThereAreNoTilesAndTheFieldIsPaintedAlone)
 {
     ASSERT_TRUE(OpenPoster(0, 0));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDialogPosterDialog, [&](HWND dialog) {
         auto* picture = ControlOf<UIProc::CPosterMaskPicture>(dialog, kPicture);
         ASSERT_NE(picture, nullptr);
         EXPECT_TRUE(picture->Geometry().tiles.empty());

@@ -14,8 +14,9 @@
 namespace zq::test {
 namespace {
 
-constexpr WORD kDialog = 291;
-constexpr int kList = 2911, kName = 2912, kComment = 2913, kDate = 2914, kSave = 2915, kDelete = 2916;
+constexpr WORD kDialogUserPresetDialog = 291;
+constexpr int kDialogUserPresetList = 2911, kDialogUserPresetName = 2912, kComment = 2913, kDate = 2914,
+              kDialogUserPresetSave = 2915, kDialogUserPresetDelete = 2916;
 constexpr DWORD kNoPresetIcons = 0x20;
 
 class DialogUserPresetTest : public PresetFixture {
@@ -36,17 +37,17 @@ protected:
     // Types a new name and comment and clicks Save.
     static void SaveNew(HWND dialog, const std::u16string& name, const std::u16string& comment = u"")
     {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserPresetName), name));
         if (!comment.empty()) {
             ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kComment), comment));
         }
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserPresetSave)));
     }
 };
 
 TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterItsDeletion)
 {
-    Run(kDialog, [&](HWND dialog) {
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
         SaveNew(dialog, u"Mine", u"For letters");
         ASSERT_TRUE(Has(10000));
         EXPECT_EQ(Child(10000, UIProc::PresetAttr::NameChild), u"Mine");
@@ -58,12 +59,12 @@ TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterI
         EXPECT_EQ(icon, 0) << "no icon chooser on a model without preset icons";
         SYSTEMTIME date{};
         EXPECT_TRUE(UIProc::CDialogUserPreset::ParsePresetDate(Child(10000, UIProc::PresetAttr::DateChild), &date));
-        EXPECT_EQ(Ids(GetDlgItem(dialog, kList)).back(), 10000u);
+        EXPECT_EQ(Ids(GetDlgItem(dialog, kDialogUserPresetList)).back(), 10000u);
         SaveNew(dialog, u"Second");
         ASSERT_TRUE(Has(10001));
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4)); // 10000
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kDialogUserPresetList), 4)); // 10000
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserPresetDelete)));
         EXPECT_FALSE(Has(10000));
         SaveNew(dialog, u"Third");
         EXPECT_TRUE(Has(10000)) << "the first free id";
@@ -74,10 +75,11 @@ TEST_F(DialogUserPresetTest, TheFirstUserPresetIs10000AndItsIdIsTakenAgainAfterI
 TEST_F(DialogUserPresetTest, APresetThatCannotBeWrittenWholeLeavesNothingBehind)
 {
     data->logPrinter.uiFlags = 0; // presets with icons, and no icon chooser to give one
-    Run(kDialog, [&](HWND dialog) {
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
         SaveNew(dialog, u"Half");
         EXPECT_FALSE(Has(10000)) << "the element goes again when a part cannot be written";
-        EXPECT_EQ(Ids(GetDlgItem(dialog, kList)), (std::vector<DWORD>{0, 101, 102, 103})) << "and no item names it";
+        EXPECT_EQ(Ids(GetDlgItem(dialog, kDialogUserPresetList)), (std::vector<DWORD>{0, 101, 102, 103}))
+            << "and no item names it";
     });
 }
 
@@ -86,7 +88,7 @@ TEST_F(DialogUserPresetTest, TheHundredAndFirstSaveShowsTheMaximumCountingHidden
     for (DWORD id = 10000; id < 10100; ++id)
         AddUserPreset(id, u"2024/1/1/1/1/1/1/1");
     WriteOrder({0xA710}); // 10000 hidden
-    Run(kDialog, [&](HWND dialog) {
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
         zq::ui::ClearMessageBoxes();
         SaveNew(dialog, u"One more");
         ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
@@ -97,16 +99,16 @@ TEST_F(DialogUserPresetTest, TheHundredAndFirstSaveShowsTheMaximumCountingHidden
 
 TEST_F(DialogUserPresetTest, AModelPresetsExactNameSelectsItAndDisablesSave)
 {
-    Run(kDialog, [&](HWND dialog) {
-        HWND save = GetDlgItem(dialog, kSave);
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Photo"));
-        EXPECT_EQ(Selected(GetDlgItem(dialog, kList)), 1);
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
+        HWND save = GetDlgItem(dialog, kDialogUserPresetSave);
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserPresetName), u"Photo"));
+        EXPECT_EQ(Selected(GetDlgItem(dialog, kDialogUserPresetList)), 1);
         EXPECT_FALSE(IsWindowEnabled(save));
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"photo"));
-        EXPECT_EQ(Selected(GetDlgItem(dialog, kList)), -1) << "another letter case is a new name";
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserPresetName), u"photo"));
+        EXPECT_EQ(Selected(GetDlgItem(dialog, kDialogUserPresetList)), -1) << "another letter case is a new name";
         EXPECT_TRUE(IsWindowEnabled(save));
         for (const std::u16string& name : {std::u16string(u"   "), std::u16string(u"\t "), std::u16string()}) {
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserPresetName), name));
             EXPECT_FALSE(IsWindowEnabled(save)) << zq::WideToUtf8(name);
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kComment)));
         }
@@ -118,16 +120,16 @@ TEST_F(DialogUserPresetTest, AModelPresetsExactNameSelectsItAndDisablesSave)
 TEST_F(DialogUserPresetTest, OverwritingAsksEveryTimeAndCancelKeepsTheDate)
 {
     AddUserPreset(10000, u"2024/3/5/15/9/7/1/250");
-    Run(kDialog, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4));
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kDialogUserPresetList), 4));
         zq::ui::ClearMessageBoxes();
         zq::ui::QueueMessageBoxAnswer(IDCANCEL);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserPresetSave)));
         ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
         EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"Overwrite the preset?");
         EXPECT_EQ(Child(10000, UIProc::PresetAttr::DateChild), u"2024/3/5/15/9/7/1/250");
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDialogUserPresetSave)));
         EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), 2u) << "asked again, though nothing was edited";
         EXPECT_EQ(zq::ui::ShownMessageBoxes().back().answer, IDOK);
         EXPECT_NE(Child(10000, UIProc::PresetAttr::DateChild), u"2024/3/5/15/9/7/1/250");
@@ -148,11 +150,11 @@ TEST_F(DialogUserPresetTest, TheStoredDateShowsInTheShortFormatsOfTheUiLanguage)
     for (const Case& c : {Case{0x0409, u"3/15/2024 9:07:01 AM"}, Case{0x0411, u"2024/03/15 9:07:01"},
                           Case{0x7FFF, u"2024/03/15 9:07:01"}}) {
         ASSERT_EQ(engine->SetIntValue(114, c.language, nullptr, 0), S_OK);
-        Run(kDialog, [&](HWND dialog) {
+        Run(kDialogUserPresetDialog, [&](HWND dialog) {
             HWND date = GetDlgItem(dialog, kDate);
-            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4));
+            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kDialogUserPresetList), 4));
             EXPECT_EQ(zq::ui::WindowText(date), c.shown);
-            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 5));
+            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kDialogUserPresetList), 5));
             EXPECT_EQ(zq::ui::WindowText(date), c.shown) << "seven fields leave the field as it was";
         });
     }
@@ -162,9 +164,9 @@ TEST_F(DialogUserPresetTest, TwoUserPresetsMayBeDeletedTogetherButNotWithAModelP
 {
     AddUserPreset(10000, u"2024/1/1/1/1/1/1/1");
     AddUserPreset(10001, u"2024/1/1/1/1/1/1/1");
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kList);
-        HWND remove = GetDlgItem(dialog, kDelete);
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDialogUserPresetList);
+        HWND remove = GetDlgItem(dialog, kDialogUserPresetDelete);
         ASSERT_TRUE(zq::ui::ClickListViewItem(list, 4));
         zq::ui::SetKeyDown(VK_CONTROL, true);
         ASSERT_TRUE(zq::ui::ClickListViewItem(list, 5));
@@ -184,16 +186,16 @@ TEST_F(DialogUserPresetTest, TwoUserPresetsMayBeDeletedTogetherButNotWithAModelP
 // typed is no new name, so Save makes no second preset of that name.
 TEST_F(DialogUserPresetTest, TheDefaultSettingsNameMakesNoNewPreset)
 {
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kList);
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDialogUserPresetList);
         ASSERT_EQ(Ids(list).front(), 0u);
         const std::u16string defaultName = Cell(list, 0, 0);
         ASSERT_FALSE(defaultName.empty());
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), defaultName));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kDialogUserPresetName), defaultName));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDialogUserPresetSave)));
         // Pressed anyway (as a key would reach it), it adds nothing.
-        SendMessageW(dialog, WM_COMMAND, MAKELONG(kSave, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kSave)));
+        SendMessageW(dialog, WM_COMMAND, MAKELONG(kDialogUserPresetSave, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDialogUserPresetSave)));
         EXPECT_FALSE(Has(10000));
         EXPECT_EQ(Ids(list), (std::vector<DWORD>{0, 101, 102, 103}));
     });
@@ -203,10 +205,11 @@ TEST_F(DialogUserPresetTest, TheDefaultSettingsNameMakesNoNewPreset)
 TEST_F(DialogUserPresetTest, OnlyModelPresetsAreDrawnBold)
 {
     AddUserPreset(10000, u"2024/1/1/1/1/1/1/1");
-    Run(kDialog, [&](HWND dialog) {
-        HWND window = GetDlgItem(dialog, kList);
+    Run(kDialogUserPresetDialog, [&](HWND dialog) {
+        HWND window = GetDlgItem(dialog, kDialogUserPresetList);
         UIProc::CDialogCommon* object = DialogOf(dialog);
-        auto* list = object ? dynamic_cast<UIProc::CIconListViewUserPreset*>(object->FindControl(kList)) : nullptr;
+        auto* list = object ? dynamic_cast<UIProc::CIconListViewUserPreset*>(object->FindControl(kDialogUserPresetList))
+                            : nullptr;
         ASSERT_NE(list, nullptr);
         const std::vector<DWORD> ids = Ids(window);
         ASSERT_EQ(ids.back(), 10000u);

@@ -9,9 +9,9 @@ namespace {
 
 using zq::test::DuplexModel;
 
-constexpr WORD kDialog = 3900;
+constexpr WORD kDuplexBindingDialog = 3900;
 
-constexpr char kControls[] = R"(
+constexpr char kDuplexBindingControls[] = R"(
 <CL f="26" CL="3901" T="422"/>
 <CL f="26" CL="3902" T="320"><ON><E e="1"/></ON><OF><E e="0"/></OF></CL>
 <CL f="27" CL="3903" T="223"><ON><E e="0"/></ON></CL>
@@ -29,7 +29,7 @@ class DuplexBindingTest : public zq::test::LayoutControlsFixture {
 protected:
     bool OpenDuplex(const std::function<void()>& before = {})
     {
-        if (!OpenLayout(DuplexModel(), kControls, kDialog))
+        if (!OpenLayout(DuplexModel(), kDuplexBindingControls, kDuplexBindingDialog))
             return false;
         if (before)
             before();
@@ -66,7 +66,7 @@ TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCa
         ASSERT_TRUE(OpenDuplex());
         for (auto [fid, value] : c.settings)
             Set(fid, value);
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kDuplexBindingDialog, [&](HWND dialog) {
             EXPECT_EQ(DuplexList(dialog), c.list) << c.name;
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3901)) != 0, c.enabled) << c.name;
             EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3901), CB_GETCURSEL, 0, 0), 0) << c.name;
@@ -78,7 +78,7 @@ TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCa
     ASSERT_TRUE(OpenDuplex());
     data->logPrinter.capsCommon = 0x8000;
     Set(112, 2);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         EXPECT_EQ(DuplexList(dialog),
                   (std::vector<std::u16string>{u"Off", u"Duplex only", u"Duplex only, short", u"Second duplex"}));
     });
@@ -87,7 +87,7 @@ TEST_F(DuplexBindingTest, TheDuplexListMergesTheDuplexFunctionsUnderThePrinterCa
 TEST_F(DuplexBindingTest, SwitchingDuplexOnClearsTheMarginAndRefitsTheBindingEdge)
 {
     ASSERT_TRUE(OpenDuplex());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         HWND combo = GetDlgItem(dialog, 3901);
         ASSERT_TRUE(zq::ui::SelectComboItem(combo, 1)); // long edge
         EXPECT_EQ(Value(26), 1u);
@@ -117,7 +117,7 @@ TEST_F(DuplexBindingTest, ChoosingTheCurrentEntryAgainReportsNoChangedFunctions)
 {
     ASSERT_TRUE(OpenDuplex());
     Set(26, 1);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         auto* combo = ControlOf<UIProc::CDuplexCombo>(dialog, 3901);
         ASSERT_NE(combo, nullptr);
         ASSERT_EQ(SendMessageW(GetDlgItem(dialog, 3901), CB_GETCURSEL, 0, 0), 1);
@@ -132,7 +132,7 @@ TEST_F(DuplexBindingTest, APrinterThatKeepsItsBindingEdgeListsEveryEntryAndKeeps
 {
     ASSERT_TRUE(OpenDuplex());
     data->logPrinter.capsCommon = 0x400;
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         EXPECT_EQ(DuplexList(dialog).size(), 6u);
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), 1));
         EXPECT_EQ(Value(26), 1u);
@@ -146,7 +146,7 @@ TEST_F(DuplexBindingTest, APrinterThatKeepsItsBindingEdgeListsEveryEntryAndKeeps
 TEST_F(DuplexBindingTest, TheDuplexCheckBoxRefitsTheBindingEdge)
 {
     ASSERT_TRUE(OpenDuplex());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3902)));
         EXPECT_EQ(Value(26), 1u);
         EXPECT_EQ(Value(27), 0u);
@@ -157,7 +157,7 @@ TEST_F(DuplexBindingTest, TheInchMarginStepsFromTheTypedNumberAndIsWrittenAtOK)
 {
     ASSERT_TRUE(OpenDuplex([&] { Set(109, 1); }));
     RunWith(
-        kDialog,
+        kDuplexBindingDialog,
         [&](HWND dialog) {
             EXPECT_EQ(Text(dialog, 3975), u"0,50");
             HWND edit = GetDlgItem(dialog, 3975);
@@ -178,7 +178,7 @@ TEST_F(DuplexBindingTest, TheInchMarginStepsFromTheTypedNumberAndIsWrittenAtOK)
 TEST_F(DuplexBindingTest, ACancelledDialogWritesNoMargin)
 {
     ASSERT_TRUE(OpenDuplex());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         EXPECT_EQ(Text(dialog, 3975), u"12,7");
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 3975), u"30,0"));
         ASSERT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, 3976), true));
@@ -194,7 +194,7 @@ TEST_F(DuplexBindingTest, TheBindingSwitchLinksTheMarginsAndLeavesTheFittingEdge
         Set(16, 2);
     }));
     RunWith(
-        kDialog,
+        kDuplexBindingDialog,
         [&](HWND dialog) {
             ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 3975), u"20,0"));
             ASSERT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, 3976), true));
@@ -210,7 +210,7 @@ TEST_F(DuplexBindingTest, TheBindingSwitchLinksTheMarginsAndLeavesTheFittingEdge
     EXPECT_EQ(Value(29), 201u);
     package.reset();
     ASSERT_TRUE(OpenDuplex([&] { Set(31, 1); }));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 3903)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 3905))) << "edge 2 does not fit a portrait page";
     });
@@ -226,7 +226,7 @@ TEST_F(DuplexBindingTest, ThePositionTextsFollowWhetherTheLayoutTurnsThePage)
     for (const Case& c : cases) {
         package.reset();
         ASSERT_TRUE(OpenDuplex([&] { Set(20, c.layout); }));
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kDuplexBindingDialog, [&](HWND dialog) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(Text(dialog, 3903 + i), c.texts[i]) << c.layout;
             EXPECT_NE(SendMessageW(GetDlgItem(dialog, 3906), STM_GETICON, 0, 0), 0) << "the position picture";
@@ -237,7 +237,7 @@ TEST_F(DuplexBindingTest, ThePositionTextsFollowWhetherTheLayoutTurnsThePage)
 TEST_F(DuplexBindingTest, TheRangeAndTheBookletFollowTheUnitAndTheStoredMargins)
 {
     ASSERT_TRUE(OpenDuplex([&] { Set(109, 1); }));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
         const std::u16string range = Text(dialog, 3977);
         EXPECT_NE(range.find(u"0,00"), std::u16string::npos) << zq::WideToUtf8(range);
         EXPECT_NE(range.find(u"1,97"), std::u16string::npos) << zq::WideToUtf8(range);

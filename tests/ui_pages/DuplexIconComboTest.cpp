@@ -11,24 +11,25 @@ namespace {
 
 using zq::test::DuplexModel;
 
-constexpr WORD kDialog = 3900;
-constexpr WORD kIconCombo = 3909;
+constexpr WORD kDuplexIconComboDialog = 3900;
+constexpr WORD kDuplexIconComboIconCombo = 3909;
 
 // The plain combo item carries the same type: it gets no control.
-constexpr char kControls[] = R"(
+constexpr char kDuplexIconComboControls[] = R"(
 <CL f="26" CL="3901" T="500"/>
 <CL f="26" CL="3909" T="500"/>)";
 
 class DuplexIconComboTest : public zq::test::LayoutControlsFixture {
 protected:
-    bool OpenDuplex() { return OpenLayout(DuplexModel(), kControls, kDialog); }
+    bool OpenDuplex() { return OpenLayout(DuplexModel(), kDuplexIconComboControls, kDuplexIconComboDialog); }
     static UIProc::CDuplexIconCombo* Combo(HWND dialog)
     {
-        return ControlOf<UIProc::CDuplexIconCombo>(dialog, kIconCombo);
+        return ControlOf<UIProc::CDuplexIconCombo>(dialog, kDuplexIconComboIconCombo);
     }
     static HIMAGELIST ShownList(HWND dialog)
     {
-        return reinterpret_cast<HIMAGELIST>(SendMessageW(GetDlgItem(dialog, kIconCombo), CBEM_GETIMAGELIST, 0, 0));
+        return reinterpret_cast<HIMAGELIST>(
+            SendMessageW(GetDlgItem(dialog, kDuplexIconComboIconCombo), CBEM_GETIMAGELIST, 0, 0));
     }
     static std::vector<int> ItemImages(HWND dialog)
     {
@@ -46,13 +47,13 @@ TEST_F(DuplexIconComboTest, TheOffEntryAndTheLongEdgeVariantsShowTheirPictures)
 {
     ASSERT_TRUE(OpenDuplex());
     data->logPrinter.capsCommon = 0x400; // every entry is listed
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexIconComboDialog, [&](HWND dialog) {
         UIProc::CDuplexIconCombo* combo = Combo(dialog);
         ASSERT_NE(combo, nullptr);
         EXPECT_NE(dynamic_cast<UIProc::CDuplexCombo*>(zq::test::DialogOf(dialog)->FindControl(3901)), nullptr)
             << "the plain duplex combo on the plain combo item";
         EXPECT_EQ(dynamic_cast<UIProc::CDuplexIconCombo*>(zq::test::DialogOf(dialog)->FindControl(3901)), nullptr);
-        EXPECT_EQ(ComboTexts(GetDlgItem(dialog, kIconCombo)),
+        EXPECT_EQ(ComboTexts(GetDlgItem(dialog, kDuplexIconComboIconCombo)),
                   (std::vector<std::u16string>{u"Off", u"Long edge", u"Long edge, booklet", u"Short edge",
                                                u"Short edge, booklet", u"Second duplex"}));
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>{0, 1, 2, -1, -1, -1}));
@@ -61,16 +62,16 @@ TEST_F(DuplexIconComboTest, TheOffEntryAndTheLongEdgeVariantsShowTheirPictures)
         EXPECT_EQ(ImageList_GetImageCount(combo->GetGreyedList()), 3);
         EXPECT_EQ(ShownList(dialog), combo->GetNormalList());
 
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kIconCombo), 1));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kDuplexIconComboIconCombo), 1));
         EXPECT_EQ(Value(26), 1u);
         EXPECT_EQ(Value(28), 0u) << "duplex switched on clears the margin";
         EXPECT_EQ(combo->IsValueChanged(), 0);
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kIconCombo), 0));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kDuplexIconComboIconCombo), 0));
         EXPECT_EQ(Value(26), 0u);
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kIconCombo), 5));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kDuplexIconComboIconCombo), 5));
         EXPECT_EQ(Value(202), 1u);
         EXPECT_EQ(Value(26), 0u);
-        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kIconCombo), CB_GETCURSEL, 0, 0), 5);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kDuplexIconComboIconCombo), CB_GETCURSEL, 0, 0), 5);
     });
 }
 
@@ -78,10 +79,10 @@ TEST_F(DuplexIconComboTest, ALockedComboShowsTheGreyedPictures)
 {
     ASSERT_TRUE(OpenDuplex());
     Set(170, 1);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kDuplexIconComboDialog, [&](HWND dialog) {
         UIProc::CDuplexIconCombo* combo = Combo(dialog);
         ASSERT_NE(combo, nullptr);
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kIconCombo)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDuplexIconComboIconCombo)));
         ASSERT_NE(combo->GetGreyedList(), nullptr);
         EXPECT_EQ(ShownList(dialog), combo->GetGreyedList());
     });
@@ -91,8 +92,9 @@ TEST_F(DuplexIconComboTest, ADuplexOnlyPrinterShowsItsSingleEntryWithoutAPicture
 {
     ASSERT_TRUE(OpenDuplex());
     Set(232, 1);
-    RunWith(kDialog, [&](HWND dialog) {
-        EXPECT_EQ(ComboTexts(GetDlgItem(dialog, kIconCombo)), (std::vector<std::u16string>{u"Duplex only"}));
+    RunWith(kDuplexIconComboDialog, [&](HWND dialog) {
+        EXPECT_EQ(ComboTexts(GetDlgItem(dialog, kDuplexIconComboIconCombo)),
+                  (std::vector<std::u16string>{u"Duplex only"}));
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>{-1}))
             << "the duplex-only entry is element 1 of function 26 without a variant";
     });

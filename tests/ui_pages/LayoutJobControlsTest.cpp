@@ -14,7 +14,7 @@ namespace {
 using zq::test::IntegerFunction;
 using zq::test::ListFunction;
 
-constexpr WORD kDialog = 3910;
+constexpr WORD kLayoutJobControlsDialog = 3910;
 constexpr DWORD kJobTypeFid = 470;
 constexpr DWORD kSlipSheetFid = 480;
 constexpr DWORD kScaleFid = 36;
@@ -51,7 +51,7 @@ std::string JobModel(const std::string& userName = "")
     return f;
 }
 
-constexpr char kControls[] = R"(
+constexpr char kLayoutJobControlsControls[] = R"(
 <CL f="34" CL="3911" T="208"><ON><E e="2"/></ON><OF><E e="0"/></OF></CL>
 <CL f="36" CL="3912" T="209" BC="3913"/>
 <CL f="470" CL="3914" T="506"/>
@@ -70,7 +70,8 @@ class LayoutJobControlsTest : public zq::test::LayoutControlsFixture {
 protected:
     bool OpenJob(const std::string& userName = "", const std::function<void()>& before = {})
     {
-        if (!OpenLayout(JobModel(userName) + ListFunction(21, {1, 2, 3}), kControls, kDialog, kMoreDialogs, kMessages))
+        if (!OpenLayout(JobModel(userName) + ListFunction(21, {1, 2, 3}), kLayoutJobControlsControls,
+                        kLayoutJobControlsDialog, kMoreDialogs, kMessages))
             return false;
         if (before)
             before();
@@ -107,7 +108,7 @@ std::u16string WindowsUser()
 TEST_F(LayoutJobControlsTest, AnEmptiedScaleBecomesFullSizeWithAMessageWhenScaling)
 {
     ASSERT_TRUE(OpenJob("", [&] { Set(34, 2); }));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         HWND edit = GetDlgItem(dialog, 3912);
         EXPECT_EQ(Text(dialog, 3912), u"100");
         ASSERT_TRUE(zq::ui::FocusControl(edit));
@@ -136,7 +137,7 @@ TEST_F(LayoutJobControlsTest, AnEmptiedScaleBecomesFullSizeWithAMessageWhenScali
 TEST_F(LayoutJobControlsTest, TheScaleIsEmptyWhileTheFeatureIsOff)
 {
     ASSERT_TRUE(OpenJob());
-    RunWith(kDialog, [&](HWND dialog) { EXPECT_EQ(Text(dialog, 3912), u""); });
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) { EXPECT_EQ(Text(dialog, 3912), u""); });
 }
 
 TEST_F(LayoutJobControlsTest, ZoomSwitchedOffGivesTheOutputPaperBackAndResetsIt)
@@ -145,7 +146,7 @@ TEST_F(LayoutJobControlsTest, ZoomSwitchedOffGivesTheOutputPaperBackAndResetsIt)
         Set(34, 2);
         Set(35, 11);
     }));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3911)));
         EXPECT_EQ(Value(34), 0u);
         EXPECT_EQ(Value(35), 9u) << "the output paper size returns to its default";
@@ -155,14 +156,14 @@ TEST_F(LayoutJobControlsTest, ZoomSwitchedOffGivesTheOutputPaperBackAndResetsIt)
 TEST_F(LayoutJobControlsTest, AJobWithAUserNameGetsTheWindowsUserWhenItHasNone)
 {
     ASSERT_TRUE(OpenJob());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 1));
         EXPECT_EQ(Value(kJobTypeFid), 1u);
         EXPECT_EQ(StringOf(444), WindowsUser());
     });
     package.reset();
     ASSERT_TRUE(OpenJob("kept"));
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 2));
         EXPECT_EQ(StringOf(444), u"kept");
     });
@@ -172,7 +173,7 @@ TEST_F(LayoutJobControlsTest, AConfidentialJobWithoutAPasswordOpensItsDialogWhos
 {
     ASSERT_TRUE(OpenJob("alice", [&] { Set(kJobTypeFid, 1); }));
     AnswerDialog(6260, IDCANCEL);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
         EXPECT_EQ(opened, std::vector<WORD>{6260});
         EXPECT_EQ(Value(443), 0u) << "the confidential job is switched off";
@@ -183,7 +184,7 @@ TEST_F(LayoutJobControlsTest, AConfidentialJobWithoutAPasswordOpensItsDialogWhos
     opened.clear();
     ASSERT_TRUE(OpenJob("alice", [&] { Set(kJobTypeFid, 1); }));
     AnswerDialog(6260, IDOK);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
         EXPECT_EQ(opened, std::vector<WORD>{6260});
         EXPECT_EQ(Value(kJobTypeFid), 3u);
@@ -199,7 +200,7 @@ TEST_F(LayoutJobControlsTest, AConfidentialJobWithValidNamesGetsTheUserAndNoDial
         Set(448, 0);
     }));
     AnswerDialog(6260, IDCANCEL);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
         EXPECT_TRUE(opened.empty());
         EXPECT_EQ(Value(kJobTypeFid), 3u);
@@ -225,7 +226,8 @@ TEST_F(LayoutJobControlsTest, TheSettingsButtonFollowsTheJobTypeMode)
         }));
         AnswerDialog(6260, IDCANCEL);
         AnswerDialog(3930, IDCANCEL);
-        RunWith(kDialog, [&](HWND dialog) { ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3915))); });
+        RunWith(kLayoutJobControlsDialog,
+                [&](HWND dialog) { ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3915))); });
         EXPECT_EQ(opened, c.dialogs) << c.mode;
         EXPECT_EQ(zq::ui::ShownMessageBoxes().size(), c.messages) << c.mode;
     }
@@ -235,7 +237,7 @@ TEST_F(LayoutJobControlsTest, AnOutputBinChosenWithCtrlAndThreeHeldOpensItsDialo
 {
     ASSERT_TRUE(OpenJob());
     AnswerDialog(3930, IDOK);
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         HWND combo = GetDlgItem(dialog, 3916);
         zq::ui::SetKeyDown(VK_CONTROL, true);
         zq::ui::SetKeyDown('3', true);
@@ -256,7 +258,7 @@ TEST_F(LayoutJobControlsTest, AnOutputBinChosenWithCtrlAndThreeHeldOpensItsDialo
 TEST_F(LayoutJobControlsTest, TheSlipSheetCountRunsUpToFunction14)
 {
     ASSERT_TRUE(OpenJob());
-    RunWith(kDialog, [&](HWND dialog) {
+    RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
         auto* slip = ControlOf<UIProc::CSlipSheetSpinText>(dialog, 3918);
         ASSERT_NE(slip, nullptr);
         EXPECT_EQ(slip->GetRange(0), 1);
@@ -281,7 +283,7 @@ TEST_F(LayoutJobControlsTest, PageOrderRadiosFollowTheLayoutsOrientation)
     for (const Case& c : cases) {
         package.reset();
         ASSERT_TRUE(OpenJob("", [&] { Set(16, c.orientation); }));
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3921)) != 0, c.first) << c.orientation;
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3922)) != 0, c.first) << c.orientation;
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 3923)) != 0, c.third) << c.orientation;
@@ -321,7 +323,7 @@ TEST_F(LayoutJobControlsTest, TheConfidentialJobChecksThePasswordAndTheJobNameEa
             engine->SetStringValue(446, c.password, static_cast<DWORD>(std::u16string(c.password).size()), nullptr, 0);
         }));
         AnswerDialog(6260, IDCANCEL);
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3914), 3));
             EXPECT_EQ(opened, c.opens ? std::vector<WORD>{6260} : std::vector<WORD>{});
             EXPECT_EQ(Value(kJobTypeFid), c.opens ? 1u : 3u);

@@ -12,8 +12,9 @@
 namespace zq::test {
 namespace {
 
-constexpr WORD kDialog = 291;
-constexpr int kList = 2911, kName = 2912, kSave = 2915, kChooser = 2917;
+constexpr WORD kListViewUserPresetIconDialog = 291;
+constexpr int kListViewUserPresetIconList = 2911, kListViewUserPresetIconName = 2912,
+              kListViewUserPresetIconSave = 2915, kChooser = 2917;
 constexpr int kModelIcons = PresetLineManager::kModelIcons, kUserIcons = PresetLineManager::kUserIcons;
 
 class ListViewUserPresetIconTest : public PresetFixture {
@@ -36,23 +37,23 @@ protected:
 
 TEST_F(ListViewUserPresetIconTest, TheChosenIconIsStoredAndShownAgainForThePreset)
 {
-    Run(kDialog, [&](HWND dialog) {
+    Run(kListViewUserPresetIconDialog, [&](HWND dialog) {
         HWND chooser = GetDlgItem(dialog, kChooser);
         ASSERT_EQ(SendMessageW(chooser, LB_GETCOUNT, 0, 0), kUserIcons);
         EXPECT_EQ(SendMessageW(chooser, LB_GETITEMDATA, 0, 0), kModelIcons) << "user icons follow the model's";
         EXPECT_EQ(SendMessageW(chooser, LB_GETITEMDATA, 3, 0), kModelIcons + 3);
         EXPECT_FALSE(IsWindowEnabled(chooser)) << "nothing named yet";
         EXPECT_EQ(Chosen(chooser), LB_ERR);
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kListViewUserPresetIconName), u"Mine"));
         EXPECT_TRUE(IsWindowEnabled(chooser));
         EXPECT_EQ(Chosen(chooser), 0) << "a new name starts on the first icon";
         ASSERT_TRUE(zq::ui::SelectListItem(chooser, 2));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kListViewUserPresetIconSave)));
         EXPECT_EQ(StoredIcon(10000), 4802);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 1)); // a model preset
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetIconList), 1)); // a model preset
         EXPECT_EQ(Chosen(chooser), LB_ERR);
         EXPECT_FALSE(IsWindowEnabled(chooser));
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4)); // 10000
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetIconList), 4)); // 10000
         EXPECT_EQ(Chosen(chooser), 2);
         EXPECT_TRUE(IsWindowEnabled(chooser));
     });
@@ -60,14 +61,14 @@ TEST_F(ListViewUserPresetIconTest, TheChosenIconIsStoredAndShownAgainForThePrese
 
 TEST_F(ListViewUserPresetIconTest, ChoosingAnotherIconForAUserPresetIsAnEditThatOverwritingStores)
 {
-    Run(kDialog, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+    Run(kListViewUserPresetIconDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kListViewUserPresetIconName), u"Mine"));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kListViewUserPresetIconSave)));
         ASSERT_EQ(StoredIcon(10000), 4800);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), 4));
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetIconList), 4));
         ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kChooser), 3));
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kListViewUserPresetIconSave)));
         EXPECT_EQ(StoredIcon(10000), 4803);
     });
 }
@@ -75,10 +76,10 @@ TEST_F(ListViewUserPresetIconTest, ChoosingAnotherIconForAUserPresetIsAnEditThat
 TEST_F(ListViewUserPresetIconTest, AModelWithoutPresetIconsStoresNoIconWhateverTheChooserHolds)
 {
     data->logPrinter.uiFlags = 0x20;
-    Run(kDialog, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Mine"));
+    Run(kListViewUserPresetIconDialog, [&](HWND dialog) {
+        ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kListViewUserPresetIconName), u"Mine"));
         zq::ui::SelectListItem(GetDlgItem(dialog, kChooser), 3);
-        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kListViewUserPresetIconSave)));
         EXPECT_EQ(StoredIcon(10000), 0);
     });
 }
@@ -94,7 +95,7 @@ TEST_F(ListViewUserPresetIconTest, OlderIconIdsAreStillUnderstood)
 TEST_F(ListViewUserPresetIconTest, TheChooserIsOneRowOfIconsHighAtTheUiScale)
 {
     manager->SetImageScale(1.5);
-    Run(kDialog, [&](HWND dialog) {
+    Run(kListViewUserPresetIconDialog, [&](HWND dialog) {
         RECT frame{};
         GetWindowRect(GetDlgItem(dialog, kChooser), &frame);
         EXPECT_EQ(frame.bottom - frame.top, GetSystemMetrics(SM_CYHSCROLL) + 24 + 5);
@@ -110,14 +111,14 @@ TEST_F(ListViewUserPresetIconTest, TheFirstSelectedUserPresetShowsItsIconInAnEna
     const DWORD nameMax = 128;
     ASSERT_EQ(engine->SetElementString(element, UIProc::PresetAttr::NameChild, u"Mine", 4, &nameMax), S_OK);
     ASSERT_EQ(engine->SetAttribute(element, UIProc::PresetAttr::IconId, 4802), S_OK);
-    Run(kDialog, [&](HWND dialog) {
+    Run(kListViewUserPresetIconDialog, [&](HWND dialog) {
         HWND chooser = GetDlgItem(dialog, kChooser);
-        HWND list = GetDlgItem(dialog, kList);
+        HWND list = GetDlgItem(dialog, kListViewUserPresetIconList);
         const std::vector<DWORD> ids = Ids(list);
         const auto at = std::find(ids.begin(), ids.end(), 10000u);
         ASSERT_NE(at, ids.end());
         ASSERT_TRUE(zq::ui::ClickListViewItem(list, static_cast<int>(at - ids.begin())));
-        EXPECT_FALSE(zq::ui::WindowText(GetDlgItem(dialog, kName)).empty());
+        EXPECT_FALSE(zq::ui::WindowText(GetDlgItem(dialog, kListViewUserPresetIconName)).empty());
         EXPECT_TRUE(IsWindowEnabled(chooser));
         EXPECT_EQ(Chosen(chooser), 2);
     });

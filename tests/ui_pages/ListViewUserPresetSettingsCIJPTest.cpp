@@ -10,8 +10,8 @@ namespace zq::test {
 namespace {
 
 constexpr WORD kInkDialog = 690;
-constexpr int kList = 2911, kSettings = 2919;
-constexpr int kFirstUser = 1; // after "None"
+constexpr int kListViewUserPresetSettingsCIJPList = 2911, kListViewUserPresetSettingsCIJPSettings = 2919;
+constexpr int kListViewUserPresetSettingsCIJPFirstUser = 1; // after "None"
 
 // The model, with the functions of `extra` (and their priorities) added.
 std::string InkPresetModel(const std::string& extra = "", const std::string& extraPriorities = "")
@@ -74,14 +74,14 @@ protected:
 TEST_F(ListViewUserPresetSettingsCIJPTest, MonochromeOnShowsGradationAndSharpnessInsteadOfAdjustmentAndPattern)
 {
     Run(kInkDialog, [&](HWND dialog) {
-        EXPECT_EQ(Rows(GetDlgItem(dialog, kSettings)),
+        EXPECT_EQ(Rows(GetDlgItem(dialog, kListViewUserPresetSettingsCIJPSettings)),
                   (std::vector<std::u16string>{u"F1|F1E0|-", u"F6|F6E0|-", u"Finish||-", u"F82|F82E0|-",
                                                u"Adjustment|Off|-", u"Pattern|Off|-", u"Custom settings||-"}))
             << "the finish and custom rows are always listed";
     });
     Set(82, 1);
     Run(kInkDialog, [&](HWND dialog) {
-        EXPECT_EQ(Rows(GetDlgItem(dialog, kSettings)),
+        EXPECT_EQ(Rows(GetDlgItem(dialog, kListViewUserPresetSettingsCIJPSettings)),
                   (std::vector<std::u16string>{u"F1|F1E0|-", u"F6|F6E0|-", u"Finish||-", u"F82|F82E1|-",
                                                u"Gradation|F95E0|-", u"Sharpness|F98E0|-", u"Custom settings||-"}));
     });
@@ -93,8 +93,9 @@ TEST_F(ListViewUserPresetSettingsCIJPTest, TheEnlargementShowsItsPercentSign)
     ASSERT_EQ(engine->SetIntValue(36, 150, nullptr, 0), S_OK);
     AddPreset(10000);
     Run(kInkDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kFirstUser));
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsCIJPSettings);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsCIJPList),
+                                              kListViewUserPresetSettingsCIJPFirstUser));
         const std::vector<std::u16string> rows = Rows(list);
         EXPECT_NE(std::find(rows.begin(), rows.end(), u"Enlarge|150%|150%"), rows.end());
     });
@@ -106,8 +107,9 @@ TEST_F(ListViewUserPresetSettingsCIJPTest, APresetOfSpotColourAddsItsRowsWithNoC
     AddPreset(10000);
     Set(6, 1);
     Run(kInkDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kFirstUser));
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsCIJPSettings);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsCIJPList),
+                                              kListViewUserPresetSettingsCIJPFirstUser));
         EXPECT_EQ(Rows(list),
                   (std::vector<std::u16string>{u"F1|F1E0|F1E0", u"F6|F6E1|F6E3", u"Finish||-", u"F82|F82E0|-",
                                                u"Spot 1|-|F247E0", u"Spot 2|-|F250E0", u"Adjustment|Off|Off",
@@ -159,9 +161,10 @@ TEST_F(CIJPQualityRowTest, TheQualityRowOfAUserPresetNamesItsResolutionOnlyWhenT
     }
     Set(3, 0);
     Run(kInkDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsCIJPSettings);
         for (std::size_t i = 0; i < std::size(cases); ++i) {
-            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kFirstUser + static_cast<int>(i)));
+            ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsCIJPList),
+                                                  kListViewUserPresetSettingsCIJPFirstUser + static_cast<int>(i)));
             EXPECT_EQ(PresetCell(list, u"F3"), cases[i].preset) << "flag " << cases[i].flag;
             EXPECT_EQ(PresetCell(list, u"F201"), u"F201E" + std::u16string(1, u'0' + cases[i].flag));
         }

@@ -11,10 +11,10 @@
 namespace zq::test {
 namespace {
 
-constexpr WORD kDialog = 291;
-constexpr int kList = 2911, kSettings = 2918;
+constexpr WORD kListViewUserPresetSettingsDialog = 291;
+constexpr int kListViewUserPresetSettingsList = 2911, kListViewUserPresetSettingsSettings = 2918;
 // Items of the preset list: none, 101, 102, 103, then user presets.
-constexpr int kPhoto = 1, kBig = 3, kFirstUser = 4;
+constexpr int kListViewUserPresetSettingsPhoto = 1, kBig = 3, kListViewUserPresetSettingsFirstUser = 4;
 
 class ListViewUserPresetSettingsTest : public PresetFixture {
 protected:
@@ -54,8 +54,8 @@ protected:
 TEST_F(ListViewUserPresetSettingsTest, RowsAreThePresetFunctionsInPriorityOrderWithTheirCurrentValues)
 {
     ASSERT_EQ(engine->SetCurrentElement(1, 3, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
+    Run(kListViewUserPresetSettingsDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsSettings);
         EXPECT_EQ(Column(list, 0), (std::vector<std::u16string>{u"F1", u"F7", u"F9", u"F16", u"F40"}))
             << "the preset function itself is excluded from presets";
         EXPECT_EQ(Column(list, 1), (std::vector<std::u16string>{u"E3", u"E1", u"E1", u"E1", u"E1"}));
@@ -69,9 +69,10 @@ TEST_F(ListViewUserPresetSettingsTest, AFunctionTheUserPresetDoesNotNameShowsIts
     ASSERT_EQ(engine->SetCurrentElement(16, 2, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
     AddPresetOf(10000, {1, 7, 9, 40}); // saved before function 16 came to the model
     ASSERT_EQ(engine->SetCurrentElement(1, 3, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kFirstUser));
+    Run(kListViewUserPresetSettingsDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsSettings);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsList),
+                                              kListViewUserPresetSettingsFirstUser));
         EXPECT_EQ(Cell(list, RowOf(list, u"F1"), 1), u"E3");
         EXPECT_EQ(Cell(list, RowOf(list, u"F1"), 2), u"E2");
         EXPECT_EQ(Cell(list, RowOf(list, u"F16"), 1), u"E2");
@@ -82,14 +83,15 @@ TEST_F(ListViewUserPresetSettingsTest, AFunctionTheUserPresetDoesNotNameShowsIts
 TEST_F(ListViewUserPresetSettingsTest, AModelPresetIsShownAppliedAndTheSettingsStayAsTheyWere)
 {
     ASSERT_EQ(engine->SetCurrentElement(40, 2, nullptr, 0, 0, 0, 1, nullptr, 0, 0), S_OK);
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kPhoto));
+    Run(kListViewUserPresetSettingsDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsSettings);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsList),
+                                              kListViewUserPresetSettingsPhoto));
         EXPECT_EQ(Cell(list, RowOf(list, u"F1"), 2), u"E2");
         EXPECT_EQ(Cell(list, RowOf(list, u"F40"), 2), u"E1") << "a full preset resets the rest first";
         EXPECT_EQ(Current(1), 1u);
         EXPECT_EQ(Current(40), 2u);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kBig));
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsList), kBig));
         EXPECT_EQ(Cell(list, RowOf(list, u"F9"), 2), u"E2...") << "a group names its main element";
         EXPECT_EQ(Cell(list, RowOf(list, u"F40"), 2), u"E2") << "a shortcut changes only its functions";
         EXPECT_EQ(Current(9), 1u);
@@ -100,12 +102,14 @@ TEST_F(ListViewUserPresetSettingsTest, SeveralPresetsShowNoPresetValues)
 {
     AddPresetOf(10000, {1, 7, 9, 16, 40});
     AddPresetOf(10001, {1, 7, 9, 16, 40});
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kFirstUser));
+    Run(kListViewUserPresetSettingsDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsSettings);
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsList),
+                                              kListViewUserPresetSettingsFirstUser));
         EXPECT_EQ(Cell(list, 0, 2), u"E1");
         zq::ui::SetKeyDown(VK_CONTROL, true);
-        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kList), kFirstUser + 1));
+        ASSERT_TRUE(zq::ui::ClickListViewItem(GetDlgItem(dialog, kListViewUserPresetSettingsList),
+                                              kListViewUserPresetSettingsFirstUser + 1));
         zq::ui::SetKeyDown(VK_CONTROL, false);
         EXPECT_EQ(Column(list, 2), std::vector<std::u16string>(5, u"-"));
     });
@@ -113,8 +117,8 @@ TEST_F(ListViewUserPresetSettingsTest, SeveralPresetsShowNoPresetValues)
 
 TEST_F(ListViewUserPresetSettingsTest, ThreeEqualColumnsShareTheWidthBesideTheScrollBar)
 {
-    Run(kDialog, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kSettings);
+    Run(kListViewUserPresetSettingsDialog, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kListViewUserPresetSettingsSettings);
         RECT frame{};
         GetWindowRect(list, &frame);
         const int expected = (frame.right - frame.left - GetSystemMetrics(SM_CXVSCROLL) - 5) / 3;

@@ -13,7 +13,7 @@ using namespace zq::test;
 
 namespace {
 
-constexpr WORD kIconCombo = 7615;
+constexpr WORD kMultiPageIconComboIconCombo = 7615;
 
 class MultiPageIconComboTest : public PrintSettingsFixture {
 protected:
@@ -30,11 +30,12 @@ protected:
     }
     static UIProc::CMultiPageIconCombo* Combo(HWND dialog)
     {
-        return ControlOf<UIProc::CMultiPageIconCombo>(dialog, kIconCombo);
+        return ControlOf<UIProc::CMultiPageIconCombo>(dialog, kMultiPageIconComboIconCombo);
     }
     static HIMAGELIST ShownList(HWND dialog)
     {
-        return reinterpret_cast<HIMAGELIST>(SendMessageW(GetDlgItem(dialog, kIconCombo), CBEM_GETIMAGELIST, 0, 0));
+        return reinterpret_cast<HIMAGELIST>(
+            SendMessageW(GetDlgItem(dialog, kMultiPageIconComboIconCombo), CBEM_GETIMAGELIST, 0, 0));
     }
     static std::vector<int> ItemImages(HWND dialog)
     {
@@ -54,7 +55,7 @@ TEST_F(MultiPageIconComboTest, EachEntryShowsItsPictureAndAChoiceWritesThePageLa
     RunPages([&](HWND dialog) {
         UIProc::CMultiPageIconCombo* combo = Combo(dialog);
         ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(Items(dialog, kIconCombo),
+        EXPECT_EQ(Items(dialog, kMultiPageIconComboIconCombo),
                   (std::vector<std::u16string>{u"No poster", u"2 pages", u"4 pages", u"Poster 2 x 2"}));
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>{0, 1, 2, 3}))
             << "off, two pages, four pages and the poster each have their own picture";
@@ -63,12 +64,12 @@ TEST_F(MultiPageIconComboTest, EachEntryShowsItsPictureAndAChoiceWritesThePageLa
         EXPECT_EQ(ImageList_GetImageCount(combo->GetGreyedList()), 4);
         EXPECT_EQ(ShownList(dialog), combo->GetNormalList()) << "an enabled combo shows the normal pictures";
 
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kIconCombo), 3));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kMultiPageIconComboIconCombo), 3));
         EXPECT_EQ(Value(23), 1u);
         EXPECT_EQ(Value(20), 0u);
-        EXPECT_EQ(Selection(dialog, kIconCombo), 3);
+        EXPECT_EQ(Selection(dialog, kMultiPageIconComboIconCombo), 3);
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>{0, 1, 2, 3})) << "the rebuilt lists keep the pictures";
-        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kIconCombo), 0));
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, kMultiPageIconComboIconCombo), 0));
         EXPECT_EQ(Value(23), 0u);
         EXPECT_EQ(combo->GetElementID(), 0u);
     });
@@ -95,8 +96,8 @@ TEST_F(MultiPageIconComboTest, ADisabledComboShowsTheGreyedPictures)
     RunPages([&](HWND dialog) {
         UIProc::CMultiPageIconCombo* combo = Combo(dialog);
         ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(Items(dialog, kIconCombo), (std::vector<std::u16string>{u"1 page"}));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kIconCombo)));
+        EXPECT_EQ(Items(dialog, kMultiPageIconComboIconCombo), (std::vector<std::u16string>{u"1 page"}));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kMultiPageIconComboIconCombo)));
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>{0})) << "the fallback is an off entry";
         ASSERT_NE(combo->GetGreyedList(), nullptr);
         EXPECT_EQ(ShownList(dialog), combo->GetGreyedList());
@@ -111,7 +112,7 @@ TEST_F(MultiPageIconComboTest, APictureThatCannotBeLoadedLeavesTheComboWithoutPi
     RunPages([&](HWND dialog) {
         UIProc::CMultiPageIconCombo* combo = Combo(dialog);
         ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(Items(dialog, kIconCombo).size(), 5u) << "the entries are listed all the same";
+        EXPECT_EQ(Items(dialog, kMultiPageIconComboIconCombo).size(), 5u) << "the entries are listed all the same";
         EXPECT_EQ(combo->GetNormalList(), nullptr);
         EXPECT_EQ(combo->GetGreyedList(), nullptr);
         EXPECT_EQ(ItemImages(dialog), (std::vector<int>(5, -1)));

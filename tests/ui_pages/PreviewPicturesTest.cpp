@@ -15,7 +15,7 @@ namespace {
 
 using zq::test::ListFunction;
 
-constexpr WORD kDialog = 1710;
+constexpr WORD kPreviewPicturesDialog = 1710;
 constexpr DWORD kSimple = 1711, kCollate = 1712, kEx = 1713, kSheet = 1714, kTray = 1715, kMachine = 1716;
 constexpr SIZE kSheetBitmap{20, 28};
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -69,7 +69,7 @@ private:
     static constexpr bool kActive = true;
 };
 
-constexpr char kControls[] = R"(
+constexpr char kPreviewPicturesControls[] = R"(
 <CL CL="1711" T="331"/>
 <CL CL="1712" T="367"/>
 <CL CL="1713" T="449"/>
@@ -102,7 +102,8 @@ class PreviewPicturesTest : public zq::test::LayoutControlsFixture {
 protected:
     bool OpenPreview(const std::string& uiItems, const std::string& functions = Functions())
     {
-        WriteStyle(zq::test::LayoutTemplate(kDialog, zq::test::DialogNode(kDialog, kControls), ""));
+        WriteStyle(zq::test::LayoutTemplate(
+            kPreviewPicturesDialog, zq::test::DialogNode(kPreviewPicturesDialog, kPreviewPicturesControls), ""));
         pendingSubManagers.push_back(std::make_unique<PreviewSubManager>());
         return Open("<i><u><J i=\"611\"/>" + uiItems + "</u></i><f>" + functions + "</f>");
     }
@@ -110,7 +111,7 @@ protected:
     std::vector<Painted> PaintAll(std::initializer_list<DWORD> ids, COLORREF fill = kWhite)
     {
         std::vector<Painted> out;
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kPreviewPicturesDialog, [&](HWND dialog) {
             for (DWORD id : ids) {
                 auto* picture = ControlOf<UIProc::CPreviewPicture>(dialog, id);
                 EXPECT_NE(picture, nullptr) << id;
@@ -122,7 +123,7 @@ protected:
     double Scale(DWORD id, double factor)
     {
         double s = 0;
-        RunWith(kDialog, [&](HWND dialog) {
+        RunWith(kPreviewPicturesDialog, [&](HWND dialog) {
             auto* picture = ControlOf<UIProc::CPreviewPicture>(dialog, id);
             ASSERT_NE(picture, nullptr);
             s = UIProc::PreviewScale(picture->ClientRect(), kSheetBitmap.cx, kSheetBitmap.cy, factor);

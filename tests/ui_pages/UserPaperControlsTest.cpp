@@ -23,9 +23,11 @@ using UICore::CNodeDataAccessor;
 
 namespace {
 
-constexpr WORD kDialog = 292;
-constexpr int kList = 2921, kName = 2922, kWidth = 2923, kWidthSpin = 2924, kLength = 2925, kLengthSpin = 2926;
-constexpr int kWidthRange = 2927, kLock = 2929, kSave = 2930, kDelete = 2931, kAutoDuplex = 2932;
+constexpr WORD kUserPaperControlsDialog = 292;
+constexpr int kUserPaperControlsList = 2921, kUserPaperControlsName = 2922, kUserPaperControlsWidth = 2923,
+              kUserPaperControlsWidthSpin = 2924, kUserPaperControlsLength = 2925, kUserPaperControlsLengthSpin = 2926;
+constexpr int kWidthRange = 2927, kLock = 2929, kUserPaperControlsSave = 2930, kUserPaperControlsDelete = 2931,
+              kAutoDuplex = 2932;
 constexpr int kBorderless = 2933, kBorderlessWidth = 2934, kWithMargins = 2935, kWithoutMargins = 2936;
 
 // A product line whose paper id table names the automatic-duplex suffix.
@@ -100,12 +102,12 @@ protected:
     // script ends it; the dialog's result.
     int Run(const std::function<void(HWND)>& script, bool scriptEndsIt = false)
     {
-        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        zq::ui::SetDialogScript(kUserPaperControlsDialog, [&](HWND dialog) {
             script(dialog);
             if (!scriptEndsIt)
                 zq::ui::PressKey(dialog, VK_ESCAPE);
         });
-        return manager->RunDialog(nullptr, package.get(), kDialog);
+        return manager->RunDialog(nullptr, package.get(), kUserPaperControlsDialog);
     }
     // The number in the UI's decimal separator.
     std::u16string Number(std::u16string text)
@@ -120,13 +122,13 @@ protected:
     {
         const std::u16string width = Number(textWidth);
         const std::u16string length = Number(textLength);
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), name));
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kWidth), width));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), true));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), false));
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kLength), length));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kLengthSpin), true));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kLengthSpin), false));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperControlsName), name));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperControlsWidth), width));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperControlsWidthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperControlsWidthSpin), false));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperControlsLength), length));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperControlsLengthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperControlsLengthSpin), false));
     }
     bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
     FileUtil::CUCFileManager files;
@@ -137,12 +139,12 @@ TEST_F(UserPaperControlsTest, ANewSizeIsTypedSavedAndChosen)
     OpenModel();
     const int result = Run(
         [&](HWND dialog) {
-            EXPECT_FALSE(Enabled(dialog, kSave)) << "the custom size is not saved";
+            EXPECT_FALSE(Enabled(dialog, kUserPaperControlsSave)) << "the custom size is not saved";
             TypeSize(dialog, u"Half sheet", u"182.0", u"257.0");
-            EXPECT_EQ(TextOf(dialog, kWidth), Number(u"182.0"));
-            EXPECT_TRUE(Enabled(dialog, kSave));
+            EXPECT_EQ(TextOf(dialog, kUserPaperControlsWidth), Number(u"182.0"));
+            EXPECT_TRUE(Enabled(dialog, kUserPaperControlsSave));
             EXPECT_FALSE(Enabled(dialog, IDOK)) << "a new size must be saved first";
-            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsSave)));
             EXPECT_TRUE(Enabled(dialog, IDOK));
             EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
         },
@@ -167,7 +169,7 @@ TEST_F(UserPaperControlsTest, InchUnitsShowAndTakeHundredthsOfAnInch)
         EXPECT_NE(TextOf(dialog, kWidthRange).find(Number(u"3.51")), std::u16string::npos)
             << zq::WideToUtf8(TextOf(dialog, kWidthRange));
         TypeSize(dialog, u"Eight inch", u"8.00", u"11.00");
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsSave)));
     });
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 2032);
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperLength), 2794);
@@ -187,14 +189,14 @@ TEST_F(UserPaperControlsTest, AutomaticDuplexOnTheCustomSizeGivesTheSuffixedName
 {
     OpenModel();
     Run([&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kList);
-        EXPECT_EQ(TextOf(dialog, kName), u"Custom size");
+        HWND list = GetDlgItem(dialog, kUserPaperControlsList);
+        EXPECT_EQ(TextOf(dialog, kUserPaperControlsName), u"Custom size");
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAutoDuplex)));
-        EXPECT_EQ(TextOf(dialog, kName), u"Custom size (Automatic duplex)");
+        EXPECT_EQ(TextOf(dialog, kUserPaperControlsName), u"Custom size (Automatic duplex)");
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR) << "an unsaved size";
         EXPECT_FALSE(Enabled(dialog, IDOK));
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kAutoDuplex)));
-        EXPECT_EQ(TextOf(dialog, kName), u"Custom size");
+        EXPECT_EQ(TextOf(dialog, kUserPaperControlsName), u"Custom size");
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the custom size again";
     });
 }
@@ -256,14 +258,14 @@ TEST_F(UserPaperControlsTest, TheBorderlessRadiosSwitchTheModeBothWays)
         EXPECT_FALSE(checked(kWithMargins));
         EXPECT_TRUE(checked(kBorderless)) << "the check box follows the mode";
         EXPECT_TRUE(Enabled(dialog, kBorderlessWidth)) << "borderless: the width comes from the list";
-        EXPECT_FALSE(Enabled(dialog, kWidth));
+        EXPECT_FALSE(Enabled(dialog, kUserPaperControlsWidth));
 
         EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kWithMargins)));
         EXPECT_TRUE(checked(kWithMargins));
         EXPECT_FALSE(checked(kWithoutMargins));
         EXPECT_FALSE(checked(kBorderless));
         EXPECT_FALSE(Enabled(dialog, kBorderlessWidth));
-        EXPECT_TRUE(Enabled(dialog, kWidth));
+        EXPECT_TRUE(Enabled(dialog, kUserPaperControlsWidth));
     });
 }
 
@@ -273,14 +275,15 @@ TEST_F(UserPaperControlsTest, TypingASavedAdministratorNameSelectsItAndOneMoreCh
     DWORD kind = kAdminKind;
     Add(1820, 2570, u"Shared", &kind);
     Run([&](HWND dialog) {
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), u"Shared"));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperControlsName), u"Shared"));
         EXPECT_EQ(IsDlgButtonChecked(dialog, kLock), static_cast<UINT>(BST_CHECKED));
-        const auto selected = static_cast<int>(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0));
-        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETITEMDATA, selected, 0), 20000);
-        EXPECT_TRUE(zq::ui::TypeText(GetDlgItem(dialog, kName), u"2"));
+        const auto selected = static_cast<int>(
+            SendMessageW(GetDlgItem(dialog, kUserPaperControlsList), LB_GETCURSEL, 0, 0));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kUserPaperControlsList), LB_GETITEMDATA, selected, 0), 20000);
+        EXPECT_TRUE(zq::ui::TypeText(GetDlgItem(dialog, kUserPaperControlsName), u"2"));
         EXPECT_EQ(IsDlgButtonChecked(dialog, kLock), static_cast<UINT>(BST_UNCHECKED));
-        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0), LB_ERR) << "a new size";
-        EXPECT_TRUE(Enabled(dialog, kSave));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kUserPaperControlsList), LB_GETCURSEL, 0, 0), LB_ERR) << "a new size";
+        EXPECT_TRUE(Enabled(dialog, kUserPaperControlsSave));
     });
 }
 
@@ -293,7 +296,7 @@ TEST_F(UserPaperControlsTest, AtTheUserLimitSaveShowsTheLimitAndAddsNothing)
     AddUser(1000, 2000, u"Two");
     Run([&](HWND dialog) {
         TypeSize(dialog, u"Three", u"182.0", u"257.0");
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsSave)));
     });
     ASSERT_EQ(zq::ui::ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"No more than 2 sizes can be saved.");
@@ -309,16 +312,16 @@ TEST_F(UserPaperControlsTest, DeleteAskedFirstAndConfirmedSelectsTheCustomSize)
     ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kPresetFid, 10000), {9, 10, 11, 12, 13}, 0),
               S_OK);
     Run([&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
-        EXPECT_TRUE(Enabled(dialog, kDelete));
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kUserPaperControlsList), 1));
+        EXPECT_TRUE(Enabled(dialog, kUserPaperControlsDelete));
         zq::ui::QueueMessageBoxAnswer(IDCANCEL);
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsDelete)));
         EXPECT_NE(engine->FindElementNode(kPaperFid, id), nullptr) << "answered 2: kept";
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kDelete)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsDelete)));
         EXPECT_EQ(engine->FindElementNode(kPaperFid, id), nullptr);
-        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0), 0) << "the custom size";
-        EXPECT_FALSE(Enabled(dialog, kDelete));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kUserPaperControlsList), LB_GETCURSEL, 0, 0), 0) << "the custom size";
+        EXPECT_FALSE(Enabled(dialog, kUserPaperControlsDelete));
     });
     UICore::AccessorList entries;
     engine->GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFid, 10000), &entries);
@@ -351,14 +354,14 @@ TEST_F(UserPaperControlsTest, OkIsDisabledWhileASavedSizeIsEdited)
     OpenModel();
     AddUser(1820, 2570, u"Half sheet");
     Run([&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kUserPaperControlsList), 1));
         EXPECT_TRUE(Enabled(dialog, IDOK));
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kWidth), Number(u"190.0")));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), true));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), false));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperControlsWidth), Number(u"190.0")));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperControlsWidthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperControlsWidthSpin), false));
         EXPECT_FALSE(Enabled(dialog, IDOK)) << "it must be saved first";
         zq::ui::QueueMessageBoxAnswer(IDOK);
-        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperControlsSave)));
         EXPECT_TRUE(Enabled(dialog, IDOK));
     });
     EXPECT_EQ(Attribute(kPaperFid, 10000, Attr::PaperWidth), 1900);
@@ -375,7 +378,7 @@ TEST_F(UserPaperControlsTest, OkReportsTheChangeMessagesOnlyWithoutReduceOrEnlar
         zq::ui::ClearMessageBoxes();
         const int result = Run(
             [&](HWND dialog) {
-                ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
+                ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kUserPaperControlsList), 1));
                 EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
             },
             true);
@@ -395,7 +398,7 @@ TEST_F(UserPaperControlsTest, TheOwnerDrawsTheRowsAndASizeOutsideTheSourceIsGrey
     Run([&](HWND dialog) {
         zq::PixelBuffer image;
         ASSERT_TRUE(zq::ui::RenderWindow(dialog, image));
-        HWND list = GetDlgItem(dialog, kList);
+        HWND list = GetDlgItem(dialog, kUserPaperControlsList);
         RECT r{};
         GetWindowRect(list, &r);
         POINT origin{0, 0};

@@ -34,9 +34,10 @@ using namespace UIProc::UserPaper;
 using zq::test::DriverInstallation;
 using zq::test::DriverLine;
 
-constexpr DWORD kDialog = 292;
-constexpr int kList = 2921, kName = 2922, kWidth = 2923, kWidthSpin = 2924, kLength = 2925, kLengthSpin = 2926;
-constexpr int kSave = 2930;
+constexpr DWORD kUserPaperSampleDialog = 292;
+constexpr int kUserPaperSampleList = 2921, kUserPaperSampleName = 2922, kUserPaperSampleWidth = 2923,
+              kUserPaperSampleWidthSpin = 2924, kUserPaperSampleLength = 2925, kUserPaperSampleLengthSpin = 2926;
+constexpr int kUserPaperSampleSave = 2930;
 constexpr DWORD kInch = 1;
 
 struct STyped {
@@ -99,30 +100,31 @@ protected:
     }
     static int Run(UIProc::CUIDataPackageUniv& package, const std::function<void(HWND)>& script)
     {
-        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) { script(dialog); });
-        return package.GetUIProcManager()->RunDialog(nullptr, &package, kDialog);
+        zq::ui::SetDialogScript(kUserPaperSampleDialog, [&](HWND dialog) { script(dialog); });
+        return package.GetUIProcManager()->RunDialog(nullptr, &package, kUserPaperSampleDialog);
     }
     // Types the name and the size as a user does: each number is committed
     // by a click on its arrows, up and back down.
     static void TypeSize(HWND dialog, const STyped& size)
     {
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kName), size.name));
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kWidth), size.width));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), true));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kWidthSpin), false));
-        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kLength), size.length));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kLengthSpin), true));
-        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kLengthSpin), false));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperSampleName), size.name));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperSampleWidth), size.width));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperSampleWidthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperSampleWidthSpin), false));
+        EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperSampleLength), size.length));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperSampleLengthSpin), true));
+        EXPECT_TRUE(zq::ui::ClickUpDown(GetDlgItem(dialog, kUserPaperSampleLengthSpin), false));
     }
     // Types, saves and chooses the size; the dialog's result.
     int SaveAndChoose(UIProc::CUIDataPackageUniv& package, const STyped& size)
     {
         return Run(package, [&](HWND dialog) {
             TypeSize(dialog, size);
-            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kWidth)), size.width) << "shown in the display unit";
-            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kSave)));
-            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kWidth)), size.width) << "as saved";
-            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kLength)), size.length);
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleWidth)), size.width)
+                << "shown in the display unit";
+            EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperSampleSave)));
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleWidth)), size.width) << "as saved";
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleLength)), size.length);
             EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
         });
     }
@@ -166,12 +168,12 @@ protected:
         std::unique_ptr<UIProc::CUIDataPackageUniv> next = OpenSheetPackage();
         ASSERT_TRUE(next && Engine(*next));
         Run(*next, [&](HWND dialog) {
-            HWND list = GetDlgItem(dialog, kList);
+            HWND list = GetDlgItem(dialog, kUserPaperSampleList);
             ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2) << "the custom size and the saved one";
             EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 1, 0), static_cast<LRESULT>(kFirstUserEid));
             ASSERT_TRUE(zq::ui::SelectListItem(list, 1));
-            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kName)), size.name);
-            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kWidth)), size.width);
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleName)), size.name);
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleWidth)), size.width);
             zq::ui::PressKey(dialog, VK_ESCAPE);
         });
     }
@@ -205,9 +207,9 @@ TEST_F(UserPaperSampleTest, ASizeTypedInInchesIsStoredInTenthsOfAMillimetre)
     std::unique_ptr<UIProc::CUIDataPackageUniv> next = OpenSheetPackage();
     ASSERT_TRUE(next && Engine(*next));
     Run(*next, [&](HWND dialog) {
-        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kList), 1));
-        EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kWidth)), u"203.2");
-        EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kLength)), u"279.4");
+        ASSERT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, kUserPaperSampleList), 1));
+        EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleWidth)), u"203.2");
+        EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleLength)), u"279.4");
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
 }

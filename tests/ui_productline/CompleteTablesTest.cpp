@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInkLine = 1;
+constexpr int kCompleteTablesInkLine = 1;
 // The ids of the nodes the walk makes its objects from.
 constexpr WORD kControlDialog = 39500;
 constexpr DWORD kCtrlId = 39501;
@@ -96,7 +96,7 @@ ControlCheck DisplayOnly()
 {
     return [](UIProc::CComCtrl* control) { return control && control->IsValueChanged() == 0; };
 }
-ControlCheck Both(ControlCheck first, ControlCheck second)
+ControlCheck CompleteTablesBoth(ControlCheck first, ControlCheck second)
 {
     return [=](UIProc::CComCtrl* control) { return first(control) && second(control); };
 }
@@ -115,7 +115,7 @@ const ControlRow kCommonControls[] = {
     // Generic controls.
     {1, UI "CCombo"}, {2, UI "CButton"}, {3, UI "CIconButton"}, {4, UI "CSlider", Pages(5)},
     {5, UI "CCheckBox"}, {6, UI "CText"}, {7, UI "CNumericText", DirectWrite(1)},
-    {8, UI "CSpinText", Both(Buddy(), DirectWrite(0))}, {9, UI "CSliderText", Both(SliderOf(), DirectWrite(0))},
+    {8, UI "CSpinText", CompleteTablesBoth(Buddy(), DirectWrite(0))}, {9, UI "CSliderText", CompleteTablesBoth(SliderOf(), DirectWrite(0))},
     {10, UI "CRadio"}, {11, UI "CPushLikeRadio"}, {12, UI "CListBox"}, {13, UI "CStatic"}, {14, UI "CStaticIcon"},
     {15, UI "CStaticBitmap"}, {16, UI "CStatic"}, {17, UI "COKButton"}, {18, UI "CCancelButton"},
     {19, UI "CHelpButton"}, {20, UI "CResetDialogButton"}, {21, UI "CStaticRange"},
@@ -390,7 +390,7 @@ protected:
     std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUniversal()
     {
         auto package = std::make_unique<UIProc::CUIDataPackageUniv>();
-        EXPECT_EQ(package->InitializeForLine(kInkLine, driver.Printer(DriverLine::Ink), 1, 0), 1);
+        EXPECT_EQ(package->InitializeForLine(kCompleteTablesInkLine, driver.Printer(DriverLine::Ink), 1, 0), 1);
         ink = UIProc::InkLineFactories();
         page = UIProc::PageLineFactories();
         return package->GetUIProcManager() ? std::move(package) : nullptr;
@@ -517,13 +517,13 @@ TEST_F(CompleteTablesTest, EveryDialogTypeOfTheThreeTablesMakesItsClass)
 
 namespace {
 
-UIProc::CPropertySheetsManagerCommon* g_sheets = nullptr;
+UIProc::CPropertySheetsManagerCommon* CompleteTablesG_sheets = nullptr;
 
 LONG DocumentSheet(PPROPSHEETUI_INFO info, LPARAM)
 {
     if (info->Reason != PROPSHEETUI_REASON_INIT)
         return 1;
-    return g_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet) ? 1 : -1;
+    return CompleteTablesG_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet) ? 1 : -1;
 }
 
 } // namespace
@@ -551,13 +551,13 @@ TEST_F(CompleteTablesTest, TheExtendedComboRowsFollowTheDialogItem)
     };
     // clang-format on
     UIProc::CPropertySheetsManagerUniv sheets;
-    sheets.SetProductLine(kInkLine);
+    sheets.SetProductLine(kCompleteTablesInkLine);
     ASSERT_EQ(
         sheets.Initialize(driver.Printer(DriverLine::Ink), kInkPrinterName, 1, UIProc::CallerKind::DocumentSheets), 1);
     auto* package = sheets.GetPackage();
     ASSERT_NE(package, nullptr);
     UIProc::CUIProcManagerCommon& manager = *package->GetUIProcManager();
-    g_sheets = &sheets;
+    CompleteTablesG_sheets = &sheets;
     bool checked = false;
     zq::ui::QueuePropertySheetScript([&](HWND sheet) {
         for (int i = 0; i < static_cast<int>(sheets.Pages().size()); ++i) {
@@ -580,6 +580,6 @@ TEST_F(CompleteTablesTest, TheExtendedComboRowsFollowTheDialogItem)
     });
     DWORD result = 0;
     EXPECT_EQ(CommonPropertySheetUIW(nullptr, DocumentSheet, 0, &result), CPSUI_CANCEL);
-    g_sheets = nullptr;
+    CompleteTablesG_sheets = nullptr;
     EXPECT_TRUE(checked) << "the layout page was not shown";
 }

@@ -45,21 +45,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Line {
+struct EveryPageAndDialogLine {
     int code;
     DriverLine printer;
     const char16_t* name;
 };
-const Line kLines[] = {{1, DriverLine::Ink, kInkPrinterName}, {2, DriverLine::Page, kPagePrinterName}};
+const EveryPageAndDialogLine kLines[] = {{1, DriverLine::Ink, kInkPrinterName},
+                                         {2, DriverLine::Page, kPagePrinterName}};
 
 // The colour management method, which the colour adjustment dialog shows
 // wide or narrow by.
-constexpr DWORD kColorMethod = 82;
+constexpr DWORD kEveryPageAndDialogColorMethod = 82;
 
 // The main page's button that shows the current-settings popup.
 constexpr int kCurrentSettingsButton = 1800;
 
-UIProc::CDialogCommon* DialogOf(HWND window)
+UIProc::CDialogCommon* EveryPageAndDialogDialogOf(HWND window)
 {
     return window ? static_cast<UIProc::CDialogCommon*>(GetPropW(window, UIProc::kDialogObjectProperty)) : nullptr;
 }
@@ -68,7 +69,7 @@ UIProc::CDialogCommon* DialogOf(HWND window)
 // "ctrlid:type"; "no dialog object" for a window without one.
 std::vector<std::string> Missing(HWND window)
 {
-    UIProc::CDialogCommon* dialog = DialogOf(window);
+    UIProc::CDialogCommon* dialog = EveryPageAndDialogDialogOf(window);
     if (!dialog || !dialog->GetNode())
         return {"no dialog object"};
     std::set<const UIRes::CUSTControlInfo*> made;
@@ -97,15 +98,16 @@ void AddTypes(const UIProc::CDialogCommon& dialog, std::set<DWORD>& made)
     }
 }
 
-UIProc::CPropertySheetsManagerCommon* g_sheets = nullptr;
+UIProc::CPropertySheetsManagerCommon* EveryPageAndDialogG_sheets = nullptr;
 bool g_device = false;
 
-LONG SheetFunction(PPROPSHEETUI_INFO info, LPARAM)
+LONG EveryPageAndDialogSheetFunction(PPROPSHEETUI_INFO info, LPARAM)
 {
     if (info->Reason != PROPSHEETUI_REASON_INIT)
         return 1;
-    const int made = g_device ? g_sheets->CreateDevicePages(info->hComPropSheet, info->pfnComPropSheet)
-                              : g_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet);
+    const int made = g_device
+                         ? EveryPageAndDialogG_sheets->CreateDevicePages(info->hComPropSheet, info->pfnComPropSheet)
+                         : EveryPageAndDialogG_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet);
     return made ? 1 : -1;
 }
 
@@ -113,10 +115,10 @@ class EveryPageAndDialogTest : public SampleSheetsTest {
 protected:
     void TearDown() override
     {
-        g_sheets = nullptr;
+        EveryPageAndDialogG_sheets = nullptr;
         SampleSheetsTest::TearDown();
     }
-    std::unique_ptr<UIProc::CPropertySheetsManagerUniv> OpenSheets(const Line& line, DWORD callerKind)
+    std::unique_ptr<UIProc::CPropertySheetsManagerUniv> OpenSheets(const EveryPageAndDialogLine& line, DWORD callerKind)
     {
         auto sheets = std::make_unique<UIProc::CPropertySheetsManagerUniv>();
         sheets->SetProductLine(line.code);
@@ -124,15 +126,15 @@ protected:
         return sheets->GetPackage() ? std::move(sheets) : nullptr;
     }
 
-    void ShowEveryPage(const Line& line, std::set<DWORD>& made);
-    void ShowEveryDialog(const Line& line, std::set<DWORD>& made);
+    void ShowEveryPage(const EveryPageAndDialogLine& line, std::set<DWORD>& made);
+    void ShowEveryDialog(const EveryPageAndDialogLine& line, std::set<DWORD>& made);
 };
 
 } // namespace
 
 // Every page of both sheets of the line, checked; the control types that
 // made a control are added to `made`.
-void EveryPageAndDialogTest::ShowEveryPage(const Line& line, std::set<DWORD>& made)
+void EveryPageAndDialogTest::ShowEveryPage(const EveryPageAndDialogLine& line, std::set<DWORD>& made)
 {
     {
         for (DWORD kind : {UIProc::CallerKind::DocumentSheets, UIProc::CallerKind::DeviceSheets}) {
@@ -140,7 +142,7 @@ void EveryPageAndDialogTest::ShowEveryPage(const Line& line, std::set<DWORD>& ma
                          (kind == UIProc::CallerKind::DocumentSheets ? " document" : " device"));
             auto sheets = OpenSheets(line, kind);
             ASSERT_NE(sheets, nullptr);
-            g_sheets = sheets.get();
+            EveryPageAndDialogG_sheets = sheets.get();
             g_device = kind == UIProc::CallerKind::DeviceSheets;
             std::vector<WORD> shown;
             int count = 0;
@@ -149,7 +151,7 @@ void EveryPageAndDialogTest::ShowEveryPage(const Line& line, std::set<DWORD>& ma
                 for (int i = 0; i < count; ++i) {
                     EXPECT_TRUE(SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0)) << i;
                     const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-                    UIProc::CDialogCommon* dialog = DialogOf(page);
+                    UIProc::CDialogCommon* dialog = EveryPageAndDialogDialogOf(page);
                     shown.push_back(dialog ? dialog->GetDialogId() : 0);
                     EXPECT_EQ(Missing(page), std::vector<std::string>{}) << "page " << shown.back();
                     if (dialog) {
@@ -176,8 +178,8 @@ void EveryPageAndDialogTest::ShowEveryPage(const Line& line, std::set<DWORD>& ma
                 SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             });
             DWORD result = 0;
-            EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 0, &result), CPSUI_CANCEL);
-            g_sheets = nullptr;
+            EXPECT_EQ(CommonPropertySheetUIW(nullptr, EveryPageAndDialogSheetFunction, 0, &result), CPSUI_CANCEL);
+            EveryPageAndDialogG_sheets = nullptr;
             // Every page the sheet made was shown, in its order, and the
             // sheet made every page node of the template that it offers.
             std::vector<WORD> pages;
@@ -211,7 +213,7 @@ void EveryPageAndDialogTest::ShowEveryPage(const Line& line, std::set<DWORD>& ma
 
 TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
 {
-    for (const Line& line : kLines) {
+    for (const EveryPageAndDialogLine& line : kLines) {
         std::set<DWORD> made;
         ShowEveryPage(line, made);
     }
@@ -219,7 +221,7 @@ TEST_F(EveryPageAndDialogTest, EveryPageOfBothSheetsOpensWithAllItsControls)
 
 // Every dialog of the style template that opens by its id, checked; the
 // control types that made a control are added to `made`.
-void EveryPageAndDialogTest::ShowEveryDialog(const Line& line, std::set<DWORD>& made)
+void EveryPageAndDialogTest::ShowEveryDialog(const EveryPageAndDialogLine& line, std::set<DWORD>& made)
 {
     {
         SCOPED_TRACE(line.code);
@@ -257,7 +259,7 @@ void EveryPageAndDialogTest::ShowEveryDialog(const Line& line, std::set<DWORD>& 
                 zq::ui::SetDialogScript(did, [&](HWND window) {
                     ran = true;
                     EXPECT_EQ(Missing(window), std::vector<std::string>{});
-                    if (UIProc::CDialogCommon* dialog = DialogOf(window)) {
+                    if (UIProc::CDialogCommon* dialog = EveryPageAndDialogDialogOf(window)) {
                         EXPECT_EQ(zq::test::gallery::Faults(*dialog), std::vector<std::string>{});
                         AddTypes(*dialog, made);
                         colour = dynamic_cast<UIProc::CDialogColorManage*>(dialog) != nullptr;
@@ -273,23 +275,24 @@ void EveryPageAndDialogTest::ShowEveryDialog(const Line& line, std::set<DWORD>& 
             // management method: it opens once on each of them.
             UICore::CUICore* engine = package->GetDataManager()->GetUICore();
             UICore::AccessorList methods;
-            if (!colour || engine->GetElementList(kColorMethod, &methods, 0) != S_OK)
+            if (!colour || engine->GetElementList(kEveryPageAndDialogColorMethod, &methods, 0) != S_OK)
                 continue;
             DWORD before = 0;
-            engine->GetCurrentElementId(kColorMethod, &before, 0);
+            engine->GetCurrentElementId(kEveryPageAndDialogColorMethod, &before, 0);
             for (const UICore::CNodeDataAccessor& method : methods) {
                 SCOPED_TRACE("colour management method " + std::to_string(method.id2));
-                ASSERT_TRUE(package->GetDataManager()->SetItemValue(kColorMethod, method.id2, 0, nullptr, 0, 0, 0));
+                ASSERT_TRUE(package->GetDataManager()->SetItemValue(kEveryPageAndDialogColorMethod, method.id2, 0,
+                                                                    nullptr, 0, 0, 0));
                 run();
             }
-            package->GetDataManager()->SetItemValue(kColorMethod, before, 0, nullptr, 0, 0, 0);
+            package->GetDataManager()->SetItemValue(kEveryPageAndDialogColorMethod, before, 0, nullptr, 0, 0, 0);
         }
     }
 }
 
 TEST_F(EveryPageAndDialogTest, EveryDialogOfTheTemplateOpensWithAllItsControls)
 {
-    for (const Line& line : kLines) {
+    for (const EveryPageAndDialogLine& line : kLines) {
         std::set<DWORD> made;
         ShowEveryDialog(line, made);
     }
@@ -347,7 +350,7 @@ const std::map<DWORD, const char*>& Unplaced()
 TEST_F(EveryPageAndDialogTest, EveryControlTypeOfTheFactoriesIsPlacedOnASamplePage)
 {
     std::map<int, std::set<DWORD>> made;
-    for (const Line& line : kLines) {
+    for (const EveryPageAndDialogLine& line : kLines) {
         ShowEveryPage(line, made[line.code]);
         ShowEveryDialog(line, made[line.code]);
     }
@@ -382,13 +385,13 @@ TEST_F(EveryPageAndDialogTest, TheChecksNameAControlMovedOutOfItsPage)
 {
     auto sheets = OpenSheets(kLines[0], UIProc::CallerKind::DocumentSheets);
     ASSERT_NE(sheets, nullptr);
-    g_sheets = sheets.get();
+    EveryPageAndDialogG_sheets = sheets.get();
     g_device = false;
     std::vector<std::string> moved, laidOver, tooLong, blank;
     zq::ui::QueuePropertySheetScript([&](HWND sheet) {
         SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
         const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-        UIProc::CDialogCommon* dialog = DialogOf(page);
+        UIProc::CDialogCommon* dialog = EveryPageAndDialogDialogOf(page);
         ASSERT_NE(dialog, nullptr);
         // Only what the changes below bring counts.
         const auto added = [](std::vector<std::string> before, std::vector<std::string> after) {
@@ -421,8 +424,8 @@ TEST_F(EveryPageAndDialogTest, TheChecksNameAControlMovedOutOfItsPage)
         SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     });
     DWORD result = 0;
-    EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 0, &result), CPSUI_CANCEL);
-    g_sheets = nullptr;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, EveryPageAndDialogSheetFunction, 0, &result), CPSUI_CANCEL);
+    EveryPageAndDialogG_sheets = nullptr;
     EXPECT_NE(std::ranges::find(moved, "control 1009 (Button \"Collate\") lies outside its window"), moved.end())
         << testing::PrintToString(moved);
     ASSERT_FALSE(laidOver.empty());
@@ -466,11 +469,11 @@ TEST_F(EveryPageAndDialogTest, ThePreviewPicturesFollowPagesPerSheetPosterAndTwo
 {
     constexpr int kLayoutCombo = 1040;
     constexpr int kTwoSided = 1402;
-    for (const Line& line : kLines) {
+    for (const EveryPageAndDialogLine& line : kLines) {
         SCOPED_TRACE(line.code);
         auto sheets = OpenSheets(line, UIProc::CallerKind::DocumentSheets);
         ASSERT_NE(sheets, nullptr);
-        g_sheets = sheets.get();
+        EveryPageAndDialogG_sheets = sheets.get();
         g_device = false;
         std::map<std::string, std::array<std::vector<BYTE>, 2>> pictures;
         zq::ui::QueuePropertySheetScript([&](HWND sheet) {
@@ -495,8 +498,8 @@ TEST_F(EveryPageAndDialogTest, ThePreviewPicturesFollowPagesPerSheetPosterAndTwo
             SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         });
         DWORD result = 0;
-        EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 0, &result), CPSUI_CANCEL);
-        g_sheets = nullptr;
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, EveryPageAndDialogSheetFunction, 0, &result), CPSUI_CANCEL);
+        EveryPageAndDialogG_sheets = nullptr;
         ASSERT_EQ(pictures.size(), 5u) << "every choice was made";
         for (auto a = pictures.begin(); a != pictures.end(); ++a)
             for (auto b = std::next(a); b != pictures.end(); ++b)

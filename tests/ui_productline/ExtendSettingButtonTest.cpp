@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WORD kPage = 7200;
+constexpr WORD kExtendSettingButtonPage = 7200;
 constexpr DWORD kButtonWithSecond = 7201, kButtonWithoutSecond = 7202, kPrinterSetting = 7203;
 constexpr WORD kOwnDialog = 7210, kSecondDialog = 7220;
 constexpr WORD kFirstExtended = 5660, kSecondExtended = 5680, kService = 58051;
@@ -34,7 +34,7 @@ constexpr WORD kLanguage = 1041;
 constexpr char kMissingModule[] = "missing";
 
 // The dialogs of the tests, added to the framework's style template.
-const char kDialogs[] = R"(
+const char kExtendSettingButtonDialogs[] = R"(
     <DG DI="7200">
       <CL CL="7201" T="385" OI="7210" OI2="7220"/>
       <CL CL="7202" T="385" OI="7210"/>
@@ -52,7 +52,7 @@ const char kDialogs[] = R"(
 std::string StyleWithDialogs()
 {
     std::string style = DialogStyleTemplate();
-    style.insert(style.find("</DI>"), kDialogs);
+    style.insert(style.find("</DI>"), kExtendSettingButtonDialogs);
     return style;
 }
 
@@ -135,7 +135,7 @@ protected:
     Click ClickWith(DWORD controlId, std::initializer_list<WORD> keys)
     {
         Click click;
-        zq::ui::SetDialogScript(kPage, [&](HWND page) {
+        zq::ui::SetDialogScript(kExtendSettingButtonPage, [&](HWND page) {
             click.page = page;
             UIProc::CComCtrl* control = DialogOf(page)->FindControl(controlId);
             if (dynamic_cast<UIProc::CExtendSettingButton*>(control))
@@ -152,7 +152,7 @@ protected:
             zq::ui::ReleaseAllKeys();
             zq::ui::ClickButton(GetDlgItem(page, IDCANCEL));
         });
-        manager->RunDialog(nullptr, package.get(), kPage);
+        manager->RunDialog(nullptr, package.get(), kExtendSettingButtonPage);
         return click;
     }
 

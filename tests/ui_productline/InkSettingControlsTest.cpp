@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
+constexpr char16_t kInkSettingControlsDriver[] = u"ORVIX Universal Driver";
 constexpr DWORD kChangeFlags = 119;
 constexpr DWORD kQuietMode = 210;
-constexpr DWORD kMonitor = 222;
+constexpr DWORD kInkSettingControlsMonitor = 222;
 
 // The store and the quiet-mode controls' functions: quiet mode 0, 1, 2
 // (ProductLineFunctions), the paper checks and selective composite black.
@@ -53,11 +53,11 @@ protected:
     }
     bool Stored(const char16_t* name, DWORD* value)
     {
-        return log.store.QueryDWORDValue(kAUDFPrinterRoot, kDriver, nullptr, name, value) != FALSE;
+        return log.store.QueryDWORDValue(kAUDFPrinterRoot, kInkSettingControlsDriver, nullptr, name, value) != FALSE;
     }
     void Store(const char16_t* name, DWORD value)
     {
-        ASSERT_TRUE(log.store.SetDWORDValue(kAUDFPrinterRoot, kDriver, nullptr, name, value));
+        ASSERT_TRUE(log.store.SetDWORDValue(kAUDFPrinterRoot, kInkSettingControlsDriver, nullptr, name, value));
     }
 
     UsageLog log;
@@ -208,7 +208,7 @@ TEST_F(StmCheckTest, SwitchingTheMonitorOnStartsItForMonitorKindsThreeAndFour)
             PutInfo("kind3", MonitorRecord(c.variant));
         SetSwitch(1);
         ASSERT_TRUE(OpenWithStore(kMonitorBox));
-        data->SetItemValue(kMonitor, 0, 0, nullptr, 0, 0, 0);
+        data->SetItemValue(kInkSettingControlsMonitor, 0, 0, nullptr, 0, 0, 0);
         const std::size_t before = zq::LaunchJournal().size();
         RunWith(
             [&](HWND dialog) {
@@ -239,7 +239,7 @@ TEST_F(StmCheckTest, AMonitorThatWasOnIsNotStartedAgainAndClearingSwitchesItOff)
     PutInfo("kind3", MonitorRecord(1));
     SetSwitch(0);
     ASSERT_TRUE(OpenWithStore(kMonitorBox));
-    data->SetItemValue(kMonitor, 1, 0, nullptr, 0, 0, 0);
+    data->SetItemValue(kInkSettingControlsMonitor, 1, 0, nullptr, 0, 0, 0);
     std::size_t before = zq::LaunchJournal().size();
     RunWith([&](HWND dialog) { EXPECT_TRUE(IsChecked(dialog, 2103)); }, true);
     EXPECT_EQ(Switch(), 0u);
@@ -257,7 +257,7 @@ TEST_F(StmCheckTest, TheRegionSettingHidesTheBoxWhichThenWritesNothing)
     framePaths.SetIniString(73, u"1");
     SetSwitch(1);
     ASSERT_TRUE(OpenWithStore(kMonitorBox));
-    data->SetItemValue(kMonitor, 0, 0, nullptr, 0, 0, 0);
+    data->SetItemValue(kInkSettingControlsMonitor, 0, 0, nullptr, 0, 0, 0);
     RunWith(
         [&](HWND dialog) {
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 2103)));
@@ -380,7 +380,7 @@ TEST_F(InkSettingControlsTest, OkWritesTheBoxesAndAClearCompositeBoxDropsTheUser
     Store(u"SelectiveCompBk", 1);
     WCHAR path[260] = {};
     DWORD size = sizeof(path);
-    ASSERT_EQ(BuildPrinterUserKeyPath(nullptr, u"Office", kDriver, path, &size), 0u);
+    ASSERT_EQ(BuildPrinterUserKeyPath(nullptr, u"Office", kInkSettingControlsDriver, path, &size), 0u);
     {
         CZQRegCtrl key;
         ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, path, nullptr));
@@ -415,7 +415,7 @@ TEST_F(InkSettingControlsTest, ACheckedCompositeBoxKeepsTheUsersNoticeSwitch)
     Store(u"SelectiveCompBk", 1);
     WCHAR path[260] = {};
     DWORD size = sizeof(path);
-    ASSERT_EQ(BuildPrinterUserKeyPath(nullptr, u"Office", kDriver, path, &size), 0u);
+    ASSERT_EQ(BuildPrinterUserKeyPath(nullptr, u"Office", kInkSettingControlsDriver, path, &size), 0u);
     {
         CZQRegCtrl key;
         ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, path, nullptr));

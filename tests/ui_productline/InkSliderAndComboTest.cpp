@@ -153,11 +153,11 @@ TEST_F(InkSliderAndComboTest, StoringADensityPutsItsModeToThree)
 
 // --- the colour-management method combo ------------------------------------------------
 
-constexpr char kColorMethod[] = R"(<CL f="82" CL="2113" T="466"/>)";
+constexpr char kInkSliderAndComboColorMethod[] = R"(<CL f="82" CL="2113" T="466"/>)";
 
 TEST_F(InkSliderAndComboTest, MethodZeroStandsForItsChoicesUnlessTheColourModeIsOne)
 {
-    ASSERT_TRUE(OpenInk(ListFunction(83, {{4, 0}, {5, 0}}), kColorMethod));
+    ASSERT_TRUE(OpenInk(ListFunction(83, {{4, 0}, {5, 0}}), kInkSliderAndComboColorMethod));
     data->SetItemValue(82, 0, 0, nullptr, 0, 0, 0);
     data->SetItemValue(83, 5, 0, nullptr, 0, 0, 0);
     using UIProc::ColorMethodItem;

@@ -27,13 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInkLine = 1;
-constexpr int kPageLine = 2;
-constexpr WORD kStartPage = 101;
+constexpr int kLinePackagesInkLine = 1;
+constexpr int kLinePackagesPageLine = 2;
+constexpr WORD kLinePackagesStartPage = 101;
 constexpr DWORD kTestPageType = 9301;
 
 // clang-format off
-const std::vector<WORD> kQualityIcons = {6956, 6957, 6962, 6958, 6959, 6960, 6963, 6961, 6955};
+const std::vector<WORD> kLinePackagesQualityIcons = {6956, 6957, 6962, 6958, 6959, 6960, 6963, 6961, 6955};
 // clang-format on
 
 // Pages of the test's page rows, told apart by the line that made them.
@@ -89,32 +89,35 @@ protected:
 
 TEST_F(LinePackagesTest, TheUniversalPackageAsksTheInkSubManagerFirst)
 {
-    UIProc::InkLineFactories().AddPage(kTestPageType, &LinePage<kInkLine>::Make);
-    UIProc::PageLineFactories().AddPage(kTestPageType, &LinePage<kPageLine>::Make);
+    UIProc::InkLineFactories().AddPage(kTestPageType, &LinePage<kLinePackagesInkLine>::Make);
+    UIProc::PageLineFactories().AddPage(kTestPageType, &LinePage<kLinePackagesPageLine>::Make);
     for (DriverLine printer : {DriverLine::Page, DriverLine::Ink}) {
-        const int line = printer == DriverLine::Ink ? kInkLine : kPageLine;
+        const int line = printer == DriverLine::Ink ? kLinePackagesInkLine : kLinePackagesPageLine;
         auto package = OpenUniversal(line, printer);
         ASSERT_NE(package, nullptr) << line;
-        auto page = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, kStartPage, package.get());
-        EXPECT_NE(dynamic_cast<LinePage<kInkLine>*>(page.get()), nullptr)
+        auto page = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, kLinePackagesStartPage,
+                                                                         package.get());
+        EXPECT_NE(dynamic_cast<LinePage<kLinePackagesInkLine>*>(page.get()), nullptr)
             << line << ": the ink table has no line test and is asked first";
     }
     UIProc::InkLineFactories() = savedInk;
-    auto package = OpenUniversal(kPageLine, DriverLine::Page);
+    auto package = OpenUniversal(kLinePackagesPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
-    auto page = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, kStartPage, package.get());
-    EXPECT_NE(dynamic_cast<LinePage<kPageLine>*>(page.get()), nullptr) << "then the page table";
+    auto page = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, kLinePackagesStartPage,
+                                                                     package.get());
+    EXPECT_NE(dynamic_cast<LinePage<kLinePackagesPageLine>*>(page.get()), nullptr) << "then the page table";
     auto plain = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, 103, package.get());
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(dynamic_cast<LinePage<kPageLine>*>(plain.get()), nullptr) << "a page without a row is the common one";
+    EXPECT_EQ(dynamic_cast<LinePage<kLinePackagesPageLine>*>(plain.get()), nullptr)
+        << "a page without a row is the common one";
 }
 
 TEST_F(LinePackagesTest, APagePrinterInTheUniversalPackageMixesBothLines)
 {
-    auto package = OpenUniversal(kPageLine, DriverLine::Page);
+    auto package = OpenUniversal(kLinePackagesPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
     UIProc::CUIProcManagerCommon& manager = *package->GetUIProcManager();
-    EXPECT_EQ(Record(9, &UIProc::CUIProcManagerCommon::GetQualityIconIds, manager), kQualityIcons);
+    EXPECT_EQ(Record(9, &UIProc::CUIProcManagerCommon::GetQualityIconIds, manager), kLinePackagesQualityIcons);
     const std::vector<WORD> sizes = Record(16, &UIProc::CUIProcManagerCommon::GetPaperSizeIds, manager);
     EXPECT_EQ(sizes,
               (std::vector<WORD>{2764, 3255, 3257, 4117, 3860, 4115, 3334, 4638, 3909, 0, 3910, 3911, 0, 0, 0, 0}));
@@ -139,7 +142,7 @@ TEST_F(LinePackagesTest, APagePrinterInTheUniversalPackageMixesBothLines)
 
 TEST_F(LinePackagesTest, AnInkPrinterInTheUniversalPackageHasTheInkTablesAndQualityText)
 {
-    auto package = OpenUniversal(kInkLine, DriverLine::Ink);
+    auto package = OpenUniversal(kLinePackagesInkLine, DriverLine::Ink);
     ASSERT_NE(package, nullptr);
     UIProc::CUIProcManagerCommon& manager = *package->GetUIProcManager();
     UIProc::IUIDataManager* data = package->GetDataManager();
@@ -161,7 +164,7 @@ TEST_F(LinePackagesTest, AnInkPrinterInTheUniversalPackageHasTheInkTablesAndQual
 
 TEST_F(LinePackagesTest, ResetToDefaultsRecordsTheQuietModeChoiceOfAnInkPrinter)
 {
-    auto package = OpenUniversal(kInkLine, DriverLine::Ink);
+    auto package = OpenUniversal(kLinePackagesInkLine, DriverLine::Ink);
     ASSERT_NE(package, nullptr);
     UIProc::IUIDataManager* data = package->GetDataManager();
     DataMgr::CDataManagerUniv* dataManager = package->GetDataManagerUniv();
@@ -181,7 +184,7 @@ TEST_F(LinePackagesTest, TheInkPackageHoldsTheInkSubManagerAlone)
     ASSERT_NE(ink.GetUIProcManager(), nullptr);
     auto* inkView = dynamic_cast<UIProc::CDataManagerUIView*>(ink.GetDataManager());
     ASSERT_NE(inkView, nullptr);
-    EXPECT_EQ(inkView->Get()->GetProductLine(), kInkLine);
+    EXPECT_EQ(inkView->Get()->GetProductLine(), kLinePackagesInkLine);
     EXPECT_EQ(ink.GetUIProcManager()->GetCustomMessageDialogID(), 4090u);
     EXPECT_EQ(Record(3, &UIProc::CUIProcManagerCommon::GetLineIdsC, *ink.GetUIProcManager()),
               (std::vector<WORD>{3384, 3392, 3399}));
@@ -193,7 +196,7 @@ TEST_F(LinePackagesTest, ThePagePackageHoldsThePageSubManagerAlone)
     ASSERT_EQ(page.Initialize(driver.Printer(DriverLine::Page), nullptr, 1, 0), 1);
     auto* pageView = dynamic_cast<UIProc::CDataManagerUIView*>(page.GetDataManager());
     ASSERT_NE(pageView, nullptr);
-    EXPECT_EQ(pageView->Get()->GetProductLine(), kPageLine);
+    EXPECT_EQ(pageView->Get()->GetProductLine(), kLinePackagesPageLine);
     UIProc::CUIProcManagerCommon& pageManager = *page.GetUIProcManager();
     EXPECT_EQ(Record(9, &UIProc::CUIProcManagerCommon::GetQualityIconIds, pageManager), std::vector<WORD>(9, 0))
         << "without the ink sub-manager nobody writes the quality icons";

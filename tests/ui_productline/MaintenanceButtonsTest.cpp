@@ -109,14 +109,14 @@ TEST(InkOrderQueryTest, OnlyWebAddressesAreOpened)
 
 namespace {
 
-constexpr WORD kPage = 7200;
+constexpr WORD kMaintenanceButtonsPage = 7200;
 constexpr DWORD kCleaning = 7204, kNozzleCheck = 7205, kAlignment = 7206, kPowerCleaning = 7207,
-                kPowerCleaningText = 7208, kMonitor = 7209, kInkLevels = 7211, kOrder = 7212;
+                kPowerCleaningText = 7208, kMaintenanceButtonsMonitor = 7209, kInkLevels = 7211, kOrder = 7212;
 constexpr char kPrinterName[] = "Office";
 constexpr char16_t kOrderKey[] = u"SOFTWARE\\ORVIX\\ORVIX Universal Driver IO_URL";
 constexpr char kSupportAddress[] = "https://support.orvix.example/order?model=ZQ100";
 
-const char kDialogs[] = R"(
+const char kMaintenanceButtonsDialogs[] = R"(
     <DG DI="7200">
       <CL CL="7204" T="210" f="605"/>
       <CL CL="7205" T="210" f="604"/>
@@ -139,10 +139,10 @@ const char kMessages[] = R"(
     <MG m="81" CI="5010" TI="7233" BT="1"/>
 )";
 
-std::string Style()
+std::string MaintenanceButtonsStyle()
 {
     std::string style = DialogStyleTemplate();
-    style.insert(style.find("</DI>"), kDialogs);
+    style.insert(style.find("</DI>"), kMaintenanceButtonsDialogs);
     style.insert(style.find("</MI>"), kMessages);
     return style;
 }
@@ -154,7 +154,7 @@ protected:
         ProductLineFixture::SetUp();
         ASSERT_NE(printer, nullptr);
         UIProc::RegisterInkButtonFactories(UIProc::InkLineFactories(), UIProc::PageLineFactories());
-        WriteStyle(Style());
+        WriteStyle(MaintenanceButtonsStyle());
         ASSERT_NO_FATAL_FAILURE(InstallMonitorStandins());
     }
     // The line with the texts of the buttons' messages.
@@ -194,7 +194,7 @@ protected:
     PageRun RunPage(DWORD controlId, bool click = true, int endWith = IDCANCEL)
     {
         PageRun run;
-        zq::ui::SetDialogScript(kPage, [&](HWND page) {
+        zq::ui::SetDialogScript(kMaintenanceButtonsPage, [&](HWND page) {
             UIProc::CComCtrl* control = DialogOf(page)->FindControl(controlId);
             if (control) {
                 run.state = control->AdjustState(UIProc::ControlState::Normal);
@@ -208,7 +208,7 @@ protected:
                 run.answer = button->OnClick();
             zq::ui::ClickButton(GetDlgItem(page, endWith));
         });
-        manager->RunDialog(nullptr, package.get(), kPage);
+        manager->RunDialog(nullptr, package.get(), kMaintenanceButtonsPage);
         return run;
     }
 
@@ -302,7 +302,7 @@ TEST_F(MaintenanceButtonsTest, AMonitorThatCannotStartShowsMessage26)
     Put("stminfo", "kind3", InkMonitorRecord(1));
     ASSERT_TRUE(OpenInkLine());
     const std::size_t before = zq::LaunchJournal().size();
-    EXPECT_EQ(RunPage(kMonitor).answer, 1);
+    EXPECT_EQ(RunPage(kMaintenanceButtonsMonitor).answer, 1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"The status monitor cannot be started."});
     const auto journal = zq::LaunchJournal();
     ASSERT_EQ(journal.size(), before + 1) << "the monitor's program was asked to start";
@@ -424,7 +424,7 @@ TEST_F(MaintenanceButtonsTest, TheInkLevelsButtonSwitchesMonitoringOnOnlyWhenThe
 TEST_F(MaintenanceButtonsTest, TheMonitorButtonsAskForTheMonitorOnceAndAreDisabledWithoutOne)
 {
     Put("stminfo", "kind3", InkMonitorRecord(1));
-    for (const DWORD button : {kMonitor, kInkLevels}) {
+    for (const DWORD button : {kMaintenanceButtonsMonitor, kInkLevels}) {
         SCOPED_TRACE(button);
         for (const bool noMonitor : {false, true}) {
             Put("stminfo", "result", noMonitor ? "-2" : "1");
@@ -432,7 +432,7 @@ TEST_F(MaintenanceButtonsTest, TheMonitorButtonsAskForTheMonitorOnceAndAreDisabl
             ASSERT_TRUE(OpenInkLine());
             int first = -1;
             int later = -1;
-            zq::ui::SetDialogScript(kPage, [&](HWND page) {
+            zq::ui::SetDialogScript(kMaintenanceButtonsPage, [&](HWND page) {
                 UIProc::CComCtrl* control = DialogOf(page)->FindControl(button);
                 ASSERT_NE(control, nullptr);
                 first = control->AdjustState(UIProc::ControlState::Normal);
@@ -442,7 +442,7 @@ TEST_F(MaintenanceButtonsTest, TheMonitorButtonsAskForTheMonitorOnceAndAreDisabl
                 EXPECT_EQ(control->AdjustState(UIProc::ControlState::Hidden), UIProc::ControlState::Hidden);
                 zq::ui::ClickButton(GetDlgItem(page, IDCANCEL));
             });
-            manager->RunDialog(nullptr, package.get(), kPage);
+            manager->RunDialog(nullptr, package.get(), kMaintenanceButtonsPage);
             const int expected = noMonitor ? UIProc::ControlState::Disabled : UIProc::ControlState::Normal;
             EXPECT_EQ(first, expected);
             EXPECT_EQ(later, expected) << "the answer of the first refresh holds";

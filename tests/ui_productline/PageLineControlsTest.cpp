@@ -171,7 +171,7 @@ TEST_F(PageMonitorButtonsTest, AMonitorThatDoesNotStartShowsMessage26)
 
 namespace {
 
-constexpr WORD kUserPaperDialog = 292;
+constexpr WORD kPageLineControlsUserPaperDialog = 292;
 constexpr int kWidthEdit = 2923, kOtherRange = 2928, kOK = 1;
 constexpr DWORD kLimitsFid = 404, kRangeOnlyFid = 460;
 constexpr UINT kLimitMessageText = 5963;
@@ -240,12 +240,12 @@ protected:
     }
     int Run(const std::function<void(HWND)>& script)
     {
-        zq::ui::SetDialogScript(kUserPaperDialog, [&](HWND dialog) {
+        zq::ui::SetDialogScript(kPageLineControlsUserPaperDialog, [&](HWND dialog) {
             script(dialog);
             if (IsWindowVisible(dialog))
                 zq::ui::PressKey(dialog, VK_ESCAPE);
         });
-        return manager->RunDialog(nullptr, package.get(), kUserPaperDialog);
+        return manager->RunDialog(nullptr, package.get(), kPageLineControlsUserPaperDialog);
     }
     std::u16string Text(UINT id)
     {

@@ -36,11 +36,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInkLine = 1;
-constexpr int kPageLine = 2;
-constexpr WORD kUserPaperDialog = 292;
+constexpr int kPageTablesInkLine = 1;
+constexpr int kPageTablesPageLine = 2;
+constexpr WORD kPageTablesUserPaperDialog = 292;
 constexpr WORD kPasswordDialog = 5550;
-constexpr WORD kStartPage = 101;
+constexpr WORD kPageTablesStartPage = 101;
 constexpr WORD kPaperAlertDialog = 7850;
 
 class PageTablesTest : public testing::Test {
@@ -95,10 +95,10 @@ TEST_F(PageTablesTest, AnInkPrinterInTheUniversalPackageGetsThePageDialogsTheInk
     for (const Case c : {Case{"352", 0}, Case{"432", 1}}) {
         SCOPED_TRACE(c.passwordType);
         WriteTemplate("<DG DI=\"5550\" T=\"352\">", std::string("<DG DI=\"5550\" T=\"") + c.passwordType + "\">");
-        auto package = OpenUniversal(kInkLine, DriverLine::Ink);
+        auto package = OpenUniversal(kPageTablesInkLine, DriverLine::Ink);
         ASSERT_NE(package, nullptr);
         UIProc::CUIProcManagerCommon& manager = *package->GetUIProcManager();
-        auto paper = manager.CreateDialog(kUserPaperDialog, package.get(), nullptr, nullptr);
+        auto paper = manager.CreateDialog(kPageTablesUserPaperDialog, package.get(), nullptr, nullptr);
         EXPECT_NE(dynamic_cast<UIProc::CDialogUserPaperSizePage*>(paper.get()), nullptr);
         auto password = manager.CreateDialog(kPasswordDialog, package.get(), nullptr, nullptr);
         auto* page = dynamic_cast<UIProc::CPassWordDlgPage*>(password.get());
@@ -110,15 +110,17 @@ TEST_F(PageTablesTest, AnInkPrinterInTheUniversalPackageGetsThePageDialogsTheInk
 TEST_F(PageTablesTest, TypesOutsideThePageTableMakeNothingThere)
 {
     WriteTemplate("<DG DI=\"292\" T=\"292\">", "<DG DI=\"292\" T=\"291\">");
-    auto package = OpenUniversal(kInkLine, DriverLine::Ink);
+    auto package = OpenUniversal(kPageTablesInkLine, DriverLine::Ink);
     ASSERT_NE(package, nullptr);
     auto* data = package->GetDataManager();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(data, kUserPaperDialog, package.get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(data, kPageTablesUserPaperDialog, package.get(), nullptr, nullptr),
+              nullptr);
     EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(data, 9999, package.get(), nullptr, nullptr), nullptr)
         << "no dialog node";
-    EXPECT_EQ(UIProc::PageLineFactories().MakeDialog(nullptr, kUserPaperDialog, package.get(), nullptr, nullptr),
-              nullptr)
+    EXPECT_EQ(
+        UIProc::PageLineFactories().MakeDialog(nullptr, kPageTablesUserPaperDialog, package.get(), nullptr, nullptr),
+        nullptr)
         << "no data manager";
 }
 
@@ -126,14 +128,15 @@ TEST_F(PageTablesTest, APageLinePageAppliesWithoutAPaperCheck)
 {
     WriteTemplate("<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"301\"",
                   "<PS DI=\"101\" D=\"t\" HS=\"t\" c=\"1101\" T=\"303\"");
-    auto package = OpenUniversal(kPageLine, DriverLine::Page);
+    auto package = OpenUniversal(kPageTablesPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
     int alerts = 0;
     zq::ui::SetDialogScript(kPaperAlertDialog, [&](HWND dialog) {
         ++alerts;
         EndDialog(dialog, IDCANCEL);
     });
-    auto page = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, kStartPage, package.get());
+    auto page = package->GetUIProcManager()->CreatePropertySheetPage(nullptr, nullptr, kPageTablesStartPage,
+                                                                     package.get());
     auto* linePage = dynamic_cast<UIProc::CPropertySheetPage*>(page.get());
     ASSERT_NE(linePage, nullptr);
     NMHDR header{};
@@ -147,13 +150,13 @@ TEST_F(PageTablesTest, ThePageControlRowsMakeTheLineClasses)
     WriteTemplate("<DG DI=\"292\" T=\"292\">", "<DG DI=\"292\" T=\"292\"><CL CL=\"9001\" T=\"211\"/>"
                                                "<CL CL=\"9002\" T=\"318\"/><CL CL=\"9003\" f=\"10\" T=\"245\"/>"
                                                "<CL CL=\"9004\" T=\"438\"/><CL CL=\"9005\" T=\"999\"/>");
-    auto package = OpenUniversal(kPageLine, DriverLine::Page);
+    auto package = OpenUniversal(kPageTablesPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
     auto* templates = package->GetDataManager()->GetStyleTemplateManager();
     ASSERT_NE(templates, nullptr);
-    UIRes::CUSTDialogInfo* dialogNode = templates->FindDialogInfo(kUserPaperDialog, 0);
+    UIRes::CUSTDialogInfo* dialogNode = templates->FindDialogInfo(kPageTablesUserPaperDialog, 0);
     ASSERT_NE(dialogNode, nullptr);
-    UIProc::CDialogCommon dialog(kUserPaperDialog, package.get());
+    UIProc::CDialogCommon dialog(kPageTablesUserPaperDialog, package.get());
     using Check = bool (*)(UIProc::CComCtrl*);
     // clang-format off
     const std::pair<DWORD, Check> rows[] = {
@@ -184,12 +187,12 @@ TEST_F(PageTablesTest, ThePageTableMakesThePageLinesPreviewAndListPictures)
 {
     WriteTemplate("<DG DI=\"292\" T=\"292\">",
                   "<DG DI=\"292\" T=\"292\"><CL CL=\"36500\" T=\"331\"/><CL CL=\"36501\" T=\"285\"/>");
-    auto package = OpenUniversal(kPageLine, DriverLine::Page);
+    auto package = OpenUniversal(kPageTablesPageLine, DriverLine::Page);
     ASSERT_NE(package, nullptr);
     UIRes::CUSTDialogInfo* dialogNode = package->GetDataManager()->GetStyleTemplateManager()->FindDialogInfo(
-        kUserPaperDialog, 0);
+        kPageTablesUserPaperDialog, 0);
     ASSERT_NE(dialogNode, nullptr);
-    UIProc::CDialogCommon dialog(kUserPaperDialog, package.get());
+    UIProc::CDialogCommon dialog(kPageTablesUserPaperDialog, package.get());
     int made = 0;
     for (auto& node : dialogNode->GetControls()) {
         DWORD id = 0;

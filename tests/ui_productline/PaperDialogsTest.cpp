@@ -30,7 +30,7 @@ std::u16string Text(HWND dialog, int id)
     return buffer;
 }
 
-void Pump()
+void PaperDialogsPump()
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -98,16 +98,16 @@ TEST_F(PaperDialogsTest, TheInformationDialogShowsTheReportedPaperAndRefreshesOn
 
         Report({{Tray::Rear, Paper::Photo, Paper::A5, 0, 0, 0}});
         zq::AdvanceFakeClock(kPaperRefreshMs - 1);
-        Pump();
+        PaperDialogsPump();
         EXPECT_EQ(u": Plain Paper", Text(dialog, 2152));
         zq::AdvanceFakeClock(1);
-        Pump();
+        PaperDialogsPump();
         EXPECT_EQ(u": Photo Paper", Text(dialog, 2152)) << "timer 201 refreshed the texts";
         EXPECT_EQ(u": A5", Text(dialog, 2153));
 
         Report({{Tray::Rear, Paper::Plain, Paper::A4, 0, 0, 0}});
         zq::AdvanceFakeClock(kPaperRefreshMs);
-        Pump();
+        PaperDialogsPump();
         EXPECT_EQ(u": Plain Paper", Text(dialog, 2152)) << "the timer is armed again after each tick";
         EndDialog(dialog, IDOK);
     });

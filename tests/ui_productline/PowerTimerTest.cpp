@@ -14,7 +14,7 @@ namespace {
 
 enum TimerIndex { kAutoOff = 0, kSleep = 1, kAutoOn = 2, kOffDisconnected = 3 };
 
-std::vector<DWORD> Values(const std::vector<SPowerTimerChoice>& choices)
+std::vector<DWORD> PowerTimerValues(const std::vector<SPowerTimerChoice>& choices)
 {
     std::vector<DWORD> values;
     for (const SPowerTimerChoice& choice : choices)
@@ -86,7 +86,7 @@ TEST(PowerTimerChoices, ListsAndRangesAreReadAndBadTextsRefused)
         std::vector<SPowerTimerChoice> choices;
         EXPECT_EQ(ParseTimerChoices(c.text, 1, 0, choices), c.accepted);
         if (!c.values.empty()) {
-            EXPECT_EQ(Values(choices), c.values);
+            EXPECT_EQ(PowerTimerValues(choices), c.values);
         }
     }
     std::vector<SPowerTimerChoice> thousand;

@@ -29,11 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WORD kDialog = 2250;
+constexpr WORD kPrinterInfoDialogDialog = 2250;
 constexpr int kDuplexGroup = 2252, kDuplexBox = 2251, kPrinterIdBox = 2253, kIdSheetButton = 2254, kCondition = 2255,
               kPage1 = 2256, kPage2 = 2257, kReading = 2258, kOffCondition = 2260, kOffList = 2261, kOffSend = 2262,
               kSleepList = 2264, kSleepSpin = 2265, kSleepUpDown = 2266, kSleepRange = 2267;
-constexpr char16_t kDriver[] = u"ORVIX Universal Driver";
+constexpr char16_t kPrinterInfoDialogDriver[] = u"ORVIX Universal Driver";
 constexpr char16_t kPrinter[] = u"Office";
 constexpr DWORD kUnreported = 0xFFFFFFFFu;
 
@@ -167,7 +167,7 @@ std::string InkRecord()
 
 // The fixture's style template with the printer information dialog and its
 // two messages added.
-std::string Style()
+std::string PrinterInfoDialogStyle()
 {
     std::string xml = DialogStyleTemplate();
     xml.insert(xml.find("</DI>"), R"(<DG DI="2250" T="307">
@@ -214,7 +214,7 @@ protected:
         }
         WriteFileBytes(Folder("stminfo") / "kind3", InkRecord());
         WriteFileBytes(Folder("stmcomm") / "channel2", "0");
-        WriteStyle(Style());
+        WriteStyle(PrinterInfoDialogStyle());
         UIProc::RegisterPrinterInfoFactories(UIProc::InkLineFactories());
     }
     void TearDown() override
@@ -278,17 +278,19 @@ protected:
     }
     void PutStatus(const std::string& reply, DWORD flag)
     {
-        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"KX_STATUS",
+        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"KX_STATUS",
                                          reinterpret_cast<const BYTE*>(reply.data()),
                                          static_cast<DWORD>(reply.size())));
         const BYTE bytes[4] = {static_cast<BYTE>(flag), 0, 0, 0};
-        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"KX_FLAG", bytes, 4));
+        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"KX_FLAG", bytes, 4));
     }
     int Flag()
     {
         BYTE bytes[4] = {};
         DWORD size = 4;
-        return store.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"KX_FLAG", bytes, &size) ? bytes[0] : -1;
+        return store.QueryBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"KX_FLAG", bytes, &size)
+                   ? bytes[0]
+                   : -1;
     }
     // Lets `ms` of the faked clock pass one millisecond at a time, running
     // every timer that falls due.
@@ -306,7 +308,7 @@ protected:
     {
         BYTE record[8] = {};
         DWORD size = sizeof(record);
-        if (!store.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"ZQHT_INFO", record, &size))
+        if (!store.QueryBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"ZQHT_INFO", record, &size))
             return {};
         return std::vector<BYTE>(record, record + size);
     }
@@ -321,7 +323,7 @@ TEST_F(PrinterInfoDialogTest, PollsUntilTheFreshStatusArrivesThenShowsTheCounter
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
     zq::SetFakeClock(1'700'000'000'000);
     bool ran = false;
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         ran = true;
         EXPECT_EQ(Flag(), 0) << "a fresh status was asked for";
         EXPECT_EQ(Text(dialog, kCondition), u"Reading...");
@@ -339,7 +341,7 @@ TEST_F(PrinterInfoDialogTest, PollsUntilTheFreshStatusArrivesThenShowsTheCounter
             << "the printer-ID sheet is offered only without a status";
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    EXPECT_EQ(manager->RunDialog(nullptr, package.get(), kDialog), IDCANCEL);
+    EXPECT_EQ(manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog), IDCANCEL);
     EXPECT_TRUE(ran);
 }
 
@@ -347,7 +349,7 @@ TEST_F(PrinterInfoDialogTest, AFlagThatStaysZeroKeepsThePollingGoingUntilTheDial
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         for (int round = 0; round < 5; ++round) {
             Pump(200);
             EXPECT_EQ(Text(dialog, kCondition), u"Reading...") << round;
@@ -358,14 +360,14 @@ TEST_F(PrinterInfoDialogTest, AFlagThatStaysZeroKeepsThePollingGoingUntilTheDial
         EXPECT_EQ(Text(dialog, kPage1), u"4") << "the polling was still running after a second";
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    EXPECT_EQ(manager->RunDialog(nullptr, package.get(), kDialog), IDCANCEL);
+    EXPECT_EQ(manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog), IDCANCEL);
 }
 
 TEST_F(PrinterInfoDialogTest, AFailedRequestOffersThePrinterIdSheet)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         PutStatus(StatusReply(4, 0, {1000, 1300}), 1);
         Pump(10);
         EXPECT_EQ(Text(dialog, kCondition), u"The printer status cannot be read.");
@@ -374,7 +376,7 @@ TEST_F(PrinterInfoDialogTest, AFailedRequestOffersThePrinterIdSheet)
         EXPECT_EQ(Text(dialog, kReading), u"") << "not available shows no reading text";
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
 }
 
 // The duplex group frames the duplex box: it is never shown without it, for
@@ -390,14 +392,14 @@ class PrinterInfoDuplexGroupTest : public PrinterInfoDialogTest,
 TEST_P(PrinterInfoDuplexGroupTest, TheDuplexGroupIsShownOnlyWithItsBox)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(GetParam().flags, true));
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         const bool group = IsWindowVisible(GetDlgItem(dialog, kDuplexGroup)) != 0;
         const bool box = IsWindowVisible(GetDlgItem(dialog, kDuplexBox)) != 0;
         EXPECT_EQ(group, GetParam().shown);
         EXPECT_TRUE(box || !group) << "an empty duplex group";
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -413,14 +415,14 @@ TEST_F(PrinterInfoDialogTest, ATotalOnlyModelShowsTheSumOfTheCountersItReports)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(UIProc::PinfoModel::TotalCounterOnly));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         PutStatus(StatusReply(4, 0, {kUnreported, 0, 10, kUnreported, 5}), 2);
         Pump(10);
         EXPECT_EQ(Text(dialog, kPage1), u"15");
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kPage2)));
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
 }
 
 TEST_F(PrinterInfoDialogTest, APrinterIdOutOfRangeOrEmptyShowsMessage22AndStoresNothing)
@@ -430,8 +432,9 @@ TEST_F(PrinterInfoDialogTest, APrinterIdOutOfRangeOrEmptyShowsMessage22AndStores
     for (const char16_t* typed : {u"256", u"", u"99999999999999"}) {
         zq::ui::ClearMessageBoxes();
         const BYTE before[8] = {1, 7, 0, 0, 0, 0, 0, 0};
-        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"ZQHT_INFO", before, 8));
-        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        ASSERT_TRUE(
+            store.SetBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"ZQHT_INFO", before, 8));
+        zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
             PutStatus(StatusReply(4, 0, {}), 1);
             Pump(10);
             zq::ui::ClickButton(GetDlgItem(dialog, kIdSheetButton));
@@ -444,7 +447,7 @@ TEST_F(PrinterInfoDialogTest, APrinterIdOutOfRangeOrEmptyShowsMessage22AndStores
             EXPECT_EQ(zq::ui::ShownMessageBoxes()[0].text, u"Type a printer ID from 0 to 255.");
             zq::ui::PressKey(dialog, VK_ESCAPE);
         });
-        manager->RunDialog(nullptr, package.get(), kDialog);
+        manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
         EXPECT_EQ(StoredId(), std::vector<BYTE>(before, before + 8)) << zq::WideToUtf8(typed);
     }
 }
@@ -453,7 +456,7 @@ TEST_F(PrinterInfoDialogTest, AnAcceptedPrinterIdBecomesByteOneOfTheRecord)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(UIProc::PinfoModel::ShowsPrinterId));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         PutStatus(StatusReply(4, 0, {}), 1);
         Pump(10);
         EXPECT_EQ(Text(dialog, kPrinterIdBox), u"0") << "{1, 0} written when none is stored";
@@ -461,7 +464,7 @@ TEST_F(PrinterInfoDialogTest, AnAcceptedPrinterIdBecomesByteOneOfTheRecord)
         zq::ui::ReplaceText(GetDlgItem(dialog, kPrinterIdBox), u"255");
         zq::ui::PressKey(dialog, VK_RETURN);
     });
-    EXPECT_EQ(manager->RunDialog(nullptr, package.get(), kDialog), IDOK);
+    EXPECT_EQ(manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog), IDOK);
     EXPECT_EQ(StoredId(), (std::vector<BYTE>{1, 255, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty());
     std::vector<zq::SpoolJob> jobs;
@@ -473,15 +476,16 @@ TEST_F(PrinterInfoDialogTest, AnAcceptedPrinterIdBecomesByteOneOfTheRecord)
 TEST_F(PrinterInfoDialogTest, ThePowerOffTimeIsSnappedShownAndSentAsASettingJob)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
-    ASSERT_TRUE(store.SetDWORDValue(kAUDFPrinterRoot, kDriver, kPrinter, u"AUTO_OFF_TIME", 45));
+    ASSERT_TRUE(store.SetDWORDValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"AUTO_OFF_TIME", 45));
     // What the printer answers when the dialog reads the timer back.
     WriteFileBytes(Folder("stmcomm") / "reply", "@BDC PS\r\not:01;60;\r\n");
     zq::SetFakeClock(1'700'000'000'000);
     std::int64_t sendStarted = 0;
     std::int64_t sendEnded = 0;
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         DWORD stored = 0;
-        EXPECT_TRUE(store.QueryDWORDValue(kAUDFPrinterRoot, kDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
+        EXPECT_TRUE(
+            store.QueryDWORDValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
         EXPECT_EQ(stored, 30u) << "45 snaps to 30, the tie going to the lower";
         EXPECT_EQ(SendDlgItemMessageW(dialog, kOffList, CB_GETCOUNT, 0, 0), 10);
         zq::ui::SelectComboItem(GetDlgItem(dialog, kOffList), 6); // 2 hours
@@ -490,7 +494,7 @@ TEST_F(PrinterInfoDialogTest, ThePowerOffTimeIsSnappedShownAndSentAsASettingJob)
         sendEnded = zq::MonotonicMs();
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
     EXPECT_EQ(sendEnded - sendStarted, 900) << "the dialog waits 900 ms of the virtual clock";
     std::vector<zq::SpoolJob> jobs;
     ASSERT_EQ(zq::ListSpoolJobs(kPrinter, jobs), static_cast<DWORD>(ERROR_SUCCESS));
@@ -504,28 +508,28 @@ TEST_F(PrinterInfoDialogTest, ThePowerOffTimeIsSnappedShownAndSentAsASettingJob)
                                 std::string("SV\0\0", 4) + std::string("\x1B\0\0\0", 4);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), header + entry + command);
     DWORD stored = 0;
-    EXPECT_TRUE(store.QueryDWORDValue(kAUDFPrinterRoot, kDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
+    EXPECT_TRUE(store.QueryDWORDValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
     EXPECT_EQ(stored, 120u) << "the sent value is kept";
 }
 
 TEST_F(PrinterInfoDialogTest, AStoredValueAboveTheLargestChoiceBecomesTheLargest)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
-    ASSERT_TRUE(store.SetDWORDValue(kAUDFPrinterRoot, kDriver, kPrinter, u"AUTO_OFF_TIME", 1000));
+    ASSERT_TRUE(store.SetDWORDValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"AUTO_OFF_TIME", 1000));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         EXPECT_EQ(SendDlgItemMessageW(dialog, kOffList, CB_GETCURSEL, 0, 0), 9);
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
     DWORD stored = 0;
-    EXPECT_TRUE(store.QueryDWORDValue(kAUDFPrinterRoot, kDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
+    EXPECT_TRUE(store.QueryDWORDValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"AUTO_OFF_TIME", &stored));
     EXPECT_EQ(stored, 720u);
 }
 
 TEST_F(PrinterInfoDialogTest, TheUsageRecordModelTakesItsCounterFromTheMonitorLibrary)
 {
-    std::string style = Style();
+    std::string style = PrinterInfoDialogStyle();
     style.replace(style.find("T=\"307\""), 7, "T=\"376\"");
     WriteStyle(style);
     CommuUtil::CSTMCtrlManager probe;
@@ -536,21 +540,21 @@ TEST_F(PrinterInfoDialogTest, TheUsageRecordModelTakesItsCounterFromTheMonitorLi
     WriteFileBytes(Folder("stmusage") / "value", "4242");
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         PutStatus(StatusReply(4, 0, {1000, 1300}), 2);
         Pump(20);
         EXPECT_EQ(Text(dialog, kPage1), u"4242") << "not the status's counters";
         EXPECT_EQ(ReadFileBytes(Folder("stmusage") / "printer"), "Office");
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
 }
 
 TEST_F(PrinterInfoDialogTest, ASleepRangeFillsTheListAndTheSpinFieldInMinutes)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPrinter(0));
     zq::SetFakeClock(1'700'000'000'000);
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         HWND list = GetDlgItem(dialog, kSleepList);
         ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 15);
         for (int i = 0; i < 15; ++i)
@@ -574,7 +578,7 @@ TEST_F(PrinterInfoDialogTest, ASleepRangeFillsTheListAndTheSpinFieldInMinutes)
         EXPECT_EQ(std::u16string(item), u"12 hours");
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
 }
 
 TEST_F(PrinterInfoDialogTest, TheDisconnectedPowerOffSupportOfTheStatusChoosesThePowerOffGroup)
@@ -588,7 +592,7 @@ TEST_F(PrinterInfoDialogTest, TheDisconnectedPowerOffSupportOfTheStatusChoosesTh
     zq::SetFakeClock(1'700'000'000'000);
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.reported));
-        zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+        zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
             PutStatus(WithField(StatusReply(4, 0, {1000, 1300}), 72, std::string(1, static_cast<char>(c.reported))), 2);
             Pump(20);
             EXPECT_EQ(Text(dialog, kCondition), u"The printer status was read.");
@@ -596,11 +600,11 @@ TEST_F(PrinterInfoDialogTest, TheDisconnectedPowerOffSupportOfTheStatusChoosesTh
             EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kGroupWith)) != FALSE, c.supported);
             zq::ui::PressKey(dialog, VK_ESCAPE);
         });
-        manager->RunDialog(nullptr, package.get(), kDialog);
+        manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
         // Missing counts as 0, which is written only over a stored 1.
         BYTE stored = 0;
         DWORD size = 1;
-        store.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"SUP_AD", &stored, &size);
+        store.QueryBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"SUP_AD", &stored, &size);
         EXPECT_EQ(stored, c.supported ? 1 : 0) << "the status's flag is kept in the store";
     }
 }
@@ -612,10 +616,10 @@ TEST_F(PrinterInfoDialogTest, ThePowerOffSupportIsWorkedOutOncePerStatusNotOnEve
     auto storedFlag = [&] {
         BYTE stored = 0;
         DWORD size = 1;
-        store.QueryBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"SUP_AD", &stored, &size);
+        store.QueryBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"SUP_AD", &stored, &size);
         return stored;
     };
-    zq::ui::SetDialogScript(kDialog, [&](HWND dialog) {
+    zq::ui::SetDialogScript(kPrinterInfoDialogDialog, [&](HWND dialog) {
         PutStatus(WithField(StatusReply(4, 0, {1000, 1300}), 72, std::string(1, '\x02')), 2);
         Pump(20);
         ASSERT_EQ(Text(dialog, kCondition), u"The printer status was read.");
@@ -623,7 +627,7 @@ TEST_F(PrinterInfoDialogTest, ThePowerOffSupportIsWorkedOutOncePerStatusNotOnEve
         // Someone else clears the stored flag; refreshing the controls must
         // not read and write it again for a status that did not change.
         const BYTE cleared = 0;
-        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kDriver, kPrinter, u"SUP_AD", &cleared, 1));
+        ASSERT_TRUE(store.SetBinaryValue(kAUDFPrinterRoot, kPrinterInfoDialogDriver, kPrinter, u"SUP_AD", &cleared, 1));
         constexpr WPARAM kRefreshAll = 2;
         for (int i = 0; i < 5; ++i)
             SendMessageW(dialog, WM_USER, kRefreshAll, 0);
@@ -632,7 +636,7 @@ TEST_F(PrinterInfoDialogTest, ThePowerOffSupportIsWorkedOutOncePerStatusNotOnEve
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 38510)));
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
-    manager->RunDialog(nullptr, package.get(), kDialog);
+    manager->RunDialog(nullptr, package.get(), kPrinterInfoDialogDialog);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WORD kInkLine = 1;
+constexpr WORD kSampleInkApplyInkLine = 1;
 // The sample's paper dialogs and the alert's controls.
 constexpr WORD kInfoDialog = 7830, kAlertDialog = 7850;
 constexpr int kAlertMedia = 38011, kAlertSize = 38012, kAlertSources = 38013, kShowInfo = 38014, kSetPaper = 38015,
@@ -62,7 +62,7 @@ protected:
         InstallSheetModules(driver);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, kInkLine)) << driver.Error();
+        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, kSampleInkApplyInkLine)) << driver.Error();
         printer = driver.Printer(DriverLine::Ink);
         const std::u16string library = zq::Utf8ToWide(BuiltModule("zqaudf").string());
         ASSERT_EQ(store.Initialize(kAUDFModeLibrary, printer, library.c_str()), S_OK);
@@ -246,7 +246,7 @@ TEST_F(SampleInkApplyTest, TheInformationDialogShowsTheMonitorsFreshReplyAfterIt
     const UIProc::CProductLineFactories saved = UIProc::InkLineFactories();
     UIProc::RegisterPaperInfoFactories(UIProc::InkLineFactories());
     UIProc::CUIDataPackageUniv package;
-    ASSERT_EQ(package.InitializeForLine(kInkLine, printer, 1, 0), 1);
+    ASSERT_EQ(package.InitializeForLine(kSampleInkApplyInkLine, printer, 1, 0), 1);
     ASSERT_NE(package.GetUIProcManager(), nullptr);
     zq::SetFakeClock(1'797'242'400'000);
     std::u16string before, unchanged, after;

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInkLine = 1;
+constexpr int kSampleInkPresetSettingsInkLine = 1;
 // The sample's user preset dialog and its controls.
 constexpr WORD kPresetDialog = 291;
 constexpr int kPresetList = 1850, kName = 1852, kSettings = 1855, kSave = 1856;
@@ -52,8 +52,8 @@ protected:
             return;
 
         UIProc::InstallDriverUIFactories();
-        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, kInkLine)) << driver.Error();
-        ASSERT_EQ(package.InitializeForLine(kInkLine, driver.Printer(DriverLine::Ink), 1, 0), 1);
+        ASSERT_TRUE(driver.StoreProductLine(DriverLine::Ink, kSampleInkPresetSettingsInkLine)) << driver.Error();
+        ASSERT_EQ(package.InitializeForLine(kSampleInkPresetSettingsInkLine, driver.Printer(DriverLine::Ink), 1, 0), 1);
         manager = package.GetUIProcManager();
         data = package.GetDataManager();
         ASSERT_NE(manager, nullptr);

@@ -31,18 +31,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // The stamp page's list, preview and the button that opens the stamp dialog.
-constexpr int kList = 1101, kPreview = 1102, kEditStamp = 1103;
+constexpr int kSampleStampPageList = 1101, kPreview = 1102, kEditStamp = 1103;
 
-UIProc::CPropertySheetsManagerCommon* g_sheets = nullptr;
+UIProc::CPropertySheetsManagerCommon* SampleStampPageG_sheets = nullptr;
 
-LONG SheetFunction(PPROPSHEETUI_INFO info, LPARAM)
+LONG SampleStampPageSheetFunction(PPROPSHEETUI_INFO info, LPARAM)
 {
     if (info->Reason != PROPSHEETUI_REASON_INIT)
         return 1;
-    return g_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet) ? 1 : -1;
+    return SampleStampPageG_sheets->CreatePages(info->hComPropSheet, info->pfnComPropSheet) ? 1 : -1;
 }
 
-UIProc::CDialogCommon* DialogOf(HWND window)
+UIProc::CDialogCommon* SampleStampPageDialogOf(HWND window)
 {
     return window ? static_cast<UIProc::CDialogCommon*>(GetPropW(window, UIProc::kDialogObjectProperty)) : nullptr;
 }
@@ -51,7 +51,7 @@ class SampleStampPageTest : public SampleSheetsTest {
 protected:
     void TearDown() override
     {
-        g_sheets = nullptr;
+        SampleStampPageG_sheets = nullptr;
         SampleSheetsTest::TearDown();
     }
 
@@ -60,7 +60,7 @@ protected:
     // be drawn.
     static int StampInkOnThePage(HWND page)
     {
-        auto* picture = dynamic_cast<UIProc::CStampMarkPicture*>(DialogOf(page)->FindControl(kPreview));
+        auto* picture = dynamic_cast<UIProc::CStampMarkPicture*>(SampleStampPageDialogOf(page)->FindControl(kPreview));
         zq::PixelBuffer image;
         if (!picture || !picture->Layout().valid || !zq::ui::RenderWindow(page, image))
             return -1;
@@ -90,7 +90,7 @@ TEST_F(SampleStampPageTest, ThePreviewShowsTheChosenStampAlsoAfterTheStampDialog
         sheets->SetProductLine(line.code);
         ASSERT_EQ(sheets->Initialize(driver.Printer(line.printer), line.name, 1, UIProc::CallerKind::DocumentSheets),
                   1);
-        g_sheets = sheets.get();
+        SampleStampPageG_sheets = sheets.get();
         // The stamp's text, which the page line's model leaves empty.
         UICore::CUICore* engine = sheets->GetPackage()->GetDataManager()->GetUICore();
         ASSERT_NE(engine, nullptr);
@@ -104,14 +104,14 @@ TEST_F(SampleStampPageTest, ThePreviewShowsTheChosenStampAlsoAfterTheStampDialog
                     SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
             }
             const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            ASSERT_NE(DialogOf(page), nullptr);
-            ASSERT_EQ(DialogOf(page)->GetDialogId(), line.page);
+            ASSERT_NE(SampleStampPageDialogOf(page), nullptr);
+            ASSERT_EQ(SampleStampPageDialogOf(page)->GetDialogId(), line.page);
             shown = true;
 
-            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, kList), 0));
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, kSampleStampPageList), 0));
             EXPECT_EQ(StampInkOnThePage(page), 0) << "no stamp chosen: a blank paper";
 
-            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, kList), 1));
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(page, kSampleStampPageList), 1));
             const int ink = StampInkOnThePage(page);
             EXPECT_GT(ink, 0) << "the chosen stamp is previewed on the page";
 
@@ -126,9 +126,9 @@ TEST_F(SampleStampPageTest, ThePreviewShowsTheChosenStampAlsoAfterTheStampDialog
             SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         });
         DWORD result = 0;
-        EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 0, &result), CPSUI_CANCEL);
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, SampleStampPageSheetFunction, 0, &result), CPSUI_CANCEL);
         EXPECT_TRUE(shown);
-        g_sheets = nullptr;
+        SampleStampPageG_sheets = nullptr;
         zq::ui::ClearScripts();
     }
 }

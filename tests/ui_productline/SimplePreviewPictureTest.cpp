@@ -21,7 +21,7 @@ using namespace zq::test;
 namespace {
 
 constexpr WORD kListDialog = 36500;
-constexpr DWORD kList = 36510;
+constexpr DWORD kSimplePreviewPictureList = 36510;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kSheetBlue = RGB(0, 0, 255);
 constexpr COLORREF kTrayGreen = RGB(0, 160, 0);
@@ -52,7 +52,8 @@ protected:
         zq::ui::SetDialogScript(kListDialog, [&](HWND dialog) {
             ran = true;
             UIProc::CDialogCommon* object = DialogOf(dialog);
-            auto* list = object ? dynamic_cast<UIProc::CCurrentSimplePreviewPictureCIJP*>(object->FindControl(kList))
+            auto* list = object ? dynamic_cast<UIProc::CCurrentSimplePreviewPictureCIJP*>(
+                                      object->FindControl(kSimplePreviewPictureList))
                                 : nullptr;
             ASSERT_NE(list, nullptr) << "the ink table makes the simple-preview list";
             PaintedCanvas canvas(list->ClientRect(), kWhite);

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPageLine = 2;
+constexpr int kStatusSheetDialogPageLine = 2;
 constexpr WORD kStatusSheetDialog = 2310;
 constexpr int kConfiguration = 5131, kSupplies = 5132, kUsage = 5133, kPrint = 2311;
 constexpr std::size_t kKindOffset = 3832;
@@ -53,7 +53,7 @@ protected:
         UIProc::RegisterPageLineFactories(UIProc::PageLineFactories());
         zq::ui::ClearMessageBoxes();
         package = std::make_unique<UIProc::CUIDataPackageUniv>();
-        ASSERT_EQ(package->InitializeForLine(kPageLine, driver.Printer(DriverLine::Page), 1, 0), 1);
+        ASSERT_EQ(package->InitializeForLine(kStatusSheetDialogPageLine, driver.Printer(DriverLine::Page), 1, 0), 1);
         ASSERT_NE(package->GetUIProcManager(), nullptr);
     }
     void TearDown() override

@@ -17,7 +17,7 @@ constexpr WORD kUntouched = 0xBEEF;
 
 // clang-format off
 const std::vector<WORD> kInkPaperSizes = {2764, 3255, 3257, 4117, 3860, 4115, 3334, 4638, 3909, 3912, 3910, 3911, 1030, 1020, 1031, 1021};
-const std::vector<WORD> kQualityIcons = {6956, 6957, 6962, 6958, 6959, 6960, 6963, 6961, 6955};
+const std::vector<WORD> kSubManagerTablesQualityIcons = {6956, 6957, 6962, 6958, 6959, 6960, 6963, 6961, 6955};
 const std::vector<WORD> kDirectionIcons = {7120, 7128, 7121, 7129, 7122, 7130, 7123, 7131, 7124, 7132, 7125, 7133, 7126, 7134, 7127, 7135};
 const std::vector<WORD> kSimplePreview = {3770, 20000, 20001, 20002, 20003, 20004, 20300, 20301, 20009, 20302, 20303, 3774, 20304, 20025, 3334, 20305, 4639, 20016, 20040, 54427, 20082, 20233, 20083, 7517, 20127, 20232, 20111, 20080};
 // clang-format on
@@ -54,7 +54,7 @@ std::vector<RecordCase> InkRecords()
         {"current settings texts", Q<&M::GetCurrentSettingsImageIds>(), currentSettings},
         {"simple preview texts", Q<&M::GetPreviewImageIds>(), kSimplePreview},
         {"colour dialog controls", Q<&M::GetColorAdjustDialogIds>(), {4131, 4136, 4205, 4206, 4207}},
-        {"quality icons", Q<&M::GetQualityIconIds>(), kQualityIcons},
+        {"quality icons", Q<&M::GetQualityIconIds>(), kSubManagerTablesQualityIcons},
         {"direction icons", Q<&M::GetDirectionIconIds>(), kDirectionIcons},
         {"preview bitmaps", Q<&M::GetColorPreviewImageIds>(), {4251, 4252, 4253, 4254, 7571, 7572}},
         {"colour circles", Q<&M::GetColorCircleImageIds>(), {4255, 4256, 4200, 7570}},
@@ -98,7 +98,7 @@ std::vector<RecordCase> PageRecords()
     const WORD u = kUntouched;
     return {
         {"simple preview texts", Q<&M::GetPreviewImageIds>(), kSimplePreview},
-        {"quality icons", Q<&M::GetQualityIconIds>(), kQualityIcons},
+        {"quality icons", Q<&M::GetQualityIconIds>(), kSubManagerTablesQualityIcons},
         {"direction icons", Q<&M::GetDirectionIconIds>(), kDirectionIcons},
         {"preview bitmaps", Q<&M::GetColorPreviewImageIds>(), {4251, 4252, 4253, 4254, u, u}},
         {"colour circles", Q<&M::GetColorCircleImageIds>(), {4255, 4256, 4200, u}},

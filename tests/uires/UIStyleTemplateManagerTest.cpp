@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kModel[] = "<f><F f=\"6\" t=\"0\"><E e=\"1\"/><E e=\"2\" D=\"t\"/></F></f>";
 
-DWORD Attribute(const UIRes::CUSTInfoBase* record, SHORT id)
+DWORD UIStyleTemplateManagerAttribute(const UIRes::CUSTInfoBase* record, SHORT id)
 {
     DWORD value = 0xFFFFFFFF;
     return record && record->GetAttribute(id, &value) ? value : 0xFFFFFFFF;
@@ -40,16 +40,16 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     ASSERT_EQ(Initialize(), 1);
     EXPECT_EQ(templates.IsInitialized(), 1u);
     ASSERT_EQ(templates.DocumentPages().size(), 7u);
-    EXPECT_EQ(Attribute(templates.DocumentPages()[0].get(), 500), 101u);
-    EXPECT_EQ(Attribute(templates.DocumentPages()[2].get(), 500), 104u);
-    EXPECT_EQ(Attribute(templates.DocumentPages()[3].get(), 500), 103u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DocumentPages()[0].get(), 500), 101u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DocumentPages()[2].get(), 500), 104u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DocumentPages()[3].get(), 500), 103u);
     ASSERT_EQ(templates.DevicePages().size(), 3u);
-    EXPECT_EQ(Attribute(templates.DevicePages()[0].get(), 500), 201u);
-    EXPECT_EQ(Attribute(templates.DevicePages()[1].get(), 500), 2350u);
-    EXPECT_EQ(Attribute(templates.DevicePages()[2].get(), 500), 2200u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DevicePages()[0].get(), 500), 201u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DevicePages()[1].get(), 500), 2350u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DevicePages()[2].get(), 500), 2200u);
     ASSERT_EQ(templates.Dialogs().size(), 47u);
-    EXPECT_EQ(Attribute(templates.Dialogs()[1].get(), 10), 40u);
-    EXPECT_EQ(Attribute(templates.Dialogs()[2].get(), 10), 411u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.Dialogs()[1].get(), 10), 40u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.Dialogs()[2].get(), 10), 411u);
     ASSERT_EQ(templates.Messages().size(), 57u);
     EXPECT_EQ(templates.GetUICore(), engine.get());
     EXPECT_EQ(templates.GetRegionCode(), u'W');
@@ -95,10 +95,11 @@ TEST_F(StyleTemplateTest, MessagesByIdAndCase)
     // clang-format on
     for (const Case& c : cases) {
         CUSTMessageInfo* found = templates.FindMessageCaseInfo(c.mid, c.iid, c.subIid);
-        EXPECT_EQ(found ? Attribute(found, 503) : 0u, c.textId) << c.mid << "/" << c.iid << "/" << c.subIid;
+        EXPECT_EQ(found ? UIStyleTemplateManagerAttribute(found, 503) : 0u, c.textId)
+            << c.mid << "/" << c.iid << "/" << c.subIid;
     }
     ASSERT_NE(templates.FindMessageInfo(101), nullptr) << "the message itself exists";
-    EXPECT_EQ(Attribute(templates.FindMessageInfo(101), 503), 3011u);
+    EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.FindMessageInfo(101), 503), 3011u);
     EXPECT_EQ(templates.FindMessageInfo(999), nullptr);
 }
 

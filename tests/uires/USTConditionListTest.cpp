@@ -14,10 +14,10 @@ using namespace UIRes;
 
 namespace {
 
-using Attributes = std::initializer_list<std::pair<SHORT, LONG>>;
+using USTConditionListAttributes = std::initializer_list<std::pair<SHORT, LONG>>;
 
 // A node of a kind with integer attributes and children.
-std::unique_ptr<CCoreBaseInfo> Node(SHORT kind, Attributes attributes,
+std::unique_ptr<CCoreBaseInfo> Node(SHORT kind, USTConditionListAttributes attributes,
                                     std::initializer_list<CCoreBaseInfo*> children = {})
 {
     auto node = std::make_unique<CCoreBaseInfo>();
@@ -29,7 +29,8 @@ std::unique_ptr<CCoreBaseInfo> Node(SHORT kind, Attributes attributes,
     return node;
 }
 
-CCoreBaseInfo* Child(SHORT kind, Attributes attributes, std::initializer_list<CCoreBaseInfo*> children = {})
+CCoreBaseInfo* Child(SHORT kind, USTConditionListAttributes attributes,
+                     std::initializer_list<CCoreBaseInfo*> children = {})
 {
     return Node(kind, attributes, children).release();
 }

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 constexpr int kStalledConnections = 39;
 constexpr auto kJobLimit = 1000ms;
 
-std::string HeadWithBody(const std::string& target, std::uint64_t length, const std::string& type = "application/json")
+std::string HostileClientHeadWithBody(const std::string& target, std::uint64_t length,
+                                      const std::string& type = "application/json")
 {
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
            "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
@@ -52,7 +53,7 @@ TEST_P(StalledBodyTest, ConnectionsThatNeverSendTheirBodyHoldNothing)
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < kStalledConnections; ++i) {
         stalled.push_back(std::make_unique<RawConnection>(server.port()));
-        ASSERT_TRUE(stalled.back()->Send(HeadWithBody("/QuillonWeb/v1/Login", GetParam().announced)));
+        ASSERT_TRUE(stalled.back()->Send(HostileClientHeadWithBody("/QuillonWeb/v1/Login", GetParam().announced)));
     }
     std::this_thread::sleep_for(200ms);
     ExpectJobWithinASecond(server.port());
@@ -71,7 +72,7 @@ TEST(HostileClientTest, SlowHeadDoesNotHoldOthersBack)
     ServerChild server;
     ASSERT_TRUE(server.running());
     RawConnection slow(server.port());
-    const std::string head = HeadWithBody("/QuillonWeb/v1/Login", 10);
+    const std::string head = HostileClientHeadWithBody("/QuillonWeb/v1/Login", 10);
     std::thread sender([&] {
         for (char c : head.substr(0, 20)) {
             if (!slow.Send(std::string(1, c)))
@@ -100,7 +101,7 @@ TEST(HostileClientTest, HugeBodiesAreRefusedUnreadAndNotLogged)
     };
     for (const auto& target : targets) {
         RawConnection client(server.port());
-        ASSERT_TRUE(client.Send(HeadWithBody(target.path, kHuge, target.type)));
+        ASSERT_TRUE(client.Send(HostileClientHeadWithBody(target.path, kHuge, target.type)));
         for (std::size_t sent = 0; sent < kHuge && client.Send(chunk); sent += chunk.size()) {
         }
         const auto answer = client.ReadUntilClosed(5s);
@@ -126,7 +127,8 @@ TEST(HostileClientTest, PageOverThePageSizeIsRefusedFromItsLength)
     ASSERT_EQ(start.status, 200);
     // The head alone is answered: the 3 MiB the client announced are never sent.
     RawConnection client(server.port());
-    ASSERT_TRUE(client.Send(HeadWithBody("/QuillonWeb/upload?token=tok1&jobid=job2", 3u << 20, "image/png")));
+    ASSERT_TRUE(
+        client.Send(HostileClientHeadWithBody("/QuillonWeb/upload?token=tok1&jobid=job2", 3u << 20, "image/png")));
     const auto answer = client.ReadUntilClosed(3s);
     ASSERT_TRUE(answer.has_value()) << "the server waited for a body it would refuse";
     EXPECT_EQ(answer->rfind("HTTP/1.1 413", 0), 0u) << *answer;
@@ -155,7 +157,7 @@ TEST(HostileClientTest, OpenFileLimitReachedByBodiesThatNeverComeDoesNotRefuseJo
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < 200; ++i) {
         stalled.push_back(std::make_unique<RawConnection>(server.port()));
-        stalled.back()->Send(HeadWithBody("/QuillonWeb/v1/Login", 60000));
+        stalled.back()->Send(HostileClientHeadWithBody("/QuillonWeb/v1/Login", 60000));
     }
     std::this_thread::sleep_for(300ms);
     ExpectJobWithinASecond(server.port());
@@ -177,7 +179,7 @@ TEST_P(StopSignalTest, EndsWhateverItsConnectionsDo)
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < kStalledConnections; ++i) {
         stalled.push_back(std::make_unique<RawConnection>(server.port()));
-        stalled.back()->Send(HeadWithBody("/QuillonWeb/v1/Login", 1000));
+        stalled.back()->Send(HostileClientHeadWithBody("/QuillonWeb/v1/Login", 1000));
     }
     RawConnection slowHead(server.port());
     slowHead.Send("POST /Quil");

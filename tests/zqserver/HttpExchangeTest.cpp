@@ -31,7 +31,7 @@ public:
     std::vector<std::string> handled;
 };
 
-std::string Request(const std::string& path, const std::string& body, const std::string& extra = "")
+std::string HttpExchangeRequest(const std::string& path, const std::string& body, const std::string& extra = "")
 {
     return "POST " + path + " HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
            "\r\n" + body;
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(HttpExchangeTest, RequestFedByteByByteIsAnsweredOnceComplete)
 {
-    const std::string request = Request("/QuillonWeb/v1/Login?x=1", "hello");
+    const std::string request = HttpExchangeRequest("/QuillonWeb/v1/Login?x=1", "hello");
     for (std::size_t i = 0; i + 1 < request.size(); ++i)
         ASSERT_FALSE(exchange.Take(request.substr(i, 1))) << i;
     const std::string answer = Answer(exchange.Take(request.substr(request.size() - 1)));
@@ -59,7 +59,7 @@ TEST_F(HttpExchangeTest, RequestFedByteByByteIsAnsweredOnceComplete)
 
 TEST_F(HttpExchangeTest, PipelinedRequestsAreAnsweredInTurn)
 {
-    const auto first = exchange.Take(Request("/a", "one") + Request("/b", "two"));
+    const auto first = exchange.Take(HttpExchangeRequest("/a", "one") + HttpExchangeRequest("/b", "two"));
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->close);
     EXPECT_EQ(exchange.phase(), HttpExchange::Phase::Answering);
@@ -114,7 +114,7 @@ TEST_F(HttpExchangeTest, ContinueIsSentBeforeAnAdmittedBody)
 
 TEST_F(HttpExchangeTest, ConnectionCloseAndOldProtocolEndAfterTheAnswer)
 {
-    const auto closing = exchange.Take(Request("/a", "x", "Connection: close\r\n"));
+    const auto closing = exchange.Take(HttpExchangeRequest("/a", "x", "Connection: close\r\n"));
     ASSERT_TRUE(closing);
     EXPECT_TRUE(closing->close);
     EXPECT_NE(closing->bytes().find("Connection: close"), std::string::npos);

@@ -19,8 +19,8 @@
 namespace zq::server {
 namespace {
 
-std::string Request(const std::string& method, const std::string& target, const std::string& type,
-                    const std::string& body)
+std::string PrintServiceRequest(const std::string& method, const std::string& target, const std::string& type,
+                                const std::string& body)
 {
     return method + " " + target + " HTTP/1.1\r\nContent-Type: " + type +
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -79,11 +79,12 @@ protected:
 TEST_F(PrintServiceTest, LogHoldsSizeAndDigestAndNeverAPage)
 {
     const std::string json = "application/json";
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")),
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
+                                       R"({"Param":{"PrintSettings":{}}})")),
               200);
     const std::string page = "\x89PNG page bytes";
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", page)), 200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", page)), 200);
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].at("request").as_string(), "Login");
@@ -100,8 +101,9 @@ TEST_F(PrintServiceTest, LogHoldsSizeAndDigestAndNeverAPage)
 TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
 {
     const std::string json = "application/json";
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")),
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
+                                       R"({"Param":{"PrintSettings":{}}})")),
               200);
     struct Case {
         const char* name;
@@ -138,7 +140,8 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
         EXPECT_FALSE(last.has_field("sha256")) << c.name;
     }
     // A page within the limits is read and stored.
-    EXPECT_EQ(Send(Request("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", std::string(1000, 'p'))),
+    EXPECT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png",
+                                       std::string(1000, 'p'))),
               200);
 }
 
@@ -153,8 +156,9 @@ TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
         const auto output = exchange.Take(bytes);
         return output ? std::atoi(output->bytes().c_str() + 9) : 0;
     };
-    ASSERT_EQ(send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(send(Request("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")),
+    ASSERT_EQ(send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
+    ASSERT_EQ(send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
+                                       R"({"Param":{"PrintSettings":{}}})")),
               200);
     const std::string page(1000, 'p');
     const std::string head = "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
@@ -186,11 +190,13 @@ TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
 TEST_F(PrintServiceTest, ARestartedServerNeverWritesIntoAnEarlierJob)
 {
     const std::string json = "application/json";
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")),
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
+                                       R"({"Param":{"PrintSettings":{}}})")),
               200);
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", "first run")), 200);
-    ASSERT_EQ(Send(Request("POST", "/QuillonWeb/v1/EndPrint?token=tok1&jobid=job2", json, "")), 200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", "first run")),
+              200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/EndPrint?token=tok1&jobid=job2", json, "")), 200);
     ASSERT_TRUE(std::filesystem::exists(store.path() / "job2" / "ended"));
     // Something else in the way of the next number is passed over too.
     test::WriteFileBytes(store.path() / "job5", "not a job");
@@ -201,12 +207,13 @@ TEST_F(PrintServiceTest, ARestartedServerNeverWritesIntoAnEarlierJob)
         const auto output = exchange.Take(bytes);
         return output ? output->bytes() : std::string();
     };
-    const std::string login = send(Request("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})"));
+    const std::string login = send(
+        PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})"));
     ASSERT_EQ(login.rfind("HTTP/1.1 200", 0), 0u) << login;
     const std::string token =
         web::json::value::parse(login.substr(login.find("\r\n\r\n") + 4)).at("Result").as_string();
-    const std::string started = send(
-        Request("POST", "/QuillonWeb/v1/StartPrint?token=" + token, json, R"({"Param":{"PrintSettings":{}}})"));
+    const std::string started = send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=" + token, json,
+                                                         R"({"Param":{"PrintSettings":{}}})"));
     ASSERT_EQ(started.rfind("HTTP/1.1 200", 0), 0u) << started;
     const std::string jobId =
         web::json::value::parse(started.substr(started.find("\r\n\r\n") + 4)).at("Result").at("JobId").as_string();
@@ -222,7 +229,7 @@ TEST_F(PrintServiceTest, ARestartedServerNeverWritesIntoAnEarlierJob)
 TEST_F(PrintServiceTest, DeeplyNestedJsonIsAnsweredNotFollowed)
 {
     const std::string deep = std::string(30000, '[') + std::string(30000, ']');
-    EXPECT_EQ(Send(Request("POST", "/QuillonWeb/v1/Login", "application/json", deep)), 400);
+    EXPECT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", "application/json", deep)), 400);
 }
 
 } // namespace

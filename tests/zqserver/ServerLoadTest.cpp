@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr std::size_t kConnectionLimit = 20;
 constexpr int kStalledClients = 50;
 
-std::string HeadWithBody(const std::string& target, std::uint64_t length, const std::string& type)
+std::string ServerLoadHeadWithBody(const std::string& target, std::uint64_t length, const std::string& type)
 {
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
            "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
@@ -50,7 +50,7 @@ TEST_F(ServerLoadTest, BodiesThatNeverArriveMakeRoomAndTheLimitIsKept)
     std::size_t most = 0;
     for (int i = 0; i < kStalledClients; ++i) {
         stalled.push_back(std::make_unique<test::RawConnection>(port));
-        stalled.back()->Send(HeadWithBody("/QuillonWeb/v1/Login", 60000, "application/json"));
+        stalled.back()->Send(ServerLoadHeadWithBody("/QuillonWeb/v1/Login", 60000, "application/json"));
         most = std::max(most, server->ConnectionCount());
     }
     std::this_thread::sleep_for(200ms);
@@ -79,11 +79,11 @@ TEST_F(ServerLoadTest, UploadsBeyondTheHeldBytesAreRefusedBeforeTheirBody)
     constexpr std::uint64_t kPage = 1u << 20;
     test::RawConnection first(port);
     test::RawConnection second(port);
-    ASSERT_TRUE(first.Send(HeadWithBody(upload, kPage, "image/png")));
-    ASSERT_TRUE(second.Send(HeadWithBody(upload, kPage, "image/png")));
+    ASSERT_TRUE(first.Send(ServerLoadHeadWithBody(upload, kPage, "image/png")));
+    ASSERT_TRUE(second.Send(ServerLoadHeadWithBody(upload, kPage, "image/png")));
     // The third finds the held bytes at their limit and is answered at once.
     test::RawConnection third(port);
-    ASSERT_TRUE(third.Send(HeadWithBody(upload, kPage, "image/png")));
+    ASSERT_TRUE(third.Send(ServerLoadHeadWithBody(upload, kPage, "image/png")));
     const auto answer = third.ReadUntilClosed(3s);
     ASSERT_TRUE(answer.has_value()) << "the server waited for a body beyond what it holds at once";
     EXPECT_EQ(answer->rfind("HTTP/1.1 503", 0), 0u) << *answer;

@@ -19,7 +19,7 @@ namespace {
 using zq::spool::Args;
 using zq::spool::Fail;
 
-constexpr const char* kWhat = "caps";
+constexpr const char* kCapsWhat = "caps";
 constexpr DWORD kFailed = static_cast<DWORD>(-1);
 
 enum class Format { Number, Hex, Words, Dwords, Points, Resolutions, Names };
@@ -122,18 +122,18 @@ int RunCaps(const Args& args)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kWhat), options, bad))
-        return Fail(kWhat, bad);
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kCapsWhat), options, bad))
+        return Fail(kCapsWhat, bad);
     if (options.positional.size() != 2)
-        return Fail(kWhat, "usage: zqspool caps PRINTER INDEX [--devmode FILE]");
+        return Fail(kCapsWhat, "usage: zqspool caps PRINTER INDEX [--devmode FILE]");
     Capability capability{};
     if (!FindCapability(options.positional[1], capability))
-        return Fail(kWhat, "unknown capability '" + options.positional[1] + "' (a number or a DC_ name)");
+        return Fail(kCapsWhat, "unknown capability '" + options.positional[1] + "' (a number or a DC_ name)");
     std::vector<BYTE> devMode;
     if (const std::string* file = options.Find("--devmode")) {
         std::string error;
         if (!zq::spool::ReadDevModeFile(*file, devMode, error))
-            return Fail(kWhat, error);
+            return Fail(kCapsWhat, error);
     }
     const std::string& printer = options.positional[0];
     zq::spool::PrinterHandle handle;
@@ -143,7 +143,7 @@ int RunCaps(const Args& args)
     std::string reason;
     if (!zq::spool::OpenDriverModule(printer, handle, module, reason) ||
         !zq::spool::BindExport(module.get(), "DrvDeviceCapabilities", caps, reason))
-        return Fail(kWhat, reason);
+        return Fail(kCapsWhat, reason);
     std::u16string device = zq::spool::Wide(printer);
     auto* record = devMode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devMode.data());
     SetLastError(ERROR_SUCCESS);
@@ -151,13 +151,13 @@ int RunCaps(const Args& args)
     if (answer == kFailed && GetLastError() == ERROR_SUCCESS) {
         // A refusal without a reason is the driver not answering the index.
         if (*capability.name != '\0')
-            return Fail(kWhat, "the driver of " + printer + " does not answer " + capability.name + " (" +
-                                   std::to_string(capability.index) + ") for this printer");
-        return Fail(kWhat, "capability index " + std::to_string(capability.index) + " is not one the driver of " +
-                               printer + " answers (the capabilities are 1 to 35, DC_FIELDS to DC_MEDIATYPES)");
+            return Fail(kCapsWhat, "the driver of " + printer + " does not answer " + capability.name + " (" +
+                                       std::to_string(capability.index) + ") for this printer");
+        return Fail(kCapsWhat, "capability index " + std::to_string(capability.index) + " is not one the driver of " +
+                                   printer + " answers (the capabilities are 1 to 35, DC_FIELDS to DC_MEDIATYPES)");
     }
     if (answer == kFailed)
-        return zq::spool::FailDriver(kWhat, "DrvDeviceCapabilities");
+        return zq::spool::FailDriver(kCapsWhat, "DrvDeviceCapabilities");
     if (capability.entryBytes == 0) {
         std::printf(capability.format == Format::Hex ? "0x%08x\n" : "%u\n", answer);
         return 0;
@@ -167,9 +167,9 @@ int RunCaps(const Args& args)
     std::vector<BYTE> buffer((static_cast<std::size_t>(answer) + 1) * capability.entryBytes);
     const DWORD filled = caps(handle.get(), device.data(), capability.index, buffer.data(), record);
     if (filled == kFailed)
-        return zq::spool::FailDriver(kWhat, "DrvDeviceCapabilities");
+        return zq::spool::FailDriver(kCapsWhat, "DrvDeviceCapabilities");
     if (filled != answer)
-        return Fail(kWhat,
+        return Fail(kCapsWhat,
                     "the driver counted " + std::to_string(answer) + " entries but wrote " + std::to_string(filled));
     std::printf("%u\n", answer);
     for (std::size_t i = 0; i < answer; ++i)
@@ -177,14 +177,14 @@ int RunCaps(const Args& args)
     return 0;
 }
 
-const zq::spool::GroupRegistrar kGroup("caps", {
-                                                   {"caps",
-                                                    "caps PRINTER INDEX [--devmode FILE]",
-                                                    "asks the printer's driver one device capability (a number or "
-                                                    "DC_ name)",
-                                                    RunCaps,
-                                                    true,
-                                                    {{"--devmode", "FILE"}}},
-                                               });
+const zq::spool::GroupRegistrar kCapsGroup("caps", {
+                                                       {"caps",
+                                                        "caps PRINTER INDEX [--devmode FILE]",
+                                                        "asks the printer's driver one device capability (a number or "
+                                                        "DC_ name)",
+                                                        RunCaps,
+                                                        true,
+                                                        {{"--devmode", "FILE"}}},
+                                                   });
 
 } // namespace

@@ -25,7 +25,7 @@ using zq::spool::PrinterHandle;
 
 using zq::spool::Args;
 
-constexpr const char* kWhat = "cfgx";
+constexpr const char* kCfgXWhat = "cfgx";
 constexpr char kStoreFlag[] = "--store";
 
 struct Request {
@@ -61,7 +61,7 @@ std::string CodeText(int32_t code)
 // followed by what went wrong; exit status 1.
 int FailStep(const std::string& step, int32_t code, const std::string& reason = {})
 {
-    return zq::spool::Fail(kWhat,
+    return zq::spool::Fail(kCfgXWhat,
                            step + ": " + std::to_string(code) + ": " + (reason.empty() ? CodeText(code) : reason));
 }
 
@@ -116,11 +116,11 @@ int ReadRequest(const Args& args, Request& request)
     }
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(words, zq::spool::ValuedOptions(kWhat), options, bad))
-        return zq::spool::Fail(kWhat, bad);
+    if (!zq::spool::ParseOptions(words, zq::spool::ValuedOptions(kCfgXWhat), options, bad))
+        return zq::spool::Fail(kCfgXWhat, bad);
     if (options.positional.size() != 1)
-        return zq::spool::Fail(kWhat, "usage: cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]... "
-                                      "[--prohibit FID:EID,FID:EID]... [--save DIR] [--store]");
+        return zq::spool::Fail(kCfgXWhat, "usage: cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]... "
+                                          "[--prohibit FID:EID,FID:EID]... [--save DIR] [--store]");
     request.printer = options.positional[0];
     for (const auto& [name, value] : options.named) {
         const std::string step = name.substr(2) + " " + value;
@@ -235,7 +235,7 @@ int RunCfgX(const Args& args)
     ModuleHandle module = LoadDriverModule(printer.get());
     Exports api;
     if (!module || !api.Bind(module.get()))
-        return zq::spool::Fail(kWhat, "the driver of " + request.printer + " offers no configuration API");
+        return zq::spool::Fail(kCfgXWhat, "the driver of " + request.printer + " offers no configuration API");
     std::string failed;
     int32_t code = 0;
     ZQCFGXHANDLE handle = nullptr;
@@ -254,19 +254,19 @@ int RunCfgX(const Args& args)
     return FailStep(failed, code);
 }
 
-const zq::spool::GroupRegistrar kGroup("configuration API",
-                                       {
-                                           {"cfgx",
-                                            "cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]...",
-                                            "edits the configuration in DIR through the driver's API",
-                                            RunCfgX,
-                                            true,
-                                            {{"--config", "DIR"},
-                                             {"--hide", "FID", true},
-                                             {"--default", "FID=VALUE", true},
-                                             {"--prohibit", "FID:EID,...", true},
-                                             {"--save", "DIR"},
-                                             {kStoreFlag}}},
-                                       });
+const zq::spool::GroupRegistrar kCfgXGroup("configuration API",
+                                           {
+                                               {"cfgx",
+                                                "cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]...",
+                                                "edits the configuration in DIR through the driver's API",
+                                                RunCfgX,
+                                                true,
+                                                {{"--config", "DIR"},
+                                                 {"--hide", "FID", true},
+                                                 {"--default", "FID=VALUE", true},
+                                                 {"--prohibit", "FID:EID,...", true},
+                                                 {"--save", "DIR"},
+                                                 {kStoreFlag}}},
+                                           });
 
 } // namespace

@@ -231,7 +231,7 @@ int RunConfigurePort(const Args& args)
     return Fail(what, "not stored: " + ErrorText(reason));
 }
 
-const GroupRegistrar kGroup(
+const GroupRegistrar kConfigurePortGroup(
     "port configuration",
     {
         {"configure-port",

@@ -34,7 +34,7 @@ namespace {
 using zq::spool::Args;
 using zq::spool::Fail;
 
-constexpr const char* kWhat = "devmode";
+constexpr const char* kDevmodeWhat = "devmode";
 constexpr std::size_t kHeaderEnd = ConvDev::DevOffset::kCommon;
 
 // The line whose tests apply: by the product code of a record long enough
@@ -247,14 +247,15 @@ int RunShow(const std::string& file)
 {
     std::vector<BYTE> record;
     if (std::string error; !zq::spool::ReadDevModeFile(file, record, error)) {
-        return Fail(kWhat, error);
+        return Fail(kDevmodeWhat, error);
     }
     const int check = Check(record);
     std::printf("check=%d\n", check);
     if (check < ConvDev::kCheckDamaged) {
         std::fflush(stdout);
-        return Fail(kWhat, file + (check == ConvDev::kCheckInvalid ? " is not a DEVMODE"
-                                                                   : " is not a private DEVMODE of this driver"));
+        return Fail(kDevmodeWhat,
+                    file + (check == ConvDev::kCheckInvalid ? " is not a DEVMODE"
+                                                            : " is not a private DEVMODE of this driver"));
     }
     PrintHeader(record);
     // The text fields travel scrambled; they are shown as the converter reads them.
@@ -263,7 +264,7 @@ int RunShow(const std::string& file)
     PrintLineSection(record);
     if (!PrintStamps(record.data())) {
         std::fflush(stdout);
-        return Fail(kWhat, file + " holds a damaged stamp record");
+        return Fail(kDevmodeWhat, file + " holds a damaged stamp record");
     }
     return 0;
 }
@@ -278,7 +279,7 @@ bool BindConvert(const std::string& printer, zq::spool::PrinterHandle& handle, z
     std::string reason;
     if (!zq::spool::OpenDriverModule(printer, handle, module, reason) ||
         !zq::spool::BindExport(module.get(), "DrvConvertDevMode", convert, reason)) {
-        exitCode = Fail(kWhat, reason);
+        exitCode = Fail(kDevmodeWhat, reason);
         return false;
     }
     return true;
@@ -288,7 +289,7 @@ int WriteRecord(const std::string& file, const std::vector<BYTE>& record)
 {
     std::string reason;
     if (!zq::spool::WriteOutputFile(file, record, reason))
-        return Fail(kWhat, reason);
+        return Fail(kDevmodeWhat, reason);
     std::printf("%zu bytes written to %s\n", record.size(), file.c_str());
     return 0;
 }
@@ -298,7 +299,7 @@ int RunDefault(const zq::spool::Options& options)
 {
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 2 || !out)
-        return Fail(kWhat, "usage: zqspool devmode default PRINTER --out FILE");
+        return Fail(kDevmodeWhat, "usage: zqspool devmode default PRINTER --out FILE");
     const std::string& printer = options.positional[1];
     zq::spool::PrinterHandle handle;
     zq::spool::ModuleHandle module;
@@ -309,11 +310,11 @@ int RunDefault(const zq::spool::Options& options)
     std::u16string name = zq::spool::Wide(printer);
     LONG needed = 0;
     if (convert(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT) || needed <= 0)
-        return Fail(kWhat, printer + ": the driver did not tell the size of its DEVMODE");
+        return Fail(kDevmodeWhat, printer + ": the driver did not tell the size of its DEVMODE");
     std::vector<BYTE> record(static_cast<std::size_t>(needed));
     SetLastError(ERROR_SUCCESS);
     if (!convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(record.data()), &needed, CDM_DRIVER_DEFAULT))
-        return zq::spool::FailDriver(kWhat, "DrvConvertDevMode");
+        return zq::spool::FailDriver(kDevmodeWhat, "DrvConvertDevMode");
     return WriteRecord(*out, record);
 }
 
@@ -322,7 +323,7 @@ int RunDefault(const zq::spool::Options& options)
 bool ReadInputDevMode(const std::string& file, std::vector<BYTE>& input, int& exitCode)
 {
     if (std::string error; !zq::spool::ReadDevModeFile(file, input, error)) {
-        exitCode = Fail(kWhat, error);
+        exitCode = Fail(kDevmodeWhat, error);
         return false;
     }
     return true;
@@ -335,7 +336,7 @@ int RunConvert(const zq::spool::Options& options)
     const std::string* in = options.Find("--in");
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 2 || !in || !out)
-        return Fail(kWhat, "usage: zqspool devmode convert PRINTER --in FILE --out FILE");
+        return Fail(kDevmodeWhat, "usage: zqspool devmode convert PRINTER --in FILE --out FILE");
     std::vector<BYTE> input;
     int exitCode = 0;
     if (!ReadInputDevMode(*in, input, exitCode))
@@ -354,7 +355,7 @@ int RunConvert(const zq::spool::Options& options)
     LONG needed = 0;
     SetLastError(ERROR_SUCCESS);
     if (!convert(name.data(), reinterpret_cast<DEVMODEW*>(input.data()), output, &needed, CDM_CONVERT))
-        return zq::spool::FailDriver(kWhat, "DrvConvertDevMode");
+        return zq::spool::FailDriver(kDevmodeWhat, "DrvConvertDevMode");
     return WriteRecord(*out, record);
 }
 
@@ -366,7 +367,7 @@ int RunDocument(const zq::spool::Options& options)
     const std::string* in = options.Find("--in");
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 2 || !out)
-        return Fail(kWhat, "usage: zqspool devmode document PRINTER --out FILE [--in FILE]");
+        return Fail(kDevmodeWhat, "usage: zqspool devmode document PRINTER --out FILE [--in FILE]");
     std::vector<BYTE> input;
     int exitCode = 0;
     if (in && !ReadInputDevMode(*in, input, exitCode))
@@ -375,22 +376,22 @@ int RunDocument(const zq::spool::Options& options)
     std::string reason;
     zq::spool::PrinterHandle handle = zq::spool::OpenPrinterForUse(printer, reason);
     if (!handle)
-        return Fail(kWhat, reason);
+        return Fail(kDevmodeWhat, reason);
     std::u16string name = zq::spool::Wide(printer);
     SetLastError(ERROR_SUCCESS);
     const LONG size = DocumentPropertiesW(nullptr, handle.get(), name.data(), nullptr, nullptr, 0);
     if (size < 0)
-        return zq::spool::FailDriver(kWhat, "DocumentPropertiesW");
+        return zq::spool::FailDriver(kDevmodeWhat, "DocumentPropertiesW");
     if (static_cast<DWORD>(size) < ConvDev::kDevModeSize)
-        return Fail(kWhat, printer + ": the driver's DEVMODE of " + std::to_string(size) +
-                               " bytes is smaller than the " + std::to_string(ConvDev::kDevModeSize) +
-                               " of its private DEVMODE");
+        return Fail(kDevmodeWhat, printer + ": the driver's DEVMODE of " + std::to_string(size) +
+                                      " bytes is smaller than the " + std::to_string(ConvDev::kDevModeSize) +
+                                      " of its private DEVMODE");
     std::vector<BYTE> record(static_cast<std::size_t>(size));
     auto* inDevMode = in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr;
     SetLastError(ERROR_SUCCESS);
     if (DocumentPropertiesW(nullptr, handle.get(), name.data(), reinterpret_cast<DEVMODEW*>(record.data()), inDevMode,
                             DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
-        return zq::spool::FailDriver(kWhat, "DocumentPropertiesW");
+        return zq::spool::FailDriver(kDevmodeWhat, "DocumentPropertiesW");
     return WriteRecord(*out, record);
 }
 
@@ -399,34 +400,35 @@ int RunDevmode(const Args& args)
     const char* const kActions = "(show FILE, default PRINTER --out FILE, convert PRINTER --in FILE --out FILE, "
                                  "document PRINTER --out FILE [--in FILE])";
     if (args.empty())
-        return Fail(kWhat, std::string("needs an action ") + kActions);
+        return Fail(kDevmodeWhat, std::string("needs an action ") + kActions);
     if (args[0] == "show") {
         if (args.size() != 2)
-            return Fail(kWhat, "show needs exactly one FILE");
+            return Fail(kDevmodeWhat, "show needs exactly one FILE");
         return RunShow(args[1]);
     }
     if (args[0] != "default" && args[0] != "convert" && args[0] != "document")
-        return Fail(kWhat, "unknown action '" + args[0] + "' " + kActions);
+        return Fail(kDevmodeWhat, "unknown action '" + args[0] + "' " + kActions);
     zq::spool::Options options;
     std::string bad;
     if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("devmode"), options, bad))
-        return Fail(kWhat, bad);
+        return Fail(kDevmodeWhat, bad);
     if (args[0] == "document")
         return RunDocument(options);
     return args[0] == "default" ? RunDefault(options) : RunConvert(options);
 }
 
-const zq::spool::GroupRegistrar kGroup("devmode", {
-                                                      {"devmode",
-                                                       "devmode show FILE | default PRINTER --out FILE | convert "
-                                                       "PRINTER --in FILE --out FILE | document PRINTER --out FILE "
-                                                       "[--in FILE]",
-                                                       "shows a DEVMODE file; writes the driver's default or "
-                                                       "converted DEVMODE, or the document's DEVMODE as "
-                                                       "applications get it",
-                                                       RunDevmode,
-                                                       false,
-                                                       {{"--in", "FILE"}, {"--out", "FILE"}}},
-                                                  });
+const zq::spool::GroupRegistrar kDevmodeGroup("devmode",
+                                              {
+                                                  {"devmode",
+                                                   "devmode show FILE | default PRINTER --out FILE | convert "
+                                                   "PRINTER --in FILE --out FILE | document PRINTER --out FILE "
+                                                   "[--in FILE]",
+                                                   "shows a DEVMODE file; writes the driver's default or "
+                                                   "converted DEVMODE, or the document's DEVMODE as "
+                                                   "applications get it",
+                                                   RunDevmode,
+                                                   false,
+                                                   {{"--in", "FILE"}, {"--out", "FILE"}}},
+                                              });
 
 } // namespace

@@ -22,8 +22,8 @@ namespace {
 
 using namespace zq::spool;
 
-constexpr const char* kWhat = "dialog";
-constexpr const char* kUsage =
+constexpr const char* kDialogWhat = "dialog";
+constexpr const char* kDialogUsage =
     "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
     "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click "
@@ -36,25 +36,25 @@ int RunDialogCommand(const Args& args)
     ScriptRequest request;
     std::string reason;
     if (!ParseScriptRequest(args, false, request, reason))
-        return Fail(kWhat, reason);
+        return Fail(kDialogWhat, reason);
     DWORD dialogId = 0;
     if (request.positional.size() != 2)
-        return Fail(kWhat, kUsage);
+        return Fail(kDialogWhat, kDialogUsage);
     const std::string& printerName = request.positional[0];
     if (!ParseDword(request.positional[1], dialogId))
-        return Fail(kWhat, "malformed dialog id " + request.positional[1]);
+        return Fail(kDialogWhat, "malformed dialog id " + request.positional[1]);
     // Before the UI starts any thread: a signal during the run puts back what
     // the run stored.
     JobInterruption interruption;
     PrinterHandle printer = OpenPrinterForUse(printerName, reason);
     if (!printer)
-        return Fail(kWhat, reason);
+        return Fail(kDialogWhat, reason);
     std::unique_ptr<UIProc::CUIDataPackageUniv> package = OpenUIPackage(printer.get(), reason);
     if (!package)
-        return Fail(kWhat, printerName + ": " + reason);
+        return Fail(kDialogWhat, printerName + ": " + reason);
     UIRes::CUIStyleTemplateManager* templates = package->GetDataManager()->GetStyleTemplateManager();
     if (!templates || !templates->FindDialogInfo(dialogId, 0))
-        return Fail(kWhat, printerName + ": the UI style template has no dialog " + std::to_string(dialogId));
+        return Fail(kDialogWhat, printerName + ": the UI style template has no dialog " + std::to_string(dialogId));
 
     DialogDriver driver(request.script, dialogId);
     int result = 0;
@@ -63,23 +63,23 @@ int RunDialogCommand(const Args& args)
         // taken back with the rest of the run.
         const CKeptUserData kept(*package->GetDataManager(), printer.get(), interruption);
         if (!kept.Ready(reason))
-            return Fail(kWhat, printerName + ": " + reason);
+            return Fail(kDialogWhat, printerName + ": " + reason);
         result = RunScriptedDialog(*package, dialogId, driver);
     }
     if (!driver.Failure().empty())
-        return Fail(kWhat, driver.Failure());
+        return Fail(kDialogWhat, driver.Failure());
     if (!driver.Ran())
-        return Fail(kWhat, printerName + ": dialog " + std::to_string(dialogId) +
-                               " cannot be shown for this printer (result " + std::to_string(result) + ")");
+        return Fail(kDialogWhat, printerName + ": dialog " + std::to_string(dialogId) +
+                                     " cannot be shown for this printer (result " + std::to_string(result) + ")");
     if (const Action* untaken = driver.Untaken())
-        return Fail(kWhat, "the dialog was closed before " + untaken->option);
+        return Fail(kDialogWhat, "the dialog was closed before " + untaken->option);
     PrintShownTexts(driver);
     PrintMessageBoxes();
     std::printf("result: %d\n", result);
     return 0;
 }
 
-const GroupRegistrar kGroup(
+const GroupRegistrar kDialogGroup(
     "dialog", {
                   {"dialog",
                    "dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... [--text CTRLID=TEXT]... "

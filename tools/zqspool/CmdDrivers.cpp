@@ -51,10 +51,10 @@ int RunDeleteDriver(const Args& args)
                           std::to_string(error) + ")");
 }
 
-const GroupRegistrar kGroup("drivers",
-                            {
-                                {"delete-driver", "delete-driver DRIVER",
-                                 "removes a driver that no printer uses, after its module's clean-up", RunDeleteDriver},
-                            });
+const GroupRegistrar kDriversGroup("drivers", {
+                                                  {"delete-driver", "delete-driver DRIVER",
+                                                   "removes a driver that no printer uses, after its module's clean-up",
+                                                   RunDeleteDriver},
+                                              });
 
 } // namespace

@@ -17,8 +17,8 @@ namespace {
 
 using namespace zq::spool;
 
-constexpr const char* kWhat = "messages";
-constexpr const char* kUsage = "usage: messages PRINTER [--clear]";
+constexpr const char* kMessagesWhat = "messages";
+constexpr const char* kMessagesUsage = "usage: messages PRINTER [--clear]";
 
 // The printer's driver name; empty with the reason when the printer or its
 // driver cannot be had.
@@ -58,25 +58,25 @@ int RunMessages(const Args& args)
         if (word == "--clear")
             clear = true;
         else if (word.rfind("--", 0) == 0)
-            return Fail(kWhat, "unknown option " + word + " (" + kUsage + ")");
+            return Fail(kMessagesWhat, "unknown option " + word + " (" + kMessagesUsage + ")");
         else
             positional.push_back(word);
     }
     if (positional.size() != 1)
-        return Fail(kWhat, kUsage);
+        return Fail(kMessagesWhat, kMessagesUsage);
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(positional[0], reason);
     if (!printer)
-        return Fail(kWhat, reason);
+        return Fail(kMessagesWhat, reason);
     const std::u16string driverName = DriverNameOf(printer.get(), positional[0], reason);
     if (driverName.empty())
-        return Fail(kWhat, reason);
+        return Fail(kMessagesWhat, reason);
     if (clear) {
         std::unique_ptr<UIProc::CDataManagerUIView> data = OpenUIDataManager(printer.get(), reason);
         if (!data)
-            return Fail(kWhat, reason);
+            return Fail(kMessagesWhat, reason);
         if (!UIProc::ClearAllMessageNotShowFlags(data.get()))
-            return Fail(kWhat, "the printer's UI style template cannot be read");
+            return Fail(kMessagesWhat, "the printer's UI style template cannot be read");
     }
     const auto ids = UIProc::SuppressedMessageIds(driverName);
     if (ids.empty())
@@ -86,14 +86,15 @@ int RunMessages(const Args& args)
     return 0;
 }
 
-const GroupRegistrar kGroup("messages", {
-                                            {"messages",
-                                             "messages PRINTER [--clear]",
-                                             "lists the messages the user switched off for the printer's driver; "
-                                             "--clear shows them all again",
-                                             RunMessages,
-                                             true,
-                                             {{"--clear"}}},
-                                        });
+const GroupRegistrar kMessagesGroup("messages",
+                                    {
+                                        {"messages",
+                                         "messages PRINTER [--clear]",
+                                         "lists the messages the user switched off for the printer's driver; "
+                                         "--clear shows them all again",
+                                         RunMessages,
+                                         true,
+                                         {{"--clear"}}},
+                                    });
 
 } // namespace

@@ -26,7 +26,7 @@ namespace {
 using namespace zq::spool;
 
 constexpr const char* kPasswordDialog = "password-dialog";
-constexpr const char* kUsage =
+constexpr const char* kPasswordDialogUsage =
     "usage: password-dialog PRINTER [--user U] [--job-name J] [--password-stdin] [--screenshot FILE] [--cancel]";
 constexpr WORD kDialogId = 5550;
 // More than any password field holds: what comes beyond is refused, not cut.
@@ -78,12 +78,12 @@ bool ParseRequest(const Args& args, Request& request, std::string& bad)
         } else if (request.printer.empty()) {
             request.printer = word;
         } else {
-            bad = kUsage;
+            bad = kPasswordDialogUsage;
             return false;
         }
     }
     if (request.printer.empty())
-        bad = kUsage;
+        bad = kPasswordDialogUsage;
     return bad.empty();
 }
 
@@ -260,7 +260,7 @@ int RunPasswordDialog(const Args& args)
     return 0;
 }
 
-const GroupRegistrar kGroup(
+const GroupRegistrar kPasswordDialogGroup(
     "password",
     {
         {kPasswordDialog,

@@ -18,30 +18,30 @@ namespace {
 
 using namespace zq::spool;
 
-constexpr const char* kWhat = "presets";
-constexpr const char* kUsage = "usage: presets PRINTER";
+constexpr const char* kPresetsWhat = "presets";
+constexpr const char* kPresetsUsage = "usage: presets PRINTER";
 constexpr DWORD kPresetFunction = 111;
 
 int RunPresets(const Args& args)
 {
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return Fail(kWhat, kUsage);
+        return Fail(kPresetsWhat, kPresetsUsage);
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(args[0], reason);
     if (!printer)
-        return Fail(kWhat, reason);
+        return Fail(kPresetsWhat, reason);
     std::unique_ptr<UIProc::CDataManagerUIView> data = OpenUIDataManager(printer.get(), reason);
     if (!data)
-        return Fail(kWhat, reason);
+        return Fail(kPresetsWhat, reason);
     UICore::CUICore* engine = data->GetUICore();
     if (!engine || !engine->HasFunction(kPresetFunction))
-        return Fail(kWhat, args[0] + ": the printer's model has no presets");
+        return Fail(kPresetsWhat, args[0] + ": the printer's model has no presets");
     const PRINTER_INFO_2W* info = data->GetPrinterInfo2();
     if (!info || !info->pDriverName || !info->pDriverName[0])
-        return Fail(kWhat, args[0] + ": the printer names no driver");
+        return Fail(kPresetsWhat, args[0] + ": the printer names no driver");
     UICore::AccessorList elements;
     if (engine->GetElementList(kPresetFunction, &elements, 0) != S_OK)
-        return Fail(kWhat, args[0] + ": the presets cannot be read");
+        return Fail(kPresetsWhat, args[0] + ": the presets cannot be read");
     std::vector<DWORD> ids;
     for (const UICore::CNodeDataAccessor& element : elements)
         ids.push_back(element.id2);
@@ -59,11 +59,11 @@ int RunPresets(const Args& args)
     return 0;
 }
 
-const GroupRegistrar kGroup("presets", {
-                                           {"presets", "presets PRINTER",
-                                            "lists the printer's presets in the current user's order, with the "
-                                            "hidden ones marked",
-                                            RunPresets},
-                                       });
+const GroupRegistrar kPresetsGroup("presets", {
+                                                  {"presets", "presets PRINTER",
+                                                   "lists the printer's presets in the current user's order, with the "
+                                                   "hidden ones marked",
+                                                   RunPresets},
+                                              });
 
 } // namespace

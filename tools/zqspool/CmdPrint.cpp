@@ -36,9 +36,9 @@ using namespace zq::spool;
 using zq::rendercore::DocumentSetup;
 using zq::rendercore::PageContent;
 
-constexpr char kUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--paper NAME] [--color color|mono] "
-                          "[--quality normal|high] [--copies N] [--duplex none|long|short] [--devmode FILE] "
-                          "[--auth-user NAME | --auth-cancel] [--auth-screenshot FILE]";
+constexpr char kPrintUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--paper NAME] [--color color|mono] "
+                               "[--quality normal|high] [--copies N] [--duplex none|long|short] [--devmode FILE] "
+                               "[--auth-user NAME | --auth-cancel] [--auth-screenshot FILE]";
 constexpr DWORD kDespoolChunk = 65536;
 // The spooler's own ports (FILE: and the like) have no monitor library to despool through.
 constexpr char16_t kLocalPortMonitor[] = u"Local Port";
@@ -520,7 +520,7 @@ int RunPrint(const Args& given)
                        "--auth-user", "--auth-screenshot"},
                       options, bad) ||
         options.positional.size() < 2)
-        return Fail("print", bad.empty() ? std::string("usage: ") + kUsage : bad);
+        return Fail("print", bad.empty() ? std::string("usage: ") + kPrintUsage : bad);
     JobSettings settings;
     if (!ReadSettings(options, settings, bad) || !ReadAuthenticationAnswer(options, answer, bad))
         return Fail("print", bad);
@@ -591,7 +591,7 @@ int RunPrint(const Args& given)
 
 const GroupRegistrar kPrint("print", {
                                          {"print",
-                                          kUsage,
+                                          kPrintUsage,
                                           "prints PNG, JPEG and UTF-8 text files as one job on the printer",
                                           RunPrint,
                                           true,

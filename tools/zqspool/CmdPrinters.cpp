@@ -16,16 +16,16 @@ using namespace zq::spool;
 constexpr char kDefaultDriverFile[] = "ZQUnivDDI64.dll";
 constexpr char kDefaultDataFile[] = "ZQUnivDDI.ini";
 
-struct PrinterHandle {
+struct HeldPrinter {
     HANDLE h = nullptr;
-    ~PrinterHandle()
+    ~HeldPrinter()
     {
         if (h)
             ClosePrinter(h);
     }
 };
 
-DWORD OpenNamedPrinter(const std::string& name, ACCESS_MASK access, PrinterHandle& printer)
+DWORD OpenNamedPrinter(const std::string& name, ACCESS_MASK access, HeldPrinter& printer)
 {
     if (name.empty()) // not the print server's handle
         return ERROR_INVALID_PRINTER_NAME;
@@ -139,7 +139,7 @@ int RunAddPrinter(const Args& args)
             return Fail("add-printer", problem);
         if (const DWORD problem = PortProblem(portName); problem != ERROR_SUCCESS)
             return FailCode("add-printer: " + options.positional[0], problem);
-        if (PrinterHandle existing;
+        if (HeldPrinter existing;
             OpenNamedPrinter(options.positional[0], PRINTER_ACCESS_USE, existing) == ERROR_SUCCESS)
             return FailCode("add-printer: " + options.positional[0], ERROR_PRINTER_ALREADY_EXISTS);
     }
@@ -179,7 +179,7 @@ int RunDeletePrinter(const Args& args)
         return Fail("delete-printer", "usage: delete-printer NAME");
     if (args[0].empty())
         return Fail("delete-printer", kEmptyPrinterName);
-    PrinterHandle printer;
+    HeldPrinter printer;
     if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
         return FailCode("delete-printer: " + args[0], rc);
     if (!DeletePrinter(printer.h))
@@ -218,7 +218,7 @@ int RunSetData(const Args& args)
     std::vector<BYTE> data;
     if (!ValueFromOptions(options, type, data, bad))
         return Fail("set-data", bad);
-    PrinterHandle printer;
+    HeldPrinter printer;
     const std::string& printerName = options.positional[0];
     if (printerName.empty())
         return Fail("set-data", kEmptyPrinterName);
@@ -240,7 +240,7 @@ int RunGetData(const Args& args)
         return Fail("get-data", "usage: get-data PRINTER VALUE");
     if (args[0].empty())
         return Fail("get-data", kEmptyPrinterName);
-    PrinterHandle printer;
+    HeldPrinter printer;
     if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ACCESS_USE, printer); rc != ERROR_SUCCESS)
         return FailCode("get-data: " + args[0], rc);
     std::u16string value = Wide(args[1]);

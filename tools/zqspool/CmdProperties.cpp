@@ -532,7 +532,7 @@ int RunScreenshots(const Args& args)
     return complete ? 0 : 1;
 }
 
-const GroupRegistrar kGroup(
+const GroupRegistrar kPropertiesGroup(
     "properties",
     {
         {kProperties,

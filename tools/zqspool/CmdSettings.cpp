@@ -31,8 +31,8 @@ using zq::spool::Narrow;
 using zq::spool::Options;
 using zq::spool::PrinterHandle;
 
-constexpr const char* kWhat = "settings";
-constexpr char kUsage[] = "usage: settings PRINTER [--devmode FILE]";
+constexpr const char* kSettingsWhat = "settings";
+constexpr char kSettingsUsage[] = "usage: settings PRINTER [--devmode FILE]";
 
 // The product line stored in the device-property record; the ink line when
 // the record does not tell, as the driver does.
@@ -117,22 +117,23 @@ int LoadDevmode(DataMgr::CDataManagerUniv& manager, const std::string& file)
 {
     std::vector<BYTE> record;
     if (std::string error; !zq::spool::ReadDevModeFile(file, record, error)) {
-        return Fail(kWhat, error);
+        return Fail(kSettingsWhat, error);
     }
     ConvDev::IConvDev* converter = manager.GetConvDev();
     if (converter == nullptr) {
-        return Fail(kWhat, "the printer's DEVMODE converter cannot be made (the settings store or the model's "
-                           "summaries cannot be read)");
+        return Fail(kSettingsWhat, "the printer's DEVMODE converter cannot be made (the settings store or the model's "
+                                   "summaries cannot be read)");
     }
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(record.data());
     const DWORD size = static_cast<DWORD>(record.size());
     const int check = record.size() < sizeof(DEVMODEW) ? ConvDev::kCheckInvalid
                                                        : converter->CheckDEVMODE(devmode, size);
     if (check < ConvDev::kCheckDamaged) {
-        return Fail(kWhat, file + " is not a DEVMODE of this printer's line (check " + std::to_string(check) + ")");
+        return Fail(kSettingsWhat,
+                    file + " is not a DEVMODE of this printer's line (check " + std::to_string(check) + ")");
     }
     if (converter->SetDEVMODEtoUICore(devmode, size, nullptr, 0, 0) == 0) {
-        return Fail(kWhat, file + " cannot be loaded into the printer's settings");
+        return Fail(kSettingsWhat, file + " cannot be loaded into the printer's settings");
     }
     return 0;
 }
@@ -142,32 +143,33 @@ int RunSettings(const Args& args)
     Options options;
     std::string bad;
     if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("settings"), options, bad)) {
-        return Fail(kWhat, bad);
+        return Fail(kSettingsWhat, bad);
     }
     if (options.positional.size() != 1) {
-        return Fail(kWhat, kUsage);
+        return Fail(kSettingsWhat, kSettingsUsage);
     }
     const std::string& name = options.positional[0];
     std::string reason;
     PrinterHandle printer = zq::spool::OpenPrinterForUse(name, reason);
     if (!printer) {
-        return Fail(kWhat, reason);
+        return Fail(kSettingsWhat, reason);
     }
     auto manager = std::make_unique<zq::spool::CReadOnlyDataManager>(StoredProductLine(printer.get()));
     if (manager->Initialize(printer.get(), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
                             UICore::ModelLoadFlags::NoCacheWrite, 0) == 0) {
-        return Fail(kWhat, name + ": the printer's data manager cannot be made");
+        return Fail(kSettingsWhat, name + ": the printer's data manager cannot be made");
     }
     UICore::CUICoreDataValidater* engine = manager->GetUICore();
     if (engine == nullptr) {
-        return Fail(kWhat, name + ": " + ModelFailure(*manager));
+        return Fail(kSettingsWhat, name + ": " + ModelFailure(*manager));
     }
     // The converter loads the printer's stored device properties into the
     // engine when it is made, so that the listing shows what the device sheet
     // stored, not the model's defaults.
     if (manager->GetConvProp() == nullptr) {
-        return Fail(kWhat, name + ": the printer's stored device properties cannot be read (its settings store or "
-                                  "the model's summaries cannot be read)");
+        return Fail(kSettingsWhat, name +
+                                       ": the printer's stored device properties cannot be read (its settings store or "
+                                       "the model's summaries cannot be read)");
     }
     if (const std::string* file = options.Find("--devmode"); file != nullptr && LoadDevmode(*manager, *file) != 0) {
         return 1;
@@ -187,14 +189,15 @@ int RunSettings(const Args& args)
     return 0;
 }
 
-const zq::spool::GroupRegistrar kGroup("settings", {
-                                                       {"settings",
-                                                        "settings PRINTER [--devmode FILE]",
-                                                        "lists every setting of the printer's model with its current "
-                                                        "choice and state",
-                                                        RunSettings,
-                                                        true,
-                                                        {{"--devmode", "FILE"}}},
-                                                   });
+const zq::spool::GroupRegistrar kSettingsGroup("settings",
+                                               {
+                                                   {"settings",
+                                                    "settings PRINTER [--devmode FILE]",
+                                                    "lists every setting of the printer's model with its current "
+                                                    "choice and state",
+                                                    RunSettings,
+                                                    true,
+                                                    {{"--devmode", "FILE"}}},
+                                               });
 
 } // namespace

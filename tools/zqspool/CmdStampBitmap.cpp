@@ -25,7 +25,7 @@ namespace {
 using zq::spool::Args;
 using zq::spool::Fail;
 
-constexpr const char* kWhat = "stamp-bitmap";
+constexpr const char* kStampBitmapWhat = "stamp-bitmap";
 constexpr std::size_t kJobInfoSize = 1636;
 constexpr std::size_t kRequestSize = 40;
 // The page when the DEVMODE gives no paper size: A4 at 100 dots per inch.
@@ -132,34 +132,35 @@ int RunStampBitmap(const Args& args)
     zq::spool::Options options;
     std::string bad;
     if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions("stamp-bitmap"), options, bad))
-        return Fail(kWhat, bad);
+        return Fail(kStampBitmapWhat, bad);
     const std::string* devModeFile = options.Find("--devmode");
     const std::string* slot = options.Find("--slot");
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 1 || !devModeFile || !slot || !out)
-        return Fail(kWhat, "usage: zqspool stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
-                           "[--size WxH] [--bits N]");
+        return Fail(kStampBitmapWhat, "usage: zqspool stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
+                                      "[--size WxH] [--bits N]");
     if (*slot != "0" && *slot != "1")
-        return Fail(kWhat, "the slot must be 0 or 1, not '" + *slot + "'");
+        return Fail(kStampBitmapWhat, "the slot must be 0 or 1, not '" + *slot + "'");
     LONG width = 0;
     LONG height = 0;
     if (const std::string* size = options.Find("--size"); size && !ParseSize(*size, width, height))
-        return Fail(kWhat, "the size must be WIDTHxHEIGHT in pixels, not '" + *size + "'");
+        return Fail(kStampBitmapWhat, "the size must be WIDTHxHEIGHT in pixels, not '" + *size + "'");
     DWORD bits = 24;
     if (const std::string* text = options.Find("--bits");
         text && (!zq::spool::ParseDword(*text, bits) ||
                  std::find(std::begin(kBitCounts), std::end(kBitCounts), bits) == std::end(kBitCounts)))
-        return Fail(kWhat, "the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '" + *text + "'");
+        return Fail(kStampBitmapWhat, "the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '" + *text + "'");
     if (!FitsBitmap(bits, width, height))
-        return Fail(kWhat, "a bitmap of " + *options.Find("--size") + " pixels at " +
-                               std::to_string(bits == 0 ? kDeepestPixel : bits) +
-                               " bits a pixel would be larger than 2 GiB, the most a bitmap holds");
+        return Fail(kStampBitmapWhat, "a bitmap of " + *options.Find("--size") + " pixels at " +
+                                          std::to_string(bits == 0 ? kDeepestPixel : bits) +
+                                          " bits a pixel would be larger than 2 GiB, the most a bitmap holds");
     std::vector<BYTE> devMode;
     if (std::string error; !zq::spool::ReadDevModeFile(*devModeFile, devMode, error))
-        return Fail(kWhat, error);
+        return Fail(kStampBitmapWhat, error);
     if (devMode.size() < ConvDev::kDevModeSize)
-        return Fail(kWhat, *devModeFile + " holds " + std::to_string(devMode.size()) + " bytes, fewer than the " +
-                               std::to_string(ConvDev::kDevModeSize) + " of a private DEVMODE");
+        return Fail(kStampBitmapWhat, *devModeFile + " holds " + std::to_string(devMode.size()) +
+                                          " bytes, fewer than the " + std::to_string(ConvDev::kDevModeSize) +
+                                          " of a private DEVMODE");
     const std::size_t slotOffset = *slot == "0" ? ConvDev::ItemPlace::StampSlot0 : ConvDev::ItemPlace::StampSlot1;
 
     const std::string& printer = options.positional[0];
@@ -173,7 +174,7 @@ int RunStampBitmap(const Args& args)
     if (!zq::spool::OpenDriverModule(printer, handle, module, reason) ||
         !zq::spool::BindExport(module.get(), "CreateStampBitmap", create, reason) ||
         !zq::spool::BindExport(module.get(), "DeleteStampBitmap", release, reason))
-        return Fail(kWhat, reason);
+        return Fail(kStampBitmapWhat, reason);
 
     std::vector<BYTE> request(kRequestSize);
     LONG pageWidth = 0;
@@ -190,7 +191,7 @@ int RunStampBitmap(const Args& args)
     SetLastError(ERROR_SUCCESS);
     if (!create(&info, &pixels, devMode.data() + slotOffset, Stamp::kStampSetSize, job.data(), job.size(),
                 request.data(), request.size()))
-        return zq::spool::FailDriver(kWhat, "CreateStampBitmap");
+        return zq::spool::FailDriver(kStampBitmapWhat, "CreateStampBitmap");
     if (!info) {
         std::printf("the stamp draws nothing; %s not written\n", out->c_str());
         return 0;
@@ -198,12 +199,12 @@ int RunStampBitmap(const Args& args)
     const std::vector<BYTE> file = BmpFile(info, pixels);
     release(&info, &pixels);
     if (!zq::spool::WriteOutputFile(*out, file, reason))
-        return Fail(kWhat, reason);
+        return Fail(kStampBitmapWhat, reason);
     std::printf("%zu bytes written to %s\n", file.size(), out->c_str());
     return 0;
 }
 
-const zq::spool::GroupRegistrar kGroup(
+const zq::spool::GroupRegistrar kStampBitmapGroup(
     "stamp-bitmap",
     {
         {"stamp-bitmap",

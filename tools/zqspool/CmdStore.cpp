@@ -23,7 +23,7 @@ namespace {
 
 using namespace zq::spool;
 
-constexpr const char* kUsage =
+constexpr const char* kStoreUsage =
     "store get|set|delete KEY [VALUE] [--dword N | --string S] [--library PATH | --ini DRIVER_INI]";
 
 bool ParseStoreKey(const std::string& text, std::u16string& path)
@@ -215,7 +215,7 @@ int RunStore(const Args& args)
         return Fail("store", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
-        return Fail("store", std::string("usage: ") + kUsage);
+        return Fail("store", std::string("usage: ") + kStoreUsage);
     if (words[0] != "get" && words[0] != "set" && words[0] != "delete")
         return Fail("store", "unknown action " + words[0] + " (use get, set or delete)");
     std::u16string path;
@@ -249,7 +249,7 @@ int RunStore(const Args& args)
 const GroupRegistrar kStore("store",
                             {
                                 {"store",
-                                 kUsage,
+                                 kStoreUsage,
                                  "reads and changes the driver's settings store (N decimal, or hexadecimal after 0x)",
                                  RunStore,
                                  true,

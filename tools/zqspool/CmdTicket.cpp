@@ -551,7 +551,7 @@ int RunTicket(const Args& args)
     return action->run(options, session, what);
 }
 
-const zq::spool::GroupRegistrar kGroup(
+const zq::spool::GroupRegistrar kTicketGroup(
     "ticket",
     {
         {"ticket",

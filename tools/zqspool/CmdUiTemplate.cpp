@@ -25,11 +25,11 @@ using namespace zq::spool;
 using UIRes::CUSTInfoBase;
 namespace USTAttr = UIRes::USTAttr;
 
-constexpr const char* kWhat = "ui-template";
+constexpr const char* kUiTemplateWhat = "ui-template";
 
 // An integer attribute as the template writes it (ids such as -1 signed),
 // "-" when absent.
-std::string Value(const CUSTInfoBase& record, SHORT id)
+std::string AttributeText(const CUSTInfoBase& record, SHORT id)
 {
     DWORD value = 0;
     return record.GetAttribute(id, &value) ? std::to_string(static_cast<LONG>(value)) : "-";
@@ -45,7 +45,7 @@ std::string HexValue(const CUSTInfoBase& record, SHORT id)
     return text;
 }
 
-std::string Hidden(DataMgr::IMessageDataSource& source, const CUSTInfoBase& record)
+std::string HiddenText(DataMgr::IMessageDataSource& source, const CUSTInfoBase& record)
 {
     UIRes::USTConditionList hide;
     record.GetConditionList(UIRes::USTKind::Hide, &hide);
@@ -63,35 +63,36 @@ void AddNodes(std::string& out, DataMgr::IMessageDataSource& source, const char*
               const std::vector<std::unique_ptr<Record>>& records)
 {
     for (const auto& record : records) {
-        out += std::string(kind) + " did=" + Value(*record, USTAttr::Did) + " fid=" + Value(*record, USTAttr::Fid) +
-               " type=" + Value(*record, USTAttr::Type) + " template=" + Template(*record) +
-               " hidden=" + Hidden(source, *record) + "\n";
+        out += std::string(kind) + " did=" + AttributeText(*record, USTAttr::Did) +
+               " fid=" + AttributeText(*record, USTAttr::Fid) + " type=" + AttributeText(*record, USTAttr::Type) +
+               " template=" + Template(*record) + " hidden=" + HiddenText(source, *record) + "\n";
     }
 }
 
 void AddMessage(std::string& out, DataMgr::IMessageDataSource& source, UIRes::CUSTMessageInfo& message,
                 const std::string& keys)
 {
-    out += "message " + keys + " caption=" + Value(message, USTAttr::CaptionId) +
-           " text=" + Value(message, USTAttr::TextId) + " buttons=" + Value(message, USTAttr::ButtonType) +
-           " icon=" + Value(message, USTAttr::IconId) + " flag=" + HexValue(message, USTAttr::Flag) +
-           " hidden=" + Hidden(source, message) + "\n";
+    out += "message " + keys + " caption=" + AttributeText(message, USTAttr::CaptionId) +
+           " text=" + AttributeText(message, USTAttr::TextId) +
+           " buttons=" + AttributeText(message, USTAttr::ButtonType) +
+           " icon=" + AttributeText(message, USTAttr::IconId) + " flag=" + HexValue(message, USTAttr::Flag) +
+           " hidden=" + HiddenText(source, message) + "\n";
 }
 
 void AddMessages(std::string& out, DataMgr::IMessageDataSource& source, UIRes::CUIStyleTemplateManager& templates)
 {
     for (const auto& message : templates.Messages()) {
-        const std::string mid = "mid=" + Value(*message, USTAttr::Mid);
+        const std::string mid = "mid=" + AttributeText(*message, USTAttr::Mid);
         AddMessage(out, source, *message, mid);
         UIRes::USTMessageList cases;
         message->GetChildMessages(&cases);
         for (const auto& messageCase : cases) {
-            const std::string iid = mid + " iid=" + Value(*messageCase, USTAttr::MsgCtrlIid);
+            const std::string iid = mid + " iid=" + AttributeText(*messageCase, USTAttr::MsgCtrlIid);
             AddMessage(out, source, *messageCase, iid);
             UIRes::USTMessageList subCases;
             messageCase->GetChildMessages(&subCases);
             for (const auto& subCase : subCases)
-                AddMessage(out, source, *subCase, iid + " sub-iid=" + Value(*subCase, USTAttr::SubMsgCtrlIid));
+                AddMessage(out, source, *subCase, iid + " sub-iid=" + AttributeText(*subCase, USTAttr::SubMsgCtrlIid));
         }
     }
 }
@@ -109,20 +110,20 @@ int RunUiTemplate(const Args& args)
             words.push_back(word);
     }
     if (!ParseOptions(words, {}, options, bad))
-        return Fail(kWhat, bad);
+        return Fail(kUiTemplateWhat, bad);
     if (options.positional.size() != 1)
-        return Fail(kWhat, "usage: ui-template PRINTER [--messages]");
+        return Fail(kUiTemplateWhat, "usage: ui-template PRINTER [--messages]");
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(options.positional[0], reason);
     if (!printer)
-        return Fail(kWhat, reason);
+        return Fail(kUiTemplateWhat, reason);
     std::unique_ptr<UIProc::CDataManagerUIView> view = OpenUIDataManager(printer.get(), reason);
     if (!view)
-        return Fail(kWhat, options.positional[0] + ": " + reason);
+        return Fail(kUiTemplateWhat, options.positional[0] + ": " + reason);
     UIProc::IUIDataManager& data = *view;
     UIRes::CUIStyleTemplateManager* templates = data.GetStyleTemplateManager();
     if (!templates)
-        return Fail(kWhat, options.positional[0] + ": the printer's UI style template cannot be loaded");
+        return Fail(kUiTemplateWhat, options.positional[0] + ": the printer's UI style template cannot be loaded");
     std::string out;
     AddNodes(out, data, "document-page", templates->DocumentPages());
     AddNodes(out, data, "device-page", templates->DevicePages());
@@ -133,13 +134,14 @@ int RunUiTemplate(const Args& args)
     return 0;
 }
 
-const GroupRegistrar kGroup("ui", {
-                                      {"ui-template",
-                                       "ui-template PRINTER [--messages]",
-                                       "lists the pages, dialogs (and messages) of the printer's UI style template",
-                                       RunUiTemplate,
-                                       true,
-                                       {{"--messages"}}},
-                                  });
+const GroupRegistrar kUiTemplateGroup("ui",
+                                      {
+                                          {"ui-template",
+                                           "ui-template PRINTER [--messages]",
+                                           "lists the pages, dialogs (and messages) of the printer's UI style template",
+                                           RunUiTemplate,
+                                           true,
+                                           {{"--messages"}}},
+                                      });
 
 } // namespace

@@ -17,8 +17,8 @@ using namespace zq::spool;
 using namespace UIProc::UserPaper;
 using UICore::CNodeDataAccessor;
 
-constexpr const char* kWhat = "user-papers";
-constexpr const char* kUsage = "usage: user-papers PRINTER";
+constexpr const char* kUserPapersWhat = "user-papers";
+constexpr const char* kUserPapersUsage = "usage: user-papers PRINTER";
 constexpr DWORD kUserMadeList = 1;
 
 LONG AttributeOr(UICore::CUICore& engine, const CNodeDataAccessor& element, short attribute, LONG fallback)
@@ -37,19 +37,19 @@ std::string NameOf(UICore::CUICore& engine, DWORD id)
 int RunUserPapers(const Args& args)
 {
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return Fail(kWhat, kUsage);
+        return Fail(kUserPapersWhat, kUserPapersUsage);
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(args[0], reason);
     if (!printer)
-        return Fail(kWhat, reason);
+        return Fail(kUserPapersWhat, reason);
     std::unique_ptr<UIProc::CDataManagerUIView> data = OpenUIDataManager(printer.get(), reason);
     if (!data)
-        return Fail(kWhat, reason);
+        return Fail(kUserPapersWhat, reason);
     UICore::CUICore* engine = data->GetUICore();
     if (!engine)
-        return Fail(kWhat, args[0] + ": the printer's settings cannot be loaded");
+        return Fail(kUserPapersWhat, args[0] + ": the printer's settings cannot be loaded");
     if (!engine->HasFunction(kPaperFid))
-        return Fail(kWhat, args[0] + ": the printer's model has no paper sizes");
+        return Fail(kUserPapersWhat, args[0] + ": the printer's model has no paper sizes");
     UICore::AccessorList sizes;
     engine->GetElementList(kPaperFid, &sizes, kUserMadeList);
     if (sizes.empty())
@@ -64,11 +64,12 @@ int RunUserPapers(const Args& args)
     return 0;
 }
 
-const GroupRegistrar kGroup("user-papers", {
-                                               {"user-papers", "user-papers PRINTER",
-                                                "lists the user paper sizes of the printer for the current user: "
-                                                "id, name, width x length (0.1 mm), kind",
-                                                RunUserPapers},
-                                           });
+const GroupRegistrar kUserPapersGroup("user-papers",
+                                      {
+                                          {"user-papers", "user-papers PRINTER",
+                                           "lists the user paper sizes of the printer for the current user: "
+                                           "id, name, width x length (0.1 mm), kind",
+                                           RunUserPapers},
+                                      });
 
 } // namespace

@@ -24,16 +24,16 @@ using zq::spool::PrinterHandle;
 
 using zq::spool::Args;
 
-constexpr const char* kWhat = "zqdi2";
+constexpr const char* kZqdi2What = "zqdi2";
 constexpr char kDevmodeOut[] = "--devmode-out";
 constexpr uint32_t kCurrentValues = 0;
 constexpr uint32_t kFunctionName = 0;
 constexpr uint32_t kDataRecordBytes = sizeof(ZQDI2DataRecord);
 
 // One line in the family's form, exit status 1.
-int FailCode(const std::string& reason, int32_t code)
+int FailZqdi2(const std::string& reason, int32_t code)
 {
-    return zq::spool::Fail(kWhat, reason + " (" + std::to_string(code) + ")");
+    return zq::spool::Fail(kZqdi2What, reason + " (" + std::to_string(code) + ")");
 }
 
 std::string CodeReason(int32_t code)
@@ -90,7 +90,7 @@ struct Request {
     std::optional<std::string> devmodeOut;
 };
 
-std::optional<int32_t> Number(const std::string& text)
+std::optional<int32_t> Zqdi2Number(const std::string& text)
 {
     DWORD value = 0;
     if (!text.empty() && text[0] == '-') {
@@ -107,21 +107,21 @@ int ReadRequest(const Args& args, Request& request)
 {
     zq::spool::Options options;
     std::string bad;
-    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kWhat), options, bad))
-        return zq::spool::Fail(kWhat, bad);
+    if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kZqdi2What), options, bad))
+        return zq::spool::Fail(kZqdi2What, bad);
     if (options.positional.empty() || options.positional.size() > 3)
-        return zq::spool::Fail(kWhat, "usage: zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]");
+        return zq::spool::Fail(kZqdi2What, "usage: zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]");
     request.printer = options.positional[0];
     if (options.positional.size() > 1) {
-        const auto id = Number(options.positional[1]);
+        const auto id = Zqdi2Number(options.positional[1]);
         if (!id || *id < 0)
-            return FailCode("the function id is not a number: " + options.positional[1], ZQDI2_ERR_ARGUMENT);
+            return FailZqdi2("the function id is not a number: " + options.positional[1], ZQDI2_ERR_ARGUMENT);
         request.function = static_cast<uint32_t>(*id);
     }
     if (options.positional.size() > 2) {
-        request.value = Number(options.positional[2]);
+        request.value = Zqdi2Number(options.positional[2]);
         if (!request.value)
-            return FailCode("the value is not a number: " + options.positional[2], ZQDI2_ERR_ARGUMENT);
+            return FailZqdi2("the value is not a number: " + options.positional[2], ZQDI2_ERR_ARGUMENT);
     }
     if (const std::string* out = options.Find(kDevmodeOut))
         request.devmodeOut = *out;
@@ -196,11 +196,11 @@ int ListFunctions(const Session& session)
     uint32_t count = 0;
     int32_t code = session.api().getSupportFunction(session.handle(), nullptr, &count);
     if (code != ZQDI2_SIZE_RETURNED)
-        return FailCode("the supported functions cannot be read", code);
+        return FailZqdi2("the supported functions cannot be read", code);
     std::vector<uint32_t> ids(count);
     code = session.api().getSupportFunction(session.handle(), ids.data(), &count);
     if (code != ZQDI2_OK)
-        return FailCode("the supported functions cannot be read", code);
+        return FailZqdi2("the supported functions cannot be read", code);
     for (uint32_t id : ids) {
         std::string value = "-";
         ReadValue(session, id, value);
@@ -210,7 +210,7 @@ int ListFunctions(const Session& session)
     return 0;
 }
 
-int32_t SetValue(const Session& session, uint32_t functionId, int32_t value)
+int32_t SetFunctionValue(const Session& session, uint32_t functionId, int32_t value)
 {
     ZQDI2DataRecord record{};
     record.count = 1;
@@ -225,16 +225,16 @@ int ShowFunction(const Session& session, const Request& request)
     std::string value;
     int32_t code = ReadValue(session, id, value);
     if (code != ZQDI2_OK)
-        return FailCode("function " + std::to_string(id) + ": " + CodeReason(code), code);
+        return FailZqdi2("function " + std::to_string(id) + ": " + CodeReason(code), code);
     if (request.value) {
-        code = SetValue(session, id, *request.value);
+        code = SetFunctionValue(session, id, *request.value);
         if (code != ZQDI2_OK)
-            return FailCode("function " + std::to_string(id) + " = " + std::to_string(*request.value) + ": " +
-                                CodeReason(code),
-                            code);
+            return FailZqdi2("function " + std::to_string(id) + " = " + std::to_string(*request.value) + ": " +
+                                 CodeReason(code),
+                             code);
         value.clear();
         if ((code = ReadValue(session, id, value)) != ZQDI2_OK)
-            return FailCode("function " + std::to_string(id) + ": " + CodeReason(code), code);
+            return FailZqdi2("function " + std::to_string(id) + ": " + CodeReason(code), code);
     }
     std::string range;
     const int32_t ranged = ReadRange(session, id, range);
@@ -250,13 +250,13 @@ int WriteDevmode(const Session& session, const std::string& path)
     uint32_t size = 0;
     int32_t code = session.api().getDevMode(session.handle(), nullptr, &size);
     if (code != ZQDI2_SIZE_RETURNED)
-        return FailCode("the DEVMODE cannot be read", code);
+        return FailZqdi2("the DEVMODE cannot be read", code);
     std::vector<BYTE> buffer(size);
     code = session.api().getDevMode(session.handle(), reinterpret_cast<struct DEVMODEW*>(buffer.data()), &size);
     if (code != ZQDI2_OK)
-        return FailCode("the DEVMODE cannot be read", code);
+        return FailZqdi2("the DEVMODE cannot be read", code);
     if (std::string reason; !zq::spool::WriteOutputFile(path, buffer, reason))
-        return zq::spool::Fail(kWhat, reason);
+        return zq::spool::Fail(kZqdi2What, reason);
     return 0;
 }
 
@@ -268,16 +268,16 @@ int RunZqdi2(const Args& args)
     const std::u16string printerName = zq::spool::Wide(request.printer);
     HANDLE opened = nullptr;
     if (request.printer.empty() || !OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &opened, nullptr))
-        return FailCode("no printer named " + request.printer, ZQDI2_ERR_NO_WRAPPER);
+        return FailZqdi2("no printer named " + request.printer, ZQDI2_ERR_NO_WRAPPER);
     PrinterHandle printer(opened);
     ModuleHandle module = LoadDriverModule(printer.get());
     Exports api;
     if (!module || !api.Bind(module.get()))
-        return zq::spool::Fail(kWhat, "the driver of " + request.printer + " offers no DEVMODE settings API");
+        return zq::spool::Fail(kZqdi2What, "the driver of " + request.printer + " offers no DEVMODE settings API");
     ZQDI2HANDLE handle = nullptr;
     const int32_t code = api.open(printerName.c_str(), u"", ZQDI2_MODE_CURRENT, &handle);
     if (code != ZQDI2_OK)
-        return FailCode("the printer's settings cannot be opened", code);
+        return FailZqdi2("the printer's settings cannot be opened", code);
     Session session(api, handle);
     const int shown = request.function ? ShowFunction(session, request) : ListFunctions(session);
     if (shown != 0 || !request.devmodeOut)
@@ -285,15 +285,15 @@ int RunZqdi2(const Args& args)
     return WriteDevmode(session, *request.devmodeOut);
 }
 
-const zq::spool::GroupRegistrar kGroup("DEVMODE settings API",
-                                       {
-                                           {"zqdi2",
-                                            "zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]",
-                                            "lists, shows or sets the printer's settings through the driver's API "
-                                            "(nothing is stored in the printer)",
-                                            RunZqdi2,
-                                            true,
-                                            {{kDevmodeOut, "FILE"}}},
-                                       });
+const zq::spool::GroupRegistrar kZqdi2Group("DEVMODE settings API",
+                                            {
+                                                {"zqdi2",
+                                                 "zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]",
+                                                 "lists, shows or sets the printer's settings through the driver's API "
+                                                 "(nothing is stored in the printer)",
+                                                 RunZqdi2,
+                                                 true,
+                                                 {{kDevmodeOut, "FILE"}}},
+                                            });
 
 } // namespace

@@ -11,7 +11,7 @@ namespace zq::spool {
 
 namespace {
 
-constexpr char16_t kFrameworkNamespace[] =
+constexpr char16_t kOfferedFeaturesFrameworkNamespace[] =
     u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 
 std::u16string NodeText(IXMLDOMNode* node, HRESULT (STDMETHODCALLTYPE IXMLDOMNode::*getter)(BSTR*))
@@ -27,10 +27,10 @@ bool IsFrameworkElement(IXMLDOMNode* node, const char16_t* baseName)
     DOMNodeType type = NODE_INVALID;
     return node && SUCCEEDED(node->get_nodeType(&type)) && type == NODE_ELEMENT &&
            NodeText(node, &IXMLDOMNode::get_baseName) == baseName &&
-           NodeText(node, &IXMLDOMNode::get_namespaceURI) == kFrameworkNamespace;
+           NodeText(node, &IXMLDOMNode::get_namespaceURI) == kOfferedFeaturesFrameworkNamespace;
 }
 
-std::vector<zq::ComPtr<IXMLDOMNode>> Children(IXMLDOMNode* parent, const char16_t* baseName)
+std::vector<zq::ComPtr<IXMLDOMNode>> OfferedFeaturesChildren(IXMLDOMNode* parent, const char16_t* baseName)
 {
     std::vector<zq::ComPtr<IXMLDOMNode>> found;
     zq::ComPtr<IXMLDOMNodeList> children;
@@ -69,10 +69,10 @@ std::u16string LocalName(const std::u16string& qualified)
 // The text of the first Value of a child Property with the local name.
 std::u16string PropertyValue(IXMLDOMNode* parent, const char16_t* localName)
 {
-    for (const auto& property : Children(parent, u"Property")) {
+    for (const auto& property : OfferedFeaturesChildren(parent, u"Property")) {
         if (LocalName(AttributeText(property.get(), u"name")) != localName)
             continue;
-        const auto values = Children(property.get(), u"Value");
+        const auto values = OfferedFeaturesChildren(property.get(), u"Value");
         return values.empty() ? std::u16string() : NodeText(values.front().get(), &IXMLDOMNode::get_text);
     }
     return {};
@@ -138,12 +138,12 @@ bool OfferedFeatures::Read(IXMLDOMDocument2* capabilities)
 
 void OfferedFeatures::ReadFeatures(IXMLDOMNode* parent, std::optional<std::size_t> parentIndex)
 {
-    for (const auto& element : Children(parent, u"Feature")) {
+    for (const auto& element : OfferedFeaturesChildren(parent, u"Feature")) {
         OfferedFeature feature;
         feature.name = WideToUtf8(AttributeText(element.get(), u"name"));
         feature.displayName = WideToUtf8(PropertyValue(element.get(), u"DisplayName"));
         feature.parent = parentIndex;
-        for (const auto& option : Children(element.get(), u"Option")) {
+        for (const auto& option : OfferedFeaturesChildren(element.get(), u"Option")) {
             feature.options.push_back(OfferedOption{WideToUtf8(AttributeText(option.get(), u"name")),
                                                     WideToUtf8(PropertyValue(option.get(), u"DisplayName")), option});
         }
@@ -189,13 +189,13 @@ std::string OfferedFeatures::OptionNames(const OfferedFeature& feature)
 
 std::u16string OfferedFeatures::ParameterInitText(const std::u16string& parameter) const
 {
-    for (const auto& definition : Children(root_.get(), u"ParameterDef")) {
+    for (const auto& definition : OfferedFeaturesChildren(root_.get(), u"ParameterDef")) {
         if (AttributeText(definition.get(), u"name") != parameter)
             continue;
-        for (const auto& property : Children(definition.get(), u"Property")) {
+        for (const auto& property : OfferedFeaturesChildren(definition.get(), u"Property")) {
             if (LocalName(AttributeText(property.get(), u"name")) != u"DefaultValue")
                 continue;
-            const auto values = Children(property.get(), u"Value");
+            const auto values = OfferedFeaturesChildren(property.get(), u"Value");
             if (values.empty())
                 return {};
             return u"<" + prefix_ + u"ParameterInit name=\"" + EscapedAttribute(parameter) + u"\">" +
@@ -215,7 +215,7 @@ std::u16string OfferedFeatures::FeatureText(std::size_t index, const std::vector
             continue;
         IXMLDOMNode* option = choice.option->element.get();
         text += u"<" + prefix_ + u"Option name=\"" + EscapedAttribute(AttributeText(option, u"name")) + u"\">";
-        for (const auto& scored : Children(option, u"ScoredProperty"))
+        for (const auto& scored : OfferedFeaturesChildren(option, u"ScoredProperty"))
             text += NodeText(scored.get(), &IXMLDOMNode::get_xml);
         text += u"</" + prefix_ + u"Option>";
     }
