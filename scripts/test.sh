@@ -25,7 +25,10 @@ setsid nice -n 19 "$top/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
 trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
 "$top/scripts/check-records-m32.sh"
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# Twice as many tests as cores: many of them spend their time waiting on their
+# child programs, servers and time-outs, which leaves a core idle per test.
+jobs=$((2 * $(nproc)))
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 (cd "$build32" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 if ! wait "$fuzz_pid"; then
   tail -40 "$fuzz_log" >&2
