@@ -16,12 +16,15 @@ python3 "$top/scripts/check-includes.py"
 "$top/scripts/build32.sh"
 ZQ_TWIN_BUILD_DIR=$build32 "$top/scripts/build.sh"
 # The fuzz tree builds while the tests run, at the lowest priority: it takes
-# only the time the tests leave the cores idle (tests waiting on their servers,
-# child programs and time-outs) and does not slow them. Its own session, so
-# that a failed step stops the whole build with it.
+# the time the tests leave the cores idle (tests waiting on their servers,
+# child programs and time-outs). Its own session, so that a failed step stops
+# the whole build with it; the kernel shares the cores between sessions
+# (autogroups) before it looks at nice values, so the session itself is made
+# the lowest priority too.
 mkdir -p "$fuzz_build"
 fuzz_log=$fuzz_build/build.log
-setsid nice -n 19 "$top/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' fuzz-build \
+    "$top/scripts/fuzz.sh" --build-only </dev/null >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
 trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
 "$top/scripts/check-records-m32.sh"
