@@ -229,31 +229,27 @@ def main():
     info = {}
     lines = []
 
-    def info_directives(source):
+    def source_info(source):
+        """(names kept to itself, words with its headers', using-directives)"""
         if source not in info:
             raw = open(source, errors="replace").read()
             own, directives = _file_locals(_strip(raw))
             info[source] = (own, _words_with_headers(source, raw), directives)
-        return info[source][2]
+        return info[source]
     for target in sorted(by_target):
         # In the order of the target's sources, which is the order CMake
         # writes them into a batch.
         sources = [s for s in dict.fromkeys(by_target[target]) if s not in shared]
         if len(sources) < 2:
             continue
-        for s in sources:
-            if s not in info:
-                raw = open(s, errors="replace").read()
-                own, directives = _file_locals(_strip(raw))
-                info[s] = (own, _words_with_headers(s, raw), directives)
         # A using-directive stays in force to the end of the batch, so a
         # source may follow only sources whose directives it makes itself:
         # the batch then changes no lookup of its own. A batch's directives
         # are those of its last source (each source's include all before).
         batches = []  # [sources, locals, words, using-directives]
         for i, s in enumerate(sources):
-            own, words, directives = info[s]
-            later = {info_directives(t) for t in sources[i + 1:]}
+            own, words, directives = source_info(s)
+            later = {source_info(t)[2] for t in sources[i + 1:]}
             # A batch of the source's own directives first. Widening one's
             # directives closes it to the later sources that make only those,
             # so a source widens a batch only when no later source needs it.
