@@ -317,6 +317,17 @@ void SetMissingSystemLibrary(std::u16string_view fileName)
     t.missingSystemLibrary = zq::WideLower(std::u16string(fileName));
 }
 
+bool ModuleFileExists(std::u16string_view moduleName)
+{
+    try {
+        if (moduleName.empty())
+            return false;
+        return FindModuleFile(WithDefaultExtension(std::u16string(moduleName))).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 fs::path PlatformLibraryPath()
 {
     Dl_info info{};

@@ -64,6 +64,12 @@ using ScopedModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>
 // callers with it.
 void SetMissingSystemLibrary(std::u16string_view fileName);
 
+// True when LoadLibraryW would find a file for the module name: a Windows
+// name ("C:\\Driver\\X.DLL") is looked for as the loader looks for it, so a
+// caller that must know a module is there before loading it asks this rather
+// than whether a file of that very name exists.
+bool ModuleFileExists(std::u16string_view moduleName);
+
 // The host file of the platform library (the system libraries' module).
 std::filesystem::path PlatformLibraryPath();
 

@@ -294,9 +294,13 @@ void CPortMonitor::EndPrint()
 void CPortMonitor::Logout()
 {
     ZQCP_TRACE_SCOPE(u"Zqcp::CPortMonitor::Logout");
-    // A job that never logged in (or has logged out) has nothing to end: no
-    // request, and no error for what is no failure.
-    if (!HasSession() || port_->loggedOut) {
+    if (!HasSession()) {
+        ZQCP_LOG(LOG_ERROR, u"Invalid parameter.");
+        return;
+    }
+    // After an EndJob the pipeline may call again for a later failure: the
+    // session is over already, and a second request would be refused.
+    if (port_->loggedOut) {
         ZQCP_LOG(LOG_TRACE, u"No session to log out.");
         return;
     }

@@ -8,6 +8,7 @@
 #include "platform/WideString.h"
 #include "settings/ConfigVocabulary.h"
 #include "settings/ImageNodeBuilder.h"
+#include "settings/ValueContent.h"
 
 namespace UICore {
 
@@ -17,12 +18,6 @@ LONG ParseIntegerLiteral(const std::u16string& text)
 {
     const std::string narrow = zq::WideToUtf8(text);
     return static_cast<LONG>(std::strtoll(narrow.c_str(), nullptr, 0));
-}
-
-double ParseDoubleLiteral(const std::u16string& text)
-{
-    const std::string narrow = zq::WideToUtf8(text);
-    return std::strtod(narrow.c_str(), nullptr);
 }
 
 LONG ItemIntegerValue(const CoreAttributeItem& item)
@@ -363,7 +358,7 @@ void CCoreBaseInfo::ConvertContent()
     if (contentType_ == ContentInteger)
         intContent_ = ParseIntegerLiteral(text_);
     else if (contentType_ == ContentDouble)
-        doubleContent_ = ParseDoubleLiteral(text_);
+        doubleContent_ = ParseDoubleText(text_);
 }
 
 int CCoreBaseInfo::SetText(SHORT kind, const WCHAR* text)

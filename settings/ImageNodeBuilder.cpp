@@ -23,6 +23,11 @@ LONG SignedValue(const SModelImageAttr& record)
 
 double WidenedFloat(uint32_t bits) { return static_cast<double>(std::bit_cast<float>(bits)); }
 
+double WholeDouble(const SModelImageAttr& record)
+{
+    return std::bit_cast<double>(uint64_t{record.second32} << 32 | record.first32);
+}
+
 bool HasAttributeList(const SModelImageNode& record)
 {
     return record.kind == F::kNodeElementWithAttributes || record.kind == F::kNodeCustomElementWithAttributes;
@@ -87,6 +92,10 @@ bool ImageNodeBuilder::SetAttributes(CCoreBaseInfo& node, WORD index) const
             if ((item = node.TypedItemForWrite(id, ItemType::Double)) != nullptr)
                 item->doubleValue = WidenedFloat(a.first32);
             break;
+        case F::kAttrDouble:
+            if ((item = node.TypedItemForWrite(id, ItemType::Double)) != nullptr)
+                item->doubleValue = WholeDouble(a);
+            break;
         case F::kAttrText: {
             std::u16string text;
             if (!tables_.Text(a.first32, &text))
@@ -148,11 +157,21 @@ bool ImageNodeBuilder::SetContent(CCoreBaseInfo& node, WORD index, const SModelI
         if (const SModelImageAttr* value = tables_.ValueRecord(index, F::kValueInteger)) {
             node.intContent_ = SignedValue(*value);
             node.text_.clear();
+        } else if (const SModelImageAttr* written = tables_.ValueRecord(index, F::kValueString)) {
+            // A number with a fraction, kept as its XML wrote it.
+            std::u16string text;
+            if (tables_.Text(written->first32, &text)) {
+                node.text_ = std::move(text);
+                node.ConvertContent();
+            }
         }
         return true;
     case ContentDouble:
-        if (const SModelImageAttr* value = tables_.ValueRecord(index, F::kValueFloat)) {
-            node.doubleContent_ = WidenedFloat(value->first32);
+        if (const SModelImageAttr* value = tables_.ValueRecord(index, F::kValueDouble)) {
+            node.doubleContent_ = WholeDouble(*value);
+            node.text_.clear();
+        } else if (const SModelImageAttr* old = tables_.ValueRecord(index, F::kValueFloat)) {
+            node.doubleContent_ = WidenedFloat(old->first32);
             node.text_.clear();
         }
         return true;

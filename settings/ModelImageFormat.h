@@ -13,7 +13,12 @@ static_assert(std::endian::native == std::endian::little, "image records are sto
 
 namespace ModelImageFormat {
 constexpr uint32_t kMagic = 0x10101010;
-constexpr uint16_t kFormatVersion = 1;
+// Version 2 keeps doubles whole (kValueDouble, kAttrDouble) and the text of a
+// number with a fraction where the vocabulary types it an integer. Version 1
+// images held 32-bit floats and cut such numbers to integers: a cache of that
+// version is compiled again, user and administrator data are still read.
+constexpr uint16_t kFormatVersion = 2;
+constexpr uint16_t kFormatVersionFloat32 = 1;
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kRecordSize = 12;
 constexpr uint16_t kNone = 0xFFFF;
@@ -34,10 +39,12 @@ constexpr uint16_t kValueInteger = 1;
 constexpr uint16_t kValueFloat = 2;
 constexpr uint16_t kValueString = 3; // also the name record of a custom-named element
 constexpr uint16_t kValueBinary = 4;
+constexpr uint16_t kValueDouble = 7;
 constexpr uint16_t kAttrCustom = 6;
 constexpr uint16_t kAttrInteger = 11;
 constexpr uint16_t kAttrFloat = 12;
 constexpr uint16_t kAttrText = 13;
+constexpr uint16_t kAttrDouble = 14;
 constexpr uint16_t kAttrKeyword = 15;
 
 // String kinds.
@@ -83,7 +90,8 @@ struct SModelImageNode {
 };
 
 // Bytes 4-11 by type: {u32, u32} for counts, strings, magnitudes and keywords
-// (second word: string index or sign); a float's bits in the first word.
+// (second word: string index or sign); a float's bits in the first word; a
+// double's bits in both, the low half in the first.
 struct SModelImageAttr {
     uint16_t type;
     uint16_t second;

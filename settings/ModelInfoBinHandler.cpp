@@ -199,7 +199,11 @@ HRESULT CModelInfoBinHandler::ParseImage(ImageSource& source)
     // The header is adopted only with the whole image: a refused image must
     // not leave its magic or format version behind for the next save to write.
     SModelImageHeader header;
-    if (!source.Read(&header, F::kHeaderSize) || header.magic != F::kMagic || header.formatVersion != F::kFormatVersion)
+    if (!source.Read(&header, F::kHeaderSize) || header.magic != F::kMagic)
+        return S_FALSE;
+    // A cache of the older format may hold numbers it cut: it is compiled again.
+    const bool cache = (loadOptions_ & ModelLoadFlags::CacheImage) != 0;
+    if (header.formatVersion != F::kFormatVersion && (cache || header.formatVersion != F::kFormatVersionFloat32))
         return S_FALSE;
     // Every section the header announces must be inside the image before any
     // of it is taken.
@@ -219,8 +223,7 @@ HRESULT CModelInfoBinHandler::ParseImage(ImageSource& source)
     }
     // A damaged image (a cut, a zeroed block) is refused before any of it is
     // used; a cache must carry the checksum.
-    if (header.checksumMark == F::kChecksumMark ? Checksum(header, tables) != header.checksum
-                                                : (loadOptions_ & ModelLoadFlags::CacheImage) != 0)
+    if (header.checksumMark == F::kChecksumMark ? Checksum(header, tables) != header.checksum : cache)
         return S_FALSE;
     if (!ImageTreeIsSound(tables.nodes.data(), header.nodeCount))
         return S_FALSE;
@@ -504,10 +507,15 @@ HRESULT CModelInfoBinHandler::GetNodeFloat(WORD index, DWORD* floatBits) const
         return E_INVALIDARG;
     if (HRESULT hr = CheckValueQuery(index); hr != S_OK)
         return hr;
-    const SModelImageAttr* value = TextValueRecord(index, F::kValueFloat);
-    if (!value)
+    if (const SModelImageAttr* value = TextValueRecord(index, F::kValueFloat)) {
+        *floatBits = value->first32;
+        return S_OK;
+    }
+    const SModelImageAttr* whole = TextValueRecord(index, F::kValueDouble);
+    if (!whole)
         return S_FALSE;
-    *floatBits = value->first32;
+    const double number = std::bit_cast<double>(uint64_t{whole->second32} << 32 | whole->first32);
+    *floatBits = std::bit_cast<uint32_t>(static_cast<float>(number));
     return S_OK;
 }
 

@@ -1,6 +1,8 @@
 #include "settings/ModelInfoXmlHandler.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "settings/CoreItemInfo.h"
 #include "settings/CoreProhibitInfo.h"
 #include "settings/ModelImageTables.h"
+#include "settings/ValueContent.h"
 
 using zq::xml::XmlNode;
 using zq::xml::XmlNodeType;
@@ -195,10 +198,17 @@ private:
     {
         ++nodeCount;
         ++attrCount;
+        std::u16string text = TextOf(node);
+        if (rule.type == TextType::Integer && IsFractionalNumberText(text, nullptr)) {
+            if (!FitsStringRecord(text.size()))
+                return E_FAIL;
+            ++stringCount;
+            dataSize += TextBytes(text.size());
+            return S_OK;
+        }
         if (rule.type != TextType::String && rule.type != TextType::Binary)
             return S_OK;
         ++stringCount;
-        std::u16string text = TextOf(node);
         if (rule.reserved > 0) {
             if (rule.type == TextType::String && static_cast<uint64_t>(text.size()) * 2 > rule.reserved)
                 return E_FAIL; // the text would run into the next slot
@@ -337,12 +347,19 @@ private:
         record.second = static_cast<uint16_t>(id);
         switch (valueType) {
         case ValueInteger: {
+            double fractional = 0.0;
+            if (IsFractionalNumberText(value, &fractional)) {
+                record.type = F::kAttrDouble;
+                PutDouble(fractional, &record);
+                return S_OK;
+            }
             record.type = F::kAttrInteger;
             return !value.empty() && PutInteger(value, &record) ? S_OK : E_FAIL;
         }
         case ValueDouble: {
-            record.type = F::kAttrFloat;
-            return PutFloat(value, &record) ? S_OK : E_FAIL;
+            record.type = F::kAttrDouble;
+            PutDouble(ParseDoubleText(value), &record);
+            return S_OK;
         }
         case ValueKeyword: {
             record.type = F::kAttrKeyword;
@@ -376,13 +393,13 @@ private:
         return true;
     }
 
-    static bool PutFloat(const std::u16string& text, SModelImageAttr* record)
+    // Bit for bit, so that a model read from its image holds the very double
+    // its XML gives.
+    static void PutDouble(double value, SModelImageAttr* record)
     {
-        float value = 0.0f;
-        if (!ParseFloatW(&value, text.c_str(), static_cast<int>(text.size() + 1)))
-            return false;
-        std::memcpy(&record->first32, &value, sizeof value);
-        return true;
+        const auto bits = std::bit_cast<uint64_t>(value);
+        record->first32 = static_cast<uint32_t>(bits);
+        record->second32 = static_cast<uint32_t>(bits >> 32);
     }
 
     HRESULT FillText(const XmlNode& node, uint32_t index, uint16_t parent, const TextRule& rule)
@@ -393,8 +410,21 @@ private:
         value.second = 1;
         std::u16string text = TextOf(node);
         switch (rule.type) {
-        case TextType::Integer: value.type = F::kValueInteger; return PutInteger(text, &value) ? S_OK : E_FAIL;
-        case TextType::Float: value.type = F::kValueFloat; return PutFloat(text, &value) ? S_OK : E_FAIL;
+        case TextType::Integer:
+            // The text of a number with a fraction is kept as written: it is
+            // whole in the integer view and a double in the real one, as when
+            // the model is read from its XML.
+            if (IsFractionalNumberText(text, nullptr)) {
+                value.type = F::kValueString;
+                value.first32 = static_cast<uint32_t>(stringCount);
+                return PutText(text);
+            }
+            value.type = F::kValueInteger;
+            return PutInteger(text, &value) ? S_OK : E_FAIL;
+        case TextType::Float:
+            value.type = F::kValueDouble;
+            PutDouble(ParseDoubleText(text), &value);
+            return S_OK;
         case TextType::Binary:
             value.type = F::kValueBinary;
             value.first32 = static_cast<uint32_t>(stringCount);
@@ -596,6 +626,19 @@ private:
         return (sign < 0 ? u"-" : u"") + std::u16string(buffer);
     }
 
+    // The shortest text that reads back as the very same double, and as a
+    // double: a whole one keeps a fraction ("-1000.0").
+    static std::u16string DoubleText(const SModelImageAttr& record)
+    {
+        const double number = std::bit_cast<double>(uint64_t{record.second32} << 32 | record.first32);
+        char buffer[kNumberBuffer];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+        std::u16string text(buffer, written.ptr);
+        if (text.find_first_of(u".eEn") == std::u16string::npos) // "inf" and "nan" stay as they are
+            text += u".0";
+        return text;
+    }
+
     HRESULT AttributeValue(const SModelImageAttr& record, std::u16string* name, std::u16string* value) const
     {
         using namespace ModelImageFormat;
@@ -615,6 +658,7 @@ private:
             *value = buffer;
             return S_OK;
         }
+        case kAttrDouble: *value = DoubleText(record); return S_OK;
         case kAttrText: return Text(record.first32, value) ? S_OK : E_FAIL;
         case kAttrKeyword: {
             const WCHAR* keyword = nullptr;
@@ -661,6 +705,7 @@ private:
         std::u16string text;
         switch (value->type) {
         case kValueInteger: text = SignedText(value->first32, static_cast<int32_t>(value->second32)); break;
+        case kValueDouble: text = DoubleText(*value); break;
         case kValueString:
             if (!Text(value->first32, &text))
                 return E_FAIL;
@@ -849,10 +894,15 @@ int CModelInfoXmlHandler::NodeFromDom(CCoreBaseInfo* node, const XmlNode& elemen
         }
         const std::string narrow = zq::WideToUtf8(*text);
         switch (valueType) {
-        case ValueInteger:
-            node->SetAttributeInt(kSelfKind, id, static_cast<LONG>(std::strtoll(narrow.c_str(), nullptr, 0)));
+        case ValueInteger: {
+            double fractional = 0.0;
+            if (IsFractionalNumberText(*text, &fractional))
+                node->SetAttributeDouble(id, fractional); // a real function's limit
+            else
+                node->SetAttributeInt(kSelfKind, id, static_cast<LONG>(std::strtoll(narrow.c_str(), nullptr, 0)));
             break;
-        case ValueDouble: node->SetAttributeDouble(id, std::strtod(narrow.c_str(), nullptr)); break;
+        }
+        case ValueDouble: node->SetAttributeDouble(id, ParseDoubleText(*text)); break;
         case ValueKeyword: {
             WORD keyword = 0;
             if (ValueKeywordIdFromName(text->c_str(), text->size(), &keyword))
@@ -910,7 +960,9 @@ void CModelInfoXmlHandler::AppendNodeXml(XmlNode parent, const CCoreBaseInfo* no
     std::u16string content;
     LONG number = 0;
     double real = 0;
-    if (node->ContentType() == ContentInteger && node->GetIntValue(kSelfKind, &number))
+    if (node->ContentType() == ContentInteger && IsFractionalNumberText(node->TextContent(), nullptr))
+        content = node->TextContent(); // a real value the integer view cuts
+    else if (node->ContentType() == ContentInteger && node->GetIntValue(kSelfKind, &number))
         content = zq::FormatWide(u"%d", number);
     else if (node->ContentType() == ContentDouble && node->GetDoubleValue(kSelfKind, &real))
         content = zq::FormatWide(u"%lf", real);

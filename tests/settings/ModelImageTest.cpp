@@ -57,7 +57,7 @@ TEST(ModelImageTest, HeaderHoldsMagicCountsOffsetsVersionsAndCategory)
     uint32_t data = At<uint32_t>(bytes, 40);
     EXPECT_EQ(At<uint32_t>(bytes, 0), 0x10101010u);
     EXPECT_EQ(At<uint16_t>(bytes, 4), 25) << "root c";
-    EXPECT_EQ(At<uint16_t>(bytes, 6), 1);
+    EXPECT_EQ(At<uint16_t>(bytes, 6), 2);
     EXPECT_EQ(At<uint32_t>(bytes, 8), 3u) << "z";
     EXPECT_EQ(At<uint32_t>(bytes, 16), 64u);
     EXPECT_EQ(At<uint32_t>(bytes, 22), 64u + 12u * nodes);
@@ -215,7 +215,7 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
     };
     const Case cases[] = {
         {"shorter than a header", [](auto& b) { b.resize(63); }, S_FALSE},
-        {"format version 2", [](auto& b) { b[6] = 2; }, S_FALSE},
+        {"a later format version", [](auto& b) { b[6] = 3; }, S_FALSE},
         {"wrong magic", [](auto& b) { b[0] = 0x11; }, S_FALSE},
         {"truncated in the string table", [&](auto& b) { b.resize(At<uint32_t>(valid, 28) + 6); }, S_FALSE},
         {"counts beyond the file",
@@ -357,7 +357,7 @@ TEST(ModelImageTest, SectionsAndEmptyHandlerAnswers)
 
     CModelInfoBinHandler empty;
     EXPECT_EQ(empty.Header().magic, 0x10101010u);
-    EXPECT_EQ(empty.Header().formatVersion, 1);
+    EXPECT_EQ(empty.Header().formatVersion, 2);
     EXPECT_EQ(empty.GetVersion(), 0u);
     std::vector<DWORD> fids{7};
     EXPECT_EQ(empty.GetPriorityList(&fids), 0);

@@ -177,7 +177,7 @@ TEST(ModelInfoBinSourceTest, RefusedUserImageIsReplacedByAReadableOne)
         uint16_t formatVersion;
     };
     const Case cases[] = {
-        {"format version 2", 0x10101010u, 2},
+        {"a later format version", 0x10101010u, 3},
         {"foreign magic", 0xDEADBEEFu, 1},
     };
     for (const Case& c : cases) {
@@ -201,7 +201,7 @@ TEST(ModelInfoBinSourceTest, RefusedUserImageIsReplacedByAReadableOne)
         std::memcpy(&magic, saved.data(), 4);
         std::memcpy(&formatVersion, saved.data() + 6, 2);
         EXPECT_EQ(magic, 0x10101010u) << c.label;
-        EXPECT_EQ(formatVersion, 1) << c.label;
+        EXPECT_EQ(formatVersion, 2) << c.label;
 
         CModelInfoBinHandler again;
         ASSERT_EQ(again.LoadFile(path.c_str(), 0), S_OK) << c.label;

@@ -382,7 +382,7 @@ TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
              b[64 + 6] = 0;
              b[64 + 7] = 0;
          }},
-        {"format version 2", [](std::string& b) { b[6] = 2; }},
+        {"a later format version", [](std::string& b) { b[6] = 3; }},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir.path());

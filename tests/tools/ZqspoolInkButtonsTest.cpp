@@ -101,3 +101,15 @@ TEST_F(ZqspoolInkButtonsTest, AMalformedChordIsOneLineOfBadInput)
     EXPECT_EQ(hidden.exitCode, 1);
     EXPECT_EQ(hidden.err.find('\n'), hidden.err.size() - 1) << hidden.err;
 }
+
+// The device-operation core module is installed as libZQTELMU.so while the
+// driver INI names it ZQTELMU.DLL: the reconnect buttons find it as the
+// module loader does and take a click.
+TEST_F(ZqspoolInkButtonsTest, TheReconnectButtonsFindTheInstalledDeviceOperationModule)
+{
+    for (const char* button : {"8400", "2356"}) {
+        SCOPED_TRACE(button);
+        const ProcessResult r = Zqspool({"properties", "Ink", "--device", "--page", "2", "--click", button});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}

@@ -55,6 +55,16 @@ TEST_P(ZqspoolTicketTest, CapabilitiesOfThePrinter)
     EXPECT_NE(document.find("PrintCapabilities"), std::string::npos);
     EXPECT_NE(document.find("psk:JobCopiesAllDocuments"), std::string::npos);
     EXPECT_NE(document.find("bpe:JobBPECalibrationDue"), std::string::npos) << document;
+    // The job user's name is defined whole: its length limits come from the
+    // model's function 468.
+    const std::size_t userName = document.find("<psf:ParameterDef name=\"ns0000:JobUserName\">");
+    ASSERT_NE(userName, std::string::npos) << document;
+    const std::string definition = document.substr(userName, document.find("</psf:ParameterDef>", userName) - userName);
+    for (const char* property :
+         {"<psf:Property name=\"psf:MinLength\"><psf:Value xsi:type=\"xsd:integer\">0</psf:Value>",
+          "<psf:Property name=\"psf:MaxLength\"><psf:Value xsi:type=\"xsd:integer\">23</psf:Value>",
+          "<psf:Value xsi:type=\"xsd:QName\">psk:Optional</psf:Value>"})
+        EXPECT_NE(definition.find(property), std::string::npos) << property << "\n in " << definition;
 }
 
 TEST_P(ZqspoolTicketTest, TheTicketOfTheDefaultDevmodeComesBackAsTheSameSettings)

@@ -3,7 +3,13 @@
 // named by the printer's driver information is loaded and a handle opened
 // with mode 0. Nothing is stored in the printer; the handle is closed on
 // every path, and a file is written only when every step succeeded.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -86,7 +92,7 @@ private:
 struct Request {
     std::string printer;
     std::optional<uint32_t> function;
-    std::optional<int32_t> value;
+    std::optional<std::string> value; // read by the function's type
     std::optional<std::string> devmodeOut;
 };
 
@@ -118,11 +124,8 @@ int ReadRequest(const Args& args, Request& request)
             return FailZqdi2("the function id is not a number: " + options.positional[1], ZQDI2_ERR_ARGUMENT);
         request.function = static_cast<uint32_t>(*id);
     }
-    if (options.positional.size() > 2) {
-        request.value = Zqdi2Number(options.positional[2]);
-        if (!request.value)
-            return FailZqdi2("the value is not a number: " + options.positional[2], ZQDI2_ERR_ARGUMENT);
-    }
+    if (options.positional.size() > 2)
+        request.value = options.positional[2];
     if (const std::string* out = options.Find(kDevmodeOut))
         request.devmodeOut = *out;
     return 0;
@@ -143,7 +146,7 @@ std::string FunctionName(const Session& session, uint32_t functionId)
 }
 
 // The current value as text; the family's code when it cannot be read.
-int32_t ReadValue(const Session& session, uint32_t functionId, std::string& text)
+int32_t ReadValue(const Session& session, uint32_t functionId, std::string& text, uint32_t* valueType = nullptr)
 {
     std::vector<BYTE> buffer(kDataRecordBytes);
     uint32_t size = kDataRecordBytes;
@@ -155,6 +158,8 @@ int32_t ReadValue(const Session& session, uint32_t functionId, std::string& text
     if (code != ZQDI2_OK)
         return code;
     const auto* record = reinterpret_cast<const ZQDI2DataRecord*>(buffer.data());
+    if (valueType)
+        *valueType = record->valueType;
     switch (record->valueType) {
     case ZQDI2_TYPE_LIST: text = std::to_string(record->value.element); break;
     case ZQDI2_TYPE_INTEGER: text = std::to_string(record->value.integer); break;
@@ -210,28 +215,84 @@ int ListFunctions(const Session& session)
     return 0;
 }
 
-int32_t SetFunctionValue(const Session& session, uint32_t functionId, int32_t value)
+// A real number written in full ("3.7", "-2", "1e2"); none when any of the
+// text is left over or the number is not finite.
+std::optional<double> Zqdi2Real(const std::string& text)
 {
-    ZQDI2DataRecord record{};
-    record.count = 1;
-    record.size = kDataRecordBytes;
-    record.value.integer = value;
-    return session.api().setData(session.handle(), functionId, &record, kDataRecordBytes, kCurrentValues);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The record the API takes for a value of the function's type; a reason when
+// the text is not such a value.
+std::optional<std::vector<BYTE>> ValueRecord(uint32_t valueType, const std::string& text, std::string& reason)
+{
+    std::vector<BYTE> bytes(kDataRecordBytes, 0);
+    auto* record = reinterpret_cast<ZQDI2DataRecord*>(bytes.data());
+    record->valueType = valueType;
+    record->count = 1;
+    record->size = kDataRecordBytes;
+    switch (valueType) {
+    case ZQDI2_TYPE_DOUBLE: {
+        const auto real = Zqdi2Real(text);
+        if (!real) {
+            reason = "the value is not a number: " + text;
+            return std::nullopt;
+        }
+        record->value.real = *real;
+        return bytes;
+    }
+    case ZQDI2_TYPE_LIST:
+    case ZQDI2_TYPE_INTEGER: {
+        const auto whole = Zqdi2Number(text);
+        if (!whole) {
+            reason = Zqdi2Real(text) ? "the value is not a whole number: " + text
+                                     : "the value is not a number: " + text;
+            return std::nullopt;
+        }
+        record->value.integer = *whole;
+        return bytes;
+    }
+    default: {
+        const std::u16string wide = zq::spool::Wide(text);
+        bytes.assign(std::max<std::size_t>(kDataRecordBytes, ZQDI2_TEXT_RECORD_SIZE(wide.size())), 0);
+        record = reinterpret_cast<ZQDI2DataRecord*>(bytes.data());
+        record->valueType = valueType;
+        record->count = static_cast<uint32_t>(wide.size() + 1);
+        record->size = static_cast<uint32_t>(bytes.size());
+        std::memcpy(bytes.data() + offsetof(ZQDI2DataRecord, value), wide.data(), wide.size() * sizeof(char16_t));
+        return bytes;
+    }
+    }
+}
+
+int32_t SetFunctionValue(const Session& session, uint32_t functionId, std::vector<BYTE>& record)
+{
+    return session.api().setData(session.handle(), functionId, reinterpret_cast<ZQDI2DataRecord*>(record.data()),
+                                 static_cast<uint32_t>(record.size()), kCurrentValues);
 }
 
 int ShowFunction(const Session& session, const Request& request)
 {
     const uint32_t id = *request.function;
     std::string value;
-    int32_t code = ReadValue(session, id, value);
+    uint32_t valueType = 0;
+    int32_t code = ReadValue(session, id, value, &valueType);
     if (code != ZQDI2_OK)
         return FailZqdi2("function " + std::to_string(id) + ": " + CodeReason(code), code);
     if (request.value) {
-        code = SetFunctionValue(session, id, *request.value);
+        std::string reason;
+        auto record = ValueRecord(valueType, *request.value, reason);
+        if (!record)
+            return FailZqdi2(reason, ZQDI2_ERR_ARGUMENT);
+        code = SetFunctionValue(session, id, *record);
         if (code != ZQDI2_OK)
-            return FailZqdi2("function " + std::to_string(id) + " = " + std::to_string(*request.value) + ": " +
-                                 CodeReason(code),
-                             code);
+            return FailZqdi2("function " + std::to_string(id) + " = " + *request.value + ": " + CodeReason(code), code);
         value.clear();
         if ((code = ReadValue(session, id, value)) != ZQDI2_OK)
             return FailZqdi2("function " + std::to_string(id) + ": " + CodeReason(code), code);

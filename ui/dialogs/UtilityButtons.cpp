@@ -7,6 +7,7 @@
 #include "datamgr/UIInfoCommon.h"
 #include "formats/CloudPrintConnector.h"
 #include "platform/FileApi.h"
+#include "platform/Module.h"
 #include "platform/Process.h"
 #include "services/DllModule.h"
 #include "services/ExtModuleAPI.h"
@@ -156,8 +157,9 @@ int CRetryConnectPrinterButton::AdjustState(int state)
     if (state == ControlState::Hidden)
         return state;
     std::u16string path;
+    // The module is looked for as it will be loaded: by its Windows name.
     if (!GetDataManager() || !ResolvePath(*GetDataManager(), kDeviceOperationCorePathId, path) ||
-        !PathFileExistsW(path.c_str()))
+        !zq::ModuleFileExists(path))
         return ControlState::Disabled;
     return CIconButton::AdjustState(state);
 }
