@@ -123,6 +123,15 @@ endfunction()
 # (at -O2 GCC 12 reports bounds it cannot prove in inlined test fixtures).
 set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
 
+# In the fuzz tree the test programs' own code (and their support libraries)
+# is compiled plain and unoptimised: the sanitizers are there for the
+# libraries under test, which that tree builds instrumented; instrumenting and
+# optimising the tests' own sources made them about seven times dearer to
+# compile, the largest part of the run's cost.
+if(ZQ_FUZZ)
+  set(ZQ_TEST_OPTIMISATION -O0 -fno-sanitize=address,undefined,fuzzer-no-link)
+endif()
+
 # The test programs and their helpers start every local variable of theirs
 # filled with a fixed pattern (0xFE bytes for GCC, 0xAA for clang): a test
 # that compares or prints memory it never wrote then fails the same way on

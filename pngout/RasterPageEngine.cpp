@@ -740,7 +740,7 @@ bool RasterPageEngine::ResetNonSolidBrush()
 {
     if (EngineBrushIsSolid())
         return true;
-    if (!Call(kBrushPattern, static_cast<const void*>(nullptr), UINT{1}))
+    if (!Call(kBrushPattern, static_cast<const EngineImage*>(nullptr), UINT{1}))
         return false;
     cache_.brushKind = kBrushSolid;
     cache_.brushOpaque = 1;
