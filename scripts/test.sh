@@ -45,7 +45,9 @@ fi
 trap - EXIT
 # Any sanitizer report ends its program with a failure; the leak check at exit
 # is on (AddressSanitizer's default here), but for outside libraries' own
-# caches (scripts/lsan-suppressions.txt).
+# caches (scripts/lsan-suppressions.txt). All five programs at once on a
+# small machine: they spend most of their time waiting on their child
+# programs and files, as the x64 tree's tests do.
 (cd "$fuzz_build" && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$top/scripts/lsan-suppressions.txt \
-  ctest --output-on-failure -j"$(nproc)" --timeout 900)
+  ctest --output-on-failure -j"$jobs" --timeout 900)
 "$top/scripts/fuzz.sh" "${ZQ_FUZZ_SECONDS:-10}"
