@@ -216,10 +216,10 @@ function(zq_test_folder name)
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
-# The test programs the fuzz tree also builds, instrumented as its targets are
-# (AddressSanitizer and UndefinedBehaviorSanitizer), and the test command runs
-# once: those of the subsystems that parse and convert outside data. They
-# reuse the libraries the fuzz targets already build instrumented.
+# The test programs the fuzz tree also builds and the test command runs once
+# there, linked with the libraries it builds for its targets, instrumented
+# (AddressSanitizer and UndefinedBehaviorSanitizer): those of the subsystems
+# that parse and convert outside data.
 set(ZQ_SANITIZED_TESTS datamgr settings pngout printticket stamp)
 
 # zq_sanitizer_links()
