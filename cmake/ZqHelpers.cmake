@@ -115,11 +115,28 @@ function(zq_standin_module name)
   set_target_properties(${ARG_LACKING} PROPERTIES ZQ_TESTS_ONLY ON)
 endfunction()
 
-# The test programs' own sources are optimised lightly (-Og) in an optimised
-# tree: what they test is the libraries, built -O2 as shipped; -Og keeps the
-# warnings that need data-flow analysis and takes about 60% of the time -O2
-# takes to compile them (-O1 about two thirds).
-set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release>:-Og>)
+# The test programs' own sources are optimised lightly (-Og) in every
+# optimised tree, whatever its build type: what they test is the libraries,
+# built -O2 as shipped; -Og keeps the warnings that need data-flow analysis and
+# takes about 60% of the time -O2 takes to compile them (-O1 about two thirds).
+# One level for all build types, so that a test source warns alike in each
+# (at -O2 GCC 12 reports bounds it cannot prove in inlined test fixtures).
+set(ZQ_TEST_OPTIMISATION $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+
+# In the fuzz tree the test programs' own code (and their support libraries)
+# is compiled plain and unoptimised: the sanitizers are there for the
+# libraries under test, which that tree builds instrumented; instrumenting and
+# optimising the tests' own sources made them about seven times dearer to
+# compile, the largest part of the run's cost.
+if(ZQ_FUZZ)
+  set(ZQ_TEST_OPTIMISATION -O0 -fno-sanitize=address,undefined,fuzzer-no-link)
+endif()
+
+# The test programs and their helpers start every local variable of theirs
+# filled with a fixed pattern (0xFE bytes for GCC, 0xAA for clang): a test
+# that compares or prints memory it never wrote then fails the same way on
+# every host and every run, instead of passing on whatever the stack held.
+set(ZQ_TEST_CHECKS -ftrivial-auto-var-init=pattern)
 
 # The programs of this tree that are not shipped (zqspool, zqserver) are
 # compiled -O1 in an optimised tree: their work is calling the libraries and
@@ -132,7 +149,7 @@ set(ZQ_TOOL_OPTIMISATION $<$<CONFIG:Release>:-O1>)
 #   helpers/ (one .cpp or .c each) are built beside it; tests find them through
 #   ZQ_TEST_HELPER_DIR. Fixtures live in tests/data (ZQ_TEST_DATA_DIR).
 function(zq_test_folder name)
-  if(ZQ_FUZZ)
+  if(ZQ_FUZZ AND NOT name IN_LIST ZQ_SANITIZED_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -148,7 +165,7 @@ function(zq_test_folder name)
     add_executable(${name}_${hn} ${h})
     set_target_properties(${name}_${hn} PROPERTIES OUTPUT_NAME ${hn} RUNTIME_OUTPUT_DIRECTORY ${helper_dir})
     target_link_libraries(${name}_${hn} PRIVATE zqtestsupport ${ARG_LIBS})
-    target_compile_options(${name}_${hn} PRIVATE ${ZQ_TEST_OPTIMISATION})
+    target_compile_options(${name}_${hn} PRIVATE ${ZQ_TEST_OPTIMISATION} ${ZQ_TEST_CHECKS})
     list(APPEND helper_targets ${name}_${hn})
   endforeach()
   # Programs written in C stand for outside callers: they link nothing of the
@@ -161,12 +178,12 @@ function(zq_test_folder name)
                                                    C_STANDARD 11 C_STANDARD_REQUIRED ON)
     target_include_directories(${name}_${hn} PRIVATE ${ZQ_ROOT})
     target_link_libraries(${name}_${hn} PRIVATE ${CMAKE_DL_LIBS})
-    target_compile_options(${name}_${hn} PRIVATE ${ZQ_TEST_OPTIMISATION})
+    target_compile_options(${name}_${hn} PRIVATE ${ZQ_TEST_OPTIMISATION} ${ZQ_TEST_CHECKS})
     list(APPEND helper_targets ${name}_${hn})
   endforeach()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE zqtestsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-  target_compile_options(test_${name} PRIVATE ${ZQ_TEST_OPTIMISATION})
+  target_compile_options(test_${name} PRIVATE ${ZQ_TEST_OPTIMISATION} ${ZQ_TEST_CHECKS})
   if(TARGET zqtestpch)
     # The shared precompiled header (tests/CMakeLists.txt). GCC's
     # -fpch-preprocess lets ccache find it when it preprocesses a source.
@@ -185,10 +202,11 @@ function(zq_test_folder name)
   if(helper_targets)
     add_dependencies(test_${name} ${helper_targets})
   endif()
-  if(ZQ_BITS EQUAL 32)
+  if(ZQ_BITS EQUAL 32 OR ZQ_FUZZ)
     # Under the emulator every process start is dear: the twin tree runs each
     # test program once, all of its tests in that one process (ctest puts the
-    # emulator in front), where the x64 tree gives every test a process.
+    # emulator in front), where the x64 tree gives every test a process. So
+    # does the fuzz tree, whose sanitizers make every start dear too.
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
     return()
@@ -196,6 +214,35 @@ function(zq_test_folder name)
   include(GoogleTest)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The test programs the fuzz tree also builds and the test command runs once
+# there, linked with the libraries it builds for its targets, instrumented
+# (AddressSanitizer and UndefinedBehaviorSanitizer): those of the subsystems
+# that parse and convert outside data.
+set(ZQ_SANITIZED_TESTS datamgr settings pngout printticket stamp)
+
+# zq_sanitizer_links()
+#   In the fuzz tree, lets the shared modules leave the sanitizers' runtime
+#   unresolved: it lives in the program that loads them (clang links it into
+#   programs only), so `-Wl,--no-undefined` cannot hold there. Called once,
+#   after every folder has made its targets.
+function(zq_sanitizer_links)
+  set(dirs ${ZQ_ROOT})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      get_target_property(options ${t} LINK_OPTIONS)
+      if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$" AND options)
+        list(REMOVE_ITEM options -Wl,--no-undefined)
+        set_target_properties(${t} PROPERTIES LINK_OPTIONS "${options}")
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+  endwhile()
 endfunction()
 
 # zq_fuzz_target(NAME SOURCE LIBS target...)

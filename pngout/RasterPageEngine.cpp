@@ -278,8 +278,19 @@ RasterPageEngine::RasterPageEngine() = default;
 
 RasterPageEngine::~RasterPageEngine() { ReleaseDocument(); }
 
+// The engine's entries are found by ordinal and declared by the engine with
+// its own record types (points, spans, images); a record goes to them as the
+// address of its bytes, the way any caller of an exported C entry reaches it.
+// clang's check that the callee was defined with the pointer's very type
+// (-fsanitize=function) cannot hold across that boundary; the other checks do.
+#if defined(__clang__)
+#define ZQ_ENGINE_ENTRY_CALL __attribute__((no_sanitize("function")))
+#else
+#define ZQ_ENGINE_ENTRY_CALL
+#endif
+
 template <typename... Args>
-bool RasterPageEngine::Call(WORD ordinal, Args... args)
+ZQ_ENGINE_ENTRY_CALL bool RasterPageEngine::Call(WORD ordinal, Args... args)
 {
     if (!binding_ || instance_ == nullptr)
         return false;
@@ -740,7 +751,7 @@ bool RasterPageEngine::ResetNonSolidBrush()
 {
     if (EngineBrushIsSolid())
         return true;
-    if (!Call(kBrushPattern, static_cast<const void*>(nullptr), UINT{1}))
+    if (!Call(kBrushPattern, static_cast<const EngineImage*>(nullptr), UINT{1}))
         return false;
     cache_.brushKind = kBrushSolid;
     cache_.brushOpaque = 1;

@@ -2,10 +2,13 @@
 # Builds the libFuzzer targets in a separate clang tree and runs each for the
 # given number of seconds (default 10) on its seed corpus, as many at once as
 # the machine has cores (ZQ_FUZZ_JOBS). Every seed is run first, so a short run
-# still replays the whole corpus; longer runs only search further.
+# still replays the whole corpus; longer runs only search further. The tree
+# also builds the test programs that run under the same sanitizers
+# (ZQ_SANITIZED_TESTS in cmake/ZqHelpers.cmake; scripts/test.sh runs them with
+# ctest in that tree).
 #
 #   fuzz.sh [SECONDS]      build, then run each target SECONDS
-#   fuzz.sh --build-only   build the targets, run none
+#   fuzz.sh --build-only   build the targets and the test programs, run none
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_only=0
@@ -28,8 +31,11 @@ if [ ! -f "$fb/build.ninja" ] || ! grep -qxF "ZQ_WERROR:BOOL=ON" "$fb/CMakeCache
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
     -DZQ_FUZZ=ON -DZQ_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 fi
+if [ "$build_only" -eq 1 ]; then
+  cmake --build "$fb" --target "${targets[@]}" zq_sanitized_tests
+  exit 0
+fi
 cmake --build "$fb" --target "${targets[@]}"
-[ "$build_only" -eq 1 ] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

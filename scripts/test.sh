@@ -3,9 +3,13 @@
 # GoogleTest programs and the check scripts' own tests through ctest in the x64
 # tree and in the x86 twin tree (the twins' own test programs, the record and
 # print-path tests, under the emulator where the kernel needs one), the x86
-# layout check of the record headers the twin tree does not compile, and a
-# short run of each fuzz target (ZQ_FUZZ_SECONDS each, default 10). Both trees
-# and the fuzz tree build with every warning an error.
+# layout check of the record headers the twin tree does not compile, the test
+# programs of the data manager, settings engine, PNG job output, PrintTicket
+# provider and stamp engine once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (built in the fuzz tree, on the libraries its
+# targets already build instrumented), and a short run of each fuzz target
+# (ZQ_FUZZ_SECONDS each, default 10). Both trees and the fuzz tree build with
+# every warning an error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
@@ -39,4 +43,11 @@ if ! wait "$fuzz_pid"; then
   exit 1
 fi
 trap - EXIT
+# Any sanitizer report ends its program with a failure; the leak check at exit
+# is on (AddressSanitizer's default here), but for outside libraries' own
+# caches (scripts/lsan-suppressions.txt). All five programs at once on a
+# small machine: they spend most of their time waiting on their child
+# programs and files, as the x64 tree's tests do.
+(cd "$fuzz_build" && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$top/scripts/lsan-suppressions.txt \
+  ctest --output-on-failure -j"$jobs" --timeout 900)
 "$top/scripts/fuzz.sh" "${ZQ_FUZZ_SECONDS:-10}"

@@ -25,8 +25,12 @@ std::string HostFileOf(HMODULE module)
 
 ModuleKeeper& ModuleKeeper::Instance()
 {
-    static ModuleKeeper* keeper = new ModuleKeeper; // lives until process exit
-    return *keeper;
+    // An object of the module that holds this code, not one on the heap: the
+    // driver's modules are unloaded and loaded again by their host, and each
+    // load makes its own keeper, whose bookkeeping must go with the module.
+    // The module references it holds stay taken, as the modules stay loaded.
+    static ModuleKeeper keeper;
+    return keeper;
 }
 
 bool ModuleKeeper::StillCurrent(const Kept& kept) const

@@ -21,7 +21,7 @@ constexpr BYTE kGuardByte = 0xA5;
 // A record image with guard bytes on both sides.
 class GuardedImage {
 public:
-    explicit GuardedImage(std::size_t size) : bytes_(size + 2 * kGuard, 0), size_(size)
+    explicit GuardedImage(std::size_t size) : bytes_(size + 2 * kGuard, 0)
     {
         std::fill(bytes_.begin(), bytes_.begin() + kGuard, kGuardByte);
         std::fill(bytes_.end() - kGuard, bytes_.end(), kGuardByte);
@@ -35,7 +35,6 @@ public:
 
 private:
     std::vector<BYTE> bytes_;
-    std::size_t size_;
 };
 
 // Every row of a table lies inside its record and touches nothing outside it

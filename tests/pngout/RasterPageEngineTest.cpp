@@ -28,7 +28,6 @@ using zq::pngout::test::kWhite;
 
 constexpr char16_t kRasterPageEnginePageFile[] = u"C:\\Driver\\page.bin";
 constexpr std::int32_t kRasterPageEngineWidth = zq::pngout::test::kPageWidth;
-constexpr std::int32_t kRasterPageEngineHeight = zq::pngout::test::kPageHeight;
 
 using RasterPageEngineTest = zq::pngout::test::RasterPageTest;
 

@@ -84,7 +84,7 @@ protected:
         }
         return pngs;
     }
-    zq::rendercore::DocumentSetup Setup(std::int32_t width, std::int32_t height) const
+    zq::rendercore::DocumentSetup PageSetup(std::int32_t width, std::int32_t height) const
     {
         zq::rendercore::DocumentSetup setup;
         setup.printer = printer_;
@@ -124,7 +124,7 @@ TEST_F(RenderedPageTest, EachPageReachesTheJobAsAWhitePngOfThePageSize)
         first = false;
         zq::rendercore::RenderCore core;
         ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
-        auto setup = Setup(200, 300);
+        auto setup = PageSetup(200, 300);
         setup.orientation = c.orientation;
         setup.colour = c.colour;
         ASSERT_TRUE(core.PrintDocument(setup, c.pages));
@@ -165,7 +165,7 @@ TEST_F(RenderedPageTest, DocumentDoesNotStartWithoutTheRasterisingEngine)
         SetIni(u"IMMDModule", c.engine);
         zq::rendercore::RenderCore core;
         ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
-        EXPECT_FALSE(core.PrintDocument(Setup(200, 300), 1));
+        EXPECT_FALSE(core.PrintDocument(PageSetup(200, 300), 1));
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(RenderedPageTest, EngineInASubfolderOfTheDriverFolderIsFound)
     SetIni(u"IMMDModule", u"Engines\\libzqrasterengine.so");
     zq::rendercore::RenderCore core;
     ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));
+    ASSERT_TRUE(core.PrintDocument(PageSetup(120, 80), 1));
     EXPECT_EQ(PngRecordsOfJob().size(), 1u);
 }
 
@@ -185,7 +185,7 @@ TEST_F(RenderedPageTest, PreviewEngineKeyIsPreferred)
     SetIni(u"IMMDPreviewModule", u"libzqrasterengine.so");
     zq::rendercore::RenderCore core;
     ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_TRUE(core.PrintDocument(Setup(120, 80), 1));
+    ASSERT_TRUE(core.PrintDocument(PageSetup(120, 80), 1));
     const auto pngs = PngRecordsOfJob();
     ASSERT_EQ(pngs.size(), 1u);
     RenderedPageDecodedPng decoded;
@@ -200,7 +200,7 @@ TEST_F(RenderedPageTest, FilledRectanglesDecodeToTheirPixels)
     constexpr std::uint32_t kBlue = 0xFF0000;
     zq::rendercore::RenderCore core;
     ASSERT_EQ(core.Load(kRenderedPageIni), static_cast<DWORD>(ERROR_SUCCESS));
-    auto setup = Setup(200, 300);
+    auto setup = PageSetup(200, 300);
     // The blue one crosses the first band boundary (row 64, margin included).
     setup.fills = {{20, 30, 60, 50, kRed}, {100, 40, 150, 120, kBlue}};
     ASSERT_TRUE(core.PrintDocument(setup, 1));

@@ -94,9 +94,11 @@ static int Ink(const char* printerName)
     ExpectTrue("4080 bytes", size == kDevmodeSize);
     unsigned char* record = calloc(1, size);
     Expect("devmode", devmode(handle, (struct DEVMODEW*)record, &size), ZQDI2_OK);
+    /* Built from the name itself, every unit written: the name cut to 31
+     * characters, then zeros to the field's end, as the module fills it. */
     char16_t cut[kDeviceNameChars];
     memset(cut, 0, sizeof cut);
-    memcpy(cut, name, sizeof(char16_t) * (kDeviceNameChars - 1));
+    Wide(printerName, cut, kDeviceNameChars);
     ExpectTrue("dmDeviceName is the printer name cut to 31 characters", memcmp(record, cut, sizeof cut) == 0);
     free(record);
 
