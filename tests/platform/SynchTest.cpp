@@ -54,12 +54,14 @@ TEST_F(Synch, AnotherProcessMakesUsWaitAndTimeOut)
 {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\ZqTestMutex");
     ASSERT_NE(mutex, nullptr);
-    pid_t holder = StartHolder("Global\\ZqTestMutex", root_.path() / "held", {"release", "600"});
+    const fs::path letGo = root_.path() / "let-go";
+    pid_t holder = StartHolder("Global\\ZqTestMutex", root_.path() / "held", {"until", letGo.string()});
     ASSERT_GT(holder, 0);
     auto start = Clock::now();
     EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
-    EXPECT_EQ(WaitForSingleObject(mutex, 20000), WAIT_OBJECT_0); // after the holder lets go
+    test::WriteFileBytes(letGo, "");
+    EXPECT_EQ(WaitForSingleObject(mutex, 120000), WAIT_OBJECT_0); // after the holder lets go
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_EQ(WaitChild(holder), 0);
     CloseHandle(mutex);
