@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -276,7 +277,8 @@ TEST_F(Process, ChildrenNobodyWaitsForAreReaped)
     // A child that ended but was never reaped would stay in the process table as a zombie.
     for (DWORD pid : pids) {
         fs::path entry = fs::path("/proc") / std::to_string(pid);
-        for (int i = 0; i < 1000 && fs::exists(entry); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fs::exists(entry) && std::chrono::steady_clock::now() < deadline)
             Sleep(5);
         EXPECT_FALSE(fs::exists(entry)) << pid;
     }

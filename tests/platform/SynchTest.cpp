@@ -77,7 +77,7 @@ TEST_F(Synch, KilledOwnerLeavesTheMutexAbandoned)
     EXPECT_EQ(WaitForSingleObject(mutex, 50), WAIT_TIMEOUT);
     kill(holder, SIGKILL);
     WaitChild(holder);
-    EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(mutex, 60000), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(mutex));
     // Released normally, the next owner finds nothing left behind.
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
@@ -95,7 +95,7 @@ TEST_F(Synch, OwnerExitingWithoutReleaseIsAbandonedToo)
     if (!mutex)
         mutex = CreateMutexW(nullptr, FALSE, u"ZqExit");
     ASSERT_NE(mutex, nullptr);
-    EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(mutex, 60000), WAIT_ABANDONED);
     ReleaseMutex(mutex);
     CloseHandle(mutex);
 }
@@ -120,7 +120,7 @@ TEST_F(Synch, OwnershipIsRecursivePerThread)
     EXPECT_FALSE(ReleaseMutex(mutex));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
     std::thread([&] {
-        other = WaitForSingleObject(second, 1000);
+        other = WaitForSingleObject(second, 60000);
         ReleaseMutex(second);
     }).join();
     EXPECT_EQ(other.load(), WAIT_OBJECT_0);

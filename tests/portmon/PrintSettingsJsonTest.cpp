@@ -118,7 +118,27 @@ TEST(PrintSettingsJsonTest, ARecordOfDistinctValuesGivesEachMemberItsOwn)
     p.Calmox = 18;
     p.TonerInkSave = 19;
     p.ExpandArea = 62;
-    EXPECT_EQ(CHttpClient::PrintSettingsJsonText(p), "");
+    // Members in the order of their keys; the text members whose value has no
+    // word in its table are the empty word, present all the same.
+    const std::string expected =
+        R"({"AutoPrintOrder":true,"BackMargin":-1011,"BarcodeMode":42,"BidirectionPrint":true,)"
+        R"("BindingPosition":"Top","BindingStartPage":"","BlueStrength":54,"Booklet":46,)"
+        R"("Borderless":true,"Brightness":-49,"Calmox":true,"Collate":true,"ColorIntent":47,)"
+        R"("ColorMode":"Mono","Contrast":50,"Copies":1014,"EnablePrintOffsetBack":true,)"
+        R"("ExpandArea":62,"FaceDown":true,"Fold":"TripleInside4","FoldNumber":45,"FrontMargin":1010,)"
+        R"("Gamma":248,"GreenStrength":-53,"MediaSizeId":1001,"MediaTypeId":1002,"MultiPage":"9up",)"
+        R"("OutputMediaSizeId":1016,"OutputUnit":"FinisherStitch","PaperDirection":"Landscape",)"
+        R"("PaperSaving":true,"PaperSort":true,"PaperSource":"Front2","PrintDataDirection":"",)"
+        R"("PrintDataHeight":1018,"PrintDataNeedReverse":true,"PrintDataNeedRotate180":true,)"
+        R"("PrintDataWidth":1017,"PrintJobColorMode":"","PrintMargin":1019,)"
+        R"("PrintOffsetBackLeft":1057,"PrintOffsetBackLeftUI":1059,"PrintOffsetBackTop":-1056,)"
+        R"("PrintOffsetBackTopUI":-1058,"PrintOffsetLeft":1033,"PrintOffsetLeftUI":-1041,)"
+        R"("PrintOffsetTop":-1032,"PrintOffsetTopUI":1040,"PrintQuality":"High","Punch":"Right4",)"
+        R"("RedStrength":52,"Resolution":1020,"ReverseOrder":true,"Rotate180":true,"Saturation":-51,)"
+        R"("Scale":true,"ScaleSize":1029,"ShiftSort":true,"Staple":"Right","TonerInkSave":true,)"
+        R"("TwoSidePrinting":"ShortEdge","UserDefineSizeHeight":1023,"UserDefineSizeWidth":1022})";
+    EXPECT_EQ(CHttpClient::PrintSettingsJsonText(p), expected);
+    EXPECT_EQ(JsonKeys(expected, "").size(), 63u);
 }
 
 TEST(PrintSettingsJsonTest, FieldsAreReadWithTheirWidthAndSign)

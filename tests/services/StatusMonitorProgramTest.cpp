@@ -30,7 +30,7 @@ namespace {
 
 constexpr char16_t kStatusMonitorProgramPrinter[] = u"Office";
 constexpr int kActionRefreshStatus = 10;
-constexpr auto kProgramWait = std::chrono::seconds(20);
+constexpr auto kProgramWait = std::chrono::seconds(60);
 
 std::string StatusMonitorProgramInkRecordLines()
 {

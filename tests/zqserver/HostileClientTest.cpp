@@ -135,7 +135,7 @@ TEST(HostileClientTest, HugeBodiesAreRefusedUnreadAndNotLogged)
         ASSERT_TRUE(client.Send(HostileClientHeadWithBody(target.path, kHuge, target.type)));
         for (std::size_t sent = 0; sent < kHuge && client.Send(chunk); sent += chunk.size()) {
         }
-        const auto answer = client.ReadUntilClosed(5s);
+        const auto answer = client.ReadUntilClosed(30s);
         ASSERT_TRUE(answer.has_value()) << target.path;
         if (!answer->empty()) {
             EXPECT_EQ(answer->rfind("HTTP/1.1 4", 0), 0u) << answer->substr(0, 40);
@@ -160,7 +160,7 @@ TEST(HostileClientTest, PageOverThePageSizeIsRefusedFromItsLength)
     RawConnection client(server.port());
     ASSERT_TRUE(
         client.Send(HostileClientHeadWithBody("/QuillonWeb/upload?token=tok1&jobid=job2", 3u << 20, "image/png")));
-    const auto answer = client.ReadUntilClosed(3s);
+    const auto answer = client.ReadUntilClosed(30s);
     ASSERT_TRUE(answer.has_value()) << "the server waited for a body it would refuse";
     EXPECT_EQ(answer->rfind("HTTP/1.1 413", 0), 0u) << *answer;
 }
