@@ -236,7 +236,10 @@ std::u16string TextUpToNul(const std::string& text) { return Wide(text.substr(0,
 
 namespace zq::portmon {
 
-void SetRequestTimeout(std::chrono::milliseconds timeout) { g_requestTimeoutMs.store(std::max<std::int64_t>(timeout.count(), -1)); }
+void SetRequestTimeout(std::chrono::milliseconds timeout)
+{
+    g_requestTimeoutMs.store(std::max<std::int64_t>(timeout.count(), -1));
+}
 
 std::chrono::milliseconds RequestTimeout()
 {

@@ -131,7 +131,8 @@ TEST_F(InstallCustomTest, WithoutTheLinesConfigurationTheFallbackIsMergedAndSave
     ASSERT_TRUE(fs::exists(Data("ZQCFGXI.XML")));
     EXPECT_TRUE(HasCustomVersion(ReadFileBytes(Data("ZQCFGXI.XML")), "40000"));
     // The fallback in the driver folder is not touched.
-    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(DriverInstallation::DriverFolder() / "ZQCFGXI_1033.XML"), SampleFile("ZQCFGXI.XML")));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(DriverInstallation::DriverFolder() / "ZQCFGXI_1033.XML"),
+                                    SampleFile("ZQCFGXI.XML")));
 }
 
 TEST_F(InstallCustomTest, AMissingConfigurationEverywhereStopsTheLinesAfterIt)

@@ -469,7 +469,9 @@ TEST_F(JobPipelineTest, EachJobUploadsExactlyItsOwnPageBytes)
     const std::string expected[] = {large, small, huge, small};
     for (std::size_t i = 0; i < uploads.size(); ++i) {
         EXPECT_EQ(uploads[i].bytes, expected[i].size()) << i;
-        EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / JobOf(uploads[i]) / "page-001.png"), expected[i])) << i;
+        EXPECT_TRUE(
+            zq::test::SameBytes(ReadFileBytes(server.store() / JobOf(uploads[i]) / "page-001.png"), expected[i]))
+            << i;
     }
     EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
 }

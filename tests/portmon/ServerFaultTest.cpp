@@ -90,8 +90,8 @@ TEST(ServerTimeoutTest, TheEnvironmentShortensTheTimeOutOnly)
         const char* text;
         long long ms;
     };
-    const Case cases[] = {{"2500", 2500},  {"60000", 60000}, {"60001", 60000}, {"0", 60000},
-                          {"-5", 60000},   {"12s", 60000},   {" 7", 60000},    {"", 60000}};
+    const Case cases[] = {{"2500", 2500}, {"60000", 60000}, {"60001", 60000}, {"0", 60000},
+                          {"-5", 60000},  {"12s", 60000},   {" 7", 60000},    {"", 60000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScopedEnv timeout(portmon::kRequestTimeoutVariable, c.text);

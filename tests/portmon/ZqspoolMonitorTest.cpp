@@ -213,7 +213,8 @@ TEST_F(ZqspoolMonitorTest, AddMonitorInstallsTheDataFolderTheUiLibraryAndTheErro
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon"));
     const auto installed = root.path() / "c" / "Windows" / "System32" / "libzqcpui.so";
     ASSERT_TRUE(std::filesystem::is_regular_file(installed));
-    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(installed), ReadFileBytes(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so")));
+    EXPECT_TRUE(
+        zq::test::SameBytes(ReadFileBytes(installed), ReadFileBytes(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so")));
     EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t1"), std::string::npos) << MonitorValue("Log");
     // A log switch of the administrator's own stays as it is.
     ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "7"}).exitCode, 0);

@@ -92,7 +92,7 @@ TEST_F(SampleResourcesTest, TheModuleIsWhatTheScriptMakesOfTheTable)
     for (const auto& entry : fs::directory_iterator(out)) {
         ++files;
         EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(entry.path()),
-                  zq::test::ReadFileBytes(kResourceFolder / entry.path().filename())))
+                                        zq::test::ReadFileBytes(kResourceFolder / entry.path().filename())))
             << entry.path().filename() << " is not the script's output: run the script again";
     }
     EXPECT_EQ(files, 20u) << "the description and 19 tables";

@@ -142,7 +142,7 @@ TEST_F(AUDFControllerTest, ValueSetThroughTheLibraryIsSeenByTheBuiltInStore)
     InitLibrary();
     ASSERT_TRUE(controller_.SetDWORDAt(kRoot, u"TraceMode", 1));
     EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"),
-              zq::test::ReadFileBytes(DataFile())));
+                                    zq::test::ReadFileBytes(DataFile())));
 
     CAUDFController builtIn;
     ASSERT_EQ(S_OK, builtIn.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));

@@ -338,8 +338,8 @@ TEST(CommonHelpers, VersionTestComparesTheMinorOnlyOnVersionSix)
         DWORD major, minor, asked;
         bool later;
     } const cases[] = {
-        {5, 1, 0, false}, {5, 99, 0, false}, {6, 0, 0, true},  {6, 0, 1, false}, {6, 1, 1, true},
-        {6, 1, 2, false}, {6, 2, 2, true},   {6, 3, 2, true},  {10, 0, 0, true}, {10, 0, 99, true},
+        {5, 1, 0, false}, {5, 99, 0, false}, {6, 0, 0, true}, {6, 0, 1, false}, {6, 1, 1, true},
+        {6, 1, 2, false}, {6, 2, 2, true},   {6, 3, 2, true}, {10, 0, 0, true}, {10, 0, 99, true},
     };
     struct VersionBack {
         ~VersionBack() { zq::platform::ResetReportedWindowsVersion(); }

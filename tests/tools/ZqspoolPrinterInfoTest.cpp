@@ -79,8 +79,8 @@ TEST_F(ZqspoolPrinterInfoTest, WaitingLetsTheFailedStatusRequestOfferThePrinterI
         << "before the polling ran the sheet button is disabled: " << early.err;
     EXPECT_TRUE(Jobs().empty());
 
-    const ProcessResult waited = Zqspool(
-        {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton, "--screenshot", Picture()});
+    const ProcessResult waited = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
+                                          kIdSheetButton, "--screenshot", Picture()});
     ASSERT_EQ(waited.exitCode, 0) << waited.err;
     EXPECT_NE(waited.out.find("result: 2"), std::string::npos) << waited.out;
     const auto [width, height] = zq::test::PngSize(Picture());
@@ -128,7 +128,8 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
     const auto [width, height] = zq::test::PngSize(Picture("status"));
     EXPECT_GT(width, 200u);
     EXPECT_GT(height, 100u);
-    EXPECT_TRUE(zq::test::DifferentBytes(zq::test::ReadFileBytes(Picture("reading")), zq::test::ReadFileBytes(Picture("status"))))
+    EXPECT_TRUE(zq::test::DifferentBytes(zq::test::ReadFileBytes(Picture("reading")),
+                                         zq::test::ReadFileBytes(Picture("status"))))
         << "the counters and the status text replace the reading texts";
 
     // The monitor program the installed record names was asked for the
@@ -138,7 +139,8 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
     EXPECT_NE(calls.find("/BSR /P \"Ink\""), std::string::npos) << calls;
     EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 2a 00 00 00 00 00 00\n");
 
-    const ProcessResult sheet = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton});
+    const ProcessResult sheet = Zqspool(
+        {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton});
     EXPECT_EQ(sheet.exitCode, 1);
     EXPECT_NE(sheet.err.find("the control refuses --click 2259"), std::string::npos)
         << "with a status read the printer-ID sheet is not offered: " << sheet.err;
@@ -167,8 +169,9 @@ TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingI
     MonitorFails();
     for (const char* typed : {"256", ""}) {
         SCOPED_TRACE(typed);
-        const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton,
-                                         "--text", std::string(kPrinterIdBox) + "=" + typed, "--key", "enter"});
+        const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
+                                         kIdSheetButton, "--text", std::string(kPrinterIdBox) + "=" + typed, "--key",
+                                         "enter"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("message: Printer Information: Type a printer ID from 0 to 255. -> ok"), std::string::npos)
             << r.out;
@@ -181,8 +184,9 @@ TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingI
     for (const std::string& job : jobs)
         EXPECT_NE(job.find("Setting Sheet"), std::string::npos) << job;
 
-    const ProcessResult accepted = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton,
-                                            "--text", std::string(kPrinterIdBox) + "=200", "--key", "enter"});
+    const ProcessResult accepted = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
+                                            kIdSheetButton, "--text", std::string(kPrinterIdBox) + "=200", "--key",
+                                            "enter"});
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
     EXPECT_EQ(accepted.out.find("message:"), std::string::npos) << accepted.out;
     EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 c8 00 00 00 00 00 00\n");

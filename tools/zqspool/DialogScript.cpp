@@ -368,8 +368,8 @@ bool Act(HWND dialog, HWND control, const Action& action)
 }
 
 // The actions that name a control, with the options that take a value.
-const std::vector<std::string> kActionOptions = {"--click", "--select",      "--text",     "--type", "--spin",
-                                                 "--slide", "--key",         "--click-at", "--drag", "--menu",
+const std::vector<std::string> kActionOptions = {"--click", "--select",      "--text",      "--type",     "--spin",
+                                                 "--slide", "--key",         "--click-at",  "--drag",     "--menu",
                                                  "--wait",  "--chord-click", "--show-text", "--wait-idle"};
 
 constexpr char kFileCancel[] = "cancel";
