@@ -22,8 +22,8 @@ namespace {
 constexpr char16_t kLogTag[] = u"HttpClient";
 constexpr char kVersionPath[] = "/v1/";
 
-std::atomic<std::int64_t> g_requestTimeoutMs{
-    std::chrono::duration_cast<std::chrono::milliseconds>(zq::portmon::kDefaultRequestTimeout).count()};
+// Negative until a test sets the time-out in-process.
+std::atomic<std::int64_t> g_requestTimeoutMs{-1};
 
 using web::json::value;
 using Zqcp::REQUEST_ERROR_TYPE;
@@ -236,8 +236,25 @@ std::u16string TextUpToNul(const std::string& text) { return Wide(text.substr(0,
 
 namespace zq::portmon {
 
-void SetRequestTimeout(std::chrono::milliseconds timeout) { g_requestTimeoutMs.store(timeout.count()); }
-std::chrono::milliseconds RequestTimeout() { return std::chrono::milliseconds(g_requestTimeoutMs.load()); }
+void SetRequestTimeout(std::chrono::milliseconds timeout)
+{
+    g_requestTimeoutMs.store(std::max<std::int64_t>(timeout.count(), -1));
+}
+
+std::chrono::milliseconds RequestTimeout()
+{
+    if (const std::int64_t set = g_requestTimeoutMs.load(); set >= 0)
+        return std::chrono::milliseconds(set);
+    const auto longest = std::chrono::duration_cast<std::chrono::milliseconds>(kDefaultRequestTimeout);
+    // Only a plain number of milliseconds that shortens the time-out counts.
+    if (const char* text = std::getenv(kRequestTimeoutVariable); text && *text) {
+        char* end = nullptr;
+        const long long ms = std::strtoll(text, &end, 10);
+        if (*end == '\0' && text[0] >= '0' && text[0] <= '9' && ms > 0 && ms <= longest.count())
+            return std::chrono::milliseconds(ms);
+    }
+    return longest;
+}
 
 } // namespace zq::portmon
 

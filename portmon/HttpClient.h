@@ -139,7 +139,11 @@ inline constexpr std::chrono::seconds kDefaultRequestTimeout{60};
 // the system's CA store.
 inline constexpr char16_t kTrustedRootsFolder[] = u"C:\\ProgramData\\ORVIX\\TrustedRoots";
 
-// Tests shorten the time-out; the monitor itself never changes it.
+// Tests shorten the time-out: in-process, or for a program that loads the
+// monitor through the environment variable (milliseconds, 1 to the default;
+// anything else is ignored); a negative time-out set in-process goes back to
+// the variable's. The monitor itself never changes it.
+inline constexpr char kRequestTimeoutVariable[] = "ZQ_MONITOR_REQUEST_TIMEOUT_MS";
 void SetRequestTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds RequestTimeout();
 

@@ -77,6 +77,8 @@ inline constexpr char kCalls[] = "calls";
 namespace stmmonitor {
 inline constexpr char kFolder[] = "stmmonitor";
 inline constexpr char kCalls[] = "calls";
+// One line a start, with its exit code, once the start has done all it does.
+inline constexpr char kEnds[] = "ends";
 inline constexpr char kPaper[] = "paper";
 inline constexpr char kReply[] = "reply";
 inline constexpr char kTime[] = "time";

@@ -1,8 +1,9 @@
-// Ink status-monitor program stand-in. Every start is journaled; a start that
-// asks for a fresh status ("/BSR /P <printer> /RP <key path>" in the argument
-// file named after /FU) stores the reply, its fetch time and the ready flag
-// under that key of the settings store, through the settings-store library's
-// own entry points, the way the real monitor answers the driver.
+// Ink status-monitor program stand-in. Every start is journaled, and its end
+// once it has stored all it stores (so that a test sees the moment pass); a
+// start that asks for a fresh status ("/BSR /P <printer> /RP <key path>" in
+// the argument file named after /FU) stores the reply, its fetch time and the
+// ready flag under that key of the settings store, through the settings-store
+// library's own entry points, the way the real monitor answers the driver.
 #include "platform/Handles.h"
 #include "platform/Module.h"
 #include "platform/Process.h"
@@ -215,9 +216,7 @@ int StoreStatus(const std::u16string& keyPath)
     return stored ? kExitDone : kExitRefused;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     try {
         std::vector<std::u16string> arguments;
@@ -242,4 +241,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "stmmonitor: %s\n", e.what());
         return kExitRefused;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int code = Run(argc, argv);
+    try {
+        zq::standin::AppendLine(files::kFolder, files::kEnds, std::to_string(code));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stmmonitor: %s\n", e.what());
+    }
+    return code;
 }

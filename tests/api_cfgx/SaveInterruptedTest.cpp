@@ -53,14 +53,16 @@ pid_t StartSaveLoop()
     return pid;
 }
 
+// False after a minute.
 bool WaitForFile(const std::filesystem::path& file)
 {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(file))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return std::filesystem::exists(file);
 }
 
 class SaveInterruptedTest : public CfgXHandleFixture {};

@@ -23,6 +23,7 @@
 #include "platform/WideString.h"
 #include "standins/StandinFiles.h"
 #include "tests/api_devmode/ZQDDFixture.h"
+#include "tests/support/ByteCompare.h"
 
 namespace zq::test {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(ZQDDForwardingTest, EachOperationHandsTheCallersOwnContextAndArgumentsToT
         expected.push_back(std::string(c.exportName) + " " + Address(context.Get()) + c.journalTail);
     }
     EXPECT_EQ(Journal(), expected) << "the caller's own record and arguments, in call order";
-    EXPECT_EQ(context.Bytes(), before) << "the record is handed on, not written";
+    EXPECT_TRUE(zq::test::SameBytes(context.Bytes(), before)) << "the record is handed on, not written";
 }
 
 TEST_F(ZQDDForwardingTest, TheLayoutWordChoosesWhichPrinterNameIsRead)
@@ -240,7 +241,7 @@ TEST_F(ZQDDForwardingTest, TheStoredDataManagerLivesInThePointerSlotOfTheNewerLa
     auto olderForwarder = DevmodeAPI::CreateZQDIWrapperByZQDI2(older.Get());
     EXPECT_EQ(olderForwarder->GetStoredDataManager(), nullptr);
     olderForwarder->SetStoredDataManager(nullptr);
-    EXPECT_EQ(older.Bytes(), before) << "the older layout has no slot: the write is dropped";
+    EXPECT_TRUE(zq::test::SameBytes(older.Bytes(), before)) << "the older layout has no slot: the write is dropped";
 }
 
 } // namespace

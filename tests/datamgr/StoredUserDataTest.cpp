@@ -21,6 +21,7 @@
 #include "services/ZQRegCtrl.h"
 #include "tests/datamgr/ConverterRig.h"
 #include "tests/datamgr/UserRecordValues.h"
+#include "tests/support/ByteCompare.h"
 
 using namespace zq::test;
 using namespace DataMgr;
@@ -143,7 +144,7 @@ TEST_F(StoredUserDataTest, TheConfidentialJobRecordIsStoredProtectedForItsUserOn
     ASSERT_FALSE(stored.empty());
     SUserRecord record{};
     ASSERT_TRUE(UnprotectUserRecord(stored.data(), static_cast<DWORD>(stored.size()), record));
-    EXPECT_NE(Bytes(record), stored) << "not the record in clear";
+    EXPECT_TRUE(zq::test::DifferentBytes(Bytes(record), stored)) << "not the record in clear";
     const std::u16string password = u"pw12";
     const auto* clearPassword = reinterpret_cast<const BYTE*>(password.data());
     EXPECT_EQ(stored.end(),

@@ -28,6 +28,7 @@
 #include "services/ExtModuleCtrl.h"
 #include "tests/ddi/DdiLineFixture.h"
 #include "tests/services/TraceTestSupport.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -366,8 +367,8 @@ TEST_F(DocumentEventTest, DevModeDumpsAtLevel3CarryConsecutiveCountersAndTheCrea
     const fs::path inDump = TempFolder() / "5.Ink Printer_CreateDCPre_inDev.dev";
     const fs::path outDump = TempFolder() / "6.Ink Printer_CreateDCPre_outDev.dev";
     EXPECT_EQ(Dumps(), (std::vector<std::string>{inDump.filename().string(), outDump.filename().string()}));
-    EXPECT_EQ(zq::test::ReadFileBytes(inDump), std::string(input.begin(), input.end()));
-    EXPECT_EQ(zq::test::ReadFileBytes(outDump), std::string(made.begin(), made.end()));
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(inDump), std::string(input.begin(), input.end())));
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(outDump), std::string(made.begin(), made.end())));
     for (const fs::path& file : {inDump, outDump}) {
         struct stat st {};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);

@@ -17,6 +17,7 @@
 #include "platform/spooler/Printers.h"
 #include "services/AUDFController.h"
 #include "tests/datamgr/HubFixture.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/DriverSharedData.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(DriverEvents, InitializeKeepsTheStoresContents)
     const std::string before = ReadFileBytes(StoreDataFile());
     ASSERT_FALSE(before.empty());
     EXPECT_TRUE(events.Initialize(3, Info()));
-    EXPECT_EQ(ReadFileBytes(StoreDataFile()), before);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(StoreDataFile()), before));
 }
 
 TEST_F(DriverEvents, InitializeFailsWithoutTheDataFileOrTheStoreLibrary)

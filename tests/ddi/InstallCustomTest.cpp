@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ddi/InstallCustomUniv.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -70,7 +71,7 @@ TEST_F(InstallCustomTest, WithoutADeltaFileNothingIsSaved)
     const std::string before = ReadFileBytes(Data("ZQCFGXP.XML"));
     EXPECT_EQ(Run(0), 1);
     EXPECT_EQ(custom.Applied(), 0);
-    EXPECT_EQ(ReadFileBytes(Data("ZQCFGXP.XML")), before);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(Data("ZQCFGXP.XML")), before));
 }
 
 TEST_F(InstallCustomTest, EveryLineIsMergedAndStampedWithTheDeltasVersion)
@@ -83,7 +84,7 @@ TEST_F(InstallCustomTest, EveryLineIsMergedAndStampedWithTheDeltasVersion)
         const std::string saved = ReadFileBytes(Data(model));
         EXPECT_TRUE(HasCustomVersion(saved, "30000"));
         // Function 9 is hidden by the delta.
-        EXPECT_NE(saved, SampleFile(model));
+        EXPECT_TRUE(zq::test::DifferentBytes(saved, SampleFile(model)));
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(InstallCustomTest, OnlyWhenNewerMergesADeltaNewerThanTheOneMergedLast)
     WriteFileBytes(Data("ZQCFGXP.XML"), stamped);
     WriteFileBytes(Data("ZQDELTA.XML"), Delta(7));
     EXPECT_EQ(Run(1), 1);
-    EXPECT_EQ(ReadFileBytes(Data("ZQCFGXP.XML")), stamped);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(Data("ZQCFGXP.XML")), stamped));
 
     WriteFileBytes(Data("ZQDELTA.XML"), Delta(8));
     DDI::CInstallCustomUniv again;
@@ -130,7 +131,8 @@ TEST_F(InstallCustomTest, WithoutTheLinesConfigurationTheFallbackIsMergedAndSave
     ASSERT_TRUE(fs::exists(Data("ZQCFGXI.XML")));
     EXPECT_TRUE(HasCustomVersion(ReadFileBytes(Data("ZQCFGXI.XML")), "40000"));
     // The fallback in the driver folder is not touched.
-    EXPECT_EQ(ReadFileBytes(DriverInstallation::DriverFolder() / "ZQCFGXI_1033.XML"), SampleFile("ZQCFGXI.XML"));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(DriverInstallation::DriverFolder() / "ZQCFGXI_1033.XML"),
+                                    SampleFile("ZQCFGXI.XML")));
 }
 
 TEST_F(InstallCustomTest, AMissingConfigurationEverywhereStopsTheLinesAfterIt)
@@ -142,7 +144,7 @@ TEST_F(InstallCustomTest, AMissingConfigurationEverywhereStopsTheLinesAfterIt)
     const std::string ink = ReadFileBytes(Data("ZQCFGXI.XML"));
     EXPECT_EQ(Run(0), 0);
     EXPECT_EQ(custom.Applied(), 0);
-    EXPECT_EQ(ReadFileBytes(Data("ZQCFGXI.XML")), ink);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(Data("ZQCFGXI.XML")), ink));
 }
 
 TEST_F(InstallCustomTest, APerQueueFileMakesItsLineMergeASecondTimeInAdministratorMode)

@@ -20,6 +20,7 @@
 #include "services/AUDFController.h"
 #include "services/QueueGuid.h"
 #include "settings/UICore.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -141,8 +142,8 @@ TEST_F(PrinterEventTest, InstallationGivesTheQueueItsIdentityAndItsOwnFiles)
     ASSERT_EQ(guid.size(), 38u);
     // No terminator is stored.
     EXPECT_NE(stored[74] | stored[75], 0);
-    EXPECT_EQ(ReadFileBytes(QueueFolder(guid) / "ZQCFGXI.XML"), SampleFile("ZQCFGXI.XML"));
-    EXPECT_EQ(ReadFileBytes(QueueFolder(guid) / "ZQUSTX.XML"), SampleFile("ZQUSTX.XML"));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(QueueFolder(guid) / "ZQCFGXI.XML"), SampleFile("ZQCFGXI.XML")));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(QueueFolder(guid) / "ZQUSTX.XML"), SampleFile("ZQUSTX.XML")));
     // The installer's files stay without the delete-sources mark.
     EXPECT_TRUE(fs::exists(Data("ZQCFGX.XML")));
     EXPECT_TRUE(PrinterData(printer, u"ZQMDLNAME").empty());
@@ -242,7 +243,7 @@ TEST_F(PrinterEventTest, TheDeleteSourcesMarkTakesTheInstallersFilesAndNamesTheM
     EXPECT_FALSE(fs::exists(Data("ZQCFGX.XML")));
     EXPECT_FALSE(fs::exists(Data("ZQUSTX.XML")));
     HANDLE printer = driver.Printer(DriverLine::Ink);
-    EXPECT_EQ(ReadFileBytes(QueueFolder(QueueGuid(printer)) / "ZQCFGXI.XML"), model);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(QueueFolder(QueueGuid(printer)) / "ZQCFGXI.XML"), model));
     const std::vector<BYTE> name = PrinterData(printer, u"ZQMDLNAME");
     const std::u16string expected = u"ORVIX Ink Model";
     ASSERT_EQ(name.size(), (expected.size() + 1) * 2);

@@ -21,6 +21,7 @@
 #include "tests/fixtures/PngTestImage.h"
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/pngout/DriverLibraryLink.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
 
 namespace zq::test {
@@ -439,7 +440,7 @@ TEST_F(PrintPathTest, APrinterWithoutAMonitorPortKeepsTheJobQueued)
     ASSERT_EQ(jobs.size(), 1u);
     std::vector<BYTE> bytes;
     ASSERT_EQ(ReadSpoolJobBytes(u"Local Printer", jobs[0].id, bytes), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadFileBytes(spool));
+    EXPECT_TRUE(zq::test::SameBytes(std::string(bytes.begin(), bytes.end()), ReadFileBytes(spool)));
     EXPECT_EQ(PngRecords(ReadFileBytes(spool)).size(), 1u);
     EXPECT_TRUE(server_->RequestNames().empty());
 }

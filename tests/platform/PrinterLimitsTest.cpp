@@ -17,6 +17,7 @@
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -153,7 +154,7 @@ TEST_F(PrinterLimitsTest, NameLongerThanAFileNameStillPrints)
         ASSERT_NE(id, 0u) << GetLastError();
         std::vector<BYTE> read;
         ASSERT_EQ(zq::ReadSpoolJobBytes(name, id, read), ERROR_SUCCESS);
-        EXPECT_EQ(std::string(read.begin(), read.end()), bytes);
+        EXPECT_TRUE(zq::test::SameBytes(std::string(read.begin(), read.end()), bytes));
         EXPECT_LE(zq::SpoolFilePath(name, id).parent_path().filename().string().size(), 255u);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -146,7 +147,9 @@ TEST_F(Process, EveryLaunchIsJournaledWithItsArgumentsSplit)
 
 TEST_F(Process, ProgramFromTheFirstTokenAndRunningState)
 {
-    test::ScopedEnv sleep("ZQ_PROBE_SLEEP_MS", "400");
+    // The probe runs until the test lets it end.
+    const fs::path release = out_.parent_path() / "release";
+    test::ScopedEnv hold("ZQ_PROBE_HOLD", release.string());
     std::u16string line = u"\"C:\\Tools\\PROBE.EXE\" one";
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
@@ -154,7 +157,8 @@ TEST_F(Process, ProgramFromTheFirstTokenAndRunningState)
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &exitCode));
     EXPECT_EQ(exitCode, STILL_ACTIVE);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10), WAIT_TIMEOUT);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    test::WriteFileBytes(release, "");
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0);
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &exitCode));
     EXPECT_EQ(exitCode, 0u);
     CloseHandle(pi.hProcess);
@@ -273,7 +277,8 @@ TEST_F(Process, ChildrenNobodyWaitsForAreReaped)
     // A child that ended but was never reaped would stay in the process table as a zombie.
     for (DWORD pid : pids) {
         fs::path entry = fs::path("/proc") / std::to_string(pid);
-        for (int i = 0; i < 1000 && fs::exists(entry); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fs::exists(entry) && std::chrono::steady_clock::now() < deadline)
             Sleep(5);
         EXPECT_FALSE(fs::exists(entry)) << pid;
     }

@@ -54,12 +54,14 @@ TEST_F(Synch, AnotherProcessMakesUsWaitAndTimeOut)
 {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\ZqTestMutex");
     ASSERT_NE(mutex, nullptr);
-    pid_t holder = StartHolder("Global\\ZqTestMutex", root_.path() / "held", {"release", "600"});
+    const fs::path letGo = root_.path() / "let-go";
+    pid_t holder = StartHolder("Global\\ZqTestMutex", root_.path() / "held", {"until", letGo.string()});
     ASSERT_GT(holder, 0);
     auto start = Clock::now();
     EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
-    EXPECT_EQ(WaitForSingleObject(mutex, 20000), WAIT_OBJECT_0); // after the holder lets go
+    test::WriteFileBytes(letGo, "");
+    EXPECT_EQ(WaitForSingleObject(mutex, 120000), WAIT_OBJECT_0); // after the holder lets go
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_EQ(WaitChild(holder), 0);
     CloseHandle(mutex);
@@ -75,7 +77,7 @@ TEST_F(Synch, KilledOwnerLeavesTheMutexAbandoned)
     EXPECT_EQ(WaitForSingleObject(mutex, 50), WAIT_TIMEOUT);
     kill(holder, SIGKILL);
     WaitChild(holder);
-    EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(mutex, 60000), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(mutex));
     // Released normally, the next owner finds nothing left behind.
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
@@ -93,7 +95,7 @@ TEST_F(Synch, OwnerExitingWithoutReleaseIsAbandonedToo)
     if (!mutex)
         mutex = CreateMutexW(nullptr, FALSE, u"ZqExit");
     ASSERT_NE(mutex, nullptr);
-    EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(mutex, 60000), WAIT_ABANDONED);
     ReleaseMutex(mutex);
     CloseHandle(mutex);
 }
@@ -118,7 +120,7 @@ TEST_F(Synch, OwnershipIsRecursivePerThread)
     EXPECT_FALSE(ReleaseMutex(mutex));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
     std::thread([&] {
-        other = WaitForSingleObject(second, 1000);
+        other = WaitForSingleObject(second, 60000);
         ReleaseMutex(second);
     }).join();
     EXPECT_EQ(other.load(), WAIT_OBJECT_0);

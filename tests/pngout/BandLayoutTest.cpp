@@ -107,6 +107,17 @@ TEST(BandWalker, TurnedPagesWalkBackwards)
                 {{{0, 0, 100, 100}, 2, 2}, {{0, 0, 0, 0}, 0, 1}});
 }
 
+// The margin shortens the first band of a turned page as it does the first
+// of an upright one: the page starts at the far edge, the margin's rows from
+// the band's end.
+TEST(BandWalker, TurnedPagesLeaveTheMarginOnTheirFirstBand)
+{
+    ExpectSteps(Walk(PageOrientationCode::PortraitTurned, 100, 150, 8, 64, 4),
+                {{{0, 94, 100, 150}, 1, 1}, {{0, 30, 100, 94}, 1, 1}, {{0, 0, 100, 30}, 1, 2}, {{0, 0, 0, 0}, 0, 1}});
+    ExpectSteps(Walk(PageOrientationCode::LandscapeTurned, 150, 100, 8, 64, 4),
+                {{{0, 0, 56, 100}, 1, 1}, {{56, 0, 120, 100}, 1, 1}, {{120, 0, 150, 100}, 1, 2}, {{0, 0, 0, 0}, 0, 1}});
+}
+
 TEST(BandWalker, RequestedBandCountSetsTheStep)
 {
     BandWalker walker;

@@ -211,4 +211,32 @@ TEST(PrintSettingsBuilderTest, BlockHoldsTheOptionsOfTheContext)
     }
 }
 
+// Each finishing code is kept from the first to the last of its range and
+// dropped (0) just outside it.
+TEST(PrintSettingsBuilderTest, FinishingCodesAreKeptAtBothEndsOfTheirRange)
+{
+    struct Case {
+        WORD code;
+        std::uint8_t staple, punch, fold;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0}, {1, 1, 1, 1}, {7, 7, 7, 7}, {8, 0, 8, 0}, {9, 0, 9, 0}, {10, 0, 0, 0}, {0xFFFF, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PrintSettingsBuilderContext ctx;
+        ctx.Set<WORD>(4660, c.code);
+        ctx.Set<WORD>(3626, c.code);
+        ctx.Set<WORD>(4922, c.code);
+        ctx.Set<std::uint8_t>(2778, 4);
+        _SPrintSettingsBlock block;
+        std::memset(&block, 0xAB, sizeof(block));
+        BuildPrintSettingsBlock(ctx.data(), false, 2, nullptr, &block);
+        EXPECT_EQ(block.parameter.Staple, c.staple);
+        EXPECT_EQ(block.parameter.Punch, c.punch);
+        EXPECT_EQ(block.parameter.Fold, c.fold);
+        EXPECT_EQ(block.parameter.FoldNumber, c.fold != 0 ? 4 : 0);
+    }
+}
+
 } // namespace

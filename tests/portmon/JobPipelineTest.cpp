@@ -11,6 +11,7 @@
 #include "platform/WinError.h"
 #include "portmon/PortEntry.h"
 #include "tests/fixtures/PortmonTestSupport.h"
+#include "tests/support/ByteCompare.h"
 
 namespace zq::test {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(JobPipelineTest, OnePageJobSendsTheProtocolRequestsInOrder)
     EXPECT_EQ(upload.query, "token=tok1&jobid=job2");
     EXPECT_EQ(upload.contentType, "image/png");
     EXPECT_EQ(upload.bytes, png.size());
-    EXPECT_EQ(ReadFileBytes(server.store() / "job2" / "page-001.png"), png);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / "job2" / "page-001.png"), png));
 
     EXPECT_EQ(requests[4].path, "/QuillonWeb/v1/EndPrint");
     EXPECT_EQ(requests[4].query, "token=tok1&jobid=job2");
@@ -369,7 +370,7 @@ TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
     EXPECT_EQ(first[0].stem().string().size(), std::string("PORT1_").size() + 32);
     const std::string guid = first[0].stem().string().substr(std::string("PORT1_").size());
     EXPECT_EQ(guid.find_first_not_of("0123456789ABCDEF"), std::string::npos) << guid;
-    EXPECT_EQ(ReadFileBytes(first[0]), png.substr(0, 1000));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(first[0]), png.substr(0, 1000)));
 
     ASSERT_TRUE(monitor.Write(stream.substr(pngStart + 1016, 1000), &written));
     EXPECT_EQ(written, 1000u);
@@ -381,7 +382,7 @@ TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
     EXPECT_EQ(written, 1000u);
     EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
     EXPECT_EQ(server.RequestNames().back(), "PostData");
-    EXPECT_EQ(ReadFileBytes(server.store() / "job2" / "page-001.png"), png);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / "job2" / "page-001.png"), png));
     monitor.EndDoc();
 }
 
@@ -468,7 +469,9 @@ TEST_F(JobPipelineTest, EachJobUploadsExactlyItsOwnPageBytes)
     const std::string expected[] = {large, small, huge, small};
     for (std::size_t i = 0; i < uploads.size(); ++i) {
         EXPECT_EQ(uploads[i].bytes, expected[i].size()) << i;
-        EXPECT_EQ(ReadFileBytes(server.store() / JobOf(uploads[i]) / "page-001.png"), expected[i]) << i;
+        EXPECT_TRUE(
+            zq::test::SameBytes(ReadFileBytes(server.store() / JobOf(uploads[i]) / "page-001.png"), expected[i]))
+            << i;
     }
     EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
 }
@@ -489,7 +492,7 @@ TEST_F(CacheFileTest, HoldsThePiecesInOrderAndGoesWhenClosed)
     const std::string second = std::string(70000, 's');
     ASSERT_TRUE(file->Append(reinterpret_cast<const BYTE*>(first.data()), first.size()));
     ASSERT_TRUE(file->Append(reinterpret_cast<const BYTE*>(second.data()), second.size()));
-    EXPECT_EQ(ReadFileBytes(path), first + second);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(path), first + second));
     std::vector<BYTE> back(first.size() + second.size());
     ASSERT_TRUE(file->ReadFromStart(back.data(), back.size()));
     EXPECT_EQ(std::string(back.begin(), back.end()), first + second);
@@ -513,7 +516,7 @@ TEST_F(CacheFileTest, ALeftoverFileOfTheSameNameIsReplacedAndMadeOwnerOnly)
     EXPECT_EQ(st.st_size, 0);
     const std::string page = "new page";
     ASSERT_TRUE(file->Append(reinterpret_cast<const BYTE*>(page.data()), page.size()));
-    EXPECT_EQ(ReadFileBytes(path), page);
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(path), page));
     file.reset();
     EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -67,17 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServerTimeoutTest, SlowServerTimesOutAndCancels)
 {
     ScopedEnv noProxy("no_proxy", "127.0.0.1");
-    portmon::SetRequestTimeout(std::chrono::milliseconds(700));
-    ServerProcess server({"--delay", "StartPrint=2/1"});
+    // The first StartPrint is answered long after the short time-out; the
+    // next job has the whole default time-out for each request.
+    portmon::SetRequestTimeout(std::chrono::milliseconds(2000));
+    ServerProcess server({"--delay", "StartPrint=600/1"});
     MonitorHarness monitor(server.serverUrl());
     const std::string stream = RecordStream().OnePageJob(FakePng(1000)).bytes();
     EXPECT_FALSE(monitor.RunJob(stream));
     EXPECT_NE(monitor.LogText().find("StartPrint() incomplete."), std::string::npos);
+    portmon::SetRequestTimeout(portmon::kDefaultRequestTimeout);
+    EXPECT_EQ(portmon::RequestTimeout(), std::chrono::milliseconds(60000));
     server.ClearLog();
     EXPECT_TRUE(monitor.RunJob(stream));
     EXPECT_EQ(server.RequestNames(), kOnePageRequests);
-    portmon::SetRequestTimeout(portmon::kDefaultRequestTimeout);
-    EXPECT_EQ(portmon::RequestTimeout(), std::chrono::milliseconds(60000));
+}
+
+// A program that loads the monitor is given a shorter time-out through the
+// environment; only a number that shortens it counts.
+TEST(ServerTimeoutTest, TheEnvironmentShortensTheTimeOutOnly)
+{
+    struct Case {
+        const char* text;
+        long long ms;
+    };
+    const Case cases[] = {{"2500", 2500}, {"60000", 60000}, {"60001", 60000}, {"0", 60000},
+                          {"-5", 60000},  {"12s", 60000},   {" 7", 60000},    {"", 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScopedEnv timeout(portmon::kRequestTimeoutVariable, c.text);
+        portmon::SetRequestTimeout(std::chrono::milliseconds(-1));
+        EXPECT_EQ(portmon::RequestTimeout(), std::chrono::milliseconds(c.ms));
+        // Set in-process, the time-out is the test's own.
+        portmon::SetRequestTimeout(std::chrono::milliseconds(900));
+        EXPECT_EQ(portmon::RequestTimeout(), std::chrono::milliseconds(900));
+    }
+    portmon::SetRequestTimeout(std::chrono::milliseconds(-1));
 }
 
 TEST(ServerDropTest, DroppedConnectionFailsTheLogin)

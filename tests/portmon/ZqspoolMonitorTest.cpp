@@ -9,7 +9,9 @@
 
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
+#include "portmon/HttpClient.h"
 #include "tests/fixtures/PortmonTestSupport.h"
+#include "tests/support/ByteCompare.h"
 
 namespace zq::test {
 namespace {
@@ -230,7 +232,8 @@ TEST_F(ZqspoolMonitorTest, AddMonitorInstallsTheDataFolderTheUiLibraryAndTheErro
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon"));
     const auto installed = root.path() / "c" / "Windows" / "System32" / "libzqcpui.so";
     ASSERT_TRUE(std::filesystem::is_regular_file(installed));
-    EXPECT_EQ(ReadFileBytes(installed), ReadFileBytes(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so"));
+    EXPECT_TRUE(
+        zq::test::SameBytes(ReadFileBytes(installed), ReadFileBytes(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so")));
     EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t1"), std::string::npos) << MonitorValue("Log");
     // A log switch of the administrator's own stays as it is.
     ASSERT_EQ(Spool({"reg", "add", kMonitorKey, "Log", "--dword", "7"}).exitCode, 0);
@@ -360,13 +363,15 @@ TEST_F(ZqspoolMonitorTest, AServerKilledInTheMiddleOfAJobIsNamedAsTheReason)
                                   "PostData");
 }
 
-// Waits out the monitor's 60-second time-out.
+// The monitor's time-out, shortened for the program that loads it: the
+// server answers long after it.
 TEST_F(ZqspoolMonitorTest, AServerThatDoesNotAnswerIsNamedAsTheReasonAtTheTimeOut)
 {
-    ServerProcess hung({"--delay", "Login=65"});
+    ServerProcess hung({"--delay", "Login=600"});
     AddPortAndPrinter(hung.serverUrl());
+    ScopedEnv timeout(portmon::kRequestTimeoutVariable, "3000");
     const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
-    ExpectMonitorReason(sent, "the server at " + hung.serverUrl() + " did not answer Login within 60 s");
+    ExpectMonitorReason(sent, "the server at " + hung.serverUrl() + " did not answer Login within 3 s");
 }
 
 TEST_F(ZqspoolMonitorTest, AStreamThatStopsEarlyIsNotReportedSent)

@@ -199,6 +199,11 @@ TEST_F(KeywordFrameworkTest, CustomOptionNames)
         {u"12", S_OK, 12},
         {u"PaperZ7", S_OK, 7},
         {u"ZQCustomPaperSize-3", S_OK, -3},
+        // Beyond 32 bits the number is held at the range's end; 2^32 would
+        // wrap to 0 (no number) and 2^32 + 7 to 7.
+        {u"ZQCustomPaperSize4294967296", S_OK, 2147483647},
+        {u"ZQCustomPaperSize4294967303", S_OK, 2147483647},
+        {u"ZQCustomPaperSize-4294967303", S_OK, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         LONG number = -99;

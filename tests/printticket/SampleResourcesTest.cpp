@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/ui/WinUser.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tests/uires/UIResourcesFixture.h"
 #include "uires/LightUIResourceUniv.h"
@@ -90,8 +91,8 @@ TEST_F(SampleResourcesTest, TheModuleIsWhatTheScriptMakesOfTheTable)
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         ++files;
-        EXPECT_EQ(zq::test::ReadFileBytes(entry.path()),
-                  zq::test::ReadFileBytes(kResourceFolder / entry.path().filename()))
+        EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(entry.path()),
+                                        zq::test::ReadFileBytes(kResourceFolder / entry.path().filename())))
             << entry.path().filename() << " is not the script's output: run the script again";
     }
     EXPECT_EQ(files, 20u) << "the description and 19 tables";

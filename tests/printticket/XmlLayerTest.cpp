@@ -249,6 +249,32 @@ TEST_F(XmlLayerTest, FindersSearchAllDescendantsAndValuesByType)
     EXPECT_EQ(handler.GetValueText(empty.get(), text, nullptr), S_FALSE);
 }
 
+TEST_F(XmlLayerTest, IntegerValuesBeyondThirtyTwoBitsAreHeldAtTheRangeEnds)
+{
+    struct Case {
+        const char16_t* text;
+        LONG number;
+    };
+    // 4294967303 is 2^32 + 7: a number that wrapped would read as 7.
+    const Case cases[] = {
+        {u"2147483647", 2147483647},       {u"2147483648", 2147483647},
+        {u"4294967303", 2147483647},       {u"+99999999999999999999999999", 2147483647},
+        {u"-2147483648", -2147483647 - 1}, {u"-2147483649", -2147483647 - 1},
+        {u"-4294967303", -2147483647 - 1}, {u"-99999999999999999999999999x", -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(zq::WideToUtf8(c.text));
+        Bind(zq::test::Ticket(u"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\">"
+                              u"<psf:Value xsi:type=\"xsd:integer\">" +
+                              std::u16string(c.text) + u"</psf:Value></psf:ParameterInit>"));
+        ComPtr<IXMLDOMElement> init;
+        ASSERT_EQ(handler.FindParameterInit(u"JobCopiesAllDocuments", kKeywordsNamespace, init.put()), S_OK);
+        LONG number = 0;
+        ASSERT_EQ(handler.GetIntegerValue(init.get(), &number), S_OK);
+        EXPECT_EQ(number, c.number);
+    }
+}
+
 TEST_F(XmlLayerTest, ChildNamesAreTheRootsDirectChildrenWithResolvedNames)
 {
     Bind(zq::test::Ticket(u"<psf:Feature name=\"psk:PageMediaSize\"><psf:Feature name=\"psk:Nested\"/></psf:Feature>"

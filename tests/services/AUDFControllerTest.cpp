@@ -5,6 +5,7 @@
 #include "platform/WinError.h"
 #include "services/AudFileStore.h"
 #include "tests/services/TestPrinter.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,8 @@ TEST_F(AUDFControllerTest, ValueSetThroughTheLibraryIsSeenByTheBuiltInStore)
 {
     InitLibrary();
     ASSERT_TRUE(controller_.SetDWORDAt(kRoot, u"TraceMode", 1));
-    EXPECT_EQ(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"),
-              zq::test::ReadFileBytes(DataFile()));
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"),
+                                    zq::test::ReadFileBytes(DataFile())));
 
     CAUDFController builtIn;
     ASSERT_EQ(S_OK, builtIn.Initialize(kAUDFModeBuiltIn, nullptr, nullptr));

@@ -8,6 +8,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/Time.h"
 #include "platform/WinError.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(AudFileStoreTest, ReadsTheHandBuiltFixture)
     PutData(Fixture("tracemode1.aud"));
     EXPECT_EQ(1u, ReadTraceMode());
     // Reading leaves the file untouched.
-    EXPECT_EQ(Fixture("tracemode1.aud"), zq::test::ReadFileBytes(DataFile()));
+    EXPECT_TRUE(zq::test::SameBytes(Fixture("tracemode1.aud"), zq::test::ReadFileBytes(DataFile())));
 }
 
 TEST_F(AudFileStoreTest, ReadOnlyOpenOfMissingFileFailsAtOnceWithoutGuard)
@@ -122,7 +123,7 @@ TEST_F(AudFileStoreTest, ChangedHandleRewritesTheWholeFile)
     ASSERT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
     std::string expected = Fixture("tracemode1.aud");
     expected[expected.size() - 4] = 0;
-    EXPECT_EQ(expected, zq::test::ReadFileBytes(DataFile()));
+    EXPECT_TRUE(zq::test::SameBytes(expected, zq::test::ReadFileBytes(DataFile())));
     EXPECT_EQ(0u, ReadTraceMode());
 
     ASSERT_EQ(ERROR_SUCCESS, AUDF::OpenKey(HKEY_LOCAL_MACHINE, kAudFileStorePrinterKey, KEY_WRITE, &handle));
@@ -149,7 +150,7 @@ TEST_F(AudFileStoreTest, SetValueEdgeCases)
     EXPECT_EQ(4u, size);
     EXPECT_EQ(ERROR_SUCCESS, AUDF::CloseKey(handle));
     // Nothing changed: the file is as it was.
-    EXPECT_EQ(Fixture("tracemode1.aud"), zq::test::ReadFileBytes(DataFile()));
+    EXPECT_TRUE(zq::test::SameBytes(Fixture("tracemode1.aud"), zq::test::ReadFileBytes(DataFile())));
 }
 
 TEST_F(AudFileStoreTest, BrokenFileWithoutBackupIsSetAsideAndStoreIsEmpty)
@@ -182,8 +183,8 @@ TEST_F(AudFileStoreTest, BrokenOrTruncatedFileIsRestoredFromASoundBackup)
         PutData(broken);
         PutBackup(good);
         EXPECT_EQ(1u, ReadTraceMode());
-        EXPECT_EQ(good, zq::test::ReadFileBytes(DataFile()));
-        EXPECT_EQ(good, zq::test::ReadFileBytes(BackupFile()));
+        EXPECT_TRUE(zq::test::SameBytes(good, zq::test::ReadFileBytes(DataFile())));
+        EXPECT_TRUE(zq::test::SameBytes(good, zq::test::ReadFileBytes(BackupFile())));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/SystemInfo.h"
 #include "platform/WinError.h"
 #include "services/CommonHelpers.h"
 #include "tests/support/TestSupport.h"
@@ -331,10 +332,22 @@ TEST(CommonHelpers, ComputerNameShortAndLong)
     }
 }
 
-TEST(CommonHelpers, VersionTestOnTheTenPointZeroSystem)
+TEST(CommonHelpers, VersionTestComparesTheMinorOnlyOnVersionSix)
 {
-    for (DWORD minor : {0u, 1u, 3u, 99u})
-        EXPECT_TRUE(IsWindowsVersion6OrLater(minor)) << minor;
+    struct Case {
+        DWORD major, minor, asked;
+        bool later;
+    } const cases[] = {
+        {5, 1, 0, false}, {5, 99, 0, false}, {6, 0, 0, true}, {6, 0, 1, false}, {6, 1, 1, true},
+        {6, 1, 2, false}, {6, 2, 2, true},   {6, 3, 2, true}, {10, 0, 0, true}, {10, 0, 99, true},
+    };
+    struct VersionBack {
+        ~VersionBack() { zq::platform::ResetReportedWindowsVersion(); }
+    } back;
+    for (const Case& c : cases) {
+        zq::platform::SetReportedWindowsVersion(c.major, c.minor);
+        EXPECT_EQ(IsWindowsVersion6OrLater(c.asked), c.later) << c.major << "." << c.minor << " asked " << c.asked;
+    }
 }
 
 TEST(CommonHelpers, UnitConversionsRoundHalvesAwayFromZero)

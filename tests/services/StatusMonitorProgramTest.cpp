@@ -30,7 +30,7 @@ namespace {
 
 constexpr char16_t kStatusMonitorProgramPrinter[] = u"Office";
 constexpr int kActionRefreshStatus = 10;
-constexpr auto kProgramWait = std::chrono::seconds(20);
+constexpr auto kProgramWait = std::chrono::seconds(60);
 
 std::string StatusMonitorProgramInkRecordLines()
 {
@@ -94,6 +94,21 @@ protected:
             if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines ||
                 std::chrono::steady_clock::now() > until)
                 return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // The program journals its end once it has stored all it stores: what is
+    // not stored then never will be.
+    static bool WaitForEnds(size_t count)
+    {
+        const auto file = zq::SystemRoot() / "stmmonitor" / "ends";
+        const auto until = std::chrono::steady_clock::now() + kProgramWait;
+        for (;;) {
+            const std::string text = fs::exists(file) ? zq::test::ReadFileBytes(file) : std::string();
+            if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= count)
+                return true;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -180,10 +195,10 @@ TEST_F(StatusMonitorProgramTest, AMonitorThatNeverAnswersLeavesTheRequestPending
     PutMonitorFile("flag", "0\n");
     ASSERT_TRUE(NewReader()->RequestStatusFromMonitor(kActionRefreshStatus));
     EXPECT_NE(std::string::npos, WaitForCalls(1).find("/BSR"));
-    // The start is journaled before anything would be stored; give the program its end.
+    // The start is journaled before anything would be stored: wait for its end.
     const auto journal = zq::LaunchJournal();
     ASSERT_EQ(1u, journal.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitForEnds(1)) << "the program never ended";
     EXPECT_EQ(std::optional<DWORD>(kStatusFlagRequested), Flag());
     EXPECT_FALSE(Stored(kStatusReplyValue));
 }
@@ -196,7 +211,7 @@ TEST_F(StatusMonitorProgramTest, OtherActionsAreOnlyJournaled)
     ASSERT_TRUE(monitor.LaunchMonitor(12, printer_, nullptr, FALSE));
     const std::string calls = WaitForCalls(1);
     EXPECT_EQ("/P Office /I\n", calls.substr(0, calls.find('\n') + 1)) << calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitForEnds(1)) << "the program never ended";
     EXPECT_FALSE(Stored(kStatusReplyValue));
     EXPECT_FALSE(Flag());
 }

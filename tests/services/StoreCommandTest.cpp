@@ -1,6 +1,7 @@
 // The store group of zqspool drives the settings store; what it sets switches
 // the trace log of every process.
 #include "platform/SystemRoot.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,9 @@ TEST_F(StoreCommandTest, TraceModeSetByCommandSwitchesTheTraceLog)
     ASSERT_EQ(0, get.exitCode) << get.err;
     EXPECT_NE(std::string::npos, get.out.find("TraceMode\tREG_DWORD\t1"));
     // The file holds exactly the hand-built fixture: only TraceMode = 1.
-    EXPECT_EQ(zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"),
-              zq::test::ReadFileBytes(zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD")));
+    EXPECT_TRUE(zq::test::SameBytes(
+        zq::test::ReadFileBytes(fs::path(ZQ_TEST_DATA_DIR) / "store" / "tracemode1.aud"),
+        zq::test::ReadFileBytes(zq::MapWindowsPath(u"C:\\ProgramData\\ORVIX\\PRINTER\\ZQAUDL02.AUD"))));
 
     // The traced operation checks TraceMode itself, as every driver entry does.
     ASSERT_EQ(0, TracedOperation().exitCode);

@@ -7,6 +7,7 @@
 #include "settings/ModelInfoXmlHandler.h"
 #include "settings/ZQXmlHandler.h"
 #include "tests/settings/SettingsTestData.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -78,7 +79,7 @@ TEST_F(DiffMergeTest, ExtractedDifferenceMergesBackIntoTheEditedConfiguration)
     ASSERT_FALSE(merged.empty());
     EXPECT_EQ(merged, Image(edited));
     EXPECT_NE(merged, Image(base));
-    EXPECT_EQ(Fixture("model_base.xml"), zq::test::ReadFileBytes(SettingsData("model_base.xml")))
+    EXPECT_TRUE(zq::test::SameBytes(Fixture("model_base.xml"), zq::test::ReadFileBytes(SettingsData("model_base.xml"))))
         << "the base file itself is unchanged";
 }
 

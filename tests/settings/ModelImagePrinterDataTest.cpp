@@ -6,6 +6,7 @@
 #include "settings/ModelInfoXmlHandler.h"
 #include "tests/services/TestPrinter.h"
 #include "tests/settings/SettingsTestData.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -46,7 +47,7 @@ TEST_F(AdminImageTest, StoredImageLoadsBackFromPrinterData)
     EXPECT_EQ(loaded.LoadFromPrinterData(printer_), S_FALSE) << "no value yet";
     ASSERT_EQ(image_.SaveToPrinterData(printer_, kAdminImageValueName), 1);
     ASSERT_EQ(loaded.LoadFromPrinterData(printer_), S_OK);
-    EXPECT_EQ(loaded.ImageBytes(), image_.ImageBytes());
+    EXPECT_TRUE(zq::test::SameBytes(loaded.ImageBytes(), image_.ImageBytes()));
     EXPECT_EQ(loaded.GetCustomVersion(), 5u);
 }
 

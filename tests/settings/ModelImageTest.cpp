@@ -14,6 +14,7 @@
 #include "settings/ModelInfoXmlHandler.h"
 #include "tests/settings/CompiledDocument.h"
 #include "tests/settings/SettingsTestData.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 
 using namespace UICore;
@@ -93,14 +94,14 @@ TEST(ModelImageTest, XmlToImageToXmlGivesTheSameDocument)
 
     CModelInfoBinHandler loaded;
     ASSERT_EQ(loaded.LoadFile(WidePath(file).c_str(), 0), S_OK);
-    EXPECT_EQ(loaded.ImageBytes(), image.ImageBytes());
+    EXPECT_TRUE(zq::test::SameBytes(loaded.ImageBytes(), image.ImageBytes()));
     CModelInfoXmlHandler back;
     ASSERT_EQ(loaded.ConvertToXml(&back), S_OK);
 
     // The rebuilt document compiles to the very same image ...
     CModelInfoBinHandler again;
     ASSERT_EQ(again.BuildFromXml(&back), S_OK);
-    EXPECT_EQ(again.ImageBytes(), image.ImageBytes());
+    EXPECT_TRUE(zq::test::SameBytes(again.ImageBytes(), image.ImageBytes()));
     // ... and carries the same tree: names, attributes in order, texts.
     std::u16string text = back.Document()->xml();
     const char16_t* expectedParts[] = {
@@ -280,7 +281,7 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         EXPECT_EQ(fromFile.LoadFromFile(file, 0), c.expected) << c.label << " (file)";
         EXPECT_EQ(fromFile.IsLoaded(), c.expected == S_OK) << c.label << " (file)";
         if (c.expected == S_OK) {
-            EXPECT_EQ(fromFile.ImageBytes(), image.ImageBytes()) << c.label << " (file)";
+            EXPECT_TRUE(zq::test::SameBytes(fromFile.ImageBytes(), image.ImageBytes())) << c.label << " (file)";
         } else {
             EXPECT_TRUE(fromFile.Tables().nodes.empty()) << c.label << " (file)";
         }
@@ -342,7 +343,7 @@ TEST(ModelImageTest, TheChecksumRefusesDamageAndACacheWithoutOne)
     std::memset(old.data() + 52, 0, 8);
     CModelInfoBinHandler reloaded;
     ASSERT_EQ(reloaded.LoadFromBytes(old.data(), old.size(), 0), S_OK);
-    EXPECT_EQ(reloaded.ImageBytes(), valid);
+    EXPECT_TRUE(zq::test::SameBytes(reloaded.ImageBytes(), valid));
 }
 
 TEST(ModelImageTest, SectionsAndEmptyHandlerAnswers)
@@ -381,7 +382,7 @@ TEST(ModelImageTest, PriorityFidsUseTheMagnitudeAndFailedCompilesWriteNothing)
     const std::string before = zq::test::ReadFileBytes(file);
     EXPECT_EQ(Compile(WithDocument(u"<f><F D=\"yes\"/></f>"), image), E_FAIL);
     EXPECT_EQ(image.SaveFile(WidePath(file).c_str()), 0);
-    EXPECT_EQ(zq::test::ReadFileBytes(file), before) << "the file is left as it was";
+    EXPECT_TRUE(zq::test::SameBytes(zq::test::ReadFileBytes(file), before)) << "the file is left as it was";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file is left behind";
 }

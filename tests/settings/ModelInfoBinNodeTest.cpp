@@ -16,6 +16,7 @@
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
 #include "tests/settings/CompiledDocument.h"
+#include "tests/support/ByteCompare.h"
 
 using namespace UICore;
 using zq::test::Compile;
@@ -491,7 +492,7 @@ TEST(ModelInfoBinNodeTest, WrittenElementsThatDoNotCompileLeaveTheImageAsItWas)
     EXPECT_EQ(user.SaveFile(path.c_str()), 1);
     CModelInfoBinHandler reloaded;
     ASSERT_EQ(reloaded.LoadFile(path.c_str(), 0), S_OK);
-    EXPECT_EQ(reloaded.ImageBytes(), user.ImageBytes());
+    EXPECT_TRUE(zq::test::SameBytes(reloaded.ImageBytes(), user.ImageBytes()));
 }
 
 TEST(ModelInfoBinNodeTest, EntryMatchesUseTheMagnitudeAttributesKeepTheSign)

@@ -450,14 +450,16 @@ TEST_F(ValidatorTest, OptionsDefaultComesFromFunction157)
 
 namespace {
 
-// 9 document paper, 35 output paper (3 logically excluded), 34 zoom mode,
-// 36 zoom percentage; margins 0 so that the printable size is the paper.
+// 9 document paper, 35 output paper (3 logically excluded; 4 and 5 of other
+// shapes than the document paper), 34 zoom mode, 36 zoom percentage; margins
+// 0 so that the printable size is the paper.
 std::string ZoomModel(LONG minimum)
 {
     return "<f><F f=\"9\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2000\" l=\"2800\"/>"
            "<E e=\"2\" w=\"1000\" l=\"1400\"/><E e=\"3\" w=\"1000\" l=\"1400\"/></F>"
            "<F f=\"35\" t=\"0\" MD=\"0\"><E e=\"1\" D=\"t\" w=\"2000\" l=\"2800\"/>"
-           "<E e=\"2\" w=\"1000\" l=\"1400\"/><E e=\"3\" w=\"1000\" l=\"1400\" L=\"t\"/></F>" +
+           "<E e=\"2\" w=\"1000\" l=\"1400\"/><E e=\"3\" w=\"1000\" l=\"1400\" L=\"t\"/>"
+           "<E e=\"4\" w=\"1000\" l=\"2800\"/><E e=\"5\" w=\"2000\" l=\"700\"/></F>" +
            ListFunction(34, {0, 1, 2}, 0) + IntFunction(36, minimum, 400, 100) + ListFunction(132, {0, 1}, 0) +
            "</f><y><F f=\"34\"/><F f=\"9\"/><F f=\"35\"/></y>";
 }
@@ -474,13 +476,17 @@ LONG RoundFlag(CUICore& engine)
 TEST_F(ValidatorTest, FitToPageScalesByTheSmallerRatioInsideTheRange)
 {
     struct Case {
-        LONG minimum, percentage, round;
+        LONG minimum;
+        DWORD output;
+        LONG percentage, round;
     };
-    const Case cases[] = {{25, 50, 0}, {60, 60, 1}};
+    // Onto 2000 x 2800: 1000 x 2800 is 50% by width and 100% by length,
+    // 2000 x 700 100% by width and 25% by length.
+    const Case cases[] = {{25, 2, 50, 0}, {60, 2, 60, 1}, {25, 4, 50, 0}, {10, 5, 25, 0}, {30, 5, 30, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.minimum);
+        SCOPED_TRACE(testing::Message() << "minimum " << c.minimum << ", output paper " << c.output);
         ASSERT_EQ(OpenSections(ZoomModel(c.minimum)), S_OK);
-        Arrange(35, 2);
+        Arrange(35, c.output);
         ASSERT_EQ(Choose(34, 1), S_OK);
         EXPECT_EQ(IntValue(36), c.percentage);
         EXPECT_EQ(RoundFlag(*engine), c.round);

@@ -153,7 +153,7 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
          "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
          "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
          "CTRLID=X,Y]... "
-         "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... [--answer "
+         "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... [--answer "
          "ok|cancel|yes|no|ok+suppress]... "
          "[--screenshot FILE] [--ok]"},
         {{"dialog", "Ink Printer", "301", "--show-text", "x"}, "malformed option --show-text x"},

@@ -1,7 +1,7 @@
 // zqspool dialog on the printer information dialog of the sample ink printer,
-// whose installation sets up the status monitor's stand-ins: --wait lets the
-// dialog's status polling run before the actions after it, so the fresh
-// status the monitor program stores is what the dialog shows; a power-off
+// whose installation sets up the status monitor's stand-ins: --wait-idle lets
+// the dialog's status polling run to its end before the actions after it, so
+// the fresh status the monitor program stores is what the dialog shows; a power-off
 // time sent from the dialog and the printer-ID sheet reach the printer as
 // jobs that zqspool jobs lists, and a refused printer ID sends nothing.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/SystemRoot.h"
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/UiDriverInstall.h"
@@ -28,6 +29,9 @@ constexpr char kIdSheetButton[] = "2259";
 constexpr char kPowerOffList[] = "2263";
 constexpr char kPowerOffSend[] = "2264";
 constexpr char kPrinterKey[] = "HKLM\\SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver\\Ink";
+// The polling ends when the monitor program has answered: on a loaded machine
+// that may take long, and only a dialog that never ends its polling meets it.
+constexpr char kPollingLimit[] = "120000";
 
 class ZqspoolPrinterInfoTest : public ::testing::Test {
 protected:
@@ -75,8 +79,8 @@ TEST_F(ZqspoolPrinterInfoTest, WaitingLetsTheFailedStatusRequestOfferThePrinterI
         << "before the polling ran the sheet button is disabled: " << early.err;
     EXPECT_TRUE(Jobs().empty());
 
-    const ProcessResult waited = Zqspool(
-        {"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton, "--screenshot", Picture()});
+    const ProcessResult waited = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
+                                          kIdSheetButton, "--screenshot", Picture()});
     ASSERT_EQ(waited.exitCode, 0) << waited.err;
     EXPECT_NE(waited.out.find("result: 2"), std::string::npos) << waited.out;
     const auto [width, height] = zq::test::PngSize(Picture());
@@ -85,6 +89,18 @@ TEST_F(ZqspoolPrinterInfoTest, WaitingLetsTheFailedStatusRequestOfferThePrinterI
     const std::vector<std::string> jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(Lists(jobs, "Setting Sheet")) << jobs[0];
+}
+
+TEST_F(ZqspoolPrinterInfoTest, AStatusThatNeverComesKeepsThePollingGoing)
+{
+    // The monitor program answers nothing: the request stays pending and the
+    // dialog polls on.
+    zq::test::WriteFileBytes(zq::SystemRoot() / "stmmonitor" / "flag", "0");
+    const ProcessResult waited = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", "300"});
+    EXPECT_EQ(waited.exitCode, 1);
+    EXPECT_NE(waited.err.find("the dialog's timers still ran when --wait-idle 300 ended"), std::string::npos)
+        << waited.err;
+    EXPECT_TRUE(Jobs().empty());
 }
 
 TEST_F(ZqspoolPrinterInfoTest, APowerOffTimeSentFromTheDialogIsASettingJob)
@@ -107,12 +123,13 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
     const ProcessResult opening = Zqspool({"dialog", kPrinter, kDialog, "--screenshot", Picture("reading")});
     ASSERT_EQ(opening.exitCode, 0) << opening.err;
     const ProcessResult waited = Zqspool(
-        {"dialog", kPrinter, kDialog, "--wait", "2000", "--screenshot", Picture("status")});
+        {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--screenshot", Picture("status")});
     ASSERT_EQ(waited.exitCode, 0) << waited.err;
     const auto [width, height] = zq::test::PngSize(Picture("status"));
     EXPECT_GT(width, 200u);
     EXPECT_GT(height, 100u);
-    EXPECT_NE(zq::test::ReadFileBytes(Picture("reading")), zq::test::ReadFileBytes(Picture("status")))
+    EXPECT_TRUE(zq::test::DifferentBytes(zq::test::ReadFileBytes(Picture("reading")),
+                                         zq::test::ReadFileBytes(Picture("status"))))
         << "the counters and the status text replace the reading texts";
 
     // The monitor program the installed record names was asked for the
@@ -122,12 +139,13 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
     EXPECT_NE(calls.find("/BSR /P \"Ink\""), std::string::npos) << calls;
     EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 2a 00 00 00 00 00 00\n");
 
-    const ProcessResult sheet = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton});
+    const ProcessResult sheet = Zqspool(
+        {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click", kIdSheetButton});
     EXPECT_EQ(sheet.exitCode, 1);
     EXPECT_NE(sheet.err.find("the control refuses --click 2259"), std::string::npos)
         << "with a status read the printer-ID sheet is not offered: " << sheet.err;
     const ProcessResult typed = Zqspool(
-        {"dialog", kPrinter, kDialog, "--wait", "2000", "--text", std::string(kPrinterIdBox) + "=7"});
+        {"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--text", std::string(kPrinterIdBox) + "=7"});
     EXPECT_EQ(typed.exitCode, 1);
     EXPECT_NE(typed.err.find("the control refuses --text 2258=7"), std::string::npos)
         << "the ID the printer reports is shown, not edited: " << typed.err;
@@ -136,7 +154,7 @@ TEST_F(ZqspoolPrinterInfoTest, AfterTheWaitTheDialogShowsTheFreshStatusOfTheSamp
 
 TEST_F(ZqspoolPrinterInfoTest, AChangedPowerOffTimeIsSentAfterTheFreshStatus)
 {
-    const ProcessResult sent = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--select",
+    const ProcessResult sent = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--select",
                                         std::string(kPowerOffList) + "=5", "--click", kPowerOffSend});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     const std::vector<std::string> jobs = Jobs();
@@ -151,8 +169,9 @@ TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingI
     MonitorFails();
     for (const char* typed : {"256", ""}) {
         SCOPED_TRACE(typed);
-        const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton,
-                                         "--text", std::string(kPrinterIdBox) + "=" + typed, "--key", "enter"});
+        const ProcessResult r = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
+                                         kIdSheetButton, "--text", std::string(kPrinterIdBox) + "=" + typed, "--key",
+                                         "enter"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("message: Printer Information: Type a printer ID from 0 to 255. -> ok"), std::string::npos)
             << r.out;
@@ -165,8 +184,9 @@ TEST_F(ZqspoolPrinterInfoTest, ARefusedPrinterIdIsPrintedAsItsMessageAndNothingI
     for (const std::string& job : jobs)
         EXPECT_NE(job.find("Setting Sheet"), std::string::npos) << job;
 
-    const ProcessResult accepted = Zqspool({"dialog", kPrinter, kDialog, "--wait", "2000", "--click", kIdSheetButton,
-                                            "--text", std::string(kPrinterIdBox) + "=200", "--key", "enter"});
+    const ProcessResult accepted = Zqspool({"dialog", kPrinter, kDialog, "--wait-idle", kPollingLimit, "--click",
+                                            kIdSheetButton, "--text", std::string(kPrinterIdBox) + "=200", "--key",
+                                            "enter"});
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
     EXPECT_EQ(accepted.out.find("message:"), std::string::npos) << accepted.out;
     EXPECT_EQ(StoreValue("ZQHT_INFO"), "ZQHT_INFO\tREG_BINARY\t01 c8 00 00 00 00 00 00\n");

@@ -206,6 +206,8 @@ TEST_F(ZqspoolTest, BadInputGivesOneLineErrors)
         {{"dialog", "Demo", "307", "--wait", "soon"}, "malformed option --wait soon"},
         {{"dialog", "Demo", "307", "--wait", "600001"}, "malformed option --wait 600001"},
         {{"dialog", "Demo", "307", "--wait"}, "--wait needs a value"},
+        {{"dialog", "Demo", "307", "--wait-idle", "soon"}, "malformed option --wait-idle soon"},
+        {{"dialog", "Demo", "307", "--wait-idle", "600001"}, "malformed option --wait-idle 600001"},
         {{"screenshots", "Demo"}, "usage: screenshots PRINTER DIR"},
         {{"screenshots", "Missing", output}, "no such printer"},
         {{"password-dialog"}, "usage: password-dialog PRINTER"},

@@ -1,7 +1,9 @@
 // The reference server against clients that hold connections, send slowly,
-// send too much or never finish: the next real job is still answered within a
-// second, memory and the request log do not grow with what was sent, and the
-// server stops on SIGTERM and SIGINT whatever its connections do.
+// send too much or never finish: the next real job is still answered (each of
+// its requests within the client's own time limit; how fast is the
+// benchmark's business), memory and the request log do not grow with what was
+// sent, the server comes to rest while connections stay idle, and it stops on
+// SIGTERM and SIGINT whatever its connections do.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,7 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kStalledConnections = 39;
-constexpr auto kJobLimit = 1000ms;
+// Far beyond what stopping takes on a loaded machine, far below what a server
+// that waited for its connections (or for the delayed answer below) would take.
+constexpr auto kStopLimit = 20s;
 
 std::string HostileClientHeadWithBody(const std::string& target, std::uint64_t length,
                                       const std::string& type = "application/json")
@@ -29,12 +33,40 @@ std::string HostileClientHeadWithBody(const std::string& target, std::uint64_t l
            "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
-void ExpectJobWithinASecond(int port)
+// The job's connection queues behind those made before it, so the server has
+// taken them all in before it reads the job.
+void ExpectJobAnswered(int port) { EXPECT_TRUE(RunServerJob(port)) << "a request of the job got no answer"; }
+
+// A server at rest uses no CPU: waits, a second at a time, for a second in
+// which it used less than a tenth of it; false when it never does in 30 s
+// (it spins).
+bool ComesToRest(const ServerChild& server)
 {
-    bool ok = false;
-    const auto took = TimeServerJob(port, ok);
-    EXPECT_TRUE(ok);
-    EXPECT_LT(took, kJobLimit) << took.count() << " ms";
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto before = server.CpuTime();
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1s);
+        const auto now = server.CpuTime();
+        if (now - before < 100ms)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
+// Waits until the server has logged the request (it logs a request as it
+// arrives, before any delay); false after 30 s.
+bool WaitForLoggedRequest(const ServerChild& server, const std::string& name)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const std::string wanted = "\"request\":\"" + name + "\"";
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto log = server.store() / "requests.log";
+        if (std::filesystem::exists(log) && ReadFileBytes(log).find(wanted) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
 }
 
 struct StalledCase {
@@ -55,12 +87,11 @@ TEST_P(StalledBodyTest, ConnectionsThatNeverSendTheirBodyHoldNothing)
         stalled.push_back(std::make_unique<RawConnection>(server.port()));
         ASSERT_TRUE(stalled.back()->Send(HostileClientHeadWithBody("/QuillonWeb/v1/Login", GetParam().announced)));
     }
-    std::this_thread::sleep_for(200ms);
-    ExpectJobWithinASecond(server.port());
+    ExpectJobAnswered(server.port());
     // And again once those clients have gone.
     stalled.clear();
-    ExpectJobWithinASecond(server.port());
-    EXPECT_EQ(server.StopWith(SIGTERM, 5s), 0);
+    ExpectJobAnswered(server.port());
+    EXPECT_EQ(server.StopWith(SIGTERM, kStopLimit), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Announced, StalledBodyTest,
@@ -80,8 +111,8 @@ TEST(HostileClientTest, SlowHeadDoesNotHoldOthersBack)
             std::this_thread::sleep_for(50ms);
         }
     });
-    std::this_thread::sleep_for(100ms);
-    ExpectJobWithinASecond(server.port());
+    // The sender stays behind the job: it paces the slow head.
+    ExpectJobAnswered(server.port());
     sender.join();
 }
 
@@ -104,13 +135,13 @@ TEST(HostileClientTest, HugeBodiesAreRefusedUnreadAndNotLogged)
         ASSERT_TRUE(client.Send(HostileClientHeadWithBody(target.path, kHuge, target.type)));
         for (std::size_t sent = 0; sent < kHuge && client.Send(chunk); sent += chunk.size()) {
         }
-        const auto answer = client.ReadUntilClosed(5s);
+        const auto answer = client.ReadUntilClosed(30s);
         ASSERT_TRUE(answer.has_value()) << target.path;
         if (!answer->empty()) {
             EXPECT_EQ(answer->rfind("HTTP/1.1 4", 0), 0u) << answer->substr(0, 40);
         }
     }
-    ExpectJobWithinASecond(server.port());
+    ExpectJobAnswered(server.port());
     EXPECT_LT(server.ResidentBytes(), residentBefore + (50u << 20));
     EXPECT_LT(std::filesystem::file_size(server.store() / "requests.log"), 64u * 1024);
 }
@@ -129,7 +160,7 @@ TEST(HostileClientTest, PageOverThePageSizeIsRefusedFromItsLength)
     RawConnection client(server.port());
     ASSERT_TRUE(
         client.Send(HostileClientHeadWithBody("/QuillonWeb/upload?token=tok1&jobid=job2", 3u << 20, "image/png")));
-    const auto answer = client.ReadUntilClosed(3s);
+    const auto answer = client.ReadUntilClosed(30s);
     ASSERT_TRUE(answer.has_value()) << "the server waited for a body it would refuse";
     EXPECT_EQ(answer->rfind("HTTP/1.1 413", 0), 0u) << *answer;
 }
@@ -143,11 +174,8 @@ TEST(HostileClientTest, OpenFileLimitReachedBySlowHeadsNeitherSpinsNorRefusesJob
         slow.push_back(std::make_unique<RawConnection>(server.port()));
         slow.back()->Send("POST /QuillonWeb/v1/Lo");
     }
-    std::this_thread::sleep_for(300ms);
-    const auto cpuBefore = server.CpuTime();
-    std::this_thread::sleep_for(1s);
-    EXPECT_LT(server.CpuTime() - cpuBefore, 200ms) << "the server works while nothing happens";
-    ExpectJobWithinASecond(server.port());
+    EXPECT_TRUE(ComesToRest(server)) << "the server works while nothing happens";
+    ExpectJobAnswered(server.port());
 }
 
 TEST(HostileClientTest, OpenFileLimitReachedByBodiesThatNeverComeDoesNotRefuseJobs)
@@ -159,8 +187,7 @@ TEST(HostileClientTest, OpenFileLimitReachedByBodiesThatNeverComeDoesNotRefuseJo
         stalled.push_back(std::make_unique<RawConnection>(server.port()));
         stalled.back()->Send(HostileClientHeadWithBody("/QuillonWeb/v1/Login", 60000));
     }
-    std::this_thread::sleep_for(300ms);
-    ExpectJobWithinASecond(server.port());
+    ExpectJobAnswered(server.port());
 }
 
 struct StopCase {
@@ -174,7 +201,7 @@ class StopSignalTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopSignalTest, EndsWhateverItsConnectionsDo)
 {
-    ServerChild server({"--delay", "EndPrint=30"});
+    ServerChild server({"--delay", "EndPrint=600"});
     ASSERT_TRUE(server.running());
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < kStalledConnections; ++i) {
@@ -185,8 +212,8 @@ TEST_P(StopSignalTest, EndsWhateverItsConnectionsDo)
     slowHead.Send("POST /Quil");
     RawConnection delayed(server.port());
     delayed.Send("POST /QuillonWeb/v1/EndPrint HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(server.StopWith(GetParam().signal, 2s), 0);
+    ASSERT_TRUE(WaitForLoggedRequest(server, "EndPrint")) << "the delayed request never arrived";
+    EXPECT_EQ(server.StopWith(GetParam().signal, kStopLimit), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tools/zqserver/HttpExchange.h"
 #include "tools/zqserver/PrintService.h"
@@ -95,7 +96,7 @@ TEST_F(PrintServiceTest, LogHoldsSizeAndDigestAndNeverAPage)
     EXPECT_EQ(upload.at("bytes").as_number().to_uint64(), page.size());
     EXPECT_FALSE(upload.has_field("body"));
     EXPECT_EQ(upload.at("sha256").as_string(), Sha256Hex(page));
-    EXPECT_EQ(test::ReadFileBytes(store.path() / "job2" / "page-001.png"), page);
+    EXPECT_TRUE(zq::test::SameBytes(test::ReadFileBytes(store.path() / "job2" / "page-001.png"), page));
 }
 
 TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)

@@ -53,12 +53,15 @@ TEST_F(ServerLoadTest, BodiesThatNeverArriveMakeRoomAndTheLimitIsKept)
         stalled.back()->Send(ServerLoadHeadWithBody("/QuillonWeb/v1/Login", 60000, "application/json"));
         most = std::max(most, server->ConnectionCount());
     }
-    std::this_thread::sleep_for(200ms);
+    // The server is full of them before the job comes.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (server->ConnectionCount() < kConnectionLimit && std::chrono::steady_clock::now() < deadline) {
+        most = std::max(most, server->ConnectionCount());
+        std::this_thread::sleep_for(10ms);
+    }
     most = std::max(most, server->ConnectionCount());
-    bool ok = false;
-    const auto took = test::TimeServerJob(port, ok);
-    EXPECT_TRUE(ok) << "a real job found no room among connections whose bodies never came";
-    EXPECT_LT(took, 2000ms) << took.count() << " ms";
+    ASSERT_GE(most, kConnectionLimit) << "the stalled clients never filled the server";
+    EXPECT_TRUE(test::RunServerJob(port)) << "a real job found no room among connections whose bodies never came";
     most = std::max(most, server->ConnectionCount());
     EXPECT_LE(most, kConnectionLimit);
 }
@@ -81,18 +84,23 @@ TEST_F(ServerLoadTest, UploadsBeyondTheHeldBytesAreRefusedBeforeTheirBody)
     test::RawConnection second(port);
     ASSERT_TRUE(first.Send(ServerLoadHeadWithBody(upload, kPage, "image/png")));
     ASSERT_TRUE(second.Send(ServerLoadHeadWithBody(upload, kPage, "image/png")));
+    const auto held = [&](std::uint64_t bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (server->HeldBodyBytes() != bytes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return server->HeldBodyBytes() == bytes;
+    };
+    ASSERT_TRUE(held(2 * kPage)) << "the first two uploads were never taken in";
     // The third finds the held bytes at their limit and is answered at once.
     test::RawConnection third(port);
     ASSERT_TRUE(third.Send(ServerLoadHeadWithBody(upload, kPage, "image/png")));
-    const auto answer = third.ReadUntilClosed(3s);
+    const auto answer = third.ReadUntilClosed(30s);
     ASSERT_TRUE(answer.has_value()) << "the server waited for a body beyond what it holds at once";
     EXPECT_EQ(answer->rfind("HTTP/1.1 503", 0), 0u) << *answer;
     EXPECT_EQ(server->HeldBodyBytes(), 2 * kPage);
     // The first body arrives and is stored; what it held is free again.
     ASSERT_TRUE(first.Send(std::string(kPage, 'p')));
-    for (int wait = 0; wait < 300 && server->HeldBodyBytes() != kPage; ++wait)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(server->HeldBodyBytes(), kPage);
+    EXPECT_TRUE(held(kPage)) << server->HeldBodyBytes();
     EXPECT_TRUE(std::filesystem::exists(store.path() / "job2" / "page-001.png"));
 }
 

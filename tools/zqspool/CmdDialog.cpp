@@ -28,7 +28,8 @@ constexpr const char* kDialogUsage =
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
     "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click "
     "CTRLID=CHORD]... [--click-at CTRLID=X,Y]... "
-    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... [--answer ok|cancel|yes|no|ok+suppress]... "
+    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... [--answer "
+    "ok|cancel|yes|no|ok+suppress]... "
     "[--screenshot FILE] [--ok]";
 
 int RunDialogCommand(const Args& args)
@@ -86,7 +87,7 @@ const GroupRegistrar kDialogGroup(
                    "[--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
                    "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... "
                    "[--click-at CTRLID=X,Y]... "
-                   "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... "
+                   "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... "
                    "[--answer ok|cancel|yes|no|ok+suppress]... "
                    "[--screenshot FILE] [--ok]",
                    "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",

@@ -60,7 +60,7 @@ constexpr const char* kPropertiesUsage =
     "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
     "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
     "CTRLID=X,Y]... [--drag "
-    "CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--show-text CTRLID]... "
+    "CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... "
     "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
     "[--screenshot FILE] [--popup-screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";

@@ -174,6 +174,27 @@ void PumpMessages(DWORD ms)
     }
 }
 
+// Runs the window's timers and posted messages until none is left to run (the
+// work the dialog started on its timers, such as polling for a status, has
+// ended), for at most `ms`; false when something is still queued or set then.
+// A timer set to fall due after the limit is waited for.
+bool PumpUntilIdle(DWORD ms)
+{
+    const std::uint64_t end = zq::MonotonicMs() + ms;
+    MSG msg;
+    for (;;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        if (zq::MonotonicMs() >= end)
+            return false;
+        // The next timer's message once it falls due; a failure when
+        // nothing is queued and no timer is set.
+        if (GetMessageW(&msg, nullptr, 0, 0) == -1)
+            return true;
+        DispatchMessageW(&msg);
+    }
+}
+
 bool ParseAction(const std::string& name, const std::string& value, Action& action, std::string& bad)
 {
     action.option = "--" + name + " " + value;
@@ -232,6 +253,10 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
             return true;
     } else if (name == "wait") {
         action.kind = ActionKind::Wait;
+        if (ParseDword(value, action.waitMs) && action.waitMs <= kMaxWaitMs)
+            return true;
+    } else if (name == "wait-idle") {
+        action.kind = ActionKind::WaitIdle;
         if (ParseDword(value, action.waitMs) && action.waitMs <= kMaxWaitMs)
             return true;
     } else if (name == "chord-click") {
@@ -332,6 +357,7 @@ bool Act(HWND dialog, HWND control, const Action& action)
                                                                : zq::ui::PressKey(dialog, action.key, action.modifiers);
     case ActionKind::Press:
     case ActionKind::Wait:
+    case ActionKind::WaitIdle:
     case ActionKind::Menu:
     case ActionKind::ShowText: return false;
     case ActionKind::ClickAt: return zq::ui::ClickAt(control, action.from);
@@ -342,9 +368,9 @@ bool Act(HWND dialog, HWND control, const Action& action)
 }
 
 // The actions that name a control, with the options that take a value.
-const std::vector<std::string> kActionOptions = {"--click", "--select",      "--text",     "--type", "--spin",
-                                                 "--slide", "--key",         "--click-at", "--drag", "--menu",
-                                                 "--wait",  "--chord-click", "--show-text"};
+const std::vector<std::string> kActionOptions = {"--click", "--select",      "--text",      "--type",     "--spin",
+                                                 "--slide", "--key",         "--click-at",  "--drag",     "--menu",
+                                                 "--wait",  "--chord-click", "--show-text", "--wait-idle"};
 
 constexpr char kFileCancel[] = "cancel";
 
@@ -603,6 +629,11 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
 {
     if (action.kind == ActionKind::Wait) {
         PumpMessages(action.waitMs);
+        return;
+    }
+    if (action.kind == ActionKind::WaitIdle) {
+        if (!PumpUntilIdle(action.waitMs))
+            failure_ = "the dialog's timers still ran when " + action.option + " ended";
         return;
     }
     HWND control = nullptr;

@@ -32,6 +32,7 @@ enum class ActionKind {
     Drag,
     Menu,
     Wait,
+    WaitIdle,
     ChordClick,
     ShowText
 };
@@ -51,7 +52,7 @@ struct Action {
     POINT from{};
     POINT to{};
     UINT modifiers = 0; // zq::ui::KeyModifier bits of a --key or --chord-click chord
-    DWORD waitMs = 0;   // --wait: how long messages are pumped
+    DWORD waitMs = 0;   // --wait: how long messages are pumped; --wait-idle: the longest it may take
 };
 
 struct Script {

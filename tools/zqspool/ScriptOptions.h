@@ -24,6 +24,7 @@ inline std::vector<OptionSpec> ScriptOptions(bool sheet)
         {"--click-at", "CTRLID=X,Y", true},
         {"--drag", "CTRLID=X1,Y1:X2,Y2", true},
         {"--wait", "MS", true},
+        {"--wait-idle", "MS", true},
         {"--show-text", "CTRLID", true},
         {"--answer", "ok|cancel|yes|no|ok+suppress", true},
         {"--file-answer", "FILE|cancel", true},
