@@ -222,6 +222,40 @@ TEST_F(PreferencesPrintTest, PaperTakesThePrintersOwnPapersOnly)
     EXPECT_EQ(Print("Page", {"--paper", "A3"}).at("MediaSizeId"), TableId("paper", "A3"));
 }
 
+TEST_F(PreferencesPrintTest, QualityChangesTheQualityAndTheResolutionOnly)
+{
+    // What a change of resolution changes besides: the page in dots and the
+    // margin the module gives in dots.
+    const std::vector<std::string> ofResolution{"PrintQuality", "Resolution", "PrintDataWidth", "PrintDataHeight",
+                                                "PrintMargin"};
+    auto withoutResolution = [&ofResolution](std::map<std::string, std::string> settings) {
+        for (const std::string& key : ofResolution)
+            settings.erase(key);
+        return settings;
+    };
+    StorePreferences("Ink", {"--select", "1001=1"});
+    const auto normal = Print("Ink");
+    EXPECT_EQ(normal.at("PrintQuality"), "Normal");
+    EXPECT_EQ(normal.at("Resolution"), "300");
+    const auto high = Print("Ink", {"--quality", "high"});
+    EXPECT_EQ(high.at("PrintQuality"), "High");
+    EXPECT_EQ(high.at("Resolution"), "600");
+    EXPECT_EQ(high.at("PrintDataWidth"), "5100") << "Letter at 600 dpi";
+    EXPECT_EQ(withoutResolution(high), withoutResolution(normal));
+    EXPECT_EQ(Print("Ink", {"--quality", "normal"}), normal) << "the quality was normal already";
+
+    // The best quality (the fourth of the ink printer's qualities) stored in
+    // the sheet prints at high quality, unless the command line says normal.
+    StorePreferences("Ink", {"--select", "1002=3"});
+    const auto best = Print("Ink");
+    EXPECT_EQ(best.at("PrintQuality"), "High");
+    EXPECT_EQ(best.at("Resolution"), "600");
+    const auto lowered = Print("Ink", {"--quality", "normal"});
+    EXPECT_EQ(lowered.at("PrintQuality"), "Normal");
+    EXPECT_EQ(lowered.at("Resolution"), "300");
+    EXPECT_EQ(withoutResolution(lowered), withoutResolution(best));
+}
+
 TEST_F(PreferencesPrintTest, ADevmodeFileReplacesTheStoredPreferences)
 {
     StorePreferences("Page", {"--select", "1001=1", "--select", "1003=0", "--click", "1013"});

@@ -560,7 +560,9 @@ int RunPrint(const Args& given)
     // preferences; then what the command line names.
     std::vector<BYTE> settingsDevMode = givenDevMode.empty() ? DocumentDevMode(target) : givenDevMode;
     bool changed = false;
-    const auto papers = PrinterPapers(target.printer.h, target.name, target.configFile);
+    // The driver is asked for its papers only when one is to be chosen.
+    const auto papers = options.Find("--paper") ? PrinterPapers(target.printer.h, target.name, target.configFile)
+                                                : std::vector<PrinterPaper>();
     if (!ApplyPageOptions(options, target.name, papers, settingsDevMode, changed, bad))
         return Fail("print: " + printerArg, bad);
     if (changed)
