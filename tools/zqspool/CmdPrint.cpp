@@ -445,22 +445,33 @@ bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& document,
     return true;
 }
 
-// The user's printing preferences for the printer as an application's
-// document gets them from the driver (DocumentPropertiesW without a DEVMODE
-// of its own); the printer's DEVMODE when the driver has no say, else none.
-std::vector<BYTE> DocumentDevMode(PrintTarget& target)
+// DocumentPropertiesW as an application calls it without a dialog: the
+// driver's DEVMODE of a document, made from `in`, or without it from the
+// user's printing preferences for the printer; false when the driver has no
+// say (the printer's driver has no configuration module).
+bool DriverDocumentDevMode(PrintTarget& target, DEVMODEW* in, std::vector<BYTE>& out)
 {
     HANDLE h = target.printer.h;
     const LONG size = DocumentPropertiesW(nullptr, h, target.name.data(), nullptr, nullptr, 0);
     if (size < static_cast<LONG>(kPublicDevModeBytes))
-        return target.devMode;
-    std::vector<BYTE> document(static_cast<std::size_t>(size));
-    auto* out = reinterpret_cast<DEVMODEW*>(document.data());
-    if (DocumentPropertiesW(nullptr, h, target.name.data(), out, nullptr, DM_OUT_BUFFER) != IDOK ||
-        DevModeBytes(out) > document.size())
-        return target.devMode;
-    document.resize(DevModeBytes(out));
-    return document;
+        return false;
+    std::vector<BYTE> record(static_cast<std::size_t>(size));
+    auto* devMode = reinterpret_cast<DEVMODEW*>(record.data());
+    const DWORD mode = in ? DM_IN_BUFFER | DM_OUT_BUFFER : DM_OUT_BUFFER;
+    if (DocumentPropertiesW(nullptr, h, target.name.data(), devMode, in, mode) != IDOK ||
+        DevModeBytes(devMode) > record.size())
+        return false;
+    record.resize(DevModeBytes(devMode));
+    out = std::move(record);
+    return true;
+}
+
+// The user's printing preferences for the printer as an application's
+// document gets them; the printer's DEVMODE when the driver has no say.
+std::vector<BYTE> DocumentDevMode(PrintTarget& target)
+{
+    std::vector<BYTE> document;
+    return DriverDocumentDevMode(target, nullptr, document) ? document : target.devMode;
 }
 
 // Hands the public fields the command line changed to the driver, which
@@ -468,18 +479,9 @@ std::vector<BYTE> DocumentDevMode(PrintTarget& target)
 // document stays as it is when the driver has no say.
 void MergeIntoDriverSettings(PrintTarget& target, std::vector<BYTE>& document)
 {
-    HANDLE h = target.printer.h;
-    const LONG size = DocumentPropertiesW(nullptr, h, target.name.data(), nullptr, nullptr, 0);
-    if (size < static_cast<LONG>(kPublicDevModeBytes))
-        return;
-    std::vector<BYTE> merged(static_cast<std::size_t>(size));
-    auto* out = reinterpret_cast<DEVMODEW*>(merged.data());
-    auto* in = reinterpret_cast<DEVMODEW*>(document.data());
-    if (DocumentPropertiesW(nullptr, h, target.name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK ||
-        DevModeBytes(out) > merged.size())
-        return;
-    merged.resize(DevModeBytes(out));
-    document = std::move(merged);
+    std::vector<BYTE> merged;
+    if (DriverDocumentDevMode(target, reinterpret_cast<DEVMODEW*>(document.data()), merged))
+        document = std::move(merged);
 }
 
 // The page the rendering core lays the job out on: the paper turned as the
