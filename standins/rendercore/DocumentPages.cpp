@@ -39,6 +39,14 @@ const PaperSize* FindPaper(std::string_view name)
     return nullptr;
 }
 
+const PaperSize* FindPaperCode(WORD code)
+{
+    for (const PaperSize& paper : kPapers)
+        if (paper.code == code)
+            return &paper;
+    return nullptr;
+}
+
 std::string PaperNames()
 {
     std::string names;

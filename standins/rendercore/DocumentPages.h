@@ -23,6 +23,8 @@ struct PaperSize {
 
 // The papers by name, matched without regard to case; null when unknown.
 const PaperSize* FindPaper(std::string_view name);
+// The paper of a platform paper code; null for one the core does not know.
+const PaperSize* FindPaperCode(WORD code);
 // The names of the papers, comma-separated, for messages.
 std::string PaperNames();
 

@@ -23,6 +23,11 @@ constexpr std::uint32_t kOutputPrinter = 1u << 30;
 constexpr std::uint32_t kFirstDocument = 1u << 8;
 constexpr std::uint32_t kUseProcessTemp = 1u << 12;
 constexpr std::uint32_t kDuplexOn = 1u << 12;
+constexpr std::uint32_t kLayoutCollate = 1u << 0;
+constexpr std::uint32_t kLayoutPagesPerSheet = 1u << 8;
+// Paper codes the module takes as user-defined, with the size the context gives.
+constexpr WORD kUserPaper = 256;
+constexpr WORD kFirstFormCode = 10000;
 constexpr int kMaxBandsPerPage = 100000;
 // The job user settings of the driver's private DEVMODE: the flags word and
 // its job-user bit. Its bits for a user asked per job (2) and for the user's
@@ -42,6 +47,10 @@ enum : std::size_t {
     kResolutionX = 1596,
     kResolutionY = 1598,
     kPaperSize = 1606,
+    kUserPaperWidth = 1608,
+    kUserPaperHeight = 1610,
+    kLayoutFlags = 2728,
+    kPagesPerSheet = 2756,
     kDuplexKind = 3540,
     kMediaType = 1584,
     kPaperSource = 1600,
@@ -261,6 +270,14 @@ struct CoreBlocks {
         Put<WORD>(ctx, kResolutionX, setup.dpi);
         Put<WORD>(ctx, kResolutionY, setup.dpi);
         Put<WORD>(ctx, kPaperSize, setup.paperSize);
+        if (setup.paperSize == kUserPaper || setup.paperSize >= kFirstFormCode) {
+            Put<WORD>(ctx, kUserPaperWidth, setup.paperWidth);
+            Put<WORD>(ctx, kUserPaperHeight, setup.paperLength);
+        }
+        Put<std::uint32_t>(ctx, kLayoutFlags,
+                           (setup.collate ? kLayoutCollate : 0) |
+                               (setup.pagesPerSheet != 0 ? kLayoutPagesPerSheet : 0));
+        Put<WORD>(ctx, kPagesPerSheet, setup.pagesPerSheet);
         Put<WORD>(ctx, kMediaType, setup.mediaType);
         Put<WORD>(ctx, kPaperSource, setup.paperSource);
         Put<WORD>(ctx, kCopies, setup.copies);

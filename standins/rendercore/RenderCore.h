@@ -83,9 +83,15 @@ struct DocumentSetup {
     bool firstDocument = true;
     std::u16string jobUser;
     std::u16string printerKey;
-    WORD paperSize = 9;               // the platform's paper code (9 = A4)
-    WORD mediaType = 1;               // the platform's media code (1 = standard paper)
-    WORD paperSource = 7;             // the platform's paper-bin code (7 = automatic)
+    WORD paperSize = 9; // the platform's paper code (9 = A4)
+    // The paper's size in 0.1 mm, which the module reads for a user-defined
+    // paper (code 256, or a form code of 10000 or more).
+    WORD paperWidth = 2100;
+    WORD paperLength = 2970;
+    WORD mediaType = 0;   // the driver's media type (0 = plain paper)
+    WORD paperSource = 7; // the platform's paper-bin code (7 = automatic)
+    bool collate = false;
+    WORD pagesPerSheet = 0;           // 2, 4, 6, 8, 9 or 16; 0 for one page on each sheet
     std::vector<RectangleFill> fills; // drawn on every page of PrintDocument
     // Where the module finds the job's login user (UserIdSourceOf); 0: the
     // job carries none.

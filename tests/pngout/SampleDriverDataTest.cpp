@@ -86,8 +86,8 @@ TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines)
     const std::vector<Case> cases{
         {kResPaperSizes, 9, kPaperMediaId, 4, 128},
         {kResPaperSizes, 1, kPaperMediaId, 101, 128},
-        {kResMediaTypes, 1, 52, 11, 62},
-        {kResMediaTypes, 3, 52, 13, 62},
+        {kResMediaTypes, 0, 52, 11, 62},
+        {kResMediaTypes, 1, 52, 13, 62},
         {kResPaperSources, 7, kPaperSourceCode, 511, 32},
         {kResPaperSources, 4, kPaperSourceCode, 256, 32},
         {kResPaperSources, 11, kPaperSourceCode, 507, 32},
@@ -101,7 +101,7 @@ TEST_F(SampleDriverDataTest, RecordsCarryTheValuesOfTheirLines)
         ASSERT_EQ(record.size(), c.recordSize);
         EXPECT_EQ(RecordU16(record, c.numberAt), c.number);
     }
-    EXPECT_EQ(TextOf(file.FindResourceRecord(kResMediaTypes, 2), kMediaTypeIdText), "12");
+    EXPECT_EQ(TextOf(file.FindResourceRecord(kResMediaTypes, 2), kMediaTypeIdText), "14");
     EXPECT_TRUE(file.FindResourceRecord(kResPaperSizes, 256).empty()) << "no user-defined paper in the sample";
 }
 

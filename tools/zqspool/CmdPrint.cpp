@@ -5,6 +5,9 @@
 // job is then despooled through that port. Around the job the driver's
 // configuration module gets the document events of an application's device
 // context: it makes the job's DEVMODE and may cancel the job at its start.
+// The job starts from the user's printing preferences for the printer, as an
+// application's document does, and the rendering core takes the page
+// settings from the job's DEVMODE.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/DevMode.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -21,19 +25,23 @@
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Monitor.h"
 #include "platform/spooler/Printers.h"
+#include "platform/ui/WinUser.h"
 #include "standins/rendercore/DocumentPages.h"
 #include "standins/rendercore/ImageDecoder.h"
+#include "standins/rendercore/JobDevMode.h"
 #include "standins/rendercore/RenderCore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/Despool.h"
 #include "tools/zqspool/InputFile.h"
 #include "tools/zqspool/JobInterruption.h"
 #include "tools/zqspool/PrintAuthentication.h"
+#include "tools/zqspool/PrintOptions.h"
 
 namespace {
 
 using namespace zq::spool;
 using zq::rendercore::DocumentSetup;
+using zq::rendercore::JobSettings;
 using zq::rendercore::PageContent;
 
 constexpr char kPrintUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--paper NAME] [--color color|mono] "
@@ -42,7 +50,6 @@ constexpr char kPrintUsage[] = "print PRINTER FILE... [--keep-spool OUT] [--pape
 constexpr DWORD kDespoolChunk = 65536;
 // The spooler's own ports (FILE: and the like) have no monitor library to despool through.
 constexpr char16_t kLocalPortMonitor[] = u"Local Port";
-constexpr DWORD kMaxCopies = 999;
 // Jobs longer than this report their progress page by page.
 constexpr std::size_t kQuietPages = 3;
 constexpr std::size_t kPublicDevModeBytes = 220;
@@ -51,16 +58,6 @@ constexpr std::size_t kPublicDevModeBytes = 220;
 // would otherwise keep zqspool busy for days and fill the disk with blank
 // pages; the files are refused before anything is spooled.
 constexpr std::size_t kMaxJobPages = 1000;
-
-// The settings the command line gives the rendering core.
-struct JobSettings {
-    const zq::rendercore::PaperSize* paper = zq::rendercore::FindPaper("A4");
-    WORD colour = 2;
-    bool high = false;
-    WORD copies = 1;
-    bool duplex = false;
-    WORD duplexKind = 2;
-};
 
 struct PrinterHandle {
     HANDLE h = nullptr;
@@ -71,51 +68,19 @@ struct PrinterHandle {
     }
 };
 
-// Normal quality prints at 300 dpi, high quality at 600 dpi.
-constexpr WORD kNormalDpi = 300;
-constexpr WORD kHighDpi = 600;
 constexpr WORD kHighQualityCode = 44;
-constexpr WORD kLongEdge = 2;
-constexpr WORD kShortEdge = 3;
 
-bool ReadSettings(const Options& options, JobSettings& settings, std::string& error)
+// An option given more than once: which of its values would count is no
+// guess to make for the user.
+bool RefuseRepeatedOptions(const Options& options, std::string& error)
 {
-    if (const auto* paper = options.Find("--paper")) {
-        settings.paper = zq::rendercore::FindPaper(*paper);
-        if (!settings.paper) {
-            error = "--paper must be one of " + zq::rendercore::PaperNames();
-            return false;
+    for (std::size_t i = 0; i < options.named.size(); ++i) {
+        for (std::size_t j = i + 1; j < options.named.size(); ++j) {
+            if (options.named[i].first == options.named[j].first) {
+                error = options.named[i].first + " is given more than once; give it once";
+                return false;
+            }
         }
-    }
-    if (const auto* colour = options.Find("--color")) {
-        if (*colour != "color" && *colour != "mono") {
-            error = "--color must be color or mono";
-            return false;
-        }
-        settings.colour = *colour == "mono" ? 1 : 2;
-    }
-    if (const auto* quality = options.Find("--quality")) {
-        if (*quality != "normal" && *quality != "high") {
-            error = "--quality must be normal or high";
-            return false;
-        }
-        settings.high = *quality == "high";
-    }
-    if (const auto* copies = options.Find("--copies")) {
-        DWORD n = 0;
-        if (!ParseDword(*copies, n) || n == 0 || n > kMaxCopies) {
-            error = "--copies must be a number from 1 to " + std::to_string(kMaxCopies);
-            return false;
-        }
-        settings.copies = static_cast<WORD>(n);
-    }
-    if (const auto* duplex = options.Find("--duplex")) {
-        if (*duplex != "none" && *duplex != "long" && *duplex != "short") {
-            error = "--duplex must be none, long or short";
-            return false;
-        }
-        settings.duplex = *duplex != "none";
-        settings.duplexKind = *duplex == "short" ? kShortEdge : kLongEdge;
     }
     return true;
 }
@@ -410,11 +375,18 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     setup.pageHeight = page.height;
     setup.dpi = static_cast<WORD>(page.dpi);
     setup.colour = settings.colour;
-    setup.qualityCode = settings.high ? kHighQualityCode : 0;
+    setup.orientation = settings.orientation;
+    setup.qualityCode = settings.highQuality ? kHighQualityCode : 0;
     setup.copies = settings.copies;
+    setup.collate = settings.collate;
     setup.duplex = settings.duplex;
     setup.duplexKind = settings.duplexKind;
-    setup.paperSize = settings.paper->code;
+    setup.paperSize = settings.paperSize;
+    setup.paperWidth = static_cast<WORD>(settings.paperWidth);
+    setup.paperLength = static_cast<WORD>(settings.paperLength);
+    setup.paperSource = settings.paperSource;
+    setup.mediaType = settings.mediaType;
+    setup.pagesPerSheet = settings.pagesPerSheet;
     setup.jobUser = zq::CurrentUserName();
     setup.printerKey = target.name;
     setup.userIdSource = zq::rendercore::UserIdSourceOf(target.jobDevMode);
@@ -450,19 +422,17 @@ int Deliver(const PrintTarget& target, DWORD jobId, const std::u16string& docume
     return 0;
 }
 
-// CreateDCPre with the given DEVMODE (else the printer's); the job's handle
-// then carries the DEVMODE the driver made of it, or the given one when it
-// made none. The page settings still come from the command line: the
-// rendering core reads only the job user settings of the DEVMODE.
-bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& given, PrintTarget& target, int& rc)
+// CreateDCPre with the document's DEVMODE; the job's handle then carries the
+// DEVMODE the driver made of it, or the document's when it made none. A job
+// without either prints with the rendering core's defaults.
+bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& document, PrintTarget& target, int& rc)
 {
-    std::vector<BYTE>& application = given.empty() ? target.devMode : given;
-    auto* applicationDevMode = application.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(application.data());
-    const DEVMODEW* jobDevMode = events.CreateDC(target.name, applicationDevMode);
-    if (!jobDevMode && given.empty())
-        return true;
+    auto* documentDevMode = document.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(document.data());
+    const DEVMODEW* jobDevMode = events.CreateDC(target.name, documentDevMode);
     if (!jobDevMode)
-        jobDevMode = applicationDevMode;
+        jobDevMode = documentDevMode;
+    if (!jobDevMode)
+        return true;
     PrinterHandle job;
     PRINTER_DEFAULTSW defaults{nullptr, const_cast<DEVMODEW*>(jobDevMode), PRINTER_ACCESS_USE};
     if (!OpenPrinterW(target.name.data(), &job.h, &defaults)) {
@@ -473,6 +443,56 @@ bool OpenDeviceContext(DeviceContextEvents& events, std::vector<BYTE>& given, Pr
     const auto* bytes = reinterpret_cast<const BYTE*>(jobDevMode);
     target.jobDevMode.assign(bytes, bytes + DevModeBytes(jobDevMode));
     return true;
+}
+
+// DocumentPropertiesW as an application calls it without a dialog: the
+// driver's DEVMODE of a document, made from `in`, or without it from the
+// user's printing preferences for the printer; false when the driver has no
+// say (the printer's driver has no configuration module).
+bool DriverDocumentDevMode(PrintTarget& target, DEVMODEW* in, std::vector<BYTE>& out)
+{
+    HANDLE h = target.printer.h;
+    const LONG size = DocumentPropertiesW(nullptr, h, target.name.data(), nullptr, nullptr, 0);
+    if (size < static_cast<LONG>(kPublicDevModeBytes))
+        return false;
+    std::vector<BYTE> record(static_cast<std::size_t>(size));
+    auto* devMode = reinterpret_cast<DEVMODEW*>(record.data());
+    const DWORD mode = in ? DM_IN_BUFFER | DM_OUT_BUFFER : DM_OUT_BUFFER;
+    if (DocumentPropertiesW(nullptr, h, target.name.data(), devMode, in, mode) != IDOK ||
+        DevModeBytes(devMode) > record.size())
+        return false;
+    record.resize(DevModeBytes(devMode));
+    out = std::move(record);
+    return true;
+}
+
+// The user's printing preferences for the printer as an application's
+// document gets them; the printer's DEVMODE when the driver has no say.
+std::vector<BYTE> DocumentDevMode(PrintTarget& target)
+{
+    std::vector<BYTE> document;
+    return DriverDocumentDevMode(target, nullptr, document) ? document : target.devMode;
+}
+
+// Hands the public fields the command line changed to the driver, which
+// merges them into its own settings as it does an application's; the
+// document stays as it is when the driver has no say.
+void MergeIntoDriverSettings(PrintTarget& target, std::vector<BYTE>& document)
+{
+    std::vector<BYTE> merged;
+    if (DriverDocumentDevMode(target, reinterpret_cast<DEVMODEW*>(document.data()), merged))
+        document = std::move(merged);
+}
+
+// The page the rendering core lays the job out on: the paper turned as the
+// job's orientation says, at the resolution of its quality.
+zq::rendercore::PageGeometry JobPage(const JobSettings& settings)
+{
+    const bool landscape = settings.orientation == DMORIENT_LANDSCAPE;
+    const zq::rendercore::PaperSize paper{"", settings.paperSize,
+                                          landscape ? settings.paperLength : settings.paperWidth,
+                                          landscape ? settings.paperWidth : settings.paperLength};
+    return zq::rendercore::GeometryOf(paper, zq::rendercore::RenderDpi(settings));
 }
 
 // The answer to the print-time authentication dialog: --auth-user,
@@ -521,8 +541,8 @@ int RunPrint(const Args& given)
                       options, bad) ||
         options.positional.size() < 2)
         return Fail("print", bad.empty() ? std::string("usage: ") + kPrintUsage : bad);
-    JobSettings settings;
-    if (!ReadSettings(options, settings, bad) || !ReadAuthenticationAnswer(options, answer, bad))
+    if (!RefuseRepeatedOptions(options, bad) || !CheckPageOptionValues(options, bad) ||
+        !ReadAuthenticationAnswer(options, answer, bad))
         return Fail("print", bad);
     std::vector<BYTE> givenDevMode;
     if (const auto* file = options.Find("--devmode"); file && !ReadPrintDevMode(*file, givenDevMode, bad))
@@ -538,18 +558,32 @@ int RunPrint(const Args& given)
         return Fail("print: " + printerArg, "the driver data file " + Narrow(target.dataFile) +
                                                 " names no usable PNGUMRModule: " + ErrorText(status));
 
-    const zq::rendercore::PageGeometry page = zq::rendercore::GeometryOf(*settings.paper,
-                                                                         settings.high ? kHighDpi : kNormalDpi);
+    // The document's settings: the --devmode file, else the user's printing
+    // preferences; then what the command line names.
+    std::vector<BYTE> settingsDevMode = givenDevMode.empty() ? DocumentDevMode(target) : givenDevMode;
+    bool changed = false;
+    // The driver is asked for its papers only when one is to be chosen.
+    const auto papers = options.Find("--paper") ? PrinterPapers(target.printer.h, target.name, target.configFile)
+                                                : std::vector<PrinterPaper>();
+    if (!ApplyPageOptions(options, target.name, papers, settingsDevMode, changed, bad))
+        return Fail("print: " + printerArg, bad);
+    if (changed)
+        MergeIntoDriverSettings(target, settingsDevMode);
+
+    DeviceContextEvents events(target.name, target.configFile);
+    if (!OpenDeviceContext(events, settingsDevMode, target, rc))
+        return rc;
+    const JobSettings settings = zq::rendercore::ReadJobDevMode(target.jobDevMode);
+    if (settings.paperWidth <= 0 || settings.paperLength <= 0)
+        return Fail("print: " + printerArg, "the job's paper (paper code " + std::to_string(settings.paperSize) +
+                                                ") has no size the rendering core can lay pages out on");
+    const zq::rendercore::PageGeometry page = JobPage(settings);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;
     if (!LoadPages(files, page, pages, rc))
         return rc;
     if (interruption.Requested())
         return interruption.Finish("print");
-
-    DeviceContextEvents events(target.name, target.configFile);
-    if (!OpenDeviceContext(events, givenDevMode, target, rc))
-        return rc;
     PrintAuthentication authentication(answer);
     if (!events.StartDoc()) {
         if (!authentication.Shown())

@@ -1,0 +1,214 @@
+// What the rendering core takes from a job's DEVMODE: the public fields the
+// record declares, and from the driver's own private DEVMODE (laid out as the
+// driver's converter writes it) the media type, quality and pages per sheet.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datamgr/DevmodeItemMap.h"
+#include "datamgr/PrivateRecords.h"
+#include "platform/DevMode.h"
+#include "standins/rendercore/JobDevMode.h"
+
+namespace {
+
+using zq::rendercore::JobSettings;
+using zq::rendercore::ReadJobDevMode;
+
+std::vector<BYTE> PublicDevMode(const std::function<void(DEVMODEW&)>& fill)
+{
+    std::vector<BYTE> bytes(sizeof(DEVMODEW), 0);
+    DEVMODEW dm{};
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof(DEVMODEW);
+    fill(dm);
+    std::memcpy(bytes.data(), &dm, sizeof(dm));
+    return bytes;
+}
+
+template <class T>
+void Put(std::vector<BYTE>& bytes, std::size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+
+// A private DEVMODE of the driver's size and signature with the public part
+// given; its private settings at the places the driver's item map gives them.
+std::vector<BYTE> DriverDevMode(const std::function<void(DEVMODEW&)>& fill)
+{
+    std::vector<BYTE> bytes = PublicDevMode([&fill](DEVMODEW& dm) {
+        dm.dmDriverExtra = static_cast<WORD>(ConvDev::kDevModeSize - sizeof(DEVMODEW));
+        fill(dm);
+    });
+    bytes.resize(ConvDev::kDevModeSize, 0);
+    Put<DWORD>(bytes, ConvDev::DevOffset::kSignature, ConvDev::kRecordSignature);
+    return bytes;
+}
+
+TEST(JobDevModeTest, AJobWithoutADevModeKeepsTheCoreDefaults)
+{
+    for (const std::vector<BYTE>& devMode :
+         {std::vector<BYTE>(), std::vector<BYTE>(100, 0xFF), PublicDevMode([](DEVMODEW& dm) { dm.dmCopies = 7; })}) {
+        const JobSettings settings = ReadJobDevMode(devMode);
+        EXPECT_EQ(settings.paperSize, 9);
+        EXPECT_EQ(settings.paperWidth, 2100);
+        EXPECT_EQ(settings.paperLength, 2970);
+        EXPECT_EQ(settings.copies, 1) << "a field the record does not declare is not read";
+        EXPECT_EQ(settings.colour, DMCOLOR_COLOR);
+        EXPECT_EQ(settings.orientation, DMORIENT_PORTRAIT);
+        EXPECT_FALSE(settings.duplex);
+        EXPECT_FALSE(settings.highQuality);
+        EXPECT_EQ(settings.mediaType, 0);
+        EXPECT_EQ(settings.pagesPerSheet, 0);
+        EXPECT_EQ(zq::rendercore::RenderDpi(settings), 300);
+    }
+}
+
+TEST(JobDevModeTest, ThePublicFieldsTheRecordDeclaresReachTheJob)
+{
+    const JobSettings settings = ReadJobDevMode(PublicDevMode([](DEVMODEW& dm) {
+        dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_COLOR | DM_DUPLEX | DM_DEFAULTSOURCE |
+                      DM_MEDIATYPE | DM_PRINTQUALITY;
+        dm.dmPaperSize = 11; // A5
+        dm.dmOrientation = DMORIENT_LANDSCAPE;
+        dm.dmCopies = 25;
+        dm.dmCollate = DMCOLLATE_TRUE;
+        dm.dmColor = DMCOLOR_MONOCHROME;
+        dm.dmDuplex = DMDUP_HORIZONTAL;
+        dm.dmDefaultSource = 4;
+        dm.dmMediaType = 2;
+        dm.dmPrintQuality = DMRES_HIGH;
+    }));
+    EXPECT_EQ(settings.paperSize, 11);
+    EXPECT_EQ(settings.paperWidth, 1480);
+    EXPECT_EQ(settings.paperLength, 2100);
+    EXPECT_EQ(settings.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(settings.copies, 25);
+    EXPECT_TRUE(settings.collate);
+    EXPECT_EQ(settings.colour, DMCOLOR_MONOCHROME);
+    EXPECT_TRUE(settings.duplex);
+    EXPECT_EQ(settings.duplexKind, DMDUP_HORIZONTAL);
+    EXPECT_EQ(settings.paperSource, 4);
+    EXPECT_EQ(settings.mediaType, 2);
+    EXPECT_TRUE(settings.highQuality);
+    EXPECT_EQ(zq::rendercore::RenderDpi(settings), 600);
+}
+
+TEST(JobDevModeTest, ThePaperSizeComesFromTheRecordOrTheCoresTable)
+{
+    struct Case {
+        const char* name;
+        DWORD fields;
+        SHORT paper, width, length;
+        std::int32_t wantWidth, wantLength;
+    };
+    const Case cases[] = {
+        {"a paper of the core's table", DM_PAPERSIZE, 1, 0, 0, 2159, 2794},
+        {"the record's own size wins", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, 9, 1000, 2000, 1000, 2000},
+        {"one size field alone is no size", DM_PAPERSIZE | DM_PAPERWIDTH, 9, 1000, 0, 2100, 2970},
+        {"a user size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, 256, 1200, 1800, 1200, 1800},
+        {"a paper the core does not know", DM_PAPERSIZE, 300, 0, 0, 0, 0},
+        {"a size without a paper keeps the paper code", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 1500, 1600, 1500, 1600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JobSettings settings = ReadJobDevMode(PublicDevMode([&c](DEVMODEW& dm) {
+            dm.dmFields = c.fields;
+            dm.dmPaperSize = c.paper;
+            dm.dmPaperWidth = c.width;
+            dm.dmPaperLength = c.length;
+        }));
+        EXPECT_EQ(settings.paperWidth, c.wantWidth);
+        EXPECT_EQ(settings.paperLength, c.wantLength);
+    }
+}
+
+TEST(JobDevModeTest, TheDriversPrivatePartGivesMediaTypeQualityAndPagesPerSheet)
+{
+    using namespace ConvDev::ItemPlace;
+    const DWORD pagesPerSheetOn = 1u << 8;
+    struct Case {
+        const char* name;
+        WORD media, quality;
+        SHORT publicQuality;
+        DWORD layoutFlags;
+        WORD pagesPerSheet;
+        WORD wantMedia;
+        bool wantHigh;
+        WORD wantPagesPerSheet;
+    };
+    const Case cases[] = {
+        {"photo paper, fine, 2-up", 1, 3, DMRES_MEDIUM, pagesPerSheetOn, 4, 1, false, 4},
+        {"best quality", 0, 4, DMRES_HIGH, 0, 0, 0, true, 0},
+        {"photo quality", 2, 9, DMRES_MEDIUM, 0, 0, 2, true, 0},
+        {"standard whatever the public part says", 0, 2, DMRES_HIGH, 0, 0, 0, false, 0},
+        {"custom quality at 600 dpi", 0, 0, 600, 0, 0, 0, true, 0},
+        {"custom quality at 300 dpi", 0, 0, 300, 0, 0, 0, false, 0},
+        {"pages per sheet switched off", 0, 2, DMRES_LOW, 0, 16, 0, false, 0},
+        {"a count the module does not know", 0, 2, DMRES_LOW, pagesPerSheetOn, 3, 0, false, 0},
+        {"16-up", 0, 2, DMRES_LOW, pagesPerSheetOn | 1u, 16, 0, false, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> devMode = DriverDevMode([&c](DEVMODEW& dm) {
+            dm.dmFields = DM_PRINTQUALITY | DM_MEDIATYPE;
+            dm.dmPrintQuality = c.publicQuality;
+            dm.dmMediaType = 7; // the private part is the driver's word
+        });
+        Put<WORD>(devMode, MediaType, c.media);
+        Put<WORD>(devMode, Quality, c.quality);
+        Put<DWORD>(devMode, Flags1508, c.layoutFlags);
+        Put<WORD>(devMode, PagesPerSheet, c.pagesPerSheet);
+        ASSERT_TRUE(zq::rendercore::IsDriverDevMode(devMode));
+        const JobSettings settings = ReadJobDevMode(devMode);
+        EXPECT_EQ(settings.mediaType, c.wantMedia);
+        EXPECT_EQ(settings.highQuality, c.wantHigh);
+        EXPECT_EQ(settings.pagesPerSheet, c.wantPagesPerSheet);
+    }
+}
+
+TEST(JobDevModeTest, APaperTooLargeForThePublicFieldsTakesTheDriversSize)
+{
+    std::vector<BYTE> devMode = DriverDevMode([](DEVMODEW& dm) {
+        dm.dmFields = DM_PAPERSIZE;
+        dm.dmPaperSize = 300;
+    });
+    Put<WORD>(devMode, ConvDev::ItemPlace::PaperWidth, 40000);
+    Put<WORD>(devMode, ConvDev::ItemPlace::PaperLength, 2100);
+    const JobSettings settings = ReadJobDevMode(devMode);
+    EXPECT_EQ(settings.paperSize, 300);
+    EXPECT_EQ(settings.paperWidth, 40000);
+    EXPECT_EQ(settings.paperLength, 2100);
+}
+
+TEST(JobDevModeTest, AnotherDriversPrivatePartIsNotRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<BYTE>&)> spoil;
+    };
+    const Case cases[] = {
+        {"another signature", [](std::vector<BYTE>& d) { Put<DWORD>(d, ConvDev::DevOffset::kSignature, 0x02020202); }},
+        {"too short", [](std::vector<BYTE>& d) { d.resize(ConvDev::kPrivateDevModeMinSize); }},
+        {"another public size", [](std::vector<BYTE>& d) { Put<WORD>(d, ConvDev::DevOffset::kSize, 156); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> devMode = DriverDevMode([](DEVMODEW& dm) {
+            dm.dmFields = DM_MEDIATYPE;
+            dm.dmMediaType = 2;
+        });
+        Put<WORD>(devMode, ConvDev::ItemPlace::MediaType, 1);
+        Put<WORD>(devMode, ConvDev::ItemPlace::Quality, 4);
+        c.spoil(devMode);
+        EXPECT_FALSE(zq::rendercore::IsDriverDevMode(devMode));
+        const JobSettings settings = ReadJobDevMode(devMode);
+        EXPECT_EQ(settings.mediaType, 2) << "the public media type";
+        EXPECT_FALSE(settings.highQuality);
+    }
+}
+
+} // namespace
