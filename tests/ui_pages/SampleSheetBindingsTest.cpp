@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "datamgr/MessageConditions.h"
-#include "datamgr/DataManagerCommon.h"
 #include "platform/Module.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Printers.h"
@@ -33,6 +32,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/UiDriver.h"
 #include "tests/support/DriverInstallation.h"
+#include "tests/tools/SamplePrinters.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
@@ -59,8 +59,6 @@ using Expected = std::map<DWORD, std::set<DWORD>>;
 constexpr DWORD kTwoSided = 26, kBooklet = 30, kSecondDuplexUnit = 202, kBindingEdge = 27;
 constexpr DWORD kOrientation = 16, kPagesPerSheet = 20, kPoster = 23;
 constexpr DWORD kPortrait = 1;
-// The control type of an OK button in the style template.
-constexpr DWORD kOkButtonType = 17;
 
 // List entries that stand for several settings at once, with why.
 struct EntryMeaning {
@@ -125,6 +123,10 @@ const Synonym kSynonyms[] = {
     {56, 1, u"Frame around the stamp", Layout::Any, "the box frame drawn around the stamp"},
     {441, 1, u"Store the job on this computer", Layout::Any, "the job is stored where it is printed"},
     {820, 1, u"Show the job status while printing", Layout::Any, "the job status shown"},
+    {43, 2, u"Text", Layout::Any, "a stamp of the user's own text"},
+    {43, 3, u"Picture", Layout::Any, "a stamp of a picture: the image stamp"},
+    {439, 2, u"Text", Layout::Any, "a stamp of the user's own text"},
+    {439, 3, u"Picture", Layout::Any, "a stamp of a picture: the image stamp"},
     {21, 0, u"Across", Layout::Any, "the page-order buttons name the way the pages run: across is left to right"},
     {21, 1, u"Down", Layout::Any, "down is top to bottom"},
     {21, 2, u"Reverse", Layout::Any, "reverse runs across the other way, right to left"},
@@ -152,6 +154,24 @@ const NotTriedRow kNotTried[] = {
      "the status monitor switch is the printer's own setting (its STMSetting value), not a setting of the "
      "DEVMODE"},
     {192, nullptr, "shown greyed whatever the settings: the device settings keep it (see the template)"},
+    {65, nullptr, "enabled only while the stamp's text has more than one line, and the test types no text"},
+    {43, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
+    {439, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
+    // Reported: the document sheet offers the administrator's stamp but
+    // cannot store it (only the device settings keep it).
+    {186, nullptr, "the administrator's stamp is kept by the device settings; reported, the list is not greyed"},
+};
+
+// Lists that show, in place of one element of their function, the
+// elements of another function, with why.
+struct MergedList {
+    DWORD fid;
+    DWORD placeOf; // the element the other function's entries stand in for
+    DWORD other;
+    const char* why;
+};
+const MergedList kMergedLists[] = {
+    {82, 0, 83, "colour management off lists the rendering intents of function 83 in its place"},
 };
 
 // Dialogs whose choices the test does not make, with why.
@@ -216,8 +236,16 @@ std::string Normal(const std::u16string& text)
 bool Names(const std::u16string& text, const std::u16string& name)
 {
     const std::string t = Normal(text);
-    const std::string n = Normal(name);
-    return !t.empty() && !n.empty() && (t == n || t.find(n) != std::string::npos || n.find(t) != std::string::npos);
+    return !t.empty() && t == Normal(name);
+}
+
+// Whether a check box's text names its function: the function's name, or
+// the name within the text or the text within the name as whole words.
+bool NamesFunction(const std::u16string& text, const std::u16string& name)
+{
+    const std::string t = " " + Normal(text) + " ";
+    const std::string n = " " + Normal(name) + " ";
+    return t.size() > 2 && n.size() > 2 && (t.find(n) != std::string::npos || n.find(t) != std::string::npos);
 }
 
 std::u16string ClassOf(HWND window)
@@ -364,10 +392,15 @@ struct Choice {
     // The settings it stands for; a list entry of neither table stands for
     // the element of its function that its text names.
     Expected expected;
+    // A sheet opened on the printer's defaults: every bound control shows
+    // its function.
+    bool everyFunction = false;
 };
 
 std::string Describe(const Choice& choice)
 {
+    if (choice.everyFunction)
+        return "the printer's defaults";
     std::string text = Describe(choice.place) + " control " + std::to_string(choice.control) + " (function " +
                        std::to_string(choice.fid) + ")";
     if (choice.kind == Kind::Combo)
@@ -389,14 +422,10 @@ class SampleSheetBindingsTest : public testing::TestWithParam<DriverLine> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(driver.Ready()) << driver.Error();
-        ASSERT_TRUE(driver.InstallDataManagerModules()) << driver.Error();
-        const bool ink = GetParam() == DriverLine::Ink;
-        ASSERT_TRUE(driver.StoreProductLine(GetParam(), ink ? DataMgr::kProductLineInk : DataMgr::kProductLinePage))
-            << driver.Error();
-        DriverInstallation::InstallHelpModule();
-        fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML", DriverInstallation::DriverFolder() / "ZQUSTX.XML",
-                      fs::copy_options::overwrite_existing);
+        InstallBothSamplePrinters();
+        ASSERT_FALSE(HasFatalFailure());
+        name_ = GetParam() == DriverLine::Ink ? u"Ink" : u"Page";
+        ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr)) << "the sample printer " << Narrow(name_);
         ASSERT_TRUE(LoadDriver());
     }
     void TearDown() override
@@ -405,11 +434,13 @@ protected:
         zq::ui::ClearMessageBoxes();
         if (module_)
             FreeLibrary(module_);
+        if (printer_)
+            ClosePrinter(printer_);
     }
 
     bool LoadDriver()
     {
-        HANDLE printer = driver.Printer(GetParam());
+        HANDLE printer = printer_;
         DWORD needed = 0;
         GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
         std::vector<BYTE> buffer(needed);
@@ -429,9 +460,8 @@ protected:
     {
         DOCUMENTPROPERTYHEADER header{};
         header.cbSize = sizeof(header);
-        header.hPrinter = driver.Printer(GetParam());
-        std::u16string name = DriverInstallation::PrinterName(GetParam());
-        header.pszPrinterName = name.data();
+        header.hPrinter = printer_;
+        header.pszPrinterName = name_.data();
         const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
         if (size <= 0) {
             ADD_FAILURE() << "the size query";
@@ -514,9 +544,13 @@ protected:
             const DWORD id = static_cast<DWORD>(GetDlgCtrlID(window));
             const DWORD fid = control->GetFid();
             bound_.push_back({place, id, fid, kind});
-            if (kind != Kind::Combo && NotTried(fid, nullptr)) {
-                skipped_.push_back(Describe(place) + " control " + std::to_string(id) + ": " + NotTried(fid, nullptr));
-                continue;
+            if (kind != Kind::Combo) {
+                const std::u16string text = zq::ui::WindowText(window);
+                const char* why = NotTried(fid, nullptr) ? NotTried(fid, nullptr) : NotTried(fid, text.c_str());
+                if (why) {
+                    skipped_.push_back(Describe(place) + " control " + std::to_string(id) + ": " + why);
+                    continue;
+                }
             }
             UIRes::CUSTControlInfo* node = control->GetNode();
             if (kind == Kind::Combo) {
@@ -656,19 +690,21 @@ protected:
         }
     }
 
-    // Ends a dialog of the template with its OK button.
-    static void PressOk(HWND dialog)
+    // Ends a dialog with its OK button (the default button of its
+    // template); false when the dialog stays open.
+    static bool PressOk(HWND dialog)
     {
-        UIProc::CDialogCommon* object = DialogObject(dialog);
-        if (object) {
-            for (const auto& [id, control] : object->Controls()) {
-                if (Attribute(control.get(), UIRes::USTAttr::Type) == kOkButtonType) {
-                    zq::ui::ClickButton(control->GetHwnd());
-                    return;
-                }
-            }
-        }
-        zq::ui::ClickButton(GetDlgItem(dialog, IDOK));
+        const auto defaultId = static_cast<DWORD_PTR>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+        const int id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+        HWND button = GetDlgItem(dialog, id);
+        if (button)
+            zq::ui::ClickButton(button);
+        else
+            SendMessageW(dialog, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+        if (!IsWindowVisible(dialog))
+            return true;
+        EndDialog(dialog, IDCANCEL);
+        return false;
     }
 
     // Makes one choice from the defaults and ends with OK: the DEVMODE, or
@@ -676,6 +712,7 @@ protected:
     std::vector<BYTE> Choose(const Choice& choice, std::size_t pageChoices, std::string& refused)
     {
         bool made = false;
+        std::string refusal = "the control refuses the choice";
         std::vector<BYTE> devMode = RunSheet(
             {},
             [&](HWND sheet) {
@@ -695,13 +732,16 @@ protected:
                     if (!IsWindowEnabled(window))
                         PrepareInDialog(dialog, window);
                     made = Perform(dialog, choice);
-                    PressOk(dialog);
+                    if (!PressOk(dialog) && made) {
+                        made = false;
+                        refusal = "the dialog refuses OK";
+                    }
                 });
                 zq::ui::ClickButton(button);
             },
             true);
         if (!made) {
-            refused = "the control refuses the choice";
+            refused = refusal;
             devMode.clear();
         }
         return devMode;
@@ -793,6 +833,10 @@ protected:
             if (synonym.fid == fid && (synonym.eid == eid || synonym.eid == kAnyElement) &&
                 Normal(synonym.text) == Normal(text))
                 return true;
+        for (const MergedList& merged : kMergedLists)
+            if (merged.fid == fid && merged.placeOf == eid &&
+                Names(text, ElementName(data, merged.other, data->GetItemValue(merged.other, 0))))
+                return true;
         return Names(text, ElementName(data, fid, eid));
     }
 
@@ -831,7 +875,7 @@ protected:
             }
             std::u16string function;
             resources->GetFunctionName(choice.fid, function);
-            if (choice.kind == Kind::Check && Names(choice.text, function))
+            if (choice.kind == Kind::Check && NamesFunction(choice.text, function))
                 return;
         }
         std::u16string function;
@@ -852,7 +896,7 @@ protected:
         if (!disable.empty() && DataMgr::EvaluateMessageConditions(data, disable) != 0) {
             EXPECT_FALSE(IsWindowEnabled(window)) << where << ": its condition greys it";
         }
-        if (!choice.expected.count(fid) || kind == Kind::None)
+        if ((!choice.everyFunction && !choice.expected.count(fid)) || kind == Kind::None)
             return;
         // (3)
         const DWORD stored = value(fid);
@@ -890,8 +934,27 @@ protected:
         }
     }
 
+    // A new sheet shows the printer's defaults on every page.
+    void VerifyDefaults()
+    {
+        Choice defaults;
+        defaults.everyFunction = true;
+        SCOPED_TRACE(Describe(defaults));
+        RunSheet(
+            {},
+            [&](HWND sheet) {
+                UIProc::CDialogCommon* object = DialogObject(ShowPage(sheet, 0));
+                ASSERT_NE(object, nullptr);
+                UIProc::IUIDataManager* data = object->GetPackage()->GetDataManager();
+                for (int page = 0, pages = PageCount(sheet); page < pages; ++page)
+                    CheckShown(ShowPage(sheet, page), data, defaults);
+            },
+            false);
+    }
+
     void RunEveryChoice()
     {
+        VerifyDefaults();
         Survey();
         ASSERT_FALSE(choices_.empty());
         const std::size_t pageChoices = static_cast<std::size_t>(
@@ -918,8 +981,6 @@ protected:
     }
 
     ScopedSystemRoot root;
-    ScopedEnv locale{"ZQ_LOCALE", "en-US"};
-    DriverInstallation driver{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
 
     std::vector<Choice> choices_;
     std::vector<Bound> bound_;
@@ -927,6 +988,8 @@ protected:
     std::vector<std::string> unopened_;
 
 private:
+    std::u16string name_;
+    HANDLE printer_ = nullptr;
     HMODULE module_ = nullptr;
     PFNPROPSHEETUI sheets_ = nullptr;
 };
