@@ -885,6 +885,19 @@ protected:
                       << "\" that it stands for";
     }
 
+    static bool NamesItsFunction(UIProc::CComCtrl* control, UIProc::IUIDataManager* data)
+    {
+        const std::u16string text = zq::ui::WindowText(control->GetHwnd());
+        const DWORD fid = control->GetFid();
+        for (const Synonym& synonym : kSynonyms)
+            if (synonym.fid == fid && synonym.eid == kAnyElement && Normal(synonym.text) == Normal(text))
+                return true;
+        std::u16string function;
+        if (IUIResource* resources = data->GetUIResource())
+            resources->GetFunctionName(fid, function);
+        return NamesFunction(text, function);
+    }
+
     template <typename Value>
     void CheckShownControl(UIProc::CComCtrl* control, Kind kind, UIProc::IUIDataManager* data, Value value,
                            const Choice& choice, const std::string& where)
@@ -920,17 +933,38 @@ protected:
         const auto on = OwnElements(Conditions(control->GetNode(), UIRes::USTKind::On, fid), fid);
         if (!on)
             return;
-        const bool expectChecked = on->empty() ? stored == 1 : on->count(stored) != 0;
+        // A check box that names its function (two-sided printing, poster)
+        // is ticked for every element but its off element; a radio, or a
+        // box that names an element, for its own elements.
+        const auto off = kind == Kind::Check && NamesItsFunction(control, data)
+                             ? OwnElements(Conditions(control->GetNode(), UIRes::USTKind::Off, fid), fid)
+                             : std::nullopt;
+        const bool expectChecked = off && !off->empty() ? off->count(stored) == 0
+                                   : on->empty()        ? stored == 1
+                                                        : on->count(stored) != 0;
         EXPECT_EQ(Checked(window), expectChecked) << where << " while function " << fid << " holds " << stored;
     }
 
     void CheckShown(HWND page, UIProc::IUIDataManager* data, const Choice& choice)
     {
         auto value = [&](DWORD fid) { return data->GetItemValue(fid, 0); };
+        const std::string dialog = std::to_string(DialogObject(page)->GetDialogId());
+        // The radios of each function: whether one of them is pressed.
+        std::map<DWORD, bool> pressed;
         for (const auto& [control, kind] : BoundControls(page)) {
             const std::string where = "control " + std::to_string(GetDlgCtrlID(control->GetHwnd())) + " of page " +
-                                      std::to_string(DialogObject(page)->GetDialogId());
+                                      dialog;
             CheckShownControl(control, kind, data, value, choice, where);
+            if (kind == Kind::Radio)
+                pressed[control->GetFid()] = pressed[control->GetFid()] || Checked(control->GetHwnd());
+        }
+        // A user sees the current choice: a function offered as radios has
+        // one pressed.
+        for (const auto& [fid, any] : pressed) {
+            if (choice.everyFunction || choice.expected.count(fid)) {
+                EXPECT_TRUE(any) << "no radio of function " << fid << " on page " << dialog
+                                 << " is pressed while it holds " << value(fid);
+            }
         }
     }
 
@@ -976,6 +1010,9 @@ protected:
             ADD_FAILURE() << place << " does not open";
         std::cout << "[ bindings ] " << choices_.size() << " choices of " << controls.size() << " controls"
                   << std::endl;
+        if (std::getenv("ZQ_TEST_LIST_CHOICES"))
+            for (const Choice& choice : choices_)
+                std::cout << "[ bindings ] " << Describe(choice) << std::endl;
         for (const std::string& skipped : skipped_)
             std::cout << "[ bindings ] not tried: " << skipped << std::endl;
     }
