@@ -14,26 +14,28 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
-#include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "datamgr/MessageConditions.h"
 #include "platform/Module.h"
 #include "platform/WinSpoolDriver.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/spooler/Printers.h"
 #include "platform/ui/ComPropSheet.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
 #include "tests/support/DriverInstallation.h"
-#include "tests/tools/SamplePrinters.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 #include "ui/framework/ComCtrl.h"
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
@@ -67,13 +69,15 @@ struct EntryMeaning {
     const char* why;
 };
 const EntryMeaning kEntryMeanings[] = {
-    {u"Off", {{kTwoSided, {0}}, {kSecondDuplexUnit, {0}}},
+    {u"Off",
+     {{kTwoSided, {0}}, {kSecondDuplexUnit, {0}}},
      "the two-sided lists merge two-sided printing and the second duplex unit: off switches both off"},
     {u"Long edge", {{kTwoSided, {1}}, {kBooklet, {0}}}, "a two-sided entry without booklet leaves booklet off"},
     {u"Long edge, booklet", {{kTwoSided, {1}}, {kBooklet, {1}}}, "the booklet entries print a booklet"},
     {u"Short edge", {{kTwoSided, {2}}, {kBooklet, {0}}}, "a two-sided entry without booklet leaves booklet off"},
     {u"Short edge, booklet", {{kTwoSided, {2}}, {kBooklet, {1}}}, "the booklet entries print a booklet"},
-    {u"Second duplex unit", {{kSecondDuplexUnit, {1}}, {kTwoSided, {0}}},
+    {u"Second duplex unit",
+     {{kSecondDuplexUnit, {1}}, {kTwoSided, {0}}},
      "the second duplex unit prints both sides instead of automatic two-sided printing"},
     {u"Poster 1 x 2", {{kPoster, {1}}, {kPagesPerSheet, {0}}}, "the pages-per-sheet lists offer the posters too"},
     {u"Poster 2 x 2", {{kPoster, {2}}, {kPagesPerSheet, {0}}}, "the pages-per-sheet lists offer the posters too"},
@@ -131,7 +135,8 @@ const Synonym kSynonyms[] = {
     {21, 1, u"Down", Layout::Any, "down is top to bottom"},
     {21, 2, u"Reverse", Layout::Any, "reverse runs across the other way, right to left"},
     {kBindingEdge, 0, u"Top edge", Layout::Turned,
-     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read with the paper's left edge at its top"},
+     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read with the paper's left edge at its "
+     "top"},
     {kBindingEdge, 1, u"Right edge", Layout::Turned, "... with the paper's top edge at its right"},
     {kBindingEdge, 2, u"Bottom edge", Layout::Turned, "... and the paper's right edge at its bottom"},
 };
@@ -144,7 +149,8 @@ struct NotTriedRow {
     const char* why;
 };
 const NotTriedRow kNotTried[] = {
-    {9, u"Custom Paper Size", "opens the user paper size dialog, which stores the size it is given (UserPaperSampleTest)"},
+    {9, u"Custom Paper Size",
+     "opens the user paper size dialog, which stores the size it is given (UserPaperSampleTest)"},
     {50, nullptr, "the stamp's font list offers the host's fonts, stored as the font's name, not as an element"},
     {813, nullptr, "the header and footer font list offers the host's fonts, stored as the font's name"},
     {443, nullptr,
@@ -787,9 +793,8 @@ protected:
                 // (1) the stored settings are the ones the binding names,
                 // and (2) the control's text names them.
                 for (const auto& [fid, elements] : choice.expected)
-                    EXPECT_TRUE(elements.count(value(fid)))
-                        << "stored: function " << fid << " holds " << value(fid) << ", the control stands for "
-                        << Join(elements);
+                    EXPECT_TRUE(elements.count(value(fid))) << "stored: function " << fid << " holds " << value(fid)
+                                                            << ", the control stands for " << Join(elements);
                 if (choice.kind == Kind::Combo && choice.expected.empty()) {
                     if (const Follows* follows = FollowsOf(choice.text, choice.fid))
                         EXPECT_EQ(value(choice.fid), value(follows->leader)) << follows->why;
@@ -1039,3 +1044,197 @@ INSTANTIATE_TEST_SUITE_P(BothLines, SampleSheetBindingsTest, testing::Values(Dri
                          [](const testing::TestParamInfo<DriverLine>& info) {
                              return info.param == DriverLine::Ink ? std::string("Ink") : std::string("Page");
                          });
+
+namespace {
+
+// The page of the sheet made from the dialog of this id; null when the
+// sheet has none.
+HWND PageOf(HWND sheet, WORD dialogId)
+{
+    for (int page = 0; SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
+        SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        HWND window = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        UIProc::CDialogCommon* object = DialogObject(window);
+        if (object && object->GetDialogId() == dialogId)
+            return window;
+    }
+    return nullptr;
+}
+
+// The controls of the dialog (by id) that are not enabled, or that are
+// (enabled = true).
+std::vector<int> InState(HWND dialog, const std::vector<int>& ids, bool enabled)
+{
+    std::vector<int> found;
+    for (int id : ids)
+        if ((IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE) == enabled)
+            found.push_back(id);
+    return found;
+}
+
+} // namespace
+
+// The controls that mean nothing without another setting are greyed while it
+// is off and usable once it is on: the binding edge, margin and booklet
+// without two-sided printing, a stamp's attributes without a stamp, the
+// confidential job's settings without a confidential job.
+TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGreyed)
+{
+    const bool ink = GetParam() == DriverLine::Ink;
+    bool bindingDialog = false;
+    bool stampDialog = false;
+    bool passwordDialog = false;
+    RunSheet(
+        {},
+        [&](HWND sheet) {
+            HWND main = PageOf(sheet, 101);
+            ASSERT_NE(main, nullptr);
+            const std::vector<int> binding = {1403, 1404, 1405, 1406, 1408};
+            EXPECT_EQ(InState(main, binding, true), std::vector<int>{}) << "enabled while one-sided";
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(main, 1402)));
+            EXPECT_EQ(InState(main, binding, false), std::vector<int>{}) << "greyed while two-sided";
+
+            if (ink) {
+                HWND options = PageOf(sheet, 105);
+                ASSERT_NE(options, nullptr);
+                zq::ui::SetDialogScript(8150, [&](HWND dialog) {
+                    bindingDialog = true;
+                    const std::vector<int> controls = {8162, 8163, 8164, 3975, 3979, 8167, 8169};
+                    EXPECT_EQ(InState(dialog, controls, false), std::vector<int>{}) << "greyed while two-sided";
+                    zq::ui::ClickButton(GetDlgItem(dialog, 8161));
+                    EXPECT_EQ(InState(dialog, controls, true), std::vector<int>{}) << "enabled while one-sided";
+                    EndDialog(dialog, IDCANCEL);
+                });
+                zq::ui::ClickButton(GetDlgItem(options, 8160));
+            }
+
+            HWND stamps = PageOf(sheet, ink ? 102 : 104);
+            ASSERT_NE(stamps, nullptr);
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(stamps, 1101), 1)) << "a stamp chosen";
+            zq::ui::SetDialogScript(ink ? 300 : 302, [&](HWND dialog) {
+                stampDialog = true;
+                const std::vector<int> attributes = ink ? std::vector<int>{3007, 3008, 8107,  8108,
+                                                                           8112, 8114, 37500, 37501}
+                                                        : std::vector<int>{3007, 3008};
+                EXPECT_EQ(InState(dialog, attributes, false), std::vector<int>{}) << "greyed with a stamp";
+                EXPECT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, 3001), 0)) << "the stamp None";
+                EXPECT_EQ(InState(dialog, attributes, true), std::vector<int>{}) << "enabled with the stamp None";
+                EndDialog(dialog, IDCANCEL);
+            });
+            zq::ui::ClickButton(GetDlgItem(stamps, 1103));
+
+            HWND layout = PageOf(sheet, 103);
+            ASSERT_NE(layout, nullptr);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(layout, 1206))) << "settings of no confidential job";
+            zq::ui::SetDialogScript(5560, [&](HWND dialog) {
+                passwordDialog = true;
+                EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 5561), u"1234"));
+                PressOk(dialog);
+            });
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(layout, 1205)));
+            EXPECT_TRUE(Checked(GetDlgItem(layout, 1205)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(layout, 1206))) << "the confidential job's settings";
+        },
+        false);
+    EXPECT_EQ(bindingDialog, ink) << "the two-sided dialog of the ink line opened";
+    EXPECT_TRUE(stampDialog);
+    EXPECT_TRUE(passwordDialog);
+}
+
+namespace {
+
+enum class Edge { None, Left, Top, Right, Bottom };
+
+const char* EdgeName(Edge edge)
+{
+    switch (edge) {
+    case Edge::Left: return "left";
+    case Edge::Top: return "top";
+    case Edge::Right: return "right";
+    case Edge::Bottom: return "bottom";
+    default: return "none";
+    }
+}
+
+// Where the binding bar of the preview lies: the box of its colour (the
+// overlay's bar, red on the key colour), a thin bar at one side of the
+// picture.
+Edge BindingBar(HWND preview)
+{
+    zq::PixelBuffer image;
+    if (!zq::ui::RenderWindow(preview, image) || image.width == 0)
+        return Edge::None;
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return Edge::None;
+    const int width = right - left + 1, height = bottom - top + 1;
+    if (width < height) // an upright bar
+        return left + right < image.width ? Edge::Left : Edge::Right;
+    return top + bottom < image.height ? Edge::Top : Edge::Bottom;
+}
+
+} // namespace
+
+// The binding radios name the edge of the page as it is read, the element
+// they store is that edge of the paper, and the preview draws the bar where
+// the radio says: upright, the paper's own edges; turned (landscape), the
+// paper's left edge is the page's top, its top edge the page's right and its
+// right edge the page's bottom.
+TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
+{
+    struct Radio {
+        int control;
+        DWORD element;
+    };
+    const Radio radios[] = {{1403, 0}, {1404, 1}, {1405, 2}};
+    const struct {
+        bool landscape;
+        const char16_t* texts[3];
+        Edge bars[3];
+    } layouts[] = {
+        {false, {u"Left edge", u"Top edge", u"Right edge"}, {Edge::Left, Edge::Top, Edge::Right}},
+        {true, {u"Top edge", u"Right edge", u"Bottom edge"}, {Edge::Top, Edge::Right, Edge::Bottom}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.landscape ? "landscape" : "portrait");
+        const std::vector<BYTE> twoSided = RunSheet(
+            {},
+            [&](HWND sheet) {
+                HWND main = PageOf(sheet, 101);
+                ASSERT_NE(main, nullptr);
+                zq::ui::ClickButton(GetDlgItem(main, 1402));
+                if (layout.landscape)
+                    zq::ui::ClickButton(GetDlgItem(main, 1013));
+            },
+            true);
+        ASSERT_FALSE(twoSided.empty());
+        for (std::size_t i = 0; i < std::size(radios); ++i) {
+            SCOPED_TRACE(radios[i].control);
+            RunSheet(
+                twoSided,
+                [&](HWND sheet) {
+                    HWND main = PageOf(sheet, 101);
+                    ASSERT_NE(main, nullptr);
+                    HWND radio = GetDlgItem(main, radios[i].control);
+                    EXPECT_EQ(Narrow(zq::ui::WindowText(radio)), Narrow(layout.texts[i]));
+                    ASSERT_TRUE(zq::ui::ClickButton(radio));
+                    UIProc::IUIDataManager* data = DialogObject(main)->GetPackage()->GetDataManager();
+                    EXPECT_EQ(data->GetItemValue(kBindingEdge, 0), radios[i].element);
+                    EXPECT_STREQ(EdgeName(BindingBar(GetDlgItem(main, 1700))), EdgeName(layout.bars[i]))
+                        << "the preview's binding bar";
+                },
+                false);
+        }
+    }
+}
