@@ -6,7 +6,12 @@
 // control's text must name it, every control bound to the same setting on
 // every page must show it, and every control whose condition greys it must
 // be greyed. The controls come from the live pages and dialogs the template
-// makes, so a control added to the template is tried too.
+// makes, so a control added to the template is tried too; the device sheet is
+// tried the same way, reopened on what it stored with the printer. A control
+// greyed at first is made usable by the choices its greying condition names.
+// The choices not made, the entries that stand for several settings and the
+// texts that name an element by another word are the tables below, each row
+// with why. ZQ_TEST_LIST_CHOICES=1 lists every choice made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +23,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -430,14 +434,6 @@ std::string Describe(const Choice& choice)
     return text + " \"" + Narrow(choice.text) + "\"";
 }
 
-// A bound control as the survey found it.
-struct Bound {
-    Place place;
-    DWORD control = 0;
-    DWORD fid = 0;
-    Kind kind = Kind::None;
-};
-
 class SampleSheetBindingsTest : public testing::TestWithParam<DriverLine> {
 protected:
     void SetUp() override
@@ -587,7 +583,6 @@ protected:
             HWND window = control->GetHwnd();
             const DWORD id = static_cast<DWORD>(GetDlgCtrlID(window));
             const DWORD fid = control->GetFid();
-            bound_.push_back({place, id, fid, kind});
             if (kind != Kind::Combo) {
                 const std::u16string text = zq::ui::WindowText(window);
                 const char* why = NotTried(fid, nullptr) ? NotTried(fid, nullptr) : NotTried(fid, text.c_str());
@@ -1065,7 +1060,6 @@ protected:
     ScopedSystemRoot root;
 
     std::vector<Choice> choices_;
-    std::vector<Bound> bound_;
     std::vector<std::string> skipped_;
     std::vector<std::string> unopened_;
     bool device_ = false;
