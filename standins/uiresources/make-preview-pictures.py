@@ -222,15 +222,18 @@ def main():
                 name = "sheet%d.png" % rid
                 draw(kind, size, colour).save(name)
                 lines.append("bitmap %d \"%s\"" % (rid, name))
-    # Binding edges, 31200 + offset: portrait groups (left, top, right) and
-    # landscape groups (top, left, bottom), seven offsets each.
+    # Binding edges, 31200 + offset, seven offsets each: the groups of the
+    # binding elements 0, 2 and 1 (the paper's left, right and top edge) on an
+    # upright sheet, then on a turned one, whose page is read with the paper's
+    # left edge at the top, its top edge at the right and its right edge at
+    # the bottom.
     groups = [
         ("portrait", "left", (0, 28, 29, 44, 45, 46, 47)),
-        ("portrait", "top", (2, 36, 37, 60, 61, 62, 63)),
-        ("portrait", "right", (1, 32, 33, 52, 53, 54, 55)),
+        ("portrait", "right", (2, 36, 37, 60, 61, 62, 63)),
+        ("portrait", "top", (1, 32, 33, 52, 53, 54, 55)),
         ("landscape", "top", (3, 26, 27, 40, 41, 42, 43)),
-        ("landscape", "left", (5, 34, 35, 56, 57, 58, 59)),
-        ("landscape", "bottom", (4, 30, 31, 48, 49, 50, 51)),
+        ("landscape", "bottom", (5, 34, 35, 56, 57, 58, 59)),
+        ("landscape", "right", (4, 30, 31, 48, 49, 50, 51)),
     ]
     for shape, edge, ids in groups:
         name = "binding_%s_%s.png" % (shape, edge)

@@ -192,7 +192,8 @@ TEST_F(ZqspoolInkControlsTest, TheJobStatusCheckOfTheLayoutPageIsStoredAtOk)
 // the binding margin (function 28). A margin typed in the dialog and
 // confirmed there is what the sheet's OK stores and what the main page shows
 // when the sheet is opened again; the main page, whose margin was not
-// touched, does not put its old margin back.
+// touched, does not put its old margin back. The margins mean something only
+// for two-sided printing, which the dialog's box switches on first.
 TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheSheetsOk)
 {
     const ProcessResult listed = Zqspool({"properties", "Ink"});
@@ -201,8 +202,8 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheShe
     ASSERT_FALSE(options.empty()) << listed.out;
     const auto stored = [&] { return DocumentSettings("Ink"); };
 
-    const ProcessResult typed = Zqspool({"properties", "Ink", "--page", options, "--click", "8160", "--text",
-                                         "3975=3.5", "--text", "3979=1.5", "--click", "8172", "--ok"});
+    const ProcessResult typed = Zqspool({"properties", "Ink", "--page", options, "--click", "8160", "--click", "8161",
+                                         "--text", "3975=3.5", "--text", "3979=1.5", "--click", "8172", "--ok"});
     ASSERT_EQ(typed.exitCode, 0) << typed.err;
     ASSERT_NE(typed.out.find("stored: printing preferences"), std::string::npos) << typed.out;
     std::string settings = stored();

@@ -278,10 +278,14 @@ TEST_F(ZqspoolPrintAuthTest, TheLayoutPageButtonsOpenTheConfidentialJobRestricte
 {
     // The layout page (the third) of the sample page printer: the confidential
     // job's settings, the restricted functions and the user authentication.
+    // The confidential job's "Settings..." (1206) is greyed while no
+    // confidential job is set; its box (1205) asks for the settings then.
     const fs::path sheet = root.path() / "layout.png";
     ASSERT_EQ(Zqspool({"properties", "Page", "--page", "3", "--screenshot", sheet.string()}).exitCode, 0);
     std::vector<std::pair<unsigned, unsigned>> sizes = {zq::test::PngSize(sheet)};
-    for (const char* button : {"1206", "1207", "1208"}) {
+    const ProcessResult greyed = Zqspool({"properties", "Page", "--page", "3", "--click", "1206"});
+    EXPECT_NE(greyed.err.find("refuses --click 1206"), std::string::npos) << greyed.err;
+    for (const char* button : {"1205", "1207", "1208"}) {
         const fs::path picture = root.path() / (std::string(button) + ".png");
         const ProcessResult shown = Zqspool(
             {"properties", "Page", "--page", "3", "--click", button, "--screenshot", picture.string()});
@@ -337,7 +341,7 @@ TEST_F(ZqspoolPrintAuthTest, OkPressesTheDialogsOwnOkButton)
 TEST_F(ZqspoolPrintAuthTest, ShowTextOfAPasswordBoxShowsNoPassword)
 {
     const ProcessResult shown = Zqspool(
-        {"properties", "Page", "--page", "3", "--click", "1206", "--text", "5561=4711", "--show-text", "5561"});
+        {"properties", "Page", "--page", "3", "--click", "1205", "--text", "5561=4711", "--show-text", "5561"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("text 5561: ****\n"), std::string::npos) << shown.out;
     EXPECT_EQ(shown.out.find("4711"), std::string::npos) << shown.out;

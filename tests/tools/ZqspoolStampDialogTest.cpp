@@ -202,10 +202,11 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
         SCOPED_TRACE(c.printer);
         const std::string none = (dir.path() / (std::string(c.printer) + "-none.png")).string();
         const std::string chosen = (dir.path() / (std::string(c.printer) + ".png")).string();
+        // The stamp's text is typed once a stamp is chosen: without one it is
+        // greyed.
         std::vector<std::string> blank = {"dialog", c.printer, c.dialog};
         std::vector<std::string> stamp = {"dialog", c.printer, c.dialog, "--select", "3001=1"};
-        for (auto* args : {&blank, &stamp})
-            args->insert(args->end(), c.text.begin(), c.text.end());
+        stamp.insert(stamp.end(), c.text.begin(), c.text.end());
         blank.insert(blank.end(), {"--screenshot", none});
         stamp.insert(stamp.end(), {"--screenshot", chosen});
         const ProcessResult shownBlank = Zqspool(blank);
@@ -221,10 +222,10 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
     }
 }
 
-TEST_F(ZqspoolSampleStampDialogTest, ATextTypedBeforeAStampIsChosenIsDrawnWithIt)
+TEST_F(ZqspoolSampleStampDialogTest, TheTextWaitsForAStampAndIsDrawnWithIt)
 {
-    // The dialog opens with no stamp chosen; the text is typed first and the
-    // stamp chosen afterwards.
+    // The dialog opens with no stamp chosen: the text box is greyed until a
+    // stamp is chosen, and the text typed then is drawn.
     const struct {
         const char* printer;
         const char* dialog;
@@ -233,8 +234,11 @@ TEST_F(ZqspoolSampleStampDialogTest, ATextTypedBeforeAStampIsChosenIsDrawnWithIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
         const std::string file = (dir.path() / (std::string(c.printer) + "-typed-first.png")).string();
+        const ProcessResult early = Zqspool({"dialog", c.printer, c.dialog, "--type", "3002=HELLO"});
+        EXPECT_EQ(early.exitCode, 1);
+        EXPECT_NE(early.err.find("refuses --type 3002=HELLO"), std::string::npos) << early.err;
         const ProcessResult shown = Zqspool(
-            {"dialog", c.printer, c.dialog, "--type", "3002=HELLO", "--select", "3001=1", "--screenshot", file});
+            {"dialog", c.printer, c.dialog, "--select", "3001=1", "--type", "3002=HELLO", "--screenshot", file});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
         EXPECT_GT(PreviewInk(file, c.layout).count, 0) << "the chosen stamp is drawn with the typed text";
     }

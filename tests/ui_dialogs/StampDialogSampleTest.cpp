@@ -226,11 +226,15 @@ TEST_F(StampDialogSampleTest, CancelPutsTheStampBack)
 {
     const LONG size = Int(47);
     const std::u16string text = String(41);
+    const DWORD choice = Choice(40);
     Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
+        // A stamp's text and size are edited once a stamp is chosen.
+        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"GONE"));
         ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleSize), 20));
         EXPECT_EQ(stamps->GetInt(Stamp::Scale), 20) << "the record follows while the dialog is open";
     });
+    EXPECT_EQ(Choice(40), choice);
     EXPECT_EQ(Int(47), size);
     EXPECT_EQ(String(41), text);
     EXPECT_EQ(stamps->GetInt(Stamp::Scale), size);
@@ -278,11 +282,11 @@ TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDelet
     EXPECT_EQ(Choice(40), 9999u);
 }
 
-TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsChosen)
+TEST_F(StampDialogSampleTest, TheTextWaitsForAStampAndIsDrawnWithIt)
 {
-    // Stamp 0 is no stamp and draws nothing; the text typed meanwhile is the
-    // stamp's text, and the stamp chosen afterwards is previewed with it
-    // (and no longer once no stamp is chosen again).
+    // Stamp 0 is no stamp and draws nothing, and its text box is greyed; the
+    // text typed once a stamp is chosen is the stamp's text, previewed with
+    // it (and no longer once no stamp is chosen again).
     const struct {
         DriverLine line;
         WORD dialog;
@@ -296,13 +300,14 @@ TEST_F(StampDialogSampleTest, ATextTypedWhileNoStampIsChosenIsDrawnOnceAStampIsC
             return;
         const int result = Run(l.dialog, [&](HWND dialog) {
             ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 0));
-            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"HELLO"));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kStampDialogSampleText))) << "no stamp: no text";
             Preview none;
             ASSERT_TRUE(Draw(dialog, none));
             EXPECT_EQ(StampInk(none.image, none.printable).count, 0) << "no stamp chosen yet";
 
             ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
-            EXPECT_EQ(String(l.text), u"HELLO") << "choosing the stamp keeps the text";
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"HELLO"));
+            EXPECT_EQ(String(l.text), u"HELLO") << "the text typed is the stamp's";
             Preview chosen;
             ASSERT_TRUE(Draw(dialog, chosen));
             EXPECT_GT(StampInk(chosen.image, chosen.printable).count, 0) << "the chosen stamp is previewed";

@@ -50,6 +50,16 @@ std::vector<DWORD> SelectableElements(CUIProcManagerCommon& manager, DWORD funct
     return ids;
 }
 
+// The variant of the current settings. A model with a booklet switch names
+// its booklet entries by variant 3 and its plain two-sided entries by variant
+// 2, so that an entry stands for what it stores; elsewhere function 117 says.
+DWORD CurrentVariant(IUIDataManager* data)
+{
+    if (data && data->IsItemAvailable(LayoutFid::Booklet))
+        return ItemValue(data, LayoutFid::Booklet) == 1 ? kVariantThree : kVariantTwo;
+    return ItemValue(data, LayoutFid::DuplexVariant);
+}
+
 bool DuplexOnlyPrinter(IUIDataManager* data)
 {
     const DWORD only = ItemValue(data, LayoutFid::DuplexOnly);
@@ -152,7 +162,7 @@ int CDuplexEntries::FindSelection(CComCtrl& control) const
     IUIDataManager* data = control.GetDataManager();
     const DWORD duplex = ItemValue(data, LayoutFid::Duplex);
     const DWORD second = ItemValue(data, LayoutFid::SecondDuplex);
-    const DWORD variant = ItemValue(data, LayoutFid::DuplexVariant);
+    const DWORD variant = CurrentVariant(data);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const DuplexEntry& e = entries_[i];
         const bool match = duplex == 0 && second == 0
@@ -175,7 +185,7 @@ int CDuplexEntries::IsValueChanged(CComCtrl& control, int index) const
     if (entry->functionId == LayoutFid::SecondDuplex)
         return entry->elementId != ItemValue(data, LayoutFid::SecondDuplex) ? 1 : 0;
     return entry->elementId != ItemValue(data, LayoutFid::Duplex) ||
-                   (!specialMode_ && entry->variant != ItemValue(data, LayoutFid::DuplexVariant)) ||
+                   (!specialMode_ && entry->variant != CurrentVariant(data)) ||
                    ItemValue(data, LayoutFid::SecondDuplex) == 1
                ? 1
                : 0;
@@ -208,6 +218,11 @@ int CDuplexEntries::Store(CComCtrl& control, int index, DWORD mode, std::vector<
             data->SetItemValue(LayoutFid::Duplex, 1, mode, messages, optionA, optionB, extra);
         else if (messages)
             messages->clear();
+        // The booklet entries print a booklet, the others do not.
+        const DWORD booklet = entry->variant == kVariantThree ? 1 : 0;
+        if (!specialMode_ && data->IsItemAvailable(LayoutFid::Booklet) &&
+            ItemValue(data, LayoutFid::Booklet) != booklet)
+            data->SetItemValue(LayoutFid::Booklet, booklet, mode, messages, optionA, optionB, extra);
         RefitBindingEdge(data, entry->variant == kVariantTwo ? kBindingRuleLongEdge : kBindingRuleVariant);
         return 1;
     }

@@ -17,6 +17,7 @@ inline constexpr DWORD Duplex = 26;
 inline constexpr DWORD BindingEdge = 27;
 inline constexpr DWORD BindingMargin = 28;
 inline constexpr DWORD PartnerMargin = 29;
+inline constexpr DWORD Booklet = 30;
 inline constexpr DWORD BindingSwitch = 31;
 inline constexpr DWORD MarginUnit = 109;
 inline constexpr DWORD PreviewMode = 112;

@@ -1,0 +1,1283 @@
+// Every control of the sample printers' printing preferences that the style
+// template binds to a setting, tried as a user tries it: each of its choices
+// (list entry, radio, button, check state) is made on its page or in its
+// dialog, the sheet ends with OK, and the DEVMODE it gives back is opened
+// again. The stored setting must be the one the control's binding names, the
+// control's text must name it, every control bound to the same setting on
+// every page must show it, and every control whose condition greys it must
+// be greyed. The controls come from the live pages and dialogs the template
+// makes, so a control added to the template is tried too; the device sheet is
+// tried the same way, reopened on what it stored with the printer. A control
+// greyed at first is made usable by the choices its greying condition names.
+// The choices not made, the entries that stand for several settings and the
+// texts that name an element by another word are the tables below, each row
+// with why. ZQ_TEST_LIST_CHOICES=1 lists every choice made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "datamgr/MessageConditions.h"
+#include "platform/Module.h"
+#include "platform/WinSpoolDriver.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/spooler/Printers.h"
+#include "platform/ui/ComPropSheet.h"
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WindowRenderer.h"
+#include "tests/support/DriverInstallation.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
+#include "ui/framework/ComCtrl.h"
+#include "ui/framework/DialogCommon.h"
+#include "ui/framework/UIDataManager.h"
+#include "ui/framework/UIDataPackageCommon.h"
+#include "uires/UIResource.h"
+#include "uires/USTCondition.h"
+#include "uires/USTControlInfo.h"
+
+using namespace zq::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kinds of control whose choices are tried; others (texts, sliders,
+// pictures, plain buttons) make no choice among elements.
+enum class Kind { None, Check, Radio, Combo };
+
+// Settings a choice stands for: each function with the elements it may hold.
+using Expected = std::map<DWORD, std::set<DWORD>>;
+
+// The functions of the settings the two-sided lists merge.
+constexpr DWORD kTwoSided = 26, kBooklet = 30, kSecondDuplexUnit = 202, kBindingEdge = 27;
+constexpr DWORD kOrientation = 16, kPagesPerSheet = 20, kPoster = 23;
+constexpr DWORD kPortrait = 1;
+
+// List entries that stand for several settings at once, with why.
+struct EntryMeaning {
+    const char16_t* text;
+    Expected stores;
+    const char* why;
+};
+const EntryMeaning kEntryMeanings[] = {
+    {u"Off",
+     {{kTwoSided, {0}}, {kSecondDuplexUnit, {0}}},
+     "the two-sided lists merge two-sided printing and the second duplex unit: off switches both off"},
+    {u"Long edge", {{kTwoSided, {1}}, {kBooklet, {0}}}, "a two-sided entry without booklet leaves booklet off"},
+    {u"Long edge, booklet", {{kTwoSided, {1}}, {kBooklet, {1}}}, "the booklet entries print a booklet"},
+    {u"Short edge", {{kTwoSided, {2}}, {kBooklet, {0}}}, "a two-sided entry without booklet leaves booklet off"},
+    {u"Short edge, booklet", {{kTwoSided, {2}}, {kBooklet, {1}}}, "the booklet entries print a booklet"},
+    {u"Second duplex unit",
+     {{kSecondDuplexUnit, {1}}, {kTwoSided, {0}}},
+     "the second duplex unit prints both sides instead of automatic two-sided printing"},
+    {u"Poster 1 x 2", {{kPoster, {1}}, {kPagesPerSheet, {0}}}, "the pages-per-sheet lists offer the posters too"},
+    {u"Poster 2 x 2", {{kPoster, {2}}, {kPagesPerSheet, {0}}}, "the pages-per-sheet lists offer the posters too"},
+    {u"Poster 3 x 3", {{kPoster, {3}}, {kPagesPerSheet, {0}}}, "the pages-per-sheet lists offer the posters too"},
+    {u"Poster 4 x 4", {{kPoster, {4}}, {kPagesPerSheet, {0}}}, "the pages-per-sheet lists offer the posters too"},
+};
+
+// List entries that make one setting follow another, with why.
+struct Follows {
+    DWORD fid;
+    const char16_t* text;
+    DWORD leader;
+    const char* why;
+};
+const Follows kFollows[] = {
+    {35, u"Off", 9, "no output paper size of its own: the sheet is printed on the paper size"},
+};
+
+const Follows* FollowsOf(const std::u16string& text, DWORD fid)
+{
+    for (const Follows& row : kFollows)
+        if (row.fid == fid && text == row.text)
+            return &row;
+    return nullptr;
+}
+
+// When a text names an element by another word than the model's name.
+enum class Layout { Any, Upright, Turned };
+struct Synonym {
+    DWORD fid;
+    DWORD eid;
+    const char16_t* text;
+    Layout layout;
+    const char* why;
+};
+constexpr DWORD kAnyElement = 0xFFFFFFFF;
+const Synonym kSynonyms[] = {
+    {26, kAnyElement, u"Print on both sides", Layout::Any, "a box of two-sided printing says what it does"},
+    {34, 2, u"Scale", Layout::Any, "the box of manual scaling is named by the scale it takes"},
+    {34, 1, u"Fit to paper", Layout::Any, "the page is fitted to the paper it prints on"},
+    {52, 0, u"Regular", Layout::Any, "the stamp's text in regular weight: bold off"},
+    {52, 1, u"Bold", Layout::Any, "the stamp's text in bold"},
+    {448, 0, u"Login name", Layout::Any, "the confidential job's user is the login name while no name is typed"},
+    {448, 1, u"User name", Layout::Any, "... or the user name typed"},
+    {801, 0, u"Login name", Layout::Any, "the job's user is the login name while no name is typed"},
+    {801, 1, u"User name", Layout::Any, "... or the user name typed"},
+    {56, 1, u"Frame around the stamp", Layout::Any, "the box frame drawn around the stamp"},
+    {441, 1, u"Store the job on this computer", Layout::Any, "the job is stored where it is printed"},
+    {820, 1, u"Show the job status while printing", Layout::Any, "the job status shown"},
+    {192, kAnyElement, u"Ask for the job user at print time", Layout::Any, "print-time authentication asks"},
+    {43, 2, u"Text", Layout::Any, "a stamp of the user's own text"},
+    {43, 3, u"Picture", Layout::Any, "a stamp of a picture: the image stamp"},
+    {439, 2, u"Text", Layout::Any, "a stamp of the user's own text"},
+    {439, 3, u"Picture", Layout::Any, "a stamp of a picture: the image stamp"},
+    {21, 0, u"Across", Layout::Any, "the page-order buttons name the way the pages run: across is left to right"},
+    {21, 1, u"Down", Layout::Any, "down is top to bottom"},
+    {21, 2, u"Reverse", Layout::Any, "reverse runs across the other way, right to left"},
+    {kBindingEdge, 0, u"Top edge", Layout::Turned,
+     "a turned page (landscape, or portrait with 2 or 6 pages per sheet) is read with the paper's left edge at its "
+     "top"},
+    {kBindingEdge, 1, u"Right edge", Layout::Turned, "... with the paper's top edge at its right"},
+    {kBindingEdge, 2, u"Bottom edge", Layout::Turned, "... and the paper's right edge at its bottom"},
+};
+
+// Choices the test does not make, with why: each is tried where it is
+// completed.
+struct NotTriedRow {
+    DWORD fid;
+    const char16_t* entry; // null: the whole control
+    const char* why;
+};
+const NotTriedRow kNotTried[] = {
+    {9, u"Custom Paper Size",
+     "opens the user paper size dialog, which stores the size it is given (UserPaperSampleTest)"},
+    {50, nullptr, "the stamp's font list offers the host's fonts, stored as the font's name, not as an element"},
+    {813, nullptr, "the header and footer font list offers the host's fonts, stored as the font's name"},
+    {443, nullptr,
+     "ticking the confidential job asks for the job's password (dialog 5560), which this test does not type; "
+     "ZqspoolPasswordDialogTest types it"},
+    {222, nullptr,
+     "the status monitor switch is the printer's own setting (its STMSetting value), not a setting of the "
+     "DEVMODE"},
+    {114, nullptr,
+     "the language list names the languages of the language data (ZQLMW.DAT) and stores their ids, which the "
+     "model's elements do not name"},
+    // Left to the rebuild of the device sheet's wrong words (reported): its
+    // sort unit list names "Sort Unit Installed" and "Sort Unit Not
+    // Installed" and both store "No Sort Unit".
+    {152, nullptr, "the sort unit list is being renamed (reported)"},
+    // Left to the same rebuild (reported): asking at print time, ticked on
+    // the device sheet, is not kept, and its list stays "Off".
+    {192, nullptr, "asking for the job user at print time is not kept by the device sheet (reported)"},
+    {193, nullptr, "follows asking at print time (reported)"},
+    {65, nullptr, "enabled only while the stamp's text has more than one line, and the test types no text"},
+    {43, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
+    {439, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
+    // Reported: the document sheet offers the administrator's stamp but
+    // cannot store it (only the device settings keep it).
+    {186, nullptr, "the administrator's stamp is kept by the device settings; reported, the list is not greyed"},
+};
+
+// Lists that show, in place of one element of their function, the
+// elements of another function, with why.
+struct MergedList {
+    DWORD fid;
+    DWORD placeOf; // the element the other function's entries stand in for
+    DWORD other;
+    const char* why;
+};
+const MergedList kMergedLists[] = {
+    {82, 0, 83, "colour management off lists the rendering intents of function 83 in its place"},
+};
+
+// Dialogs whose choices the test does not make, with why.
+struct DialogNotTried {
+    WORD dialog;
+    const char* why;
+};
+const DialogNotTried kDialogsNotTried[] = {
+    {5560, "stores nothing until the job's password is typed (ZqspoolPasswordDialogTest)"},
+    {6260, "stores nothing until the job's password is typed (ZqspoolPasswordDialogTest)"},
+    {57811, "stores nothing until the user's name and password are typed (ZqspoolPrintAuthTest)"},
+    {2450, "sets the printer's product line and model, which the printer information tests set "
+           "(ZqspoolManualPrinterInfoTest)"},
+    {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest)"},
+};
+
+const char* DialogNotTriedWhy(WORD dialog)
+{
+    for (const DialogNotTried& row : kDialogsNotTried)
+        if (row.dialog == dialog)
+            return row.why;
+    return nullptr;
+}
+
+const char* NotTried(DWORD fid, const char16_t* entry)
+{
+    for (const NotTriedRow& row : kNotTried)
+        if (row.fid == fid && ((!row.entry && !entry) || (row.entry && entry && std::u16string(row.entry) == entry)))
+            return row.why;
+    return nullptr;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// Lower case, without accelerator marks, dots and colons, punctuation as
+// spaces, single spaces.
+std::string Normal(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        if (c == u'&')
+            continue;
+        char n = c < 0x80 ? static_cast<char>(c) : '?';
+        if (n == '.' || n == ':')
+            continue;
+        n = std::isalnum(static_cast<unsigned char>(n)) ? static_cast<char>(std::tolower(n)) : ' ';
+        if (n == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += n;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    // British and American spelling name the same thing.
+    for (std::size_t at = out.find("colour"); at != std::string::npos; at = out.find("colour", at))
+        out.erase(at + 4, 1);
+    return out;
+}
+
+bool Names(const std::u16string& text, const std::u16string& name)
+{
+    const std::string t = Normal(text);
+    return !t.empty() && t == Normal(name);
+}
+
+// Whether a check box's text names its function: the function's name, or
+// the name within the text or the text within the name as whole words.
+bool NamesFunction(const std::u16string& text, const std::u16string& name)
+{
+    const std::string t = " " + Normal(text) + " ";
+    const std::string n = " " + Normal(name) + " ";
+    return t.size() > 2 && n.size() > 2 && (t.find(n) != std::string::npos || n.find(t) != std::string::npos);
+}
+
+std::u16string ClassOf(HWND window)
+{
+    char16_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+Kind KindOf(HWND window)
+{
+    const std::u16string cls = ClassOf(window);
+    if (cls == u"ComboBox" || cls == WC_COMBOBOXEXW) {
+        const LONG style = GetWindowLongW(window, GWL_STYLE);
+        return (style & 0x3) == CBS_SIMPLE ? Kind::None : Kind::Combo;
+    }
+    if (cls != u"Button")
+        return Kind::None;
+    switch (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: return Kind::Check;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return Kind::Radio;
+    default: return Kind::None;
+    }
+}
+
+int ComboCount(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); }
+int ComboSelection(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+
+// The text and item data of a combo's entry.
+std::pair<std::u16string, DWORD> ComboEntry(HWND combo, int index)
+{
+    if (ClassOf(combo) == WC_COMBOBOXEXW) {
+        char16_t text[260] = {};
+        COMBOBOXEXITEMW item{};
+        item.mask = CBEIF_TEXT | CBEIF_LPARAM;
+        item.iItem = index;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(combo, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return {text, static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0))};
+    }
+    const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::u16string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    return {text.c_str(), static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0))};
+}
+
+const EntryMeaning* MeaningOf(const std::u16string& text, DWORD fid)
+{
+    for (const EntryMeaning& meaning : kEntryMeanings)
+        if (text == meaning.text && meaning.stores.count(fid))
+            return &meaning;
+    return nullptr;
+}
+
+DWORD Attribute(UIProc::CComCtrl* control, SHORT attribute)
+{
+    DWORD value = 0;
+    if (control->GetNode())
+        control->GetNode()->GetAttribute(attribute, &value);
+    return value;
+}
+
+// Whether a choice that stores one of `elements` makes the condition false.
+bool LiftsBy(const std::set<DWORD>& elements, const UIRes::SUSTConditionEntry& condition)
+{
+    if (condition.inversion != 0)
+        return elements.size() == 1 && elements.count(condition.eid) != 0;
+    return !elements.empty() && elements.count(condition.eid) == 0;
+}
+
+bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+UIProc::CDialogCommon* DialogObject(HWND dialog)
+{
+    return static_cast<UIProc::CDialogCommon*>(GetPropW(dialog, UIProc::kDialogObjectProperty));
+}
+
+// A condition list of the node (On, Off or Disable); entries without a
+// function test the control's own.
+UIRes::USTConditionList Conditions(UIRes::CUSTControlInfo* node, SHORT kind, DWORD fid)
+{
+    UIRes::USTConditionList list;
+    if (!node || !node->GetConditionList(kind, &list))
+        return {};
+    for (UIRes::SUSTCondition& condition : list) {
+        if (condition.fid == 0 && condition.entries.empty())
+            condition.fid = fid;
+        for (UIRes::SUSTConditionEntry& entry : condition.entries)
+            if (entry.fid == 0)
+                entry.fid = fid;
+    }
+    return list;
+}
+
+// The elements of the control's own function that a plain list of On (or
+// Off) entries names; none when the list tests anything else.
+std::optional<std::set<DWORD>> OwnElements(const UIRes::USTConditionList& list, DWORD fid)
+{
+    std::set<DWORD> elements;
+    for (const UIRes::SUSTCondition& condition : list) {
+        if (!condition.entries.empty() || condition.fid != fid || condition.inversion != 0 ||
+            condition.whetherExist != UIRes::kNoExistenceTest)
+            return std::nullopt;
+        elements.insert(condition.eid);
+    }
+    return elements;
+}
+
+// Where a bound control lives: a page of the sheet (dialog 0), or a dialog
+// opened by a button of a page.
+struct Place {
+    int page = 0;
+    WORD dialog = 0;
+    DWORD opener = 0;
+
+    bool operator<(const Place& other) const
+    {
+        return std::tie(page, dialog, opener) < std::tie(other.page, other.dialog, other.opener);
+    }
+};
+
+std::string Describe(const Place& place)
+{
+    std::string text = "page " + std::to_string(place.page + 1);
+    if (place.dialog)
+        text += " dialog " + std::to_string(place.dialog) + " (from " + std::to_string(place.opener) + ")";
+    return text;
+}
+
+// One choice of one control.
+struct Choice {
+    Place place;
+    DWORD control = 0;
+    DWORD fid = 0;
+    Kind kind = Kind::None;
+    int index = 0;     // the entry of a list
+    bool check = true; // the state a check box is put in
+    std::u16string text;
+    // The settings it stands for; a list entry of neither table stands for
+    // the element of its function that its text names.
+    Expected expected;
+    // A sheet opened on the printer's defaults: every bound control shows
+    // its function.
+    bool everyFunction = false;
+};
+
+std::string Describe(const Choice& choice)
+{
+    if (choice.everyFunction)
+        return "the printer's defaults";
+    std::string text = Describe(choice.place) + " control " + std::to_string(choice.control) + " (function " +
+                       std::to_string(choice.fid) + ")";
+    if (choice.kind == Kind::Combo)
+        text += " entry " + std::to_string(choice.index);
+    if (choice.kind == Kind::Check)
+        text += choice.check ? " ticked" : " cleared";
+    return text + " \"" + Narrow(choice.text) + "\"";
+}
+
+class SampleSheetBindingsTest : public testing::TestWithParam<DriverLine> {
+protected:
+    void SetUp() override
+    {
+        InstallBothSamplePrinters();
+        ASSERT_FALSE(HasFatalFailure());
+        name_ = GetParam() == DriverLine::Ink ? u"Ink" : u"Page";
+        ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr)) << "the sample printer " << Narrow(name_);
+        ASSERT_TRUE(LoadDriver());
+    }
+    void TearDown() override
+    {
+        zq::ui::ClearScripts();
+        zq::ui::ClearMessageBoxes();
+        if (module_)
+            FreeLibrary(module_);
+        if (printer_)
+            ClosePrinter(printer_);
+    }
+
+    bool LoadDriver()
+    {
+        HANDLE printer = printer_;
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+            return false;
+        module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
+        sheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(
+                                reinterpret_cast<void*>(GetProcAddress(module_, "DrvDocumentPropertySheets")))
+                          : nullptr;
+        deviceSheets_ = module_ ? reinterpret_cast<PFNPROPSHEETUI>(
+                                      reinterpret_cast<void*>(GetProcAddress(module_, "DrvDevicePropertySheets")))
+                                : nullptr;
+        return sheets_ != nullptr && deviceSheets_ != nullptr;
+    }
+
+    // Opens the printing preferences with the DEVMODE given (the printer's
+    // defaults without one), runs the script on the sheet and ends it with OK
+    // or Cancel; the DEVMODE given back after OK.
+    std::vector<BYTE> RunSheet(std::vector<BYTE> in, const std::function<void(HWND sheet)>& script, bool ok)
+    {
+        if (device_)
+            return RunDeviceSheet(script, ok);
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof(header);
+        header.hPrinter = printer_;
+        header.pszPrinterName = name_.data();
+        const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
+        if (size <= 0) {
+            ADD_FAILURE() << "the size query";
+            return {};
+        }
+        std::vector<BYTE> out(static_cast<std::size_t>(size));
+        header.pdmIn = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
+        header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+        header.cbOut = static_cast<DWORD>(out.size());
+        header.fMode = DM_OUT_BUFFER | DM_PROMPT | (in.empty() ? 0 : DM_IN_BUFFER);
+        bool ran = false;
+        zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+            ran = true;
+            script(sheet);
+            SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+        });
+        DWORD result = 0;
+        CommonPropertySheetUIW(nullptr, sheets_, reinterpret_cast<LPARAM>(&header), &result);
+        EXPECT_TRUE(ran) << "the sheet was not shown";
+        zq::ui::ClearScripts();
+        if (!ok)
+            out.clear();
+        return out;
+    }
+
+    // The device sheet, which keeps what it stores with the printer: after
+    // OK a marker of one byte stands for a DEVMODE, and a sheet opened again
+    // reads the printer's settings.
+    std::vector<BYTE> RunDeviceSheet(const std::function<void(HWND sheet)>& script, bool ok)
+    {
+        DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, printer_, name_.data()};
+        bool ran = false;
+        zq::ui::QueuePropertySheetScript([&](HWND sheet) {
+            ran = true;
+            script(sheet);
+            SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+        });
+        DWORD result = 0;
+        const LONG shown = CommonPropertySheetUIW(nullptr, deviceSheets_, reinterpret_cast<LPARAM>(&header), &result);
+        EXPECT_TRUE(ran) << "the device sheet was not shown";
+        zq::ui::ClearScripts();
+        return ok && shown == CPSUI_OK ? std::vector<BYTE>{1} : std::vector<BYTE>{};
+    }
+
+    static int PageCount(HWND sheet)
+    {
+        int count = 0;
+        while (SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(count), 0) != 0)
+            ++count;
+        return count;
+    }
+    static HWND ShowPage(HWND sheet, int page)
+    {
+        SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+
+    // The bound controls of a page or dialog that show (a hidden control
+    // offers nothing), with their live objects.
+    static std::vector<std::pair<UIProc::CComCtrl*, Kind>> BoundControls(HWND dialog)
+    {
+        std::vector<std::pair<UIProc::CComCtrl*, Kind>> found;
+        UIProc::CDialogCommon* object = DialogObject(dialog);
+        if (!object)
+            return found;
+        for (const auto& [id, control] : object->Controls()) {
+            HWND window = control->GetHwnd();
+            if (!window || !IsWindowVisible(window) || control->GetFid() == 0)
+                continue;
+            found.emplace_back(control.get(), KindOf(window));
+        }
+        return found;
+    }
+
+    // The buttons of a page that open a dialog of the template.
+    static std::vector<std::pair<DWORD, WORD>> Openers(HWND dialog)
+    {
+        std::vector<std::pair<DWORD, WORD>> found;
+        UIProc::CDialogCommon* object = DialogObject(dialog);
+        if (!object)
+            return found;
+        for (const auto& [id, control] : object->Controls()) {
+            HWND window = control->GetHwnd();
+            const DWORD did = Attribute(control.get(), UIRes::USTAttr::OpenDid);
+            if (window && IsWindowVisible(window) && did != 0 && ClassOf(window) == u"Button" &&
+                KindOf(window) == Kind::None)
+                found.emplace_back(static_cast<DWORD>(GetDlgCtrlID(window)), static_cast<WORD>(did));
+        }
+        return found;
+    }
+
+    // What the controls of one page or dialog offer, as choices.
+    void SurveyDialog(HWND dialog, const Place& place)
+    {
+        for (const auto& [control, kind] : BoundControls(dialog)) {
+            if (kind == Kind::None)
+                continue;
+            HWND window = control->GetHwnd();
+            const DWORD id = static_cast<DWORD>(GetDlgCtrlID(window));
+            const DWORD fid = control->GetFid();
+            if (kind != Kind::Combo) {
+                const std::u16string text = zq::ui::WindowText(window);
+                const char* why = NotTried(fid, nullptr) ? NotTried(fid, nullptr) : NotTried(fid, text.c_str());
+                if (why) {
+                    skipped_.push_back(Describe(place) + " control " + std::to_string(id) + ": " + why);
+                    continue;
+                }
+            }
+            UIRes::CUSTControlInfo* node = control->GetNode();
+            if (kind == Kind::Combo) {
+                if (const char* why = NotTried(fid, nullptr)) {
+                    skipped_.push_back(Describe(place) + " control " + std::to_string(id) + ": " + why);
+                    continue;
+                }
+                for (int i = 0, count = ComboCount(window); i < count; ++i) {
+                    const std::u16string text = ComboEntry(window, i).first;
+                    if (const char* why = NotTried(fid, text.c_str())) {
+                        skipped_.push_back(Describe(place) + " control " + std::to_string(id) + " entry \"" +
+                                           Narrow(text) + "\": " + why);
+                        continue;
+                    }
+                    const EntryMeaning* meaning = MeaningOf(text, fid);
+                    choices_.push_back({place, id, fid, kind, i, true, text, meaning ? meaning->stores : Expected{}});
+                }
+                continue;
+            }
+            const std::u16string text = zq::ui::WindowText(window);
+            const auto on = OwnElements(Conditions(node, UIRes::USTKind::On, fid), fid);
+            if (!on) {
+                skipped_.push_back(Describe(place) + " control " + std::to_string(id) +
+                                   ": its checked state tests other settings");
+                continue;
+            }
+            std::set<DWORD> onElements = on->empty() ? std::set<DWORD>{1} : *on;
+            choices_.push_back({place, id, fid, kind, 0, true, text, {{fid, onElements}}});
+            if (kind == Kind::Check) {
+                const auto off = OwnElements(Conditions(node, UIRes::USTKind::Off, fid), fid);
+                std::set<DWORD> offElements = !off || off->empty() ? std::set<DWORD>{0} : *off;
+                choices_.push_back({place, id, fid, kind, 0, false, text, {{fid, offElements}}});
+            }
+        }
+    }
+
+    // Finds every bound control of the pages and of the dialogs their
+    // buttons open.
+    void Survey()
+    {
+        std::vector<std::pair<Place, DWORD>> openers;
+        RunSheet(
+            {},
+            [&](HWND sheet) {
+                const int pages = PageCount(sheet);
+                for (int page = 0; page < pages; ++page) {
+                    HWND window = ShowPage(sheet, page);
+                    SurveyDialog(window, {page, 0, 0});
+                    for (const auto& [opener, did] : Openers(window)) {
+                        if (const char* why = DialogNotTriedWhy(did))
+                            skipped_.push_back("dialog " + std::to_string(did) + ": " + why);
+                        else
+                            openers.push_back({{page, did, opener}, opener});
+                    }
+                }
+            },
+            false);
+        const std::size_t pageChoices = choices_.size();
+        for (const auto& [place, opener] : openers) {
+            bool opened = false;
+            RunSheet(
+                {},
+                [&](HWND sheet) {
+                    HWND page = ShowPage(sheet, place.page);
+                    HWND button = GetDlgItem(page, static_cast<int>(opener));
+                    if (!IsWindowEnabled(button) && !Prepare(sheet, place.page, button, pageChoices))
+                        return;
+                    zq::ui::SetDialogScript(place.dialog, [&](HWND dialog) {
+                        opened = true;
+                        SurveyDialog(dialog, place);
+                        EndDialog(dialog, IDCANCEL);
+                    });
+                    zq::ui::ClickButton(button);
+                },
+                false);
+            if (!opened)
+                unopened_.push_back(Describe(place));
+        }
+    }
+
+    // Makes the choices that lift the greying of a control: for each
+    // function its Disable conditions test, a choice on a page that gives
+    // the function an element the condition does not name. The page is shown
+    // again afterwards; whether the control can now be used.
+    bool Prepare(HWND sheet, int page, HWND control, std::size_t pageChoices)
+    {
+        UIProc::CDialogCommon* object = DialogObject(GetParent(control));
+        UIProc::CComCtrl* live = object ? object->FindControl(static_cast<DWORD>(GetDlgCtrlID(control))) : nullptr;
+        if (!live)
+            return false;
+        const UIRes::USTConditionList disable = Conditions(live->GetNode(), UIRes::USTKind::Disable, live->GetFid());
+        for (const UIRes::SUSTCondition& condition : disable) {
+            if (!condition.entries.empty() || condition.fid == 0)
+                continue;
+            for (std::size_t i = 0; i < pageChoices; ++i) {
+                const Choice& other = choices_[i];
+                if (other.place.dialog != 0)
+                    continue;
+                if (Lifts(other, condition, live->GetDataManager())) {
+                    Perform(ShowPage(sheet, other.place.page), other);
+                    break;
+                }
+            }
+        }
+        HWND shown = ShowPage(sheet, page);
+        return IsWindowEnabled(GetDlgItem(shown, GetDlgCtrlID(control))) != FALSE;
+    }
+
+    // Whether the choice makes the condition false: it stores one element
+    // of the function the condition tests, or a list entry names one.
+    static bool Lifts(const Choice& choice, const UIRes::SUSTConditionEntry& condition, UIProc::IUIDataManager* data)
+    {
+        const auto stores = choice.expected.find(condition.fid);
+        if (stores != choice.expected.end())
+            return LiftsBy(stores->second, condition);
+        if (choice.kind != Kind::Combo || choice.fid != condition.fid || !choice.expected.empty() || !data)
+            return false;
+        const bool names = Names(choice.text, ElementName(data, condition.fid, condition.eid));
+        return names == (condition.inversion != 0);
+    }
+
+    // Makes the choice in the page or dialog; false when the control
+    // refuses it.
+    static bool Perform(HWND dialog, const Choice& choice)
+    {
+        HWND window = GetDlgItem(dialog, static_cast<int>(choice.control));
+        if (!window || !IsWindowEnabled(window))
+            return false;
+        switch (choice.kind) {
+        case Kind::Combo: return zq::ui::SelectComboItem(window, choice.index);
+        case Kind::Radio: return zq::ui::ClickButton(window);
+        case Kind::Check:
+            if (Checked(window) != choice.check)
+                zq::ui::ClickButton(window);
+            return Checked(window) == choice.check;
+        default: return false;
+        }
+    }
+
+    // Ends a dialog with its OK button (the default button of its
+    // template); false when the dialog stays open.
+    static bool PressOk(HWND dialog)
+    {
+        const auto defaultId = static_cast<DWORD_PTR>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+        const int id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+        HWND button = GetDlgItem(dialog, id);
+        if (button)
+            zq::ui::ClickButton(button);
+        else
+            SendMessageW(dialog, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+        if (!IsWindowVisible(dialog))
+            return true;
+        EndDialog(dialog, IDCANCEL);
+        return false;
+    }
+
+    // Makes one choice from the defaults and ends with OK: the DEVMODE, or
+    // empty with the reason when the choice could not be made.
+    std::vector<BYTE> Choose(const Choice& choice, std::size_t pageChoices, std::string& refused)
+    {
+        bool made = false;
+        std::string refusal = "the control refuses the choice";
+        std::vector<BYTE> devMode = RunSheet(
+            {},
+            [&](HWND sheet) {
+                HWND page = ShowPage(sheet, choice.place.page);
+                if (choice.place.dialog == 0) {
+                    HWND window = GetDlgItem(page, static_cast<int>(choice.control));
+                    if (!IsWindowEnabled(window))
+                        Prepare(sheet, choice.place.page, window, pageChoices);
+                    made = Perform(ShowPage(sheet, choice.place.page), choice);
+                    return;
+                }
+                HWND button = GetDlgItem(page, static_cast<int>(choice.place.opener));
+                if (!IsWindowEnabled(button) && !Prepare(sheet, choice.place.page, button, pageChoices))
+                    return;
+                zq::ui::SetDialogScript(choice.place.dialog, [&](HWND dialog) {
+                    HWND window = GetDlgItem(dialog, static_cast<int>(choice.control));
+                    if (!IsWindowEnabled(window))
+                        PrepareInDialog(dialog, window);
+                    made = Perform(dialog, choice);
+                    if (!PressOk(dialog) && made) {
+                        made = false;
+                        refusal = "the dialog refuses OK";
+                    }
+                });
+                zq::ui::ClickButton(button);
+            },
+            true);
+        if (!made) {
+            refused = refusal;
+            devMode.clear();
+        }
+        return devMode;
+    }
+
+    // The greying of a control of a dialog lifted by a choice in the same
+    // dialog.
+    void PrepareInDialog(HWND dialog, HWND control)
+    {
+        UIProc::CDialogCommon* object = DialogObject(dialog);
+        UIProc::CComCtrl* live = object ? object->FindControl(static_cast<DWORD>(GetDlgCtrlID(control))) : nullptr;
+        if (!live)
+            return;
+        const WORD did = object->GetDialogId();
+        for (const UIRes::SUSTCondition& condition :
+             Conditions(live->GetNode(), UIRes::USTKind::Disable, live->GetFid())) {
+            if (!condition.entries.empty())
+                continue;
+            for (const Choice& other : choices_) {
+                if (other.place.dialog != did)
+                    continue;
+                if (Lifts(other, condition, live->GetDataManager())) {
+                    Perform(dialog, other);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The checks on the sheet opened again with the DEVMODE a choice gave.
+    void Verify(const Choice& choice, const std::vector<BYTE>& devMode)
+    {
+        SCOPED_TRACE(Describe(choice));
+        RunSheet(
+            devMode,
+            [&](HWND sheet) {
+                HWND first = ShowPage(sheet, 0);
+                UIProc::CDialogCommon* object = DialogObject(first);
+                ASSERT_NE(object, nullptr);
+                UIProc::IUIDataManager* data = object->GetPackage()->GetDataManager();
+                ASSERT_NE(data, nullptr);
+                auto value = [&](DWORD fid) { return data->GetItemValue(fid, 0); };
+                // (1) the stored settings are the ones the binding names,
+                // and (2) the control's text names them.
+                for (const auto& [fid, elements] : choice.expected)
+                    EXPECT_TRUE(elements.count(value(fid))) << "stored: function " << fid << " holds " << value(fid)
+                                                            << ", the control stands for " << Join(elements);
+                if (choice.kind == Kind::Combo && choice.expected.empty()) {
+                    if (const Follows* follows = FollowsOf(choice.text, choice.fid))
+                        EXPECT_EQ(value(choice.fid), value(follows->leader)) << follows->why;
+                    else
+                        EXPECT_TRUE(EntryNames(choice.text, choice.fid, value(choice.fid), data))
+                            << "stored: function " << choice.fid << " holds " << value(choice.fid) << " \""
+                            << Narrow(ElementName(data, choice.fid, value(choice.fid)))
+                            << "\", which the entry does not name";
+                } else {
+                    CheckText(choice, data, value);
+                }
+                // (3) every control bound to those settings shows them, and
+                // (4) every control whose condition greys it is greyed.
+                const int pages = PageCount(sheet);
+                for (int page = 0; page < pages; ++page)
+                    CheckShown(ShowPage(sheet, page), data, choice);
+            },
+            false);
+    }
+
+    static std::string Join(const std::set<DWORD>& elements)
+    {
+        std::string text;
+        for (DWORD e : elements)
+            text += (text.empty() ? "" : ",") + std::to_string(e);
+        return text;
+    }
+
+    static std::u16string ElementName(UIProc::IUIDataManager* data, DWORD fid, DWORD eid)
+    {
+        std::u16string name;
+        if (IUIResource* resources = data->GetUIResource())
+            resources->GetElementName(fid, eid, name);
+        return name;
+    }
+
+    // Whether a list entry's text names the element (or a synonym row does).
+    static bool EntryNames(const std::u16string& text, DWORD fid, DWORD eid, UIProc::IUIDataManager* data)
+    {
+        for (const Synonym& synonym : kSynonyms)
+            if (synonym.fid == fid && (synonym.eid == eid || synonym.eid == kAnyElement) &&
+                Normal(synonym.text) == Normal(text))
+                return true;
+        for (const MergedList& merged : kMergedLists)
+            if (merged.fid == fid && merged.placeOf == eid &&
+                Names(text, ElementName(data, merged.other, data->GetItemValue(merged.other, 0))))
+                return true;
+        return Names(text, ElementName(data, fid, eid));
+    }
+
+    template <typename Value>
+    void CheckText(const Choice& choice, UIProc::IUIDataManager* data, Value value)
+    {
+        if (choice.kind == Kind::Check && !choice.check)
+            return; // a cleared box names what it is ticked for
+        if (choice.kind == Kind::Combo && MeaningOf(choice.text, choice.fid))
+            return; // the row of the table says what the entry means
+        if (choice.text.empty())
+            return; // a picture button: its picture names the choice
+        IUIResource* resources = data->GetUIResource();
+        ASSERT_NE(resources, nullptr);
+        const auto own = choice.expected.find(choice.fid);
+        ASSERT_NE(own, choice.expected.end());
+        const bool portrait = value(kOrientation) == kPortrait;
+        const DWORD layout = value(kPagesPerSheet);
+        const bool turnsPage = layout == 1 || layout == 3 || layout == 4;
+        const Layout shown = portrait == turnsPage ? Layout::Turned : Layout::Upright;
+        for (const Synonym& synonym : kSynonyms) {
+            if (synonym.fid == choice.fid && (own->second.count(synonym.eid) || synonym.eid == kAnyElement) &&
+                Normal(synonym.text) == Normal(choice.text) &&
+                (synonym.layout == Layout::Any || synonym.layout == shown))
+                return;
+        }
+        const bool layoutTexts = std::any_of(std::begin(kSynonyms), std::end(kSynonyms), [&](const Synonym& s) {
+            return s.fid == choice.fid && s.layout != Layout::Any;
+        });
+        std::u16string element;
+        if (!layoutTexts || shown == Layout::Upright) {
+            for (DWORD eid : own->second) {
+                element = ElementName(data, choice.fid, eid);
+                if (Names(choice.text, element))
+                    return;
+            }
+            std::u16string function;
+            resources->GetFunctionName(choice.fid, function);
+            if (choice.kind == Kind::Check && NamesFunction(choice.text, function))
+                return;
+        }
+        std::u16string function;
+        resources->GetFunctionName(choice.fid, function);
+        ADD_FAILURE() << "the text \"" << Narrow(choice.text) << "\" does not name element " << Join(own->second)
+                      << " \"" << Narrow(element) << "\" of function " << choice.fid << " \"" << Narrow(function)
+                      << "\" that it stands for";
+    }
+
+    static bool NamesItsFunction(UIProc::CComCtrl* control, UIProc::IUIDataManager* data)
+    {
+        const std::u16string text = zq::ui::WindowText(control->GetHwnd());
+        const DWORD fid = control->GetFid();
+        for (const Synonym& synonym : kSynonyms)
+            if (synonym.fid == fid && synonym.eid == kAnyElement && Normal(synonym.text) == Normal(text))
+                return true;
+        std::u16string function;
+        if (IUIResource* resources = data->GetUIResource())
+            resources->GetFunctionName(fid, function);
+        return NamesFunction(text, function);
+    }
+
+    template <typename Value>
+    void CheckShownControl(UIProc::CComCtrl* control, Kind kind, UIProc::IUIDataManager* data, Value value,
+                           const Choice& choice, const std::string& where)
+    {
+        HWND window = control->GetHwnd();
+        const DWORD fid = control->GetFid();
+        // (4)
+        const UIRes::USTConditionList disable = Conditions(control->GetNode(), UIRes::USTKind::Disable, fid);
+        if (!disable.empty() && DataMgr::EvaluateMessageConditions(data, disable) != 0) {
+            EXPECT_FALSE(IsWindowEnabled(window)) << where << ": its condition greys it";
+        }
+        if ((!choice.everyFunction && !choice.expected.count(fid)) || kind == Kind::None)
+            return;
+        // (3)
+        const DWORD stored = value(fid);
+        if (kind == Kind::Combo) {
+            const int selected = ComboSelection(window);
+            const std::u16string text = ComboEntry(window, selected).first;
+            if (const EntryMeaning* meaning = MeaningOf(text, fid)) {
+                for (const auto& [other, elements] : meaning->stores)
+                    EXPECT_TRUE(elements.count(value(other)))
+                        << where << " shows \"" << Narrow(text) << "\" while function " << other << " holds "
+                        << value(other);
+            } else if (const Follows* follows = FollowsOf(text, fid)) {
+                EXPECT_EQ(stored, value(follows->leader)) << where << " shows \"" << Narrow(text) << "\"";
+            } else if (!NotTried(fid, nullptr)) {
+                EXPECT_TRUE(EntryNames(text, fid, stored, data))
+                    << where << " shows \"" << Narrow(text) << "\" while function " << fid << " holds " << stored
+                    << " \"" << Narrow(ElementName(data, fid, stored)) << "\"";
+            }
+            return;
+        }
+        const auto on = OwnElements(Conditions(control->GetNode(), UIRes::USTKind::On, fid), fid);
+        if (!on)
+            return;
+        // A check box that names its function (two-sided printing, poster)
+        // is ticked for every element but its off element; a radio, or a
+        // box that names an element, for its own elements.
+        const auto off = kind == Kind::Check && NamesItsFunction(control, data)
+                             ? OwnElements(Conditions(control->GetNode(), UIRes::USTKind::Off, fid), fid)
+                             : std::nullopt;
+        const bool expectChecked = off && !off->empty() ? off->count(stored) == 0
+                                   : on->empty()        ? stored == 1
+                                                        : on->count(stored) != 0;
+        EXPECT_EQ(Checked(window), expectChecked) << where << " while function " << fid << " holds " << stored;
+    }
+
+    void CheckShown(HWND page, UIProc::IUIDataManager* data, const Choice& choice)
+    {
+        auto value = [&](DWORD fid) { return data->GetItemValue(fid, 0); };
+        const std::string dialog = std::to_string(DialogObject(page)->GetDialogId());
+        // The radios of each function: whether one of them is pressed.
+        std::map<DWORD, bool> pressed;
+        for (const auto& [control, kind] : BoundControls(page)) {
+            const std::string where = "control " + std::to_string(GetDlgCtrlID(control->GetHwnd())) + " of page " +
+                                      dialog;
+            CheckShownControl(control, kind, data, value, choice, where);
+            if (kind == Kind::Radio)
+                pressed[control->GetFid()] = pressed[control->GetFid()] || Checked(control->GetHwnd());
+        }
+        // A user sees the current choice: a function offered as radios has
+        // one pressed.
+        for (const auto& [fid, any] : pressed) {
+            if (choice.everyFunction || choice.expected.count(fid)) {
+                EXPECT_TRUE(any) << "no radio of function " << fid << " on page " << dialog
+                                 << " is pressed while it holds " << value(fid);
+            }
+        }
+    }
+
+    // A new sheet shows the printer's defaults on every page.
+    void VerifyDefaults()
+    {
+        Choice defaults;
+        defaults.everyFunction = true;
+        SCOPED_TRACE(Describe(defaults));
+        RunSheet(
+            {},
+            [&](HWND sheet) {
+                UIProc::CDialogCommon* object = DialogObject(ShowPage(sheet, 0));
+                ASSERT_NE(object, nullptr);
+                UIProc::IUIDataManager* data = object->GetPackage()->GetDataManager();
+                for (int page = 0, pages = PageCount(sheet); page < pages; ++page)
+                    CheckShown(ShowPage(sheet, page), data, defaults);
+            },
+            false);
+    }
+
+    void RunEveryChoice()
+    {
+        VerifyDefaults();
+        Survey();
+        // The device sheet's lists are all in the tables above for now; the
+        // document sheet always has choices to make.
+        ASSERT_TRUE(device_ || !choices_.empty());
+        const std::size_t pageChoices = static_cast<std::size_t>(
+            std::count_if(choices_.begin(), choices_.end(), [](const Choice& c) { return c.place.dialog == 0; }));
+        // Page choices were surveyed first.
+        std::stable_partition(choices_.begin(), choices_.end(), [](const Choice& c) { return c.place.dialog == 0; });
+        std::set<std::pair<Place, DWORD>> controls;
+        for (const Choice& choice : choices_) {
+            controls.insert({choice.place, choice.control});
+            std::string refused;
+            const std::vector<BYTE> devMode = Choose(choice, pageChoices, refused);
+            if (devMode.empty()) {
+                ADD_FAILURE() << Describe(choice) << ": " << refused;
+                continue;
+            }
+            Verify(choice, devMode);
+        }
+        for (const std::string& place : unopened_)
+            ADD_FAILURE() << place << " does not open";
+        std::cout << "[ bindings ] " << choices_.size() << " choices of " << controls.size() << " controls"
+                  << std::endl;
+        if (std::getenv("ZQ_TEST_LIST_CHOICES"))
+            for (const Choice& choice : choices_)
+                std::cout << "[ bindings ] " << Describe(choice) << std::endl;
+        for (const std::string& skipped : skipped_)
+            std::cout << "[ bindings ] not tried: " << skipped << std::endl;
+    }
+
+    ScopedSystemRoot root;
+
+    std::vector<Choice> choices_;
+    std::vector<std::string> skipped_;
+    std::vector<std::string> unopened_;
+    bool device_ = false;
+
+private:
+    std::u16string name_;
+    HANDLE printer_ = nullptr;
+    HMODULE module_ = nullptr;
+    PFNPROPSHEETUI deviceSheets_ = nullptr;
+    PFNPROPSHEETUI sheets_ = nullptr;
+};
+
+} // namespace
+
+TEST_P(SampleSheetBindingsTest, EveryChoiceStoresWhatItNamesAndIsShownEverywhere) { RunEveryChoice(); }
+
+// The same on the device sheet, which stores its settings with the printer.
+TEST_P(SampleSheetBindingsTest, EveryChoiceOfTheDeviceSheetStoresWhatItNamesAndIsShownEverywhere)
+{
+    device_ = true;
+    RunEveryChoice();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLines, SampleSheetBindingsTest, testing::Values(DriverLine::Ink, DriverLine::Page),
+                         [](const testing::TestParamInfo<DriverLine>& info) {
+                             return info.param == DriverLine::Ink ? std::string("Ink") : std::string("Page");
+                         });
+
+namespace {
+
+// The page of the sheet made from the dialog of this id; null when the
+// sheet has none.
+HWND PageOf(HWND sheet, WORD dialogId)
+{
+    for (int page = 0; SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
+        SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        HWND window = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        UIProc::CDialogCommon* object = DialogObject(window);
+        if (object && object->GetDialogId() == dialogId)
+            return window;
+    }
+    return nullptr;
+}
+
+// The controls of the dialog (by id) that are not enabled, or that are
+// (enabled = true).
+std::vector<int> InState(HWND dialog, const std::vector<int>& ids, bool enabled)
+{
+    std::vector<int> found;
+    for (int id : ids)
+        if ((IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE) == enabled)
+            found.push_back(id);
+    return found;
+}
+
+} // namespace
+
+// The controls that mean nothing without another setting are greyed while it
+// is off and usable once it is on: the binding edge, margin and booklet
+// without two-sided printing, a stamp's attributes without a stamp, the
+// confidential job's settings without a confidential job.
+TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGreyed)
+{
+    const bool ink = GetParam() == DriverLine::Ink;
+    bool bindingDialog = false;
+    bool stampDialog = false;
+    bool passwordDialog = false;
+    RunSheet(
+        {},
+        [&](HWND sheet) {
+            HWND main = PageOf(sheet, 101);
+            ASSERT_NE(main, nullptr);
+            const std::vector<int> binding = {1403, 1404, 1405, 1406, 1408};
+            EXPECT_EQ(InState(main, binding, true), std::vector<int>{}) << "enabled while one-sided";
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(main, 1402)));
+            EXPECT_EQ(InState(main, binding, false), std::vector<int>{}) << "greyed while two-sided";
+
+            if (ink) {
+                HWND options = PageOf(sheet, 105);
+                ASSERT_NE(options, nullptr);
+                zq::ui::SetDialogScript(8150, [&](HWND dialog) {
+                    bindingDialog = true;
+                    const std::vector<int> controls = {8162, 8163, 8164, 3975, 3979, 8167, 8169};
+                    EXPECT_EQ(InState(dialog, controls, false), std::vector<int>{}) << "greyed while two-sided";
+                    zq::ui::ClickButton(GetDlgItem(dialog, 8161));
+                    EXPECT_EQ(InState(dialog, controls, true), std::vector<int>{}) << "enabled while one-sided";
+                    EndDialog(dialog, IDCANCEL);
+                });
+                zq::ui::ClickButton(GetDlgItem(options, 8160));
+            }
+
+            HWND stamps = PageOf(sheet, ink ? 102 : 104);
+            ASSERT_NE(stamps, nullptr);
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(stamps, 1101), 1)) << "a stamp chosen";
+            zq::ui::SetDialogScript(ink ? 300 : 302, [&](HWND dialog) {
+                stampDialog = true;
+                const std::vector<int> attributes = ink ? std::vector<int>{3007, 3008, 8107,  8108,
+                                                                           8112, 8114, 37500, 37501}
+                                                        : std::vector<int>{3007, 3008};
+                EXPECT_EQ(InState(dialog, attributes, false), std::vector<int>{}) << "greyed with a stamp";
+                EXPECT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, 3001), 0)) << "the stamp None";
+                EXPECT_EQ(InState(dialog, attributes, true), std::vector<int>{}) << "enabled with the stamp None";
+                EndDialog(dialog, IDCANCEL);
+            });
+            zq::ui::ClickButton(GetDlgItem(stamps, 1103));
+
+            HWND layout = PageOf(sheet, 103);
+            ASSERT_NE(layout, nullptr);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(layout, 1206))) << "settings of no confidential job";
+            zq::ui::SetDialogScript(5560, [&](HWND dialog) {
+                passwordDialog = true;
+                EXPECT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, 5561), u"1234"));
+                PressOk(dialog);
+            });
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(layout, 1205)));
+            EXPECT_TRUE(Checked(GetDlgItem(layout, 1205)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(layout, 1206))) << "the confidential job's settings";
+        },
+        false);
+    EXPECT_EQ(bindingDialog, ink) << "the two-sided dialog of the ink line opened";
+    EXPECT_TRUE(stampDialog);
+    EXPECT_TRUE(passwordDialog);
+}
+
+namespace {
+
+enum class Edge { None, Left, Top, Right, Bottom };
+
+const char* EdgeName(Edge edge)
+{
+    switch (edge) {
+    case Edge::Left: return "left";
+    case Edge::Top: return "top";
+    case Edge::Right: return "right";
+    case Edge::Bottom: return "bottom";
+    default: return "none";
+    }
+}
+
+// Where the binding bar of the preview lies: the box of its colour (the
+// overlay's bar, red on the key colour), a thin bar at one side of the
+// picture.
+Edge BindingBar(HWND preview)
+{
+    zq::PixelBuffer image;
+    if (!zq::ui::RenderWindow(preview, image) || image.width == 0)
+        return Edge::None;
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const BYTE* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return Edge::None;
+    const int width = right - left + 1, height = bottom - top + 1;
+    if (width < height) // an upright bar
+        return left + right < image.width ? Edge::Left : Edge::Right;
+    return top + bottom < image.height ? Edge::Top : Edge::Bottom;
+}
+
+} // namespace
+
+// The binding radios name the edge of the page as it is read, the element
+// they store is that edge of the paper, and the preview draws the bar where
+// the radio says: upright, the paper's own edges; turned (landscape), the
+// paper's left edge is the page's top, its top edge the page's right and its
+// right edge the page's bottom.
+TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
+{
+    struct Radio {
+        int control;
+        DWORD element;
+    };
+    const Radio radios[] = {{1403, 0}, {1404, 1}, {1405, 2}};
+    const struct {
+        bool landscape;
+        const char16_t* texts[3];
+        Edge bars[3];
+    } layouts[] = {
+        {false, {u"Left edge", u"Top edge", u"Right edge"}, {Edge::Left, Edge::Top, Edge::Right}},
+        {true, {u"Top edge", u"Right edge", u"Bottom edge"}, {Edge::Top, Edge::Right, Edge::Bottom}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.landscape ? "landscape" : "portrait");
+        const std::vector<BYTE> twoSided = RunSheet(
+            {},
+            [&](HWND sheet) {
+                HWND main = PageOf(sheet, 101);
+                ASSERT_NE(main, nullptr);
+                zq::ui::ClickButton(GetDlgItem(main, 1402));
+                if (layout.landscape)
+                    zq::ui::ClickButton(GetDlgItem(main, 1013));
+            },
+            true);
+        ASSERT_FALSE(twoSided.empty());
+        for (std::size_t i = 0; i < std::size(radios); ++i) {
+            SCOPED_TRACE(radios[i].control);
+            RunSheet(
+                twoSided,
+                [&](HWND sheet) {
+                    HWND main = PageOf(sheet, 101);
+                    ASSERT_NE(main, nullptr);
+                    HWND radio = GetDlgItem(main, radios[i].control);
+                    EXPECT_EQ(Narrow(zq::ui::WindowText(radio)), Narrow(layout.texts[i]));
+                    ASSERT_TRUE(zq::ui::ClickButton(radio));
+                    UIProc::IUIDataManager* data = DialogObject(main)->GetPackage()->GetDataManager();
+                    EXPECT_EQ(data->GetItemValue(kBindingEdge, 0), radios[i].element);
+                    EXPECT_STREQ(EdgeName(BindingBar(GetDlgItem(main, 1700))), EdgeName(layout.bars[i]))
+                        << "the preview's binding bar";
+                },
+                false);
+        }
+    }
+}
