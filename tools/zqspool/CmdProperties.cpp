@@ -470,11 +470,7 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         if (node && node->GetAttribute(UIRes::USTAttr::Type, &kind) && kind == kPaperAlertKind &&
             !PaperDiffers(*package)) {
             // Opened on paper that matches, it would claim a difference and
-            // offer no tray to take paper from.
-            std::fprintf(stderr,
-                         "zqspool: %s: dialog %u is left out: it alerts only to paper in the printer that differs "
-                         "from the job's, and the printer reports the job's paper\n",
-                         kScreenshots, static_cast<unsigned>(id));
+            // offer no tray to take paper from: the sheet never raises it so.
             continue;
         }
         if (id == messageDialog) {
