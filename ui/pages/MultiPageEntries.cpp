@@ -27,11 +27,7 @@ CMultiPageEntries::SListed CMultiPageEntries::AppendFunction(DWORD functionId, M
             continue;
         const MultiPageEntry entry{functionId, element.id2, manager->GetRegionalRscID(element)};
         if (element.id2 == 0) {
-            // The one off entry is named by the first function that has one
-            // (one page per sheet): the poster's own off name says no poster,
-            // which is not what the entry stands for.
-            if (off.functionId == 0)
-                off = entry;
+            off = entry;
             listed.hasOff = true;
         } else {
             entries_.push_back(entry);
