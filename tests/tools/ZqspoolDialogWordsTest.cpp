@@ -1,5 +1,7 @@
 // The words of the sample printers' dialogs name what they show: the paper
-// source information labels the media and size it shows, not values alone.
+// source information labels the media and size it shows, not values alone;
+// the resolution slider and the Ink Options page name resolutions where they
+// show resolutions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,10 +29,30 @@ TEST_F(ZqspoolDialogWordsTest, EachControlNamesWhatItShows)
         const char* why;
     };
     const Row rows[] = {
-        {"Ink", {"dialog", "Ink", "7830", "--show-text", "38004", "--show-text", "38002"},
-         "text 38004: Media\ntext 38002: : Plain Paper\n", "the paper source information labels its media"},
-        {"Ink", {"dialog", "Ink", "7830", "--show-text", "38005", "--show-text", "38003"},
-         "text 38005: Size\ntext 38003: : Letter\n", "the paper source information labels its size"},
+        {"Ink",
+         {"dialog", "Ink", "7830", "--show-text", "38004", "--show-text", "38002"},
+         "text 38004: Media\ntext 38002: : Plain Paper\n",
+         "the paper source information labels its media"},
+        {"Ink",
+         {"dialog", "Ink", "7830", "--show-text", "38005", "--show-text", "38003"},
+         "text 38005: Size\ntext 38003: : Letter\n",
+         "the paper source information labels its size"},
+        // The resolution slider's levels are resolutions: quality names there
+        // ("Normal") contradicted the quality chosen ("Fine") at the same level.
+        {"Ink",
+         {"dialog", "Ink", "8430", "--show-text", "8436", "--show-text", "8437"},
+         "text 8436: 300\ntext 8437: 600\n",
+         "the resolution slider names its levels by resolution"},
+        // The Ink Options page names the resolution the quality prints at, not
+        // a quality name of another quality ("Photo" while the quality is Fine).
+        {"Ink",
+         {"properties", "Ink", "--page", "4", "--show-text", "1506", "--show-text", "1531"},
+         "text 1506: Fine\ntext 1531: 600 x 600 dpi\n",
+         "the ink options' resolution of the default quality"},
+        {"Ink",
+         {"properties", "Ink", "--page", "4", "--select", "1506=0", "--show-text", "1506", "--show-text", "1531"},
+         "text 1506: Draft\ntext 1531: 300 x 300 dpi\n",
+         "the ink options' resolution follows the quality"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.printer) + ": " + row.why);

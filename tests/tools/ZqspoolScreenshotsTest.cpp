@@ -239,8 +239,8 @@ TEST_F(ZqspoolScreenshotsTest, EveryDialogKeptToOneLineIsExplainedInTheSampleRea
 {
     const std::string xml = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
     const std::string readme = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "README.md");
-    const std::set<unsigned> kept =
-        Ids(xml, std::regex("<DG DI=\"([0-9]+)\"[^>]*>\\s*<H><E f=\"158\" e=\"[0-9]+\"/></H>"));
+    const std::set<unsigned> kept = Ids(xml,
+                                        std::regex("<DG DI=\"([0-9]+)\"[^>]*>\\s*<H><E f=\"158\" e=\"[0-9]+\"/></H>"));
     EXPECT_GE(kept.size(), 5u) << "the ink line's own dialogs";
     for (unsigned id : kept) {
         const std::regex row("\n\\|[^\n]*\\b" + std::to_string(id) + " [a-z][^|\n]*\\| (ink|page) \\| [^|\n]{20,} \\|");

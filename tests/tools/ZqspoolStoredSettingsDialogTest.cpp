@@ -28,8 +28,9 @@ class ZqspoolStoredSettingsDialogTest : public zq::test::SamplePrintersTest {
 protected:
     void StorePoster(const std::string& printer)
     {
-        const ProcessResult kept = Zqspool({"properties", printer, "--select", std::string(kLayoutList) + "=" +
-                                            kPoster2x2Entry, "--show-text", kLayoutList, "--ok"});
+        const ProcessResult kept = Zqspool({"properties", printer, "--select",
+                                            std::string(kLayoutList) + "=" + kPoster2x2Entry, "--show-text",
+                                            kLayoutList, "--ok"});
         ASSERT_EQ(kept.exitCode, 0) << kept.err;
         ASSERT_NE(kept.out.find("text 1040: Poster 2 x 2\n"), std::string::npos) << kept.out;
         ASSERT_NE(kept.out.find("stored: printing preferences\n"), std::string::npos) << kept.out;
