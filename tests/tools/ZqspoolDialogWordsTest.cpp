@@ -4,9 +4,15 @@
 // show resolutions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/WinGdi.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -59,5 +65,49 @@ TEST_F(ZqspoolDialogWordsTest, EachControlNamesWhatItShows)
         const ProcessResult r = Zqspool(row.command);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(row.shown), std::string::npos) << r.out;
+    }
+}
+
+// The page-layout combo's picture follows its entry: each of its seven
+// entries (one page, two and four pages per sheet, the four posters), normal
+// and greyed, has a picture of its own in the image module, and each picture
+// keeps a clear margin so that it stays off the combo's border.
+TEST(SampleLayoutPicturesTest, EachEntryHasItsOwnPictureInsideAClearMargin)
+{
+    const std::filesystem::path folder = std::filesystem::path(ZQ_ROOT) / "standins" / "uiresources";
+    std::ifstream in(folder / "zquicres.zqrc");
+    ASSERT_TRUE(in) << folder;
+    std::map<unsigned, std::string> files;
+    const std::regex line("^icon (576(?:1[7-9]|2[0-9]|30)) \"([^\"]+)\"$");
+    for (std::string text; std::getline(in, text);) {
+        std::smatch match;
+        if (std::regex_match(text, match, line))
+            files[static_cast<unsigned>(std::stoul(match[1].str()))] = match[2].str();
+    }
+    ASSERT_EQ(files.size(), 14u);
+    for (const unsigned first : {57617u, 57624u}) {
+        std::set<std::string> pictures;
+        for (unsigned id = first; id < first + 7; ++id) {
+            SCOPED_TRACE(files[id]);
+            pictures.insert(zq::test::ReadFileBytes(folder / files[id]));
+            zq::PixelBuffer image;
+            ASSERT_TRUE(zq::LoadPng(folder / files[id], image));
+            ASSERT_EQ(image.width, 40);
+            ASSERT_EQ(image.height, 25);
+            const auto clear = [&image](int x, int y) {
+                return image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] == 0;
+            };
+            int drawn = 0;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    const bool margin = x < 3 || y < 3 || y >= image.height - 3;
+                    if (margin) {
+                        EXPECT_TRUE(clear(x, y)) << x << "," << y;
+                    }
+                    drawn += !clear(x, y);
+                }
+            EXPECT_GT(drawn, 50);
+        }
+        EXPECT_EQ(pictures.size(), 7u) << "entries share a picture";
     }
 }
