@@ -59,6 +59,19 @@ TEST_F(ZqspoolDialogWordsTest, EachControlNamesWhatItShows)
          {"properties", "Ink", "--page", "4", "--select", "1506=0", "--show-text", "1506", "--show-text", "1531"},
          "text 1506: Draft\ntext 1531: 300 x 300 dpi\n",
          "the ink options' resolution follows the quality"},
+        // The device sheet's sort unit entries each say something else: the
+        // unit installed with shift sorting was "Sort Unit Not Installed"
+        // beside "No Sort Unit".
+        {"Page",
+         {"properties", "Page", "--device", "--select", "2005=1", "--show-text", "2005"},
+         "text 2005: Sort Unit Installed, Shift Sort\n",
+         "the page line's sort unit with shift sorting"},
+        // With the job user's name sent, its list says where the name is kept,
+        // not "Off".
+        {"Page",
+         {"properties", "Page", "--device", "--click", "2006", "--show-text", "2008", "--show-text", "2007"},
+         "text 2008: User name:\ntext 2007: Kept for the Printer\n",
+         "the job user's name, switched on"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.printer) + ": " + row.why);
