@@ -51,7 +51,7 @@ protected:
 
     // The printer asks for the job user at every job, switched on as a user
     // does it: the device sheet's box that asks for the job user at print
-    // time, and "Ask at Every Job" (the third entry) in its list of when.
+    // time, and "Asked at Every Job" (the third entry) in its list of when.
     void AskForTheUserAtEveryJob()
     {
         const ProcessResult set = Zqspool(
