@@ -6,7 +6,8 @@ comes out (portrait or landscape, with the finishing and staple marks, in
 colour and in grey), the order of the pages and sheets (collated or not,
 front to back or back to front), the sorting of the jobs, the pictures of
 the binding position (a sheet bound at its long edge), the printer's
-picture and the print modes of the mode combo. Run from this folder; the
+picture, the print modes of the mode combo and the entries of the page-layout
+combo (pages per sheet and posters). Run from this folder; the
 ids and file names are listed in zquicres.zqrc.
 """
 import importlib.util
@@ -176,7 +177,51 @@ def mode(quiet, enabled):
     return c
 
 
+def layout(kind, n, enabled):
+    """An entry of the page-layout combo (40 by 25, drawn inside a clear
+    margin so that it keeps off the combo's border): one sheet with n pages
+    on it for pages per sheet, or an n by m poster: the sheets side by side,
+    each holding a part of one large page."""
+    c = Canvas(40, 25)
+    ink = BLUE if enabled else LIGHT
+    edge = EDGE if enabled else LIGHT
+    if kind == "pages":
+        x0, y0, x1, y1 = 12, 4, 25, 21
+        c.sheet(x0, y0, x1, y1)
+        if not enabled:
+            c.frame(x0, y0, x1, y1, LIGHT)
+        cols, rows = {1: (1, 1), 2: (1, 2), 4: (2, 2)}[n]
+        cw, ch = (x1 - x0 - 2) // cols, (y1 - y0 - 2) // rows
+        for i in range(cols):
+            for j in range(rows):
+                cx, cy = x0 + 1 + i * cw, y0 + 1 + j * ch
+                for y in range(cy + 2, cy + ch - 1, 2):
+                    c.rect(cx + 2, y, cx + cw - 1, y + 1, ink)
+    else:
+        cols, rows = n
+        # The tiles, side by side within the margin, each a sheet.
+        w, h = 30 // cols, 17 // rows
+        left = 5 + (30 - w * cols) // 2
+        for i in range(cols):
+            for j in range(rows):
+                x, y = left + i * w, 4 + j * h
+                c.rect(x, y, x + w, y + h, WHITE)
+                c.frame(x, y, x + w, y + h, edge)
+        # The one large page over them: a triangle roof and a wall.
+        cx = left + w * cols // 2
+        for k in range(6):
+            c.rect(cx - 2 - 2 * k, 6 + k, cx + 3 + 2 * k, 7 + k, RED if enabled else LIGHT)
+        c.rect(cx - 8, 12, cx + 9, 19, ORANGE if enabled else LIGHT)
+    return c
+
+
 def main():
+    for enabled in (True, False):
+        tail = "" if enabled else "g"
+        for n in (1, 2, 4):
+            layout("pages", n, enabled).save(f"layout_pages{n}_40{tail}.png")
+        for cols, rows in ((1, 2), (2, 2), (3, 3), (4, 4)):
+            layout("poster", (cols, rows), enabled).save(f"layout_poster{cols}x{rows}_40{tail}.png")
     for bars, name in ((1, "fast"), (2, "standard"), (3, "high")):
         quality(bars, True).save(f"quality_{name}.png")
         quality(bars, False).save(f"quality_{name}_grey.png")

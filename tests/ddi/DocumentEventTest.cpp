@@ -458,15 +458,13 @@ protected:
                    "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>",
                    "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
                    "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>") &&
-               EditDriverFile(
-                   "ZQCFGXI.XML",
-                   "<F f=\"193\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Authentication Mode</N>\n      "
-                   "<E e=\"1\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n  "
-                   "    "
-                   "<E e=\"3\"><N li=\"1033\">Ask at Every Job</N></E>",
-                   "<F f=\"193\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Authentication Mode</N>\n      "
-                   "<E e=\"1\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n      "
-                   "<E e=\"3\" D=\"t\"><N li=\"1033\">Ask at Every Job</N></E>");
+               EditDriverFile("ZQCFGXI.XML",
+                              "<E e=\"1\" D=\"t\"><N li=\"1033\">Kept for the Printer</N></E>\n      "
+                              "<E e=\"2\"><N li=\"1033\">Kept for Each User</N></E>\n      "
+                              "<E e=\"3\"><N li=\"1033\">Asked at Every Job</N></E>",
+                              "<E e=\"1\"><N li=\"1033\">Kept for the Printer</N></E>\n      "
+                              "<E e=\"2\"><N li=\"1033\">Kept for Each User</N></E>\n      "
+                              "<E e=\"3\" D=\"t\"><N li=\"1033\">Asked at Every Job</N></E>");
     }
 };
 
@@ -596,10 +594,10 @@ TEST_F(StartDocTest, PrintTimeAuthenticationStartsFromTheJobsNameAndHandsTheType
 TEST_F(StartDocTest, AuthenticationThatDoesNotAskAtPrintTimeShowsNoDialog)
 {
     ASSERT_TRUE(DefaultsAskForAuthentication());
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"2\"><N li=\"1033\">Ask Once</N></E>",
-                               "<E e=\"2\" D=\"t\"><N li=\"1033\">Ask Once</N></E>"));
-    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"3\" D=\"t\"><N li=\"1033\">Ask at Every Job</N></E>",
-                               "<E e=\"3\"><N li=\"1033\">Ask at Every Job</N></E>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"2\"><N li=\"1033\">Kept for Each User</N></E>",
+                               "<E e=\"2\" D=\"t\"><N li=\"1033\">Kept for Each User</N></E>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML", "<E e=\"3\" D=\"t\"><N li=\"1033\">Asked at Every Job</N></E>",
+                               "<E e=\"3\"><N li=\"1033\">Asked at Every Job</N></E>"));
     bool shown = false;
     AnswerAuthentication(kAuthenticationCancel, &shown);
     EXPECT_EQ(Event(Printer(DriverLine::Ink), DOCUMENTEVENT_STARTDOCPRE, 0, nullptr), DOCUMENTEVENT_SUCCESS);

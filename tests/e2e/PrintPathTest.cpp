@@ -760,12 +760,13 @@ TEST_F(DocumentEventsPrintTest, APrinterThatAsksForAuthenticationWhenPrintingCan
                        "<E e=\"0\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\"><N li=\"1033\">On</N></E>",
                        "<F f=\"192\" t=\"0\" F=\"0\">\n      <N li=\"1033\">Print-Time Authentication</N>\n      "
                        "<E e=\"0\"><N li=\"1033\">Off</N></E>\n      <E e=\"1\" D=\"t\"><N li=\"1033\">On</N></E>"));
-    ASSERT_TRUE(EditDriverFile(
-        "ZQCFGXI.XML",
-        "<E e=\"1\" D=\"t\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n      "
-        "<E e=\"3\"><N li=\"1033\">Ask at Every Job</N></E>",
-        "<E e=\"1\"><N li=\"1033\">Off</N></E>\n      <E e=\"2\"><N li=\"1033\">Ask Once</N></E>\n      "
-        "<E e=\"3\" D=\"t\"><N li=\"1033\">Ask at Every Job</N></E>"));
+    ASSERT_TRUE(EditDriverFile("ZQCFGXI.XML",
+                               "<E e=\"1\" D=\"t\"><N li=\"1033\">Kept for the Printer</N></E>\n      "
+                               "<E e=\"2\"><N li=\"1033\">Kept for Each User</N></E>\n      "
+                               "<E e=\"3\"><N li=\"1033\">Asked at Every Job</N></E>",
+                               "<E e=\"1\"><N li=\"1033\">Kept for the Printer</N></E>\n      "
+                               "<E e=\"2\"><N li=\"1033\">Kept for Each User</N></E>\n      "
+                               "<E e=\"3\" D=\"t\"><N li=\"1033\">Asked at Every Job</N></E>"));
     const auto printed = Spool({"print", InkPrinter(), text_});
     EXPECT_EQ(printed.exitCode, 1);
     EXPECT_EQ(printed.err.rfind("zqspool: print: " + InkPrinter() + ": the printer's driver cancelled the job", 0), 0u)

@@ -23,8 +23,8 @@ using zq::test::Zqspool;
 
 // The page's button that shows and hides the popup.
 constexpr char kShowButton[] = "1800";
-// The popup is 160 dialog units wide (240 pixels).
-constexpr int kPopupWidth = 240;
+// The popup is 220 dialog units wide (330 pixels).
+constexpr int kPopupWidth = 330;
 
 class ZqspoolCurrentSettingsTest : public ::testing::Test {
 protected:
@@ -55,6 +55,47 @@ TEST_F(ZqspoolCurrentSettingsTest, ThePopupShownByThePagesButtonIsWritten)
             blue = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255;
         }
     EXPECT_TRUE(blue) << "no heading drawn";
+}
+
+// Every line of both groups shows: the list's white box ends with empty rows
+// below its last line, in the popup of each sample printer, so that no line
+// is cut off at the box's foot.
+TEST_F(ZqspoolCurrentSettingsTest, TheListShowsEveryLineWithRoomBelowIt)
+{
+    ASSERT_EQ(zq::test::AddSamplePrinter("Page Printer", "page").exitCode, 0);
+    for (const char* printer : {"Ink Printer", "Page Printer"}) {
+        SCOPED_TRACE(printer);
+        const ProcessResult r = Zqspool({"properties", printer, "--click", kShowButton, "--popup-screenshot", Popup()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        zq::PixelBuffer popup;
+        ASSERT_TRUE(zq::LoadPng(Popup(), popup));
+        const auto at = [&popup](int x, int y) {
+            return &popup.rgba[(static_cast<std::size_t>(y) * popup.width + x) * 4];
+        };
+        // The list box: the white column through the popup's middle.
+        const int middle = popup.width / 2;
+        int top = -1, bottom = -1;
+        for (int y = 0; y < popup.height; ++y) {
+            const BYTE* p = at(middle, y);
+            const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+            if (white && top < 0)
+                top = y;
+            if (white)
+                bottom = y;
+        }
+        ASSERT_GT(top, 0);
+        // The lowest row with text in it, left of the middle (labels).
+        int lastText = -1;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < middle; ++x) {
+                const BYTE* p = at(x, y);
+                if (p[0] < 80 && p[1] < 80 && p[2] < 80 && y > lastText)
+                    lastText = y;
+            }
+        ASSERT_GT(lastText, top);
+        EXPECT_GE(bottom - lastText, 20) << "the list's lines run to the foot of its box (" << top << " to " << bottom
+                                         << ", text to " << lastText << ")";
+    }
 }
 
 TEST_F(ZqspoolCurrentSettingsTest, NoPopupOpenIsOneLineWithNoPicture)

@@ -51,7 +51,7 @@ protected:
 
     // The printer asks for the job user at every job, switched on as a user
     // does it: the device sheet's box that asks for the job user at print
-    // time, and "Ask at Every Job" (the third entry) in its list of when.
+    // time, and "Asked at Every Job" (the third entry) in its list of when.
     void AskForTheUserAtEveryJob()
     {
         const ProcessResult set = Zqspool(
@@ -198,7 +198,7 @@ TEST_F(ZqspoolPrintAuthTest, TheDeviceSheetSwitchesTheAskingOnAndOff)
 {
     EXPECT_EQ(StoredAsk(), std::make_pair(false, 1)) << "nobody is asked after installation";
     const ProcessResult list = Zqspool({"properties", "Page", "--device", "--show-text", "2007"});
-    EXPECT_NE(list.out.find("text 2007: Off"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("text 2007: Kept for the Printer"), std::string::npos) << list.out;
     AskForTheUserAtEveryJob();
     EXPECT_EQ(StoredAsk(), std::make_pair(true, 3));
     ExpectCancelled(Zqspool({"print", "Page", text_}), "zqspool: print: Page: authentication cancelled");

@@ -40,18 +40,28 @@ std::set<unsigned> Ids(const std::string& text, const std::regex& pattern)
     return ids;
 }
 
+// The element of the product-line function (158) of each sample printer.
+unsigned LineElement(const std::string& printer) { return printer == "Page" ? 2 : 1; }
+
 // The dialogs of a style template that open by id on a printer whose model
-// has the functions given: its dialog nodes without the property-sheet pages'
-// own and without those that belong to a function the model does not have.
-std::set<unsigned> TemplateDialogs(const std::string& xml, const std::set<unsigned>& functions)
+// has the functions given and whose product line is the element given: its
+// dialog nodes without the property-sheet pages' own, without those that
+// belong to a function the model does not have, and without those the
+// template hides on that line (a dialog only the other line offers). The
+// paper mismatch alert (kind 446) is raised only for paper that differs from
+// the job's, which the installed samples do not report: it is left out too.
+std::set<unsigned> TemplateDialogs(const std::string& xml, const std::set<unsigned>& functions, unsigned line)
 {
     const std::set<unsigned> pages = Ids(xml, std::regex("<PS DI=\"([0-9]+)\""));
-    const std::regex node("<DG DI=\"([0-9]+)\"(?: f=\"([0-9]+)\")?");
+    const std::regex node("<DG DI=\"([0-9]+)\"(?: f=\"([0-9]+)\")?( T=\"446\")?[^>]*>\\s*"
+                          "(?:<H><E f=\"158\" e=\"([0-9]+)\"/></H>)?");
     std::set<unsigned> dialogs;
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), node); it != std::sregex_iterator(); ++it) {
         const unsigned id = static_cast<unsigned>(std::stoul((*it)[1].str()));
         const bool ofThisModel = !(*it)[2].matched || functions.count(std::stoul((*it)[2].str())) != 0;
-        if (!pages.count(id) && id != kCurrentSettingsWindow && ofThisModel)
+        const bool paperAlert = (*it)[3].matched;
+        const bool hiddenOnLine = (*it)[4].matched && std::stoul((*it)[4].str()) == line;
+        if (!pages.count(id) && id != kCurrentSettingsWindow && ofThisModel && !paperAlert && !hiddenOnLine)
             dialogs.insert(id);
     }
     return dialogs;
@@ -63,7 +73,7 @@ std::set<unsigned> PrinterDialogs(const std::string& xml, const std::string& pri
 {
     const ProcessResult settings = Zqspool({"settings", printer});
     EXPECT_EQ(settings.exitCode, 0) << settings.err;
-    return TemplateDialogs(xml, Ids(settings.out, std::regex("(?:^|\n)function ([0-9]+) ")));
+    return TemplateDialogs(xml, Ids(settings.out, std::regex("(?:^|\n)function ([0-9]+) ")), LineElement(printer));
 }
 
 // The dialog pictures the command lists, one path a line.
@@ -93,11 +103,17 @@ protected:
 TEST_F(ZqspoolScreenshotsTest, EveryDialogOfBothPrintersIsWrittenWithAllItsControls)
 {
     const std::string xml = zq::test::ReadFileBytes(zq::MapWindowsPath(std::string_view(kDriverTemplate)));
-    // Each line's stamp slot has its own stamp and user stamp dialogs.
+    // Each line's stamp slot has its own stamp and user stamp dialogs. The
+    // colour adjustment (1760), the printer information (307), the paper
+    // source information (7830) and the printer's picture (8450) are the ink
+    // line's: the page line has none of their functions or classes and
+    // nothing on its sheets opens them. The paper mismatch alert (7850) is
+    // raised only for paper that differs from the job's.
     const struct {
         const char* printer;
         std::set<unsigned> own, other;
-    } printers[] = {{"Ink", {300, 1900}, {302, 1901}}, {"Page", {302, 1901}, {300, 1900}}};
+    } printers[] = {{"Ink", {300, 1900, 1760, 307, 7830, 8450}, {302, 1901, 7850}},
+                    {"Page", {302, 1901}, {300, 1900, 1760, 307, 7830, 7850, 8450}}};
     for (const auto& [printer, own, other] : printers) {
         SCOPED_TRACE(printer);
         const std::set<unsigned> dialogs = PrinterDialogs(xml, printer);
@@ -215,4 +231,19 @@ TEST_F(ZqspoolScreenshotsTest, TheCustomMessageDialogIsLeftOutWhenNoMessageShows
                        "custom message of the printer's style template shows\n");
     EXPECT_FALSE(fs::exists(shots / "dialog-4090.png"));
     EXPECT_GT(zq::test::PngSize(shots / "dialog-292.png").first, 0u);
+}
+
+// A dialog the sample template keeps to one product line is named in the
+// sample data's README with the reason the other line has no use for it.
+TEST_F(ZqspoolScreenshotsTest, EveryDialogKeptToOneLineIsExplainedInTheSampleReadme)
+{
+    const std::string xml = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "ZQUSTX.XML");
+    const std::string readme = zq::test::ReadFileBytes(fs::path(ZQ_SAMPLE_DRIVER_DIR) / "README.md");
+    const std::set<unsigned> kept = Ids(xml,
+                                        std::regex("<DG DI=\"([0-9]+)\"[^>]*>\\s*<H><E f=\"158\" e=\"[0-9]+\"/></H>"));
+    EXPECT_GE(kept.size(), 5u) << "the ink line's own dialogs";
+    for (unsigned id : kept) {
+        const std::regex row("\n\\|[^\n]*\\b" + std::to_string(id) + " [a-z][^|\n]*\\| (ink|page) \\| [^|\n]{20,} \\|");
+        EXPECT_TRUE(std::regex_search(readme, row)) << "dialog " << id << " has no row in samples/driver/README.md";
+    }
 }

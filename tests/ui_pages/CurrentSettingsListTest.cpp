@@ -212,21 +212,30 @@ TEST(CurrentSettingsListTest, HiddenLinesTakeNoNumberButReservedOnesDo)
 
 TEST(CurrentSettingsListTest, TheLayoutLineNamesTheNupOrThePosterChoice)
 {
+    // The label names what the value names: the poster label (3772) only
+    // for a poster, the pages-per-sheet label (3774) for pages per sheet,
+    // one page per sheet included ("Poster: 4 pages per sheet" is wrong).
     struct Row {
         DWORD nup, poster;
+        const char16_t* label;
         std::u16string want;
     };
-    const Row rows[] = {{0, 0, u"F20E0"}, {0, 3, u"F23E3"}, {4, 0, u"F20E4"}, {2, 2, u""}, {0, 5, u""}};
+    const Row rows[] = {{0, 0, u"S3774:", u"F20E0"},
+                        {0, 3, u"S3772:", u"F23E3"},
+                        {4, 0, u"S3774:", u"F20E4"},
+                        {2, 2, u"S3774:", u""},
+                        {0, 5, u"S3774:", u""}};
     for (const Row& row : rows) {
         FakeSource source;
         source.shown.insert({20, 23});
         source.items[20] = row.nup;
         source.items[23] = row.poster;
         const auto lines = Full(source);
-        const SCurrentSettingsLine* line = FindLabel(lines, u"S3772:"); // the poster label while 23 is shown
-        ASSERT_NE(line, nullptr);
+        const SCurrentSettingsLine* line = FindLabel(lines, row.label);
+        ASSERT_NE(line, nullptr) << row.nup << "/" << row.poster;
         EXPECT_EQ(line->value, row.want) << row.nup << "/" << row.poster;
         EXPECT_EQ(line->number, 7);
+        EXPECT_EQ(FindLabel(lines, std::u16string(row.label) == u"S3772:" ? u"S3774:" : u"S3772:"), nullptr);
     }
     FakeSource nupOnly;
     nupOnly.shown.insert(20);

@@ -323,12 +323,15 @@ const std::map<DWORD, const char*>& Unplaced()
     static const std::map<DWORD, const char*> unplaced = {
         {228, "the binding-method radio shows its choice only under the binding switch (function 31), which no "
               "sample model has"},
+        {330, "the quality name of a quality mode names the first quality that prints at it: two qualities of the "
+              "sample ink model (Standard and Fine) share one, so the name would contradict the quality chosen"},
         {343, kOtherTimers},
         {344, kOtherTimers},
         {345, kOtherTimers},
         {346, kOtherTimers},
         {357, "the ink line's form of the generic preset settings list: the sample ink line's preset dialog shows "
               "the ink list (474) in its place"},
+        {490, "the ink line's form of the quality name (330), left off for the same reason"},
         {502, kOtherTimers},
         {503, kOtherTimers},
         {504, kOtherTimers},

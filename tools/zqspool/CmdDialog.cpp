@@ -3,8 +3,8 @@
 // keys, message-box answers) in order, writes the innermost open dialog as a
 // PNG and cancels every open dialog (OK with --ok), so that a person or a
 // script sees what a user would see. The printer's UI data package is made
-// as the document sheet makes it; nothing is stored: its settings are thrown
-// away at the end.
+// as the document sheet makes it, on the user's stored printing preferences;
+// nothing is stored: its settings are thrown away at the end.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -10,7 +10,9 @@
 //
 // screenshots: writes every page of both sheets and every dialog of the
 // printer's style template that opens by id (and belongs to a function of
-// the printer's model) as PNG files; nothing is stored. The custom message
+// the printer's model, and is not hidden on the printer by the template's
+// condition) as PNG files, each on the user's stored printing preferences;
+// nothing is stored. The custom message
 // dialog shows only the message it is given: it is opened as the driver opens
 // it, with a custom message of the style template (one that the printer's
 // model raises first); without one that shows, it is left out and the reason
@@ -45,6 +47,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "ui/productline/UIProcPaperInfo.h"
 #include "uires/UIStyleTemplateManager.h"
 #include "uires/USTControlInfo.h"
 #include "uires/USTDialogInfo.h"
@@ -117,23 +120,6 @@ std::vector<BYTE> KeptLanguage(HANDLE printer)
                                           data, needed);
         return read == ERROR_SUCCESS;
     });
-}
-
-// The DEVMODE the printer folder opens the printing preferences with: the
-// user's own, else the printer's default; empty when there is neither.
-std::vector<BYTE> StartingDevMode(HANDLE printer)
-{
-    for (DWORD level : {9u, 8u}) {
-        const std::vector<BYTE> record = PrinterRecord(printer, level);
-        // Levels 8 and 9 are the same one-pointer record.
-        const DEVMODEW* devMode = record.empty() ? nullptr
-                                                 : reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
-        if (devMode) {
-            const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
-            return {bytes, bytes + devMode->dmSize + devMode->dmDriverExtra};
-        }
-    }
-    return {};
 }
 
 // One sheet to show: the printer, its driver's module and the header the
@@ -409,6 +395,17 @@ void ShowScriptedMessage(UIProc::CUIDataPackageCommon& package, DWORD messageId,
     zq::ui::ClearScripts();
 }
 
+// The kind of the paper mismatch alert's dialog node.
+constexpr DWORD kPaperAlertKind = 446;
+
+// Whether the printer reports paper other than the job's, which is what the
+// paper mismatch alert is raised for.
+bool PaperDiffers(UIProc::CUIDataPackageCommon& package)
+{
+    const DWORD check = UIProc::CUIProcPaperInfo(&package).CheckPaper();
+    return (check & UIProc::PaperMismatch::NotChecked) == 0 && (check & UIProc::PaperMismatch::Both) != 0;
+}
+
 // Every dialog of the style template that opens by id, run as `zqspool
 // dialog` runs it; a dialog that does not open, and a missing control of one
 // that does, is named on standard error.
@@ -451,6 +448,11 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         if (node->GetAttribute(UIRes::USTAttr::Fid, &function) && function != 0 && engine &&
             !engine->HasFunction(function))
             continue;
+        // A dialog the template hides on the printer (one only the other
+        // product line offers) is not offered here.
+        if (UIProc::CUIProcManagerCommon* owner = package->GetUIProcManager();
+            owner && owner->IsHiddenByCondition(node.get()))
+            continue;
         ids.push_back(did);
     }
     UIProc::CUIProcManagerCommon* manager = package->GetUIProcManager();
@@ -463,6 +465,14 @@ bool WriteDialogs(HANDLE printer, const std::filesystem::path& folder, std::stri
         std::vector<std::string> missing;
         script.inspect = [&missing](HWND window) { missing = MissingControls(DialogObject(window)); };
         DialogDriver driver(script, id);
+        UIRes::CUSTDialogInfo* node = templates->FindDialogInfo(id, 0);
+        DWORD kind = 0;
+        if (node && node->GetAttribute(UIRes::USTAttr::Type, &kind) && kind == kPaperAlertKind &&
+            !PaperDiffers(*package)) {
+            // Opened on paper that matches, it would claim a difference and
+            // offer no tray to take paper from: the sheet never raises it so.
+            continue;
+        }
         if (id == messageDialog) {
             // Without a message it would be an empty box: the first custom
             // message that shows (one the user switched off does not) fills it.

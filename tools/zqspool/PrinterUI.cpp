@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "datamgr/ConvDev.h"
+#include "datamgr/DataManagerCommon.h"
+#include "datamgr/DataManagerUserDataHost.h"
+#include "datamgr/LogPrinterCommon.h"
 #include "datamgr/StoredProductLine.h"
+#include "datamgr/StoredUserData.h"
 #include "platform/FileApi.h"
 #include "platform/LastError.h"
 #include "services/FilePath.h"
@@ -27,6 +32,9 @@ constexpr DWORD kMayChangeSettings = 1;
 // The user data image of the settings engine.
 constexpr FileUtil::FilePathId kUserDataPathId = 19;
 constexpr DWORD kPathCapacity = 520;
+// The printer capability bit that keeps the user's confidential-job and
+// authentication records apart from the DEVMODE.
+constexpr DWORD kStoredUserDataOn = 0x1;
 
 // The sheets open the ink and third lines by their record and every other
 // printer, one without a record included, with the page line.
@@ -66,7 +74,47 @@ std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::s
     }
     if (UIProc::IUIDataManager* data = package->GetDataManager(); data && !CheckUserDataFile(*data, reason))
         return nullptr;
+    OpenOnStoredSettings(*package, printer);
     return package;
+}
+
+std::vector<BYTE> StartingDevMode(HANDLE printer)
+{
+    for (DWORD level : {9u, 8u}) {
+        DWORD needed = 0;
+        GetPrinterW(printer, level, nullptr, 0, &needed);
+        if (needed == 0)
+            continue;
+        std::vector<BYTE> record(needed);
+        if (!GetPrinterW(printer, level, record.data(), needed, &needed))
+            continue;
+        // Levels 8 and 9 are the same one-pointer record.
+        const DEVMODEW* devMode = reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+        if (devMode) {
+            const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+            return {bytes, bytes + devMode->dmSize + devMode->dmDriverExtra};
+        }
+    }
+    return {};
+}
+
+void OpenOnStoredSettings(UIProc::CUIDataPackageUniv& package, HANDLE printer)
+{
+    auto* view = dynamic_cast<UIProc::CDataManagerUIView*>(package.GetDataManager());
+    DataMgr::CDataManagerCommon* data = view ? view->Get() : nullptr;
+    if (!data)
+        return;
+    // A DEVMODE the converter refuses leaves the printer's settings in place,
+    // as on the sheet.
+    const std::vector<BYTE> stored = StartingDevMode(printer);
+    if (ConvDev::IConvDev* converter = data->GetConvDev(); converter && !stored.empty())
+        converter->SetDEVMODEtoUICore(reinterpret_cast<const DEVMODEW*>(stored.data()),
+                                      static_cast<DWORD>(stored.size()), nullptr, ConvDev::kListOnly, 0);
+    const DataMgr::CLogPrinterCommon* summary = data->GetLogPrinter();
+    if (summary && (summary->PrinterCapsCommon2() & kStoredUserDataOn)) {
+        DataMgr::CDataManagerUserDataHost host(*data);
+        DataMgr::CStoredUserData(host).LoadStoredUserData();
+    }
 }
 
 std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason)

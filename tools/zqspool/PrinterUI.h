@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/spooler/Printers.h"
 #include "ui/framework/DataManagerUIView.h"
@@ -25,6 +26,13 @@ PrinterHandle OpenPrinterForUse(const std::string& name, std::string& reason, AC
 // page line without one), with the right to change settings; null with the
 // reason when the driver's data manager or UI manager cannot be set up.
 std::unique_ptr<UIProc::CUIDataPackageUniv> OpenUIPackage(HANDLE printer, std::string& reason);
+// The DEVMODE the printer folder opens the printing preferences with: the
+// user's own, else the printer's default; empty when there is neither.
+std::vector<BYTE> StartingDevMode(HANDLE printer);
+// Puts the user's stored document settings (and the records kept for the
+// user apart from them) into the package's settings, as the document sheet
+// does when it opens, so that a dialog shows what the user last chose.
+void OpenOnStoredSettings(UIProc::CUIDataPackageUniv& package, HANDLE printer);
 // The data manager alone of that package, for what reads the printer's UI
 // without showing it; null with the reason when it cannot be set up.
 std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason);

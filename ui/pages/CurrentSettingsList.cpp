@@ -137,7 +137,12 @@ public:
             ++next_;
             return;
         }
-        const int label = source_.IsShown(Fid::Poster) ? Label::Poster : Label::Nup;
+        // The label names what the value names: a poster only while one is
+        // made, else the pages per sheet (one page per sheet included).
+        const DWORD a = source_.ItemValue(Fid::Nup);
+        const DWORD b = source_.ItemValue(Fid::Poster);
+        const bool poster = a == 0 && b >= 1 && b <= kLastPoster && source_.IsShown(Fid::Poster);
+        const int label = poster ? Label::Poster : Label::Nup;
         Add(CurrentSettingsLineKind::LabelValue, LabelText(label) + u":", LayoutValue());
     }
 
