@@ -408,6 +408,48 @@ TEST_F(SpoolJobTest, JobCarriesTheSettingsItWasStartedWith)
     EXPECT_EQ(runJob(printer.h), 5);
 }
 
+// A DEVMODE may carry a job's password: the user's own settings and those of
+// a queued job are kept sealed on disk, and read back whole.
+TEST_F(SpoolJobTest, SettingsAreSealedOnDiskAndReadBackWhole)
+{
+    std::vector<BYTE> userDefault = DevModeWithCopies(6);
+    const std::string secret = "SECRET-PASSWORD!";
+    std::copy(secret.begin(), secret.end(), userDefault.end() - 16);
+    PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(userDefault.data())};
+    ASSERT_TRUE(SetPrinterW(printer.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+    const DWORD id = StartJob(printer.h, u"sealed");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+
+    std::vector<BYTE> two = GetJob(printer.h, id, 2);
+    const auto* info = reinterpret_cast<JOB_INFO_2W*>(two.data());
+    ASSERT_NE(info->pDevMode, nullptr);
+    const BYTE* record = reinterpret_cast<const BYTE*>(info->pDevMode);
+    EXPECT_EQ(std::vector<BYTE>(record, record + userDefault.size()), userDefault);
+    DWORD needed = 0;
+    GetPrinterW(printer.h, 9, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(printer.h, 9, buffer.data(), needed, &needed)) << GetLastError();
+    const auto* own = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data());
+    ASSERT_NE(own->pDevMode, nullptr);
+    EXPECT_EQ(own->pDevMode->dmCopies, 6);
+
+    // The database, its log included, holds the record only sealed.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueExW(key, kSpoolJobPrinter, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    std::vector<BYTE> stored(size);
+    ASSERT_EQ(RegQueryValueExW(key, kSpoolJobPrinter, nullptr, nullptr, stored.data(), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(std::string(stored.begin(), stored.begin() + 4), "ZQDP");
+    EXPECT_EQ(std::search(stored.begin(), stored.end(), secret.begin(), secret.end()), stored.end());
+    for (const char* file : {"registry.db", "registry.db-wal"}) {
+        const std::string bytes = zq::test::ReadFileBytes(root.path() / ".machine" / file);
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << file;
+    }
+}
+
 // A machine whose spool table predates job settings is brought up to date on
 // first use, and its queued jobs stay readable.
 TEST_F(SpoolJobTest, DespoolerSetsAndReadsTheStatusOfAJob)

@@ -37,7 +37,7 @@ echo $? >"$out/print.rc"
 # No byte left at all.
 dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
 dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
-df --output=avail -B1 "$disk" | tail -n 1 >"$out/avail"
+df --output=avail -B1 "$disk" | tail -n 1 | tr -d ' ' >"$out/avail"
 "$zqspool" list >"$out/list.out" 2>"$out/list.err"
 echo $? >"$out/list.rc"
 "$zqspool" reg add 'HKLM\SOFTWARE\Full' Value --dword 1 >/dev/null 2>"$out/add.err"

@@ -102,9 +102,15 @@ TEST_F(ZqspoolOwnerOnlyTest, AConfidentialPrintLeavesNothingOthersCanRead)
     const std::vector<std::string> open = OpenToOthers(root.path());
     EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
 
-    // The forms of the password a reader of the files would try first; the
-    // UTF-8 digits alone are too short to tell from other numbers.
-    const std::vector<std::string> forms = {Utf16(password), Base64(Utf16(password)), Base64(password)};
+    // The forms of the password a reader of the files would try first: in
+    // clear, each UTF-16 unit's bits inverted (the form a DEVMODE keeps it
+    // in), and in base64; the UTF-8 digits alone are too short to tell from
+    // other numbers.
+    std::string inverted = Utf16(password);
+    for (char& c : inverted)
+        c = static_cast<char>(~c);
+    const std::vector<std::string> forms = {Utf16(password), inverted, Base64(Utf16(password)), Base64(password),
+                                            Base64(inverted)};
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
         if (!entry.is_regular_file() || entry.is_symlink())
             continue;
