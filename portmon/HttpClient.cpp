@@ -145,15 +145,36 @@ std::string CertificateFailure(int error, const std::string& host)
     }
 }
 
+// The first failure the chain check met, seen through the library's own
+// check of each certificate (which the chain check calls on this thread).
+struct ChainWatch {
+    X509_STORE_CTX_verify_cb library = nullptr;
+    int firstError = X509_V_OK;
+};
+thread_local ChainWatch* t_chainWatch = nullptr;
+
+int WatchCertificate(int preverified, X509_STORE_CTX* store)
+{
+    ChainWatch* watch = t_chainWatch;
+    if (watch && !preverified && watch->firstError == X509_V_OK)
+        watch->firstError = X509_STORE_CTX_get_error(store);
+    return watch && watch->library ? watch->library(preverified, store) : preverified;
+}
+
 // The chain check the handshake runs, as OpenSSL would run it, with what it
 // found kept in words; the name the library checks in its own step.
 int CheckCertificateChain(X509_STORE_CTX* store, void* arg)
 {
     auto* check = static_cast<CertificateCheck*>(arg);
+    ChainWatch watch;
+    watch.library = X509_STORE_CTX_get_verify_cb(store);
+    X509_STORE_CTX_set_verify_cb(store, WatchCertificate);
+    t_chainWatch = &watch;
     const int verified = X509_verify_cert(store);
-    const int error = X509_STORE_CTX_get_error(store);
+    t_chainWatch = nullptr;
+    const int error = watch.firstError != X509_V_OK ? watch.firstError : X509_STORE_CTX_get_error(store);
     std::string failure;
-    if (verified <= 0 && error != X509_V_OK) {
+    if (verified <= 0 && error != X509_V_OK && error != X509_V_ERR_UNSPECIFIED) {
         failure = CertificateFailure(error, check->host);
     } else if (verified <= 0) {
         // The chain held; only the library's check of the name refuses it.
