@@ -142,8 +142,8 @@ private:
     int depth_ = 0;
     bool writeTransaction_ = false;
     bool readOnly_ = false; // opened by OpenReadOnly: every write is refused
-    DWORD failure_ = 0; // the first failed statement of the current session
-    int openedBy_ = 0;  // the process that opened the connection (not a forked child)
+    DWORD failure_ = 0;     // the first failed statement of the current session
+    int openedBy_ = 0;      // the process that opened the connection (not a forked child)
     std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };
 

@@ -202,7 +202,8 @@ std::shared_ptr<MutexObject> OpenNamed(const std::string& stem, bool create, boo
     std::error_code ec;
     zq::CreateMachineFolders(LocksFolder(), ec);
     fs::path base = LocksFolder() / stem;
-    int presenceFd = ::open((base.string() + ".present").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), zq::kMachineFileMode);
+    int presenceFd = ::open((base.string() + ".present").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0),
+                            zq::kMachineFileMode);
     if (presenceFd < 0)
         return FailWith(create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND, std::shared_ptr<MutexObject>());
     existed = OthersHoldPresence(presenceFd);

@@ -118,10 +118,10 @@ thread_local std::shared_ptr<CertificateCheck> t_certificateCheck;
 // The slot of a TLS context that keeps its check alive as long as the context.
 int CheckSlot()
 {
-    static const int slot = SSL_CTX_get_ex_new_index(
-        0, nullptr, nullptr, nullptr, [](void*, void* data, CRYPTO_EX_DATA*, int, long, void*) {
-            delete static_cast<std::shared_ptr<CertificateCheck>*>(data);
-        });
+    static const int slot = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr,
+                                                     [](void*, void* data, CRYPTO_EX_DATA*, int, long, void*) {
+                                                         delete static_cast<std::shared_ptr<CertificateCheck>*>(data);
+                                                     });
     return slot;
 }
 

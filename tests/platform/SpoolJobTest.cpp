@@ -301,8 +301,8 @@ TEST_F(SpoolJobTest, JobsOfWritersThatEndedAreRemovedWhenTheQueueIsOpened)
     ASSERT_EQ(sqlite3_open((root.path() / ".machine" / "registry.db").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 30000);
     const std::string change = "UPDATE jobs SET writer_started = writer_started + 1 WHERE id = " +
-                               std::to_string(reused) + "; UPDATE jobs SET writer_pid = " +
-                               std::to_string(endedPid) + " WHERE id = " + std::to_string(ended) + ";";
+                               std::to_string(reused) + "; UPDATE jobs SET writer_pid = " + std::to_string(endedPid) +
+                               " WHERE id = " + std::to_string(ended) + ";";
     ASSERT_EQ(sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
     for (DWORD id : {live, reused, ended})
@@ -325,7 +325,8 @@ TEST_F(SpoolJobTest, JobsOfWritersThatEndedAreRemovedWhenTheQueueIsOpened)
     EXPECT_NE(said.find("warning: removed job " + std::to_string(reused) + " of Spool Printer with its spool file"),
               std::string::npos)
         << said;
-    EXPECT_NE(said.find("warning: removed job " + std::to_string(ended) + " of Spool Printer with its spool file: "
+    EXPECT_NE(said.find("warning: removed job " + std::to_string(ended) +
+                        " of Spool Printer with its spool file: "
                         "the program writing it (process " +
                         std::to_string(endedPid) + ") ended before the job was complete\n"),
               std::string::npos)

@@ -25,7 +25,8 @@ struct TestCertificates {
              (d / "ca.key").string(), "-out", caCert.string(), "-days", "2", "-subj", "/CN=Portmon Test CA", "-addext",
              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
         Run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-             serverKey.string(), "-out", (d / "server.csr").string(), "-subj", "/CN=" + name.substr(name.find(':') + 1)});
+             serverKey.string(), "-out", (d / "server.csr").string(), "-subj",
+             "/CN=" + name.substr(name.find(':') + 1)});
         WriteFileBytes(d / "ext.cnf", "subjectAltName=" + name +
                                           "\nbasicConstraints=CA:FALSE\n"
                                           "extendedKeyUsage=serverAuth\n");

@@ -51,9 +51,9 @@ TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
     zq::test::ScopedTempDir dir;
     const fs::path script = dir.path() / "full-disk.sh";
     zq::test::WriteFileBytes(script, kScript);
-    const std::vector<std::string> args = {"/bin/bash", script.string(), ZQSPOOL_PATH,
-                                           ZQ_ROOT "/scripts/add-sample-printer.sh", ZQ_TEST_BUILD_DIR,
-                                           dir.path().string()};
+    const std::vector<std::string> args = {"/bin/bash",       script.string(),
+                                           ZQSPOOL_PATH,      ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                           ZQ_TEST_BUILD_DIR, dir.path().string()};
     // As root a mount namespace is enough; elsewhere a user namespace gives
     // the right to mount in it, where the host allows one.
     zq::test::ProcessResult run = zq::test::RunProgram("/usr/bin/unshare", [&] {

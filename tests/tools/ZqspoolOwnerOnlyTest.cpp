@@ -129,8 +129,8 @@ TEST_F(ZqspoolOwnerOnlyTest, InitClosesARootThatWasOpenToOthers)
     ASSERT_EQ(Zqspool({"reg", "add", "HKLM\\SOFTWARE\\Kept", "Value", "--dword", "7"}).exitCode, 0);
 
     // A root made before its files were kept to their owner.
-    fs::permissions(root.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec,
+    fs::permissions(root.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     std::size_t opened = 1;
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
