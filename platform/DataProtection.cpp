@@ -71,8 +71,7 @@ std::optional<Key> LoadOrCreateKey(const std::u16string& owner)
     if (ReadKey(path, key))
         return key;
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    ::chmod(path.parent_path().c_str(), 0700);
+    zq::CreateMachineFolders(path.parent_path(), ec);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return std::nullopt;
     const fs::path temp = path.string() + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());

@@ -451,9 +451,12 @@ int OpenDescriptor(const OpenRequest& req, bool create, bool isDirectory)
         mode |= O_RDONLY;
     if (create)
         mode |= O_CREAT | O_EXCL;
-    int fd = ::open(req.host.c_str(), mode, 0666);
+    // What the machine's programs create below its root is its owner's alone.
+    std::string rest;
+    const mode_t access = create && zq::PathBelowRoot(req.host, rest) ? zq::kMachineFileMode : 0666;
+    int fd = ::open(req.host.c_str(), mode, access);
     if (fd < 0 && errno == EACCES && req.rights.write && !req.rights.read && !isDirectory)
-        fd = ::open(req.host.c_str(), (mode & ~O_RDWR) | O_WRONLY, 0666);
+        fd = ::open(req.host.c_str(), (mode & ~O_RDWR) | O_WRONLY, access);
     return fd;
 }
 
@@ -532,8 +535,8 @@ bool RecordPendingOperation(LPCWSTR existing, LPCWSTR newName)
     line += '\n';
     fs::path file = PendingOperationsFile();
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    zq::CreateMachineFolders(file.parent_path(), ec);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, zq::kMachineFileMode);
     if (fd < 0)
         return false;
     // One write per line with O_APPEND keeps lines of concurrent writers whole.
@@ -550,6 +553,7 @@ DWORD CopyContents(const fs::path& from, const fs::path& to)
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec)
         return ErrorFromErrno(ec.value());
+    zq::KeepToOwnerBelowRoot(to);
     DWORD stored = 0;
     if (ReadStoredAttributes(from, stored))
         WriteStoredAttributes(to, stored | FILE_ATTRIBUTE_ARCHIVE);
@@ -1095,7 +1099,8 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
         return FailWith(ERROR_INVALID_SECURITY_DESCR, FALSE);
     // An owner-only list is kept by the host's own rights as well, from the
     // moment the folder exists.
-    const mode_t mode = zq::GrantsOwnerOnly(descriptor) ? 0700 : 0777;
+    std::string rest;
+    const mode_t mode = zq::GrantsOwnerOnly(descriptor) || zq::PathBelowRoot(host, rest) ? 0700 : 0777;
     if (::mkdir(host.c_str(), mode) != 0) {
         DWORD err = errno == ENOENT   ? ERROR_PATH_NOT_FOUND
                     : errno == EEXIST ? ERROR_ALREADY_EXISTS
@@ -1162,7 +1167,7 @@ DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
     try {
         std::u16string path = zq::UserTempPath(zq::CurrentUserName()) + u"\\";
         std::error_code ec;
-        fs::create_directories(zq::MapWindowsPath(std::u16string_view(path)), ec);
+        zq::CreateMachineFolders(zq::MapWindowsPath(std::u16string_view(path)), ec);
         if (ec)
             return FailWith(ErrorFromErrno(ec.value()), DWORD{0});
         return CopyOut(path, buffer, bufferLength);

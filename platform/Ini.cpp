@@ -348,8 +348,8 @@ public:
     {
         fs::path lockFile = zq::MachineStatePath("locks") / "profile-files.lock";
         std::error_code ec;
-        fs::create_directories(lockFile.parent_path(), ec);
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        zq::CreateMachineFolders(lockFile.parent_path(), ec);
+        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, zq::kMachineFileMode);
         if (fd_ >= 0)
             ::flock(fd_, LOCK_EX);
     }
@@ -379,6 +379,7 @@ bool ReplaceFile(const fs::path& host, const std::string& bytes)
         if (!out.flush())
             return false;
     }
+    zq::KeepToOwnerBelowRoot(temp);
     std::error_code ec;
     fs::rename(temp, host, ec);
     if (ec) {

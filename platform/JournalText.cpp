@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 
 namespace zq {
@@ -41,7 +42,7 @@ std::u16string UnescapeJournalField(std::string_view field)
 bool AppendJournalLine(const std::filesystem::path& file, std::string line)
 {
     line += '\n';
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, zq::kMachineFileMode);
     if (fd < 0)
         return false;
     ssize_t written = 0;

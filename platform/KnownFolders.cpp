@@ -65,8 +65,7 @@ std::optional<std::u16string> FolderPath(const FolderRow& row, HANDLE token)
         path = zq::UserProfilePath(*user) + path;
     }
     std::error_code ec;
-    std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(path)), ec);
-    if (ec)
+    if (!zq::CreateMachineFolders(zq::MapWindowsPath(std::u16string_view(path)), ec))
         return std::nullopt;
     return path;
 }

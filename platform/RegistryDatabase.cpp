@@ -1,13 +1,15 @@
 #include "platform/RegistryDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -19,7 +21,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kOpenRetryMs = 5;
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // The log file is cut back to this size once a checkpoint has emptied it.
 constexpr int kWalSizeLimitBytes = 4 * 1024 * 1024;
 constexpr char kDatabaseFile[] = "registry.db";
@@ -61,17 +63,26 @@ CREATE TABLE IF NOT EXISTS jobs(
   printed INTEGER NOT NULL DEFAULT 0,
   status_text TEXT NOT NULL DEFAULT '',
   notify TEXT NOT NULL DEFAULT '',
-  devmode BLOB);
+  devmode BLOB,
+  writer_pid INTEGER,
+  writer_started INTEGER);
 CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(1, 0, 'hkey_local_machine', 'HKEY_LOCAL_MACHINE');
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(2, 0, 'hkey_users', 'HKEY_USERS');
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )sql";
 
-// Steps from each earlier schema version to the current one.
+// Steps from each earlier schema version to the next one.
 constexpr const char* kUpgradeFrom1 = R"sql(
 ALTER TABLE jobs ADD COLUMN devmode BLOB;
 PRAGMA user_version = 2;
+)sql";
+// The process writing a job (its id and its start, so that a reused id is
+// not taken for it): a job whose writer has gone is removed.
+constexpr const char* kUpgradeFrom2 = R"sql(
+ALTER TABLE jobs ADD COLUMN writer_pid INTEGER;
+ALTER TABLE jobs ADD COLUMN writer_started INTEGER;
+PRAGMA user_version = 3;
 )sql";
 
 int ReadSchemaVersion(sqlite3* db, int& version)
@@ -91,6 +102,16 @@ int ReadSchemaVersion(sqlite3* db, int& version)
     return rc;
 }
 
+// Whether the file system of a folder has (nearly) no room left: a failure to
+// read or write there is then for want of room.
+bool NoRoomAt(const std::filesystem::path& folder)
+{
+    constexpr unsigned long long kNearlyFullBytes = 64 * 1024;
+    struct statvfs fs {};
+    return ::statvfs(folder.c_str(), &fs) == 0 &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kNearlyFullBytes;
+}
+
 // Runs inside the caller's write transaction; the version is read again there
 // because another process may have brought the schema up to date meanwhile.
 int BringSchemaUpToDate(sqlite3* db)
@@ -99,7 +120,13 @@ int BringSchemaUpToDate(sqlite3* db)
     int rc = ReadSchemaVersion(db, version);
     if (rc != SQLITE_OK || version >= kSchemaVersion)
         return rc;
-    return sqlite3_exec(db, version == 1 ? kUpgradeFrom1 : kSchema, nullptr, nullptr, nullptr);
+    if (version == 0)
+        return sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (version == 1)
+        rc = sqlite3_exec(db, kUpgradeFrom1, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kUpgradeFrom2, nullptr, nullptr, nullptr);
+    return rc;
 }
 
 } // namespace
@@ -243,6 +270,10 @@ Session::Session(Database& db, bool write) : db_(db), lock_(db.mutex_), write_(w
     status_ = db_.EnsureOpen();
     if (status_ != ERROR_SUCCESS)
         return;
+    if (write_ && db_.readOnly_) {
+        status_ = ERROR_DISK_FULL;
+        return;
+    }
     db_.failure_ = ERROR_SUCCESS;
     int rc = db_.RunCached(write_ ? "BEGIN IMMEDIATE" : "BEGIN");
     if (rc != SQLITE_DONE) {
@@ -268,7 +299,11 @@ Session::~Session()
     db_.writeTransaction_ = false;
 }
 
-DWORD Session::Status() const { return status_ != ERROR_SUCCESS ? status_ : db_.failure_; }
+DWORD Session::Status() const
+{
+    const DWORD status = status_ != ERROR_SUCCESS ? status_ : db_.failure_;
+    return status == ERROR_REGISTRY_IO_FAILED ? db_.Explained(status) : status;
+}
 
 Statement Session::Prepare(const char* sql)
 {
@@ -324,7 +359,19 @@ void Database::Close()
         sqlite3_close(db_);
     }
     db_ = nullptr;
+    readOnly_ = false;
     path_.clear();
+}
+
+DWORD Database::Explained(DWORD code) const
+{
+    if (code != ERROR_REGISTRY_IO_FAILED)
+        return code;
+    std::filesystem::path root;
+    std::string error;
+    if (!TrySystemRoot(root, error))
+        return code;
+    return NoRoomAt(root / ".machine") ? ERROR_DISK_FULL : code;
 }
 
 void Database::CloseAtExit()
@@ -358,6 +405,16 @@ DWORD Database::EnsureOpen()
     // Nor is a database that went away replaced by an empty machine.
     if (laidOut && !std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
         return ERROR_CANTOPEN;
+    // SQLite gives its log and shared-memory files the database file's mode:
+    // a new database is made owner-only first, so none of them is readable
+    // by other users.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kMachineFileMode);
+        if (fd >= 0) {
+            ::fchmod(fd, kMachineFileMode);
+            ::close(fd);
+        }
+    }
     // Processes that open a new database together race to switch it to WAL and
     // lay out its tables; the loser sees SQLITE_BUSY there, which the busy
     // timeout does not cover, and tries again.
@@ -367,10 +424,22 @@ DWORD Database::EnsureOpen()
         std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
         rc = OpenFile(file);
     }
+    // A full disk leaves no room for the log's shared index, which even a
+    // reader needs: the machine is still read, from the database file alone,
+    // when the log holds nothing that is not in it.
+    if (rc == ERROR_REGISTRY_IO_FAILED && NoRoomAt(machine)) {
+        rc = OpenReadOnly(file);
+        if (rc != ERROR_SUCCESS)
+            return ERROR_DISK_FULL;
+    }
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!std::filesystem::exists(machine / kCreatedMarker, ec))
-        std::ofstream(machine / kCreatedMarker).flush();
+    if (!std::filesystem::exists(machine / kCreatedMarker, ec)) {
+        const int fd = ::open((machine / kCreatedMarker).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                              kMachineFileMode);
+        if (fd >= 0)
+            ::close(fd);
+    }
     path_ = root;
     ++generation_;
     openedBy_ = static_cast<int>(::getpid());
@@ -412,6 +481,36 @@ DWORD Database::OpenFile(const std::string& file)
         return ToWin32(rc);
     }
     db_ = db;
+    return ERROR_SUCCESS;
+}
+
+DWORD Database::OpenReadOnly(const std::string& file)
+{
+    std::error_code ec;
+    const std::uintmax_t logBytes = std::filesystem::file_size(file + "-wal", ec);
+    if (!ec && logBytes > 0)
+        return ERROR_DISK_FULL;
+    std::string uri = "file:";
+    for (const char c : file) {
+        // The few characters a file URI's path may not hold as they are.
+        if (c == '%' || c == '?' || c == '#')
+            uri += c == '%' ? "%25" : c == '?' ? "%3f" : "%23";
+        else
+            uri += c;
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK)
+        rc = ReadSchemaVersion(db, version);
+    if (rc != SQLITE_OK || version < kSchemaVersion) {
+        sqlite3_close(db);
+        return rc != SQLITE_OK ? ToWin32(rc) : ERROR_DISK_FULL;
+    }
+    sqlite3_extended_result_codes(db, 0);
+    db_ = db;
+    readOnly_ = true;
     return ERROR_SUCCESS;
 }
 

@@ -122,6 +122,11 @@ private:
     // Opens (or re-opens for a new root) the connection; a Win32 code.
     DWORD EnsureOpen();
     DWORD OpenFile(const std::string& file);
+    // Opens the database file alone, for reading (when the disk is full).
+    DWORD OpenReadOnly(const std::string& file);
+    // A failure in words the user can act on: a read or write that failed on
+    // a full disk is the full disk.
+    DWORD Explained(DWORD code) const;
     // Copies the log into the database file (as far as no reader holds it
     // back) and closes the connection.
     void Close();
@@ -136,8 +141,9 @@ private:
     std::uint64_t generation_ = 0;
     int depth_ = 0;
     bool writeTransaction_ = false;
-    DWORD failure_ = 0; // the first failed statement of the current session
-    int openedBy_ = 0;  // the process that opened the connection (not a forked child)
+    bool readOnly_ = false; // opened by OpenReadOnly: every write is refused
+    DWORD failure_ = 0;     // the first failed statement of the current session
+    int openedBy_ = 0;      // the process that opened the connection (not a forked child)
     std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };
 

@@ -714,13 +714,14 @@ DWORD SaveDacl(const fs::path& target, const StoredDacl& stored)
         return NO_ERROR;
     const fs::path file = StoreFileFor(target);
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    zq::CreateMachineFolders(file.parent_path(), ec);
     const fs::path temp = file.string() + ".tmp." + std::to_string(GetCurrentProcessId()) + "." +
                           std::to_string(GetCurrentThreadId());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return ERROR_ACCESS_DENIED;
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, ec);
         out.write(reinterpret_cast<const char*>(&stored.control), 2);
         out.put(stored.present ? 1 : 0);
         out.write(reinterpret_cast<const char*>(stored.acl.data()), static_cast<std::streamsize>(stored.acl.size()));

@@ -200,9 +200,10 @@ std::shared_ptr<MutexObject> OpenNamed(const std::string& stem, bool create, boo
             return alive;
         }
     std::error_code ec;
-    fs::create_directories(LocksFolder(), ec);
+    zq::CreateMachineFolders(LocksFolder(), ec);
     fs::path base = LocksFolder() / stem;
-    int presenceFd = ::open((base.string() + ".present").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    int presenceFd = ::open((base.string() + ".present").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0),
+                            zq::kMachineFileMode);
     if (presenceFd < 0)
         return FailWith(create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND, std::shared_ptr<MutexObject>());
     existed = OthersHoldPresence(presenceFd);
@@ -211,7 +212,7 @@ std::shared_ptr<MutexObject> OpenNamed(const std::string& stem, bool create, boo
         return FailWith(ERROR_FILE_NOT_FOUND, std::shared_ptr<MutexObject>());
     }
     ::flock(presenceFd, LOCK_SH);
-    int lockFd = ::open((base.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int lockFd = ::open((base.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, zq::kMachineFileMode);
     if (lockFd < 0) {
         ::close(presenceFd);
         return FailWith(ERROR_ACCESS_DENIED, std::shared_ptr<MutexObject>());

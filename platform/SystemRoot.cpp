@@ -1,5 +1,8 @@
 #include "platform/SystemRoot.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -98,19 +101,76 @@ fs::path ConfiguredSystemRoot()
     return state / "zq-machine";
 }
 
+bool CreateMachineFolders(const fs::path& folder, std::error_code& ec)
+{
+    ec.clear();
+    if (folder.empty())
+        return false;
+    std::error_code look;
+    if (fs::is_directory(folder, look))
+        return true;
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !CreateMachineFolders(parent, ec))
+        return false;
+    if (::mkdir(folder.c_str(), kMachineFolderMode) == 0) {
+        // The umask may have taken the owner's rights too.
+        ::chmod(folder.c_str(), kMachineFolderMode);
+        return true;
+    }
+    const int error = errno;
+    if (error == EEXIST && fs::is_directory(folder, look))
+        return true;
+    ec = std::error_code(error == EEXIST ? ENOTDIR : error, std::generic_category());
+    return false;
+}
+
+void KeepToOwnerBelowRoot(const fs::path& hostPath)
+{
+    std::string rest;
+    if (!PathBelowRoot(hostPath, rest))
+        return;
+    struct stat st {};
+    if (::lstat(hostPath.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return;
+    const mode_t wanted = S_ISDIR(st.st_mode) ? kMachineFolderMode : (st.st_mode & 0700);
+    if ((st.st_mode & 07777) != wanted)
+        ::chmod(hostPath.c_str(), wanted);
+}
+
+std::size_t NarrowSystemRoot(const fs::path& root)
+{
+    std::size_t narrowed = 0;
+    auto narrow = [&](const fs::path& p) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || (st.st_mode & 077) == 0)
+            return;
+        if (::chmod(p.c_str(), st.st_mode & 07700) == 0)
+            ++narrowed;
+    };
+    narrow(root);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        narrow(it->path());
+    return narrowed;
+}
+
 bool InitSystemRoot(const fs::path& root, std::string& error)
 {
     std::error_code ec;
-    fs::create_directories(root, ec);
+    CreateMachineFolders(root, ec);
     if (!fs::is_directory(root, ec)) {
         error = "cannot create the system root " + root.string();
         return false;
     }
-    fs::create_directories(root / ".machine", ec);
+    // A folder given empty becomes the machine: its owner's alone.
+    if (!fs::exists(root / ".machine", ec))
+        ::chmod(root.c_str(), kMachineFolderMode);
+    CreateMachineFolders(root / ".machine", ec);
     for (const char16_t* folder : kSkeleton) {
         std::u16string_view w(folder);
         fs::path p = MapUnder(root / "c", WideToUtf8(w.substr(3)));
-        fs::create_directories(p, ec);
+        CreateMachineFolders(p, ec);
         if (ec) {
             error = "cannot lay out the system root " + root.string() + ": " + ec.message();
             return false;

@@ -32,8 +32,28 @@ std::filesystem::path SystemRoot();
 bool TrySystemRoot(std::filesystem::path& root, std::string& error);
 
 // Creates the root (and its parents) and lays out the machine's folders.
-// Returns false with a message when that is not possible.
+// Returns false with a message when that is not possible. The root and what
+// is laid out in it are its owner's alone (folders 0700), whatever the umask.
 bool InitSystemRoot(const std::filesystem::path& root, std::string& error);
+
+// The modes of what the machine keeps under its root: another user of the
+// host reads none of it (the registry holds the users' settings, the spool
+// their documents), whatever the umask of the process that wrote it.
+inline constexpr unsigned kMachineFolderMode = 0700;
+inline constexpr unsigned kMachineFileMode = 0600;
+
+// Takes every right of the group and of others from the root and from what
+// it holds (links are left alone, nothing is followed): the number of entries
+// that had any. For a root made before its files were kept owner-only.
+std::size_t NarrowSystemRoot(const std::filesystem::path& root);
+
+// Creates a folder and its missing parents, each one it creates owner-only:
+// false with the reason when the folder is not there afterwards.
+bool CreateMachineFolders(const std::filesystem::path& folder, std::error_code& ec);
+
+// Makes a file or folder the platform wrote below the root owner-only; a
+// host path outside the root keeps the mode it was given.
+void KeepToOwnerBelowRoot(const std::filesystem::path& hostPath);
 
 // Maps a Windows path into the root:
 //   "C:\X\Y"          -> <root>/c/X/Y   (each component matched case-insensitively

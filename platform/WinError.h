@@ -160,6 +160,7 @@ constexpr HRESULT ZqHr(DWORD v) { return static_cast<HRESULT>(v); }
 // PrintTicket provider results.
 #define S_PT_CONFLICT_RESOLVED ZqHr(0x00040002)
 #define E_VERSION_NOT_SUPPORTED ZqHr(0x80040001)
+#define E_PRINTTICKET_FORMAT ZqHr(0x80040003)
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }

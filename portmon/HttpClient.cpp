@@ -4,6 +4,9 @@
 #include <cpprest/json.h>
 #include <cpprest/rawptrstream.h>
 #include <cpprest/uri.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +14,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/SystemRoot.h"
@@ -97,14 +102,121 @@ void TrustMachineRoots(boost::asio::ssl::context& context)
     }
 }
 
+// What the check of the server's certificate found, for the words of a
+// handshake that failed: the client's library reports only that it failed.
+// Written on the client's own thread during the handshake, read on the thread
+// that waits for the exchange.
+struct CertificateCheck {
+    std::string host;
+    std::mutex mutex;
+    std::string failure;
+};
+
+// The check of the exchange under way on this thread.
+thread_local std::shared_ptr<CertificateCheck> t_certificateCheck;
+
+// The slot of a TLS context that keeps its check alive as long as the context.
+int CheckSlot()
+{
+    static const int slot = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr,
+                                                     [](void*, void* data, CRYPTO_EX_DATA*, int, long, void*) {
+                                                         delete static_cast<std::shared_ptr<CertificateCheck>*>(data);
+                                                     });
+    return slot;
+}
+
+// The failed check in words.
+std::string CertificateFailure(int error, const std::string& host)
+{
+    switch (error) {
+    case X509_V_ERR_CERT_HAS_EXPIRED: return "the certificate has expired";
+    case X509_V_ERR_CERT_NOT_YET_VALID: return "the certificate is not valid yet";
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return std::string("the certificate is not trusted: ") + X509_verify_cert_error_string(error) +
+               " (no root this machine trusts vouches for it)";
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: return "the certificate's name does not match " + host;
+    default: return X509_verify_cert_error_string(error);
+    }
+}
+
+// The first failure the chain check met, seen through the library's own
+// check of each certificate (which the chain check calls on this thread).
+struct ChainWatch {
+    X509_STORE_CTX_verify_cb library = nullptr;
+    int firstError = X509_V_OK;
+};
+thread_local ChainWatch* t_chainWatch = nullptr;
+
+int WatchCertificate(int preverified, X509_STORE_CTX* store)
+{
+    ChainWatch* watch = t_chainWatch;
+    if (watch && !preverified && watch->firstError == X509_V_OK)
+        watch->firstError = X509_STORE_CTX_get_error(store);
+    return watch && watch->library ? watch->library(preverified, store) : preverified;
+}
+
+// The chain check the handshake runs, as OpenSSL would run it, with what it
+// found kept in words; the name the library checks in its own step.
+int CheckCertificateChain(X509_STORE_CTX* store, void* arg)
+{
+    auto* check = static_cast<CertificateCheck*>(arg);
+    ChainWatch watch;
+    watch.library = X509_STORE_CTX_get_verify_cb(store);
+    X509_STORE_CTX_set_verify_cb(store, WatchCertificate);
+    t_chainWatch = &watch;
+    const int verified = X509_verify_cert(store);
+    t_chainWatch = nullptr;
+    const int error = watch.firstError != X509_V_OK ? watch.firstError : X509_STORE_CTX_get_error(store);
+    std::string failure;
+    if (verified <= 0 && error != X509_V_OK && error != X509_V_ERR_UNSPECIFIED) {
+        failure = CertificateFailure(error, check->host);
+    } else if (verified <= 0) {
+        // The chain held; only the library's check of the name refuses it.
+        failure = CertificateFailure(X509_V_ERR_HOSTNAME_MISMATCH, check->host);
+    }
+    if (!failure.empty()) {
+        std::lock_guard lock(check->mutex);
+        check->failure = failure;
+    }
+    return verified;
+}
+
 web::http::client::http_client_config CreateClientConfig(const web::uri& target)
 {
     web::http::client::http_client_config config;
     config.set_proxy(ProxyFor(target));
     config.set_timeout(zq::portmon::RequestTimeout());
     config.set_validate_certificates(true);
-    config.set_ssl_context_callback(TrustMachineRoots);
+    auto check = std::make_shared<CertificateCheck>();
+    check->host = target.host();
+    t_certificateCheck = check;
+    config.set_ssl_context_callback([check](boost::asio::ssl::context& context) {
+        TrustMachineRoots(context);
+        SSL_CTX* native = context.native_handle();
+        auto* kept = new std::shared_ptr<CertificateCheck>(check);
+        if (SSL_CTX_set_ex_data(native, CheckSlot(), kept) != 1) {
+            delete kept;
+            return;
+        }
+        SSL_CTX_set_cert_verify_callback(native, CheckCertificateChain, check.get());
+    });
     return config;
+}
+
+// What the certificate check of this thread's last exchange found; empty
+// when it found nothing wrong.
+std::string CertificateCheckFailure()
+{
+    if (!t_certificateCheck)
+        return {};
+    std::lock_guard lock(t_certificateCheck->mutex);
+    return t_certificateCheck->failure;
 }
 
 // Query values travel percent-encoded; values of unreserved characters only
@@ -182,6 +294,8 @@ std::string ExceptionCause(const std::string& requestName, const web::http::http
     if (code == std::errc::timed_out)
         return "the server at " + t_requestUrl + " did not answer " + requestName + " within " +
                std::to_string(zq::portmon::RequestTimeout().count() / 1000) + " s";
+    if (const std::string failure = CertificateCheckFailure(); !failure.empty())
+        return "the certificate of the server at " + t_requestUrl + " failed its check: " + failure;
     // The client reports a refused connection as an unreachable host.
     if (IsConnectFailure(error))
         return "the server at " + t_requestUrl +
@@ -529,7 +643,9 @@ void CHttpClient::LogException(std::u16string requestName, const web::http::http
     // connection and a broken one; the system's word for the cause tells them
     // apart. A refused connection the client reports as an unreachable host.
     std::string text = error.what();
-    if (IsConnectFailure(error) && error.error_code() == std::errc::host_unreachable)
+    if (const std::string failure = CertificateCheckFailure(); !failure.empty())
+        text += " (" + failure + ")";
+    else if (IsConnectFailure(error) && error.error_code() == std::errc::host_unreachable)
         text += " (connection refused, or no route to host)";
     else if (error.error_code())
         text += " (" + error.error_code().message() + ")";

@@ -96,6 +96,7 @@ void WriteLog(DWORD level, const std::u16string& text)
         return;
     std::lock_guard lock(g_logFileMutex);
     std::ofstream out(folderPath / fileName, std::ios::app | std::ios::binary);
+    zq::KeepToOwnerBelowRoot(folderPath / fileName);
     out << line;
 }
 

@@ -17,6 +17,9 @@
 # the status monitor's stand-ins with a record naming its program, and the
 # status the sample printer answers.
 set -euo pipefail
+# What is installed into the machine is its owner's alone, as the machine's
+# own files are.
+umask 077
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 zqspool="$build/tools/zqspool/zqspool"

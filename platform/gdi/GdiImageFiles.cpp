@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/SystemRoot.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace zq {
@@ -154,6 +155,7 @@ bool SavePng(const PixelBuffer& image, const std::filesystem::path& path, std::s
     if (!EncodePng(image, bytes, error))
         return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    zq::KeepToOwnerBelowRoot(path);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         SetError(error, "cannot write " + path.string());

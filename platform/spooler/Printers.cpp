@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/DataProtection.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/RegistryDatabase.h"
@@ -15,6 +16,40 @@
 #include "platform/spooler/SpoolerInternal.h"
 
 namespace zq::spooler {
+
+std::vector<BYTE> SealSettings(const std::vector<BYTE>& devMode, bool machine)
+{
+    if (devMode.empty())
+        return {};
+    std::vector<BYTE> clear = devMode;
+    DATA_BLOB in{static_cast<DWORD>(clear.size()), clear.data()};
+    DATA_BLOB out{0, nullptr};
+    const DWORD flags = CRYPTPROTECT_UI_FORBIDDEN | (machine ? CRYPTPROTECT_LOCAL_MACHINE : 0);
+    const BOOL sealed = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, flags, &out);
+    std::fill(clear.begin(), clear.end(), BYTE{0});
+    if (!sealed || !out.pbData)
+        return {};
+    std::vector<BYTE> blob(out.pbData, out.pbData + out.cbData);
+    LocalFree(out.pbData);
+    return blob;
+}
+
+std::vector<BYTE> OpenSettings(const std::vector<BYTE>& stored, bool machine)
+{
+    static constexpr BYTE kSealMagic[4] = {'Z', 'Q', 'D', 'P'};
+    if (stored.size() < sizeof kSealMagic || !std::equal(std::begin(kSealMagic), std::end(kSealMagic), stored.begin()))
+        return stored;
+    std::vector<BYTE> copy = stored;
+    DATA_BLOB in{static_cast<DWORD>(copy.size()), copy.data()};
+    DATA_BLOB out{0, nullptr};
+    const DWORD flags = CRYPTPROTECT_UI_FORBIDDEN | (machine ? CRYPTPROTECT_LOCAL_MACHINE : 0);
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, flags, &out) || !out.pbData)
+        return {};
+    std::vector<BYTE> devMode(out.pbData, out.pbData + out.cbData);
+    std::fill(out.pbData, out.pbData + out.cbData, BYTE{0});
+    LocalFree(out.pbData);
+    return devMode;
+}
 
 PrinterHandle::~PrinterHandle()
 {
@@ -290,7 +325,7 @@ std::vector<BYTE> PerUserDevMode(const std::u16string& printer)
     Key key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kDevModePerUserKey, 0, KEY_READ, &key.h) != ERROR_SUCCESS)
         return {};
-    return ReadBinary(key.h, printer.c_str());
+    return OpenSettings(ReadBinary(key.h, printer.c_str()), false);
 }
 
 // The DEVMODE a printer record of the level carries: level 9 the user's
@@ -319,7 +354,10 @@ LSTATUS StorePerUserDevMode(const std::u16string& printer, const std::vector<BYT
         LSTATUS rc = RegDeleteValueW(key.h, printer.c_str());
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
     }
-    return WriteBinary(key.h, printer.c_str(), devMode);
+    const std::vector<BYTE> sealed = SealSettings(devMode, false);
+    if (sealed.empty())
+        return GetLastError() ? static_cast<LSTATUS>(GetLastError()) : ERROR_NOT_ENOUGH_MEMORY;
+    return WriteBinary(key.h, printer.c_str(), sealed);
 }
 
 // The subkeys of a machine key; a missing key has none.
@@ -704,7 +742,7 @@ bool ServerData(LPCWSTR valueName, std::vector<BYTE>& bytes)
         if (!valueName || !zq::WideEqualsNoCase(valueName, v.name))
             continue;
         std::error_code ec;
-        std::filesystem::create_directories(zq::MapWindowsPath(std::u16string_view(v.text)), ec);
+        zq::CreateMachineFolders(zq::MapWindowsPath(std::u16string_view(v.text)), ec);
         std::u16string text(v.text);
         const BYTE* begin = reinterpret_cast<const BYTE*>(text.c_str());
         bytes.assign(begin, begin + (text.size() + 1) * sizeof(WCHAR));
@@ -888,6 +926,7 @@ BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, PRINTER_DEFAULTSW* defau
         if (parsed.kind == HandleKind::Printer) {
             if (DWORD rc = LookupPrinter(parsed.object, handle->name); rc != ERROR_SUCCESS)
                 return Fail(rc);
+            RemoveJobsOfEndedWriters(handle->name);
         }
         if (parsed.kind == HandleKind::Xcv) {
             std::u16string monitor = parsed.target == zq::XcvTarget::Monitor ? parsed.object

@@ -111,10 +111,23 @@ DWORD FindRemovableDriver(LPCWSTR environment, const std::u16string& driver, std
 // Removes the driver's record unless a printer uses it by now: a Win32 code.
 DWORD RemoveDriver(const std::u16string& driver);
 
+// Settings records as the spooler keeps them on disk: sealed by the data
+// protection (the user's own key for the user's preferences, the machine's
+// for the settings of queued jobs), since a DEVMODE may carry a job's
+// password. Callers get and give the record itself, as before. A record kept
+// before it was sealed reads as it stands; one that will not open (another
+// user's, or damaged) reads as none.
+std::vector<BYTE> SealSettings(const std::vector<BYTE>& devMode, bool machine);
+std::vector<BYTE> OpenSettings(const std::vector<BYTE>& stored, bool machine);
+
 // Jobs of a printer (for cJobs): a Win32 code, the number in `count`. And the
 // removal of all of them (printer deletion, purge).
 DWORD CountJobs(const std::u16string& printer, DWORD& count);
 void DeleteAllJobs(const std::u16string& printer);
+// Removes, with its spool file, each job of the printer still spooling whose
+// writer no longer runs (killed or crashed: nobody will finish it), and says
+// so on standard error, one line a job.
+void RemoveJobsOfEndedWriters(const std::u16string& printer);
 // Ends a job left open on a handle that is being closed.
 void AbandonOpenJob(PrinterHandle& handle);
 

@@ -2,14 +2,21 @@
 // and the job's bytes in an owner-only spool file.
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/Clock.h"
 #include "platform/Identity.h"
@@ -43,6 +50,44 @@ constexpr const char* kJobColumns =
 
 std::string Folded(const std::u16string& printer) { return zq::WideToUtf8(zq::WideLower(printer)); }
 
+// When a running process started, in clock ticks after boot; 0 when no
+// process of that id runs (an ended one that its parent has not reaped yet
+// included). With the id it names one process: an id the kernel hands out
+// again belongs to a process that started later.
+std::int64_t ProcessStartTicks(std::int64_t pid)
+{
+    if (pid <= 0)
+        return 0;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold anything, spaces and
+    // parentheses too; the fields after its last ')' are plain.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    fields >> state;
+    if (state.empty() || state == "Z" || state == "X" || state == "x")
+        return 0;
+    // The start time is the 22nd field; the state was the 3rd.
+    std::string field;
+    for (int i = 4; i <= 22 && fields >> field; ++i) {
+    }
+    char* end = nullptr;
+    const long long ticks = std::strtoll(field.c_str(), &end, 10);
+    return end && *end == '\0' && ticks >= 0 ? ticks + 1 : 0;
+}
+
+// Whether the process that began writing a job still runs.
+bool WriterRuns(std::int64_t pid, std::int64_t started)
+{
+    if (started != 0)
+        return ProcessStartTicks(pid) == started;
+    // Written where the start could not be read: the id alone has to do.
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 struct JobRow {
     zq::SpoolJob job;
     std::u16string statusText;
@@ -68,8 +113,23 @@ JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer
     r.job.pagesPrinted = static_cast<DWORD>(row.Int(11));
     r.statusText = zq::Utf8ToWide(row.Text(12));
     r.notify = zq::Utf8ToWide(row.Text(13));
-    r.devMode = row.Blob(14);
+    r.devMode = OpenSettings(row.Blob(14), true);
     return r;
+}
+
+// A job still being written has its size recorded at its pages' ends only:
+// its spool file says how much it holds now.
+void TakeSpoolFileSize(const std::u16string& printer, JobRow& row)
+{
+    if ((row.job.status & JOB_STATUS_SPOOLING) == 0)
+        return;
+    try {
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(zq::SpoolFilePath(printer, row.job.id), ec);
+        if (!ec && bytes > row.job.size)
+            row.job.size = static_cast<DWORD>(std::min<std::uintmax_t>(bytes, 0xFFFFFFFFu));
+    } catch (const std::exception&) {
+    }
 }
 
 DWORD LoadJobs(const std::u16string& printer, std::vector<JobRow>& rows)
@@ -82,6 +142,8 @@ DWORD LoadJobs(const std::u16string& printer, std::vector<JobRow>& rows)
     stmt.Bind(1, Folded(printer));
     while (stmt.Step())
         rows.push_back(ReadJobRow(stmt, printer));
+    for (auto& row : rows)
+        TakeSpoolFileSize(printer, row);
     return stmt.Error();
 }
 
@@ -130,6 +192,32 @@ DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
     std::error_code ec;
     std::filesystem::remove(zq::SpoolFilePath(printer, jobId), ec);
     return existed ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+struct WrittenJob {
+    DWORD id = 0;
+    std::int64_t pid = 0;
+    std::int64_t started = 0;
+};
+
+// Removes a job still spooling that was begun by the writer given: false when
+// it is gone or has moved on meanwhile.
+bool RemoveAbandonedJob(const std::u16string& printer, const WrittenJob& job)
+{
+    {
+        Session s(Database::Instance(), true);
+        if (s.Status() != ERROR_SUCCESS)
+            return false;
+        auto stmt = s.Prepare("DELETE FROM jobs WHERE printer = ?1 AND id = ?2 AND writer_pid = ?3 AND "
+                              "writer_started = ?4 AND (status & ?5) != 0");
+        stmt.Bind(1, Folded(printer)).Bind(2, job.id).Bind(3, job.pid).Bind(4, job.started);
+        stmt.Bind(5, JOB_STATUS_SPOOLING);
+        if (!stmt.Run() || s.Changes() == 0 || s.Commit() != ERROR_SUCCESS)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(zq::SpoolFilePath(printer, job.id), ec);
+    return true;
 }
 
 DWORD UpdateJob(const std::u16string& printer, DWORD jobId, const zq::SpoolJob& job, const std::u16string& statusText,
@@ -357,6 +445,30 @@ DWORD CountJobs(const std::u16string& printer, DWORD& count)
     return ERROR_SUCCESS;
 }
 
+void RemoveJobsOfEndedWriters(const std::u16string& printer)
+{
+    std::vector<WrittenJob> spooling;
+    {
+        Session s(Database::Instance(), false);
+        if (s.Status() != ERROR_SUCCESS)
+            return;
+        auto stmt = s.Prepare("SELECT id, writer_pid, writer_started FROM jobs WHERE printer = ?1 AND "
+                              "(status & ?2) != 0 AND writer_pid IS NOT NULL ORDER BY id");
+        stmt.Bind(1, Folded(printer)).Bind(2, JOB_STATUS_SPOOLING);
+        while (stmt.Step())
+            spooling.push_back({static_cast<DWORD>(stmt.Int(0)), stmt.Int(1), stmt.Int(2)});
+    }
+    for (const auto& job : spooling) {
+        if (WriterRuns(job.pid, job.started) || !RemoveAbandonedJob(printer, job))
+            continue;
+        std::fprintf(stderr,
+                     "%s: warning: removed job %u of %s with its spool file: the program writing it (process %lld) "
+                     "ended before the job was complete\n",
+                     program_invocation_short_name, static_cast<unsigned>(job.id), zq::WideToUtf8(printer).c_str(),
+                     static_cast<long long>(job.pid));
+    }
+}
+
 void DeleteAllJobs(const std::u16string& printer)
 {
     std::vector<JobRow> rows;
@@ -391,12 +503,15 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         auto* doc = reinterpret_cast<DOC_INFO_1W*>(docInfo);
         std::filesystem::path folder = zq::SpoolFilePath(h->name, 0).parent_path();
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        zq::CreateMachineFolders(folder, ec);
         ::chmod(folder.parent_path().c_str(), kSpoolFolderMode);
         ::chmod(folder.c_str(), kSpoolFolderMode);
 
         // Read before the write transaction: it looks up registry values.
-        const std::vector<BYTE> devMode = JobDevMode(*h);
+        const std::vector<BYTE> settings = JobDevMode(*h);
+        const std::vector<BYTE> devMode = SealSettings(settings, true);
+        if (devMode.empty() && !settings.empty())
+            return zq::platform::FailWith<DWORD>(GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY, 0);
         auto job = std::make_unique<OpenJob>();
         {
             Session s(Database::Instance(), true);
@@ -404,7 +519,8 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
                 return zq::platform::FailWith<DWORD>(s.Status(), 0);
             auto stmt = s.Prepare(
                 "INSERT INTO jobs(printer, document, user, machine, datatype, output, status, size, pages, priority, "
-                "submitted, notify, devmode) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?3, ?10)");
+                "submitted, notify, devmode, writer_pid, writer_started) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?3, ?10, ?11, ?12)");
             std::u16string user = zq::CurrentUserName();
             stmt.Bind(1, Folded(h->name)).Bind(2, zq::WideToUtf8(doc->pDocName ? doc->pDocName : u""));
             stmt.Bind(3, zq::WideToUtf8(user)).Bind(4, zq::WideToUtf8(u"\\\\" + zq::ComputerName()));
@@ -415,6 +531,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
                 stmt.BindNull(10);
             else
                 stmt.BindBlob(10, devMode.data(), devMode.size());
+            stmt.Bind(11, static_cast<std::int64_t>(::getpid())).Bind(12, ProcessStartTicks(::getpid()));
             if (!stmt.Run())
                 return zq::platform::FailWith<DWORD>(stmt.Error(), 0);
             job->id = static_cast<DWORD>(s.LastInsertId());
@@ -458,7 +575,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
         if (rc != ERROR_SUCCESS)
             return Fail(rc);
         if (!WriteAll(h.job->fd, static_cast<const BYTE*>(data), size))
-            return Fail(ERROR_WRITE_FAULT);
+            return Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
         h.job->size += size;
         if (written)
             *written = size;
@@ -479,9 +596,10 @@ BOOL EndPagePrinter(HANDLE printer)
 BOOL EndDocPrinter(HANDLE printer)
 {
     return WithOpenJob(printer, [](PrinterHandle& h) -> BOOL {
-        bool synced = ::fsync(h.job->fd) == 0;
+        const bool synced = ::fsync(h.job->fd) == 0;
+        const bool full = !synced && (errno == ENOSPC || errno == EDQUOT);
         CloseJobFile(*h.job);
-        DWORD rc = synced ? SaveProgress(h, JOB_STATUS_SPOOLING) : ERROR_WRITE_FAULT;
+        DWORD rc = synced ? SaveProgress(h, JOB_STATUS_SPOOLING) : full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
         if (rc != ERROR_SUCCESS) {
             AbandonOpenJob(h);
             return Fail(rc);
@@ -623,6 +741,7 @@ DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs)
     std::u16string stored;
     if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
         return rc;
+    spooler::RemoveJobsOfEndedWriters(stored);
     std::vector<JobRow> rows;
     DWORD rc = LoadJobs(stored, rows);
     for (auto& row : rows)

@@ -371,6 +371,7 @@ bool XmlDocument::save(std::u16string_view path)
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
+        KeepToOwnerBelowRoot(temp);
         std::string text = xmlUtf8();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();

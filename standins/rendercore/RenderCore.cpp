@@ -391,8 +391,11 @@ bool RenderCore::PrintPages(const DocumentSetup& setup, const std::vector<PageCo
         return false;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         if ((stop && stop()) || !RunPage(ctx, pages[page])) {
+            // The caller is told why the page failed, not how the clean-up went.
+            const DWORD cause = GetLastError();
             if (auto abortDoc = EntryOf<EndDocFn>(ctx, kSlotAbortDoc))
                 abortDoc(ctx);
+            SetLastError(cause);
             return false;
         }
         if (progress)

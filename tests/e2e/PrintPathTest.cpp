@@ -550,6 +550,51 @@ TEST_F(PrintPathTest, HangupQuitAndABrokenPipeWhileRenderingEndTheJob)
     }
 }
 
+// A print killed outright has no chance to end its job: the next command
+// that opens the queue finds the job's writer gone and removes the job with
+// its spool file, saying so. While the job is written, `jobs` shows the bytes
+// its spool file holds.
+TEST_F(PrintPathTest, AJobOfAKilledPrintIsRemovedByTheNextCommand)
+{
+    std::string pages;
+    for (int page = 0; page < 60; ++page)
+        pages += "page " + std::to_string(page) + "\f";
+    const std::string text = WriteFile("long.txt", pages);
+    ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto spooled = [&] {
+        std::vector<SpoolJob> jobs;
+        return ListSpoolJobs(Utf8ToWide(kPrinter), jobs) == ERROR_SUCCESS && jobs.size() == 1 &&
+               (jobs[0].status & JOB_STATUS_SPOOLING) != 0 && jobs[0].size > 0;
+    };
+    while (!spooled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(spooled()) << printing.ErrorText();
+    const auto listed = Spool({"jobs", kPrinter});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out.find("1\tstatus=spooling\tsize="), 0u) << listed.out;
+    EXPECT_EQ(listed.out.find("\tsize=0\t"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.err, "");
+
+    printing.Signal(SIGKILL);
+    const auto ended = printing.Wait();
+    EXPECT_EQ(ended.signal, SIGKILL);
+    const auto after = Spool({"jobs", kPrinter});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, std::string("no jobs on ") + kPrinter + "\n");
+    EXPECT_EQ(after.err.rfind(std::string("zqspool: warning: removed job 1 of ") + kPrinter +
+                                  " with its spool file: the program writing it (process ",
+                              0),
+              0u)
+        << after.err;
+    EXPECT_EQ(std::count(after.err.begin(), after.err.end(), '\n'), 1) << after.err;
+    EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
+    // Said once: the next command finds nothing to remove.
+    const auto again = Spool({"jobs", kPrinter});
+    EXPECT_EQ(again.err, "");
+    EXPECT_TRUE(server_->RequestNames().empty());
+}
+
 // A job of more pages than zqspool prints at once is refused whole, before
 // anything is spooled: from a single small file of form feeds as from the
 // sum of several files, the file that passes the limit named.

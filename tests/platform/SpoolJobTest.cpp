@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -269,6 +271,73 @@ TEST_F(SpoolJobTest, EnumJobsSlicesTheQueue)
     }
 }
 
+// A job left spooling by a writer that no longer runs is removed with its
+// spool file by the next open of its printer; a job whose writer runs stays.
+// The writer is its process id and that process's start: an id the kernel
+// gave again to another process does not keep a dead writer's job.
+TEST_F(SpoolJobTest, JobsOfWritersThatEndedAreRemovedWhenTheQueueIsOpened)
+{
+    const DWORD live = StartJob(printer.h, u"live");
+    ASSERT_NE(live, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer.h, const_cast<char*>("live bytes"), 10, &written));
+
+    Printer second;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &second.h, nullptr));
+    const DWORD reused = StartJob(second.h, u"pid reused");
+    ASSERT_NE(reused, 0u);
+    ASSERT_TRUE(WritePrinter(second.h, const_cast<char*>("reused"), 6, &written));
+    Printer third;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &third.h, nullptr));
+    const DWORD ended = StartJob(third.h, u"writer ended");
+    ASSERT_NE(ended, 0u);
+    ASSERT_TRUE(WritePrinter(third.h, const_cast<char*>("ended"), 5, &written));
+
+    // A process that ran and ended, reaped: its id names nobody now.
+    const pid_t endedPid = zq::test::SpawnProgram({"/bin/true"});
+    ASSERT_GT(endedPid, 0);
+    ASSERT_EQ(::waitpid(endedPid, nullptr, 0), endedPid);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root.path() / ".machine" / "registry.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 30000);
+    const std::string change = "UPDATE jobs SET writer_started = writer_started + 1 WHERE id = " +
+                               std::to_string(reused) + "; UPDATE jobs SET writer_pid = " + std::to_string(endedPid) +
+                               " WHERE id = " + std::to_string(ended) + ";";
+    ASSERT_EQ(sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    for (DWORD id : {live, reused, ended})
+        ASSERT_TRUE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, id)));
+
+    testing::internal::CaptureStderr();
+    Printer reopened;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &reopened.h, nullptr));
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<zq::SpoolJob> jobs;
+    ASSERT_EQ(zq::ListSpoolJobs(kSpoolJobPrinter, jobs), ERROR_SUCCESS);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, live);
+    // The size of what the live writer has written so far, though it ended
+    // no page yet.
+    EXPECT_EQ(jobs[0].size, 10u);
+    EXPECT_TRUE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, live)));
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, reused)));
+    EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(kSpoolJobPrinter, ended)));
+    EXPECT_NE(said.find("warning: removed job " + std::to_string(reused) + " of Spool Printer with its spool file"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("warning: removed job " + std::to_string(ended) +
+                        " of Spool Printer with its spool file: "
+                        "the program writing it (process " +
+                        std::to_string(endedPid) + ") ended before the job was complete\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    // The writers of the removed jobs learn that they were cancelled.
+    EXPECT_FALSE(WritePrinter(third.h, const_cast<char*>("more"), 4, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+}
+
 TEST_F(SpoolJobTest, AnotherProcessSeesTheJob)
 {
     DWORD id = StartJob(printer.h, u"Shared doc");
@@ -338,6 +407,48 @@ TEST_F(SpoolJobTest, JobCarriesTheSettingsItWasStartedWith)
     EXPECT_EQ(runJob(withSettings.h), 7);
     // The settings belong to the handle, not to the printer.
     EXPECT_EQ(runJob(printer.h), 5);
+}
+
+// A DEVMODE may carry a job's password: the user's own settings and those of
+// a queued job are kept sealed on disk, and read back whole.
+TEST_F(SpoolJobTest, SettingsAreSealedOnDiskAndReadBackWhole)
+{
+    std::vector<BYTE> userDefault = DevModeWithCopies(6);
+    const std::string secret = "SECRET-PASSWORD!";
+    std::copy(secret.begin(), secret.end(), userDefault.end() - 16);
+    PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(userDefault.data())};
+    ASSERT_TRUE(SetPrinterW(printer.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+    const DWORD id = StartJob(printer.h, u"sealed");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+
+    std::vector<BYTE> two = GetJob(printer.h, id, 2);
+    const auto* info = reinterpret_cast<JOB_INFO_2W*>(two.data());
+    ASSERT_NE(info->pDevMode, nullptr);
+    const BYTE* record = reinterpret_cast<const BYTE*>(info->pDevMode);
+    EXPECT_EQ(std::vector<BYTE>(record, record + userDefault.size()), userDefault);
+    DWORD needed = 0;
+    GetPrinterW(printer.h, 9, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(printer.h, 9, buffer.data(), needed, &needed)) << GetLastError();
+    const auto* own = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data());
+    ASSERT_NE(own->pDevMode, nullptr);
+    EXPECT_EQ(own->pDevMode->dmCopies, 6);
+
+    // The database, its log included, holds the record only sealed.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueExW(key, kSpoolJobPrinter, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    std::vector<BYTE> stored(size);
+    ASSERT_EQ(RegQueryValueExW(key, kSpoolJobPrinter, nullptr, nullptr, stored.data(), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(std::string(stored.begin(), stored.begin() + 4), "ZQDP");
+    EXPECT_EQ(std::search(stored.begin(), stored.end(), secret.begin(), secret.end()), stored.end());
+    for (const char* file : {"registry.db", "registry.db-wal"}) {
+        const std::string bytes = zq::test::ReadFileBytes(root.path() / ".machine" / file);
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << file;
+    }
 }
 
 // A machine whose spool table predates job settings is brought up to date on

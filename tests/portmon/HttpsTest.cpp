@@ -16,19 +16,35 @@ struct TestCertificates {
     std::filesystem::path serverCert = dir.path() / "server.pem";
     std::filesystem::path serverKey = dir.path() / "server.key";
 
-    TestCertificates()
+    // The server's certificate names `name` (an IP address or a DNS name);
+    // with `expired` it was valid for a day in 2020 only.
+    explicit TestCertificates(const std::string& name = "IP:127.0.0.1", bool expired = false)
     {
         const auto d = dir.path();
         Run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
              (d / "ca.key").string(), "-out", caCert.string(), "-days", "2", "-subj", "/CN=Portmon Test CA", "-addext",
              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
         Run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-             serverKey.string(), "-out", (d / "server.csr").string(), "-subj", "/CN=127.0.0.1"});
-        WriteFileBytes(d / "ext.cnf", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                      "extendedKeyUsage=serverAuth\n");
-        Run({"x509", "-req", "-in", (d / "server.csr").string(), "-CA", caCert.string(), "-CAkey",
-             (d / "ca.key").string(), "-CAcreateserial", "-out", serverCert.string(), "-days", "2", "-extfile",
-             (d / "ext.cnf").string()});
+             serverKey.string(), "-out", (d / "server.csr").string(), "-subj",
+             "/CN=" + name.substr(name.find(':') + 1)});
+        WriteFileBytes(d / "ext.cnf", "subjectAltName=" + name +
+                                          "\nbasicConstraints=CA:FALSE\n"
+                                          "extendedKeyUsage=serverAuth\n");
+        if (!expired) {
+            Run({"x509", "-req", "-in", (d / "server.csr").string(), "-CA", caCert.string(), "-CAkey",
+                 (d / "ca.key").string(), "-CAcreateserial", "-out", serverCert.string(), "-days", "2", "-extfile",
+                 (d / "ext.cnf").string()});
+            return;
+        }
+        // Only the CA command takes the dates of a certificate.
+        WriteFileBytes(d / "ca.cnf", "[ca]\ndefault_ca = test\n[test]\ndatabase = " + (d / "index.txt").string() +
+                                         "\nnew_certs_dir = " + d.string() + "\nserial = " + (d / "serial").string() +
+                                         "\ndefault_md = sha256\npolicy = any\n[any]\ncommonName = supplied\n");
+        WriteFileBytes(d / "index.txt", "");
+        WriteFileBytes(d / "serial", "01\n");
+        Run({"ca", "-batch", "-config", (d / "ca.cnf").string(), "-cert", caCert.string(), "-keyfile",
+             (d / "ca.key").string(), "-in", (d / "server.csr").string(), "-out", serverCert.string(), "-startdate",
+             "20200101000000Z", "-enddate", "20200102000000Z", "-extfile", (d / "ext.cnf").string()});
     }
 
     static void Run(std::vector<std::string> args)
@@ -54,6 +70,43 @@ TEST_F(HttpsTest, UntrustedCertificateFailsBeforeAnyRequest)
     EXPECT_FALSE(monitor.RunJob(stream));
     EXPECT_TRUE(server.RequestNames().empty());
     EXPECT_NE(monitor.LogText().find("Login() incomplete."), std::string::npos);
+}
+
+// A certificate that fails its check is named with the check it failed, in
+// the monitor's words for the job, never as a bare handshake error code.
+TEST(HttpsCertificateTest, AFailedCheckIsNamed)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        bool expired;
+        bool trusted;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"a root nobody trusts", "IP:127.0.0.1", false, false, "the certificate is not trusted: "},
+        {"another name", "DNS:elsewhere.example", false, true, "the certificate's name does not match 127.0.0.1"},
+        {"expired", "IP:127.0.0.1", true, true, "the certificate has expired"},
+    };
+    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCertificates certificates(c.name, c.expired);
+        ServerProcess server{{}, true, certificates.serverCert, certificates.serverKey};
+        MonitorHarness monitor{server.serverUrl()};
+        if (c.trusted) {
+            const auto roots = MapWindowsPath(std::u16string_view(portmon::kTrustedRootsFolder));
+            std::filesystem::create_directories(roots);
+            std::filesystem::copy_file(certificates.caCert, roots / "portmon-test-ca.pem");
+        }
+        EXPECT_FALSE(monitor.RunJob(RecordStream().OnePageJob(FakePng(2000)).bytes()));
+        EXPECT_TRUE(server.RequestNames().empty());
+        const std::string log = monitor.LogText();
+        EXPECT_NE(log.find("Job failed: the certificate of the server at " + server.baseUri()), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(" failed its check: " + c.words), std::string::npos) << log;
+        EXPECT_EQ(log.find("Unknown error"), std::string::npos) << log;
+    }
 }
 
 TEST_F(HttpsTest, CertificateFromTheMachinesTrustedRootsWorks)

@@ -294,6 +294,33 @@ TEST_P(ZqspoolTicketTest, ValidationReplacesEveryOptionThePrinterCannotDo)
     }
 }
 
+// A ticket whose DEVMODE snapshot is no base64 text is malformed: it is
+// refused with one line, not read as a ticket without its snapshot, by
+// validation and conversion alike; nothing is written.
+TEST_P(ZqspoolTicketTest, ASnapshotThatIsNotBase64IsRefused)
+{
+    const std::string ticket =
+        "<?xml version=\"1.0\"?>\n<psf:PrintTicket "
+        "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+        "xmlns:ns0000=\"http://schemas.orvix.example/printschema/business/v100\" version=\"1\">"
+        "<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>not base64 at all!</psf:Value>"
+        "</psf:ParameterInit></psf:PrintTicket>\n";
+    WriteFileBytes(Out("bad.xml"), ticket);
+    const char* const kWords =
+        " failed: the PrintTicket is malformed: its DEVMODE snapshot (PageDevmodeSnapshot) is not base64 "
+        "(0x80040003)\n";
+    const ProcessResult validated = Zqspool({"ticket", "validate", Printer(), Out("bad.xml"), "--out", Out("v.xml")});
+    EXPECT_EQ(validated.exitCode, 1);
+    EXPECT_EQ(validated.err, "zqspool: ticket validate: ValidatePrintTicket" + std::string(kWords));
+    ASSERT_EQ(Zqspool({"devmode", "default", Printer(), "--out", Out("default.bin")}).exitCode, 0);
+    const ProcessResult converted = Zqspool(
+        {"ticket", "to-devmode", Printer(), Out("bad.xml"), "--devmode", Out("default.bin"), "--out", Out("d.dev")});
+    EXPECT_EQ(converted.exitCode, 1);
+    EXPECT_EQ(converted.err, "zqspool: ticket to-devmode: ConvertPrintTicketToDevMode" + std::string(kWords));
+    EXPECT_FALSE(std::filesystem::exists(Out("v.xml")));
+    EXPECT_FALSE(std::filesystem::exists(Out("d.dev")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketTest, ::testing::Values(DriverLine::Ink, DriverLine::Page));
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketSelectTest,
                          ::testing::Values(DriverLine::Ink, DriverLine::Page, DriverLine::UnivLIJ));

@@ -8,6 +8,8 @@
 // The job starts from the user's printing preferences for the printer, as an
 // application's document does, and the rendering core takes the page
 // settings from the job's DEVMODE.
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
+#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Monitor.h"
@@ -319,6 +322,21 @@ std::string DocumentName(const std::vector<std::string>& files)
     return name;
 }
 
+// Whether the file system of the machine's spool has (nearly) no room left:
+// a rendering that failed there failed for want of it.
+bool SpoolFull()
+{
+    constexpr unsigned long long kNearlyFullBytes = 64 * 1024;
+    struct statvfs fs {};
+    try {
+        if (::statvfs(zq::MachineStatePath("spool").c_str(), &fs) != 0)
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kNearlyFullBytes;
+}
+
 // Renders the pages into a new spool job of the printer; the job id, or 0
 // after the job was abandoned (or interrupted).
 DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u16string& document,
@@ -349,10 +367,15 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
         },
         [&interruption] { return interruption.Requested(); });
     if (!rendered) {
+        // Looked at before the job's file is removed, which makes room again.
+        const DWORD cause = GetLastError();
+        const bool full = cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL || SpoolFull();
         events.AbortedDoc();
         AbortPrinter(printer);
         interruption.Release();
         error = "the PNG job output module failed to render the job";
+        if (full)
+            error += ": the disk is full (no room is left for the job's data)";
         return 0;
     }
     events.EndingDoc();

@@ -26,6 +26,7 @@ constexpr char16_t kProbeValue[] = u"zqspool init probe";
 std::string WriteProbe(const std::filesystem::path& root)
 {
     const std::filesystem::path probe = root / ".machine" / ("init-probe." + std::to_string(::getpid()));
+    std::error_code ec;
     errno = 0;
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
@@ -36,7 +37,6 @@ std::string WriteProbe(const std::filesystem::path& root)
             return error ? std::strerror(error) : "cannot create a file there";
         }
     }
-    std::error_code ec;
     std::filesystem::remove(probe, ec);
     return ec ? ec.message() : std::string();
 }
@@ -96,6 +96,11 @@ int RunInit(const zq::spool::Args& args)
     // command refuses such a root as well.
     if (const std::string problem = ForeignFolderProblem(root); !problem.empty())
         return zq::spool::Fail("init", problem);
+    // A machine made while its files took the umask's modes is closed to
+    // other users now: it holds their settings and documents.
+    // Said once the root is ready: a failure stays the one line of its cause.
+    std::error_code ec;
+    const std::size_t narrowed = std::filesystem::exists(root / ".machine", ec) ? zq::NarrowSystemRoot(root) : 0;
     if (!zq::InitSystemRoot(root, error))
         return zq::spool::Fail("init", error + WhyNoFolder(root));
     if (const std::string reason = WriteProbe(root); !reason.empty())
@@ -103,6 +108,11 @@ int RunInit(const zq::spool::Args& args)
     if (const DWORD status = RegistryProbe(); status != ERROR_SUCCESS)
         return zq::spool::Fail("init", "the registry of the system root " + root.string() +
                                            " cannot be used: " + ErrorText(status));
+    if (narrowed > 0)
+        std::fprintf(stderr,
+                     "zqspool: init: warning: %zu files and folders of the system root %s were open to other users; "
+                     "they are now its owner's alone\n",
+                     narrowed, root.c_str());
     std::printf("system root ready: %s\n", root.c_str());
     return 0;
 }

@@ -62,6 +62,7 @@ constexpr HresultRow kHresultTexts[] = {
     {E_POINTER, "a missing pointer"},
     {E_NOINTERFACE, "the interface is not offered"},
     {E_VERSION_NOT_SUPPORTED, "the PrintTicket version is not supported"},
+    {E_PRINTTICKET_FORMAT, "the PrintTicket is malformed: its DEVMODE snapshot (PageDevmodeSnapshot) is not base64"},
     {CLASS_E_CLASSNOTAVAILABLE, "the module serves no PrintTicket provider"},
     {CLASS_E_NOAGGREGATION, "aggregation is not supported"},
     {E_UNEXPECTED, "an unexpected failure"},

@@ -414,6 +414,19 @@ bool WriteInPlace(const std::string& file, const void* data, std::size_t size, s
 
 } // namespace
 
+namespace {
+mode_t g_userFileMask = 022;
+} // namespace
+
+mode_t TakeUserFileMask()
+{
+    g_userFileMask = ::umask(077);
+    ::umask(g_userFileMask | 077);
+    return g_userFileMask;
+}
+
+mode_t UserFileMask() { return g_userFileMask; }
+
 bool WriteOutputFile(const std::string& file, const void* data, std::size_t size, std::string& reason)
 {
     if (file.empty()) {
@@ -444,9 +457,7 @@ bool WriteOutputFile(const std::string& file, const void* data, std::size_t size
     if (::lstat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
         mode = target.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~UserFileMask();
     }
     bool written = WriteAll(fd, data, size) && ::fchmod(fd, mode) == 0;
     int code = errno;

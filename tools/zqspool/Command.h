@@ -17,6 +17,8 @@
 // subcommand inside a catch-all, so nothing escapes as a crash or stack trace.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -110,6 +112,13 @@ inline constexpr std::size_t kMaxDevModeFileBytes = 128 * 1024;
 // part and all the dmSize plus dmDriverExtra bytes it declares, so that no
 // reader of the record goes past its end; false with one reason naming the file.
 bool ReadDevModeFile(const std::string& file, std::vector<BYTE>& record, std::string& error);
+
+// The umask zqspool was started with. zqspool itself runs with the group's
+// and others' rights masked, so that what it and the modules it loads write
+// into the machine is its owner's alone; the outputs a user names take the
+// user's own mask.
+mode_t TakeUserFileMask();
+mode_t UserFileMask();
 
 // Writes an output file a user names (every --out and --keep-spool): a new
 // name or a regular file is replaced whole through a temporary created

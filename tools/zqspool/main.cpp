@@ -109,6 +109,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    zq::spool::TakeUserFileMask();
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
