@@ -219,6 +219,8 @@ HRESULT CModelInfoBinHandler::ParseImage(ImageSource& source)
     }
     // A damaged image (a cut, a zeroed block) is refused before any of it is
     // used; a cache must carry the checksum.
+    if (!HeaderTailIsSound(header))
+        return S_FALSE;
     if (header.checksumMark == F::kChecksumMark ? Checksum(header, tables) != header.checksum
                                                 : (loadOptions_ & ModelLoadFlags::CacheImage) != 0)
         return S_FALSE;
@@ -353,6 +355,20 @@ HRESULT CModelInfoBinHandler::ConvertToXml(CModelInfoXmlHandler* xml) const
         return hr;
     return xml->BuildFromBinary(tables_->nodes.data(), header_.nodeCount, tables_->attrs.data(), header_.attrCount,
                                 tables_->strings.data(), header_.stringCount, tables_->data.data(), header_.dataSize);
+}
+
+// The checksum covers the header up to itself; the bytes behind it are held
+// to what every writer puts there. With the mark, the reserved bytes are zero;
+// an image from before the checksum has zeros in all twelve. So a changed bit
+// anywhere in the header is caught: a mark that is neither is damage, not an
+// old image.
+bool CModelInfoBinHandler::HeaderTailIsSound(const SModelImageHeader& header)
+{
+    const bool reservedZero =
+        std::all_of(std::begin(header.reserved), std::end(header.reserved), [](uint8_t b) { return b == 0; });
+    if (header.checksumMark == F::kChecksumMark)
+        return reservedZero;
+    return reservedZero && header.checksumMark == 0 && header.checksum == 0;
 }
 
 uint32_t CModelInfoBinHandler::Checksum(const SModelImageHeader& header, const ModelImageTables& tables)
