@@ -19,6 +19,7 @@
 #include "settings/CoreFunction.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/CoreProhibitInfo.h"
+#include "settings/DocumentLimits.h"
 #include "settings/ModelImageTables.h"
 
 using zq::xml::XmlNode;
@@ -798,6 +799,8 @@ HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)
     if (probe == INVALID_HANDLE_VALUE)
         return S_FALSE;
     CloseHandle(probe);
+    if (!FileWithinLimit(path, kMaxCfgXDocumentBytes))
+        return E_FAIL;
     entries_.clear();
     return Load(path);
 }
