@@ -125,7 +125,8 @@ inline std::string ServerUrlProblem(std::u16string_view url)
             return "the URL names no server (the brackets are empty)";
         for (char16_t c : host) {
             if (!detail::IsHexDigit(c) && c != u':' && c != u'.')
-                return "the IPv6 address [" + detail::Narrow(host) + "] holds a character that is no hex digit, ':' or '.'";
+                return "the IPv6 address [" + detail::Narrow(host) +
+                       "] holds a character that is no hex digit, ':' or '.'";
         }
         const std::u16string_view after = authority.substr(close + 1);
         if (!after.empty()) {
@@ -138,7 +139,8 @@ inline std::string ServerUrlProblem(std::u16string_view url)
         const std::size_t colon = authority.find(u':');
         if (colon != std::u16string_view::npos) {
             if (authority.find(u':', colon + 1) != std::u16string_view::npos)
-                return "the server " + detail::Narrow(authority) + " holds more than one ':' (an IPv6 address is written in brackets)";
+                return "the server " + detail::Narrow(authority) +
+                       " holds more than one ':' (an IPv6 address is written in brackets)";
             host = authority.substr(0, colon);
             hasPort = true;
             port = authority.substr(colon + 1);

@@ -364,8 +364,8 @@ HRESULT CModelInfoBinHandler::ConvertToXml(CModelInfoXmlHandler* xml) const
 // old image.
 bool CModelInfoBinHandler::HeaderTailIsSound(const SModelImageHeader& header)
 {
-    const bool reservedZero =
-        std::all_of(std::begin(header.reserved), std::end(header.reserved), [](uint8_t b) { return b == 0; });
+    const bool reservedZero = std::all_of(std::begin(header.reserved), std::end(header.reserved),
+                                          [](uint8_t b) { return b == 0; });
     if (header.checksumMark == F::kChecksumMark)
         return reservedZero;
     return reservedZero && header.checksumMark == 0 && header.checksum == 0;

@@ -79,8 +79,8 @@ int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, F
             // again now, so that this very command finds its dialogs.
             DeleteFileW(imagePath);
             rebuild_ = true;
-            if (!xmlOpen && (!paths->GetPath(fallbackXmlId, xmlPath, kPathCapacity, nullptr) ||
-                             !OpenNonEmpty(xml, xmlPath, false)))
+            if (!xmlOpen &&
+                (!paths->GetPath(fallbackXmlId, xmlPath, kPathCapacity, nullptr) || !OpenNonEmpty(xml, xmlPath, false)))
                 return 0;
             xml.Close();
         }

@@ -124,11 +124,16 @@ TEST_F(PortCommandsTest, AddPortRefusesBadNamesAndDuplicates)
 TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)
 {
     HANDLE xcv = OpenXcv(u"");
-    const std::u16string refused[] = {u"../../../tmp/evil", u"a/b", u"a\\b", u"a,b", u".", u"..", u"tab\there",
+    const std::u16string refused[] = {u"../../../tmp/evil",
+                                      u"a/b",
+                                      u"a\\b",
+                                      u"a,b",
+                                      u".",
+                                      u"..",
+                                      u"tab\there",
                                       std::u16string(u"lone") + char16_t(0xD800)};
     for (const std::u16string& name : refused) {
-        EXPECT_EQ(NameCommand(xcv, u"AddPort", name), static_cast<DWORD>(ERROR_INVALID_NAME))
-            << zq::WideToUtf8(name);
+        EXPECT_EQ(NameCommand(xcv, u"AddPort", name), static_cast<DWORD>(ERROR_INVALID_NAME)) << zq::WideToUtf8(name);
         EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + name)) << zq::WideToUtf8(name);
     }
     for (const std::u16string name : {u"...", u"Q-1 .x", u"Drucker \u00e4"})

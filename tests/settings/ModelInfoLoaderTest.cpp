@@ -379,7 +379,8 @@ TEST_F(LoaderFixture, DamagedCacheIsCompiledAgainByTheLoadThatFoundIt)
     };
     const Case cases[] = {
         {"cut inside its tables", [](std::string& b) { b.resize(b.size() / 2); }},
-        {"second half zeroed", [](std::string& b) { std::fill(b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2), b.end(), '\0'); }},
+        {"second half zeroed",
+         [](std::string& b) { std::fill(b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2), b.end(), '\0'); }},
         {"root pointing at itself",
          [](std::string& b) {
              b[64 + 6] = 0;

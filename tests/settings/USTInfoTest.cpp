@@ -139,9 +139,9 @@ TEST_F(StyleFixture, EmptyImageIsAbsentAndBadImageIsDeleted)
         EXPECT_EQ(healed.GetDialogInfo(&dialogs), 1) << xml;
         EXPECT_FALSE(dialogs.empty()) << xml;
         CUSTInfoBinHandler image;
-        EXPECT_EQ(image.LoadFile(zq::Utf8ToWide(paths.File("cache/style.bin").string()).c_str(),
-                                 ModelLoadFlags::CacheImage),
-                  S_OK)
+        EXPECT_EQ(
+            image.LoadFile(zq::Utf8ToWide(paths.File("cache/style.bin").string()).c_str(), ModelLoadFlags::CacheImage),
+            S_OK)
             << xml << ": the image is whole again";
     }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/FileApi.h"
-#include "platform/WideString.h"
 #include "platform/SystemRoot.h"
+#include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
 #include "tests/support/DriverInstallation.h"
@@ -171,7 +171,8 @@ TEST_F(ZqspoolCfgXTest, SaveAndConfigTakeFoldersOfTheMachine)
             << refused.err;
         EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
         EXPECT_TRUE(std::filesystem::is_empty(host.path() / "folder")) << option;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host.path()), std::filesystem::directory_iterator()), 1)
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(host.path()), std::filesystem::directory_iterator()), 1)
             << option;
     }
 }
@@ -222,8 +223,8 @@ TEST_F(ZqspoolCfgXTest, StoresRunAtOnceEachBumpTheVersionByOne)
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i) {
         runs.emplace_back([&results, i, this] {
-            results[static_cast<std::size_t>(i)] =
-                Zqspool({"cfgx", printer, "--config", "C:\\Config", "--default", "9=11", "--store"});
+            results[static_cast<std::size_t>(i)] = Zqspool(
+                {"cfgx", printer, "--config", "C:\\Config", "--default", "9=11", "--store"});
         });
     }
     for (auto& run : runs)

@@ -7,12 +7,12 @@
 #include <cpprest/json.h>
 
 #include <cstdio>
-#include <set>
-#include <utility>
-#include <system_error>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -109,7 +109,8 @@ protected:
         const std::string answer = output->bytes();
         const auto bodyAt = answer.find("\r\n\r\n");
         std::error_code ec;
-        auto body = web::json::value::parse(answer.substr(bodyAt == std::string::npos ? answer.size() : bodyAt + 4), ec);
+        auto body = web::json::value::parse(answer.substr(bodyAt == std::string::npos ? answer.size() : bodyAt + 4),
+                                            ec);
         return {std::atoi(answer.c_str() + 9), body};
     }
 
@@ -285,8 +286,8 @@ TEST_F(PrintServiceTest, ATokenIsRandomAndGoodOnlyForItsOwnJobs)
     };
     const Case cases[] = {
         {"upload", PrintServiceRequest("POST", "/QuillonWeb/upload" + other, "image/png", "\x89PNG stolen")},
-        {"update", PrintServiceRequest("POST", "/QuillonWeb/v1/UpdatePrint" + other, json,
-                                       R"({"Param":{"PrintSettings":{}}})")},
+        {"update",
+         PrintServiceRequest("POST", "/QuillonWeb/v1/UpdatePrint" + other, json, R"({"Param":{"PrintSettings":{}}})")},
         {"capability", PrintServiceRequest("GET", "/QuillonWeb/v1/GetPrintDataCapability" + other, json, "")},
         {"error log", PrintServiceRequest("POST", "/QuillonWeb/v1/SendErrorLog" + other, json, "{}")},
         {"end", PrintServiceRequest("POST", "/QuillonWeb/v1/EndPrint" + other, json, "")},
@@ -305,9 +306,9 @@ TEST_F(PrintServiceTest, ATokenIsRandomAndGoodOnlyForItsOwnJobs)
                                                 "\x89PNG own"))
                   .first,
               200);
-    EXPECT_EQ(Call(service, PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, ""))
-                  .first,
-              200);
+    EXPECT_EQ(
+        Call(service, PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, "")).first,
+        200);
     EXPECT_TRUE(std::filesystem::exists(store.path() / aliceJob / "ended"));
     // A second job has the next number of the job counter, not of the logins.
     ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));

@@ -146,8 +146,8 @@ struct RequestMethod {
 
 // The one method each request takes.
 constexpr RequestMethod kRequestMethods[] = {
-    {"Login", "POST"},       {"Logout", "POST"},   {"StartPrint", "POST"},   {"GetPrintDataCapability", "GET"},
-    {kUploadName, "POST"},   {"UpdatePrint", "POST"}, {"EndPrint", "POST"}, {"SendErrorLog", "POST"},
+    {"Login", "POST"},     {"Logout", "POST"},      {"StartPrint", "POST"}, {"GetPrintDataCapability", "GET"},
+    {kUploadName, "POST"}, {"UpdatePrint", "POST"}, {"EndPrint", "POST"},   {"SendErrorLog", "POST"},
 };
 
 // The method the request takes; null for a name the server does not know.

@@ -263,7 +263,10 @@ bool InstallUiLibrary(const std::u16string& monitorName, const std::filesystem::
     std::error_code ec;
     if (source)
         std::filesystem::is_regular_file(*source, ec);
-    if (const std::string problem = PathTooLong(uiLibrary ? *uiLibrary : source ? source->string() : "", ec);
+    if (const std::string problem = PathTooLong(uiLibrary ? *uiLibrary
+                                                : source  ? source->string()
+                                                          : "",
+                                                ec);
         !problem.empty()) {
         error = problem;
         return false;

@@ -159,8 +159,7 @@ int RunStampBitmap(const Args& args)
         return Fail(kStampBitmapWhat, "a bitmap of " + *options.Find("--size") + " pixels at " +
                                           std::to_string(bits == 0 ? kDeepestPixel : bits) + " bits a pixel takes " +
                                           std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB, more than the " +
-                                          std::to_string(kMaxStampBitmapBytes >> 20) +
-                                          " MiB a stamp bitmap may take");
+                                          std::to_string(kMaxStampBitmapBytes >> 20) + " MiB a stamp bitmap may take");
     std::vector<BYTE> devMode;
     if (std::string error; !zq::spool::ReadDevModeFile(*devModeFile, devMode, error))
         return Fail(kStampBitmapWhat, error);
