@@ -143,7 +143,7 @@ TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)
 TEST_F(PortCommandsTest, ConfigCommandOKRefusesAUrlNoJobCouldReach)
 {
     HANDLE xcv = OpenXcv(u"PORT1");
-    const std::u16string before = monitor.registry.GetString(u"Ports\\PORT1", u"URL1");
+    const auto before = monitor.registry.GetString(u"Ports\\PORT1", u"URL1");
     const std::u16string refused[] = {
         u"",
         u"ftp://h/QuillonWeb",

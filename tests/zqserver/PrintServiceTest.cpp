@@ -188,12 +188,6 @@ TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
     ServerOptions options = OptionsFor(store.path());
     options.pages = 2;
     PrintService limited(options);
-    const std::string json = "application/json";
-    auto send = [&limited](const std::string& bytes) {
-        HttpExchange exchange(limited);
-        const auto output = exchange.Take(bytes);
-        return output ? std::atoi(output->bytes().c_str() + 9) : 0;
-    };
     ASSERT_NO_FATAL_FAILURE(LoginAndStart(limited));
     const std::string page(1000, 'p');
     const std::string head = At("POST /QuillonWeb/upload?token={T}&jobid={J} HTTP/1.1\r\nContent-Type: "

@@ -261,17 +261,13 @@ bool InstallUiLibrary(const std::u16string& monitorName, const std::filesystem::
     else
         source = UiLibraryBeside(library, *name);
     std::error_code ec;
-    if (source)
-        std::filesystem::is_regular_file(*source, ec);
-    if (const std::string problem = PathTooLong(uiLibrary ? *uiLibrary
-                                                : source  ? source->string()
-                                                          : "",
-                                                ec);
-        !problem.empty()) {
+    const bool isFile = source && std::filesystem::is_regular_file(*source, ec);
+    const std::string given = uiLibrary ? *uiLibrary : source ? source->string() : std::string();
+    if (const std::string problem = PathTooLong(given, ec); !problem.empty()) {
         error = problem;
         return false;
     }
-    if (!source || !std::filesystem::is_regular_file(*source, ec)) {
+    if (!isFile) {
         error = uiLibrary ? "no UI library file " + *uiLibrary
                           : "the monitor's UI library " + Narrow(*name) + " is not beside " + library.string() +
                                 " (give it with --ui-library FILE)";
@@ -305,11 +301,10 @@ int RunAddMonitor(const Args& args)
     const std::u16string name = Wide(nameText);
     std::error_code ec;
     const auto library = std::filesystem::absolute(*options.Find("--library"), ec);
-    if (!ec)
-        std::filesystem::is_regular_file(library, ec);
+    const bool isFile = !ec && std::filesystem::is_regular_file(library, ec);
     if (const std::string problem = PathTooLong(*options.Find("--library"), ec); !problem.empty())
         return Fail("add-monitor", problem);
-    if (ec || !std::filesystem::is_regular_file(library, ec))
+    if (!isFile)
         return Fail("add-monitor", "no library file " + *options.Find("--library"));
     std::string error;
     if (!IsMonitorLibrary(library, error))
