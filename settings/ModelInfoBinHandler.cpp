@@ -358,17 +358,17 @@ HRESULT CModelInfoBinHandler::ConvertToXml(CModelInfoXmlHandler* xml) const
 }
 
 // The checksum covers the header up to itself; the bytes behind it are held
-// to what every writer puts there. With the mark, the reserved bytes are zero;
-// an image from before the checksum has zeros in all twelve. So a changed bit
-// anywhere in the header is caught: a mark that is neither is damage, not an
-// old image.
+// to what every writer puts there: the reserved bytes are zero, and the mark
+// is the checksum's or, in an image from before the checksum, zero. So a
+// changed bit anywhere in the header of an image with a checksum is caught: a
+// mark that is neither is damage, not an old image.
 bool CModelInfoBinHandler::HeaderTailIsSound(const SModelImageHeader& header)
 {
     const bool reservedZero = std::all_of(std::begin(header.reserved), std::end(header.reserved),
                                           [](uint8_t b) { return b == 0; });
     if (header.checksumMark == F::kChecksumMark)
         return reservedZero;
-    return reservedZero && header.checksumMark == 0 && header.checksum == 0;
+    return reservedZero && header.checksumMark == 0;
 }
 
 uint32_t CModelInfoBinHandler::Checksum(const SModelImageHeader& header, const ModelImageTables& tables)

@@ -265,7 +265,7 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         // As an image of a writer before the checksum: its structure alone
         // must keep every damage out.
         if (bytes.size() >= 64)
-            std::memset(bytes.data() + 56, 0, 4);
+            std::memset(bytes.data() + 52, 0, 8); // checksum and mark, zero before there was one
         CModelInfoBinHandler image;
         EXPECT_EQ(image.LoadFromBytes(bytes.data(), bytes.size(), 0), c.expected) << c.label;
         EXPECT_EQ(image.IsLoaded(), c.expected == S_OK) << c.label;

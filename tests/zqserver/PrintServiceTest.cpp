@@ -349,8 +349,11 @@ TEST_F(PrintServiceTest, AMethodThePathDoesNotTakeIsAnswered405WithAllow)
                                                 "application/json", ""))
                   .first,
               200);
-    // An unknown request is still not found.
-    EXPECT_EQ(Call(service, PrintServiceRequest("GET", "/QuillonWeb/v1/Nothing", "application/json", "")).first, 404);
+    // An unknown request is still not found, whatever its method.
+    EXPECT_EQ(Call(service,
+                   PrintServiceRequest("GET", At("/QuillonWeb/v1/Nothing?token={T}&jobid={J}"), "application/json", ""))
+                  .first,
+              404);
 }
 
 TEST_F(PrintServiceTest, DeeplyNestedJsonIsAnsweredNotFollowed)
