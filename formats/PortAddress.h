@@ -107,7 +107,16 @@ inline std::string ServerUrlProblem(std::u16string_view url)
     else
         return "the URL must begin with http:// or https://";
     const std::size_t slash = rest.find(u'/');
-    const std::u16string_view authority = rest.substr(0, slash);
+    std::u16string_view authority = rest.substr(0, slash);
+    // A user and password before the server ("user:password@server") are
+    // the client's to send; only their characters are checked.
+    if (const std::size_t at = authority.rfind(u'@'); at != std::u16string_view::npos) {
+        for (char16_t c : authority.substr(0, at)) {
+            if (c == u' ' || detail::IsControl(c))
+                return "the URL's user part cannot hold spaces or control characters";
+        }
+        authority = authority.substr(at + 1);
+    }
     const std::u16string_view path = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash);
     for (char16_t c : path) {
         if (c == u' ' || detail::IsControl(c))

@@ -406,37 +406,42 @@ TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
     monitor.EndDoc();
 }
 
-TEST_F(JobPipelineTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
+TEST_F(JobPipelineTest, AddPortTakesNoNameThatLeavesItsFolder)
 {
     const std::u16string name = u"../../evil";
+    // AddPort takes no such name now ...
     HANDLE xcv = nullptr;
     ASSERT_TRUE(monitor.table->pfnXcvOpenPort(monitor.monitor, u"", SERVER_ACCESS_ADMINISTER, &xcv));
     BYTE out[4] = {};
     DWORD needed = 0;
-    ASSERT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort",
+    EXPECT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort",
                                             reinterpret_cast<BYTE*>(const_cast<char16_t*>(name.c_str())),
                                             static_cast<DWORD>((name.size() + 1) * 2), out, sizeof(out), &needed),
-              0u);
+              static_cast<DWORD>(ERROR_INVALID_NAME));
     monitor.table->pfnXcvClosePort(xcv);
-    const std::u16string key = u"Ports\\" + name;
-    for (const auto& [value, text] :
-         std::vector<std::pair<std::u16string, std::u16string>>{{u"URL1", Utf8ToWide(server.serverUrl())},
-                                                                {u"DomainName", u"$Local"},
-                                                                {u"LoginMode", u"0"},
-                                                                {u"LoginID", u""}})
-        monitor.registry.SetString(key, value, text);
+    EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + name));
+}
+
+// A port an earlier installation stored under such a name still keeps its
+// cache file in the monitor's folder (one monitor in the process at a time).
+TEST(StoredPortNameTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
+{
+    const std::u16string name = u"../../evil";
+    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    ServerProcess server;
+    MonitorHarness stored(server.serverUrl(), {name});
     const std::string stream = RecordStream().StartJob().StartPage().Png(FakePng(3000)).bytes();
-    monitor.port = monitor.OpenPort(name.c_str());
-    ASSERT_NE(monitor.port, nullptr);
-    ASSERT_TRUE(monitor.StartDoc(name.c_str()));
+    stored.port = stored.OpenPort(name.c_str());
+    ASSERT_NE(stored.port, nullptr);
+    ASSERT_TRUE(stored.StartDoc(name.c_str()));
     DWORD written = 0;
-    ASSERT_TRUE(monitor.Write(stream.substr(0, 2064), &written));
-    ASSERT_TRUE(monitor.Write(stream.substr(2064, 24), &written));
-    ASSERT_TRUE(monitor.Write(stream.substr(2088, 1200), &written));
-    const auto files = CacheFiles(monitor.dataFolder);
+    ASSERT_TRUE(stored.Write(stream.substr(0, 2064), &written));
+    ASSERT_TRUE(stored.Write(stream.substr(2064, 24), &written));
+    ASSERT_TRUE(stored.Write(stream.substr(2088, 1200), &written));
+    const auto files = CacheFiles(stored.dataFolder);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind(".._.._evil_", 0), 0u);
-    EXPECT_TRUE(monitor.EndDoc());
+    EXPECT_TRUE(stored.EndDoc());
 }
 
 TEST_F(JobPipelineTest, EndDocPortDropsAHalfReceivedPage)

@@ -162,8 +162,9 @@ TEST_F(PortCommandsTest, ConfigCommandOKRefusesAUrlNoJobCouldReach)
         EXPECT_EQ(Configure(xcv, url, u"", u""), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << zq::WideToUtf8(url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), before) << zq::WideToUtf8(url);
     }
-    for (const std::u16string url : {u"http://h:1/QuillonWeb", u"https://print.example:65535/QuillonWeb",
-                                     u"https://[::1]:8443/QuillonWeb", u"http://[fe80::1]/QuillonWeb"}) {
+    for (const std::u16string url :
+         {u"http://h:1/QuillonWeb", u"https://print.example:65535/QuillonWeb", u"https://[::1]:8443/QuillonWeb",
+          u"http://[fe80::1]/QuillonWeb", u"http://alice:s3cret@127.0.0.1:8080/QuillonWeb"}) {
         EXPECT_EQ(Configure(xcv, url, u"", u""), 0u) << zq::WideToUtf8(url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), url);
     }
