@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+#include "platform/WinError.h"
 #include "platform/WinTypes.h"
+
+// The platform's error of a file larger than its reader takes.
+#ifndef ERROR_FILE_TOO_LARGE
+#define ERROR_FILE_TOO_LARGE 223L
+#endif
 
 namespace UICore {
 

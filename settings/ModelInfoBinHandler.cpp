@@ -31,6 +31,20 @@ namespace {
 
 namespace F = ModelImageFormat;
 
+// The checksum covers the header up to itself; the bytes behind it are held
+// to what every writer puts there: the reserved bytes are zero, and the mark
+// is the checksum's or, in an image from before the checksum, zero. So a
+// changed bit anywhere in the header of an image with a checksum is caught: a
+// mark that is neither is damage, not an old image.
+bool HeaderTailIsSound(const SModelImageHeader& header)
+{
+    const bool reservedZero = std::all_of(std::begin(header.reserved), std::end(header.reserved),
+                                          [](uint8_t b) { return b == 0; });
+    if (header.checksumMark == F::kChecksumMark)
+        return reservedZero;
+    return reservedZero && header.checksumMark == 0;
+}
+
 } // namespace
 
 namespace {
@@ -355,20 +369,6 @@ HRESULT CModelInfoBinHandler::ConvertToXml(CModelInfoXmlHandler* xml) const
         return hr;
     return xml->BuildFromBinary(tables_->nodes.data(), header_.nodeCount, tables_->attrs.data(), header_.attrCount,
                                 tables_->strings.data(), header_.stringCount, tables_->data.data(), header_.dataSize);
-}
-
-// The checksum covers the header up to itself; the bytes behind it are held
-// to what every writer puts there: the reserved bytes are zero, and the mark
-// is the checksum's or, in an image from before the checksum, zero. So a
-// changed bit anywhere in the header of an image with a checksum is caught: a
-// mark that is neither is damage, not an old image.
-bool CModelInfoBinHandler::HeaderTailIsSound(const SModelImageHeader& header)
-{
-    const bool reservedZero = std::all_of(std::begin(header.reserved), std::end(header.reserved),
-                                          [](uint8_t b) { return b == 0; });
-    if (header.checksumMark == F::kChecksumMark)
-        return reservedZero;
-    return reservedZero && header.checksumMark == 0;
 }
 
 uint32_t CModelInfoBinHandler::Checksum(const SModelImageHeader& header, const ModelImageTables& tables)

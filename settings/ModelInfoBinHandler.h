@@ -131,7 +131,6 @@ private:
     std::span<const std::pair<DWORD, WORD>> FunctionEntries(DWORD fid) const;
     // The checksum of the header and tables (SModelImageHeader::checksum).
     static uint32_t Checksum(const SModelImageHeader& header, const ModelImageTables& tables);
-    static bool HeaderTailIsSound(const SModelImageHeader& header);
     HRESULT ParseImage(const uint8_t* bytes, std::size_t size);
     HRESULT ParseImage(ImageSource& source);
     HRESULT FinishLoad(HRESULT parsed);
