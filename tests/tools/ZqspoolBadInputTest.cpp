@@ -129,9 +129,13 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"holds more than one ':' (an IPv6 address is written in brackets)"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://a b/QuillonWeb"},
          {"add-port: --url: the server name cannot hold spaces"}},
-        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://a\x01" "b/QuillonWeb"},
+        {{"add-port", "X", "--monitor", kMonitor, "--url",
+          "http://a\x01"
+          "b/QuillonWeb"},
          {"add-port: --url: the server name cannot hold control characters (here 1)"}},
-        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://a\xff" "b/QuillonWeb"},
+        {{"add-port", "X", "--monitor", kMonitor, "--url",
+          "http://a\xff"
+          "b/QuillonWeb"},
          {"add-port: --url: the URL is not valid text (invalid UTF-8"}},
         {{"add-port", "", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
          {"add-port: a port needs a name; the name is empty"}},
