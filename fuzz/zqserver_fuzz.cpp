@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 64;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     {
-        zq::server::PrintService service(Options());
+        // Tokens the corpus can name ("tok1", ...), so that an input reaches
+        // the jobs behind a login.
+        int sessions = 0;
+        zq::server::PrintService service(Options(), [&sessions] { return "tok" + std::to_string(++sessions); });
         zq::server::HttpExchange exchange(service);
         while (!input.empty()) {
             const std::string_view bytes = input.substr(0, piece);

@@ -1,6 +1,7 @@
 // The Xcv commands: add, delete, configure and query the ports of the monitor.
 #include <cstring>
 
+#include "formats/PortAddress.h"
 #include "platform/LastError.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
@@ -102,6 +103,12 @@ DWORD ConfigCommandOK(const XcvCall& call)
         ZQCP_LOG(LOG_ERROR, u"Invalid parameter.");
         return ERROR_INVALID_PARAMETER;
     }
+    // Every job on the port connects to this URL: one no job could reach is
+    // refused here, whoever sends it (the port's dialog or a tool).
+    if (const std::string problem = zq::portaddress::ServerUrlProblem(url); !problem.empty()) {
+        ZQCP_LOG(LOG_ERROR, u"Invalid server URL: " + zq::Utf8ToWide(problem));
+        return ERROR_INVALID_PARAMETER;
+    }
     if (domain.empty())
         domain = kNoDomain;
     std::lock_guard lock(zq::portmon::MonitorMutex());
@@ -133,6 +140,11 @@ DWORD DoAddPort(const XcvCall& call)
     if (!ReadNameInput(call, &name) || name.empty() || call.inputBytes != (name.size() + 1) * sizeof(char16_t)) {
         ZQCP_LOG(LOG_ERROR, u"Invalid parameter.");
         return ERROR_INVALID_PARAMETER;
+    }
+    // The name is a registry key and a folder of the port's files.
+    if (const std::string problem = zq::portaddress::PortNameProblem(name); !problem.empty()) {
+        ZQCP_LOG(LOG_ERROR, u"Invalid port name: " + zq::Utf8ToWide(problem));
+        return ERROR_INVALID_NAME;
     }
     *call.needed = 0;
     DWORD error = 0;

@@ -1,6 +1,7 @@
 #include "portui/ConfigDialog.h"
 
 #include "formats/ConfigCommandData.h"
+#include "formats/PortAddress.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
@@ -193,8 +194,10 @@ std::u16string ComposeServerUrl(HWND dialog)
 {
     std::u16string scheme = ItemText(dialog, kIdScheme, kMaxReadUnits);
     std::u16string host = ItemText(dialog, kIdHost, kMaxReadUnits);
-    // A scheme box left without a choice cannot make a URL either.
-    if (scheme.empty() || !IsValidHost(host)) {
+    // A scheme box left without a choice cannot make a URL either, nor can a
+    // host whose port number is out of range.
+    if (scheme.empty() || !IsValidHost(host) ||
+        !zq::portaddress::ServerUrlProblem(scheme + host + kFixedServerPath).empty()) {
         std::optional<std::u16string> field = LoadModuleString(kStrServerUrl, kMaxLimitedString);
         ShowResourceMessage(dialog, MB_ICONWARNING, kStrDialogCaption, kStrEnterUrl, field.value_or(u""));
         return {};

@@ -8,6 +8,7 @@
 #include "services/CommonHelpers.h"
 #include "settings/CfgXmlHandler.h"
 #include "settings/ConfigNamespace.h"
+#include "settings/DocumentLimits.h"
 #include "settings/ZQXmlHandler.h"
 
 using zq::xml::XmlNode;
@@ -656,6 +657,8 @@ bool CCfgXDiffDataManager::ApplyDifference(CZQXmlHandler& difference)
 int CCfgXDiffDataManager::MergeDifference(LPCWSTR differencePath, LPCWSTR outputPath)
 {
     if (differencePath == nullptr || outputPath == nullptr || !base_)
+        return 0;
+    if (!FileWithinLimit(differencePath, kMaxCfgXDocumentBytes))
         return 0;
     auto difference = std::unique_ptr<CZQXmlHandler>(new (std::nothrow) CZQXmlHandler());
     if (!difference || difference->Load(differencePath) != S_OK)

@@ -8,6 +8,7 @@
 #include "platform/WideString.h"
 #include "platform/xml/XmlNames.h"
 #include "services/CommonHelpers.h"
+#include "settings/DocumentLimits.h"
 #include "settings/ZQXmlHandler.h"
 
 using zq::xml::XmlNode;
@@ -159,7 +160,7 @@ int CDeltaCfgXDataHandler::Open(LPCWSTR path)
     rulesBySection_.clear();
     elementAttributes_.reset();
     substitutes_.clear();
-    if (xml_->Load(path) != S_OK)
+    if (!FileWithinLimit(path, kMaxDeltaFileBytes) || xml_->Load(path) != S_OK)
         return 0;
     opened_ = 1;
     return 1;

@@ -264,7 +264,8 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
         driverXml = true;
     }
 
-    DWORD counter = StoredDifferenceCounter(printer, paths);
+    const DWORD storedCounter = StoredDifferenceCounter(printer, paths);
+    DWORD counter = storedCounter;
     DWORD xmlVersion = 0;
     DWORD cacheVersion = 0;
     bool xmlVersionRead = commonXml && ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
@@ -284,16 +285,38 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     }
     if (flags & ModelLoadFlags::IgnoreDifference)
         counter = 0;
-    const bool merged = counter != 0 && MergeStoredDifference(printer, paths, queueName, modelPath);
-    const bool fromXml = merged || !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
+    bool merged = counter != 0 && MergeStoredDifference(printer, paths, queueName, modelPath);
+    bool fromXml = merged || !cacheOpen || (xmlVersionRead && cacheVersionRead && cacheVersion < xmlVersion);
     // The cache is read through the handle its size was checked with, not
     // looked up and opened a second time.
     // Its tables are read straight from the file.
     std::unique_ptr<CModelInfoBinHandler> compiled;
-    HRESULT cacheLoaded = S_FALSE;
     if (!fromXml) {
         compiled = std::make_unique<CModelInfoBinHandler>();
-        cacheLoaded = compiled->LoadFromFile(cache, flags | ModelLoadFlags::CacheImage);
+        if (compiled->LoadFromFile(cache, flags | ModelLoadFlags::CacheImage) != S_OK) {
+            // A cache that cannot be read (cut, damaged so that its checksum
+            // fails, or without one) is only a copy of the model XML: it is
+            // dropped and compiled again by this load, so that the command
+            // that found the damage still works.
+            compiled.reset();
+            cache.Close();
+            DeleteFileW(cachePath);
+            fromXml = true;
+            if (!xmlOpen) {
+                if (!paths->GetPath(kPathDriverModelXml, modelPath, kPathCapacity, nullptr) ||
+                    !OpenNonEmpty(xml, modelPath, false))
+                    return 0;
+                driverXml = true;
+            }
+            // The damaged cache's version said nothing: the difference is
+            // weighed against the model XML alone.
+            if (storedCounter != 0 && !(flags & ModelLoadFlags::IgnoreDifference)) {
+                if (!xmlVersionRead)
+                    xmlVersionRead = ReadVersion(xml, kCustomVersionFormatXml, &xmlVersion);
+                if (!xmlVersionRead || storedCounter > xmlVersion)
+                    merged = MergeStoredDifference(printer, paths, queueName, modelPath);
+            }
+        }
     }
     cache.Close();
     xml.Close();
@@ -302,12 +325,6 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
     admin_.reset();
 
     if (!fromXml) {
-        if (cacheLoaded != S_OK) {
-            // A cache that cannot be read (cut, damaged so that its checksum
-            // fails, or without one) is dropped so that the next load rebuilds it.
-            DeleteFileW(cachePath);
-            return 0;
-        }
         model_ = std::move(compiled);
     } else {
         useXml_ = 1;
@@ -318,11 +335,11 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
             ApplyDriverDelta(*document, paths);
         // The image just compiled for the cache holds the same model and
         // answers the engine's questions without walking the document.
-        std::unique_ptr<CModelInfoBinHandler> compiled;
+        std::unique_ptr<CModelInfoBinHandler> rebuilt;
         if (!(flags & ModelLoadFlags::NoCacheWrite) && cachePath[0] != 0)
-            compiled = WriteCache(*document, paths, queueName, cachePath);
-        if (compiled)
-            model_ = std::move(compiled);
+            rebuilt = WriteCache(*document, paths, queueName, cachePath);
+        if (rebuilt)
+            model_ = std::move(rebuilt);
         else
             model_ = std::move(document);
     }

@@ -31,6 +31,20 @@ namespace {
 
 namespace F = ModelImageFormat;
 
+// The checksum covers the header up to itself; the bytes behind it are held
+// to what every writer puts there: the reserved bytes are zero, and the mark
+// is the checksum's or, in an image from before the checksum, zero. So a
+// changed bit anywhere in the header of an image with a checksum is caught: a
+// mark that is neither is damage, not an old image.
+bool HeaderTailIsSound(const SModelImageHeader& header)
+{
+    const bool reservedZero = std::all_of(std::begin(header.reserved), std::end(header.reserved),
+                                          [](uint8_t b) { return b == 0; });
+    if (header.checksumMark == F::kChecksumMark)
+        return reservedZero;
+    return reservedZero && header.checksumMark == 0;
+}
+
 } // namespace
 
 namespace {
@@ -223,6 +237,8 @@ HRESULT CModelInfoBinHandler::ParseImage(ImageSource& source)
     }
     // A damaged image (a cut, a zeroed block) is refused before any of it is
     // used; a cache must carry the checksum.
+    if (!HeaderTailIsSound(header))
+        return S_FALSE;
     if (header.checksumMark == F::kChecksumMark ? Checksum(header, tables) != header.checksum : cache)
         return S_FALSE;
     if (!ImageTreeIsSound(tables.nodes.data(), header.nodeCount))

@@ -21,6 +21,7 @@
 #include "settings/CoreFunction.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/CoreProhibitInfo.h"
+#include "settings/DocumentLimits.h"
 #include "settings/ModelImageTables.h"
 #include "settings/ValueContent.h"
 
@@ -843,6 +844,8 @@ HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)
     if (probe == INVALID_HANDLE_VALUE)
         return S_FALSE;
     CloseHandle(probe);
+    if (!FileWithinLimit(path, kMaxCfgXDocumentBytes))
+        return E_FAIL;
     entries_.clear();
     return Load(path);
 }

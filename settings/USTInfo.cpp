@@ -69,6 +69,22 @@ int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, F
     xml.Close();
     style_.reset();
 
+    if (!rebuild_) {
+        auto compiled = std::make_unique<CUSTInfoBinHandler>();
+        // A damaged image (its checksum fails) is not read, as one cut short.
+        if (compiled->LoadFile(imagePath, ModelLoadFlags::CacheImage) == S_OK) {
+            style_ = std::move(compiled);
+        } else {
+            // The image is only a copy of the XML: it is dropped and compiled
+            // again now, so that this very command finds its dialogs.
+            DeleteFileW(imagePath);
+            rebuild_ = true;
+            if (!xmlOpen &&
+                (!paths->GetPath(fallbackXmlId, xmlPath, kPathCapacity, nullptr) || !OpenNonEmpty(xml, xmlPath, false)))
+                return 0;
+            xml.Close();
+        }
+    }
     if (rebuild_) {
         if (!com_.Initialise())
             return 0;
@@ -77,15 +93,6 @@ int CUSTInfo::Load(HANDLE printer, IFilePath* paths, IUSTInfoHandler** source, F
             return 0;
         WriteImage(*document, paths, imageId, queueName, imagePath);
         style_ = std::move(document);
-    } else {
-        auto compiled = std::make_unique<CUSTInfoBinHandler>();
-        // A damaged image (its checksum fails) is not read, as one cut short.
-        if (compiled->LoadFile(imagePath, ModelLoadFlags::CacheImage) != S_OK) {
-            // Dropped so that the next load compiles the XML again.
-            DeleteFileW(imagePath);
-            return 0;
-        }
-        style_ = std::move(compiled);
     }
     if (source != nullptr)
         *source = style_.get();

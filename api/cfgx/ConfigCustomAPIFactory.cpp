@@ -1,7 +1,9 @@
 #include "api/cfgx/ConfigCustomAPIFactory.h"
 
 #include <array>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "api/cfgx/ConfigCustomAPIInk.h"
 #include "api/cfgx/ConfigCustomAPIPage.h"
@@ -9,6 +11,8 @@
 #include "api/cfgx/ConfigHandleTable.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/StoredProductLine.h"
+#include "platform/FileApi.h"
+#include "platform/LastError.h"
 #include "platform/spooler/Printers.h"
 
 namespace CFGXAPI {
@@ -38,6 +42,28 @@ std::unique_ptr<CConfigCustomAPICommon> MakeHandle(int line, std::unique_ptr<ICf
     return std::make_unique<CConfigCustomAPIPage>(std::move(dataManager));
 }
 
+// Whatever the configuration folder holds is read as a document by name; a
+// pipe, socket or device there would block the reader or feed it without end,
+// so the folder is refused before any of it is opened (ERROR_NOT_SUPPORTED).
+// A folder that is missing is left to the handle's own check.
+bool FolderHoldsOnlyFiles(LPCWSTR folder)
+{
+    if (folder == nullptr || folder[0] == u'\0')
+        return true;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(zq::HostPathOf(folder), ec);
+    if (ec)
+        return true;
+    for (const auto& entry : entries) {
+        const auto type = std::filesystem::status(entry.path(), ec).type();
+        if (ec)
+            continue; // a link to nothing is read as a missing file
+        if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SetCfgXDataManagerFactory(CfgXDataManagerFactory factory) { g_factory = factory; }
@@ -57,6 +83,12 @@ LONG OpenCfgXDataManager(DataManagerRequest& request, std::unique_ptr<ICfgXDataM
         printer = opened;
     if (printer == nullptr)
         return ZQ_CFGX_ERR_PRINTER;
+    if (!FolderHoldsOnlyFiles(request.configurationFolder)) {
+        if (opened != nullptr)
+            ClosePrinter(opened);
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return ZQ_CFGX_ERR_FAILED;
+    }
     if (request.productLine == 0)
         request.productLine = ProductLineOfPrinter(printer);
     std::unique_ptr<ICfgXDataManager> dataManager = g_factory != nullptr ? g_factory(request.productLine) : nullptr;
@@ -64,8 +96,10 @@ LONG OpenCfgXDataManager(DataManagerRequest& request, std::unique_ptr<ICfgXDataM
                        dataManager->Initialize(printer, request.dataFile, request.configurationFolder,
                                                kModelNoCacheWrite, LocationModeOf(request)) != 0;
     if (!bound) {
+        const DWORD why = GetLastError();
         if (opened != nullptr)
             ClosePrinter(opened);
+        SetLastError(why);
         return ZQ_CFGX_ERR_FAILED;
     }
     *out = std::move(dataManager);
@@ -100,8 +134,14 @@ LONG CreateConfigCustomAPI(ZQCFGXHANDLE* out, LPCWSTR dataFile, LPCWSTR configur
     }
     // A handle that fails here is destroyed at once: its work folder goes,
     // and its data manager with the printer it opened.
-    if (const LONG initialized = handle->Initialize(mode); initialized != ZQ_CFGX_OK)
+    if (const LONG initialized = handle->Initialize(mode); initialized != ZQ_CFGX_OK) {
+        // What the failed step said stays the last error, whatever closing
+        // the handle's printer and folder says.
+        const DWORD why = GetLastError();
+        handle.reset();
+        SetLastError(why);
         return initialized;
+    }
     *out = CConfigHandleTable::Add(std::move(handle));
     return ZQ_CFGX_OK;
 }

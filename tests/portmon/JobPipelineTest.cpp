@@ -19,6 +19,17 @@ namespace {
 using Names = std::vector<std::string>;
 const Names kOnePageRequests = {"Login", "StartPrint", "GetPrintDataCapability", "PostData", "EndPrint", "Logout"};
 
+// The session token a request carried in its query ("token=<t>..."), as the
+// server gave it at login: random, so each test reads it from the log.
+std::string TokenOf(const LoggedRequest& request)
+{
+    const auto at = request.query.find("token=");
+    if (at == std::string::npos)
+        return {};
+    const auto end = request.query.find('&', at);
+    return request.query.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
+}
+
 class JobPipelineTest : public ::testing::Test {
 protected:
     ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
@@ -51,7 +62,9 @@ TEST_F(JobPipelineTest, OnePageJobSendsTheProtocolRequestsInOrder)
     const auto& start = requests[1];
     EXPECT_EQ(start.method, "POST");
     EXPECT_EQ(start.path, "/QuillonWeb/v1/StartPrint");
-    EXPECT_EQ(start.query, "token=tok1");
+    const std::string token = TokenOf(start);
+    EXPECT_EQ(token.size(), 32u) << start.query;
+    EXPECT_EQ(start.query, "token=" + token);
     EXPECT_EQ(JsonAt(start.body, "Param.JobName"), "Quarterly report");
     EXPECT_EQ(JsonAt(start.body, "Param.PrintMode"), "driver");
     EXPECT_EQ(JsonAt(start.body, "Param.DeviceAddress"), "192.0.2.10");
@@ -64,23 +77,23 @@ TEST_F(JobPipelineTest, OnePageJobSendsTheProtocolRequestsInOrder)
     const auto& capability = requests[2];
     EXPECT_EQ(capability.method, "GET");
     EXPECT_EQ(capability.path, "/QuillonWeb/v1/GetPrintDataCapability");
-    EXPECT_EQ(capability.query, "token=tok1&jobid=job2");
+    EXPECT_EQ(capability.query, "token=" + token + "&jobid=job1");
     EXPECT_EQ(capability.body, "");
 
     const auto& upload = requests[3];
     EXPECT_EQ(upload.method, "POST");
     EXPECT_EQ(upload.path, "/QuillonWeb/upload");
-    EXPECT_EQ(upload.query, "token=tok1&jobid=job2");
+    EXPECT_EQ(upload.query, "token=" + token + "&jobid=job1");
     EXPECT_EQ(upload.contentType, "image/png");
     EXPECT_EQ(upload.bytes, png.size());
-    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / "job2" / "page-001.png"), png));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / "job1" / "page-001.png"), png));
 
     EXPECT_EQ(requests[4].path, "/QuillonWeb/v1/EndPrint");
-    EXPECT_EQ(requests[4].query, "token=tok1&jobid=job2");
+    EXPECT_EQ(requests[4].query, "token=" + token + "&jobid=job1");
     EXPECT_EQ(requests[4].body, "");
     EXPECT_EQ(requests[5].path, "/QuillonWeb/v1/Logout");
     EXPECT_EQ(requests[5].query, "");
-    EXPECT_EQ(JsonAt(requests[5].body, "Param.AccessToken"), "tok1");
+    EXPECT_EQ(JsonAt(requests[5].body, "Param.AccessToken"), token);
     EXPECT_EQ(monitor.spooler.commands, std::vector<DWORD>{JOB_CONTROL_SENT_TO_PRINTER});
 }
 
@@ -153,8 +166,8 @@ TEST_F(JobPipelineTest, BlankPagesUploadNothing)
         RecordStream().StartJob().StartPage(true).EndPage().StartPage().Png(png).EndPage().EndJob().bytes();
     ASSERT_TRUE(monitor.RunJob(stream));
     EXPECT_EQ(server.RequestNames(), kOnePageRequests);
-    EXPECT_TRUE(std::filesystem::exists(server.store() / "job2" / "page-001.png"));
-    EXPECT_FALSE(std::filesystem::exists(server.store() / "job2" / "page-002.png"));
+    EXPECT_TRUE(std::filesystem::exists(server.store() / "job1" / "page-001.png"));
+    EXPECT_FALSE(std::filesystem::exists(server.store() / "job1" / "page-002.png"));
 }
 
 TEST_F(JobPipelineTest, ResetJobsBecomeUpdatePrintWithTheNewSettings)
@@ -180,7 +193,8 @@ TEST_F(JobPipelineTest, ResetJobsBecomeUpdatePrintWithTheNewSettings)
                             "Logout"};
     ASSERT_EQ(server.RequestNames(), expected);
     const auto requests = server.Requests();
-    EXPECT_EQ(requests[3].query, "token=tok1&jobid=job2");
+    const std::string token = TokenOf(requests[1]);
+    EXPECT_EQ(requests[3].query, "token=" + token + "&jobid=job1");
     EXPECT_EQ(JsonAt(requests[3].body, "Param.PrintSettings.Copies"), "4");
     EXPECT_EQ(JsonAt(requests[3].body, "Param.PrintSettings.XAttribute"), "");
     EXPECT_EQ(JsonAt(requests[6].body, "Param.PrintSettings.Copies"), "6");
@@ -285,8 +299,11 @@ TEST_F(JobPipelineTest, SecondStartJobReleasesTheFirstSession)
                             "EndPrint", "Logout"};
     ASSERT_EQ(server.RequestNames(), expected);
     const auto requests = server.Requests();
-    EXPECT_EQ(JsonAt(requests[3].body, "Param.AccessToken"), "tok1");
-    EXPECT_EQ(requests[7].query, "token=tok3&jobid=job4");
+    const std::string first = TokenOf(requests[1]);
+    const std::string second = TokenOf(requests[5]);
+    EXPECT_EQ(JsonAt(requests[3].body, "Param.AccessToken"), first);
+    EXPECT_NE(second, first) << "a new login, a new session";
+    EXPECT_EQ(requests[7].query, "token=" + second + "&jobid=job2");
 }
 
 TEST_F(JobPipelineTest, EndDocPortLogsOutAJobCutShort)
@@ -334,7 +351,11 @@ TEST_F(JobPipelineTest, NoTokenReachesTheLog)
     ASSERT_TRUE(monitor.RunJob(RecordStream().StartJob().EndJob().bytes()) == false);
     const std::string log = monitor.LogText();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.find("tok1"), std::string::npos);
+    const auto requests = server.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    const std::string token = TokenOf(requests[1]);
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(log.find(token), std::string::npos);
 }
 
 } // namespace
@@ -382,41 +403,46 @@ TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
     EXPECT_EQ(written, 1000u);
     EXPECT_TRUE(CacheFiles(monitor.dataFolder).empty());
     EXPECT_EQ(server.RequestNames().back(), "PostData");
-    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / "job2" / "page-001.png"), png));
+    EXPECT_TRUE(zq::test::SameBytes(ReadFileBytes(server.store() / "job1" / "page-001.png"), png));
     monitor.EndDoc();
 }
 
-TEST_F(JobPipelineTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
+TEST_F(JobPipelineTest, AddPortTakesNoNameThatLeavesItsFolder)
 {
     const std::u16string name = u"../../evil";
+    // AddPort takes no such name now ...
     HANDLE xcv = nullptr;
     ASSERT_TRUE(monitor.table->pfnXcvOpenPort(monitor.monitor, u"", SERVER_ACCESS_ADMINISTER, &xcv));
     BYTE out[4] = {};
     DWORD needed = 0;
-    ASSERT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort",
+    EXPECT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort",
                                             reinterpret_cast<BYTE*>(const_cast<char16_t*>(name.c_str())),
                                             static_cast<DWORD>((name.size() + 1) * 2), out, sizeof(out), &needed),
-              0u);
+              static_cast<DWORD>(ERROR_INVALID_NAME));
     monitor.table->pfnXcvClosePort(xcv);
-    const std::u16string key = u"Ports\\" + name;
-    for (const auto& [value, text] :
-         std::vector<std::pair<std::u16string, std::u16string>>{{u"URL1", Utf8ToWide(server.serverUrl())},
-                                                                {u"DomainName", u"$Local"},
-                                                                {u"LoginMode", u"0"},
-                                                                {u"LoginID", u""}})
-        monitor.registry.SetString(key, value, text);
+    EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + name));
+}
+
+// A port an earlier installation stored under such a name still keeps its
+// cache file in the monitor's folder (one monitor in the process at a time).
+TEST(StoredPortNameTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
+{
+    const std::u16string name = u"../../evil";
+    ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    ServerProcess server;
+    MonitorHarness stored(server.serverUrl(), {name});
     const std::string stream = RecordStream().StartJob().StartPage().Png(FakePng(3000)).bytes();
-    monitor.port = monitor.OpenPort(name.c_str());
-    ASSERT_NE(monitor.port, nullptr);
-    ASSERT_TRUE(monitor.StartDoc(name.c_str()));
+    stored.port = stored.OpenPort(name.c_str());
+    ASSERT_NE(stored.port, nullptr);
+    ASSERT_TRUE(stored.StartDoc(name.c_str()));
     DWORD written = 0;
-    ASSERT_TRUE(monitor.Write(stream.substr(0, 2064), &written));
-    ASSERT_TRUE(monitor.Write(stream.substr(2064, 24), &written));
-    ASSERT_TRUE(monitor.Write(stream.substr(2088, 1200), &written));
-    const auto files = CacheFiles(monitor.dataFolder);
+    ASSERT_TRUE(stored.Write(stream.substr(0, 2064), &written));
+    ASSERT_TRUE(stored.Write(stream.substr(2064, 24), &written));
+    ASSERT_TRUE(stored.Write(stream.substr(2088, 1200), &written));
+    const auto files = CacheFiles(stored.dataFolder);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind(".._.._evil_", 0), 0u);
-    EXPECT_TRUE(monitor.EndDoc());
+    EXPECT_TRUE(stored.EndDoc());
 }
 
 TEST_F(JobPipelineTest, EndDocPortDropsAHalfReceivedPage)

@@ -121,6 +121,55 @@ TEST_F(PortCommandsTest, AddPortRefusesBadNamesAndDuplicates)
     EXPECT_EQ(NameCommand(xcv, u"AddPort", std::u16string(247, u'P')), 0u);
 }
 
+TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)
+{
+    HANDLE xcv = OpenXcv(u"");
+    const std::u16string refused[] = {u"../../../tmp/evil",
+                                      u"a/b",
+                                      u"a\\b",
+                                      u"a,b",
+                                      u".",
+                                      u"..",
+                                      u"tab\there",
+                                      std::u16string(u"lone") + char16_t(0xD800)};
+    for (const std::u16string& name : refused) {
+        EXPECT_EQ(NameCommand(xcv, u"AddPort", name), static_cast<DWORD>(ERROR_INVALID_NAME)) << zq::WideToUtf8(name);
+        EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + name)) << zq::WideToUtf8(name);
+    }
+    for (const std::u16string name : {u"...", u"Q-1 .x", u"Drucker \u00e4"})
+        EXPECT_EQ(NameCommand(xcv, u"AddPort", name), 0u) << zq::WideToUtf8(name);
+}
+
+TEST_F(PortCommandsTest, ConfigCommandOKRefusesAUrlNoJobCouldReach)
+{
+    HANDLE xcv = OpenXcv(u"PORT1");
+    const auto before = monitor.registry.GetString(u"Ports\\PORT1", u"URL1");
+    const std::u16string refused[] = {
+        u"",
+        u"ftp://h/QuillonWeb",
+        u"http://127.0.0.1:99999/QuillonWeb",
+        u"http://127.0.0.1:0/QuillonWeb",
+        u"http://127.0.0.1:/QuillonWeb",
+        u"http://[::1/QuillonWeb",
+        u"http://[::1]x/QuillonWeb",
+        u"http://a b/QuillonWeb",
+        u"http://a\x01b/QuillonWeb",
+        std::u16string(u"http://a") + char16_t(0xDC80) + u"/QuillonWeb",
+        u"http:///QuillonWeb",
+        u"http://h/Quillon Web",
+    };
+    for (const std::u16string& url : refused) {
+        EXPECT_EQ(Configure(xcv, url, u"", u""), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << zq::WideToUtf8(url);
+        EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), before) << zq::WideToUtf8(url);
+    }
+    for (const std::u16string url :
+         {u"http://h:1/QuillonWeb", u"https://print.example:65535/QuillonWeb", u"https://[::1]:8443/QuillonWeb",
+          u"http://[fe80::1]/QuillonWeb", u"http://alice:s3cret@127.0.0.1:8080/QuillonWeb"}) {
+        EXPECT_EQ(Configure(xcv, url, u"", u""), 0u) << zq::WideToUtf8(url);
+        EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), url);
+    }
+}
+
 TEST_F(PortCommandsTest, ConfigurationCommandsNeedAdministerAccess)
 {
     HANDLE xcv = OpenXcv(u"PORT1", SERVER_ACCESS_ENUMERATE);

@@ -171,7 +171,8 @@ TEST_P(UploadLimitTest, PageOverALimitIsReportedAndCancelled)
                                      [](const LoggedRequest& r) { return r.request == "SendErrorLog"; });
     ASSERT_NE(report, requests.end());
     EXPECT_EQ(JsonAt(report->body, "Param.MessageId"), "r_UploadOverCapabilityBody");
-    EXPECT_EQ(report->query, "token=tok1&jobid=job2");
+    const std::string login = requests[1].query; // StartPrint's "token=<t>"
+    EXPECT_EQ(report->query, login + "&jobid=job1");
     EXPECT_NE(monitor.LogText().find(c.message), std::string::npos);
     // No cache file is left behind once the job has ended.
     for (const auto& entry : std::filesystem::directory_iterator(monitor.dataFolder))

@@ -266,7 +266,7 @@ TEST(ModelImageTest, RefusesDamagedImagesWithoutReadingOutsideThem)
         // As an image of a writer before the checksum: its structure alone
         // must keep every damage out.
         if (bytes.size() >= 64)
-            std::memset(bytes.data() + 56, 0, 4);
+            std::memset(bytes.data() + 52, 0, 8); // checksum and mark, zero before there was one
         CModelInfoBinHandler image;
         EXPECT_EQ(image.LoadFromBytes(bytes.data(), bytes.size(), 0), c.expected) << c.label;
         EXPECT_EQ(image.IsLoaded(), c.expected == S_OK) << c.label;
@@ -325,6 +325,18 @@ TEST(ModelImageTest, TheChecksumRefusesDamageAndACacheWithoutOne)
         {"the version in the header", [](auto& b) { b[8] ^= 0x01; }, S_FALSE, S_FALSE},
         {"the checksum itself", [](auto& b) { b[52] ^= 0x01; }, S_FALSE, S_FALSE},
         {"written before the checksum", [](auto& b) { std::memset(b.data() + 52, 0, 8); }, S_OK, S_FALSE},
+        // The bytes behind the checksum are the header's too: one changed bit
+        // there is damage, not an image of another kind.
+        {"one bit of the reserved tail", [](auto& b) { b[60] ^= 0x01; }, S_FALSE, S_FALSE},
+        {"the last header byte", [](auto& b) { b[63] ^= 0x80; }, S_FALSE, S_FALSE},
+        {"one bit of the mark", [](auto& b) { b[56] ^= 0x04; }, S_FALSE, S_FALSE},
+        {"one bit of the reserved pair", [](auto& b) { b[50] ^= 0x02; }, S_FALSE, S_FALSE},
+        {"an old image with a reserved byte set",
+         [](auto& b) {
+             std::memset(b.data() + 52, 0, 8);
+             b[61] = 1;
+         },
+         S_FALSE, S_FALSE},
     };
     zq::test::ScopedTempDir dir;
     const std::filesystem::path file = dir.path() / "image.bin";

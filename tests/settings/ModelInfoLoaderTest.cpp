@@ -3,6 +3,8 @@
 // the next load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -369,7 +371,7 @@ TEST_F(LoaderFixture, SkipOptionsReachOnlyACompiledModel)
     }
 }
 
-TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
+TEST_F(LoaderFixture, DamagedCacheIsCompiledAgainByTheLoadThatFoundIt)
 {
     struct Case {
         const char* label;
@@ -377,29 +379,49 @@ TEST_F(LoaderFixture, DamagedCacheFailsOneLoadAndTheNextReadsTheXml)
     };
     const Case cases[] = {
         {"cut inside its tables", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"second half zeroed",
+         [](std::string& b) { std::fill(b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2), b.end(), '\0'); }},
         {"root pointing at itself",
          [](std::string& b) {
              b[64 + 6] = 0;
              b[64 + 7] = 0;
          }},
         {"a later format version", [](std::string& b) { b[6] = 3; }},
+        {"one bit of the header's tail", [](std::string& b) { b[60] ^= 1; }},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(dir.path());
-        WriteCacheFrom(paths.File("model.cache"), ModelText(6), paths.File("scratch/old.xml"));
-        WriteText(paths.File("model.xml"), ModelText(6));
-        std::string bytes = zq::test::ReadFileBytes(paths.File("model.cache"));
-        c.damage(bytes);
-        WriteText(paths.File("model.cache"), bytes);
+    // The model XML in the data folder, or only the driver's own: either is
+    // what the cache was compiled from.
+    for (const char* source : {"model.xml", "driver/model.xml"}) {
+        for (const Case& c : cases) {
+            fs::remove_all(dir.path());
+            WriteCacheFrom(paths.File("model.cache"), ModelText(6), paths.File("scratch/old.xml"));
+            WriteText(paths.File(source), ModelText(6));
+            std::string bytes = zq::test::ReadFileBytes(paths.File("model.cache"));
+            c.damage(bytes);
+            WriteText(paths.File("model.cache"), bytes);
 
-        CModelInfo damaged;
-        EXPECT_EQ(damaged.Load(nullptr, &paths, nullptr, 0), 0) << c.label;
-        EXPECT_FALSE(fs::exists(paths.File("model.cache"))) << c.label;
-        CModelInfo next;
-        ASSERT_EQ(next.Load(nullptr, &paths, nullptr, 0), 1) << c.label;
-        EXPECT_TRUE(next.LoadedFromXml()) << c.label;
-        EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 6u) << c.label << ": the cache is written again";
+            CModelInfo damaged;
+            ASSERT_EQ(damaged.Load(nullptr, &paths, nullptr, 0), 1) << source << ": " << c.label;
+            EXPECT_TRUE(damaged.LoadedFromXml()) << source << ": " << c.label;
+            EXPECT_EQ(damaged.CustomVersion(), 6u) << source << ": " << c.label;
+            EXPECT_EQ(CacheCustomVersion(paths.File("model.cache")), 6u)
+                << source << ": " << c.label << ": the cache is written again at once";
+            CModelInfo next;
+            ASSERT_EQ(next.Load(nullptr, &paths, nullptr, 0), 1) << source << ": " << c.label;
+            EXPECT_FALSE(next.LoadedFromXml()) << source << ": " << c.label;
+        }
     }
+    // Without any XML to compile it from, a damaged cache still fails the load
+    // and is gone.
+    fs::remove_all(dir.path());
+    WriteCacheFrom(paths.File("model.cache"), ModelText(6), paths.File("scratch/old.xml"));
+    fs::remove(paths.File("scratch/old.xml"));
+    std::string bytes = zq::test::ReadFileBytes(paths.File("model.cache"));
+    bytes.resize(bytes.size() / 2);
+    WriteText(paths.File("model.cache"), bytes);
+    CModelInfo lost;
+    EXPECT_EQ(lost.Load(nullptr, &paths, nullptr, 0), 0);
+    EXPECT_FALSE(fs::exists(paths.File("model.cache")));
 }
 
 TEST_F(LoaderFixture, AQueueNameThatIsNoGuidCountsAsAbsent)

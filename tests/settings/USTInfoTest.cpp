@@ -2,6 +2,8 @@
 // nodes each form hands out per section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +122,31 @@ TEST_F(StyleFixture, EmptyImageIsAbsentAndBadImageIsDeleted)
     ASSERT_EQ(Load(info), 1);
     EXPECT_TRUE(info.LoadedFromXml());
 
+    // A damaged image is compiled again by the load that found it, from the
+    // style XML or, without one, from the driver's.
+    for (const char* xml : {"style.xml", "driver/style.xml"}) {
+        fs::remove_all(dir.path());
+        WriteText(paths.File(xml), StyleText(4));
+        CUSTInfo compile;
+        ASSERT_EQ(Load(compile), 1) << xml;
+        std::string bytes = zq::test::ReadFileBytes(paths.File("cache/style.bin"));
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end(), '\0');
+        WriteText(paths.File("cache/style.bin"), bytes);
+        CUSTInfo healed;
+        ASSERT_EQ(Load(healed), 1) << xml;
+        EXPECT_TRUE(healed.LoadedFromXml()) << xml;
+        NodeList dialogs;
+        EXPECT_EQ(healed.GetDialogInfo(&dialogs), 1) << xml;
+        EXPECT_FALSE(dialogs.empty()) << xml;
+        CUSTInfoBinHandler image;
+        EXPECT_EQ(
+            image.LoadFile(zq::Utf8ToWide(paths.File("cache/style.bin").string()).c_str(), ModelLoadFlags::CacheImage),
+            S_OK)
+            << xml << ": the image is whole again";
+    }
+
+    // With no XML at all a damaged image fails the load and is gone.
+    fs::remove_all(dir.path());
     WriteText(paths.File("cache/style.bin"), std::string(200, 'x'));
     CUSTInfo broken;
     EXPECT_EQ(Load(broken), 0);

@@ -104,9 +104,47 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
           "/QuillonWeb), so it cannot end in /x"}},
         {{"add-port", "QP2", "--monitor", kMonitor, "--url", "https://"}, {"add-port: --url https:// names no server"}},
         {{"add-port", "Q\\2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
-         {"add-port: a port name cannot hold '\\': it would name a registry key below another"}},
+         {"add-port: a port name cannot hold '\\': \\, / and , are not allowed in port names"}},
+        // Port names follow the rules of printer names.
+        {{"add-port", "../../../tmp/evil", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot hold '/'"}},
+        {{"add-port", "..", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port cannot be named .."}},
+        {{"add-port", "Q,2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot hold ','"}},
+        {{"add-port", "Q\t2", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
+         {"add-port: a port name cannot hold control characters (here 9)"}},
+        // A URL no job could connect to, named by what is wrong with it.
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:99999"},
+         {"add-port: --url: the port number 99999 is not between 1 and 65535"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:0/QuillonWeb"},
+         {"the port number 0 is not between 1 and 65535"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:/QuillonWeb"},
+         {"the port number after ':' is missing"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:8o80"},
+         {"the port number 8o80 is not a number"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://[::1"},
+         {"add-port: --url: the IPv6 address [::1 is not closed with ']'"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://::1:8080"},
+         {"holds more than one ':' (an IPv6 address is written in brackets)"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://a b/QuillonWeb"},
+         {"add-port: --url: the server name cannot hold spaces"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url",
+          "http://a\x01"
+          "b/QuillonWeb"},
+         {"add-port: --url: the server name cannot hold control characters (here 1)"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url",
+          "http://a\xff"
+          "b/QuillonWeb"},
+         {"add-port: --url: the URL is not valid text (invalid UTF-8"}},
         {{"add-port", "", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
          {"add-port: a port needs a name; the name is empty"}},
+        // A path longer than the system takes is named as such.
+        {{"add-monitor", "Long", "--library", "/" + std::string(10000, 'm') + ".so"},
+         {"add-monitor: the path /mmm", "is too long (10004 bytes; a file name holds at most 255 bytes"},
+         {"filesystem error"}},
+        {{"add-monitor", "Long", "--library", "/tmp/" + std::string(300, 'm') + ".so"},
+         {"add-monitor: the path /tmp/mmm", "is too long (308 bytes"}},
         {{"add-monitor", "Other\\Monitor", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
          {"add-monitor: a print monitor name cannot hold '\\'"}},
         {{"add-printer", "Lobby", "--driver", "Other\\Driver", "--port", "FILE:"},
@@ -135,7 +173,18 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
         {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--bits", "7"},
          {"the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '7'"}},
         {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "99999x99999"},
-         {"a bitmap of 99999x99999 pixels at 24 bits a pixel would be larger than 2 GiB"}},
+         {"a bitmap of 99999x99999 pixels at 24 bits a pixel takes 28610 MiB, more than the 256 MiB a stamp bitmap "
+          "may take"}},
+        // Within the 2 GiB a bitmap holds, but beyond what a stamp may take.
+        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "20000x20000",
+          "--bits", "32"},
+         {"a bitmap of 20000x20000 pixels at 32 bits a pixel takes 1526 MiB, more than the 256 MiB a stamp bitmap "
+          "may take"}},
+        // One row past the limit at the stamp's own depth (32 bits at most).
+        {{"stamp-bitmap", "Ink", "--devmode", devmode, "--slot", "0", "--out", File("s.bmp"), "--size", "8192x8193",
+          "--bits", "0"},
+         {"a bitmap of 8192x8193 pixels at 32 bits a pixel takes 257 MiB, more than the 256 MiB a stamp bitmap may "
+          "take"}},
     };
     for (const auto& row : rows) {
         std::string line;

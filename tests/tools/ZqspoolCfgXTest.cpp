@@ -2,11 +2,16 @@
 // the printer's driver information and driven through its configuration API.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileApi.h"
+#include "platform/SystemRoot.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -130,6 +135,103 @@ TEST_F(ZqspoolCfgXTest, AUserWhoIsNoAdministratorCannotStore)
               static_cast<DWORD>(ERROR_MORE_DATA))
         << "no difference stored";
     EXPECT_FALSE(AnyWorkFolder());
+}
+
+TEST_F(ZqspoolCfgXTest, SaveAndConfigTakeFoldersOfTheMachine)
+{
+    const std::vector<std::string> edit = {"cfgx", printer, "--config", "C:\\Config", "--hide", "26"};
+    // A host path under a drive of the system root is that folder of the
+    // machine: the file goes into it, not beside it.
+    const std::filesystem::path inside = HostPathOf(u"C:\\Saved");
+    std::vector<std::string> args = edit;
+    args.insert(args.end(), {"--save", inside.string()});
+    ProcessResult saved = Zqspool(args);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(inside / "ZQCFGXI.XML"));
+    EXPECT_FALSE(std::filesystem::exists(inside.parent_path() / "Saved\\ZQCFGXI.XML"));
+
+    // A host folder outside the machine is refused with one line, and nothing
+    // is written beside it.
+    ScopedTempDir host;
+    const std::filesystem::path outside = host.path() / "folder";
+    std::filesystem::create_directories(outside);
+    for (const char* option : {"--save", "--config"}) {
+        args = {"cfgx", printer, "--config", "C:\\Config", "--hide", "26"};
+        if (std::string(option) == "--config")
+            args[3] = outside.string();
+        else
+            args.insert(args.end(), {"--save", outside.string()});
+        const ProcessResult refused = Zqspool(args);
+        EXPECT_EQ(refused.exitCode, 1) << option;
+        EXPECT_EQ(refused.out, "") << option;
+        EXPECT_EQ(refused.err.rfind("zqspool: cfgx: " + std::string(option).substr(2) + " " + outside.string() +
+                                        ": -1001: " + outside.string() + " is not a folder of the machine",
+                                    0),
+                  0u)
+            << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_TRUE(std::filesystem::is_empty(host.path() / "folder")) << option;
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(host.path()), std::filesystem::directory_iterator()), 1)
+            << option;
+    }
+}
+
+TEST_F(ZqspoolCfgXTest, AConfigurationFolderWithoutTheModelIsRefused)
+{
+    std::filesystem::create_directories(HostPathOf(u"C:\\Empty"));
+    std::filesystem::create_directories(HostPathOf(u"C:\\StyleOnly"));
+    WriteFileBytes(HostPathOf(u"C:\\StyleOnly\\ZQUSTX.XML"), DataFile("ZQUSTX.XML"));
+    for (const char* folder : {"C:\\Empty", "C:\\StyleOnly"}) {
+        const ProcessResult result = Zqspool({"cfgx", printer, "--config", folder, "--hide", "26"});
+        EXPECT_EQ(result.exitCode, 1) << folder;
+        EXPECT_EQ(result.out, "init: -2000\n") << folder;
+        EXPECT_EQ(result.err, "zqspool: cfgx: init: -2000: the configuration folder " + std::string(folder) +
+                                  " holds no model XML of the printer (as a regular file)\n");
+        EXPECT_FALSE(AnyWorkFolder());
+    }
+}
+
+TEST_F(ZqspoolCfgXTest, APipeInTheConfigurationFolderIsRefusedBeforeItIsRead)
+{
+    const std::filesystem::path model = HostPathOf(u"C:\\Config\\ZQCFGXI.XML");
+    std::filesystem::remove(model);
+    ASSERT_EQ(::mkfifo(model.c_str(), 0600), 0);
+    // Nothing ever writes into the pipe: a reader would wait for ever.
+    const ProcessResult result = Zqspool({"cfgx", printer, "--config", "C:\\Config", "--hide", "26"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zqspool: cfgx: init: -2000: the configuration folder C:\\Config holds ZQCFGXI.XML, which "
+                          "is not a regular file (a pipe, socket or device is never read)\n");
+    EXPECT_FALSE(AnyWorkFolder());
+}
+
+TEST_F(ZqspoolCfgXTest, StoresRunAtOnceEachBumpTheVersionByOne)
+{
+    auto storedVersion = [this]() -> DWORD {
+        DWORD type = 0, needed = 0, version = 0;
+        if (GetPrinterDataW(driver.Printer(DriverLine::Ink), const_cast<LPWSTR>(u"ZQCFGXFileInfo"), &type,
+                            reinterpret_cast<BYTE*>(&version), sizeof version, &needed) != ERROR_SUCCESS)
+            return 0;
+        return version;
+    };
+    const ProcessResult first = Zqspool({"cfgx", printer, "--config", "C:\\Config", "--default", "9=11", "--store"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const DWORD before = storedVersion();
+    ASSERT_NE(before, 0u);
+    constexpr int kRuns = 6;
+    std::vector<ProcessResult> results(kRuns);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.emplace_back([&results, i, this] {
+            results[static_cast<std::size_t>(i)] = Zqspool(
+                {"cfgx", printer, "--config", "C:\\Config", "--default", "9=11", "--store"});
+        });
+    }
+    for (auto& run : runs)
+        run.join();
+    for (const ProcessResult& result : results)
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(storedVersion(), before + kRuns) << "each store took a version of its own";
 }
 
 } // namespace

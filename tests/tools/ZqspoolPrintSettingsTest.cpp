@@ -5,6 +5,8 @@
 // stores nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -355,5 +357,37 @@ TEST_F(ZqspoolPrintSettingsTest, TheMainPagesMediaAndQualityEntriesAreNamed)
         EXPECT_NE(FunctionLine(stored, 1).find(": element 1 \"Photo Paper\""), std::string::npos)
             << FunctionLine(stored, 1);
         EXPECT_NE(FunctionLine(stored, 3).find(c.quality), std::string::npos) << FunctionLine(stored, 3);
+    }
+}
+
+// The style image is only a copy of the style XML: the command that finds it
+// damaged compiles it again and goes on, for every command that shows the UI.
+TEST_F(ZqspoolPrintSettingsTest, TheFirstCommandAfterADamagedStyleImageWorks)
+{
+    ASSERT_EQ(Zqspool({"dialog", "Ink", "3860", "--screenshot", (dir.path() / "first.png").string()}).exitCode, 0);
+    auto damage = [] {
+        std::vector<fs::path> images;
+        for (const auto& entry : fs::recursive_directory_iterator(zq::SystemRoot())) {
+            if (entry.is_regular_file() && entry.path().filename() == "ZQUSTB.BIN")
+                images.push_back(entry.path());
+        }
+        for (const fs::path& image : images) {
+            std::string bytes = zq::test::ReadFileBytes(image);
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end(), '\0');
+            zq::test::WriteFileBytes(image, bytes);
+        }
+        return images.size();
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"dialog", "Ink", "3860", "--screenshot", (dir.path() / "dialog.png").string()},
+        {"ui-template", "Ink"},
+        {"properties", "Ink", "--page", "1", "--screenshot", (dir.path() / "page.png").string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        ASSERT_GT(damage(), 0u) << "the printer keeps a compiled style image";
+        const ProcessResult run = Zqspool(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
     }
 }

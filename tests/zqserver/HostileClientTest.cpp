@@ -153,13 +153,15 @@ TEST(HostileClientTest, PageOverThePageSizeIsRefusedFromItsLength)
     const std::string json = "application/json";
     const auto login = HttpCall(server.port(), "POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})");
     ASSERT_EQ(login.status, 200);
-    const auto start = HttpCall(server.port(), "POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
+    const std::string token = ResultText(login);
+    const auto start = HttpCall(server.port(), "POST", "/QuillonWeb/v1/StartPrint?token=" + token, json,
                                 R"({"Param":{"PrintSettings":{}}})");
     ASSERT_EQ(start.status, 200);
+    const std::string job = ResultText(start, "JobId");
     // The head alone is answered: the 3 MiB the client announced are never sent.
     RawConnection client(server.port());
-    ASSERT_TRUE(
-        client.Send(HostileClientHeadWithBody("/QuillonWeb/upload?token=tok1&jobid=job2", 3u << 20, "image/png")));
+    ASSERT_TRUE(client.Send(
+        HostileClientHeadWithBody("/QuillonWeb/upload?token=" + token + "&jobid=" + job, 3u << 20, "image/png")));
     const auto answer = client.ReadUntilClosed(30s);
     ASSERT_TRUE(answer.has_value()) << "the server waited for a body it would refuse";
     EXPECT_EQ(answer->rfind("HTTP/1.1 413", 0), 0u) << *answer;

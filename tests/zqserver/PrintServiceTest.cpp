@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ByteCompare.h"
@@ -73,19 +76,57 @@ protected:
         return options;
     }
 
+    // Logs "alice" in and starts a job: the token and job the answers name.
+    void LoginAndStart(PrintService& on)
+    {
+        const auto login = Call(on, PrintServiceRequest("POST", "/QuillonWeb/v1/Login", "application/json",
+                                                        R"({"Param":{"UserId":"alice"}})"));
+        ASSERT_EQ(login.first, 200) << login.second;
+        token = login.second.at("Result").as_string();
+        const auto started = Call(on, PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=" + token,
+                                                          "application/json", R"({"Param":{"PrintSettings":{}}})"));
+        ASSERT_EQ(started.first, 200) << started.second;
+        job = started.second.at("Result").at("JobId").as_string();
+    }
+
+    // The text with "{T}" and "{J}" standing for the token and the job.
+    std::string At(std::string text) const
+    {
+        for (auto [mark, value] : {std::pair<std::string, std::string>{"{T}", token}, {"{J}", job}}) {
+            for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+                text.replace(at, mark.size(), value);
+        }
+        return text;
+    }
+
+    // One request on a connection of its own: the status and the JSON body
+    // of the answer.
+    static std::pair<int, web::json::value> Call(PrintService& on, const std::string& bytes)
+    {
+        HttpExchange exchange(on);
+        const auto output = exchange.Take(bytes);
+        if (!output)
+            return {0, {}};
+        const std::string answer = output->bytes();
+        const auto bodyAt = answer.find("\r\n\r\n");
+        std::error_code ec;
+        auto body = web::json::value::parse(answer.substr(bodyAt == std::string::npos ? answer.size() : bodyAt + 4),
+                                            ec);
+        return {std::atoi(answer.c_str() + 9), body};
+    }
+
     test::ScopedTempDir store;
     PrintService service{OptionsFor(store.path())};
+    std::string token;
+    std::string job;
 };
 
 TEST_F(PrintServiceTest, LogHoldsSizeAndDigestAndNeverAPage)
 {
     const std::string json = "application/json";
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
-                                       R"({"Param":{"PrintSettings":{}}})")),
-              200);
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
     const std::string page = "\x89PNG page bytes";
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", page)), 200);
+    ASSERT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png", page)), 200);
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].at("request").as_string(), "Login");
@@ -96,16 +137,13 @@ TEST_F(PrintServiceTest, LogHoldsSizeAndDigestAndNeverAPage)
     EXPECT_EQ(upload.at("bytes").as_number().to_uint64(), page.size());
     EXPECT_FALSE(upload.has_field("body"));
     EXPECT_EQ(upload.at("sha256").as_string(), Sha256Hex(page));
-    EXPECT_TRUE(zq::test::SameBytes(test::ReadFileBytes(store.path() / "job2" / "page-001.png"), page));
+    EXPECT_TRUE(zq::test::SameBytes(test::ReadFileBytes(store.path() / job / "page-001.png"), page));
 }
 
 TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
 {
     const std::string json = "application/json";
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
-                                       R"({"Param":{"PrintSettings":{}}})")),
-              200);
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
     struct Case {
         const char* name;
         std::string head;
@@ -115,22 +153,22 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
          "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Length: " + std::to_string(kJsonBodyLimit + 1) + "\r\n\r\n",
          413},
         {"page over the page size",
-         "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
-         "image/png\r\nContent-Length: " +
+         At("POST /QuillonWeb/upload?token={T}&jobid={J} HTTP/1.1\r\nContent-Type: "
+            "image/png\r\nContent-Length: ") +
              std::to_string(2u << 20) + "\r\n\r\n",
          413},
         {"page a byte over the page size",
-         "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
-         "image/png\r\nContent-Length: " +
+         At("POST /QuillonWeb/upload?token={T}&jobid={J} HTTP/1.1\r\nContent-Type: "
+            "image/png\r\nContent-Length: ") +
              std::to_string((1u << 20) + 1) + "\r\n\r\n",
          413},
         {"page without a login",
-         "POST /QuillonWeb/upload?token=none&jobid=job2 HTTP/1.1\r\nContent-Type: "
-         "image/png\r\nContent-Length: 100\r\n\r\n",
+         At("POST /QuillonWeb/upload?token=none&jobid={J} HTTP/1.1\r\nContent-Type: "
+            "image/png\r\nContent-Length: 100\r\n\r\n"),
          401},
         {"page of another type",
-         "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
-         "image/gif\r\nContent-Length: 100\r\n\r\n",
+         At("POST /QuillonWeb/upload?token={T}&jobid={J} HTTP/1.1\r\nContent-Type: "
+            "image/gif\r\nContent-Length: 100\r\n\r\n"),
          415},
     };
     for (const auto& c : cases) {
@@ -141,7 +179,7 @@ TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)
         EXPECT_FALSE(last.has_field("sha256")) << c.name;
     }
     // A page within the limits is read and stored.
-    EXPECT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png",
+    EXPECT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png",
                                        std::string(1000, 'p'))),
               200);
 }
@@ -151,19 +189,10 @@ TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
     ServerOptions options = OptionsFor(store.path());
     options.pages = 2;
     PrintService limited(options);
-    const std::string json = "application/json";
-    auto send = [&limited](const std::string& bytes) {
-        HttpExchange exchange(limited);
-        const auto output = exchange.Take(bytes);
-        return output ? std::atoi(output->bytes().c_str() + 9) : 0;
-    };
-    ASSERT_EQ(send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
-                                       R"({"Param":{"PrintSettings":{}}})")),
-              200);
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(limited));
     const std::string page(1000, 'p');
-    const std::string head = "POST /QuillonWeb/upload?token=tok1&jobid=job2 HTTP/1.1\r\nContent-Type: "
-                             "image/png\r\nContent-Length: 1000\r\n\r\n";
+    const std::string head = At("POST /QuillonWeb/upload?token={T}&jobid={J} HTTP/1.1\r\nContent-Type: "
+                                "image/png\r\nContent-Length: 1000\r\n\r\n");
     // Two uploads of a two-page job are being read: a third is refused from
     // its head, not after its page was read.
     auto first = std::make_unique<HttpExchange>(limited);
@@ -191,14 +220,11 @@ TEST_F(PrintServiceTest, UploadsStillBeingReadCountAgainstTheirJob)
 TEST_F(PrintServiceTest, ARestartedServerNeverWritesIntoAnEarlierJob)
 {
     const std::string json = "application/json";
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"alice"}})")), 200);
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/StartPrint?token=tok1", json,
-                                       R"({"Param":{"PrintSettings":{}}})")),
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+    ASSERT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png", "first run")),
               200);
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/upload?token=tok1&jobid=job2", "image/png", "first run")),
-              200);
-    ASSERT_EQ(Send(PrintServiceRequest("POST", "/QuillonWeb/v1/EndPrint?token=tok1&jobid=job2", json, "")), 200);
-    ASSERT_TRUE(std::filesystem::exists(store.path() / "job2" / "ended"));
+    ASSERT_EQ(Send(PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, "")), 200);
+    ASSERT_TRUE(std::filesystem::exists(store.path() / job / "ended"));
     // Something else in the way of the next number is passed over too.
     test::WriteFileBytes(store.path() / "job5", "not a job");
 
@@ -218,13 +244,117 @@ TEST_F(PrintServiceTest, ARestartedServerNeverWritesIntoAnEarlierJob)
     ASSERT_EQ(started.rfind("HTTP/1.1 200", 0), 0u) << started;
     const std::string jobId =
         web::json::value::parse(started.substr(started.find("\r\n\r\n") + 4)).at("Result").at("JobId").as_string();
-    EXPECT_NE(jobId, "job2");
+    EXPECT_NE(jobId, job);
     EXPECT_NE(jobId, "job5");
     EXPECT_FALSE(std::filesystem::exists(store.path() / jobId / "ended"));
     EXPECT_FALSE(std::filesystem::exists(store.path() / jobId / "page-001.png"));
     // The earlier run's job is as it was.
-    EXPECT_EQ(test::ReadFileBytes(store.path() / "job2" / "page-001.png"), "first run");
+    EXPECT_EQ(test::ReadFileBytes(store.path() / job / "page-001.png"), "first run");
     EXPECT_EQ(test::ReadFileBytes(store.path() / "job5"), "not a job");
+}
+
+TEST_F(PrintServiceTest, ATokenIsRandomAndGoodOnlyForItsOwnJobs)
+{
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+    EXPECT_EQ(job, "job1") << "a new store starts at job 1, whatever the logins before";
+    const std::string alice = token;
+    const std::string aliceJob = job;
+    // 128 bits as hex, none of them alike over many logins.
+    std::set<std::string> seen{alice};
+    std::string mallory;
+    for (int i = 0; i < 200; ++i) {
+        const auto login = Call(service, PrintServiceRequest("POST", "/QuillonWeb/v1/Login", "application/json",
+                                                             R"({"Param":{"UserId":"mallory"}})"));
+        ASSERT_EQ(login.first, 200);
+        const std::string next = login.second.at("Result").as_string();
+        ASSERT_EQ(next.size(), 32u) << next;
+        EXPECT_EQ(next.find_first_not_of("0123456789abcdef"), std::string::npos) << next;
+        EXPECT_TRUE(seen.insert(next).second) << "a token given twice: " << next;
+        mallory = next;
+    }
+    ASSERT_NE(mallory, alice);
+    const std::string json = "application/json";
+    const std::string other = "?token=" + mallory + "&jobid=" + aliceJob;
+    struct Case {
+        const char* label;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"upload", PrintServiceRequest("POST", "/QuillonWeb/upload" + other, "image/png", "\x89PNG stolen")},
+        {"update",
+         PrintServiceRequest("POST", "/QuillonWeb/v1/UpdatePrint" + other, json, R"({"Param":{"PrintSettings":{}}})")},
+        {"capability", PrintServiceRequest("GET", "/QuillonWeb/v1/GetPrintDataCapability" + other, json, "")},
+        {"error log", PrintServiceRequest("POST", "/QuillonWeb/v1/SendErrorLog" + other, json, "{}")},
+        {"end", PrintServiceRequest("POST", "/QuillonWeb/v1/EndPrint" + other, json, "")},
+        {"a token that was never given",
+         PrintServiceRequest("POST", "/QuillonWeb/v1/EndPrint?token=tok1&jobid=" + aliceJob, json, "")},
+    };
+    for (const Case& c : cases) {
+        const int status = Call(service, c.request).first;
+        EXPECT_TRUE(status == 404 || status == 401) << c.label << ": " << status;
+    }
+    EXPECT_FALSE(std::filesystem::exists(store.path() / aliceJob / "page-001.png"));
+    EXPECT_FALSE(std::filesystem::exists(store.path() / aliceJob / "ended"));
+    EXPECT_FALSE(std::filesystem::exists(store.path() / aliceJob / "errors.log"));
+    // Its own token still serves the job.
+    EXPECT_EQ(Call(service, PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png",
+                                                "\x89PNG own"))
+                  .first,
+              200);
+    EXPECT_EQ(
+        Call(service, PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, "")).first,
+        200);
+    EXPECT_TRUE(std::filesystem::exists(store.path() / aliceJob / "ended"));
+    // A second job has the next number of the job counter, not of the logins.
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+    EXPECT_EQ(job, "job2");
+}
+
+TEST_F(PrintServiceTest, AMethodThePathDoesNotTakeIsAnswered405WithAllow)
+{
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(service));
+    struct Case {
+        const char* method;
+        std::string target;
+        const char* allow;
+    };
+    const Case cases[] = {
+        {"GET", "/QuillonWeb/v1/Login", "POST"},
+        {"DELETE", "/QuillonWeb/v1/Login", "POST"},
+        {"PUT", "/QuillonWeb/v1/Login", "POST"},
+        {"GET", "/QuillonWeb/v1/Logout", "POST"},
+        {"PUT", At("/QuillonWeb/v1/StartPrint?token={T}"), "POST"},
+        {"POST", At("/QuillonWeb/v1/GetPrintDataCapability?token={T}&jobid={J}"), "GET"},
+        {"GET", At("/QuillonWeb/upload?token={T}&jobid={J}"), "POST"},
+        {"DELETE", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), "POST"},
+        {"GET", At("/QuillonWeb/v1/UpdatePrint?token={T}&jobid={J}"), "POST"},
+        {"GET", At("/QuillonWeb/v1/SendErrorLog?token={T}&jobid={J}"), "POST"},
+    };
+    for (const Case& c : cases) {
+        HttpExchange exchange(service);
+        const auto output = exchange.Take(
+            PrintServiceRequest(c.method, c.target, "application/json", R"({"Param":{"UserId":"eve"}})"));
+        ASSERT_TRUE(output.has_value()) << c.method << " " << c.target;
+        const std::string answer = output->bytes();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 405 ", 0), 0u) << c.method << " " << c.target << ": " << answer;
+        EXPECT_NE(answer.find(std::string("\r\nAllow: ") + c.allow + "\r\n"), std::string::npos)
+            << c.method << " " << c.target << ": " << answer;
+    }
+    // Nothing of them took effect: no session for eve, the job is not ended.
+    EXPECT_FALSE(std::filesystem::exists(store.path() / job / "ended"));
+    const auto lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().at("status").as_integer(), 405);
+    // The methods the port monitor uses are taken.
+    EXPECT_EQ(Call(service, PrintServiceRequest("GET", At("/QuillonWeb/v1/GetPrintDataCapability?token={T}&jobid={J}"),
+                                                "application/json", ""))
+                  .first,
+              200);
+    // An unknown request is still not found, whatever its method.
+    EXPECT_EQ(Call(service,
+                   PrintServiceRequest("GET", At("/QuillonWeb/v1/Nothing?token={T}&jobid={J}"), "application/json", ""))
+                  .first,
+              404);
 }
 
 TEST_F(PrintServiceTest, DeeplyNestedJsonIsAnsweredNotFollowed)

@@ -73,12 +73,14 @@ TEST_F(ServerLoadTest, UploadsBeyondTheHeldBytesAreRefusedBeforeTheirBody)
     options.heldBodyLimit = 2u << 20;
     ASSERT_NO_FATAL_FAILURE(Open(options));
     const std::string json = "application/json";
-    ASSERT_EQ(test::HttpCall(port, "POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})").status, 200);
-    ASSERT_EQ(
-        test::HttpCall(port, "POST", "/QuillonWeb/v1/StartPrint?token=tok1", json, R"({"Param":{"PrintSettings":{}}})")
-            .status,
-        200);
-    const std::string upload = "/QuillonWeb/upload?token=tok1&jobid=job2";
+    const auto login = test::HttpCall(port, "POST", "/QuillonWeb/v1/Login", json, R"({"Param":{"UserId":"bob"}})");
+    ASSERT_EQ(login.status, 200);
+    const std::string token = test::ResultText(login);
+    const auto start = test::HttpCall(port, "POST", "/QuillonWeb/v1/StartPrint?token=" + token, json,
+                                      R"({"Param":{"PrintSettings":{}}})");
+    ASSERT_EQ(start.status, 200);
+    const std::string job = test::ResultText(start, "JobId");
+    const std::string upload = "/QuillonWeb/upload?token=" + token + "&jobid=" + job;
     constexpr std::uint64_t kPage = 1u << 20;
     test::RawConnection first(port);
     test::RawConnection second(port);
@@ -101,7 +103,7 @@ TEST_F(ServerLoadTest, UploadsBeyondTheHeldBytesAreRefusedBeforeTheirBody)
     // The first body arrives and is stored; what it held is free again.
     ASSERT_TRUE(first.Send(std::string(kPage, 'p')));
     EXPECT_TRUE(held(kPage)) << server->HeldBodyBytes();
-    EXPECT_TRUE(std::filesystem::exists(store.path() / "job2" / "page-001.png"));
+    EXPECT_TRUE(std::filesystem::exists(store.path() / job / "page-001.png"));
 }
 
 } // namespace

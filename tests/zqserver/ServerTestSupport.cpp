@@ -42,14 +42,14 @@ std::string JsonText(const web::json::value& value, const std::string& member)
     return result.is_object() && result.has_string_field(member) ? result.at(member).as_string() : std::string();
 }
 
-std::string ResultText(const HttpResult& answer, const std::string& member = {})
+} // namespace
+
+std::string ResultText(const HttpResult& answer, const std::string& member)
 {
     std::error_code ec;
     const auto parsed = web::json::value::parse(answer.body, ec);
     return ec ? std::string() : JsonText(parsed, member);
 }
-
-} // namespace
 
 RawConnection::RawConnection(int port)
 {

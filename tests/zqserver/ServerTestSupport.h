@@ -45,6 +45,9 @@ struct HttpResult {
 HttpResult HttpCall(int port, const std::string& method, const std::string& target, const std::string& contentType,
                     const std::string& body);
 
+// The "Result" text of an answer, or its member's text; empty when absent.
+std::string ResultText(const HttpResult& answer, const std::string& member = {});
+
 // Login, StartPrint, GetPrintDataCapability, one PostData, EndPrint and
 // Logout, as the port monitor sends them. True when every answer was 200.
 bool RunServerJob(int port);

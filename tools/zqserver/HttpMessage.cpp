@@ -17,6 +17,7 @@ constexpr StatusText kReasons[] = {
     {401, "Unauthorized"},
     {403, "Forbidden"},
     {404, "Not Found"},
+    {405, "Method Not Allowed"},
     {408, "Request Timeout"},
     {411, "Length Required"},
     {413, "Payload Too Large"},
@@ -55,6 +56,8 @@ std::string SerializeReply(const Reply& reply, bool closeAfter)
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonOf(reply.status) + "\r\n";
     out += "Content-Type: application/json\r\n";
     out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (!reply.allow.empty())
+        out += "Allow: " + reply.allow + "\r\n";
     if (closeAfter)
         out += "Connection: close\r\n";
     out += "\r\n";

@@ -23,7 +23,8 @@ struct RequestHead {
 
 struct Reply {
     int status = 200;
-    std::string body; // JSON text
+    std::string body;  // JSON text
+    std::string allow; // the methods the path takes, sent as Allow when set (405)
 };
 
 // A reply given now, or after a delay (an injected slow server): the reply is

@@ -1,6 +1,7 @@
 #include "tools/zqserver/PrintService.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cpprest/json.h>
 
@@ -122,6 +123,43 @@ std::string Sha256Hex(const std::string& bytes)
     return text;
 }
 
+// 128 bits from the cryptographic generator as 32 hex digits; empty when the
+// generator cannot give them.
+std::string RandomToken()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : bytes) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+    }
+    return text;
+}
+
+struct RequestMethod {
+    const char* name;
+    const char* method;
+};
+
+// The one method each request takes.
+constexpr RequestMethod kRequestMethods[] = {
+    {"Login", "POST"},     {"Logout", "POST"},      {"StartPrint", "POST"}, {"GetPrintDataCapability", "GET"},
+    {kUploadName, "POST"}, {"UpdatePrint", "POST"}, {"EndPrint", "POST"},   {"SendErrorLog", "POST"},
+};
+
+// The method the request takes; null for a name the server does not know.
+const char* MethodOf(const std::string& name)
+{
+    for (const auto& row : kRequestMethods) {
+        if (name == row.name)
+            return row.method;
+    }
+    return nullptr;
+}
+
 std::optional<value> ParamOf(const std::string& body)
 {
     std::error_code ec;
@@ -133,10 +171,11 @@ std::optional<value> ParamOf(const std::string& body)
 
 } // namespace
 
-PrintService::PrintService(ServerOptions options) : options_(std::move(options))
+PrintService::PrintService(ServerOptions options, TokenSource tokens)
+    : options_(std::move(options)), tokens_(tokens ? std::move(tokens) : TokenSource(RandomToken))
 {
     PrepareStore(options_.store);
-    counter_ = HighestJobNumber(options_.store);
+    jobCounter_ = HighestJobNumber(options_.store);
 }
 
 std::optional<Reply> PrintService::Admit(const RequestHead& head, Admission& admission)
@@ -145,7 +184,10 @@ std::optional<Reply> PrintService::Admit(const RequestHead& head, Admission& adm
     const std::uint64_t announced = head.contentLength.value_or(0);
     std::optional<Reply> refusal;
     std::string jobId;
-    if (name == kUploadName) {
+    if (const char* method = MethodOf(name); method != nullptr && head.method != method) {
+        refusal = ErrorReply(405, name + " takes " + method + " only");
+        refusal->allow = method;
+    } else if (name == kUploadName) {
         refusal = AdmitUpload(head, jobId);
         admission.bodyLimit = announced;
     } else {
@@ -292,7 +334,9 @@ Reply PrintService::Login(const std::string& body)
     const auto param = ParamOf(body);
     if (!param || !param->has_string_field("UserId") || param->at("UserId").as_string().empty())
         return ErrorReply(400, "no user");
-    const std::string token = "tok" + std::to_string(++counter_);
+    std::string token = tokens_();
+    if (token.empty() || sessions_.count(token) != 0)
+        return ErrorReply(500, "no session token could be made");
     sessions_[token] = Session{param->at("UserId").as_string()};
     return ResultReply(value::string(token));
 }
@@ -315,7 +359,7 @@ Reply PrintService::StartPrint(const std::string& token, const std::string& body
     std::string jobId;
     fs::path folder;
     while (true) {
-        jobId = kJobPrefix + std::to_string(++counter_);
+        jobId = kJobPrefix + std::to_string(++jobCounter_);
         folder = fs::path(options_.store) / jobId;
         std::error_code ec;
         if (fs::create_directory(folder, ec))

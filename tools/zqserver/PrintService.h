@@ -10,9 +10,15 @@
 // connection, stay within the held-body limit: a request that would pass it is
 // answered 503 before its body is read.
 //
-// Job numbers go on from the highest job folder already in the store, and a
-// new job never takes a folder that exists: a restarted server keeps the jobs
-// of its earlier runs apart from its new ones.
+// Session tokens are 128 random bits from the cryptographic generator, so one
+// client cannot guess another's; a job answers only to the token that started
+// it. Job numbers have a counter of their own: a new store starts at job1, a
+// restarted server goes on from the highest job folder already in the store,
+// and a new job never takes a folder that exists.
+//
+// Each request name takes one method (GET for GetPrintDataCapability, POST
+// for the others); another method is answered 405 with Allow before its body
+// is read.
 //
 // Every request is appended to <store>/requests.log as one JSON line: its name,
 // method, path, query, content type, body size ("bytes") and the body's SHA-256
@@ -25,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,7 +47,12 @@ class PrintService : public RequestHandler {
 public:
     // Creates the store folder; throws, naming the folder and the reason,
     // when it cannot be created or written.
-    explicit PrintService(ServerOptions options);
+    // Where session tokens come from: by default the cryptographic generator.
+    // Another source serves only a harness that must replay a recorded
+    // session (the fuzz target); an empty token refuses the login.
+    using TokenSource = std::function<std::string()>;
+
+    explicit PrintService(ServerOptions options, TokenSource tokens = {});
 
     std::optional<Reply> Admit(const RequestHead& head, Admission& admission) override;
     Answer Handle(const RequestHead& head, std::string body) override;
@@ -87,7 +99,8 @@ private:
     ServerOptions options_;
     std::map<std::string, Session> sessions_;
     std::map<std::string, ServerJob> jobs_;
-    int counter_ = 0;
+    TokenSource tokens_;
+    int jobCounter_ = 0;
     std::atomic<std::uint64_t> heldBytes_{0};
 };
 

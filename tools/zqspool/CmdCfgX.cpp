@@ -5,15 +5,21 @@
 // step that fails ends the command (the handle is always closed, which
 // removes its work folder).
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "api/ZQDriverAPI.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
+#include "platform/Synch.h"
+#include "platform/SystemRoot.h"
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
+#include "settings/DocumentLimits.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DriverModule.h"
 
@@ -103,6 +109,30 @@ std::optional<std::vector<SCfgXProhibitEntry>> Rule(const std::string& text)
     return entries;
 }
 
+// The folder as the driver's API takes it, a folder of the machine: "C:\...",
+// "\\server\..." and relative paths as given; a host path ("/...") in its
+// machine form when it lies in a drive of the system root. Any other host
+// path is refused: the API would join its file name to it with a backslash
+// and write beside the folder instead of into it.
+std::optional<std::string> MachineFolder(const std::string& given, std::string& why)
+{
+    if (given.empty() || given[0] != '/')
+        return given;
+    std::string rest;
+    const std::filesystem::path host = std::filesystem::path(given).lexically_normal();
+    if (zq::PathBelowRoot(host, rest)) {
+        const std::string first = rest.substr(0, rest.find('/'));
+        if (first.size() == 1 || first == "unc")
+            return zq::WideToUtf8(zq::ToWindowsPath(host));
+    }
+    std::filesystem::path root;
+    std::string error;
+    zq::TrySystemRoot(root, error);
+    why = given + " is not a folder of the machine: give C:\\... or a host path under a drive of the system root (" +
+          (root.empty() ? zq::ConfiguredSystemRoot().string() : root.string()) + "/c/...)";
+    return std::nullopt;
+}
+
 // Reads the request; a word that is not understood is reported as its step
 // with ZQ_CFGX_ERR_ARGUMENT before anything is opened.
 int ReadRequest(const Args& args, Request& request)
@@ -124,10 +154,12 @@ int ReadRequest(const Args& args, Request& request)
     request.printer = options.positional[0];
     for (const auto& [name, value] : options.named) {
         const std::string step = name.substr(2) + " " + value;
-        if (name == "--config") {
-            request.config = value;
-        } else if (name == "--save") {
-            request.saveFolder = value;
+        if (name == "--config" || name == "--save") {
+            std::string why;
+            const auto folder = MachineFolder(value, why);
+            if (!folder)
+                return FailStep(step, ZQ_CFGX_ERR_ARGUMENT, why);
+            (name == "--config" ? request.config : request.saveFolder.emplace()) = *folder;
         } else if (name == "--hide") {
             const auto id = Number(value);
             if (!id)
@@ -185,10 +217,46 @@ bool Step(const std::string& step, int32_t code, std::string& failed, int32_t& f
     return false;
 }
 
+constexpr DWORD kStoreWaitMs = 120000;
+
+// Holds the printer's store lock: the version step reads the stored version
+// and the store writes the next one, so two commands storing at once would
+// both take the same version and one difference would never take effect.
+// Each --store takes the lock across both steps and so bumps the version by
+// exactly one.
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& printer)
+    {
+        std::u16string name = u"ZQCfgXStore,";
+        for (char16_t c : zq::spool::Wide(printer))
+            name.push_back(c == u'\\' || c == u'/' || c == u':' ? u',' : c);
+        mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (mutex_ == nullptr)
+            return;
+        const DWORD waited = WaitForSingleObject(mutex_, kStoreWaitMs);
+        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~StoreLock()
+    {
+        if (held_)
+            ReleaseMutex(mutex_);
+        if (mutex_ != nullptr)
+            CloseHandle(mutex_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
 // The edits, the save and the store on an open handle; stops at the first
 // step below 0.
 bool RunEdits(const Exports& api, ZQCFGXHANDLE handle, HANDLE printer, const Request& request, std::string& failed,
-              int32_t& code)
+              int32_t& code, std::string& reason)
 {
     for (int32_t id : request.hidden) {
         if (!Step("hide " + std::to_string(id), api.setFunctionStatus(handle, id, ZQ_CFGX_STATE_HIDDEN), failed, code))
@@ -209,6 +277,17 @@ bool RunEdits(const Exports& api, ZQCFGXHANDLE handle, HANDLE printer, const Req
     // A stored difference is merged only when it is newer than what the
     // printer has: the documents take the next custom version first, so the
     // saved file and the stored difference carry the same one.
+    std::optional<StoreLock> lock;
+    if (request.store) {
+        lock.emplace(request.printer);
+        if (!lock->Held()) {
+            failed = "store";
+            code = ZQ_CFGX_ERR_FAILED;
+            reason = "another cfgx --store of " + request.printer + " did not finish within " +
+                     std::to_string(kStoreWaitMs / 1000) + " s";
+            return false;
+        }
+    }
     if (request.store && !Step("version", api.setCustomVersionAuto(handle, printer), failed, code))
         return false;
     if (request.saveFolder &&
@@ -216,6 +295,36 @@ bool RunEdits(const Exports& api, ZQCFGXHANDLE handle, HANDLE printer, const Req
         return false;
     return !request.store ||
            Step("store", api.updateREGData(handle, printer, ZQ_CFGX_UPDATE_DIFFERENCE, nullptr, 0), failed, code);
+}
+
+// The first entry of the folder that is neither a file nor a folder.
+std::string NonRegularEntry(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(zq::HostPathOf(zq::spool::Wide(folder).c_str()), ec)) {
+        const auto type = std::filesystem::status(entry.path(), ec).type();
+        if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory)
+            return entry.path().filename().string();
+    }
+    return {};
+}
+
+// Why the handle could not be made, as the API's code and last error tell.
+std::string InitFailure(const std::string& folder, int32_t code, DWORD lastError)
+{
+    if (code == ZQ_CFGX_ERR_NO_FOLDER)
+        return "the configuration folder " + folder + " does not exist or is not a folder";
+    if (code == ZQ_CFGX_ERR_FAILED && lastError == ERROR_FILE_NOT_FOUND)
+        return "the configuration folder " + folder + " holds no model XML of the printer (as a regular file)";
+    if (code == ZQ_CFGX_ERR_FAILED && lastError == ERROR_FILE_TOO_LARGE)
+        return "a configuration document of " + folder + " is larger than the " +
+               std::to_string(UICore::kMaxCfgXDocumentBytes >> 20) + " MiB a CfgX document may be";
+    if (code == ZQ_CFGX_ERR_FAILED && lastError == ERROR_NOT_SUPPORTED) {
+        const std::string entry = NonRegularEntry(folder);
+        return "the configuration folder " + folder + " holds " + (entry.empty() ? std::string("an entry") : entry) +
+               ", which is not a regular file (a pipe, socket or device is never read)";
+    }
+    return {};
 }
 
 int RunCfgX(const Args& args)
@@ -240,15 +349,16 @@ int RunCfgX(const Args& args)
     int32_t code = 0;
     ZQCFGXHANDLE handle = nullptr;
     const std::u16string folder = zq::spool::Wide(request.config);
+    SetLastError(ERROR_SUCCESS);
     if (!Step("init", api.initEx(&handle, nullptr, folder.c_str(), printerName.c_str(), 0), failed, code))
-        return FailStep(failed, code,
-                        code == ZQ_CFGX_ERR_NO_FOLDER
-                            ? "the configuration folder " + request.config + " does not exist or is not a folder"
-                            : "");
-    const bool done = RunEdits(api, handle, printer.get(), request, failed, code);
+        return FailStep(failed, code, InitFailure(request.config, code, GetLastError()));
+    std::string reason;
+    const bool done = RunEdits(api, handle, printer.get(), request, failed, code, reason);
     api.exit(handle);
     if (done)
         return 0;
+    if (!reason.empty())
+        return FailStep(failed, code, reason);
     if (failed == "save" && code == ZQ_CFGX_ERR_NO_FOLDER)
         return FailStep(failed, code, "the folder " + *request.saveFolder + " does not exist or is not a folder");
     return FailStep(failed, code);

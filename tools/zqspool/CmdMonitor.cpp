@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "formats/JobRecords.h"
+#include "formats/PortAddress.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -216,6 +217,17 @@ private:
     bool committed_ = false;
 };
 
+// A path the system refused for its length, named as such; empty for any
+// other outcome.
+std::string PathTooLong(const std::string& given, const std::error_code& ec)
+{
+    if (ec != std::errc::filename_too_long)
+        return {};
+    const std::string shown = given.size() > 60 ? given.substr(0, 60) + "..." : given;
+    return "the path " + shown + " is too long (" + std::to_string(given.size()) +
+           " bytes; a file name holds at most 255 bytes and a path 4095)";
+}
+
 // Whether the file is a library with the entry a print monitor exports.
 bool IsMonitorLibrary(const std::filesystem::path& library, std::string& error)
 {
@@ -249,7 +261,13 @@ bool InstallUiLibrary(const std::u16string& monitorName, const std::filesystem::
     else
         source = UiLibraryBeside(library, *name);
     std::error_code ec;
-    if (!source || !std::filesystem::is_regular_file(*source, ec)) {
+    const bool isFile = source && std::filesystem::is_regular_file(*source, ec);
+    const std::string given = uiLibrary ? *uiLibrary : source ? source->string() : std::string();
+    if (const std::string problem = PathTooLong(given, ec); !problem.empty()) {
+        error = problem;
+        return false;
+    }
+    if (!isFile) {
         error = uiLibrary ? "no UI library file " + *uiLibrary
                           : "the monitor's UI library " + Narrow(*name) + " is not beside " + library.string() +
                                 " (give it with --ui-library FILE)";
@@ -283,7 +301,10 @@ int RunAddMonitor(const Args& args)
     const std::u16string name = Wide(nameText);
     std::error_code ec;
     const auto library = std::filesystem::absolute(*options.Find("--library"), ec);
-    if (ec || !std::filesystem::is_regular_file(library))
+    const bool isFile = !ec && std::filesystem::is_regular_file(library, ec);
+    if (const std::string problem = PathTooLong(*options.Find("--library"), ec); !problem.empty())
+        return Fail("add-monitor", problem);
+    if (!isFile)
         return Fail("add-monitor", "no library file " + *options.Find("--library"));
     std::string error;
     if (!IsMonitorLibrary(library, error))
@@ -327,7 +348,7 @@ int RunAddPort(const Args& args)
     if (!ParseOptions(args, ValuedOptions("add-port"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--monitor") || !options.Find("--url"))
         return Fail("add-port", bad.empty() ? usage : bad);
-    if (const std::string problem = KeyNameProblem("port", options.positional[0]); !problem.empty())
+    if (const std::string problem = zq::portaddress::PortNameProblem(Wide(options.positional[0])); !problem.empty())
         return Fail("add-port", problem);
     const std::string url = *options.Find("--url");
     const std::string domain = options.Find("--domain") ? *options.Find("--domain") : "";
@@ -341,6 +362,9 @@ int RunAddPort(const Args& args)
     std::string serverUrl;
     if (!PortServerUrl(url, serverUrl, bad))
         return Fail("add-port", bad);
+    // Every job on the port would fail on an address no connection can take.
+    if (const std::string problem = zq::portaddress::ServerUrlProblem(Wide(url)); !problem.empty())
+        return Fail("add-port", "--url: " + problem);
     if (Wide(serverUrl).size() > kUrlChars)
         return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
     if (Wide(domain).size() > kDomainChars)

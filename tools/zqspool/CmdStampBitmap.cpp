@@ -78,14 +78,19 @@ constexpr DWORD kBitCounts[] = {0, 1, 4, 8, 16, 24, 32};
 // The deepest pixel a bit count of 0 can give.
 constexpr DWORD kDeepestPixel = 32;
 
-// Whether the bitmap of --size (0 x 0: the page's, which is always small)
-// stays within the 2 GiB of bytes a bitmap may hold, its rows padded to 4 bytes.
-bool FitsBitmap(DWORD bits, LONG width, LONG height)
+// The most pixel memory a stamp bitmap of --size may take (its rows padded to
+// 4 bytes): a page at 600 dots per inch and 32 bits a pixel takes 139 MiB. The
+// driver holds the bitmap more than once while it draws and writes it, so a
+// bitmap near the 2 GiB a bitmap may hold would take several GiB.
+constexpr std::uint64_t kMaxStampBitmapBytes = std::uint64_t{256} << 20;
+
+// The bytes of the bitmap of --size (0 x 0: the page's, which is always
+// small), its rows padded to 4 bytes.
+std::uint64_t BitmapBytes(DWORD bits, LONG width, LONG height)
 {
     const std::uint64_t pixelBits = bits == 0 ? kDeepestPixel : bits;
     const std::uint64_t stride = (pixelBits * static_cast<std::uint64_t>(width) + 31) / 32 * 4;
-    const auto rows = static_cast<std::uint64_t>(height);
-    return rows == 0 || stride <= static_cast<std::uint64_t>(INT32_MAX) / rows;
+    return stride * static_cast<std::uint64_t>(height);
 }
 
 // "WxH" in pixels; false for anything else.
@@ -150,10 +155,11 @@ int RunStampBitmap(const Args& args)
         text && (!zq::spool::ParseDword(*text, bits) ||
                  std::find(std::begin(kBitCounts), std::end(kBitCounts), bits) == std::end(kBitCounts)))
         return Fail(kStampBitmapWhat, "the bit count must be 0, 1, 4, 8, 16, 24 or 32, not '" + *text + "'");
-    if (!FitsBitmap(bits, width, height))
+    if (const std::uint64_t bytes = BitmapBytes(bits, width, height); bytes > kMaxStampBitmapBytes)
         return Fail(kStampBitmapWhat, "a bitmap of " + *options.Find("--size") + " pixels at " +
-                                          std::to_string(bits == 0 ? kDeepestPixel : bits) +
-                                          " bits a pixel would be larger than 2 GiB, the most a bitmap holds");
+                                          std::to_string(bits == 0 ? kDeepestPixel : bits) + " bits a pixel takes " +
+                                          std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB, more than the " +
+                                          std::to_string(kMaxStampBitmapBytes >> 20) + " MiB a stamp bitmap may take");
     std::vector<BYTE> devMode;
     if (std::string error; !zq::spool::ReadDevModeFile(*devModeFile, devMode, error))
         return Fail(kStampBitmapWhat, error);
