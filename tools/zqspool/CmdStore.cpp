@@ -245,6 +245,10 @@ int RunStore(const Args& args)
         return Fail("store", "cannot load the settings-store library " + Narrow(library) +
                                  (LibraryExists(library) ? " (it is not a settings-store library this machine can load)"
                                                          : " (there is no such file)"));
+    if (!store.LibraryHasStoreEntries())
+        return Fail("store", "the library " + Narrow(library) +
+                                 " is not a settings-store library: it does not export the store's key and value "
+                                 "functions");
 
     if (words[0] == "get")
         return Get(store, words[1], path, words[2]);

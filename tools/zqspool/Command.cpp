@@ -175,9 +175,37 @@ std::vector<std::string> ValuedOptions(const std::string& command)
     return names;
 }
 
+namespace {
+
+// A word of an error line this long is an input echoed whole (a value name, a
+// control's text): it is cut as EchoInput cuts it, so that one line stays
+// one readable line. Paths are far shorter.
+constexpr std::size_t kLongestEchoedWord = 1024;
+
+std::string CutLongWords(const std::string& text)
+{
+    if (text.size() <= kLongestEchoedWord)
+        return text;
+    std::string cut;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::size_t end = space == std::string::npos ? text.size() : space;
+        const std::string word = text.substr(at, end - at);
+        cut += word.size() > kLongestEchoedWord ? EchoInput(word) : word;
+        if (space == std::string::npos)
+            break;
+        cut += ' ';
+        at = space + 1;
+    }
+    return cut;
+}
+
+} // namespace
+
 int Fail(const std::string& what, const std::string& reason)
 {
-    std::fprintf(stderr, "zqspool: %s: %s\n", what.c_str(), reason.c_str());
+    std::fprintf(stderr, "zqspool: %s: %s\n", CutLongWords(what).c_str(), CutLongWords(reason).c_str());
     return 1;
 }
 
