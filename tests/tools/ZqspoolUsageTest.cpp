@@ -97,8 +97,8 @@ TEST(ZqspoolHelpTest, EveryCommandAnswersHelpWithItsUsageAndExitZero)
 TEST(ZqspoolHelpTest, HelpOfHelpAndTheVersion)
 {
     ScopedEnv noRoot("ZQ_SYSTEM_ROOT", "/nonexistent/zq-root");
-    for (const std::vector<std::string>& ask : std::vector<std::vector<std::string>>{
-             {"help", "help"}, {"help", "--help"}, {"help", "-h"}, {"-h", "help"}}) {
+    for (const std::vector<std::string>& ask :
+         std::vector<std::vector<std::string>>{{"help", "help"}, {"help", "--help"}, {"help", "-h"}, {"-h", "help"}}) {
         const ProcessResult r = Zqspool(ask);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out.rfind("usage: zqspool help [COMMAND]\n", 0), 0u) << r.out;

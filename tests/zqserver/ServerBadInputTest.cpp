@@ -83,11 +83,20 @@ TEST(ServerBadInputTest, ATlsFileThatIsAFolderIsNamedAsOne)
 
 TEST(ServerBadInputTest, AnOptionThatTakesOneValueIsRefusedWhenGivenTwice)
 {
-    for (const char* option : {"--pages", "--store", "--listen"}) {
-        SCOPED_TRACE(option);
+    // The lines end in --listen and --store of their own.
+    const struct {
+        std::vector<std::string> args;
+        std::string option;
+    } cases[] = {
+        {{"--pages", "7", "--pages", "8"}, "--pages"},
+        {{"--store", "/elsewhere"}, "--store"},
+        {{"--listen", "127.0.0.1:9"}, "--listen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
         server::ServerOptions options;
-        EXPECT_EQ(server::ParseServerOptions(WithListenAndStore({option, "7", option, "8"}), &options).value_or("taken"),
-                  std::string(option) + " is given twice: it takes one value");
+        EXPECT_EQ(server::ParseServerOptions(WithListenAndStore(c.args), &options).value_or("taken"),
+                  c.option + " is given twice: it takes one value");
     }
     // Faults and delays add up.
     server::ServerOptions options;

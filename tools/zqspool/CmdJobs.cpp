@@ -109,7 +109,8 @@ int RunJobs(const Args& args)
 bool ParseJobId(const std::string& text, const char* command, DWORD& id, std::string& error)
 {
     if (!ParseDword(text, id) || id == 0) {
-        error = "JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not '" + EchoInput(text) + "' (" + CommandUsage(command) + ")";
+        error = "JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not '" + EchoInput(text) + "' (" +
+                CommandUsage(command) + ")";
         return false;
     }
     return true;
