@@ -106,8 +106,8 @@ TEST_F(ZqspoolUserPapersTest, ListsTheSavedSizesWithTheirKind)
 
 TEST_F(ZqspoolUserPapersTest, BadInputIsOneLine)
 {
-    ExpectOneLineFailure(Zqspool({"user-papers"}), "usage: user-papers PRINTER");
-    ExpectOneLineFailure(Zqspool({"user-papers", "Ink Printer", "Page Printer"}), "usage: user-papers PRINTER");
+    ExpectOneLineFailure(Zqspool({"user-papers"}), "usage: zqspool user-papers PRINTER");
+    ExpectOneLineFailure(Zqspool({"user-papers", "Ink Printer", "Page Printer"}), "usage: zqspool user-papers PRINTER");
     ExpectOneLineFailure(Zqspool({"user-papers", "--all"}),
                          "--all is not an option: user-papers takes none (see 'zqspool help user-papers')");
     const ProcessResult unknown = Zqspool({"user-papers", "No Such Printer"});
