@@ -25,6 +25,12 @@ build=${ZQ_BUILD_DIR:-$top/build}
 zqspool="$build/tools/zqspool/zqspool"
 
 fail() { echo "add-sample-printer: $*" >&2; exit 1; }
+usage="usage: scripts/add-sample-printer.sh NAME [--port PORT] [--line ink|page]
+Installs the sample driver on ZQ_SYSTEM_ROOT and adds the printer NAME of
+the product line (default ink) on PORT (default FILE:)."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
 [ $# -ge 1 ] && [ "${1#--}" = "$1" ] || fail "usage: add-sample-printer.sh NAME [--port PORT] [--line ink|page]"
 name=$1
 shift

@@ -6,6 +6,29 @@
 # (scripts/build32.sh), the cross-bitness tests that compare the twins are
 # built too.
 set -euo pipefail
+usage="usage: scripts/build.sh [NINJA-ARGUMENT...]
+Configures and builds the tree into build/ (or ZQ_BUILD_DIR); the arguments go to ninja:
+targets (none builds everything) and its options -j N, -k N, -l N, -n, -v,
+-d MODE, -t TOOL, -w FLAG, --verbose and --quiet."
+# Every argument is ninja's; one that ninja would not take is refused here,
+# before anything is configured.
+expect_value=0
+for arg in "$@"; do
+  if [ "$expect_value" -eq 1 ]; then
+    expect_value=0
+    continue
+  fi
+  case "$arg" in
+    -h|--help) echo "$usage"; exit 0 ;;
+    -j|-k|-l|-d|-t|-w) expect_value=1 ;;
+    -j*|-k*|-l*|-d*|-t*|-w*|-n|-v|--verbose|--quiet) ;;
+    -*) echo "build: unknown option '$arg' (scripts/build.sh --help lists what it passes to ninja)" >&2; exit 2 ;;
+  esac
+done
+if [ "$expect_value" -eq 1 ]; then
+  echo "build: ${!#} needs a value" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 twin=${ZQ_TWIN_BUILD_DIR:-}

@@ -4,6 +4,29 @@
 # libZQUmrPng32.so, what they run on and are tested with, and zqspool. ccache
 # is shared with the x64 tree.
 set -euo pipefail
+usage="usage: scripts/build32.sh [NINJA-ARGUMENT...]
+Configures and builds the x86 twin tree into build32/ (or ZQ_BUILD32_DIR); the arguments go to ninja:
+targets (none builds everything) and its options -j N, -k N, -l N, -n, -v,
+-d MODE, -t TOOL, -w FLAG, --verbose and --quiet."
+# Every argument is ninja's; one that ninja would not take is refused here,
+# before anything is configured.
+expect_value=0
+for arg in "$@"; do
+  if [ "$expect_value" -eq 1 ]; then
+    expect_value=0
+    continue
+  fi
+  case "$arg" in
+    -h|--help) echo "$usage"; exit 0 ;;
+    -j|-k|-l|-d|-t|-w) expect_value=1 ;;
+    -j*|-k*|-l*|-d*|-t*|-w*|-n|-v|--verbose|--quiet) ;;
+    -*) echo "build32: unknown option '$arg' (scripts/build32.sh --help lists what it passes to ninja)" >&2; exit 2 ;;
+  esac
+done
+if [ "$expect_value" -eq 1 ]; then
+  echo "build32: ${!#} needs a value" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD32_DIR:-$top/build32}
 export CCACHE_BASEDIR=$top

@@ -5,6 +5,18 @@
 #
 #   scripts/check-format.sh [--fix] [FILE...]
 set -euo pipefail
+usage="usage: scripts/check-format.sh [--fix] [FILE...]
+Names each C++ source (the files given, or every tracked one) that differs
+from .clang-format and fails; --fix formats them in place instead."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
+for arg in "$@"; do
+  case "$arg" in
+    --fix) ;;
+    -*) echo "check-format: unknown option '$arg' (scripts/check-format.sh --help)" >&2; exit 2 ;;
+  esac
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
 clang_format=${CLANG_FORMAT:-clang-format}
 fix=0

@@ -5,6 +5,16 @@
 # holds the others (the PrintTicket provider, the configuration API, the port
 # monitor and its UI) to it, in seconds.
 set -euo pipefail
+usage="usage: scripts/check-records-m32.sh
+Compiles every header that pins a record layout with static_assert for
+i386 (-m32), one compiler run a header. It takes no arguments."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
+if [ $# -gt 0 ]; then
+  echo "check-records-m32: unknown argument '$1': it takes none (--help says what it does)" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 mapfile -t headers < <(git ls-files -co --exclude-standard -- '*.h' | xargs -r grep -l 'static_assert' || true)

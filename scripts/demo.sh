@@ -4,6 +4,18 @@
 # monitor, prints the sample document (text pages and an image) and shows
 # where the pages arrived. The server is stopped however the script ends.
 set -euo pipefail
+usage="usage: scripts/demo.sh
+Builds the demo (into build/, or ZQ_BUILD_DIR), starts zqserver on a free
+loopback port, adds the sample printer on a port of the server port monitor
+(on ZQ_SYSTEM_ROOT, or a new root under /tmp), prints the sample document and
+shows where its pages arrived. It takes no arguments."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
+if [ $# -gt 0 ]; then
+  echo "demo: unknown argument '$1': demo.sh takes none (scripts/demo.sh --help says what it does)" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 # Only what the demo runs and installs (the `demo` target), not the tests.

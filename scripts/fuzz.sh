@@ -10,13 +10,27 @@
 #   fuzz.sh [SECONDS]      build, then run each target SECONDS
 #   fuzz.sh --build-only   build the targets and the test programs, run none
 set -euo pipefail
+usage="usage: scripts/fuzz.sh [SECONDS]      build, then run each target SECONDS (default 10)
+       scripts/fuzz.sh --build-only   build the targets, run none"
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_only=0
 if [ "${1:-}" = "--build-only" ]; then
   build_only=1
   shift
 fi
+if [ $# -gt $((1 - build_only)) ]; then
+  echo "fuzz: unexpected argument '${!#}' (scripts/fuzz.sh --help)" >&2
+  exit 2
+fi
 seconds=${1:-10}
+case "$seconds" in
+  ''|*[!0-9]*|0)
+    echo "fuzz: the seconds a target runs must be a whole number above 0, not '$seconds' (scripts/fuzz.sh --help)" >&2
+    exit 2 ;;
+esac
 jobs=${ZQ_FUZZ_JOBS:-$(nproc)}
 fb=${ZQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
 mapfile -t targets < <(cd "$top/fuzz" && ls *_fuzz.cpp 2>/dev/null | sed 's/\.cpp$//')

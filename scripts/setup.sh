@@ -6,6 +6,16 @@
 # multiarch install; where the kernel does not run 32-bit programs, qemu-user
 # runs their tests (cmake/ZqI386Emulator.cmake decides which).
 set -euo pipefail
+usage="usage: scripts/setup.sh
+Installs the Debian 12 packages the project needs (run as root). It takes no
+arguments."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
+if [ $# -gt 0 ]; then
+  echo "setup: unknown argument '$1': it takes none (--help says what it does)" >&2
+  exit 2
+fi
 packages=(
   cmake ninja-build g++ g++-multilib ccache pkg-config
   libcpprest-dev libboost-system-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev

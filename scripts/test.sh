@@ -11,6 +11,17 @@
 # (ZQ_FUZZ_SECONDS each, default 10). Both trees and the fuzz tree build with
 # every warning an error.
 set -euo pipefail
+usage="usage: scripts/test.sh
+Checks the include rules and the formatting, builds both trees and the fuzz
+tree, and runs every test and each fuzz target (ZQ_FUZZ_SECONDS each). It
+takes no arguments."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
+if [ $# -gt 0 ]; then
+  echo "test: unknown argument '$1': it takes none (--help says what it does)" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
 build32=${ZQ_BUILD32_DIR:-$top/build32}

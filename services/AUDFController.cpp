@@ -64,6 +64,12 @@ HRESULT CAUDFController::Initialize(int mode, HANDLE printer, LPCWSTR libraryPat
     return S_OK;
 }
 
+bool CAUDFController::LibraryHasStoreEntries() const
+{
+    return LibraryReady() && entries_.createKey && entries_.openKey && entries_.closeKey && entries_.queryValue &&
+           entries_.setValue && entries_.deleteValue;
+}
+
 bool CAUDFController::LibraryReady() const { return mode_ == kAUDFModeLibrary && library_ != nullptr; }
 
 LONG CAUDFController::OpenKey(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result)

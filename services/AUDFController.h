@@ -93,6 +93,10 @@ public:
     std::unique_ptr<WCHAR[]> MapKeyName(LPCWSTR name, BOOL noResolve) override;
     HRESULT Initialize(int mode, HANDLE printer, LPCWSTR libraryPath) override;
 
+    // Whether the library bound in library mode exports the store's key and
+    // value entries: a library that loads but holds none is no settings store.
+    bool LibraryHasStoreEntries() const;
+
 private:
     bool LibraryReady() const;
     bool BuildKeyPath(LPCWSTR root, LPCWSTR name, LPCWSTR subName, WCHAR* path);

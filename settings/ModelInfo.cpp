@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -204,6 +205,15 @@ std::unique_ptr<CModelInfoBinHandler> WriteCache(CModelInfoXmlHandler& xml, IFil
     return compiled;
 }
 
+std::atomic<bool> gLeaveUnreadableUserImage{false};
+
+// Whether the file is a regular file holding bytes (not empty, not missing).
+bool HoldsBytes(const std::filesystem::path& file)
+{
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
 // Renames a user image that holds bytes but cannot be read to a free name
 // beside it ("<name>.unreadable", then "<name>.unreadable-2", ...); the name
 // it now has, or nothing when it was empty, missing or could not be moved.
@@ -229,6 +239,8 @@ std::string KeepUnreadableImageAside(LPCWSTR path)
 }
 
 } // namespace
+
+void CModelInfo::LeaveUnreadableUserImage(bool leave) { gLeaveUnreadableUserImage = leave; }
 
 int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager* userFiles, DWORD flags)
 {
@@ -352,8 +364,11 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
             const HRESULT read = user->LoadFile(userPath, 0);
             // The next save would write the empty image over a file that
             // holds every user's papers and presets of the driver.
-            if (read != S_OK && read != E_OUTOFMEMORY)
-                userImageKeptAs_ = KeepUnreadableImageAside(userPath);
+            if (read != S_OK && read != E_OUTOFMEMORY && HoldsBytes(zq::HostPathOf(userPath))) {
+                unreadableUserImage_ = zq::HostPathOf(userPath).string();
+                if (!gLeaveUnreadableUserImage)
+                    userImageKeptAs_ = KeepUnreadableImageAside(userPath);
+            }
         }
         user_ = std::move(user);
         auto admin = std::make_unique<CModelInfoBinHandler>();

@@ -55,6 +55,13 @@ public:
     // Where Load put a user image that holds bytes but could not be read (it
     // is renamed so that no save writes over it); empty when none was.
     const std::string& UserImageKeptAside() const { return userImageKeptAs_; }
+    // The user image Load found holding bytes it could not read, whether it
+    // was kept aside or left; empty when there was none.
+    const std::string& UnreadableUserImage() const { return unreadableUserImage_; }
+    // A program that only reads (a listing of the user's papers) leaves an
+    // unreadable user image where it is, read as holding nothing, so that it
+    // changes nothing on disk; every other load keeps such an image aside.
+    static void LeaveUnreadableUserImage(bool leave);
     HANDLE Printer() const { return printer_; }
 
 private:
@@ -70,6 +77,7 @@ private:
     WORD printerCategory_ = 0;
     DWORD useXml_ = 0;
     std::string userImageKeptAs_;
+    std::string unreadableUserImage_;
 };
 
 // Flag bits of CModelInfo::Load besides the image skip bits.

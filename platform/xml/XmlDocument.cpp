@@ -23,7 +23,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | 
 constexpr long kErrorDtdProhibited = 0xC00CE5DDL;
 constexpr long kErrorParse = 0xC00CE500L;
 constexpr long kErrorFile = 0x800C0006L;
-constexpr long kErrorTooDeep = 0xC00CE5FFL;
 bool NestedTooDeep(pugi::xml_node top)
 {
     int depth = 0;
@@ -163,7 +162,7 @@ bool XmlDocument::parse(const void* data, std::size_t size, bool utf8)
         }
     }
     if (NestedTooDeep(fresh->doc)) {
-        parseError_.errorCode = kErrorTooDeep;
+        parseError_.errorCode = kErrorNestedTooDeep;
         parseError_.reason = u"Elements are nested too deeply.";
         return false;
     }

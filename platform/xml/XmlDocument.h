@@ -22,6 +22,8 @@ namespace zq::xml {
 // Elements nested deeper than this are refused on load, as the platform's
 // parser does; every walk over a document stays within a bounded depth.
 inline constexpr int kMaxElementDepth = 256;
+// The parse error code of a document nested deeper than that.
+inline constexpr long kErrorNestedTooDeep = 0xC00CE5FFL;
 
 class XmlDocument {
 public:

@@ -23,7 +23,9 @@ bool TooLarge(std::uint64_t width, std::uint64_t height, std::string& error)
 {
     if (width * height <= kMaxImagePixels)
         return false;
-    error = "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+    error = "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large: it has " +
+            std::to_string(width * height) + " pixels, and an image may have at most " +
+            std::to_string(kMaxImagePixels) + " (as many as 8192 x 8192)";
     return true;
 }
 

@@ -110,7 +110,7 @@ TEST_F(ConfigurePortTest, FailuresBeforeTheDialogAreOneLineErrors)
         std::string fragment;
     };
     const Case cases[] = {
-        {{"configure-port"}, "usage: configure-port PORT"},
+        {{"configure-port"}, "usage: zqspool configure-port PORT"},
         {{"configure-port", "QP1", "--url", "ftp://host/QuillonWeb"}, "--url must begin with http:// or https://"},
         {{"configure-port", "QP1", "--url", "http://print.example:8080/Other"},
          "a port's server URL is http://SERVER/QuillonWeb (the path is always /QuillonWeb), so it cannot end in "

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +64,46 @@ protected:
         zq::test::WriteFileBytes(dir.path() / "empty.bin", "");
         zq::test::WriteFileBytes(dir.path() / "other.xml", "<?xml version=\"1.0\"?><Report><Page/></Report>");
         zq::test::WriteFileBytes(dir.path() / "note.txt", "a note\n");
+        // 200 MB named as a PNG that holds none (sparse: no disk is spent).
+        zq::test::WriteFileBytes(dir.path() / "big.png", "not a picture");
+        std::filesystem::resize_file(dir.path() / "big.png", 200ull * 1000 * 1000);
+        zq::test::WriteFileBytes(dir.path() / "huge.png", PngHeaderOnly(10000, 10000));
+        std::string deep;
+        for (int i = 0; i < 300; ++i)
+            deep += "<psf:PrintTicket "
+                    "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\">";
+        for (int i = 0; i < 300; ++i)
+            deep += "</psf:PrintTicket>";
+        zq::test::WriteFileBytes(dir.path() / "deep.xml", deep);
+        zq::test::WriteFileBytes(dir.path() / "six.bin", "abcdef");
+        // One record header (version 1, type 0, no data): the start of a stream.
+        zq::test::WriteFileBytes(dir.path() / "header.bin", std::string("\x01\0\0\0", 4) + std::string(12, '\0'));
+    }
+
+    // A PNG of that size as far as its header tells: signature, IHDR and IEND,
+    // with an IDAT of no pixels between, each chunk with its CRC.
+    static std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height)
+    {
+        auto crc32 = [](const std::string& bytes) {
+            std::uint32_t crc = 0xFFFFFFFFu;
+            for (const char c : bytes) {
+                crc ^= static_cast<unsigned char>(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            return crc ^ 0xFFFFFFFFu;
+        };
+        auto bigEndian = [](std::uint32_t value) {
+            return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                               static_cast<char>(value >> 8), static_cast<char>(value)};
+        };
+        auto chunk = [&](const std::string& type, const std::string& data) {
+            return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc32(type + data));
+        };
+        const std::string header = bigEndian(width) + bigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5);
+        // An empty zlib stream.
+        const std::string idat("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+        return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", "");
     }
 
     std::string File(const std::string& name) const { return (dir.path() / name).string(); }
@@ -152,7 +193,7 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
         {{"delete-port", "QP2"}, {"delete-port: QP2: unknown port"}},
         {{"delete-port", "Q"}, {"delete-port: Q: unknown port"}},
         {{"delete-port", "FILE:"}, {"delete-port: " + spoolerPort + " to delete it"}},
-        {{"send-raw", "FILE:", File("note.txt")}, {"send-raw: " + spoolerPort + " to despool a job through"}},
+        {{"send-raw", "FILE:", File("header.bin")}, {"send-raw: " + spoolerPort + " to despool a job through"}},
         {{"configure-port", "FILE:", "--url", "http://127.0.0.1:9/QuillonWeb"},
          {"configure-port: " + spoolerPort + " to configure it"}},
         {{"send-raw", "QP1", File("empty.bin")},
@@ -185,12 +226,46 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
           "--bits", "0"},
          {"a bitmap of 8192x8193 pixels at 32 bits a pixel takes 257 MiB, more than the 256 MiB a stamp bitmap may "
           "take"}},
+        // Numbers as they were read; "--" is no file; one --paper.
+        {{"cancel-job", "Ink", "010"}, {"cancel-job: Ink job 10: the printer has no such job"}},
+        {{"print", "Ink", "--", File("missing.txt")}, {"print: cannot read " + File("missing.txt") + ": no such file"}},
+        {{"print", "Ink", File("note.txt"), "--paper", "A4", "--paper", "Letter"},
+         {"print: --paper is given twice: it takes one NAME"}},
+        // The cause and the limit, in words.
+        {{"print", "Ink", File("big.png")},
+         {"print: " + File("big.png") + " is named as a PNG image but does not hold one"},
+         {"larger than"}},
+        {{"print", "Ink", File("huge.png")},
+         {"image of 10000 x 10000 pixels is too large: it has 100000000 pixels, and an image may have at most "
+          "67108864"}},
+        {{"ticket", "validate", "Ink", File("deep.xml"), "--out", File("t.xml")},
+         {"ticket validate: " + File("deep.xml") +
+          ": not an XML document that parses: its elements are nested deeper than the 256 levels a document may "
+          "have"}},
+        {{"store", "get", "HKLM\\SOFTWARE\\ZqTest", "Mode", "--library",
+          std::string(ZQ_BUILD_LIB_DIR) + "/libzqplatform.so"},
+         {"store: the library " + std::string(ZQ_BUILD_LIB_DIR) +
+          "/libzqplatform.so is not a settings-store library: it does not export the store's key and value functions"},
+         {"error 13"}},
+        {{"store", "get", "HKLM\\SOFTWARE\\ZqTest", "Mode", "--ini", File("nofile.ini")},
+         {"store: the driver INI file " + File("nofile.ini") + " does not exist"},
+         {"names no settings-store library"}},
+        {{"send-raw", "QP1", File("six.bin")},
+         {"send-raw: " + File("six.bin") +
+          " is not a job record stream (it holds 6 bytes, fewer than the 16 of a record header)"},
+         {"dropped"}},
+        // An input far too long is echoed cut, with its length.
+        {{"get-data", "Ink", std::string(16384, 'v')},
+         {"get-data: " + std::string(80, 'v') + "... (16384 characters)"}},
+        {{"job-data", "Ink", std::string(100000, '7') + "x"},
+         {"JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not '" + std::string(80, '7') +
+          "... (100001 characters)'"}},
     };
     for (const auto& row : rows) {
         std::string line;
         for (const auto& word : row.args)
             line += word + " ";
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(line.substr(0, 300));
         ExpectRefused(row);
     }
     // None of them made a printer, a job or a file.
@@ -198,6 +273,38 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
                                      "Office\tdriver=ORVIX Universal Driver\tport=QP1\tjobs=0\n");
     for (const char* made : {"s.bmp", "t.xml", "t.devmode"})
         EXPECT_FALSE(std::filesystem::exists(dir.path() / made)) << made;
+}
+
+// An error line stays one readable line whatever the input's size.
+TEST_F(ZqspoolBadInputTest, OversizedInputsAreEchoedCutWithTheirLength)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"get-data", "Ink", std::string(16384, 'v')},
+        {"set-data", "Ink", std::string(16384, 'v'), "--dword", "1"},
+        {"properties", "Ink", "--text", "1234=" + std::string(100000, 't')},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line[0]);
+        const ProcessResult r = Zqspool(line);
+        EXPECT_EQ(r.exitCode, 1) << r.err.substr(0, 300);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 600u) << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find(" characters)"), std::string::npos) << r.err.substr(0, 300);
+    }
+}
+
+// A default the edited model does not offer is named with what it offers.
+TEST_F(ZqspoolBadInputTest, ADefaultThatIsNoElementOfItsListIsNamed)
+{
+    const auto config = root.path() / "c" / "Config";
+    std::filesystem::create_directories(config);
+    for (const char* name : {"ZQCFGXI.XML", "ZQUSTX.XML"})
+        std::filesystem::copy_file(std::filesystem::path(ZQ_SAMPLE_DRIVER_DIR) / name, config / name);
+    const ProcessResult r = Zqspool({"cfgx", "Ink", "--config", "C:\\Config", "--default", "9=0", "--store"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "init: 0\ndefault 9=0: -2000\n");
+    EXPECT_EQ(r.err, "zqspool: cfgx: default 9=0: -2000: function 9 offers no element 0: a list function's default is "
+                     "one of its elements (1, 5, 11, 256, 300, 301)\n");
 }
 
 // A port added with the server alone gets the fixed path, as its dialog

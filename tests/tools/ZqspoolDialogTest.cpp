@@ -135,6 +135,9 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
         std::vector<std::string> args;
         std::string reason;
     };
+    const std::string help = Zqspool({"help", "dialog"}).out;
+    const std::string dialogUsage = help.substr(0, help.find('\n'));
+    ASSERT_EQ(dialogUsage.rfind("usage: zqspool dialog PRINTER DIALOG-ID [--click CTRLID]...", 0), 0u) << help;
     const Row rows[] = {
         {{"dialog", "Nobody", "301"}, "Nobody: no such printer (error 1801)"},
         {{"dialog", "Ink Printer", "999"}, "Ink Printer: the UI style template has no dialog 999"},
@@ -148,14 +151,8 @@ TEST_F(ZqspoolDialogTest, BadInputIsOneLineAndWritesNoPicture)
          "the control refuses --select 3104=0 (it is hidden, disabled or of another kind)"},
         {{"dialog", "Ink Printer", "301", "--click", "3103", "--click", "3104"},
          "the dialog was closed before --click 3104"},
-        {{"dialog", "Ink Printer"},
-         "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
-         "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-         "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
-         "CTRLID=X,Y]... "
-         "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... [--answer "
-         "ok|cancel|yes|no|ok+suppress]... "
-         "[--screenshot FILE] [--ok]"},
+        // The usage line of --help, whole.
+        {{"dialog", "Ink Printer"}, dialogUsage},
         {{"dialog", "Ink Printer", "301", "--show-text", "x"}, "malformed option --show-text x"},
         {{"dialog", "Ink Printer", "301", "--show-text", "4242"}, "dialog 301 has no control 4242 (--show-text 4242)"},
     };

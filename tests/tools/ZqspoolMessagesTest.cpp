@@ -80,8 +80,8 @@ TEST_F(ZqspoolMessagesTest, BadInputIsOneLineAndChangesNothing)
         std::string reason;
     };
     const Row rows[] = {
-        {{"messages"}, "usage: messages PRINTER [--clear]"},
-        {{"messages", "Ink", "Other"}, "usage: messages PRINTER [--clear]"},
+        {{"messages"}, "usage: zqspool messages PRINTER [--clear]"},
+        {{"messages", "Ink", "Other"}, "usage: zqspool messages PRINTER [--clear]"},
         {{"messages", "Ink", "--all"}, "unknown option --all (see 'zqspool help messages')"},
     };
     for (const Row& row : rows)

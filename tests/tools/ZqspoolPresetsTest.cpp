@@ -82,7 +82,7 @@ TEST_F(ZqspoolPresetsTest, BadInputIsOneLine)
         std::string reason;
     };
     const Row rows[] = {
-        {{"presets"}, "usage: presets PRINTER"},
+        {{"presets"}, "usage: zqspool presets PRINTER"},
         {{"presets", "Ink", "--all"}, "--all is not an option: presets takes none (see 'zqspool help presets')"},
     };
     for (const Row& row : rows) {

@@ -91,7 +91,7 @@ TEST_F(ZqspoolUiTemplateTest, MessagesWithTheirCases)
 TEST_F(ZqspoolUiTemplateTest, FailuresAreOneLine)
 {
     ExpectOneLineFailure(Zqspool({"ui-template", "Nobody"}), "Nobody: no such printer (error 1801)");
-    ExpectOneLineFailure(Zqspool({"ui-template"}), "usage: ui-template PRINTER [--messages]");
+    ExpectOneLineFailure(Zqspool({"ui-template"}), "usage: zqspool ui-template PRINTER [--messages]");
     ExpectOneLineFailure(Zqspool({"ui-template", "Ink Printer", "--all"}),
                          "unknown option --all (see 'zqspool help ui-template')");
     fs::remove(zq::MapWindowsPath(std::u16string_view(zq::kDriverPath)) / "ZQUSTX.XML");

@@ -83,7 +83,8 @@ TEST(ZqspoolHelpTest, EveryCommandAnswersHelpWithItsUsageAndExitZero)
     ASSERT_GT(names.size(), 20u) << all.out;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::vector<std::vector<std::string>> asks = {{"help", name}, {name, "--help"}, {"--help", name}};
+        const std::vector<std::vector<std::string>> asks = {
+            {"help", name}, {name, "--help"}, {"--help", name}, {name, "-h"}, {"-h", name}};
         for (const auto& ask : asks) {
             const ProcessResult r = Zqspool(ask);
             EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -91,6 +92,101 @@ TEST(ZqspoolHelpTest, EveryCommandAnswersHelpWithItsUsageAndExitZero)
             EXPECT_EQ(r.out.rfind("usage: zqspool " + name, 0), 0u) << r.out;
         }
     }
+}
+
+TEST(ZqspoolHelpTest, HelpOfHelpAndTheVersion)
+{
+    ScopedEnv noRoot("ZQ_SYSTEM_ROOT", "/nonexistent/zq-root");
+    for (const std::vector<std::string>& ask :
+         std::vector<std::vector<std::string>>{{"help", "help"}, {"help", "--help"}, {"help", "-h"}, {"-h", "help"}}) {
+        const ProcessResult r = Zqspool(ask);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: zqspool help [COMMAND]\n", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const ProcessResult version = Zqspool({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("zqspool [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_EQ(version.err, "");
+    EXPECT_NE(Zqspool({"help"}).out.find("zqspool --version"), std::string::npos);
+}
+
+// A command line that does not fit its command is answered with the usage
+// line --help prints, whole: one text makes both.
+TEST(ZqspoolHelpTest, TheUsageOfAnErrorIsTheUsageOfHelp)
+{
+    ScopedSystemRoot root;
+    const std::vector<std::vector<std::string>> lines = {
+        {"add-printer", "Lobby"},
+        {"dialog", "P"},
+        {"properties", "P", "Q"},
+        {"jobs"},
+        {"job-data", "P"},
+        {"cancel-job", "P"},
+        {"delete-port"},
+        {"delete-printer"},
+        {"delete-driver"},
+        {"set-data", "P"},
+        {"get-data", "P"},
+        {"ticket", "caps", "P"},
+        {"devmode", "default", "P"},
+        {"store", "get"},
+        {"reg", "query"},
+        {"send-raw", "P"},
+        {"add-port", "P"},
+        {"add-monitor", "P"},
+        {"configure-port"},
+        {"cfgx"},
+        {"caps", "P"},
+        {"settings"},
+        {"stamp-bitmap", "P"},
+        {"ui-template"},
+        {"user-papers"},
+        {"presets"},
+        {"messages"},
+        {"password-dialog"},
+        {"zqdi2"},
+        {"screenshots", "P"},
+        {"print"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line[0]);
+        const ProcessResult r = Zqspool(line);
+        const std::string usage = UsageOf(line[0]);
+        ASSERT_EQ(usage.rfind("usage: zqspool " + line[0], 0), 0u) << usage;
+        ExpectOneLineError(r, usage);
+        EXPECT_EQ(r.err.substr(r.err.size() - usage.size() - 3), ": " + usage + "\n") << r.err;
+    }
+    // The options the usage lines of these commands once left out.
+    EXPECT_NE(UsageOf("add-printer").find("[--driver-path FILE] [--data-file FILE] [--config-file FILE]"),
+              std::string::npos);
+    for (const char* name : {"dialog", "properties"})
+        EXPECT_NE(UsageOf(name).find("[--file-answer FILE|cancel]..."), std::string::npos) << UsageOf(name);
+}
+
+// "--" ends the options and is no name itself; an option that takes one
+// value is refused when given twice, before the command runs.
+TEST(ZqspoolHelpTest, DoubleDashEndsTheOptionsAndAValueIsGivenOnce)
+{
+    ScopedSystemRoot root;
+    ASSERT_EQ(Zqspool({"add-printer", "Demo", "--driver", "ORVIX Universal Driver", "--port", "FILE:"}).exitCode, 0);
+    ASSERT_EQ(Zqspool({"set-data", "Demo", "--string", "one", "--", "Note"}).exitCode, 0);
+    const ProcessResult read = Zqspool({"get-data", "--", "Demo", "Note"});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "one\n");
+    // After "--" a word that looks like an option is a name.
+    const ProcessResult named = Zqspool({"get-data", "Demo", "--", "--help"});
+    ExpectOneLineError(named, "--help");
+    EXPECT_EQ(named.out, "");
+
+    ExpectOneLineError(Zqspool({"set-data", "Demo", "Note", "--string", "a", "--string", "b"}),
+                       "set-data: --string is given twice: it takes one S (usage: zqspool set-data");
+    EXPECT_EQ(Zqspool({"get-data", "Demo", "Note"}).out, "one\n");
+    ExpectOneLineError(Zqspool({"print", "Demo", "/nonexistent/a.txt", "--paper", "A4", "--paper", "Letter"}),
+                       "print: --paper is given twice: it takes one NAME");
+    // A value that reads as an option is data, and counts as no second option.
+    ASSERT_EQ(Zqspool({"set-data", "Demo", "Note", "--string", "--string"}).exitCode, 0);
+    EXPECT_EQ(Zqspool({"get-data", "Demo", "Note"}).out, "--string\n");
 }
 
 TEST(ZqspoolHelpTest, HelpIsNeverReadAsAName)
@@ -257,6 +353,13 @@ TEST_F(ZqspoolSaysWhatItDidTest, MonitorPortAndPortConfiguration)
         {"configure-port", "QP1", "--url", "https://srv:8443", "--domain", "corp"});
     ASSERT_EQ(configured.exitCode, 0) << configured.err;
     EXPECT_EQ(configured.out, "configured port QP1: server URL https://srv:8443/QuillonWeb, domain corp\n");
+
+    // A free port goes, and the line says so.
+    const ProcessResult deleted = Zqspool({"delete-port", "QP1"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    EXPECT_EQ(deleted.out, "deleted port QP1 of print monitor Orvix_Quillon\n");
+    EXPECT_EQ(deleted.err, "");
+    ExpectOneLineError(Zqspool({"delete-port", "QP1"}), "QP1: unknown port");
 }
 
 TEST_F(ZqspoolSaysWhatItDidTest, ValuesSetAndDeleted)
@@ -316,7 +419,8 @@ TEST_F(ZqspoolSaysWhatItDidTest, EmptyListsSaySoAndJobsShowTheirPagesAndStatusIn
         std::string::npos)
         << jobs.out;
 
-    const ProcessResult cancelled = Zqspool({"cancel-job", "Demo", std::to_string(id)});
+    // The number as it was read, not as it was typed.
+    const ProcessResult cancelled = Zqspool({"cancel-job", "Demo", "00" + std::to_string(id)});
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
     EXPECT_EQ(cancelled.out, "cancelled job " + std::to_string(id) + " of Demo\n");
 }

@@ -106,8 +106,8 @@ TEST_F(ZqspoolUserPapersTest, ListsTheSavedSizesWithTheirKind)
 
 TEST_F(ZqspoolUserPapersTest, BadInputIsOneLine)
 {
-    ExpectOneLineFailure(Zqspool({"user-papers"}), "usage: user-papers PRINTER");
-    ExpectOneLineFailure(Zqspool({"user-papers", "Ink Printer", "Page Printer"}), "usage: user-papers PRINTER");
+    ExpectOneLineFailure(Zqspool({"user-papers"}), "usage: zqspool user-papers PRINTER");
+    ExpectOneLineFailure(Zqspool({"user-papers", "Ink Printer", "Page Printer"}), "usage: zqspool user-papers PRINTER");
     ExpectOneLineFailure(Zqspool({"user-papers", "--all"}),
                          "--all is not an option: user-papers takes none (see 'zqspool help user-papers')");
     const ProcessResult unknown = Zqspool({"user-papers", "No Such Printer"});
@@ -147,7 +147,7 @@ TEST_F(ZqspoolUserPapersTest, AUserDataFileThatIsAPipeOrADeviceIsRefusedInWords)
     EXPECT_TRUE(fs::is_symlink(UserDataFile())) << "nothing was written in its place";
 }
 
-TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsKeptAsideBeforeAnythingIsSavedOverIt)
+TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsLeftByTheListingAndKeptAsideBeforeAnythingIsSavedOverIt)
 {
     SaveSize(10000, u"Half sheet", 1820, 2570);
     ASSERT_TRUE(fs::is_regular_file(UserDataFile()));
@@ -171,23 +171,24 @@ TEST_F(ZqspoolUserPapersTest, UnreadableUserDataIsKeptAsideBeforeAnythingIsSaved
         SCOPED_TRACE(c.name);
         fs::remove(aside);
         zq::test::WriteFileBytes(UserDataFile(), c.bytes);
+        // The listing changes nothing on disk: the damaged file stays as it is.
         const ProcessResult listed = Zqspool({"user-papers", "Ink Printer"});
         EXPECT_EQ(listed.exitCode, 0) << listed.err;
         EXPECT_EQ(listed.out, "no user paper sizes on Ink Printer for this user\n");
         EXPECT_EQ(listed.err, "zqspool: warning: the driver's user data file " + UserDataFile().string() +
-                                  " could not be read (it is damaged); it was kept as " + aside.string() +
-                                  ", and the driver's user paper sizes and presets start again from none\n");
-        ASSERT_TRUE(fs::exists(aside));
-        EXPECT_EQ(zq::test::ReadFileBytes(aside), c.bytes);
-        // A new save starts a new file and leaves the kept one alone.
+                                  " could not be read (it is damaged); it was left as it is, and none of its user "
+                                  "paper sizes or presets are shown\n");
+        EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile()), c.bytes);
+        EXPECT_FALSE(fs::exists(aside));
+        // A save keeps it aside first and starts a new file.
         SaveSize(10001, u"New sheet", 1000, 2000);
+        ASSERT_TRUE(fs::exists(aside));
         EXPECT_EQ(zq::test::ReadFileBytes(aside), c.bytes);
         EXPECT_EQ(Zqspool({"user-papers", "Ink Printer"}).out, "10001 \"New sheet\" 1000 x 2000 user\n");
     }
     // A second unreadable file does not replace the first one kept.
     zq::test::WriteFileBytes(UserDataFile(), "second");
-    const ProcessResult again = Zqspool({"user-papers", "Ink Printer"});
-    EXPECT_NE(again.err.find("kept as " + UserDataFile().string() + ".unreadable-2"), std::string::npos) << again.err;
+    SaveSize(10002, u"Third sheet", 1000, 2000);
     EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile().string() + ".unreadable-2"), "second");
     EXPECT_EQ(zq::test::ReadFileBytes(aside), cases[3].bytes);
 }

@@ -1,14 +1,18 @@
 // zqserver on the bad values its users give: a fault or delay it cannot make
-// is refused before the server starts, the loopback address of IPv6 is
-// served under a URI a client can use, and a TLS file that is a folder is
-// named as one.
+// is refused before the server starts, as is an option given twice; the
+// loopback address of IPv6 is served under a URI a client can use, a TLS file
+// that is a folder is named as one, and a Login whose body is no JSON request
+// is answered with what is wrong with it.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <cpprest/json.h>
+
 #include "tests/support/TestSupport.h"
+#include "tools/zqserver/PrintService.h"
 #include "tools/zqserver/ServerOptions.h"
 
 namespace zq::test {
@@ -75,6 +79,62 @@ TEST(ServerBadInputTest, ATlsFileThatIsAFolderIsNamedAsOne)
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err, "zqserver: the TLS certificate file " + folder + " cannot be read: it is a folder\n");
     EXPECT_EQ(run.out, "");
+}
+
+TEST(ServerBadInputTest, AnOptionThatTakesOneValueIsRefusedWhenGivenTwice)
+{
+    // The lines end in --listen and --store of their own.
+    const struct {
+        std::vector<std::string> args;
+        std::string option;
+    } cases[] = {
+        {{"--pages", "7", "--pages", "8"}, "--pages"},
+        {{"--store", "/elsewhere"}, "--store"},
+        {{"--listen", "127.0.0.1:9"}, "--listen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        server::ServerOptions options;
+        EXPECT_EQ(server::ParseServerOptions(WithListenAndStore(c.args), &options).value_or("taken"),
+                  c.option + " is given twice: it takes one value");
+    }
+    // Faults and delays add up.
+    server::ServerOptions options;
+    EXPECT_EQ(server::ParseServerOptions(WithListenAndStore({"--fail", "Login=503", "--fail", "Logout=500"}), &options),
+              std::nullopt);
+    EXPECT_EQ(options.failures.size(), 2u);
+}
+
+TEST(ServerBadInputTest, ALoginWhoseBodyIsNoJsonRequestSaysWhatIsWrongWithIt)
+{
+    ScopedTempDir store;
+    server::ServerOptions options;
+    options.port = 8080;
+    options.store = store.path().string();
+    server::PrintService service(options);
+    const struct {
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"UserId=alice", "the body is not JSON"},
+        {"{\"Param\":", "the body is not JSON"},
+        {"[1,2]", "the body is not a JSON object"},
+        {"{\"UserId\":\"alice\"}", "the body has no Param"},
+        {"{\"Param\":\"alice\"}", "the body's Param is not an object"},
+        {"{\"Param\":{}}", "no user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        server::RequestHead head;
+        head.method = "POST";
+        head.path = "/QuillonWeb/v1/Login";
+        head.contentType = "application/json";
+        head.contentLength = c.body.size();
+        const server::Reply reply = service.Handle(head, c.body).reply();
+        EXPECT_EQ(reply.status, 400);
+        const web::json::value answer = web::json::value::parse(reply.body);
+        EXPECT_EQ(answer.at("Error").at("Message").as_string(), c.message);
+    }
 }
 
 } // namespace

@@ -48,6 +48,19 @@ TEST(ServerCommandLineTest, HelpPrintsTheUsageWithEveryOptionItTakes)
     }
 }
 
+TEST(ServerCommandLineTest, ShortHelpAndVersionAnswerWithoutServing)
+{
+    const auto help = Server({"--help"});
+    const auto shortHelp = Server({"-h"});
+    EXPECT_EQ(shortHelp.exitCode, 0) << shortHelp.err;
+    EXPECT_EQ(shortHelp.out, help.out);
+    EXPECT_EQ(shortHelp.err, "");
+    const auto version = Server({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("zqserver [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_EQ(version.err, "");
+}
+
 class ServerStartTest : public ::testing::Test {
 protected:
     std::vector<std::string> Listen() { return {"--listen", "127.0.0.1:" + std::to_string(FreeLoopbackPort())}; }

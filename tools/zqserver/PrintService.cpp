@@ -160,12 +160,21 @@ const char* MethodOf(const std::string& name)
     return nullptr;
 }
 
-std::optional<value> ParamOf(const std::string& body)
+// The Param object of a request body; without one, why not in `why` when given.
+std::optional<value> ParamOf(const std::string& body, std::string* why = nullptr)
 {
     std::error_code ec;
     value parsed = value::parse(body, ec);
-    if (ec || !parsed.is_object() || !parsed.has_object_field("Param") || !parsed.at("Param").is_object())
+    const char* problem = ec                                ? "the body is not JSON"
+                          : !parsed.is_object()             ? "the body is not a JSON object"
+                          : !parsed.has_field("Param")      ? "the body has no Param"
+                          : !parsed.at("Param").is_object() ? "the body's Param is not an object"
+                                                            : nullptr;
+    if (problem) {
+        if (why)
+            *why = problem;
         return std::nullopt;
+    }
     return parsed.at("Param");
 }
 
@@ -331,8 +340,11 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
 
 Reply PrintService::Login(const std::string& body)
 {
-    const auto param = ParamOf(body);
-    if (!param || !param->has_string_field("UserId") || param->at("UserId").as_string().empty())
+    std::string why;
+    const auto param = ParamOf(body, &why);
+    if (!param)
+        return ErrorReply(400, why);
+    if (!param->has_string_field("UserId") || param->at("UserId").as_string().empty())
         return ErrorReply(400, "no user");
     std::string token = tokens_();
     if (token.empty() || sessions_.count(token) != 0)

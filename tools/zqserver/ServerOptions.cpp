@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zq::server {
@@ -161,6 +162,11 @@ const OptionEntry kValueOptions[] = {
 };
 
 constexpr char kHelpOption[] = "--help";
+constexpr char kShortHelpOption[] = "-h";
+constexpr char kVersionOption[] = "--version";
+
+// --fail and --delay add a fault each time; every other option takes one value.
+bool Repeatable(const std::string& name) { return name == "--fail" || name == "--delay"; }
 
 } // namespace
 
@@ -177,7 +183,8 @@ std::string ServerUsage()
            "  --fail REQUEST=STATUS[/N]  answer REQUEST with STATUS (every time, or the first N times)\n"
            "  --delay REQUEST=SECONDS[/N]\n"
            "                             answer REQUEST after SECONDS (every time, or the first N times)\n"
-           "  --help                     print this usage\n";
+           "  --version                  print the version of the package\n"
+           "  --help, -h                 print this usage\n";
 }
 
 std::vector<std::string> ServerOptionNames()
@@ -186,15 +193,21 @@ std::vector<std::string> ServerOptionNames()
     for (const auto& option : kValueOptions)
         names.emplace_back(option.name);
     names.emplace_back(kHelpOption);
+    names.emplace_back(kVersionOption);
     return names;
 }
 
 std::optional<std::string> ParseServerOptions(const std::vector<std::string>& args, ServerOptions* options)
 {
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == kHelpOption) {
+        if (arg == kHelpOption || arg == kShortHelpOption) {
             options->showHelp = true;
+            continue;
+        }
+        if (arg == kVersionOption) {
+            options->showVersion = true;
             continue;
         }
         const OptionEntry* entry = nullptr;
@@ -203,13 +216,17 @@ std::optional<std::string> ParseServerOptions(const std::vector<std::string>& ar
                 entry = &option;
         }
         if (!entry)
-            return "unknown option " + arg;
+            return "unknown option " +
+                   (arg.size() <= 80 ? arg : arg.substr(0, 80) + "... (" + std::to_string(arg.size()) + " bytes)");
         if (i + 1 >= args.size())
             return "missing value after " + arg;
+        if (!Repeatable(arg) && std::find(given.begin(), given.end(), arg) != given.end())
+            return arg + " is given twice: it takes one value";
+        given.push_back(arg);
         if (auto error = entry->parse(args[++i], options))
             return error;
     }
-    if (options->showHelp)
+    if (options->showHelp || options->showVersion)
         return std::nullopt;
     if (options->port == 0)
         return "--listen 127.0.0.1:PORT is required";

@@ -28,8 +28,10 @@ struct ServerOptions {
     std::string tlsKey;
     std::map<std::string, Fault> failures;
     std::map<std::string, Fault> delays;
-    // --help: print the usage and serve nothing.
+    // --help (-h): print the usage and serve nothing.
     bool showHelp = false;
+    // --version: print the package version and serve nothing.
+    bool showVersion = false;
     // Time limits of a request: its head from the connection's start (or the
     // end of the previous answer), its body from the end of its head. Set by
     // the program, not from the command line.
@@ -54,8 +56,9 @@ std::vector<std::string> ServerOptionNames();
 // "http://HOST:PORT" or "https://HOST:PORT".
 std::string BaseUriOf(const ServerOptions& options);
 
-// Parses the arguments; answers an error text for bad ones. "--help" sets
-// showHelp and skips the checks of required options.
+// Parses the arguments; answers an error text for bad ones. "--help" (or
+// "-h") sets showHelp and "--version" showVersion; either skips the checks of
+// required options.
 std::optional<std::string> ParseServerOptions(const std::vector<std::string>& args, ServerOptions* options);
 
 } // namespace zq::server

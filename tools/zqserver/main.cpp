@@ -18,6 +18,10 @@ int main(int argc, char** argv)
         std::cout << zq::server::ServerUsage();
         return 0;
     }
+    if (options.showVersion) {
+        std::cout << "zqserver " << ZQ_PACKAGE_VERSION << "\n";
+        return 0;
+    }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);

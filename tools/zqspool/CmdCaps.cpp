@@ -125,7 +125,7 @@ int RunCaps(const Args& args)
     if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kCapsWhat), options, bad))
         return Fail(kCapsWhat, bad);
     if (options.positional.size() != 2)
-        return Fail(kCapsWhat, "usage: zqspool caps PRINTER INDEX [--devmode FILE]");
+        return Fail(kCapsWhat, zq::spool::CommandUsage(kCapsWhat));
     Capability capability{};
     if (!FindCapability(options.positional[1], capability))
         return Fail(kCapsWhat, "unknown capability '" + options.positional[1] + "' (a number or a DC_ name)");

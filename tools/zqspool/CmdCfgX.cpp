@@ -22,6 +22,7 @@
 #include "settings/DocumentLimits.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DriverModule.h"
+#include "tools/zqspool/PrinterUI.h"
 
 namespace {
 
@@ -149,8 +150,7 @@ int ReadRequest(const Args& args, Request& request)
     if (!zq::spool::ParseOptions(words, zq::spool::ValuedOptions(kCfgXWhat), options, bad))
         return zq::spool::Fail(kCfgXWhat, bad);
     if (options.positional.size() != 1)
-        return zq::spool::Fail(kCfgXWhat, "usage: cfgx PRINTER --config DIR [--hide FID]... [--default FID=VALUE]... "
-                                          "[--prohibit FID:EID,FID:EID]... [--save DIR] [--store]");
+        return zq::spool::Fail(kCfgXWhat, zq::spool::CommandUsage(kCfgXWhat));
     request.printer = options.positional[0];
     for (const auto& [name, value] : options.named) {
         const std::string step = name.substr(2) + " " + value;
@@ -327,6 +327,17 @@ std::string InitFailure(const std::string& folder, int32_t code, DWORD lastError
     return {};
 }
 
+// Why the default of a failed "default FID=VALUE" step could not be set, when
+// the model tells: VALUE is no element of the list function; empty otherwise.
+std::string UnofferedDefault(HANDLE printer, const Request& request, const std::string& step)
+{
+    for (const auto& [id, value] : request.defaults) {
+        if (step == "default " + std::to_string(id) + "=" + std::to_string(value) && id >= 0 && value >= 0)
+            return zq::spool::UnofferedElement(printer, static_cast<DWORD>(id), static_cast<DWORD>(value));
+    }
+    return {};
+}
+
 int RunCfgX(const Args& args)
 {
     Request request;
@@ -361,6 +372,8 @@ int RunCfgX(const Args& args)
         return FailStep(failed, code, reason);
     if (failed == "save" && code == ZQ_CFGX_ERR_NO_FOLDER)
         return FailStep(failed, code, "the folder " + *request.saveFolder + " does not exist or is not a folder");
+    if (code == ZQ_CFGX_ERR_FAILED && failed.rfind("default ", 0) == 0)
+        return FailStep(failed, code, UnofferedDefault(printer.get(), request, failed));
     return FailStep(failed, code);
 }
 

@@ -130,7 +130,7 @@ bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::
     if (!ParseOptions(args, ValuedOptions("configure-port"), options, bad))
         return false;
     if (options.positional.size() != 1) {
-        bad = "usage: configure-port PORT [--url URL] [--domain D] [--device-address IPV4] [--screenshot FILE]";
+        bad = CommandUsage("configure-port");
         return false;
     }
     port = options.positional[0];

@@ -299,7 +299,7 @@ int RunDefault(const zq::spool::Options& options)
 {
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 2 || !out)
-        return Fail(kDevmodeWhat, "usage: zqspool devmode default PRINTER --out FILE");
+        return Fail(kDevmodeWhat, zq::spool::CommandUsage(kDevmodeWhat));
     const std::string& printer = options.positional[1];
     zq::spool::PrinterHandle handle;
     zq::spool::ModuleHandle module;
@@ -336,7 +336,7 @@ int RunConvert(const zq::spool::Options& options)
     const std::string* in = options.Find("--in");
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 2 || !in || !out)
-        return Fail(kDevmodeWhat, "usage: zqspool devmode convert PRINTER --in FILE --out FILE");
+        return Fail(kDevmodeWhat, zq::spool::CommandUsage(kDevmodeWhat));
     std::vector<BYTE> input;
     int exitCode = 0;
     if (!ReadInputDevMode(*in, input, exitCode))
@@ -367,7 +367,7 @@ int RunDocument(const zq::spool::Options& options)
     const std::string* in = options.Find("--in");
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 2 || !out)
-        return Fail(kDevmodeWhat, "usage: zqspool devmode document PRINTER --out FILE [--in FILE]");
+        return Fail(kDevmodeWhat, zq::spool::CommandUsage(kDevmodeWhat));
     std::vector<BYTE> input;
     int exitCode = 0;
     if (in && !ReadInputDevMode(*in, input, exitCode))

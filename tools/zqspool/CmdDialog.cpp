@@ -23,14 +23,6 @@ namespace {
 using namespace zq::spool;
 
 constexpr const char* kDialogWhat = "dialog";
-constexpr const char* kDialogUsage =
-    "usage: dialog PRINTER DIALOG-ID [--click CTRLID]... [--select CTRLID=INDEX]... "
-    "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... "
-    "[--slide CTRLID=POS]... [--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click "
-    "CTRLID=CHORD]... [--click-at CTRLID=X,Y]... "
-    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... [--answer "
-    "ok|cancel|yes|no|ok+suppress]... "
-    "[--screenshot FILE] [--ok]";
 
 int RunDialogCommand(const Args& args)
 {
@@ -40,7 +32,7 @@ int RunDialogCommand(const Args& args)
         return Fail(kDialogWhat, reason);
     DWORD dialogId = 0;
     if (request.positional.size() != 2)
-        return Fail(kDialogWhat, kDialogUsage);
+        return Fail(kDialogWhat, CommandUsage(kDialogWhat));
     const std::string& printerName = request.positional[0];
     if (!ParseDword(request.positional[1], dialogId))
         return Fail(kDialogWhat, "malformed dialog id " + request.positional[1]);

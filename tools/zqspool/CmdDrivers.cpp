@@ -37,7 +37,7 @@ std::string PrintersUsing(const std::u16string& driver)
 int RunDeleteDriver(const Args& args)
 {
     if (args.size() != 1 || args[0].empty())
-        return Fail("delete-driver", "usage: delete-driver DRIVER");
+        return Fail("delete-driver", CommandUsage("delete-driver"));
     std::u16string driver = Wide(args[0]);
     if (DeletePrinterDriverW(nullptr, nullptr, driver.data())) {
         std::printf("deleted driver %s\n", args[0].c_str());

@@ -89,7 +89,7 @@ DWORD PagesOf(const std::u16string& printer, const zq::SpoolJob& job)
 int RunJobs(const Args& args)
 {
     if (args.size() != 1)
-        return Fail("jobs", "usage: jobs PRINTER");
+        return Fail("jobs", CommandUsage("jobs"));
     if (args[0].empty())
         return Fail("jobs", kEmptyPrinterName);
     std::vector<zq::SpoolJob> jobs;
@@ -106,11 +106,11 @@ int RunJobs(const Args& args)
 
 // The job id of a job command's second word: a job number as `jobs` lists it
 // (job ids start at 1); false with the reason, which ends in the usage.
-bool ParseJobId(const std::string& text, const char* usage, DWORD& id, std::string& error)
+bool ParseJobId(const std::string& text, const char* command, DWORD& id, std::string& error)
 {
     if (!ParseDword(text, id) || id == 0) {
-        error = "JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not '" + text + "' (usage: " + usage +
-                ")";
+        error = "JOBID must be a job number as 'zqspool jobs PRINTER' lists it, not '" + EchoInput(text) + "' (" +
+                CommandUsage(command) + ")";
         return false;
     }
     return true;
@@ -120,13 +120,13 @@ int RunJobData(const Args& args)
 {
     DWORD id = 0;
     if (args.size() != 2)
-        return Fail("job-data", "usage: job-data PRINTER JOBID");
-    if (std::string error; !ParseJobId(args[1], "job-data PRINTER JOBID", id, error))
+        return Fail("job-data", CommandUsage("job-data"));
+    if (std::string error; !ParseJobId(args[1], "job-data", id, error))
         return Fail("job-data", error);
     if (args[0].empty())
         return Fail("job-data", kEmptyPrinterName);
     std::vector<BYTE> bytes;
-    const std::string what = "job-data: " + args[0] + " job " + args[1];
+    const std::string what = "job-data: " + args[0] + " job " + std::to_string(id);
     if (DWORD rc = zq::ReadSpoolJobBytes(Wide(args[0]), id, bytes); rc != ERROR_SUCCESS) {
         if (rc == ERROR_INVALID_PARAMETER || rc == ERROR_FILE_NOT_FOUND)
             return Fail(what, "not found: the printer has no such job");
@@ -143,12 +143,12 @@ int RunCancelJob(const Args& args)
 {
     DWORD id = 0;
     if (args.size() != 2)
-        return Fail("cancel-job", "usage: cancel-job PRINTER JOBID");
-    if (std::string error; !ParseJobId(args[1], "cancel-job PRINTER JOBID", id, error))
+        return Fail("cancel-job", CommandUsage("cancel-job"));
+    if (std::string error; !ParseJobId(args[1], "cancel-job", id, error))
         return Fail("cancel-job", error);
     if (args[0].empty())
         return Fail("cancel-job", kEmptyPrinterName);
-    const std::string what = "cancel-job: " + args[0] + " job " + args[1];
+    const std::string what = "cancel-job: " + args[0] + " job " + std::to_string(id);
     std::u16string name = Wide(args[0]);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -158,7 +158,7 @@ int RunCancelJob(const Args& args)
     const DWORD error = GetLastError();
     ClosePrinter(printer);
     if (cancelled) {
-        std::printf("cancelled job %s of %s\n", args[1].c_str(), args[0].c_str());
+        std::printf("cancelled job %lu of %s\n", static_cast<unsigned long>(id), args[0].c_str());
         return 0;
     }
     if (error == ERROR_INVALID_PARAMETER)

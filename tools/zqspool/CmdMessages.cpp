@@ -18,7 +18,6 @@ namespace {
 using namespace zq::spool;
 
 constexpr const char* kMessagesWhat = "messages";
-constexpr const char* kMessagesUsage = "usage: messages PRINTER [--clear]";
 
 // The printer's driver name; empty with the reason when the printer or its
 // driver cannot be had.
@@ -58,12 +57,12 @@ int RunMessages(const Args& args)
         if (word == "--clear")
             clear = true;
         else if (word.rfind("--", 0) == 0)
-            return Fail(kMessagesWhat, "unknown option " + word + " (" + kMessagesUsage + ")");
+            return Fail(kMessagesWhat, "unknown option " + EchoInput(word) + " (" + CommandUsage(kMessagesWhat) + ")");
         else
             positional.push_back(word);
     }
     if (positional.size() != 1)
-        return Fail(kMessagesWhat, kMessagesUsage);
+        return Fail(kMessagesWhat, CommandUsage(kMessagesWhat));
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(positional[0], reason);
     if (!printer)

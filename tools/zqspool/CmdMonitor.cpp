@@ -294,7 +294,7 @@ int RunAddMonitor(const Args& args)
     std::string bad;
     if (!ParseOptions(args, ValuedOptions("add-monitor"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--library"))
-        return Fail("add-monitor", bad.empty() ? "usage: add-monitor NAME --library PATH [--ui-library FILE]" : bad);
+        return Fail("add-monitor", bad.empty() ? CommandUsage("add-monitor") : bad);
     const std::string& nameText = options.positional[0];
     if (const std::string problem = KeyNameProblem("print monitor", nameText); !problem.empty())
         return Fail("add-monitor", problem);
@@ -343,11 +343,9 @@ int RunAddPort(const Args& args)
 {
     Options options;
     std::string bad;
-    const char* usage = "usage: add-port PORT --monitor NAME --url URL [--domain D] [--device-address IPV4] "
-                        "[--login-mode 0|1] [--login-id ID]";
     if (!ParseOptions(args, ValuedOptions("add-port"), options, bad) || options.positional.size() != 1 ||
         !options.Find("--monitor") || !options.Find("--url"))
-        return Fail("add-port", bad.empty() ? usage : bad);
+        return Fail("add-port", bad.empty() ? CommandUsage("add-port") : bad);
     if (const std::string problem = zq::portaddress::PortNameProblem(Wide(options.positional[0])); !problem.empty())
         return Fail("add-port", problem);
     const std::string url = *options.Find("--url");
@@ -415,7 +413,7 @@ int RunAddPort(const Args& args)
 int RunDeletePort(const Args& args)
 {
     if (args.size() != 1)
-        return Fail("delete-port", "usage: delete-port PORT");
+        return Fail("delete-port", CommandUsage("delete-port"));
     const std::u16string port = Wide(args[0]);
     const std::u16string monitorName = zq::PortMonitorName(port);
     if (monitorName.empty())
@@ -441,6 +439,7 @@ int RunDeletePort(const Args& args)
         }
         return FailCode("delete-port: " + args[0], status);
     }
+    std::printf("deleted port %s of print monitor %s\n", args[0].c_str(), Narrow(monitorName).c_str());
     return 0;
 }
 
@@ -524,6 +523,11 @@ StreamEnd EndOfStream(const std::vector<BYTE>& bytes)
 std::string RecordStreamProblem(const std::string& file, const std::vector<BYTE>& bytes)
 {
     using namespace zq::jobrecords;
+    // Shorter than one header, it holds no record at all: as much not a
+    // stream as one whose first header is wrong.
+    if (bytes.size() < kHeaderSize)
+        return file + " is not a job record stream (it holds " + std::to_string(bytes.size()) +
+               " bytes, fewer than the " + std::to_string(kHeaderSize) + " of a record header)";
     std::uint64_t offset = 0;
     while (bytes.size() - offset >= kHeaderSize) {
         _SDataHeader header{};
@@ -552,9 +556,7 @@ int RunSendRaw(const Args& args)
     Options options;
     std::string bad;
     if (!ParseOptions(args, ValuedOptions("send-raw"), options, bad) || options.positional.size() != 2)
-        return Fail("send-raw", bad.empty() ? "usage: send-raw PORT FILE [--user U] [--machine M] [--document NAME] "
-                                              "[--chunk BYTES]"
-                                            : bad);
+        return Fail("send-raw", bad.empty() ? CommandUsage("send-raw") : bad);
     DWORD chunk = kDefaultChunk;
     if (const auto* text = options.Find("--chunk"); text && (!ParseDword(*text, chunk) || chunk == 0))
         return Fail("send-raw", "--chunk must be a positive number of bytes");

@@ -26,8 +26,6 @@ namespace {
 using namespace zq::spool;
 
 constexpr const char* kPasswordDialog = "password-dialog";
-constexpr const char* kPasswordDialogUsage =
-    "usage: password-dialog PRINTER [--user U] [--job-name J] [--password-stdin] [--screenshot FILE] [--cancel]";
 constexpr WORD kDialogId = 5550;
 // More than any password field holds: what comes beyond is refused, not cut.
 constexpr std::size_t kMostPasswordInput = 64;
@@ -73,17 +71,17 @@ bool ParseRequest(const Args& args, Request& request, std::string& bad)
         } else if (word == "--cancel") {
             request.cancel = true;
         } else if (word.rfind("--", 0) == 0) {
-            bad = "unknown option " + word;
+            bad = "unknown option " + EchoInput(word);
             return false;
         } else if (request.printer.empty()) {
             request.printer = word;
         } else {
-            bad = kPasswordDialogUsage;
+            bad = CommandUsage("password-dialog");
             return false;
         }
     }
     if (request.printer.empty())
-        bad = kPasswordDialogUsage;
+        bad = CommandUsage("password-dialog");
     return bad.empty();
 }
 

@@ -19,13 +19,12 @@ namespace {
 using namespace zq::spool;
 
 constexpr const char* kPresetsWhat = "presets";
-constexpr const char* kPresetsUsage = "usage: presets PRINTER";
 constexpr DWORD kPresetFunction = 111;
 
 int RunPresets(const Args& args)
 {
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return Fail(kPresetsWhat, kPresetsUsage);
+        return Fail(kPresetsWhat, CommandUsage(kPresetsWhat));
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(args[0], reason);
     if (!printer)

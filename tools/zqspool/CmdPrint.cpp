@@ -149,8 +149,16 @@ bool LoadPages(const std::vector<std::string>& files, const zq::rendercore::Page
     std::string error;
     for (const std::string& file : files) {
         std::vector<BYTE> bytes;
-        if (!ReadInputFile(file, zq::rendercore::FileLimitFor, bytes, error)) {
-            rc = Fail("print", error);
+        // A file named as an image is told by its first bytes before its
+        // size: one that is no such image is refused as that, not held to
+        // the limit of the text it would be read as.
+        std::string mismatch;
+        const auto limit = [&](std::string_view first) -> std::uint64_t {
+            mismatch = first.empty() ? std::string() : ContentMismatch(file, first);
+            return mismatch.empty() ? zq::rendercore::FileLimitFor(first) : 0;
+        };
+        if (!ReadInputFile(file, limit, bytes, error)) {
+            rc = Fail("print", mismatch.empty() ? error : mismatch);
             return false;
         }
         const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -563,7 +571,7 @@ int RunPrint(const Args& given)
                        "--auth-user", "--auth-screenshot"},
                       options, bad) ||
         options.positional.size() < 2)
-        return Fail("print", bad.empty() ? std::string("usage: ") + kPrintUsage : bad);
+        return Fail("print", bad.empty() ? CommandUsage("print") : bad);
     if (!RefuseRepeatedOptions(options, bad) || !CheckPageOptionValues(options, bad) ||
         !ReadAuthenticationAnswer(options, answer, bad))
         return Fail("print", bad);

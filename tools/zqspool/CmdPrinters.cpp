@@ -123,7 +123,7 @@ int RunAddPrinter(const Args& args)
     const std::string* driver = options.Find("--driver");
     const std::string* port = options.Find("--port");
     if (options.positional.size() != 1 || !driver || !port)
-        return Fail("add-printer", "usage: add-printer NAME --driver DRIVER --port PORT");
+        return Fail("add-printer", CommandUsage("add-printer"));
     if (const std::string problem = NewPrinterNameProblem(options.positional[0]); !problem.empty())
         return Fail("add-printer", problem);
     std::u16string name = Wide(options.positional[0]);
@@ -176,7 +176,7 @@ int RunAddPrinter(const Args& args)
 int RunDeletePrinter(const Args& args)
 {
     if (args.size() != 1)
-        return Fail("delete-printer", "usage: delete-printer NAME");
+        return Fail("delete-printer", CommandUsage("delete-printer"));
     if (args[0].empty())
         return Fail("delete-printer", kEmptyPrinterName);
     HeldPrinter printer;
@@ -212,8 +212,7 @@ int RunSetData(const Args& args)
     if (!ParseOptions(args, ValuedOptions("set-data"), options, bad))
         return Fail("set-data", bad);
     if (options.positional.size() != 2)
-        return Fail("set-data", "usage: set-data PRINTER VALUE (--dword N | --string S | --binary-file F); N is "
-                                "decimal, or hexadecimal after 0x");
+        return Fail("set-data", CommandUsage("set-data"));
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!ValueFromOptions(options, type, data, bad))
@@ -237,7 +236,7 @@ int RunSetData(const Args& args)
 int RunGetData(const Args& args)
 {
     if (args.size() != 2)
-        return Fail("get-data", "usage: get-data PRINTER VALUE");
+        return Fail("get-data", CommandUsage("get-data"));
     if (args[0].empty())
         return Fail("get-data", kEmptyPrinterName);
     HeldPrinter printer;

@@ -58,14 +58,6 @@ using namespace zq::spool;
 
 constexpr const char* kProperties = "properties";
 constexpr const char* kScreenshots = "screenshots";
-constexpr const char* kPropertiesUsage =
-    "usage: properties PRINTER [--device] [--page N] [--click CTRLID]... [--select CTRLID=INDEX]... "
-    "[--text CTRLID=TEXT]... [--type CTRLID=TEXT]... [--spin CTRLID=up|down]... [--slide CTRLID=POS]... "
-    "[--key esc|enter|tab|f1|CHORD]... [--menu CTRLID=INDEX]... [--chord-click CTRLID=CHORD]... [--click-at "
-    "CTRLID=X,Y]... [--drag "
-    "CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... "
-    "[--press ok|apply|cancel]... [--answer ok|cancel|yes|no|ok+suppress]... "
-    "[--screenshot FILE] [--popup-screenshot FILE] [--ok]";
 constexpr const char16_t kDevicePropertyValue[] = u"ZQDeviceProperty";
 
 // Which sheet, its export and its name in files and messages.
@@ -215,7 +207,7 @@ int RunProperties(const Args& args)
     if (!ParseScriptRequest(args, true, request, reason))
         return Fail(kProperties, reason);
     if (request.positional.size() != 1)
-        return Fail(kProperties, kPropertiesUsage);
+        return Fail(kProperties, CommandUsage(kProperties));
     const std::string& printerName = request.positional[0];
     const SheetKind& kind = request.device ? kDeviceSheet : kDocumentSheet;
     PrinterHandle printer;
@@ -517,7 +509,7 @@ int RunScreenshots(const Args& args)
     if (!ParseOptions(args, {}, options, reason))
         return Fail(kScreenshots, reason);
     if (options.positional.size() != 2)
-        return Fail(kScreenshots, "usage: screenshots PRINTER DIR");
+        return Fail(kScreenshots, CommandUsage(kScreenshots));
     const std::string& printerName = options.positional[0];
     const std::filesystem::path folder = options.positional[1];
     PrinterHandle printer;

@@ -187,10 +187,7 @@ int RunReg(const Args& args)
         return Fail("reg", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
-        return Fail(
-            "reg",
-            "usage: reg query|add|delete KEY [VALUE] [--dword N | --string S | --binary-file F]; N is decimal, or "
-            "hexadecimal after 0x");
+        return Fail("reg", CommandUsage("reg"));
     if (words[0] != "query" && words[0] != "add" && words[0] != "delete")
         return Fail("reg", "unknown action " + words[0] + " (use query, add or delete)");
     KeyName key;

@@ -32,7 +32,6 @@ using zq::spool::Options;
 using zq::spool::PrinterHandle;
 
 constexpr const char* kSettingsWhat = "settings";
-constexpr char kSettingsUsage[] = "usage: settings PRINTER [--devmode FILE]";
 
 // The product line stored in the device-property record; the ink line when
 // the record does not tell, as the driver does.
@@ -146,7 +145,7 @@ int RunSettings(const Args& args)
         return Fail(kSettingsWhat, bad);
     }
     if (options.positional.size() != 1) {
-        return Fail(kSettingsWhat, kSettingsUsage);
+        return Fail(kSettingsWhat, zq::spool::CommandUsage(kSettingsWhat));
     }
     const std::string& name = options.positional[0];
     std::string reason;

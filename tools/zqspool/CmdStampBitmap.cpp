@@ -142,8 +142,7 @@ int RunStampBitmap(const Args& args)
     const std::string* slot = options.Find("--slot");
     const std::string* out = options.Find("--out");
     if (options.positional.size() != 1 || !devModeFile || !slot || !out)
-        return Fail(kStampBitmapWhat, "usage: zqspool stamp-bitmap PRINTER --devmode FILE --slot 0|1 --out FILE.bmp "
-                                      "[--size WxH] [--bits N]");
+        return Fail(kStampBitmapWhat, zq::spool::CommandUsage(kStampBitmapWhat));
     if (*slot != "0" && *slot != "1")
         return Fail(kStampBitmapWhat, "the slot must be 0 or 1, not '" + *slot + "'");
     LONG width = 0;

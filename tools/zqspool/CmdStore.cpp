@@ -92,6 +92,13 @@ bool LibraryPath(const Options& options, std::u16string& path, std::string& erro
         return true;
     }
     if (const std::string* ini = options.Find("--ini")) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(*ini, ec);
+        if (!std::filesystem::is_regular_file(status)) {
+            error = "the driver INI file " + *ini +
+                    (!std::filesystem::exists(status) ? " does not exist" : " is not a regular file");
+            return false;
+        }
         FileUtil::CLightFilePathManager paths;
         WCHAR buffer[MAX_PATH] = {};
         if (!paths.Initialize(nullptr, Wide(*ini).c_str()) ||
@@ -215,7 +222,7 @@ int RunStore(const Args& args)
         return Fail("store", bad);
     const auto& words = options.positional;
     if (words.size() < 2 || words.size() > 3)
-        return Fail("store", std::string("usage: ") + kStoreUsage);
+        return Fail("store", CommandUsage("store"));
     if (words[0] != "get" && words[0] != "set" && words[0] != "delete")
         return Fail("store", "unknown action " + words[0] + " (use get, set or delete)");
     std::u16string path;
@@ -238,6 +245,10 @@ int RunStore(const Args& args)
         return Fail("store", "cannot load the settings-store library " + Narrow(library) +
                                  (LibraryExists(library) ? " (it is not a settings-store library this machine can load)"
                                                          : " (there is no such file)"));
+    if (!store.LibraryHasStoreEntries())
+        return Fail("store", "the library " + Narrow(library) +
+                                 " is not a settings-store library: it does not export the store's key and value "
+                                 "functions");
 
     if (words[0] == "get")
         return Get(store, words[1], path, words[2]);

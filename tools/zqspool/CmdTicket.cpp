@@ -25,6 +25,7 @@
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
 #include "platform/xml/MsXml.h"
+#include "platform/xml/XmlDocument.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/InputFile.h"
 #include "tools/zqspool/OfferedFeatures.h"
@@ -184,6 +185,29 @@ bool LoadDocumentText(IXMLDOMDocument2* document, const std::u16string& text)
     return document && SUCCEEDED(document->loadXML(xml.get(), &loaded)) && loaded == VARIANT_TRUE;
 }
 
+// Why a document did not load, in words, after ": "; empty when the parser
+// tells nothing.
+std::string ParseProblem(IXMLDOMDocument2* document)
+{
+    ComPtr<IXMLDOMParseError> error;
+    long code = 0;
+    if (!document || FAILED(document->get_parseError(error.put())) || !error || FAILED(error->get_errorCode(&code)))
+        return {};
+    if (code == zq::xml::kErrorNestedTooDeep)
+        return ": its elements are nested deeper than the " + std::to_string(zq::xml::kMaxElementDepth) +
+               " levels a document may have";
+    zq::BstrString reason;
+    long line = 0;
+    if (FAILED(error->get_reason(reason.put())) || !reason || reason.str().empty())
+        return {};
+    std::string text = zq::spool::Narrow(reason.str());
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (SUCCEEDED(error->get_line(&line)) && line > 0)
+        return ": line " + std::to_string(line) + ": " + text;
+    return ": " + text;
+}
+
 bool ReadTicket(const std::string& what, const std::string& file, ComPtr<IXMLDOMDocument2>& ticket, int& rc)
 {
     std::vector<BYTE> bytes;
@@ -195,7 +219,7 @@ bool ReadTicket(const std::string& what, const std::string& file, ComPtr<IXMLDOM
     }
     ticket = NewDocument();
     if (!LoadDocumentText(ticket.get(), Wide(std::string(bytes.begin(), bytes.end())))) {
-        rc = Fail(what, file + ": not an XML document that parses");
+        rc = Fail(what, file + ": not an XML document that parses" + ParseProblem(ticket.get()));
         return false;
     }
     // Any other XML would be taken as a ticket that asks for nothing.
@@ -542,7 +566,7 @@ int RunTicket(const Args& args)
     const std::size_t words = options.positional.size();
     if (words < action->positional || words > action->positional + action->optionalPositional ||
         (action->required && !options.Find(action->required)))
-        return Fail(what, std::string("usage: zqspool ticket ") + action->usage);
+        return Fail(what, zq::spool::CommandUsage("ticket"));
     Session session;
     int rc = 0;
     // The printer first (its DEVMODE is the default input), then the input
@@ -552,11 +576,19 @@ int RunTicket(const Args& args)
     return action->run(options, session, what);
 }
 
+// The usage of every action, from the table the actions are read with.
+const std::string kTicketUsage = [] {
+    std::string usage = "ticket";
+    for (const Action& action : kActions)
+        usage += std::string(usage == "ticket" ? " " : " | ") + action.usage;
+    return usage;
+}();
+
 const zq::spool::GroupRegistrar kTicketGroup(
     "ticket",
     {
         {"ticket",
-         "ticket caps|to-devmode|from-devmode|validate|options PRINTER ...",
+         kTicketUsage.c_str(),
          "PrintCapabilities, ticket and DEVMODE conversions, validation and the offered options "
          "through the printer's PrintTicket provider",
          RunTicket,

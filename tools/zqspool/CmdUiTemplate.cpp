@@ -112,7 +112,7 @@ int RunUiTemplate(const Args& args)
     if (!ParseOptions(words, {}, options, bad))
         return Fail(kUiTemplateWhat, bad);
     if (options.positional.size() != 1)
-        return Fail(kUiTemplateWhat, "usage: ui-template PRINTER [--messages]");
+        return Fail(kUiTemplateWhat, CommandUsage(kUiTemplateWhat));
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(options.positional[0], reason);
     if (!printer)

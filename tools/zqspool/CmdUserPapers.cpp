@@ -1,10 +1,12 @@
 // user-papers: the user paper sizes a new data manager of a printer loads for
 // the current user, one a line: id, name, width x length in tenths of a
-// millimetre and the kind (user or administrator). It changes nothing.
+// millimetre and the kind (user or administrator). It changes nothing on disk,
+// a damaged user data file included.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "settings/ModelInfo.h"
 #include "settings/UICore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterUI.h"
@@ -18,7 +20,6 @@ using namespace UIProc::UserPaper;
 using UICore::CNodeDataAccessor;
 
 constexpr const char* kUserPapersWhat = "user-papers";
-constexpr const char* kUserPapersUsage = "usage: user-papers PRINTER";
 constexpr DWORD kUserMadeList = 1;
 
 LONG AttributeOr(UICore::CUICore& engine, const CNodeDataAccessor& element, short attribute, LONG fallback)
@@ -37,7 +38,10 @@ std::string NameOf(UICore::CUICore& engine, DWORD id)
 int RunUserPapers(const Args& args)
 {
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return Fail(kUserPapersWhat, kUserPapersUsage);
+        return Fail(kUserPapersWhat, CommandUsage(kUserPapersWhat));
+    // Only a listing: a damaged user data file stays where it is, for the
+    // driver to keep aside when it next loads it to change something.
+    UICore::CModelInfo::LeaveUnreadableUserImage(true);
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(args[0], reason);
     if (!printer)

@@ -116,7 +116,7 @@ int ReadRequest(const Args& args, Request& request)
     if (!zq::spool::ParseOptions(args, zq::spool::ValuedOptions(kZqdi2What), options, bad))
         return zq::spool::Fail(kZqdi2What, bad);
     if (options.positional.empty() || options.positional.size() > 3)
-        return zq::spool::Fail(kZqdi2What, "usage: zqdi2 PRINTER [FID [VALUE]] [--devmode-out FILE]");
+        return zq::spool::Fail(kZqdi2What, zq::spool::CommandUsage(kZqdi2What));
     request.printer = options.positional[0];
     if (options.positional.size() > 1) {
         const auto id = Zqdi2Number(options.positional[1]);

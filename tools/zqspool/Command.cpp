@@ -145,6 +145,25 @@ std::string UsageLine(const Subcommand& command)
     return line;
 }
 
+std::string CommandUsage(const std::string& command)
+{
+    const Subcommand* found = FindCommand(command);
+    return "usage: zqspool " + (found ? UsageLine(*found) : command);
+}
+
+std::string EchoInput(const std::string& input)
+{
+    if (input.size() <= kEchoedInputBytes)
+        return input;
+    std::size_t cut = kEchoedInputBytes;
+    while (cut > 0 && (static_cast<unsigned char>(input[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::size_t characters = 0;
+    for (const char c : input)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return input.substr(0, cut) + "... (" + std::to_string(characters) + " characters)";
+}
+
 std::vector<std::string> ValuedOptions(const std::string& command)
 {
     std::vector<std::string> names;
@@ -156,9 +175,37 @@ std::vector<std::string> ValuedOptions(const std::string& command)
     return names;
 }
 
+namespace {
+
+// A word of an error line this long is an input echoed whole (a value name, a
+// control's text): it is cut as EchoInput cuts it, so that one line stays
+// one readable line. Paths are far shorter.
+constexpr std::size_t kLongestEchoedWord = 1024;
+
+std::string CutLongWords(const std::string& text)
+{
+    if (text.size() <= kLongestEchoedWord)
+        return text;
+    std::string cut;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::size_t end = space == std::string::npos ? text.size() : space;
+        const std::string word = text.substr(at, end - at);
+        cut += word.size() > kLongestEchoedWord ? EchoInput(word) : word;
+        if (space == std::string::npos)
+            break;
+        cut += ' ';
+        at = space + 1;
+    }
+    return cut;
+}
+
+} // namespace
+
 int Fail(const std::string& what, const std::string& reason)
 {
-    std::fprintf(stderr, "zqspool: %s: %s\n", what.c_str(), reason.c_str());
+    std::fprintf(stderr, "zqspool: %s: %s\n", CutLongWords(what).c_str(), CutLongWords(reason).c_str());
     return 1;
 }
 
@@ -274,7 +321,12 @@ bool ParseOptions(const Args& args, const std::vector<std::string>& known, Optio
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word.rfind("--", 0) != 0 || word == "--") {
+        if (word == "--") {
+            options.positional.insert(options.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                      args.end());
+            return true;
+        }
+        if (word.rfind("--", 0) != 0) {
             options.positional.push_back(word);
             continue;
         }
@@ -282,7 +334,7 @@ bool ParseOptions(const Args& args, const std::vector<std::string>& known, Optio
         for (const auto& k : known)
             isKnown = isKnown || k == word;
         if (!isKnown || i + 1 >= args.size()) {
-            bad = isKnown ? word + " needs a value" : "unknown option " + word;
+            bad = isKnown ? word + " needs a value" : "unknown option " + EchoInput(word);
             return false;
         }
         options.named.emplace_back(word, args[++i]);

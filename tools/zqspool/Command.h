@@ -67,6 +67,9 @@ const std::vector<Group>& Groups();
 const Subcommand* FindCommand(const std::string& name);
 // The usage line of a command: its words and every option of its table.
 std::string UsageLine(const Subcommand& command);
+// "usage: zqspool " and the usage line of the command of that name: the first
+// line of its --help, and what the command says when its words do not fit it.
+std::string CommandUsage(const std::string& command);
 // The names of the options of a command's table that take a value: what the
 // command's ParseOptions knows, read from the same table as its usage.
 std::vector<std::string> ValuedOptions(const std::string& command);
@@ -97,6 +100,12 @@ std::string KeyNameProblem(const std::string& kind, const std::string& name);
 // /QuillonWeb, which a URL may leave out. False with the reason (naming
 // --url) for another scheme or path, or no server.
 bool PortServerUrl(const std::string& url, std::string& full, std::string& bad);
+
+// An input a message echoes: as it is up to kEchoedInputBytes bytes; a longer
+// one cut there (at a whole UTF-8 character) and followed by its length in
+// characters, so that an oversized value never floods the error line.
+inline constexpr std::size_t kEchoedInputBytes = 80;
+std::string EchoInput(const std::string& input);
 
 // Parsing helpers shared by the groups.
 bool ParseDword(const std::string& text, DWORD& value);
@@ -155,7 +164,8 @@ const char* TypeName(DWORD type);
 bool ValueFromOptions(const struct Options& options, DWORD& type, std::vector<BYTE>& data, std::string& error);
 
 // Splits "--name value" options from positional words; false (with `bad` set)
-// on an unknown option or one without its value.
+// on an unknown option or one without its value. "--" ends the options: every
+// word after it is positional, and it is none itself.
 struct Options {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> named;

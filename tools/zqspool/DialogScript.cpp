@@ -197,7 +197,7 @@ bool PumpUntilIdle(DWORD ms)
 
 bool ParseAction(const std::string& name, const std::string& value, Action& action, std::string& bad)
 {
-    action.option = "--" + name + " " + value;
+    action.option = "--" + name + " " + EchoInput(value);
     std::string rest;
     int number = 0;
     if (name == "click") {

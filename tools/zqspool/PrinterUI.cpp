@@ -15,6 +15,7 @@
 #include "platform/LastError.h"
 #include "services/FilePath.h"
 #include "services/UCFileManager.h"
+#include "settings/CoreFunction.h"
 #include "settings/ModelInfo.h"
 #include "settings/UICore.h"
 #include "tools/zqspool/Command.h"
@@ -130,6 +131,26 @@ std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, st
     return view;
 }
 
+std::string UnofferedElement(HANDLE printer, DWORD fid, DWORD value)
+{
+    std::string reason;
+    std::unique_ptr<UIProc::CDataManagerUIView> data = OpenUIDataManager(printer, reason);
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    if (!engine || !engine->HasFunction(fid) || engine->GetFunctionType(fid) != UICore::FunctionValueType::List)
+        return {};
+    UICore::AccessorList elements;
+    if (engine->GetElementList(fid, &elements, 0) != S_OK || elements.empty())
+        return {};
+    std::string offered;
+    for (const UICore::CNodeDataAccessor& element : elements) {
+        if (element.id2 == value)
+            return {};
+        offered += (offered.empty() ? "" : ", ") + std::to_string(element.id2);
+    }
+    return "function " + std::to_string(fid) + " offers no element " + std::to_string(value) +
+           ": a list function's default is one of its elements (" + offered + ")";
+}
+
 bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
 {
     IFilePath* paths = data.GetFilePathManager();
@@ -157,6 +178,11 @@ bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
                      "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was "
                      "kept as %s, and the driver's user paper sizes and presets start again from none\n",
                      file.string().c_str(), model->UserImageKeptAside().c_str());
+    else if (model && !model->UnreadableUserImage().empty())
+        std::fprintf(stderr,
+                     "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was left "
+                     "as it is, and none of its user paper sizes or presets are shown\n",
+                     file.string().c_str());
     return true;
 }
 

@@ -43,4 +43,10 @@ std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, st
 // standard error when the driver found the file unreadable and kept it aside.
 bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason);
 
+// Why the printer's model cannot take `value` as the default of list
+// function `fid`: it offers no such element (the reason lists those it
+// offers). Empty when the function is no list function or offers it, or the
+// model cannot be read.
+std::string UnofferedElement(HANDLE printer, DWORD fid, DWORD value);
+
 } // namespace zq::spool
