@@ -208,7 +208,10 @@ TEST_F(PreferencesPrintTest, PaperTakesThePrintersOwnPapersOnly)
     const Case cases[] = {
         // A3 is a paper of the page printer and of the rendering core, not of the ink printer.
         {{"--paper", "A3"}, "zqspool: print: Ink: --paper A3 is not a paper of Ink: its papers are " + papers + "\n"},
-        {{"--paper", "A5", "--paper", "Letter"}, "zqspool: print: --paper is given more than once; give it once\n"},
+        {{"--paper", "A5", "--paper", "Letter"},
+         "zqspool: print: --paper is given twice: it takes one NAME (usage: zqspool print PRINTER FILE... "
+         "[--keep-spool OUT] [--paper NAME] [--color color|mono] [--quality normal|high] [--copies N] "
+         "[--duplex none|long|short] [--devmode FILE] [--auth-user NAME | --auth-cancel] [--auth-screenshot FILE])\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -122,8 +122,11 @@ TEST_F(ZqspoolSampleInstallTest, TheQueuesStartWithTheirInstalledRecordsSettings
         ASSERT_GE(bytes.size(), 236u);
         EXPECT_EQ(static_cast<unsigned char>(bytes[232]), 10 + code) << "the product code of the printer's line";
 
-        const fs::path config = root.path() / (std::string(printer) + "-config");
+        // A configuration folder of the machine, holding the models it edits.
+        const fs::path config = root.path() / "c" / (std::string(printer) + "-config");
         fs::create_directories(config);
+        for (const char* model : {"ZQCFGXI.XML", "ZQCFGXP.XML", "ZQCFGXL.XML", "ZQUSTX.XML"})
+            fs::copy_file(fs::path(ZQ_SAMPLE_DRIVER_DIR) / model, config / model, fs::copy_options::overwrite_existing);
         Output({"cfgx", printer, "--config", config.string(), "--hide", stamp, "--store"});
     }
 }

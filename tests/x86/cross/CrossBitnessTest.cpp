@@ -142,6 +142,37 @@ TEST(CrossBitnessTest, TheTwinsWriteTheSameJobRecordStreamOfTheSampleDocument)
     EXPECT_TRUE(x86 == x64) << "the job record streams of the twins differ";
 }
 
+// A request's query with its session token left out: each job's session has a
+// random token of its own.
+std::string WithoutToken(std::string query)
+{
+    const std::size_t at = query.find("token=");
+    if (at == std::string::npos)
+        return query;
+    const std::size_t end = query.find('&', at);
+    return query.erase(at + 6, (end == std::string::npos ? query.size() : end) - (at + 6));
+}
+
+// A body with the session's token left out.
+std::string WithoutToken(std::string body, const std::string& token)
+{
+    for (std::size_t at = token.empty() ? std::string::npos : body.find(token); at != std::string::npos;
+         at = body.find(token, at))
+        body.erase(at, token.size());
+    return body;
+}
+
+// The session token the monitor's requests to one server carried.
+std::string TokenOf(const ServerView& view)
+{
+    for (const auto& request : view.requests) {
+        const std::size_t at = request.query.find("token=");
+        if (at != std::string::npos)
+            return request.query.substr(at + 6, request.query.find('&', at) - (at + 6));
+    }
+    return {};
+}
+
 TEST(CrossBitnessTest, TheX64MonitorTakesTheX86JobToTheServerAsTheX64Job)
 {
     const std::string x64Stream = PrintSampleWith(kX64);
@@ -157,10 +188,11 @@ TEST(CrossBitnessTest, TheX64MonitorTakesTheX86JobToTheServerAsTheX64Job)
         EXPECT_EQ(x86.requests[i].request, x64.requests[i].request);
         EXPECT_EQ(x86.requests[i].method, x64.requests[i].method);
         EXPECT_EQ(x86.requests[i].path, x64.requests[i].path);
-        EXPECT_EQ(x86.requests[i].query, x64.requests[i].query);
+        EXPECT_EQ(WithoutToken(x86.requests[i].query), WithoutToken(x64.requests[i].query));
         EXPECT_EQ(x86.requests[i].contentType, x64.requests[i].contentType);
         EXPECT_EQ(x86.requests[i].bytes, x64.requests[i].bytes);
-        EXPECT_TRUE(x86.requests[i].body == x64.requests[i].body);
+        EXPECT_TRUE(WithoutToken(x86.requests[i].body, TokenOf(x86)) ==
+                    WithoutToken(x64.requests[i].body, TokenOf(x64)));
     }
     EXPECT_EQ(x86.settings, x64.settings);
     EXPECT_TRUE(x86.pages == PngPages(x86Stream)) << "the server holds the pages the x86 module wrote";
