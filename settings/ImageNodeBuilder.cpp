@@ -23,11 +23,6 @@ LONG SignedValue(const SModelImageAttr& record)
 
 double WidenedFloat(uint32_t bits) { return static_cast<double>(std::bit_cast<float>(bits)); }
 
-double WholeDouble(const SModelImageAttr& record)
-{
-    return std::bit_cast<double>(uint64_t{record.second32} << 32 | record.first32);
-}
-
 bool HasAttributeList(const SModelImageNode& record)
 {
     return record.kind == F::kNodeElementWithAttributes || record.kind == F::kNodeCustomElementWithAttributes;
@@ -94,7 +89,7 @@ bool ImageNodeBuilder::SetAttributes(CCoreBaseInfo& node, WORD index) const
             break;
         case F::kAttrDouble:
             if ((item = node.TypedItemForWrite(id, ItemType::Double)) != nullptr)
-                item->doubleValue = WholeDouble(a);
+                item->doubleValue = RecordDouble(a);
             break;
         case F::kAttrText: {
             std::u16string text;
@@ -168,7 +163,7 @@ bool ImageNodeBuilder::SetContent(CCoreBaseInfo& node, WORD index, const SModelI
         return true;
     case ContentDouble:
         if (const SModelImageAttr* value = tables_.ValueRecord(index, F::kValueDouble)) {
-            node.doubleContent_ = WholeDouble(*value);
+            node.doubleContent_ = RecordDouble(*value);
             node.text_.clear();
         } else if (const SModelImageAttr* old = tables_.ValueRecord(index, F::kValueFloat)) {
             node.doubleContent_ = WidenedFloat(old->first32);

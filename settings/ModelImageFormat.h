@@ -108,6 +108,19 @@ struct SModelImageString {
 
 #pragma pack(pop)
 
+// A double's record words: its bits, the low half in the first.
+inline double RecordDouble(const SModelImageAttr& record)
+{
+    return std::bit_cast<double>(uint64_t{record.second32} << 32 | record.first32);
+}
+
+inline void PutRecordDouble(double value, SModelImageAttr* record)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    record->first32 = static_cast<uint32_t>(bits);
+    record->second32 = static_cast<uint32_t>(bits >> 32);
+}
+
 static_assert(sizeof(SModelImageHeader) == 64);
 static_assert(offsetof(SModelImageHeader, rootKind) == 4);
 static_assert(offsetof(SModelImageHeader, formatVersion) == 6);

@@ -530,8 +530,7 @@ HRESULT CModelInfoBinHandler::GetNodeFloat(WORD index, DWORD* floatBits) const
     const SModelImageAttr* whole = TextValueRecord(index, F::kValueDouble);
     if (!whole)
         return S_FALSE;
-    const double number = std::bit_cast<double>(uint64_t{whole->second32} << 32 | whole->first32);
-    *floatBits = std::bit_cast<uint32_t>(static_cast<float>(number));
+    *floatBits = std::bit_cast<uint32_t>(static_cast<float>(RecordDouble(*whole)));
     return S_OK;
 }
 

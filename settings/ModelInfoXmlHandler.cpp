@@ -351,7 +351,7 @@ private:
             double fractional = 0.0;
             if (IsFractionalNumberText(value, &fractional)) {
                 record.type = F::kAttrDouble;
-                PutDouble(fractional, &record);
+                PutRecordDouble(fractional, &record);
                 return S_OK;
             }
             record.type = F::kAttrInteger;
@@ -359,7 +359,7 @@ private:
         }
         case ValueDouble: {
             record.type = F::kAttrDouble;
-            PutDouble(ParseDoubleText(value), &record);
+            PutRecordDouble(ParseDoubleText(value), &record);
             return S_OK;
         }
         case ValueKeyword: {
@@ -394,15 +394,6 @@ private:
         return true;
     }
 
-    // Bit for bit, so that a model read from its image holds the very double
-    // its XML gives.
-    static void PutDouble(double value, SModelImageAttr* record)
-    {
-        const auto bits = std::bit_cast<uint64_t>(value);
-        record->first32 = static_cast<uint32_t>(bits);
-        record->second32 = static_cast<uint32_t>(bits >> 32);
-    }
-
     HRESULT FillText(const XmlNode& node, uint32_t index, uint16_t parent, const TextRule& rule)
     {
         SModelImageNode& record = nodes[index];
@@ -424,7 +415,7 @@ private:
             return PutInteger(text, &value) ? S_OK : E_FAIL;
         case TextType::Float:
             value.type = F::kValueDouble;
-            PutDouble(ParseDoubleText(text), &value);
+            PutRecordDouble(ParseDoubleText(text), &value);
             return S_OK;
         case TextType::Binary:
             value.type = F::kValueBinary;
@@ -631,7 +622,7 @@ private:
     // double: a whole one keeps a fraction ("-1000.0").
     static std::u16string DoubleText(const SModelImageAttr& record)
     {
-        const double number = std::bit_cast<double>(uint64_t{record.second32} << 32 | record.first32);
+        const double number = RecordDouble(record);
         char buffer[kNumberBuffer];
         const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
         std::u16string text(buffer, written.ptr);
