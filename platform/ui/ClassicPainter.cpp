@@ -281,7 +281,10 @@ void PaintListBox(HWND hwnd, HDC dc)
     if (IsOwnerDrawnList(hwnd))
         return PaintOwnerDrawnList(hwnd, dc);
     RECT r = ClientOf(hwnd);
-    Fill(dc, r, GetSysColor(COLOR_WINDOW));
+    // A disabled list stands on the face colour with grey items, as a
+    // disabled field does; its selection is a grey frame.
+    const bool enabled = IsWindowEnabled(hwnd);
+    Fill(dc, r, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     Edge(dc, r, false);
     auto count = static_cast<int>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
     // A multiple-selection box shows every selected item, the others the
@@ -295,9 +298,17 @@ void PaintListBox(HWND hwnd, HDC dc)
         text.resize(static_cast<std::size_t>(std::max(length, 0)));
         RECT row{2, y, r.right - 2, y + kRowHeight - 2};
         const bool selected = several ? SendMessageW(hwnd, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 : i == current;
-        if (selected)
+        if (selected && enabled) {
             Fill(dc, row, GetSysColor(COLOR_HIGHLIGHT));
-        TextStyle style(dc, hwnd, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        } else if (selected) {
+            HBRUSH grey = CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT));
+            FrameRect(dc, &row, grey);
+            DeleteObject(grey);
+        }
+        TextStyle style(dc, hwnd,
+                        GetSysColor(!enabled   ? COLOR_GRAYTEXT
+                                    : selected ? COLOR_HIGHLIGHTTEXT
+                                               : COLOR_WINDOWTEXT));
         row.left += kTextInset;
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
@@ -317,6 +328,14 @@ void PaintTrackbar(HWND hwnd, HDC dc)
     RECT thumb{x - 5, r.top + 2, x + 6, r.bottom - 2};
     Fill(dc, thumb, GetSysColor(COLOR_BTNFACE));
     Edge(dc, thumb, true);
+    // A disabled slider's thumb is hollow: the face shows through a grey
+    // outline, so it cannot be taken for one that moves.
+    if (!IsWindowEnabled(hwnd)) {
+        HBRUSH grey = CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT));
+        RECT inner{thumb.left + 2, thumb.top + 2, thumb.right - 2, thumb.bottom - 2};
+        FrameRect(dc, &inner, grey);
+        DeleteObject(grey);
+    }
 }
 
 void PaintUpDown(HWND hwnd, HDC dc)

@@ -6,9 +6,9 @@ comes out (portrait or landscape, with the finishing and staple marks, in
 colour and in grey), the order of the pages and sheets (collated or not,
 front to back or back to front), the sorting of the jobs, the pictures of
 the binding position (a sheet bound at its long edge), the printer's
-picture, the print modes of the mode combo and the entries of the page-layout
-combo (pages per sheet and posters). Run from this folder; the
-ids and file names are listed in zquicres.zqrc.
+picture, the automatic colour mode, the print modes of the mode combo and
+the entries of the page-layout combo (pages per sheet and posters). Run
+from this folder; the ids and file names are listed in zquicres.zqrc.
 """
 import importlib.util
 import os
@@ -154,6 +154,17 @@ def printer():
     return c
 
 
+def colour_automatic():
+    """The automatic colour mode: the colour disc and the grey disc of the
+    other two modes (colour32.png, mono32.png) cut along the diagonal."""
+    c = Canvas(32, 32)
+    for y in range(32):
+        for x in range(32):
+            if (x - 15.5) ** 2 + (y - 15.5) ** 2 <= 15 ** 2:
+                c.put(x, y, (255, 128, 0, 255) if x + y < 31 else (40, 40, 40, 255))
+    return c
+
+
 def mode(quiet, enabled):
     """A print mode of the mode combo (40 by 25): a loudspeaker with sound
     waves for the normal mode, without them and with a moon for the quiet."""
@@ -245,6 +256,7 @@ def main():
     binding(False).save("binding_portrait.png")
     binding(True).save("binding_landscape.png")
     printer().save("printer_ink.png")
+    colour_automatic().save("colour_auto32.png")
     for quiet in (False, True):
         for enabled in (True, False):
             mode(quiet, enabled).save("mode_{}40{}.png".format("quiet" if quiet else "normal", "" if enabled else "g"))

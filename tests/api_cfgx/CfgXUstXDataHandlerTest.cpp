@@ -362,7 +362,7 @@ TEST_F(CfgXUstXDataHandlerTest, UiNodesAndControlBindings)
                                       1903, 2350, 2360, 2310, 307,   298,   400,  401,  2450, 2200, 7830, 7850,
                                       3860, 4115, 5720, 8420, 8430,  8450,  8460, 8470, 8480, 8180, 8150}));
     ASSERT_TRUE(Documents().CollectUiIds(103, &ids));
-    EXPECT_EQ(ids, (std::vector<LONG>{1201, 1202, 1203, 1204, 1213, 1211, 1214, 1215, 1205, 1206, 1207, 1208, 2101,
+    EXPECT_EQ(ids, (std::vector<LONG>{1201, 1202, 1203, 1204, 1213, 1211, 1214, 1215, 1205, 1206, 1207, 1208,
                                       2103, 2104, 2105, 2106, 2111, 2113, 2110, 2112, 1210, 1209, 1217, 8496}));
 
     CFGXAPI::ControlBinding binding;

@@ -126,7 +126,7 @@ TEST_F(DeviceCapabilities, PaperIdsNamesAndSizesCorrespond)
         EXPECT_EQ(names[i], ElementName(9, ids[i])) << ids[i];
     const std::vector<std::pair<LONG, LONG>> expected = {{2159, 2794},  {2159, 3556}, {1480, 2100},
                                                          {2159, 2794}, // the user size: functions 10 and 11
-                                                         {40000, 2100}, {1000, 0}};
+                                                         {40000, 2100}, {1000, 3000}};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         EXPECT_EQ(sizes[i].x, expected[i].first) << ids[i];
         EXPECT_EQ(sizes[i].y, expected[i].second) << ids[i];

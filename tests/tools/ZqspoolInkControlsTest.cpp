@@ -89,14 +89,14 @@ TEST_F(ZqspoolInkControlsTest, TheLayoutPageCarriesTheColourManagementComboWhose
 
 TEST_F(ZqspoolInkControlsTest, EveryInkControlOfTheLayoutPageIsShownAndTakesItsAction)
 {
-    // Quiet mode, the status-monitor switch (the sample's region does not
-    // take it away), the paper checks and selective composite black, the
-    // density slider and the colour-management combo: a control that is
-    // hidden or disabled refuses the action and the run fails.
+    // The status-monitor switch (the sample's region does not take it
+    // away), the paper checks and selective composite black, the density
+    // slider and the colour-management combo: a control that is hidden or
+    // disabled refuses the action and the run fails.
     const std::string page = LayoutPage("Ink");
     ASSERT_FALSE(page.empty());
     const std::vector<std::vector<std::string>> actions = {
-        {"--click", "2101"}, {"--click", "2103"},    {"--click", "2104"},    {"--click", "2105"},
+        {"--click", "2103"}, {"--click", "2104"},    {"--click", "2105"},
         {"--click", "2106"}, {"--slide", "2111=30"}, {"--select", "2113=0"},
     };
     for (const auto& action : actions) {

@@ -178,9 +178,9 @@ const NotTriedRow kNotTried[] = {
     {65, nullptr, "enabled only while the stamp's text has more than one line, and the test types no text"},
     {43, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
     {439, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
-    // Reported: the document sheet offers the administrator's stamp but
-    // cannot store it (only the device settings keep it).
-    {186, nullptr, "the administrator's stamp is kept by the device settings; reported, the list is not greyed"},
+    {186, nullptr,
+     "the administrator's stamp is kept by the device settings: the printing preferences grey its list "
+     "(ControlsThatMeanNothingWithoutTheirSettingAreGreyed)"},
 };
 
 // Lists that show, in place of one element of their function, the
@@ -1160,6 +1160,10 @@ TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGre
                                                                            8112, 8114, 37500, 37501}
                                                         : std::vector<int>{3007, 3008};
                 EXPECT_EQ(InState(dialog, attributes, false), std::vector<int>{}) << "greyed with a stamp";
+                if (ink) {
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 8121)))
+                        << "the administrator's stamp, which the printing preferences do not keep, is not offered";
+                }
                 EXPECT_TRUE(zq::ui::SelectListItem(GetDlgItem(dialog, 3001), 0)) << "the stamp None";
                 EXPECT_EQ(InState(dialog, attributes, true), std::vector<int>{}) << "enabled with the stamp None";
                 EndDialog(dialog, IDCANCEL);
@@ -1280,4 +1284,32 @@ TEST_P(SampleSheetBindingsTest, TheBindingRadiosNameTheEdgeThePreviewShows)
                 false);
         }
     }
+}
+
+// Turning the page in the open sheet renames the binding radios at once: the
+// edges they store are the paper's, and the page is now read another way.
+TEST_P(SampleSheetBindingsTest, TheBindingRadiosAreRenamedWhenThePageTurnsInTheOpenSheet)
+{
+    const int radios[] = {1403, 1404, 1405};
+    const auto texts = [&](HWND main) {
+        std::vector<std::string> shown;
+        for (int id : radios)
+            shown.push_back(Narrow(zq::ui::WindowText(GetDlgItem(main, id))));
+        return shown;
+    };
+    const std::vector<std::string> upright = {"Left edge", "Top edge", "Right edge"};
+    const std::vector<std::string> turned = {"Top edge", "Right edge", "Bottom edge"};
+    RunSheet(
+        {},
+        [&](HWND sheet) {
+            HWND main = PageOf(sheet, 101);
+            ASSERT_NE(main, nullptr);
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(main, 1402)));
+            EXPECT_EQ(texts(main), upright);
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(main, 1013)));
+            EXPECT_EQ(texts(main), turned) << "landscape";
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(main, 1010)));
+            EXPECT_EQ(texts(main), upright) << "portrait again";
+        },
+        false);
 }

@@ -18,6 +18,8 @@ constexpr DWORD kPrinterKindMask = 0xF0;
 constexpr DWORD kSwitchingKinds[] = {0x20, 0x70};
 constexpr DWORD kFunctionCondition = 70, kFunctionSwitched = 15;
 constexpr DWORD kOn = 1;
+// The caller kind of the printing preferences (1: the device settings).
+constexpr DWORD kDocumentSheets = 0;
 
 bool IsAdminLocked(UICore::CUICore& engine, DWORD functionId, DWORD eid)
 {
@@ -75,6 +77,18 @@ void CStampAdminLockCombo::LoadValue()
         }
     }
     SetCurSel(-1);
+}
+
+// The administrator's stamp is a setting of the printer, kept by the device
+// settings: the printing preferences show it but cannot store a change, so
+// there the list is greyed rather than taking a choice that OK would drop.
+int CStampAdminLockCombo::AdjustState(int state)
+{
+    const int own = CCombo::AdjustState(state);
+    if (own == ControlState::Hidden)
+        return own;
+    IUIDataManager* data = GetDataManager();
+    return data && data->GetCallerKind() != kDocumentSheets ? own : ControlState::Disabled;
 }
 
 int CStampAdminLockSettingButton::AdjustState(int state)

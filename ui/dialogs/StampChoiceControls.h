@@ -23,6 +23,7 @@ class CStampAdminLockCombo : public CCombo {
 public:
     using CCombo::CCombo;
     void LoadValue() override;
+    int AdjustState(int state) override;
 };
 
 // Offered only while an administrator stamp is chosen.

@@ -24,19 +24,34 @@ constexpr std::array<std::size_t, 3> kCrossingTexts = {0, 4, 3};
 
 int CDuplexBindingPosRadio::OnInit()
 {
+    ShowLayoutText();
+    return CRadio::OnInit();
+}
+
+// The text is set again at every refresh: a page turned on another page of
+// the open sheet moves the edges, and the radio must name the edge it stores.
+void CDuplexBindingPosRadio::LoadValue()
+{
+    ShowLayoutText();
+    CRadio::LoadValue();
+}
+
+void CDuplexBindingPosRadio::ShowLayoutText()
+{
     IUIDataManager* data = GetDataManager();
     CUIProcManagerCommon* manager = GetUIProcManager();
     IUIResource* resources = data ? data->GetUIResource() : nullptr;
     const DWORD edge = GetElementID();
     if (!manager || !resources || edge >= kAgreeingTexts.size())
-        return CRadio::OnInit();
+        return;
     std::array<WORD, 6> ids{};
     manager->GetLineIdsA(IdRecord(ids.data(), ids.size()));
     const std::size_t entry = LayoutAgrees(data) ? kAgreeingTexts[edge] : kCrossingTexts[edge];
     std::u16string text;
-    if (resources->LoadString(ids[entry], text))
-        SetText(text.c_str());
-    return CRadio::OnInit();
+    if (entry == shownEntry_ || !resources->LoadString(ids[entry], text))
+        return;
+    SetText(text.c_str());
+    shownEntry_ = entry;
 }
 
 int CDuplexBindingPosRadio::AdjustState(int state)

@@ -2,6 +2,8 @@
 // binding switch leaves only the edges that fit the layout enabled.
 #pragma once
 
+#include <cstddef>
+
 #include "ui/framework/controls/Radio.h"
 
 namespace UIProc {
@@ -10,7 +12,14 @@ class CDuplexBindingPosRadio : public CRadio {
 public:
     using CRadio::CRadio;
     int OnInit() override;
+    void LoadValue() override;
     int AdjustState(int state) override;
+
+private:
+    void ShowLayoutText();
+
+    // The entry of the text record the radio shows; none until it shows one.
+    std::size_t shownEntry_ = static_cast<std::size_t>(-1);
 };
 
 } // namespace UIProc
