@@ -141,7 +141,9 @@ void CStoredUserData::SaveUserAuthData(int kind)
 }
 
 // The printer-wide copy. False when the record is kept printer-wide only, or
-// nowhere.
+// by no user. A place that keeps no user's record (the administrator's) still
+// updates the switch and the place of the printer-wide copy: the sheets read
+// both back from it, and a stale place would show the choice made before.
 bool CStoredUserData::WriteUserAuthToPrinter(const SUserRecord& record)
 {
     HANDLE printer = host_.GetPrinterHandle();
@@ -150,13 +152,11 @@ bool CStoredUserData::WriteUserAuthToPrinter(const SUserRecord& record)
         WritePrinterUserRecord(printer, record);
         return false;
     }
-    if (place != kUserAuthPerUser && place != kUserAuthPerUserNextJob) {
-        return false;
-    }
+    const bool perUser = place == kUserAuthPerUser || place == kUserAuthPerUserNextJob;
     SUserRecord stored{};
     if (!ReadPrinterUserRecord(printer, stored)) {
         WritePrinterUserRecord(printer, record);
-        return true;
+        return perUser;
     }
     // Only the switch and the place are kept up to date here; the id and the
     // kind stay those of the printer-wide record.
@@ -167,7 +167,7 @@ bool CStoredUserData::WriteUserAuthToPrinter(const SUserRecord& record)
         WriteRecordWord(stored, UserAuthField::Place, place);
         WritePrinterUserRecord(printer, stored);
     }
-    return true;
+    return perUser;
 }
 
 void CStoredUserData::WriteUserAuthToUserKey(const SUserRecord& record, int kind)

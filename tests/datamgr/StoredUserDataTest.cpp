@@ -322,6 +322,26 @@ TEST_F(StoredUserDataTest, ThePrinterWideCopyKeepsItsIdWhenTheSwitchChanges)
     EXPECT_EQ(u"second", TakeInvertedUserId(user));
 }
 
+// The administrator's place keeps no record of a user, but the sheets read
+// the place back from the printer-wide copy: it follows the choice.
+TEST_F(StoredUserDataTest, TheAdministratorsPlaceIsReadBackAfterAnotherPlace)
+{
+    ASSERT_TRUE(WritePrinterUserRecord(rig_.Printer(), AuthRecord(kUserAuthOn, 3, 1, u"first")));
+    SetElement(192, 1);
+    SetElement(193, 9);
+    records_.SaveUserAuthData(kSaveAfterDeviceSheet);
+    SUserRecord printer{};
+    ASSERT_TRUE(PrinterRecord(&printer));
+    EXPECT_EQ(9u, ReadRecordWord(printer, UserAuthField::Place));
+    EXPECT_EQ(u"first", TakeInvertedUserId(printer)) << "the printer-wide id stays";
+    EXPECT_FALSE(KeyExists()) << "no user's record for the administrator's place";
+
+    SetElement(193, 1);
+    records_.LoadUserAuthData();
+    EXPECT_EQ(9u, Element(193));
+    EXPECT_EQ(1u, Element(192));
+}
+
 TEST_F(StoredUserDataTest, AtInstallationTheDefaultsGoPrinterWideWhenTheSwitchIsOn)
 {
     records_.SaveUserAuthData(kSaveAtInstallation);

@@ -171,7 +171,7 @@ TEST_F(ZqspoolPropertiesTest, AChangeOnTheDeviceSheetEnablesApplyWhichStoresIt)
     EXPECT_EQ(untouched.err, "zqspool: properties: " + disabled + "\n");
     ASSERT_EQ(sortUnitBits(), 0);
 
-    // The first entry is "Installed"; Apply stores it though the sheet is
+    // The first entry is "Sort Unit Installed"; Apply stores it though the sheet is
     // then cancelled.
     const ProcessResult applied = Zqspool({"properties", "Ink", "--device", "--select", "2005=0", "--press", "apply"});
     ASSERT_EQ(applied.exitCode, 0) << applied.err;

@@ -131,7 +131,8 @@ const Synonym kSynonyms[] = {
     {56, 1, u"Frame around the stamp", Layout::Any, "the box frame drawn around the stamp"},
     {441, 1, u"Store the job on this computer", Layout::Any, "the job is stored where it is printed"},
     {820, 1, u"Show the job status while printing", Layout::Any, "the job status shown"},
-    {192, kAnyElement, u"Ask for the job user at print time", Layout::Any, "print-time authentication asks"},
+    {192, 1, u"Send the job user's name with each job", Layout::Any,
+     "print-time authentication: each job carries its user's name for the printer to check"},
     {43, 2, u"Text", Layout::Any, "a stamp of the user's own text"},
     {43, 3, u"Picture", Layout::Any, "a stamp of a picture: the image stamp"},
     {439, 2, u"Text", Layout::Any, "a stamp of the user's own text"},
@@ -167,14 +168,6 @@ const NotTriedRow kNotTried[] = {
     {114, nullptr,
      "the language list names the languages of the language data (ZQLMW.DAT) and stores their ids, which the "
      "model's elements do not name"},
-    // Left to the rebuild of the device sheet's wrong words (reported): its
-    // sort unit list names "Sort Unit Installed" and "Sort Unit Not
-    // Installed" and both store "No Sort Unit".
-    {152, nullptr, "the sort unit list is being renamed (reported)"},
-    // Left to the same rebuild (reported): asking at print time, ticked on
-    // the device sheet, is not kept, and its list stays "Off".
-    {192, nullptr, "asking for the job user at print time is not kept by the device sheet (reported)"},
-    {193, nullptr, "follows asking at print time (reported)"},
     {65, nullptr, "enabled only while the stamp's text has more than one line, and the test types no text"},
     {43, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
     {439, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
@@ -441,7 +434,10 @@ protected:
         InstallBothSamplePrinters();
         ASSERT_FALSE(HasFatalFailure());
         name_ = GetParam() == DriverLine::Ink ? u"Ink" : u"Page";
-        ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr)) << "the sample printer " << Narrow(name_);
+        // With the rights the device settings need to store what their sheet
+        // gives, as the spooler opens the printer for its administrator.
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, &rights)) << "the sample printer " << Narrow(name_);
         ASSERT_TRUE(LoadDriver());
     }
     void TearDown() override
@@ -750,6 +746,10 @@ protected:
     // empty with the reason when the choice could not be made.
     std::vector<BYTE> Choose(const Choice& choice, std::size_t pageChoices, std::string& refused)
     {
+        // The device sheet keeps its settings with the printer: each choice
+        // starts from the model's defaults again, not from the last one.
+        if (device_)
+            DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"ZQDeviceProperty"));
         bool made = false;
         std::string refusal = "the control refuses the choice";
         std::vector<BYTE> devMode = RunSheet(
