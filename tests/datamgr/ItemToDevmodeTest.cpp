@@ -84,6 +84,9 @@ TEST_F(ItemToDevmodeTest, APaperTooWideForThePublicFieldsClearsThem)
 
 TEST_F(ItemToDevmodeTest, APaperWithoutALengthLeavesTheSizesAlone)
 {
+    ASSERT_TRUE(DriverInstallation::EditDriverFile("ZQCFGXI.XML", R"(<E e="301" w="1000" l="3000">)",
+                                                   R"(<E e="301" w="1000">)"))
+        << "the narrow strip without its length";
     Open(DriverLine::Ink);
     Public()->dmFields = DM_PAPERLENGTH;
     Public()->dmPaperWidth = 5;

@@ -64,26 +64,9 @@ protected:
 
     HANDLE Printer(DriverLine line) { return driver_.Printer(line); }
 
-    // Replaces a text of an installed driver file (the models in both of
-    // their places); false when the text is not there.
     static bool EditDriverFile(const char* name, const std::string& from, const std::string& to)
     {
-        bool edited = false;
-        for (const auto& folder : {DriverInstallation::DriverFolder(), DriverInstallation::DataFolder()}) {
-            const auto path = folder / name;
-            std::ifstream in(path, std::ios::binary);
-            if (!in)
-                continue;
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            in.close();
-            const auto at = text.find(from);
-            if (at == std::string::npos)
-                return false;
-            text.replace(at, from.size(), to);
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-            edited = true;
-        }
-        return edited;
+        return DriverInstallation::EditDriverFile(name, from, to);
     }
 
     // The printer's private DEVMODE with some settings changed.

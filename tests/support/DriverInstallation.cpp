@@ -1,5 +1,7 @@
 #include "tests/support/DriverInstallation.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -224,6 +226,26 @@ HANDLE DriverInstallation::AddLinePrinter(DriverLine line)
         error_ = "the printer of a line cannot be added";
     }
     return printer;
+}
+
+bool DriverInstallation::EditDriverFile(const char* name, const std::string& from, const std::string& to)
+{
+    bool edited = false;
+    for (const auto& folder : {DriverFolder(), DataFolder()}) {
+        const auto path = folder / name;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            continue;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto at = text.find(from);
+        if (at == std::string::npos)
+            return false;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        edited = true;
+    }
+    return edited;
 }
 
 } // namespace zq::test

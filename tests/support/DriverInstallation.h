@@ -64,6 +64,9 @@ public:
     // The driver folder and the driver's data folder on the host.
     static std::filesystem::path DriverFolder();
     static std::filesystem::path DataFolder();
+    // Replaces a text of an installed driver file (the models in both of
+    // their places); false when the text is not there.
+    static bool EditDriverFile(const char* name, const std::string& from, const std::string& to);
 
 private:
     void AddBareLinePrinters();

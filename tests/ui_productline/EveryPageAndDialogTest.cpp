@@ -321,8 +321,15 @@ const std::map<DWORD, const char*>& Unplaced()
     static constexpr const char* kOtherTimers = "a power timer of another printer generation";
     // clang-format off
     static const std::map<DWORD, const char*> unplaced = {
+        {206, "the quiet mode check box shows only on and off: the sample ink model's quiet mode has five "
+              "elements, which its list on the ink options shows"},
+        {207, "the collate icon pictures the same collation and page order as the page-order icon (496) the "
+              "sample ink options show"},
         {228, "the binding-method radio shows its choice only under the binding switch (function 31), which no "
               "sample model has"},
+        {450, "the collate icon of the page-order record, which pictures what the page-order icon (496) does"},
+        {472, "the maker's colour mark keeps its picture on a model with an automatic colour mode, as the sample "
+              "ink model has: the ink options show the chosen colour mode's own icon (14) instead"},
         {330, "the quality name of a quality mode names the first quality that prints at it: two qualities of the "
               "sample ink model (Standard and Fine) share one, so the name would contradict the quality chosen"},
         {343, kOtherTimers},
