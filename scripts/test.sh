@@ -48,6 +48,13 @@ trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
 jobs=$((2 * $(nproc)))
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 (cd "$build32" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# The tests are done: the fuzz tree is all that is left to wait for, and it
+# gets its fair share of the cores back. On a machine that other work keeps
+# busy the lowest priority would leave it next to nothing. Raising a priority
+# again needs the right to (root has it); without it the build goes on as it
+# was.
+renice -n 0 -g "$fuzz_pid" >/dev/null 2>&1 || true
+echo 0 >"/proc/$fuzz_pid/autogroup" 2>/dev/null || true
 if ! wait "$fuzz_pid"; then
   tail -40 "$fuzz_log" >&2
   echo "test: the fuzz tree does not build (its log: $fuzz_log)" >&2
