@@ -8,33 +8,11 @@ usage="usage: scripts/build32.sh [NINJA-ARGUMENT...]
 Configures and builds the x86 twin tree into build32/ (or ZQ_BUILD32_DIR); the arguments go to ninja:
 targets (none builds everything) and its options -j N, -k N, -l N, -n, -v,
 -d MODE, -t TOOL, -w FLAG, --verbose and --quiet."
-# Every argument is ninja's; one that ninja would not take is refused here,
-# before anything is configured.
-expect_value=0
-for arg in "$@"; do
-  if [ "$expect_value" -eq 1 ]; then
-    expect_value=0
-    continue
-  fi
-  case "$arg" in
-    -h|--help) echo "$usage"; exit 0 ;;
-    -j|-k|-l|-d|-t|-w) expect_value=1 ;;
-    -j*|-k*|-l*|-d*|-t*|-w*|-n|-v|--verbose|--quiet) ;;
-    -*) echo "build32: unknown option '$arg' (scripts/build32.sh --help lists what it passes to ninja)" >&2; exit 2 ;;
-  esac
-done
-if [ "$expect_value" -eq 1 ]; then
-  echo "build32: ${!#} needs a value" >&2
-  exit 2
-fi
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/lib/ninja-build.sh"
+zq_check_ninja_arguments build32 "$usage" "$@"
 build=${ZQ_BUILD32_DIR:-$top/build32}
-export CCACHE_BASEDIR=$top
-export CCACHE_NOHASHDIR=1
-# The test programs load a precompiled header: ccache caches their sources
-# only when it may ignore the header's macro definitions and time stamps
-# (what the header holds is hashed all the same).
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+zq_use_ccache "$top"
 # Optimised as the x64 tree, without debug information, every warning an
 # error: the tree exists to prove the twins, and its whole build is paid for in
 # CI time. A tree made before is told to stop at warnings too.
