@@ -103,12 +103,8 @@ DWORD ConfigCommandOK(const XcvCall& call)
         ZQCP_LOG(LOG_ERROR, u"Invalid parameter.");
         return ERROR_INVALID_PARAMETER;
     }
-    // Every job on the port connects to this URL: one no job could reach is
-    // refused here, whoever sends it (the port's dialog or a tool).
-    if (const std::string problem = zq::portaddress::ServerUrlProblem(url); !problem.empty()) {
-        ZQCP_LOG(LOG_ERROR, u"Invalid server URL: " + zq::Utf8ToWide(problem));
-        return ERROR_INVALID_PARAMETER;
-    }
+    // The texts are stored as they come, an empty URL included: the port's
+    // dialog and the tools that send the block check what they send.
     if (domain.empty())
         domain = kNoDomain;
     std::lock_guard lock(zq::portmon::MonitorMutex());

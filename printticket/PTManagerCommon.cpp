@@ -4,11 +4,9 @@
 
 #include "platform/Com.h"
 #include "platform/WinError.h"
-#include "printticket/Base64.h"
 #include "printticket/KeywordTable.h"
 #include "printticket/PTKeywordManagerBase.h"
 #include "printticket/PTNamespaces.h"
-#include "printticket/PTXmlHandler.h"
 #include "printticket/PrintCapabilitiesKeyword.h"
 #include "printticket/PrintTicketKeyword.h"
 #include "printticket/PrintTicketLog.h"
@@ -38,24 +36,6 @@ constexpr ConversionDumpNames kConversionDumps[] = {
     {u"FromPrintCap_ConvertPrintTicketToDevMode_inPT.xml", u"FromPrintCap_ConvertPrintTicketToDevMode_inDev.dev",
      u"FromPrintCap_ConvertPrintTicketToDevMode_outDev.dev"},
 };
-
-// Whether the ticket carries a DEVMODE snapshot whose text is not base64: a
-// malformed ticket, refused whole rather than read as a ticket without it.
-bool HoldsSnapshotThatIsNoBase64(IXMLDOMDocument2* ticket)
-{
-    CPTXmlHandler handler;
-    handler.SetPresetNamespaces(PresetNamespaceTable, kPresetNamespaceCount);
-    if (handler.Attach(ticket) != S_OK)
-        return false;
-    zq::ComPtr<IXMLDOMElement> init;
-    if (handler.FindParameterInit(kSnapshotKeyword, kPrivateNamespace, init.put()) != S_OK || !init)
-        return false;
-    std::u16string text;
-    if (handler.GetValueText(init.get(), text, nullptr) != S_OK)
-        return false;
-    std::vector<BYTE> record;
-    return !text.empty() && !Base64Decode(text, record);
-}
 
 } // namespace
 
@@ -198,8 +178,6 @@ HRESULT CPTManagerCommon::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, 
 {
     if (!ticket || !input || !outputSize || !output || inputSize == 0)
         return E_INVALIDARG;
-    if (HoldsSnapshotThatIsNoBase64(ticket))
-        return E_PRINTTICKET_FORMAT;
     if (const HRESULT result = ResetDataManager(ticket, inputSize, input); FAILED(result))
         return result;
     const ConversionDumpNames& names = kConversionDumps[fromCapabilities ? 1 : 0];
@@ -329,8 +307,6 @@ HRESULT CPTManagerCommon::ValidatePrintTicket(IXMLDOMDocument2* ticket)
 {
     if (!ticket)
         return E_INVALIDARG;
-    if (HoldsSnapshotThatIsNoBase64(ticket))
-        return E_PRINTTICKET_FORMAT;
     if (const HRESULT result = ResetDataManager(ticket, 0, nullptr); FAILED(result))
         return result;
     const DWORD level = LogLevel();

@@ -73,7 +73,9 @@ HRESULT CPageDevmodeSnapshotCommon::SetValue(LONG, const KeywordExtra* extra)
         return E_FAIL;
     std::vector<BYTE> record;
     try {
-        if (!Base64Decode(extra->text, record))
+        // The text is xsd:base64Binary in the ticket: white space (a text
+        // wrapped over lines) is part of its form, not of the record.
+        if (!Base64Decode(extra->text, record, true))
             return E_FAIL;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -18,9 +18,10 @@ public:
     explicit CPageDevmodeSnapshotCommon(CPTDataManagerCommon* holder);
 
     HRESULT BuildOptions() override;
-    // Decodes and loads a record; E_FAIL for text that is no Base64 or a
-    // record shorter than a public DEVMODE or its own size fields (nothing
-    // changes then).
+    // Decodes and loads a record (blanks and line breaks between the Base64
+    // characters are skipped); E_FAIL for text that is no Base64 or a record
+    // shorter than a public DEVMODE or its own size fields (nothing changes
+    // then, and the ticket's other keywords still apply).
     HRESULT SetValue(LONG value, const KeywordExtra* extra) override;
     HRESULT GetValue(LONG* value, KeywordExtra* extra) override;
     HRESULT GetStringLimits(StringLimits* record) override;

@@ -45,6 +45,29 @@ bool HeaderTailIsSound(const SModelImageHeader& header)
     return reservedZero && header.checksumMark == 0;
 }
 
+// Whether the image holds a record only version 2 knows: a double kept
+// whole (kValueDouble, kAttrDouble), or the text of a number with a fraction
+// under an element the vocabulary types an integer.
+bool HoldsVersion2Records(const ModelImageTables& tables)
+{
+    for (const SModelImageAttr& record : tables.attrs) {
+        if (record.type == F::kValueDouble || record.type == F::kAttrDouble)
+            return true;
+    }
+    for (const SModelImageNode& node : tables.nodes) {
+        if (node.kind != F::kNodeText || node.attrList >= tables.attrs.size() ||
+            tables.attrs[node.attrList].type != F::kValueString || node.parent >= tables.nodes.size())
+            continue;
+        const SModelImageNode& parent = tables.nodes[node.parent];
+        WORD contentType = 0;
+        if (IsElementRecord(parent) &&
+            ElementNameFromId(static_cast<SHORT>(parent.id), nullptr, nullptr, &contentType) != 0 &&
+            contentType == ContentInteger)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -347,6 +370,11 @@ HRESULT CModelInfoBinHandler::BuildFromXml(CModelInfoXmlHandler* xml)
         Clear();
         return FAILED(hr) ? hr : E_FAIL;
     }
+    // User and administrator data without a real value are written in the
+    // first format, which every reader of such data takes; a cache is always
+    // of the second, since a first-format cache is compiled again.
+    if (header_.rootKind == static_cast<uint16_t>(ElementKind::UserData) && !HoldsVersion2Records(*built))
+        header_.formatVersion = F::kFormatVersionFloat32;
     tables_ = std::move(built);
     header_.nodeCount = nodeCount;
     header_.attrCount = attrCount;

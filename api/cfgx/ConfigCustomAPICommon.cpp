@@ -1,14 +1,11 @@
 #include "api/cfgx/ConfigCustomAPICommon.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "api/cfgx/CfgXUstXDataHandler.h"
 #include "api/cfgx/ConfigPathText.h"
 #include "platform/FileApi.h"
 #include "platform/Guid.h"
-#include "platform/LastError.h"
 #include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "services/FilePath.h"
@@ -43,12 +40,6 @@ struct PathIds {
 };
 constexpr PathIds kCfgXIds{1, 18, 21};
 constexpr PathIds kUstXIds{3, 20, 22};
-
-bool RegularFile(const std::u16string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(zq::HostPathOf(path.c_str()), ec);
-}
 
 bool FileExists(const std::u16string& path)
 {
@@ -119,15 +110,10 @@ LONG CConfigCustomAPICommon::Initialize(LONG mode)
         return created;
     LPCWSTR folder = GetConfigurationFolder();
     if (folder != nullptr && folder[0] != u'\0') {
+        // A folder without the model's XML starts from the driver's own model
+        // (the documents fall back to it); files change only where Save writes.
         if (const LONG exists = CheckPathExists(folder, true); exists != ZQ_CFGX_OK)
             return exists;
-        // A folder to edit holds the model's XML: without it the driver's own
-        // model would be edited in its place.
-        std::u16string model;
-        if (ResolveConfigurationPath(*dataManager_, PathRequest{}, &model) != ZQ_CFGX_OK || !RegularFile(model)) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return ZQ_CFGX_ERR_FAILED;
-        }
     }
     if (administrator_)
         RecordAdministratorLocks();

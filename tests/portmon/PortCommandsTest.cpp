@@ -140,34 +140,24 @@ TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)
         EXPECT_EQ(NameCommand(xcv, u"AddPort", name), 0u) << zq::WideToUtf8(name);
 }
 
-TEST_F(PortCommandsTest, ConfigCommandOKRefusesAUrlNoJobCouldReach)
+// The monitor stores the three texts as they come: checking them is the
+// sender's (the port's dialog, add-port, configure-port). An empty URL is
+// written too, and so are texts no job could reach.
+TEST_F(PortCommandsTest, ConfigCommandOKStoresTheTextsAsTheyCome)
 {
     HANDLE xcv = OpenXcv(u"PORT1");
-    const auto before = monitor.registry.GetString(u"Ports\\PORT1", u"URL1");
-    const std::u16string refused[] = {
-        u"",
-        u"ftp://h/QuillonWeb",
-        u"http://127.0.0.1:99999/QuillonWeb",
-        u"http://127.0.0.1:0/QuillonWeb",
-        u"http://127.0.0.1:/QuillonWeb",
-        u"http://[::1/QuillonWeb",
-        u"http://[::1]x/QuillonWeb",
-        u"http://a b/QuillonWeb",
-        u"http://a\x01b/QuillonWeb",
-        std::u16string(u"http://a") + char16_t(0xDC80) + u"/QuillonWeb",
-        u"http:///QuillonWeb",
-        u"http://h/Quillon Web",
-    };
-    for (const std::u16string& url : refused) {
-        EXPECT_EQ(Configure(xcv, url, u"", u""), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << zq::WideToUtf8(url);
-        EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), before) << zq::WideToUtf8(url);
-    }
-    for (const std::u16string url :
-         {u"http://h:1/QuillonWeb", u"https://print.example:65535/QuillonWeb", u"https://[::1]:8443/QuillonWeb",
-          u"http://[fe80::1]/QuillonWeb", u"http://alice:s3cret@127.0.0.1:8080/QuillonWeb"}) {
-        EXPECT_EQ(Configure(xcv, url, u"", u""), 0u) << zq::WideToUtf8(url);
+    for (const std::u16string& url :
+         {std::u16string(u""), std::u16string(u"ftp://h/QuillonWeb"),
+          std::u16string(u"http://[fe80::1%25eth0]/QuillonWeb"), std::u16string(u"http://127.0.0.1:99999/QuillonWeb"),
+          std::u16string(u"http://a b/QuillonWeb"), std::u16string(u"http://h/QuillonWeb")}) {
+        EXPECT_EQ(Configure(xcv, url, u"a b/c", u""), 0u) << zq::WideToUtf8(url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), url);
+        EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"DomainName"), u"a b/c");
     }
+    std::u16string value = u"unset";
+    ASSERT_EQ(Configure(xcv, u"", u"", u""), 0u);
+    EXPECT_EQ(Query(xcv, u"GetServerURL", &value), 0u);
+    EXPECT_EQ(value, u"") << "an empty URL is stored as an empty text";
 }
 
 TEST_F(PortCommandsTest, ConfigurationCommandsNeedAdministerAccess)

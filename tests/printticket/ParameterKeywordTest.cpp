@@ -127,6 +127,9 @@ TEST_F(ParameterKeywordTest, SnapshotOfTheWholeRecordHas5440CharactersAndNoPaddi
     EXPECT_EQ(Copies(), 5);
 }
 
+// A ticket's snapshot is xsd:base64Binary: a text wrapped over lines or
+// indented is the same record. A text that does not decode, or a record too
+// short for itself, is refused and changes nothing.
 TEST_F(ParameterKeywordTest, SnapshotsThatAreNoWholeRecordAreRefusedAndChangeNothing)
 {
     std::vector<BYTE> whole = zq::test::TestRecord(5);
@@ -135,18 +138,26 @@ TEST_F(ParameterKeywordTest, SnapshotsThatAreNoWholeRecordAreRefusedAndChangeNot
     reinterpret_cast<DEVMODEW*>(publicOnly.data())->dmDriverExtra = 0;
     std::vector<BYTE> cut(whole.begin(), whole.begin() + 3000);
     std::vector<BYTE> tiny(whole.begin(), whole.begin() + 100);
+    std::u16string wrapped;
+    for (std::size_t at = 0; at < good.size(); at += 76)
+        wrapped += good.substr(at, 76) + u"\r\n";
     struct Case {
         const char* label;
         std::u16string text;
         HRESULT expected;
+        const std::vector<BYTE>* loaded; // what the converter gets on success
     };
     const Case cases[] = {
-        {"line break", good.substr(0, 76) + u"\r\n" + good.substr(76), E_FAIL},
-        {"beyond ASCII", good.substr(0, 8) + u"\u0141" + good.substr(9), E_FAIL},
-        {"shorter than its size fields", Base64Encode(cut.data(), cut.size()), E_FAIL},
-        {"shorter than a public DEVMODE", Base64Encode(tiny.data(), tiny.size()), E_FAIL},
-        {"empty", u"", E_FAIL},
-        {"public DEVMODE alone", Base64Encode(publicOnly.data(), publicOnly.size()), S_OK},
+        {"wrapped over lines", wrapped, S_OK, &whole},
+        {"indented, with tabs and blanks", u"\n\t  " + good.substr(0, 100) + u" \t" + good.substr(100) + u"\n  ", S_OK,
+         &whole},
+        {"beyond ASCII", good.substr(0, 8) + u"\u0141" + good.substr(9), E_FAIL, nullptr},
+        {"a character outside the alphabet", good.substr(0, 8) + u"-" + good.substr(9), E_FAIL, nullptr},
+        {"shorter than its size fields", Base64Encode(cut.data(), cut.size()), E_FAIL, nullptr},
+        {"shorter than a public DEVMODE", Base64Encode(tiny.data(), tiny.size()), E_FAIL, nullptr},
+        {"empty", u"", E_FAIL, nullptr},
+        {"blanks alone", u" \r\n ", E_FAIL, nullptr},
+        {"public DEVMODE alone", Base64Encode(publicOnly.data(), publicOnly.size()), S_OK, &publicOnly},
     };
     for (const Case& c : cases) {
         ArrangeInt(zq::test::kCopiesFunction, 1);
@@ -158,7 +169,7 @@ TEST_F(ParameterKeywordTest, SnapshotsThatAreNoWholeRecordAreRefusedAndChangeNot
         EXPECT_EQ(snapshot.SetValue(0, &extra), c.expected) << c.label;
         if (c.expected == S_OK) {
             ASSERT_EQ(converter.loads.size(), 1u) << c.label;
-            EXPECT_EQ(converter.loads[0], publicOnly) << "the public record goes to the converter to merge";
+            EXPECT_EQ(converter.loads[0], *c.loaded) << c.label;
             EXPECT_EQ(Copies(), 5) << c.label;
         } else {
             EXPECT_TRUE(converter.loads.empty()) << c.label;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/WideString.h"
+#include "settings/ConfigNamespace.h"
+#include "settings/ConfigVocabulary.h"
 #include "settings/CoreItemInfo.h"
 #include "settings/ModelInfoBinHandler.h"
 #include "settings/ModelInfoXmlHandler.h"
@@ -167,6 +169,108 @@ TEST(ModelImageRealValuesTest, ACacheOfTheOlderFormatIsCompiledAgainAndUserDataI
     CModelInfoBinHandler asCache;
     EXPECT_EQ(asCache.LoadFromBytes(olderImage.data(), olderImage.size(), ModelLoadFlags::CacheImage), S_FALSE);
     EXPECT_FALSE(asCache.IsLoaded());
+}
+
+namespace {
+
+// A user data document (root d) around the given sections.
+std::u16string UserDocument(const std::u16string& body)
+{
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><d xmlns=\"" + std::u16string(kConfigNamespaceUri) +
+           u"\" z=\"3\">" + body + u"</d>";
+}
+
+// Whether a reader of the first format takes the image: magic and format
+// version 1, the sections packed as the header counts them, and only the
+// record types of that format, each value record of the type its element's
+// content asks for.
+bool ReadsAsFormat1(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < sizeof(SModelImageHeader))
+        return false;
+    SModelImageHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const std::size_t records = std::size_t{header.nodeCount} + header.attrCount + header.stringCount;
+    if (header.magic != ModelImageFormat::kMagic || header.formatVersion != 1 ||
+        bytes.size() < sizeof header + 12 * records + header.dataSize)
+        return false;
+    std::vector<SModelImageNode> nodes(header.nodeCount);
+    std::vector<SModelImageAttr> attrs(header.attrCount);
+    std::memcpy(nodes.data(), bytes.data() + sizeof header, nodes.size() * 12);
+    std::memcpy(attrs.data(), bytes.data() + sizeof header + nodes.size() * 12, attrs.size() * 12);
+    for (const SModelImageAttr& record : attrs) {
+        switch (record.type) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 11:
+        case 12:
+        case 13:
+        case 15: break;
+        default: return false;
+        }
+    }
+    for (const SModelImageNode& node : nodes) {
+        if (node.kind != 5)
+            continue;
+        if (node.attrList >= attrs.size() || node.parent >= nodes.size())
+            return false;
+        WORD content = ContentNone;
+        ElementNameFromId(static_cast<SHORT>(nodes[node.parent].id), nullptr, nullptr, &content);
+        const uint16_t expected = content == ContentInteger  ? 1
+                                  : content == ContentDouble ? 2
+                                  : content == ContentBinary ? 4
+                                                             : 3;
+        if (attrs[node.attrList].type != expected)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// User and administrator data hold a real value only now and then: an image
+// without one is written in the first format, which a reader of that format
+// takes; only a real value needs the second. A model cache stays of the
+// second format, since one of the first is compiled again.
+TEST(ModelImageRealValuesTest, UserDataWithoutARealValueIsWrittenInTheFirstFormat)
+{
+    struct Case {
+        const char* label;
+        std::u16string body;
+        uint16_t version;
+    };
+    const Case cases[] = {
+        {"whole numbers only", u"<f><F f=\"16\" t=\"2\"><E e=\"10003\" D=\"t\"><V n=\"0\" x=\"100\">15</V></E></F></f>",
+         1},
+        {"no value at all", u"<f><F f=\"16\"><E e=\"10003\" D=\"t\"/></F></f>", 1},
+        {"a real value", u"<f><F f=\"482\" t=\"3\"><E e=\"0\" D=\"t\"><V>2.5</V></E></F></f>", 2},
+        {"a fraction where an integer is typed", u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V>2.5</V></E></F></f>", 2},
+        {"a real limit", u"<f><F f=\"9\" t=\"2\"><E e=\"0\" D=\"t\"><V n=\"0.5\">3</V></E></F></f>", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CModelInfoBinHandler image;
+        ASSERT_EQ(Compile(UserDocument(c.body), image), S_OK);
+        ASSERT_EQ(image.Header().rootKind, static_cast<uint16_t>(ElementKind::UserData));
+        const std::vector<uint8_t> bytes = image.ImageBytes();
+        EXPECT_EQ(image.Header().formatVersion, c.version);
+        EXPECT_EQ(ReadsAsFormat1(bytes), c.version == 1);
+        // This reader takes both, as user data.
+        CModelInfoBinHandler data;
+        ASSERT_EQ(data.LoadFromBytes(bytes.data(), bytes.size(), 0), S_OK);
+        EXPECT_TRUE(data.ImageBytes() == bytes) << "read and written again, it stays as it was";
+
+        CModelInfoBinHandler cache;
+        ASSERT_EQ(Compile(WithDocument(c.body), cache), S_OK);
+        EXPECT_EQ(cache.Header().formatVersion, 2);
+        const std::vector<uint8_t> cacheBytes = cache.ImageBytes();
+        CModelInfoBinHandler asCache;
+        EXPECT_EQ(asCache.LoadFromBytes(cacheBytes.data(), cacheBytes.size(), ModelLoadFlags::CacheImage), S_OK);
+    }
 }
 
 TEST(ModelImageRealValuesTest, OnlyNumbersWithAFractionOrExponentAreKeptAsText)

@@ -201,7 +201,7 @@ TEST(ModelInfoBinSourceTest, RefusedUserImageIsReplacedByAReadableOne)
         std::memcpy(&magic, saved.data(), 4);
         std::memcpy(&formatVersion, saved.data() + 6, 2);
         EXPECT_EQ(magic, 0x10101010u) << c.label;
-        EXPECT_EQ(formatVersion, 2) << c.label;
+        EXPECT_EQ(formatVersion, 1) << c.label << ": user data without a real value";
 
         CModelInfoBinHandler again;
         ASSERT_EQ(again.LoadFile(path.c_str(), 0), S_OK) << c.label;

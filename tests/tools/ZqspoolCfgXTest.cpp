@@ -177,17 +177,37 @@ TEST_F(ZqspoolCfgXTest, SaveAndConfigTakeFoldersOfTheMachine)
     }
 }
 
-TEST_F(ZqspoolCfgXTest, AConfigurationFolderWithoutTheModelIsRefused)
+// A configuration folder without the model XML (or with the style alone)
+// starts from the driver's own model; the edit lands in the saved file only:
+// neither the folder nor the driver's files change.
+TEST_F(ZqspoolCfgXTest, AConfigurationFolderWithoutTheModelStartsFromTheDriversOwn)
 {
     std::filesystem::create_directories(HostPathOf(u"C:\\Empty"));
     std::filesystem::create_directories(HostPathOf(u"C:\\StyleOnly"));
+    std::filesystem::create_directories(HostPathOf(u"C:\\Out"));
     WriteFileBytes(HostPathOf(u"C:\\StyleOnly\\ZQUSTX.XML"), DataFile("ZQUSTX.XML"));
+    // The driver's own style, as an installation holds it beside the model.
+    WriteFileBytes(DriverInstallation::DriverFolder() / "ZQUSTX.XML", DataFile("ZQUSTX.XML"));
+    const std::filesystem::path ownModel = DriverInstallation::DriverFolder() / "ZQCFGXI.XML";
+    const std::string own = ReadFileBytes(ownModel);
+    ASSERT_FALSE(own.empty()) << ownModel;
     for (const char* folder : {"C:\\Empty", "C:\\StyleOnly"}) {
-        const ProcessResult result = Zqspool({"cfgx", printer, "--config", folder, "--hide", "26"});
-        EXPECT_EQ(result.exitCode, 1) << folder;
-        EXPECT_EQ(result.out, "init: -2000\n") << folder;
-        EXPECT_EQ(result.err, "zqspool: cfgx: init: -2000: the configuration folder " + std::string(folder) +
-                                  " holds no model XML of the printer (as a regular file)\n");
+        SCOPED_TRACE(folder);
+        const std::filesystem::path saved = HostPathOf(u"C:\\Out\\ZQCFGXI.XML");
+        std::filesystem::remove(saved);
+        const auto before = std::distance(std::filesystem::directory_iterator(HostPathOf(Utf8ToWide(folder).c_str())),
+                                          std::filesystem::directory_iterator());
+        const ProcessResult result = Zqspool({"cfgx", printer, "--config", folder, "--hide", "3", "--save", "C:\\Out"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "init: 0\nhide 3: 0\nsave: 0\n");
+        const std::string model = ReadFileBytes(saved);
+        ASSERT_FALSE(model.empty());
+        EXPECT_NE(model, own) << "the saved model carries the edit";
+        EXPECT_EQ(ReadFileBytes(ownModel), own) << "the driver's own model is left as it is";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPathOf(Utf8ToWide(folder).c_str())),
+                                std::filesystem::directory_iterator()),
+                  before)
+            << "nothing is written into the configuration folder";
         EXPECT_FALSE(AnyWorkFolder());
     }
 }

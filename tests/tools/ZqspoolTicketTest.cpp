@@ -294,34 +294,120 @@ TEST_P(ZqspoolTicketTest, ValidationReplacesEveryOptionThePrinterCannotDo)
     }
 }
 
-// A ticket whose DEVMODE snapshot is no base64 text is malformed: it is
-// refused with one line, not read as a ticket without its snapshot, by
-// validation and conversion alike; nothing is written.
-TEST_P(ZqspoolTicketTest, ASnapshotThatIsNotBase64IsRefused)
+// A ticket of a snapshot and one feature: the snapshot text as given, then
+// the second paper source.
+std::string SnapshotTicket(const std::string& snapshot)
 {
-    const std::string ticket =
-        "<?xml version=\"1.0\"?>\n<psf:PrintTicket "
-        "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-        "xmlns:ns0000=\"http://schemas.orvix.example/printschema/business/v100\" version=\"1\">"
-        "<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>not base64 at all!</psf:Value>"
-        "</psf:ParameterInit></psf:PrintTicket>\n";
-    WriteFileBytes(Out("bad.xml"), ticket);
-    const char* const kWords =
-        " failed: the PrintTicket is malformed: its DEVMODE snapshot (PageDevmodeSnapshot) is not base64 "
-        "(0x80040003)\n";
+    return "<?xml version=\"1.0\"?>\n<psf:PrintTicket "
+           "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+           "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+           "xmlns:ns0000=\"http://schemas.orvix.example/printschema/business/v100\" version=\"1\">\n"
+           "<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>" +
+           snapshot +
+           "</psf:Value></psf:ParameterInit>\n"
+           "<psf:Feature name=\"psk:PageInputBin\"><psf:Option name=\"ns0000:ZQSourceTray2\"/></psf:Feature>\n"
+           "</psf:PrintTicket>\n";
+}
+
+// The snapshot of a ticket made from the DEVMODE file, as the provider wrote it.
+std::string SnapshotOf(const std::string& ticket)
+{
+    const std::string start = "<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\"><psf:Value>";
+    const std::size_t at = ticket.find(start);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t text = at + start.size();
+    return ticket.substr(text, ticket.find('<', text) - text);
+}
+
+// The same text as UTF-16 (little-endian) after its byte-order mark.
+std::string Utf16WithMark(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+class ZqspoolTicketSnapshotTest : public ZqspoolTicketTest {
+protected:
+    void SetUp() override
+    {
+        ZqspoolTicketTest::SetUp();
+        // The base: the printer's default. The snapshot: Legal paper.
+        ASSERT_EQ(Zqspool({"devmode", "default", Printer(), "--out", Out("default.bin")}).exitCode, 0);
+        const ProcessResult legal = Zqspool({"ticket", "to-devmode", Printer(), "--select",
+                                             "psk:PageMediaSize=psk:NorthAmericaLegal", "--devmode", Out("default.bin"),
+                                             "--out", Out("legal.bin")});
+        ASSERT_EQ(legal.exitCode, 0) << legal.err;
+        const ProcessResult made = Zqspool(
+            {"ticket", "from-devmode", Printer(), "--devmode", Out("legal.bin"), "--out", Out("legal.xml")});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        snapshot = SnapshotOf(ReadFileBytes(Out("legal.xml")));
+        ASSERT_EQ(snapshot.size(), 5440u);
+    }
+
+    // The settings to-devmode makes of the ticket over the default DEVMODE.
+    ProcessResult Convert(const std::string& ticket, const std::string& name)
+    {
+        WriteFileBytes(Out(name.c_str()), ticket);
+        ProcessResult converted = Zqspool({"ticket", "to-devmode", Printer(), Out(name.c_str()), "--devmode",
+                                           Out("default.bin"), "--out", Out("converted.bin")});
+        if (converted.exitCode != 0)
+            return converted;
+        converted.out = Zqspool({"devmode", "show", Out("converted.bin")}).out;
+        return converted;
+    }
+
+    std::string snapshot;
+};
+
+// The snapshot is xsd:base64Binary: wrapped over lines and indented, it is
+// the same record, and the ticket's other keywords apply over it; a UTF-16
+// ticket with its byte-order mark reads as the same ticket.
+TEST_P(ZqspoolTicketSnapshotTest, AWrappedSnapshotConvertsAndTheRestOfTheTicketApplies)
+{
+    std::string wrapped = "\n";
+    for (std::size_t at = 0; at < snapshot.size(); at += 76)
+        wrapped += "      " + snapshot.substr(at, 76) + "\r\n";
+    for (const auto& [label, ticket] :
+         {std::pair<std::string, std::string>{"wrapped", SnapshotTicket(wrapped)},
+          std::pair<std::string, std::string>{"UTF-16 with its mark", Utf16WithMark(SnapshotTicket(wrapped))}}) {
+        SCOPED_TRACE(label);
+        const ProcessResult converted = Convert(ticket, "wrapped.xml");
+        ASSERT_EQ(converted.exitCode, 0) << converted.err;
+        EXPECT_EQ(converted.err, "");
+        EXPECT_NE(converted.out.find("\n9=5\n"), std::string::npos) << "the snapshot's Legal paper\n" << converted.out;
+        EXPECT_NE(converted.out.find("\n7=2\n"), std::string::npos) << "the ticket's paper source\n" << converted.out;
+    }
+}
+
+// A snapshot that does not decode changes nothing: the DEVMODE keeps the
+// base's paper, the ticket's other keywords still apply, and the tool says
+// so in a warning; validation goes on the same way.
+TEST_P(ZqspoolTicketSnapshotTest, ASnapshotThatDoesNotDecodeChangesNothing)
+{
+    const std::string base = Zqspool({"devmode", "show", Out("default.bin")}).out;
+    ASSERT_EQ(base.find("\n9=5\n"), std::string::npos) << "the default is another paper";
+    const char* const kWarning = ": warning: the ticket's DEVMODE snapshot (PageDevmodeSnapshot) is not base64: it "
+                                 "changes nothing, the ticket's other settings apply\n";
+    const ProcessResult converted = Convert(SnapshotTicket("not base64 at all!"), "bad.xml");
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(converted.err, "zqspool: ticket to-devmode" + std::string(kWarning));
+    EXPECT_EQ(converted.out.find("\n9=5\n"), std::string::npos) << converted.out;
+    EXPECT_NE(converted.out.find("\n7=2\n"), std::string::npos) << converted.out;
+    const std::string paper = base.substr(base.find("\n9=") + 1,
+                                          base.find('\n', base.find("\n9=") + 1) - base.find("\n9="));
+    EXPECT_NE(converted.out.find("\n" + paper), std::string::npos) << "the base's " << paper << converted.out;
+
     const ProcessResult validated = Zqspool({"ticket", "validate", Printer(), Out("bad.xml"), "--out", Out("v.xml")});
-    EXPECT_EQ(validated.exitCode, 1);
-    EXPECT_EQ(validated.err, "zqspool: ticket validate: ValidatePrintTicket" + std::string(kWords));
-    ASSERT_EQ(Zqspool({"devmode", "default", Printer(), "--out", Out("default.bin")}).exitCode, 0);
-    const ProcessResult converted = Zqspool(
-        {"ticket", "to-devmode", Printer(), Out("bad.xml"), "--devmode", Out("default.bin"), "--out", Out("d.dev")});
-    EXPECT_EQ(converted.exitCode, 1);
-    EXPECT_EQ(converted.err, "zqspool: ticket to-devmode: ConvertPrintTicketToDevMode" + std::string(kWords));
-    EXPECT_FALSE(std::filesystem::exists(Out("v.xml")));
-    EXPECT_FALSE(std::filesystem::exists(Out("d.dev")));
+    ASSERT_EQ(validated.exitCode, 0) << validated.err;
+    EXPECT_EQ(validated.err, "zqspool: ticket validate" + std::string(kWarning));
+    EXPECT_EQ(SnapshotOf(ReadFileBytes(Out("v.xml"))).size(), 5440u) << "rewritten from the settings";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketTest, ::testing::Values(DriverLine::Ink, DriverLine::Page));
+INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketSnapshotTest, ::testing::Values(DriverLine::Ink, DriverLine::Page));
 INSTANTIATE_TEST_SUITE_P(Lines, ZqspoolTicketSelectTest,
                          ::testing::Values(DriverLine::Ink, DriverLine::Page, DriverLine::UnivLIJ));
 

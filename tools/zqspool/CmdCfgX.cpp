@@ -314,8 +314,6 @@ std::string InitFailure(const std::string& folder, int32_t code, DWORD lastError
 {
     if (code == ZQ_CFGX_ERR_NO_FOLDER)
         return "the configuration folder " + folder + " does not exist or is not a folder";
-    if (code == ZQ_CFGX_ERR_FAILED && lastError == ERROR_FILE_NOT_FOUND)
-        return "the configuration folder " + folder + " holds no model XML of the printer (as a regular file)";
     if (code == ZQ_CFGX_ERR_FAILED && lastError == ERROR_FILE_TOO_LARGE)
         return "a configuration document of " + folder + " is larger than the " +
                std::to_string(UICore::kMaxCfgXDocumentBytes >> 20) + " MiB a CfgX document may be";

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/PrintTicketClass.h"
@@ -63,7 +65,6 @@ constexpr HresultRow kHresultTexts[] = {
     {E_POINTER, "a missing pointer"},
     {E_NOINTERFACE, "the interface is not offered"},
     {E_VERSION_NOT_SUPPORTED, "the PrintTicket version is not supported"},
-    {E_PRINTTICKET_FORMAT, "the PrintTicket is malformed: its DEVMODE snapshot (PageDevmodeSnapshot) is not base64"},
     {CLASS_E_CLASSNOTAVAILABLE, "the module serves no PrintTicket provider"},
     {CLASS_E_NOAGGREGATION, "aggregation is not supported"},
     {E_UNEXPECTED, "an unexpected failure"},
@@ -185,6 +186,21 @@ bool LoadDocumentText(IXMLDOMDocument2* document, const std::u16string& text)
     return document && SUCCEEDED(document->loadXML(xml.get(), &loaded)) && loaded == VARIANT_TRUE;
 }
 
+// A file's bytes as the parser reads a file: a byte-order mark (UTF-8 or
+// UTF-16) or the declaration names the encoding, UTF-8 without either.
+bool LoadDocumentBytes(IXMLDOMDocument2* document, const std::vector<BYTE>& bytes)
+{
+    ComPtr<IStream> stream = ComPtr<IStream>::Attach(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+    if (!document || !stream)
+        return false;
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_UNKNOWN;
+    source.punkVal = stream.get();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    return SUCCEEDED(document->load(source, &loaded)) && loaded == VARIANT_TRUE;
+}
+
 // Why a document did not load, in words, after ": "; empty when the parser
 // tells nothing.
 std::string ParseProblem(IXMLDOMDocument2* document)
@@ -218,7 +234,7 @@ bool ReadTicket(const std::string& what, const std::string& file, ComPtr<IXMLDOM
         return false;
     }
     ticket = NewDocument();
-    if (!LoadDocumentText(ticket.get(), Wide(std::string(bytes.begin(), bytes.end())))) {
+    if (!LoadDocumentBytes(ticket.get(), bytes)) {
         rc = Fail(what, file + ": not an XML document that parses" + ParseProblem(ticket.get()));
         return false;
     }
@@ -232,6 +248,78 @@ bool ReadTicket(const std::string& what, const std::string& file, ComPtr<IXMLDOM
         return false;
     }
     return true;
+}
+
+// Whether the text decodes as the provider decodes a snapshot: Base64
+// characters up to the first "=", white space between them skipped.
+bool IsBase64Text(std::u16string_view text)
+{
+    for (const char16_t c : text) {
+        if (c == u'=')
+            break;
+        const bool alphabet = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                              c == u'+' || c == u'/';
+        if (!alphabet && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    }
+    return true;
+}
+
+// The text of a child element's Value of the root's ParameterInit of that
+// local name; nothing when the ticket has none.
+std::optional<std::u16string> ParameterInitText(IXMLDOMDocument2* ticket, std::u16string_view localName)
+{
+    ComPtr<IXMLDOMElement> root;
+    ComPtr<IXMLDOMNodeList> children;
+    if (FAILED(ticket->get_documentElement(root.put())) || !root || FAILED(root->get_childNodes(children.put())) ||
+        !children)
+        return std::nullopt;
+    long count = 0;
+    children->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> child;
+        zq::BstrString base;
+        if (children->get_item(i, child.put()) != S_OK || FAILED(child->get_baseName(base.put())) || !base ||
+            base.str() != u"ParameterInit")
+            continue;
+        ComPtr<IXMLDOMElement> element = child.As<IXMLDOMElement>(IID_IXMLDOMElement);
+        VARIANT name;
+        VariantInit(&name);
+        zq::BstrString attribute(u"name");
+        std::u16string qualified;
+        if (element && element->getAttribute(attribute.get(), &name) == S_OK && name.vt == VT_BSTR && name.bstrVal)
+            qualified.assign(name.bstrVal, SysStringLen(name.bstrVal));
+        VariantClear(&name);
+        if (qualified.substr(qualified.find(u':') + 1) != localName)
+            continue;
+        ComPtr<IXMLDOMNodeList> values;
+        if (FAILED(child->get_childNodes(values.put())) || !values)
+            return std::u16string();
+        long valueCount = 0;
+        values->get_length(&valueCount);
+        for (long v = 0; v < valueCount; ++v) {
+            ComPtr<IXMLDOMNode> value;
+            zq::BstrString valueBase;
+            zq::BstrString text;
+            if (values->get_item(v, value.put()) == S_OK && SUCCEEDED(value->get_baseName(valueBase.put())) &&
+                valueBase && valueBase.str() == u"Value" && SUCCEEDED(value->get_text(text.put())))
+                return text ? text.str() : std::u16string();
+        }
+        return std::u16string();
+    }
+    return std::nullopt;
+}
+
+// A snapshot the provider cannot decode changes nothing and the rest of the
+// ticket still applies: the run goes on, and says so.
+void WarnOfUndecodableSnapshot(const std::string& what, IXMLDOMDocument2* ticket)
+{
+    const std::optional<std::u16string> snapshot = ParameterInitText(ticket, u"PageDevmodeSnapshot");
+    if (snapshot && !IsBase64Text(*snapshot))
+        std::fprintf(stderr,
+                     "zqspool: %s: warning: the ticket's DEVMODE snapshot (PageDevmodeSnapshot) is not base64: it "
+                     "changes nothing, the ticket's other settings apply\n",
+                     what.c_str());
 }
 
 // A ticket with only its root, for a DEVMODE converted without one.
@@ -347,6 +435,8 @@ int RunCaps(const Options& options, Session& session, const std::string& what)
         return rc;
     if (!OpenProvider(what, session, rc))
         return rc;
+    if (ticket)
+        WarnOfUndecodableSnapshot(what, ticket.get());
     ComPtr<IXMLDOMDocument2> capabilities;
     const HRESULT result = session.provider->GetPrintCapabilities(ticket.get(), capabilities.put());
     if (FAILED(result) || !capabilities)
@@ -477,6 +567,8 @@ int RunToDevMode(const Options& options, Session& session, const std::string& wh
         !ReadDevMode(what, options.Find("--devmode"), session.printer.h, input, rc) ||
         !OpenProvider(what, session, rc) || (!ticketFile && !SelectionTicket(what, session, selections, ticket, rc)))
         return rc;
+    if (ticketFile)
+        WarnOfUndecodableSnapshot(what, ticket.get());
     ULONG size = 0;
     DEVMODEW* output = nullptr;
     const HRESULT result = session.provider->ConvertPrintTicketToDevMode(
@@ -512,6 +604,7 @@ int RunValidate(const Options& options, Session& session, const std::string& wha
     ComPtr<IXMLDOMDocument2> ticket;
     if (!ReadTicket(what, options.positional[2], ticket, rc) || !OpenProvider(what, session, rc))
         return rc;
+    WarnOfUndecodableSnapshot(what, ticket.get());
     const HRESULT result = session.provider->ValidatePrintTicket(ticket.get());
     if (FAILED(result))
         return ProviderFailure(what, "ValidatePrintTicket", result);
