@@ -1,10 +1,12 @@
-// The names and server addresses of the server port monitor's ports, as the
-// tools, the port configuration UI and the monitor itself check them. A port
+// The names, server addresses and domains of the server port monitor's ports,
+// as the tools, the port configuration UI and the monitor check them. A port
 // name is a registry key and the name of the port's folder, so it follows the
 // rules of a printer name; a port's server URL is what every job on the port
-// connects to, so one that no job could reach is refused where it is stored.
+// connects to, so one that no job could reach is refused by whoever sends it
+// (the monitor itself stores the texts of its configuration as they come).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -88,10 +90,32 @@ inline std::string PortNameProblem(std::u16string_view name)
     return {};
 }
 
-// Why the text is no http or https URL a job could connect to: the scheme,
-// then a host (a name or IPv4 address, or an IPv6 address in brackets) without
-// spaces, control characters or broken text, an optional port from 1 to
-// 65535, and a path without spaces or control characters. Empty when it is one.
+// The scheme's length when the URL begins with http:// or https://, in any
+// letter case (a scheme is case-insensitive); 0 otherwise.
+inline std::size_t SchemeLength(std::u16string_view url)
+{
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (std::u16string_view scheme : {std::u16string_view(u"http://"), std::u16string_view(u"https://")}) {
+        if (url.size() < scheme.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i)
+            same = lower(url[i]) == scheme[i];
+        if (same)
+            return scheme.size();
+    }
+    return 0;
+}
+
+// Whether the URL's scheme is https (in any letter case).
+inline bool IsHttpsUrl(std::u16string_view url) { return SchemeLength(url) == 8; }
+
+// Why the text is no http or https URL a job could connect to: the scheme
+// (in any letter case), then a host (a name of dot-separated labels of
+// letters, digits, '-' and '_' that neither begin nor end with '-', or an IPv6
+// address in brackets), an optional port from 1 to 65535, and a path without
+// spaces or control characters; no user or password, which would be stored
+// in clear with the URL. Empty when it is one.
 inline std::string ServerUrlProblem(std::u16string_view url)
 {
     if (url.size() > kMaxServerUrlUnits)
@@ -99,24 +123,15 @@ inline std::string ServerUrlProblem(std::u16string_view url)
                std::to_string(kMaxServerUrlUnits);
     if (detail::HasLoneSurrogate(url))
         return "the URL is not valid text (invalid UTF-8, or half of a UTF-16 character)";
-    std::u16string_view rest;
-    if (url.substr(0, 7) == u"http://")
-        rest = url.substr(7);
-    else if (url.substr(0, 8) == u"https://")
-        rest = url.substr(8);
-    else
+    const std::size_t schemeLength = SchemeLength(url);
+    if (schemeLength == 0)
         return "the URL must begin with http:// or https://";
+    const std::u16string_view rest = url.substr(schemeLength);
     const std::size_t slash = rest.find(u'/');
     std::u16string_view authority = rest.substr(0, slash);
-    // A user and password before the server ("user:password@server") are
-    // the client's to send; only their characters are checked.
-    if (const std::size_t at = authority.rfind(u'@'); at != std::u16string_view::npos) {
-        for (char16_t c : authority.substr(0, at)) {
-            if (c == u' ' || detail::IsControl(c))
-                return "the URL's user part cannot hold spaces or control characters";
-        }
-        authority = authority.substr(at + 1);
-    }
+    if (authority.find(u'@') != std::u16string_view::npos)
+        return "the URL cannot hold a user or password (user:password@server): it would be stored in clear; the "
+               "port's login user comes from its LoginID or the job";
     const std::u16string_view path = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash);
     for (char16_t c : path) {
         if (c == u' ' || detail::IsControl(c))
@@ -162,15 +177,79 @@ inline std::string ServerUrlProblem(std::u16string_view url)
             if (detail::IsControl(c))
                 return "the server name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) +
                        ")";
-            if (c == u'[' || c == u']' || c == u'?' || c == u'#' || c == u'\\')
-                return std::string("the server name cannot hold '") + static_cast<char>(c) + "'";
+            const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                                 c == u'-' || c == u'_' || c == u'.';
+            if (!allowed)
+                return "the server name cannot hold '" + detail::Narrow(std::u16string_view(&c, 1)) +
+                       "': a name is made of letters, digits, '-', '_' and dots";
         }
         if (host.size() > kMaxHostUnits)
             return "the server name is longer than " + std::to_string(kMaxHostUnits) + " characters";
+        // Dot-separated labels, none empty, none beginning or ending with '-'.
+        for (std::size_t start = 0; start <= host.size();) {
+            const std::size_t dot = std::min(host.find(u'.', start), host.size());
+            const std::u16string_view label = host.substr(start, dot - start);
+            if (label.empty())
+                return "the server name " + detail::Narrow(host) +
+                       " has an empty part (a dot at its start or end, or two dots together)";
+            if (label.front() == u'-' || label.back() == u'-')
+                return "the server name " + detail::Narrow(host) + " has a part that begins or ends with '-' (" +
+                       detail::Narrow(label) + ")";
+            start = dot + 1;
+        }
     }
     if (hasPort) {
         if (std::string problem = detail::PortNumberProblem(port); !problem.empty())
             return problem;
+    }
+    return {};
+}
+
+// The longest domain name, and the longest part of one.
+inline constexpr std::size_t kMaxDomainUnits = 255;
+inline constexpr std::size_t kMaxDomainLabelUnits = 63;
+
+// Why the text is no authentication domain of a port, as the port's dialog
+// and the tools check it alike: dot-separated parts of 1 to 63 letters,
+// digits, '-' and '_', each beginning and ending with a letter or digit, at
+// most 255 characters in all. Empty when it is one. (No domain at all is
+// given as an empty text, which the caller does not check here.)
+inline std::string DomainProblem(std::u16string_view domain)
+{
+    if (domain.empty())
+        return "the domain is empty";
+    if (domain.size() > kMaxDomainUnits)
+        return "the domain is longer than " + std::to_string(kMaxDomainUnits) + " characters";
+    auto isAlnum = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    for (char16_t c : domain) {
+        if (!isAlnum(c) && c != u'-' && c != u'_' && c != u'.') {
+            if (c == u' ')
+                return "the domain cannot hold spaces";
+            if (detail::IsControl(c))
+                return "the domain cannot hold control characters (here " + std::to_string(static_cast<int>(c)) + ")";
+            if (c >= 0x80)
+                return "the domain cannot hold characters beyond ASCII: it is made of letters, digits, '-', '_' and "
+                       "dots";
+            return "the domain cannot hold '" + std::string(1, static_cast<char>(c)) +
+                   "': it is made of letters, digits, '-', '_' and dots";
+        }
+    }
+    for (std::size_t start = 0; start <= domain.size();) {
+        const std::size_t dot = std::min(domain.find(u'.', start), domain.size());
+        const std::u16string_view label = domain.substr(start, dot - start);
+        if (label.empty())
+            return "the domain " + detail::Narrow(domain) +
+                   " has an empty part (a dot at its start or end, or two dots together)";
+        if (label.size() > kMaxDomainLabelUnits)
+            return "a part of the domain is longer than " + std::to_string(kMaxDomainLabelUnits) + " characters";
+        if (!isAlnum(label.front()) || !isAlnum(label.back()))
+            return "the domain " + detail::Narrow(domain) +
+                   " has a part that does not begin and end with a letter or "
+                   "digit (" +
+                   detail::Narrow(label) + ")";
+        start = dot + 1;
     }
     return {};
 }

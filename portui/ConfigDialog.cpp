@@ -224,7 +224,7 @@ BOOL OnConfigOK(HWND dialog)
     std::u16string domain;
     if (IsDlgButtonChecked(dialog, kIdUseDomain) == BST_CHECKED) {
         domain = ItemText(dialog, kIdDomain, kMaxReadUnits);
-        if (!IsValidDomain(domain)) {
+        if (!zq::portaddress::DomainProblem(domain).empty()) {
             ShowResourceMessage(dialog, MB_ICONWARNING, kStrDialogCaption, kStrInvalidDomain);
             return FALSE;
         }

@@ -19,12 +19,6 @@ const std::regex& HostPattern()
     static const std::regex re(R"(^[A-Za-z0-9_]*[A-Za-z0-9_\-\.\:]*[A-Za-z0-9_]$)");
     return re;
 }
-const std::regex& DomainPattern()
-{
-    static const std::regex re(
-        R"(^(([a-zA-Z0-9]|[0-9a-zA-Z][a-zA-Z0-9\-_]{0,61}[a-zA-Z0-9])\.)*([A-Za-z0-9]|[A-Za-z0-9][A-Za-z0-9\-_]{0,61}[A-Za-z0-9])$)");
-    return re;
-}
 const std::regex& Ipv4Pattern()
 {
     static const std::regex re(
@@ -48,11 +42,6 @@ std::optional<ServerUrlParts> SplitServerUrl(const std::u16string& url)
 bool IsValidHost(const std::u16string& host)
 {
     return !host.empty() && host.size() <= kMaxHostLength && Matches(host, HostPattern());
-}
-
-bool IsValidDomain(const std::u16string& domain)
-{
-    return !domain.empty() && domain.size() <= kMaxDomainLength && Matches(domain, DomainPattern());
 }
 
 bool IsValidIpv4Address(const std::u16string& address) { return Matches(address, Ipv4Pattern()); }

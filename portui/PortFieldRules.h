@@ -1,5 +1,6 @@
 // The checks the port configuration dialog applies to what an administrator
-// enters: server URL, host, domain and device IPv4 address.
+// enters: server URL, host and device IPv4 address. The domain is checked as
+// the tools check it (formats/PortAddress.h).
 #pragma once
 
 #include <optional>
@@ -8,7 +9,6 @@
 namespace zq::portui {
 
 constexpr std::size_t kMaxHostLength = 128;
-constexpr std::size_t kMaxDomainLength = 255;
 inline constexpr char16_t kFixedServerPath[] = u"/QuillonWeb";
 
 struct ServerUrlParts {
@@ -20,7 +20,6 @@ struct ServerUrlParts {
 // the form the dialog composes.
 std::optional<ServerUrlParts> SplitServerUrl(const std::u16string& url);
 bool IsValidHost(const std::u16string& host);
-bool IsValidDomain(const std::u16string& domain);
 bool IsValidIpv4Address(const std::u16string& address);
 
 } // namespace zq::portui

@@ -85,11 +85,23 @@ TEST_F(ConfigurePortTest, RefusedEntriesGiveTheDialogsMessageOnceAndStoreNothing
         std::string message;
     };
     const Case cases[] = {
-        {{"--device-address", "10.0.0.256"}, "IP Address is invalid. Enter again."},
-        {{"--device-address", "010.0.0.1"}, "IP Address is invalid. Enter again."},
-        {{"--domain", "-corp.example"}, "The domain is invalid. Enter again."},
-        {{"--url", "http://bad host/QuillonWeb"}, "Enter the URL in Server URL."},
-        {{"--url", "https://host:"}, "Enter the URL in Server URL."},
+        {{"--device-address", "10.0.0.256"},
+         "IP Address is invalid. Enter again. (--device-address 10.0.0.256: an address is four numbers from 0 to "
+         "255, without leading zeros, joined by dots)"},
+        {{"--device-address", "010.0.0.1"},
+         "IP Address is invalid. Enter again. (--device-address 010.0.0.1: an address is four numbers from 0 to "
+         "255, without leading zeros, joined by dots)"},
+        {{"--domain", "-corp.example"},
+         "The domain is invalid. Enter again. (--domain -corp.example: the domain -corp.example has a part that does "
+         "not begin and end with a letter or digit (-corp))"},
+        {{"--domain", "a b/c"}, "The domain is invalid. Enter again. (--domain a b/c: the domain cannot hold spaces)"},
+        {{"--url", "http://bad host/QuillonWeb"},
+         "Enter the URL in Server URL. (--url http://bad host/QuillonWeb: the server name cannot hold spaces)"},
+        {{"--url", "https://host:"},
+         "Enter the URL in Server URL. (--url https://host:: the port number after ':' is missing)"},
+        {{"--url", "http://h..x/QuillonWeb"},
+         "Enter the URL in Server URL. (--url http://h..x/QuillonWeb: the server name h..x has an empty part (a dot "
+         "at its start or end, or two dots together))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[1]);

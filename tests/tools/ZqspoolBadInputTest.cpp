@@ -180,6 +180,34 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"add-port: --url: the URL is not valid text (invalid UTF-8"}},
         {{"add-port", "", "--monitor", kMonitor, "--url", "http://127.0.0.1:9"},
          {"add-port: a port needs a name; the name is empty"}},
+        // The monitor stores what it is sent: the tools refuse what no job
+        // could reach, and what the port's dialog would refuse later.
+        {{"add-port", "X", "--monitor", kMonitor, "--url", ""},
+         {"add-port: --url must be an http:// or https:// address"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://h..x"},
+         {"add-port: --url: the server name h..x has an empty part (a dot at its start or end, or two dots together)"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://-h-"},
+         {"add-port: --url: the server name -h- has a part that begins or ends with '-' (-h-)"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://user:pw@h"},
+         {"add-port: --url: the URL cannot hold a user or password (user:password@server): it would be stored in "
+          "clear"},
+         {"pw@"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://h", "--domain", "a b/c"},
+         {"add-port: --domain a b/c: the domain cannot hold spaces"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://h", "--domain", "-corp.example"},
+         {"add-port: --domain -corp.example: the domain -corp.example has a part that does not begin and end with a "
+          "letter or digit (-corp)"}},
+        {{"configure-port", "QP1", "--url", "http://h\tx/QuillonWeb"},
+         {"configure-port: --url: the server name cannot hold control characters (here 9)"}},
+        {{"configure-port", "QP1", "--url", "http://h x/QuillonWeb"},
+         {"configure-port: QP1: not stored: Enter the URL in Server URL. (--url http://h x/QuillonWeb: the server "
+          "name cannot hold spaces)"}},
+        {{"configure-port", "QP1", "--domain", "a b/c"},
+         {"configure-port: QP1: not stored: The domain is invalid. Enter again. (--domain a b/c: the domain cannot "
+          "hold spaces)"}},
+        {{"properties", "Ink", "--select", "1001=4", "--ok"},
+         {"properties: entry 4 is outside the list of control 1001: it has 4 entries, 0 to 3 (--select 1001=4)"},
+         {"hidden, disabled"}},
         // A path longer than the system takes is named as such.
         {{"add-monitor", "Long", "--library", "/" + std::string(10000, 'm') + ".so"},
          {"add-monitor: the path /mmm", "is too long (10004 bytes; a file name holds at most 255 bytes"},
@@ -319,6 +347,18 @@ TEST_F(ZqspoolBadInputTest, APortsServerUrlIsStoredWithItsFixedPath)
     const ProcessResult configured = Zqspool({"configure-port", "QP3"});
     EXPECT_EQ(configured.exitCode, 0) << configured.err;
     EXPECT_EQ(configured.out, "configured port QP3 with the values it had\n");
+
+    // Scheme and server are case-insensitive: the scheme is stored as the
+    // dialog shows it, and the dialog takes the port as it is.
+    const ProcessResult upper = Zqspool(
+        {"add-port", "QP4", "--monitor", kMonitor, "--url", "HTTPS://H", "--domain", "Corp.Example"});
+    ASSERT_EQ(upper.exitCode, 0) << upper.err;
+    EXPECT_EQ(upper.out, "added port QP4 of print monitor Orvix_Quillon: server URL https://H/QuillonWeb\n");
+    const ProcessResult again = Zqspool({"configure-port", "QP4"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    const ProcessResult changed = Zqspool({"configure-port", "QP4", "--url", "HTTP://Print.Example:8080"});
+    EXPECT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_EQ(changed.out, "configured port QP4: server URL http://Print.Example:8080/QuillonWeb\n");
 }
 
 TEST(SampleScriptBadInputTest, ARootThatIsAFileIsNamedAsOneByTheScriptAndByInit)

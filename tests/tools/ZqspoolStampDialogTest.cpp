@@ -315,7 +315,8 @@ TEST_F(ZqspoolSampleStampDialogTest, EveryColourChosenInTheInkStampEditorIsKeptI
         const ProcessResult chosen = Zqspool({"properties", "Ink", "--page", "2", "--select", "1101=1", "--click",
                                               "1103", "--select", "8114=" + std::to_string(index), "--show-text",
                                               "8114", "--click", "3003", "--ok"});
-        if (chosen.exitCode != 0 && chosen.err.find("refuses --select 8114=") != std::string::npos)
+        if (chosen.exitCode != 0 && chosen.err.find("is outside the list of control 8114: it has " +
+                                                    std::to_string(index) + " entries") != std::string::npos)
             break; // past the list's last colour
         ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
         const std::size_t at = chosen.out.find("text 8114: ");

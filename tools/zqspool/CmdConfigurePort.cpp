@@ -2,10 +2,12 @@
 // opened as the spooler's port user interface opens it (the monitor names its
 // UI library, whose ConfigurePortUI runs the dialog) and filled from the
 // command line, since this build has no one to type into it.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "formats/PortAddress.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WinError.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "portui/MonitorUi.h"
+#include "portui/PortFieldRules.h"
 #include "portui/PortUiStrings.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/MonitorUi.h"
@@ -35,12 +38,12 @@ const std::string kFixedPath = "/QuillonWeb";
 // itself, so a URL may end in it or in its server, and nowhere else.
 std::optional<UrlParts> SplitUrl(const std::string& url, std::string& bad)
 {
-    const std::pair<const char*, int> schemes[] = {{"http://", 0}, {"https://", 1}};
-    for (const auto& [scheme, index] : schemes) {
-        const std::string prefix(scheme);
-        if (url.rfind(prefix, 0) != 0)
-            continue;
-        std::string host = url.substr(prefix.size());
+    // The scheme is case-insensitive; the dialog offers it in small letters.
+    const std::size_t schemeLength = zq::portaddress::SchemeLength(Wide(url));
+    if (schemeLength != 0) {
+        const int index = zq::portaddress::IsHttpsUrl(Wide(url)) ? 1 : 0;
+        const std::string prefix = index == 0 ? "http://" : "https://";
+        std::string host = url.substr(schemeLength);
         if (host.size() >= kFixedPath.size() &&
             host.compare(host.size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0)
             host.resize(host.size() - kFixedPath.size());
@@ -81,7 +84,63 @@ struct FieldValues {
     std::optional<std::u16string> domain;
     std::optional<std::u16string> address;
     std::optional<std::string> screenshot;
+    // What is wrong with the first value the dialog will refuse (it checks
+    // the URL, the domain, then the address), in words; empty when all fit.
+    std::string cause;
 };
+
+bool HasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// What the dialog's checks find wrong with each value, in words. A control
+// character is refused before the dialog, as add-port refuses it: an edit
+// box drops it and the dialog would store another text than the one given.
+bool CheckValues(const Options& options, FieldValues& values, std::string& bad)
+{
+    std::vector<std::string> causes;
+    if (const std::string* url = options.Find("--url")) {
+        const std::u16string full = std::u16string(values.url->schemeIndex == 0 ? u"http://" : u"https://") +
+                                    values.url->host + u"/QuillonWeb";
+        std::string problem = zq::portaddress::ServerUrlProblem(full);
+        if (problem.empty() && !zq::portui::IsValidHost(values.url->host))
+            problem = "the server " + Narrow(values.url->host) + " is not one the port's dialog takes (at most " +
+                      std::to_string(zq::portui::kMaxHostLength) + " letters, digits, '-', '_', '.' and ':')";
+        if (HasControlCharacter(*url)) {
+            bad = "--url: " + problem;
+            return false;
+        }
+        causes.push_back(problem.empty() ? problem : "--url " + *url + ": " + problem);
+    }
+    if (const std::string* domain = options.Find("--domain"); domain && !domain->empty()) {
+        const std::string problem = zq::portaddress::DomainProblem(Wide(*domain));
+        if (HasControlCharacter(*domain)) {
+            bad = "--domain: " + problem;
+            return false;
+        }
+        causes.push_back(problem.empty() ? problem : "--domain " + *domain + ": " + problem);
+    }
+    if (const std::string* address = options.Find("--device-address")) {
+        const bool valid = zq::portui::IsValidIpv4Address(Wide(*address));
+        if (!valid && HasControlCharacter(*address)) {
+            bad = "--device-address: the address cannot hold control characters";
+            return false;
+        }
+        causes.push_back(valid ? std::string()
+                               : "--device-address " + *address +
+                                     ": an address is four numbers from 0 to 255, without leading zeros, joined by "
+                                     "dots");
+    }
+    for (const std::string& cause : causes) {
+        if (!cause.empty()) {
+            values.cause = cause;
+            break;
+        }
+    }
+    return true;
+}
 
 bool IsVisible(HWND control) { return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
@@ -145,7 +204,7 @@ bool ReadOptions(const Args& args, std::string& port, FieldValues& values, std::
         values.address = Wide(*address);
     if (const std::string* file = options.Find("--screenshot"))
         values.screenshot = *file;
-    return true;
+    return CheckValues(options, values, bad);
 }
 
 // What the confirmed dialog stored, as the command line gave it.
@@ -160,10 +219,12 @@ std::string StoredValues(const Args& args)
             text += std::string(text.empty() ? ": " : ", ") + label + " " +
                     (value->empty() ? std::string("(none)") : *value + suffix);
     };
-    const std::string* url = options.Find("--url");
-    const bool fullUrl = url && url->size() >= kFixedPath.size() &&
-                         url->compare(url->size() - kFixedPath.size(), kFixedPath.size(), kFixedPath) == 0;
-    add("server URL", "--url", fullUrl ? "" : kFixedPath);
+    // The URL as the dialog composed and stored it.
+    if (const std::string* url = options.Find("--url")) {
+        std::string stored;
+        if (zq::spool::PortServerUrl(*url, stored, bad))
+            text += std::string(text.empty() ? ": " : ", ") + "server URL " + stored;
+    }
     add("domain", "--domain");
     add("device address", "--device-address");
     return text.empty() ? " with the values it had" : text;
@@ -227,7 +288,8 @@ int RunConfigurePort(const Args& args)
     if (!fillError.empty())
         return Fail(what, fillError);
     if (refusedByBox)
-        return Fail(what, "not stored: " + OneLine(boxes.back().text));
+        return Fail(what, "not stored: " + OneLine(boxes.back().text) +
+                              (values.cause.empty() ? std::string() : " (" + values.cause + ")"));
     return Fail(what, "not stored: " + ErrorText(reason));
 }
 

@@ -36,7 +36,6 @@ using namespace zq::spool;
 
 constexpr DWORD kDefaultChunk = 65536;
 constexpr std::size_t kUrlChars = 259;
-constexpr std::size_t kDomainChars = 259;
 
 // Field layout of the port monitor's ConfigCommandOK block.
 #pragma pack(push, 1)
@@ -98,7 +97,7 @@ bool IsIpv4(const std::string& text)
     return inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
-bool IsServerUrl(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
+bool IsServerUrl(const std::string& text) { return zq::portaddress::SchemeLength(Wide(text)) != 0; }
 
 void CopyField(char16_t* field, const std::u16string& text) { std::memcpy(field, text.c_str(), text.size() * 2); }
 
@@ -365,8 +364,10 @@ int RunAddPort(const Args& args)
         return Fail("add-port", "--url: " + problem);
     if (Wide(serverUrl).size() > kUrlChars)
         return Fail("add-port", "--url must be an http:// or https:// address of at most 259 characters");
-    if (Wide(domain).size() > kDomainChars)
-        return Fail("add-port", "--domain is longer than 259 characters");
+    // Checked as the port's dialog checks it, so that the dialog takes the
+    // port's values as they are stored.
+    if (const std::string problem = zq::portaddress::DomainProblem(Wide(domain)); !domain.empty() && !problem.empty())
+        return Fail("add-port", "--domain " + domain + ": " + problem);
     if (!address.empty() && !IsIpv4(address))
         return Fail("add-port", "--device-address must be an IPv4 address");
     if (loginMode != "0" && loginMode != "1")

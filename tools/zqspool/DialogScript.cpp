@@ -337,6 +337,35 @@ std::string OutsidePoint(HWND control, const Action& action)
     return {};
 }
 
+// The number of entries of a list control (list view, combo box or list
+// box); -1 for a control of another kind.
+LRESULT ListEntryCount(HWND control)
+{
+    if (IsClass(control, WC_LISTVIEWW))
+        return SendMessageW(control, LVM_GETITEMCOUNT, 0, 0);
+    if (IsClass(control, u"ComboBox") || IsClass(control, WC_COMBOBOXEXW))
+        return SendMessageW(control, CB_GETCOUNT, 0, 0);
+    if (IsClass(control, u"ListBox"))
+        return SendMessageW(control, LB_GETCOUNT, 0, 0);
+    return -1;
+}
+
+// Why a --select index names no entry of its list; empty when it names one
+// or the control is no list.
+std::string OutsideList(HWND control, const Action& action)
+{
+    if (action.kind != ActionKind::Select)
+        return {};
+    const LRESULT count = ListEntryCount(control);
+    if (count < 0 || (action.index >= 0 && action.index < count))
+        return {};
+    if (count == 0)
+        return "the list of control " + std::to_string(action.controlId) + " has no entries (" + action.option + ")";
+    return "entry " + std::to_string(action.index) + " is outside the list of control " +
+           std::to_string(action.controlId) + ": it has " + std::to_string(count) + " entr" +
+           (count == 1 ? "y" : "ies") + ", 0 to " + std::to_string(count - 1) + " (" + action.option + ")";
+}
+
 bool Act(HWND dialog, HWND control, const Action& action)
 {
     switch (action.kind) {
@@ -654,6 +683,10 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
     if (const std::string outside = OutsidePoint(control, action); !outside.empty()) {
         failure_ = "the point " + outside + " lies outside control " + std::to_string(action.controlId) + " (" +
                    action.option + ")";
+        return;
+    }
+    if (const std::string outside = OutsideList(control, action); !outside.empty()) {
+        failure_ = outside;
         return;
     }
     if (action.kind == ActionKind::Menu) {
