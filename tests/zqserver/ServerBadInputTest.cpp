@@ -12,6 +12,7 @@
 #include <cpprest/json.h>
 
 #include "tests/support/TestSupport.h"
+#include "tools/zqserver/HttpExchange.h"
 #include "tools/zqserver/PrintService.h"
 #include "tools/zqserver/ServerOptions.h"
 
@@ -135,6 +136,42 @@ TEST(ServerBadInputTest, ALoginWhoseBodyIsNoJsonRequestSaysWhatIsWrongWithIt)
         const web::json::value answer = web::json::value::parse(reply.body);
         EXPECT_EQ(answer.at("Error").at("Message").as_string(), c.message);
     }
+}
+
+// A reply to HEAD is its status line and headers alone, whatever it answers:
+// a body after it would be read as the start of the next response.
+TEST(ServerBadInputTest, AHeadRequestIsAnsweredWithoutABody)
+{
+    ScopedTempDir store;
+    server::ServerOptions options;
+    options.port = 8080;
+    options.store = store.path().string();
+    server::PrintService service(options);
+    const struct {
+        std::string target;
+        std::string status;
+    } cases[] = {
+        {"/QuillonWeb/v1/Login", "HTTP/1.1 405 "},
+        {"/QuillonWeb/v1/GetPrintDataCapability?token=x&jobid=y", "HTTP/1.1 405 "},
+        {"/QuillonWeb/v1/NoSuchRequest", "HTTP/1.1 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        server::HttpExchange exchange(service);
+        const auto output = exchange.Take("HEAD " + c.target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(output.has_value());
+        const std::string answer = output->bytes();
+        EXPECT_EQ(answer.rfind(c.status, 0), 0u) << answer;
+        const std::size_t headEnd = answer.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << answer;
+        EXPECT_EQ(answer.size(), headEnd + 4) << "a body follows the head: " << answer;
+    }
+    // A GET refused the same way keeps its body.
+    server::HttpExchange exchange(service);
+    const auto output = exchange.Take("GET /QuillonWeb/v1/Login HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(output.has_value());
+    const std::string answer = output->bytes();
+    EXPECT_GT(answer.size(), answer.find("\r\n\r\n") + 4) << answer;
 }
 
 } // namespace

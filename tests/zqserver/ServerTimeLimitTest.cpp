@@ -31,23 +31,34 @@ protected:
     int port = 0;
 };
 
+// A head begun and not completed in its time is answered 431, as a head too
+// large is; an idle connection and a body that stopped coming are closed.
 TEST_F(ServerTimeLimitTest, ConnectionMissingATimeLimitIsClosed)
 {
     struct Case {
         const char* name;
         std::string sent;
+        std::string answer; // the start of what the server answers before it closes
     } cases[] = {
-        {"nothing sent", ""},
-        {"head never completed", "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Le"},
-        {"body never completed", "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"Param\""},
+        {"nothing sent", "", ""},
+        {"head never completed", "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Le", "HTTP/1.1 431 "},
+        {"body never completed", "POST /QuillonWeb/v1/Login HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"Param\"", ""},
     };
     for (const auto& c : cases) {
         test::RawConnection client(port);
         ASSERT_TRUE(client.Send(c.sent)) << c.name;
         const auto start = std::chrono::steady_clock::now();
         const auto answer = client.ReadUntilClosed(30s);
-        EXPECT_TRUE(answer.has_value()) << c.name << ": still open";
+        ASSERT_TRUE(answer.has_value()) << c.name << ": still open";
         EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms) << c.name;
+        if (c.answer.empty()) {
+            EXPECT_EQ(*answer, "") << c.name;
+        } else {
+            EXPECT_EQ(answer->rfind(c.answer, 0), 0u) << c.name << ": " << *answer;
+            EXPECT_NE(answer->find("the request head did not come complete within 0.3 s"), std::string::npos)
+                << *answer;
+            EXPECT_NE(answer->find("Connection: close"), std::string::npos) << *answer;
+        }
     }
 }
 

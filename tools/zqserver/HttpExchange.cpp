@@ -172,8 +172,19 @@ std::optional<HttpExchange::Output> HttpExchange::Resume()
     return Take({});
 }
 
+std::optional<HttpExchange::Output> HttpExchange::HeadTimedOut(std::chrono::milliseconds limit)
+{
+    if (phase_ != Phase::Head || buffer_.empty())
+        return std::nullopt;
+    const auto tenths = (limit.count() + 50) / 100;
+    const std::string seconds = std::to_string(tenths / 10) +
+                                (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+    return Refuse(ErrorReply(431, "the request head did not come complete within " + seconds + " s"));
+}
+
 std::optional<HttpExchange::Output> HttpExchange::ReadHead()
 {
+    headOnly_ = false;
     // Blank lines before a request line are allowed.
     while (buffer_.compare(0, kLineEnd.size(), kLineEnd) == 0) {
         buffer_.erase(0, kLineEnd.size());
@@ -191,6 +202,7 @@ std::optional<HttpExchange::Output> HttpExchange::ReadHead()
     RequestHead head;
     if (auto error = ParseHead(std::string_view(buffer_).substr(0, end), head))
         return Refuse(*error);
+    headOnly_ = head.method == "HEAD";
     buffer_.erase(0, end + kHeadEnd.size());
     scanned_ = 0;
     Admission admission;
@@ -226,8 +238,8 @@ std::optional<HttpExchange::Output> HttpExchange::ReadBody()
     body_.clear();
     phase_ = close ? Phase::Finished : Phase::Answering;
     // What was set aside for the request stays so until its answer is made.
-    auto bytes = [reply = std::move(answer.reply), close, hold = std::move(hold_)] {
-        return SerializeReply(reply(), close);
+    auto bytes = [reply = std::move(answer.reply), close, headOnly = headOnly_, hold = std::move(hold_)] {
+        return SerializeReply(reply(), close, headOnly);
     };
     return Output{answer.delay, std::move(bytes), close};
 }
@@ -239,7 +251,8 @@ HttpExchange::Output HttpExchange::Refuse(const Reply& reply)
     body_.clear();
     body_.shrink_to_fit();
     hold_.reset();
-    return Output{std::chrono::milliseconds(0), [bytes = SerializeReply(reply, true)] { return bytes; }, true};
+    return Output{std::chrono::milliseconds(0), [bytes = SerializeReply(reply, true, headOnly_)] { return bytes; },
+                  true};
 }
 
 } // namespace zq::server

@@ -48,6 +48,11 @@ public:
     std::optional<Output> Take(std::string_view bytes);
     std::optional<Output> Resume();
 
+    // The head's time ran out: the 431 the refusal of a head is, when part
+    // of a head came (the connection closes after it); nothing for an idle
+    // connection between requests, which is closed without a reply.
+    std::optional<Output> HeadTimedOut(std::chrono::milliseconds limit);
+
     Phase phase() const { return phase_; }
     // Whether any byte of the current request arrived (an idle connection
     // between requests is closed without a reply).
@@ -66,6 +71,7 @@ private:
     std::string body_;
     std::uint64_t remaining_ = 0;
     std::shared_ptr<void> hold_; // what the handler set aside for the current request
+    bool headOnly_ = false;      // the current request is a HEAD: its replies carry no body
 };
 
 } // namespace zq::server

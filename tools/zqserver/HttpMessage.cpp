@@ -51,7 +51,7 @@ Reply ErrorReply(int status, const std::string& message)
     return {status, body.serialize()};
 }
 
-std::string SerializeReply(const Reply& reply, bool closeAfter)
+std::string SerializeReply(const Reply& reply, bool closeAfter, bool headOnly)
 {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonOf(reply.status) + "\r\n";
     out += "Content-Type: application/json\r\n";
@@ -61,7 +61,8 @@ std::string SerializeReply(const Reply& reply, bool closeAfter)
     if (closeAfter)
         out += "Connection: close\r\n";
     out += "\r\n";
-    out += reply.body;
+    if (!headOnly)
+        out += reply.body;
     return out;
 }
 

@@ -57,6 +57,8 @@ public:
 Reply ErrorReply(int status, const std::string& message);
 
 // The status line and headers of a response with a JSON body, then the body.
-std::string SerializeReply(const Reply& reply, bool closeAfter);
+// A reply to HEAD (headOnly) is its status line and headers alone: the
+// Content-Length the body would have, and no body.
+std::string SerializeReply(const Reply& reply, bool closeAfter, bool headOnly = false);
 
 } // namespace zq::server

@@ -346,10 +346,31 @@ private:
     {
         limitFor_ = phase;
         deadline_.expires_after(limit);
-        deadline_.async_wait([self = this->shared_from_this()](const boost::system::error_code& error) {
-            if (!error)
+        deadline_.async_wait([self = this->shared_from_this(), phase](const boost::system::error_code& error) {
+            if (error)
+                return;
+            if (phase == HttpExchange::Phase::Head)
+                self->OnHeadTimeout();
+            else
                 self->Stop();
         });
+    }
+
+    // A head begun and not completed in time is answered 431 before the
+    // connection closes; an idle one between requests closes without a reply.
+    void OnHeadTimeout()
+    {
+        if (stopped_ || lingering_)
+            return;
+        auto output = exchange_.HeadTimedOut(server_.options().headTimeout);
+        if (!output) {
+            Stop();
+            return;
+        }
+        // The read of the head is still pending: the connection is closed
+        // once the answer is out instead of draining what follows.
+        headTimedOut_ = true;
+        Send(std::move(*output));
     }
 
     void Send(HttpExchange::Output output)
@@ -385,7 +406,15 @@ private:
             return;
         }
         if (close) {
-            Linger();
+            if (headTimedOut_) {
+                if constexpr (!kTls) {
+                    boost::system::error_code ignored;
+                    stream_.shutdown(tcp::socket::shutdown_send, ignored);
+                }
+                Stop();
+            } else {
+                Linger();
+            }
             return;
         }
         auto next = exchange_.Resume();
@@ -424,6 +453,7 @@ private:
 
     ConnectionHost& server_;
     Stream stream_;
+    bool headTimedOut_ = false;
     asio::steady_timer deadline_;
     asio::steady_timer delay_;
     HttpExchange exchange_;
