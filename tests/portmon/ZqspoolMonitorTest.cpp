@@ -293,10 +293,12 @@ TEST_F(ZqspoolMonitorTest, AServerThatIsDownIsNamedAsTheReason)
 TEST_F(ZqspoolMonitorTest, ARefusalIsNamedWithItsStatusAndTheServersMessage)
 {
     ServerProcess refusing({"--fail", "StartPrint=403"});
-    // A password in the address is not shown.
+    // A password in the address is not shown. add-port takes no user or
+    // password in a URL; the monitor uses whatever URL1 its port holds.
     std::string url = refusing.serverUrl();
-    url.insert(url.find("://") + 3, "alice:s3cret@");
     AddPortAndPrinter(url);
+    url.insert(url.find("://") + 3, "alice:s3cret@");
+    ASSERT_EQ(Spool({"reg", "add", std::string(kMonitorKey) + "\\Ports\\QP1", "URL1", "--string", url}).exitCode, 0);
     const auto sent = Spool({"send-raw", "QP1", WriteJob(RecordStream().OnePageJob(FakePng(3000)).bytes())});
     ExpectMonitorReason(sent, "the server at " + refusing.serverUrl() +
                                   " refused StartPrint with status 403: injected fault");
