@@ -1,5 +1,6 @@
 #include "standins/rendercore/JobDevMode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/DevMode.h"
@@ -16,13 +17,42 @@ constexpr std::size_t kSignatureAt = 224;
 constexpr std::uint32_t kSignature = 0x01010101;
 constexpr std::size_t kMediaTypeAt = 364;
 constexpr std::size_t kQualityAt = 370;
+constexpr std::size_t kResolutionXAt = 376;
+constexpr std::size_t kResolutionYAt = 378;
+constexpr std::size_t kSourceAt = 380;
 constexpr std::size_t kPaperWidthAt = 388;
 constexpr std::size_t kPaperLengthAt = 390;
 constexpr std::size_t kLayoutFlagsAt = 1508;
+constexpr std::size_t kScaleAt = 1516;
+constexpr std::size_t kOutputWidthAt = 1520;
+constexpr std::size_t kOutputLengthAt = 1522;
+constexpr std::size_t kOutputPaperAt = 1532;
 constexpr std::size_t kPagesPerSheetAt = 1536;
+constexpr std::size_t kBindingEdgeAt = 1552;
+constexpr std::size_t kFrontMarginAt = 1554;
+constexpr std::size_t kBackMarginAt = 1556;
+constexpr std::size_t kSheetsPerFoldAt = 1558;
+constexpr std::size_t kPrinterFlagsAt = 2308;
+constexpr std::size_t kPunchAt = 2406;
+constexpr std::size_t kFinisherFlagsAt = 3432;
+constexpr std::size_t kStapleAt = 3440;
+constexpr std::size_t kFoldAt = 3702;
 // The smallest private DEVMODE the driver writes.
 constexpr std::size_t kDriverDevModeMinBytes = 3924;
+// Bits of the layout word: page order back to front, scaled to an output
+// paper, pages per sheet, booklet, rotated by 180 degrees.
+constexpr std::uint32_t kBackToFront = 1u << 1;
+constexpr std::uint32_t kScaledOn = 1u << 6;
 constexpr std::uint32_t kPagesPerSheetOn = 1u << 8;
+constexpr std::uint32_t kBookletOn = 1u << 14;
+constexpr std::uint32_t kRotateOn = 1u << 17;
+// Bits of the printer word: economy printing, fine detail; of the finisher
+// word: job separation.
+constexpr std::uint32_t kEconomyOn = 1u << 24;
+constexpr std::uint32_t kFineDetailOn = 1u << 25;
+constexpr std::uint32_t kJobSeparationOn = 1u << 5;
+// The driver's binding positions.
+constexpr WORD kBindLeftEdge = 0, kBindTopEdge = 1, kBindRightEdge = 2, kBindBottomEdge = 3;
 
 // The driver's print-quality elements; 0 is a custom quality, whose public
 // print quality is its resolution.
@@ -30,8 +60,10 @@ constexpr WORD kQualityCustom = 0;
 constexpr WORD kQualityBest = 4;
 constexpr WORD kQualityPhoto = 9;
 constexpr SHORT kHighResolution = 600;
-constexpr std::int32_t kHighDpi = 600;
-constexpr std::int32_t kNormalDpi = 300;
+constexpr WORD kHighDpi = 600;
+constexpr WORD kNormalDpi = 300;
+constexpr WORD kMinDpi = 72;
+constexpr WORD kMaxDpi = 1200;
 
 template <class T>
 T At(const std::vector<BYTE>& bytes, std::size_t offset)
@@ -58,6 +90,24 @@ bool PublicHighQuality(const DEVMODEW& dm)
     return dm.dmPrintQuality == DMRES_HIGH || dm.dmPrintQuality >= kHighResolution;
 }
 
+WORD ClampDpi(std::int32_t dpi) { return static_cast<WORD>(std::clamp<std::int32_t>(dpi, kMinDpi, kMaxDpi)); }
+
+// The resolution the public part names: a positive print quality is the
+// resolution across (dmYResolution the one down, when declared), the highest
+// quality 600 dpi; anything else leaves the core's 300 dpi.
+void ReadPublicResolution(const DEVMODEW& dm, JobSettings& settings)
+{
+    if (!(dm.dmFields & DM_PRINTQUALITY))
+        return;
+    if (dm.dmPrintQuality > 0) {
+        settings.dpiX = ClampDpi(dm.dmPrintQuality);
+        settings.dpiY = (dm.dmFields & DM_YRESOLUTION) && dm.dmYResolution > 0 ? ClampDpi(dm.dmYResolution)
+                                                                               : settings.dpiX;
+    } else if (dm.dmPrintQuality == DMRES_HIGH) {
+        settings.dpiX = settings.dpiY = kHighDpi;
+    }
+}
+
 void ReadPaper(const DEVMODEW& dm, JobSettings& settings)
 {
     if ((dm.dmFields & DM_PAPERSIZE) && dm.dmPaperSize > 0) {
@@ -78,7 +128,7 @@ void ReadPublic(const DEVMODEW& dm, JobSettings& settings)
 {
     ReadPaper(dm, settings);
     if ((dm.dmFields & DM_DEFAULTSOURCE) && dm.dmDefaultSource > 0)
-        settings.paperSource = static_cast<WORD>(dm.dmDefaultSource);
+        settings.paperSource = settings.publicSource = static_cast<WORD>(dm.dmDefaultSource);
     if (dm.dmFields & DM_ORIENTATION)
         settings.orientation = dm.dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     if ((dm.dmFields & DM_COPIES) && dm.dmCopies > 0)
@@ -94,22 +144,68 @@ void ReadPublic(const DEVMODEW& dm, JobSettings& settings)
     if (dm.dmFields & DM_MEDIATYPE)
         settings.mediaType = static_cast<WORD>(dm.dmMediaType);
     settings.highQuality = PublicHighQuality(dm);
+    ReadPublicResolution(dm, settings);
+}
+
+// The core's binding edge code of the driver's binding position; the bottom
+// edge binds on the short edge as the top one does.
+WORD BindingEdgeOf(WORD position)
+{
+    switch (position) {
+    case kBindTopEdge:
+    case kBindBottomEdge: return kBindingTop;
+    case kBindRightEdge: return kBindingRight;
+    case kBindLeftEdge:
+    default: return kBindingLeft;
+    }
 }
 
 void ReadPrivate(const std::vector<BYTE>& devMode, const DEVMODEW& dm, JobSettings& settings)
 {
     settings.mediaType = At<WORD>(devMode, kMediaTypeAt);
+    if (const WORD source = At<WORD>(devMode, kSourceAt); source != 0)
+        settings.paperSource = source;
     const WORD quality = At<WORD>(devMode, kQualityAt);
+    const WORD dpiX = At<WORD>(devMode, kResolutionXAt);
+    const WORD dpiY = At<WORD>(devMode, kResolutionYAt);
     settings.highQuality = quality == kQualityBest || quality == kQualityPhoto ||
-                           (quality == kQualityCustom && PublicHighQuality(dm));
+                           (quality == kQualityCustom && PublicHighQuality(dm)) || dpiX > kHighDpi || dpiY > kHighDpi;
+    // The driver's resolution; a record without one prints as its quality says.
+    if (dpiX != 0 && dpiY != 0) {
+        settings.dpiX = ClampDpi(dpiX);
+        settings.dpiY = ClampDpi(dpiY);
+    } else {
+        settings.dpiX = settings.dpiY = settings.highQuality ? kHighDpi : kNormalDpi;
+    }
+    const auto layout = At<std::uint32_t>(devMode, kLayoutFlagsAt);
     const WORD pages = At<WORD>(devMode, kPagesPerSheetAt);
-    const bool nUp = (At<std::uint32_t>(devMode, kLayoutFlagsAt) & kPagesPerSheetOn) != 0;
-    settings.pagesPerSheet = nUp && IsPagesPerSheet(pages) ? pages : 0;
+    settings.pagesPerSheet = (layout & kPagesPerSheetOn) && IsPagesPerSheet(pages) ? pages : 0;
     // A paper too large for the public fields keeps its size here only.
     if (settings.paperWidth == 0 || settings.paperLength == 0) {
         settings.paperWidth = At<WORD>(devMode, kPaperWidthAt);
         settings.paperLength = At<WORD>(devMode, kPaperLengthAt);
     }
+    settings.scaled = (layout & kScaledOn) != 0;
+    if (settings.scaled) {
+        settings.outputPaper = At<WORD>(devMode, kOutputPaperAt);
+        settings.outputWidth = At<WORD>(devMode, kOutputWidthAt);
+        settings.outputLength = At<WORD>(devMode, kOutputLengthAt);
+        settings.scalePercent = At<WORD>(devMode, kScaleAt);
+    }
+    settings.bindingEdge = BindingEdgeOf(At<WORD>(devMode, kBindingEdgeAt));
+    settings.frontMargin = At<SHORT>(devMode, kFrontMarginAt);
+    settings.backMargin = At<SHORT>(devMode, kBackMarginAt);
+    settings.booklet = (layout & kBookletOn) != 0;
+    settings.reverseOrder = (layout & kBackToFront) != 0;
+    settings.rotate180 = (layout & kRotateOn) != 0;
+    settings.staple = At<WORD>(devMode, kStapleAt);
+    settings.punch = At<WORD>(devMode, kPunchAt);
+    settings.fold = At<WORD>(devMode, kFoldAt);
+    settings.sheetsPerFold = At<BYTE>(devMode, kSheetsPerFoldAt);
+    settings.shiftSort = (At<std::uint32_t>(devMode, kFinisherFlagsAt) & kJobSeparationOn) != 0;
+    const auto printer = At<std::uint32_t>(devMode, kPrinterFlagsAt);
+    settings.fineDetail = (printer & kFineDetailOn) != 0;
+    settings.economy = (printer & kEconomyOn) != 0;
 }
 
 } // namespace
@@ -135,6 +231,6 @@ JobSettings ReadJobDevMode(const std::vector<BYTE>& devMode)
     return settings;
 }
 
-std::int32_t RenderDpi(const JobSettings& settings) { return settings.highQuality ? kHighDpi : kNormalDpi; }
+std::int32_t RenderDpi(const JobSettings& settings) { return ClampDpi(settings.dpiX); }
 
 } // namespace zq::rendercore

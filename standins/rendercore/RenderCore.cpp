@@ -24,7 +24,14 @@ constexpr std::uint32_t kFirstDocument = 1u << 8;
 constexpr std::uint32_t kUseProcessTemp = 1u << 12;
 constexpr std::uint32_t kDuplexOn = 1u << 12;
 constexpr std::uint32_t kLayoutCollate = 1u << 0;
+constexpr std::uint32_t kLayoutScaled = 1u << 6;
 constexpr std::uint32_t kLayoutPagesPerSheet = 1u << 8;
+constexpr std::uint32_t kLayoutBooklet = 1u << 16;
+constexpr std::uint32_t kPrintReverseOrder = 1u << 1;
+constexpr std::uint32_t kPrintRotate180 = 1u << 2;
+constexpr std::uint32_t kDeviceFineDetail = 1u << 25;
+constexpr std::uint32_t kDeviceEconomy = 1u << 26;
+constexpr std::uint32_t kFinisherShiftSort = 1u << 5;
 // Paper codes the module takes as user-defined, with the size the context gives.
 constexpr WORD kUserPaper = 256;
 constexpr WORD kFirstFormCode = 10000;
@@ -49,8 +56,22 @@ enum : std::size_t {
     kPaperSize = 1606,
     kUserPaperWidth = 1608,
     kUserPaperHeight = 1610,
+    kFallbackSource = 1308,
     kLayoutFlags = 2728,
+    kScalePercent = 2736,
+    kOutputWidth = 2740,
+    kOutputLength = 2742,
+    kOutputPaper = 2752,
     kPagesPerSheet = 2756,
+    kBindingEdge = 2772,
+    kFrontMargin = 2774,
+    kBackMargin = 2776,
+    kSheetsPerFold = 2778,
+    kDeviceFlags = 3528,
+    kPunch = 3626,
+    kFinisherFlags = 4652,
+    kStaple = 4660,
+    kFold = 4922,
     kDuplexKind = 3540,
     kMediaType = 1584,
     kPaperSource = 1600,
@@ -275,14 +296,32 @@ struct CoreBlocks {
             Put<WORD>(ctx, kUserPaperHeight, setup.paperLength);
         }
         Put<std::uint32_t>(ctx, kLayoutFlags,
-                           (setup.collate ? kLayoutCollate : 0) |
-                               (setup.pagesPerSheet != 0 ? kLayoutPagesPerSheet : 0));
+                           (setup.collate ? kLayoutCollate : 0) | (setup.scaled ? kLayoutScaled : 0) |
+                               (setup.pagesPerSheet != 0 ? kLayoutPagesPerSheet : 0) |
+                               (setup.booklet ? kLayoutBooklet : 0));
         Put<WORD>(ctx, kPagesPerSheet, setup.pagesPerSheet);
+        Put<WORD>(ctx, kScalePercent, setup.scalePercent);
+        Put<WORD>(ctx, kOutputWidth, setup.outputWidth);
+        Put<WORD>(ctx, kOutputLength, setup.outputLength);
+        Put<WORD>(ctx, kOutputPaper, setup.outputPaper);
+        Put<WORD>(ctx, kBindingEdge, setup.bindingEdge);
+        Put<SHORT>(ctx, kFrontMargin, setup.frontMargin);
+        Put<SHORT>(ctx, kBackMargin, setup.backMargin);
+        Put<BYTE>(ctx, kSheetsPerFold, setup.sheetsPerFold);
+        Put<std::uint32_t>(ctx, kDeviceFlags,
+                           (setup.fineDetail ? kDeviceFineDetail : 0) | (setup.economy ? kDeviceEconomy : 0));
+        Put<WORD>(ctx, kPunch, setup.punch);
+        Put<std::uint32_t>(ctx, kFinisherFlags, setup.shiftSort ? kFinisherShiftSort : 0);
+        Put<WORD>(ctx, kStaple, setup.staple);
+        Put<WORD>(ctx, kFold, setup.fold);
         Put<WORD>(ctx, kMediaType, setup.mediaType);
         Put<WORD>(ctx, kPaperSource, setup.paperSource);
+        Put<WORD>(ctx, kFallbackSource, setup.publicSource);
         Put<WORD>(ctx, kCopies, setup.copies);
         Put<WORD>(ctx, kDuplexKind, setup.duplexKind);
-        Put<std::uint32_t>(ctx, kPrintFlags, setup.duplex ? kDuplexOn : 0);
+        Put<std::uint32_t>(ctx, kPrintFlags,
+                           (setup.duplex ? kDuplexOn : 0) | (setup.reverseOrder ? kPrintReverseOrder : 0) |
+                               (setup.rotate180 ? kPrintRotate180 : 0));
         Put<std::uint32_t>(ctx, kDocumentFlags, (setup.firstDocument ? kFirstDocument : 0) | kUseProcessTemp);
         PutText(driverData, kJobUser, setup.jobUser, 256);
         PutText(driverData, kPrinterKey, setup.printerKey, 260);

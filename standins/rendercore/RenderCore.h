@@ -88,10 +88,38 @@ struct DocumentSetup {
     // paper (code 256, or a form code of 10000 or more).
     WORD paperWidth = 2100;
     WORD paperLength = 2970;
-    WORD mediaType = 0;   // the driver's media type (0 = plain paper)
-    WORD paperSource = 7; // the platform's paper-bin code (7 = automatic)
+    WORD mediaType = 0; // the driver's media type (0 = plain paper)
+    // The paper source: the driver's element of it (or the platform's
+    // paper-bin code), and the public part's bin code the module falls back on.
+    WORD paperSource = 7; // 7 = automatic
+    WORD publicSource = 7;
     bool collate = false;
-    WORD pagesPerSheet = 0;           // 2, 4, 6, 8, 9 or 16; 0 for one page on each sheet
+    WORD pagesPerSheet = 0; // 2, 4, 6, 8, 9 or 16; 0 for one page on each sheet
+    // Each page scaled onto an output paper: its code, its size in 0.1 mm
+    // (which the module reads for a user-defined one) and the scale in per cent.
+    bool scaled = false;
+    WORD outputPaper = 0;
+    WORD outputWidth = 0;
+    WORD outputLength = 0;
+    WORD scalePercent = 100;
+    // Two-sided printing: the binding edge code (0 left, 1 right, 2 top) and
+    // the front and back binding margins in 0.1 mm; booklet printing.
+    WORD bindingEdge = 0;
+    SHORT frontMargin = 0;
+    SHORT backMargin = 0;
+    bool booklet = false;
+    bool reverseOrder = false;
+    bool rotate180 = false;
+    // Finishing: staple, punch and fold codes, sheets of one fold, jobs
+    // offset from one another.
+    WORD staple = 0;
+    WORD punch = 0;
+    WORD fold = 0;
+    BYTE sheetsPerFold = 0;
+    bool shiftSort = false;
+    // The printer's resolution improvement and toner or ink saving.
+    bool fineDetail = false;
+    bool economy = false;
     std::vector<RectangleFill> fills; // drawn on every page of PrintDocument
     // Where the module finds the job's login user (UserIdSourceOf); 0: the
     // job carries none.

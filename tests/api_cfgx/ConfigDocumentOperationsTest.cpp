@@ -166,7 +166,7 @@ TEST_F(ConfigDocumentOperationsTest, StatusChecksOnlyModelFunctionIds)
     ASSERT_EQ(ops.SetStatus(600, -1, ZQ_CFGX_STATE_SHOWN), ZQ_CFGX_OK);
     EXPECT_EQ(ops.SetStatus(1, 3, 4), ZQ_CFGX_ERR_ARGUMENT);
     EXPECT_EQ(ops.SetStatus(300, -1, ZQ_CFGX_STATE_SHOWN), ZQ_CFGX_ERR_NO_FUNCTION);
-    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='3']"), "<E e=\"3\" be=\"1\" r=\"3\" S=\"f\"/>");
+    EXPECT_EQ(SavedNode(u"./f/F[@f='1']/E[@e='3']"), "<E e=\"3\" r=\"3\" S=\"f\"/>");
     EXPECT_EQ(SavedNode(u"./i/u/J[@i='600']"), "<J i=\"600\"/>");
 }
 

@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/fixtures/PortmonTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/UserPreferences.h"
 
 namespace zq::test {
 namespace {
@@ -93,6 +98,33 @@ protected:
         return settings;
     }
 
+    // The width and height in dots of every page the server received for
+    // the last job, from the PNG header.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> PageSizes() const
+    {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+        for (const auto& job : std::filesystem::directory_iterator(server.store())) {
+            if (!job.is_directory())
+                continue;
+            for (int n = 1;; ++n) {
+                char name[32];
+                std::snprintf(name, sizeof(name), "page-%03d.png", n);
+                if (!std::filesystem::exists(job.path() / name))
+                    break;
+                const std::string png = ReadFileBytes(job.path() / name);
+                auto word = [&png](std::size_t at) {
+                    return static_cast<std::uint32_t>(
+                        static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+                        static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+                };
+                EXPECT_GE(png.size(), 24u) << name;
+                if (png.size() >= 24)
+                    sizes.emplace_back(word(16), word(20));
+            }
+        }
+        return sizes;
+    }
+
     // The index of a paper in the printer's list of papers.
     static std::string PaperIndex(const std::string& printer, const std::string& paper)
     {
@@ -136,10 +168,10 @@ TEST_F(PreferencesPrintTest, WithoutPreferencesTheJobPrintsOnThePrintersStoredPa
     struct Case {
         const char* printer;
         const char* paper;
-        const char* width; // of the page at 300 dpi
+        const char* width; // of the page at 600 dpi, both printers' default resolution
     };
     // The ink printer's default paper is Letter, the page printer's A4.
-    const Case cases[] = {{"Ink", "Letter", "2550"}, {"Page", "A4", "2480"}};
+    const Case cases[] = {{"Ink", "Letter", "5100"}, {"Page", "A4", "4961"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);
         const auto settings = Print(c.printer);
@@ -163,9 +195,9 @@ TEST_F(PreferencesPrintTest, EveryKindOfPreferenceArrivesOnBothLinesAndCopiesOve
         {"PaperDirection", "Landscape"},
         {"MultiPage", "2up"},
         {"TwoSidePrinting", "LongEdge"},
-        // A5 at 300 dpi, as the paper lies in the printer.
-        {"PrintDataWidth", "1748"},
-        {"PrintDataHeight", "2480"},
+        // A5 at 600 dpi, as the paper lies in the printer.
+        {"PrintDataWidth", "3496"},
+        {"PrintDataHeight", "4961"},
     };
     for (const std::string printer : {"Ink", "Page"}) {
         SCOPED_TRACE(printer);
@@ -184,6 +216,169 @@ TEST_F(PreferencesPrintTest, EveryKindOfPreferenceArrivesOnBothLinesAndCopiesOve
         EXPECT_EQ(overridden, stored) << "--copies changed more than the copies";
         // The stored preferences are the user's: the command line did not change them.
         EXPECT_EQ(Print(printer), stored);
+    }
+}
+
+// Every member of the job's print settings that the sample sheets can change
+// reaches the server as chosen, and the pages' size in dots follows the paper
+// and the resolution. Each row starts from the printer's default preferences,
+// makes its choice in the sheet and prints; the members it names take the
+// values given, every other member of the list stays as the default job had
+// it (Staple and Punch, which no sheet offers, stay "None" throughout), and
+// every page is PrintDataWidth x PrintDataHeight dots.
+TEST_F(PreferencesPrintTest, EveryMemberTheSheetsChangeReachesTheJobAsChosen)
+{
+    const std::vector<std::string> members{"PaperSource",
+                                           "MediaTypeId",
+                                           "MediaSizeId",
+                                           "OutputMediaSizeId",
+                                           "Scale",
+                                           "ScaleSize",
+                                           "Resolution",
+                                           "PrintQuality",
+                                           "TwoSidePrinting",
+                                           "BindingPosition",
+                                           "Booklet",
+                                           "MultiPage",
+                                           "PaperDirection",
+                                           "Copies",
+                                           "Collate",
+                                           "ColorMode",
+                                           "PrintJobColorMode",
+                                           "Staple",
+                                           "Punch",
+                                           "PrintDataWidth",
+                                           "PrintDataHeight"};
+    struct Row {
+        const char* name;
+        const char* printer;
+        std::vector<std::string> actions;
+        std::map<std::string, std::string> wanted;
+        // Members that follow from the choice by rules of their own (the
+        // binding edge of a short-edge booklet follows the orientation).
+        std::set<std::string> unchecked = {};
+    };
+    const std::string letter = TableId("paper", "Letter"), a4 = TableId("paper", "A4"), a5 = TableId("paper", "A5");
+    const std::vector<Row> rows{
+        {"Ink: Tray 1", "Ink", {"--select", "1005=0"}, {{"PaperSource", "Front1"}}},
+        {"Ink: Tray 2", "Ink", {"--select", "1005=1"}, {{"PaperSource", "Front2"}}},
+        {"Ink: Manual Feed", "Ink", {"--select", "1005=3"}, {{"PaperSource", "MP"}}},
+        {"Ink: Automatically Select", "Ink", {"--select", "1005=2"}, {{"PaperSource", "Auto"}}},
+        {"Ink: Photo Paper", "Ink", {"--select", "1001=1"}, {{"MediaTypeId", TableId("media", "Photo Paper")}}},
+        {"Ink: Matte Paper", "Ink", {"--select", "1001=2"}, {{"MediaTypeId", TableId("media", "Matte Paper")}}},
+        {"Ink: Envelope", "Ink", {"--select", "1001=3"}, {{"MediaTypeId", TableId("media", "Envelope")}}},
+        {"Ink: A5",
+         "Ink",
+         {"--select", "1006=" + PaperIndex("Ink", "A5")},
+         {{"MediaSizeId", a5}, {"OutputMediaSizeId", a5}, {"PrintDataWidth", "3496"}, {"PrintDataHeight", "4961"}}},
+        {"Ink: Letter fitted to A5",
+         "Ink",
+         {"--select", "1401=3"},
+         {{"MediaSizeId", letter},
+          {"OutputMediaSizeId", a5},
+          {"Scale", "true"},
+          {"ScaleSize", "67"},
+          {"PrintDataWidth", "3496"},
+          {"PrintDataHeight", "4961"}}},
+        {"Ink: 1200 x 1200 dpi",
+         "Ink",
+         {"--select", "1415=3"},
+         {{"Resolution", "1200"}, {"PrintQuality", "High"}, {"PrintDataWidth", "10200"}, {"PrintDataHeight", "13200"}}},
+        {"Ink: 300 x 300 dpi",
+         "Ink",
+         {"--select", "1415=0"},
+         {{"Resolution", "300"}, {"PrintDataWidth", "2550"}, {"PrintDataHeight", "3300"}}},
+        {"Ink: two-sided", "Ink", {"--click", "1402"}, {{"TwoSidePrinting", "LongEdge"}, {"BindingPosition", "Left"}}},
+        {"Ink: two-sided, right edge",
+         "Ink",
+         {"--click", "1402", "--click", "1405"},
+         {{"TwoSidePrinting", "LongEdge"}, {"BindingPosition", "Right"}}},
+        {"Ink: short edge, booklet",
+         "Ink",
+         {"--page", "3", "--select", "1203=4"},
+         {{"TwoSidePrinting", "ShortEdge"}, {"Booklet", "1"}},
+         {"BindingPosition"}},
+        {"Ink: 2 pages per sheet", "Ink", {"--select", "1040=1"}, {{"MultiPage", "2up"}}, {"PaperDirection"}},
+        // The page is sent as the paper lies in the printer.
+        {"Ink: landscape", "Ink", {"--click", "1013"}, {{"PaperDirection", "Landscape"}}},
+        {"Ink: 4 collated copies",
+         "Ink",
+         {"--text", "1007=4", "--click", "1009"},
+         {{"Copies", "4"}, {"Collate", "true"}}},
+        {"Ink: grayscale", "Ink", {"--select", "1003=0"}, {{"ColorMode", "Mono"}, {"PrintJobColorMode", "Mono"}}},
+        {"Page: Tray 1", "Page", {"--select", "1005=0"}, {{"PaperSource", "Front1"}}},
+        {"Page: Tray 2", "Page", {"--select", "1005=1"}, {{"PaperSource", "Front2"}}},
+        {"Page: Manual Feed", "Page", {"--select", "1005=3"}, {{"PaperSource", "MP"}}},
+        {"Page: Photo Paper", "Page", {"--select", "1001=1"}, {{"MediaTypeId", TableId("media", "Photo Paper")}}},
+        {"Page: A5",
+         "Page",
+         {"--select", "1006=" + PaperIndex("Page", "A5")},
+         {{"MediaSizeId", a5}, {"OutputMediaSizeId", a5}, {"PrintDataWidth", "3496"}, {"PrintDataHeight", "4961"}}},
+        {"Page: two-sided, right edge",
+         "Page",
+         {"--click", "1402", "--click", "1405"},
+         {{"TwoSidePrinting", "LongEdge"}, {"BindingPosition", "Right"}}},
+        {"Page: short edge, booklet",
+         "Page",
+         {"--page", "3", "--select", "1203=4"},
+         {{"TwoSidePrinting", "ShortEdge"}, {"Booklet", "1"}},
+         {"BindingPosition"}},
+        {"Page: grayscale", "Page", {"--select", "1003=0"}, {{"ColorMode", "Mono"}, {"PrintJobColorMode", "Mono"}}},
+    };
+    std::map<std::string, std::map<std::string, std::string>> defaults;
+    std::map<std::string, std::vector<BYTE>> defaultPreferences;
+    for (const std::string printer : {"Ink", "Page"}) {
+        StorePreferences(printer, {});
+        defaultPreferences[printer] = UserPreferences(printer);
+        ASSERT_FALSE(defaultPreferences[printer].empty()) << printer;
+        defaults[printer] = Print(printer);
+    }
+    // The default jobs: automatic paper selection, plain paper on the
+    // printer's paper at 600 dpi, one-sided, not scaled, no finishing.
+    EXPECT_EQ(defaults["Ink"].at("MediaSizeId"), letter);
+    EXPECT_EQ(defaults["Page"].at("MediaSizeId"), a4);
+    for (const auto& [printer, job] : defaults) {
+        SCOPED_TRACE(printer);
+        EXPECT_EQ(job.at("PaperSource"), "Auto");
+        EXPECT_EQ(job.at("MediaTypeId"), TableId("media", "Plain Paper"));
+        EXPECT_EQ(job.at("Resolution"), "600");
+        EXPECT_EQ(job.at("PrintQuality"), "Normal");
+        EXPECT_EQ(job.at("TwoSidePrinting"), "None");
+        EXPECT_EQ(job.at("Booklet"), "0");
+        EXPECT_EQ(job.at("Scale"), "false");
+        EXPECT_EQ(job.at("ScaleSize"), "100");
+        EXPECT_EQ(job.at("OutputMediaSizeId"), job.at("MediaSizeId"));
+        EXPECT_EQ(job.at("Staple"), "None");
+        EXPECT_EQ(job.at("Punch"), "None");
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            std::u16string name(row.printer, row.printer + std::strlen(row.printer));
+            HANDLE handle = nullptr;
+            ASSERT_TRUE(OpenPrinterW(name.data(), &handle, nullptr));
+            PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(defaultPreferences[row.printer].data())};
+            const BOOL reset = SetPrinterW(handle, 9, reinterpret_cast<LPBYTE>(&nine), 0);
+            ClosePrinter(handle);
+            ASSERT_TRUE(reset) << "the default preferences cannot be stored again";
+        }
+        StorePreferences(row.printer, row.actions);
+        const auto job = Print(row.printer);
+        if (job.empty())
+            continue;
+        for (const std::string& member : members) {
+            if (row.unchecked.count(member) != 0)
+                continue;
+            const auto wanted = row.wanted.find(member);
+            EXPECT_EQ(job.at(member), wanted != row.wanted.end() ? wanted->second : defaults[row.printer].at(member))
+                << member;
+        }
+        const auto sizes = PageSizes();
+        ASSERT_FALSE(sizes.empty());
+        for (const auto& [width, height] : sizes) {
+            EXPECT_EQ(std::to_string(width), job.at("PrintDataWidth"));
+            EXPECT_EQ(std::to_string(height), job.at("PrintDataHeight"));
+        }
     }
 }
 
@@ -238,12 +433,14 @@ TEST_F(PreferencesPrintTest, QualityChangesTheQualityAndTheResolutionOnly)
     };
     StorePreferences("Ink", {"--select", "1001=1"});
     const auto normal = Print("Ink");
+    // The standard quality prints at 600 dpi; the highest the driver merges
+    // --quality high into is its best, at 1200 dpi.
     EXPECT_EQ(normal.at("PrintQuality"), "Normal");
-    EXPECT_EQ(normal.at("Resolution"), "300");
+    EXPECT_EQ(normal.at("Resolution"), "600");
     const auto high = Print("Ink", {"--quality", "high"});
     EXPECT_EQ(high.at("PrintQuality"), "High");
-    EXPECT_EQ(high.at("Resolution"), "600");
-    EXPECT_EQ(high.at("PrintDataWidth"), "5100") << "Letter at 600 dpi";
+    EXPECT_EQ(high.at("Resolution"), "1200");
+    EXPECT_EQ(high.at("PrintDataWidth"), "10200") << "Letter at 1200 dpi";
     EXPECT_EQ(withoutResolution(high), withoutResolution(normal));
     EXPECT_EQ(Print("Ink", {"--quality", "normal"}), normal) << "the quality was normal already";
 
@@ -252,10 +449,10 @@ TEST_F(PreferencesPrintTest, QualityChangesTheQualityAndTheResolutionOnly)
     StorePreferences("Ink", {"--select", "1002=3"});
     const auto best = Print("Ink");
     EXPECT_EQ(best.at("PrintQuality"), "High");
-    EXPECT_EQ(best.at("Resolution"), "600");
+    EXPECT_EQ(best.at("Resolution"), "1200");
     const auto lowered = Print("Ink", {"--quality", "normal"});
     EXPECT_EQ(lowered.at("PrintQuality"), "Normal");
-    EXPECT_EQ(lowered.at("Resolution"), "300");
+    EXPECT_EQ(lowered.at("Resolution"), "600");
     EXPECT_EQ(withoutResolution(lowered), withoutResolution(best));
 }
 

@@ -1,6 +1,6 @@
 // What the rendering core takes from a job's DEVMODE: the public fields the
 // record declares, and from the driver's own private DEVMODE (laid out as the
-// driver's converter writes it) the media type, quality and pages per sheet.
+// driver's converter writes it) every setting the PNG job output module reads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -167,6 +167,168 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesMediaTypeQualityAndPagesPerSheet)
         EXPECT_EQ(settings.mediaType, c.wantMedia);
         EXPECT_EQ(settings.highQuality, c.wantHigh);
         EXPECT_EQ(settings.pagesPerSheet, c.wantPagesPerSheet);
+    }
+}
+
+TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
+{
+    using namespace ConvDev::ItemPlace;
+    using Settings = JobSettings;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<BYTE>&)> write;
+        std::function<void(const Settings&)> check;
+    };
+    const Case cases[] = {
+        {"the paper source's element, the public bin beside it", [](std::vector<BYTE>& d) { Put<WORD>(d, Source, 15); },
+         [](const Settings& s) {
+             EXPECT_EQ(s.paperSource, 15);
+             EXPECT_EQ(s.publicSource, 257);
+         }},
+        {"1200 x 1200 dpi",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, ResolutionH, 1200);
+             Put<WORD>(d, ResolutionV, 1200);
+         },
+         [](const Settings& s) {
+             EXPECT_EQ(s.dpiX, 1200);
+             EXPECT_EQ(s.dpiY, 1200);
+             EXPECT_TRUE(s.highQuality);
+             EXPECT_EQ(zq::rendercore::RenderDpi(s), 1200);
+         }},
+        {"600 x 600 dpi at the standard quality",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, Quality, 3);
+             Put<WORD>(d, ResolutionH, 600);
+             Put<WORD>(d, ResolutionV, 600);
+         },
+         [](const Settings& s) {
+             EXPECT_EQ(zq::rendercore::RenderDpi(s), 600);
+             EXPECT_FALSE(s.highQuality);
+         }},
+        {"600 x 1200 dpi",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, ResolutionH, 600);
+             Put<WORD>(d, ResolutionV, 1200);
+         },
+         [](const Settings& s) {
+             EXPECT_EQ(s.dpiX, 600);
+             EXPECT_EQ(s.dpiY, 1200);
+             EXPECT_TRUE(s.highQuality);
+         }},
+        {"a resolution finer than the printers' is their finest",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, ResolutionH, 4800);
+             Put<WORD>(d, ResolutionV, 4800);
+         },
+         [](const Settings& s) { EXPECT_EQ(zq::rendercore::RenderDpi(s), 1200); }},
+        {"fit to A5 at 67 %",
+         [](std::vector<BYTE>& d) {
+             Put<DWORD>(d, Flags1508, 1u << 6 | 1u << 7);
+             Put<WORD>(d, Paper2, 11);
+             Put<WORD>(d, Paper2Width, 1480);
+             Put<WORD>(d, Paper2Length, 2100);
+             Put<WORD>(d, 1516, 67);
+         },
+         [](const Settings& s) {
+             EXPECT_TRUE(s.scaled);
+             EXPECT_EQ(s.outputPaper, 11);
+             EXPECT_EQ(s.outputWidth, 1480);
+             EXPECT_EQ(s.outputLength, 2100);
+             EXPECT_EQ(s.scalePercent, 67);
+         }},
+        {"an output paper without scaling is not read",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, Paper2, 11);
+             Put<WORD>(d, 1516, 67);
+         },
+         [](const Settings& s) {
+             EXPECT_FALSE(s.scaled);
+             EXPECT_EQ(s.outputPaper, 0);
+             EXPECT_EQ(s.scalePercent, 100);
+         }},
+        {"binding on the right edge with margins",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, Function27, 2);
+             Put<SHORT>(d, Function28, 25);
+             Put<SHORT>(d, 1556, -30);
+         },
+         [](const Settings& s) {
+             EXPECT_EQ(s.bindingEdge, zq::rendercore::kBindingRight);
+             EXPECT_EQ(s.frontMargin, 25);
+             EXPECT_EQ(s.backMargin, -30);
+         }},
+        {"binding on the top edge", [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 1); },
+         [](const Settings& s) { EXPECT_EQ(s.bindingEdge, zq::rendercore::kBindingTop); }},
+        {"binding on the bottom edge binds on the short edge",
+         [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 3); },
+         [](const Settings& s) { EXPECT_EQ(s.bindingEdge, zq::rendercore::kBindingTop); }},
+        {"booklet, back to front, rotated",
+         [](std::vector<BYTE>& d) { Put<DWORD>(d, Flags1508, 1u << 14 | 1u << 1 | 1u << 17); },
+         [](const Settings& s) {
+             EXPECT_TRUE(s.booklet);
+             EXPECT_TRUE(s.reverseOrder);
+             EXPECT_TRUE(s.rotate180);
+         }},
+        {"finishing",
+         [](std::vector<BYTE>& d) {
+             Put<WORD>(d, 3440, 6);
+             Put<WORD>(d, 2406, 9);
+             Put<WORD>(d, 3702, 2);
+             Put<BYTE>(d, 1558, 3);
+             Put<DWORD>(d, Flags3432, 1u << 5);
+         },
+         [](const Settings& s) {
+             EXPECT_EQ(s.staple, 6);
+             EXPECT_EQ(s.punch, 9);
+             EXPECT_EQ(s.fold, 2);
+             EXPECT_EQ(s.sheetsPerFold, 3);
+             EXPECT_TRUE(s.shiftSort);
+         }},
+        {"fine detail and economy printing",
+         [](std::vector<BYTE>& d) { Put<DWORD>(d, Flags2308, 1u << 25 | 1u << 24); },
+         [](const Settings& s) {
+             EXPECT_TRUE(s.fineDetail);
+             EXPECT_TRUE(s.economy);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> devMode = DriverDevMode([](DEVMODEW& dm) {
+            dm.dmFields = DM_DEFAULTSOURCE;
+            dm.dmDefaultSource = 257;
+        });
+        c.write(devMode);
+        c.check(ReadJobDevMode(devMode));
+    }
+    // None of them without the driver's private part.
+    const JobSettings plain = ReadJobDevMode(PublicDevMode([](DEVMODEW&) {}));
+    EXPECT_FALSE(plain.scaled || plain.booklet || plain.reverseOrder || plain.rotate180 || plain.shiftSort);
+    EXPECT_EQ(plain.bindingEdge, zq::rendercore::kBindingLeft);
+    EXPECT_EQ(plain.staple + plain.punch + plain.fold, 0);
+}
+
+TEST(JobDevModeTest, APublicResolutionIsTheJobsResolution)
+{
+    struct Case {
+        DWORD fields;
+        SHORT quality, yResolution;
+        WORD wantX, wantY;
+    };
+    const Case cases[] = {
+        {DM_PRINTQUALITY, 1200, 0, 1200, 1200},     {DM_PRINTQUALITY | DM_YRESOLUTION, 600, 1200, 600, 1200},
+        {DM_PRINTQUALITY, DMRES_HIGH, 0, 600, 600}, {DM_PRINTQUALITY, DMRES_DRAFT, 0, 300, 300},
+        {DM_PRINTQUALITY, 20, 0, 72, 72},           {0, 1200, 0, 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.quality) + " " + std::to_string(c.yResolution));
+        const JobSettings settings = ReadJobDevMode(PublicDevMode([&c](DEVMODEW& dm) {
+            dm.dmFields = c.fields;
+            dm.dmPrintQuality = c.quality;
+            dm.dmYResolution = c.yResolution;
+        }));
+        EXPECT_EQ(settings.dpiX, c.wantX);
+        EXPECT_EQ(settings.dpiY, c.wantY);
     }
 }
 

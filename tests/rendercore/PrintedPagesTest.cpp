@@ -2,6 +2,7 @@
 // what the core sends arrives in the job's PNG pages where the core put it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Ini.h"
@@ -185,6 +186,111 @@ TEST_F(PrintedPagesTest, AFailingPageAbortsTheDocumentAndReportsFailure)
     EXPECT_EQ(finished, 1u);
     // The stream still ends: the abort wrote the job end after the first page.
     EXPECT_EQ(Pages().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The job's settings as the module wrote them into the StartJob record: the
+// print-settings block's bytes.
+class PrintSettingsBlockTest : public PrintedPagesTest {
+protected:
+    std::string SettingsBlock()
+    {
+        EXPECT_TRUE(EndDocPrinter(printer_));
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(zq::ReadSpoolJobBytes(kPrinter, jobId_, bytes), static_cast<DWORD>(ERROR_SUCCESS));
+        const std::string_view stream(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (const auto& record : zq::test::JobRecordsOf(stream))
+            if (record.type == kStartJobRecord && record.payload.size() >= kBlockBytes)
+                return std::string(record.payload.substr(0, kBlockBytes));
+        ADD_FAILURE() << "no StartJob record";
+        return std::string(kBlockBytes, '\0');
+    }
+    static constexpr std::uint32_t kStartJobRecord = 0;
+    static constexpr std::size_t kBlockBytes = 256;
+};
+
+std::int32_t I32(const std::string& block, std::size_t at)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, block.data() + at, sizeof(value));
+    return value;
+}
+
+// Every field of the device context the core fills from the job's settings
+// reaches the module's settings block (offsets of the block; without a
+// resource file the table ids stay 0).
+TEST_F(PrintSettingsBlockTest, WhatTheCoreFillsReachesTheJobsSettings)
+{
+    DocumentSetup setup = Setup();
+    setup.dpi = 600;
+    setup.duplex = true;
+    setup.duplexKind = 3;
+    setup.bindingEdge = 1; // right
+    setup.frontMargin = 100;
+    setup.backMargin = -100;
+    setup.scaled = true;
+    setup.scalePercent = 67;
+    setup.booklet = true;
+    setup.reverseOrder = true;
+    setup.rotate180 = true;
+    setup.staple = 4;
+    setup.punch = 8;
+    setup.fold = 3;
+    setup.sheetsPerFold = 5;
+    setup.shiftSort = true;
+    setup.fineDetail = true;
+    setup.economy = true;
+    setup.pagesPerSheet = 4;
+    ASSERT_TRUE(core_.PrintPages(setup, {PageContent{}}));
+    const std::string block = SettingsBlock();
+    struct Field {
+        const char* name;
+        std::size_t at;
+        int width; // 4 or 1 bytes
+        std::int32_t wanted;
+    };
+    const Field fields[] = {
+        {"TwoSidePrinting short edge", 32, 4, 2},
+        {"BindingPosition right", 36, 4, 2},
+        {"FrontMargin, dots at 600 dpi", 40, 4, 236},
+        {"BackMargin", 44, 4, -236},
+        {"ReverseOrder", 56, 4, 1},
+        {"Resolution", 84, 4, 600},
+        {"MultiPage", 88, 4, 4},
+        {"Scale", 116, 4, 1},
+        {"ScaleSize", 120, 4, 67},
+        {"Rotate180", 124, 4, 1},
+        {"ShiftSort", 156, 4, 1},
+        {"Staple", 160, 4, 4},
+        {"Punch", 173, 1, 8},
+        {"Fold", 174, 1, 3},
+        {"FoldNumber", 175, 1, 5},
+        {"Booklet", 176, 1, 1},
+        {"Calmox (fine detail)", 194, 1, 1},
+        {"TonerInkSave (economy)", 195, 1, 1},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.width == 4 ? I32(block, f.at) : static_cast<unsigned char>(block[f.at]), f.wanted) << f.name;
+}
+
+TEST_F(PrintSettingsBlockTest, TheBindingEdgeCodesAreTheModulesPositions)
+{
+    // Top binding, long edge; nothing the core was not given is set.
+    DocumentSetup setup = Setup();
+    setup.duplex = true;
+    setup.bindingEdge = 2;
+    ASSERT_TRUE(core_.PrintPages(setup, {PageContent{}}));
+    const std::string block = SettingsBlock();
+    EXPECT_EQ(I32(block, 32), 1) << "long edge";
+    EXPECT_EQ(I32(block, 36), 1) << "top";
+    for (std::size_t at : {56, 116, 124, 156, 160})
+        EXPECT_EQ(I32(block, at), 0) << at;
+    EXPECT_EQ(I32(block, 120), 100) << "not scaled";
+    for (std::size_t at : {173, 174, 175, 176, 194, 195})
+        EXPECT_EQ(block[at], 0) << at;
 }
 
 } // namespace

@@ -303,6 +303,72 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
         EXPECT_FALSE(std::filesystem::exists(dir.path() / made)) << made;
 }
 
+// A DEVMODE whose private part is not the printer's line's, or fails its
+// check: the settings listing and the layout listing refuse it in one line
+// that says why; print goes on as the driver does, with the file's public
+// fields and the rest from the user's printing preferences, and says so.
+TEST_F(ZqspoolBadInputTest, AForeignOrDamagedDevmodeIsRefusedOrNamed)
+{
+    const ProcessResult page = zq::test::AddSamplePrinter("Page", "page");
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    ASSERT_EQ(Zqspool({"devmode", "default", "Page", "--out", File("page.devmode")}).exitCode, 0);
+    const std::string ink = zq::test::ReadFileBytes(dir.path() / "ink.devmode");
+    std::string zeroed = ink;
+    std::fill(zeroed.begin() + 220, zeroed.end(), '\0');
+    zq::test::WriteFileBytes(dir.path() / "zeroed.devmode", zeroed);
+    std::string damaged = ink;
+    damaged[2444] = static_cast<char>(damaged[2444] ^ 0xFF); // a marker of the private part
+    zq::test::WriteFileBytes(dir.path() / "damaged.devmode", damaged);
+    std::string publicOnly = ink.substr(0, 220);
+    publicOnly[70] = publicOnly[71] = '\0'; // no dmDriverExtra
+    zq::test::WriteFileBytes(dir.path() / "public.devmode", publicOnly);
+
+    const std::string ofPage = "its private part is the page line's, not the ink line's";
+    const std::string cleared = "its private part is not this driver's";
+    const std::string failing = "its private part fails its check";
+    const BadInput rows[] = {
+        {{"settings", "Ink", "--devmode", File("page.devmode")},
+         {"settings: " + File("page.devmode") + " is not a DEVMODE of this printer's line: " + ofPage}},
+        {{"settings", "Ink", "--devmode", File("zeroed.devmode")},
+         {"settings: " + File("zeroed.devmode") + " is not a DEVMODE of this printer's line", cleared}},
+        {{"settings", "Ink", "--devmode", File("damaged.devmode")},
+         {"settings: " + File("damaged.devmode") + " is not a DEVMODE of this printer's line", failing}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[3]);
+        ExpectRefused(row);
+    }
+
+    const ProcessResult shown = Zqspool({"devmode", "show", File("damaged.devmode")});
+    EXPECT_EQ(shown.exitCode, 1);
+    EXPECT_EQ(shown.out, "check=2\n");
+    EXPECT_EQ(shown.err, "zqspool: devmode: " + File("damaged.devmode") + " is a damaged private DEVMODE: " + failing +
+                             " (a damaged signature, marker or section)\n");
+
+    struct Printed {
+        std::string file;
+        std::string why; // empty: the file is taken whole, without a word
+    };
+    const Printed printed[] = {
+        {File("page.devmode"), ofPage}, {File("zeroed.devmode"), cleared}, {File("damaged.devmode"), failing},
+        {File("public.devmode"), ""},   {File("ink.devmode"), ""},
+    };
+    for (const Printed& p : printed) {
+        SCOPED_TRACE(p.file);
+        const ProcessResult r = Zqspool({"print", "Ink", File("note.txt"), "--devmode", p.file});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        if (p.why.empty()) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind("zqspool: print: Ink: warning: " + p.file + ": " + p.why, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("keeps only its public fields and takes the rest from the printing preferences of Ink\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
 // An error line stays one readable line whatever the input's size.
 TEST_F(ZqspoolBadInputTest, OversizedInputsAreEchoedCutWithTheirLength)
 {

@@ -114,15 +114,17 @@ TEST(ZqspoolDevmode, ShowsTheCheckTheHeaderAndEverySetting)
     EXPECT_EQ(855, last);
 }
 
-TEST(ZqspoolDevmode, ADamagedRecordIsShownAndAForeignOneRefused)
+TEST(ZqspoolDevmode, ADamagedOrForeignRecordIsRefusedWithItsCheck)
 {
+    // What a damaged private part holds is not read as settings.
     zq::test::ScopedTempDir dir;
     DevmodeRecord damaged;
     damaged.Put(352, 2, 0); // no base resolution
     const ProcessResult shown = Zqspool({"devmode", "show", damaged.Write(dir.path())});
-    ASSERT_EQ(0, shown.exitCode) << shown.err;
-    EXPECT_EQ(0u, shown.out.rfind("check=2\n", 0));
-    EXPECT_NE(std::string::npos, shown.out.find("\n14=0\n"));
+    EXPECT_EQ(1, shown.exitCode);
+    EXPECT_EQ("check=2\n", shown.out);
+    EXPECT_NE(std::string::npos, shown.err.find("is a damaged private DEVMODE: its private part fails its check"))
+        << shown.err;
 
     DevmodeRecord foreign;
     foreign.Put(66, 2, 0x300); // another driver's version

@@ -28,6 +28,7 @@
 #include "stamp/StampWrapper.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DriverModule.h"
+#include "tools/zqspool/ForeignDevMode.h"
 
 namespace {
 
@@ -37,38 +38,10 @@ using zq::spool::Fail;
 constexpr const char* kDevmodeWhat = "devmode";
 constexpr std::size_t kHeaderEnd = ConvDev::DevOffset::kCommon;
 
-// The line whose tests apply: by the product code of a record long enough
-// to carry one, else none (the common check).
-bool LineOf(const std::vector<BYTE>& record, ConvDev::ProductLine* line)
-{
-    struct SCode {
-        DWORD code;
-        ConvDev::ProductLine line;
-    };
-    static constexpr SCode kCodes[] = {
-        {1, ConvDev::ProductLine::Ink},
-        {ConvDev::kProductCodeInk, ConvDev::ProductLine::Ink},
-        {2, ConvDev::ProductLine::Page},
-        {ConvDev::kProductCodePage, ConvDev::ProductLine::Page},
-        {ConvDev::kProductCodeUnivLIJ, ConvDev::ProductLine::UnivLIJ},
-    };
-    if (record.size() < ConvDev::DevOffset::kProductCode + 4) {
-        return false;
-    }
-    const DWORD code = ConvDev::ReadRecordU32(record.data(), ConvDev::DevOffset::kProductCode);
-    for (const SCode& entry : kCodes) {
-        if (entry.code == code) {
-            *line = entry.line;
-            return true;
-        }
-    }
-    return false;
-}
-
 int Check(const std::vector<BYTE>& record)
 {
     ConvDev::ProductLine line{};
-    if (LineOf(record, &line)) {
+    if (zq::spool::RecordLine(record, line)) {
         return ConvDev::CheckDEVMODEForLine(record.data(), record.size(), line);
     }
     return ConvDev::CheckDEVMODE(record.data(), record.size());
@@ -171,7 +144,7 @@ std::vector<ConvDev::SItemRow> LineRows(ConvDev::ProductLine line)
 void PrintLineSection(const std::vector<BYTE>& record)
 {
     ConvDev::ProductLine line{};
-    if (!LineOf(record, &line)) {
+    if (!zq::spool::RecordLine(record, line)) {
         return;
     }
     const char* prefix = "lij";
@@ -256,6 +229,16 @@ int RunShow(const std::string& file)
         return Fail(kDevmodeWhat,
                     file + (check == ConvDev::kCheckInvalid ? " is not a DEVMODE"
                                                             : " is not a private DEVMODE of this driver"));
+    }
+    // A damaged private part is not read as settings: what it holds is
+    // whatever the damage left there.
+    if (check == ConvDev::kCheckDamaged) {
+        ConvDev::ProductLine line{};
+        const std::string why = zq::spool::RecordLine(record, line)
+                                    ? zq::spool::PrivatePartProblem(record, line)
+                                    : "its private part names no product line of this driver";
+        std::fflush(stdout);
+        return Fail(kDevmodeWhat, file + " is a damaged private DEVMODE: " + why);
     }
     PrintHeader(record);
     // The text fields travel scrambled; they are shown as the converter reads them.

@@ -18,7 +18,9 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
+#include "datamgr/StoredProductLine.h"
 #include "platform/DevMode.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
@@ -35,6 +37,7 @@
 #include "standins/rendercore/RenderCore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/Despool.h"
+#include "tools/zqspool/ForeignDevMode.h"
 #include "tools/zqspool/InputFile.h"
 #include "tools/zqspool/JobInterruption.h"
 #include "tools/zqspool/PrintAuthentication.h"
@@ -416,8 +419,27 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     setup.paperWidth = static_cast<WORD>(settings.paperWidth);
     setup.paperLength = static_cast<WORD>(settings.paperLength);
     setup.paperSource = settings.paperSource;
+    setup.publicSource = settings.publicSource;
     setup.mediaType = settings.mediaType;
     setup.pagesPerSheet = settings.pagesPerSheet;
+    setup.scaled = settings.scaled;
+    setup.outputPaper = settings.outputPaper;
+    setup.outputWidth = settings.outputWidth;
+    setup.outputLength = settings.outputLength;
+    setup.scalePercent = settings.scalePercent;
+    setup.bindingEdge = settings.bindingEdge;
+    setup.frontMargin = settings.frontMargin;
+    setup.backMargin = settings.backMargin;
+    setup.booklet = settings.booklet;
+    setup.reverseOrder = settings.reverseOrder;
+    setup.rotate180 = settings.rotate180;
+    setup.staple = settings.staple;
+    setup.punch = settings.punch;
+    setup.fold = settings.fold;
+    setup.sheetsPerFold = settings.sheetsPerFold;
+    setup.shiftSort = settings.shiftSort;
+    setup.fineDetail = settings.fineDetail;
+    setup.economy = settings.economy;
     setup.jobUser = zq::CurrentUserName();
     setup.printerKey = target.name;
     setup.userIdSource = zq::rendercore::UserIdSourceOf(target.jobDevMode);
@@ -515,14 +537,27 @@ void MergeIntoDriverSettings(PrintTarget& target, std::vector<BYTE>& document)
         document = std::move(merged);
 }
 
-// The page the rendering core lays the job out on: the paper turned as the
-// job's orientation says, at the resolution of its quality.
+// The paper the pages come out on, portrait, in 0.1 mm: the output paper of
+// a job scaled onto one, else the job's paper.
+std::pair<std::int32_t, std::int32_t> SheetSize(const JobSettings& settings)
+{
+    if (settings.scaled) {
+        if (settings.outputWidth > 0 && settings.outputLength > 0)
+            return {settings.outputWidth, settings.outputLength};
+        if (const auto* known = zq::rendercore::FindPaperCode(settings.outputPaper))
+            return {known->width, known->height};
+    }
+    return {settings.paperWidth, settings.paperLength};
+}
+
+// The page the rendering core lays the job out on: the sheet turned as the
+// job's orientation says, at the job's resolution.
 zq::rendercore::PageGeometry JobPage(const JobSettings& settings)
 {
     const bool landscape = settings.orientation == DMORIENT_LANDSCAPE;
-    const zq::rendercore::PaperSize paper{"", settings.paperSize,
-                                          landscape ? settings.paperLength : settings.paperWidth,
-                                          landscape ? settings.paperWidth : settings.paperLength};
+    const auto [width, length] = SheetSize(settings);
+    const zq::rendercore::PaperSize paper{"", settings.paperSize, landscape ? length : width,
+                                          landscape ? width : length};
     return zq::rendercore::GeometryOf(paper, zq::rendercore::RenderDpi(settings));
 }
 
@@ -589,6 +624,16 @@ int RunPrint(const Args& given)
         return Fail("print: " + printerArg, "the driver data file " + Narrow(target.dataFile) +
                                                 " names no usable PNGUMRModule: " + ErrorText(status));
 
+    // The driver keeps only the public fields of a private part its line
+    // cannot take: the user is told what the job's settings are made of.
+    if (const WORD line = DataMgr::StoredProductLine(target.printer.h); !givenDevMode.empty() && line != 0) {
+        const std::string why = PrivatePartProblem(givenDevMode, static_cast<ConvDev::ProductLine>(line));
+        if (!why.empty())
+            std::fprintf(stderr,
+                         "zqspool: print: %s: warning: %s: %s; the printer's driver keeps only its public fields "
+                         "and takes the rest from the printing preferences of %s\n",
+                         printerArg.c_str(), options.Find("--devmode")->c_str(), why.c_str(), printerArg.c_str());
+    }
     // The document's settings: the --devmode file, else the user's printing
     // preferences; then what the command line names.
     std::vector<BYTE> settingsDevMode = givenDevMode.empty() ? DocumentDevMode(target) : givenDevMode;

@@ -19,6 +19,7 @@
 #include "settings/CoreFunction.h"
 #include "settings/ModelInfo.h"
 #include "tools/zqspool/Command.h"
+#include "tools/zqspool/ForeignDevMode.h"
 #include "tools/zqspool/PrinterUI.h"
 #include "tools/zqspool/ReadOnlyDataManager.h"
 #include "uires/UIResource.h"
@@ -112,7 +113,7 @@ std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
 
 // Loads the DEVMODE file into the engine through the converter of the line;
 // 0 with the failure reported.
-int LoadDevmode(DataMgr::CDataManagerUniv& manager, const std::string& file)
+int LoadDevmode(DataMgr::CDataManagerUniv& manager, int line, const std::string& file)
 {
     std::vector<BYTE> record;
     if (std::string error; !zq::spool::ReadDevModeFile(file, record, error)) {
@@ -127,6 +128,13 @@ int LoadDevmode(DataMgr::CDataManagerUniv& manager, const std::string& file)
     const DWORD size = static_cast<DWORD>(record.size());
     const int check = record.size() < sizeof(DEVMODEW) ? ConvDev::kCheckInvalid
                                                        : converter->CheckDEVMODE(devmode, size);
+    // The converter would keep only the public fields of a private part it
+    // cannot take and list the rest from the user's settings: the file's
+    // settings would not be what the listing shows.
+    const std::string why = zq::spool::PrivatePartProblem(record, static_cast<ConvDev::ProductLine>(line));
+    if (!why.empty()) {
+        return Fail(kSettingsWhat, file + " is not a DEVMODE of this printer's line: " + why);
+    }
     if (check < ConvDev::kCheckDamaged) {
         return Fail(kSettingsWhat,
                     file + " is not a DEVMODE of this printer's line (check " + std::to_string(check) + ")");
@@ -153,7 +161,8 @@ int RunSettings(const Args& args)
     if (!printer) {
         return Fail(kSettingsWhat, reason);
     }
-    auto manager = std::make_unique<zq::spool::CReadOnlyDataManager>(StoredProductLine(printer.get()));
+    const int line = StoredProductLine(printer.get());
+    auto manager = std::make_unique<zq::spool::CReadOnlyDataManager>(line);
     if (manager->Initialize(printer.get(), DataMgr::kCallerOther, nullptr, nullptr, 0, 0, nullptr,
                             UICore::ModelLoadFlags::NoCacheWrite, 0) == 0) {
         return Fail(kSettingsWhat, name + ": the printer's data manager cannot be made");
@@ -170,7 +179,8 @@ int RunSettings(const Args& args)
                                        ": the printer's stored device properties cannot be read (its settings store or "
                                        "the model's summaries cannot be read)");
     }
-    if (const std::string* file = options.Find("--devmode"); file != nullptr && LoadDevmode(*manager, *file) != 0) {
+    if (const std::string* file = options.Find("--devmode");
+        file != nullptr && LoadDevmode(*manager, line, *file) != 0) {
         return 1;
     }
     IUIResource* names = manager->GetLightUIResource();
