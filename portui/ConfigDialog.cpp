@@ -2,11 +2,11 @@
 
 #include "formats/ConfigCommandData.h"
 #include "formats/PortAddress.h"
+#include "formats/PortFieldRules.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
-#include "portui/PortFieldRules.h"
 #include "portui/PortUiModule.h"
 #include "portui/PortUiStrings.h"
 

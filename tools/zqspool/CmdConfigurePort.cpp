@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/PortAddress.h"
+#include "formats/PortFieldRules.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/WinError.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
 #include "portui/MonitorUi.h"
-#include "portui/PortFieldRules.h"
 #include "portui/PortUiStrings.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/MonitorUi.h"
