@@ -648,6 +648,47 @@ TEST_F(SlowUploadTest, SigtermWhileTheMonitorWaitsForTheServerEndsTheJob)
     EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
 }
 
+// The line of `list` that names the test's printer.
+std::string ListLineOf(const ProcessResult& listed)
+{
+    const std::size_t at = listed.out.find(std::string(kPrinter) + "\t");
+    return at == std::string::npos ? std::string() : listed.out.substr(at, listed.out.find('\n', at) - at);
+}
+
+// A print killed outright while the monitor sends its job cannot end it: the
+// job, shown as printing while it is sent, is removed with its spool file by
+// the next command once its sending program is gone, which says so; `list`
+// counts the jobs `jobs` shows, before and after.
+TEST_F(SlowUploadTest, AJobWhoseSendingProgramWasKilledIsRemovedByTheNextCommand)
+{
+    const std::string text = WriteFile("sent.txt", "sent\n");
+    ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
+    ASSERT_TRUE(server_->WaitForRequest("PostData", std::chrono::seconds(60))) << printing.ErrorText();
+    const auto sending = Spool({"jobs", kPrinter});
+    ASSERT_EQ(sending.exitCode, 0) << sending.err;
+    EXPECT_EQ(sending.out.rfind("1\tstatus=printing\t", 0), 0u) << sending.out;
+    EXPECT_EQ(sending.err, "");
+    const auto counted = Spool({"list"});
+    EXPECT_NE(ListLineOf(counted).find("\tjobs=1"), std::string::npos) << counted.out;
+
+    printing.Signal(SIGKILL);
+    EXPECT_EQ(printing.Wait().signal, SIGKILL);
+    const auto listed = Spool({"list"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(ListLineOf(listed).find("\tjobs=0"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.err.rfind(std::string("zqspool: warning: removed job 1 of ") + kPrinter +
+                                   " with its spool file: the program sending it (process ",
+                               0),
+              0u)
+        << listed.err;
+    EXPECT_NE(listed.err.find(") ended before the job was sent\n"), std::string::npos) << listed.err;
+    EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
+    const auto after = Spool({"jobs", kPrinter});
+    EXPECT_EQ(after.out, std::string("no jobs on ") + kPrinter + "\n");
+    EXPECT_EQ(after.err, "");
+    EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
+}
+
 // The README's monitor commands, run as written on a fresh root from a folder
 // that looks like the top of the tree; only the server's address is this
 // test's own.
