@@ -23,6 +23,7 @@
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
+#include "tests/support/OwnMounts.h"
 
 namespace zq::test {
 namespace {
@@ -626,6 +627,62 @@ TEST_F(PrintPathTest, AJobOfMorePagesThanTheLimitIsRefusedBeforeAnythingIsSpoole
     EXPECT_EQ(QueuedJobs(), 0u);
     EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
     EXPECT_TRUE(server_->RequestNames().empty());
+}
+
+// Run in a mount namespace of its own: $1 zqspool, $2 the monitor's data
+// folder (where it keeps a page until the page is whole), $3 the printer, $4
+// the file to print, $5 the folder of the results.
+constexpr char kFullMonitorFolderScript[] = R"sh(
+set -u
+zqspool=$1 folder=$2 printer=$3 file=$4 out=$5
+if ! mount -t tmpfs -o size=64k,mode=0700 tmpfs "$folder" 2>"$out/mount.err"; then exit 77; fi
+"$zqspool" print "$printer" "$file" >"$out/print.out" 2>"$out/print.err"
+echo $? >"$out/print.rc"
+umount "$folder"
+exit 0
+)sh";
+
+// The monitor keeps a page in its data folder until the page is whole: on a
+// disk without room for it, the job fails saying that the disk is full, from
+// the monitor's log, or without it from the failed call. The folder is a
+// small disk of its own (64 KiB, less than the page).
+TEST_F(PrintPathTest, AFullDiskUnderTheMonitorIsNamedAsTheCause)
+{
+    const std::string text = WriteFile("full.txt", "full\n");
+    const std::string script = WriteFile("full-folder.sh", kFullMonitorFolderScript);
+    const auto folder = root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon";
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    const std::string prefix = std::string("zqspool: print: ") + kPort + ": ";
+    const struct {
+        const char* log;
+        std::string said;
+    } cases[] = {
+        {"1", prefix + "the job failed: the disk is full: the monitor's data folder " + folder.string() +
+                  " has no room left for page 1\n"},
+        {"0", prefix + "WritePort failed at byte "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Log ") + c.log);
+        ASSERT_EQ(Spool({"reg", "add", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon",
+                         "Log", "--dword", c.log})
+                      .exitCode,
+                  0);
+        const ProcessResult run = RunWithOwnMounts(
+            {"/bin/bash", script, ZQ_SPOOL_PATH, folder.string(), kPrinter, text, files_.path().string()});
+        if (CouldNotMount(run))
+            GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
+                         << ReadFileBytes(files_.path() / "mount.err");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string said = ReadFileBytes(files_.path() / "print.err");
+        EXPECT_EQ(ReadFileBytes(files_.path() / "print.rc"), "1\n") << said;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find("WriteFile"), std::string::npos) << said;
+        if (std::string(c.log) == "0") {
+            EXPECT_NE(said.find(": the disk is full (error 112); the monitor logged no reason"), std::string::npos)
+                << said;
+        }
+        EXPECT_EQ(QueuedJobs(), 0u);
+    }
 }
 
 class SlowUploadTest : public PrintPathTest {
