@@ -2,6 +2,7 @@
 // settings changes, page upload, job end and logout.
 #include <sys/utsname.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -368,6 +369,15 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
     if (GetTempFolderPathW().empty())
         throw std::runtime_error(ZQCP_ERROR_TEXT(u"::GetTempFolderPathW() failed."));
 
+    // A page that finds no room in the data folder fails the job for want of
+    // room, which the user is told in those words.
+    const auto noteFullDisk = [this](int error) {
+        if (error != ENOSPC && error != EDQUOT)
+            return;
+        NoteJobFailure(zq::FormatWide(u"the disk is full: the monitor's data folder %s has no room left for page %d",
+                                      GetTempFolderPathW().c_str(), static_cast<int>(port_->pageCount + 1)));
+        SetLastError(ERROR_DISK_FULL);
+    };
     std::unique_ptr<zq::portmon::CacheFile> file;
     if (previousBytes == 0) {
         if (port_->hCacheFileHandle) {
@@ -377,15 +387,19 @@ unsigned long CPortMonitor::PostData(const BYTE* data, unsigned long count, int 
         const std::string path = zq::WideToUtf8(GetCacheFilePath());
         ZQCP_LOG(LOG_TRACE, zq::Utf8ToWide(path));
         file = zq::portmon::CacheFile::Create(path);
-        if (!file)
+        if (!file) {
+            noteFullDisk(errno);
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"::CreateFile() failed."));
+        }
     } else {
         if (!port_->hCacheFileHandle)
             throw std::runtime_error(ZQCP_ERROR_TEXT(u"File handle is null."));
         file = std::move(port_->hCacheFileHandle);
     }
-    if (!file->Append(data, taken))
+    if (!file->Append(data, taken)) {
+        noteFullDisk(errno);
         throw std::runtime_error(ZQCP_ERROR_TEXT(u"::WriteFile() failed."));
+    }
 
     if (completes) {
         std::vector<BYTE>& page = port_->pageReadBack;

@@ -658,7 +658,7 @@ int CCfgXDiffDataManager::MergeDifference(LPCWSTR differencePath, LPCWSTR output
 {
     if (differencePath == nullptr || outputPath == nullptr || !base_)
         return 0;
-    if (!FileWithinLimit(differencePath, kMaxCfgXDocumentBytes))
+    if (!CfgXDocumentWithinLimit(differencePath))
         return 0;
     auto difference = std::unique_ptr<CZQXmlHandler>(new (std::nothrow) CZQXmlHandler());
     if (!difference || difference->Load(differencePath) != S_OK)

@@ -25,5 +25,9 @@ inline constexpr std::uint64_t kMaxDeltaFileBytes = std::uint64_t{1} << 20;
 // holds more than limit bytes; true otherwise (a file that cannot be sized is
 // left to the reader to fail on).
 bool FileWithinLimit(LPCWSTR path, std::uint64_t limit);
+// FileWithinLimit for a model (CfgX) or style document, without which the
+// printer's settings or dialogs cannot be had: a refused one is also noted
+// (zq::NoteOversizedFile) for the program to name when what it did fails.
+bool CfgXDocumentWithinLimit(LPCWSTR path);
 
 } // namespace UICore

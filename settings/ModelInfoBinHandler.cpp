@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include "platform/FileApi.h"
+#include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
@@ -448,16 +450,23 @@ int CModelInfoBinHandler::SaveFile(LPCWSTR path) const
         std::filesystem::path temp = target;
         temp += ".~" + std::to_string(::getpid()) + ".tmp";
         std::vector<uint8_t> bytes = ImageBytes();
+        // The last error says why the file was not written: a full disk is
+        // the user's to act on.
+        const auto failed = [](int error) {
+            SetLastError(error == ENOSPC || error == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            return 0;
+        };
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             if (!out)
-                return 0;
+                return failed(errno);
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.flush();
             if (!out) {
+                const int error = errno;
                 out.close();
                 std::filesystem::remove(temp);
-                return 0;
+                return failed(error);
             }
         }
         std::error_code ec;

@@ -835,7 +835,7 @@ HRESULT CModelInfoXmlHandler::LoadFile(LPCWSTR path)
     if (probe == INVALID_HANDLE_VALUE)
         return S_FALSE;
     CloseHandle(probe);
-    if (!FileWithinLimit(path, kMaxCfgXDocumentBytes))
+    if (!CfgXDocumentWithinLimit(path))
         return E_FAIL;
     entries_.clear();
     return Load(path);

@@ -409,7 +409,10 @@ DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
 // The bytes of a job.
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
-// Replaces a job's status bits and the count of printed pages.
+// Replaces a job's status bits and the count of printed pages. A job marked
+// JOB_STATUS_PRINTING is the calling process's to send: should that process
+// end while the job is still marked so, the next look at the queue removes it
+// (as a job whose writer ended before EndDocPrinter).
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted);
 // Removes a job's record and spool file.
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId);

@@ -120,13 +120,15 @@ DWORD RemoveDriver(const std::u16string& driver);
 std::vector<BYTE> SealSettings(const std::vector<BYTE>& devMode, bool machine);
 std::vector<BYTE> OpenSettings(const std::vector<BYTE>& stored, bool machine);
 
-// Jobs of a printer (for cJobs): a Win32 code, the number in `count`. And the
-// removal of all of them (printer deletion, purge).
+// Jobs of a printer (for cJobs), after RemoveJobsOfEndedWriters: a Win32
+// code, the number in `count`. And the removal of all of them (printer
+// deletion, purge).
 DWORD CountJobs(const std::u16string& printer, DWORD& count);
 void DeleteAllJobs(const std::u16string& printer);
 // Removes, with its spool file, each job of the printer still spooling whose
-// writer no longer runs (killed or crashed: nobody will finish it), and says
-// so on standard error, one line a job.
+// writer no longer runs, or still printing whose sender no longer runs
+// (killed or crashed: nobody will finish it), and says so on standard error,
+// one line a job.
 void RemoveJobsOfEndedWriters(const std::u16string& printer);
 // Ends a job left open on a handle that is being closed.
 void AbandonOpenJob(PrinterHandle& handle);

@@ -79,7 +79,7 @@ std::int64_t ProcessStartTicks(std::int64_t pid)
     return end && *end == '\0' && ticks >= 0 ? ticks + 1 : 0;
 }
 
-// Whether the process that began writing a job still runs.
+// Whether the process that holds a job (writes or sends it) still runs.
 bool WriterRuns(std::int64_t pid, std::int64_t started)
 {
     if (started != 0)
@@ -194,14 +194,34 @@ DWORD RemoveJob(const std::u16string& printer, DWORD jobId)
     return existed ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
+// A job held by a process: written (JOB_STATUS_SPOOLING) or sent
+// (JOB_STATUS_PRINTING) by it.
 struct WrittenJob {
     DWORD id = 0;
     std::int64_t pid = 0;
     std::int64_t started = 0;
+    DWORD held = JOB_STATUS_SPOOLING;
 };
 
-// Removes a job still spooling that was begun by the writer given: false when
-// it is gone or has moved on meanwhile.
+// Records the process that holds a job from now on, or (pid 0) that none does.
+DWORD SetJobHolder(const std::u16string& printer, DWORD jobId, std::int64_t pid)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("UPDATE jobs SET writer_pid = ?3, writer_started = ?4 WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId);
+    if (pid == 0)
+        stmt.BindNull(3).BindNull(4);
+    else
+        stmt.Bind(3, pid).Bind(4, ProcessStartTicks(pid));
+    if (!stmt.Run())
+        return stmt.Error();
+    return s.Commit();
+}
+
+// Removes a job still written or sent by the holder given: false when it is
+// gone or has moved on meanwhile.
 bool RemoveAbandonedJob(const std::u16string& printer, const WrittenJob& job)
 {
     {
@@ -211,7 +231,7 @@ bool RemoveAbandonedJob(const std::u16string& printer, const WrittenJob& job)
         auto stmt = s.Prepare("DELETE FROM jobs WHERE printer = ?1 AND id = ?2 AND writer_pid = ?3 AND "
                               "writer_started = ?4 AND (status & ?5) != 0");
         stmt.Bind(1, Folded(printer)).Bind(2, job.id).Bind(3, job.pid).Bind(4, job.started);
-        stmt.Bind(5, JOB_STATUS_SPOOLING);
+        stmt.Bind(5, job.held);
         if (!stmt.Run() || s.Changes() == 0 || s.Commit() != ERROR_SUCCESS)
             return false;
     }
@@ -434,6 +454,8 @@ namespace zq::spooler {
 DWORD CountJobs(const std::u16string& printer, DWORD& count)
 {
     count = 0;
+    // Counted as they are listed: without the jobs nobody will finish.
+    RemoveJobsOfEndedWriters(printer);
     Session s(Database::Instance(), false);
     if (s.Status() != ERROR_SUCCESS)
         return s.Status();
@@ -447,25 +469,29 @@ DWORD CountJobs(const std::u16string& printer, DWORD& count)
 
 void RemoveJobsOfEndedWriters(const std::u16string& printer)
 {
-    std::vector<WrittenJob> spooling;
+    std::vector<WrittenJob> held;
     {
         Session s(Database::Instance(), false);
         if (s.Status() != ERROR_SUCCESS)
             return;
-        auto stmt = s.Prepare("SELECT id, writer_pid, writer_started FROM jobs WHERE printer = ?1 AND "
+        auto stmt = s.Prepare("SELECT id, writer_pid, writer_started, status FROM jobs WHERE printer = ?1 AND "
                               "(status & ?2) != 0 AND writer_pid IS NOT NULL ORDER BY id");
-        stmt.Bind(1, Folded(printer)).Bind(2, JOB_STATUS_SPOOLING);
-        while (stmt.Step())
-            spooling.push_back({static_cast<DWORD>(stmt.Int(0)), stmt.Int(1), stmt.Int(2)});
+        stmt.Bind(1, Folded(printer)).Bind(2, JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING);
+        while (stmt.Step()) {
+            const auto status = static_cast<DWORD>(stmt.Int(3));
+            held.push_back({static_cast<DWORD>(stmt.Int(0)), stmt.Int(1), stmt.Int(2),
+                            (status & JOB_STATUS_SPOOLING) ? DWORD{JOB_STATUS_SPOOLING} : DWORD{JOB_STATUS_PRINTING}});
+        }
     }
-    for (const auto& job : spooling) {
+    for (const auto& job : held) {
         if (WriterRuns(job.pid, job.started) || !RemoveAbandonedJob(printer, job))
             continue;
+        const bool written = job.held == JOB_STATUS_SPOOLING;
         std::fprintf(stderr,
-                     "%s: warning: removed job %u of %s with its spool file: the program writing it (process %lld) "
-                     "ended before the job was complete\n",
+                     "%s: warning: removed job %u of %s with its spool file: the program %s it (process %lld) "
+                     "ended before the job was %s\n",
                      program_invocation_short_name, static_cast<unsigned>(job.id), zq::WideToUtf8(printer).c_str(),
-                     static_cast<long long>(job.pid));
+                     written ? "writing" : "sending", static_cast<long long>(job.pid), written ? "complete" : "sent");
     }
 }
 
@@ -600,6 +626,9 @@ BOOL EndDocPrinter(HANDLE printer)
         const bool full = !synced && (errno == ENOSPC || errno == EDQUOT);
         CloseJobFile(*h.job);
         DWORD rc = synced ? SaveProgress(h, JOB_STATUS_SPOOLING) : full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        // The complete job is nobody's until a despooler takes it.
+        if (rc == ERROR_SUCCESS)
+            rc = SetJobHolder(h.name, h.job->id, 0);
         if (rc != ERROR_SUCCESS) {
             AbandonOpenJob(h);
             return Fail(rc);
@@ -789,10 +818,18 @@ DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status
     std::u16string stored;
     if (DWORD rc = spooler::LookupPrinter(printer, stored); rc != ERROR_SUCCESS)
         return rc;
-    return ChangeJob(stored, jobId, [&](JobRow& row) {
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    DWORD rc = ChangeJob(stored, jobId, [&](JobRow& row) {
         row.job.status = status;
         row.job.pagesPrinted = pagesPrinted;
     });
+    // A job being sent is the caller's: if it ends before the job leaves the
+    // queue, nobody will finish sending it.
+    if (rc == ERROR_SUCCESS && (status & JOB_STATUS_SPOOLING) == 0)
+        rc = SetJobHolder(stored, jobId, (status & JOB_STATUS_PRINTING) ? ::getpid() : 0);
+    return rc == ERROR_SUCCESS ? s.Commit() : rc;
 }
 
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)

@@ -23,6 +23,7 @@
 #include "tests/pngout/DriverLibraryLink.h"
 #include "tests/support/ByteCompare.h"
 #include "tests/support/DriverInstallation.h"
+#include "tests/support/OwnMounts.h"
 
 namespace zq::test {
 namespace {
@@ -628,6 +629,62 @@ TEST_F(PrintPathTest, AJobOfMorePagesThanTheLimitIsRefusedBeforeAnythingIsSpoole
     EXPECT_TRUE(server_->RequestNames().empty());
 }
 
+// Run in a mount namespace of its own: $1 zqspool, $2 the monitor's data
+// folder (where it keeps a page until the page is whole), $3 the printer, $4
+// the file to print, $5 the folder of the results.
+constexpr char kFullMonitorFolderScript[] = R"sh(
+set -u
+zqspool=$1 folder=$2 printer=$3 file=$4 out=$5
+if ! mount -t tmpfs -o size=64k,mode=0700 tmpfs "$folder" 2>"$out/mount.err"; then exit 77; fi
+"$zqspool" print "$printer" "$file" >"$out/print.out" 2>"$out/print.err"
+echo $? >"$out/print.rc"
+umount "$folder"
+exit 0
+)sh";
+
+// The monitor keeps a page in its data folder until the page is whole: on a
+// disk without room for it, the job fails saying that the disk is full, from
+// the monitor's log, or without it from the failed call. The folder is a
+// small disk of its own (64 KiB, less than the page).
+TEST_F(PrintPathTest, AFullDiskUnderTheMonitorIsNamedAsTheCause)
+{
+    const std::string text = WriteFile("full.txt", "full\n");
+    const std::string script = WriteFile("full-folder.sh", kFullMonitorFolderScript);
+    const auto folder = root.path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon";
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    const std::string prefix = std::string("zqspool: print: ") + kPort + ": ";
+    const struct {
+        const char* log;
+        std::string said;
+    } cases[] = {
+        {"1", prefix + "the job failed: the disk is full: the monitor's data folder " + folder.string() +
+                  " has no room left for page 1\n"},
+        {"0", prefix + "WritePort failed at byte "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Log ") + c.log);
+        ASSERT_EQ(Spool({"reg", "add", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Orvix_Quillon",
+                         "Log", "--dword", c.log})
+                      .exitCode,
+                  0);
+        const ProcessResult run = RunWithOwnMounts(
+            {"/bin/bash", script, ZQ_SPOOL_PATH, folder.string(), kPrinter, text, files_.path().string()});
+        if (CouldNotMount(run))
+            GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
+                         << ReadFileBytes(files_.path() / "mount.err");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string said = ReadFileBytes(files_.path() / "print.err");
+        EXPECT_EQ(ReadFileBytes(files_.path() / "print.rc"), "1\n") << said;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find("WriteFile"), std::string::npos) << said;
+        if (std::string(c.log) == "0") {
+            EXPECT_NE(said.find(": the disk is full (error 112); the monitor logged no reason"), std::string::npos)
+                << said;
+        }
+        EXPECT_EQ(QueuedJobs(), 0u);
+    }
+}
+
 class SlowUploadTest : public PrintPathTest {
 protected:
     std::vector<std::string> ServerArguments() const override { return {"--delay", "PostData=20"}; }
@@ -645,6 +702,47 @@ TEST_F(SlowUploadTest, SigtermWhileTheMonitorWaitsForTheServerEndsTheJob)
     EXPECT_EQ(ended.exitCode, 143) << ended.err;
     EXPECT_NE(ended.err.find("interrupted; the job was removed from the queue"), std::string::npos) << ended.err;
     EXPECT_EQ(QueuedJobs(), 0u);
+    EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
+}
+
+// The line of `list` that names the test's printer.
+std::string ListLineOf(const ProcessResult& listed)
+{
+    const std::size_t at = listed.out.find(std::string(kPrinter) + "\t");
+    return at == std::string::npos ? std::string() : listed.out.substr(at, listed.out.find('\n', at) - at);
+}
+
+// A print killed outright while the monitor sends its job cannot end it: the
+// job, shown as printing while it is sent, is removed with its spool file by
+// the next command once its sending program is gone, which says so; `list`
+// counts the jobs `jobs` shows, before and after.
+TEST_F(SlowUploadTest, AJobWhoseSendingProgramWasKilledIsRemovedByTheNextCommand)
+{
+    const std::string text = WriteFile("sent.txt", "sent\n");
+    ChildProcess printing(ZQ_SPOOL_PATH, {"print", kPrinter, text});
+    ASSERT_TRUE(server_->WaitForRequest("PostData", std::chrono::seconds(60))) << printing.ErrorText();
+    const auto sending = Spool({"jobs", kPrinter});
+    ASSERT_EQ(sending.exitCode, 0) << sending.err;
+    EXPECT_EQ(sending.out.rfind("1\tstatus=printing\t", 0), 0u) << sending.out;
+    EXPECT_EQ(sending.err, "");
+    const auto counted = Spool({"list"});
+    EXPECT_NE(ListLineOf(counted).find("\tjobs=1"), std::string::npos) << counted.out;
+
+    printing.Signal(SIGKILL);
+    EXPECT_EQ(printing.Wait().signal, SIGKILL);
+    const auto listed = Spool({"list"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(ListLineOf(listed).find("\tjobs=0"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.err.rfind(std::string("zqspool: warning: removed job 1 of ") + kPrinter +
+                                   " with its spool file: the program sending it (process ",
+                               0),
+              0u)
+        << listed.err;
+    EXPECT_NE(listed.err.find(") ended before the job was sent\n"), std::string::npos) << listed.err;
+    EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
+    const auto after = Spool({"jobs", kPrinter});
+    EXPECT_EQ(after.out, std::string("no jobs on ") + kPrinter + "\n");
+    EXPECT_EQ(after.err, "");
     EXPECT_TRUE(SpoolFolderEmpty(SpoolFilePath(Utf8ToWide(kPrinter), 1)));
 }
 

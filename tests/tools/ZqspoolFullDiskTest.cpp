@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/OwnMounts.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -54,19 +55,8 @@ TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
     const std::vector<std::string> args = {"/bin/bash",       script.string(),
                                            ZQSPOOL_PATH,      ZQ_ROOT "/scripts/add-sample-printer.sh",
                                            ZQ_TEST_BUILD_DIR, dir.path().string()};
-    // As root a mount namespace is enough; elsewhere a user namespace gives
-    // the right to mount in it, where the host allows one.
-    zq::test::ProcessResult run = zq::test::RunProgram("/usr/bin/unshare", [&] {
-        std::vector<std::string> all = {"-m"};
-        all.insert(all.end(), args.begin(), args.end());
-        return all;
-    }());
-    if (run.exitCode != 0 && run.exitCode != 77 && run.exitCode < 10) {
-        std::vector<std::string> all = {"-Urm"};
-        all.insert(all.end(), args.begin(), args.end());
-        run = zq::test::RunProgram("/usr/bin/unshare", all);
-    }
-    if (run.exitCode == 77 || (run.exitCode != 0 && run.exitCode < 10))
+    const zq::test::ProcessResult run = zq::test::RunWithOwnMounts(args);
+    if (zq::test::CouldNotMount(run))
         GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
                      << zq::test::ReadFileBytes(dir.path() / "mount.err");
     ASSERT_EQ(run.exitCode, 0) << run.err << zq::test::ReadFileBytes(dir.path() / "install.err");
@@ -79,6 +69,57 @@ TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
     EXPECT_NE(result("list.out").find("Full"), std::string::npos) << result("list.out") << result("list.err");
     EXPECT_EQ(result("add.rc"), "1\n");
     EXPECT_NE(result("add.err").find("the disk is full"), std::string::npos) << result("add.err");
+}
+
+// Runs in the namespace: $1 zqspool, $2 the sample printer script, $3 the
+// build tree, $4 the folder of the results. A size is named and saved in the
+// user paper size dialog (controls of the sample style template: 2922 the
+// name, 2923 to 2926 the width and length with their arrows, 2930 Save) on a
+// disk without a byte left, then Save is pressed again.
+constexpr char kUserPaperScript[] = R"sh(
+set -u
+zqspool=$1 sample=$2 build=$3 out=$4
+disk=$out/disk
+mkdir -p "$disk"
+if ! mount -t tmpfs -o size=64m,mode=0700 tmpfs "$disk" 2>"$out/mount.err"; then exit 77; fi
+export ZQ_SYSTEM_ROOT=$disk/root
+"$zqspool" init >/dev/null || exit 10
+ZQ_BUILD_DIR=$build bash "$sample" Ink --line ink >/dev/null 2>"$out/install.err" || exit 11
+# The model and the style template compiled while there is room.
+"$zqspool" dialog Ink 3860 >/dev/null 2>"$out/first.err" || exit 12
+dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
+dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
+"$zqspool" dialog Ink 3860 --text 2922=Typed --text 2923=150.0 --spin 2924=up --spin 2924=down \
+  --text 2925=200.0 --spin 2926=up --spin 2926=down --click 2930 --click 2930 \
+  >"$out/dialog.out" 2>"$out/dialog.err"
+echo $? >"$out/dialog.rc"
+rm -f "$disk/rest" "$disk/last"
+"$zqspool" user-papers Ink >"$out/papers.out" 2>&1
+umount "$disk"
+exit 0
+)sh";
+
+// Save on a full disk says so, and the size it could not store is not shown
+// as saved: Save stays to be pressed, and says so again.
+TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothingSaved)
+{
+    zq::test::ScopedTempDir dir;
+    const fs::path script = dir.path() / "user-paper.sh";
+    zq::test::WriteFileBytes(script, kUserPaperScript);
+    const zq::test::ProcessResult run = zq::test::RunWithOwnMounts({"/bin/bash", script.string(), ZQSPOOL_PATH,
+                                                                    ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                    ZQ_TEST_BUILD_DIR, dir.path().string()});
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
+                     << zq::test::ReadFileBytes(dir.path() / "mount.err");
+    auto result = [&](const char* name) { return zq::test::ReadFileBytes(dir.path() / name); };
+    ASSERT_EQ(run.exitCode, 0) << run.err << result("install.err") << result("first.err");
+
+    const std::string message = "message: User Paper Size: The paper size was not saved: the disk is full. Make "
+                                "room on the disk and save it again. -> ok\n";
+    EXPECT_EQ(result("dialog.rc"), "0\n") << result("dialog.err");
+    EXPECT_EQ(result("dialog.out"), message + message + "result: 2\n") << result("dialog.err");
+    EXPECT_EQ(result("papers.out"), "no user paper sizes on Ink for this user\n");
 }
 
 } // namespace

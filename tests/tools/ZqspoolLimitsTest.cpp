@@ -17,6 +17,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
 
 namespace {
@@ -198,6 +199,57 @@ TEST(ZqspoolDamageTest, ADeletedDatabaseIsReportedMissingNotStartedAgain)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_FALSE(fs::exists(db)) << "no empty machine was started in its place";
+}
+
+// A model or style document larger than the driver reads is named with the
+// limit by every command that needed it, not taken for a missing model, a
+// missing dialog or a job the driver cancelled. The printer's own copy of the
+// document (the one its queue reads) is padded with a comment, and the
+// compiled copies are removed so that the document is read again.
+TEST(ZqspoolDocumentLimitTest, AModelOrStyleDocumentPastTheLimitIsNamed)
+{
+    struct Case {
+        const char* document;
+        std::vector<std::vector<std::string>> commands;
+    };
+    zq::test::ScopedTempDir files;
+    const std::string text = (files.path() / "hello.txt").string();
+    zq::test::WriteFileBytes(text, "hello\n");
+    const std::string out = (files.path() / "ink.devmode").string();
+    const Case cases[] = {
+        {"ZQCFGXI.XML",
+         {{"settings", "Ink"},
+          {"properties", "Ink", "--ok"},
+          {"dialog", "Ink", "3860", "--ok"},
+          {"print", "Ink", text},
+          {"devmode", "document", "Ink", "--out", out}}},
+        {"ZQUSTX.XML", {{"properties", "Ink", "--ok"}, {"dialog", "Ink", "3860", "--ok"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        ScopedSystemRoot root;
+        zq::test::InstallSamplePrinter("Ink", "ink");
+        const fs::path data = root.path() / "c" / "ProgramData" / "ORVIX" / "ORVIX Universal Driver";
+        fs::path padded;
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.is_directory() && entry.path().filename().string().front() == '{')
+                padded = entry.path() / c.document;
+        ASSERT_TRUE(fs::is_regular_file(padded)) << padded;
+        std::string document = zq::test::ReadFileBytes(padded);
+        const std::size_t declarationEnd = document.find("?>") + 2;
+        document.insert(declarationEnd, "<!--" + std::string(9u << 20, ' ') + "-->");
+        zq::test::WriteFileBytes(padded, document);
+        fs::remove_all(data / "ConvBinData");
+        for (const auto& command : c.commands) {
+            SCOPED_TRACE(command[0]);
+            const ProcessResult r = Zqspool(command);
+            ExpectError(r, padded.string() + " holds " + std::to_string(document.size()) +
+                               " bytes, more than the 8 MiB the driver reads of a model or style document\n");
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.rfind("zqspool: " + command[0] + ": ", 0), 0u) << r.err;
+        }
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 } // namespace

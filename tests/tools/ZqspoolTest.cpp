@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/Identity.h"
 #include "platform/SystemRoot.h"
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
@@ -409,6 +411,36 @@ TEST_F(ZqspoolWordsTest, CancelJobRemovesTheJobAndItsSpoolFile)
     std::vector<zq::SpoolJob> left;
     ASSERT_EQ(zq::ListSpoolJobs(u"Demo", left), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(left.size(), 1u);
+}
+
+// An administrator (root, SYSTEM or a name in the root's admins file) cancels
+// any user's job; another user still cannot.
+TEST_F(ZqspoolWordsTest, AnAdministratorCancelsAnotherUsersJob)
+{
+    zq::test::WriteFileBytes(root.path() / "admins", "ann\n");
+    std::vector<DWORD> ids;
+    {
+        zq::ScopedThreadUser bob(u"bob");
+        for (const char* bytes : {"for root", "for SYSTEM", "for ann", "kept"})
+            ids.push_back(QueueJob(u"Demo", bytes));
+    }
+    const char* admins[] = {"root", "SYSTEM", "ann"};
+    for (std::size_t i = 0; i < std::size(admins); ++i) {
+        SCOPED_TRACE(admins[i]);
+        ScopedEnv user("ZQ_USER", admins[i]);
+        const auto cancelled = Zqspool({"cancel-job", "Demo", std::to_string(ids[i])});
+        EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
+        EXPECT_EQ(cancelled.out, "cancelled job " + std::to_string(ids[i]) + " of Demo\n");
+        EXPECT_FALSE(std::filesystem::exists(zq::SpoolFilePath(u"Demo", ids[i])));
+    }
+    ScopedEnv user("ZQ_USER", "carol");
+    ExpectOneLineError(Zqspool({"cancel-job", "Demo", std::to_string(ids[3])}),
+                       "only the job's owner or an administrator may cancel it");
+    std::vector<zq::SpoolJob> left;
+    ASSERT_EQ(zq::ListSpoolJobs(u"Demo", left), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, ids[3]);
+    EXPECT_EQ(left[0].user, u"bob");
 }
 
 TEST(ZqspoolInitTest, ABrokenRootIsRefusedWithItsReason)

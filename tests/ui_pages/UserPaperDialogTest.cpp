@@ -126,6 +126,49 @@ TEST_F(UserPaperDialogTest, ChangingASavedSizeToTheAdministratorsKindRenumbersIt
     EXPECT_EQ(dialog->adminCount, 0u);
 }
 
+// A Save whose store failed is taken back: a changed size gets back its id,
+// width, length and kind in both functions, and stays to be saved; a new
+// size leaves the lists again.
+TEST_F(UserPaperDialogTest, ASaveThatCouldNotBeStoredIsTakenBack)
+{
+    OpenModel();
+    for (int i = 0; i < 4; ++i)
+        AddUser(1000 + i, 2000);
+    auto dialog = MakeDialog();
+    dialog->userCount = 4;
+    dialog->currentId = 10003;
+    const CDialogUserPaperSize::SStoredUserPaper before = dialog->StoredUserPaper(10003);
+    EXPECT_EQ(before.id, 10003u);
+    EXPECT_EQ(before.width, 1003);
+    EXPECT_EQ(before.kind, kUserKind);
+    dialog->kind = kAdminKind;
+    dialog->edit = SUserPaperSize{1500, 2500, 591, 984};
+    ASSERT_EQ(dialog->SaveChanges(), 1);
+    ASSERT_EQ(dialog->currentId, 20000u);
+    dialog->TakeBackSave(before);
+    EXPECT_EQ(dialog->currentId, 10003u);
+    for (DWORD fid : {kPaperFid, kOutputPaperFid}) {
+        EXPECT_EQ(engine->FindElementNode(fid, 20000), nullptr) << fid;
+        EXPECT_FALSE(Has(fid, 10003, Attr::AdminLock)) << fid;
+        EXPECT_EQ(Attribute(fid, 10003, Attr::PaperWidth), 1003) << fid;
+        EXPECT_EQ(Attribute(fid, 10003, Attr::PaperLength), 2000) << fid;
+    }
+    EXPECT_EQ(dialog->userCount, 4u);
+    EXPECT_EQ(dialog->adminCount, 0u);
+    EXPECT_EQ(dialog->modified, 1u);
+
+    // A new size as SaveAsNew leaves it.
+    const DWORD added = AddUser(1200, 2200, u"New");
+    ASSERT_NE(engine->FindElementNode(kOutputPaperFid, added), nullptr);
+    dialog->currentId = added;
+    dialog->userCount = 5;
+    dialog->TakeBackSave(dialog->StoredUserPaper(kNewUserPaperId));
+    EXPECT_EQ(dialog->currentId, kNewUserPaperId);
+    for (DWORD fid : {kPaperFid, kOutputPaperFid})
+        EXPECT_EQ(engine->FindElementNode(fid, added), nullptr) << fid;
+    EXPECT_EQ(dialog->userCount, 4u);
+}
+
 TEST_F(UserPaperDialogTest, OkOnTheCustomSizeWritesTheFourDimensions)
 {
     OpenModel();

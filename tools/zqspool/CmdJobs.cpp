@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/JobRecords.h"
+#include "platform/AccessRights.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/spooler/Printers.h"
@@ -151,7 +152,9 @@ int RunCancelJob(const Args& args)
     const std::string what = "cancel-job: " + args[0] + " job " + std::to_string(id);
     std::u16string name = Wide(args[0]);
     HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    // An administrator's handle carries the right to control every user's
+    // jobs; anyone else's only the right to use the printer (and so its own).
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, MAXIMUM_ALLOWED};
     if (!OpenPrinterW(name.data(), &printer, &defaults))
         return FailCode(what, GetLastError());
     const BOOL cancelled = SetJobW(printer, id, 0, nullptr, JOB_CONTROL_CANCEL);

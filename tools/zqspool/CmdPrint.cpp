@@ -682,10 +682,13 @@ int RunPrint(const Args& given)
     // The job's bytes are read back only for a copy or a monitor: a queued
     // job of a few pages at high quality holds tens of megabytes.
     const auto* keep = options.Find("--keep-spool");
+    const bool despooled = !DespoolingMonitor(target).empty();
+    // The job is this program's to send from now on (see DespoolJob).
+    if (despooled)
+        zq::SetSpoolJobStatus(target.name, jobId, JOB_STATUS_PRINTING, 0);
     std::vector<BYTE> stream;
     DWORD status = ERROR_SUCCESS;
-    if ((keep || !DespoolingMonitor(target).empty()) &&
-        (status = zq::ReadSpoolJobBytes(target.name, jobId, stream)) != ERROR_SUCCESS) {
+    if ((keep || despooled) && (status = zq::ReadSpoolJobBytes(target.name, jobId, stream)) != ERROR_SUCCESS) {
         zq::DeleteSpoolJob(target.name, jobId);
         interruption.Release();
         return FailCode("print: reading spool job " + std::to_string(jobId), status);

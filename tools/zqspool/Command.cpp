@@ -15,8 +15,10 @@
 #include <iterator>
 
 #include "platform/DevMode.h"
+#include "platform/FileApi.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/OversizedFile.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
 #include "platform/gdi/WinGdi.h"
@@ -205,7 +207,15 @@ std::string CutLongWords(const std::string& text)
 
 int Fail(const std::string& what, const std::string& reason)
 {
-    std::fprintf(stderr, "zqspool: %s: %s\n", CutLongWords(what).c_str(), CutLongWords(reason).c_str());
+    // A model or style document the driver refused for its size is why
+    // whatever needed the printer's settings or dialogs failed, whatever the
+    // failed call made of it on the way up.
+    std::string cause = reason;
+    if (const auto refused = zq::LastOversizedFile())
+        cause = "the driver's file " + zq::HostPathOf(refused->path.c_str()).string() + " holds " +
+                std::to_string(refused->size) + " bytes, more than the " + std::to_string(refused->limit >> 20) +
+                " MiB the driver reads of a model or style document";
+    std::fprintf(stderr, "zqspool: %s: %s\n", CutLongWords(what).c_str(), CutLongWords(cause).c_str());
     return 1;
 }
 

@@ -13,6 +13,9 @@ namespace zq::spool {
 int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, JobInterruption& interruption)
 {
     MonitorLogWatch log;
+    // Shown as printing while it is sent; should this program end before the
+    // job leaves the queue, the next command that looks at the queue removes it.
+    zq::SetSpoolJobStatus(request.printer, request.jobId, JOB_STATUS_PRINTING, 0);
     std::string error;
     auto monitor = zq::LoadedPrintMonitor::Load(request.monitor, error);
     DWORD status = ERROR_INVALID_PRINT_MONITOR;

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "platform/LastError.h"
 #include "platform/WideString.h"
+#include "platform/WinError.h"
+#include "platform/ui/WinUser.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/pages/DialogUserPaperSize.h"
 #include "ui/pages/UserPaperSizeStore.h"
@@ -15,6 +18,19 @@ namespace {
 
 constexpr DWORD kConfirmOverwrite = 1, kUserLimitReached = 2, kAdminLimitReached = 50;
 constexpr int kAnswerCancel = 2;
+constexpr int kTitleCapacity = 256;
+
+// Why the sizes were not stored, in a box titled as the dialog is.
+void ShowStoreFailure(HWND dialog, DWORD error)
+{
+    WCHAR title[kTitleCapacity] = {};
+    GetWindowTextW(dialog, title, kTitleCapacity);
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    MessageBoxW(dialog,
+                full ? u"The paper size was not saved: the disk is full. Make room on the disk and save it again."
+                     : u"The paper size was not saved: the driver's user data file cannot be written.",
+                title, MB_OK | MB_ICONERROR);
+}
 
 } // namespace
 
@@ -35,6 +51,8 @@ int CButtonSaveUserPaperSize::OnClick()
     auto* dialog = dynamic_cast<CDialogUserPaperSize*>(GetDialog());
     if (!dialog || !GetDataManager() || !GetDataManager()->GetUIResource())
         return 0;
+    CDialogUserPaperSize::SStoredUserPaper before;
+    bool saved = false;
     if (dialog->currentId == kNewUserPaperId) {
         if (!dialog->HasRoomForNewSize()) {
             const bool admin = dialog->kind == kAdminKind;
@@ -43,13 +61,23 @@ int CButtonSaveUserPaperSize::OnClick()
                                 {zq::Utf8ToWide(std::to_string(limit))});
             return 1;
         }
-        if (!dialog->SaveAsNew() || !dialog->StoreSizes(0))
+        if (!dialog->SaveAsNew())
             return 0;
+        saved = true;
     } else if (dialog->currentId >= kFirstUserEid && dialog->modified == 1) {
         if (ShowFunctionMessage(kConfirmOverwrite, {}) == kAnswerCancel)
             return 1;
-        if (!dialog->SaveChanges() || !dialog->StoreSizes(0))
+        before = dialog->StoredUserPaper(dialog->currentId);
+        if (!dialog->SaveChanges())
             return 0;
+        saved = true;
+    }
+    if (saved && !dialog->StoreSizes(0)) {
+        const DWORD error = GetLastError();
+        dialog->TakeBackSave(before);
+        dialog->Refresh();
+        ShowStoreFailure(dialog->GetHwnd(), error);
+        return 0;
     }
     dialog->modified = 0;
     dialog->Refresh();

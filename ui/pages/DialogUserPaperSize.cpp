@@ -495,6 +495,55 @@ int CDialogUserPaperSize::StoreSizes(DWORD alsoPresets)
     return 1;
 }
 
+CDialogUserPaperSize::SStoredUserPaper CDialogUserPaperSize::StoredUserPaper(DWORD id)
+{
+    SStoredUserPaper size;
+    if (!engine_ || id < kFirstUserEid)
+        return size;
+    size.id = id;
+    StoredSize(id, &size.width, &size.length);
+    size.kind = Attribute(*engine_, CNodeDataAccessor::Element(kPaperFid, id), Attr::AdminLock, 0) ? kAdminKind
+                                                                                                   : kUserKind;
+    return size;
+}
+
+void CDialogUserPaperSize::TakeBackSave(const SStoredUserPaper& before)
+{
+    if (!engine_ || currentId < kFirstUserEid)
+        return;
+    DWORD& savedCount = currentId >= kFirstAdminEid ? adminCount : userCount;
+    if (before.id == kNewUserPaperId) {
+        if (!DeleteUserPaperSize(engine_, currentId))
+            return;
+        savedCount = savedCount > 0 ? savedCount - 1 : 0;
+        currentId = kNewUserPaperId;
+    } else {
+        UpdateUserPaperSize(engine_, currentId, before.width, before.length);
+        if (currentId != before.id) {
+            std::vector<DWORD> functions{kPaperFid};
+            if (IsOutputPaperMirrored(*engine_))
+                functions.push_back(kOutputPaperFid);
+            for (DWORD functionId : functions) {
+                const CNodeDataAccessor element = CNodeDataAccessor::Element(functionId, currentId);
+                if (before.kind == kAdminKind)
+                    engine_->SetAttributeBool(element, Attr::AdminLock, 1);
+                else
+                    engine_->RemoveAttribute(element, Attr::AdminLock);
+                engine_->SetAttribute(element, UICore::NodeAttr::Eid, static_cast<LONG>(before.id));
+            }
+            savedCount = savedCount > 0 ? savedCount - 1 : 0;
+            ++(before.kind == kAdminKind ? adminCount : userCount);
+            currentId = before.id;
+        }
+        RefreshCases(currentId);
+    }
+    modified = 1;
+    // The store wrote the engine's lists into its user data image before the
+    // file failed; storing again puts the image back in step with the sizes
+    // (and writes the file, should there be room by now).
+    StoreUserPaperSizes(DataManager(), engine_, static_cast<DWORD>(adminValue), 0);
+}
+
 int CDialogUserPaperSize::CommitPaperSize(std::vector<DWORD>* messages)
 {
     if (!engine_ || currentId == kNewUserPaperId)

@@ -88,6 +88,20 @@ public:
     int SaveAsNew();
     int SaveChanges();
     int StoreSizes(DWORD alsoPresets);
+    // A saved size as the user data holds it, before a Save changes it: its
+    // id (0 for a new size), width, length and kind.
+    struct SStoredUserPaper {
+        DWORD id = kNewUserPaperId;
+        LONG width = 0;
+        LONG length = 0;
+        DWORD kind = 0;
+    };
+    SStoredUserPaper StoredUserPaper(DWORD id);
+    // Takes back a Save whose sizes could not be stored, so that the dialog
+    // shows nothing as saved that the user data does not hold: a new size
+    // leaves the list again (its name stays typed, to be saved later), a
+    // saved size gets back its id, width, length and kind.
+    void TakeBackSave(const SStoredUserPaper& before);
     int CommitPaperSize(std::vector<DWORD>* messages);
 
     // A new size of the dialog's kind can be saved: its count is below its
