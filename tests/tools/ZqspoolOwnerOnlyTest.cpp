@@ -23,19 +23,6 @@ namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 using zq::test::Zqspool;
 
-// The umask most systems give their users, for the length of a test: the
-// modes the tools give are their own, not the caller's mask.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t previous_;
-};
-
 // Every file and folder below the root (the root too) that the group or
 // others may read, write or enter, with its mode; links are not followed.
 std::vector<std::string> OpenToOthers(const fs::path& root)
@@ -176,7 +163,7 @@ void CollectMachineValues(HKEY key, const std::string& path, std::vector<std::pa
 
 class ZqspoolOwnerOnlyTest : public ::testing::Test {
 protected:
-    ScopedUmask mask{022};
+    zq::test::ScopedUmask mask{022};
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
 };
