@@ -204,7 +204,7 @@ lock="$ZQ_SYSTEM_ROOT/.add-sample-printer.lock"
 exec {lock_fd}>>"$lock" || fail "cannot open the installation lock $lock"
 flock "$lock_fd" || fail "cannot take the installation lock $lock"
 # Copies an installation that was killed on its way left behind.
-rm -rf "$ZQ_SYSTEM_ROOT"/.add-sample-printer.new.*
+rm -rf "$ZQ_SYSTEM_ROOT"/.add-sample-printer.new.* "$driver_dir"/.ZQDRV.INI.*
 
 # Puts the files of a folder laid out as a system root into the root: copied
 # first into a folder of the root (the same file system), then each renamed

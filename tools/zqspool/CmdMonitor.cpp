@@ -256,7 +256,7 @@ bool InstallOwnCopy(const std::filesystem::path& source, const std::filesystem::
 {
     constexpr mode_t kOwnerOnly = 0700;
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int out = ::mkstemp(temporary.data());
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0) {
         reason = std::strerror(errno);
         return false;
