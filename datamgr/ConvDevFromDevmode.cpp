@@ -674,11 +674,15 @@ const CConvDevCommon::SPerUserTexts& CConvDevCommon::PerUserTexts()
 
 int CConvDevCommon::ApplyRestrictedFunctionText(const BYTE* image, const SItemRow& row, DWORD type)
 {
-    const SPerUserTexts& perUser = PerUserTexts();
     const bool isUser = row.id == kRestrictedUserFunction;
     std::u16string text = ReadWideField(image, row.offset, row.limit);
-    if (isUser ? perUser.hasUser : perUser.hasPassword) {
-        text = isUser ? perUser.user : perUser.password;
+    // The default DEVMODE being built is every user's (it becomes the
+    // printer's machine-wide default): it takes no user's own account.
+    if (!loadingUnfinishedImage_) {
+        const SPerUserTexts& perUser = PerUserTexts();
+        if (isUser ? perUser.hasUser : perUser.hasPassword) {
+            text = isUser ? perUser.user : perUser.password;
+        }
     }
     // The field keeps its terminator, so that the record can be written again.
     std::vector<WCHAR> buffer(row.limit, 0);

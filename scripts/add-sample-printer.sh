@@ -13,7 +13,9 @@
 # site's configuration delta go into the driver's data folder too. The printer
 # is added on PORT (default FILE:) with a device-property record of the
 # product line (default ink). The build in build/ (or ZQ_BUILD_DIR) provides
-# the modules; installing again refreshes the files. An ink printer also gets
+# the modules; installing again refreshes the files, each put in whole beside
+# the printers at work. Installations on one root wait for each other, and one
+# that fails takes its printer away again. An ink printer also gets
 # the status monitor's stand-ins with a record naming its program, and the
 # status the sample printer answers.
 set -euo pipefail
@@ -155,7 +157,25 @@ read -r key _ < <(stat -L -c '%n %i %s %.9Y' "${sources[@]}" | cksum) || true
 [ -n "${key:-}" ] || fail "cannot read the files the driver is installed from"
 stages="$build/sample-driver"
 scratch=""
-trap 'rm -rf "$scratch"' EXIT
+copy=""
+record=""
+request=""
+# The printer this installation added, taken away again should the
+# installation not end whole: no printer is left listed without its records.
+added=""
+on_exit() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ -n "$added" ]; then
+    "$zqspool" delete-printer "$added" >/dev/null 2>&1 ||
+      echo "add-sample-printer: the printer $added is left half installed (zqspool delete-printer removes it)" >&2
+  fi
+  rm -rf ${scratch:+"$scratch"} ${copy:+"$copy"} ${record:+"$record"} ${request:+"$request"}
+  exit "$status"
+}
+trap on_exit EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 if ! mkdir -p "$stages" 2>/dev/null || [ ! -w "$stages" ]; then
   # A build this user cannot write to: the files are put together for this
   # installation only.
@@ -175,32 +195,71 @@ if [ ! -d "$stage/common" ]; then
   fi
   [ -d "$stage/common" ] || fail "cannot put the driver's files together in $stage"
 fi
-# New files, not rewrites: a process may have the old ones loaded.
-cp -r --remove-destination "$stage/common/." "$ZQ_SYSTEM_ROOT/"
+
+# Installations on one system root wait for each other: each holds the lock
+# on a file of the root from its first file to its printer's last record, so
+# that no two write the same files or the data file at once and each printer
+# is made from its own line's data file.
+lock="$ZQ_SYSTEM_ROOT/.add-sample-printer.lock"
+exec {lock_fd}>>"$lock" || fail "cannot open the installation lock $lock"
+flock "$lock_fd" || fail "cannot take the installation lock $lock"
+# Copies an installation that was killed on its way left behind.
+rm -rf "$ZQ_SYSTEM_ROOT"/.add-sample-printer.new.* "$driver_dir"/.ZQDRV.INI.*
+
+# Puts the files of a folder laid out as a system root into the root: copied
+# first into a folder of the root (the same file system), then each renamed
+# over the installed one. A process that loads an installed file at any
+# moment, as a printer at work does, gets the old file or the new one, whole;
+# one that has the old one loaded keeps it.
+install_files() {
+  local folder target
+  copy=$(mktemp -d "$ZQ_SYSTEM_ROOT/.add-sample-printer.new.XXXXXX")
+  cp -r "$1/." "$copy/"
+  while IFS= read -r -d '' folder; do
+    target=$ZQ_SYSTEM_ROOT${folder#"$copy"}
+    mkdir -p "$target"
+    find "$folder" -mindepth 1 -maxdepth 1 -type f -exec mv -f -t "$target" {} +
+  done < <(find "$copy" -type d -print0)
+  rm -rf "$copy"
+  copy=""
+}
+install_files "$stage/common"
 # An ink printer also gets the status monitor's stand-ins and its records.
-if [ "$line" = ink ]; then cp -r --remove-destination "$stage/ink/." "$ZQ_SYSTEM_ROOT/"; fi
+if [ "$line" = ink ]; then install_files "$stage/ink"; fi
 
 # The sample data file, with the names of the rendering modules and of the
 # resource file that the rendering core reads from it, and the printer
 # category new queues start from set to the printer's line, so that the
 # installation of the queue makes the records of that line (the device
 # properties and the queue's default settings).
+copy=$(mktemp "$driver_dir/.ZQDRV.INI.XXXXXX")
 {
   sed -e '/^\[CommonDrvInfo\]/a PNGUMRModule=libZQUmrPng64.so\nIMMDModule=libzqrasterengine.so' \
       -e "s/^DefPrnCategory=.*/DefPrnCategory=$line_code/" "$samples/ZQDRV.INI"
   printf '\n[DependDrvInfo]\nBinaryResFileID000=ZQDemo.res\n'
-} >"$driver_dir/ZQDRV.INI.new"
-mv "$driver_dir/ZQDRV.INI.new" "$driver_dir/ZQDRV.INI"
+} >"$copy"
+mv -f "$copy" "$driver_dir/ZQDRV.INI"
+copy=""
 
-
+# A printer of that name that is there already is never taken away (the
+# spooler compares printer names without regard to case).
+listed=$("$zqspool" list) || fail "cannot list the printers of $ZQ_SYSTEM_ROOT"
+existed=""
+while IFS=$'\t' read -r printer _; do
+  [ "${printer,,}" != "${name,,}" ] || existed=1
+done <<<"$listed"
+# add-printer that refuses leaves no printer; one that was killed on its way
+# may have left it half made.
+status=0
 "$zqspool" add-printer "$name" --driver "$driver_name" --port "$port" --data-file "$data_file" \
-  --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll
+  --driver-path ZQUnivDDI64.dll --config-file ZQUnivDDI64.dll || status=$?
+if [ "$status" -eq 0 ] || { [ "$status" -ge 128 ] && [ -z "$existed" ]; }; then added=$name; fi
+[ "$status" -eq 0 ] || exit "$status"
 
 # The device-property record that the installation wrote names the printer's
 # product line (u16 at byte 70); only that field is changed, should it name
 # another line.
 record=$(mktemp)
-trap 'rm -rf "$scratch" "$record"' EXIT
 "$zqspool" get-data "$name" ZQDeviceProperty >"$record" ||
   fail "the installation of $name wrote no device-property record"
 # The record comes as hexadecimal bytes; the shell rewrites the two of the
@@ -221,13 +280,16 @@ printf "$escaped" >"$record" || fail "cannot set the product line of $name"
 # program answers one refresh request for the new printer.
 if [ "$line" = ink ]; then
   # The request file is UTF-16 with its byte-order mark.
+  request="$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req"
   {
     printf '\xff\xfe'
     printf '/BSR /P "%s" /RP "SOFTWARE\\ORVIX\\PRINTER\\%s\\%s"' "$name" "$driver_name" "$name" |
       iconv -f UTF-8 -t UTF-16LE
-  } >"$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req" || fail "cannot write the status request of $name"
+  } >"$request" || fail "cannot write the status request of $name"
   "$driver_dir/ZQSTMMAIN" /FU 'C:\zqsamplestatus.req' >/dev/null ||
     fail "the status monitor stored no status for $name"
-  rm -f "$ZQ_SYSTEM_ROOT/c/zqsamplestatus.req"
+  rm -f "$request"
+  request=""
 fi
+added=""
 echo "sample driver installed in $driver_dir; printer $name ($line line) on $port"

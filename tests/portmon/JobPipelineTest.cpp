@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "platform/WideString.h"
@@ -20,7 +21,8 @@ using Names = std::vector<std::string>;
 const Names kOnePageRequests = {"Login", "StartPrint", "GetPrintDataCapability", "PostData", "EndPrint", "Logout"};
 
 // The session token a request carried in its query ("token=<t>..."), as the
-// server gave it at login: random, so each test reads it from the log.
+// server's log shows it (masked, one mark per token): random, so each test
+// reads it from the log.
 std::string TokenOf(const LoggedRequest& request)
 {
     const auto at = request.query.find("token=");
@@ -63,7 +65,7 @@ TEST_F(JobPipelineTest, OnePageJobSendsTheProtocolRequestsInOrder)
     EXPECT_EQ(start.method, "POST");
     EXPECT_EQ(start.path, "/QuillonWeb/v1/StartPrint");
     const std::string token = TokenOf(start);
-    EXPECT_EQ(token.size(), 32u) << start.query;
+    EXPECT_EQ(token.rfind("masked:", 0), 0u) << start.query;
     EXPECT_EQ(start.query, "token=" + token);
     EXPECT_EQ(JsonAt(start.body, "Param.JobName"), "Quarterly report");
     EXPECT_EQ(JsonAt(start.body, "Param.PrintMode"), "driver");
@@ -353,9 +355,14 @@ TEST_F(JobPipelineTest, NoTokenReachesTheLog)
     ASSERT_FALSE(log.empty());
     const auto requests = server.Requests();
     ASSERT_GE(requests.size(), 2u);
-    const std::string token = TokenOf(requests[1]);
-    ASSERT_FALSE(token.empty());
-    EXPECT_EQ(log.find(token), std::string::npos);
+    ASSERT_FALSE(TokenOf(requests[1]).empty()) << "the job had no session";
+    // The server's log masks the token; a token is 32 hex digits, and the
+    // monitor's log holds no such run at all.
+    std::size_t run = 0;
+    for (const char c : log) {
+        run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        ASSERT_LT(run, 32u) << log;
+    }
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
@@ -241,6 +243,56 @@ TEST_F(ZqspoolMonitorTest, AddMonitorInstallsTheDataFolderTheUiLibraryAndTheErro
         {"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(MonitorValue("Log").find("REG_DWORD\t7"), std::string::npos) << MonitorValue("Log");
+}
+
+// Installations of the monitor at once, as setups run side by side do: each
+// ends whole, and the UI library each puts into the system folder is, like
+// everything under the system root, its owner's alone whatever the umask.
+TEST_F(ZqspoolMonitorTest, InstallationsAtOnceAllSucceedAndKeepTheUiLibraryToItsOwner)
+{
+    ScopedUmask mask(022);
+    const std::vector<std::string> args = {"add-monitor", "Orvix_Quillon", "--library",
+                                           std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"};
+    const auto folder = root.path() / "c" / "Windows" / "System32";
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> runs;
+        for (int i = 0; i < 8; ++i)
+            runs.push_back(std::make_unique<ChildProcess>(ZQ_SPOOL_PATH, args));
+        for (auto& run : runs) {
+            const ProcessResult result = run->Wait();
+            EXPECT_EQ(result.exitCode, 0) << "round " << round << ": " << result.err;
+        }
+    }
+    const auto installed = folder / "libzqcpui.so";
+    EXPECT_TRUE(
+        zq::test::SameBytes(ReadFileBytes(installed), ReadFileBytes(std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpui.so")));
+    struct stat st {};
+    ASSERT_EQ(::stat(installed.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 07777);
+    // Nothing half-copied is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(entry.path() == installed ||
+                    entry.path().filename().string().find("libzqcpui") == std::string::npos)
+            << entry.path() << " was left behind";
+}
+
+// A UI library that cannot be put in place is refused with the reason.
+TEST_F(ZqspoolMonitorTest, AUiLibraryThatCannotBePutInPlaceIsRefusedWithTheReason)
+{
+    const auto installed = root.path() / "c" / "Windows" / "System32" / "libzqcpui.so";
+    ASSERT_TRUE(std::filesystem::remove(installed));
+    std::filesystem::create_directories(installed / "in the way");
+    const auto added = Spool(
+        {"add-monitor", "Orvix_Quillon", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"});
+    EXPECT_EQ(added.exitCode, 1);
+    EXPECT_NE(added.err.find("cannot install the UI library as " + installed.string() + ": "), std::string::npos)
+        << added.err;
+    EXPECT_EQ(added.err.find("Success"), std::string::npos) << added.err;
+    EXPECT_NE(added.err.find("Is a directory"), std::string::npos) << added.err;
+    for (const auto& entry : std::filesystem::directory_iterator(installed.parent_path()))
+        EXPECT_TRUE(entry.path() == installed ||
+                    entry.path().filename().string().find("libzqcpui") == std::string::npos)
+            << entry.path() << " was left behind";
 }
 
 TEST_F(ZqspoolMonitorTest, AFailedInstallationLeavesNothingRegistered)

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,10 @@ ScopedEnv::~ScopedEnv()
     else
         unsetenv(name_.c_str());
 }
+
+ScopedUmask::ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+
+ScopedUmask::~ScopedUmask() { ::umask(previous_); }
 
 pid_t SpawnProgram(const std::vector<std::string>& commandLine, const posix_spawn_file_actions_t* actions)
 {

@@ -43,6 +43,20 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Sets the process's file mode creation mask for the lifetime of the object
+// (the umask most systems give their users, 022, shows that the modes a
+// program gives are its own, not its caller's mask).
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
 struct ProcessResult {
     int exitCode = -1; // -1 when killed by a signal
     int signal = 0;

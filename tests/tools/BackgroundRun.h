@@ -17,7 +17,17 @@ namespace zq::test {
 
 class BackgroundRun {
 public:
-    BackgroundRun(const std::vector<std::string>& args, const std::filesystem::path& errors) : err_(errors)
+    // Another program than zqspool, by its path.
+    struct Program {
+        std::string path;
+    };
+
+    BackgroundRun(const std::vector<std::string>& args, const std::filesystem::path& errors)
+        : BackgroundRun(Program{ZQSPOOL_PATH}, args, errors)
+    {
+    }
+    BackgroundRun(const Program& program, const std::vector<std::string>& args, const std::filesystem::path& errors)
+        : err_(errors)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -26,10 +36,12 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> commandLine{ZQSPOOL_PATH};
+        std::vector<std::string> commandLine{program.path};
         commandLine.insert(commandLine.end(), args.begin(), args.end());
         pid_ = SpawnProgram(commandLine, &actions);
         posix_spawn_file_actions_destroy(&actions);
+        if (pid_ <= 0)
+            status_ = 127 << 8; // as the shell says of a program it cannot start
     }
     ~BackgroundRun()
     {
@@ -42,19 +54,27 @@ public:
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 
     void Signal(int signal) const { ::kill(pid_, signal); }
+    // Whether it has ended (without waiting for it).
+    bool Ended()
+    {
+        if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ <= 0;
+    }
     // The exit code (128 + the signal's number when a signal ended it).
     int Wait()
     {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (pid_ > 0)
+            ::waitpid(pid_, &status_, 0);
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
     }
     std::string ErrorText() const { return ReadFileBytes(err_); }
 
 private:
     std::filesystem::path err_;
     pid_t pid_ = -1;
+    int status_ = 0;
 };
 
 } // namespace zq::test

@@ -7,10 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -20,19 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using zq::test::ProcessResult;
 using zq::test::Zqspool;
-
-// The umask most systems give their users, for the length of a test: the
-// modes the tools give are their own, not the caller's mask.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t previous_;
-};
 
 // Every file and folder below the root (the root too) that the group or
 // others may read, write or enter, with its mode; links are not followed.
@@ -77,9 +66,104 @@ std::string Base64(const std::string& bytes)
     return text; // the whole groups only: what any encoding of a longer text starts with
 }
 
+// Every form in which the driver's converter writes a text into a record: the
+// UTF-16 units and the narrow bytes, each in clear, with its bits reversed and
+// then inverted, and inverted.
+std::vector<std::string> WrittenForms(const std::string& ascii)
+{
+    const auto reversed = [](unsigned bits, int width) {
+        unsigned out = 0;
+        for (int i = 0; i < width; ++i)
+            out |= ((bits >> i) & 1u) << (width - 1 - i);
+        return out;
+    };
+    std::string wide, wideReversed, wideInverted, narrowReversed, narrowInverted;
+    for (const char c : ascii) {
+        const unsigned unit = static_cast<unsigned char>(c);
+        for (const auto& [form, value] : {std::pair<std::string*, unsigned>{&wide, unit},
+                                          {&wideReversed, ~reversed(unit, 16) & 0xFFFFu},
+                                          {&wideInverted, ~unit & 0xFFFFu}}) {
+            *form += static_cast<char>(value & 0xFF);
+            *form += static_cast<char>(value >> 8);
+        }
+        narrowReversed += static_cast<char>(~reversed(unit, 8));
+        narrowInverted += static_cast<char>(~unit);
+    }
+    return {wide, wideReversed, wideInverted, ascii, narrowReversed, narrowInverted};
+}
+
+// The bytes of every run of base64 characters in a text (at least 8 of them),
+// decoded: what a reader of a PrintTicket finds in it, at any alignment.
+std::string Base64Decoded(const std::string& text)
+{
+    const auto sextet = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    std::string decoded;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && sextet(text[end]) >= 0)
+            ++end;
+        if (end - i >= 8) {
+            std::uint32_t bits = 0;
+            int held = 0;
+            for (std::size_t k = i; k < end; ++k) {
+                bits = bits << 6 | static_cast<std::uint32_t>(sextet(text[k]));
+                held += 6;
+                if (held >= 8) {
+                    held -= 8;
+                    decoded += static_cast<char>((bits >> held) & 0xFF);
+                }
+            }
+            decoded += '\n';
+        }
+        i = end + 1;
+    }
+    return decoded;
+}
+
+// The data of every value under a machine key and its subkeys, one entry per
+// value, named by its path.
+void CollectMachineValues(HKEY key, const std::string& path, std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (DWORD i = 0;; ++i) {
+        char16_t name[16384];
+        DWORD nameLength = 16384;
+        DWORD size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+            break;
+        std::string data(size, '\0');
+        nameLength = 16384;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size) ==
+            ERROR_SUCCESS) {
+            data.resize(size);
+            values.emplace_back(path + " " + std::string(name, name + nameLength), data);
+        }
+    }
+    for (DWORD i = 0;; ++i) {
+        char16_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        const std::u16string child(name, nameLength);
+        HKEY sub = nullptr;
+        if (RegOpenKeyExW(key, child.c_str(), 0, KEY_READ, &sub) != ERROR_SUCCESS)
+            continue;
+        CollectMachineValues(sub, path + "\\" + std::string(child.begin(), child.end()), values);
+        RegCloseKey(sub);
+    }
+}
+
 class ZqspoolOwnerOnlyTest : public ::testing::Test {
 protected:
-    ScopedUmask mask{022};
+    zq::test::ScopedUmask mask{022};
     zq::test::ScopedSystemRoot root;
     zq::test::ScopedTempDir dir;
 };
@@ -117,6 +201,67 @@ TEST_F(ZqspoolOwnerOnlyTest, AConfidentialPrintLeavesNothingOthersCanRead)
         const std::string bytes = zq::test::ReadFileBytes(entry.path());
         for (const std::string& form : forms)
             EXPECT_EQ(bytes.find(form), std::string::npos) << entry.path() << " holds the password";
+    }
+}
+
+// The restricted-function account a user gave is that user's: a printer added
+// afterwards, whose machine-wide default settings are made while the installer's
+// own values are at hand, passes it to no other user, in no record that user
+// can read.
+TEST_F(ZqspoolOwnerOnlyTest, TheRestrictedFunctionAccountReachesNoOtherUser)
+{
+    const std::string user = "RfUserQ7";
+    const std::string password = "Rq7#Zx9!Lm2Kp";
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    const ProcessResult first = zq::test::AddSamplePrinter("Page", "page");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const ProcessResult account = Zqspool(
+        {"dialog", "Page", "5570", "--type", "5571=" + user, "--type", "5572=" + password, "--ok"});
+    ASSERT_EQ(account.exitCode, 0) << account.err;
+    const ProcessResult second = zq::test::AddSamplePrinter("Page2", "page");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    // The installer's own document settings carry the account, in the form
+    // the scan below looks for: what it finds nowhere else is not there.
+    const fs::path own = dir.path() / "own.dev";
+    const ProcessResult ownDocument = Zqspool({"devmode", "document", "Page2", "--out", own.string()});
+    ASSERT_EQ(ownDocument.exitCode, 0) << ownDocument.err;
+    const std::string ownBytes = zq::test::ReadFileBytes(own);
+    bool carried = false;
+    for (const std::string& form : WrittenForms(password))
+        carried = carried || ownBytes.find(form) != std::string::npos;
+    EXPECT_TRUE(carried) << "the installer's own DEVMODE carries the password in none of the forms looked for";
+
+    // What another user obtains: the settings of each printer as a DEVMODE
+    // and as a PrintTicket, and every value of the machine's registry.
+    std::vector<std::pair<std::string, std::string>> records;
+    {
+        zq::test::ScopedEnv bob("ZQ_USER", "bob");
+        for (const std::string printer : {"Page", "Page2"}) {
+            const fs::path devmode = dir.path() / (printer + ".dev");
+            const ProcessResult document = Zqspool({"devmode", "document", printer, "--out", devmode.string()});
+            ASSERT_EQ(document.exitCode, 0) << document.err;
+            records.emplace_back("devmode document " + printer, zq::test::ReadFileBytes(devmode));
+            const fs::path ticket = dir.path() / (printer + ".xml");
+            const ProcessResult converted = Zqspool({"ticket", "from-devmode", printer, "--out", ticket.string()});
+            ASSERT_EQ(converted.exitCode, 0) << converted.err;
+            const std::string text = zq::test::ReadFileBytes(ticket);
+            records.emplace_back("ticket from-devmode " + printer, text + Base64Decoded(text));
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> machine;
+    CollectMachineValues(HKEY_LOCAL_MACHINE, "HKLM", machine);
+    EXPECT_GT(machine.size(), 20u) << "the machine's registry was not read";
+    for (auto& [name, data] : machine)
+        records.emplace_back(name, data + Base64Decoded(data));
+
+    for (const auto& [name, bytes] : records) {
+        for (const std::string& secret : {user, password}) {
+            const std::vector<std::string> forms = WrittenForms(secret);
+            for (std::size_t i = 0; i < forms.size(); ++i)
+                EXPECT_EQ(bytes.find(forms[i]), std::string::npos)
+                    << name << " holds " << secret << " (form " << i << ")";
+        }
     }
 }
 

@@ -4,7 +4,15 @@
 // configuration difference with its custom version in printer data.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -12,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/BackgroundRun.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
 
@@ -211,4 +220,155 @@ TEST_F(ZqspoolSampleInstallTest, TheInstalledPaperSourcesChosenInThePrinterInfor
                 << settings;
         }
     }
+}
+
+namespace {
+
+// The script's command line: installs `name` of the line from the build
+// `build` (this test's own by default).
+std::vector<std::string> InstallArgs(const std::string& name, const std::string& line,
+                                     const std::string& build = ZQ_TEST_BUILD_DIR)
+{
+    return {"ZQ_BUILD_DIR=" + build, "/bin/bash", ZQ_ROOT "/scripts/add-sample-printer.sh", name, "--line", line};
+}
+
+const zq::test::BackgroundRun::Program kEnv{"/usr/bin/env"};
+
+// The files the script installs into the driver folder, by name, with their
+// sizes (a log the language module keeps there is no installed file).
+std::map<std::string, std::uintmax_t> InstalledFiles(const fs::path& folder)
+{
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().extension() != ".LOG")
+            files[entry.path().filename().string()] = entry.file_size();
+    }
+    return files;
+}
+
+// Each installed file that is missing or not whole now, as a process that
+// loads it would find it.
+void LookForPartialFiles(const fs::path& folder, const std::map<std::string, std::uintmax_t>& files,
+                         std::set<std::string>& seen)
+{
+    for (const auto& [name, size] : files) {
+        const int fd = ::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0)
+            seen.insert(name + " missing");
+        else if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) != size)
+            seen.insert(name + " of " + std::to_string(st.st_size) + " bytes, not " + std::to_string(size));
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// The product line a printer's device-property record names (u16 at byte
+// 70); 0 without the record.
+int RecordedLine(const std::string& printer)
+{
+    const ProcessResult read = Zqspool({"get-data", printer, "ZQDeviceProperty"});
+    if (read.exitCode != 0 || read.out.size() < 72 * 3)
+        return 0;
+    return std::stoi(read.out.substr(70 * 3, 2), nullptr, 16) | std::stoi(read.out.substr(71 * 3, 2), nullptr, 16) << 8;
+}
+
+} // namespace
+
+// Installing more printers never takes a file from under a printer at work:
+// each installed file is at every moment the old one or the new one, whole,
+// and the prints running beside the installations all succeed.
+TEST_F(ZqspoolSampleInstallTest, InstallationsBesidePrintsNeverShowAFileHalfWritten)
+{
+    const ProcessResult first = zq::test::AddSamplePrinter("Ink", "ink");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const fs::path driver = root.path() / "c/Windows/System32/spool/drivers/x64/3";
+    const std::map<std::string, std::uintmax_t> files = InstalledFiles(driver);
+    ASSERT_GT(files.size(), 20u);
+    zq::test::ScopedTempDir dir;
+    const fs::path document = dir.path() / "page.txt";
+    zq::test::WriteFileBytes(document, "a page\n");
+
+    std::set<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "Other " + std::to_string(i);
+        zq::test::BackgroundRun install(kEnv, InstallArgs(name, i % 2 == 0 ? "page" : "ink"),
+                                        dir.path() / ("install" + std::to_string(i)));
+        std::vector<std::unique_ptr<zq::test::BackgroundRun>> prints;
+        for (int k = 0; k < 2; ++k)
+            prints.push_back(std::make_unique<zq::test::BackgroundRun>(
+                std::vector<std::string>{"print", "Ink", document.string()},
+                dir.path() / ("print" + std::to_string(i) + "-" + std::to_string(k))));
+        while (!install.Ended())
+            LookForPartialFiles(driver, files, seen);
+        EXPECT_EQ(install.Wait(), 0) << name << ": " << install.ErrorText();
+        for (const auto& print : prints)
+            EXPECT_EQ(print->Wait(), 0) << print->ErrorText();
+    }
+    EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
+}
+
+// Installations of different printers at once on one root wait for each
+// other: each ends whole, with its printer and the record of its line, and
+// nothing of their work is left beside the installed files.
+TEST_F(ZqspoolSampleInstallTest, InstallationsAtOnceEachEndWhole)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    zq::test::ScopedTempDir dir;
+    std::map<std::string, int> printers;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<std::string, std::unique_ptr<zq::test::BackgroundRun>>> installs;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "P" + std::to_string(round) + "-" + std::to_string(i);
+            printers[name] = i % 2 == 0 ? 1 : 2;
+            installs.emplace_back(name, std::make_unique<zq::test::BackgroundRun>(
+                                            kEnv, InstallArgs(name, i % 2 == 0 ? "ink" : "page"), dir.path() / name));
+        }
+        for (auto& [name, install] : installs)
+            EXPECT_EQ(install->Wait(), 0) << name << ": " << install->ErrorText();
+    }
+    std::set<std::string> listed;
+    for (const std::string& line : Lines(Output({"list"})))
+        listed.insert(line.substr(0, line.find('\t')));
+    std::set<std::string> expected;
+    for (const auto& [name, line] : printers) {
+        expected.insert(name);
+        EXPECT_EQ(RecordedLine(name), line) << name;
+    }
+    EXPECT_EQ(listed, expected);
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".new"), std::string::npos) << entry.path() << " was left behind";
+        EXPECT_EQ(name.find("add-sample-printer.new"), std::string::npos) << entry.path() << " was left behind";
+    }
+}
+
+// An installation that fails after its printer was added takes the printer
+// away again: no printer is left listed without the records it is made of.
+TEST_F(ZqspoolSampleInstallTest, AFailedInstallationLeavesNoPrinter)
+{
+    ASSERT_EQ(Zqspool({"init"}).exitCode, 0);
+    // A build whose printer interface module does not load: the printer is
+    // added, but its installation writes none of its records.
+    zq::test::ScopedTempDir build;
+    fs::create_directories(build.path() / "lib");
+    fs::create_directories(build.path() / "tools/zqspool");
+    for (const auto& entry : fs::directory_iterator(ZQ_BUILD_LIB_DIR))
+        fs::create_symlink(entry.path(), build.path() / "lib" / entry.path().filename());
+    fs::remove(build.path() / "lib/libZQUnivDDI64.so");
+    zq::test::WriteFileBytes(build.path() / "lib/libZQUnivDDI64.so", "not a library");
+    fs::create_symlink(ZQSPOOL_PATH, build.path() / "tools/zqspool/zqspool");
+
+    const ProcessResult failed = zq::test::RunProgram("/usr/bin/env", InstallArgs("Broken", "page", build.path()));
+    EXPECT_EQ(failed.exitCode, 1) << failed.out << failed.err;
+    EXPECT_NE(failed.err.find("wrote no device-property record"), std::string::npos) << failed.err;
+    const std::string listed = Output({"list"});
+    EXPECT_EQ(listed.find("Broken"), std::string::npos) << listed;
+
+    // A printer of that name that was there before stays.
+    const ProcessResult installed = zq::test::AddSamplePrinter("Kept", "page");
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    const ProcessResult again = zq::test::RunProgram("/usr/bin/env", InstallArgs("Kept", "page", build.path()));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(Output({"list"}).find("Kept\t"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <cpprest/json.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -138,6 +140,87 @@ TEST_F(PrintServiceTest, LogHoldsSizeAndDigestAndNeverAPage)
     EXPECT_FALSE(upload.has_field("body"));
     EXPECT_EQ(upload.at("sha256").as_string(), Sha256Hex(page));
     EXPECT_TRUE(zq::test::SameBytes(test::ReadFileBytes(store.path() / job / "page-001.png"), page));
+}
+
+// Every file and folder of the store that the group or others may read,
+// write or enter (the store itself too), with its mode.
+std::vector<std::string> OpenToOthers(const std::filesystem::path& store)
+{
+    std::vector<std::string> open;
+    auto look = [&open](const std::filesystem::path& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+            open.push_back(path.string() + " " + mode);
+        }
+    };
+    look(store);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(store))
+        look(entry.path());
+    return open;
+}
+
+// What the server stores is its owner's alone, whatever the umask it was
+// started with, and the log, which holds what each request carried, holds
+// no session token: another local user could take over the session with it.
+TEST_F(PrintServiceTest, TheStoreIsItsOwnersAloneAndTheLogHoldsNoToken)
+{
+    const std::filesystem::path folder = store.path() / "made";
+    test::WriteFileBytes(store.path() / "requests.log", "");
+    std::filesystem::permissions(store.path() / "requests.log", std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    std::unique_ptr<PrintService> made;
+    {
+        test::ScopedUmask mask(022);
+        made = std::make_unique<PrintService>(OptionsFor(folder));
+        // A log an earlier run left open to others is closed.
+        PrintService earlier(OptionsFor(store.path()));
+    }
+    EXPECT_TRUE(OpenToOthers(store.path()).empty()) << ::testing::PrintToString(OpenToOthers(store.path()));
+
+    test::ScopedUmask mask(022);
+    const std::string json = "application/json";
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(*made));
+    const std::string first = token;
+    ASSERT_EQ(Call(*made, PrintServiceRequest("POST", At("/QuillonWeb/upload?token={T}&jobid={J}"), "image/png",
+                                              "\x89PNG page"))
+                  .first,
+              200);
+    ASSERT_EQ(Call(*made, PrintServiceRequest("POST", At("/QuillonWeb/v1/UpdatePrint?token={T}&jobid={J}"), json,
+                                              R"({"Param":{"PrintSettings":{}}})"))
+                  .first,
+              200);
+    ASSERT_EQ(
+        Call(*made, PrintServiceRequest("POST", At("/QuillonWeb/v1/EndPrint?token={T}&jobid={J}"), json, "")).first,
+        200);
+    ASSERT_EQ(Call(*made, PrintServiceRequest("POST", "/QuillonWeb/v1/Logout", json,
+                                              R"({"Param":{"AccessToken":")" + first + "\"}}"))
+                  .first,
+              200);
+    ASSERT_NO_FATAL_FAILURE(LoginAndStart(*made));
+    ASSERT_NE(token, first);
+    EXPECT_TRUE(OpenToOthers(folder).empty()) << ::testing::PrintToString(OpenToOthers(folder));
+
+    const std::string log = test::ReadFileBytes(folder / "requests.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.find(first), std::string::npos) << log;
+    EXPECT_EQ(log.find(token), std::string::npos) << log;
+    // Each request still shows which session it came in: the requests of one
+    // token log one mark, another token's another.
+    std::vector<web::json::value> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(web::json::value::parse(line));
+    ASSERT_EQ(lines.size(), 8u);
+    const std::string mark = lines[1].at("query").as_string();
+    EXPECT_EQ(mark.rfind("token=", 0), 0u) << mark;
+    EXPECT_GT(mark.size(), 6u) << mark;
+    for (std::size_t i : {2u, 3u, 4u})
+        EXPECT_EQ(lines[i].at("query").as_string(), mark + "&jobid=job1") << i;
+    const auto logout = web::json::value::parse(lines[5].at("body").as_string());
+    EXPECT_EQ("token=" + logout.at("Param").at("AccessToken").as_string(), mark);
+    EXPECT_NE(lines[7].at("query").as_string(), mark);
 }
 
 TEST_F(PrintServiceTest, BodiesAreLimitedByRequestBeforeTheyAreRead)

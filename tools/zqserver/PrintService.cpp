@@ -1,7 +1,10 @@
 #include "tools/zqserver/PrintService.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cpprest/json.h>
 
@@ -9,8 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace zq::server {
 namespace {
@@ -42,20 +45,61 @@ int JobNumberOf(const std::string& name)
     return number;
 }
 
-// The store folder made ready: created when missing, and writable.
+// What the server stores is its owner's alone, whatever the umask it was
+// started with: the pages are the users' documents and the log shows who
+// sent what.
+constexpr mode_t kOwnerFolder = 0700;
+constexpr mode_t kOwnerFile = 0600;
+
+// Opens a file of the store for writing (appending or from the start), made
+// the owner's alone when it is new; -1 with errno set when it cannot be.
+int OpenStoreFile(const fs::path& path, bool append)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), kOwnerFile);
+}
+
+// Writes the bytes into a file of the store; false when not all of them
+// could be written.
+bool WriteStoreFile(const fs::path& path, std::string_view bytes, bool append = false)
+{
+    const int fd = OpenStoreFile(path, append);
+    if (fd < 0)
+        return false;
+    bool written = true;
+    while (written && !bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ::close(fd) == 0 && written;
+}
+
+// The store folder made ready: created when missing (the owner's alone), and
+// writable; its log is the owner's alone, also one an earlier run left open.
 void PrepareStore(const fs::path& store)
 {
     std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(store, ec));
     fs::create_directories(store, ec);
     if (ec)
         throw std::runtime_error("cannot use the store folder " + store.string() + ": " + ec.message());
     if (!fs::is_directory(store, ec))
         throw std::runtime_error("cannot use the store folder " + store.string() + ": it is not a folder");
-    errno = 0;
-    std::ofstream probe(store / kRequestLog, std::ios::app);
-    if (!probe)
+    if (!existed && ::chmod(store.c_str(), kOwnerFolder) != 0)
+        throw std::runtime_error("cannot keep the store folder " + store.string() +
+                                 " to its owner: " + std::strerror(errno));
+    const int log = OpenStoreFile(store / kRequestLog, true);
+    if (log < 0 || ::fchmod(log, kOwnerFile) != 0) {
+        const int error = errno;
+        if (log >= 0)
+            ::close(log);
         throw std::runtime_error("cannot write in the store folder " + store.string() + ": " +
-                                 (errno ? std::strerror(errno) : "the request log cannot be opened"));
+                                 (error ? std::strerror(error) : "the request log cannot be opened"));
+    }
+    ::close(log);
 }
 
 // The highest job number among the store's folders.
@@ -137,6 +181,51 @@ std::string RandomToken()
         text += kHex[b & 15];
     }
     return text;
+}
+
+// A session token as the log shows it: a mark that tells the requests of one
+// session from another's and gives the token away to no reader of the log
+// (the first 8 hex digits of its SHA-256 after "masked:").
+std::string MaskedToken(const std::string& token)
+{
+    return token.empty() ? token : "masked:" + Sha256Hex(token).substr(0, 8);
+}
+
+// The query as sent, with the value of each "token" masked.
+std::string MaskedQuery(const std::string& query)
+{
+    std::string masked;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        std::string item = query.substr(start, end - start);
+        if (item.rfind("token=", 0) == 0)
+            item = "token=" + MaskedToken(item.substr(6));
+        masked += (start == 0 ? "" : "&") + item;
+        start = end + 1;
+    }
+    return masked;
+}
+
+// A JSON body as the log shows it: the secrets of its Param (a session's
+// AccessToken, a login's AccessKey) masked; any other body as it came.
+std::string MaskedBody(const std::string& body)
+{
+    std::error_code ec;
+    value parsed = value::parse(body, ec);
+    if (ec || !parsed.is_object() || !parsed.has_object_field("Param"))
+        return body;
+    bool masked = false;
+    for (const char* secret : {"AccessToken", "AccessKey"}) {
+        value& param = parsed.at("Param");
+        if (param.has_string_field(secret) && !param.at(secret).as_string().empty()) {
+            param[secret] = value::string(MaskedToken(param.at(secret).as_string()));
+            masked = true;
+        }
+    }
+    return masked ? parsed.serialize() : body;
 }
 
 struct RequestMethod {
@@ -291,18 +380,17 @@ void PrintService::Log(const RequestHead& head, const std::string& name, const s
     line["request"] = value::string(name);
     line["method"] = value::string(head.method);
     line["path"] = value::string(head.path);
-    line["query"] = value::string(head.query);
+    line["query"] = value::string(MaskedQuery(head.query));
     line["contentType"] = value::string(head.contentType);
     line["bytes"] = value::number(body ? static_cast<std::uint64_t>(body->size()) : head.contentLength.value_or(0));
     if (body) {
         line["sha256"] = value::string(Sha256Hex(*body));
         if (name != kUploadName)
-            line["body"] = value::string(*body);
+            line["body"] = value::string(MaskedBody(*body));
     }
     if (status)
         line["status"] = value::number(*status);
-    std::ofstream out(fs::path(options_.store) / kRequestLog, std::ios::app);
-    out << line.serialize() << "\n";
+    WriteStoreFile(fs::path(options_.store) / kRequestLog, line.serialize() + "\n", true);
 }
 
 Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, const std::string& body)
@@ -328,11 +416,11 @@ Reply PrintService::Dispatch(const RequestHead& head, const std::string& name, c
         return Update(*job, body);
     if (name == "EndPrint") {
         job->ended = true;
-        std::ofstream(job->folder / "ended") << job->pages << "\n";
+        WriteStoreFile(job->folder / "ended", std::to_string(job->pages) + "\n");
         return ResultReply(value::boolean(true));
     }
     if (name == "SendErrorLog") {
-        std::ofstream(job->folder / "errors.log", std::ios::app) << body << "\n";
+        WriteStoreFile(job->folder / "errors.log", body + "\n", true);
         return ResultReply(value::boolean(true));
     }
     return ErrorReply(404, "unknown request");
@@ -373,17 +461,15 @@ Reply PrintService::StartPrint(const std::string& token, const std::string& body
     while (true) {
         jobId = kJobPrefix + std::to_string(++jobCounter_);
         folder = fs::path(options_.store) / jobId;
-        std::error_code ec;
-        if (fs::create_directory(folder, ec))
+        if (::mkdir(folder.c_str(), kOwnerFolder) == 0)
             break;
-        std::error_code existsError;
-        if (!fs::exists(fs::symlink_status(folder, existsError)))
-            return ErrorReply(500, "cannot create the job's folder " + folder.string() + ": " + ec.message());
+        if (errno != EEXIST)
+            return ErrorReply(500, "cannot create the job's folder " + folder.string() + ": " + std::strerror(errno));
     }
     ServerJob job;
     job.token = token;
     job.folder = folder;
-    std::ofstream(job.folder / "settings.json") << param->serialize();
+    WriteStoreFile(job.folder / "settings.json", param->serialize());
     jobs_[jobId] = job;
     value result;
     result["JobId"] = value::string(jobId);
@@ -435,7 +521,7 @@ Reply PrintService::Upload(const RequestHead& head, ServerJob& job, const std::s
     job.bytes += body.size();
     char name[32];
     std::snprintf(name, sizeof(name), "page-%03d.png", job.pages);
-    std::ofstream(job.folder / name, std::ios::binary).write(body.data(), static_cast<std::streamsize>(body.size()));
+    WriteStoreFile(job.folder / name, body);
     return {200, value().serialize()};
 }
 
@@ -444,7 +530,7 @@ Reply PrintService::Update(ServerJob& job, const std::string& body)
     const auto param = ParamOf(body);
     if (!param || !param->has_object_field("PrintSettings"))
         return ErrorReply(400, "no settings");
-    std::ofstream(job.folder / ("update-" + std::to_string(++job.updates) + ".json")) << param->serialize();
+    WriteStoreFile(job.folder / ("update-" + std::to_string(++job.updates) + ".json"), param->serialize());
     return ResultReply(value::boolean(true));
 }
 

@@ -25,7 +25,10 @@
 // ("sha256"). The text of a JSON body (small, and what tests of the protocol
 // look at) is logged as "body"; pages and refused bodies never are. A request
 // refused before its body was read is logged with the announced size and the
-// answer's "status".
+// answer's "status". A session token (in the query or as a body's
+// AccessToken) and a login's AccessKey are logged masked: "masked:" and the
+// first 8 hex digits of their SHA-256. The store folder it creates, the job
+// folders and every file it writes are its owner's alone (0700 and 0600).
 #pragma once
 
 #include <atomic>

@@ -6,6 +6,9 @@
 // port configuration dialog would; the values the installation owns
 // (AllowChangeURL, LoginMode, LoginID) are written beside them.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +246,57 @@ bool IsMonitorLibrary(const std::filesystem::path& library, std::string& error)
     return found;
 }
 
+// Puts a copy of the file in place as `target`: written under a name of its
+// own beside it, the owner's alone as everything under the system root, and
+// renamed over the target in one step, so that a process that has the old
+// one loaded keeps it and installations at once never write into each
+// other's copy. On failure nothing is left and `reason` says why.
+bool InstallOwnCopy(const std::filesystem::path& source, const std::filesystem::path& target, std::string& reason)
+{
+    constexpr mode_t kOwnerOnly = 0700;
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    int code = 0;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        code = errno;
+    char buffer[1 << 16];
+    while (code == 0) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            code = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; code == 0 && done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put > 0)
+                done += put;
+            else if (put == 0 || errno != EINTR)
+                code = put == 0 ? EIO : errno;
+        }
+    }
+    if (in >= 0)
+        ::close(in);
+    if (code == 0 && ::fchmod(out, kOwnerOnly) != 0)
+        code = errno;
+    if (::close(out) != 0 && code == 0)
+        code = errno;
+    if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        code = errno;
+    if (code != 0) {
+        ::unlink(temporary.c_str());
+        reason = std::strerror(code);
+        return false;
+    }
+    return true;
+}
+
 // Copies the UI library the monitor names into the system folder, where the
 // spooler loads it from.
 bool InstallUiLibrary(const std::u16string& monitorName, const std::filesystem::path& library,
@@ -274,14 +328,9 @@ bool InstallUiLibrary(const std::u16string& monitorName, const std::filesystem::
     }
     const std::filesystem::path target = InstalledUiLibraryPath(*name);
     std::filesystem::create_directories(target.parent_path(), ec);
-    // A copy beside the loaded one, put in place in one rename.
-    const std::filesystem::path partial = target.string() + ".new";
-    std::filesystem::copy_file(*source, partial, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec)
-        std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        error = "cannot install the UI library as " + target.string() + ": " + ec.message();
+    std::string reason;
+    if (!InstallOwnCopy(*source, target, reason)) {
+        error = "cannot install the UI library as " + target.string() + ": " + reason;
         return false;
     }
     return true;
