@@ -183,15 +183,25 @@ if ! mkdir -p "$stages" 2>/dev/null || [ ! -w "$stages" ]; then
   stages=$scratch
 fi
 stage="$stages/$key"
+# Installations that copy from a folder of put-together files hold a shared
+# lock on the folders until their copies are made; the folders of files that
+# have changed since are taken away only while no installation holds it, so
+# none loses the folder it copies from (installations of other builds of the
+# same tree, or of changed samples, make folders of their own beside it).
+exec {stages_fd}>>"$stages/.lock" || fail "cannot open the lock $stages/.lock"
+flock -s "$stages_fd" || fail "cannot take the lock $stages/.lock"
 if [ ! -d "$stage/common" ]; then
   new=$(mktemp -d "$stages/.new.XXXXXX")
   [ -n "$scratch" ] || scratch=$new
   stage_files "$new"
   if mv -T "$new" "$stage" 2>/dev/null; then
-    # The folders of files that have changed since are of no further use.
-    for old in "$stages"/*; do
-      [ "$old" = "$stage" ] || rm -rf "$old"
-    done
+    if flock -x -n "$stages_fd"; then
+      for old in "$stages"/*; do
+        [ "$old" = "$stage" ] || rm -rf "$old"
+      done
+    fi
+    # A lock that could not be made exclusive may have been let go on the way.
+    flock -s "$stages_fd" || fail "cannot take the lock $stages/.lock"
   fi
   [ -d "$stage/common" ] || fail "cannot put the driver's files together in $stage"
 fi
@@ -226,6 +236,8 @@ install_files() {
 install_files "$stage/common"
 # An ink printer also gets the status monitor's stand-ins and its records.
 if [ "$line" = ink ]; then install_files "$stage/ink"; fi
+# The put-together files are all copied: the folder may go.
+exec {stages_fd}>&-
 
 # The sample data file, with the names of the rendering modules and of the
 # resource file that the rendering core reads from it, and the printer
