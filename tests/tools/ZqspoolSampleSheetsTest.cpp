@@ -3,6 +3,7 @@
 // opened again after OK.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,39 @@ namespace {
 using zq::test::ProcessResult;
 using zq::test::Zqspool;
 
-class ZqspoolSampleSheetsTest : public zq::test::SamplePrintersTest {};
+class ZqspoolSampleSheetsTest : public zq::test::SamplePrintersTest {
+protected:
+    // The settings of the printer's document DEVMODE, one function a line.
+    std::string Stored(const std::string& printer)
+    {
+        const std::string file = (dir.path() / (printer + ".dev")).string();
+        EXPECT_EQ(Zqspool({"devmode", "document", printer, "--out", file}).exitCode, 0);
+        return Zqspool({"settings", printer, "--devmode", file}).out;
+    }
+    // Runs `properties PRINTER ARGS... --ok`, which must succeed.
+    void Choose(const std::string& printer, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> command = {"properties", printer};
+        command.insert(command.end(), args.begin(), args.end());
+        command.push_back("--ok");
+        const ProcessResult r = Zqspool(command);
+        ASSERT_EQ(r.exitCode, 0) << printer << ": " << r.err;
+    }
+};
+
+// The element a list function holds in `settings`; -1 when it is not listed.
+long ElementOf(const std::string& settings, int fid)
+{
+    const std::string lines = "\n" + settings;
+    const std::size_t at = lines.find("\nfunction " + std::to_string(fid) + " \"");
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t end = lines.find('\n', at + 1);
+    const std::size_t element = lines.find(": element ", at);
+    if (element == std::string::npos || element > end)
+        return -1;
+    return std::strtol(lines.c_str() + element + 10, nullptr, 10);
+}
 
 } // namespace
 
@@ -151,4 +184,91 @@ TEST_F(ZqspoolSampleSheetsTest, TheCurrentRetentionDaysAreShownBesideTheSlider)
     EXPECT_NE(slid.out.find("text 1628: 0\ntext 1628: 30\n"), std::string::npos) << slid.out;
     const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1628"});
     EXPECT_NE(reopened.out.find("text 1628: 30\n"), std::string::npos) << reopened.out;
+}
+
+// The second duplex unit prints both sides in place of automatic two-sided
+// printing, whatever was chosen before: automatic two-sided printing and its
+// booklet go off, the unit goes on.
+TEST_F(ZqspoolSampleSheetsTest, TheSecondDuplexUnitIsChosenFromEveryTwoSidedState)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> start;
+    } starts[] = {
+        {"one-sided", {}},
+        {"long edge", {"--page", "3", "--select", "1203=1"}},
+        {"short edge, booklet", {"--page", "3", "--select", "1203=4"}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        Choose("Ink", {"--page", "3", "--select", "1203=0"});
+        if (!start.start.empty())
+            Choose("Ink", start.start);
+        const ProcessResult chosen = Zqspool(
+            {"properties", "Ink", "--page", "3", "--select", "1203=5", "--show-text", "1203", "--ok"});
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        EXPECT_NE(chosen.out.find("text 1203: Second duplex unit\n"), std::string::npos) << chosen.out;
+        const std::string settings = Stored("Ink");
+        EXPECT_EQ(ElementOf(settings, 202), 1) << settings;
+        EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
+        EXPECT_EQ(ElementOf(settings, 30), 0) << settings;
+    }
+}
+
+// A booklet is printed on both sides only: switching two-sided printing off,
+// in the list or with the main page's box, switches it off too, and ticking
+// the box again prints both sides without a booklet.
+TEST_F(ZqspoolSampleSheetsTest, TwoSidedPrintingSwitchedOffLeavesNoBookletBehind)
+{
+    const std::vector<std::string> ways[] = {{"--page", "3", "--select", "1203=0"}, {"--click", "1402"}};
+    for (const char* printer : {"Ink", "Page"}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(printer) + " " + way.back());
+            Choose(printer, {"--page", "3", "--select", "1203=2"});
+            ASSERT_EQ(ElementOf(Stored(printer), 30), 1) << "long edge, booklet";
+            Choose(printer, way);
+            std::string settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
+            EXPECT_EQ(ElementOf(settings, 30), 0) << settings;
+            Choose(printer, {"--click", "1402"});
+            settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 26), 1) << settings;
+            EXPECT_EQ(ElementOf(settings, 30), 0) << settings;
+            const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--show-text", "1203"});
+            EXPECT_NE(shown.out.find("text 1203: Long edge\n"), std::string::npos) << shown.out;
+            Choose(printer, {"--click", "1402"});
+        }
+    }
+}
+
+// The binding radios name edges of the paper (left, top, right on an upright
+// page); two-sided printing turns the sheet over on the long edge or on the
+// short one. Each choice brings the other along: short edge binds on the top,
+// the top edge prints on the short edge, the left edge on the long edge.
+TEST_F(ZqspoolSampleSheetsTest, TheTwoSidedEdgeAndTheBindingEdgeAgree)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> choice;
+        long twoSided, edge;
+        const char* listed;
+    } rows[] = {
+        {"short edge in the list", {"--page", "3", "--select", "1203=3"}, 2, 1, "Short edge"},
+        {"the left edge on the main page", {"--click", "1403"}, 1, 0, "Long edge"},
+        {"the top edge on the main page", {"--click", "1404"}, 2, 1, "Short edge"},
+        {"long edge in the list", {"--page", "3", "--select", "1203=1"}, 1, 0, "Long edge"},
+        {"the right edge on the main page", {"--click", "1405"}, 1, 2, "Long edge"},
+    };
+    for (const char* printer : {"Ink", "Page"}) {
+        Choose(printer, {"--click", "1402"});
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(printer) + ": " + row.name);
+            Choose(printer, row.choice);
+            const std::string settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 26), row.twoSided) << settings;
+            EXPECT_EQ(ElementOf(settings, 27), row.edge) << settings;
+            const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--show-text", "1203"});
+            EXPECT_NE(shown.out.find(std::string("text 1203: ") + row.listed + "\n"), std::string::npos) << shown.out;
+        }
+    }
 }
