@@ -272,3 +272,48 @@ TEST_F(ZqspoolSampleSheetsTest, TheTwoSidedEdgeAndTheBindingEdgeAgree)
         }
     }
 }
+
+// Envelopes are not printed on both sides: with Envelope chosen every control
+// of two-sided printing is greyed, not only the layout page's list, and
+// Envelope chosen while two-sided printing is on (on either edge) asks to
+// print on one side.
+TEST_F(ZqspoolSampleSheetsTest, NoControlPrintsAnEnvelopeOnBothSides)
+{
+    const struct {
+        const char* printer;
+        std::vector<std::string> twoSided;
+    } controls[] = {
+        {"Ink", {"--click", "1402"}},
+        {"Ink", {"--page", "3", "--select", "1203=1"}},
+        {"Ink", {"--page", "4", "--click", "8160", "--click", "8161"}},
+        {"Page", {"--click", "1402"}},
+        {"Page", {"--page", "3", "--select", "1203=1"}},
+        {"Page", {"--page", "4", "--select", "1631=1"}},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(std::string(control.printer) + " " + control.twoSided.back());
+        Choose(control.printer, {"--select", "1001=0"});
+        Choose(control.printer, {"--page", "3", "--select", "1203=0"});
+        Choose(control.printer, {"--select", "1001=3"});
+        std::vector<std::string> command = {"properties", control.printer};
+        command.insert(command.end(), control.twoSided.begin(), control.twoSided.end());
+        command.push_back("--ok");
+        const ProcessResult r = Zqspool(command);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.err.find("refuses"), std::string::npos) << r.err;
+        EXPECT_EQ(ElementOf(Stored(control.printer), 26), 0);
+    }
+    for (const char* printer : {"Ink", "Page"}) {
+        for (const char* edge : {"1203=1", "1203=3"}) {
+            SCOPED_TRACE(std::string(printer) + " " + edge);
+            Choose(printer, {"--select", "1001=0"});
+            Choose(printer, {"--page", "3", "--select", edge});
+            const ProcessResult r = Zqspool({"properties", printer, "--select", "1001=3", "--answer", "ok", "--ok"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("Envelopes cannot be printed on both sides"), std::string::npos) << r.out;
+            const std::string settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 1), 3) << settings;
+            EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
+        }
+    }
+}
