@@ -317,3 +317,50 @@ TEST_F(ZqspoolSampleSheetsTest, NoControlPrintsAnEnvelopeOnBothSides)
         }
     }
 }
+
+// The main page's page-order buttons (across, down, reverse) choose the order
+// of the pages on the sheet. On a 2-up sheet they choose among its own orders,
+// which the orientation decides: left then right or right then left on an
+// upright page, top then bottom on a turned one; the others are greyed.
+// Leaving the 2-up layout takes the order of the same way.
+TEST_F(ZqspoolSampleSheetsTest, ThePageOrderButtonsChooseTheOrdersOfTheLayout)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> layout;
+        long orders[3]; // across, down, reverse; -1 where greyed
+    } layouts[] = {
+        {"four pages", {{"--page", "3", "--select", "1201=2"}}, {0, 1, 2}},
+        {"two pages upright", {{"--page", "3", "--select", "1201=1"}}, {4, -1, 5}},
+        {"two pages turned", {{"--page", "3", "--select", "1201=1"}, {"--click", "1013"}}, {-1, 6, -1}},
+    };
+    const char* buttons[] = {"1409", "1410", "1411"};
+    for (const char* printer : {"Ink", "Page"}) {
+        for (const auto& layout : layouts) {
+            Choose(printer, {"--click", "1010"});
+            for (const auto& step : layout.layout)
+                Choose(printer, step);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(std::string(printer) + " " + layout.name + " " + buttons[i]);
+                const long before = ElementOf(Stored(printer), 21);
+                const ProcessResult r = Zqspool({"properties", printer, "--click", buttons[i], "--ok"});
+                const std::string settings = Stored(printer);
+                if (layout.orders[i] < 0) {
+                    EXPECT_EQ(r.exitCode, 1) << "a button that changes nothing is greyed\n" << r.out;
+                    EXPECT_EQ(ElementOf(settings, 21), before) << settings;
+                } else {
+                    EXPECT_EQ(r.exitCode, 0) << r.err;
+                    EXPECT_EQ(ElementOf(settings, 21), layout.orders[i]) << settings;
+                }
+            }
+        }
+        // Right then left on the 2-up sheet is right to left on four pages.
+        Choose(printer, {"--click", "1010"});
+        Choose(printer, {"--page", "3", "--select", "1201=1"});
+        Choose(printer, {"--click", "1411"});
+        Choose(printer, {"--page", "3", "--select", "1201=2"});
+        EXPECT_EQ(ElementOf(Stored(printer), 21), 2) << printer;
+        const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--select", "1201=0", "--ok"});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    }
+}

@@ -5,6 +5,7 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/Combo.h"
+#include "ui/pages/LayoutRules.h"
 #include "ui/pages/PrintSettingIds.h"
 #include "uires/UIResource.h"
 #include "uires/USTControlInfo.h"
@@ -13,9 +14,6 @@ namespace UIProc {
 
 namespace {
 
-constexpr DWORD kPageOrderFid = 21;
-constexpr DWORD kTwoPagesPerSheet = 1;
-
 // The orders of the two pages of a 2-up sheet (left then right, right then
 // left, top then bottom) and the orders of the same way among the other
 // layouts' (left to right, right to left, top to bottom).
@@ -23,7 +21,7 @@ struct TwoUpOrder {
     DWORD twoUp;
     DWORD other;
 };
-constexpr TwoUpOrder kTwoUpOrders[] = {{4, 0}, {5, 2}, {6, 1}};
+constexpr TwoUpOrder kTwoUpOrders[] = {{kLeftThenRight, 0}, {kRightThenLeft, 2}, {kTopThenBottom, 1}};
 
 // A layout other than 2-up has no use for a 2-up order: the order of the
 // same way takes its place.
@@ -32,10 +30,10 @@ void LeaveTwoUpOrder(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messa
 {
     if (data->GetItemValue(SettingFid::PagesPerSheet, 0) == kTwoPagesPerSheet)
         return;
-    const DWORD order = data->GetItemValue(kPageOrderFid, 0);
+    const DWORD order = data->GetItemValue(LayoutFid::PageOrder, 0);
     for (const TwoUpOrder& row : kTwoUpOrders)
         if (row.twoUp == order)
-            data->SetItemValue(kPageOrderFid, row.other, mode, messages, optionA, optionB, extra);
+            data->SetItemValue(LayoutFid::PageOrder, row.other, mode, messages, optionA, optionB, extra);
 }
 
 } // namespace
