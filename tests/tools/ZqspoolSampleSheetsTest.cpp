@@ -364,3 +364,21 @@ TEST_F(ZqspoolSampleSheetsTest, ThePageOrderButtonsChooseTheOrdersOfTheLayout)
         EXPECT_EQ(shown.exitCode, 0) << shown.err;
     }
 }
+
+// Envelope chosen while two-sided printing is on asks to print on one side
+// only: Cancel keeps the sheet as it was, two-sided and on its paper.
+TEST_F(ZqspoolSampleSheetsTest, CancellingTheEnvelopeQuestionKeepsTwoSidedPrinting)
+{
+    for (const char* printer : {"Ink", "Page"}) {
+        SCOPED_TRACE(printer);
+        Choose(printer, {"--page", "3", "--select", "1203=3"});
+        const ProcessResult r = Zqspool(
+            {"properties", printer, "--select", "1001=3", "--answer", "cancel", "--show-text", "1001", "--ok"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Print on one side only? "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("text 1001: Plain Paper\n"), std::string::npos) << r.out;
+        const std::string settings = Stored(printer);
+        EXPECT_EQ(ElementOf(settings, 1), 0) << settings;
+        EXPECT_EQ(ElementOf(settings, 26), 2) << settings;
+    }
+}
