@@ -685,7 +685,10 @@ void DialogDriver::Perform(HWND dialog, const Action& action)
                    action.option + ")";
         return;
     }
-    if (const std::string outside = OutsideList(control, action); !outside.empty()) {
+    // A greyed or hidden list refuses any entry, as it refuses one in its
+    // range: that is said before its range.
+    if (const std::string outside = OutsideList(control, action);
+        !outside.empty() && IsWindowEnabled(control) && IsWindowVisible(control)) {
         failure_ = outside;
         return;
     }
