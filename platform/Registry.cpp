@@ -128,11 +128,27 @@ KeyLocation PredefinedLocation(HKEY key)
     return {kMachineHiveId, Hive::Machine, {}, {}};
 }
 
+// Whether the key lies in the hive of the calling thread's user.
+bool IsOwnHive(const KeyLocation& where)
+{
+    return where.hive == Hive::Users && !where.path.empty() && where.path[0] == Fold(zq::CurrentUserName());
+}
+
 bool CanWriteAt(const KeyLocation& where)
 {
     if (tSystemAccess || zq::IsCurrentUserAdministrator())
         return true;
-    return where.hive == Hive::Users && !where.path.empty() && where.path[0] == Fold(zq::CurrentUserName());
+    return IsOwnHive(where);
+}
+
+// A user's hive is that user's, SYSTEM's and the administrators' to open;
+// HKEY_USERS itself (the names of the hives) and the machine's keys are open
+// to every user.
+bool CanReadAt(const KeyLocation& where)
+{
+    if (where.hive != Hive::Users || where.path.empty() || tSystemAccess || IsOwnHive(where))
+        return true;
+    return zq::IsCurrentUserAdministrator();
 }
 
 ACCESS_MASK NormalizeAccess(REGSAM desired, const KeyLocation& where)
@@ -294,6 +310,8 @@ LSTATUS OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM desired, bool create, PHKE
         target.path.push_back(part.folded);
         target.names.push_back(part.name);
     }
+    if (!CanReadAt(target))
+        return ERROR_ACCESS_DENIED;
     std::int64_t start = origin.where.id;
     std::vector<PathPart> walk;
     if (NeedsWow64Redirect(target.path, desired, target.hive)) {

@@ -2,7 +2,9 @@
 // that every process on the same system root sees one registry.
 //
 //   HKEY_LOCAL_MACHINE     machine keys; writes need an administrator
-//   HKEY_USERS\<user>      each user's hive
+//   HKEY_USERS\<user>      each user's hive, opened only by that user, SYSTEM and the
+//                          administrators (ERROR_ACCESS_DENIED for anyone else);
+//                          every user lists the hives' names
 //   HKEY_CURRENT_USER      HKEY_USERS\<calling thread's user> (impersonation switches it)
 //   HKEY_CLASSES_ROOT      HKEY_LOCAL_MACHINE\SOFTWARE\Classes
 //   KEY_WOW64_32KEY        HKEY_LOCAL_MACHINE\SOFTWARE\... seen as SOFTWARE\WOW6432Node\...

@@ -8,6 +8,7 @@
 #include "platform/Identity.h"
 #include "platform/Registry.h"
 #include "platform/SystemRoot.h"
+#include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -204,6 +205,178 @@ TEST_F(RegistryTest, CurrentUserFollowsTheThreadUser)
     EXPECT_EQ(RegGetValueW(HKEY_USERS, u"alice\\Software\\App", u"Who", RRF_RT_REG_DWORD, nullptr, &value, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
+}
+
+// What a caller reads of a key below HKEY_USERS: the code of the whole read
+// and, when it succeeds, the text of the value.
+struct HiveRead {
+    LSTATUS rc = ERROR_SUCCESS;
+    std::u16string text;
+};
+
+HiveRead ReadThroughKey(HKEY key, const char16_t* value)
+{
+    WCHAR text[64] = {};
+    DWORD size = sizeof text - sizeof(WCHAR);
+    HiveRead read;
+    read.rc = RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    if (read.rc == ERROR_SUCCESS)
+        read.text = text;
+    return read;
+}
+
+HiveRead OpenAndRead(HKEY from, const std::u16string& path, REGSAM access)
+{
+    RegistryKey k;
+    if (LSTATUS rc = RegOpenKeyExW(from, path.c_str(), 0, access, &k.h); rc != ERROR_SUCCESS)
+        return {rc, {}};
+    return ReadThroughKey(k.h, u"ZQRFUM");
+}
+
+// The ways of spelling and reaching one user's driver key below HKEY_USERS.
+struct HiveRoute {
+    const char* name;
+    HiveRead (*read)(const std::u16string& owner);
+};
+
+const std::u16string kDriverKey = u"SOFTWARE\\ORVIX\\PRINTER\\ORVIX Universal Driver";
+
+const HiveRoute kHiveRoutes[] = {
+    {"as written",
+     [](const std::u16string& owner) { return OpenAndRead(HKEY_USERS, owner + u"\\" + kDriverKey, KEY_READ); }},
+    {"other case",
+     [](const std::u16string& owner) {
+         return OpenAndRead(HKEY_USERS, zq::WideUpper(owner) + u"\\software\\orvix\\printer\\orvix universal driver",
+                            KEY_READ);
+     }},
+    {"stray backslashes",
+     [](const std::u16string& owner) {
+         return OpenAndRead(HKEY_USERS, u"\\" + owner + u"\\\\SOFTWARE\\ORVIX\\PRINTER\\\\ORVIX Universal Driver\\",
+                            KEY_READ);
+     }},
+    {"maximum allowed",
+     [](const std::u16string& owner) { return OpenAndRead(HKEY_USERS, owner + u"\\" + kDriverKey, MAXIMUM_ALLOWED); }},
+    {"generic read",
+     [](const std::u16string& owner) { return OpenAndRead(HKEY_USERS, owner + u"\\" + kDriverKey, GENERIC_READ); }},
+    {"get value",
+     [](const std::u16string& owner) {
+         WCHAR text[64] = {};
+         DWORD size = sizeof text;
+         HiveRead read;
+         const std::u16string path = owner + u"\\" + kDriverKey;
+         read.rc = RegGetValueW(HKEY_USERS, path.c_str(), u"ZQRFUM", RRF_RT_REG_SZ, nullptr, text, &size);
+         if (read.rc == ERROR_SUCCESS)
+             read.text = text;
+         return read;
+     }},
+    {"step by step from an opened HKEY_USERS",
+     [](const std::u16string& owner) {
+         RegistryKey users, hive;
+         if (LSTATUS rc = RegOpenKeyExW(HKEY_USERS, nullptr, 0, KEY_READ, &users.h); rc != ERROR_SUCCESS)
+             return HiveRead{rc, {}};
+         if (LSTATUS rc = RegOpenKeyExW(users.h, owner.c_str(), 0, KEY_READ, &hive.h); rc != ERROR_SUCCESS)
+             return HiveRead{rc, {}};
+         return OpenAndRead(hive.h, kDriverKey, KEY_READ);
+     }},
+    {"by the name HKEY_USERS lists",
+     [](const std::u16string& owner) {
+         // The hive's name as enumerated (any user may list them), then the
+         // hive's own subkeys enumerated down to the value.
+         std::u16string listed;
+         WCHAR name[256];
+         for (DWORD i = 0;; ++i) {
+             DWORD length = 256;
+             if (LSTATUS rc = RegEnumKeyExW(HKEY_USERS, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+                 rc != ERROR_SUCCESS)
+                 return HiveRead{rc, {}};
+             if (zq::WideEqualsNoCase(std::u16string(name, length), owner)) {
+                 listed.assign(name, length);
+                 break;
+             }
+         }
+         RegistryKey hive;
+         if (LSTATUS rc = RegOpenKeyExW(HKEY_USERS, listed.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &hive.h);
+             rc != ERROR_SUCCESS)
+             return HiveRead{rc, {}};
+         DWORD length = 256;
+         if (LSTATUS rc = RegEnumKeyExW(hive.h, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+             rc != ERROR_SUCCESS)
+             return HiveRead{rc, {}};
+         return OpenAndRead(hive.h, std::u16string(name, length) + u"\\ORVIX\\PRINTER\\ORVIX Universal Driver",
+                            KEY_READ);
+     }},
+};
+
+// A user's hive is read only by that user, SYSTEM and the administrators,
+// however its path is spelt or reached; the names of the hives stay listed
+// for everyone.
+TEST_F(RegistryTest, AUsersHiveIsReadOnlyByThatUserAndAdministrators)
+{
+    for (const char16_t* owner : {u"root", u"bob"}) {
+        zq::ScopedThreadUser user(owner);
+        RegistryKey k;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDriverKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(SetString(k.h, u"ZQRFUM", std::u16string(owner) + u"-user"), ERROR_SUCCESS);
+    }
+    // Written once the root holds a machine (a root holding anything else is refused).
+    zq::test::WriteFileBytes(root.path() / "admins", "ann\n");
+    struct Case {
+        const char* caller;
+        const char16_t* owner;
+        bool reads;
+    } cases[] = {
+        {"bob", u"root", false}, {"carol", u"bob", false},  {"root", u"bob", true}, {"ann", u"root", true},
+        {"ANN", u"bob", true},   {"SYSTEM", u"root", true}, {"bob", u"bob", true},  {"BOB", u"bob", true},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv user("ZQ_USER", c.caller);
+        for (const auto& route : kHiveRoutes) {
+            SCOPED_TRACE(std::string(c.caller) + " reading " + zq::WideToUtf8(c.owner) + "'s hive " + route.name);
+            const HiveRead read = route.read(c.owner);
+            if (c.reads) {
+                EXPECT_EQ(read.rc, ERROR_SUCCESS);
+                EXPECT_EQ(read.text, std::u16string(c.owner) + u"-user");
+            } else {
+                EXPECT_EQ(read.rc, ERROR_ACCESS_DENIED);
+                EXPECT_TRUE(read.text.empty());
+            }
+        }
+        // Every caller lists the hives' names.
+        DWORD hives = 0;
+        EXPECT_EQ(RegQueryInfoKeyW(HKEY_USERS, nullptr, nullptr, nullptr, &hives, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(hives, 2u);
+    }
+}
+
+// A thread acts as the user it impersonates: a root process impersonating bob
+// reads bob's hive and not root's.
+TEST_F(RegistryTest, AnImpersonatingThreadReadsTheImpersonatedUsersHive)
+{
+    ScopedEnv process("ZQ_USER", "root");
+    {
+        RegistryKey k;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDriverKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(SetString(k.h, u"ZQRFUM", u"root-user"), ERROR_SUCCESS);
+    }
+    zq::ScopedThreadUser bob(u"bob");
+    {
+        RegistryKey k;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDriverKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(SetString(k.h, u"ZQRFUM", u"bob-user"), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(OpenAndRead(HKEY_CURRENT_USER, kDriverKey, KEY_READ).text, u"bob-user");
+    EXPECT_EQ(OpenAndRead(HKEY_USERS, u"bob\\" + kDriverKey, KEY_READ).text, u"bob-user");
+    EXPECT_EQ(OpenAndRead(HKEY_USERS, u"root\\" + kDriverKey, KEY_READ).rc, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_USERS, u"root\\SOFTWARE"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_USERS, (u"root\\" + kDriverKey).c_str()), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(RegistryTest, ClassesRootIsMachineSoftwareClasses)

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Identity.h"
 #include "platform/Registry.h"
 #include "platform/WideString.h"
 #include "tools/zqspool/Command.h"
@@ -41,6 +42,33 @@ bool ParseKey(const std::string& text, KeyName& key)
         }
     }
     return false;
+}
+
+// The hive a key of HKEY_USERS lies in, as written ("HKU\root" of
+// "HKU\root\SOFTWARE"), when that hive is another user's and the caller is no
+// administrator; empty otherwise.
+std::string OthersHive(const std::string& keyText, const KeyName& key)
+{
+    if (key.root != HKEY_USERS)
+        return {};
+    const std::u16string owner = key.path.substr(0, key.path.find(u'\\'));
+    if (owner.empty() || zq::WideEqualsNoCase(owner, zq::CurrentUserName()) || zq::IsCurrentUserAdministrator())
+        return {};
+    return keyText.substr(0, keyText.find('\\', keyText.find('\\') + 1));
+}
+
+// A failed registry call on the key the user named, in words: a hive of
+// another user is named as such.
+int FailOnKey(const std::string& what, const std::string& keyText, const KeyName& key, LSTATUS rc)
+{
+    if (rc == ERROR_ACCESS_DENIED) {
+        if (const std::string hive = OthersHive(keyText, key); !hive.empty())
+            return Fail(what, "access denied: " + hive +
+                                  " belongs to another user (only that user, SYSTEM and the machine's "
+                                  "administrators may read or change it) (error " +
+                                  std::to_string(rc) + ")");
+    }
+    return FailCode(what, rc);
 }
 
 struct OpenKey {
@@ -85,7 +113,7 @@ int Query(const std::string& keyText, const KeyName& key, const Options& options
 {
     OpenKey open;
     if (LSTATUS rc = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ, &open.h); rc != ERROR_SUCCESS)
-        return FailCode("reg query: " + keyText, rc);
+        return FailOnKey("reg query: " + keyText, keyText, key, rc);
     if (options.positional.size() == 3) {
         std::u16string name = Wide(options.positional[2]);
         DWORD type = 0;
@@ -143,7 +171,7 @@ int Add(const std::string& keyText, const KeyName& key, const Options& options)
     if (LSTATUS rc = RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &open.h,
                                      &disposition);
         rc != ERROR_SUCCESS)
-        return FailCode("reg add: " + keyText, rc);
+        return FailOnKey("reg add: " + keyText, keyText, key, rc);
     if (options.positional.size() == 3) {
         std::u16string name = Wide(options.positional[2]);
         if (LSTATUS rc = RegSetValueExW(open.h, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
@@ -164,7 +192,7 @@ int Delete(const std::string& keyText, const KeyName& key, const Options& option
     if (options.positional.size() == 3) {
         OpenKey open;
         if (LSTATUS rc = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_ALL_ACCESS, &open.h); rc != ERROR_SUCCESS)
-            return FailCode("reg delete: " + keyText, rc);
+            return FailOnKey("reg delete: " + keyText, keyText, key, rc);
         std::u16string name = Wide(options.positional[2]);
         if (LSTATUS rc = RegDeleteValueW(open.h, name.c_str()); rc != ERROR_SUCCESS)
             return FailCode("reg delete: " + options.positional[2], rc);
@@ -174,7 +202,7 @@ int Delete(const std::string& keyText, const KeyName& key, const Options& option
     if (key.path.empty())
         return Fail("reg delete", "a root key cannot be deleted");
     if (LSTATUS rc = RegDeleteTreeW(key.root, key.path.c_str()); rc != ERROR_SUCCESS)
-        return FailCode("reg delete: " + keyText, rc);
+        return FailOnKey("reg delete: " + keyText, keyText, key, rc);
     std::printf("deleted key %s with everything below it\n", keyText.c_str());
     return 0;
 }
