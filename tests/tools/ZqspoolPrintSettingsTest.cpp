@@ -297,6 +297,20 @@ TEST_F(ZqspoolPrintSettingsTest, APaperPrintedOnlyFittedOpensTheFitToPageDialogW
         EXPECT_NE(FunctionLine(stored, 35).find(": element " + std::to_string(sample.outputElement) + " "),
                   std::string::npos)
             << FunctionLine(stored, 35);
+
+        // The closed list names the paper and the size it is fitted to,
+        // apart.
+        const auto name = [](const std::string& line) {
+            const std::size_t open = line.find('"', line.find(": element "));
+            return open == std::string::npos ? std::string()
+                                             : line.substr(open + 1, line.find('"', open + 1) - open - 1);
+        };
+        const std::string paper = name(FunctionLine(stored, 9)), output = name(FunctionLine(stored, 35));
+        ASSERT_FALSE(paper.empty());
+        ASSERT_FALSE(output.empty());
+        const ProcessResult closed = Zqspool({"properties", printer, "--show-text", "1006"});
+        ASSERT_EQ(closed.exitCode, 0) << closed.err;
+        EXPECT_NE(closed.out.find("text 1006: " + paper + " > " + output + "\n"), std::string::npos) << closed.out;
     }
 }
 
