@@ -378,6 +378,19 @@ protected:
         std::string text;
         return zq::standin::ReadAll(module::kFolder, module::kCalls, text) ? text : std::string();
     }
+    // Removes every copy of the page line's model from the machine, as a
+    // driver installed without it; the number of files removed.
+    static int RemovePageModel()
+    {
+        int removed = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(zq::SystemRoot())) {
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("ZQCFGXP", 0) == 0) {
+                fs::remove(entry.path());
+                ++removed;
+            }
+        }
+        return removed;
+    }
     static bool MessageShown(const std::u16string& text)
     {
         for (const auto& box : zq::ui::ShownMessageBoxes()) {
@@ -500,6 +513,58 @@ TEST_F(ManualPrinterInfoSampleTest, TheCategoriesAreTheSheetsLinesAndAChoiceSays
     ASSERT_NE(nullptr, again->GetDataManagerUniv()->GetConvDev());
     EXPECT_EQ(static_cast<DWORD>(DataMgr::kProductLinePage), Value(*again, 158))
         << "the cancelled dialog left the category chosen, as its words said";
+}
+
+TEST_F(ManualPrinterInfoSampleTest, ACategoryWhoseModelIsNotInstalledIsRefusedInWords)
+{
+    // A driver installed without the page line's model: choosing the page
+    // category cannot rebuild the settings, so the printer stays an ink
+    // printer, the dialog keeps working on its settings, and the words say
+    // why.
+    auto package = OpenPackage();
+    ASSERT_NE(nullptr, package->GetDataManagerUniv());
+    ASSERT_NE(nullptr, package->GetDataManagerUniv()->GetConvDev());
+    ASSERT_GT(RemovePageModel(), 0);
+    std::u16string shown;
+    Run(*package, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kCategory);
+        for (int i = 0; i < static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
+            if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == DataMgr::kProductLinePage) {
+                EXPECT_TRUE(zq::ui::SelectComboItem(combo, i));
+            }
+        }
+        shown = zq::ui::WindowText(combo);
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(MessageShown(u"The driver has no model of the chosen category: the printer stays as it was."));
+    EXPECT_FALSE(MessageShown(kRebuilt));
+    EXPECT_EQ(shown, u"Ink") << "the list shows the category the printer keeps";
+    ASSERT_NE(nullptr, package->GetDataManager()->GetUICore()) << "the settings are still there";
+    EXPECT_EQ(static_cast<DWORD>(DataMgr::kProductLineInk), Value(*package, 158));
+}
+
+TEST_F(ManualPrinterInfoSampleTest, APrinterReportingALineWhoseModelIsNotInstalledIsRefusedInWords)
+{
+    // The printer reports a page printer (A bit 3 clear) of another model,
+    // and the driver has no page model.
+    SRecordBytes record;
+    record.Flags(Bits({0}), 0, 0).Name(u"ZQ-P100");
+    const fs::path folder = zq::SystemRoot() / module::kFolder;
+    fs::create_directories(folder);
+    zq::test::WriteFileBytes(folder / module::kModelChanged, "1");
+    zq::test::WriteFileBytes(folder / module::kRecord, std::string(record.bytes.begin(), record.bytes.end()));
+    auto package = OpenPackage();
+    ASSERT_NE(nullptr, package->GetDataManagerUniv());
+    ASSERT_NE(nullptr, package->GetDataManagerUniv()->GetConvDev());
+    ASSERT_GT(RemovePageModel(), 0);
+    Run(*package, [](HWND dialog) {
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUpdate)));
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(MessageShown(u"The driver has no model of the chosen category: the printer stays as it was."));
+    EXPECT_FALSE(MessageShown(u"The printer's model and options were taken over."));
+    ASSERT_NE(nullptr, package->GetDataManager()->GetUICore()) << "the settings are still there";
+    EXPECT_EQ(static_cast<DWORD>(DataMgr::kProductLineInk), Value(*package, 158));
 }
 
 TEST_F(ManualPrinterInfoSampleTest, QueueFilesAreDeletedOnlyForAGuidInsideTheCache)
