@@ -464,3 +464,32 @@ TEST_F(ZqspoolSampleStampDialogTest, APictureStampIsDrawnByTheStampPagesPreview)
         EXPECT_GT(zq::test::StampInk(image, printable).count, 100) << "the picture is drawn";
     }
 }
+
+// A built-in stamp put in a corner of the page is laid out by its text: it
+// lies where the same word typed as a stamp of one's own lies.
+TEST_F(ZqspoolSampleStampDialogTest, ABuiltInStampPutInACornerLiesWhereTheSameWordTypedLies)
+{
+    const auto offsets = [&](const std::vector<std::string>& choice) {
+        std::vector<std::string> args = {"properties", "Ink", "--page", "2"};
+        args.insert(args.end(), choice.begin(), choice.end());
+        args.insert(args.end(), {"--select", "8134=2", "--ok"});
+        const ProcessResult chosen = Zqspool(args);
+        EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+        const std::string record = (dir.path() / "corner.dev").string();
+        EXPECT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+        const std::string settings = Zqspool({"settings", "Ink", "--devmode", record}).out;
+        std::string lines;
+        for (const char* function : {"function 45 ", "function 46 "}) {
+            const std::size_t at = settings.find(function);
+            lines += at == std::string::npos ? "-" : settings.substr(at, settings.find('\n', at) - at) + "\n";
+        }
+        return lines;
+    };
+    // The built-in stamp put there first, then the word typed in the new
+    // stamp, chosen after no stamp (the built-in stamp moved is the edited
+    // stamp already).
+    const std::string builtIn = offsets({"--select", "1101=1"});
+    const std::string own = offsets({"--select", "1101=0", "--select", "1101=3", "--text", "8131=DRAFT"});
+    EXPECT_NE(builtIn.find("value -"), std::string::npos) << "put towards the top left: " << builtIn;
+    EXPECT_EQ(builtIn, own);
+}
