@@ -332,7 +332,7 @@ int CDataManagerCommon::SetupStampBinding()
     }
     // A built-in stamp's text is a string of the UI resources.
     const auto builtInText = [this](LONG id, std::u16string& text) {
-        IUIResource* resources = GetUIResource();
+        IUIResource* resources = GetLightUIResource();
         WCHAR buffer[kBuiltInStampTextChars] = {};
         if (resources == nullptr || !resources->GetString(static_cast<UINT>(id), buffer, kBuiltInStampTextChars)) {
             return false;
