@@ -12,6 +12,7 @@
 #include "services/ZQMLManager.h"
 #include "stamp/StampManager.h"
 #include "uires/LightUIResourceUniv.h"
+#include "uires/UIResource.h"
 #include "uires/UIResourceUniv.h"
 #include "uires/UIStyleTemplateManager.h"
 
@@ -27,6 +28,8 @@ constexpr DWORD kStampFunction0 = 40;
 constexpr DWORD kStampFunction1 = 411;
 constexpr int kStampSlot0 = 0;
 constexpr int kStampSlot1 = 1;
+// The longest built-in stamp text loaded, with its terminator.
+constexpr DWORD kBuiltInStampTextChars = 520;
 constexpr WCHAR kDeviceProperty[] = u"ZQDeviceProperty";
 // Bits of the engine's 16-bit option word; the data manager sets none.
 constexpr WCHAR kNoEngineOptions = 0;
@@ -326,6 +329,21 @@ int CDataManagerCommon::SetupStampBinding()
         }
     } catch (...) {
         return 0;
+    }
+    // A built-in stamp's text is a string of the UI resources.
+    const auto builtInText = [this](LONG id, std::u16string& text) {
+        IUIResource* resources = GetLightUIResource();
+        WCHAR buffer[kBuiltInStampTextChars] = {};
+        if (resources == nullptr || !resources->GetString(static_cast<UINT>(id), buffer, kBuiltInStampTextChars)) {
+            return false;
+        }
+        text = buffer;
+        return true;
+    };
+    for (Stamp::CStampManager* manager : {stampManager0_.get(), stampManager1_.get()}) {
+        if (manager != nullptr) {
+            manager->SetBuiltInTextSource(builtInText);
+        }
     }
     if (!coreStamp_) {
         coreStamp_ = CreateCoreStamp();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "stamp/StampFont.h"
 
@@ -40,7 +41,32 @@ int CStampManager::CreateImage(std::unique_ptr<CStampImage>& image)
     }
 }
 
-int CStampManager::EnsureImage() { return image_ ? 1 : CreateImage(image_); }
+int CStampManager::EnsureImage()
+{
+    if (image_)
+        return 1;
+    if (!CreateImage(image_))
+        return 0;
+    ShowBuiltInText();
+    return 1;
+}
+
+void CStampManager::SetBuiltInTextSource(BuiltInTextSource source)
+{
+    builtInText_ = std::move(source);
+    ShowBuiltInText();
+}
+
+void CStampManager::ShowBuiltInText()
+{
+    if (!image_)
+        return;
+    std::u16string text;
+    const LONG id = GetInt(TextResourceId);
+    if (GetInt(Type) == kTypeBuiltInText && GetInt(OwnText) == 0 && id > 0 && builtInText_ && !builtInText_(id, text))
+        text.clear();
+    image_->SetPreviewText(text.empty() ? nullptr : text.c_str());
+}
 
 int CStampManager::AdjustFontItems()
 {
@@ -89,6 +115,7 @@ int CStampManager::SetItem(const CStampDataValue& value, int item)
         if (item == Text) {
             if (!SetItemAndMirror(value, item) || !EnsureImage())
                 return 0;
+            ShowBuiltInText();
             int identity = 0, count = 0;
             bool ok = true;
             if (image_->GetFieldUsage(identity, count)) {
@@ -99,6 +126,7 @@ int CStampManager::SetItem(const CStampDataValue& value, int item)
         }
         if (!SetItemAndMirror(value, item))
             return 0;
+        ShowBuiltInText();
         return SyncPositionItems(MovesTheStamp(item) ? 1 : 0);
     } catch (const std::bad_alloc&) {
         return 0;

@@ -2,7 +2,9 @@
 // step and the offset of an anchored stamp kept at its anchor.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "stamp/StampImage.h"
 
@@ -26,12 +28,22 @@ public:
     CStampImage* image() const { return image_.get(); }
     // For the stamp dialogs: the manager's own image, made when missing.
     int EnsureImage();
+    // Where the texts of built-in stamps come from: the text of a resource
+    // id, false when there is none. The image then draws and lays out a
+    // built-in stamp by its text, not by the id its record holds.
+    using BuiltInTextSource = std::function<bool(LONG id, std::u16string& text)>;
+    void SetBuiltInTextSource(BuiltInTextSource source);
     // A face the display does not offer is replaced by the one it draws with
     // instead, so that the record names what the preview shows. 1 unless the
     // record refused the face.
     int AdjustFontItems();
 
 private:
+    // Gives the image the text of a built-in stamp, or none for a stamp of
+    // its own text or picture.
+    void ShowBuiltInText();
+
+    BuiltInTextSource builtInText_;
     std::unique_ptr<CStampImage> image_;
     SStampSet record_;
     int slot_;

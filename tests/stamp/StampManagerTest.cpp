@@ -105,6 +105,45 @@ TEST_F(StampManagerTest, AnchoredStampFollowsItsCornerUntilMoved)
     EXPECT_EQ(manager.GetInt(OffsetX), 5);
 }
 
+TEST_F(StampManagerTest, ABuiltInStampIsLaidOutByTheTextItsSourceGives)
+{
+    // The same corner for a stamp of the text typed and for a built-in stamp
+    // whose record names text 4001, which the source gives as that text;
+    // without a source the built-in stamp has only its id to lay out.
+    const auto anchored = [](bool builtIn, bool withSource) {
+        CStampManager stamps{0};
+        if (withSource) {
+            stamps.SetBuiltInTextSource([](LONG id, std::u16string& text) {
+                text = id == 4001 ? u"CONFIDENTIAL" : u"";
+                return id == 4001;
+            });
+        }
+        for (auto [item, value] : {std::pair{Id, 1},
+                                   {Type, builtIn ? 1 : 2},
+                                   {Style, 4},
+                                   {Position, 3},
+                                   {Scale, 40},
+                                   {Density, 100},
+                                   {FitMode, 1},
+                                   {Category, 1}})
+            EXPECT_EQ(stamps.SetItem(Int(value), item), 1);
+        if (builtIn) {
+            EXPECT_EQ(stamps.SetItem(Int(0), OwnText), 1);
+            EXPECT_EQ(stamps.SetItem(Int(4001), TextResourceId), 1);
+        } else {
+            EXPECT_EQ(stamps.SetItem(Text(u"CONFIDENTIAL"), Stamp::Text), 1);
+        }
+        EXPECT_EQ(stamps.EnsureImage(), 1);
+        EXPECT_EQ(stamps.image()->SetOutputSize(1000, 1400), 1);
+        EXPECT_EQ(stamps.image()->SetPageSize(1000, 1400), 1);
+        EXPECT_EQ(stamps.SyncPositionItems(0), 1);
+        return stamps.GetItem(Offset).GetInt64();
+    };
+    const LONGLONG typed = anchored(false, true);
+    EXPECT_EQ(anchored(true, true), typed);
+    EXPECT_NE(anchored(true, false), typed) << "the id alone is not the text";
+}
+
 TEST_F(StampManagerTest, CentredStampKeepsTheZeroOffset)
 {
     MakeAnchored(4, 2);

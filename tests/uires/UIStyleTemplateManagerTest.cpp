@@ -47,10 +47,10 @@ TEST_F(StyleTemplateTest, ListsFollowTheTemplateOrderAndKinds)
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DevicePages()[0].get(), 500), 201u);
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DevicePages()[1].get(), 500), 2350u);
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.DevicePages()[2].get(), 500), 2200u);
-    ASSERT_EQ(templates.Dialogs().size(), 47u);
+    ASSERT_EQ(templates.Dialogs().size(), 48u);
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.Dialogs()[1].get(), 10), 40u);
     EXPECT_EQ(UIStyleTemplateManagerAttribute(templates.Dialogs()[2].get(), 10), 411u);
-    ASSERT_EQ(templates.Messages().size(), 57u);
+    ASSERT_EQ(templates.Messages().size(), 58u);
     EXPECT_EQ(templates.GetUICore(), engine.get());
     EXPECT_EQ(templates.GetRegionCode(), u'W');
 }
@@ -63,7 +63,7 @@ TEST_F(StyleTemplateTest, MissingMessageSectionFailsAfterThePagesWereRead)
     EXPECT_EQ(Initialize(), 0);
     EXPECT_EQ(templates.IsInitialized(), 0u);
     EXPECT_EQ(templates.DocumentPages().size(), 7u);
-    EXPECT_EQ(templates.Dialogs().size(), 47u);
+    EXPECT_EQ(templates.Dialogs().size(), 48u);
     EXPECT_TRUE(templates.Messages().empty());
 }
 
