@@ -697,23 +697,23 @@ struct Step {
 struct StartState {
     const char* name;
     std::vector<Step> steps;
+    // From the state the choices of the controls of these functions are made
+    // (from the defaults, all of them), which keeps the run short: the
+    // functions the state sets and those that follow them or depend on them.
+    std::set<DWORD> functions;
 };
 const StartState kStartStates[] = {
-    {"two-sided on", {{101, 1402, nullptr}}},
-    {"2 pages per sheet, landscape", {{101, 1040, u"2 pages per sheet"}, {101, 1013, nullptr}}},
-    {"Envelope", {{101, 1001, u"Envelope"}}},
-    {"A3", {{101, 1006, u"A3"}}},
-    {"fit to page on", {{103, 1204, nullptr}}},
-    {"booklet on", {{103, 1203, u"Long edge, booklet"}}},
-    {"a user stamp chosen", {{102, 1101, u"CONFIDENTIAL"}, {102, 8131, nullptr, u"MY TEXT"}}},
-    {"a stamp chosen", {{104, 1101, u"On"}}},
+    {"two-sided on", {{101, 1402, nullptr}}, {1, 16, 20, 26, 27, 28, 30, 202}},
+    {"2 pages per sheet, landscape",
+     {{101, 1040, u"2 pages per sheet"}, {101, 1013, nullptr}},
+     {9, 16, 20, 21, 23, 26, 27}},
+    {"Envelope", {{101, 1001, u"Envelope"}}, {1, 7, 9, 26, 27, 30, 202}},
+    {"A3", {{101, 1006, u"A3"}}, {1, 7, 9, 34, 35, 36}},
+    {"fit to page on", {{103, 1204, nullptr}}, {9, 34, 35, 36}},
+    {"booklet on", {{103, 1203, u"Long edge, booklet"}}, {1, 16, 20, 26, 27, 28, 30, 202}},
+    {"a user stamp chosen", {{102, 1101, u"CONFIDENTIAL"}, {102, 8131, nullptr, u"MY TEXT"}}, {40, 41, 43, 44, 56}},
+    {"a stamp chosen", {{104, 1101, u"On"}}, {411, 412, 439}},
 };
-
-// From the other states the choices of the controls of the functions these
-// states touch and that follow one another are made (all of them from the
-// defaults), which keeps the run short.
-const std::set<DWORD> kFunctionsTriedFromEveryState = {1,  9,  16, 20, 21, 23, 26,  27,  28, 30,
-                                                       34, 35, 36, 40, 41, 43, 202, 411, 412};
 
 // Every function of the settings as the sheet's engine holds them: the
 // element of a list function, the value of the others.
@@ -1657,11 +1657,9 @@ protected:
                                           return fault != nullptr;
                                       }),
                        choices_.end());
-        if (!start_.empty()) {
+        if (stateFunctions_) {
             choices_.erase(std::remove_if(choices_.begin(), choices_.end(),
-                                          [](const Choice& c) {
-                                              return c.place.dialog != 0 || !kFunctionsTriedFromEveryState.count(c.fid);
-                                          }),
+                                          [&](const Choice& c) { return !stateFunctions_->count(c.fid); }),
                            choices_.end());
         }
         // The device sheet's lists are all in the tables above for now; the
@@ -1903,6 +1901,7 @@ protected:
             }
             ++tried;
             state_ = state.name;
+            stateFunctions_ = &state.functions;
             for (bool visits : {true, false}) {
                 choices_.clear();
                 skipped_.clear();
@@ -1924,8 +1923,10 @@ protected:
     std::vector<Choice> choices_;
     // Whether the choice's box was already in the state asked for.
     bool unchanged_ = false;
-    // The start state's name (null: the printer's defaults).
+    // The start state's name (null: the printer's defaults) and the
+    // functions whose choices are made from it.
     const char* state_ = nullptr;
+    const std::set<DWORD>* stateFunctions_ = nullptr;
     // The choices made to make a choice's control usable.
     std::vector<const Choice*> prepared_;
     // The DEVMODE the sheet opens on (empty: the printer's defaults) and the
