@@ -196,6 +196,16 @@ def offsets():
     return table
 
 
+# Pages per sheet that turn the page: the sheet is read turned, so its
+# picture shows it as it is read, in the other shape.
+TURNING = (2, 6, 8)
+
+
+def picture_size(kind, landscape):
+    turned = kind[0] == "nup" and kind[1] in TURNING
+    return LANDSCAPE if landscape != turned else PORTRAIT
+
+
 def draw(kind, size, colour):
     if kind[0] == "plain":
         return plain(size, colour)
@@ -214,7 +224,7 @@ def main():
     for offset, kind in sorted(offsets().items(), key=lambda item: item[1][0] == "booklet"):
         for landscape in (False, True):
             for colour in (True, False):
-                size = LANDSCAPE if landscape else PORTRAIT
+                size = picture_size(kind, landscape)
                 rid = 31000 + offset + (20 if landscape else 0) + (0 if colour else 100)
                 if rid in taken:
                     continue
@@ -226,19 +236,24 @@ def main():
     # binding elements 0, 2 and 1 (the paper's left, right and top edge) on an
     # upright sheet, then on a turned one, whose page is read with the paper's
     # left edge at the top, its top edge at the right and its right edge at
-    # the bottom.
+    # the bottom. The n-th offset of a group is its overlay at the n-th
+    # pages-per-sheet layout; the layouts that turn the page (2, 6 and 8
+    # pages per sheet) turn it back, so there an upright group draws the
+    # turned group's overlay of the same element and the other way round.
     groups = [
-        ("portrait", "left", (0, 28, 29, 44, 45, 46, 47)),
-        ("portrait", "right", (2, 36, 37, 60, 61, 62, 63)),
-        ("portrait", "top", (1, 32, 33, 52, 53, 54, 55)),
-        ("landscape", "top", (3, 26, 27, 40, 41, 42, 43)),
-        ("landscape", "bottom", (5, 34, 35, 56, 57, 58, 59)),
-        ("landscape", "right", (4, 30, 31, 48, 49, 50, 51)),
+        (("portrait", "left"), ("landscape", "top"), (0, 28, 29, 44, 45, 46, 47)),
+        (("portrait", "right"), ("landscape", "bottom"), (2, 36, 37, 60, 61, 62, 63)),
+        (("portrait", "top"), ("landscape", "right"), (1, 32, 33, 52, 53, 54, 55)),
+        (("landscape", "top"), ("portrait", "left"), (3, 26, 27, 40, 41, 42, 43)),
+        (("landscape", "bottom"), ("portrait", "right"), (5, 34, 35, 56, 57, 58, 59)),
+        (("landscape", "right"), ("portrait", "top"), (4, 30, 31, 48, 49, 50, 51)),
     ]
-    for shape, edge, ids in groups:
-        name = "binding_%s_%s.png" % (shape, edge)
-        binding(PORTRAIT if shape == "portrait" else LANDSCAPE, edge).save(name)
-        for offset in ids:
+    pages = (1, 2, 4, 6, 8, 9, 16)
+    for own, other, ids in groups:
+        for layout, offset in enumerate(ids):
+            shape, edge = other if pages[layout] in TURNING else own
+            name = "binding_%s_%s.png" % (shape, edge)
+            binding(PORTRAIT if shape == "portrait" else LANDSCAPE, edge).save(name)
             lines.append("bitmap %d \"%s\"" % (31200 + offset, name))
     print("\n".join(lines))
 

@@ -206,15 +206,17 @@ TEST_F(UICustomizeTest, AValidElementThatIsNotOfferedNowAnswersFourAndChangesNot
 {
     void* handle = OpenHandle(DriverLine::Ink);
     ASSERT_NE(nullptr, handle);
-    // Envelopes are not printed two-sided: element 1 of function 26 (customize
-    // value 2) exists but is not offered with them.
+    // Envelopes are not printed two-sided, on neither edge: elements 1 and 2
+    // of function 26 (customize values 2 and 1) exist but are not offered
+    // with them.
     SetModelValue(handle, kMediaFunction, kEnvelopeMedia);
     const DWORD before = ModelValue(handle, kDuplexFunction);
     ASSERT_NE(1u, before);
     EXPECT_EQ(DRVUI_CUSTOMIZE_NOT_SELECTABLE, SetCustomValue(handle, 1, 2));
     EXPECT_EQ(before, ModelValue(handle, kDuplexFunction));
     EXPECT_EQ(kEnvelopeMedia, ModelValue(handle, kMediaFunction));
-    EXPECT_EQ(std::vector<uint32_t>({0, 1}), List(handle, 1)) << "only what is offered now";
+    EXPECT_EQ(DRVUI_CUSTOMIZE_NOT_SELECTABLE, SetCustomValue(handle, 1, 1));
+    EXPECT_EQ(std::vector<uint32_t>({0}), List(handle, 1)) << "only what is offered now";
     EXPECT_EQ(std::vector<uint32_t>({0, 1, 2}), List(handle, 1, DRVUI_CUSTOMIZE_LIST_ALL));
     // A value that stands for no element at all is a plain failure.
     EXPECT_EQ(DRVUI_CUSTOMIZE_FAILED, SetCustomValue(handle, 1, 7));

@@ -3,6 +3,7 @@
 // opened again after OK.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,39 @@ namespace {
 using zq::test::ProcessResult;
 using zq::test::Zqspool;
 
-class ZqspoolSampleSheetsTest : public zq::test::SamplePrintersTest {};
+class ZqspoolSampleSheetsTest : public zq::test::SamplePrintersTest {
+protected:
+    // The settings of the printer's document DEVMODE, one function a line.
+    std::string Stored(const std::string& printer)
+    {
+        const std::string file = (dir.path() / (printer + ".dev")).string();
+        EXPECT_EQ(Zqspool({"devmode", "document", printer, "--out", file}).exitCode, 0);
+        return Zqspool({"settings", printer, "--devmode", file}).out;
+    }
+    // Runs `properties PRINTER ARGS... --ok`, which must succeed.
+    void Choose(const std::string& printer, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> command = {"properties", printer};
+        command.insert(command.end(), args.begin(), args.end());
+        command.push_back("--ok");
+        const ProcessResult r = Zqspool(command);
+        ASSERT_EQ(r.exitCode, 0) << printer << ": " << r.err;
+    }
+};
+
+// The element a list function holds in `settings`; -1 when it is not listed.
+long ElementOf(const std::string& settings, int fid)
+{
+    const std::string lines = "\n" + settings;
+    const std::size_t at = lines.find("\nfunction " + std::to_string(fid) + " \"");
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t end = lines.find('\n', at + 1);
+    const std::size_t element = lines.find(": element ", at);
+    if (element == std::string::npos || element > end)
+        return -1;
+    return std::strtol(lines.c_str() + element + 10, nullptr, 10);
+}
 
 } // namespace
 
@@ -151,4 +184,183 @@ TEST_F(ZqspoolSampleSheetsTest, TheCurrentRetentionDaysAreShownBesideTheSlider)
     EXPECT_NE(slid.out.find("text 1628: 0\ntext 1628: 30\n"), std::string::npos) << slid.out;
     const ProcessResult reopened = Zqspool({"properties", "Page", "--page", "4", "--show-text", "1628"});
     EXPECT_NE(reopened.out.find("text 1628: 30\n"), std::string::npos) << reopened.out;
+}
+
+// The second duplex unit prints both sides in place of automatic two-sided
+// printing, whatever was chosen before: automatic two-sided printing and its
+// booklet go off, the unit goes on.
+TEST_F(ZqspoolSampleSheetsTest, TheSecondDuplexUnitIsChosenFromEveryTwoSidedState)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> start;
+    } starts[] = {
+        {"one-sided", {}},
+        {"long edge", {"--page", "3", "--select", "1203=1"}},
+        {"short edge, booklet", {"--page", "3", "--select", "1203=4"}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        Choose("Ink", {"--page", "3", "--select", "1203=0"});
+        if (!start.start.empty())
+            Choose("Ink", start.start);
+        const ProcessResult chosen = Zqspool(
+            {"properties", "Ink", "--page", "3", "--select", "1203=5", "--show-text", "1203", "--ok"});
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        EXPECT_NE(chosen.out.find("text 1203: Second duplex unit\n"), std::string::npos) << chosen.out;
+        const std::string settings = Stored("Ink");
+        EXPECT_EQ(ElementOf(settings, 202), 1) << settings;
+        EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
+        EXPECT_EQ(ElementOf(settings, 30), 0) << settings;
+    }
+}
+
+// A booklet is printed on both sides only: switching two-sided printing off,
+// in the list or with the main page's box, switches it off too, and ticking
+// the box again prints both sides without a booklet.
+TEST_F(ZqspoolSampleSheetsTest, TwoSidedPrintingSwitchedOffLeavesNoBookletBehind)
+{
+    const std::vector<std::string> ways[] = {{"--page", "3", "--select", "1203=0"}, {"--click", "1402"}};
+    for (const char* printer : {"Ink", "Page"}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(printer) + " " + way.back());
+            Choose(printer, {"--page", "3", "--select", "1203=2"});
+            ASSERT_EQ(ElementOf(Stored(printer), 30), 1) << "long edge, booklet";
+            Choose(printer, way);
+            std::string settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
+            EXPECT_EQ(ElementOf(settings, 30), 0) << settings;
+            Choose(printer, {"--click", "1402"});
+            settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 26), 1) << settings;
+            EXPECT_EQ(ElementOf(settings, 30), 0) << settings;
+            const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--show-text", "1203"});
+            EXPECT_NE(shown.out.find("text 1203: Long edge\n"), std::string::npos) << shown.out;
+            Choose(printer, {"--click", "1402"});
+        }
+    }
+}
+
+// The binding radios name edges of the paper (left, top, right on an upright
+// page); two-sided printing turns the sheet over on the long edge or on the
+// short one. Each choice brings the other along: short edge binds on the top,
+// the top edge prints on the short edge, the left edge on the long edge.
+TEST_F(ZqspoolSampleSheetsTest, TheTwoSidedEdgeAndTheBindingEdgeAgree)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> choice;
+        long twoSided, edge;
+        const char* listed;
+    } rows[] = {
+        {"short edge in the list", {"--page", "3", "--select", "1203=3"}, 2, 1, "Short edge"},
+        {"the left edge on the main page", {"--click", "1403"}, 1, 0, "Long edge"},
+        {"the top edge on the main page", {"--click", "1404"}, 2, 1, "Short edge"},
+        {"long edge in the list", {"--page", "3", "--select", "1203=1"}, 1, 0, "Long edge"},
+        {"the right edge on the main page", {"--click", "1405"}, 1, 2, "Long edge"},
+    };
+    for (const char* printer : {"Ink", "Page"}) {
+        Choose(printer, {"--click", "1402"});
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(printer) + ": " + row.name);
+            Choose(printer, row.choice);
+            const std::string settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 26), row.twoSided) << settings;
+            EXPECT_EQ(ElementOf(settings, 27), row.edge) << settings;
+            const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--show-text", "1203"});
+            EXPECT_NE(shown.out.find(std::string("text 1203: ") + row.listed + "\n"), std::string::npos) << shown.out;
+        }
+    }
+}
+
+// Envelopes are not printed on both sides: with Envelope chosen every control
+// of two-sided printing is greyed, not only the layout page's list, and
+// Envelope chosen while two-sided printing is on (on either edge) asks to
+// print on one side.
+TEST_F(ZqspoolSampleSheetsTest, NoControlPrintsAnEnvelopeOnBothSides)
+{
+    const struct {
+        const char* printer;
+        std::vector<std::string> twoSided;
+    } controls[] = {
+        {"Ink", {"--click", "1402"}},
+        {"Ink", {"--page", "3", "--select", "1203=1"}},
+        {"Ink", {"--page", "4", "--click", "8160", "--click", "8161"}},
+        {"Page", {"--click", "1402"}},
+        {"Page", {"--page", "3", "--select", "1203=1"}},
+        {"Page", {"--page", "4", "--select", "1631=1"}},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(std::string(control.printer) + " " + control.twoSided.back());
+        Choose(control.printer, {"--select", "1001=0"});
+        Choose(control.printer, {"--page", "3", "--select", "1203=0"});
+        Choose(control.printer, {"--select", "1001=3"});
+        std::vector<std::string> command = {"properties", control.printer};
+        command.insert(command.end(), control.twoSided.begin(), control.twoSided.end());
+        command.push_back("--ok");
+        const ProcessResult r = Zqspool(command);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.err.find("refuses"), std::string::npos) << r.err;
+        EXPECT_EQ(ElementOf(Stored(control.printer), 26), 0);
+    }
+    for (const char* printer : {"Ink", "Page"}) {
+        for (const char* edge : {"1203=1", "1203=3"}) {
+            SCOPED_TRACE(std::string(printer) + " " + edge);
+            Choose(printer, {"--select", "1001=0"});
+            Choose(printer, {"--page", "3", "--select", edge});
+            const ProcessResult r = Zqspool({"properties", printer, "--select", "1001=3", "--answer", "ok", "--ok"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("Envelopes cannot be printed on both sides"), std::string::npos) << r.out;
+            const std::string settings = Stored(printer);
+            EXPECT_EQ(ElementOf(settings, 1), 3) << settings;
+            EXPECT_EQ(ElementOf(settings, 26), 0) << settings;
+        }
+    }
+}
+
+// The main page's page-order buttons (across, down, reverse) choose the order
+// of the pages on the sheet. On a 2-up sheet they choose among its own orders,
+// which the orientation decides: left then right or right then left on an
+// upright page, top then bottom on a turned one; the others are greyed.
+// Leaving the 2-up layout takes the order of the same way.
+TEST_F(ZqspoolSampleSheetsTest, ThePageOrderButtonsChooseTheOrdersOfTheLayout)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> layout;
+        long orders[3]; // across, down, reverse; -1 where greyed
+    } layouts[] = {
+        {"four pages", {{"--page", "3", "--select", "1201=2"}}, {0, 1, 2}},
+        {"two pages upright", {{"--page", "3", "--select", "1201=1"}}, {4, -1, 5}},
+        {"two pages turned", {{"--page", "3", "--select", "1201=1"}, {"--click", "1013"}}, {-1, 6, -1}},
+    };
+    const char* buttons[] = {"1409", "1410", "1411"};
+    for (const char* printer : {"Ink", "Page"}) {
+        for (const auto& layout : layouts) {
+            Choose(printer, {"--click", "1010"});
+            for (const auto& step : layout.layout)
+                Choose(printer, step);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(std::string(printer) + " " + layout.name + " " + buttons[i]);
+                const long before = ElementOf(Stored(printer), 21);
+                const ProcessResult r = Zqspool({"properties", printer, "--click", buttons[i], "--ok"});
+                const std::string settings = Stored(printer);
+                if (layout.orders[i] < 0) {
+                    EXPECT_EQ(r.exitCode, 1) << "a button that changes nothing is greyed\n" << r.out;
+                    EXPECT_EQ(ElementOf(settings, 21), before) << settings;
+                } else {
+                    EXPECT_EQ(r.exitCode, 0) << r.err;
+                    EXPECT_EQ(ElementOf(settings, 21), layout.orders[i]) << settings;
+                }
+            }
+        }
+        // Right then left on the 2-up sheet is right to left on four pages.
+        Choose(printer, {"--click", "1010"});
+        Choose(printer, {"--page", "3", "--select", "1201=1"});
+        Choose(printer, {"--click", "1411"});
+        Choose(printer, {"--page", "3", "--select", "1201=2"});
+        EXPECT_EQ(ElementOf(Stored(printer), 21), 2) << printer;
+        const ProcessResult shown = Zqspool({"properties", printer, "--page", "3", "--select", "1201=0", "--ok"});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    }
 }

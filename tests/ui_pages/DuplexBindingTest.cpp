@@ -1,6 +1,8 @@
 // The duplex list over functions 26, 117 and 202, the binding edge kept in
 // step with it, and the binding controls: position radios, margins in
 // millimetres or inches kept until OK, booklet and binding method.
+#include <set>
+
 #include "tests/ui_pages/LayoutControlsFixture.h"
 #include "ui/pages/DuplexBindingMarginSpinText.h"
 #include "ui/pages/DuplexCombo.h"
@@ -252,6 +254,138 @@ TEST_F(DuplexBindingTest, TheRangeAndTheBookletFollowTheUnitAndTheStoredMargins)
         EXPECT_EQ(second->MarginHundredthsInch(), 79) << "function 29 in inches";
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3908), BM_GETCHECK, 0, 0), BST_UNCHECKED)
             << "the binding method shows unchecked without the binding switch";
+    });
+}
+
+namespace {
+
+// The duplex model with a booklet switch (function 30), on paper of the
+// given width and length.
+std::string BookletModel(int width = 2100, int length = 2970)
+{
+    std::string model = DuplexModel();
+    const std::string upright = "w=\"2100\" l=\"2970\"";
+    model.replace(model.find(upright), upright.size(),
+                  "w=\"" + std::to_string(width) + "\" l=\"" + std::to_string(length) + "\"");
+    // The paper's shape is read from function 9 while the page is not
+    // scaled (function 34 off).
+    return model + zq::test::ListFunction(30, {0, 1}) + zq::test::ListFunction(34, {0, 1, 2});
+}
+
+// The list's entries on the booklet model: the variants are named by the
+// booklet switch.
+enum BookletEntry { kOff, kLongEdge, kLongEdgeBooklet, kShortEdge, kShortEdgeBooklet, kSecondDuplex };
+
+} // namespace
+
+TEST_F(DuplexBindingTest, TheSecondDuplexUnitTakesThePlaceOfAutomaticTwoSidedPrintingFromAnyState)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<DWORD, DWORD>> start;
+    } cases[] = {
+        {"one-sided", {}},
+        {"two-sided on the long edge", {{26, 1}}},
+        {"a booklet on the short edge", {{26, 2}, {30, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        package.reset();
+        ASSERT_TRUE(OpenLayout(BookletModel(), kDuplexBindingControls, kDuplexBindingDialog));
+        for (auto [fid, value] : c.start)
+            Set(fid, value);
+        RunWith(kDuplexBindingDialog, [&](HWND dialog) {
+            HWND combo = GetDlgItem(dialog, 3901);
+            ASSERT_EQ(DuplexList(dialog)[kSecondDuplex], u"Second duplex");
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kSecondDuplex));
+            EXPECT_EQ(Value(202), 1u);
+            EXPECT_EQ(Value(26), 0u) << "the unit prints both sides in place of automatic two-sided printing";
+            EXPECT_EQ(Value(30), 0u) << "no booklet without automatic two-sided printing";
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kSecondDuplex);
+        });
+    }
+}
+
+TEST_F(DuplexBindingTest, SwitchingTwoSidedPrintingOffSwitchesTheBookletOff)
+{
+    const struct {
+        const char* name;
+        std::function<void(HWND)> off;
+    } ways[] = {
+        {"the list's off entry", [](HWND dialog) { zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), kOff); }},
+        {"the box unticked", [](HWND dialog) { zq::ui::ClickButton(GetDlgItem(dialog, 3902)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        package.reset();
+        ASSERT_TRUE(OpenLayout(BookletModel(), kDuplexBindingControls, kDuplexBindingDialog));
+        RunWith(kDuplexBindingDialog, [&](HWND dialog) {
+            HWND combo = GetDlgItem(dialog, 3901);
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kLongEdgeBooklet));
+            ASSERT_EQ(Value(30), 1u);
+            way.off(dialog);
+            EXPECT_EQ(Value(26), 0u);
+            EXPECT_EQ(Value(30), 0u);
+            // Ticking the box again prints both sides, not a booklet.
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3902)));
+            EXPECT_EQ(Value(26), 1u);
+            EXPECT_EQ(Value(30), 0u);
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kLongEdge);
+        });
+    }
+}
+
+// Function 27 names an edge of the paper: 0 left, 1 top, 2 right. Two-sided
+// printing on the short edge binds on the paper's top on an upright sheet,
+// on its left or right on a wider one; on the long edge the other way round.
+// Each side follows the other.
+TEST_F(DuplexBindingTest, TheTwoSidedEdgeAndTheBindingEdgeAgree)
+{
+    const struct {
+        const char* name;
+        int width, length;
+        std::set<DWORD> shortEdges, longEdges;
+    } papers[] = {{"an upright sheet", 2100, 2970, {1}, {0, 2}}, {"a wider sheet", 2970, 2100, {0, 2}, {1}}};
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        package.reset();
+        ASSERT_TRUE(OpenLayout(BookletModel(paper.width, paper.length), kDuplexBindingControls, kDuplexBindingDialog));
+        RunWith(kDuplexBindingDialog, [&](HWND dialog) {
+            HWND combo = GetDlgItem(dialog, 3901);
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kShortEdge));
+            EXPECT_EQ(paper.shortEdges.count(Value(27)), 1u) << "short edge: " << Value(27);
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kLongEdgeBooklet));
+            EXPECT_EQ(paper.longEdges.count(Value(27)), 1u) << "a booklet on the long edge: " << Value(27);
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kShortEdgeBooklet));
+            EXPECT_EQ(paper.shortEdges.count(Value(27)), 1u) << "a booklet on the short edge: " << Value(27);
+            ASSERT_TRUE(zq::ui::SelectComboItem(combo, kLongEdge));
+            EXPECT_EQ(paper.longEdges.count(Value(27)), 1u) << "long edge: " << Value(27);
+
+            // A radio of the other kind of edge turns the sheet over on it.
+            const DWORD shortEdge = *paper.shortEdges.begin(), longEdge = *paper.longEdges.begin();
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(3903 + shortEdge))));
+            EXPECT_EQ(Value(27), shortEdge);
+            EXPECT_EQ(Value(26), 2u) << "a binding on a short edge prints two-sided on the short edge";
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kShortEdge);
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, static_cast<int>(3903 + longEdge))));
+            EXPECT_EQ(Value(27), longEdge);
+            EXPECT_EQ(Value(26), 1u) << "a binding on a long edge prints two-sided on the long edge";
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), kLongEdge);
+        });
+    }
+    // A printer that keeps its binding edge keeps one of the right kind (the
+    // rule would move the right edge to the left) and moves one of the other.
+    package.reset();
+    ASSERT_TRUE(OpenLayout(BookletModel(), kDuplexBindingControls, kDuplexBindingDialog));
+    data->logPrinter.capsCommon = 0x400;
+    RunWith(kDuplexBindingDialog, [&](HWND dialog) {
+        ASSERT_EQ(Value(27), 2u);
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), kLongEdge));
+        EXPECT_EQ(Value(27), 2u);
+        ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, 3901), kShortEdge));
+        EXPECT_EQ(Value(27), 1u);
+        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, 3905)));
+        EXPECT_EQ(Value(26), 1u);
     });
 }
 

@@ -330,3 +330,48 @@ TEST_F(LayoutJobControlsTest, TheConfidentialJobChecksThePasswordAndTheJobNameEa
         });
     }
 }
+
+// Page-order buttons that also name an order of the 2-up sheet (4 left then
+// right, 5 right then left, 6 top then bottom) stand for it while two pages
+// are printed per sheet, and for their other order elsewhere. On a 2-up
+// sheet the orientation decides which orders there are: side by side on an
+// upright layout, one above the other on a turned one; the others are greyed.
+TEST_F(LayoutJobControlsTest, PageOrderButtonsStandForTheTwoUpOrderOnATwoUpSheet)
+{
+    constexpr char kButtons[] = R"(
+<CL f="21" CL="3924" T="221"><ON><E e="0"/><E e="4"/></ON></CL>
+<CL f="21" CL="3925" T="221"><ON><E e="1"/><E e="6"/></ON></CL>
+<CL f="21" CL="3926" T="221"><ON><E e="2"/><E e="5"/></ON></CL>)";
+    const struct {
+        const char* name;
+        DWORD pages, orientation;
+        DWORD orders[3]; // what each button stores, 0xFF where it is greyed
+    } layouts[] = {
+        {"one page", 0, 1, {0, 1, 2}},
+        {"four pages", 3, 2, {0, 1, 2}},
+        {"two pages upright", 1, 1, {4, 0xFF, 5}},
+        {"two pages turned", 1, 2, {0xFF, 6, 0xFF}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        package.reset();
+        ASSERT_TRUE(OpenLayout(JobModel() + ListFunction(21, {0, 1, 2, 3, 4, 5, 6}), kButtons, kLayoutJobControlsDialog,
+                               kMoreDialogs, kMessages));
+        Set(20, layout.pages);
+        Set(16, layout.orientation);
+        RunWith(kLayoutJobControlsDialog, [&](HWND dialog) {
+            for (int i = 0; i < 3; ++i) {
+                HWND button = GetDlgItem(dialog, 3924 + i);
+                const bool usable = layout.orders[i] != 0xFF;
+                EXPECT_EQ(IsWindowEnabled(button) != 0, usable) << i;
+                if (!usable)
+                    continue;
+                ASSERT_TRUE(zq::ui::ClickButton(button)) << i;
+                EXPECT_EQ(Value(21), layout.orders[i]) << i;
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 3924 + j), BM_GETCHECK, 0, 0) == BST_CHECKED, i == j)
+                        << "button " << j << " after " << i;
+            }
+        });
+    }
+}

@@ -97,3 +97,30 @@ TEST_F(MultiPageComboTest, ChangeIsJudgedAgainstBothFunctions)
         EXPECT_EQ(combo->GetElementID(), 0u);
     });
 }
+
+// The orders 4 to 6 of function 21 place the two pages of a 2-up sheet (the
+// engine sets them from the orientation there); leaving the 2-up layout
+// takes the order of the same way among the orders of the other layouts:
+// left then right becomes left to right, right then left right to left, top
+// then bottom top to bottom. Other orders stay.
+TEST_F(MultiPageComboTest, LeavingTwoPagesPerSheetTakesTheOrderOfTheSameWay)
+{
+    const struct {
+        DWORD before, after;
+    } orders[] = {{4, 0}, {5, 2}, {6, 1}, {3, 3}};
+    for (int entry : {0, 2}) {
+        for (const auto order : orders) {
+            SCOPED_TRACE(std::to_string(entry) + " from order " + std::to_string(order.before));
+            package.reset();
+            auto functions = PagesModelFunctions();
+            functions[21] = R"(<E e="0" D="t"/><E e="1"/><E e="2"/><E e="3"/><E e="4"/><E e="5"/><E e="6"/>)";
+            ASSERT_TRUE(OpenPages(functions));
+            Select(20, 1);
+            Select(21, order.before);
+            RunPages([&](HWND dialog) {
+                ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), entry));
+                EXPECT_EQ(Value(21), order.after);
+            });
+        }
+    }
+}

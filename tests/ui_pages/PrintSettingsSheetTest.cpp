@@ -420,3 +420,67 @@ TEST_F(PrintSettingsSheetTest, TheQualityAndMediaCombosNameEveryEntry)
         },
         false);
 }
+
+namespace {
+
+// The red of the binding bar in the sample preview pictures.
+bool IsBindingRed(const BYTE* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; }
+
+// The edge of a preview picture its binding bar lies on: an upright bar is
+// on the left or the right of the picture's middle, a flat one above or
+// below it; empty without a bar.
+std::string BindingBar(HWND preview)
+{
+    zq::PixelBuffer image;
+    if (!zq::ui::RenderWindow(preview, image) || image.width == 0)
+        return "";
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (IsBindingRed(&image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4])) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return "";
+    if (right - left < bottom - top)
+        return left + right < image.width ? "Left" : "Right";
+    return top + bottom < image.height ? "Top" : "Bottom";
+}
+
+} // namespace
+
+// With two-sided printing on, the main page's two preview pictures (the sheet,
+// and the sheet with every overlay) draw the binding on the edge the checked
+// binding radio names, for every number of pages per sheet, upright and
+// turned: 2, 6 and 8 pages per sheet turn the page, as landscape does.
+TEST_F(PrintSettingsSheetTest, BothPreviewsDrawTheBindingWhereTheRadioSays)
+{
+    const char16_t* layouts[] = {u"1 page per sheet",  u"2 pages per sheet", u"4 pages per sheet", u"6 pages per sheet",
+                                 u"8 pages per sheet", u"9 pages per sheet", u"16 pages per sheet"};
+    const int radios[] = {1403, 1404, 1405};
+    RunSheet(
+        {},
+        [&](HWND page) {
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(page, MainPage::TwoSided)));
+            for (int orientation : {MainPage::Portrait, MainPage::Landscape}) {
+                ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(page, orientation)));
+                for (const char16_t* layout : layouts) {
+                    HWND list = GetDlgItem(page, MainPage::PageLayout);
+                    ASSERT_TRUE(zq::ui::SelectComboItem(list, FindItem(list, layout))) << Narrow(layout);
+                    for (int radio : radios) {
+                        SCOPED_TRACE(std::string(orientation == MainPage::Portrait ? "portrait " : "landscape ") +
+                                     Narrow(layout) + " radio " + std::to_string(radio));
+                        ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(page, radio)));
+                        std::string named = Narrow(zq::ui::WindowText(GetDlgItem(page, radio)));
+                        named = named.substr(0, named.find(' '));
+                        EXPECT_EQ(BindingBar(GetDlgItem(page, 1700)), named) << "the sheet";
+                        EXPECT_EQ(BindingBar(GetDlgItem(page, 1701)), named) << "the sheet with every overlay";
+                    }
+                }
+            }
+        },
+        false);
+}

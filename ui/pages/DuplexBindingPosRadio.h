@@ -1,8 +1,10 @@
 // A binding edge as a radio: its text follows the page layout, and the
-// binding switch leaves only the edges that fit the layout enabled.
+// binding switch leaves only the edges that fit the layout enabled; an edge
+// chosen turns the sheet over on its kind of edge (long or short).
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "ui/framework/controls/Radio.h"
 
@@ -14,6 +16,7 @@ public:
     int OnInit() override;
     void LoadValue() override;
     int AdjustState(int state) override;
+    int StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra) override;
 
 private:
     void ShowLayoutText();

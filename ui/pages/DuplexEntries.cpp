@@ -204,10 +204,11 @@ int CDuplexEntries::Store(CComCtrl& control, int index, DWORD mode, std::vector<
     const bool switched = element != duplex && (element == 0 || (duplex == 0 && (element == 1 || element == 2)));
     if (switched)
         SetQuietly(data, LayoutFid::BindingMargin, 0);
-    // The off entry switches both duplex functions off and is done: going on
-    // to the automatic-duplex step would switch duplex on again.
+    // The off entry switches both duplex functions off, and the booklet that
+    // is printed on both sides only, and is done: going on to the
+    // automatic-duplex step would switch duplex on again.
     if (element == 0) {
-        data->SetItemValue(LayoutFid::Duplex, 0, mode, messages, optionA, optionB, extra);
+        SwitchTwoSidedOff(data, mode, messages, optionA, optionB, extra);
         data->SetItemValue(LayoutFid::SecondDuplex, 0, mode, messages, optionA, optionB, extra);
         return 1;
     }
@@ -224,8 +225,14 @@ int CDuplexEntries::Store(CComCtrl& control, int index, DWORD mode, std::vector<
             ItemValue(data, LayoutFid::Booklet) != booklet)
             data->SetItemValue(LayoutFid::Booklet, booklet, mode, messages, optionA, optionB, extra);
         RefitBindingEdge(data, entry->variant == kVariantTwo ? kBindingRuleLongEdge : kBindingRuleVariant);
+        AgreeBindingEdge(data);
         return 1;
     }
+    // The second duplex unit prints both sides in place of automatic
+    // two-sided printing: the engine keeps only one of them on and would
+    // refuse the unit while automatic two-sided printing stays on.
+    if (duplex != 0)
+        SwitchTwoSidedOff(data, mode, messages, optionA, optionB, extra);
     if (second != 1)
         data->SetItemValue(LayoutFid::SecondDuplex, 1, mode, messages, optionA, optionB, extra);
     else if (messages)

@@ -3,6 +3,8 @@
 // change, skipped on printers whose binding edge survives such changes.
 #pragma once
 
+#include <vector>
+
 #include "platform/WinTypes.h"
 
 namespace UIProc {
@@ -13,6 +15,7 @@ class IUIDataManager;
 namespace LayoutFid {
 inline constexpr DWORD Orientation = 16;
 inline constexpr DWORD MultiPage = 20;
+inline constexpr DWORD PageOrder = 21;
 inline constexpr DWORD Duplex = 26;
 inline constexpr DWORD BindingEdge = 27;
 inline constexpr DWORD BindingMargin = 28;
@@ -28,6 +31,12 @@ inline constexpr DWORD DuplexCapsB = 182;
 inline constexpr DWORD SecondDuplex = 202;
 inline constexpr DWORD DuplexOnly = 232;
 } // namespace LayoutFid
+
+// Function 20's element of two pages per sheet, and function 21's orders of
+// the two pages of a 2-up sheet: left then right, right then left, top then
+// bottom.
+inline constexpr DWORD kTwoPagesPerSheet = 1;
+inline constexpr DWORD kLeftThenRight = 4, kRightThenLeft = 5, kTopThenBottom = 6;
 
 // Modes of the binding-edge rule.
 inline constexpr DWORD kBindingRuleLongEdge = 2;
@@ -48,6 +57,27 @@ DWORD FittingBindingEdge(IUIDataManager* data, DWORD mode);
 void RefitBindingEdge(IUIDataManager* data, DWORD mode);
 // Sets an item without collecting the changes it causes.
 BOOL SetQuietly(IUIDataManager* data, DWORD id, DWORD value);
+// Whether the binding edge (an edge of the paper: 0 left, 1 top, 2 right, 3
+// bottom) is one of the paper's short edges: top or bottom on a sheet that
+// is not wider than long, left or right on a wider one.
+bool BindsOnShortEdge(IUIDataManager* data, DWORD edge);
+// The element of function 26 that prints for the binding edge: 2 (short
+// edge) or 1 (long edge).
+DWORD TwoSidedElementOf(IUIDataManager* data, DWORD edge);
+// While two-sided printing is on, makes the binding edge lie on the edge
+// two-sided printing turns the sheet over: an edge of the other kind becomes
+// the first edge of the right kind (written without collecting changes). A
+// printer that keeps its binding edge across layout changes keeps it here
+// too while it is of the right kind.
+void AgreeBindingEdge(IUIDataManager* data);
+// Switches automatic two-sided printing off with the caller's options, and
+// the booklet with it: a booklet is printed on both sides only.
+void SwitchTwoSidedOff(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
+                       DWORD extra);
+// Switches the booklet off (with the caller's options) where the model has
+// one and it is on.
+void SwitchBookletOff(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
+                      DWORD extra);
 // 1 when function 20 turns the page (elements 1, 3 and 4).
 bool MultiPageTurns(IUIDataManager* data);
 // Whether the page is laid out portrait (the engine's layout rule).

@@ -5,11 +5,38 @@
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
 #include "ui/framework/controls/Combo.h"
+#include "ui/pages/LayoutRules.h"
 #include "ui/pages/PrintSettingIds.h"
 #include "uires/UIResource.h"
 #include "uires/USTControlInfo.h"
 
 namespace UIProc {
+
+namespace {
+
+// The orders of the two pages of a 2-up sheet (left then right, right then
+// left, top then bottom) and the orders of the same way among the other
+// layouts' (left to right, right to left, top to bottom).
+struct TwoUpOrder {
+    DWORD twoUp;
+    DWORD other;
+};
+constexpr TwoUpOrder kTwoUpOrders[] = {{kLeftThenRight, 0}, {kRightThenLeft, 2}, {kTopThenBottom, 1}};
+
+// A layout other than 2-up has no use for a 2-up order: the order of the
+// same way takes its place.
+void LeaveTwoUpOrder(IUIDataManager* data, DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB,
+                     DWORD extra)
+{
+    if (data->GetItemValue(SettingFid::PagesPerSheet, 0) == kTwoPagesPerSheet)
+        return;
+    const DWORD order = data->GetItemValue(LayoutFid::PageOrder, 0);
+    for (const TwoUpOrder& row : kTwoUpOrders)
+        if (row.twoUp == order)
+            data->SetItemValue(LayoutFid::PageOrder, row.other, mode, messages, optionA, optionB, extra);
+}
+
+} // namespace
 
 CMultiPageEntries::SListed CMultiPageEntries::AppendFunction(DWORD functionId, MultiPageEntry& off)
 {
@@ -172,8 +199,10 @@ int CMultiPageEntries::Store(DWORD mode, std::vector<DWORD>* messages, DWORD opt
                                FALSE;
         stored = pagesOff && posterOff;
     }
-    if (stored)
+    if (stored) {
+        LeaveTwoUpOrder(data, mode, messages, optionA, optionB, extra);
         binding.Restore();
+    }
     return stored ? 1 : 0;
 }
 

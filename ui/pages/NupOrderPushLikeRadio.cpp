@@ -18,6 +18,8 @@ constexpr int kStateDisabled = 2;
 
 bool InRange(DWORD value, DWORD low, DWORD high) { return value >= low && value <= high; }
 
+bool IsTwoUpOrder(DWORD order) { return InRange(order, kLeftThenRight, kTopThenBottom); }
+
 } // namespace
 
 CNupOrderPushLikeRadio::~CNupOrderPushLikeRadio()
@@ -83,15 +85,48 @@ int CNupOrderPushLikeRadio::AdjustState(int state)
     UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
     if (state == kStateHidden || state == kStateDisabled || !engine || !manager)
         return state;
+    const bool portrait = engine->IsPortraitLayout(0) != 0;
+    // The engine keeps the pages of a 2-up sheet side by side on an upright
+    // layout and one above the other on a turned one: the other orders are
+    // no choice there.
+    const DWORD twoUp = TwoUpElement();
+    if (twoUp != 0 && ItemValue(data, LayoutFid::MultiPage) == kTwoPagesPerSheet)
+        return (twoUp == kTopThenBottom) == portrait ? kStateDisabled : state;
     std::array<WORD, 3> ids{};
     manager->GetNupOrderIds(IdRecord(ids.data(), ids.size()));
-    const bool portrait = engine->IsPortraitLayout(0) != 0;
     const DWORD id = GetCtrlID();
     if (id == ids[0] || id == ids[1])
         return portrait ? state : kStateDisabled;
     if (id == ids[2])
         return portrait ? kStateDisabled : state;
     return state;
+}
+
+DWORD CNupOrderPushLikeRadio::TwoUpElement()
+{
+    UIRes::CUSTControlInfo* node = GetNode();
+    if (!node)
+        return 0;
+    for (const UIRes::SUSTCondition& on : node->GetOnList())
+        if ((on.fid == 0 || on.fid == GetFid()) && IsTwoUpOrder(on.eid))
+            return on.eid;
+    return 0;
+}
+
+// On a 2-up sheet the radio stands for its 2-up order; elsewhere for its
+// first order of the other layouts.
+DWORD CNupOrderPushLikeRadio::GetElementID()
+{
+    const DWORD twoUp = TwoUpElement();
+    if (twoUp == 0)
+        return CPushLikeRadio::GetElementID();
+    if (ItemValue(GetDataManager(), LayoutFid::MultiPage) == kTwoPagesPerSheet)
+        return twoUp;
+    UIRes::CUSTControlInfo* node = GetNode();
+    for (const UIRes::SUSTCondition& on : node->GetOnList())
+        if ((on.fid == 0 || on.fid == GetFid()) && !IsTwoUpOrder(on.eid))
+            return on.eid;
+    return CPushLikeRadio::GetElementID();
 }
 
 } // namespace UIProc
