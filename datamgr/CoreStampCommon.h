@@ -134,6 +134,9 @@ private:
     Stamp::CStampDataValue ReadListSetting(DWORD functionId, DWORD useDefaults);
     Stamp::CStampDataValue ReadStringSetting(DWORD functionId, DWORD useDefaults);
     int WriteStringSetting(const Stamp::CStampDataValue& value, DWORD functionId, DWORD reset);
+    // Tells the engine's own stamp binding of a resource id written into a
+    // text function's node (0: removed); the result of its handling.
+    int TellEngineListener(DWORD functionId, LONG resourceId);
 
     std::array<DWORD, kBindingCapacity> functions_{};
     std::array<int, kBindingCapacity> items_{};

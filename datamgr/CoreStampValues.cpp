@@ -160,6 +160,13 @@ int CCoreStampCommon::ConvertText(int slot, Stamp::CStampDataValue& value, const
     if (!StampTypeFor(slot, record, pending != nullptr, &type))
         return 0;
     if (pending) {
+        // An image stamp's text area holds its picture's path: a text written
+        // there (the empty text of an image stamp's text function) would
+        // wipe the path out.
+        if (type == Stamp::kTypeImage) {
+            value = CStampDataValue();
+            return 1;
+        }
         if (type != Stamp::kTypeBuiltInText)
             return 1;
         if (value.type() == CStampDataValue::Integer) {
@@ -327,6 +334,23 @@ int CCoreStampCommon::WriteSetting(const Stamp::CStampDataValue& value, DWORD fu
     }
 }
 
+int CCoreStampCommon::TellEngineListener(DWORD functionId, LONG resourceId)
+{
+    // The resource id is written into the engine's node itself, which the
+    // engine does not see: the stamp binding the engine tells of its changes
+    // (the data manager's, when this is a converter's) hears of it here, as
+    // it hears of every text the engine sets. The binding itself is busy
+    // while it writes, and ignores its own writes.
+    ICoreStamp* listener = engine_->GetCoreStamp();
+    if (!listener || listener == this)
+        return 1;
+    if (resourceId != 0)
+        return listener->OnFunctionChanged(CStampDataValue::FromInt(resourceId), functionId, 1);
+    WCHAR text[kTextBufferChars] = {};
+    engine_->GetStringValue(functionId, text, kTextBufferChars, nullptr, 0);
+    return listener->OnFunctionChanged(TextValue(text), functionId, 1);
+}
+
 int CCoreStampCommon::WriteStringSetting(const Stamp::CStampDataValue& value, DWORD functionId, DWORD reset)
 {
     if (reset)
@@ -336,10 +360,13 @@ int CCoreStampCommon::WriteStringSetting(const Stamp::CStampDataValue& value, DW
         return 0;
     if (value.type() == CStampDataValue::Integer) {
         const LONG resourceId = value.GetInt();
-        if (resourceId != 0)
-            return node->SetAttributeInt(UICore::kSelfKind, kDataRscidAttribute, resourceId) ? 1 : 0;
-        node->RemoveAttribute(kDataRscidAttribute);
-        return 1;
+        if (resourceId != 0) {
+            if (!node->SetAttributeInt(UICore::kSelfKind, kDataRscidAttribute, resourceId))
+                return 0;
+        } else {
+            node->RemoveAttribute(kDataRscidAttribute);
+        }
+        return TellEngineListener(functionId, resourceId);
     }
     if (value.type() != CStampDataValue::Text)
         return 0;

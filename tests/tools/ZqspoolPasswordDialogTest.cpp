@@ -139,6 +139,34 @@ TEST_F(ZqspoolConfidentialJobBoxTest, CheckingTheBoxWithoutAPasswordAsksForOne)
     }
 }
 
+// On the page printer, whose layout page also chooses the job type, the
+// confidential job box and the job type say the same: ticking the box makes
+// the job a confidential print, clearing it a normal print again.
+TEST_F(ZqspoolConfidentialJobBoxTest, TheBoxAndTheJobTypeOfThePagePrinterAgree)
+{
+    const std::string record = (dir.path() / "page.dev").string();
+    const auto stored = [&] {
+        EXPECT_EQ(Zqspool({"devmode", "document", "Page", "--out", record}).exitCode, 0);
+        return Zqspool({"settings", "Page", "--devmode", record}).out;
+    };
+    const ProcessResult ticked = Zqspool({"properties", "Page", "--page", "3", "--click", "1205", "--type", "5561=2468",
+                                          "--click", "5567", "--show-text", "1209", "--ok"});
+    ASSERT_EQ(ticked.exitCode, 0) << ticked.err;
+    EXPECT_NE(ticked.out.find("text 1209: Confidential Print\n"), std::string::npos) << ticked.out;
+    std::string settings = stored();
+    EXPECT_NE(settings.find("function 443 \"Confidential Job\": element 1 "), std::string::npos) << settings;
+    EXPECT_NE(settings.find("function 466 \"Job Type\": element 3 \"Confidential Print\""), std::string::npos)
+        << settings;
+
+    const ProcessResult cleared = Zqspool(
+        {"properties", "Page", "--page", "3", "--click", "1205", "--show-text", "1209", "--ok"});
+    ASSERT_EQ(cleared.exitCode, 0) << cleared.err;
+    EXPECT_NE(cleared.out.find("text 1209: Normal Print\n"), std::string::npos) << cleared.out;
+    settings = stored();
+    EXPECT_NE(settings.find("function 443 \"Confidential Job\": element 0 "), std::string::npos) << settings;
+    EXPECT_NE(settings.find("function 466 \"Job Type\": element 0 \"Normal Print\""), std::string::npos) << settings;
+}
+
 // The job name typed in the confidential job dialog is the job's only while
 // its box is ticked; ticked, it is stored and shown again.
 TEST_F(ZqspoolConfidentialJobBoxTest, ATypedJobNameIsKeptWhileItsBoxIsTicked)

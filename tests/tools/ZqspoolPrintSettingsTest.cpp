@@ -118,7 +118,7 @@ namespace {
 
 // The paper size lists of the main page (1006) of the sample printers: the
 // custom size's entry, whose model asks for the notice of its lengths
-// (890 and 12000 tenths of a millimetre), and a paper that is only printed
+// (500 and 4000 tenths of a millimetre), and a paper that is only printed
 // fitted to another (its logical rule holds), with the entry of the output
 // size the fit-to-page dialog's list (4117) offers, with the elements both
 // stand for.
@@ -135,8 +135,8 @@ const SamplePaperSizes kSamplePaperSizes[] = {
     {"Page", 6, 2, 8, 1, 5},
 };
 
-constexpr char kLengthsNotice[] = "message: Custom Paper Size: A custom paper size can be from 3 in. (89.0 mm) to 47 "
-                                  "in. (1200.0 mm) long. -> ok\n";
+constexpr char kLengthsNotice[] = "message: Custom Paper Size: A custom paper size can be from 1 in. (50.0 mm) to 15 "
+                                  "in. (400.0 mm) long. -> ok\n";
 
 // The settings of a DEVMODE as the printer's model reads them
 // ("function N NAME: element E ..." lines).
@@ -186,6 +186,40 @@ TEST_F(ZqspoolPrintSettingsTest, TheCustomSizeShowsTheLengthsNoticeThenTheUserPa
             << "the picture is of the user paper size dialog the custom size opened";
         EXPECT_NE(zq::test::PngSize(custom), zq::test::PngSize(page));
         EXPECT_GT(Colours(custom), 2u);
+    }
+}
+
+TEST_F(ZqspoolPrintSettingsTest, TheLengthsNoticeNamesTheLengthsTheUserPaperSizeDialogKeeps)
+{
+    // A length typed below or above what the dialog takes is stored as the
+    // shortest or the longest it takes: those are the lengths the notice
+    // shown before the dialog names.
+    for (const SamplePaperSizes& sample : kSamplePaperSizes) {
+        SCOPED_TRACE(sample.printer);
+        const std::string printer = sample.printer;
+        std::string notice;
+        std::vector<LONG> kept;
+        for (const char* typed : {"2925=1.0", "2925=9999.9"}) {
+            ASSERT_EQ(Zqspool({"properties", printer, "--select", "1040=1", "--select", "1006=0", "--ok"}).exitCode, 0);
+            const ProcessResult chosen = Zqspool({"properties", printer, "--select",
+                                                  "1006=" + std::to_string(sample.custom), "--answer", "ok", "--text",
+                                                  typed, "--ok"});
+            ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+            const std::size_t at = chosen.out.find("message: Custom Paper Size: ");
+            ASSERT_NE(at, std::string::npos) << chosen.out;
+            notice = chosen.out.substr(at, chosen.out.find('\n', at) - at);
+            const std::vector<BYTE> stored = zq::test::UserPreferences(printer);
+            ASSERT_GE(stored.size(), sizeof(DEVMODEW));
+            const auto* dm = reinterpret_cast<const DEVMODEW*>(stored.data());
+            ASSERT_EQ(dm->dmPaperSize, DMPAPER_USER);
+            kept.push_back(dm->dmPaperLength);
+        }
+        ASSERT_LT(kept[0], kept[1]);
+        for (const LONG length : kept) {
+            const std::string millimetres = "(" + std::to_string(length / 10) + "." + std::to_string(length % 10) +
+                                            " mm)";
+            EXPECT_NE(notice.find(millimetres), std::string::npos) << millimetres << " in: " << notice;
+        }
     }
 }
 
@@ -263,6 +297,20 @@ TEST_F(ZqspoolPrintSettingsTest, APaperPrintedOnlyFittedOpensTheFitToPageDialogW
         EXPECT_NE(FunctionLine(stored, 35).find(": element " + std::to_string(sample.outputElement) + " "),
                   std::string::npos)
             << FunctionLine(stored, 35);
+
+        // The closed list names the paper and the size it is fitted to,
+        // apart.
+        const auto name = [](const std::string& line) {
+            const std::size_t open = line.find('"', line.find(": element "));
+            return open == std::string::npos ? std::string()
+                                             : line.substr(open + 1, line.find('"', open + 1) - open - 1);
+        };
+        const std::string paper = name(FunctionLine(stored, 9)), output = name(FunctionLine(stored, 35));
+        ASSERT_FALSE(paper.empty());
+        ASSERT_FALSE(output.empty());
+        const ProcessResult closed = Zqspool({"properties", printer, "--show-text", "1006"});
+        ASSERT_EQ(closed.exitCode, 0) << closed.err;
+        EXPECT_NE(closed.out.find("text 1006: " + paper + " > " + output + "\n"), std::string::npos) << closed.out;
     }
 }
 

@@ -225,12 +225,15 @@ TEST_F(ZqspoolSampleStampDialogTest, ThePreviewHoldsTheChosenStampOnBothPrinters
 TEST_F(ZqspoolSampleStampDialogTest, TheTextWaitsForAStampAndIsDrawnWithIt)
 {
     // The dialog opens with no stamp chosen: the text box is greyed until a
-    // stamp is chosen, and the text typed then is drawn.
+    // stamp of the user's own text is chosen (on the ink printer the new
+    // stamp: its built-in stamps have texts of their own), and the text
+    // typed then is drawn.
     const struct {
         const char* printer;
         const char* dialog;
         const StampDialogLayout& layout;
-    } cases[] = {{"Ink", "300", kInkStampDialog}, {"Page", "302", kPageStampDialog}};
+        const char* stamp;
+    } cases[] = {{"Ink", "300", kInkStampDialog, "3001=3"}, {"Page", "302", kPageStampDialog, "3001=1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
         const std::string file = (dir.path() / (std::string(c.printer) + "-typed-first.png")).string();
@@ -238,7 +241,7 @@ TEST_F(ZqspoolSampleStampDialogTest, TheTextWaitsForAStampAndIsDrawnWithIt)
         EXPECT_EQ(early.exitCode, 1);
         EXPECT_NE(early.err.find("refuses --type 3002=HELLO"), std::string::npos) << early.err;
         const ProcessResult shown = Zqspool(
-            {"dialog", c.printer, c.dialog, "--select", "3001=1", "--type", "3002=HELLO", "--screenshot", file});
+            {"dialog", c.printer, c.dialog, "--select", c.stamp, "--type", "3002=HELLO", "--screenshot", file});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
         EXPECT_GT(PreviewInk(file, c.layout).count, 0) << "the chosen stamp is drawn with the typed text";
     }
@@ -378,4 +381,86 @@ TEST_F(ZqspoolSampleStampDialogTest, AUserStampIsSavedOnThePagePrinter)
     const ProcessResult chosen = Zqspool(
         {"properties", "Page", "--page", "2", "--select", "1101=2", "--show-text", "1101"});
     EXPECT_NE(chosen.out.find("text 1101: Mine\n"), std::string::npos) << chosen.out << chosen.err;
+}
+
+// The ink printer's built-in stamps carry their own texts: CONFIDENTIAL
+// chosen on the stamp page is stored as a built-in text (the record names
+// the UI string, the text is not the model's own), and the page's preview,
+// the stamp editor's preview and the driver's stamp bitmap draw it exactly
+// as the same word typed as a stamp of one's own.
+TEST_F(ZqspoolSampleStampDialogTest, ABuiltInStampIsStoredAndDrawnWithItsOwnText)
+{
+    struct Drawn {
+        zq::test::PixelBox page, editor;
+        std::string bitmap, shown, settings;
+    };
+    const auto draw = [&](const std::string& name, const std::vector<std::string>& choice) {
+        Drawn drawn;
+        const std::string page = (dir.path() / (name + "-page.png")).string();
+        const std::string editor = (dir.path() / (name + "-editor.png")).string();
+        const std::string record = (dir.path() / (name + ".dev")).string();
+        const std::string bitmap = (dir.path() / (name + ".bmp")).string();
+        std::vector<std::string> args = {"properties", "Ink", "--page", "2"};
+        args.insert(args.end(), choice.begin(), choice.end());
+        args.insert(args.end(), {"--screenshot", page, "--ok"});
+        const ProcessResult chosen = Zqspool(args);
+        EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+        EXPECT_NE(chosen.out.find("stored: printing preferences"), std::string::npos) << chosen.out;
+        const ProcessResult opened = Zqspool(
+            {"properties", "Ink", "--page", "2", "--click", "1103", "--screenshot", editor});
+        EXPECT_EQ(opened.exitCode, 0) << opened.err;
+        EXPECT_EQ(Zqspool({"devmode", "document", "Ink", "--out", record}).exitCode, 0);
+        drawn.shown = Zqspool({"devmode", "show", record}).out;
+        drawn.settings = Zqspool({"settings", "Ink", "--devmode", record}).out;
+        const ProcessResult stamped = Zqspool(
+            {"stamp-bitmap", "Ink", "--devmode", record, "--slot", "0", "--out", bitmap, "--size", "600x400"});
+        EXPECT_EQ(stamped.exitCode, 0) << stamped.err;
+        drawn.bitmap = zq::test::ReadFileBytes(bitmap);
+        zq::PixelBuffer image;
+        RECT printable{};
+        if (zq::LoadPng(page, image) && zq::test::FindGreyFramedPart(image, printable))
+            drawn.page = zq::test::StampInk(image, printable);
+        drawn.editor = PreviewInk(editor, kInkStampDialog);
+        return drawn;
+    };
+    // From the defaults (a stamp text "DRAFT" of the model's), CONFIDENTIAL;
+    // then the new stamp (the list's fourth entry) with the word typed.
+    const Drawn builtIn = draw("built-in", {"--select", "1101=2"});
+    EXPECT_NE(builtIn.shown.find("stamp0.type=1\nstamp0.textResourceId="), std::string::npos) << builtIn.shown;
+    const Drawn own = draw("own", {"--select", "1101=3", "--text", "8131=CONFIDENTIAL"});
+    ASSERT_NE(own.shown.find("stamp0.type=2\nstamp0.text=CONFIDENTIAL\n"), std::string::npos) << own.shown;
+    ASSERT_GT(own.page.count, 0) << "the page previews the stamp";
+    ASSERT_GT(own.editor.count, 0);
+    ASSERT_GT(own.bitmap.size(), 54u);
+    EXPECT_EQ(builtIn.page.Width(), own.page.Width()) << "the page's preview draws CONFIDENTIAL";
+    EXPECT_EQ(builtIn.page.Height(), own.page.Height());
+    EXPECT_EQ(builtIn.editor.Width(), own.editor.Width()) << "the editor's preview draws CONFIDENTIAL";
+    EXPECT_EQ(builtIn.editor.Height(), own.editor.Height());
+    EXPECT_TRUE(builtIn.bitmap == own.bitmap) << "the stamp bitmap draws CONFIDENTIAL";
+    for (const char* line : {"function 40 \"Stamp\": element 2 \"CONFIDENTIAL\"",
+                             "function 41 \"Stamp Text\": value \"CONFIDENTIAL\" (text ",
+                             "function 43 \"Stamp Type\": element 1 \"Built-in Text\""})
+        EXPECT_NE(builtIn.settings.find(line), std::string::npos) << line << "\n" << builtIn.settings;
+}
+
+// A picture stamp chosen in the stamp editor is drawn by the stamp page's
+// preview as by the editor's.
+TEST_F(ZqspoolSampleStampDialogTest, APictureStampIsDrawnByTheStampPagesPreview)
+{
+    const std::string picture = SamplesFile("sample-image.png").string();
+    const std::string page = (dir.path() / "page.png").string();
+    const std::string reopened = (dir.path() / "reopened.png").string();
+    const ProcessResult chosen = Zqspool({"properties", "Ink", "--page", "2", "--select", "1101=3", "--click", "1103",
+                                          "--click", "3008", "--file-answer", picture, "--click", "3010", "--click",
+                                          "3003", "--screenshot", page, "--ok"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    ASSERT_EQ(Zqspool({"properties", "Ink", "--page", "2", "--screenshot", reopened}).exitCode, 0);
+    for (const std::string& file : {page, reopened}) {
+        SCOPED_TRACE(file);
+        zq::PixelBuffer image;
+        RECT printable{};
+        ASSERT_TRUE(zq::LoadPng(file, image));
+        ASSERT_TRUE(zq::test::FindGreyFramedPart(image, printable)) << "the page previews its paper";
+        EXPECT_GT(zq::test::StampInk(image, printable).count, 100) << "the picture is drawn";
+    }
 }

@@ -198,8 +198,8 @@ namespace {
 constexpr int kNameId = 2922, kWidthId = 2923, kWidthSpinId = 2924, kLengthId = 2925;
 constexpr int kLengthSpinId = 2926, kSaveId = 2930;
 // The list box and the lock box of the dialog's template, in dialog units.
-constexpr RECT kListUnits{7, 17, 107, 107};
-constexpr RECT kLockUnits{115, 66, 243, 76};
+constexpr RECT kListUnits{7, 17, 167, 107};
+constexpr RECT kLockUnits{175, 66, 303, 76};
 
 // The dialog's pictures: the sample driver's UI on both printers.
 class ZqspoolUserPaperDialogTest : public ZqspoolUserPapersTest {
@@ -281,8 +281,8 @@ TEST_F(ZqspoolUserPaperDialogTest, BothPrintersWriteTheDialogWithItsOwnerDrawnRo
         SaveSize(10000, u"Half sheet", 1820, 2570, kUserData, row.line);
         const zq::PixelBuffer image = Shot(row.printer, {}, row.printer);
         ASSERT_FALSE(image.rgba.empty()) << row.printer;
-        // 290 x 170 dialog units, and the title bar.
-        EXPECT_EQ(image.width, 435) << row.printer;
+        // 350 x 170 dialog units, and the title bar.
+        EXPECT_EQ(image.width, 525) << row.printer;
         EXPECT_EQ(image.height, 276 + zq::ui::kCaptionBarHeight) << row.printer;
         // The custom size (selected) and the saved size are painted by the
         // list's owner; below them the list is empty.
@@ -436,8 +436,8 @@ TEST_F(ZqspoolUserPaperDialogTest, TheMainPagesButtonOpensTheDialog)
     EXPECT_NE(r.out.find("result: cancel\n"), std::string::npos) << r.out;
     zq::PixelBuffer image;
     ASSERT_TRUE(zq::LoadPng(Picture("opened"), image));
-    // The picture is the opened dialog's: 290 x 170 dialog units.
-    EXPECT_EQ(image.width, 435);
+    // The picture is the opened dialog's: 350 x 170 dialog units.
+    EXPECT_EQ(image.width, 525);
     EXPECT_EQ(image.height, 276 + zq::ui::kCaptionBarHeight);
     EXPECT_FALSE(PaintedRows(image).empty()) << "the custom size's row";
 }

@@ -330,6 +330,11 @@ bool SetPrinterString(HANDLE printer, const char16_t* name, const std::u16string
                            static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
 }
 
+// The sample's words after a category or model is chosen: what is written
+// at once stays written whatever becomes of the sheet.
+constexpr char16_t kRebuilt[] = u"The settings were rebuilt for the chosen model. The printer keeps them at once: "
+                                u"cancelling its properties does not undo this.";
+
 class ManualPrinterInfoSampleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -372,6 +377,19 @@ protected:
     {
         std::string text;
         return zq::standin::ReadAll(module::kFolder, module::kCalls, text) ? text : std::string();
+    }
+    // Removes every copy of the page line's model from the machine, as a
+    // driver installed without it; the number of files removed.
+    static int RemovePageModel()
+    {
+        int removed = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(zq::SystemRoot())) {
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("ZQCFGXP", 0) == 0) {
+                fs::remove(entry.path());
+                ++removed;
+            }
+        }
+        return removed;
     }
     static bool MessageShown(const std::u16string& text)
     {
@@ -462,10 +480,91 @@ TEST_F(ManualPrinterInfoSampleTest, TheSameCategoryAgainChangesNothing)
         EndDialog(dialog, IDCANCEL);
     });
     EXPECT_GE(chosen, 0) << "the ink category is offered";
-    EXPECT_FALSE(MessageShown(u"The settings were rebuilt for the chosen model."));
+    EXPECT_FALSE(MessageShown(kRebuilt));
     const std::vector<BYTE> name = PrinterData(Printer(), u"ZQMDLNAME");
     EXPECT_EQ(0, std::memcmp(name.data(), u"kept", 10)) << "nothing was reset";
     EXPECT_EQ(DataMgr::kProductLineInk, static_cast<int>(Value(*package, 158)));
+}
+
+TEST_F(ManualPrinterInfoSampleTest, TheCategoriesAreTheSheetsLinesAndAChoiceSaysItIsKeptAtOnce)
+{
+    // The sample driver's sheets are made for the ink and the page line:
+    // those are the categories offered. The page category chosen is written
+    // at once, and the words say that the dialog's Cancel leaves it so.
+    auto package = OpenPackage();
+    std::vector<LRESULT> offered;
+    Run(*package, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kCategory);
+        int page = -1;
+        for (int i = 0; i < static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
+            offered.push_back(SendMessageW(combo, CB_GETITEMDATA, i, 0));
+            if (offered.back() == DataMgr::kProductLinePage)
+                page = i;
+        }
+        ASSERT_GE(page, 0);
+        EXPECT_TRUE(zq::ui::SelectComboItem(combo, page));
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(offered, (std::vector<LRESULT>{DataMgr::kProductLineInk, DataMgr::kProductLinePage}));
+    EXPECT_TRUE(MessageShown(kRebuilt));
+    package.reset();
+    auto again = OpenPackage();
+    ASSERT_NE(nullptr, again->GetDataManagerUniv());
+    ASSERT_NE(nullptr, again->GetDataManagerUniv()->GetConvDev());
+    EXPECT_EQ(static_cast<DWORD>(DataMgr::kProductLinePage), Value(*again, 158))
+        << "the cancelled dialog left the category chosen, as its words said";
+}
+
+TEST_F(ManualPrinterInfoSampleTest, ACategoryWhoseModelIsNotInstalledIsRefusedInWords)
+{
+    // A driver installed without the page line's model: choosing the page
+    // category cannot rebuild the settings, so the printer stays an ink
+    // printer, the dialog keeps working on its settings, and the words say
+    // why.
+    auto package = OpenPackage();
+    ASSERT_NE(nullptr, package->GetDataManagerUniv());
+    ASSERT_NE(nullptr, package->GetDataManagerUniv()->GetConvDev());
+    ASSERT_GT(RemovePageModel(), 0);
+    std::u16string shown;
+    Run(*package, [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kCategory);
+        for (int i = 0; i < static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
+            if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == DataMgr::kProductLinePage) {
+                EXPECT_TRUE(zq::ui::SelectComboItem(combo, i));
+            }
+        }
+        shown = zq::ui::WindowText(combo);
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(MessageShown(u"The driver has no model of the chosen category: the printer stays as it was."));
+    EXPECT_FALSE(MessageShown(kRebuilt));
+    EXPECT_EQ(shown, u"Ink") << "the list shows the category the printer keeps";
+    ASSERT_NE(nullptr, package->GetDataManager()->GetUICore()) << "the settings are still there";
+    EXPECT_EQ(static_cast<DWORD>(DataMgr::kProductLineInk), Value(*package, 158));
+}
+
+TEST_F(ManualPrinterInfoSampleTest, APrinterReportingALineWhoseModelIsNotInstalledIsRefusedInWords)
+{
+    // The printer reports a page printer (A bit 3 clear) of another model,
+    // and the driver has no page model.
+    SRecordBytes record;
+    record.Flags(Bits({0}), 0, 0).Name(u"ZQ-P100");
+    const fs::path folder = zq::SystemRoot() / module::kFolder;
+    fs::create_directories(folder);
+    zq::test::WriteFileBytes(folder / module::kModelChanged, "1");
+    zq::test::WriteFileBytes(folder / module::kRecord, std::string(record.bytes.begin(), record.bytes.end()));
+    auto package = OpenPackage();
+    ASSERT_NE(nullptr, package->GetDataManagerUniv());
+    ASSERT_NE(nullptr, package->GetDataManagerUniv()->GetConvDev());
+    ASSERT_GT(RemovePageModel(), 0);
+    Run(*package, [](HWND dialog) {
+        EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUpdate)));
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(MessageShown(u"The driver has no model of the chosen category: the printer stays as it was."));
+    EXPECT_FALSE(MessageShown(u"The printer's model and options were taken over."));
+    ASSERT_NE(nullptr, package->GetDataManager()->GetUICore()) << "the settings are still there";
+    EXPECT_EQ(static_cast<DWORD>(DataMgr::kProductLineInk), Value(*package, 158));
 }
 
 TEST_F(ManualPrinterInfoSampleTest, QueueFilesAreDeletedOnlyForAGuidInsideTheCache)
@@ -508,7 +607,7 @@ TEST_F(ManualPrinterInfoSampleTest, QueueFilesAreDeletedOnlyForAGuidInsideTheCac
             }
             EndDialog(dialog, IDCANCEL);
         });
-        EXPECT_TRUE(MessageShown(u"The settings were rebuilt for the chosen model.")) << zq::WideToUtf8(c.stored);
+        EXPECT_TRUE(MessageShown(kRebuilt)) << zq::WideToUtf8(c.stored);
         EXPECT_EQ(!c.deleted, fs::exists(host)) << zq::WideToUtf8(c.stored);
         fs::remove_all(host.parent_path());
         zq::ui::ClearMessageBoxes();

@@ -29,6 +29,7 @@
 #include "ui/framework/DataManagerUIView.h"
 #include "ui/framework/UIDataPackageUniv.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "uires/UIResource.h"
 
 namespace zq::test {
 namespace {
@@ -160,7 +161,7 @@ protected:
 TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLiesAndKeptByOK)
 {
     const int result = Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
-        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1)) << "a built-in stamp of the sample";
+        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 9999)) << "the new stamp";
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleTextRadio)));
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"OWNER 'user'"));
         ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleSize), 80));
@@ -208,7 +209,7 @@ TEST_F(StampDialogSampleTest, ATextStampWithItsSizeAndAngleIsPreviewedWhereItLie
         ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(Choice(40), 9999u) << "a built-in stamp edited is the new stamp";
+    EXPECT_EQ(Choice(40), 9999u);
     EXPECT_EQ(String(41), u"OWNER 'user'");
     EXPECT_EQ(Choice(43), 2u);
     EXPECT_EQ(Int(47), 40);
@@ -229,7 +230,7 @@ TEST_F(StampDialogSampleTest, CancelPutsTheStampBack)
     const DWORD choice = Choice(40);
     Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
         // A stamp's text and size are edited once a stamp is chosen.
-        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
+        ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 9999));
         ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"GONE"));
         ASSERT_TRUE(zq::ui::MoveTrackbar(GetDlgItem(dialog, kStampDialogSampleSize), 20));
         EXPECT_EQ(stamps->GetInt(Stamp::Scale), 20) << "the record follows while the dialog is open";
@@ -285,14 +286,16 @@ TEST_F(StampDialogSampleTest, AUserStampSavedFromTheDialogIsElement10000AndDelet
 TEST_F(StampDialogSampleTest, TheTextWaitsForAStampAndIsDrawnWithIt)
 {
     // Stamp 0 is no stamp and draws nothing, and its text box is greyed; the
-    // text typed once a stamp is chosen is the stamp's text, previewed with
-    // it (and no longer once no stamp is chosen again).
+    // text typed once a stamp of the user's own text is chosen is the
+    // stamp's text, previewed with it (and no longer once no stamp is chosen
+    // again). The ink printer's built-in stamps have their own texts: its
+    // stamp of the user's text is the new stamp.
     const struct {
         DriverLine line;
         WORD dialog;
-        DWORD choice, text;
-    } lines[] = {{DriverLine::Ink, kStampDialogSampleStampDialog, 40, 41},
-                 {DriverLine::Page, kStampDialogSlot1, 411, 412}};
+        DWORD choice, text, stamp;
+    } lines[] = {{DriverLine::Ink, kStampDialogSampleStampDialog, 40, 41, 9999},
+                 {DriverLine::Page, kStampDialogSlot1, 411, 412, 1}};
     for (const auto& l : lines) {
         SCOPED_TRACE(l.dialog);
         UseLine(l.line);
@@ -305,7 +308,7 @@ TEST_F(StampDialogSampleTest, TheTextWaitsForAStampAndIsDrawnWithIt)
             ASSERT_TRUE(Draw(dialog, none));
             EXPECT_EQ(StampInk(none.image, none.printable).count, 0) << "no stamp chosen yet";
 
-            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), l.stamp));
             ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"HELLO"));
             EXPECT_EQ(String(l.text), u"HELLO") << "the text typed is the stamp's";
             Preview chosen;
@@ -316,16 +319,68 @@ TEST_F(StampDialogSampleTest, TheTextWaitsForAStampAndIsDrawnWithIt)
             Preview again;
             ASSERT_TRUE(Draw(dialog, again));
             EXPECT_EQ(StampInk(again.image, again.printable).count, 0) << "no stamp chosen again: a blank page";
-            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 1));
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), l.stamp));
             ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
         });
         EXPECT_EQ(result, IDOK);
-        EXPECT_EQ(Choice(l.choice), 1u);
+        EXPECT_EQ(Choice(l.choice), l.stamp);
         EXPECT_EQ(String(l.text), u"HELLO");
-        EXPECT_EQ(stamps->GetInt(Stamp::Id), 1);
+        EXPECT_EQ(stamps->GetInt(Stamp::Id), static_cast<LONG>(l.stamp));
         EXPECT_EQ(stamps->GetItem(Stamp::Text).GetText(), u"HELLO");
         EXPECT_EQ(stamps->GetInt(Stamp::Type), Stamp::kTypeUserText);
         package.reset();
+    }
+}
+
+TEST_F(StampDialogSampleTest, ABuiltInStampIsItsOwnKindWithItsTextFromTheResources)
+{
+    // The ink printer's DRAFT (1) and CONFIDENTIAL (2) are built-in stamps:
+    // choosing one makes the stamp a built-in text whose text is the UI
+    // string its record names, previewed as that text (as wide and high as
+    // the same words typed as a stamp of one's own), whatever text an
+    // earlier stamp had, and the text box is greyed: there is nothing to
+    // type.
+    IUIResource* resources = package->GetDataManager()->GetUIResource();
+    ASSERT_NE(resources, nullptr);
+    const auto builtInText = [&]() -> std::u16string {
+        WCHAR text[80] = {};
+        const LONG id = stamps->GetInt(Stamp::TextResourceId);
+        return id > 0 && resources->GetString(static_cast<UINT>(id), text, 80) ? text : u"";
+    };
+    const struct {
+        DWORD stamp;
+        const char16_t* text;
+    } builtIns[] = {{1, u"DRAFT"}, {2, u"CONFIDENTIAL"}};
+    for (const auto& b : builtIns) {
+        SCOPED_TRACE(b.stamp);
+        const int result = Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
+            // A stamp of one's own text first, whose text the built-in
+            // stamp must not take.
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 9999));
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), b.text));
+            Preview typed;
+            ASSERT_TRUE(Draw(dialog, typed));
+            const PixelBox own = StampInk(typed.image, typed.printable);
+            ASSERT_GT(own.count, 0);
+            ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kStampDialogSampleText), u"MY TEXT"));
+
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), b.stamp));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kStampDialogSampleText)));
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kStampDialogSampleText)), b.text);
+            Preview builtIn;
+            ASSERT_TRUE(Draw(dialog, builtIn));
+            const PixelBox drawn = StampInk(builtIn.image, builtIn.printable);
+            EXPECT_EQ(drawn.Width(), own.Width()) << "the preview draws the built-in stamp's own text";
+            EXPECT_EQ(drawn.Height(), own.Height());
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(Choice(40), b.stamp);
+        EXPECT_EQ(Choice(43), 1u) << "a built-in text";
+        EXPECT_EQ(stamps->GetInt(Stamp::Id), static_cast<LONG>(b.stamp));
+        EXPECT_EQ(stamps->GetInt(Stamp::Type), Stamp::kTypeBuiltInText);
+        EXPECT_EQ(stamps->GetInt(Stamp::OwnText), 0);
+        EXPECT_EQ(builtInText(), b.text) << "the record names the stamp's text in the UI resources";
     }
 }
 

@@ -54,4 +54,37 @@ inline PixelBox StampInk(const zq::PixelBuffer& image, const RECT& printable)
     return PixelsOf(image, inner, RGB(255, 255, 255), false);
 }
 
+// The printable part of a preview found anywhere in a picture (a whole
+// property sheet): the first rectangle, top to bottom, whose four sides are
+// grey lines at least `least` pixels long, right and bottom exclusive. False
+// when the picture has none.
+inline bool FindGreyFramedPart(const zq::PixelBuffer& image, RECT& printable, int least = 20)
+{
+    const auto grey = [&](int x, int y) { return PixelAt(image, x, y) == kPreviewFrameGrey; };
+    for (int top = 0; top < image.height; ++top) {
+        for (int left = 0; left < image.width; ++left) {
+            if (!grey(left, top) || (left > 0 && grey(left - 1, top)))
+                continue;
+            int right = left;
+            while (right + 1 < image.width && grey(right + 1, top))
+                ++right;
+            if (right - left + 1 < least)
+                continue;
+            int bottom = top;
+            while (bottom + 1 < image.height && grey(left, bottom + 1) && grey(right, bottom + 1))
+                ++bottom;
+            if (bottom - top + 1 < least)
+                continue;
+            bool closed = true;
+            for (int x = left; x <= right && closed; ++x)
+                closed = grey(x, bottom);
+            if (closed) {
+                printable = RECT{left, top, right + 1, bottom + 1};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace zq::test

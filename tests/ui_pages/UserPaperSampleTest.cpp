@@ -16,6 +16,7 @@
 #include "datamgr/DataManagerCommon.h"
 #include "datamgr/DataManagerUniv.h"
 #include "platform/WideString.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/ui/UiDriver.h"
 #include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
@@ -98,10 +99,11 @@ protected:
     {
         return package.GetDataManager() ? package.GetDataManager()->GetUICore() : nullptr;
     }
-    static int Run(UIProc::CUIDataPackageUniv& package, const std::function<void(HWND)>& script)
+    static int Run(UIProc::CUIDataPackageUniv& package, const std::function<void(HWND)>& script,
+                   DWORD dialogId = kUserPaperSampleDialog)
     {
-        zq::ui::SetDialogScript(kUserPaperSampleDialog, [&](HWND dialog) { script(dialog); });
-        return package.GetUIProcManager()->RunDialog(nullptr, &package, kUserPaperSampleDialog);
+        zq::ui::SetDialogScript(static_cast<WORD>(dialogId), [&](HWND dialog) { script(dialog); });
+        return package.GetUIProcManager()->RunDialog(nullptr, &package, static_cast<WORD>(dialogId));
     }
     // Types the name and the size as a user does: each number is committed
     // by a click on its arrows, up and back down.
@@ -212,6 +214,75 @@ TEST_F(UserPaperSampleTest, ASizeTypedInInchesIsStoredInTenthsOfAMillimetre)
         EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleLength)), u"279.4");
         zq::ui::PressKey(dialog, VK_ESCAPE);
     });
+}
+
+// The ink line's borderless user sizes, in the user paper size dialog (its
+// Borderless radio) and in the borderless user paper size dialog (its
+// Borderless box): the size saved borderless can be chosen at once (OK is
+// usable), is the paper size, and is offered borderless again under its
+// whole name by the next sheet's dialog.
+TEST_F(UserPaperSampleTest, ABorderlessSizeIsSavedChosenAndOfferedBorderlessAgain)
+{
+    const struct {
+        DWORD dialog;
+        int borderless;
+        const char16_t* name;
+    } dialogs[] = {{kUserPaperSampleDialog, 2936, u"Custom size (Borderless)"},
+                   {8460, 8465, u"Letter borderless, photo"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        std::unique_ptr<UIProc::CUIDataPackageUniv> package = OpenSheetPackage();
+        ASSERT_TRUE(package && Engine(*package));
+        const std::u16string name = d.name;
+        const int result = Run(
+            *package,
+            [&](HWND dialog) {
+                ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, d.borderless)));
+                if (zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleName)) != d.name) {
+                    ASSERT_TRUE(zq::ui::ReplaceText(GetDlgItem(dialog, kUserPaperSampleName), d.name));
+                }
+                ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kUserPaperSampleSave)));
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "the saved size can be chosen";
+                EXPECT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, IDOK)));
+                if (IsWindowVisible(dialog))
+                    EndDialog(dialog, IDCANCEL);
+            },
+            d.dialog);
+        EXPECT_EQ(result, IDOK);
+        DWORD current = 0;
+        ASSERT_EQ(Engine(*package)->GetCurrentElementId(kPaperFid, &current, 0), S_OK);
+        EXPECT_GE(current, kFirstUserEid) << "the saved size is the paper size";
+
+        std::unique_ptr<UIProc::CUIDataPackageUniv> next = OpenSheetPackage();
+        ASSERT_TRUE(next && Engine(*next));
+        Run(
+            *next,
+            [&](HWND dialog) {
+                HWND list = GetDlgItem(dialog, kUserPaperSampleList);
+                const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+                ASSERT_GE(count, 2) << "the custom size and the saved ones";
+                ASSERT_TRUE(zq::ui::SelectListItem(list, count - 1)) << "the size saved last";
+                EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kUserPaperSampleName)), name);
+                EXPECT_EQ(SendMessageW(GetDlgItem(dialog, d.borderless), BM_GETCHECK, 0, 0), BST_CHECKED)
+                    << "the size is borderless";
+                // The entry's whole name fits the list.
+                HDC dc = GetDC(list);
+                const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+                HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+                if (old)
+                    SelectObject(dc, old);
+                ReleaseDC(list, dc);
+                RECT client{};
+                GetClientRect(list, &client);
+                EXPECT_GT(extent.cx, 0);
+                EXPECT_LT(extent.cx, client.right - client.left - GetSystemMetrics(SM_CXVSCROLL))
+                    << "the name is cut in the list";
+                zq::ui::PressKey(dialog, VK_ESCAPE);
+            },
+            d.dialog);
+    }
 }
 
 } // namespace

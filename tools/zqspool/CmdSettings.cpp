@@ -17,6 +17,7 @@
 #include "datamgr/StoredProductLine.h"
 #include "services/FilePath.h"
 #include "settings/CoreFunction.h"
+#include "settings/EngineNodeUtil.h"
 #include "settings/ModelInfo.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterUI.h"
@@ -105,6 +106,16 @@ std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
             return "value -";
         if (std::find(std::begin(kPasswordFunctions), std::end(kPasswordFunctions), id) != std::end(kPasswordFunctions))
             return text[0] == 0 ? "value \"\"" : "value hidden (a password is set)";
+        // A text taken from the UI resources (a built-in stamp's) is that
+        // text, whatever string the function still holds.
+        DWORD resourceId = 0;
+        engine.GetAttribute(UICore::CNodeDataAccessor::Element(id, 0), UICore::EngineAttr::DataRscid, &resourceId);
+        if (resourceId != 0) {
+            std::vector<WCHAR> builtIn(kTextChars, 0);
+            const bool loaded = names != nullptr && names->GetString(resourceId, builtIn.data(), kTextChars);
+            return "value " + Quoted(loaded, builtIn.data()) + " (text " + std::to_string(resourceId) +
+                   " of the UI resources)";
+        }
         return "value " + Quoted(true, text.data());
     }
     }

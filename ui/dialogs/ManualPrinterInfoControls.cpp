@@ -1,10 +1,12 @@
 #include "ui/dialogs/ManualPrinterInfoControls.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 
 #include "datamgr/DataManagerCommon.h"
+#include "platform/FileApi.h"
 #include "platform/ui/WinUser.h"
 #include "services/BidiInk.h"
 #include "services/CommonHelpers.h"
@@ -31,6 +33,7 @@ constexpr DWORD kPrinterNotReached = 109;
 constexpr DWORD kNewModelTaken = 85;
 constexpr DWORD kSettingsRebuilt = 86;
 constexpr DWORD kStatusNeedsAttention = 128;
+constexpr DWORD kCategoryWithoutModel = 87;
 
 constexpr DWORD kStatusValue = 10;
 constexpr DWORD kModelStringValue = 10;
@@ -47,6 +50,10 @@ constexpr DWORD kGenericModel = 0;
 constexpr DWORD kReportedModel = 1;
 constexpr DWORD kElementListMode = 4;
 constexpr DWORD kNoneItemData = 9999;
+
+// The model file of each product line (1 ink, 2 page, 3 the third line).
+constexpr FileUtil::FilePathId kLineModelPaths[] = {55, 56, 100};
+constexpr DWORD kModelPathChars = 384;
 
 // Functions put back to the new model's defaults when the category changes.
 constexpr DWORD kCategoryDefaults[] = {164, 162, 163, 165, 151, 166, 167, 168, 198, 199, 200};
@@ -93,6 +100,21 @@ std::vector<Info::SSourceElement> PaperSources(UICore::CUICore& engine)
         sources.push_back({element.id2, flag});
     }
     return sources;
+}
+
+// Whether the driver holds the model of the line. A switch to a line
+// without its model would leave the sheet with no settings at all.
+bool HasLineModel(CManualPrinterInfoSession& session, DWORD line)
+{
+    DataMgr::CDataManagerCommon* data = session.DataManager();
+    IFilePath* paths = data ? data->GetFilePathManager() : nullptr;
+    if (paths == nullptr || line < 1 || line > std::size(kLineModelPaths))
+        return false;
+    WCHAR model[kModelPathChars] = {};
+    if (paths->GetPath(kLineModelPaths[line - 1], model, kModelPathChars, nullptr) == 0)
+        return false;
+    const DWORD attributes = GetFileAttributesW(model);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // A product-line switch with 110 and 152 kept; false when the package did
@@ -166,6 +188,10 @@ int CPrinterInfoManualUpdateButton::ApplyPrinterInfo(CManualPrinterInfoSession& 
     if (mode == 1) {
         const DWORD category = values[Fid::Category];
         if (session.ReadOr(Fid::Category, 0) != category) {
+            if (!HasLineModel(session, LineOfCategory(category))) {
+                control.ShowFunctionMessage(kCategoryWithoutModel, {});
+                return 0;
+            }
             if (SwitchKeeping(session, control, category, 1))
                 session.Set(Fid::Category, category);
             else if (session.Engine() == nullptr)
@@ -288,6 +314,12 @@ int CPrinterInfoManualCategorySelectCombo::StoreValue(DWORD mode, std::vector<DW
     if (!session.ConfirmPrintJobs())
         return 1;
     const DWORD old = CurrentValue();
+    if (GetElementID() != old && !HasLineModel(session, LineOfCategory(GetElementID()))) {
+        // Refused before anything changes: the list goes back to the
+        // category the printer keeps.
+        ShowFunctionMessage(kCategoryWithoutModel, {});
+        return 0;
+    }
     const int result = CCombo::StoreValue(mode, messages, optionA, optionB, extra);
     if (result != 1)
         return result;
@@ -321,6 +353,10 @@ int CPrinterInfoManualCategoryWithMarketSeriesSelectCombo::StoreValue(DWORD, std
         return 0;
     if (!session.ConfirmPrintJobs())
         return 1;
+    if (categoryChanges && !HasLineModel(session, LineOfCategory(category))) {
+        ShowFunctionMessage(kCategoryWithoutModel, {});
+        return 0;
+    }
     int result = 1;
     if (categoryChanges) {
         if (!data->SetItemValue(Fid::Category, category, messages))

@@ -1,12 +1,15 @@
 #include "ui/dialogs/StampMarkPicture.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "platform/gdi/WinGdi.h"
 #include "stamp/ScopedGdi.h"
 #include "stamp/StampManager.h"
+#include "ui/framework/UIDataManager.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {
@@ -21,6 +24,8 @@ constexpr DWORD kLastSlot1Function = 440;
 constexpr DWORD kLandscape = 2;
 constexpr COLORREF kPrintableFrame = RGB(128, 128, 128);
 constexpr char16_t kPaintProperty[] = u"ZQSTAMPPREVIEW";
+// The longest built-in text loaded, with its terminator.
+constexpr DWORD kBuiltInTextChars = 520;
 
 using ScopedBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, Stamp::GdiObjectDeleter>;
 
@@ -198,6 +203,22 @@ void CStampMarkPicture::SizeImage(Stamp::CStampManager& stamps)
     stamps.image()->SetPageSize(layout_.pageDots.cx, layout_.pageDots.cy);
 }
 
+void CStampMarkPicture::ShowBuiltInText(Stamp::CStampManager& stamps)
+{
+    // The record of a built-in stamp holds the id of its text, which the
+    // printing side loads from the UI resources; the preview draws that text.
+    std::u16string text;
+    if (stamps.GetInt(Stamp::Type) == Stamp::kTypeBuiltInText && stamps.GetInt(Stamp::OwnText) == 0) {
+        const LONG id = stamps.GetInt(Stamp::TextResourceId);
+        IUIDataManager* data = GetDataManager();
+        IUIResource* resources = data ? data->GetUIResource() : nullptr;
+        WCHAR buffer[kBuiltInTextChars] = {};
+        if (id > 0 && resources && resources->GetString(static_cast<UINT>(id), buffer, kBuiltInTextChars))
+            text = buffer;
+    }
+    stamps.image()->SetPreviewText(text.empty() ? nullptr : text.c_str());
+}
+
 void CStampMarkPicture::Paint(HDC dc)
 {
     Stamp::CStampManager* stamps = GetStampManager();
@@ -213,6 +234,7 @@ void CStampMarkPicture::Paint(HDC dc)
     }
     const RECT& p = layout_.printable;
     HBITMAP stamp = nullptr; // the image's own bitmap
+    ShowBuiltInText(*stamps);
     if (stamps->image()->RenderToBitmap(stamp, dc, FALSE) && stamp) {
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, stamp);

@@ -48,6 +48,9 @@ private:
     // stamp dialog opened from a page sets the shared image to its own
     // preview and back to nothing when it closes.
     void SizeImage(Stamp::CStampManager& stamps);
+    // Gives the image the built-in text a built-in stamp's record names, or
+    // none for a stamp of its own text or picture.
+    void ShowBuiltInText(Stamp::CStampManager& stamps);
     // Draws the preview into the context of the control's client area.
     void Paint(HDC dc);
     // The static's own painting gives way to the preview's, so the preview

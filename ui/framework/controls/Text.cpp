@@ -195,24 +195,31 @@ bool CText::ReadFunctionString(std::u16string& text)
     return true;
 }
 
-void CText::LoadValue()
+bool CText::ReadShownString(std::u16string& text)
 {
     IUIDataManager* data = GetDataManager();
     UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
     if (!engine)
-        return;
-    std::u16string text = accepted_;
+        return false;
     DWORD resourceId = 0;
     engine->GetAttribute(UICore::CNodeDataAccessor::Element(GetFid(), GetElementID()), kDataResourceAttribute,
                          &resourceId);
     if (resourceId != 0) {
         IUIResource* resources = data->GetUIResource();
         WCHAR buffer[kResourceStringChars] = {};
-        if (resources && resources->GetString(resourceId, buffer, kResourceStringChars))
-            text = buffer;
-    } else {
-        ReadFunctionString(text);
+        if (!resources || !resources->GetString(resourceId, buffer, kResourceStringChars))
+            return false;
+        text = buffer;
+        return true;
     }
+    return ReadFunctionString(text);
+}
+
+void CText::LoadValue()
+{
+    std::u16string text = accepted_;
+    if (!ReadShownString(text))
+        return;
     // The edit's change notification filters the text and accepts it.
     if (text != accepted_ && GetDialog())
         SetDlgItemTextW(GetDialog()->GetHwnd(), static_cast<int>(GetCtrlID()), text.c_str());
@@ -220,8 +227,10 @@ void CText::LoadValue()
 
 int CText::IsValueChanged()
 {
+    // A text the function takes from the resources (a built-in stamp's) is
+    // shown as that text: showing it is no change of the function.
     std::u16string stored;
-    if (GetFid() == 0 || !ReadFunctionString(stored))
+    if (GetFid() == 0 || !ReadShownString(stored))
         return 1;
     return accepted_ != stored ? 1 : 0;
 }

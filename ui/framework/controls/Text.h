@@ -61,6 +61,10 @@ protected:
     int changeGuard_ = 0;
     // The function's string, false when it cannot be read.
     bool ReadFunctionString(std::u16string& text);
+    // The text the control shows for the function: the resource string its
+    // value names (`data_rscid`), else the function's string; false when
+    // neither can be read.
+    bool ReadShownString(std::u16string& text);
     // The number of decimal digits of the value (1 for 0 to 9).
     static int DigitCount(LONG value);
 
