@@ -165,7 +165,48 @@ const Consequence kConsequences[] = {
      "landscape)"},
     {35, 21, "... and the output paper's"},
     {41, 40, "a text typed over a stamp's own makes it a text stamp of the user's"},
+    {40, 43, "a built-in stamp is a stamp of its own kind (1), a stamp of the user's text of kind 2"},
+    {26, 27, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
+    {27, 26, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
+    {26, 30, "switching two-sided printing off takes the booklet with it"},
+    {202, 30, "the second duplex unit prints no booklet: choosing it takes the booklet off"},
+    {40, 41, "a stamp brings its text: a built-in stamp its own, a user stamp the text saved with it"},
+    {411, 412, "a stamp brings its text: a built-in stamp its own, a user stamp the text saved with it"},
+    {44, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {52, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {53, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {54, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {55, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {56, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
 };
+
+// Choices refused in a start state ("": the printer's defaults), with why:
+// the control is greyed there and stays greyed whatever else is chosen first.
+struct GreyedInState {
+    const char* state;
+    DWORD fid;
+    const char* why;
+};
+const GreyedInState kGreyedInStates[] = {
+    {"", 41, "a stamp's own text is typed only for a stamp of the user's text: greyed for None and the built-in ones"},
+    {"", 43, "the Text kind belongs to a stamp of the user's text: greyed for None and the built-in ones"},
+    {"a stamp chosen", 41, "a built-in stamp's text is its own: greyed"},
+    {"a stamp chosen", 43, "the Text kind belongs to a stamp of the user's text: greyed for a built-in stamp"},
+    {"Envelope", 26, "envelopes are not printed two-sided: every two-sided control is greyed"},
+    {"Envelope", 27, "... and with it the binding edge"},
+    {"Envelope", 30, "... and the booklet"},
+    {"2 pages per sheet, landscape", 21,
+     "the two pages of a landscape 2-up sheet lie one above the other: only Down names an order of theirs, Across "
+     "and Reverse are greyed"},
+};
+
+const char* GreyedWhy(const char* state, DWORD fid)
+{
+    for (const GreyedInState& row : kGreyedInStates)
+        if (std::string(state ? state : "") == row.state && row.fid == fid)
+            return row.why;
+    return nullptr;
+}
 
 const Follows* FollowsOf(const std::u16string& text, DWORD fid)
 {
@@ -238,6 +279,9 @@ const NotTriedRow kNotTried[] = {
     {65, nullptr, "enabled only while the stamp's text has more than one line, and the test types no text"},
     {43, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
     {439, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
+    {466, u"Confidential Print",
+     "a confidential print is a confidential job, which asks for the job's password (dialog 5560) that this test "
+     "does not type"},
     {186, nullptr,
      "the administrator's stamp is kept by the device settings: the printing preferences grey its list "
      "(ControlsThatMeanNothingWithoutTheirSettingAreGreyed)"},
@@ -387,6 +431,9 @@ struct KnownFault {
     WORD dialog = 0; // a dialog not opened (fid 0)
 };
 const KnownFault kKnownFaults[] = {
+    {nullptr, 40, u"Edited Stamp",
+     "the stamp lists offer the edited stamp (9999) while no built-in stamp was edited: chosen, it is a stamp "
+     "without text, and the stamp dialog refuses OK on it"},
     {nullptr, 204, nullptr,
      "the sample template binds the density slider (2111) to function 204, which is also the companion the slider "
      "sets to element 3 after each move: the position is lost"},
@@ -397,13 +444,6 @@ const KnownFault kKnownFaults[] = {
      "the poster dialog's button is greyed while no poster is set, and no poster can be set at several pages per "
      "sheet (the fault above)",
      301},
-    {"2 pages per sheet, landscape", 21, nullptr,
-     "at 2 pages per sheet the page arrangement is one none of Across, Down and Reverse names, and they change "
-     "nothing (h79b)"},
-    {"two-sided on", 26, u"Second duplex unit",
-     "with two-sided printing on, the second duplex unit is refused without a word (h79b)"},
-    {"booklet on", 26, u"Second duplex unit",
-     "with two-sided printing on, the second duplex unit is refused without a word (h79b)"},
 };
 
 const KnownFault* KnownDialogFault(const char* state, WORD dialog)
@@ -701,6 +741,9 @@ struct StartState {
     // (from the defaults, all of them), which keeps the run short: the
     // functions the state sets and those that follow them or depend on them.
     std::set<DWORD> functions;
+    // A stamp of the user's, "Mine" with the text "MY TEXT", is saved first
+    // in the stamp dialog's user stamp dialog.
+    bool savesUserStamp = false;
 };
 const StartState kStartStates[] = {
     {"two-sided on", {{101, 1402, nullptr}}, {1, 16, 20, 26, 27, 28, 30, 202}},
@@ -711,7 +754,9 @@ const StartState kStartStates[] = {
     {"A3", {{101, 1006, u"A3"}}, {1, 7, 9, 34, 35, 36}},
     {"fit to page on", {{103, 1204, nullptr}}, {9, 34, 35, 36}},
     {"booklet on", {{103, 1203, u"Long edge, booklet"}}, {1, 16, 20, 26, 27, 28, 30, 202}},
-    {"a user stamp chosen", {{102, 1101, u"CONFIDENTIAL"}, {102, 8131, nullptr, u"MY TEXT"}}, {40, 41, 43, 44, 56}},
+    {"a user stamp chosen", {{102, 1101, u"Mine"}}, {40, 41, 43, 44, 56}, true},
+    {"a user stamp chosen", {{104, 1101, u"Mine"}}, {411, 412, 439}, true},
+    {"a stamp chosen", {{102, 1101, u"CONFIDENTIAL"}}, {40, 41, 43, 44, 56}},
     {"a stamp chosen", {{104, 1101, u"On"}}, {411, 412, 439}},
 };
 
@@ -1679,7 +1724,10 @@ protected:
             std::string refused;
             const std::vector<BYTE> devMode = Choose(choice, pageChoices, refused);
             if (devMode.empty()) {
-                ADD_FAILURE() << Describe(choice) << ": " << refused;
+                if (const char* why = GreyedWhy(state_, choice.fid))
+                    skipped_.push_back(Describe(choice) + ": greyed in this state: " + why);
+                else
+                    ADD_FAILURE() << Describe(choice) << ": " << refused;
                 continue;
             }
             Verify(choice, devMode);
@@ -1697,10 +1745,56 @@ protected:
             std::cout << "[ bindings ] not tried: " << skipped << std::endl;
     }
 
+    // Saves the user stamp "Mine" as a user does: a stamp chosen on the stamp
+    // page (the page of this dialog id), its dialog, the user stamp dialog,
+    // Text, the name and the text, Save and OK. False when the line has no
+    // such page.
+    bool SaveUserStamp(WORD stampPage)
+    {
+        const bool ink = stampPage == 102;
+        bool saved = false;
+        RunSheet(
+            {},
+            [&](HWND sheet) {
+                HWND page = nullptr;
+                for (int i = 0, count = PageCount(sheet); i < count && !page; ++i) {
+                    HWND window = ShowPage(sheet, i);
+                    if (DialogObject(window) && DialogObject(window)->GetDialogId() == stampPage)
+                        page = window;
+                }
+                if (!page || !zq::ui::SelectComboItem(GetDlgItem(page, 1101), 1))
+                    return;
+                zq::ui::SetDialogScript(ink ? 300 : 302, [&](HWND dialog) {
+                    zq::ui::SetDialogScript(ink ? 1900 : 1901, [&](HWND users) {
+                        zq::ui::ClickButton(GetDlgItem(users, 1912));
+                        zq::ui::ReplaceText(GetDlgItem(users, 1911), u"Mine");
+                        zq::ui::ReplaceText(GetDlgItem(users, ink ? 4373 : 6184), u"MY TEXT");
+                        zq::ui::ClickButton(GetDlgItem(users, 1918));
+                        saved = IsWindowVisible(users) != FALSE;
+                        zq::ui::ClickButton(GetDlgItem(users, ink ? 4289 : 6151));
+                        if (IsWindowVisible(users)) {
+                            saved = false;
+                            EndDialog(users, IDCANCEL);
+                        }
+                    });
+                    zq::ui::ClickButton(GetDlgItem(dialog, 3006));
+                    if (!PressOk(dialog))
+                        saved = false;
+                });
+                zq::ui::ClickButton(GetDlgItem(page, 1103));
+            },
+            true);
+        return saved;
+    }
+
     // Makes the start state in a sheet on the printer's defaults ended with
     // OK: its DEVMODE, empty when a step cannot be made on this line.
     std::vector<BYTE> MakeState(const StartState& state, std::string& missing)
     {
+        if (state.savesUserStamp && !SaveUserStamp(state.steps.front().page)) {
+            missing = "the user stamp dialog of page " + std::to_string(state.steps.front().page);
+            return {};
+        }
         bool made = true;
         std::vector<BYTE> devMode = RunSheet(
             {},
@@ -2063,8 +2157,9 @@ TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGre
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(stamps, 1101), 1)) << "a stamp chosen";
             zq::ui::SetDialogScript(ink ? 300 : 302, [&](HWND dialog) {
                 stampDialog = true;
-                const std::vector<int> attributes = ink ? std::vector<int>{3007, 3008, 8107,  8108,
-                                                                           8112, 8114, 37500, 37501}
+                // (The ink line's Text kind, 3007, belongs to a stamp of the
+                // user's text: a built-in stamp such as DRAFT greys it.)
+                const std::vector<int> attributes = ink ? std::vector<int>{3008, 8107, 8108, 8112, 8114, 37500, 37501}
                                                         : std::vector<int>{3007, 3008};
                 EXPECT_EQ(InState(dialog, attributes, false), std::vector<int>{}) << "greyed with a stamp";
                 if (ink) {
