@@ -1,17 +1,23 @@
 // Every control of the sample printers' printing preferences that the style
 // template binds to a setting, tried as a user tries it: each of its choices
-// (list entry, radio, button, check state) is made on its page or in its
-// dialog, the sheet ends with OK, and the DEVMODE it gives back is opened
-// again. The stored setting must be the one the control's binding names, the
-// control's text must name it, every control bound to the same setting on
-// every page must show it, and every control whose condition greys it must
-// be greyed. The controls come from the live pages and dialogs the template
-// makes, so a control added to the template is tried too; the device sheet is
-// tried the same way, reopened on what it stored with the printer. A control
-// greyed at first is made usable by the choices its greying condition names.
-// The choices not made, the entries that stand for several settings and the
-// texts that name an element by another word are the tables below, each row
-// with why. ZQ_TEST_LIST_CHOICES=1 lists every choice made.
+// (list entry, radio, button, check state, a number or text typed with and
+// without the focus leaving the field, a slider moved, a list box item) is
+// made on its page, in its dialog or in a dialog of that dialog, the sheet
+// ends with OK, and the DEVMODE it gives back is opened again. The stored
+// setting must be the one the control's binding names, the control's text
+// must name it, every control bound to the same setting on every page must
+// show it, every control whose condition greys it must be greyed, and every
+// other setting must be as it was unless a row of the consequences says why
+// it follows. Opening any page or dialog and pressing OK changes nothing,
+// byte for byte. All of it from the printer's defaults and from the start
+// states below. The controls come from the live pages and dialogs the
+// template makes, so a control added to the template is tried too; the
+// device sheet is tried the same way, reopened on what it stored with the
+// printer. A control greyed at first is made usable by the choices its
+// greying condition names. The choices not made, the entries that stand for
+// several settings and the texts that name an element by another word are
+// the tables below, each row with why. ZQ_TEST_LIST_CHOICES=1 lists every
+// choice made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,8 +62,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The kinds of control whose choices are tried; others (texts, sliders,
-// pictures, plain buttons) make no choice among elements.
+// The kinds of control whose choices are tried; others (static texts,
+// pictures, plain buttons) make no choice.
 enum class Kind { None, Check, Radio, Combo, Edit, Slider, List };
 
 // Settings a choice stands for: each function with the elements it may hold.
