@@ -1853,8 +1853,11 @@ protected:
                 ++count;
             }
         }
+        std::string bytes;
+        for (std::size_t i = first; i < std::min(before.size(), first + 8); ++i)
+            bytes += " " + std::to_string(before[i]) + ">" + std::to_string(after[i]);
         return count == 0 ? "none"
-                          : std::to_string(count) + " bytes differ, the first at offset " + std::to_string(first);
+                          : std::to_string(count) + " bytes differ, from offset " + std::to_string(first) + ":" + bytes;
     }
     static std::string Difference(const std::map<std::u16string, std::vector<BYTE>>& before,
                                   const std::map<std::u16string, std::vector<BYTE>>& after)
