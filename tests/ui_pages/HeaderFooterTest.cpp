@@ -107,6 +107,20 @@ TEST_F(HeaderFooterTest, ChoosingAFaceWritesItAndOKWritesItAgain)
     EXPECT_EQ(String(811), u"DejaVu Serif");
 }
 
+// A face shown for an empty or missing stored face is the display's choice,
+// not the user's: OK without a choice leaves the stored face as it was.
+TEST_F(HeaderFooterTest, OKWithoutAChoiceLeavesTheStoredFace)
+{
+    for (const std::string stored : {"", "Nowhere Sans", "DejaVu Serif"}) {
+        ASSERT_TRUE(OpenWith(stored));
+        Run([&](HWND dialog) {
+            EXPECT_NE(Shown(dialog, kFace), u"") << "a face is shown for \"" << stored << "\"";
+            zq::ui::ClickButton(GetDlgItem(dialog, 1));
+        });
+        EXPECT_EQ(String(811), std::u16string(stored.begin(), stored.end())) << stored;
+    }
+}
+
 TEST_F(HeaderFooterTest, TheStyleListHoldsTheSwitchesTheModelHas)
 {
     for (bool withItalic : {true, false}) {

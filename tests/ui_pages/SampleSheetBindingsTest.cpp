@@ -1,17 +1,23 @@
 // Every control of the sample printers' printing preferences that the style
 // template binds to a setting, tried as a user tries it: each of its choices
-// (list entry, radio, button, check state) is made on its page or in its
-// dialog, the sheet ends with OK, and the DEVMODE it gives back is opened
-// again. The stored setting must be the one the control's binding names, the
-// control's text must name it, every control bound to the same setting on
-// every page must show it, and every control whose condition greys it must
-// be greyed. The controls come from the live pages and dialogs the template
-// makes, so a control added to the template is tried too; the device sheet is
-// tried the same way, reopened on what it stored with the printer. A control
-// greyed at first is made usable by the choices its greying condition names.
-// The choices not made, the entries that stand for several settings and the
-// texts that name an element by another word are the tables below, each row
-// with why. ZQ_TEST_LIST_CHOICES=1 lists every choice made.
+// (list entry, radio, button, check state, a number or text typed with and
+// without the focus leaving the field, a slider moved, a list box item) is
+// made on its page, in its dialog or in a dialog of that dialog, the sheet
+// ends with OK, and the DEVMODE it gives back is opened again. The stored
+// setting must be the one the control's binding names, the control's text
+// must name it, every control bound to the same setting on every page must
+// show it, every control whose condition greys it must be greyed, and every
+// other setting must be as it was unless a row of the consequences says why
+// it follows. Opening any page or dialog and pressing OK changes nothing,
+// byte for byte. All of it from the printer's defaults and from the start
+// states below. The controls come from the live pages and dialogs the
+// template makes, so a control added to the template is tried too; the
+// device sheet is tried the same way, reopened on what it stored with the
+// printer. A control greyed at first is made usable by the choices its
+// greying condition names. The choices not made, the entries that stand for
+// several settings and the texts that name an element by another word are
+// the tables below, each row with why. ZQ_TEST_LIST_CHOICES=1 lists every
+// choice made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +43,8 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WindowRenderer.h"
+#include "settings/CoreFunction.h"
+#include "settings/UICore.h"
 #include "tests/support/DriverInstallation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
@@ -54,9 +62,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The kinds of control whose choices are tried; others (texts, sliders,
-// pictures, plain buttons) make no choice among elements.
-enum class Kind { None, Check, Radio, Combo };
+// The kinds of control whose choices are tried; others (static texts,
+// pictures, plain buttons) make no choice.
+enum class Kind { None, Check, Radio, Combo, Edit, Slider, List };
 
 // Settings a choice stands for: each function with the elements it may hold.
 using Expected = std::map<DWORD, std::set<DWORD>>;
@@ -99,6 +107,112 @@ struct Follows {
 const Follows kFollows[] = {
     {35, u"Off", 9, "no output paper size of its own: the sheet is printed on the paper size"},
 };
+
+// Settings a choice changes beside the one it names, each with why. A
+// setting that changes beside the choice and has no row here is a fault.
+struct Consequence {
+    DWORD leader;   // the function the choice names (or one that followed it)
+    DWORD follower; // the function that follows it
+    const char* why;
+};
+const Consequence kConsequences[] = {
+    {1, 2, "a media type brings the media handling it needs"},
+    {3, 5, "a print quality prints at the resolution it recommends"},
+    {111, 3, "a preset sets the print quality it holds"},
+    {6, 78, "the colour mode is the colour the application is told of"},
+    {9, 35, "while fit to page is off the output size is the paper size"},
+    {9, 34, "a paper the printer cannot print on (its logical rule holds) is fitted onto the output paper"},
+    {35, 34, "an output size chosen turns fit to page on"},
+    {34, 36, "fit to page takes the scale from the paper and the output paper"},
+    {10, 9, "the user paper size dialog's OK chooses the size it shows"},
+    {11, 9, "the user paper size dialog's OK chooses the size it shows"},
+    {10, 12, "the custom width in inches follows the width in millimetres"},
+    {11, 13, "the custom length in inches follows the length in millimetres"},
+    {20, 21, "several pages per sheet take the page arrangement of the layout"},
+    {26, 117, "two-sided printing takes the application duplex of its edge (long 2, short 3)"},
+    {44, 45, "a stamp position places the stamp: its horizontal offset"},
+    {44, 46, "a stamp position places the stamp: its vertical offset"},
+    {82, 100, "the colour management method sets the ICM method"},
+    {82, 102, "the colour management method sets the ICM intent"},
+    {88, 92, "the colour balance and the colour circle are one adjustment: moving one moves the other"},
+    {88, 93, "the colour balance and the colour circle are one adjustment"},
+    {88, 94, "the colour balance and the colour circle are one adjustment"},
+    {89, 92, "the colour balance and the colour circle are one adjustment"},
+    {89, 93, "the colour balance and the colour circle are one adjustment"},
+    {89, 94, "the colour balance and the colour circle are one adjustment"},
+    {90, 92, "the colour balance and the colour circle are one adjustment"},
+    {90, 93, "the colour balance and the colour circle are one adjustment"},
+    {90, 94, "the colour balance and the colour circle are one adjustment"},
+    {94, 88, "the colour balance and the colour circle are one adjustment"},
+    {94, 89, "the colour balance and the colour circle are one adjustment"},
+    {94, 90, "the colour balance and the colour circle are one adjustment"},
+    {92, 88, "the colour balance and the colour circle are one adjustment"},
+    {92, 89, "the colour balance and the colour circle are one adjustment"},
+    {92, 90, "the colour balance and the colour circle are one adjustment"},
+    {92, 94, "the colour balance and the colour circle are one adjustment"},
+    {93, 88, "the colour balance and the colour circle are one adjustment"},
+    {93, 89, "the colour balance and the colour circle are one adjustment"},
+    {93, 90, "the colour balance and the colour circle are one adjustment"},
+    {93, 94, "the colour balance and the colour circle are one adjustment"},
+    {210, 119,
+     "a quiet mode chosen marks its change in the change-flag item 119 (the sample model calls it "
+     "Job Number)"},
+    {466, 443, "the job type Confidential Print is a confidential job"},
+    {466, 444, "a job kept in the printer carries its user's name: the login name while none is typed"},
+    {9, 36, "with fit to page on, the scale follows the paper and the output paper"},
+    {35, 36, "with fit to page on, the scale follows the paper and the output paper"},
+    {34, 35, "fit to page fits the page onto a paper the printer prints on"},
+    {7, 9, "a paper source that cannot feed the paper takes a paper it feeds"},
+    {7, 35, "... and the output size follows the paper size"},
+    {1, 26, "envelopes are not printed two-sided: an envelope turns two-sided printing off"},
+    {16, 21, "the page arrangement of several pages per sheet follows the orientation"},
+    {9, 21,
+     "the page arrangement of several pages per sheet follows the paper's orientation (a banner lies "
+     "landscape)"},
+    {35, 21, "... and the output paper's"},
+    {41, 40, "a text typed over a stamp's own makes it a text stamp of the user's"},
+    {40, 43, "a built-in stamp is a stamp of its own kind (1), a stamp of the user's text of kind 2"},
+    {26, 27, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
+    {27, 26, "the two-sided edge and the binding edge follow each other (the binding-edge rule)"},
+    {26, 30, "switching two-sided printing off takes the booklet with it"},
+    {202, 30, "the second duplex unit prints no booklet: choosing it takes the booklet off"},
+    {40, 41, "a stamp brings its text: a built-in stamp its own, a user stamp the text saved with it"},
+    {411, 412, "a stamp brings its text: a built-in stamp its own, a user stamp the text saved with it"},
+    {44, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {52, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {53, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {54, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {55, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+    {56, 40, "a built-in stamp whose look is changed becomes the edited stamp (9999)"},
+};
+
+// Choices refused in a start state ("": the printer's defaults), with why:
+// the control is greyed there and stays greyed whatever else is chosen first.
+struct GreyedInState {
+    const char* state;
+    DWORD fid;
+    const char* why;
+};
+const GreyedInState kGreyedInStates[] = {
+    {"", 41, "a stamp's own text is typed only for a stamp of the user's text: greyed for None and the built-in ones"},
+    {"", 43, "the Text kind belongs to a stamp of the user's text: greyed for None and the built-in ones"},
+    {"a stamp chosen", 41, "a built-in stamp's text is its own: greyed"},
+    {"a stamp chosen", 43, "the Text kind belongs to a stamp of the user's text: greyed for a built-in stamp"},
+    {"Envelope", 26, "envelopes are not printed two-sided: every two-sided control is greyed"},
+    {"Envelope", 27, "... and with it the binding edge"},
+    {"Envelope", 30, "... and the booklet"},
+    {"2 pages per sheet, landscape", 21,
+     "the two pages of a landscape 2-up sheet lie one above the other: only Down names an order of theirs, Across "
+     "and Reverse are greyed"},
+};
+
+const char* GreyedWhy(const char* state, DWORD fid)
+{
+    for (const GreyedInState& row : kGreyedInStates)
+        if (std::string(state ? state : "") == row.state && row.fid == fid)
+            return row.why;
+    return nullptr;
+}
 
 const Follows* FollowsOf(const std::u16string& text, DWORD fid)
 {
@@ -171,6 +285,9 @@ const NotTriedRow kNotTried[] = {
     {65, nullptr, "enabled only while the stamp's text has more than one line, and the test types no text"},
     {43, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
     {439, u"Picture", "a picture stamp needs its picture file before OK (ZqspoolStampDialogTest chooses one)"},
+    {466, u"Confidential Print",
+     "a confidential print is a confidential job, which asks for the job's password (dialog 5560) that this test "
+     "does not type"},
     {186, nullptr,
      "the administrator's stamp is kept by the device settings: the printing preferences grey its list "
      "(ControlsThatMeanNothingWithoutTheirSettingAreGreyed)"},
@@ -201,6 +318,162 @@ const DialogNotTried kDialogsNotTried[] = {
            "(ZqspoolManualPrinterInfoTest)"},
     {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest)"},
 };
+
+// What is typed into the fields of each function, and the value the
+// settings then hold (as the settings list it: a number, or a text in
+// quotes). Each field is typed twice: once the focus leaves it before OK,
+// once OK is pressed with the focus still in it.
+struct Typed {
+    DWORD fid;
+    const char16_t* text;
+    const char* stored;
+};
+const Typed kTyped[] = {
+    {14, u"7", "7"},                    // copies
+    {36, u"150", "150"},                // the scale in percent
+    {28, u"2.5", "25"},                 // the binding margin in millimetres, kept in tenths
+    {29, u"3.5", "35"},                 // the second binding margin
+    {10, u"150.0", "1500"},             // the custom width in millimetres, kept in tenths
+    {11, u"250.0", "2500"},             // the custom length
+    {313, u"Report", "\"Report\""},     // the job name
+    {475, u"123", "123"},               // the cost center
+    {477, u"3", "3"},                   // the job class, as the slider's number
+    {459, u"30", "30"},                 // the retention days
+    {814, u"14", "14"},                 // the header and footer font size
+    {811, u"Page one", "\"Page one\""}, // the header and footer text
+    {41, u"MY TEXT", "\"MY TEXT\""},    // a stamp's own text (ink)
+    {412, u"MY TEXT", "\"MY TEXT\""},   // a stamp's own text (page)
+    {451, u"Box1", "\"Box1\""},         // the mailbox folder's name
+    {92, u"10", "10"},                  // the colour circle, across
+    {93, u"10", "10"},                  // the colour circle, up
+};
+
+// Typed fields the test does not type, with why.
+struct UntypedRow {
+    DWORD fid;
+    const char* why;
+};
+const UntypedRow kUntyped[] = {
+    {480, "at most one slip sheet per copy but the last: with one copy, the default, there is none to type"},
+    {452, "the folder's password is typed with its folder name and kept hidden; the settings list shows only "
+          "whether one is set"},
+    {42, "a picture stamp's file is chosen with Browse, which checks the file"},
+};
+
+const char* UntypedWhy(DWORD fid)
+{
+    for (const UntypedRow& row : kUntyped)
+        if (row.fid == fid)
+            return row.why;
+    return nullptr;
+}
+
+const Typed* TypedFor(DWORD fid)
+{
+    for (const Typed& row : kTyped)
+        if (row.fid == fid)
+            return &row;
+    return nullptr;
+}
+
+// Dialogs whose OK does not end them, with why: a visit presses OK, then
+// closes them, and the settings must still be as they were.
+struct OkKeepsOpen {
+    WORD dialog;
+    const char* why;
+};
+const OkKeepsOpen kOkKeepsOpen[] = {
+    {1900, "the user stamp dialog saves a stamp of the user's: its OK asks for the stamp's name first"},
+    {1901, "the user stamp dialog saves a stamp of the user's: its OK asks for the stamp's name first"},
+    {2310, "its OK prints the status sheet and keeps the dialog open"},
+    {2360, "the printer and option information has only Close"},
+    {1902, "the security strings have no OK: each string's button puts it into the stamp's text"},
+};
+
+// Dialogs whose OK chooses what they show, with the functions it may set:
+// a visit may change those and nothing else.
+struct OkChooses {
+    WORD dialog;
+    std::set<DWORD> functions;
+    const char* why;
+};
+const OkChooses kOkChooses[] = {
+    {292,
+     {9, 35, 36, 10, 11, 12, 13},
+     "the user paper size dialog opens on the custom size, and its OK chooses the size it shows (the output size "
+     "follows the paper size, or with fit to page on the scale)"},
+    {8460, {9, 35, 36, 10, 11, 12, 13}, "the ink line's user paper size dialog, the same"},
+    {8470, {9, 35, 36, 10, 11, 12, 13}, "the page line's user paper size dialog, the same"},
+};
+
+const OkChooses* OkChoosesOf(WORD dialog)
+{
+    for (const OkChooses& row : kOkChooses)
+        if (row.dialog == dialog)
+            return &row;
+    return nullptr;
+}
+
+// Buttons of dialogs the test does not press, with why.
+struct OpenerNotTried {
+    DWORD control;
+    WORD dialog;
+    const char* why;
+};
+const OpenerNotTried kOpenersNotTried[] = {
+    {8122, 1900,
+     "the administrator's stamp lock: greyed in the printing preferences, the administrator's stamp is kept by the "
+     "device settings"},
+};
+
+// Faults the test finds that are not mended yet, each with the fault: the
+// choice is not made (from the named start state only, when one is named)
+// until the fault is mended and the row removed.
+struct KnownFault {
+    const char* state; // null: from every state
+    DWORD fid;
+    const char16_t* text; // null: every choice of the function
+    const char* fault;
+    WORD dialog = 0; // a dialog not opened (fid 0)
+};
+const KnownFault kKnownFaults[] = {
+    {nullptr, 40, u"Edited Stamp",
+     "the stamp lists offer the edited stamp (9999) while no built-in stamp was edited: chosen, it is a stamp "
+     "without text, and the stamp dialog refuses OK on it"},
+    {nullptr, 204, nullptr,
+     "the sample template binds the density slider (2111) to function 204, which is also the companion the slider "
+     "sets to element 3 after each move: the position is lost"},
+    {"2 pages per sheet, landscape", 20, u"Poster",
+     "a poster entry of the pages-per-sheet lists is refused without a word while several pages per sheet are "
+     "set: it sets the poster and leaves the pages per sheet, which the model does not allow together"},
+    {"2 pages per sheet, landscape", 0, nullptr,
+     "the poster dialog's button is greyed while no poster is set, and no poster can be set at several pages per "
+     "sheet (the fault above)",
+     301},
+};
+
+const KnownFault* KnownDialogFault(const char* state, WORD dialog)
+{
+    for (const KnownFault& row : kKnownFaults)
+        if (row.dialog != 0 && row.dialog == dialog && (!row.state || (state && std::string(state) == row.state)))
+            return &row;
+    return nullptr;
+}
+
+const KnownFault* KnownFaultOf(const char* state, DWORD fid, const std::u16string& text)
+{
+    for (const KnownFault& row : kKnownFaults)
+        if (row.fid == fid && (!row.state || (state && std::string(state) == row.state)) &&
+            (!row.text || text.rfind(row.text, 0) == 0))
+            return &row;
+    return nullptr;
+}
+
+bool OkKeepsItOpen(WORD dialog)
+{
+    return std::any_of(std::begin(kOkKeepsOpen), std::end(kOkKeepsOpen),
+                       [dialog](const OkKeepsOpen& row) { return row.dialog == dialog; });
+}
 
 const char* DialogNotTriedWhy(WORD dialog)
 {
@@ -275,6 +548,12 @@ std::u16string ClassOf(HWND window)
 Kind KindOf(HWND window)
 {
     const std::u16string cls = ClassOf(window);
+    if (cls == u"Edit")
+        return (GetWindowLongW(window, GWL_STYLE) & ES_READONLY) ? Kind::None : Kind::Edit;
+    if (cls == TRACKBAR_CLASSW)
+        return Kind::Slider;
+    if (cls == u"ListBox")
+        return Kind::List;
     if (cls == u"ComboBox" || cls == WC_COMBOBOXEXW) {
         const LONG style = GetWindowLongW(window, GWL_STYLE);
         return (style & 0x3) == CBS_SIMPLE ? Kind::None : Kind::Combo;
@@ -382,16 +661,29 @@ struct Place {
     int page = 0;
     WORD dialog = 0;
     DWORD opener = 0;
+    // A dialog opened from a dialog: the buttons and dialogs on the way,
+    // from the page on; `opener` lies in the last of them.
+    std::vector<std::pair<DWORD, WORD>> outer;
 
     bool operator<(const Place& other) const
     {
-        return std::tie(page, dialog, opener) < std::tie(other.page, other.dialog, other.opener);
+        return std::tie(page, outer, dialog, opener) < std::tie(other.page, other.outer, other.dialog, other.opener);
+    }
+    // The button of the page that opens the first dialog on the way.
+    DWORD PageOpener() const { return outer.empty() ? opener : outer.front().first; }
+    // Whether the dialog is on the way to this place already.
+    bool Passes(WORD did) const
+    {
+        return dialog == did ||
+               std::any_of(outer.begin(), outer.end(), [did](const auto& step) { return step.second == did; });
     }
 };
 
 std::string Describe(const Place& place)
 {
     std::string text = "page " + std::to_string(place.page + 1);
+    for (const auto& [opener, did] : place.outer)
+        text += " dialog " + std::to_string(did) + " (from " + std::to_string(opener) + ")";
     if (place.dialog)
         text += " dialog " + std::to_string(place.dialog) + " (from " + std::to_string(place.opener) + ")";
     return text;
@@ -412,19 +704,107 @@ struct Choice {
     // A sheet opened on the printer's defaults: every bound control shows
     // its function.
     bool everyFunction = false;
+    // A typed field: whether the focus leaves it before OK; a typed field
+    // or a slider: the value the settings must then hold.
+    bool leaveField = false;
+    std::string stored;
+    LONG position = 0; // a slider's
 };
 
 std::string Describe(const Choice& choice)
 {
     if (choice.everyFunction)
-        return "the printer's defaults";
+        return "the settings the sheet opens on";
     std::string text = Describe(choice.place) + " control " + std::to_string(choice.control) + " (function " +
                        std::to_string(choice.fid) + ")";
     if (choice.kind == Kind::Combo)
         text += " entry " + std::to_string(choice.index);
     if (choice.kind == Kind::Check)
         text += choice.check ? " ticked" : " cleared";
+    if (choice.kind == Kind::Edit)
+        text += choice.leaveField ? " typed, the focus leaving it" : " typed, OK with the focus in it";
+    if (choice.kind == Kind::Slider)
+        text += " moved to " + std::to_string(choice.position);
+    if (choice.kind == Kind::List)
+        text += " item " + std::to_string(choice.index);
     return text + " \"" + Narrow(choice.text) + "\"";
+}
+
+// The states the choices start from besides the printer's defaults, each
+// made by a few choices in a sheet ended with OK: a step picks a list entry
+// by its text, or clicks a button (no entry). A state whose entry the line
+// does not offer is not tried on that line.
+struct Step {
+    WORD page; // the dialog id of the page
+    DWORD control;
+    const char16_t* entry;
+    const char16_t* typed = nullptr; // a text typed into the field instead
+};
+struct StartState {
+    const char* name;
+    std::vector<Step> steps;
+    // From the state the choices of the controls of these functions are made
+    // (from the defaults, all of them), which keeps the run short: the
+    // functions the state sets and those that follow them or depend on them.
+    std::set<DWORD> functions;
+    // A stamp of the user's, "Mine" with the text "MY TEXT", is saved first
+    // in the stamp dialog's user stamp dialog.
+    bool savesUserStamp = false;
+};
+const StartState kStartStates[] = {
+    {"two-sided on", {{101, 1402, nullptr}}, {1, 16, 20, 26, 27, 28, 30, 202}},
+    {"2 pages per sheet, landscape",
+     {{101, 1040, u"2 pages per sheet"}, {101, 1013, nullptr}},
+     {9, 16, 20, 21, 23, 26, 27}},
+    {"Envelope", {{101, 1001, u"Envelope"}}, {1, 7, 9, 26, 27, 30, 202}},
+    {"A3", {{101, 1006, u"A3"}}, {1, 7, 9, 34, 35, 36}},
+    {"fit to page on", {{103, 1204, nullptr}}, {9, 34, 35, 36}},
+    {"booklet on", {{103, 1203, u"Long edge, booklet"}}, {1, 16, 20, 26, 27, 28, 30, 202}},
+    {"a user stamp chosen", {{102, 1101, u"Mine"}}, {40, 41, 43, 44, 56}, true},
+    {"a user stamp chosen", {{104, 1101, u"Mine"}}, {411, 412, 439}, true},
+    {"a stamp chosen", {{102, 1101, u"CONFIDENTIAL"}}, {40, 41, 43, 44, 56}},
+    {"a stamp chosen", {{104, 1101, u"On"}}, {411, 412, 439}},
+};
+
+// Every function of the settings as the sheet's engine holds them: the
+// element of a list function, the value of the others.
+using Values = std::map<DWORD, std::string>;
+
+Values Snapshot(UIProc::IUIDataManager* data)
+{
+    Values values;
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    if (!engine)
+        return values;
+    std::vector<DWORD> functions;
+    engine->GetFunctionIdList(&functions, 0, 0);
+    for (DWORD fid : functions) {
+        std::string& value = values[fid];
+        switch (engine->GetFunctionType(fid)) {
+        case UICore::FunctionValueType::List: {
+            DWORD eid = 0;
+            value = engine->GetCurrentElementId(fid, &eid, 0) == S_OK ? "element " + std::to_string(eid) : "-";
+            break;
+        }
+        case UICore::FunctionValueType::Integer: {
+            LONG number = 0;
+            value = engine->GetIntValue(fid, &number, nullptr, nullptr, 0) == S_OK ? std::to_string(number) : "-";
+            break;
+        }
+        case UICore::FunctionValueType::Double: {
+            double number = 0;
+            value = engine->GetDoubleValue(fid, &number, nullptr, nullptr, 0) == S_OK ? std::to_string(number) : "-";
+            break;
+        }
+        default: {
+            std::vector<WCHAR> text(1024, 0);
+            value = engine->GetStringValue(fid, text.data(), 1024, nullptr, 0) == S_OK
+                        ? "\"" + Narrow(text.data()) + "\""
+                        : "-";
+        }
+        }
+    }
+    return values;
 }
 
 class SampleSheetBindingsTest : public testing::TestWithParam<DriverLine> {
@@ -523,6 +903,60 @@ protected:
         return ok && shown == CPSUI_OK ? std::vector<BYTE>{1} : std::vector<BYTE>{};
     }
 
+    // The DEVMODE of the printer's defaults, as an application gets it
+    // without showing the sheet.
+    std::vector<BYTE> DefaultDevMode()
+    {
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof(header);
+        header.hPrinter = printer_;
+        header.pszPrinterName = name_.data();
+        const LONG size = sheets_(nullptr, reinterpret_cast<LPARAM>(&header));
+        if (size <= 0)
+            return {};
+        std::vector<BYTE> out(static_cast<std::size_t>(size));
+        header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+        header.cbOut = static_cast<DWORD>(out.size());
+        header.fMode = DM_OUT_BUFFER;
+        if (sheets_(nullptr, reinterpret_cast<LPARAM>(&header)) <= 0)
+            return {};
+        return out;
+    }
+
+    // What the device sheet keeps with the printer: every value of the
+    // printer's data.
+    std::map<std::u16string, std::vector<BYTE>> PrinterData()
+    {
+        std::map<std::u16string, std::vector<BYTE>> values;
+        for (DWORD index = 0;; ++index) {
+            WCHAR name[256] = {};
+            std::vector<BYTE> data(1 << 16);
+            DWORD nameNeeded = 0, type = 0, dataNeeded = 0;
+            if (EnumPrinterDataW(printer_, index, name, 256, &nameNeeded, &type, data.data(),
+                                 static_cast<DWORD>(data.size()), &dataNeeded) != ERROR_SUCCESS)
+                break;
+            data.resize(dataNeeded);
+            values[name] = data;
+        }
+        return values;
+    }
+
+    // The settings the sheet holds when it opens on the DEVMODE (the device
+    // sheet: on what the printer keeps).
+    Values ReadSettings(const std::vector<BYTE>& devMode)
+    {
+        Values values;
+        RunSheet(
+            devMode,
+            [&](HWND sheet) {
+                UIProc::CDialogCommon* object = DialogObject(ShowPage(sheet, 0));
+                ASSERT_NE(object, nullptr);
+                values = Snapshot(object->GetPackage()->GetDataManager());
+            },
+            false);
+        return values;
+    }
+
     static int PageCount(HWND sheet)
     {
         int count = 0;
@@ -573,6 +1007,10 @@ protected:
     // What the controls of one page or dialog offer, as choices.
     void SurveyDialog(HWND dialog, const Place& place)
     {
+        if (place.dialog != 0 && OkKeepsItOpen(place.dialog)) {
+            skipped_.push_back(Describe(place) + ": no choice made, its OK does not end it");
+            return;
+        }
         for (const auto& [control, kind] : BoundControls(dialog)) {
             if (kind == Kind::None)
                 continue;
@@ -586,6 +1024,10 @@ protected:
                     skipped_.push_back(Describe(place) + " control " + std::to_string(id) + ": " + why);
                     continue;
                 }
+            }
+            if (kind == Kind::Edit || kind == Kind::Slider || kind == Kind::List) {
+                SurveyValueControl(control, kind, place);
+                continue;
             }
             UIRes::CUSTControlInfo* node = control->GetNode();
             if (kind == Kind::Combo) {
@@ -622,48 +1064,163 @@ protected:
         }
     }
 
-    // Finds every bound control of the pages and of the dialogs their
-    // buttons open.
+    // The choices of a typed field (typed, the focus leaving it or not), a
+    // slider (moved to its other end) and a list box (each item).
+    void SurveyValueControl(UIProc::CComCtrl* control, Kind kind, const Place& place)
+    {
+        HWND window = control->GetHwnd();
+        const DWORD id = static_cast<DWORD>(GetDlgCtrlID(window));
+        const DWORD fid = control->GetFid();
+        UICore::CUICore* engine = control->GetDataManager() ? control->GetDataManager()->GetUICore() : nullptr;
+        if (!engine)
+            return;
+        const bool list = engine->GetFunctionType(fid) == UICore::FunctionValueType::List;
+        Choice choice{place, id, fid, kind, 0, true, zq::ui::WindowText(window), {}};
+        if (kind == Kind::Edit) {
+            const Typed* row = TypedFor(fid);
+            if (const char* why = UntypedWhy(fid)) {
+                skipped_.push_back(Describe(place) + " control " + std::to_string(id) + ": " + why);
+                return;
+            }
+            if (!row) {
+                untyped_.push_back(Describe(place) + " control " + std::to_string(id) + " (function " +
+                                   std::to_string(fid) + ")");
+                return;
+            }
+            choice.text = row->text;
+            choice.stored = row->stored;
+            for (bool leave : {true, false}) {
+                choice.leaveField = leave;
+                choices_.push_back(choice);
+            }
+            return;
+        }
+        if (kind == Kind::Slider) {
+            const auto low = static_cast<LONG>(SendMessageW(window, TBM_GETRANGEMIN, 0, 0));
+            const auto high = static_cast<LONG>(SendMessageW(window, TBM_GETRANGEMAX, 0, 0));
+            const auto now = static_cast<LONG>(SendMessageW(window, TBM_GETPOS, 0, 0));
+            choice.position = now == high ? low : high;
+            choices_.push_back(choice);
+            return;
+        }
+        // A list of several selections: each item is a switch of its own
+        // function (the item's data), turned over by a click.
+        const bool switches = (GetWindowLongW(window, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+        for (int i = 0, count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0)); i < count; ++i) {
+            choice.index = i;
+            const auto data = static_cast<DWORD>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            std::u16string text(static_cast<std::size_t>(SendMessageW(window, LB_GETTEXTLEN, i, 0)) + 1, u'\0');
+            SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            choice.text = text.c_str();
+            if (switches) {
+                const bool selected = SendMessageW(window, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+                choice.fid = data;
+                choice.stored = selected ? "element 0" : "element 1";
+            } else {
+                choice.stored = list ? "element " + std::to_string(data) : std::to_string(data);
+            }
+            choices_.push_back(choice);
+        }
+    }
+
+    // Finds every bound control of the pages, of the dialogs their buttons
+    // open and of the dialogs those open in turn.
     void Survey()
     {
-        std::vector<std::pair<Place, DWORD>> openers;
+        std::vector<Place> dialogs;
+        const auto noteOpeners = [&](HWND window, const Place& from) {
+            for (const auto& [opener, did] : Openers(window)) {
+                if (const char* why = DialogNotTriedWhy(did)) {
+                    skipped_.push_back("dialog " + std::to_string(did) + ": " + why);
+                    continue;
+                }
+                if (from.Passes(did))
+                    continue;
+                if (std::any_of(
+                        std::begin(kOpenersNotTried), std::end(kOpenersNotTried),
+                        [&](const OpenerNotTried& row) { return row.control == opener && row.dialog == did; })) {
+                    skipped_.push_back("control " + std::to_string(opener) + " (dialog " + std::to_string(did) +
+                                       "): not pressed");
+                    continue;
+                }
+                Place place = from;
+                if (from.dialog != 0)
+                    place.outer.emplace_back(from.opener, from.dialog);
+                place.dialog = did;
+                place.opener = opener;
+                dialogs.push_back(place);
+            }
+        };
         RunSheet(
-            {},
+            start_,
             [&](HWND sheet) {
                 const int pages = PageCount(sheet);
+                pages_ = pages;
                 for (int page = 0; page < pages; ++page) {
                     HWND window = ShowPage(sheet, page);
-                    SurveyDialog(window, {page, 0, 0});
-                    for (const auto& [opener, did] : Openers(window)) {
-                        if (const char* why = DialogNotTriedWhy(did))
-                            skipped_.push_back("dialog " + std::to_string(did) + ": " + why);
-                        else
-                            openers.push_back({{page, did, opener}, opener});
-                    }
+                    SurveyDialog(window, {page, 0, 0, {}});
+                    noteOpeners(window, {page, 0, 0, {}});
                 }
             },
             false);
         const std::size_t pageChoices = choices_.size();
-        for (const auto& [place, opener] : openers) {
+        for (std::size_t i = 0; i < dialogs.size(); ++i) {
+            const Place place = dialogs[i];
+            if (const KnownFault* fault = KnownDialogFault(state_, place.dialog)) {
+                skipped_.push_back(Describe(place) + ": known fault: " + fault->fault);
+                continue;
+            }
+            dialogs_.push_back(place);
             bool opened = false;
             RunSheet(
-                {},
+                start_,
                 [&](HWND sheet) {
                     HWND page = ShowPage(sheet, place.page);
-                    HWND button = GetDlgItem(page, static_cast<int>(opener));
+                    HWND button = GetDlgItem(page, static_cast<int>(place.PageOpener()));
                     if (!IsWindowEnabled(button) && !Prepare(sheet, place.page, button, pageChoices))
                         return;
-                    zq::ui::SetDialogScript(place.dialog, [&](HWND dialog) {
+                    OpenPlace(ShowPage(sheet, place.page), place, false, [&](HWND dialog) {
                         opened = true;
                         SurveyDialog(dialog, place);
+                        noteOpeners(dialog, place);
                         EndDialog(dialog, IDCANCEL);
                     });
-                    zq::ui::ClickButton(button);
                 },
                 false);
             if (!opened)
                 unopened_.push_back(Describe(place));
         }
+    }
+
+    // Opens the place's dialog from its page through the dialogs on the way
+    // and runs `inner` in it (which ends it); the dialogs on the way end with
+    // OK when `ok` is given (false when one refuses it), else with Cancel.
+    bool OpenPlace(HWND page, const Place& place, bool ok, const std::function<void(HWND dialog)>& inner)
+    {
+        std::vector<std::pair<DWORD, WORD>> chain = place.outer;
+        chain.emplace_back(place.opener, place.dialog);
+        return OpenChain(page, chain, 0, ok, inner);
+    }
+    bool OpenChain(HWND parent, const std::vector<std::pair<DWORD, WORD>>& chain, std::size_t at, bool ok,
+                   const std::function<void(HWND dialog)>& inner)
+    {
+        HWND button = GetDlgItem(parent, static_cast<int>(chain[at].first));
+        if (at > 0 && !IsWindowEnabled(button))
+            PrepareInDialog(parent, button);
+        bool accepted = true;
+        zq::ui::SetDialogScript(chain[at].second, [&](HWND dialog) {
+            if (at + 1 == chain.size()) {
+                inner(dialog);
+                return;
+            }
+            accepted = OpenChain(dialog, chain, at + 1, ok, inner);
+            if (!ok)
+                EndDialog(dialog, IDCANCEL);
+            else if (!PressOk(dialog) && !OkKeepsItOpen(chain[at].second))
+                accepted = false;
+        });
+        zq::ui::ClickButton(button);
+        return accepted;
     }
 
     // Makes the choices that lift the greying of a control: for each
@@ -685,7 +1242,8 @@ protected:
                 if (other.place.dialog != 0)
                     continue;
                 if (Lifts(other, condition, live->GetDataManager())) {
-                    Perform(ShowPage(sheet, other.place.page), other);
+                    if (Perform(ShowPage(sheet, other.place.page), other))
+                        prepared_.push_back(&other);
                     break;
                 }
             }
@@ -715,7 +1273,26 @@ protected:
         if (!window || !IsWindowEnabled(window))
             return false;
         switch (choice.kind) {
-        case Kind::Combo: return zq::ui::SelectComboItem(window, choice.index);
+        case Kind::Edit:
+            if (!zq::ui::ReplaceText(window, choice.text))
+                return false;
+            if (choice.leaveField)
+                SetFocus(GetParent(window));
+            return true;
+        case Kind::Slider: return zq::ui::MoveTrackbar(window, choice.position);
+        case Kind::List: return zq::ui::SelectListItem(window, choice.index);
+        case Kind::Combo: {
+            // By its text: a choice made first to lift a greying may have
+            // built the list anew.
+            int index = choice.index;
+            for (int i = 0, count = ComboCount(window); i < count; ++i) {
+                if (ComboEntry(window, i).first == choice.text) {
+                    index = i;
+                    break;
+                }
+            }
+            return zq::ui::SelectComboItem(window, index);
+        }
         case Kind::Radio: return zq::ui::ClickButton(window);
         case Kind::Check:
             if (Checked(window) != choice.check)
@@ -751,32 +1328,44 @@ protected:
         if (device_)
             DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"ZQDeviceProperty"));
         bool made = false;
+        unchanged_ = false;
+        prepared_.clear();
         std::string refusal = "the control refuses the choice";
         std::vector<BYTE> devMode = RunSheet(
-            {},
+            start_,
             [&](HWND sheet) {
+                // What the settings held before: some are kept outside the
+                // DEVMODE, and an earlier choice may have changed them.
+                if (UIProc::CDialogCommon* first = DialogObject(ShowPage(sheet, 0)))
+                    before_ = Snapshot(first->GetPackage()->GetDataManager());
                 HWND page = ShowPage(sheet, choice.place.page);
                 if (choice.place.dialog == 0) {
                     HWND window = GetDlgItem(page, static_cast<int>(choice.control));
                     if (!IsWindowEnabled(window))
                         Prepare(sheet, choice.place.page, window, pageChoices);
+                    window = GetDlgItem(ShowPage(sheet, choice.place.page), static_cast<int>(choice.control));
+                    unchanged_ = choice.kind == Kind::Check && Checked(window) == choice.check;
                     made = Perform(ShowPage(sheet, choice.place.page), choice);
                     return;
                 }
-                HWND button = GetDlgItem(page, static_cast<int>(choice.place.opener));
+                HWND button = GetDlgItem(page, static_cast<int>(choice.place.PageOpener()));
                 if (!IsWindowEnabled(button) && !Prepare(sheet, choice.place.page, button, pageChoices))
                     return;
-                zq::ui::SetDialogScript(choice.place.dialog, [&](HWND dialog) {
-                    HWND window = GetDlgItem(dialog, static_cast<int>(choice.control));
-                    if (!IsWindowEnabled(window))
-                        PrepareInDialog(dialog, window);
-                    made = Perform(dialog, choice);
-                    if (!PressOk(dialog) && made) {
-                        made = false;
-                        refusal = "the dialog refuses OK";
-                    }
-                });
-                zq::ui::ClickButton(button);
+                const bool accepted = OpenPlace(ShowPage(sheet, choice.place.page), choice.place, true,
+                                                [&](HWND dialog) {
+                                                    HWND window = GetDlgItem(dialog, static_cast<int>(choice.control));
+                                                    if (!IsWindowEnabled(window))
+                                                        PrepareInDialog(dialog, window);
+                                                    made = Perform(dialog, choice);
+                                                    if (!PressOk(dialog) && made) {
+                                                        made = false;
+                                                        refusal = "the dialog refuses OK";
+                                                    }
+                                                });
+                if (!accepted && made) {
+                    made = false;
+                    refusal = "a dialog on the way refuses OK";
+                }
             },
             true);
         if (!made) {
@@ -803,7 +1392,8 @@ protected:
                 if (other.place.dialog != did)
                     continue;
                 if (Lifts(other, condition, live->GetDataManager())) {
-                    Perform(dialog, other);
+                    if (Perform(dialog, other))
+                        prepared_.push_back(&other);
                     break;
                 }
             }
@@ -825,10 +1415,31 @@ protected:
                 auto value = [&](DWORD fid) { return data->GetItemValue(fid, 0); };
                 // (1) the stored settings are the ones the binding names,
                 // and (2) the control's text names them.
-                for (const auto& [fid, elements] : choice.expected)
+                // A box already in the state asked for is left alone: it
+                // stores nothing, which the comparison below checks.
+                for (const auto& [fid, elements] : unchanged_ ? Expected{} : choice.expected)
                     EXPECT_TRUE(elements.count(value(fid))) << "stored: function " << fid << " holds " << value(fid)
                                                             << ", the control stands for " << Join(elements);
-                if (choice.kind == Kind::Combo && choice.expected.empty()) {
+                if (choice.kind == Kind::Slider) {
+                    // A slider stores what its position stands for: the sheet
+                    // opened again shows the same position, and its setting
+                    // changed.
+                    const Values now = Snapshot(data);
+                    EXPECT_NE(now.at(choice.fid), before_.at(choice.fid))
+                        << "stored: function " << choice.fid << " did not change";
+                    if (choice.place.dialog == 0) {
+                        HWND slider = GetDlgItem(ShowPage(sheet, choice.place.page), static_cast<int>(choice.control));
+                        EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), choice.position)
+                            << "the slider shows another position";
+                    }
+                } else if (!choice.stored.empty()) {
+                    const Values now = Snapshot(data);
+                    const auto held = now.find(choice.fid);
+                    EXPECT_TRUE(held != now.end() && held->second == choice.stored)
+                        << "stored: function " << choice.fid << " holds "
+                        << (held == now.end() ? "nothing" : held->second) << ", the control was given "
+                        << choice.stored;
+                } else if (choice.kind == Kind::Combo && choice.expected.empty()) {
                     if (const Follows* follows = FollowsOf(choice.text, choice.fid))
                         EXPECT_EQ(value(choice.fid), value(follows->leader)) << follows->why;
                     else
@@ -836,9 +1447,11 @@ protected:
                             << "stored: function " << choice.fid << " holds " << value(choice.fid) << " \""
                             << Narrow(ElementName(data, choice.fid, value(choice.fid)))
                             << "\", which the entry does not name";
-                } else {
+                } else if (!unchanged_) {
                     CheckText(choice, data, value);
                 }
+                // (5) nothing else changed but what follows from it.
+                CheckNothingElseChanged(choice, Snapshot(data));
                 // (3) every control bound to those settings shows them, and
                 // (4) every control whose condition greys it is greyed.
                 const int pages = PageCount(sheet);
@@ -846,6 +1459,51 @@ protected:
                     CheckShown(ShowPage(sheet, page), data, choice);
             },
             false);
+    }
+
+    // The functions the choice names: its own, the ones its entry stands
+    // for, and those of the choices made first to make its control usable.
+    std::set<DWORD> Named(const Choice& choice) const
+    {
+        std::set<DWORD> named = {choice.fid};
+        for (const Choice* made : prepared_) {
+            named.insert(made->fid);
+            for (const auto& [fid, elements] : made->expected)
+                named.insert(fid);
+        }
+        for (const auto& [fid, elements] : choice.expected)
+            named.insert(fid);
+        for (const MergedList& merged : kMergedLists)
+            if (named.count(merged.fid))
+                named.insert(merged.other);
+        return named;
+    }
+
+    void CheckNothingElseChanged(const Choice& choice, const Values& after)
+    {
+        std::set<DWORD> changed;
+        for (const auto& [fid, value] : after) {
+            const auto was = before_.find(fid);
+            if (was == before_.end() || was->second != value)
+                changed.insert(fid);
+        }
+        // What the choice names, and what follows from what changed.
+        std::set<DWORD> allowed = Named(choice);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Consequence& row : kConsequences) {
+                if (row.why && allowed.count(row.leader) && changed.count(row.follower) &&
+                    allowed.insert(row.follower).second)
+                    grew = true;
+            }
+        }
+        for (DWORD fid : changed) {
+            if (allowed.count(fid))
+                continue;
+            const auto was = before_.find(fid);
+            ADD_FAILURE() << "function " << fid << " changed from " << (was == before_.end() ? "-" : was->second)
+                          << " to " << after.at(fid) << " beside the choice, and no row of the consequences says why";
+        }
     }
 
     static std::string Join(const std::set<DWORD>& elements)
@@ -875,6 +1533,16 @@ protected:
             if (merged.fid == fid && merged.placeOf == eid &&
                 Names(text, ElementName(data, merged.other, data->GetItemValue(merged.other, 0))))
                 return true;
+        // While fit to page is on the main paper list decorates its current
+        // entry: the paper, a separator, the output paper.
+        if (fid == 9 && data->GetItemValue(34, 0) == 1) {
+            const std::string t = Normal(text), paper = Normal(ElementName(data, fid, eid)),
+                              output = Normal(ElementName(data, 35, data->GetItemValue(35, 0)));
+            if (!paper.empty() && !output.empty() && t.size() >= paper.size() + output.size() &&
+                t.compare(0, paper.size(), paper) == 0 &&
+                t.compare(t.size() - output.size(), output.size(), output) == 0)
+                return true;
+        }
         return Names(text, ElementName(data, fid, eid));
     }
 
@@ -947,7 +1615,8 @@ protected:
         if (!disable.empty() && DataMgr::EvaluateMessageConditions(data, disable) != 0) {
             EXPECT_FALSE(IsWindowEnabled(window)) << where << ": its condition greys it";
         }
-        if ((!choice.everyFunction && !choice.expected.count(fid)) || kind == Kind::None)
+        if ((!choice.everyFunction && !choice.expected.count(fid)) || kind == Kind::None || kind == Kind::Edit ||
+            kind == Kind::Slider || kind == Kind::List)
             return;
         // (3)
         const DWORD stored = value(fid);
@@ -999,6 +1668,8 @@ protected:
         // A user sees the current choice: a function offered as radios has
         // one pressed.
         for (const auto& [fid, any] : pressed) {
+            if (KnownFaultOf(state_, fid, u""))
+                continue;
             if (choice.everyFunction || choice.expected.count(fid)) {
                 EXPECT_TRUE(any) << "no radio of function " << fid << " on page " << dialog
                                  << " is pressed while it holds " << value(fid);
@@ -1006,14 +1677,15 @@ protected:
         }
     }
 
-    // A new sheet shows the printer's defaults on every page.
-    void VerifyDefaults()
+    // A new sheet shows the settings it opens on (the printer's defaults, or
+    // the start state) on every page.
+    void VerifyShown()
     {
         Choice defaults;
         defaults.everyFunction = true;
         SCOPED_TRACE(Describe(defaults));
         RunSheet(
-            {},
+            start_,
             [&](HWND sheet) {
                 UIProc::CDialogCommon* object = DialogObject(ShowPage(sheet, 0));
                 ASSERT_NE(object, nullptr);
@@ -1026,11 +1698,28 @@ protected:
 
     void RunEveryChoice()
     {
-        VerifyDefaults();
+        VerifyShown();
         Survey();
+        choices_.erase(std::remove_if(choices_.begin(), choices_.end(),
+                                      [&](const Choice& c) {
+                                          const KnownFault* fault = KnownFaultOf(state_, c.fid, c.text);
+                                          if (fault)
+                                              skipped_.push_back(Describe(c) + ": known fault: " + fault->fault);
+                                          return fault != nullptr;
+                                      }),
+                       choices_.end());
+        if (stateFunctions_) {
+            choices_.erase(std::remove_if(choices_.begin(), choices_.end(),
+                                          [&](const Choice& c) { return !stateFunctions_->count(c.fid); }),
+                           choices_.end());
+        }
         // The device sheet's lists are all in the tables above for now; the
         // document sheet always has choices to make.
         ASSERT_TRUE(device_ || !choices_.empty());
+        if (device_)
+            DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"ZQDeviceProperty"));
+        before_ = ReadSettings(start_);
+        ASSERT_FALSE(before_.empty());
         const std::size_t pageChoices = static_cast<std::size_t>(
             std::count_if(choices_.begin(), choices_.end(), [](const Choice& c) { return c.place.dialog == 0; }));
         // Page choices were surveyed first.
@@ -1041,13 +1730,18 @@ protected:
             std::string refused;
             const std::vector<BYTE> devMode = Choose(choice, pageChoices, refused);
             if (devMode.empty()) {
-                ADD_FAILURE() << Describe(choice) << ": " << refused;
+                if (const char* why = GreyedWhy(state_, choice.fid))
+                    skipped_.push_back(Describe(choice) + ": greyed in this state: " + why);
+                else
+                    ADD_FAILURE() << Describe(choice) << ": " << refused;
                 continue;
             }
             Verify(choice, devMode);
         }
         for (const std::string& place : unopened_)
             ADD_FAILURE() << place << " does not open";
+        for (const std::string& field : untyped_)
+            ADD_FAILURE() << field << " is a typed field without a row of kTyped";
         std::cout << "[ bindings ] " << choices_.size() << " choices of " << controls.size() << " controls"
                   << std::endl;
         if (std::getenv("ZQ_TEST_LIST_CHOICES"))
@@ -1057,11 +1751,298 @@ protected:
             std::cout << "[ bindings ] not tried: " << skipped << std::endl;
     }
 
+    // Saves the user stamp "Mine" as a user does: a stamp chosen on the stamp
+    // page (the page of this dialog id), its dialog, the user stamp dialog,
+    // Text, the name and the text, Save and OK. False when the line has no
+    // such page.
+    bool SaveUserStamp(WORD stampPage)
+    {
+        const bool ink = stampPage == 102;
+        bool saved = false;
+        RunSheet(
+            {},
+            [&](HWND sheet) {
+                HWND page = nullptr;
+                for (int i = 0, count = PageCount(sheet); i < count && !page; ++i) {
+                    HWND window = ShowPage(sheet, i);
+                    if (DialogObject(window) && DialogObject(window)->GetDialogId() == stampPage)
+                        page = window;
+                }
+                if (!page || !zq::ui::SelectComboItem(GetDlgItem(page, 1101), 1))
+                    return;
+                zq::ui::SetDialogScript(ink ? 300 : 302, [&](HWND dialog) {
+                    zq::ui::SetDialogScript(ink ? 1900 : 1901, [&](HWND users) {
+                        zq::ui::ClickButton(GetDlgItem(users, 1912));
+                        zq::ui::ReplaceText(GetDlgItem(users, 1911), u"Mine");
+                        zq::ui::ReplaceText(GetDlgItem(users, ink ? 4373 : 6184), u"MY TEXT");
+                        zq::ui::ClickButton(GetDlgItem(users, 1918));
+                        saved = IsWindowVisible(users) != FALSE;
+                        zq::ui::ClickButton(GetDlgItem(users, ink ? 4289 : 6151));
+                        if (IsWindowVisible(users)) {
+                            saved = false;
+                            EndDialog(users, IDCANCEL);
+                        }
+                    });
+                    zq::ui::ClickButton(GetDlgItem(dialog, 3006));
+                    if (!PressOk(dialog))
+                        saved = false;
+                });
+                zq::ui::ClickButton(GetDlgItem(page, 1103));
+            },
+            true);
+        return saved;
+    }
+
+    // Makes the start state in a sheet on the printer's defaults ended with
+    // OK: its DEVMODE, empty when a step cannot be made on this line.
+    std::vector<BYTE> MakeState(const StartState& state, std::string& missing)
+    {
+        if (state.savesUserStamp && !SaveUserStamp(state.steps.front().page)) {
+            missing = "the user stamp dialog of page " + std::to_string(state.steps.front().page);
+            return {};
+        }
+        bool made = true;
+        std::vector<BYTE> devMode = RunSheet(
+            {},
+            [&](HWND sheet) {
+                for (const Step& step : state.steps) {
+                    HWND page = nullptr;
+                    for (int i = 0, count = PageCount(sheet); i < count && !page; ++i) {
+                        HWND window = ShowPage(sheet, i);
+                        UIProc::CDialogCommon* object = DialogObject(window);
+                        if (object && object->GetDialogId() == step.page)
+                            page = window;
+                    }
+                    HWND control = page ? GetDlgItem(page, static_cast<int>(step.control)) : nullptr;
+                    bool done = false;
+                    if (control && step.typed) {
+                        done = zq::ui::ReplaceText(control, step.typed);
+                        SetFocus(page);
+                    } else if (control && step.entry) {
+                        for (int i = 0, count = ComboCount(control); i < count && !done; ++i)
+                            if (ComboEntry(control, i).first == step.entry)
+                                done = zq::ui::SelectComboItem(control, i);
+                    } else if (control) {
+                        done = zq::ui::ClickButton(control);
+                    }
+                    if (!done) {
+                        made = false;
+                        missing = "page " + std::to_string(step.page) + " control " + std::to_string(step.control) +
+                                  (step.entry ? " entry \"" + Narrow(step.entry) + "\"" : std::string());
+                        for (int i = 0, count = control ? ComboCount(control) : 0; i < count; ++i)
+                            missing += (i ? ", " : " (it offers ") + Narrow(ComboEntry(control, i).first) +
+                                       (i + 1 == count ? ")" : "");
+                        return;
+                    }
+                }
+            },
+            true);
+        return made ? devMode : std::vector<BYTE>{};
+    }
+
+    // The first difference of two records, or of two sets of the printer's
+    // data, in words.
+    static std::string Difference(const std::vector<BYTE>& before, const std::vector<BYTE>& after)
+    {
+        if (before.size() != after.size())
+            return "its size " + std::to_string(before.size()) + " became " + std::to_string(after.size());
+        std::size_t count = 0, first = before.size();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i] != after[i]) {
+                first = std::min(first, i);
+                ++count;
+            }
+        }
+        std::string bytes;
+        for (std::size_t i = first; i < std::min(before.size(), first + 8); ++i)
+            bytes += " " + std::to_string(before[i]) + ">" + std::to_string(after[i]);
+        return count == 0 ? "none"
+                          : std::to_string(count) + " bytes differ, from offset " + std::to_string(first) + ":" + bytes;
+    }
+    static std::string Difference(const std::map<std::u16string, std::vector<BYTE>>& before,
+                                  const std::map<std::u16string, std::vector<BYTE>>& after)
+    {
+        std::string text;
+        for (const auto& [name, value] : after) {
+            const auto was = before.find(name);
+            if (was == before.end())
+                text += " value " + Narrow(name) + " added;";
+            else if (was->second != value)
+                text += " value " + Narrow(name) + ": " + Difference(was->second, value) + ";";
+        }
+        for (const auto& [name, value] : before)
+            if (!after.count(name))
+                text += " value " + Narrow(name) + " removed;";
+        return text;
+    }
+    // The functions whose values differ, in words.
+    static std::string Difference(const Values& before, const Values& after)
+    {
+        std::string text;
+        for (const auto& [fid, value] : after) {
+            const auto was = before.find(fid);
+            if (was == before.end() || was->second != value)
+                text += " function " + std::to_string(fid) + ": " + (was == before.end() ? "-" : was->second) + " -> " +
+                        value + ";";
+        }
+        return text;
+    }
+
+    // Opens the place (a page, or a dialog through the buttons on its way)
+    // in a sheet on `start` and ends everything with OK without a change: the
+    // DEVMODE given back (a marker for the device sheet), empty when the
+    // place could not be shown, with the reason.
+    std::vector<BYTE> Visit(const Place& place, const std::vector<BYTE>& start, std::string& failure)
+    {
+        bool shown = false;
+        std::vector<BYTE> out = RunSheet(
+            start,
+            [&](HWND sheet) {
+                HWND page = ShowPage(sheet, place.page);
+                if (place.dialog == 0) {
+                    shown = true;
+                    return;
+                }
+                const bool accepted = OpenPlace(page, place, true, [&](HWND dialog) {
+                    shown = true;
+                    zq::ui::ClearMessageBoxes();
+                    if (!PressOk(dialog) && !OkKeepsItOpen(place.dialog))
+                        failure = "it refuses OK";
+                });
+                if (!accepted)
+                    failure = "a dialog on the way refuses OK";
+            },
+            true);
+        if (!shown && failure.empty())
+            failure = "it does not open";
+        return shown ? out : std::vector<BYTE>{};
+    }
+
+    // Every page and every dialog of the sheet, each opened in a sheet of
+    // its own and ended with OK without a change, stores exactly what was
+    // stored before: the DEVMODE byte for byte, and on the device sheet the
+    // printer's data. A dialog whose button is greyed is visited from the
+    // settings that make the button usable.
+    void VisitEverything()
+    {
+        Survey();
+        ASSERT_GT(pages_, 0);
+        if (!device_ && start_.empty())
+            start_ = DefaultDevMode();
+        ASSERT_TRUE(device_ || !start_.empty()) << "the printer's default DEVMODE";
+        if (device_)
+            RunSheet(
+                {}, [](HWND) {}, true); // the device settings kept with the printer from now on
+        std::vector<Place> places;
+        for (int page = 0; page < pages_; ++page)
+            places.push_back({page, 0, 0, {}});
+        places.insert(places.end(), dialogs_.begin(), dialogs_.end());
+        const std::size_t pageChoices = static_cast<std::size_t>(
+            std::count_if(choices_.begin(), choices_.end(), [](const Choice& c) { return c.place.dialog == 0; }));
+        std::size_t visited = 0;
+        for (const Place& place : places) {
+            SCOPED_TRACE(Describe(place));
+            std::vector<BYTE> start = start_;
+            if (place.dialog != 0 && !device_) {
+                // The settings in which its button can be used.
+                bool usable = true;
+                std::vector<BYTE> prepared = RunSheet(
+                    start_,
+                    [&](HWND sheet) {
+                        HWND button = GetDlgItem(ShowPage(sheet, place.page), static_cast<int>(place.PageOpener()));
+                        usable = IsWindowEnabled(button) || Prepare(sheet, place.page, button, pageChoices);
+                    },
+                    true);
+                if (!usable) {
+                    ADD_FAILURE() << "its button stays greyed";
+                    continue;
+                }
+                start = prepared;
+            }
+            const auto data = device_ ? PrinterData() : std::map<std::u16string, std::vector<BYTE>>{};
+            std::string failure;
+            const std::vector<BYTE> out = Visit(place, start, failure);
+            if (!failure.empty()) {
+                ADD_FAILURE() << failure;
+                continue;
+            }
+            ++visited;
+            if (device_) {
+                const auto after = PrinterData();
+                EXPECT_TRUE(after == data)
+                    << "OK without a change stored other device settings:" << Difference(data, after);
+                continue;
+            }
+            if (const OkChooses* chooses = OkChoosesOf(place.dialog)) {
+                const Values before = ReadSettings(start), after = ReadSettings(out);
+                for (const auto& [fid, value] : after)
+                    if (before.at(fid) != value && !chooses->functions.count(fid))
+                        ADD_FAILURE() << "function " << fid << " changed from " << before.at(fid) << " to " << value
+                                      << ", which its OK does not choose";
+                continue;
+            }
+            EXPECT_TRUE(out == start) << "OK without a change stored another DEVMODE (" << Difference(start, out)
+                                      << "):" << Difference(ReadSettings(start), ReadSettings(out));
+        }
+        std::cout << "[ bindings ] " << visited << " pages and dialogs visited" << std::endl;
+    }
+
+    // Every choice (of the functions tried from every state) and every
+    // visit, from each of the named start states that the line offers.
+    void RunFromStartStates(const std::set<std::string>& names)
+    {
+        std::size_t tried = 0;
+        for (const StartState& state : kStartStates) {
+            if (!names.count(state.name))
+                continue;
+            SCOPED_TRACE(std::string("from the state \"") + state.name + "\"");
+            std::string missing;
+            const std::vector<BYTE> devMode = MakeState(state, missing);
+            if (devMode.empty()) {
+                std::cout << "[ bindings ] state \"" << state.name << "\" not on this line: " << missing << std::endl;
+                continue;
+            }
+            ++tried;
+            state_ = state.name;
+            stateFunctions_ = &state.functions;
+            for (bool visits : {true, false}) {
+                choices_.clear();
+                skipped_.clear();
+                unopened_.clear();
+                untyped_.clear();
+                dialogs_.clear();
+                start_ = devMode;
+                if (visits)
+                    VisitEverything();
+                else
+                    RunEveryChoice();
+            }
+        }
+        EXPECT_GE(tried + 1, names.size()) << "at most one of the states is not offered on this line";
+    }
+
     ScopedSystemRoot root;
 
     std::vector<Choice> choices_;
+    // Whether the choice's box was already in the state asked for.
+    bool unchanged_ = false;
+    // The start state's name (null: the printer's defaults) and the
+    // functions whose choices are made from it.
+    const char* state_ = nullptr;
+    const std::set<DWORD>* stateFunctions_ = nullptr;
+    // The choices made to make a choice's control usable.
+    std::vector<const Choice*> prepared_;
+    // The DEVMODE the sheet opens on (empty: the printer's defaults) and the
+    // settings it holds.
+    std::vector<BYTE> start_;
+    Values before_;
+    // The pages and the dialogs the survey found.
+    int pages_ = 0;
+    std::vector<Place> dialogs_;
     std::vector<std::string> skipped_;
     std::vector<std::string> unopened_;
+    // Typed fields without a row of kTyped.
+    std::vector<std::string> untyped_;
     bool device_ = false;
 
 private:
@@ -1075,6 +2056,35 @@ private:
 } // namespace
 
 TEST_P(SampleSheetBindingsTest, EveryChoiceStoresWhatItNamesAndIsShownEverywhere) { RunEveryChoice(); }
+
+// Looking changes nothing: every page and every dialog a page's button opens
+// (and the dialogs those open), opened and ended with OK, store exactly what
+// was stored before.
+TEST_P(SampleSheetBindingsTest, VisitingAPageOrADialogChangesNothing) { VisitEverything(); }
+
+// The same from other states: each choice stores what it names and only
+// what follows from it, and looking still changes nothing. The states are
+// tried in three groups, which run side by side.
+TEST_P(SampleSheetBindingsTest, ChoicesAndVisitsFromTwoSidedAndSeveralPagesPerSheet)
+{
+    RunFromStartStates({"two-sided on", "booklet on", "2 pages per sheet, landscape"});
+}
+
+TEST_P(SampleSheetBindingsTest, ChoicesAndVisitsFromOtherPapers)
+{
+    RunFromStartStates({"Envelope", "A3", "fit to page on"});
+}
+
+TEST_P(SampleSheetBindingsTest, ChoicesAndVisitsFromAStamp)
+{
+    RunFromStartStates({"a user stamp chosen", "a stamp chosen"});
+}
+
+TEST_P(SampleSheetBindingsTest, VisitingAPageOrADialogOfTheDeviceSheetChangesNothing)
+{
+    device_ = true;
+    VisitEverything();
+}
 
 // The same on the device sheet, which stores its settings with the printer.
 TEST_P(SampleSheetBindingsTest, EveryChoiceOfTheDeviceSheetStoresWhatItNamesAndIsShownEverywhere)
@@ -1156,8 +2166,9 @@ TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGre
             ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(stamps, 1101), 1)) << "a stamp chosen";
             zq::ui::SetDialogScript(ink ? 300 : 302, [&](HWND dialog) {
                 stampDialog = true;
-                const std::vector<int> attributes = ink ? std::vector<int>{3007, 3008, 8107,  8108,
-                                                                           8112, 8114, 37500, 37501}
+                // (The ink line's Text kind, 3007, belongs to a stamp of the
+                // user's text: a built-in stamp such as DRAFT greys it.)
+                const std::vector<int> attributes = ink ? std::vector<int>{3008, 8107, 8108, 8112, 8114, 37500, 37501}
                                                         : std::vector<int>{3007, 3008};
                 EXPECT_EQ(InState(dialog, attributes, false), std::vector<int>{}) << "greyed with a stamp";
                 if (ink) {

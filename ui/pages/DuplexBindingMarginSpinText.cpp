@@ -122,12 +122,15 @@ int CDuplexBindingMarginSpinText::StoreValue(DWORD, std::vector<DWORD>*, DWORD, 
 
 // Writes the margin chosen here; a margin nobody changed here leaves the
 // settings alone, so that it does not undo the margin another control of the
-// sheet wrote at its OK.
+// sheet wrote at its OK. A number typed and not yet taken (the focus never
+// left the field: the sheet's OK does not take it) is taken first.
 int CDuplexBindingMarginSpinText::OnOK()
 {
     UICore::CUICore* engine = GetDataManager() ? GetDataManager()->GetUICore() : nullptr;
     if (!engine)
         return 0;
+    if (GetHwnd() && IsValueChanged())
+        ApplyText(0, nullptr, 0, 0, 0);
     if (mm_ == settled_)
         return 1;
     if (engine->SetIntValue(GetFid(), mm_, nullptr, 0) < 0)

@@ -102,8 +102,18 @@ int CHeaderFooterFontNameCombo::StoreValue(DWORD, std::vector<DWORD>* messages, 
                                                                                                                  : 0;
 }
 
+// The face chosen is written again when the dialog is confirmed. A face the
+// user did not choose is left as stored: an empty or missing face shows as
+// the face the display draws it with, and OK alone must not write that one.
 int CHeaderFooterFontNameCombo::OnOK()
 {
+    std::u16string stored, selected;
+    if (ReadStoredFace(stored) && SelectedFace(selected)) {
+        std::u16string shown;
+        UIExpFunc::ResolveFontFaceName(shown, stored.c_str());
+        if (selected == shown)
+            return 1;
+    }
     StoreValue(0, nullptr, 0, 0, 0);
     return 1;
 }
