@@ -1345,7 +1345,11 @@ protected:
                         Prepare(sheet, choice.place.page, window, pageChoices);
                     window = GetDlgItem(ShowPage(sheet, choice.place.page), static_cast<int>(choice.control));
                     unchanged_ = choice.kind == Kind::Check && Checked(window) == choice.check;
+                    // A user who makes a choice confirms the question it
+                    // asks (envelopes print on one side only: OK).
+                    zq::ui::QueueMessageBoxAnswer(IDOK);
                     made = Perform(ShowPage(sheet, choice.place.page), choice);
+                    zq::ui::ClearMessageBoxes();
                     return;
                 }
                 HWND button = GetDlgItem(page, static_cast<int>(choice.place.PageOpener()));
@@ -1356,7 +1360,9 @@ protected:
                                                     HWND window = GetDlgItem(dialog, static_cast<int>(choice.control));
                                                     if (!IsWindowEnabled(window))
                                                         PrepareInDialog(dialog, window);
+                                                    zq::ui::QueueMessageBoxAnswer(IDOK);
                                                     made = Perform(dialog, choice);
+                                                    zq::ui::ClearMessageBoxes();
                                                     if (!PressOk(dialog) && made) {
                                                         made = false;
                                                         refusal = "the dialog refuses OK";
