@@ -443,13 +443,6 @@ const KnownFault kKnownFaults[] = {
     {nullptr, 204, nullptr,
      "the sample template binds the density slider (2111) to function 204, which is also the companion the slider "
      "sets to element 3 after each move: the position is lost"},
-    {"2 pages per sheet, landscape", 20, u"Poster",
-     "a poster entry of the pages-per-sheet lists is refused without a word while several pages per sheet are "
-     "set: it sets the poster and leaves the pages per sheet, which the model does not allow together"},
-    {"2 pages per sheet, landscape", 0, nullptr,
-     "the poster dialog's button is greyed while no poster is set, and no poster can be set at several pages per "
-     "sheet (the fault above)",
-     301},
 };
 
 const KnownFault* KnownDialogFault(const char* state, WORD dialog)
