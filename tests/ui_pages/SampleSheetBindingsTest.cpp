@@ -154,6 +154,7 @@ const Consequence kConsequences[] = {
     {93, 89, "the colour balance and the colour circle are one adjustment"},
     {93, 90, "the colour balance and the colour circle are one adjustment"},
     {93, 94, "the colour balance and the colour circle are one adjustment"},
+    {208, 207, "a density set by the slider makes the density setting the slider's own (Custom, element 3)"},
     {210, 119,
      "a quiet mode chosen marks its change in the change-flag item 119 (the sample model calls it "
      "Job Number)"},
@@ -440,9 +441,6 @@ const KnownFault kKnownFaults[] = {
     {nullptr, 40, u"Edited Stamp",
      "the stamp lists offer the edited stamp (9999) while no built-in stamp was edited: chosen, it is a stamp "
      "without text, and the stamp dialog refuses OK on it"},
-    {nullptr, 204, nullptr,
-     "the sample template binds the density slider (2111) to function 204, which is also the companion the slider "
-     "sets to element 3 after each move: the position is lost"},
 };
 
 const KnownFault* KnownDialogFault(const char* state, WORD dialog)
