@@ -429,7 +429,7 @@ const OpenerNotTried kOpenersNotTried[] = {
 
 // Faults the test finds that are not mended yet, each with the fault: the
 // choice is not made (from the named start state only, when one is named)
-// until the fault is mended and the row removed.
+// until the fault is mended and the row removed. None at present.
 struct KnownFault {
     const char* state; // null: from every state
     DWORD fid;
@@ -437,11 +437,7 @@ struct KnownFault {
     const char* fault;
     WORD dialog = 0; // a dialog not opened (fid 0)
 };
-const KnownFault kKnownFaults[] = {
-    {nullptr, 40, u"Edited Stamp",
-     "the stamp lists offer the edited stamp (9999) while no built-in stamp was edited: chosen, it is a stamp "
-     "without text, and the stamp dialog refuses OK on it"},
-};
+const std::vector<KnownFault> kKnownFaults;
 
 const KnownFault* KnownDialogFault(const char* state, WORD dialog)
 {
