@@ -107,6 +107,20 @@ TEST_F(ZqspoolInkControlsTest, EveryInkControlOfTheLayoutPageIsShownAndTakesItsA
     }
 }
 
+// The layout page's density slider stores the density it is moved to, and
+// its move sets the density's mode to the slider's own setting (element 3):
+// the mode is another setting than the density, so the position is kept.
+TEST_F(ZqspoolInkControlsTest, TheDensitySliderKeepsThePositionItIsMovedTo)
+{
+    const std::string page = LayoutPage("Ink");
+    ASSERT_FALSE(page.empty());
+    const ProcessResult slid = Zqspool({"properties", "Ink", "--page", page, "--slide", "2111=100", "--ok"});
+    ASSERT_EQ(slid.exitCode, 0) << slid.err;
+    const std::string settings = DocumentSettings("Ink");
+    EXPECT_NE(settings.find("function 208 \"Density\": value 100 "), std::string::npos) << settings;
+    EXPECT_NE(settings.find("function 207 \"Density Setting\": element 3 \"Custom\""), std::string::npos) << settings;
+}
+
 TEST_F(ZqspoolInkControlsTest, TheScaleIsKeptWhileScalingIsOffAndShownOnceItIsManual)
 {
     // On both sample printers: the layout page opened and OK pressed keeps

@@ -382,3 +382,22 @@ TEST_F(ZqspoolSampleSheetsTest, CancellingTheEnvelopeQuestionKeepsTwoSidedPrinti
         EXPECT_EQ(ElementOf(settings, 26), 2) << settings;
     }
 }
+
+// The ink printer's edited stamp chosen on the stamp page after a built-in
+// stamp is that stamp made the user's own: a stamp of the user's text with
+// the built-in stamp's words, which the stamp dialog then takes at OK.
+TEST_F(ZqspoolSampleSheetsTest, TheEditedStampChosenAfterABuiltInStampIsAStampWithItsWords)
+{
+    Choose("Ink", {"--page", "2", "--select", "1101=1"});
+    Choose("Ink", {"--page", "2", "--select", "1101=3", "--show-text", "1101"});
+    const std::string settings = Stored("Ink");
+    EXPECT_EQ(ElementOf(settings, 40), 9999) << settings;
+    EXPECT_EQ(ElementOf(settings, 43), 2) << settings;
+    EXPECT_NE(settings.find("function 41 \"Stamp Text\": value \"DRAFT\""), std::string::npos) << settings;
+
+    const ProcessResult dialog = Zqspool(
+        {"properties", "Ink", "--page", "2", "--click", "1103", "--show-text", "3002", "--click", "3003"});
+    ASSERT_EQ(dialog.exitCode, 0) << dialog.err;
+    EXPECT_NE(dialog.out.find("text 3002: DRAFT\n"), std::string::npos) << dialog.out;
+    EXPECT_EQ(dialog.out.find("message:"), std::string::npos) << "the stamp dialog takes it\n" << dialog.out;
+}

@@ -384,5 +384,39 @@ TEST_F(StampDialogSampleTest, ABuiltInStampIsItsOwnKindWithItsTextFromTheResourc
     }
 }
 
+TEST_F(StampDialogSampleTest, TheEditedStampChosenAfterABuiltInStampKeepsItsTextAndIsOKd)
+{
+    // The ink printer's edited stamp (9999) is a built-in stamp made the
+    // user's own: chosen after DRAFT or CONFIDENTIAL it is a stamp of the
+    // user's text holding that stamp's words, which can be typed over, and
+    // OK takes it. Every entry of the list can so be chosen and OK'd.
+    const struct {
+        DWORD stamp;
+        const char16_t* text;
+    } builtIns[] = {{1, u"DRAFT"}, {2, u"CONFIDENTIAL"}};
+    for (const auto& b : builtIns) {
+        SCOPED_TRACE(b.stamp);
+        ASSERT_EQ(Run(kStampDialogSampleStampDialog,
+                      [&](HWND dialog) {
+                          ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), b.stamp));
+                          ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
+                      }),
+                  IDOK);
+        zq::ui::ClearMessageBoxes();
+        const int result = Run(kStampDialogSampleStampDialog, [&](HWND dialog) {
+            ASSERT_TRUE(SelectElement(GetDlgItem(dialog, kStampList), 9999));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kStampDialogSampleText))) << "its text can be typed";
+            EXPECT_EQ(zq::ui::WindowText(GetDlgItem(dialog, kStampDialogSampleText)), b.text);
+            ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(dialog, kStampDialogSampleOK)));
+        });
+        EXPECT_EQ(result, IDOK) << "OK takes the edited stamp";
+        EXPECT_TRUE(zq::ui::ShownMessageBoxes().empty()) << "no text is asked for";
+        EXPECT_EQ(Choice(40), 9999u);
+        EXPECT_EQ(Choice(43), 2u) << "a stamp of the user's text";
+        EXPECT_EQ(String(41), b.text);
+        EXPECT_EQ(stamps->GetItem(Stamp::Text).GetText(), b.text);
+    }
+}
+
 } // namespace
 } // namespace zq::test

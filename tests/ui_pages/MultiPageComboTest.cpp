@@ -124,3 +124,37 @@ TEST_F(MultiPageComboTest, LeavingTwoPagesPerSheetTakesTheOrderOfTheSameWay)
         }
     }
 }
+
+// The engine keeps only one of pages per sheet and poster on, the one its
+// priority list names first: a poster chosen at several pages per sheet
+// turns pages per sheet off rather than being dropped, and several pages per
+// sheet chosen on a poster turn the poster off, whichever the list names
+// first.
+TEST_F(MultiPageComboTest, AnEntryTurnsTheOtherLayoutOffWhicheverThePriorityListNamesFirst)
+{
+    struct Case {
+        const char* priority;
+        DWORD from20, from23;
+        int entry; // 1 "2 pages", 3 "Poster 2 x 2"
+        DWORD to20, to23;
+    };
+    const Case cases[] = {
+        {R"(<y><F f="20"/><F f="23"/></y>)", 1, 0, 3, 0, 1},
+        {R"(<y><F f="23"/><F f="20"/></y>)", 1, 0, 3, 0, 1},
+        {R"(<y><F f="20"/><F f="23"/></y>)", 0, 1, 1, 1, 0},
+        {R"(<y><F f="23"/><F f="20"/></y>)", 0, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.priority) + " entry " + std::to_string(c.entry));
+        package.reset();
+        ASSERT_TRUE(OpenPages(PagesModelFunctions(), c.priority));
+        Select(20, c.from20);
+        Select(23, c.from23);
+        RunPages([&](HWND dialog) {
+            ASSERT_TRUE(zq::ui::SelectComboItem(GetDlgItem(dialog, PagesId::MultiPage), c.entry));
+            EXPECT_EQ(Value(20), c.to20);
+            EXPECT_EQ(Value(23), c.to23);
+            EXPECT_EQ(Selection(dialog, PagesId::MultiPage), c.entry) << "the list shows the entry chosen";
+        });
+    }
+}

@@ -154,6 +154,7 @@ const Consequence kConsequences[] = {
     {93, 89, "the colour balance and the colour circle are one adjustment"},
     {93, 90, "the colour balance and the colour circle are one adjustment"},
     {93, 94, "the colour balance and the colour circle are one adjustment"},
+    {208, 207, "a density set by the slider makes the density setting the slider's own (Custom, element 3)"},
     {210, 119,
      "a quiet mode chosen marks its change in the change-flag item 119 (the sample model calls it "
      "Job Number)"},
@@ -428,7 +429,7 @@ const OpenerNotTried kOpenersNotTried[] = {
 
 // Faults the test finds that are not mended yet, each with the fault: the
 // choice is not made (from the named start state only, when one is named)
-// until the fault is mended and the row removed.
+// until the fault is mended and the row removed. None at present.
 struct KnownFault {
     const char* state; // null: from every state
     DWORD fid;
@@ -436,21 +437,7 @@ struct KnownFault {
     const char* fault;
     WORD dialog = 0; // a dialog not opened (fid 0)
 };
-const KnownFault kKnownFaults[] = {
-    {nullptr, 40, u"Edited Stamp",
-     "the stamp lists offer the edited stamp (9999) while no built-in stamp was edited: chosen, it is a stamp "
-     "without text, and the stamp dialog refuses OK on it"},
-    {nullptr, 204, nullptr,
-     "the sample template binds the density slider (2111) to function 204, which is also the companion the slider "
-     "sets to element 3 after each move: the position is lost"},
-    {"2 pages per sheet, landscape", 20, u"Poster",
-     "a poster entry of the pages-per-sheet lists is refused without a word while several pages per sheet are "
-     "set: it sets the poster and leaves the pages per sheet, which the model does not allow together"},
-    {"2 pages per sheet, landscape", 0, nullptr,
-     "the poster dialog's button is greyed while no poster is set, and no poster can be set at several pages per "
-     "sheet (the fault above)",
-     301},
-};
+const std::vector<KnownFault> kKnownFaults;
 
 const KnownFault* KnownDialogFault(const char* state, WORD dialog)
 {

@@ -1,6 +1,7 @@
 #include "ui/dialogs/DialogUserStampControls.h"
 
 #include "ui/dialogs/DialogUserStamp.h"
+#include "ui/dialogs/StampChoiceControls.h"
 
 namespace UIProc {
 
@@ -37,9 +38,17 @@ void CStampMarkList::LoadValue()
 // In the user stamp dialog a selection applies itself; nothing is stored.
 int CStampMarkList::IsValueChanged() { return UserDialog() ? 0 : CListBox::IsValueChanged(); }
 
+// Outside it the list is the stamp dialog's stamp choice, where the edited
+// stamp chosen keeps the words of the built-in stamp it is made from.
 int CStampMarkList::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
 {
-    return UserDialog() ? 1 : CListBox::StoreValue(mode, messages, optionA, optionB, extra);
+    if (UserDialog())
+        return 1;
+    CBuiltInStampText builtIn(*this);
+    const int stored = CListBox::StoreValue(mode, messages, optionA, optionB, extra);
+    if (stored)
+        builtIn.GiveToEditedStamp();
+    return stored;
 }
 
 int CStampMarkList::OnSelChange()

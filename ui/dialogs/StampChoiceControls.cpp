@@ -10,6 +10,7 @@
 #include "ui/dialogs/StampTables.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIProcManagerCommon.h"
+#include "uires/UIResource.h"
 
 namespace UIProc {
 namespace {
@@ -29,7 +30,59 @@ bool IsAdminLocked(UICore::CUICore& engine, DWORD functionId, DWORD eid)
            lock != 0;
 }
 
+constexpr DWORD kResourceChars = 128;
+
+// The stamp functions of the slot whose stamp choice the control names.
+const SStampFunctionIds* SlotOfChoice(DWORD fid)
+{
+    for (int slot : {0, 1})
+        if (StampFunctions(slot).choice == fid)
+            return &StampFunctions(slot);
+    return nullptr;
+}
+
 } // namespace
+
+CBuiltInStampText::CBuiltInStampText(CComCtrl& control) : control_(control)
+{
+    IUIDataManager* data = control.GetDataManager();
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    const SStampFunctionIds* f = SlotOfChoice(control.GetFid());
+    IUIResource* resources = data ? data->GetUIResource() : nullptr;
+    if (!engine || !f || !resources || data->GetItemValue(f->type, 0) != StampType::BuiltInText)
+        return;
+    LONG id = 0;
+    WCHAR text[kResourceChars] = {};
+    if (engine->GetAttribute(UICore::CNodeDataAccessor::Element(f->text, 0), UICore::EngineAttr::DataRscid, &id) ==
+            S_OK &&
+        id > 0 && resources->GetString(static_cast<UINT>(id), text, kResourceChars))
+        text_ = text;
+}
+
+void CBuiltInStampText::GiveToEditedStamp()
+{
+    IUIDataManager* data = control_.GetDataManager();
+    UICore::CUICore* engine = data ? data->GetUICore() : nullptr;
+    const SStampFunctionIds* f = SlotOfChoice(control_.GetFid());
+    if (text_.empty() || !engine || !f || data->GetItemValue(f->choice, 0) != StampId::NewStamp ||
+        data->GetItemValue(f->type, 0) != StampType::Text)
+        return;
+    WCHAR now[kStampTextMax + 1] = {};
+    engine->GetStringValue(f->text, now, kStampTextMax + 1, nullptr, 0);
+    if (now[0] != 0)
+        return;
+    const std::u16string text = text_.substr(0, kStampTextMax);
+    engine->SetStringValue(f->text, text.c_str(), static_cast<DWORD>(text.size() + 1), nullptr, 0);
+}
+
+int CStampmarkCombo::StoreValue(DWORD mode, std::vector<DWORD>* messages, DWORD optionA, DWORD optionB, DWORD extra)
+{
+    CBuiltInStampText builtIn(*this);
+    const int stored = CCombo::StoreValue(mode, messages, optionA, optionB, extra);
+    if (stored)
+        builtIn.GiveToEditedStamp();
+    return stored;
+}
 
 int CStampmarkCombo::OnOK()
 {

@@ -191,6 +191,12 @@ int CMultiPageEntries::Store(DWORD mode, std::vector<DWORD>* messages, DWORD opt
     CBindingEdgeKeeper binding(combo_);
     bool stored = false;
     if (entry->eid != 0) {
+        // One sheet holds either several pages or a poster's tile: the entry
+        // turns the other layout off first, which the engine would otherwise
+        // settle by its priority list and so drop the choice just made.
+        const DWORD other = entry->functionId == SettingFid::Poster ? SettingFid::PagesPerSheet : SettingFid::Poster;
+        if (data->GetItemValue(other, 0) != 0)
+            data->SetItemValue(other, 0, mode, messages, optionA, optionB, extra);
         stored = data->SetItemValue(entry->functionId, entry->eid, mode, messages, optionA, optionB, extra) != FALSE;
     } else {
         const bool pagesOff = data->SetItemValue(SettingFid::PagesPerSheet, 0, mode, messages, optionA, optionB,
