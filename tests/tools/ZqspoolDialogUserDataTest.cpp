@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,33 @@ protected:
     DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     zq::test::ScopedTempDir dir_;
 };
+
+// A Save beside programs that list the user paper sizes, run after run: the
+// listings start with the run (and one more after another until the run's
+// size is there), and every run's size reaches the file. Each run starts
+// without the user data file, so that the run and the listings come to make
+// it together. The run that never shows its size is the first lost Save.
+TEST_F(ZqspoolDialogUserDataTest, EverySaveBesideReadersLands)
+{
+    constexpr int kRuns = 60;
+    constexpr int kReaders = 2;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        std::error_code ignored;
+        fs::remove(UserDataFile(), ignored);
+        // The run holds its size until it is told to end.
+        BackgroundRun run = SavingRun("Run size", "600000");
+        std::vector<std::unique_ptr<BackgroundRun>> readers;
+        for (int r = 0; r < kReaders; ++r)
+            readers.push_back(std::make_unique<BackgroundRun>(std::vector<std::string>{"user-papers", "Ink Printer"},
+                                                              dir_.path() / ("reader" + std::to_string(r) + ".err")));
+        ASSERT_TRUE(WaitForRunSize("Run size")) << "the run's Save never reached the file: " << run.ErrorText();
+        for (auto& reader : readers)
+            EXPECT_EQ(reader->Wait(), 0) << reader->ErrorText();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.ErrorText();
+    }
+}
 
 // While the run waits with its size saved, another program saves a size of
 // its own, or changes the run's size under its id; then the run ends by

@@ -151,6 +151,12 @@ std::string UnofferedElement(HANDLE printer, DWORD fid, DWORD value)
            ": a list function's default is one of its elements (" + offered + ")";
 }
 
+void OnlyReadUserData()
+{
+    FileUtil::CUCFileManager::LeaveMissingFile(true);
+    UICore::CModelInfo::LeaveUnreadableUserImage(true);
+}
+
 bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
 {
     IFilePath* paths = data.GetFilePathManager();
@@ -171,18 +177,8 @@ bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
                  "stands in its place)";
         return false;
     }
-    UICore::CUICore* engine = data.GetUICore();
-    const UICore::CModelInfo* model = engine ? engine->ModelInformation() : nullptr;
-    if (model && !model->UserImageKeptAside().empty())
-        std::fprintf(stderr,
-                     "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was "
-                     "kept as %s, and the driver's user paper sizes and presets start again from none\n",
-                     file.string().c_str(), model->UserImageKeptAside().c_str());
-    else if (model && !model->UnreadableUserImage().empty())
-        std::fprintf(stderr,
-                     "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was left "
-                     "as it is, and none of its user paper sizes or presets are shown\n",
-                     file.string().c_str());
+    // A damaged file the driver found was told of (and where it went) as the
+    // driver's engine loaded it.
     return true;
 }
 
