@@ -42,9 +42,31 @@ public:
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 
     void Signal(int signal) const { ::kill(pid_, signal); }
+    // Stops the run where it is (SIGSTOP) and waits until it has stopped;
+    // false when it ended instead.
+    bool Stop()
+    {
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        while (::waitpid(pid_, &status, WUNTRACED) == pid_) {
+            if (WIFSTOPPED(status))
+                return true;
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                ended_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                pid_ = -1;
+                return false;
+            }
+        }
+        return false;
+    }
+    // Lets a stopped run go on.
+    void Continue() const { ::kill(pid_, SIGCONT); }
+    pid_t Pid() const { return pid_; }
     // The exit code (128 + the signal's number when a signal ended it).
     int Wait()
     {
+        if (pid_ < 0)
+            return ended_;
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
@@ -55,6 +77,7 @@ public:
 private:
     std::filesystem::path err_;
     pid_t pid_ = -1;
+    int ended_ = -1;
 };
 
 } // namespace zq::test

@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,11 +49,6 @@ fs::path UserDataFile() { return DriverInstallation::DataFolder() / "ZQUCFB.BIN"
 
 using zq::test::BackgroundRun;
 
-// How long a run that ends by itself waits after its save: long enough for
-// the test's own steps (several zqspool runs) on a loaded machine, so that
-// they fall inside the run.
-constexpr const char* kRunEndsAfterMs = "10000";
-
 class ZqspoolDialogUserDataTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,29 +72,32 @@ protected:
     // waits before it is cancelled.
     BackgroundRun SavingRun(const std::string& name, const std::string& waitMs)
     {
+        return BackgroundRun(SavingArgs(name, waitMs), dir_.path() / "run.err");
+    }
+    static std::vector<std::string> SavingArgs(const std::string& name, const std::string& waitMs)
+    {
         const auto control = [](int id, const std::string& value) { return std::to_string(id) + "=" + value; };
-        return BackgroundRun({"dialog",
-                              "Ink Printer",
-                              "292",
-                              "--text",
-                              control(kNameId, name),
-                              "--text",
-                              control(kWidthId, "150.0"),
-                              "--spin",
-                              control(kWidthSpinId, "up"),
-                              "--spin",
-                              control(kWidthSpinId, "down"),
-                              "--text",
-                              control(kLengthId, "200.0"),
-                              "--spin",
-                              control(kLengthSpinId, "up"),
-                              "--spin",
-                              control(kLengthSpinId, "down"),
-                              "--click",
-                              std::to_string(kSaveId),
-                              "--wait",
-                              waitMs},
-                             dir_.path() / "run.err");
+        return std::vector<std::string>{"dialog",
+                                        "Ink Printer",
+                                        "292",
+                                        "--text",
+                                        control(kNameId, name),
+                                        "--text",
+                                        control(kWidthId, "150.0"),
+                                        "--spin",
+                                        control(kWidthSpinId, "up"),
+                                        "--spin",
+                                        control(kWidthSpinId, "down"),
+                                        "--text",
+                                        control(kLengthId, "200.0"),
+                                        "--spin",
+                                        control(kLengthSpinId, "up"),
+                                        "--spin",
+                                        control(kLengthSpinId, "down"),
+                                        "--click",
+                                        std::to_string(kSaveId),
+                                        "--wait",
+                                        waitMs};
     }
 
     // Waits until the user data file holds the run's size; false after a minute.
@@ -111,6 +112,51 @@ protected:
         return false;
     }
     static std::string UserPapers() { return Zqspool({"user-papers", "Ink Printer"}).out; }
+
+    // A saving run with its size in the file. One that a signal is to end
+    // waits for it. One that is to end by itself is stopped (SIGSTOP) inside
+    // the wait after its Save, and goes on when continued: what the test does
+    // meanwhile falls inside the run, however slow the machine. A run that
+    // could not be stopped inside its wait is let end and made again with a
+    // longer one. Null, with a test failure, when no run could be had.
+    std::unique_ptr<BackgroundRun> RunHoldingItsSize(const std::string& name, bool endsBySignal)
+    {
+        if (endsBySignal) {
+            auto run = std::make_unique<BackgroundRun>(SavingArgs(name, "600000"), dir_.path() / "run.err");
+            if (WaitForRunSize(name))
+                return run;
+            ADD_FAILURE() << "the run's size never reached the file: " << run->ErrorText();
+            return nullptr;
+        }
+        for (const int waitMs : {2000, 8000, 32000}) {
+            auto run = std::make_unique<BackgroundRun>(SavingArgs(name, std::to_string(waitMs)),
+                                                       dir_.path() / "run.err");
+            if (!WaitForRunSize(name)) {
+                ADD_FAILURE() << "the run's size never reached the file: " << run->ErrorText();
+                return nullptr;
+            }
+            const bool stopped = run->Stop();
+            if (stopped && WaitStillAhead(waitMs) && UserPapers().find("\"" + name + "\"") != std::string::npos)
+                return run;
+            if (stopped)
+                run->Continue();
+            run->Wait();
+        }
+        ADD_FAILURE() << "no run could be stopped within 32 s of its Save";
+        return nullptr;
+    }
+    // Whether a wait of `waitMs` that began after the user data file was
+    // last written has not ended yet.
+    static bool WaitStillAhead(int waitMs)
+    {
+        struct stat status {};
+        if (::stat(UserDataFile().c_str(), &status) != 0)
+            return false;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto ms = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000; };
+        return ms(now) < ms(status.st_mtim) + waitMs;
+    }
 
     zq::test::ScopedSystemRoot root_;
     zq::test::ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
@@ -167,21 +213,22 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
         SCOPED_TRACE(c.what);
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        BackgroundRun run = SavingRun("Run size", c.signal ? "30000" : kRunEndsAfterMs);
-        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        const std::unique_ptr<BackgroundRun> run = RunHoldingItsSize("Run size", c.signal != 0);
+        ASSERT_TRUE(run);
         ASSERT_NE(UserPapers().find(std::to_string(kFirstSavedId) + " \"Run size\""), std::string::npos)
             << "the run saved its size under the first id";
         SaveSize(c.otherId, u"Other size", 1820, 2570);
         ASSERT_NE(UserPapers().find(c.otherLine), std::string::npos) << "the other program's size: " << UserPapers();
         if (c.signal) {
-            run.Signal(c.signal);
-            EXPECT_EQ(run.Wait(), 128 + c.signal) << run.ErrorText();
+            run->Signal(c.signal);
+            EXPECT_EQ(run->Wait(), 128 + c.signal) << run->ErrorText();
         } else {
-            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+            run->Continue();
+            EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
         }
-        EXPECT_EQ(UserPapers(), c.otherLine) << run.ErrorText();
-        EXPECT_NE(run.ErrorText().find("saved by another program during the run"), std::string::npos)
-            << run.ErrorText();
+        EXPECT_EQ(UserPapers(), c.otherLine) << run->ErrorText();
+        EXPECT_NE(run->ErrorText().find("saved by another program during the run"), std::string::npos)
+            << run->ErrorText();
     }
 }
 
@@ -194,8 +241,8 @@ TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
         SCOPED_TRACE(signal ? "SIGTERM" : "run ends");
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        BackgroundRun run = SavingRun("Run size", signal ? "30000" : kRunEndsAfterMs);
-        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        const std::unique_ptr<BackgroundRun> run = RunHoldingItsSize("Run size", signal != 0);
+        ASSERT_TRUE(run);
         {
             zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
             SaveSize(20000 + signal, u"Shared", 2000, 3000, 1);
@@ -203,13 +250,14 @@ TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
         const std::string shared = std::to_string(20000 + signal) + " \"Shared\" 2000 x 3000";
         ASSERT_NE(UserPapers().find(shared), std::string::npos) << UserPapers();
         if (signal) {
-            run.Signal(signal);
-            EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
+            run->Signal(signal);
+            EXPECT_EQ(run->Wait(), 128 + signal) << run->ErrorText();
         } else {
-            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+            run->Continue();
+            EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
         }
         const std::string after = UserPapers();
-        EXPECT_NE(after.find(shared), std::string::npos) << after << run.ErrorText();
+        EXPECT_NE(after.find(shared), std::string::npos) << after << run->ErrorText();
         EXPECT_EQ(after.find("Run size"), std::string::npos) << after;
     }
 }
