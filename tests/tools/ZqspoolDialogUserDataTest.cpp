@@ -8,13 +8,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -114,48 +111,27 @@ protected:
     static std::string UserPapers() { return Zqspool({"user-papers", "Ink Printer"}).out; }
 
     // A saving run with its size in the file. One that a signal is to end
-    // waits for it. One that is to end by itself is stopped (SIGSTOP) inside
-    // the wait after its Save, and goes on when continued: what the test does
-    // meanwhile falls inside the run, however slow the machine. A run that
-    // could not be stopped inside its wait is let end and made again with a
-    // longer one. Null, with a test failure, when no run could be had.
+    // waits for it; one that is to end by itself is stopped inside the wait
+    // after its Save and goes on when continued (see StoppedInsideItsWait).
+    // Null, with a test failure, when no run could be had.
     std::unique_ptr<BackgroundRun> RunHoldingItsSize(const std::string& name, bool endsBySignal)
     {
+        const auto start = [&](int waitMs) {
+            return std::make_unique<BackgroundRun>(SavingArgs(name, std::to_string(waitMs)), dir_.path() / "run.err");
+        };
+        std::string reason = "the run's size never reached the file";
+        std::unique_ptr<BackgroundRun> run;
         if (endsBySignal) {
-            auto run = std::make_unique<BackgroundRun>(SavingArgs(name, "600000"), dir_.path() / "run.err");
-            if (WaitForRunSize(name))
-                return run;
-            ADD_FAILURE() << "the run's size never reached the file: " << run->ErrorText();
-            return nullptr;
+            run = start(600000);
+            if (!WaitForRunSize(name))
+                run.reset();
+        } else {
+            const auto holds = [&] { return UserPapers().find("\"" + name + "\"") != std::string::npos; };
+            run = zq::test::StoppedInsideItsWait(UserDataFile(), start, holds, reason);
         }
-        for (const int waitMs : {2000, 8000, 32000}) {
-            auto run = std::make_unique<BackgroundRun>(SavingArgs(name, std::to_string(waitMs)),
-                                                       dir_.path() / "run.err");
-            if (!WaitForRunSize(name)) {
-                ADD_FAILURE() << "the run's size never reached the file: " << run->ErrorText();
-                return nullptr;
-            }
-            const bool stopped = run->Stop();
-            if (stopped && WaitStillAhead(waitMs) && UserPapers().find("\"" + name + "\"") != std::string::npos)
-                return run;
-            if (stopped)
-                run->Continue();
-            run->Wait();
-        }
-        ADD_FAILURE() << "no run could be stopped within 32 s of its Save";
-        return nullptr;
-    }
-    // Whether a wait of `waitMs` that began after the user data file was
-    // last written has not ended yet.
-    static bool WaitStillAhead(int waitMs)
-    {
-        struct stat status {};
-        if (::stat(UserDataFile().c_str(), &status) != 0)
-            return false;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const auto ms = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000; };
-        return ms(now) < ms(status.st_mtim) + waitMs;
+        if (!run)
+            ADD_FAILURE() << reason;
+        return run;
     }
 
     zq::test::ScopedSystemRoot root_;
