@@ -63,7 +63,6 @@ protected:
                                  zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 230));
         zq::test::WriteFileBytes(dir.path() / "empty.bin", "");
         zq::test::WriteFileBytes(dir.path() / "other.xml", "<?xml version=\"1.0\"?><Report><Page/></Report>");
-        zq::test::WriteFileBytes(dir.path() / "note.txt", "a note\n");
         // 200 MB named as a PNG that holds none (sparse: no disk is spent).
         zq::test::WriteFileBytes(dir.path() / "big.png", "not a picture");
         std::filesystem::resize_file(dir.path() / "big.png", 200ull * 1000 * 1000);
@@ -226,11 +225,10 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
           "--bits", "0"},
          {"a bitmap of 8192x8193 pixels at 32 bits a pixel takes 257 MiB, more than the 256 MiB a stamp bitmap may "
           "take"}},
-        // Numbers as they were read; "--" is no file; one --paper.
+        // Numbers as they were read; "--" is no file (an option given twice:
+        // ZqspoolUsageTest).
         {{"cancel-job", "Ink", "010"}, {"cancel-job: Ink job 10: the printer has no such job"}},
         {{"print", "Ink", "--", File("missing.txt")}, {"print: cannot read " + File("missing.txt") + ": no such file"}},
-        {{"print", "Ink", File("note.txt"), "--paper", "A4", "--paper", "Letter"},
-         {"print: --paper is given twice: it takes one NAME"}},
         // The cause and the limit, in words.
         {{"print", "Ink", File("big.png")},
          {"print: " + File("big.png") + " is named as a PNG image but does not hold one"},
