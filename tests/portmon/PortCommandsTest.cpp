@@ -148,6 +148,7 @@ TEST_F(PortCommandsTest, ConfigCommandOKRefusesAUrlNoJobCouldReach)
         u"",
         u"ftp://h/QuillonWeb",
         u"http://127.0.0.1:99999/QuillonWeb",
+        u"http://127.0.0.1:65536/QuillonWeb",
         u"http://127.0.0.1:0/QuillonWeb",
         u"http://127.0.0.1:/QuillonWeb",
         u"http://[::1/QuillonWeb",
@@ -162,9 +163,13 @@ TEST_F(PortCommandsTest, ConfigCommandOKRefusesAUrlNoJobCouldReach)
         EXPECT_EQ(Configure(xcv, url, u"", u""), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << zq::WideToUtf8(url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), before) << zq::WideToUtf8(url);
     }
-    for (const std::u16string url :
-         {u"http://h:1/QuillonWeb", u"https://print.example:65535/QuillonWeb", u"https://[::1]:8443/QuillonWeb",
-          u"http://[fe80::1]/QuillonWeb", u"http://alice:s3cret@127.0.0.1:8080/QuillonWeb"}) {
+    // The longest URL the block holds: 259 units.
+    const std::u16string longest = u"http://" + std::u16string(241, u'h') + u"/QuillonWeb";
+    ASSERT_EQ(longest.size(), 259u);
+    for (const std::u16string& url :
+         {std::u16string(u"http://h:1/QuillonWeb"), std::u16string(u"https://print.example:65535/QuillonWeb"),
+          std::u16string(u"https://[::1]:8443/QuillonWeb"), std::u16string(u"http://[fe80::1]/QuillonWeb"),
+          std::u16string(u"http://alice:s3cret@127.0.0.1:8080/QuillonWeb"), longest}) {
         EXPECT_EQ(Configure(xcv, url, u"", u""), 0u) << zq::WideToUtf8(url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), url);
     }

@@ -157,6 +157,13 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
         // A URL no job could connect to, named by what is wrong with it.
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:99999"},
          {"add-port: --url: the port number 99999 is not between 1 and 65535"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:65536"},
+         {"add-port: --url: the port number 65536 is not between 1 and 65535"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:0"},
+         {"add-port: --url: the port number 0 is not between 1 and 65535"}},
+        // One unit more than the 259 a port's URL may have.
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://" + std::string(242, 'h') + "/QuillonWeb"},
+         {"add-port: --url must be an http:// or https:// address of at most 259 characters"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:0/QuillonWeb"},
          {"the port number 0 is not between 1 and 65535"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:/QuillonWeb"},
