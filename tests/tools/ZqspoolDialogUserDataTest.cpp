@@ -159,7 +159,11 @@ TEST_F(ZqspoolDialogUserDataTest, EverySaveBesideReadersLands)
         for (int r = 0; r < kReaders; ++r)
             readers.push_back(std::make_unique<BackgroundRun>(std::vector<std::string>{"user-papers", "Ink Printer"},
                                                               dir_.path() / ("reader" + std::to_string(r) + ".err")));
-        ASSERT_TRUE(WaitForRunSize("Run size")) << "the run's Save never reached the file: " << run.ErrorText();
+        if (!WaitForRunSize("Run size")) {
+            run.Signal(SIGTERM);
+            const int ended = run.Wait();
+            FAIL() << "the run's Save never reached the file (the run ended with " << ended << "): " << run.ErrorText();
+        }
         for (auto& reader : readers)
             EXPECT_EQ(reader->Wait(), 0) << reader->ErrorText();
         run.Signal(SIGTERM);
