@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileApi.h"
+#include "platform/Handles.h"
+#include "platform/Memory.h"
+#include "platform/Security.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -105,6 +109,33 @@ TEST_F(ZqspoolSampleUserDataTest, TheListingsMakeNoUserDataFile)
     const ProcessResult presets = Zqspool({"presets", "Ink"});
     EXPECT_EQ(presets.exitCode, 0) << presets.err;
     EXPECT_FALSE(fs::exists(UserDataFile()));
+}
+
+// A user data file the driver may not open keeps nothing a dialog saves: the
+// run says so, and why, before its Save changes nothing.
+TEST_F(ZqspoolSampleUserDataTest, AFileTheDriverMayNotOpenIsToldOfBeforeASave)
+{
+    std::error_code ignored;
+    fs::remove(UserDataFile(), ignored);
+    PSECURITY_DESCRIPTOR denyAll = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:(D;;FA;;;WD)", SDDL_REVISION_1, &denyAll, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), denyAll, FALSE};
+    HANDLE made = CreateFileW(u"C:\\ProgramData\\ORVIX\\ORVIX Universal Driver\\ZQUCFB.BIN", GENERIC_WRITE, 0,
+                              &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(denyAll);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    std::vector<std::string> args = {"dialog", "Ink", "292"};
+    args.insert(args.end(), kSaveASize.begin(), kSaveASize.end());
+    const ProcessResult run = Zqspool(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("zqspool: warning: the driver's user data file " + UserDataFile().string() +
+                           " cannot be opened (access denied"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("): user paper sizes and presets saved now are not kept\n"), std::string::npos) << run.err;
+    EXPECT_EQ(fs::file_size(UserDataFile()), 0u);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "datamgr/StoredUserData.h"
 #include "platform/FileApi.h"
 #include "platform/LastError.h"
+#include "platform/Warning.h"
 #include "services/FilePath.h"
 #include "services/UCFileManager.h"
 #include "settings/CoreFunction.h"
@@ -178,7 +179,23 @@ bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
         return false;
     }
     // A damaged file the driver found was told of (and where it went) as the
-    // driver's engine loaded it.
+    // driver's engine loaded it. A file the driver could not take as its
+    // storage at all (it cannot be opened) keeps nothing a dialog saves now:
+    // the user is told why before a Save that would change nothing.
+    UICore::CUICore* engine = data.GetUICore();
+    const UICore::CModelInfo* model = engine ? engine->ModelInformation() : nullptr;
+    auto* view = dynamic_cast<UIProc::CDataManagerUIView*>(&data);
+    DataMgr::CDataManagerCommon* manager = view ? view->Get() : nullptr;
+    if (model && !model->UserSource() && manager && !manager->GetUCFileManager()) {
+        HANDLE probe = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
+        const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (probe != INVALID_HANDLE_VALUE)
+            CloseHandle(probe);
+        zq::WarnOnce("the driver's user data file " + file.string() + " cannot be opened" +
+                     (error != ERROR_SUCCESS ? " (" + ErrorText(error) + ")" : std::string()) +
+                     ": user paper sizes and presets saved now are not kept");
+    }
     return true;
 }
 
