@@ -208,13 +208,14 @@ BOOL Unprotect(DATA_BLOB* in, LPWSTR* description, DATA_BLOB* entropy, DATA_BLOB
         return BadData();
     const std::size_t ivAt = kHeaderBytes + descriptionBytes;
     const Bytes header(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(ivAt));
-    // The blob knows its scope; the caller's flag does not change it.
-    const auto key = LoadOrCreateKey(KeyOwner(blob[kScopeAt]));
-    if (!key)
-        return FailWith(ERROR_ACCESS_DENIED, FALSE);
+    // The blob knows its scope; the caller's flag does not change it. A key
+    // made now could not open it: a missing key is not made here.
+    Key key{};
+    if (!ReadKey(zq::DataProtectionKeyPath(KeyOwner(blob[kScopeAt])), key))
+        return FailWith(static_cast<DWORD>(NTE_BAD_KEYSET), FALSE);
     const std::size_t cipherAt = ivAt + kIvBytes + kTagBytes;
     Bytes plain;
-    if (!Open(*key, blob.data() + ivAt, AuthenticatedData(header, BlobBytes(entropy)), blob.data() + cipherAt,
+    if (!Open(key, blob.data() + ivAt, AuthenticatedData(header, BlobBytes(entropy)), blob.data() + cipherAt,
               blob.size() - cipherAt, blob.data() + ivAt + kIvBytes, plain))
         return BadData();
     if (description) {

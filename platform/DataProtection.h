@@ -3,8 +3,8 @@
 // not open for another, and any change to a blob is detected.
 //
 // Keys are 32 random bytes in MachineStatePath("protect")/<user>.key (folder
-// 0700, file 0600), created on first use; CRYPTPROTECT_LOCAL_MACHINE uses the
-// machine's key instead. The optional entropy and the description are bound to
+// 0700, file 0600), created when a blob is protected without one;
+// CRYPTPROTECT_LOCAL_MACHINE uses the machine's key instead. The optional entropy and the description are bound to
 // the blob as additional authenticated data.
 //
 // Output blobs are LocalAlloc'd (free pbData with LocalFree), and so is the
@@ -40,7 +40,9 @@ extern "C" {
 BOOL CryptProtectData(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, PVOID reserved,
                       CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out);
 // FALSE with NTE_BAD_DATA (as the last error) for a blob that is not ours, was
-// changed, belongs to another user or was given other entropy.
+// changed, belongs to another user or was given other entropy; with
+// NTE_BAD_KEYSET when the key of its user (or the machine's) is gone, which
+// it does not make anew.
 BOOL CryptUnprotectData(DATA_BLOB* in, LPWSTR* description, DATA_BLOB* entropy, PVOID reserved,
                         CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out);
 }

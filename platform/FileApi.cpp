@@ -440,6 +440,9 @@ DWORD CheckExistingFile(const OpenRequest& req, bool truncate)
     return ERROR_SUCCESS;
 }
 
+// How often an open that lost a race over the file's existence looks again.
+constexpr int kOpenAttempts = 16;
+
 int OpenDescriptor(const OpenRequest& req, bool create, bool isDirectory)
 {
     int mode = O_CLOEXEC;
@@ -463,30 +466,41 @@ int OpenDescriptor(const OpenRequest& req, bool create, bool isDirectory)
 HANDLE OpenFile(const OpenRequest& req)
 {
     struct stat st {};
-    bool exists = StatPath(req.host, st);
-    if (!exists) {
-        std::error_code ec;
-        if (!fs::is_directory(req.host.parent_path(), ec))
-            return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
-    }
-    bool isDirectory = exists && S_ISDIR(st.st_mode);
-    if (isDirectory && !(req.flags & FILE_FLAG_BACKUP_SEMANTICS))
-        return FailWith(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
-    bool create = false, truncate = false;
-    if (DWORD err = CheckDisposition(req, exists, create, truncate))
-        return FailWith(err, INVALID_HANDLE_VALUE);
-    if (exists && !isDirectory)
-        if (DWORD err = CheckExistingFile(req, truncate))
+    bool exists = false, isDirectory = false, create = false, truncate = false;
+    int fd = -1;
+    // Another process may make or remove the file between the look and the
+    // open: a disposition that takes the file either way (open or create
+    // always) then looks again, so that openers racing over a missing file
+    // all get it, as one atomic open would give it them.
+    for (int attempt = 0;; ++attempt) {
+        exists = StatPath(req.host, st);
+        if (!exists) {
+            std::error_code ec;
+            if (!fs::is_directory(req.host.parent_path(), ec))
+                return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+        }
+        isDirectory = exists && S_ISDIR(st.st_mode);
+        if (isDirectory && !(req.flags & FILE_FLAG_BACKUP_SEMANTICS))
+            return FailWith(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        if (DWORD err = CheckDisposition(req, exists, create, truncate))
             return FailWith(err, INVALID_HANDLE_VALUE);
-    if (exists)
-        if (DWORD err = zq::CheckStoredAccess(req.host, req.desired))
-            return FailWith(err, INVALID_HANDLE_VALUE);
-    if (create && req.security && !IsValidSecurityDescriptor(req.security))
-        return FailWith(ERROR_INVALID_SECURITY_DESCR, INVALID_HANDLE_VALUE);
+        if (exists && !isDirectory)
+            if (DWORD err = CheckExistingFile(req, truncate))
+                return FailWith(err, INVALID_HANDLE_VALUE);
+        if (exists)
+            if (DWORD err = zq::CheckStoredAccess(req.host, req.desired))
+                return FailWith(err, INVALID_HANDLE_VALUE);
+        if (create && req.security && !IsValidSecurityDescriptor(req.security))
+            return FailWith(ERROR_INVALID_SECURITY_DESCR, INVALID_HANDLE_VALUE);
 
-    int fd = OpenDescriptor(req, create, isDirectory);
-    if (fd < 0)
-        return FailWith(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+        fd = OpenDescriptor(req, create, isDirectory);
+        if (fd >= 0)
+            break;
+        const bool eitherWay = req.disposition == OPEN_ALWAYS || req.disposition == CREATE_ALWAYS;
+        const bool changedMeanwhile = (create && errno == EEXIST) || (!create && exists && errno == ENOENT);
+        if (!eitherWay || !changedMeanwhile || attempt == kOpenAttempts - 1)
+            return FailWith(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+    }
     if (::fstat(fd, &st) != 0) {
         DWORD err = ErrorFromErrno(errno);
         ::close(fd);

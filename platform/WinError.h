@@ -157,6 +157,7 @@ constexpr HRESULT ZqHr(DWORD v) { return static_cast<HRESULT>(v); }
 #define STRSAFE_E_END_OF_FILE ZqHr(0x80070026)
 #define NTE_BAD_DATA ZqHr(0x80090005)
 #define NTE_BAD_KEY ZqHr(0x80090003)
+#define NTE_BAD_KEYSET ZqHr(0x80090016)
 // PrintTicket provider results.
 #define S_PT_CONFLICT_RESOLVED ZqHr(0x00040002)
 #define E_VERSION_NOT_SUPPORTED ZqHr(0x80040001)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::size_t kMaxOpenPath = 520; // characters, terminator included
 constexpr WCHAR kSharedValueName[] = u"UCFShareData";
+
+std::atomic<bool> gLeaveMissingFile{false};
 
 // The value name as the printer-data calls take it (a mutable text).
 struct SharedValueName {
@@ -51,6 +54,8 @@ bool IsUserDataFileUsable(LPCWSTR path)
         return errno == ENOENT;
     return S_ISREG(status.st_mode);
 }
+
+void CUCFileManager::LeaveMissingFile(bool leave) { gLeaveMissingFile = leave; }
 
 CUCFileManager::~CUCFileManager()
 {
@@ -197,11 +202,13 @@ bool CUCFileManager::SetLocalFile(DWORD shared, HANDLE printer, LPCWSTR path, DW
     // write, so the storage is refused and nothing is read or written there.
     if (!IsUserDataFileUsable(copy.get()))
         return false;
-    HANDLE file = CreateFileW(copy.get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
+    if (!gLeaveMissingFile) {
+        HANDLE file = CreateFileW(copy.get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(file);
+    }
     path_ = std::move(copy);
     capacity_ = capacity;
     shared_ = 0;

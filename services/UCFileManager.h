@@ -47,6 +47,10 @@ public:
     // shared nonzero: needs a printer handle; the path stays as it was. The
     // printer handle is lent and must outlive this object.
     bool SetLocalFile(DWORD shared, HANDLE printer, LPCWSTR path, DWORD capacity);
+    // A program that only reads the user data (a listing) has SetLocalFile
+    // leave a missing file missing, so that it changes nothing on disk; the
+    // storage then reads as empty.
+    static void LeaveMissingFile(bool leave);
 
 private:
     bool IsShared() const { return shared_ != 0; }

@@ -15,6 +15,7 @@
 #include "platform/Handles.h"
 #include "platform/KnownFolders.h"
 #include "platform/Synch.h"
+#include "platform/Warning.h"
 #include "platform/WideString.h"
 #include "platform/WinError.h"
 #include "services/FilePath.h"
@@ -368,6 +369,16 @@ int CModelInfo::Load(HANDLE printer, IFilePath* paths, FileUtil::CUCFileManager*
                 unreadableUserImage_ = zq::HostPathOf(userPath).string();
                 if (!gLeaveUnreadableUserImage)
                     userImageKeptAs_ = KeepUnreadableImageAside(userPath);
+                // The user's papers and presets are gone from every list: the
+                // person who runs the program is told, once, and where the
+                // file went.
+                zq::WarnOnce("the driver's user data file " + unreadableUserImage_ +
+                             " could not be read (it is damaged); " +
+                             (userImageKeptAs_.empty()
+                                  ? std::string("it was left as it is, and none of its user paper sizes or presets "
+                                                "are shown")
+                                  : "it was kept as " + userImageKeptAs_ +
+                                        ", and the driver's user paper sizes and presets start again from none"));
             }
         }
         user_ = std::move(user);

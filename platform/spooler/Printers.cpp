@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/RegistryDatabase.h"
 #include "platform/SystemRoot.h"
+#include "platform/Warning.h"
 #include "platform/WideString.h"
 #include "platform/WinSpoolDriver.h"
 #include "platform/spooler/Monitor.h"
@@ -325,7 +326,19 @@ std::vector<BYTE> PerUserDevMode(const std::u16string& printer)
     Key key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kDevModePerUserKey, 0, KEY_READ, &key.h) != ERROR_SUCCESS)
         return {};
-    return OpenSettings(ReadBinary(key.h, printer.c_str()), false);
+    const std::vector<BYTE> stored = ReadBinary(key.h, printer.c_str());
+    std::vector<BYTE> devMode = OpenSettings(stored, false);
+    if (devMode.empty() && !stored.empty()) {
+        // The user's settings silently becoming the printer's would be lost
+        // without a word; the line says why and what happens now.
+        const bool keyGone = GetLastError() == static_cast<DWORD>(NTE_BAD_KEYSET);
+        zq::WarnOnce("the printing preferences " + zq::WideToUtf8(zq::CurrentUserName()) + " saved for " +
+                     zq::WideToUtf8(printer) + " cannot be opened (" +
+                     (keyGone ? "the key that sealed them is gone" : "they are damaged") +
+                     "); the printer's default settings are used instead" +
+                     (keyGone ? ", and settings saved now are sealed with a new key" : ""));
+    }
+    return devMode;
 }
 
 // The DEVMODE a printer record of the level carries: level 9 the user's

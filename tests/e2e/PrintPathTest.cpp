@@ -218,6 +218,8 @@ TEST_F(PrintPathTest, CommandLineSettingsReachTheServer)
         {{"--copies", "3", "--duplex", "long"},
          {{"Copies", "3"}, {"TwoSidePrinting", "LongEdge"}, {"PrintQuality", "Normal"}, {"Resolution", "300"}},
          6},
+        // The most copies a print takes (one more is refused, below).
+        {{"--copies", "999"}, {{"Copies", "999"}}, 6},
         {{"--color", "mono", "--duplex", "short", "--paper", "a5"},
          {{"ColorMode", "Mono"},
           {"PrintJobColorMode", "Mono"},
@@ -349,7 +351,8 @@ TEST_F(PrintPathTest, BadInputFailsBeforeAnythingIsPrinted)
         {{"print", kPrinter, text, "--paper", "A7"}, "--paper"},
         {{"print", kPrinter, text, "--color", "grey"}, "--color"},
         {{"print", kPrinter, text, "--quality", "best"}, "--quality"},
-        {{"print", kPrinter, text, "--copies", "0"}, "--copies"},
+        {{"print", kPrinter, text, "--copies", "0"}, "--copies must be a number from 1 to 999"},
+        {{"print", kPrinter, text, "--copies", "1000"}, "--copies must be a number from 1 to 999"},
         {{"print", kPrinter, text, "--copies", "many"}, "--copies"},
         {{"print", kPrinter, text, "--duplex", "both"}, "--duplex"},
         {{"print", kPrinter, text, "--staple"}, "--staple"},

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/DataProtection.h"
@@ -89,7 +90,10 @@ TEST_F(DataProtectionTest, AnotherUsersBlobDoesNotOpen)
         zq::ScopedThreadUser bob(u"bob");
         std::string plain;
         EXPECT_FALSE(Unprotect(blob, plain));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_BAD_DATA));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_BAD_KEYSET)) << "bob has no key yet";
+        Protect("bob's own");
+        EXPECT_FALSE(Unprotect(blob, plain));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_BAD_DATA)) << "bob's key does not open it";
     }
     std::string plain;
     EXPECT_TRUE(Unprotect(blob, plain)) << "the owner still opens it";
@@ -137,6 +141,25 @@ TEST_F(DataProtectionTest, KeyFileIsPrivateAndMachineScopeOpensForAnyone)
     std::string plain;
     ASSERT_TRUE(Unprotect(shared, plain));
     EXPECT_EQ(plain, "machine-wide");
+}
+
+// A blob whose key is gone opens no more, and says so; a key made by the
+// attempt could open nothing, so none is made until something is sealed.
+TEST_F(DataProtectionTest, ABlobWhoseKeyIsGoneIsRefusedAndNoKeyIsMadeForIt)
+{
+    const std::string blob = Protect("kept");
+    const auto keyFile = zq::DataProtectionKeyPath(u"Alice");
+    ASSERT_TRUE(std::filesystem::remove(keyFile));
+    std::string plain;
+    EXPECT_FALSE(Unprotect(blob, plain));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_BAD_KEYSET));
+    EXPECT_FALSE(std::filesystem::exists(keyFile));
+    const std::string again = Protect("new");
+    EXPECT_TRUE(std::filesystem::exists(keyFile));
+    ASSERT_TRUE(Unprotect(again, plain));
+    EXPECT_EQ(plain, "new");
+    EXPECT_FALSE(Unprotect(blob, plain)) << "the new key is not the one that sealed the old blob";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_BAD_DATA));
 }
 
 TEST_F(DataProtectionTest, MissingArgumentsAreRefused)

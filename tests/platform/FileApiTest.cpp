@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileApi.h"
@@ -77,6 +79,39 @@ TEST_F(FileApi, DispositionsOnExistingAndMissingFiles)
         ASSERT_EQ(exists, c.contentAfter != nullptr);
         if (exists) {
             EXPECT_EQ(Get(u"C:\\work\\f.txt"), c.contentAfter);
+        }
+    }
+}
+
+// Opening always and creating always take a file that another opener made
+// or removed between the look and the open: every opener of a missing file
+// started at once gets a handle, none sees "the file exists".
+TEST_F(FileApi, OpenersRacingOverAMissingFileAllOpenIt)
+{
+    constexpr int kOpeners = 8;
+    constexpr int kRounds = 150;
+    for (const DWORD disposition : {DWORD{OPEN_ALWAYS}, DWORD{CREATE_ALWAYS}}) {
+        SCOPED_TRACE(disposition == OPEN_ALWAYS ? "open-always" : "create-always");
+        for (int round = 0; round < kRounds; ++round) {
+            DeleteFileW(u"C:\\work\\race.txt");
+            std::latch start(kOpeners);
+            std::vector<DWORD> errors(kOpeners, ERROR_SUCCESS);
+            std::vector<std::thread> openers;
+            for (int i = 0; i < kOpeners; ++i) {
+                openers.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    HANDLE h = Open(u"C:\\work\\race.txt", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition);
+                    if (h == INVALID_HANDLE_VALUE)
+                        errors[i] = GetLastError();
+                    else
+                        CloseHandle(h);
+                });
+            }
+            for (auto& opener : openers)
+                opener.join();
+            for (int i = 0; i < kOpeners; ++i)
+                ASSERT_EQ(errors[i], static_cast<DWORD>(ERROR_SUCCESS)) << "round " << round << ", opener " << i;
         }
     }
 }

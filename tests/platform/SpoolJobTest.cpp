@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/DataProtection.h"
 #include "platform/DevMode.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
+#include "platform/Warning.h"
+#include "platform/WideString.h"
 #include "platform/spooler/Printers.h"
 #include "platform/spooler/SpoolerInternal.h"
 #include "tests/support/TestSupport.h"
@@ -30,6 +39,52 @@ struct Printer {
         if (h)
             ClosePrinter(h);
     }
+};
+
+// The start of a process in clock ticks since boot (the 22nd field of its
+// stat line), read here apart from the spooler's own reading; -1 when the
+// process is gone.
+long long StartTicksOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold blanks; the 3rd field follows its last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(text.substr(close + 1));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) {
+        if (!(rest >> field))
+            return -1;
+    }
+    return std::stoll(field);
+}
+
+// A process that runs while the object lives.
+class RunningChild {
+public:
+    RunningChild() : pid_(zq::test::SpawnProgram({"/bin/sleep", "600"})) {}
+    ~RunningChild()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+    pid_t Pid() const { return pid_; }
+    // Whether this process and the other one started in different clock ticks.
+    bool StartsApartFrom(pid_t other) const
+    {
+        const long long mine = StartTicksOf(pid_);
+        const long long theirs = StartTicksOf(other);
+        return pid_ > 0 && mine >= 0 && theirs >= 0 && mine != theirs;
+    }
+
+private:
+    pid_t pid_;
 };
 
 class SpoolJobTest : public ::testing::Test {
@@ -297,11 +352,22 @@ TEST_F(SpoolJobTest, JobsOfWritersThatEndedAreRemovedWhenTheQueueIsOpened)
     const pid_t endedPid = zq::test::SpawnProgram({"/bin/true"});
     ASSERT_GT(endedPid, 0);
     ASSERT_EQ(::waitpid(endedPid, nullptr, 0), endedPid);
+    // An id given again: a process that runs now under the id stored with
+    // the start of another (this test's) process. Only the real start of
+    // each tells them apart.
+    std::optional<RunningChild> other;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // One that started in this process's clock tick is made again in a later one.
+    for (other.emplace(); !other->StartsApartFrom(::getpid()) && std::chrono::steady_clock::now() < deadline;)
+        other.emplace();
+    ASSERT_TRUE(other->StartsApartFrom(::getpid())) << "no process started in another clock tick than this one";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((root.path() / ".machine" / "registry.db").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 30000);
-    const std::string change = "UPDATE jobs SET writer_started = writer_started + 1 WHERE id = " +
-                               std::to_string(reused) + "; UPDATE jobs SET writer_pid = " + std::to_string(endedPid) +
+    const std::string change = "UPDATE jobs SET writer_pid = " + std::to_string(other->Pid()) +
+                               ", writer_started = (SELECT writer_started FROM jobs WHERE id = " +
+                               std::to_string(live) + ") WHERE id = " + std::to_string(reused) +
+                               "; UPDATE jobs SET writer_pid = " + std::to_string(endedPid) +
                                " WHERE id = " + std::to_string(ended) + ";";
     ASSERT_EQ(sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
@@ -448,6 +514,66 @@ TEST_F(SpoolJobTest, SettingsAreSealedOnDiskAndReadBackWhole)
     for (const char* file : {"registry.db", "registry.db-wal"}) {
         const std::string bytes = zq::test::ReadFileBytes(root.path() / ".machine" / file);
         EXPECT_EQ(bytes.find(secret), std::string::npos) << file;
+    }
+}
+
+// The user's own settings that cannot be opened (damaged, or the key that
+// sealed them gone) give way to the printer's, and the user is told once:
+// why, and that settings saved now get a new key. Reading makes no key.
+TEST_F(SpoolJobTest, OwnSettingsThatCannotBeOpenedAreToldOfOnce)
+{
+    const auto ownCopies = [this]() -> int {
+        DWORD needed = 0;
+        GetPrinterW(printer.h, 9, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(PRINTER_INFO_9W)));
+        if (!GetPrinterW(printer.h, 9, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
+            return -1;
+        const auto* own = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data());
+        return own->pDevMode ? own->pDevMode->dmCopies : 0;
+    };
+    const std::filesystem::path keyFile = zq::DataProtectionKeyPath(zq::CurrentUserName());
+    const struct {
+        const char* what;
+        bool flipBit; // else the key file goes
+        const char* cause;
+    } cases[] = {
+        {"one flipped bit", true, "(they are damaged); the printer's default settings are used instead\n"},
+        {"key gone", false,
+         "(the key that sealed them is gone); the printer's default settings are used instead, and settings saved "
+         "now are sealed with a new key\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zq::ForgetToldWarnings();
+        std::vector<BYTE> mine = DevModeWithCopies(6);
+        PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(mine.data())};
+        ASSERT_TRUE(SetPrinterW(printer.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+        ASSERT_EQ(ownCopies(), 6);
+        if (c.flipBit) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, KEY_ALL_ACCESS, &key),
+                      ERROR_SUCCESS);
+            DWORD size = 0;
+            ASSERT_EQ(RegQueryValueExW(key, kSpoolJobPrinter, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+            std::vector<BYTE> stored(size);
+            ASSERT_EQ(RegQueryValueExW(key, kSpoolJobPrinter, nullptr, nullptr, stored.data(), &size), ERROR_SUCCESS);
+            stored[stored.size() - 3] ^= 0x10;
+            ASSERT_EQ(RegSetValueExW(key, kSpoolJobPrinter, 0, REG_BINARY, stored.data(), size), ERROR_SUCCESS);
+            RegCloseKey(key);
+        } else {
+            ASSERT_TRUE(std::filesystem::remove(keyFile));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ownCopies(), 0) << "none of the user's own";
+        EXPECT_EQ(ownCopies(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string user = zq::WideToUtf8(zq::CurrentUserName());
+        EXPECT_EQ(said, std::string(program_invocation_short_name) + ": warning: the printing preferences " + user +
+                            " saved for Spool Printer cannot be opened " + c.cause);
+        EXPECT_EQ(std::filesystem::exists(keyFile), c.flipBit) << "reading made no key";
+        // Saved again, they open again.
+        ASSERT_TRUE(SetPrinterW(printer.h, 9, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+        EXPECT_EQ(ownCopies(), 6);
     }
 }
 

@@ -414,23 +414,8 @@ TEST_F(JobPipelineTest, PageIsCachedInOneFileUntilItsLastPiece)
     monitor.EndDoc();
 }
 
-TEST_F(JobPipelineTest, AddPortTakesNoNameThatLeavesItsFolder)
-{
-    const std::u16string name = u"../../evil";
-    // AddPort takes no such name now ...
-    HANDLE xcv = nullptr;
-    ASSERT_TRUE(monitor.table->pfnXcvOpenPort(monitor.monitor, u"", SERVER_ACCESS_ADMINISTER, &xcv));
-    BYTE out[4] = {};
-    DWORD needed = 0;
-    EXPECT_EQ(monitor.table->pfnXcvDataPort(xcv, u"AddPort",
-                                            reinterpret_cast<BYTE*>(const_cast<char16_t*>(name.c_str())),
-                                            static_cast<DWORD>((name.size() + 1) * 2), out, sizeof(out), &needed),
-              static_cast<DWORD>(ERROR_INVALID_NAME));
-    monitor.table->pfnXcvClosePort(xcv);
-    EXPECT_FALSE(monitor.registry.KeyExists(u"Ports\\" + name));
-}
-
-// A port an earlier installation stored under such a name still keeps its
+// A port an earlier installation stored under a name that would leave its
+// folder (the monitor takes no such name now: PortCommandsTest) still keeps its
 // cache file in the monitor's folder (one monitor in the process at a time).
 TEST(StoredPortNameTest, PortNameNeverLeadsTheCacheFileOutOfItsFolder)
 {

@@ -146,10 +146,13 @@ TEST_F(PortCommandsTest, AddPortTakesOnlyNamesAPrinterCouldHave)
 TEST_F(PortCommandsTest, ConfigCommandOKStoresTheTextsAsTheyCome)
 {
     HANDLE xcv = OpenXcv(u"PORT1");
+    // The longest URL the block holds: 259 units.
+    const std::u16string longest = u"http://" + std::u16string(241, u'h') + u"/QuillonWeb";
+    ASSERT_EQ(longest.size(), 259u);
     for (const std::u16string& url :
          {std::u16string(u""), std::u16string(u"ftp://h/QuillonWeb"),
           std::u16string(u"http://[fe80::1%25eth0]/QuillonWeb"), std::u16string(u"http://127.0.0.1:99999/QuillonWeb"),
-          std::u16string(u"http://a b/QuillonWeb"), std::u16string(u"http://h/QuillonWeb")}) {
+          std::u16string(u"http://a b/QuillonWeb"), std::u16string(u"http://h/QuillonWeb"), longest}) {
         EXPECT_EQ(Configure(xcv, url, u"a b/c", u""), 0u) << zq::WideToUtf8(url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"URL1"), url);
         EXPECT_EQ(monitor.registry.GetString(u"Ports\\PORT1", u"DomainName"), u"a b/c");

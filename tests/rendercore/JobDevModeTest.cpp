@@ -97,6 +97,58 @@ TEST(JobDevModeTest, ThePublicFieldsTheRecordDeclaresReachTheJob)
     EXPECT_EQ(zq::rendercore::RenderDpi(settings), 600);
 }
 
+// Each public field is read only when the record declares it: a record that
+// sets every field and declares all of them but one keeps the core's default
+// for that one, and takes the others.
+TEST(JobDevModeTest, EachPublicFieldIsReadOnlyWhenDeclared)
+{
+    const DWORD all = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_COLOR | DM_DUPLEX | DM_DEFAULTSOURCE |
+                      DM_MEDIATYPE | DM_PRINTQUALITY;
+    const auto record = [](DWORD fields) {
+        return ReadJobDevMode(PublicDevMode([fields](DEVMODEW& dm) {
+            dm.dmFields = fields;
+            dm.dmPaperSize = 11; // A5
+            dm.dmOrientation = DMORIENT_LANDSCAPE;
+            dm.dmCopies = 25;
+            dm.dmCollate = DMCOLLATE_TRUE;
+            dm.dmColor = DMCOLOR_MONOCHROME;
+            dm.dmDuplex = DMDUP_HORIZONTAL;
+            dm.dmDefaultSource = 4;
+            dm.dmMediaType = 2;
+            dm.dmPrintQuality = DMRES_HIGH;
+        }));
+    };
+    struct Case {
+        const char* field;
+        DWORD bit;
+        std::function<int(const JobSettings&)> value;
+    };
+    const Case cases[] = {
+        {"paper size", DM_PAPERSIZE, [](const JobSettings& s) { return s.paperSize * 100000 + s.paperWidth; }},
+        {"orientation", DM_ORIENTATION, [](const JobSettings& s) { return int{s.orientation}; }},
+        {"copies", DM_COPIES, [](const JobSettings& s) { return int{s.copies}; }},
+        {"collate", DM_COLLATE, [](const JobSettings& s) { return int{s.collate}; }},
+        {"colour", DM_COLOR, [](const JobSettings& s) { return int{s.colour}; }},
+        {"two-sided", DM_DUPLEX, [](const JobSettings& s) { return s.duplex * 10 + s.duplexKind; }},
+        {"paper source", DM_DEFAULTSOURCE, [](const JobSettings& s) { return int{s.paperSource}; }},
+        {"media type", DM_MEDIATYPE, [](const JobSettings& s) { return int{s.mediaType}; }},
+        {"print quality", DM_PRINTQUALITY, [](const JobSettings& s) { return int{s.highQuality}; }},
+    };
+    const JobSettings defaults;
+    const JobSettings declared = record(all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_NE(c.value(declared), c.value(defaults)) << "the declared field is read";
+        const JobSettings undeclared = record(all & ~c.bit);
+        EXPECT_EQ(c.value(undeclared), c.value(defaults)) << "the undeclared field is not read";
+        for (const Case& other : cases) {
+            if (other.bit != c.bit) {
+                EXPECT_EQ(other.value(undeclared), other.value(declared)) << other.field << " is still read";
+            }
+        }
+    }
+}
+
 TEST(JobDevModeTest, ThePaperSizeComesFromTheRecordOrTheCoresTable)
 {
     struct Case {

@@ -5,9 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +46,7 @@ public:
         pid_ = SpawnProgram(commandLine, &actions);
         posix_spawn_file_actions_destroy(&actions);
         if (pid_ <= 0)
-            status_ = 127 << 8; // as the shell says of a program it cannot start
+            ended_ = 127; // as the shell says of a program it cannot start
     }
     ~BackgroundRun()
     {
@@ -57,24 +62,96 @@ public:
     // Whether it has ended (without waiting for it).
     bool Ended()
     {
-        if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            ended_ = ExitCode(status);
             pid_ = -1;
+        }
         return pid_ <= 0;
     }
+    // Stops the run where it is (SIGSTOP) and waits until it has stopped;
+    // false when it ended instead.
+    bool Stop()
+    {
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        while (::waitpid(pid_, &status, WUNTRACED) == pid_) {
+            if (WIFSTOPPED(status))
+                return true;
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                ended_ = ExitCode(status);
+                pid_ = -1;
+                return false;
+            }
+        }
+        return false;
+    }
+    // Lets a stopped run go on.
+    void Continue() const { ::kill(pid_, SIGCONT); }
+    pid_t Pid() const { return pid_; }
     // The exit code (128 + the signal's number when a signal ended it).
     int Wait()
     {
-        if (pid_ > 0)
-            ::waitpid(pid_, &status_, 0);
+        if (pid_ < 0)
+            return ended_;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
         pid_ = -1;
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+        ended_ = ExitCode(status);
+        return ended_;
     }
     std::string ErrorText() const { return ReadFileBytes(err_); }
 
 private:
+    static int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
     std::filesystem::path err_;
     pid_t pid_ = -1;
-    int status_ = 0;
+    int ended_ = -1;
 };
+
+// Whether a wait of `waitMs` that a run began after it last wrote `file` has
+// not ended yet: the file's time plus the wait still lies ahead.
+inline bool WaitStillAhead(const std::filesystem::path& file, int waitMs)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ms = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000; };
+    return ms(now) < ms(status.st_mtim) + waitMs;
+}
+
+// A run that writes `file` and then waits, stopped (SIGSTOP) inside that
+// wait: what the test does until it continues the run falls inside the run,
+// however slow the machine. `start(waitMs)` makes the run; `holds()` tells
+// whether the file holds what the run wrote (waited for up to a minute). A
+// run that could not be stopped before its wait ended is let end and made
+// again with a longer wait; null (with the reason) when none could be.
+template <typename Start, typename Holds>
+std::unique_ptr<BackgroundRun> StoppedInsideItsWait(const std::filesystem::path& file, Start start, Holds holds,
+                                                    std::string& reason)
+{
+    for (const int waitMs : {2000, 8000, 32000}) {
+        std::unique_ptr<BackgroundRun> run = start(waitMs);
+        bool written = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             !written && std::chrono::steady_clock::now() < deadline;)
+            written = holds();
+        if (!written) {
+            reason = "the run never wrote " + file.string() + ": " + run->ErrorText();
+            return nullptr;
+        }
+        const bool stopped = run->Stop();
+        if (stopped && WaitStillAhead(file, waitMs) && holds())
+            return run;
+        if (stopped)
+            run->Continue();
+        run->Wait();
+    }
+    reason = "no run could be stopped within 32 s of writing " + file.string();
+    return nullptr;
+}
 
 } // namespace zq::test

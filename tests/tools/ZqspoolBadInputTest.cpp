@@ -63,7 +63,6 @@ protected:
                                  zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 230));
         zq::test::WriteFileBytes(dir.path() / "empty.bin", "");
         zq::test::WriteFileBytes(dir.path() / "other.xml", "<?xml version=\"1.0\"?><Report><Page/></Report>");
-        zq::test::WriteFileBytes(dir.path() / "note.txt", "a note\n");
         // 200 MB named as a PNG that holds none (sparse: no disk is spent).
         zq::test::WriteFileBytes(dir.path() / "big.png", "not a picture");
         std::filesystem::resize_file(dir.path() / "big.png", 200ull * 1000 * 1000);
@@ -158,6 +157,13 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
         // A URL no job could connect to, named by what is wrong with it.
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:99999"},
          {"add-port: --url: the port number 99999 is not between 1 and 65535"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:65536"},
+         {"add-port: --url: the port number 65536 is not between 1 and 65535"}},
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:0"},
+         {"add-port: --url: the port number 0 is not between 1 and 65535"}},
+        // One unit more than the 259 a port's URL may have.
+        {{"add-port", "X", "--monitor", kMonitor, "--url", "http://" + std::string(242, 'h') + "/QuillonWeb"},
+         {"add-port: --url must be an http:// or https:// address of at most 259 characters"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:0/QuillonWeb"},
          {"the port number 0 is not between 1 and 65535"}},
         {{"add-port", "X", "--monitor", kMonitor, "--url", "http://127.0.0.1:/QuillonWeb"},
@@ -254,11 +260,10 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
           "--bits", "0"},
          {"a bitmap of 8192x8193 pixels at 32 bits a pixel takes 257 MiB, more than the 256 MiB a stamp bitmap may "
           "take"}},
-        // Numbers as they were read; "--" is no file; one --paper.
+        // Numbers as they were read; "--" is no file (an option given twice:
+        // ZqspoolUsageTest).
         {{"cancel-job", "Ink", "010"}, {"cancel-job: Ink job 10: the printer has no such job"}},
         {{"print", "Ink", "--", File("missing.txt")}, {"print: cannot read " + File("missing.txt") + ": no such file"}},
-        {{"print", "Ink", File("note.txt"), "--paper", "A4", "--paper", "Letter"},
-         {"print: --paper is given twice: it takes one NAME"}},
         // The cause and the limit, in words.
         {{"print", "Ink", File("big.png")},
          {"print: " + File("big.png") + " is named as a PNG image but does not hold one"},

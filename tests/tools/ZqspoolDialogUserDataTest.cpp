@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,11 +46,6 @@ fs::path UserDataFile() { return DriverInstallation::DataFolder() / "ZQUCFB.BIN"
 
 using zq::test::BackgroundRun;
 
-// How long a run that ends by itself waits after its save: long enough for
-// the test's own steps (several zqspool runs) on a loaded machine, so that
-// they fall inside the run.
-constexpr const char* kRunEndsAfterMs = "10000";
-
 class ZqspoolDialogUserDataTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,29 +69,32 @@ protected:
     // waits before it is cancelled.
     BackgroundRun SavingRun(const std::string& name, const std::string& waitMs)
     {
+        return BackgroundRun(SavingArgs(name, waitMs), dir_.path() / "run.err");
+    }
+    static std::vector<std::string> SavingArgs(const std::string& name, const std::string& waitMs)
+    {
         const auto control = [](int id, const std::string& value) { return std::to_string(id) + "=" + value; };
-        return BackgroundRun({"dialog",
-                              "Ink Printer",
-                              "292",
-                              "--text",
-                              control(kNameId, name),
-                              "--text",
-                              control(kWidthId, "150.0"),
-                              "--spin",
-                              control(kWidthSpinId, "up"),
-                              "--spin",
-                              control(kWidthSpinId, "down"),
-                              "--text",
-                              control(kLengthId, "200.0"),
-                              "--spin",
-                              control(kLengthSpinId, "up"),
-                              "--spin",
-                              control(kLengthSpinId, "down"),
-                              "--click",
-                              std::to_string(kSaveId),
-                              "--wait",
-                              waitMs},
-                             dir_.path() / "run.err");
+        return std::vector<std::string>{"dialog",
+                                        "Ink Printer",
+                                        "292",
+                                        "--text",
+                                        control(kNameId, name),
+                                        "--text",
+                                        control(kWidthId, "150.0"),
+                                        "--spin",
+                                        control(kWidthSpinId, "up"),
+                                        "--spin",
+                                        control(kWidthSpinId, "down"),
+                                        "--text",
+                                        control(kLengthId, "200.0"),
+                                        "--spin",
+                                        control(kLengthSpinId, "up"),
+                                        "--spin",
+                                        control(kLengthSpinId, "down"),
+                                        "--click",
+                                        std::to_string(kSaveId),
+                                        "--wait",
+                                        waitMs};
     }
 
     // Waits until the user data file holds the run's size; false after a minute.
@@ -111,11 +110,66 @@ protected:
     }
     static std::string UserPapers() { return Zqspool({"user-papers", "Ink Printer"}).out; }
 
+    // A saving run with its size in the file. One that a signal is to end
+    // waits for it; one that is to end by itself is stopped inside the wait
+    // after its Save and goes on when continued (see StoppedInsideItsWait).
+    // Null, with a test failure, when no run could be had.
+    std::unique_ptr<BackgroundRun> RunHoldingItsSize(const std::string& name, bool endsBySignal)
+    {
+        const auto start = [&](int waitMs) {
+            return std::make_unique<BackgroundRun>(SavingArgs(name, std::to_string(waitMs)), dir_.path() / "run.err");
+        };
+        std::string reason = "the run's size never reached the file";
+        std::unique_ptr<BackgroundRun> run;
+        if (endsBySignal) {
+            run = start(600000);
+            if (!WaitForRunSize(name))
+                run.reset();
+        } else {
+            const auto holds = [&] { return UserPapers().find("\"" + name + "\"") != std::string::npos; };
+            run = zq::test::StoppedInsideItsWait(UserDataFile(), start, holds, reason);
+        }
+        if (!run)
+            ADD_FAILURE() << reason;
+        return run;
+    }
+
     zq::test::ScopedSystemRoot root_;
     zq::test::ScopedEnv locale_{"ZQ_LOCALE", "en-US"};
     DriverInstallation driver_{fs::path(ZQ_SAMPLE_DRIVER_DIR)};
     zq::test::ScopedTempDir dir_;
 };
+
+// A Save beside programs that list the user paper sizes, run after run: the
+// listings start with the run (and one more after another until the run's
+// size is there), and every run's size reaches the file. Each run starts
+// without the user data file, so that the run and the listings come to make
+// it together. The run that never shows its size is the first lost Save.
+TEST_F(ZqspoolDialogUserDataTest, EverySaveBesideReadersLands)
+{
+    constexpr int kRuns = 60;
+    constexpr int kReaders = 2;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        std::error_code ignored;
+        fs::remove(UserDataFile(), ignored);
+        // The run holds its size until it is told to end.
+        BackgroundRun run = SavingRun("Run size", "600000");
+        std::vector<std::unique_ptr<BackgroundRun>> readers;
+        for (int r = 0; r < kReaders; ++r)
+            readers.push_back(std::make_unique<BackgroundRun>(std::vector<std::string>{"user-papers", "Ink Printer"},
+                                                              dir_.path() / ("reader" + std::to_string(r) + ".err")));
+        if (!WaitForRunSize("Run size")) {
+            run.Signal(SIGTERM);
+            const int ended = run.Wait();
+            FAIL() << "the run's Save never reached the file (the run ended with " << ended << "): " << run.ErrorText();
+        }
+        for (auto& reader : readers)
+            EXPECT_EQ(reader->Wait(), 0) << reader->ErrorText();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.ErrorText();
+    }
+}
 
 // While the run waits with its size saved, another program saves a size of
 // its own, or changes the run's size under its id; then the run ends by
@@ -139,21 +193,22 @@ TEST_F(ZqspoolDialogUserDataTest, ARunTakesBackOnlyWhatIsStillItsOwn)
         SCOPED_TRACE(c.what);
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        BackgroundRun run = SavingRun("Run size", c.signal ? "30000" : kRunEndsAfterMs);
-        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        const std::unique_ptr<BackgroundRun> run = RunHoldingItsSize("Run size", c.signal != 0);
+        ASSERT_TRUE(run);
         ASSERT_NE(UserPapers().find(std::to_string(kFirstSavedId) + " \"Run size\""), std::string::npos)
             << "the run saved its size under the first id";
         SaveSize(c.otherId, u"Other size", 1820, 2570);
         ASSERT_NE(UserPapers().find(c.otherLine), std::string::npos) << "the other program's size: " << UserPapers();
         if (c.signal) {
-            run.Signal(c.signal);
-            EXPECT_EQ(run.Wait(), 128 + c.signal) << run.ErrorText();
+            run->Signal(c.signal);
+            EXPECT_EQ(run->Wait(), 128 + c.signal) << run->ErrorText();
         } else {
-            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+            run->Continue();
+            EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
         }
-        EXPECT_EQ(UserPapers(), c.otherLine) << run.ErrorText();
-        EXPECT_NE(run.ErrorText().find("saved by another program during the run"), std::string::npos)
-            << run.ErrorText();
+        EXPECT_EQ(UserPapers(), c.otherLine) << run->ErrorText();
+        EXPECT_NE(run->ErrorText().find("saved by another program during the run"), std::string::npos)
+            << run->ErrorText();
     }
 }
 
@@ -166,8 +221,8 @@ TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
         SCOPED_TRACE(signal ? "SIGTERM" : "run ends");
         std::error_code ignored;
         fs::remove(UserDataFile(), ignored);
-        BackgroundRun run = SavingRun("Run size", signal ? "30000" : kRunEndsAfterMs);
-        ASSERT_TRUE(WaitForRunSize("Run size")) << run.ErrorText();
+        const std::unique_ptr<BackgroundRun> run = RunHoldingItsSize("Run size", signal != 0);
+        ASSERT_TRUE(run);
         {
             zq::test::ScopedEnv administrator{"ZQ_USER", "root"};
             SaveSize(20000 + signal, u"Shared", 2000, 3000, 1);
@@ -175,13 +230,14 @@ TEST_F(ZqspoolDialogUserDataTest, AnAdministratorsSizeSavedDuringTheRunStays)
         const std::string shared = std::to_string(20000 + signal) + " \"Shared\" 2000 x 3000";
         ASSERT_NE(UserPapers().find(shared), std::string::npos) << UserPapers();
         if (signal) {
-            run.Signal(signal);
-            EXPECT_EQ(run.Wait(), 128 + signal) << run.ErrorText();
+            run->Signal(signal);
+            EXPECT_EQ(run->Wait(), 128 + signal) << run->ErrorText();
         } else {
-            EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+            run->Continue();
+            EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
         }
         const std::string after = UserPapers();
-        EXPECT_NE(after.find(shared), std::string::npos) << after << run.ErrorText();
+        EXPECT_NE(after.find(shared), std::string::npos) << after << run->ErrorText();
         EXPECT_EQ(after.find("Run size"), std::string::npos) << after;
     }
 }

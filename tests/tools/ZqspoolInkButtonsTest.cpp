@@ -4,10 +4,14 @@
 // its printer-setting button instead of the maintenance page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/Process.h"
+#include "platform/WideString.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -104,12 +108,30 @@ TEST_F(ZqspoolInkButtonsTest, AMalformedChordIsOneLineOfBadInput)
 
 // The device-operation core module is installed as libZQTELMU.so while the
 // driver INI names it ZQTELMU.DLL: the reconnect buttons find it as the
-// module loader does and take a click.
+// module loader does and take a click, which starts the device-operation
+// tool the INI names (here the status monitor program of the sample driver)
+// for the printer, with its dialog (2356) or without (8400).
 TEST_F(ZqspoolInkButtonsTest, TheReconnectButtonsFindTheInstalledDeviceOperationModule)
 {
-    for (const char* button : {"8400", "2356"}) {
+    const fs::path ini = root.path() / "c/Windows/System32/spool/drivers/x64/3/ZQDRV.INI";
+    std::string text = zq::test::ReadFileBytes(ini);
+    const std::string core = "TELMUCoreModule=ZQTELMU.DLL\n";
+    const auto at = text.find(core);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string tool = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQSTMMAIN";
+    text.insert(at + core.size(), "TELMUDeviceOPExe=ZQSTMMAIN\n"); // in the driver's folder
+    zq::test::WriteFileBytes(ini, text);
+    for (const auto& [button, withDialog] : {std::pair{"8400", "/D:0"}, std::pair{"2356", "/D:1"}}) {
         SCOPED_TRACE(button);
+        const std::size_t launchesBefore = zq::LaunchJournal().size();
         const ProcessResult r = Zqspool({"properties", "Ink", "--device", "--page", "2", "--click", button});
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<zq::LaunchRecord> launches = zq::LaunchJournal();
+        ASSERT_EQ(launches.size(), launchesBefore + 1) << "the click started the tool";
+        EXPECT_EQ(launches.back().via, u"ShellExecuteExW");
+        EXPECT_EQ(zq::WideToUtf8(launches.back().program), tool);
+        const std::vector<std::u16string>& argv = launches.back().argv;
+        EXPECT_NE(std::find(argv.begin(), argv.end(), u"/F:Ink"), argv.end());
+        EXPECT_NE(std::find(argv.begin(), argv.end(), zq::Utf8ToWide(withDialog)), argv.end());
     }
 }

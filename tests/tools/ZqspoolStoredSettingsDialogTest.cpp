@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ByteCompare.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SamplePrinters.h"
 #include "tests/tools/ZqspoolProgram.h"
@@ -67,7 +68,9 @@ TEST_F(ZqspoolStoredSettingsDialogTest, ScreenshotsDrawThePosterDialogOnTheStore
         const fs::path alone = dir.path() / (std::string(printer) + "-alone.png");
         const ProcessResult drawn = Zqspool({"dialog", printer, kPosterDialog, "--screenshot", alone.string()});
         ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
-        EXPECT_EQ(zq::test::ReadFileBytes(after / file), zq::test::ReadFileBytes(alone));
-        EXPECT_NE(zq::test::ReadFileBytes(after / file), zq::test::ReadFileBytes(before / file));
+        EXPECT_TRUE(zq::test::SameFiles(after / file, alone));
+        EXPECT_TRUE(
+            zq::test::DifferentBytes(zq::test::ReadFileBytes(after / file), zq::test::ReadFileBytes(before / file)))
+            << "the dialog on the stored poster is not the one of the defaults";
     }
 }

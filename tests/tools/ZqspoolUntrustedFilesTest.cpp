@@ -148,9 +148,20 @@ TEST_F(ZqspoolUntrustedFilesTest, DevModeShorterThanItsSizeFieldsIsRefusedByEver
         ExpectOneLineFailure(Zqspool(command),
                              file + " holds 400 bytes, fewer than the 1220 its dmSize and dmDriverExtra give");
     }
-    // Beyond the largest record a DEVMODE can declare, a file is not read.
+    // A file of 131072 bytes is read (a DEVMODE and what follows it); beyond
+    // the largest record a DEVMODE can declare, a file is not read.
+    const std::string whole = File("whole.dev");
+    const ProcessResult made = Zqspool({"devmode", "default", Name(DriverLine::Ink), "--out", whole});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::string padded = zq::test::ReadFileBytes(whole);
+    ASSERT_LT(padded.size(), 128u * 1024);
+    padded.resize(128 * 1024, '\0');
+    const std::string largest = File("largest.dev");
+    zq::test::WriteFileBytes(largest, padded);
+    const ProcessResult shown = Zqspool({"devmode", "show", largest});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
     const std::string large = File("large.dev");
-    zq::test::WriteFileBytes(large, std::string(128 * 1024 + 1, '\0'));
+    zq::test::WriteFileBytes(large, padded + '\0');
     ExpectOneLineFailure(Zqspool({"devmode", "show", large}), large + " is larger than 131072 bytes");
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +356,27 @@ bool WaitForSavedUserData(const std::string& before)
     return false;
 }
 
+// Waits until the process holds the folder open (a descriptor on it, as a
+// run waiting for its turn over the user data does); false when it ended or
+// a minute passed.
+bool WaitUntilHeldOpen(pid_t pid, const fs::path& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        if (!fs::exists(descriptors, ec))
+            return false;
+        for (const auto& entry : fs::directory_iterator(descriptors, ec)) {
+            std::error_code gone;
+            if (fs::read_symlink(entry.path(), gone) == folder)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 } // namespace
 
 // A run that saves a size and then waits: ended by a signal, or overlapped
@@ -402,29 +424,41 @@ TEST_F(ZqspoolUserPaperDialogTest, ARunTakesBackItsOwnSizeAlsoWhenEndedBySignals
     }
 
     // A second run that starts while the first holds its size waits for the
-    // first to take it back, and takes back its own.
+    // first to take it back, and takes back its own. The first ends only once
+    // the second waits for its turn (holds the user data's folder open).
     {
         const std::string before = zq::test::ReadFileBytes(UserDataFile());
-        BackgroundRun first(saving("First size", "2000"), dir_.path() / "first.err");
+        BackgroundRun first(saving("First size", "600000"), dir_.path() / "first.err");
         ASSERT_TRUE(WaitForSavedUserData(before)) << first.ErrorText();
+        const std::string firstSaved = zq::test::ReadFileBytes(UserDataFile());
         BackgroundRun second(saving("Second size", ""), dir_.path() / "second.err");
-        EXPECT_EQ(first.Wait(), 0) << first.ErrorText();
+        ASSERT_TRUE(WaitUntilHeldOpen(second.Pid(), UserDataFile().parent_path())) << second.ErrorText();
+        EXPECT_EQ(zq::test::ReadFileBytes(UserDataFile()), firstSaved) << "the second run waits for its turn";
+        first.Signal(SIGTERM);
+        EXPECT_EQ(first.Wait(), 128 + SIGTERM) << first.ErrorText();
         EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
         EXPECT_EQ(userPapers(), "no user paper sizes on Ink Printer for this user\n");
     }
 
-    // What another program saves during a run is not taken back with it.
+    // What another program saves during a run is not taken back with it: the
+    // other program saves while the run is stopped inside its wait.
     {
         const std::string before = zq::test::ReadFileBytes(UserDataFile());
-        // The run waits long enough for the other program's save to fall inside
-        // it also on a loaded machine.
-        BackgroundRun run(saving("Run size", "10000"), dir_.path() / "outlived.err");
-        ASSERT_TRUE(WaitForSavedUserData(before)) << run.ErrorText();
+        std::string reason;
+        const std::unique_ptr<BackgroundRun> run = zq::test::StoppedInsideItsWait(
+            UserDataFile(),
+            [&](int waitMs) {
+                return std::make_unique<BackgroundRun>(saving("Run size", std::to_string(waitMs)),
+                                                       dir_.path() / "outlived.err");
+            },
+            [&] { return userPapers().find("\"Run size\"") != std::string::npos; }, reason);
+        ASSERT_TRUE(run) << reason;
         SaveSize(10000, u"Half sheet", 1820, 2570);
-        EXPECT_EQ(run.Wait(), 0) << run.ErrorText();
+        run->Continue();
+        EXPECT_EQ(run->Wait(), 0) << run->ErrorText();
         EXPECT_NE(userPapers().find("10000 \"Half sheet\" 1820 x 2570 user\n"), std::string::npos);
-        EXPECT_NE(run.ErrorText().find("was saved by another program during the run"), std::string::npos)
-            << run.ErrorText();
+        EXPECT_NE(run->ErrorText().find("was saved by another program during the run"), std::string::npos)
+            << run->ErrorText();
     }
 }
 

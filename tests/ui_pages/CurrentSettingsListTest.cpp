@@ -220,11 +220,11 @@ TEST(CurrentSettingsListTest, TheLayoutLineNamesTheNupOrThePosterChoice)
         const char16_t* label;
         std::u16string want;
     };
-    const Row rows[] = {{0, 0, u"S3774:", u"F20E0"},
-                        {0, 3, u"S3772:", u"F23E3"},
-                        {4, 0, u"S3774:", u"F20E4"},
-                        {2, 2, u"S3774:", u""},
-                        {0, 5, u"S3774:", u""}};
+    // The last poster (4) and the last pages per sheet (6) are named, one
+    // past either is not.
+    const Row rows[] = {{0, 0, u"S3774:", u"F20E0"}, {0, 3, u"S3772:", u"F23E3"}, {0, 4, u"S3772:", u"F23E4"},
+                        {4, 0, u"S3774:", u"F20E4"}, {6, 0, u"S3774:", u"F20E6"}, {7, 0, u"S3774:", u""},
+                        {2, 2, u"S3774:", u""},      {0, 5, u"S3774:", u""}};
     for (const Row& row : rows) {
         FakeSource source;
         source.shown.insert({20, 23});
@@ -448,9 +448,16 @@ TEST(SimplePreviewListTest, TheLayoutLineShowsOnlyWhilePagesShareASheetOrAPoster
         std::u16string value;
     };
     const Row rows[] = {
-        {0, 0, true, nullptr, u""},    {2, 0, false, u"S3774:", u"F20E2"}, {0, 3, true, u"S20304:", u"F23E3"},
+        {0, 0, true, nullptr, u""},
+        {2, 0, false, u"S3774:", u"F20E2"},
+        {0, 3, true, u"S20304:", u"F23E3"},
         {9, 2, true, u"S20304:", u""}, // another layout value with a poster: no value to name
-        {2, 2, true, u"S20304:", u""}, {0, 5, true, nullptr, u""},
+        {2, 2, true, u"S20304:", u""},
+        {0, 5, true, nullptr, u""},
+        // The last poster and the last pages per sheet draw the line, one past either does not.
+        {0, 4, true, u"S20304:", u"F23E4"},
+        {6, 0, false, u"S3774:", u"F20E6"},
+        {7, 0, false, nullptr, u""},
     };
     for (const Row& row : rows) {
         FakeSource source = PreviewSource();

@@ -98,22 +98,26 @@ INSTANTIATE_TEST_SUITE_P(Announced, StalledBodyTest,
                          ::testing::Values(StalledCase{"gigabyte", 1ull << 30}, StalledCase{"small", 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A head that stops half way holds nobody back: a whole job is answered while
+// it is still open and unfinished, and the server still takes its end
+// afterwards and answers it (a connection it had closed, or a head it had
+// given up on, 431, would show that the job was answered only after it).
 TEST(HostileClientTest, SlowHeadDoesNotHoldOthersBack)
 {
     ServerChild server;
     ASSERT_TRUE(server.running());
     RawConnection slow(server.port());
-    const std::string head = HostileClientHeadWithBody("/QuillonWeb/v1/Login", 10);
-    std::thread sender([&] {
-        for (char c : head.substr(0, 20)) {
-            if (!slow.Send(std::string(1, c)))
-                return;
-            std::this_thread::sleep_for(50ms);
-        }
-    });
-    // The sender stays behind the job: it paces the slow head.
+    const std::string body = R"({"a":"b"})";
+    const std::string head = "POST /QuillonWeb/v1/Login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    ASSERT_TRUE(slow.Send(head.substr(0, 20)));
     ExpectJobAnswered(server.port());
-    sender.join();
+    ASSERT_TRUE(slow.Send(head.substr(20) + body)) << "the server closed the slow head before the job was answered";
+    const auto answer = slow.ReadUntilClosed(30s);
+    ASSERT_TRUE(answer.has_value()) << "the slow head got no answer";
+    EXPECT_EQ(answer->rfind("HTTP/1.1 ", 0), 0u) << *answer;
+    EXPECT_EQ(answer->rfind("HTTP/1.1 431", 0), std::string::npos) << *answer;
 }
 
 TEST(HostileClientTest, HugeBodiesAreRefusedUnreadAndNotLogged)

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cpprest/json.h>
@@ -55,6 +56,50 @@ TEST(ServerBadInputTest, AFaultOrDelayItCannotMakeIsRefusedWithWhatItTakes)
     EXPECT_EQ(options.delays["PostData"].delaySeconds, 0.5);
     EXPECT_EQ(options.delays["PostData"].times, 2);
     EXPECT_EQ(options.failures["Login"].status, 503);
+}
+
+// Each limit of a count, a delay, a status and the port is taken at its value
+// and refused one past it, at both ends.
+TEST(ServerBadInputTest, EachLimitIsTakenAtItsValueAndRefusedOnePast)
+{
+    const std::string count = "needs a whole number from 0 to 1000000, not ";
+    const std::string seconds = "' are not a number of seconds from 0 to 1000000";
+    const std::string status = "' is not an HTTP status from 100 to 599";
+    const std::string port = "--listen needs HOST:PORT with a port from 1 to 65535, not '";
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> refusal; // nothing: taken
+    } cases[] = {
+        {{"--pages", "0"}, std::nullopt},
+        {{"--pages", "-1"}, "--pages " + count + "'-1'"},
+        {{"--pages", "1000000"}, std::nullopt},
+        {{"--pages", "1000001"}, "--pages " + count + "'1000001'"},
+        {{"--page-size", "1000000"}, std::nullopt},
+        {{"--page-size", "1000001"}, "--page-size " + count + "'1000001'"},
+        {{"--total-size", "1000000"}, std::nullopt},
+        {{"--total-size", "1000001"}, "--total-size " + count + "'1000001'"},
+        {{"--delay", "Login=0"}, std::nullopt},
+        {{"--delay", "Login=1000000"}, std::nullopt},
+        {{"--delay", "Login=1000000.5"}, "the seconds in 'Login=1000000.5" + seconds},
+        {{"--fail", "Login=100"}, std::nullopt},
+        {{"--fail", "Login=99"}, "the status in 'Login=99" + status},
+        {{"--fail", "Login=599"}, std::nullopt},
+        {{"--fail", "Login=600"}, "the status in 'Login=600" + status},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        server::ServerOptions options;
+        EXPECT_EQ(server::ParseServerOptions(WithListenAndStore(c.args), &options), c.refusal);
+    }
+    for (const auto& [listen, refusal] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"127.0.0.1:1", std::nullopt},
+             {"127.0.0.1:0", port + "127.0.0.1:0'"},
+             {"127.0.0.1:65535", std::nullopt},
+             {"127.0.0.1:65536", port + "127.0.0.1:65536'"}}) {
+        SCOPED_TRACE(listen);
+        server::ServerOptions options;
+        EXPECT_EQ(server::ParseServerOptions({"--listen", listen, "--store", "/nonexistent"}, &options), refusal);
+    }
 }
 
 TEST(ServerBadInputTest, TheIpv6LoopbackIsServedUnderAUriInBrackets)

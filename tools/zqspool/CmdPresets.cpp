@@ -25,6 +25,8 @@ int RunPresets(const Args& args)
 {
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
         return Fail(kPresetsWhat, CommandUsage(kPresetsWhat));
+    // Only a listing: the user data file is left as it is, missing or damaged.
+    OnlyReadUserData();
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(args[0], reason);
     if (!printer)

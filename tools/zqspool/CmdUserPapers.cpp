@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "settings/ModelInfo.h"
 #include "settings/UICore.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/PrinterUI.h"
@@ -39,9 +38,10 @@ int RunUserPapers(const Args& args)
 {
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
         return Fail(kUserPapersWhat, CommandUsage(kUserPapersWhat));
-    // Only a listing: a damaged user data file stays where it is, for the
-    // driver to keep aside when it next loads it to change something.
-    UICore::CModelInfo::LeaveUnreadableUserImage(true);
+    // Only a listing: a missing user data file is not made, and a damaged one
+    // stays where it is, for the driver to keep aside when it next loads it
+    // to change something.
+    OnlyReadUserData();
     std::string reason;
     PrinterHandle printer = OpenPrinterForUse(args[0], reason);
     if (!printer)

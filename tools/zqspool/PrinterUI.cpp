@@ -13,6 +13,7 @@
 #include "datamgr/StoredUserData.h"
 #include "platform/FileApi.h"
 #include "platform/LastError.h"
+#include "platform/Warning.h"
 #include "services/FilePath.h"
 #include "services/UCFileManager.h"
 #include "settings/CoreFunction.h"
@@ -151,6 +152,12 @@ std::string UnofferedElement(HANDLE printer, DWORD fid, DWORD value)
            ": a list function's default is one of its elements (" + offered + ")";
 }
 
+void OnlyReadUserData()
+{
+    FileUtil::CUCFileManager::LeaveMissingFile(true);
+    UICore::CModelInfo::LeaveUnreadableUserImage(true);
+}
+
 bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
 {
     IFilePath* paths = data.GetFilePathManager();
@@ -171,18 +178,24 @@ bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason)
                  "stands in its place)";
         return false;
     }
+    // A damaged file the driver found was told of (and where it went) as the
+    // driver's engine loaded it. A file the driver could not take as its
+    // storage at all (it cannot be opened) keeps nothing a dialog saves now:
+    // the user is told why before a Save that would change nothing.
     UICore::CUICore* engine = data.GetUICore();
     const UICore::CModelInfo* model = engine ? engine->ModelInformation() : nullptr;
-    if (model && !model->UserImageKeptAside().empty())
-        std::fprintf(stderr,
-                     "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was "
-                     "kept as %s, and the driver's user paper sizes and presets start again from none\n",
-                     file.string().c_str(), model->UserImageKeptAside().c_str());
-    else if (model && !model->UnreadableUserImage().empty())
-        std::fprintf(stderr,
-                     "zqspool: warning: the driver's user data file %s could not be read (it is damaged); it was left "
-                     "as it is, and none of its user paper sizes or presets are shown\n",
-                     file.string().c_str());
+    auto* view = dynamic_cast<UIProc::CDataManagerUIView*>(&data);
+    DataMgr::CDataManagerCommon* manager = view ? view->Get() : nullptr;
+    if (model && !model->UserSource() && manager && !manager->GetUCFileManager()) {
+        HANDLE probe = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
+        const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (probe != INVALID_HANDLE_VALUE)
+            CloseHandle(probe);
+        zq::WarnOnce("the driver's user data file " + file.string() + " cannot be opened" +
+                     (error != ERROR_SUCCESS ? " (" + ErrorText(error) + ")" : std::string()) +
+                     ": user paper sizes and presets saved now are not kept");
+    }
     return true;
 }
 

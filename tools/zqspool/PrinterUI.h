@@ -37,10 +37,15 @@ void OpenOnStoredSettings(UIProc::CUIDataPackageUniv& package, HANDLE printer);
 // without showing it; null with the reason when it cannot be set up.
 std::unique_ptr<UIProc::CDataManagerUIView> OpenUIDataManager(HANDLE printer, std::string& reason);
 
+// For a command that only lists what the user data holds: the driver's user
+// data file is neither made where it is missing nor set aside where it cannot
+// be read, so that the command changes nothing on disk. Call it before any
+// data manager of the printer is made.
+void OnlyReadUserData();
+
 // The user data file of the printer's driver (its users' paper sizes and
 // presets): false with the reason when something other than a regular file
-// stands in its place (the driver then neither reads nor writes it). Says on
-// standard error when the driver found the file unreadable and kept it aside.
+// stands in its place (the driver then neither reads nor writes it).
 bool CheckUserDataFile(UIProc::IUIDataManager& data, std::string& reason);
 
 // Why the printer's model cannot take `value` as the default of list
