@@ -160,6 +160,25 @@ TEST_F(AuthenticationSettingsDialogTest, AtPrintTimeOKWithTheLoginNameWritesIt)
     EXPECT_EQ(String(802), u"alice");
 }
 
+// On the sheet, an empty name already stands for the login name (a job takes
+// the name of the user who prints it): OK keeps it empty, so a dialog opened
+// and confirmed without a change stores nothing, and writes the login name
+// only in place of another name.
+TEST_F(AuthenticationSettingsDialogTest, OnTheSheetOKWritesTheLoginNameOnlyInPlaceOfAnother)
+{
+    ScopedThreadUser user{u"alice"};
+    ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));
+    for (const char16_t* held : {u"", u"dave"}) {
+        SetString(802, held);
+        const int result = Run(kAuthSheetDialog, [&](HWND dialog) {
+            EXPECT_EQ(Text(dialog, kAuthLoginStatic), u"alice");
+            Click(dialog, kOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(String(802), std::u16string(held).empty() ? u"" : u"alice");
+    }
+}
+
 TEST_F(AuthenticationSettingsDialogTest, ATypedNameMustFitItsLengthBeforeOK)
 {
     ASSERT_TRUE(OpenLine(kAuthenticationSettingsDialogInkLine));

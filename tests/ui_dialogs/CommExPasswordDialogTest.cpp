@@ -158,15 +158,21 @@ TEST_F(CommExPasswordDialogTest, CancelKeepsTheFunctionsAsTheyWere)
     EXPECT_EQ(String(444), u"");
 }
 
-TEST_F(CommExPasswordDialogTest, WithTheLoginNameChosenOKWritesTheLoginName)
+// With the login name chosen, OK makes it the job's user in place of another
+// name; an empty name already stands for it (a job takes the name of the
+// user who prints it) and stays empty, so OK without a change stores nothing.
+TEST_F(CommExPasswordDialogTest, WithTheLoginNameChosenOKWritesTheLoginNameInPlaceOfAnother)
 {
     ScopedThreadUser user{u"carol"};
     ASSERT_TRUE(OpenLine(kCommExPasswordDialogInkLine));
-    Run(kPasswordDialogTemplate, [&](HWND dialog) {
-        EXPECT_EQ(Text(dialog, kLoginStatic), u"carol");
-        Click(dialog, kOK);
-    });
-    EXPECT_EQ(String(444), u"carol");
+    for (const char16_t* held : {u"dave", u""}) {
+        SetString(444, held);
+        Run(kPasswordDialogTemplate, [&](HWND dialog) {
+            EXPECT_EQ(Text(dialog, kLoginStatic), u"carol");
+            Click(dialog, kOK);
+        });
+        EXPECT_EQ(String(444), std::u16string(held).empty() ? u"" : u"carol");
+    }
 }
 
 TEST_F(CommExPasswordDialogTest, TheOlderDialogOfKind432WantsBothNames)

@@ -52,6 +52,7 @@
 #include "ui/framework/DialogCommon.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
+#include "ui/framework/controls/CancelButton.h"
 #include "uires/UIResource.h"
 #include "uires/USTCondition.h"
 #include "uires/USTControlInfo.h"
@@ -313,8 +314,6 @@ struct DialogNotTried {
 };
 const DialogNotTried kDialogsNotTried[] = {
     {5560, "stores nothing until the job's password is typed (ZqspoolPasswordDialogTest)"},
-    {6260, "stores nothing until the job's password is typed (ZqspoolPasswordDialogTest)"},
-    {57811, "stores nothing until the user's name and password are typed (ZqspoolPrintAuthTest)"},
     {2450, "sets the printer's product line and model, which the printer information tests set "
            "(ZqspoolManualPrinterInfoTest)"},
     {8420, "sets the printer's product line and model of the region's series (ZqspoolManualPrinterInfoTest)"},
@@ -390,6 +389,29 @@ const OkKeepsOpen kOkKeepsOpen[] = {
     {2360, "the printer and option information has only Close"},
     {1902, "the security strings have no OK: each string's button puts it into the stamp's text"},
 };
+
+// Dialogs whose choices the test does not make but which it visits, with
+// why: a visit ends them with Cancel as well as with OK, and Cancel must
+// keep every byte too.
+struct VisitedOnly {
+    WORD dialog;
+    const char* why;
+};
+const VisitedOnly kVisitedOnly[] = {
+    {6260, "the confidential print's names and password are typed by ZqspoolPasswordDialogTest and "
+           "ZqspoolJobUserDialogsTest; it shows the login name, which its OK makes the job's user, and while the job "
+           "is confidential its OK waits for the password: Cancel is the way out"},
+    {57811, "the user's name and the authentication mode are chosen by ZqspoolPrintAuthTest and "
+            "ZqspoolJobUserDialogsTest; it shows the login name, which its OK makes the job's user"},
+};
+
+const char* VisitedOnlyWhy(WORD dialog)
+{
+    for (const VisitedOnly& row : kVisitedOnly)
+        if (row.dialog == dialog)
+            return row.why;
+    return nullptr;
+}
 
 // Dialogs whose OK chooses what they show, with the functions it may set:
 // a visit may change those and nothing else.
@@ -994,6 +1016,10 @@ protected:
     // What the controls of one page or dialog offer, as choices.
     void SurveyDialog(HWND dialog, const Place& place)
     {
+        if (const char* why = VisitedOnlyWhy(place.dialog)) {
+            skipped_.push_back(Describe(place) + ": no choice made, only visited: " + why);
+            return;
+        }
         if (place.dialog != 0 && OkKeepsItOpen(place.dialog)) {
             skipped_.push_back(Describe(place) + ": no choice made, its OK does not end it");
             return;
@@ -1301,6 +1327,25 @@ protected:
         else
             SendMessageW(dialog, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
         if (!IsWindowVisible(dialog))
+            return true;
+        EndDialog(dialog, IDCANCEL);
+        return false;
+    }
+
+    // Ends a dialog with its Cancel button; false when it has none or stays
+    // open (it is ended all the same).
+    static bool PressCancel(HWND dialog)
+    {
+        HWND button = nullptr;
+        if (UIProc::CDialogCommon* object = DialogObject(dialog)) {
+            for (const auto& [type, control] : object->Controls()) {
+                if (dynamic_cast<UIProc::CCancelButton*>(control.get()))
+                    button = control->GetHwnd();
+            }
+        }
+        if (button)
+            zq::ui::ClickButton(button);
+        if (button && !IsWindowVisible(dialog))
             return true;
         EndDialog(dialog, IDCANCEL);
         return false;
@@ -1882,10 +1927,12 @@ protected:
     }
 
     // Opens the place (a page, or a dialog through the buttons on its way)
-    // in a sheet on `start` and ends everything with OK without a change: the
-    // DEVMODE given back (a marker for the device sheet), empty when the
-    // place could not be shown, with the reason.
-    std::vector<BYTE> Visit(const Place& place, const std::vector<BYTE>& start, std::string& failure)
+    // in a sheet on `start` and ends everything with OK without a change (the
+    // place's dialog with Cancel when `cancel` is given): the DEVMODE given
+    // back (a marker for the device sheet), empty when the place could not be
+    // shown, with the reason.
+    std::vector<BYTE> Visit(const Place& place, const std::vector<BYTE>& start, std::string& failure,
+                            bool cancel = false)
     {
         bool shown = false;
         std::vector<BYTE> out = RunSheet(
@@ -1899,8 +1946,12 @@ protected:
                 const bool accepted = OpenPlace(page, place, true, [&](HWND dialog) {
                     shown = true;
                     zq::ui::ClearMessageBoxes();
-                    if (!PressOk(dialog) && !OkKeepsItOpen(place.dialog))
+                    if (cancel) {
+                        if (!PressCancel(dialog))
+                            failure = "its Cancel does not end it";
+                    } else if (!PressOk(dialog) && !OkKeepsItOpen(place.dialog)) {
                         failure = "it refuses OK";
+                    }
                 });
                 if (!accepted)
                     failure = "a dialog on the way refuses OK";
@@ -1954,6 +2005,20 @@ protected:
             }
             const auto data = device_ ? PrinterData() : std::map<std::u16string, std::vector<BYTE>>{};
             std::string failure;
+            if (VisitedOnlyWhy(place.dialog)) {
+                const std::vector<BYTE> cancelled = Visit(place, start, failure, true);
+                if (!failure.empty()) {
+                    ADD_FAILURE() << failure;
+                    continue;
+                }
+                if (device_) {
+                    const auto after = PrinterData();
+                    EXPECT_TRUE(after == data) << "Cancel stored other device settings:" << Difference(data, after);
+                } else {
+                    EXPECT_TRUE(cancelled == start) << "Cancel stored another DEVMODE (" << Difference(start, cancelled)
+                                                    << "):" << Difference(ReadSettings(start), ReadSettings(cancelled));
+                }
+            }
             const std::vector<BYTE> out = Visit(place, start, failure);
             if (!failure.empty()) {
                 ADD_FAILURE() << failure;

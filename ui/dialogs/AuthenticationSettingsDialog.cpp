@@ -89,12 +89,16 @@ bool ReadStoredAuthentication(IUIDataManager* data, DWORD* nameTyped, std::u16st
     return true;
 }
 
+bool StoresUserRecords(CComCtrl& control)
+{
+    return Item(control, Mode) == kAuthModeAskAtPrint &&
+           (PasswordText::LogPrinterItem80(control.GetDataManager()) & PasswordText::Item80::StoreJobUserRecord);
+}
+
 void StoreUserRecordsAfterOK(CComCtrl& control)
 {
-    if (Item(control, Mode) != kAuthModeAskAtPrint ||
-        !(PasswordText::LogPrinterItem80(control.GetDataManager()) & PasswordText::Item80::StoreJobUserRecord))
-        return;
-    SaveUserAuthRecords(control.GetDataManager(), DataMgr::kSaveFromAuthenticationDialog);
+    if (StoresUserRecords(control))
+        SaveUserAuthRecords(control.GetDataManager(), DataMgr::kSaveFromAuthenticationDialog);
 }
 
 // ---- Dialog ----
@@ -174,11 +178,14 @@ int CTextAuthenticationDlgUserName::IsInputValid()
     return IsLengthValid(PasswordText::WindowText(*this));
 }
 
+// The name goes into the user records at print time and wherever they are
+// stored, where an empty name would not stand for the login name.
 int CStaticAuthenticationDlgLoginName::OnOK()
 {
     if (Item(*this, NameTyped) != 0)
         return 1;
-    const int written = PasswordText::WriteFunctionString(*this, GetFid(), PasswordText::WindowText(*this));
+    const bool atPrintTime = GetDialog() && GetDialog()->GetDialogId() == kAuthenticationPrintDialog;
+    const int written = WriteLoginName(atPrintTime || StoresUserRecords(*this));
     StoreUserRecordsAfterOK(*this);
     return written;
 }

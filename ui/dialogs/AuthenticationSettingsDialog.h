@@ -35,8 +35,9 @@ private:
 // The user name the printer data `Data002` holds; false when it cannot be
 // read or its name field has no end within its 84 bytes.
 bool ReadStoredAuthentication(IUIDataManager* data, DWORD* nameTyped, std::u16string* name);
-// Stores the per-job user records when the print-time mode and the logical
-// printer ask for them.
+// Whether the print-time mode and the logical printer ask for the per-job
+// user records; StoreUserRecordsAfterOK stores them then.
+bool StoresUserRecords(CComCtrl& control);
 void StoreUserRecordsAfterOK(CComCtrl& control);
 
 class CTextAuthenticationDlgUserName : public CTextCommExPasswordDlgUserName {

@@ -168,7 +168,16 @@ int CStaticCommExPasswordDlgLoginName::OnOK()
 {
     if (PasswordText::ItemValue(*this, UserNameTyped) != kLoginNameUsed)
         return 1;
-    return PasswordText::WriteFunctionString(*this, GetFid(), PasswordText::WindowText(*this));
+    return WriteLoginName(false);
+}
+
+int CStaticCommExPasswordDlgLoginName::WriteLoginName(bool evenOverEmpty)
+{
+    const std::u16string held = PasswordText::FunctionString(GetDataManager(), GetFid());
+    const std::u16string login = PasswordText::WindowText(*this);
+    if (held == login || (held.empty() && !evenOverEmpty))
+        return 1;
+    return PasswordText::WriteFunctionString(*this, GetFid(), login);
 }
 
 int CRadioCommExPasswordDlgLoginName::AdjustState(int state)

@@ -83,11 +83,20 @@ protected:
     int IsLengthValid(const std::u16string& text) override;
 };
 
+// The login name shown, which OK makes the job's user while the name is not
+// typed.
 class CStaticCommExPasswordDlgLoginName : public CCommExPasswordFuncControl<CStatic> {
 public:
     using CCommExPasswordFuncControl<CStatic>::CCommExPasswordFuncControl;
     int OnInit() override;
     int OnOK() override;
+
+protected:
+    // Writes the login name in place of the name the function holds. An
+    // empty name already stands for the login name (a job takes the name of
+    // the user who prints it), so it stays empty unless `evenOverEmpty`: a
+    // dialog opened and confirmed without a change stores nothing new.
+    int WriteLoginName(bool evenOverEmpty);
 };
 
 class CRadioCommExPasswordDlgLoginName : public CCommExPasswordFuncControl<CRadio> {
