@@ -63,6 +63,7 @@ protected:
                                  zq::test::ReadFileBytes(dir.path() / "ink.devmode").substr(0, 230));
         zq::test::WriteFileBytes(dir.path() / "empty.bin", "");
         zq::test::WriteFileBytes(dir.path() / "other.xml", "<?xml version=\"1.0\"?><Report><Page/></Report>");
+        zq::test::WriteFileBytes(dir.path() / "note.txt", "a note\n");
         // 200 MB named as a PNG that holds none (sparse: no disk is spent).
         zq::test::WriteFileBytes(dir.path() / "big.png", "not a picture");
         std::filesystem::resize_file(dir.path() / "big.png", 200ull * 1000 * 1000);
