@@ -179,33 +179,33 @@ void ReadPrivate(const std::vector<BYTE>& devMode, const DEVMODEW& dm, JobSettin
     }
     const auto layout = At<std::uint32_t>(devMode, kLayoutFlagsAt);
     const WORD pages = At<WORD>(devMode, kPagesPerSheetAt);
-    settings.pagesPerSheet = (layout & kPagesPerSheetOn) && IsPagesPerSheet(pages) ? pages : 0;
+    settings.layout.pagesPerSheet = (layout & kPagesPerSheetOn) && IsPagesPerSheet(pages) ? pages : 0;
     // A paper too large for the public fields keeps its size here only.
     if (settings.paperWidth == 0 || settings.paperLength == 0) {
         settings.paperWidth = At<WORD>(devMode, kPaperWidthAt);
         settings.paperLength = At<WORD>(devMode, kPaperLengthAt);
     }
-    settings.scaled = (layout & kScaledOn) != 0;
-    if (settings.scaled) {
-        settings.outputPaper = At<WORD>(devMode, kOutputPaperAt);
-        settings.outputWidth = At<WORD>(devMode, kOutputWidthAt);
-        settings.outputLength = At<WORD>(devMode, kOutputLengthAt);
-        settings.scalePercent = At<WORD>(devMode, kScaleAt);
+    settings.layout.scaled = (layout & kScaledOn) != 0;
+    if (settings.layout.scaled) {
+        settings.layout.outputPaper = At<WORD>(devMode, kOutputPaperAt);
+        settings.layout.outputWidth = At<WORD>(devMode, kOutputWidthAt);
+        settings.layout.outputLength = At<WORD>(devMode, kOutputLengthAt);
+        settings.layout.scalePercent = At<WORD>(devMode, kScaleAt);
     }
-    settings.bindingEdge = BindingEdgeOf(At<WORD>(devMode, kBindingEdgeAt));
-    settings.frontMargin = At<SHORT>(devMode, kFrontMarginAt);
-    settings.backMargin = At<SHORT>(devMode, kBackMarginAt);
-    settings.booklet = (layout & kBookletOn) != 0;
-    settings.reverseOrder = (layout & kBackToFront) != 0;
-    settings.rotate180 = (layout & kRotateOn) != 0;
-    settings.staple = At<WORD>(devMode, kStapleAt);
-    settings.punch = At<WORD>(devMode, kPunchAt);
-    settings.fold = At<WORD>(devMode, kFoldAt);
-    settings.sheetsPerFold = At<BYTE>(devMode, kSheetsPerFoldAt);
-    settings.shiftSort = (At<std::uint32_t>(devMode, kFinisherFlagsAt) & kJobSeparationOn) != 0;
+    settings.layout.bindingEdge = BindingEdgeOf(At<WORD>(devMode, kBindingEdgeAt));
+    settings.layout.frontMargin = At<SHORT>(devMode, kFrontMarginAt);
+    settings.layout.backMargin = At<SHORT>(devMode, kBackMarginAt);
+    settings.layout.booklet = (layout & kBookletOn) != 0;
+    settings.layout.reverseOrder = (layout & kBackToFront) != 0;
+    settings.layout.rotate180 = (layout & kRotateOn) != 0;
+    settings.layout.staple = At<WORD>(devMode, kStapleAt);
+    settings.layout.punch = At<WORD>(devMode, kPunchAt);
+    settings.layout.fold = At<WORD>(devMode, kFoldAt);
+    settings.layout.sheetsPerFold = At<BYTE>(devMode, kSheetsPerFoldAt);
+    settings.layout.shiftSort = (At<std::uint32_t>(devMode, kFinisherFlagsAt) & kJobSeparationOn) != 0;
     const auto printer = At<std::uint32_t>(devMode, kPrinterFlagsAt);
-    settings.fineDetail = (printer & kFineDetailOn) != 0;
-    settings.economy = (printer & kEconomyOn) != 0;
+    settings.layout.fineDetail = (printer & kFineDetailOn) != 0;
+    settings.layout.economy = (printer & kEconomyOn) != 0;
 }
 
 } // namespace

@@ -22,31 +22,9 @@ inline constexpr WORD kBindingLeft = 0;
 inline constexpr WORD kBindingRight = 1;
 inline constexpr WORD kBindingTop = 2;
 
-struct JobSettings {
-    WORD paperSize = 9; // the platform's paper code (9 = A4)
-    // The paper's size in 0.1 mm, portrait; 0 when neither the record nor
-    // the core knows it.
-    std::int32_t paperWidth = 2100;
-    std::int32_t paperLength = 2970;
-    // The paper source: the driver's element of its paper-source setting
-    // (the platform's bin code for a job without the driver's private part),
-    // and the platform's bin code the public part names, which the module
-    // looks up when the first is not in its table.
-    WORD paperSource = 7; // automatic selection
-    WORD publicSource = 7;
-    WORD orientation = 1; // 1 portrait, 2 landscape
-    WORD copies = 1;
-    bool collate = false;
-    WORD colour = 2; // 1 monochrome, 2 colour
-    bool duplex = false;
-    WORD duplexKind = 2; // 2 long edge, 3 short edge
-    // The driver's media type (the element of its media-type setting); 0 is
-    // plain paper, also for a job without the driver's private part.
-    WORD mediaType = 0;
-    bool highQuality = false;
-    // The resolution in dots per inch, across and down the page.
-    WORD dpiX = 300;
-    WORD dpiY = 300;
+// How the pages are laid on the sheets and finished: what the device context
+// carries beside the paper, as the job's DEVMODE gives it.
+struct PageLayout {
     // 2, 4, 6, 8, 9 or 16 pages on each sheet; 0 for one.
     WORD pagesPerSheet = 0;
     // Each page scaled onto an output paper (fit to page, or a scale of its
@@ -72,8 +50,38 @@ struct JobSettings {
     WORD fold = 0;
     BYTE sheetsPerFold = 0;
     bool shiftSort = false;
+    // The printer's resolution improvement and toner or ink saving.
     bool fineDetail = false;
     bool economy = false;
+};
+
+struct JobSettings {
+    WORD paperSize = 9; // the platform's paper code (9 = A4)
+    // The paper's size in 0.1 mm, portrait; 0 when neither the record nor
+    // the core knows it.
+    std::int32_t paperWidth = 2100;
+    std::int32_t paperLength = 2970;
+    // The paper source: the driver's element of its paper-source setting
+    // (the platform's bin code for a job without the driver's private part),
+    // and the platform's bin code the public part names, which the module
+    // looks up when the first is not in its table.
+    WORD paperSource = 7; // automatic selection
+    WORD publicSource = 7;
+    WORD orientation = 1; // 1 portrait, 2 landscape
+    WORD copies = 1;
+    bool collate = false;
+    WORD colour = 2; // 1 monochrome, 2 colour
+    bool duplex = false;
+    WORD duplexKind = 2; // 2 long edge, 3 short edge
+    // The driver's media type (the element of its media-type setting); 0 is
+    // plain paper, also for a job without the driver's private part.
+    WORD mediaType = 0;
+    bool highQuality = false;
+    // The resolution in dots per inch, across and down the page.
+    WORD dpiX = 300;
+    WORD dpiY = 300;
+    // Pages per sheet, scaling, two-sided binding, page order and finishing.
+    PageLayout layout;
 };
 
 // The settings of a job printed with `devMode` (its whole bytes; empty for a

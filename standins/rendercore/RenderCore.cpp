@@ -296,32 +296,33 @@ struct CoreBlocks {
             Put<WORD>(ctx, kUserPaperHeight, setup.paperLength);
         }
         Put<std::uint32_t>(ctx, kLayoutFlags,
-                           (setup.collate ? kLayoutCollate : 0) | (setup.scaled ? kLayoutScaled : 0) |
-                               (setup.pagesPerSheet != 0 ? kLayoutPagesPerSheet : 0) |
-                               (setup.booklet ? kLayoutBooklet : 0));
-        Put<WORD>(ctx, kPagesPerSheet, setup.pagesPerSheet);
-        Put<WORD>(ctx, kScalePercent, setup.scalePercent);
-        Put<WORD>(ctx, kOutputWidth, setup.outputWidth);
-        Put<WORD>(ctx, kOutputLength, setup.outputLength);
-        Put<WORD>(ctx, kOutputPaper, setup.outputPaper);
-        Put<WORD>(ctx, kBindingEdge, setup.bindingEdge);
-        Put<SHORT>(ctx, kFrontMargin, setup.frontMargin);
-        Put<SHORT>(ctx, kBackMargin, setup.backMargin);
-        Put<BYTE>(ctx, kSheetsPerFold, setup.sheetsPerFold);
+                           (setup.collate ? kLayoutCollate : 0) | (setup.layout.scaled ? kLayoutScaled : 0) |
+                               (setup.layout.pagesPerSheet != 0 ? kLayoutPagesPerSheet : 0) |
+                               (setup.layout.booklet ? kLayoutBooklet : 0));
+        Put<WORD>(ctx, kPagesPerSheet, setup.layout.pagesPerSheet);
+        Put<WORD>(ctx, kScalePercent, setup.layout.scalePercent);
+        Put<WORD>(ctx, kOutputWidth, setup.layout.outputWidth);
+        Put<WORD>(ctx, kOutputLength, setup.layout.outputLength);
+        Put<WORD>(ctx, kOutputPaper, setup.layout.outputPaper);
+        Put<WORD>(ctx, kBindingEdge, setup.layout.bindingEdge);
+        Put<SHORT>(ctx, kFrontMargin, setup.layout.frontMargin);
+        Put<SHORT>(ctx, kBackMargin, setup.layout.backMargin);
+        Put<BYTE>(ctx, kSheetsPerFold, setup.layout.sheetsPerFold);
         Put<std::uint32_t>(ctx, kDeviceFlags,
-                           (setup.fineDetail ? kDeviceFineDetail : 0) | (setup.economy ? kDeviceEconomy : 0));
-        Put<WORD>(ctx, kPunch, setup.punch);
-        Put<std::uint32_t>(ctx, kFinisherFlags, setup.shiftSort ? kFinisherShiftSort : 0);
-        Put<WORD>(ctx, kStaple, setup.staple);
-        Put<WORD>(ctx, kFold, setup.fold);
+                           (setup.layout.fineDetail ? kDeviceFineDetail : 0) |
+                               (setup.layout.economy ? kDeviceEconomy : 0));
+        Put<WORD>(ctx, kPunch, setup.layout.punch);
+        Put<std::uint32_t>(ctx, kFinisherFlags, setup.layout.shiftSort ? kFinisherShiftSort : 0);
+        Put<WORD>(ctx, kStaple, setup.layout.staple);
+        Put<WORD>(ctx, kFold, setup.layout.fold);
         Put<WORD>(ctx, kMediaType, setup.mediaType);
         Put<WORD>(ctx, kPaperSource, setup.paperSource);
         Put<WORD>(ctx, kFallbackSource, setup.publicSource);
         Put<WORD>(ctx, kCopies, setup.copies);
         Put<WORD>(ctx, kDuplexKind, setup.duplexKind);
         Put<std::uint32_t>(ctx, kPrintFlags,
-                           (setup.duplex ? kDuplexOn : 0) | (setup.reverseOrder ? kPrintReverseOrder : 0) |
-                               (setup.rotate180 ? kPrintRotate180 : 0));
+                           (setup.duplex ? kDuplexOn : 0) | (setup.layout.reverseOrder ? kPrintReverseOrder : 0) |
+                               (setup.layout.rotate180 ? kPrintRotate180 : 0));
         Put<std::uint32_t>(ctx, kDocumentFlags, (setup.firstDocument ? kFirstDocument : 0) | kUseProcessTemp);
         PutText(driverData, kJobUser, setup.jobUser, 256);
         PutText(driverData, kPrinterKey, setup.printerKey, 260);

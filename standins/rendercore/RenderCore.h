@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "standins/rendercore/JobDevMode.h"
 
 namespace zq::rendercore {
 
@@ -94,32 +95,8 @@ struct DocumentSetup {
     WORD paperSource = 7; // 7 = automatic
     WORD publicSource = 7;
     bool collate = false;
-    WORD pagesPerSheet = 0; // 2, 4, 6, 8, 9 or 16; 0 for one page on each sheet
-    // Each page scaled onto an output paper: its code, its size in 0.1 mm
-    // (which the module reads for a user-defined one) and the scale in per cent.
-    bool scaled = false;
-    WORD outputPaper = 0;
-    WORD outputWidth = 0;
-    WORD outputLength = 0;
-    WORD scalePercent = 100;
-    // Two-sided printing: the binding edge code (0 left, 1 right, 2 top) and
-    // the front and back binding margins in 0.1 mm; booklet printing.
-    WORD bindingEdge = 0;
-    SHORT frontMargin = 0;
-    SHORT backMargin = 0;
-    bool booklet = false;
-    bool reverseOrder = false;
-    bool rotate180 = false;
-    // Finishing: staple, punch and fold codes, sheets of one fold, jobs
-    // offset from one another.
-    WORD staple = 0;
-    WORD punch = 0;
-    WORD fold = 0;
-    BYTE sheetsPerFold = 0;
-    bool shiftSort = false;
-    // The printer's resolution improvement and toner or ink saving.
-    bool fineDetail = false;
-    bool economy = false;
+    // Pages per sheet, scaling, two-sided binding, page order and finishing.
+    PageLayout layout;
     std::vector<RectangleFill> fills; // drawn on every page of PrintDocument
     // Where the module finds the job's login user (UserIdSourceOf); 0: the
     // job carries none.

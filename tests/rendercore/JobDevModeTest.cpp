@@ -62,7 +62,7 @@ TEST(JobDevModeTest, AJobWithoutADevModeKeepsTheCoreDefaults)
         EXPECT_FALSE(settings.duplex);
         EXPECT_FALSE(settings.highQuality);
         EXPECT_EQ(settings.mediaType, 0);
-        EXPECT_EQ(settings.pagesPerSheet, 0);
+        EXPECT_EQ(settings.layout.pagesPerSheet, 0);
         EXPECT_EQ(zq::rendercore::RenderDpi(settings), 300);
     }
 }
@@ -218,7 +218,7 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesMediaTypeQualityAndPagesPerSheet)
         const JobSettings settings = ReadJobDevMode(devMode);
         EXPECT_EQ(settings.mediaType, c.wantMedia);
         EXPECT_EQ(settings.highQuality, c.wantHigh);
-        EXPECT_EQ(settings.pagesPerSheet, c.wantPagesPerSheet);
+        EXPECT_EQ(settings.layout.pagesPerSheet, c.wantPagesPerSheet);
     }
 }
 
@@ -283,11 +283,11 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
              Put<WORD>(d, 1516, 67);
          },
          [](const Settings& s) {
-             EXPECT_TRUE(s.scaled);
-             EXPECT_EQ(s.outputPaper, 11);
-             EXPECT_EQ(s.outputWidth, 1480);
-             EXPECT_EQ(s.outputLength, 2100);
-             EXPECT_EQ(s.scalePercent, 67);
+             EXPECT_TRUE(s.layout.scaled);
+             EXPECT_EQ(s.layout.outputPaper, 11);
+             EXPECT_EQ(s.layout.outputWidth, 1480);
+             EXPECT_EQ(s.layout.outputLength, 2100);
+             EXPECT_EQ(s.layout.scalePercent, 67);
          }},
         {"an output paper without scaling is not read",
          [](std::vector<BYTE>& d) {
@@ -295,9 +295,9 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
              Put<WORD>(d, 1516, 67);
          },
          [](const Settings& s) {
-             EXPECT_FALSE(s.scaled);
-             EXPECT_EQ(s.outputPaper, 0);
-             EXPECT_EQ(s.scalePercent, 100);
+             EXPECT_FALSE(s.layout.scaled);
+             EXPECT_EQ(s.layout.outputPaper, 0);
+             EXPECT_EQ(s.layout.scalePercent, 100);
          }},
         {"binding on the right edge with margins",
          [](std::vector<BYTE>& d) {
@@ -306,21 +306,21 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
              Put<SHORT>(d, 1556, -30);
          },
          [](const Settings& s) {
-             EXPECT_EQ(s.bindingEdge, zq::rendercore::kBindingRight);
-             EXPECT_EQ(s.frontMargin, 25);
-             EXPECT_EQ(s.backMargin, -30);
+             EXPECT_EQ(s.layout.bindingEdge, zq::rendercore::kBindingRight);
+             EXPECT_EQ(s.layout.frontMargin, 25);
+             EXPECT_EQ(s.layout.backMargin, -30);
          }},
         {"binding on the top edge", [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 1); },
-         [](const Settings& s) { EXPECT_EQ(s.bindingEdge, zq::rendercore::kBindingTop); }},
+         [](const Settings& s) { EXPECT_EQ(s.layout.bindingEdge, zq::rendercore::kBindingTop); }},
         {"binding on the bottom edge binds on the short edge",
          [](std::vector<BYTE>& d) { Put<WORD>(d, Function27, 3); },
-         [](const Settings& s) { EXPECT_EQ(s.bindingEdge, zq::rendercore::kBindingTop); }},
+         [](const Settings& s) { EXPECT_EQ(s.layout.bindingEdge, zq::rendercore::kBindingTop); }},
         {"booklet, back to front, rotated",
          [](std::vector<BYTE>& d) { Put<DWORD>(d, Flags1508, 1u << 14 | 1u << 1 | 1u << 17); },
          [](const Settings& s) {
-             EXPECT_TRUE(s.booklet);
-             EXPECT_TRUE(s.reverseOrder);
-             EXPECT_TRUE(s.rotate180);
+             EXPECT_TRUE(s.layout.booklet);
+             EXPECT_TRUE(s.layout.reverseOrder);
+             EXPECT_TRUE(s.layout.rotate180);
          }},
         {"finishing",
          [](std::vector<BYTE>& d) {
@@ -331,17 +331,17 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
              Put<DWORD>(d, Flags3432, 1u << 5);
          },
          [](const Settings& s) {
-             EXPECT_EQ(s.staple, 6);
-             EXPECT_EQ(s.punch, 9);
-             EXPECT_EQ(s.fold, 2);
-             EXPECT_EQ(s.sheetsPerFold, 3);
-             EXPECT_TRUE(s.shiftSort);
+             EXPECT_EQ(s.layout.staple, 6);
+             EXPECT_EQ(s.layout.punch, 9);
+             EXPECT_EQ(s.layout.fold, 2);
+             EXPECT_EQ(s.layout.sheetsPerFold, 3);
+             EXPECT_TRUE(s.layout.shiftSort);
          }},
         {"fine detail and economy printing",
          [](std::vector<BYTE>& d) { Put<DWORD>(d, Flags2308, 1u << 25 | 1u << 24); },
          [](const Settings& s) {
-             EXPECT_TRUE(s.fineDetail);
-             EXPECT_TRUE(s.economy);
+             EXPECT_TRUE(s.layout.fineDetail);
+             EXPECT_TRUE(s.layout.economy);
          }},
     };
     for (const Case& c : cases) {
@@ -355,9 +355,10 @@ TEST(JobDevModeTest, TheDriversPrivatePartGivesEverySettingTheModuleReads)
     }
     // None of them without the driver's private part.
     const JobSettings plain = ReadJobDevMode(PublicDevMode([](DEVMODEW&) {}));
-    EXPECT_FALSE(plain.scaled || plain.booklet || plain.reverseOrder || plain.rotate180 || plain.shiftSort);
-    EXPECT_EQ(plain.bindingEdge, zq::rendercore::kBindingLeft);
-    EXPECT_EQ(plain.staple + plain.punch + plain.fold, 0);
+    EXPECT_FALSE(plain.layout.scaled || plain.layout.booklet || plain.layout.reverseOrder || plain.layout.rotate180 ||
+                 plain.layout.shiftSort);
+    EXPECT_EQ(plain.layout.bindingEdge, zq::rendercore::kBindingLeft);
+    EXPECT_EQ(plain.layout.staple + plain.layout.punch + plain.layout.fold, 0);
 }
 
 TEST(JobDevModeTest, APublicResolutionIsTheJobsResolution)

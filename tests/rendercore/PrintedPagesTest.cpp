@@ -228,22 +228,22 @@ TEST_F(PrintSettingsBlockTest, WhatTheCoreFillsReachesTheJobsSettings)
     setup.dpi = 600;
     setup.duplex = true;
     setup.duplexKind = 3;
-    setup.bindingEdge = 1; // right
-    setup.frontMargin = 100;
-    setup.backMargin = -100;
-    setup.scaled = true;
-    setup.scalePercent = 67;
-    setup.booklet = true;
-    setup.reverseOrder = true;
-    setup.rotate180 = true;
-    setup.staple = 4;
-    setup.punch = 8;
-    setup.fold = 3;
-    setup.sheetsPerFold = 5;
-    setup.shiftSort = true;
-    setup.fineDetail = true;
-    setup.economy = true;
-    setup.pagesPerSheet = 4;
+    setup.layout.bindingEdge = 1; // right
+    setup.layout.frontMargin = 100;
+    setup.layout.backMargin = -100;
+    setup.layout.scaled = true;
+    setup.layout.scalePercent = 67;
+    setup.layout.booklet = true;
+    setup.layout.reverseOrder = true;
+    setup.layout.rotate180 = true;
+    setup.layout.staple = 4;
+    setup.layout.punch = 8;
+    setup.layout.fold = 3;
+    setup.layout.sheetsPerFold = 5;
+    setup.layout.shiftSort = true;
+    setup.layout.fineDetail = true;
+    setup.layout.economy = true;
+    setup.layout.pagesPerSheet = 4;
     ASSERT_TRUE(core_.PrintPages(setup, {PageContent{}}));
     const std::string block = SettingsBlock();
     struct Field {
@@ -281,7 +281,7 @@ TEST_F(PrintSettingsBlockTest, TheBindingEdgeCodesAreTheModulesPositions)
     // Top binding, long edge; nothing the core was not given is set.
     DocumentSetup setup = Setup();
     setup.duplex = true;
-    setup.bindingEdge = 2;
+    setup.layout.bindingEdge = 2;
     ASSERT_TRUE(core_.PrintPages(setup, {PageContent{}}));
     const std::string block = SettingsBlock();
     EXPECT_EQ(I32(block, 32), 1) << "long edge";

@@ -421,25 +421,7 @@ DocumentSetup SetupFor(const JobSettings& settings, const zq::rendercore::PageGe
     setup.paperSource = settings.paperSource;
     setup.publicSource = settings.publicSource;
     setup.mediaType = settings.mediaType;
-    setup.pagesPerSheet = settings.pagesPerSheet;
-    setup.scaled = settings.scaled;
-    setup.outputPaper = settings.outputPaper;
-    setup.outputWidth = settings.outputWidth;
-    setup.outputLength = settings.outputLength;
-    setup.scalePercent = settings.scalePercent;
-    setup.bindingEdge = settings.bindingEdge;
-    setup.frontMargin = settings.frontMargin;
-    setup.backMargin = settings.backMargin;
-    setup.booklet = settings.booklet;
-    setup.reverseOrder = settings.reverseOrder;
-    setup.rotate180 = settings.rotate180;
-    setup.staple = settings.staple;
-    setup.punch = settings.punch;
-    setup.fold = settings.fold;
-    setup.sheetsPerFold = settings.sheetsPerFold;
-    setup.shiftSort = settings.shiftSort;
-    setup.fineDetail = settings.fineDetail;
-    setup.economy = settings.economy;
+    setup.layout = settings.layout;
     setup.jobUser = zq::CurrentUserName();
     setup.printerKey = target.name;
     setup.userIdSource = zq::rendercore::UserIdSourceOf(target.jobDevMode);
@@ -541,10 +523,10 @@ void MergeIntoDriverSettings(PrintTarget& target, std::vector<BYTE>& document)
 // a job scaled onto one, else the job's paper.
 std::pair<std::int32_t, std::int32_t> SheetSize(const JobSettings& settings)
 {
-    if (settings.scaled) {
-        if (settings.outputWidth > 0 && settings.outputLength > 0)
-            return {settings.outputWidth, settings.outputLength};
-        if (const auto* known = zq::rendercore::FindPaperCode(settings.outputPaper))
+    if (settings.layout.scaled) {
+        if (settings.layout.outputWidth > 0 && settings.layout.outputLength > 0)
+            return {settings.layout.outputWidth, settings.layout.outputLength};
+        if (const auto* known = zq::rendercore::FindPaperCode(settings.layout.outputPaper))
             return {known->width, known->height};
     }
     return {settings.paperWidth, settings.paperLength};
