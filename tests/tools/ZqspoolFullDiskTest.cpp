@@ -122,4 +122,61 @@ TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothing
     EXPECT_EQ(result("papers.out"), "no user paper sizes on Ink for this user\n");
 }
 
+// Runs in the namespace: $1 zqspool, $2 the sample printer script, $3 the
+// build tree, $4 the folder of the results. A size is saved in the user paper
+// size dialog while there is room (controls as above, 2921 the list, 2931
+// Delete); once the size is in the user data file the disk fills while the
+// dialog waits, and Delete is pressed twice on the saved size.
+constexpr char kDeleteScript[] = R"sh(
+set -u
+zqspool=$1 sample=$2 build=$3 out=$4
+disk=$out/disk
+mkdir -p "$disk"
+if ! mount -t tmpfs -o size=64m,mode=0700 tmpfs "$disk" 2>"$out/mount.err"; then exit 77; fi
+export ZQ_SYSTEM_ROOT=$disk/root
+"$zqspool" init >/dev/null || exit 10
+ZQ_BUILD_DIR=$build bash "$sample" Ink --line ink >/dev/null 2>"$out/install.err" || exit 11
+"$zqspool" dialog Ink 3860 >/dev/null 2>"$out/first.err" || exit 12
+data="$disk/root/c/ProgramData/ORVIX/ORVIX Universal Driver/ZQUCFB.BIN"
+"$zqspool" dialog Ink 3860 --text 2922=Kept --text 2923=150.0 --spin 2924=up --spin 2924=down \
+  --text 2925=200.0 --spin 2926=up --spin 2926=down --click 2930 --wait 10000 \
+  --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
+  --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
+  >"$out/dialog.out" 2>"$out/dialog.err" &
+run=$!
+while [ ! -s "$data" ] && kill -0 $run 2>/dev/null; do sleep 0.05; done
+dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
+dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
+wait $run
+echo $? >"$out/dialog.rc"
+umount "$disk"
+exit 0
+)sh";
+
+// Delete on a full disk says so, and the size it could not delete from the
+// user data stays in the list, selected, for Delete to be pressed again; the
+// file is left as the Save wrote it (the run finds nothing else saved in it
+// when it puts the user data back).
+TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndKeepsTheSizeItCouldNotDelete)
+{
+    zq::test::ScopedTempDir dir;
+    const fs::path script = dir.path() / "delete.sh";
+    zq::test::WriteFileBytes(script, kDeleteScript);
+    const zq::test::ProcessResult run = zq::test::RunWithOwnMounts({"/bin/bash", script.string(), ZQSPOOL_PATH,
+                                                                    ZQ_ROOT "/scripts/add-sample-printer.sh",
+                                                                    ZQ_TEST_BUILD_DIR, dir.path().string()});
+    if (zq::test::CouldNotMount(run))
+        GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
+                     << zq::test::ReadFileBytes(dir.path() / "mount.err");
+    auto result = [&](const char* name) { return zq::test::ReadFileBytes(dir.path() / name); };
+    ASSERT_EQ(run.exitCode, 0) << run.err << result("install.err") << result("first.err");
+
+    const std::string asked = "message: User Paper Size: Delete the size? -> ok\n";
+    const std::string full = "message: User Paper Size: The paper size was not deleted: the disk is full. Make room "
+                             "on the disk and delete it again. -> ok\n";
+    EXPECT_EQ(result("dialog.rc"), "0\n") << result("dialog.err");
+    EXPECT_EQ(result("dialog.err"), "");
+    EXPECT_EQ(result("dialog.out"), "text 2922: Kept\ntext 2922: Kept\n" + asked + full + asked + full + "result: 2\n");
+}
+
 } // namespace

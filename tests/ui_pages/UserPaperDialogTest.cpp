@@ -169,6 +169,59 @@ TEST_F(UserPaperDialogTest, ASaveThatCouldNotBeStoredIsTakenBack)
     EXPECT_EQ(dialog->userCount, 4u);
 }
 
+// A Delete whose store failed is taken back: the size is in both functions
+// again with its name and dimensions, the output size that was chosen is
+// chosen again, the preset that named it names it again, and the dialog works
+// on it as before.
+TEST_F(UserPaperDialogTest, ADeleteThatCouldNotBeStoredIsTakenBack)
+{
+    OpenModel();
+    const DWORD first = AddUser(1000, 2000, u"First");
+    const DWORD id = AddUser(1820, 2570, u"Kept");
+    AddUser(1100, 2100, u"Last");
+    ASSERT_EQ(engine->AddCustomElement(kPresetFid, 10000, nullptr), S_OK);
+    Select(kPaperFid, id);
+    ASSERT_EQ(engine->SetRecommendFromCurrent(CNodeDataAccessor::Element(kPresetFid, 10000), {9, 10, 11, 12, 13}, 0),
+              S_OK);
+    Select(kOutputPaperFid, id);
+    const auto presetPaper = [&]() -> LONG {
+        UICore::AccessorList entries;
+        engine->GetRecommendEntryList(CNodeDataAccessor::Element(kPresetFid, 10000), &entries);
+        for (const CNodeDataAccessor& entry : entries) {
+            if (entry.id1 == kPaperFid)
+                return static_cast<LONG>(entry.id2);
+        }
+        return -1;
+    };
+    ASSERT_EQ(presetPaper(), static_cast<LONG>(id));
+    auto dialog = MakeDialog();
+    dialog->userCount = 3;
+    dialog->currentId = id;
+    dialog->modified = 1;
+
+    const CDialogUserPaperSize::SDeletedUserPaper before = dialog->KeepForDelete(id);
+    ASSERT_EQ(DeleteUserPaperSize(engine.get(), id), 1);
+    ASSERT_EQ(presetPaper(), static_cast<LONG>(kCustomSizeEid));
+    ASSERT_NE(CurrentEid(kOutputPaperFid), id);
+    dialog->userCount = 2;
+    dialog->currentId = kCustomSizeEid;
+    dialog->modified = 0;
+    dialog->TakeBackDelete(before);
+
+    for (DWORD fid : {kPaperFid, kOutputPaperFid}) {
+        ASSERT_NE(engine->FindElementNode(fid, id), nullptr) << fid;
+        EXPECT_EQ(Attribute(fid, id, Attr::PaperWidth), 1820) << fid;
+        EXPECT_EQ(Attribute(fid, id, Attr::PaperLength), 2570) << fid;
+        EXPECT_EQ(NameOf(fid, id), u"Kept") << fid;
+        EXPECT_NE(engine->FindElementNode(fid, first), nullptr) << fid;
+    }
+    EXPECT_EQ(CurrentEid(kOutputPaperFid), id) << "the output size chosen is chosen again";
+    EXPECT_EQ(presetPaper(), static_cast<LONG>(id)) << "the preset names the size again";
+    EXPECT_EQ(dialog->currentId, id);
+    EXPECT_EQ(dialog->userCount, 3u);
+    EXPECT_EQ(dialog->modified, 1u);
+}
+
 TEST_F(UserPaperDialogTest, OkOnTheCustomSizeWritesTheFourDimensions)
 {
     OpenModel();

@@ -1,5 +1,6 @@
 #include "ui/pages/ButtonDeleteUserPaperSize.h"
 
+#include "platform/LastError.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/pages/DialogUserPaperSize.h"
 #include "ui/pages/UserPaperSizeStore.h"
@@ -34,6 +35,7 @@ int CButtonDeleteUserPaperSize::OnClick()
     if (ShowFunctionMessage(kConfirmDelete, {}) == kAnswerCancel)
         return 1;
     const DWORD id = dialog->currentId;
+    const CDialogUserPaperSize::SDeletedUserPaper before = dialog->KeepForDelete(id);
     if (!DeleteUserPaperSize(dialog->Engine(), id))
         return 0;
     DWORD& count = id < kFirstAdminEid ? dialog->userCount : dialog->adminCount;
@@ -43,8 +45,14 @@ int CButtonDeleteUserPaperSize::OnClick()
     dialog->autoDuplex = static_cast<DWORD>(dialog->GetAutoDuplexCase(kCustomSizeEid));
     dialog->borderless = static_cast<DWORD>(dialog->GetBorderlessCase(kCustomSizeEid));
     dialog->sourceFlagCase = static_cast<DWORD>(dialog->GetSourceFlagCase(kCustomSizeEid));
-    if (!dialog->StoreSizes(1))
+    if (!dialog->StoreSizes(1)) {
+        // Nothing is shown as deleted that the user data still holds.
+        const DWORD error = GetLastError();
+        dialog->TakeBackDelete(before);
+        dialog->Refresh();
+        dialog->ShowNotStored(error, true);
         return 0;
+    }
     dialog->modified = 0;
     dialog->Refresh();
     return 1;

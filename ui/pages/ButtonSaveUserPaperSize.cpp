@@ -4,8 +4,6 @@
 
 #include "platform/LastError.h"
 #include "platform/WideString.h"
-#include "platform/WinError.h"
-#include "platform/ui/WinUser.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/pages/DialogUserPaperSize.h"
 #include "ui/pages/UserPaperSizeStore.h"
@@ -18,20 +16,6 @@ namespace {
 
 constexpr DWORD kConfirmOverwrite = 1, kUserLimitReached = 2, kAdminLimitReached = 50;
 constexpr int kAnswerCancel = 2;
-constexpr int kTitleCapacity = 256;
-
-// Why the sizes were not stored, in a box titled as the dialog is.
-void ShowStoreFailure(HWND dialog, DWORD error)
-{
-    WCHAR title[kTitleCapacity] = {};
-    GetWindowTextW(dialog, title, kTitleCapacity);
-    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-    MessageBoxW(dialog,
-                full ? u"The paper size was not saved: the disk is full. Make room on the disk and save it again."
-                     : u"The paper size was not saved: the driver's user data file cannot be written.",
-                title, MB_OK | MB_ICONERROR);
-}
-
 } // namespace
 
 int CButtonSaveUserPaperSize::AdjustState(int state)
@@ -76,7 +60,7 @@ int CButtonSaveUserPaperSize::OnClick()
         const DWORD error = GetLastError();
         dialog->TakeBackSave(before);
         dialog->Refresh();
-        ShowStoreFailure(dialog->GetHwnd(), error);
+        dialog->ShowNotStored(error, false);
         return 0;
     }
     dialog->modified = 0;

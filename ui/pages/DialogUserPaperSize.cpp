@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/WinError.h"
+#include "platform/ui/WinUser.h"
+#include "settings/CoreBaseInfo.h"
 #include "settings/UICore.h"
 #include "ui/framework/UIDataManager.h"
 #include "ui/framework/UIDataPackageCommon.h"
@@ -542,6 +545,95 @@ void CDialogUserPaperSize::TakeBackSave(const SStoredUserPaper& before)
     // file failed; storing again puts the image back in step with the sizes
     // (and writes the file, should there be room by now).
     StoreUserPaperSizes(DataManager(), engine_, static_cast<DWORD>(adminValue), 0);
+}
+
+CDialogUserPaperSize::SDeletedUserPaper CDialogUserPaperSize::KeepForDelete(DWORD id)
+{
+    SDeletedUserPaper kept;
+    kept.currentId = currentId;
+    kept.kind = kind;
+    kept.autoDuplex = autoDuplex;
+    kept.borderless = borderless;
+    kept.sourceFlagCase = sourceFlagCase;
+    kept.userCount = userCount;
+    kept.adminCount = adminCount;
+    kept.modified = modified;
+    if (!engine_)
+        return kept;
+    const auto keep = [&](DWORD functionId, DWORD elementId) {
+        const UICore::CCoreBaseInfo* node = engine_->FindElementNode(functionId, elementId);
+        if (!node)
+            return;
+        DWORD chosen = 0;
+        const bool current = engine_->GetCurrentEid(functionId, &chosen) != 0 && chosen == elementId;
+        auto copy = std::make_shared<UICore::CCoreBaseInfo>();
+        copy->CopyFrom(*node);
+        kept.elements.push_back({functionId, elementId, current, std::move(copy)});
+    };
+    keep(kPaperFid, id);
+    keep(kOutputPaperFid, id);
+    // The presets whose entries the delete points at the custom size.
+    UICore::AccessorList presets;
+    if (engine_->GetElementList(kPresetFid, &presets, 1) == S_OK) {
+        for (const CNodeDataAccessor& preset : presets) {
+            UICore::AccessorList entries;
+            if (engine_->GetRecommendEntryList(preset, &entries) != S_OK)
+                continue;
+            const bool names = std::any_of(entries.begin(), entries.end(), [id](const CNodeDataAccessor& entry) {
+                return (entry.id1 == kPaperFid || entry.id1 == kOutputPaperFid) && entry.id2 == id;
+            });
+            if (names)
+                keep(kPresetFid, preset.id2);
+        }
+    }
+    return kept;
+}
+
+void CDialogUserPaperSize::TakeBackDelete(const SDeletedUserPaper& before)
+{
+    if (!engine_)
+        return;
+    for (const SDeletedUserPaper::SKeptElement& element : before.elements) {
+        UICore::CCoreBaseInfo* node = engine_->FindElementNode(element.functionId, element.id);
+        if (!node && engine_->AddCustomElement(element.functionId, element.id, nullptr) == S_OK)
+            node = engine_->FindElementNode(element.functionId, element.id);
+        if (node)
+            node->CopyFrom(*element.copy);
+    }
+    for (const SDeletedUserPaper::SKeptElement& element : before.elements) {
+        DWORD chosen = 0;
+        if (element.current && (engine_->GetCurrentEid(element.functionId, &chosen) == 0 || chosen != element.id))
+            engine_->SetCurrentElement(element.functionId, element.id, nullptr, 0, 0, 0, 1, nullptr, 0, 0);
+    }
+    currentId = before.currentId;
+    kind = before.kind;
+    autoDuplex = before.autoDuplex;
+    borderless = before.borderless;
+    sourceFlagCase = before.sourceFlagCase;
+    userCount = before.userCount;
+    adminCount = before.adminCount;
+    modified = before.modified;
+    // The store wrote the lists without the size into its user data image
+    // before the file failed; storing again puts the image back in step (and
+    // writes the file, should there be room by now).
+    StoreUserPaperSizes(DataManager(), engine_, static_cast<DWORD>(adminValue), 1);
+}
+
+void CDialogUserPaperSize::ShowNotStored(DWORD error, bool deleting)
+{
+    constexpr int kTitleCapacity = 256;
+    WCHAR title[kTitleCapacity] = {};
+    GetWindowTextW(GetHwnd(), title, kTitleCapacity);
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    const WCHAR* text = nullptr;
+    if (deleting) {
+        text = full ? u"The paper size was not deleted: the disk is full. Make room on the disk and delete it again."
+                    : u"The paper size was not deleted: the driver's user data file cannot be written.";
+    } else {
+        text = full ? u"The paper size was not saved: the disk is full. Make room on the disk and save it again."
+                    : u"The paper size was not saved: the driver's user data file cannot be written.";
+    }
+    MessageBoxW(GetHwnd(), text, title, MB_OK | MB_ICONERROR);
 }
 
 int CDialogUserPaperSize::CommitPaperSize(std::vector<DWORD>* messages)

@@ -5,6 +5,7 @@
 // values this object holds and ask it to refresh them after a change.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace UICore {
 class CUICore;
 class CNodeDataAccessor;
+class CCoreBaseInfo;
 } // namespace UICore
 
 namespace UIProc {
@@ -102,6 +104,28 @@ public:
     // leaves the list again (its name stays typed, to be saved later), a
     // saved size gets back its id, width, length and kind.
     void TakeBackSave(const SStoredUserPaper& before);
+    // A saved size as it was before a Delete: copies of its element in each
+    // paper function that holds it (and whether it was that function's
+    // choice), of the presets that name it, and the dialog's own values.
+    struct SDeletedUserPaper {
+        struct SKeptElement {
+            DWORD functionId = 0;
+            DWORD id = 0;
+            bool current = false;
+            std::shared_ptr<UICore::CCoreBaseInfo> copy;
+        };
+        std::vector<SKeptElement> elements;
+        DWORD currentId = 0, kind = 0, autoDuplex = 0, borderless = 0, sourceFlagCase = 0;
+        DWORD userCount = 0, adminCount = 0, modified = 0;
+    };
+    SDeletedUserPaper KeepForDelete(DWORD id);
+    // Takes back a Delete whose sizes could not be stored: the size is in the
+    // lists again with all it had, the presets name it again, and the dialog
+    // works on it as before.
+    void TakeBackDelete(const SDeletedUserPaper& before);
+    // Says in a box titled as the dialog is why a Save (or a Delete) could not
+    // be stored: `error` the last error of the store.
+    void ShowNotStored(DWORD error, bool deleting);
     int CommitPaperSize(std::vector<DWORD>* messages);
 
     // A new size of the dialog's kind can be saved: its count is below its
