@@ -125,8 +125,9 @@ TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothing
 // Runs in the namespace: $1 zqspool, $2 the sample printer script, $3 the
 // build tree, $4 the folder of the results. A size is saved in the user paper
 // size dialog while there is room (controls as above, 2921 the list, 2931
-// Delete); once the size is in the user data file the disk fills while the
-// dialog waits, and Delete is pressed twice on the saved size.
+// Delete); once the size is in the user data file the dialog is stopped in
+// its wait while the disk fills, and Delete is then pressed twice on the
+// saved size.
 constexpr char kDeleteScript[] = R"sh(
 set -u
 zqspool=$1 sample=$2 build=$3 out=$4
@@ -139,14 +140,18 @@ ZQ_BUILD_DIR=$build bash "$sample" Ink --line ink >/dev/null 2>"$out/install.err
 "$zqspool" dialog Ink 3860 >/dev/null 2>"$out/first.err" || exit 12
 data="$disk/root/c/ProgramData/ORVIX/ORVIX Universal Driver/ZQUCFB.BIN"
 "$zqspool" dialog Ink 3860 --text 2922=Kept --text 2923=150.0 --spin 2924=up --spin 2924=down \
-  --text 2925=200.0 --spin 2926=up --spin 2926=down --click 2930 --wait 10000 \
+  --text 2925=200.0 --spin 2926=up --spin 2926=down --click 2930 --wait 3000 \
   --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
   --select 2921=1 --answer ok --answer ok --click 2931 --show-text 2922 \
   >"$out/dialog.out" 2>"$out/dialog.err" &
 run=$!
 while [ ! -s "$data" ] && kill -0 $run 2>/dev/null; do sleep 0.05; done
+# The dialog is held where it is while the disk fills, so its wait cannot
+# run out before the disk is full, however slow the filling.
+kill -STOP $run 2>/dev/null
 dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
 dd if=/dev/zero of="$disk/last" bs=1 2>/dev/null
+kill -CONT $run 2>/dev/null
 wait $run
 echo $? >"$out/dialog.rc"
 umount "$disk"
