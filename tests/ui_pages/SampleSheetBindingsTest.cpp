@@ -1238,31 +1238,35 @@ protected:
 
     // Makes the choices that lift the greying of a control: for each
     // function its Disable conditions test, a choice on a page that gives
-    // the function an element the condition does not name. The page is shown
-    // again afterwards; whether the control can now be used.
+    // the function an element the condition does not name. Where such a
+    // choice leaves the control greyed by a rule of its own (Down on an
+    // upright 2-up sheet, whose two pages lie side by side), the next one
+    // is made (4 pages per sheet). The page is shown again afterwards;
+    // whether the control can now be used.
     bool Prepare(HWND sheet, int page, HWND control, std::size_t pageChoices)
     {
         UIProc::CDialogCommon* object = DialogObject(GetParent(control));
         UIProc::CComCtrl* live = object ? object->FindControl(static_cast<DWORD>(GetDlgCtrlID(control))) : nullptr;
         if (!live)
             return false;
+        const int id = GetDlgCtrlID(control);
+        const auto usable = [&] { return IsWindowEnabled(GetDlgItem(ShowPage(sheet, page), id)) != FALSE; };
         const UIRes::USTConditionList disable = Conditions(live->GetNode(), UIRes::USTKind::Disable, live->GetFid());
         for (const UIRes::SUSTCondition& condition : disable) {
             if (!condition.entries.empty() || condition.fid == 0)
                 continue;
             for (std::size_t i = 0; i < pageChoices; ++i) {
                 const Choice& other = choices_[i];
-                if (other.place.dialog != 0)
+                if (other.place.dialog != 0 || !Lifts(other, condition, live->GetDataManager()))
                     continue;
-                if (Lifts(other, condition, live->GetDataManager())) {
-                    if (Perform(ShowPage(sheet, other.place.page), other))
-                        prepared_.push_back(&other);
+                if (Perform(ShowPage(sheet, other.place.page), other))
+                    prepared_.push_back(&other);
+                // (Under several conditions the others may be what greys it.)
+                if (usable() || disable.size() > 1)
                     break;
-                }
             }
         }
-        HWND shown = ShowPage(sheet, page);
-        return IsWindowEnabled(GetDlgItem(shown, GetDlgCtrlID(control))) != FALSE;
+        return usable();
     }
 
     // Whether the choice makes the condition false: it stores one element
@@ -2183,12 +2187,22 @@ std::vector<int> InState(HWND dialog, const std::vector<int>& ids, bool enabled)
     return found;
 }
 
+// Chooses the list's entry of that text; false when it offers none.
+bool SelectComboByText(HWND combo, const char16_t* text)
+{
+    for (int i = 0, count = ComboCount(combo); i < count; ++i)
+        if (ComboEntry(combo, i).first == text)
+            return zq::ui::SelectComboItem(combo, i);
+    return false;
+}
+
 } // namespace
 
 // The controls that mean nothing without another setting are greyed while it
-// is off and usable once it is on: the binding edge, margin and booklet
-// without two-sided printing, a stamp's attributes without a stamp, the
-// confidential job's settings without a confidential job.
+// is off and usable once it is on: the page order at one page per sheet, the
+// binding edge, margin and booklet without two-sided printing, a stamp's
+// attributes without a stamp, the confidential job's settings without a
+// confidential job.
 TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGreyed)
 {
     const bool ink = GetParam() == DriverLine::Ink;
@@ -2200,6 +2214,14 @@ TEST_P(SampleSheetBindingsTest, ControlsThatMeanNothingWithoutTheirSettingAreGre
         [&](HWND sheet) {
             HWND main = PageOf(sheet, 101);
             ASSERT_NE(main, nullptr);
+            // The page order means nothing on a sheet of one page.
+            const std::vector<int> order = {1409, 1410, 1411};
+            EXPECT_EQ(InState(main, order, true), std::vector<int>{}) << "enabled at 1 page per sheet";
+            ASSERT_TRUE(SelectComboByText(GetDlgItem(main, 1040), u"4 pages per sheet"));
+            EXPECT_EQ(InState(main, order, false), std::vector<int>{}) << "greyed at 4 pages per sheet";
+            ASSERT_TRUE(SelectComboByText(GetDlgItem(main, 1040), u"1 page per sheet"));
+            EXPECT_EQ(InState(main, order, true), std::vector<int>{}) << "enabled at 1 page per sheet again";
+
             const std::vector<int> binding = {1403, 1404, 1405, 1406, 1408};
             EXPECT_EQ(InState(main, binding, true), std::vector<int>{}) << "enabled while one-sided";
             ASSERT_TRUE(zq::ui::ClickButton(GetDlgItem(main, 1402)));
