@@ -83,6 +83,22 @@ void CStoredUserData::ResetFunctions(std::initializer_list<DWORD> ids)
 
 // --- saving -------------------------------------------------------------------------
 
+// The record of the confidential-job entries, from the current settings or
+// from the model's defaults.
+SUserRecord CStoredUserData::ConfidentialJobRecord(int defaults)
+{
+    SUserRecord record{};
+    std::u16string password = Text(kJobPassword, defaults);
+    PutInvertedText(record, Password, PasswordChars, password);
+    Wipe(password);
+    DWORD eid = 0;
+    WriteRecordWord(record, UserKind, Element(kJobUserKind, defaults, &eid) ? eid : 0);
+    PutInvertedText(record, UserName, UserNameChars, Text(kJobUser, defaults));
+    WriteRecordWord(record, JobNameKind, Element(kJobNameKind, defaults, &eid) ? eid : 0);
+    PutInvertedText(record, JobName, JobNameChars, Text(kJobName, defaults));
+    return record;
+}
+
 void CStoredUserData::SaveConfidentialJobData()
 {
     engine_ = host_.FindUICore();
@@ -92,23 +108,23 @@ void CStoredUserData::SaveConfidentialJobData()
         !BuildUserKeyPath(printer, host_.FindPrinterInfo2(), path)) {
         return;
     }
+    SUserRecord record = ConfidentialJobRecord(0);
     CZQRegCtrl key;
     if (!key.Open(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, false)) {
+        // The user's key is made for a confidential job, and for entries of
+        // one given without it (a user name typed in the job's settings, say):
+        // loading resets the entries when there is no record, so entries left
+        // unwritten would be lost the next time the sheet opens.
         DWORD eid = 0;
-        const bool wanted = (Element(kJobOn, 0, &eid) && eid == 1) || (Element(kJobPassword443, 0, &eid) && eid == 1);
-        if (!wanted || !key.Create(HKEY_CURRENT_USER, path.c_str(), nullptr)) {
+        const bool jobSet = (Element(kJobOn, 0, &eid) && eid == 1) || (Element(kJobPassword443, 0, &eid) && eid == 1);
+        SUserRecord defaults = ConfidentialJobRecord(1);
+        const bool entriesGiven = record != defaults;
+        Wipe(defaults);
+        if (!(jobSet || entriesGiven) || !key.Create(HKEY_CURRENT_USER, path.c_str(), nullptr)) {
+            Wipe(record);
             return;
         }
     }
-    SUserRecord record{};
-    std::u16string password = Text(kJobPassword, 0);
-    PutInvertedText(record, Password, PasswordChars, password);
-    Wipe(password);
-    DWORD eid = 0;
-    WriteRecordWord(record, UserKind, Element(kJobUserKind, 0, &eid) ? eid : 0);
-    PutInvertedText(record, UserName, UserNameChars, Text(kJobUser, 0));
-    WriteRecordWord(record, JobNameKind, Element(kJobNameKind, 0, &eid) ? eid : 0);
-    PutInvertedText(record, JobName, JobNameChars, Text(kJobName, 0));
     WriteConfidentialJobRecord(key, record);
     Wipe(record);
 }

@@ -48,6 +48,7 @@ private:
     void SetElement(DWORD functionId, DWORD eid);
     void SetText(DWORD functionId, std::u16string text, std::size_t mostChars);
     std::u16string Text(DWORD functionId, int defaults);
+    SUserRecord ConfidentialJobRecord(int defaults);
 
     IStoredUserDataHost& host_;
     UICore::CUICore* engine_ = nullptr;

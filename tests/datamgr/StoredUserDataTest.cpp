@@ -171,6 +171,22 @@ TEST_F(StoredUserDataTest, TheUsersKeyIsMadeOnlyForAConfidentialJob)
     EXPECT_FALSE(RawValue(kConfidentialJobValue).empty());
 }
 
+// Entries given without a confidential job (a user name typed for it) are
+// kept too: loading resets every entry when the record is missing.
+TEST_F(StoredUserDataTest, EntriesGivenWithoutAConfidentialJobAreKeptForTheNextLoad)
+{
+    SetElement(448, 1);
+    SetText(444, u"alice");
+    records_.SaveConfidentialJobData();
+    ASSERT_TRUE(KeyExists());
+    SetElement(448, 0);
+    SetText(444, u"");
+    records_.LoadConfidentialJobData();
+    EXPECT_EQ(1u, Element(448));
+    EXPECT_EQ(u"alice", Text(444));
+    EXPECT_EQ(0u, Element(443)) << "no confidential job comes with them";
+}
+
 TEST_F(StoredUserDataTest, SavingNeedsTheMembersAsTheyAre)
 {
     SetElement(441, 1);

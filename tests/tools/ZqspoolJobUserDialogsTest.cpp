@@ -146,4 +146,25 @@ TEST_F(ZqspoolJobUserDialogsTest, OkMakesTheLoginNameTheJobsUserInPlaceOfATypedN
         {{kPage, "the confidential print's settings, OK", {"--click", "1217", "--click", "6267"}}});
 }
 
+// A user name typed while no confidential job is set is kept with the
+// user's other confidential-job entries too: the sheet opened again shows it,
+// and a visit from there stores nothing new.
+TEST_F(ZqspoolJobUserDialogsTest, ANameTypedWithoutAConfidentialJobIsWhatTheSheetReopensWith)
+{
+    ASSERT_NE(Settings("Page").find("function 443 \"Confidential Job\": element 0 "), std::string::npos);
+    const ProcessResult typed = Layout(
+        "Page", {"--click", "1217", "--click", "6266", "--type", "6263=alice", "--click", "6267"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    const std::string kTyped = "function 444 \"User Name\": value \"alice\"";
+    EXPECT_NE(Settings("Page").find(kTyped), std::string::npos);
+
+    // The sheet opened again and ended with OK without a change.
+    ExpectEveryVisitKeepsTheRecord(
+        {{kPage, "the layout page, OK", {}},
+         {kPage, "the confidential print's settings, OK", {"--click", "1217", "--click", "6267"}}});
+    const std::string settings = Settings("Page");
+    EXPECT_NE(settings.find(kTyped), std::string::npos) << settings;
+    EXPECT_NE(settings.find("function 448 \"Hold Job\": element 1 "), std::string::npos) << settings;
+}
+
 } // namespace
