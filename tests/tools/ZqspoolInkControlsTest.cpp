@@ -239,3 +239,32 @@ TEST_F(ZqspoolInkControlsTest, TheBindingMarginOfTheTwoSidedDialogIsKeptAtTheShe
     settings = stored();
     EXPECT_NE(settings.find("function 28 \"Binding Margin\": value 35 "), std::string::npos) << settings;
 }
+
+// The job separation list of the ink options page (1521, under its label
+// 1520 "Job separation:") stores the entry chosen, on and off again.
+TEST_F(ZqspoolInkControlsTest, TheJobSeparationListStoresTheEntryChosen)
+{
+    const ProcessResult listed = Zqspool({"properties", "Ink"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const std::string page = PageNumber(listed.out, "Ink Options");
+    ASSERT_FALSE(page.empty()) << listed.out;
+
+    const ProcessResult label = Zqspool({"properties", "Ink", "--page", page, "--show-text", "1520"});
+    ASSERT_EQ(label.exitCode, 0) << label.err;
+    EXPECT_NE(label.out.find("text 1520: Job separation:"), std::string::npos) << label.out;
+
+    struct Row {
+        const char* index;
+        const char* stored;
+    };
+    for (const Row& row : {Row{"1", "function 465 \"Job Separation\": element 1 \"On\""},
+                           Row{"0", "function 465 \"Job Separation\": element 0 \"Off\""}}) {
+        SCOPED_TRACE(row.index);
+        const ProcessResult chosen = Zqspool(
+            {"properties", "Ink", "--page", page, "--select", std::string("1521=") + row.index, "--ok"});
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        EXPECT_NE(chosen.out.find("stored: printing preferences"), std::string::npos) << chosen.out;
+        const std::string settings = DocumentSettings("Ink");
+        EXPECT_NE(settings.find(row.stored), std::string::npos) << settings;
+    }
+}
