@@ -15,18 +15,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs in the namespace: $1 zqspool, $2 the sample printer script, $3 the
-// build tree, $4 the folder of the results (outside the small disk). Exit 77
-// when the disk cannot be mounted.
-constexpr char kScript[] = R"sh(
+// Runs `body` in a mount namespace of the test's own, after it mounted a
+// tmpfs of `size` at $disk (exit 77 when it cannot), made the system root on
+// it and installed the sample printer `printer` of `line` there. The body
+// finds zqspool as $zqspool and the folder of the results, outside the small
+// disk, as $out; it unmounts the disk when done.
+zq::test::ProcessResult RunOnSmallDisk(const fs::path& dir, const std::string& size, const std::string& printer,
+                                       const std::string& line, const std::string& body)
+{
+    const std::string preamble = R"sh(
 set -u
-zqspool=$1 sample=$2 build=$3 out=$4
+zqspool=$1 sample=$2 build=$3 out=$4 size=$5 printer=$6 line=$7
 disk=$out/disk
 mkdir -p "$disk"
-if ! mount -t tmpfs -o size=160m,mode=0700 tmpfs "$disk" 2>"$out/mount.err"; then exit 77; fi
+if ! mount -t tmpfs -o size=$size,mode=0700 tmpfs "$disk" 2>"$out/mount.err"; then exit 77; fi
 export ZQ_SYSTEM_ROOT=$disk/root
 "$zqspool" init >/dev/null || exit 10
-ZQ_BUILD_DIR=$build bash "$sample" Full --line page >/dev/null 2>"$out/install.err" || exit 11
+ZQ_BUILD_DIR=$build bash "$sample" "$printer" --line "$line" >/dev/null 2>"$out/install.err" || exit 11
+)sh";
+    const fs::path script = dir / "small-disk.sh";
+    zq::test::WriteFileBytes(script, preamble + body);
+    return zq::test::RunWithOwnMounts({"/bin/bash", script.string(), ZQSPOOL_PATH,
+                                       ZQ_ROOT "/scripts/add-sample-printer.sh", ZQ_TEST_BUILD_DIR, dir.string(), size,
+                                       printer, line});
+}
+
+// Why a test is skipped where the host allows no such mount.
+std::string CouldNotMountWhy(const fs::path& dir, const zq::test::ProcessResult& run)
+{
+    return "a small disk cannot be mounted here: " + run.err + zq::test::ReadFileBytes(dir / "mount.err");
+}
+
+// What went wrong before the body of a run on a small disk.
+std::string PreambleFailure(const fs::path& dir, const zq::test::ProcessResult& run)
+{
+    return run.err + zq::test::ReadFileBytes(dir / "install.err") + zq::test::ReadFileBytes(dir / "first.err");
+}
+
+constexpr char kScript[] = R"sh(
 pages=""
 for n in $(seq 1 40); do pages+="page $n"$'\f'; done
 printf '%s' "$pages" >"$out/long.txt"
@@ -50,16 +76,10 @@ exit 0
 TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
 {
     zq::test::ScopedTempDir dir;
-    const fs::path script = dir.path() / "full-disk.sh";
-    zq::test::WriteFileBytes(script, kScript);
-    const std::vector<std::string> args = {"/bin/bash",       script.string(),
-                                           ZQSPOOL_PATH,      ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                           ZQ_TEST_BUILD_DIR, dir.path().string()};
-    const zq::test::ProcessResult run = zq::test::RunWithOwnMounts(args);
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "160m", "Full", "page", kScript);
     if (zq::test::CouldNotMount(run))
-        GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
-                     << zq::test::ReadFileBytes(dir.path() / "mount.err");
-    ASSERT_EQ(run.exitCode, 0) << run.err << zq::test::ReadFileBytes(dir.path() / "install.err");
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
     auto result = [&](const char* name) { return zq::test::ReadFileBytes(dir.path() / name); };
 
     EXPECT_EQ(result("print.rc"), "1\n");
@@ -71,20 +91,11 @@ TEST(ZqspoolFullDiskTest, AFullDiskIsNamedAndListStillAnswers)
     EXPECT_NE(result("add.err").find("the disk is full"), std::string::npos) << result("add.err");
 }
 
-// Runs in the namespace: $1 zqspool, $2 the sample printer script, $3 the
-// build tree, $4 the folder of the results. A size is named and saved in the
+// A size is named and saved in the
 // user paper size dialog (controls of the sample style template: 2922 the
 // name, 2923 to 2926 the width and length with their arrows, 2930 Save) on a
 // disk without a byte left, then Save is pressed again.
 constexpr char kUserPaperScript[] = R"sh(
-set -u
-zqspool=$1 sample=$2 build=$3 out=$4
-disk=$out/disk
-mkdir -p "$disk"
-if ! mount -t tmpfs -o size=64m,mode=0700 tmpfs "$disk" 2>"$out/mount.err"; then exit 77; fi
-export ZQ_SYSTEM_ROOT=$disk/root
-"$zqspool" init >/dev/null || exit 10
-ZQ_BUILD_DIR=$build bash "$sample" Ink --line ink >/dev/null 2>"$out/install.err" || exit 11
 # The model and the style template compiled while there is room.
 "$zqspool" dialog Ink 3860 >/dev/null 2>"$out/first.err" || exit 12
 dd if=/dev/zero of="$disk/rest" bs=4096 2>/dev/null
@@ -104,16 +115,11 @@ exit 0
 TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothingSaved)
 {
     zq::test::ScopedTempDir dir;
-    const fs::path script = dir.path() / "user-paper.sh";
-    zq::test::WriteFileBytes(script, kUserPaperScript);
-    const zq::test::ProcessResult run = zq::test::RunWithOwnMounts({"/bin/bash", script.string(), ZQSPOOL_PATH,
-                                                                    ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                                    ZQ_TEST_BUILD_DIR, dir.path().string()});
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "64m", "Ink", "ink", kUserPaperScript);
     if (zq::test::CouldNotMount(run))
-        GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
-                     << zq::test::ReadFileBytes(dir.path() / "mount.err");
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
     auto result = [&](const char* name) { return zq::test::ReadFileBytes(dir.path() / name); };
-    ASSERT_EQ(run.exitCode, 0) << run.err << result("install.err") << result("first.err");
 
     const std::string message = "message: User Paper Size: The paper size was not saved: the disk is full. Make "
                                 "room on the disk and save it again. -> ok\n";
@@ -122,21 +128,12 @@ TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndShowsNothing
     EXPECT_EQ(result("papers.out"), "no user paper sizes on Ink for this user\n");
 }
 
-// Runs in the namespace: $1 zqspool, $2 the sample printer script, $3 the
-// build tree, $4 the folder of the results. A size is saved in the user paper
+// A size is saved in the user paper
 // size dialog while there is room (controls as above, 2921 the list, 2931
 // Delete); once the size is in the user data file the dialog is stopped in
 // its wait while the disk fills, and Delete is then pressed twice on the
 // saved size.
 constexpr char kDeleteScript[] = R"sh(
-set -u
-zqspool=$1 sample=$2 build=$3 out=$4
-disk=$out/disk
-mkdir -p "$disk"
-if ! mount -t tmpfs -o size=64m,mode=0700 tmpfs "$disk" 2>"$out/mount.err"; then exit 77; fi
-export ZQ_SYSTEM_ROOT=$disk/root
-"$zqspool" init >/dev/null || exit 10
-ZQ_BUILD_DIR=$build bash "$sample" Ink --line ink >/dev/null 2>"$out/install.err" || exit 11
 "$zqspool" dialog Ink 3860 >/dev/null 2>"$out/first.err" || exit 12
 data="$disk/root/c/ProgramData/ORVIX/ORVIX Universal Driver/ZQUCFB.BIN"
 "$zqspool" dialog Ink 3860 --text 2922=Kept --text 2923=150.0 --spin 2924=up --spin 2924=down \
@@ -165,16 +162,11 @@ exit 0
 TEST(ZqspoolFullDiskTest, TheUserPaperDialogSaysThatTheDiskIsFullAndKeepsTheSizeItCouldNotDelete)
 {
     zq::test::ScopedTempDir dir;
-    const fs::path script = dir.path() / "delete.sh";
-    zq::test::WriteFileBytes(script, kDeleteScript);
-    const zq::test::ProcessResult run = zq::test::RunWithOwnMounts({"/bin/bash", script.string(), ZQSPOOL_PATH,
-                                                                    ZQ_ROOT "/scripts/add-sample-printer.sh",
-                                                                    ZQ_TEST_BUILD_DIR, dir.path().string()});
+    const zq::test::ProcessResult run = RunOnSmallDisk(dir.path(), "64m", "Ink", "ink", kDeleteScript);
     if (zq::test::CouldNotMount(run))
-        GTEST_SKIP() << "a small disk cannot be mounted here: " << run.err
-                     << zq::test::ReadFileBytes(dir.path() / "mount.err");
+        GTEST_SKIP() << CouldNotMountWhy(dir.path(), run);
+    ASSERT_EQ(run.exitCode, 0) << PreambleFailure(dir.path(), run);
     auto result = [&](const char* name) { return zq::test::ReadFileBytes(dir.path() / name); };
-    ASSERT_EQ(run.exitCode, 0) << run.err << result("install.err") << result("first.err");
 
     const std::string asked = "message: User Paper Size: Delete the size? -> ok\n";
     const std::string full = "message: User Paper Size: The paper size was not deleted: the disk is full. Make room "
