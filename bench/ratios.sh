@@ -6,6 +6,17 @@
 # Each ratio compares two benchmarks of one program run, so that the load of
 # a shared machine weighs on both sides alike.
 set -euo pipefail
+usage="usage: bench/ratios.sh [REPETITIONS]
+Runs the speed benchmarks of the README's performance table (the build in
+build/, or ZQ_BUILD_DIR), each program REPETITIONS times (default 5, at least
+2), and prints every ratio from the medians of that run."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
+if [ $# -gt 1 ]; then
+  echo "ratios: at most one argument, the repetitions (bench/ratios.sh --help)" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 bench=${ZQ_BUILD_DIR:-$top/build}/bench
 reps=${1:-5}

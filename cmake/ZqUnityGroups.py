@@ -213,9 +213,17 @@ def _words_with_headers(path, raw):
 
 def main():
     global _ROOT
-    manifest, out_path, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    if len(sys.argv) > 4:
-        _ROOT = sys.argv[4]
+    import argparse
+    parser = argparse.ArgumentParser(prog="cmake/ZqUnityGroups.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("manifest", help='lines "target<TAB>folder<TAB>source"')
+    parser.add_argument("output", help='the file of lines "target<TAB>source<TAB>batch" to write')
+    parser.add_argument("size", type=int, help="the most sources a batch holds")
+    parser.add_argument("root", nargs="?", help="the folder the includes are relative to")
+    args = parser.parse_args()
+    manifest, out_path, size = args.manifest, args.output, args.size
+    if args.root:
+        _ROOT = args.root
     by_target = collections.defaultdict(list)
     owners = collections.defaultdict(set)
     with open(manifest) as f:

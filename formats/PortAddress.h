@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/SpoolerNames.h"
 #include "platform/WideString.h"
 
 namespace zq::portaddress {
@@ -23,24 +24,8 @@ inline constexpr std::size_t kMaxHostUnits = 253;
 
 namespace detail {
 
-inline bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
-
-// A lone half of a surrogate pair: text that came from invalid UTF-8 or was
-// cut inside a character.
-inline bool HasLoneSurrogate(std::u16string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return true;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
-}
+using spoolernames::detail::HasLoneSurrogate;
+using spoolernames::detail::IsControl;
 
 inline std::string Narrow(std::u16string_view text) { return zq::WideToUtf8(std::u16string(text)); }
 
@@ -69,24 +54,14 @@ inline std::string PortNumberProblem(std::u16string_view digits)
 
 } // namespace detail
 
-// Why the text cannot name a port; empty when it can. (How long a name may
-// be is the monitor's to say: its registry key has room for fewer units than
-// a printer's.)
+// Why the text cannot name a port; empty when it can.
 inline std::string PortNameProblem(std::u16string_view name)
 {
-    if (name.empty())
-        return "a port needs a name; the name is empty";
-    if (name == u"." || name == u"..")
-        return "a port cannot be named " + detail::Narrow(name);
-    if (detail::HasLoneSurrogate(name))
-        return "a port name must be valid text (invalid UTF-8, or half of a UTF-16 character)";
-    for (char16_t c : name) {
-        if (c == u'\\' || c == u'/' || c == u',')
-            return std::string("a port name cannot hold '") + static_cast<char>(c) +
-                   "': \\, / and , are not allowed in port names";
-        if (detail::IsControl(c))
-            return "a port name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) + ")";
-    }
+    if (std::string problem = spoolernames::NameProblem("port", name); !problem.empty())
+        return problem;
+    if (name.size() > spoolernames::kMaxPortNameUnits)
+        return "a port name is at most " + std::to_string(spoolernames::kMaxPortNameUnits) +
+               " characters (UTF-16 units); this one has " + std::to_string(name.size());
     return {};
 }
 

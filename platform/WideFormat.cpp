@@ -1,5 +1,6 @@
 #include "platform/WideFormat.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -344,6 +345,22 @@ std::string FormatNarrow(const char* format, ...)
     va_end(args);
     return s;
 }
+
+namespace {
+
+template <typename Real>
+std::string ShortestText(Real value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+} // namespace
+
+std::string RealText(double value) { return ShortestText(value); }
+std::string RealText(float value) { return ShortestText(value); }
+std::u16string RealTextWide(double value) { return Utf8ToWide(ShortestText(value)); }
 
 } // namespace zq
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/ConfigCommandData.h"
+#include "formats/SpoolerNames.h"
 #include "platform/spooler/Monitor.h"
 #include "portmon/PortEntry.h"
 
@@ -16,7 +17,7 @@ struct INIXCVPORT {
     LCMMONITOR* monitor = nullptr;
 };
 
-inline constexpr DWORD kMaxPortNameChars = 247;
+inline constexpr DWORD kMaxPortNameChars = static_cast<DWORD>(zq::spoolernames::kMaxPortNameUnits);
 inline constexpr char16_t kMonitorUiLibrary[] = u"zqcpui.dll";
 inline constexpr char16_t kMonitorDisplayName[] = u"Orvix_Quillon";
 

@@ -2,10 +2,10 @@
 # Started by a shell the next line hands the file to Python; Python reads it
 # as a string and goes on.
 "exec" "python3" "$0" "$@"
-"""Writes sample-image.png: a 480 x 320 RGB test card (four colour fields
+DESCRIPTION = """Writes sample-image.png: a 480 x 320 RGB test card (four colour fields
 over a grey ramp and a ring), with nothing but the standard library."""
+import argparse
 import struct
-import sys
 import zlib
 
 WIDTH, HEIGHT = 480, 320
@@ -36,4 +36,7 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "sample-image.png")
+    parser = argparse.ArgumentParser(prog="samples/make-sample-image.py", description=DESCRIPTION)
+    parser.add_argument("output", nargs="?", default="sample-image.png",
+                        help="the PNG file to write (default: sample-image.png)")
+    main(parser.parse_args().output)

@@ -645,9 +645,7 @@ private:
         case kAttrFloat: {
             float f = 0.0f;
             std::memcpy(&f, &record.first32, sizeof f);
-            WCHAR buffer[kNumberBuffer];
-            StringCchPrintfW(buffer, kNumberBuffer, u"%f", static_cast<double>(f));
-            *value = buffer;
+            *value = zq::Utf8ToWide(zq::RealText(f));
             return S_OK;
         }
         case kAttrDouble: *value = DoubleText(record); return S_OK;
@@ -936,7 +934,7 @@ void CModelInfoXmlHandler::AppendNodeXml(XmlNode parent, const CCoreBaseInfo* no
         if (item.type == ItemType::Integer) {
             text = zq::FormatWide(u"%d", item.intValue);
         } else if (item.type == ItemType::Double) {
-            text = zq::FormatWide(u"%lf", item.doubleValue);
+            text = zq::RealTextWide(item.doubleValue);
         } else if (item.type == ItemType::Keyword) {
             const WCHAR* keyword = nullptr;
             std::size_t keywordLength = 0;
@@ -959,7 +957,7 @@ void CModelInfoXmlHandler::AppendNodeXml(XmlNode parent, const CCoreBaseInfo* no
     else if (node->ContentType() == ContentInteger && node->GetIntValue(kSelfKind, &number))
         content = zq::FormatWide(u"%d", number);
     else if (node->ContentType() == ContentDouble && node->GetDoubleValue(kSelfKind, &real))
-        content = zq::FormatWide(u"%lf", real);
+        content = zq::RealTextWide(real);
     else if (node->ContentType() != ContentBinary)
         content = node->TextContent().substr(0, kContentTextMax);
     if (!content.empty())

@@ -21,7 +21,6 @@ using UICore::CUICore;
 
 constexpr WCHAR kDefaultSection[] = u"FD";
 constexpr WCHAR kIntegerFormat[] = u"%d";
-constexpr WCHAR kDoubleFormat[] = u"%f";
 constexpr DWORD kSnapshotKey = 9999;
 // Every function of the model, by id (the priority list names only some).
 constexpr DWORD kEveryFunction = 0;
@@ -94,7 +93,7 @@ struct DoubleValues {
     {
         return model.SetDoubleValue(functionId, value, nullptr, 0) == S_OK;
     }
-    static std::u16string Text(Type value) { return zq::FormatWide(kDoubleFormat, value); }
+    static std::u16string Text(Type value) { return zq::RealTextWide(value); }
 };
 
 // The document always gets the value text of a number.

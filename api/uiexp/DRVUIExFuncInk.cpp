@@ -15,6 +15,7 @@
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/StoredUserData.h"
 #include "datamgr/UserRecords.h"
+#include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "services/BidiInk.h"
 #include "services/ExtModuleCtrlInk.h"
@@ -141,7 +142,7 @@ int CDRVUIExFuncInk::GetItemText(DWORD functionId, std::u16string& text)
         double value = 0;
         if (engine->GetDoubleValue(functionId, &value, nullptr, nullptr, 0) != S_OK)
             return 0;
-        std::snprintf(number, sizeof(number), "%f", value);
+        std::snprintf(number, sizeof(number), "%s", zq::RealText(value).c_str());
         break;
     }
     case 4: {

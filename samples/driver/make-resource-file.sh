@@ -5,9 +5,14 @@
 # The file is little-endian: a 32-byte header, a directory of 28-byte table
 # entries from byte 32, then the records of each table. Only bash is needed.
 set -euo pipefail
-
+usage="usage: samples/driver/make-resource-file.sh TABLES OUTPUT
+Writes the driver's binary resource file OUTPUT from the table source TABLES
+(samples/driver/ZQDemo.tables describes the lines)."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
 if [ $# -ne 2 ]; then
-  echo "usage: $0 TABLES OUTPUT" >&2
+  echo "$usage" >&2
   exit 2
 fi
 source_file=$1

@@ -247,6 +247,17 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Asked for its usage, it says what it does and touches nothing: no
+    // journal line, no status stored.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "usage: zqstmmonitor [SWITCH...] [/FU ARGUMENT-FILE]\n"
+                "Stands in for the ink printer's status monitor: notes each start under the system root and,\n"
+                "for \"/BSR /P PRINTER /RP KEY\" in the argument file, stores the printer's status under KEY.\n");
+            return kExitDone;
+        }
+    }
     const int code = Run(argc, argv);
     try {
         zq::standin::AppendLine(files::kFolder, files::kEnds, std::to_string(code));

@@ -6,9 +6,13 @@
 # little-endian 8-byte entries {value, public name id, private name id,
 # display name id}, in the order of the map lines. Only bash is needed.
 set -euo pipefail
-
+usage="usage: standins/uiresources/make-pt-mappings.sh TABLE OUTPUT_FOLDER
+Writes zquiptres.zqrc and one pt<TABLE>.bin per table of TABLE into OUTPUT_FOLDER."
+for arg in "$@"; do
+  case "$arg" in -h|--help) echo "$usage"; exit 0 ;; esac
+done
 if [ $# -ne 2 ]; then
-  echo "usage: $0 TABLE OUTPUT_FOLDER" >&2
+  echo "$usage" >&2
   exit 2
 fi
 source_file=$1

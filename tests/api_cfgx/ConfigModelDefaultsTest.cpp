@@ -107,7 +107,7 @@ TEST_F(ConfigModelDefaultsTest, NewDefaultsReachModelAndDocument)
     EXPECT_EQ(DocumentDefault("9"), "5");
     EXPECT_EQ(SavedNode(u"./f/F[@f='14']/E/V"), "<V n=\"1\" x=\"999\">3</V>");
     EXPECT_EQ(SavedNode(u"./f/F[@f='41']/E/S"), "<S g=\"16\">TOPSECRET</S>") << "the given length only";
-    EXPECT_EQ(SavedNode(u"./f/F[@f='482']/E/V"), "<V n=\"0\" x=\"10\">2.500000</V>");
+    EXPECT_EQ(SavedNode(u"./f/F[@f='482']/E/V"), "<V n=\"0\" x=\"10\">2.5</V>");
     // A text given by its resource id keeps it, with an empty text.
     EXPECT_EQ(SavedNode(u"./f/F[@f='42']/E"), "<E e=\"0\" D=\"t\" d=\"7001\"><S g=\"32\"/></E>");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,4 +351,96 @@ TEST_F(ItemFromDevmodeTest, RestrictedFunctionTextsPreferThePerUserValues)
     ItemFromDevmodeStoreUserValue(u"ZQRFPW", REG_BINARY, Protected(u"abcdefghijklmnopqrstuvw"));
     ASSERT_EQ(1, Load(452));
     EXPECT_EQ(u"abcdefghijklmnopqrst", Text(452));
+}
+
+// Every public field the converter reads is read only when the record
+// declares it (dmFields): the same value undeclared leaves the function as
+// the private copy gives it. Each row shows first that the declared field
+// does reach its function, so that a row cannot pass by reading nothing.
+// A user size's width and length are read when any of the three size bits
+// is declared, and only then.
+TEST_F(ItemFromDevmodeTest, EachPublicFieldIsTakenOnlyWhenDeclared)
+{
+    constexpr DWORD kSizeBits = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    struct Row {
+        const char* field;
+        DriverLine line;
+        DWORD bit;       // the field's bit, declared or not
+        DWORD alongside; // bits declared in both runs
+        DWORD function;
+        bool integer; // an integer function (else a list's element)
+        std::function<void(DEVMODEW&)> shown;
+        std::function<void(BYTE*)> stored;
+    };
+    const auto nothing = [](BYTE*) {};
+    const Row rows[] = {
+        {"copies", DriverLine::Ink, DM_COPIES, 0, 14, true, [](DEVMODEW& dm) { dm.dmCopies = 5; },
+         [](BYTE* image) { WriteRecordU16(image, 2410, 2); }},
+        {"media type", DriverLine::Ink, DM_MEDIATYPE, 0, 1, false, [](DEVMODEW& dm) { dm.dmMediaType = 2; },
+         [](BYTE* image) { WriteRecordU16(image, 364, 0); }},
+        {"paper size", DriverLine::Ink, DM_PAPERSIZE, 0, 9, false, [](DEVMODEW& dm) { dm.dmPaperSize = 9; },
+         [](BYTE* image) { WriteRecordU16(image, 386, 1); }},
+        {"paper width", DriverLine::Ink, kSizeBits, 0, 10, true,
+         [](DEVMODEW& dm) {
+             dm.dmPaperSize = 256;
+             dm.dmPaperWidth = 2100;
+             dm.dmPaperLength = 2970;
+         },
+         [](BYTE* image) {
+             WriteRecordU16(image, 400, 2159);
+             WriteRecordU16(image, 402, 2794);
+         }},
+        {"paper length", DriverLine::Ink, kSizeBits, 0, 11, true,
+         [](DEVMODEW& dm) {
+             dm.dmPaperSize = 256;
+             dm.dmPaperWidth = 2100;
+             dm.dmPaperLength = 2970;
+         },
+         [](BYTE* image) {
+             WriteRecordU16(image, 400, 2159);
+             WriteRecordU16(image, 402, 2794);
+         }},
+        {"print quality", DriverLine::Ink, DM_PRINTQUALITY, 0, 3, false,
+         [](DEVMODEW& dm) { dm.dmPrintQuality = DMRES_MEDIUM; },
+         [](BYTE* image) {
+             WriteRecordU16(image, 370, 3);
+             SetBits(image, 2316, Bit(1), true);
+         }},
+        {"vertical resolution", DriverLine::Page, DM_YRESOLUTION, DM_PRINTQUALITY, 5, false,
+         [](DEVMODEW& dm) {
+             dm.dmPrintQuality = 300;
+             dm.dmYResolution = 300;
+         },
+         [](BYTE* image) {
+             WriteRecordU16(image, 374, 2);
+             WriteRecordU16(image, 376, 600);
+             WriteRecordU16(image, 378, 600);
+         }},
+        {"colour", DriverLine::Ink, DM_COLOR, 0, 6, false, [](DEVMODEW& dm) { dm.dmColor = 1; },
+         [](BYTE* image) { WriteRecordU16(image, 368, 3); }},
+        {"two-sided", DriverLine::Ink, DM_DUPLEX, 0, 26, false, [](DEVMODEW& dm) { dm.dmDuplex = 2; },
+         [](BYTE* image) { SetBits(image, 1508, Bit(12), false); }},
+        {"orientation", DriverLine::Ink, DM_ORIENTATION, 0, 16, false, [](DEVMODEW& dm) { dm.dmOrientation = 2; },
+         nothing},
+        {"collate", DriverLine::Ink, DM_COLLATE, 0, 15, false, [](DEVMODEW& dm) { dm.dmCollate = 1; }, nothing},
+        {"paper source", DriverLine::Ink, DM_DEFAULTSOURCE, 0, 7, false, [](DEVMODEW& dm) { dm.dmDefaultSource = 257; },
+         [](BYTE* image) { WriteRecordU16(image, 380, 7); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        // The function after loading a record whose public part shows the
+        // row's value (or the converter's own default) with `fields` declared.
+        const auto load = [&](bool show, DWORD fields) -> LONG {
+            Open(row.line);
+            row.stored(image_.data());
+            if (show)
+                row.shown(*Public());
+            Public()->dmFields = (Public()->dmFields & ~(row.bit | row.alongside)) | fields;
+            EXPECT_EQ(1, Load(row.function));
+            return row.integer ? Integer(row.function) : static_cast<LONG>(Element(row.function));
+        };
+        const LONG privateCopy = load(false, row.alongside);
+        ASSERT_NE(load(true, row.alongside | row.bit), privateCopy) << "the declared field reaches its function";
+        EXPECT_EQ(load(true, row.alongside), privateCopy) << "the undeclared field is not read";
+    }
 }

@@ -223,7 +223,9 @@ TEST_F(ZqspoolMonitorTest, APortThatPrintersPrintToIsNotDeleted)
     ASSERT_EQ(Spool({"delete-printer", "Office"}).exitCode, 0);
     const auto stillLobby = Spool({"delete-port", "QP1"});
     EXPECT_EQ(stillLobby.exitCode, 1);
-    EXPECT_NE(stillLobby.err.find("printer Lobby;"), std::string::npos) << stillLobby.err;
+    // One printer is named as one, with what the user can do about it.
+    EXPECT_EQ(stillLobby.err, "zqspool: delete-port: QP1: the port is in use by printer Lobby; delete that printer "
+                              "(delete-printer) before the port\n");
     ASSERT_EQ(Spool({"delete-printer", "Lobby"}).exitCode, 0);
     const auto deleted = Spool({"delete-port", "QP1"});
     EXPECT_EQ(deleted.exitCode, 0) << deleted.err;
@@ -455,12 +457,11 @@ TEST_F(ZqspoolMonitorTest, AStreamThatStopsEarlyIsNotReportedSent)
 TEST_F(ZqspoolMonitorTest, ErrorCodesComeWithTheirMeaning)
 {
     AddPortAndPrinter(server.serverUrl());
-    // A port name longer than the monitor takes.
+    // A port name longer than the monitor takes is refused with the limit.
     const auto longName = Spool(
         {"add-port", std::string(248, 'P'), "--monitor", "Orvix_Quillon", "--url", server.serverUrl()});
     EXPECT_EQ(longName.exitCode, 1);
-    EXPECT_NE(longName.err.find("the name is not valid (too long, or with characters a file name cannot hold) "
-                                "(error 123)"),
+    EXPECT_NE(longName.err.find("a port name is at most 247 characters (UTF-16 units); this one has 248"),
               std::string::npos)
         << longName.err;
     // A spool folder that cannot hold the job's file.

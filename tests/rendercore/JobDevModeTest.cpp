@@ -149,6 +149,48 @@ TEST(JobDevModeTest, EachPublicFieldIsReadOnlyWhenDeclared)
     }
 }
 
+// The fields read beside another: the vertical resolution with a print
+// quality in dots, the paper's width and length with each other. Declared,
+// each reaches the job; undeclared, the job is what the other field alone
+// gives.
+TEST(JobDevModeTest, EachFieldReadBesideAnotherIsReadOnlyWhenDeclared)
+{
+    struct Case {
+        const char* field;
+        DWORD bit;
+        DWORD alongside;
+        std::function<int(const JobSettings&)> value;
+    };
+    const Case cases[] = {
+        {"vertical resolution", DM_YRESOLUTION, DM_PRINTQUALITY, [](const JobSettings& s) { return int{s.dpiY}; }},
+        {"paper width", DM_PAPERWIDTH, DM_PAPERSIZE | DM_PAPERLENGTH,
+         [](const JobSettings& s) { return s.paperWidth * 10000 + s.paperLength; }},
+        {"paper length", DM_PAPERLENGTH, DM_PAPERSIZE | DM_PAPERWIDTH,
+         [](const JobSettings& s) { return s.paperWidth * 10000 + s.paperLength; }},
+    };
+    const auto record = [](DWORD fields) {
+        return ReadJobDevMode(PublicDevMode([fields](DEVMODEW& dm) {
+            dm.dmFields = fields;
+            dm.dmPrintQuality = 300;
+            dm.dmYResolution = 600;
+            dm.dmPaperSize = 11; // A5: 148 x 210 mm
+            dm.dmPaperWidth = 1000;
+            dm.dmPaperLength = 1500;
+        }));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int alone = c.value(record(c.alongside));
+        ASSERT_NE(c.value(record(c.alongside | c.bit)), alone) << "the declared field is read";
+        const JobSettings undeclared = record(c.alongside);
+        if (c.bit == DM_YRESOLUTION)
+            EXPECT_EQ(undeclared.dpiY, 300) << "down as across";
+        else
+            EXPECT_EQ(undeclared.paperWidth * 10000 + undeclared.paperLength, 1480 * 10000 + 2100)
+                << "the size of the paper code";
+    }
+}
+
 TEST(JobDevModeTest, ThePaperSizeComesFromTheRecordOrTheCoresTable)
 {
     struct Case {

@@ -223,6 +223,25 @@ TEST_F(ZqspoolBadInputTest, EachFailsInOneLineThatSaysWhy)
          {"add-monitor: the path /tmp/mmm", "is too long (308 bytes"}},
         {{"add-monitor", "Other\\Monitor", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
          {"add-monitor: a print monitor name cannot hold '\\'"}},
+        // A monitor's name is a key and a folder, as a printer's and a port's are.
+        {{"add-monitor", "a/b", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
+         {"add-monitor: a print monitor name cannot hold '/': \\, / and , are not allowed in print monitor names"}},
+        {{"add-monitor", "x,y", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
+         {"add-monitor: a print monitor name cannot hold ','"}},
+        {{"add-monitor", "..", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
+         {"add-monitor: a print monitor cannot be named .."}},
+        {{"add-monitor", "Tab\tName", "--library", std::string(ZQ_BUILD_LIB_DIR) + "/libzqcpmon.so"},
+         {"add-monitor: a print monitor name cannot hold control characters (here 9)"}},
+        // A port name one past the monitor's limit is named with the limit;
+        // one at the limit is taken (below).
+        {{"add-port", std::string(248, 'P'), "--monitor", kMonitor, "--url", "http://h"},
+         {"add-port: a port name is at most 247 characters (UTF-16 units); this one has 248"}},
+        {{"add-port", std::string(255, 'P'), "--monitor", kMonitor, "--url", "http://h"}, {"this one has 255"}},
+        // Pages count from 1 and a list's entries from 0, and the refusal says so.
+        {{"properties", "Ink", "--page", "0"},
+         {"properties: malformed option --page 0: the sheet's pages are numbered from 1 (at most 65535)"}},
+        {{"properties", "Ink", "--select", "1001=-1"},
+         {"properties: malformed option --select 1001=-1: a list's entries are numbered from 0"}},
         {{"add-printer", "Lobby", "--driver", "Other\\Driver", "--port", "FILE:"},
          {"add-printer: a driver name cannot hold '\\'"}},
         {{"delete-port", "QP2"}, {"delete-port: QP2: unknown port"}},
@@ -354,10 +373,13 @@ TEST_F(ZqspoolBadInputTest, AForeignOrDamagedDevmodeIsRefusedOrNamed)
     struct Printed {
         std::string file;
         std::string why; // empty: the file is taken whole, without a word
+        int lines = 1;
     };
+    // The page printer's default paper, A4, is none of the ink printer's: a
+    // second line says what the job prints on.
     const Printed printed[] = {
-        {File("page.devmode"), ofPage}, {File("zeroed.devmode"), cleared}, {File("damaged.devmode"), failing},
-        {File("public.devmode"), ""},   {File("ink.devmode"), ""},
+        {File("page.devmode"), ofPage, 2}, {File("zeroed.devmode"), cleared}, {File("damaged.devmode"), failing},
+        {File("public.devmode"), ""},      {File("ink.devmode"), ""},
     };
     for (const Printed& p : printed) {
         SCOPED_TRACE(p.file);
@@ -371,7 +393,12 @@ TEST_F(ZqspoolBadInputTest, AForeignOrDamagedDevmodeIsRefusedOrNamed)
         EXPECT_NE(r.err.find("keeps only its public fields and takes the rest from the printing preferences of Ink\n"),
                   std::string::npos)
             << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), p.lines) << r.err;
+        if (p.lines == 2) {
+            EXPECT_NE(r.err.find("warning: " + p.file + ": it names paper code 9, which the printer does not offer"),
+                      std::string::npos)
+                << r.err;
+        }
     }
 }
 
@@ -391,6 +418,62 @@ TEST_F(ZqspoolBadInputTest, OversizedInputsAreEchoedCutWithTheirLength)
         EXPECT_LT(r.err.size(), 600u) << r.err.substr(0, 300);
         EXPECT_NE(r.err.find(" characters)"), std::string::npos) << r.err.substr(0, 300);
     }
+}
+
+// A DEVMODE that names a paper the printer does not offer prints on what the
+// driver makes of it (a custom size of the record's width and length), and
+// the user is told so: the server would otherwise get a job of no known size
+// without a word.
+TEST_F(ZqspoolBadInputTest, ADevmodeNamingAPaperThePrinterLacksIsNamed)
+{
+    const std::string ink = zq::test::ReadFileBytes(dir.path() / "ink.devmode");
+    struct Case {
+        const char* file;
+        std::int16_t paper;
+        std::int16_t width;  // 0.1 mm
+        std::int16_t length; // 0.1 mm
+        std::string printsOn;
+    };
+    const Case cases[] = {
+        {"unknown.devmode", 9999, 2159, 2794, "Custom Paper Size of 215.9 x 279.4 mm"},
+        {"a4.devmode", 9, 2100, 2970, "Custom Paper Size of 210 x 297 mm"},
+    };
+    const std::string offered = "(its papers: Letter, Legal, A5, Custom Paper Size, Banner, Narrow Strip)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string record = ink;
+        const auto put = [&record](std::size_t offset, std::int16_t value) {
+            record[offset] = static_cast<char>(value & 0xFF);
+            record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+        };
+        put(78, c.paper);                                  // dmPaperSize
+        put(80, c.length);                                 // dmPaperLength
+        put(82, c.width);                                  // dmPaperWidth
+        record[72] = static_cast<char>(record[72] | 0x0E); // DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH
+        zq::test::WriteFileBytes(dir.path() / c.file, record);
+        const ProcessResult r = Zqspool({"print", "Ink", File("note.txt"), "--devmode", File(c.file)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "zqspool: print: Ink: warning: " + File(c.file) + ": it names paper code " +
+                             std::to_string(c.paper) + ", which the printer does not offer " + offered +
+                             "; the job prints on " + c.printsOn + "\n");
+    }
+    // A paper the printer has goes without a word (A5 is paper code 11).
+    std::string a5 = ink;
+    a5[78] = 11;
+    a5[79] = 0;
+    zq::test::WriteFileBytes(dir.path() / "a5.devmode", a5);
+    const ProcessResult taken = Zqspool({"print", "Ink", File("note.txt"), "--devmode", File("a5.devmode")});
+    EXPECT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_EQ(taken.err, "");
+}
+
+// A port name at the monitor's limit is taken whole.
+TEST_F(ZqspoolBadInputTest, APortNameAtTheMonitorsLimitIsTaken)
+{
+    const std::string name(247, 'P');
+    const ProcessResult added = Zqspool({"add-port", name, "--monitor", kMonitor, "--url", "http://h"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "added port " + name + " of print monitor Orvix_Quillon: server URL http://h/QuillonWeb\n");
 }
 
 // A default the edited model does not offer is named with what it offers.

@@ -165,7 +165,7 @@ TEST_F(SettingsQueriesTest, ValueTextsOfEveryValueType)
     ASSERT_EQ(manager->GetFunctionValueText(14, text, 0), 1);
     EXPECT_EQ(text, u"42");
     ASSERT_EQ(manager->GetFunctionValueText(15, text, 0), 1);
-    EXPECT_EQ(text, u"1.500000");
+    EXPECT_EQ(text, u"1.5");
     ASSERT_EQ(manager->GetFunctionValueText(60, text, 0), 1);
     EXPECT_EQ(text, u"abc");
     EXPECT_EQ(manager->GetFunctionValueText(99, text, 0), 0);

@@ -4,11 +4,25 @@
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr char kUsage[] = "usage: zqrc <description> <output.cpp>\n"
+                          "Compiles a UI resource description into the C++ source of its resource tables.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     if (argc != 3) {
-        std::cerr << "usage: zqrc <description> <output.cpp>\n";
+        std::cerr << kUsage;
         return 2;
     }
     try {

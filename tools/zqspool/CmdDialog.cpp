@@ -82,7 +82,8 @@ const GroupRegistrar kDialogGroup(
                    "[--drag CTRLID=X1,Y1:X2,Y2]... [--wait MS]... [--wait-idle MS]... [--show-text CTRLID]... "
                    "[--answer ok|cancel|yes|no|ok+suppress]... "
                    "[--screenshot FILE] [--ok]",
-                   "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok)",
+                   "runs a dialog of the printer's UI with the actions given, in order, and cancels it (OK with --ok); "
+                   "nothing it stores is kept: what it saved is put back when the run ends",
                    RunDialogCommand, true, ScriptOptions(false)},
               });
 

@@ -18,6 +18,7 @@
 
 #include "formats/JobRecords.h"
 #include "formats/PortAddress.h"
+#include "formats/SpoolerNames.h"
 #include "platform/Identity.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"
@@ -344,7 +345,7 @@ int RunAddMonitor(const Args& args)
         !options.Find("--library"))
         return Fail("add-monitor", bad.empty() ? CommandUsage("add-monitor") : bad);
     const std::string& nameText = options.positional[0];
-    if (const std::string problem = KeyNameProblem("print monitor", nameText); !problem.empty())
+    if (const std::string problem = zq::spoolernames::NameProblem("print monitor", Wide(nameText)); !problem.empty())
         return Fail("add-monitor", problem);
     const std::u16string name = Wide(nameText);
     std::error_code ec;
@@ -483,9 +484,11 @@ int RunDeletePort(const Args& args)
             std::string names;
             for (const auto& printer : printers)
                 names += (names.empty() ? "" : ", ") + Narrow(printer);
-            return Fail("delete-port: " + args[0], "the port is in use by " +
-                                                       std::string(printers.size() == 1 ? "printer " : "printers ") +
-                                                       names + "; delete them or move them to another port first");
+            const bool one = printers.size() == 1;
+            return Fail("delete-port: " + args[0],
+                        "the port is in use by " + std::string(one ? "printer " : "printers ") + names +
+                            (one ? "; delete that printer (delete-printer) before the port"
+                                 : "; delete those printers (delete-printer) before the port"));
         }
         return FailCode("delete-port: " + args[0], status);
     }

@@ -635,6 +635,12 @@ int RunPrint(const Args& given)
     if (settings.paperWidth <= 0 || settings.paperLength <= 0)
         return Fail("print: " + printerArg, "the job's paper (paper code " + std::to_string(settings.paperSize) +
                                                 ") has no size the rendering core can lay pages out on");
+    if (const std::string warning = UnofferedPaperWarning(
+            givenDevMode, PrinterPapers(target.printer.h, target.name, target.configFile), settings.paperSize,
+            settings.paperWidth, settings.paperLength);
+        !warning.empty())
+        std::fprintf(stderr, "zqspool: print: %s: warning: %s: %s\n", printerArg.c_str(),
+                     options.Find("--devmode")->c_str(), warning.c_str());
     const zq::rendercore::PageGeometry page = JobPage(settings);
     const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
     std::vector<PageContent> pages;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/SpoolerNames.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/spooler/Printers.h"
@@ -101,17 +102,7 @@ DWORD PortProblem(const std::u16string& port)
 // key and one spool folder); empty when it can.
 std::string NewPrinterNameProblem(const std::string& name)
 {
-    if (name.empty())
-        return "a printer needs a name; the name is empty";
-    if (name == "." || name == "..")
-        return "a printer cannot be named " + name;
-    for (const char c : name) {
-        if (c == '\\' || c == '/' || c == ',')
-            return std::string("a printer name cannot hold '") + c + "': \\, / and , are not allowed in printer names";
-        if (static_cast<unsigned char>(c) < 0x20)
-            return "a printer name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) + ")";
-    }
-    return {};
+    return zq::spoolernames::NameProblem("printer", Wide(name));
 }
 
 int RunAddPrinter(const Args& args)

@@ -15,6 +15,7 @@
 #include "datamgr/DataManagerUniv.h"
 #include "datamgr/PrivateRecords.h"
 #include "datamgr/StoredProductLine.h"
+#include "platform/WideFormat.h"
 #include "services/FilePath.h"
 #include "settings/CoreFunction.h"
 #include "settings/EngineNodeUtil.h"
@@ -98,7 +99,7 @@ std::string CurrentOf(UICore::CUICore& engine, IUIResource* names, DWORD id)
     }
     case UICore::FunctionValueType::Double: {
         double value = 0;
-        return engine.GetDoubleValue(id, &value, nullptr, nullptr, 0) == S_OK ? "value " + std::to_string(value)
+        return engine.GetDoubleValue(id, &value, nullptr, nullptr, 0) == S_OK ? "value " + zq::RealText(value)
                                                                               : "value -";
     }
     default: {

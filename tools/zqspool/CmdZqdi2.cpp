@@ -18,6 +18,7 @@
 
 #include "api/ZQDriverAPI.h"
 #include "platform/Module.h"
+#include "platform/WideFormat.h"
 #include "platform/spooler/Printers.h"
 #include "tools/zqspool/Command.h"
 #include "tools/zqspool/DriverModule.h"
@@ -163,7 +164,7 @@ int32_t ReadValue(const Session& session, uint32_t functionId, std::string& text
     switch (record->valueType) {
     case ZQDI2_TYPE_LIST: text = std::to_string(record->value.element); break;
     case ZQDI2_TYPE_INTEGER: text = std::to_string(record->value.integer); break;
-    case ZQDI2_TYPE_DOUBLE: text = std::to_string(record->value.real); break;
+    case ZQDI2_TYPE_DOUBLE: text = zq::RealText(record->value.real); break;
     default: text = "\"" + zq::spool::Narrow(std::u16string(record->value.text)) + "\""; break;
     }
     return ZQDI2_OK;
@@ -189,7 +190,7 @@ int32_t ReadRange(const Session& session, uint32_t functionId, std::string& text
         text = std::to_string(record->range.integer.minimum) + ".." + std::to_string(record->range.integer.maximum);
         break;
     case ZQDI2_TYPE_DOUBLE:
-        text = std::to_string(record->range.real.minimum) + ".." + std::to_string(record->range.real.maximum);
+        text = zq::RealText(record->range.real.minimum) + ".." + zq::RealText(record->range.real.maximum);
         break;
     default: text = "text of at most " + std::to_string(record->range.maxLength) + " characters"; break;
     }

@@ -211,6 +211,10 @@ bool ParseAction(const std::string& name, const std::string& value, Action& acti
             action.index = static_cast<int>(index);
             return true;
         }
+        if (!rest.empty() && rest[0] == '-') {
+            bad = "malformed option " + action.option + ": a list's entries are numbered from 0";
+            return false;
+        }
     } else if (name == "text") {
         action.kind = ActionKind::Text;
         if (SplitControlValue(value, action.controlId, rest)) {
@@ -488,7 +492,8 @@ bool ParseScriptRequest(const Args& args, bool sheetOptions, ScriptRequest& requ
             request.script.popupScreenshot = value;
         } else if (name == "--page") {
             if (!ParseDword(value, page) || page == 0 || page > 0xFFFF) {
-                bad = "malformed option --page " + value;
+                bad = "malformed option --page " + EchoInput(value) +
+                      ": the sheet's pages are numbered from 1 (at most 65535)";
                 return false;
             }
             request.page = static_cast<int>(page);

@@ -213,6 +213,34 @@ std::vector<PrinterPaper> PrinterPapers(HANDLE printer, const std::u16string& pr
     return papers.empty() ? CorePapers() : papers;
 }
 
+std::string UnofferedPaperWarning(const std::vector<BYTE>& devMode, const std::vector<PrinterPaper>& papers,
+                                  WORD jobPaper, std::int32_t jobWidth, std::int32_t jobLength)
+{
+    if (devMode.size() < sizeof(DEVMODEW))
+        return {};
+    DEVMODEW given{};
+    std::memcpy(&given, devMode.data(), sizeof given);
+    const WORD asked = static_cast<WORD>(given.dmPaperSize);
+    if (!(given.dmFields & DM_PAPERSIZE) || papers.empty())
+        return {};
+    std::string offered;
+    std::string printsOn = "paper code " + std::to_string(jobPaper);
+    for (const PrinterPaper& paper : papers) {
+        if (paper.code == asked)
+            return {};
+        offered += (offered.empty() ? "" : ", ") + Narrow(paper.name);
+        if (paper.code == jobPaper)
+            printsOn = Narrow(paper.name);
+    }
+    const auto millimetres = [](std::int32_t tenths) {
+        return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
+    };
+    if (jobWidth > 0 && jobLength > 0)
+        printsOn += " of " + millimetres(jobWidth) + " x " + millimetres(jobLength) + " mm";
+    return "it names paper code " + std::to_string(asked) +
+           ", which the printer does not offer (its papers: " + offered + "); the job prints on " + printsOn;
+}
+
 bool CheckPageOptionValues(const Options& options, std::string& error)
 {
     std::vector<BYTE> scratch = EmptyPublicDevMode(u"");

@@ -40,4 +40,11 @@ bool ApplyPageOptions(const Options& options, const std::u16string& printerName,
                       const std::vector<PrinterPaper>& papers, std::vector<BYTE>& devMode, bool& changed,
                       std::string& error);
 
+// When the --devmode record names a paper (DM_PAPERSIZE) that is none of
+// `papers`, the words of a warning saying so and what the job prints on
+// (`jobPaper`, the code the driver made of it, and its size in 0.1 mm);
+// empty when the record names no paper or one the printer has.
+std::string UnofferedPaperWarning(const std::vector<BYTE>& devMode, const std::vector<PrinterPaper>& papers,
+                                  WORD jobPaper, std::int32_t jobWidth, std::int32_t jobLength);
+
 } // namespace zq::spool

@@ -6,6 +6,7 @@
 
 #include "datamgr/MessageConditions.h"
 #include "datamgr/UIInfoCommon.h"
+#include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "settings/CoreFunction.h"
 #include "settings/UICore.h"
@@ -263,7 +264,7 @@ int CUIProcManagerCommon::GetFunctionValueText(DWORD functionId, std::u16string&
         double value = 0.0;
         if (engine->GetDoubleValue(functionId, &value, nullptr, nullptr, defaults) != S_OK)
             return 0;
-        std::snprintf(number, sizeof number, "%lf", value);
+        std::snprintf(number, sizeof number, "%s", zq::RealText(value).c_str());
         break;
     }
     case UICore::FunctionValueType::String: {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/WideFormat.h"
 #include "platform/WideString.h"
 #include "platform/ui/CommCtrl.h"
 #include "settings/CoreBaseInfo.h"
@@ -92,7 +93,7 @@ int EntryText(UICore::CUICore& engine, IUIResource& resources, const UICore::Acc
     case UICore::FunctionValueType::Double: {
         double value = 0.0;
         if (engine.GetValueDouble(entry, 0, &value) == S_OK)
-            text = Formatted("%lf", value);
+            text = zq::RealTextWide(value);
         return 1;
     }
     case UICore::FunctionValueType::String: {

@@ -1,0 +1,66 @@
+// The names of the spooler's objects (printers, ports, print monitors): each
+// is a registry key and the name of a folder below the system root, so it
+// holds no path separator, no ',' (the spooler's list separator) and no
+// control character, is not "." or "..", and is valid text. The tools, the
+// port configuration UI and the port monitor check names by these rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/WideString.h"
+
+namespace zq::spoolernames {
+
+// The most UTF-16 units of a port name: the monitor's key for the port has
+// room for fewer units than a printer's.
+inline constexpr std::size_t kMaxPortNameUnits = 247;
+
+namespace detail {
+
+inline bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
+
+// A lone half of a surrogate pair: text that came from invalid UTF-8 or was
+// cut inside a character.
+inline bool HasLoneSurrogate(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return true;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace detail
+
+// Why the text cannot name a spooler object of the kind ("printer", "port",
+// "print monitor"); empty when it can. How long a name may be is the owner's
+// to say.
+inline std::string NameProblem(std::string_view kind, std::u16string_view name)
+{
+    const std::string what(kind);
+    if (name.empty())
+        return "a " + what + " needs a name; the name is empty";
+    if (name == u"." || name == u"..")
+        return "a " + what + " cannot be named " + zq::WideToUtf8(std::u16string(name));
+    if (detail::HasLoneSurrogate(name))
+        return "a " + what + " name must be valid text (invalid UTF-8, or half of a UTF-16 character)";
+    for (char16_t c : name) {
+        if (c == u'\\' || c == u'/' || c == u',')
+            return "a " + what + " name cannot hold '" + static_cast<char>(c) + "': \\, / and , are not allowed in " +
+                   what + " names";
+        if (detail::IsControl(c))
+            return "a " + what + " name cannot hold control characters (here " + std::to_string(static_cast<int>(c)) +
+                   ")";
+    }
+    return {};
+}
+
+} // namespace zq::spoolernames
