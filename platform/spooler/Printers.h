@@ -401,6 +401,9 @@ struct SpoolJob {
     DWORD pagesPrinted = 0;
     DWORD priority = 0;
     SYSTEMTIME submitted{};
+    // Who cancelled the job while it was written or sent (it is then
+    // JOB_STATUS_DELETING until its holder stops); empty otherwise.
+    std::u16string cancelledBy;
 };
 
 // The jobs of a printer in queue order (a Win32 code; the printer is named as
@@ -416,6 +419,16 @@ DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted);
 // Removes a job's record and spool file.
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId);
+// What became of a job that the caller writes or sends: cancelled (SetJobW
+// with JOB_CONTROL_CANCEL or JOB_CONTROL_DELETE) or gone with its printer
+// since. The despooler looks before every write to the port and stops a
+// cancelled job there. A Win32 code when the queue cannot be read.
+struct HeldJobState {
+    bool cancelled = false;
+    bool printerDeleted = false;
+    std::u16string by; // who cancelled it, when known
+};
+DWORD LookAtHeldJob(const std::u16string& printer, DWORD jobId, HeldJobState& state);
 
 // The printer's canonical name (as first written) for an open printer handle.
 bool PrinterNameOfHandle(HANDLE printer, std::u16string& name);
