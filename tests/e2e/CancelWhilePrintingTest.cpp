@@ -55,8 +55,9 @@ protected:
         ASSERT_EQ(registered.exitCode, 0) << registered.err;
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libZQUmrPng64.so");
         zq::pngout::test::LinkDriverLibrary(u"C:\\Driver", "libzqrasterengine.so");
-        std::ofstream(root_->path() / "c" / "Driver" / "zqdrv.ini") << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
-                                                                  << "IMMDModule=libzqrasterengine.so\n";
+        std::ofstream(root_->path() / "c" / "Driver" / "zqdrv.ini")
+            << "[CommonDrvInfo]\nPNGUMRModule=libZQUmrPng64.so\n"
+            << "IMMDModule=libzqrasterengine.so\n";
         const auto port = Spool({"add-port", kPort, "--monitor", "Orvix_Quillon", "--url", server_->serverUrl()});
         ASSERT_EQ(port.exitCode, 0) << port.err;
         AddPrinter(kPrinter, kPort);
@@ -69,8 +70,8 @@ protected:
     {
         std::string log;
         std::error_code ec;
-        for (const auto& file : std::filesystem::directory_iterator(
-                 root_->path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon", ec)) {
+        for (const auto& file :
+             std::filesystem::directory_iterator(root_->path() / "c" / "ProgramData" / "ORVIX" / "zqcpmon", ec)) {
             if (file.path().extension() == ".log")
                 log += ReadFileBytes(file.path());
         }
@@ -168,13 +169,30 @@ TEST_F(CancelWhilePrintingTest, ACancelledJobStopsAtItsNextWrite)
     };
     const std::string job = std::string("job 1 of ") + kPrinter + " was cancelled by ";
     const Case cases[] = {
-        {"spooling", {}, 200, "spooling", nullptr, "bob",
+        {"spooling",
+         {},
+         200,
+         "spooling",
+         nullptr,
+         "bob",
          std::string("zqspool: print: ") + kPrinter + ": " + job + "bob while it was spooled; nothing of it was sent\n",
          0},
-        {"start of the send", {"--delay", "Login=3"}, 3, "printing", "Login", "bob",
-         std::string("zqspool: print: ") + kPort + ": " + job + "bob; nothing more of it went to the port\n", 0},
-        {"mid-send", {"--delay", "PostData=3"}, 3, "printing", "PostData", "root",
-         std::string("zqspool: print: ") + kPort + ": " + job + "root; nothing more of it went to the port\n", 1},
+        {"start of the send",
+         {"--delay", "Login=3"},
+         3,
+         "printing",
+         "Login",
+         "bob",
+         std::string("zqspool: print: ") + kPort + ": " + job + "bob; nothing more of it went to the port\n",
+         0},
+        {"mid-send",
+         {"--delay", "PostData=3"},
+         3,
+         "printing",
+         "PostData",
+         "root",
+         std::string("zqspool: print: ") + kPort + ": " + job + "root; nothing more of it went to the port\n",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -245,8 +263,8 @@ TEST_F(CancelWhilePrintingTest, AMissingPortValueIsNamedAndTheFailedWriteLoggedO
     auto printing = PrintAs("bob", 1);
     const auto ended = printing->Wait();
     EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_EQ(ended.err.rfind(std::string("zqspool: print: ") + kPort + ": the job failed: the value LoginMode of port " +
-                                  kPort + " is missing\n",
+    EXPECT_EQ(ended.err.rfind(std::string("zqspool: print: ") + kPort +
+                                  ": the job failed: the value LoginMode of port " + kPort + " is missing\n",
                               0),
               0u)
         << ended.err;
