@@ -317,6 +317,10 @@ BOOL EndPagePrinter(HANDLE printer);
 BOOL EndDocPrinter(HANDLE printer);
 BOOL AbortPrinter(HANDLE printer);
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// JOB_CONTROL_CANCEL and JOB_CONTROL_DELETE remove a queued job at once; a
+// job that a running process still writes or sends is marked
+// JOB_STATUS_DELETING instead, with who cancelled it, and that process stops
+// at its next write and removes it.
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                LPDWORD returned);
@@ -412,7 +416,8 @@ DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
 // The bytes of a job.
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
-// Replaces a job's status bits and the count of printed pages. A job marked
+// Replaces a job's status bits and the count of printed pages; the mark of a
+// cancel (JOB_STATUS_DELETING, see LookAtHeldJob) stays. A job marked
 // JOB_STATUS_PRINTING is the calling process's to send: should that process
 // end while the job is still marked so, the next look at the queue removes it
 // (as a job whose writer ended before EndDocPrinter).
