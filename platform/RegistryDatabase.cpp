@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kOpenRetryMs = 5;
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 // The log file is cut back to this size once a checkpoint has emptied it.
 constexpr int kWalSizeLimitBytes = 4 * 1024 * 1024;
 constexpr char kDatabaseFile[] = "registry.db";
@@ -65,11 +65,12 @@ CREATE TABLE IF NOT EXISTS jobs(
   notify TEXT NOT NULL DEFAULT '',
   devmode BLOB,
   writer_pid INTEGER,
-  writer_started INTEGER);
+  writer_started INTEGER,
+  cancelled_by TEXT);
 CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(1, 0, 'hkey_local_machine', 'HKEY_LOCAL_MACHINE');
 INSERT OR IGNORE INTO keys(id, parent, lname, name) VALUES(2, 0, 'hkey_users', 'HKEY_USERS');
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 )sql";
 
 // Steps from each earlier schema version to the next one.
@@ -83,6 +84,12 @@ constexpr const char* kUpgradeFrom2 = R"sql(
 ALTER TABLE jobs ADD COLUMN writer_pid INTEGER;
 ALTER TABLE jobs ADD COLUMN writer_started INTEGER;
 PRAGMA user_version = 3;
+)sql";
+// Who cancelled a job that its holder was still writing or sending: the job
+// stays, marked as being deleted, until its holder has stopped.
+constexpr const char* kUpgradeFrom3 = R"sql(
+ALTER TABLE jobs ADD COLUMN cancelled_by TEXT;
+PRAGMA user_version = 4;
 )sql";
 
 int ReadSchemaVersion(sqlite3* db, int& version)
@@ -124,8 +131,10 @@ int BringSchemaUpToDate(sqlite3* db)
         return sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (version == 1)
         rc = sqlite3_exec(db, kUpgradeFrom1, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK && version <= 2)
         rc = sqlite3_exec(db, kUpgradeFrom2, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kUpgradeFrom3, nullptr, nullptr, nullptr);
     return rc;
 }
 

@@ -62,6 +62,8 @@ private:
     bool GetStartPrintRequest(const BYTE* data, unsigned long available, int size, _SStartPrintRequest* request);
     bool HasSession() const;
     bool ReadJobInfo(zq::portmon::SpoolerJobInfo* job);
+    // Names the port value that could not be read as the cause of the job's failure.
+    void NoteUnreadValue(const char16_t* valueName, unsigned long status);
 
     LCMINIPORT* port_;
 };

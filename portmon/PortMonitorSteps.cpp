@@ -113,6 +113,14 @@ bool CPortMonitor::ReadJobInfo(zq::portmon::SpoolerJobInfo* job)
     return true;
 }
 
+void CPortMonitor::NoteUnreadValue(const char16_t* valueName, unsigned long status)
+{
+    const std::u16string value = u"the value " + std::u16string(valueName) + u" of port " + port_->portName;
+    NoteJobFailure(status == ERROR_FILE_NOT_FOUND
+                       ? value + u" is missing"
+                       : value + u" cannot be read (error " + zq::Utf8ToWide(std::to_string(status)) + u")");
+}
+
 bool CPortMonitor::HasSession() const { return port_->serverUrl.has_value() && port_->accessToken.has_value(); }
 
 void CPortMonitor::Login(const BYTE* data, unsigned long available, int size)
@@ -141,8 +149,7 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
     for (const auto& [name, target] : required) {
         if (const unsigned long status = GetRegistryValue(name, target); status != 0) {
             ZQCP_LOG(LOG_ERROR, u"GetRegistryValue() failed.");
-            NoteJobFailure(u"the port's setting " + std::u16string(name) + u" cannot be read (error " +
-                           zq::Utf8ToWide(std::to_string(status)) + u")");
+            NoteUnreadValue(name, status);
             return false;
         }
     }
@@ -150,8 +157,9 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
     if (!ReadJobInfo(&job))
         return false;
     std::u16string loginMode;
-    if (GetRegistryValue(REG_ENTRY_LOGIN_MODE, &loginMode) != 0) {
+    if (const unsigned long status = GetRegistryValue(REG_ENTRY_LOGIN_MODE, &loginMode); status != 0) {
         ZQCP_LOG(LOG_ERROR, u"GetRegistryValue() failed.");
+        NoteUnreadValue(REG_ENTRY_LOGIN_MODE, status);
         return false;
     }
     if (LoginModeIsOne(loginMode)) {
@@ -168,8 +176,9 @@ bool CPortMonitor::GetLoginRequest(const BYTE* data, unsigned long available, in
             return false;
         }
     } else {
-        if (GetRegistryValue(REG_ENTRY_LOGIN_ID, &request->UserId) != 0) {
+        if (const unsigned long status = GetRegistryValue(REG_ENTRY_LOGIN_ID, &request->UserId); status != 0) {
             ZQCP_LOG(LOG_ERROR, u"GetRegistryValue() failed.");
+            NoteUnreadValue(REG_ENTRY_LOGIN_ID, status);
             return false;
         }
         if (request->UserId.empty())

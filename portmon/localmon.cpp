@@ -135,9 +135,14 @@ BOOL LcmWritePort(HANDLE port, LPBYTE buffer, DWORD cbBuf, LPDWORD written)
         return InvalidParameter(__LINE__);
     *written = 0;
     try {
+        // A job that failed earlier is refused with "Job canceled." only: its
+        // failure was logged once, by the write that failed. The spooler runs
+        // one call of a port at a time, so the flag is this job's.
+        const bool failedEarlier = (static_cast<LCMINIPORT*>(port)->jobStateFlags & PORT_JOB_CANCELLED) != 0;
         Zqcp::CPortMonitor monitor(static_cast<LCMINIPORT*>(port));
         if (!monitor.WritePort(buffer, cbBuf, written)) {
-            ZQCP_LOG(LOG_ERROR, u"WritePort() failed.");
+            if (!failedEarlier)
+                ZQCP_LOG(LOG_ERROR, u"WritePort() failed.");
             return FALSE;
         }
         ZQCP_LOG(LOG_TRACE, u"*pcbWrittern=" + zq::Utf8ToWide(std::to_string(*written)));

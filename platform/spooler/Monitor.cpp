@@ -286,6 +286,17 @@ DWORD LoadedPrintMonitor::Despool(const std::u16string& port, const std::u16stri
         error = where;
         return code ? code : static_cast<DWORD>(ERROR_GEN_FAILURE);
     };
+    // As the spooler does, the job is looked at before every write: a job
+    // cancelled or deleted meanwhile goes no further to the port.
+    auto cancelled = [&](std::size_t offset) {
+        HeldJobState state;
+        if (LookAtHeldJob(printer, jobId, state) != ERROR_SUCCESS || !state.cancelled)
+            return false;
+        error = "cancelled at byte " + std::to_string(offset);
+        return true;
+    };
+    if (cancelled(0))
+        return ERROR_PRINT_CANCELLED;
     std::u16string portName = port;
     std::u16string printerName = printer;
     std::u16string documentName = document;
@@ -294,8 +305,9 @@ DWORD LoadedPrintMonitor::Despool(const std::u16string& port, const std::u16stri
         return failed("the monitor does not know port " + WideToUtf8(port));
     DOC_INFO_1W doc{documentName.data(), nullptr, nullptr};
     if (!table_->pfnStartDocPort(handle, printerName.data(), jobId, 1, reinterpret_cast<LPBYTE>(&doc))) {
+        const DWORD code = failed("StartDocPort failed");
         table_->pfnClosePort(handle);
-        return failed("StartDocPort failed");
+        return cancelled(0) ? static_cast<DWORD>(ERROR_PRINT_CANCELLED) : code;
     }
     DWORD result = ERROR_SUCCESS;
     std::size_t offset = 0;
@@ -306,12 +318,21 @@ DWORD LoadedPrintMonitor::Despool(const std::u16string& port, const std::u16stri
             result = ERROR_CANCELLED;
             break;
         }
+        if (cancelled(offset)) {
+            result = ERROR_PRINT_CANCELLED;
+            break;
+        }
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(chunk, bytes.size() - offset));
         piece.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                      bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
         DWORD written = 0;
         if (!table_->pfnWritePort(handle, piece.data(), count, &written) || written == 0 || written > count) {
             result = failed("WritePort failed at byte " + std::to_string(offset));
+            // A job cancelled during the write failed for that.
+            if (cancelled(offset)) {
+                result = ERROR_PRINT_CANCELLED;
+                break;
+            }
             // The spooler offers the bytes once more; a failed job answers by cancelling.
             table_->pfnWritePort(handle, piece.data(), count, &written);
             break;

@@ -111,7 +111,10 @@ public:
     // Despools the bytes of a spool job through a port of this monitor in
     // WritePort calls of at most `chunk` bytes. 0 when the monitor took every
     // byte, else a Win32 code and `error` says where it stopped. `stop`, asked
-    // before every call, ends the job early with ERROR_CANCELLED.
+    // before every call, ends the job early with ERROR_CANCELLED; a job
+    // cancelled or deleted meanwhile (LookAtHeldJob, asked before every call
+    // too) stops there with ERROR_PRINT_CANCELLED. EndDocPort ends every job
+    // that StartDocPort began.
     DWORD Despool(const std::u16string& port, const std::u16string& printer, DWORD jobId,
                   const std::u16string& document, const std::vector<BYTE>& bytes, DWORD chunk, std::string& error,
                   const std::function<bool()>& stop = {});

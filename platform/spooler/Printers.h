@@ -317,6 +317,10 @@ BOOL EndPagePrinter(HANDLE printer);
 BOOL EndDocPrinter(HANDLE printer);
 BOOL AbortPrinter(HANDLE printer);
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// JOB_CONTROL_CANCEL and JOB_CONTROL_DELETE remove a queued job at once; a
+// job that a running process still writes or sends is marked
+// JOB_STATUS_DELETING instead, with who cancelled it, and that process stops
+// at its next write and removes it.
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                LPDWORD returned);
@@ -401,6 +405,9 @@ struct SpoolJob {
     DWORD pagesPrinted = 0;
     DWORD priority = 0;
     SYSTEMTIME submitted{};
+    // Who cancelled the job while it was written or sent (it is then
+    // JOB_STATUS_DELETING until its holder stops); empty otherwise.
+    std::u16string cancelledBy;
 };
 
 // The jobs of a printer in queue order (a Win32 code; the printer is named as
@@ -409,13 +416,24 @@ DWORD ListSpoolJobs(const std::u16string& printer, std::vector<SpoolJob>& jobs);
 DWORD GetSpoolJob(const std::u16string& printer, DWORD jobId, SpoolJob& job);
 // The bytes of a job.
 DWORD ReadSpoolJobBytes(const std::u16string& printer, DWORD jobId, std::vector<BYTE>& bytes);
-// Replaces a job's status bits and the count of printed pages. A job marked
+// Replaces a job's status bits and the count of printed pages; the mark of a
+// cancel (JOB_STATUS_DELETING, see LookAtHeldJob) stays. A job marked
 // JOB_STATUS_PRINTING is the calling process's to send: should that process
 // end while the job is still marked so, the next look at the queue removes it
 // (as a job whose writer ended before EndDocPrinter).
 DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status, DWORD pagesPrinted);
 // Removes a job's record and spool file.
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId);
+// What became of a job that the caller writes or sends: cancelled (SetJobW
+// with JOB_CONTROL_CANCEL or JOB_CONTROL_DELETE) or gone with its printer
+// since. The despooler looks before every write to the port and stops a
+// cancelled job there. A Win32 code when the queue cannot be read.
+struct HeldJobState {
+    bool cancelled = false;
+    bool printerDeleted = false;
+    std::u16string by; // who cancelled it, when known
+};
+DWORD LookAtHeldJob(const std::u16string& printer, DWORD jobId, HeldJobState& state);
 
 // The printer's canonical name (as first written) for an open printer handle.
 bool PrinterNameOfHandle(HANDLE printer, std::u16string& name);

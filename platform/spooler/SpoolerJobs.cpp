@@ -46,7 +46,7 @@ constexpr std::size_t kKeptNameBytes = 160;
 
 constexpr const char* kJobColumns =
     "SELECT id, document, user, machine, datatype, output, status, size, pages, priority, submitted, printed, "
-    "status_text, notify, devmode FROM jobs ";
+    "status_text, notify, devmode, cancelled_by FROM jobs ";
 
 std::string Folded(const std::u16string& printer) { return zq::WideToUtf8(zq::WideLower(printer)); }
 
@@ -114,6 +114,7 @@ JobRow ReadJobRow(const zq::regdb::Statement& row, const std::u16string& printer
     r.statusText = zq::Utf8ToWide(row.Text(12));
     r.notify = zq::Utf8ToWide(row.Text(13));
     r.devMode = OpenSettings(row.Blob(14), true);
+    r.job.cancelledBy = zq::Utf8ToWide(row.Text(15));
     return r;
 }
 
@@ -238,6 +239,36 @@ bool RemoveAbandonedJob(const std::u16string& printer, const WrittenJob& job)
     std::error_code ec;
     std::filesystem::remove(zq::SpoolFilePath(printer, job.id), ec);
     return true;
+}
+
+// Whether a running process writes or sends the job now: such a job is not
+// removed under it when it is cancelled, but marked, and its holder stops at
+// its next write and removes it.
+bool HeldByRunningProcess(const std::u16string& printer, DWORD jobId)
+{
+    Session s(Database::Instance(), false);
+    if (s.Status() != ERROR_SUCCESS)
+        return false;
+    auto stmt = s.Prepare("SELECT writer_pid, writer_started FROM jobs WHERE printer = ?1 AND id = ?2 AND "
+                          "(status & ?3) != 0 AND writer_pid IS NOT NULL");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId).Bind(3, JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING);
+    return stmt.Step() && WriterRuns(stmt.Int(0), stmt.Int(1));
+}
+
+// Marks a held job cancelled by the user given; the first to cancel it stays named.
+DWORD MarkJobCancelled(const std::u16string& printer, DWORD jobId, const std::u16string& user)
+{
+    Session s(Database::Instance(), true);
+    if (s.Status() != ERROR_SUCCESS)
+        return s.Status();
+    auto stmt = s.Prepare("UPDATE jobs SET status = status | ?3, cancelled_by = COALESCE(cancelled_by, ?4) "
+                          "WHERE printer = ?1 AND id = ?2");
+    stmt.Bind(1, Folded(printer)).Bind(2, jobId).Bind(3, JOB_STATUS_DELETING).Bind(4, zq::WideToUtf8(user));
+    if (!stmt.Run())
+        return stmt.Error();
+    if (s.Changes() == 0)
+        return ERROR_INVALID_PARAMETER;
+    return s.Commit();
 }
 
 DWORD UpdateJob(const std::u16string& printer, DWORD jobId, const zq::SpoolJob& job, const std::u16string& statusText,
@@ -626,6 +657,13 @@ BOOL EndDocPrinter(HANDLE printer)
         const bool full = !synced && (errno == ENOSPC || errno == EDQUOT);
         CloseJobFile(*h.job);
         DWORD rc = synced ? SaveProgress(h, JOB_STATUS_SPOOLING) : full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        // A job cancelled while it was written is not queued as complete.
+        if (rc == ERROR_SUCCESS) {
+            DWORD status = 0;
+            rc = LoadJobStatus(h.name, h.job->id, status);
+            if (rc == ERROR_INVALID_PARAMETER || (rc == ERROR_SUCCESS && (status & JOB_STATUS_DELETING)))
+                rc = ERROR_PRINT_CANCELLED;
+        }
         // The complete job is nobody's until a despooler takes it.
         if (rc == ERROR_SUCCESS)
             rc = SetJobHolder(h.name, h.job->id, 0);
@@ -689,7 +727,10 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
         if (!MayControlJob(*h, row))
             return Fail(ERROR_ACCESS_DENIED);
         if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) {
-            DWORD rc = RemoveJob(h->name, jobId);
+            // A job still written or sent is marked, and its holder stops at
+            // its next write; any other goes at once.
+            DWORD rc = HeldByRunningProcess(h->name, jobId) ? MarkJobCancelled(h->name, jobId, zq::CurrentUserName())
+                                                            : RemoveJob(h->name, jobId);
             return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
         }
         auto takeStatus = [&](DWORD requested) {
@@ -822,7 +863,8 @@ DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status
     if (s.Status() != ERROR_SUCCESS)
         return s.Status();
     DWORD rc = ChangeJob(stored, jobId, [&](JobRow& row) {
-        row.job.status = status;
+        // A cancel stays: the job's sender stops at its next write.
+        row.job.status = status | (row.job.status & JOB_STATUS_DELETING);
         row.job.pagesPrinted = pagesPrinted;
     });
     // A job being sent is the caller's: if it ends before the job leaves the
@@ -830,6 +872,33 @@ DWORD SetSpoolJobStatus(const std::u16string& printer, DWORD jobId, DWORD status
     if (rc == ERROR_SUCCESS && (status & JOB_STATUS_SPOOLING) == 0)
         rc = SetJobHolder(stored, jobId, (status & JOB_STATUS_PRINTING) ? ::getpid() : 0);
     return rc == ERROR_SUCCESS ? s.Commit() : rc;
+}
+
+DWORD LookAtHeldJob(const std::u16string& printer, DWORD jobId, HeldJobState& state)
+{
+    state = HeldJobState{};
+    std::u16string stored;
+    DWORD rc = spooler::LookupPrinter(printer, stored);
+    if (rc == ERROR_INVALID_PRINTER_NAME) {
+        state.cancelled = true;
+        state.printerDeleted = true;
+        return ERROR_SUCCESS;
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    JobRow row;
+    rc = LoadJob(stored, jobId, row);
+    if (rc == ERROR_INVALID_PARAMETER) {
+        state.cancelled = true;
+        return ERROR_SUCCESS;
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (row.job.status & JOB_STATUS_DELETING) {
+        state.cancelled = true;
+        state.by = row.job.cancelledBy;
+    }
+    return ERROR_SUCCESS;
 }
 
 DWORD DeleteSpoolJob(const std::u16string& printer, DWORD jobId)

@@ -277,6 +277,49 @@ TEST_F(SpoolJobTest, CancelledWhileWritingStopsTheWriter)
     EXPECT_FALSE(EndDocPrinter(printer.h));
 }
 
+// A job its sender holds is marked when cancelled, not removed under it: the
+// sender learns who cancelled it at its next look, though it marks the job as
+// printing again meanwhile; a later cancel does not rename the first.
+TEST_F(SpoolJobTest, ACancelOfAJobBeingSentIsKeptForItsSender)
+{
+    DWORD id = StartJob(printer.h, u"Sent");
+    WritePage(printer.h, "data");
+    ASSERT_TRUE(EndDocPrinter(printer.h));
+    ASSERT_EQ(zq::SetSpoolJobStatus(kSpoolJobPrinter, id, JOB_STATUS_PRINTING, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    Printer admin;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSpoolJobPrinter), &admin.h, &all));
+    {
+        zq::ScopedThreadUser carol(u"carol");
+        ASSERT_TRUE(SetJobW(admin.h, id, 0, nullptr, JOB_CONTROL_CANCEL));
+    }
+    ASSERT_EQ(zq::SetSpoolJobStatus(kSpoolJobPrinter, id, JOB_STATUS_PRINTING, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    zq::HeldJobState state;
+    ASSERT_EQ(zq::LookAtHeldJob(kSpoolJobPrinter, id, state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(state.cancelled);
+    EXPECT_FALSE(state.printerDeleted);
+    EXPECT_EQ(state.by, u"carol");
+    {
+        zq::ScopedThreadUser dave(u"dave");
+        ASSERT_TRUE(SetJobW(admin.h, id, 0, nullptr, JOB_CONTROL_DELETE));
+    }
+    ASSERT_EQ(zq::LookAtHeldJob(kSpoolJobPrinter, id, state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(state.by, u"carol");
+    zq::SpoolJob job;
+    ASSERT_EQ(zq::GetSpoolJob(kSpoolJobPrinter, id, job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(job.status & (JOB_STATUS_DELETING | JOB_STATUS_PRINTING),
+              DWORD{JOB_STATUS_DELETING | JOB_STATUS_PRINTING});
+    // Once the sender has removed it, and once its printer is gone, the job
+    // still reads as cancelled.
+    ASSERT_EQ(zq::DeleteSpoolJob(kSpoolJobPrinter, id), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(zq::LookAtHeldJob(kSpoolJobPrinter, id, state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(state.cancelled);
+    EXPECT_TRUE(state.by.empty());
+    ASSERT_TRUE(DeletePrinter(admin.h));
+    ASSERT_EQ(zq::LookAtHeldJob(kSpoolJobPrinter, id, state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(state.printerDeleted);
+}
+
 TEST_F(SpoolJobTest, OnlyOwnerOrAdministratorControlsAJob)
 {
     DWORD id = 0;

@@ -101,7 +101,8 @@ int RunJobs(const Args& args)
         std::printf("no jobs on %s\n", args[0].c_str());
     for (const auto& job : jobs)
         std::printf("%u\tstatus=%s\tsize=%u\tpages=%u\tuser=%s\tdocument=%s\n", job.id, StatusWords(job.status).c_str(),
-                    job.size, PagesOf(printer, job), Narrow(job.user).c_str(), Narrow(job.document).c_str());
+                    job.size, PagesOf(printer, job), OneLineField(Narrow(job.user)).c_str(),
+                    OneLineField(Narrow(job.document)).c_str());
     return 0;
 }
 

@@ -348,6 +348,12 @@ bool SpoolFull()
     return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kNearlyFullBytes;
 }
 
+// A job cancelled before it was sent, in words.
+std::string SpooledJobCancelled(const std::string& cancelled)
+{
+    return cancelled + " while it was spooled; nothing of it was sent";
+}
+
 // Renders the pages into a new spool job of the printer; the job id, or 0
 // after the job was abandoned (or interrupted).
 DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u16string& document,
@@ -377,13 +383,20 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
                 std::fprintf(stderr, "zqspool: print: page %zu of %zu\n", done, total);
         },
         [&interruption] { return interruption.Requested(); });
-    if (!rendered) {
+    // A job cancelled while it is written takes no more bytes, which ends
+    // the rendering; who cancelled it is read before the job is removed.
+    std::string cancelled = CancelledJobText(printerName, jobId);
+    if (!rendered || !cancelled.empty()) {
         // Looked at before the job's file is removed, which makes room again.
         const DWORD cause = GetLastError();
         const bool full = cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL || SpoolFull();
         events.AbortedDoc();
         AbortPrinter(printer);
         interruption.Release();
+        if (!cancelled.empty()) {
+            error = SpooledJobCancelled(cancelled);
+            return 0;
+        }
         error = "the PNG job output module failed to render the job";
         if (full)
             error += ": the disk is full (no room is left for the job's data)";
@@ -391,9 +404,11 @@ DWORD SpoolPages(HANDLE printer, const std::u16string& printerName, const std::u
     }
     events.EndingDoc();
     if (!EndDocPrinter(printer)) {
+        const DWORD cause = GetLastError();
         zq::DeleteSpoolJob(printerName, jobId);
         interruption.Release();
-        error = "cannot finish the spool job: " + ErrorText(GetLastError());
+        error = cause == ERROR_PRINT_CANCELLED ? SpooledJobCancelled("job " + std::to_string(jobId) + " was cancelled")
+                                               : "cannot finish the spool job: " + ErrorText(cause);
         return 0;
     }
     events.EndedDoc();
@@ -677,8 +692,12 @@ int RunPrint(const Args& given)
     std::vector<BYTE> stream;
     DWORD status = ERROR_SUCCESS;
     if ((keep || despooled) && (status = zq::ReadSpoolJobBytes(target.name, jobId, stream)) != ERROR_SUCCESS) {
+        // A job cancelled between its spooling and its sending is gone.
+        const std::string cancelled = CancelledJobText(target.name, jobId);
         zq::DeleteSpoolJob(target.name, jobId);
         interruption.Release();
+        if (!cancelled.empty())
+            return Fail("print: " + printerArg, cancelled + " before it was sent; nothing of it was sent");
         return FailCode("print: reading spool job " + std::to_string(jobId), status);
     }
     if (std::string reason; keep && !WriteOutputFile(*keep, stream, reason)) {

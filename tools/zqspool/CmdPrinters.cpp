@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/SpoolerNames.h"
 #include "platform/LastError.h"
@@ -164,6 +165,25 @@ int RunAddPrinter(const Args& args)
     return 0;
 }
 
+// What deleting a printer did to its jobs, for the line that says it was
+// deleted: how many went, and which of them a program was still writing or
+// sending, which stops at its next write.
+std::string DeletedJobsText(const std::vector<zq::SpoolJob>& jobs)
+{
+    if (jobs.empty())
+        return {};
+    std::string text = " with its " + std::to_string(jobs.size()) + (jobs.size() == 1 ? " job" : " jobs");
+    for (const auto& job : jobs) {
+        const char* doing = (job.status & JOB_STATUS_SPOOLING)   ? "spooled"
+                            : (job.status & JOB_STATUS_PRINTING) ? "sent"
+                                                                 : nullptr;
+        if (doing)
+            text += "; job " + std::to_string(job.id) + ", which was being " + doing +
+                    ", was cancelled and stops at its next write";
+    }
+    return text;
+}
+
 int RunDeletePrinter(const Args& args)
 {
     if (args.size() != 1)
@@ -173,9 +193,12 @@ int RunDeletePrinter(const Args& args)
     HeldPrinter printer;
     if (DWORD rc = OpenNamedPrinter(args[0], PRINTER_ALL_ACCESS, printer); rc != ERROR_SUCCESS)
         return FailCode("delete-printer: " + args[0], rc);
+    // The jobs it held, looked at before they go with it.
+    std::vector<zq::SpoolJob> jobs;
+    zq::ListSpoolJobs(Wide(args[0]), jobs);
     if (!DeletePrinter(printer.h))
         return FailCode("delete-printer: " + args[0], GetLastError());
-    std::printf("deleted printer %s\n", args[0].c_str());
+    std::printf("deleted printer %s%s\n", args[0].c_str(), DeletedJobsText(jobs).c_str());
     return 0;
 }
 

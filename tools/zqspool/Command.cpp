@@ -166,6 +166,30 @@ std::string EchoInput(const std::string& input)
     return input.substr(0, cut) + "... (" + std::to_string(characters) + " characters)";
 }
 
+std::string OneLineField(const std::string& text)
+{
+    std::string field;
+    field.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': field += "\\n"; continue;
+        case '\r': field += "\\r"; continue;
+        case '\t': field += "\\t"; continue;
+        default: break;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            field += "\\x";
+            field += kHex[byte >> 4];
+            field += kHex[byte & 0xF];
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
 std::vector<std::string> ValuedOptions(const std::string& command)
 {
     std::vector<std::string> names;

@@ -106,6 +106,10 @@ bool PortServerUrl(const std::string& url, std::string& full, std::string& bad);
 // characters, so that an oversized value never floods the error line.
 inline constexpr std::size_t kEchoedInputBytes = 80;
 std::string EchoInput(const std::string& input);
+// A name from the queue (a job's user or document) as one field of one line:
+// a control character (a line break, a tab) is written as its C escape
+// (\n, \t, \xHH), so that what a user named a job cannot split or add a line.
+std::string OneLineField(const std::string& text);
 
 // Parsing helpers shared by the groups.
 bool ParseDword(const std::string& text, DWORD& value);

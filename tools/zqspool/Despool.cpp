@@ -10,6 +10,18 @@
 
 namespace zq::spool {
 
+std::string CancelledJobText(const std::u16string& printer, DWORD jobId)
+{
+    zq::HeldJobState state;
+    if (zq::LookAtHeldJob(printer, jobId, state) != ERROR_SUCCESS || !state.cancelled)
+        return {};
+    const std::string job = "job " + std::to_string(jobId);
+    if (state.printerDeleted)
+        return job + " was cancelled: printer " + OneLineField(Narrow(printer)) + " was deleted";
+    return job + " of " + OneLineField(Narrow(printer)) + " was cancelled" +
+           (state.by.empty() ? std::string() : " by " + OneLineField(Narrow(state.by)));
+}
+
 int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, JobInterruption& interruption)
 {
     MonitorLogWatch log;
@@ -22,12 +34,19 @@ int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, Jo
     if (monitor)
         status = monitor->Despool(request.port, request.printer, request.jobId, request.document, bytes, request.chunk,
                                   error, [&interruption] { return interruption.Requested(); });
+    // Who cancelled it is read before the job leaves the queue.
+    const std::string cancelled = status == ERROR_PRINT_CANCELLED ? CancelledJobText(request.printer, request.jobId)
+                                                                  : std::string();
     zq::DeleteSpoolJob(request.printer, request.jobId);
     interruption.Release();
     if (interruption.Requested())
         return interruption.Finish(request.what);
     if (status == ERROR_SUCCESS)
         return 0;
+    if (status == ERROR_PRINT_CANCELLED)
+        return Fail(request.what,
+                    (cancelled.empty() ? "job " + std::to_string(request.jobId) + " was cancelled" : cancelled) +
+                        "; nothing more of it went to the port");
     if (!monitor)
         return Fail(request.what, error);
     const MonitorFailure failure = log.Failure();

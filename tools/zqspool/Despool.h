@@ -22,9 +22,16 @@ struct DespoolRequest {
     DWORD chunk = 65536;
 };
 
+// The words for a job this program writes or sends that was cancelled or
+// deleted meanwhile: "job 1 of P was cancelled by bob", "job 1 was cancelled:
+// printer P was deleted"; empty while it goes on.
+std::string CancelledJobText(const std::u16string& printer, DWORD jobId);
+
 // Despools the job and removes it from the queue whatever the monitor
 // answered. 0 when the monitor took it whole; otherwise the failure has been
-// reported (or the interruption, whose exit code is answered).
+// reported (or the interruption, whose exit code is answered). A job
+// cancelled or deleted while it is sent stops at its next write and is
+// reported as cancelled.
 int DespoolJob(const DespoolRequest& request, const std::vector<BYTE>& bytes, JobInterruption& interruption);
 
 } // namespace zq::spool
