@@ -46,8 +46,7 @@ enum : std::size_t {
 constexpr SHORT kRequestBits = 24;
 constexpr SHORT kBoxOnly = 1;
 
-using CreateFn = int (*)(BITMAPINFO**, void**, const void*, std::size_t, const void*, std::size_t, void*,
-                         std::size_t);
+using CreateFn = int (*)(BITMAPINFO**, void**, const void*, std::size_t, const void*, std::size_t, void*, std::size_t);
 using DeleteFn = int (*)(BITMAPINFO**, void**);
 
 template <class T>
@@ -123,8 +122,8 @@ bool TakePixels(const BITMAPINFO& info, const void* bits, DrawnStamp& stamp)
 std::vector<std::vector<BYTE>> StampRecordsOf(const std::vector<BYTE>& devMode)
 {
     std::vector<std::vector<BYTE>> records;
-    if (devMode.size() < kStampSlots[1] + kStampRecordBytes || At<std::uint32_t>(devMode.data(), kSignatureAt) !=
-                                                                    kSignature)
+    if (devMode.size() < kStampSlots[1] + kStampRecordBytes ||
+        At<std::uint32_t>(devMode.data(), kSignatureAt) != kSignature)
         return records;
     for (std::size_t slot : kStampSlots) {
         const BYTE* record = devMode.data() + slot;
@@ -188,8 +187,8 @@ DWORD PageStamps::Draw(HANDLE printer, const std::vector<std::vector<BYTE>>& rec
         Put<SHORT>(request, kClipToStamp, kBoxOnly);
         BITMAPINFO* bitmap = nullptr;
         void* bits = nullptr;
-        if (!reinterpret_cast<CreateFn>(create_)(&bitmap, &bits, record.data(), record.size(), info.data(),
-                                                 info.size(), request.data(), request.size()))
+        if (!reinterpret_cast<CreateFn>(create_)(&bitmap, &bits, record.data(), record.size(), info.data(), info.size(),
+                                                 request.data(), request.size()))
             return ERROR_INVALID_DATA;
         if (!bitmap)
             continue; // the stamp draws nothing on this page

@@ -49,8 +49,8 @@ public:
     // driver module of the printer. ERROR_SUCCESS, or why a stamp the job
     // asks for cannot be drawn (the module or its export is missing, or the
     // export refuses the stamp). A stamp that draws nothing adds no entry.
-    DWORD Draw(HANDLE printer, const std::vector<std::vector<BYTE>>& records, const StampJob& job,
-               std::int32_t width, std::int32_t height);
+    DWORD Draw(HANDLE printer, const std::vector<std::vector<BYTE>>& records, const StampJob& job, std::int32_t width,
+               std::int32_t height);
 
     const std::vector<DrawnStamp>& Stamps() const { return stamps_; }
 

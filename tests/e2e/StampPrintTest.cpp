@@ -145,14 +145,16 @@ TEST_F(StampPrintTest, AChosenStampIsOnThePrintedPageWhereTheDriversStampBitmapP
     const Case cases[] = {
         {"Ink", "built-in", {"--select", "1101=2"}},
         {"Ink", "text", {"--select", "1101=3", "--text", "8131=CONFIDENTIAL"}},
-        {"Ink", "picture",
+        {"Ink",
+         "picture",
          {"--select", "1101=3", "--click", "1103", "--click", "3008", "--file-answer", picture, "--click", "3010",
           "--click", "3003"}},
         // The page printer's stamp is a text of its own (the model's DRAFT,
         // or one typed in its stamp dialog): its sheet offers no built-in or
         // picture stamp.
         {"Page", "text", {"--select", "1101=1"}},
-        {"Page", "typed text",
+        {"Page",
+         "typed text",
          {"--select", "1101=1", "--click", "1103", "--text", "3002=CONFIDENTIAL", "--click", "3003"}},
     };
     for (const Case& c : cases) {
